@@ -1,0 +1,50 @@
+# Helpers that turn a source folder into a static library and its tests/ folder into a test program.
+# Sources are found by glob so that adding a unit needs no edit here.
+
+set(VD_ALL_LIBRARIES "" CACHE INTERNAL "")
+
+function(vd_library NAME DIR)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB SOURCES CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${DIR}/*.cpp
+       ${PROJECT_SOURCE_DIR}/${DIR}/qt/*.cpp)
+  foreach(EX ${ARG_EXCLUDE})
+    list(REMOVE_ITEM SOURCES ${PROJECT_SOURCE_DIR}/${DIR}/${EX})
+  endforeach()
+  if(SOURCES)
+    add_library(${NAME} STATIC ${SOURCES})
+    target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${NAME} PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${NAME} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${NAME} INTERFACE)
+    target_include_directories(${NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${NAME} INTERFACE ${ARG_DEPS})
+  endif()
+  set(VD_ALL_LIBRARIES "${VD_ALL_LIBRARIES};${NAME}=${DIR}" CACHE INTERNAL "")
+endfunction()
+
+# One test program per library folder that has tests/*.cpp. Test cases are discovered when ctest runs,
+# not at build time, so a sanitizer build does not pay for discovery twice.
+function(vd_tests_for_all_libraries)
+  foreach(ENTRY ${VD_ALL_LIBRARIES})
+    if(ENTRY STREQUAL "")
+      continue()
+    endif()
+    string(REPLACE "=" ";" PAIR ${ENTRY})
+    list(GET PAIR 0 NAME)
+    list(GET PAIR 1 DIR)
+    file(GLOB TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${DIR}/tests/*.cpp)
+    if(TESTS)
+      add_executable(${NAME}_tests ${TESTS})
+      target_compile_definitions(${NAME}_tests PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                 VD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      target_link_libraries(${NAME}_tests PRIVATE ${NAME} vd_framework_testing vd_testmain)
+      gtest_discover_tests(${NAME}_tests
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,24 @@
+// Main of every test program: headless Qt with the project's fonts, and a private settings folder so
+// no test reads or writes the developer's own settings.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path fontsConf = std::filesystem::path(VD_SOURCE_DIR) / "framework/graphics/fonts.conf";
+    if (std::filesystem::exists(fontsConf))
+        setenv("FONTCONFIG_FILE", fontsConf.c_str(), 1);
+
+    QTemporaryDir configHome;
+    setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
+
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
