@@ -1,0 +1,354 @@
+// Text conversions between the 8-bit code pages and UTF-16, case mapping and locale collation.
+// UTF-8 is decoded and encoded here (it must never fail on hostile bytes); the Windows code page
+// tables, case data and collation come from ICU.
+#include "framework/core/TextCodec.h"
+
+#include "framework/core/SysUtils.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int CP_UTF8 = 65001;
+constexpr char16_t ReplacementChar = 0xFFFD;
+
+std::atomic<int> gAnsiCodePage{CP_UTF8};
+
+// ICU converters are not thread-safe, so every thread keeps its own, one per code page.
+class TConverterCache {
+public:
+    ~TConverterCache()
+    {
+        for (auto& entry : FConverters)
+            if (entry.second)
+                ucnv_close(entry.second);
+    }
+
+    UConverter* Get(int codePage)
+    {
+        auto it = FConverters.find(codePage);
+        if (it != FConverters.end())
+            return it->second;
+        UConverter* converter = Open(codePage);
+        FConverters.emplace(codePage, converter);
+        return converter;
+    }
+
+private:
+    static UConverter* Open(int codePage)
+    {
+        const std::string number = std::to_string(codePage);
+        for (const std::string& name : {"windows-" + number, "cp" + number, "ibm-" + number}) {
+            UErrorCode status = U_ZERO_ERROR;
+            UConverter* converter = ucnv_open(name.c_str(), &status);
+            if (U_SUCCESS(status) && converter) {
+                UErrorCode substStatus = U_ZERO_ERROR;
+                ucnv_setSubstChars(converter, "?", 1, &substStatus);
+                ucnv_setFallback(converter, false);
+                return converter;
+            }
+            if (converter)
+                ucnv_close(converter);
+        }
+        return nullptr;
+    }
+
+    std::map<int, UConverter*> FConverters;
+};
+
+UConverter* ConverterFor(int codePage)
+{
+    thread_local TConverterCache cache;
+    UConverter* converter = cache.Get(codePage);
+    if (!converter)
+        throw EConvertError("No mapping for the code page " + std::to_string(codePage));
+    return converter;
+}
+
+void AppendCodePoint(WideString& out, char32_t cp)
+{
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
+void AppendUtf8(AnsiString& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+template <typename Map>
+WideString MapCase(const WideString& s, Map map)
+{
+    WideString result;
+    result.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = s[i];
+        size_t length = 1;
+        if (U16_IS_LEAD(s[i]) && i + 1 < s.size() && U16_IS_TRAIL(s[i + 1])) {
+            cp = U16_GET_SUPPLEMENTARY(s[i], s[i + 1]);
+            length = 2;
+        }
+        if (length == 1 && U16_IS_SURROGATE(cp)) {
+            result.push_back(static_cast<char16_t>(cp));  // keep an unpaired surrogate as it is
+        } else {
+            const char32_t mapped = static_cast<char32_t>(map(static_cast<UChar32>(cp)));
+            // Keep the text's length: a mapping that would change the number of code units is skipped.
+            if ((mapped >= 0x10000) == (cp >= 0x10000))
+                AppendCodePoint(result, mapped);
+            else
+                AppendCodePoint(result, cp);
+        }
+        i += length;
+    }
+    return result;
+}
+
+struct TCollators {
+    UCollator* Exact = nullptr;
+    UCollator* IgnoreCase = nullptr;
+};
+
+const TCollators& Collators()
+{
+    static TCollators collators = [] {
+        TCollators c;
+        UErrorCode status = U_ZERO_ERROR;
+        c.Exact = ucol_open("root", &status);
+        status = U_ZERO_ERROR;
+        c.IgnoreCase = ucol_open("root", &status);
+        if (c.IgnoreCase)
+            ucol_setStrength(c.IgnoreCase, UCOL_SECONDARY);
+        return c;
+    }();
+    return collators;
+}
+
+int Collate(const UCollator* collator, const WideString& s1, const WideString& s2)
+{
+    if (!collator)
+        return s1.compare(s2) < 0 ? -1 : (s1 == s2 ? 0 : 1);
+    const UCollationResult r = ucol_strcoll(collator, reinterpret_cast<const UChar*>(s1.data()),
+                                            static_cast<int32_t>(s1.size()),
+                                            reinterpret_cast<const UChar*>(s2.data()),
+                                            static_cast<int32_t>(s2.size()));
+    if (r == UCOL_EQUAL)
+        return 0;
+    return r == UCOL_LESS ? -1 : 1;
+}
+
+}  // namespace
+
+int GetACP()
+{
+    return gAnsiCodePage.load();
+}
+
+bool IsCodePageSupported(int codePage)
+{
+    if (codePage == CP_UTF8)
+        return true;
+    try {
+        ConverterFor(codePage);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+void SetAnsiCodePage(int codePage)
+{
+    if (!IsCodePageSupported(codePage))
+        throw EConvertError("No mapping for the code page " + std::to_string(codePage));
+    gAnsiCodePage.store(codePage);
+}
+
+WideString AnsiToWide(const AnsiString& s)
+{
+    return CodePageToWide(s, GetACP());
+}
+
+AnsiString WideToAnsi(const WideString& s)
+{
+    return WideToCodePage(s, GetACP());
+}
+
+WideString CodePageToWide(const AnsiString& s, int codePage)
+{
+    if (codePage == CP_UTF8)
+        return Utf8ToWide(s);
+    if (s.empty())
+        return WideString();
+    UConverter* converter = ConverterFor(codePage);
+    ucnv_reset(converter);
+    // No code page yields more UTF-16 units than it has bytes, plus one for a trailing partial sequence.
+    WideString result(s.size() + 1, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(result.data()),
+                                         static_cast<int32_t>(result.size()), s.data(),
+                                         static_cast<int32_t>(s.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR || length > static_cast<int32_t>(result.size())) {
+        result.assign(static_cast<size_t>(length) + 1, u'\0');
+        status = U_ZERO_ERROR;
+        ucnv_reset(converter);
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(result.data()),
+                      static_cast<int32_t>(result.size()), s.data(), static_cast<int32_t>(s.size()),
+                      &status);
+    }
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        throw EConvertError("No mapping for the code page " + std::to_string(codePage));
+    result.resize(static_cast<size_t>(length));
+    return result;
+}
+
+AnsiString WideToCodePage(const WideString& s, int codePage)
+{
+    if (codePage == CP_UTF8)
+        return WideToUtf8(s);
+    if (s.empty())
+        return AnsiString();
+    UConverter* converter = ConverterFor(codePage);
+    ucnv_reset(converter);
+    const int32_t maxBytes = UCNV_GET_MAX_BYTES_FOR_STRING(static_cast<int32_t>(s.size()),
+                                                           ucnv_getMaxCharSize(converter));
+    AnsiString result(static_cast<size_t>(maxBytes) + 1, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_fromUChars(converter, result.data(), static_cast<int32_t>(result.size()),
+                                           reinterpret_cast<const UChar*>(s.data()),
+                                           static_cast<int32_t>(s.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        throw EConvertError("No mapping for the code page " + std::to_string(codePage));
+    result.resize(static_cast<size_t>(length));
+    return result;
+}
+
+WideString Utf8ToWide(const AnsiString& s)
+{
+    WideString result;
+    result.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            result.push_back(lead);
+            ++i;
+            continue;
+        }
+        int needed = 0;
+        char32_t cp = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            cp = lead & 0x0F;
+            if (lead == 0xE0)
+                low = 0xA0;   // no overlong forms
+            else if (lead == 0xED)
+                high = 0x9F;  // no encoded surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            cp = lead & 0x07;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;  // nothing above U+10FFFF
+        } else {
+            result.push_back(ReplacementChar);
+            ++i;
+            continue;
+        }
+        // A broken sequence is replaced once, up to the first byte that cannot continue it.
+        size_t j = i + 1;
+        bool ok = true;
+        for (int k = 0; k < needed; ++k, ++j) {
+            if (j >= n) {
+                ok = false;
+                break;
+            }
+            const unsigned char b = p[j];
+            const unsigned char lo = k == 0 ? low : 0x80;
+            const unsigned char hi = k == 0 ? high : 0xBF;
+            if (b < lo || b > hi) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (ok)
+            AppendCodePoint(result, cp);
+        else
+            result.push_back(ReplacementChar);
+        i = j;
+    }
+    return result;
+}
+
+AnsiString WideToUtf8(const WideString& s)
+{
+    AnsiString result;
+    result.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t unit = s[i];
+        if (U16_IS_LEAD(unit) && i + 1 < s.size() && U16_IS_TRAIL(s[i + 1])) {
+            AppendUtf8(result, U16_GET_SUPPLEMENTARY(unit, s[i + 1]));
+            ++i;
+        } else if (U16_IS_SURROGATE(unit)) {
+            AppendUtf8(result, ReplacementChar);
+        } else {
+            AppendUtf8(result, unit);
+        }
+    }
+    return result;
+}
+
+WideString WideUpperCase(const WideString& s)
+{
+    return MapCase(s, [](UChar32 c) { return u_toupper(c); });
+}
+
+WideString WideLowerCase(const WideString& s)
+{
+    return MapCase(s, [](UChar32 c) { return u_tolower(c); });
+}
+
+int WideCompareStr(const WideString& s1, const WideString& s2)
+{
+    return Collate(Collators().Exact, s1, s2);
+}
+
+int WideCompareText(const WideString& s1, const WideString& s2)
+{
+    return Collate(Collators().IgnoreCase, s1, s2);
+}

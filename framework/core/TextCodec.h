@@ -1,0 +1,34 @@
+// Text conversions between the 8-bit code pages and UTF-16, case mapping and locale collation.
+// The process ANSI code page defaults to 65001 (UTF-8); Windows code pages come from ICU's tables.
+#pragma once
+
+#include "framework/core/Types.h"
+
+// The process ANSI code page, the one every AnsiString is taken to be in.
+int GetACP();
+// Selects the process ANSI code page (1250, 1251, 1252, 932, 65001, ...). A page that has no table
+// raises EConvertError and leaves the current page in force.
+void SetAnsiCodePage(int codePage);
+// True when a table exists for the code page.
+bool IsCodePageSupported(int codePage);
+
+WideString AnsiToWide(const AnsiString& s);
+AnsiString WideToAnsi(const WideString& s);
+
+// Malformed input never fails: bytes that are not a character become U+FFFD; characters that the
+// page cannot hold become '?'.
+WideString CodePageToWide(const AnsiString& s, int codePage);
+AnsiString WideToCodePage(const WideString& s, int codePage);
+
+// Malformed UTF-8 becomes U+FFFD (one per maximal ill-formed part); characters above U+FFFF become
+// surrogate pairs. An unpaired surrogate becomes U+FFFD in UTF-8.
+WideString Utf8ToWide(const AnsiString& s);
+AnsiString WideToUtf8(const WideString& s);
+
+// Case mapping character by character, so lengths and positions keep their meaning.
+WideString WideUpperCase(const WideString& s);
+WideString WideLowerCase(const WideString& s);
+
+// Locale collation (ICU root collation): negative, zero or positive. WideCompareText ignores case.
+int WideCompareStr(const WideString& s1, const WideString& s2);
+int WideCompareText(const WideString& s1, const WideString& s2);

@@ -1,0 +1,40 @@
+// Small waiting helpers shared by the link units (serial port, TCP client and server, pseudo-terminal):
+// a wake-up event another thread can signal to end a blocking wait, and a wait on one descriptor
+// that also watches that event. Descriptors are plain ints so this header stays free of POSIX.
+#pragma once
+
+#include "framework/core/SysUtils.h"
+
+namespace LinkIo {
+
+// A level-triggered wake-up: Signal() makes every wait that watches it return until Clear().
+class TWakeEvent {
+public:
+    TWakeEvent();
+    ~TWakeEvent();
+    TWakeEvent(const TWakeEvent&) = delete;
+    TWakeEvent& operator=(const TWakeEvent&) = delete;
+
+    void Signal();
+    void Clear();
+    bool IsSignalled() const;
+    int Handle() const { return FFd; }
+
+private:
+    int FFd = -1;
+};
+
+enum class TWaitResult { Ready, TimedOut, Woken };
+
+// Waits until fd is readable (or writable when forWrite), the time-out in milliseconds passes
+// (negative: no time-out) or wake is signalled. Hang-up and error conditions count as Ready so the
+// following read or write reports them.
+TWaitResult WaitFd(int fd, bool forWrite, int timeoutMs, const TWakeEvent* wake);
+
+// The OS text for an errno value ("No such file or directory").
+AnsiString ErrorText(int errorCode);
+
+// Milliseconds of the monotonic clock.
+Int64 NowMs();
+
+} // namespace LinkIo
