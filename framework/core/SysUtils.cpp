@@ -3,10 +3,12 @@
 
 #include "framework/core/TextCodec.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -301,4 +303,454 @@ bool DirectoryExists(const AnsiString& directory)
         return false;
     std::error_code ec;
     return fs::is_directory(fs::path(directory), ec);
+}
+
+AnsiString IntToHex(Int64 value, int digits)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    UInt64 bits = static_cast<UInt64>(value);
+    char buffer[17];
+    char* end = buffer + sizeof(buffer);
+    char* p = end;
+    do {
+        *--p = hexDigits[bits & 0xF];
+        bits >>= 4;
+    } while (bits != 0);
+    AnsiString result(p, end);
+    if (digits > 16)
+        digits = 16;
+    if (static_cast<int>(result.size()) < digits)
+        result.insert(0, static_cast<size_t>(digits) - result.size(), '0');
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Format arguments and OS errors
+
+AnsiString TVarRec::AsText() const
+{
+    switch (VType) {
+    case vtString:
+        return FAnsi ? *FAnsi : AnsiString(FText ? FText : "");
+    case vtWideString:
+        return WideToAnsi(FWide ? *FWide : WideString(FWideText ? FWideText : u""));
+    case vtChar:
+        return AnsiString(1, static_cast<char>(FInt));
+    case vtWideChar:
+        return WideToAnsi(WideString(1, static_cast<char16_t>(FInt)));
+    default:
+        return AnsiString();
+    }
+}
+
+int GetLastError()
+{
+    return errno;
+}
+
+AnsiString SysErrorMessage(int errorCode)
+{
+    // strerror_r comes in two shapes; strerror under a lock would also do, but this stays lock-free.
+    char buffer[256] = {};
+    auto result = strerror_r(errorCode, buffer, sizeof(buffer));
+    if constexpr (std::is_same_v<decltype(result), char*>)
+        return AnsiString(result ? result : "");
+    else
+        return AnsiString(result == 0 ? buffer : "");
+}
+
+void RaiseLastOSError()
+{
+    RaiseLastOSError(GetLastError());
+}
+
+void RaiseLastOSError(int errorCode)
+{
+    if (errorCode == 0)
+        throw EOSError("A call to an OS function failed");
+    throw EOSError(Format("System Error.  Code: %d.\n%s", {errorCode, SysErrorMessage(errorCode)}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// More text
+
+bool AnsiSameText(const AnsiString& s1, const AnsiString& s2)
+{
+    return AnsiCompareText(s1, s2) == 0;
+}
+
+bool AnsiSameStr(const AnsiString& s1, const AnsiString& s2)
+{
+    return s1 == s2;
+}
+
+namespace {
+
+bool IsWideBlank(char16_t c)
+{
+    return c <= u' ';
+}
+
+}  // namespace
+
+WideString Trim(const WideString& s)
+{
+    size_t first = 0;
+    size_t last = s.size();
+    while (first < last && IsWideBlank(s[first]))
+        ++first;
+    while (last > first && IsWideBlank(s[last - 1]))
+        --last;
+    return s.substr(first, last - first);
+}
+
+WideString TrimLeft(const WideString& s)
+{
+    size_t first = 0;
+    while (first < s.size() && IsWideBlank(s[first]))
+        ++first;
+    return s.substr(first);
+}
+
+WideString TrimRight(const WideString& s)
+{
+    size_t last = s.size();
+    while (last > 0 && IsWideBlank(s[last - 1]))
+        --last;
+    return s.substr(0, last);
+}
+
+AnsiString QuotedStr(const AnsiString& s)
+{
+    return AnsiQuotedStr(s, '\'');
+}
+
+AnsiString AnsiQuotedStr(const AnsiString& s, char quote)
+{
+    AnsiString result;
+    result.reserve(s.size() + 2);
+    result.push_back(quote);
+    for (char c : s) {
+        result.push_back(c);
+        if (c == quote)
+            result.push_back(quote);
+    }
+    result.push_back(quote);
+    return result;
+}
+
+namespace {
+
+// Reads a quoted text at the start of `text`; `closed` tells whether its closing quote was found.
+AnsiString ExtractQuoted(const AnsiString& text, char quote, size_t& consumed, bool& closed)
+{
+    AnsiString result;
+    closed = false;
+    size_t i = 1;
+    while (i < text.size()) {
+        if (text[i] == quote) {
+            if (i + 1 < text.size() && text[i + 1] == quote) {
+                result.push_back(quote);
+                i += 2;
+                continue;
+            }
+            ++i;
+            closed = true;
+            break;
+        }
+        result.push_back(text[i]);
+        ++i;
+    }
+    consumed = i;
+    return result;
+}
+
+}  // namespace
+
+AnsiString AnsiExtractQuotedStr(AnsiString& text, char quote)
+{
+    if (text.empty() || text[0] != quote)
+        return AnsiString();
+    size_t consumed = 0;
+    bool closed = false;
+    AnsiString result = ExtractQuoted(text, quote, consumed, closed);
+    text.erase(0, consumed);
+    return result;
+}
+
+AnsiString AnsiDequotedStr(const AnsiString& s, char quote)
+{
+    if (s.size() < 2 || s[0] != quote)
+        return s;
+    size_t consumed = 0;
+    bool closed = false;
+    AnsiString result = ExtractQuoted(s, quote, consumed, closed);
+    return closed ? result : s;
+}
+
+AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern, const AnsiString& newPattern,
+                         TReplaceFlags flags)
+{
+    if (oldPattern.empty())
+        return s;
+    AnsiString searchText = s;
+    AnsiString pattern = oldPattern;
+    if (flags & rfIgnoreCase) {
+        // The folded copy must stay aligned with the original byte for byte; where the full case
+        // mapping would change a length, only ASCII letters are folded.
+        searchText = AnsiUpperCase(s);
+        pattern = AnsiUpperCase(oldPattern);
+        if (searchText.size() != s.size() || pattern.size() != oldPattern.size()) {
+            searchText = UpperCase(s);
+            pattern = UpperCase(oldPattern);
+        }
+    }
+    AnsiString result;
+    size_t start = 0;
+    while (true) {
+        const size_t found = searchText.find(pattern, start);
+        if (found == AnsiString::npos)
+            break;
+        result.append(s, start, found - start);
+        result.append(newPattern);
+        start = found + pattern.size();
+        if (!(flags & rfReplaceAll))
+            break;
+    }
+    result.append(s, start, AnsiString::npos);
+    return result;
+}
+
+int Pos(const AnsiString& subStr, const AnsiString& s)
+{
+    return PosEx(subStr, s, 1);
+}
+
+int PosEx(const AnsiString& subStr, const AnsiString& s, int offset)
+{
+    if (subStr.empty() || offset < 1 || offset > static_cast<int>(s.size()))
+        return 0;
+    const size_t found = s.find(subStr, static_cast<size_t>(offset - 1));
+    return found == AnsiString::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+int Pos(const WideString& subStr, const WideString& s)
+{
+    if (subStr.empty())
+        return 0;
+    const size_t found = s.find(subStr);
+    return found == WideString::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+namespace {
+
+template <typename S>
+S CopyText(const S& s, int index, int count)
+{
+    const Int64 length = static_cast<Int64>(s.size());
+    Int64 start = index < 1 ? 1 : index;
+    if (start > length || count <= 0)
+        return S();
+    const Int64 n = std::min<Int64>(count, length - start + 1);
+    return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(n));
+}
+
+template <typename S>
+void DeleteText(S& s, int index, int count)
+{
+    const Int64 length = static_cast<Int64>(s.size());
+    if (index < 1 || index > length || count <= 0)
+        return;
+    const Int64 n = std::min<Int64>(count, length - index + 1);
+    s.erase(static_cast<size_t>(index - 1), static_cast<size_t>(n));
+}
+
+template <typename S>
+void InsertText(const S& source, S& s, int index)
+{
+    Int64 at = index < 1 ? 1 : index;
+    if (at > static_cast<Int64>(s.size()))
+        at = static_cast<Int64>(s.size()) + 1;
+    s.insert(static_cast<size_t>(at - 1), source);
+}
+
+}  // namespace
+
+AnsiString Copy(const AnsiString& s, int index, int count)
+{
+    return CopyText(s, index, count);
+}
+
+WideString Copy(const WideString& s, int index, int count)
+{
+    return CopyText(s, index, count);
+}
+
+void Delete(AnsiString& s, int index, int count)
+{
+    DeleteText(s, index, count);
+}
+
+void Delete(WideString& s, int index, int count)
+{
+    DeleteText(s, index, count);
+}
+
+void Insert(const AnsiString& source, AnsiString& s, int index)
+{
+    InsertText(source, s, index);
+}
+
+void Insert(const WideString& source, WideString& s, int index)
+{
+    InsertText(source, s, index);
+}
+
+AnsiString StringOfChar(char c, int count)
+{
+    return count > 0 ? AnsiString(static_cast<size_t>(count), c) : AnsiString();
+}
+
+WideString StringOfChar(char16_t c, int count)
+{
+    return count > 0 ? WideString(static_cast<size_t>(count), c) : WideString();
+}
+
+AnsiString AdjustLineBreaks(const AnsiString& s, TTextLineBreakStyle style)
+{
+    const char* lineBreak = style == tlbsCRLF ? "\r\n" : (style == tlbsLF ? "\n" : "\r");
+    AnsiString result;
+    result.reserve(s.size() + s.size() / 16);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\r') {
+            if (i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
+            result.append(lineBreak);
+        } else if (c == '\n') {
+            result.append(lineBreak);
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+bool IsDelimiter(const AnsiString& delimiters, const AnsiString& s, int index)
+{
+    if (index < 1 || index > static_cast<int>(s.size()))
+        return false;
+    return delimiters.find(s[static_cast<size_t>(index - 1)]) != AnsiString::npos;
+}
+
+int LastDelimiter(const AnsiString& delimiters, const AnsiString& s)
+{
+    const size_t found = s.find_last_of(delimiters);
+    return found == AnsiString::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+AnsiString WrapText(const AnsiString& line, const AnsiString& breakStr, const AnsiString& breakChars, int maxCol)
+{
+    AnsiString result;
+    size_t lineStart = 0;
+    size_t breakPos = AnsiString::npos;  // last break character of the current line
+    int column = 0;
+    char quote = 0;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const char c = line[pos];
+        if (!breakStr.empty() && line.compare(pos, breakStr.size(), breakStr) == 0) {
+            // A line break already in the text starts a new line.
+            pos += breakStr.size();
+            result.append(line, lineStart, pos - lineStart);
+            lineStart = pos;
+            breakPos = AnsiString::npos;
+            column = 0;
+            quote = 0;
+            continue;
+        }
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (breakChars.find(c) != AnsiString::npos) {
+            breakPos = pos;
+        }
+        // UTF-8 continuation bytes take no column.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++column;
+        ++pos;
+        if (!quote && column > maxCol && breakPos != AnsiString::npos && breakPos >= lineStart &&
+            breakPos + 1 < line.size()) {
+            result.append(line, lineStart, breakPos + 1 - lineStart);
+            result.append(breakStr);
+            lineStart = breakPos + 1;
+            column = 0;
+            for (size_t i = lineStart; i < pos; ++i)
+                if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80)
+                    ++column;
+            breakPos = AnsiString::npos;
+        }
+    }
+    result.append(line, lineStart, AnsiString::npos);
+    return result;
+}
+
+AnsiString WrapText(const AnsiString& line, int maxCol)
+{
+    return WrapText(line, "\r\n", " -\t", maxCol);
+}
+
+bool IsValidIdent(const AnsiString& ident)
+{
+    if (ident.empty())
+        return false;
+    auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!isAlpha(ident[0]))
+        return false;
+    for (char c : ident)
+        if (!isAlpha(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+
+AnsiString BoolToStr(bool value, bool useBoolStrs)
+{
+    if (useBoolStrs)
+        return value ? "True" : "False";
+    return value ? "-1" : "0";
+}
+
+bool TryStrToBool(const AnsiString& s, bool& value)
+{
+    const AnsiString text = Trim(s);
+    if (SameText(text, "True")) {
+        value = true;
+        return true;
+    }
+    if (SameText(text, "False")) {
+        value = false;
+        return true;
+    }
+    double number = 0;
+    if (TryStrToFloat(text, number)) {
+        value = number != 0;
+        return true;
+    }
+    return false;
+}
+
+bool StrToBool(const AnsiString& s)
+{
+    bool value = false;
+    if (!TryStrToBool(s, value))
+        throw EConvertError("'" + s + "' is not a valid boolean value");
+    return value;
+}
+
+bool StrToBoolDef(const AnsiString& s, bool defaultValue)
+{
+    bool value = false;
+    return TryStrToBool(s, value) ? value : defaultValue;
 }

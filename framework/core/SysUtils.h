@@ -4,6 +4,8 @@
 #include "framework/core/Types.h"
 
 #include <exception>
+#include <initializer_list>
+#include <memory>
 
 // Base of every failure the framework and the system raise. The message is 8-bit text in the
 // process code page (UTF-8 by default).
@@ -69,13 +71,122 @@ VD_DECLARE_EXCEPTION(ENotSupported, Exception);
 // Raises the silent exception that unwinds an operation without a message box.
 [[noreturn]] void Abort();
 
-// Text helpers other units of the core rely on (the rest of the run-time library is declared below
-// them by the unit that implements it).
+// ---------------------------------------------------------------------------------------------
+// Locale settings. Every conversion without a settings argument uses the process-wide record that
+// GetFormatSettings() returns; its defaults are fixed (not taken from the desktop), so results are
+// the same on every machine until the application sets them.
+
+struct TFormatSettings {
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+    char DateSeparator = '/';
+    char TimeSeparator = ':';
+    AnsiString ShortDateFormat = "dd/mm/yyyy";
+    AnsiString LongDateFormat = "dddd, d mmmm yyyy";
+    AnsiString ShortTimeFormat = "hh:nn";
+    AnsiString LongTimeFormat = "hh:nn:ss";
+    AnsiString CurrencyString = "$";
+    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $".
+    Byte CurrencyFormat = 0;
+    // 0 "($1)" 1 "-$1" 2 "$-1" 3 "$1-" 4 "(1$)" 5 "-1$" 6 "1-$" 7 "1$-" 8 "-1 $" 9 "-$ 1" 10 "1 $-"
+    // 11 "$ 1-" 12 "$ -1" 13 "1- $" 14 "($ 1)" 15 "(1 $)".
+    Byte NegCurrFormat = 1;
+    Byte CurrencyDecimals = 2;
+    AnsiString ShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    AnsiString LongMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+    AnsiString ShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    AnsiString LongDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    AnsiString TimeAMString = "AM";
+    AnsiString TimePMString = "PM";
+    Word TwoDigitYearCenturyWindow = 50;
+    char ListSeparator = ',';
+};
+
+// The process-wide settings (mutable; set them at start-up, before worker threads run).
+TFormatSettings& GetFormatSettings();
+// The built-in defaults above, e.g. to restore the process-wide record.
+TFormatSettings DefaultFormatSettings();
+
+// ---------------------------------------------------------------------------------------------
+// Format arguments. A TVarRec refers to its argument (texts are not copied): build them only in the
+// argument list of the call that uses them.
+
+enum TVarType { vtInteger, vtInt64, vtExtended, vtBoolean, vtChar, vtWideChar, vtString, vtWideString, vtPointer };
+
+class TVarRec {
+public:
+    TVarRec(int v) : VType(vtInteger), FInt(v) {}
+    TVarRec(unsigned v) : VType(vtInt64), FInt(static_cast<Int64>(v)) {}
+    TVarRec(long v) : VType(vtInt64), FInt(static_cast<Int64>(v)) {}
+    TVarRec(unsigned long v) : VType(vtInt64), FInt(static_cast<Int64>(v)) {}
+    TVarRec(long long v) : VType(vtInt64), FInt(static_cast<Int64>(v)) {}
+    TVarRec(unsigned long long v) : VType(vtInt64), FInt(static_cast<Int64>(v)) {}
+    TVarRec(short v) : VType(vtInteger), FInt(v) {}
+    TVarRec(unsigned short v) : VType(vtInteger), FInt(v) {}
+    TVarRec(double v) : VType(vtExtended), FDouble(v) {}
+    TVarRec(float v) : VType(vtExtended), FDouble(v) {}
+    TVarRec(bool v) : VType(vtBoolean), FInt(v ? 1 : 0) {}
+    TVarRec(char v) : VType(vtChar), FInt(static_cast<unsigned char>(v)) {}
+    TVarRec(char16_t v) : VType(vtWideChar), FInt(v) {}
+    TVarRec(const char* v) : VType(vtString), FText(v ? v : "") {}
+    TVarRec(const AnsiString& v) : VType(vtString), FAnsi(&v) {}
+    TVarRec(const WideString& v) : VType(vtWideString), FWide(&v) {}
+    TVarRec(const char16_t* v) : VType(vtWideString), FWideText(v ? v : u"") {}
+    TVarRec(const void* v) : VType(vtPointer), FPointer(v) {}
+
+    TVarType VType;
+    Int64 AsInt64() const { return FInt; }
+    double AsDouble() const { return FDouble; }
+    const void* AsPointer() const { return FPointer; }
+    AnsiString AsText() const;  // vtString, vtWideString (converted to the ANSI code page), vtChar, vtWideChar
+    WideString AsWideText() const;
+
+private:
+    Int64 FInt = 0;
+    double FDouble = 0.0;
+    const char* FText = nullptr;
+    const AnsiString* FAnsi = nullptr;
+    const WideString* FWide = nullptr;
+    const char16_t* FWideText = nullptr;
+    const void* FPointer = nullptr;
+};
+
+using TVarRecs = std::initializer_list<TVarRec>;
+
+// "%" [index ":"] ["-"] [width] ["." precision] type, with type one of d u x e f g n m p s; "*" takes a
+// width, precision or index from the arguments. A bad pattern or an argument of the wrong kind raises
+// EConvertError ("Format '%s' invalid or incompatible with argument", "No argument for format '%s'").
+AnsiString Format(const AnsiString& format, TVarRecs args);
+AnsiString Format(const AnsiString& format, TVarRecs args, const TFormatSettings& settings);
+void FmtStr(AnsiString& result, const AnsiString& format, TVarRecs args);
+// The same rules over UTF-16 text: widths and precisions count code units.
+WideString WideFormat(const WideString& format, TVarRecs args);
+
+// The exception E with a formatted message: throw CreateFmt<EConvertError>("'%s' ...", {text});
+template <typename E = Exception>
+E CreateFmt(const AnsiString& format, TVarRecs args)
+{
+    return E(Format(format, args));
+}
+
+// Raises EOSError "System Error.  Code: %d.\n%s" for the last OS error (errno) or the code given.
+[[noreturn]] void RaiseLastOSError();
+[[noreturn]] void RaiseLastOSError(int errorCode);
+int GetLastError();
+AnsiString SysErrorMessage(int errorCode);
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
 int CompareStr(const AnsiString& s1, const AnsiString& s2);
 int CompareText(const AnsiString& s1, const AnsiString& s2);
 int AnsiCompareStr(const AnsiString& s1, const AnsiString& s2);
 int AnsiCompareText(const AnsiString& s1, const AnsiString& s2);
 bool SameText(const AnsiString& s1, const AnsiString& s2);
+bool AnsiSameText(const AnsiString& s1, const AnsiString& s2);
+bool AnsiSameStr(const AnsiString& s1, const AnsiString& s2);
 AnsiString UpperCase(const AnsiString& s);
 AnsiString LowerCase(const AnsiString& s);
 AnsiString AnsiUpperCase(const AnsiString& s);
@@ -83,12 +194,225 @@ AnsiString AnsiLowerCase(const AnsiString& s);
 AnsiString Trim(const AnsiString& s);
 AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
+WideString Trim(const WideString& s);
+WideString TrimLeft(const WideString& s);
+WideString TrimRight(const WideString& s);
+
+AnsiString QuotedStr(const AnsiString& s);
+AnsiString AnsiQuotedStr(const AnsiString& s, char quote);
+// Takes a quoted text from the start of `text` (doubled quotes become one) and advances `text` past
+// it; returns "" and leaves `text` alone when it does not start with the quote.
+AnsiString AnsiExtractQuotedStr(AnsiString& text, char quote);
+// The quoted text without its quotes, or `s` unchanged when it is not quoted.
+AnsiString AnsiDequotedStr(const AnsiString& s, char quote);
+
+enum TReplaceFlag { rfReplaceAll = 1, rfIgnoreCase = 2 };
+using TReplaceFlags = int;
+AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern, const AnsiString& newPattern,
+                         TReplaceFlags flags);
+
+// 1-based positions; 0 when not found.
+int Pos(const AnsiString& subStr, const AnsiString& s);
+int PosEx(const AnsiString& subStr, const AnsiString& s, int offset = 1);
+int Pos(const WideString& subStr, const WideString& s);
+// 1-based, clamped to the text: never fails.
+AnsiString Copy(const AnsiString& s, int index, int count);
+WideString Copy(const WideString& s, int index, int count);
+void Delete(AnsiString& s, int index, int count);
+void Delete(WideString& s, int index, int count);
+void Insert(const AnsiString& source, AnsiString& s, int index);
+void Insert(const WideString& source, WideString& s, int index);
+AnsiString StringOfChar(char c, int count);
+WideString StringOfChar(char16_t c, int count);
+
+enum TTextLineBreakStyle { tlbsLF, tlbsCRLF, tlbsCR };
+// Every CR, LF and CR LF becomes the given line break.
+AnsiString AdjustLineBreaks(const AnsiString& s, TTextLineBreakStyle style = tlbsCRLF);
+bool IsDelimiter(const AnsiString& delimiters, const AnsiString& s, int index);
+int LastDelimiter(const AnsiString& delimiters, const AnsiString& s);
+// Breaks lines longer than maxCol at the last of breakChars (default blank, tab, '-') that fits;
+// quoted parts are not broken and existing line breaks are kept.
+AnsiString WrapText(const AnsiString& line, const AnsiString& breakStr, const AnsiString& breakChars, int maxCol);
+AnsiString WrapText(const AnsiString& line, int maxCol = 45);
+bool IsValidIdent(const AnsiString& ident);
+AnsiString BoolToStr(bool value, bool useBoolStrs = false);
+bool StrToBool(const AnsiString& s);
+bool TryStrToBool(const AnsiString& s, bool& value);
+bool StrToBoolDef(const AnsiString& s, bool defaultValue);
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
 AnsiString IntToStr(Int64 value);
+AnsiString IntToHex(Int64 value, int digits);
+// Decimal, or hex after "$", "0x" or "x"; an optional sign and leading blanks. Hex is the bit
+// pattern of the target width ("$FFFFFFFF" is -1 as an int).
 int StrToInt(const AnsiString& s);
 int StrToIntDef(const AnsiString& s, int defaultValue);
 bool TryStrToInt(const AnsiString& s, int& value);
 Int64 StrToInt64(const AnsiString& s);
 Int64 StrToInt64Def(const AnsiString& s, Int64 defaultValue);
 bool TryStrToInt64(const AnsiString& s, Int64& value);
+
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+// Doubles carry 15 significant digits here; a greater precision is taken as 15. Rounding is half away
+// from zero on those digits, so 2.675 and 23.45 round up as written.
+AnsiString FloatToStr(double value);
+AnsiString FloatToStr(double value, const TFormatSettings& settings);
+// Single-precision values: the shortest text that reads back as the same single (23.4f is "23.4").
+AnsiString SingleToStr(float value);
+AnsiString SingleToStr(float value, const TFormatSettings& settings);
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
+// Sections "positive;negative;zero"; placeholders 0 and #, '.', ',' (thousands), E+ E- e+ e-,
+// 'quoted' and "quoted" text.
+AnsiString FormatFloat(const AnsiString& format, double value);
+AnsiString FormatFloat(const AnsiString& format, double value, const TFormatSettings& settings);
+// Blanks around the number are allowed; otherwise only sign, digits, the decimal separator of the
+// settings and an exponent ("nan", "inf", hex and thousands separators are not numbers).
+double StrToFloat(const AnsiString& s);
+double StrToFloat(const AnsiString& s, const TFormatSettings& settings);
+double StrToFloatDef(const AnsiString& s, double defaultValue);
+double StrToFloatDef(const AnsiString& s, double defaultValue, const TFormatSettings& settings);
+bool TryStrToFloat(const AnsiString& s, double& value);
+bool TryStrToFloat(const AnsiString& s, double& value, const TFormatSettings& settings);
+
+// ---------------------------------------------------------------------------------------------
+// Date and time (TDateTime: days since 1899-12-30, the fraction is the time of day)
+
+constexpr double HoursPerDay = 24;
+constexpr double MinsPerDay = 24 * 60;
+constexpr double SecsPerDay = 24 * 60 * 60;
+constexpr double MSecsPerDay = 24 * 60 * 60 * 1000.0;
+constexpr int DateDelta = 693594;  // days from 0001-01-01 to 1899-12-31
+
+struct TTimeStamp {
+    int Time = 0;  // milliseconds since midnight
+    int Date = 0;  // one plus the days since 0001-01-01
+};
+
+// Now() asks the clock hook, so tests and the application's test clock can fix the time.
+using TNowFunction = TDateTime (*)();
+void SetNowFunction(TNowFunction now);  // nullptr restores the system clock
+TDateTime SystemNow();
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+
+bool IsLeapYear(Word year);
+Word DaysInAMonth(Word year, Word month);
+Word MonthDays(bool leapYear, Word month);
+TDateTime EncodeDate(Word year, Word month, Word day);
+TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
+bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date);
+bool TryEncodeTime(Word hour, Word min, Word sec, Word msec, TDateTime& time);
+// A date and a time of day as one value, also before 1899-12-30 (where the date part is negative).
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+void DecodeDate(TDateTime date, Word& year, Word& month, Word& day);
+bool DecodeDateFully(TDateTime date, Word& year, Word& month, Word& day, Word& dayOfWeek);
+void DecodeTime(TDateTime time, Word& hour, Word& min, Word& sec, Word& msec);
+void DecodeDateTime(TDateTime value, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec,
+                    Word& msec);
+// 1 = Sunday ... 7 = Saturday.
+int DayOfWeek(TDateTime date);
+TDateTime IncMonth(TDateTime date, int numberOfMonths = 1);
+TTimeStamp DateTimeToTimeStamp(TDateTime value);
+TDateTime TimeStampToDateTime(const TTimeStamp& stamp);
+
+AnsiString FormatDateTime(const AnsiString& format, TDateTime value);
+AnsiString FormatDateTime(const AnsiString& format, TDateTime value, const TFormatSettings& settings);
+AnsiString DateToStr(TDateTime value);
+AnsiString DateToStr(TDateTime value, const TFormatSettings& settings);
+AnsiString TimeToStr(TDateTime value);
+AnsiString TimeToStr(TDateTime value, const TFormatSettings& settings);
+AnsiString DateTimeToStr(TDateTime value);
+AnsiString DateTimeToStr(TDateTime value, const TFormatSettings& settings);
+// Numbers in the order of ShortDateFormat, separated by DateSeparator; two numbers are day and month
+// of the current year; a two-digit year goes through TwoDigitYearCenturyWindow. Times are
+// h[:n[:s[.z]]] with an optional AM/PM.
+TDateTime StrToDate(const AnsiString& s);
+TDateTime StrToDate(const AnsiString& s, const TFormatSettings& settings);
+TDateTime StrToTime(const AnsiString& s);
+TDateTime StrToTime(const AnsiString& s, const TFormatSettings& settings);
+TDateTime StrToDateTime(const AnsiString& s);
+TDateTime StrToDateTime(const AnsiString& s, const TFormatSettings& settings);
+bool TryStrToDate(const AnsiString& s, TDateTime& value);
+bool TryStrToDate(const AnsiString& s, TDateTime& value, const TFormatSettings& settings);
+bool TryStrToTime(const AnsiString& s, TDateTime& value);
+bool TryStrToTime(const AnsiString& s, TDateTime& value, const TFormatSettings& settings);
+bool TryStrToDateTime(const AnsiString& s, TDateTime& value);
+bool TryStrToDateTime(const AnsiString& s, TDateTime& value, const TFormatSettings& settings);
+TDateTime StrToDateDef(const AnsiString& s, TDateTime defaultValue);
+TDateTime StrToTimeDef(const AnsiString& s, TDateTime defaultValue);
+TDateTime StrToDateTimeDef(const AnsiString& s, TDateTime defaultValue);
+
+// The database's text form "YYYY-MM-DD HH:MM:SS.sss" (local time).
+AnsiString DateTimeToIsoText(TDateTime value);
+// Also takes "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "...:SS" and a "T" in place of the blank.
+bool TryIsoTextToDateTime(const AnsiString& s, TDateTime& value);
+TDateTime IsoTextToDateTime(const AnsiString& s);  // EConvertError "'%s' is not a valid date and time"
+
+// ---------------------------------------------------------------------------------------------
+// Files and paths
+
+constexpr char PathDelim = '/';
+constexpr char DriveDelim = '\0';
+constexpr char PathSep = ':';
+
+constexpr int faReadOnly = 0x01;
+constexpr int faHidden = 0x02;   // a name starting with '.'
+constexpr int faSysFile = 0x04;  // devices, pipes and sockets
+constexpr int faVolumeID = 0x08;
+constexpr int faDirectory = 0x10;
+constexpr int faArchive = 0x20;  // every regular file
+constexpr int faSymLink = 0x40;
+constexpr int faAnyFile = 0x3F;
+
+struct TSearchState;
+struct TSearchRec {
+    int Time = 0;  // packed date-time stamp (see FileDateToDateTime)
+    Int64 Size = 0;
+    int Attr = 0;
+    AnsiString Name;
+    int ExcludeAttr = 0;
+    std::shared_ptr<TSearchState> FindHandle;
+};
+
+// Wildcards * and ? in the name part; hidden, system and directory entries only when their attribute
+// is asked for. Returns 0 when an entry was found, else an error code (ENOENT when none is left).
+int FindFirst(const AnsiString& path, int attr, TSearchRec& f);
+int FindNext(TSearchRec& f);
+void FindClose(TSearchRec& f);
+bool MatchesMask(const AnsiString& name, const AnsiString& mask);
+
 bool FileExists(const AnsiString& fileName);
 bool DirectoryExists(const AnsiString& directory);
+bool ForceDirectories(const AnsiString& directory);
+bool CreateDir(const AnsiString& directory);
+bool RemoveDir(const AnsiString& directory);
+bool DeleteFile(const AnsiString& fileName);
+bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// Packed local date-time stamps: bits 25-31 year-1980, 21-24 month, 16-20 day, 11-15 hour,
+// 5-10 minute, 0-4 seconds/2. FileAge is -1 when the file does not exist.
+int FileAge(const AnsiString& fileName);
+TDateTime FileDateToDateTime(int fileDate);
+int DateTimeToFileDate(TDateTime value);
+// 0 on success, else an error code.
+int FileSetDate(const AnsiString& fileName, int age);
+// The attributes, or -1 when the file does not exist.
+int FileGetAttr(const AnsiString& fileName);
+AnsiString GetCurrentDir();
+bool SetCurrentDir(const AnsiString& directory);
+AnsiString ExtractFilePath(const AnsiString& fileName);
+AnsiString ExtractFileDir(const AnsiString& fileName);
+AnsiString ExtractFileName(const AnsiString& fileName);
+AnsiString ExtractFileExt(const AnsiString& fileName);
+AnsiString ExtractFileDrive(const AnsiString& fileName);
+AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension);
+AnsiString ExpandFileName(const AnsiString& fileName);
+AnsiString IncludeTrailingPathDelimiter(const AnsiString& s);
+AnsiString ExcludeTrailingPathDelimiter(const AnsiString& s);
+AnsiString GetEnvironmentVariable(const AnsiString& name);
+void Sleep(unsigned milliseconds);
+// Milliseconds of a monotonic clock, wrapping at 2^32.
+DWORD GetTickCount();

@@ -69,8 +69,12 @@ TWaitResult WaitFd(int fd, bool forWrite, int timeoutMs, const TWakeEvent* wake)
         }
         if (wake && (fds[1].revents & POLLIN))
             return TWaitResult::Woken;
-        if (rc > 0 && fds[0].revents != 0)
+        if (rc > 0 && fds[0].revents != 0) {
+            bool readable = (fds[0].revents & (forWrite ? POLLOUT : POLLIN)) != 0;
+            if (!readable && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+                return TWaitResult::HangUp;
             return TWaitResult::Ready;
+        }
         if (deadline >= 0 && NowMs() >= deadline)
             return TWaitResult::TimedOut;
     }

@@ -24,11 +24,11 @@ private:
     int FFd = -1;
 };
 
-enum class TWaitResult { Ready, TimedOut, Woken };
+enum class TWaitResult { Ready, TimedOut, Woken, HangUp };
 
 // Waits until fd is readable (or writable when forWrite), the time-out in milliseconds passes
-// (negative: no time-out) or wake is signalled. Hang-up and error conditions count as Ready so the
-// following read or write reports them.
+// (negative: no time-out) or wake is signalled. HangUp: the other side is gone (or the descriptor
+// failed) and nothing is left to read.
 TWaitResult WaitFd(int fd, bool forWrite, int timeoutMs, const TWakeEvent* wake);
 
 // The OS text for an errno value ("No such file or directory").

@@ -1,0 +1,71 @@
+// Texts of the bus and the panels with their defaults, the tolerant formatter and the message hook.
+
+#include "bus/BusTexts.h"
+
+#define VD_DEFINE_BUS_TEXT(name, text) WideString name = text;
+VD_BUS_TEXTS(VD_DEFINE_BUS_TEXT)
+#undef VD_DEFINE_BUS_TEXT
+
+TBusMessageDlg BusMessageDlg;
+
+void SetBusTextDefaults()
+{
+#define VD_RESET_BUS_TEXT(name, text) name = text;
+    VD_BUS_TEXTS(VD_RESET_BUS_TEXT)
+#undef VD_RESET_BUS_TEXT
+}
+
+WideString FormatText(const WideString& pattern, std::initializer_list<WideString> args)
+{
+    WideString result;
+    const WideString* next = args.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        WideChar c = pattern[i];
+        if (c != u'%' || i + 1 >= pattern.size()) {
+            result += c;
+            continue;
+        }
+        WideChar spec = pattern[i + 1];
+        if (spec == u'%') {
+            result += u'%';
+            ++i;
+        } else if ((spec == u's' || spec == u'd') && next != args.end()) {
+            result += *next++;
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+WideString WideFromBytes(const AnsiString& bytes)
+{
+    WideString text;
+    text.reserve(bytes.size());
+    for (char c : bytes)
+        text += static_cast<WideChar>(static_cast<unsigned char>(c));
+    return text;
+}
+
+AnsiString BytesFromWide(const WideString& text)
+{
+    AnsiString bytes;
+    bytes.reserve(text.size());
+    for (WideChar c : text)
+        bytes += c < 0x100 ? static_cast<char>(c) : '?';
+    return bytes;
+}
+
+int ShowBusMessage(const WideString& text, TBusDlgKind kind, int buttons)
+{
+    if (BusMessageDlg)
+        return BusMessageDlg(text, kind, buttons);
+    if (buttons & bdbCancel)
+        return bdrCancel;
+    if (buttons & bdbOk)
+        return bdrOk;
+    if (buttons & bdbYes)
+        return bdrYes;
+    return bdrNo;
+}

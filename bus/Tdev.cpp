@@ -1,0 +1,339 @@
+// The device frame's conversation with its controller: identify it, read its whole table, then keep
+// the cyclic rows current; writes are retried until the controller accepts or refuses them, and the
+// status word carries the controller's re-read request and the frame's keyboard lock.
+
+#include "bus/Tdev.h"
+
+#include "bus/BusTexts.h"
+
+#include <mutex>
+#include <set>
+
+using namespace BusChar;
+
+extern std::set<UInt64> AbandonedTickets;
+
+namespace {
+
+ParameterDef BaseParameters[3] = {
+    {0, "II", 0, 0, 0, 0, 0, 0, {' ', ' ', ' ', ' '}, 0, &StrDeviceType, nullptr},
+    {0, "SW", 0, 5, 0, 0, 0, 0, {' ', ' ', ' ', ' '}, 0, &StrDeviceStatus, nullptr},
+    {0, "VO", 0, 0, 1, 0, 0, 0, {'V', 'E', 'r', ' '}, 0, &StrSoftwareVersion, nullptr},
+};
+
+// Takes the frame's requests back from the bus: queued reads are removed, answers already filed are
+// thrown away, and requests the worker holds right now have their answers dropped when they come.
+// Writes still queued go out (the user asked for them) but nobody waits for their answers.
+void ForgetRequests(const std::deque<TPendingEntry>& reads, const std::deque<TPendingEntry>& writes)
+{
+    std::set<UInt64> readTickets;
+    std::set<UInt64> writeTickets;
+    for (const TPendingEntry& entry : reads)
+        readTickets.insert(entry.Ticket);
+    for (const TPendingEntry& entry : writes)
+        writeTickets.insert(entry.Ticket);
+    std::set<UInt64> unseen = readTickets;
+    unseen.insert(writeTickets.begin(), writeTickets.end());
+
+    TBusWriteLock queueLock(QueueLock);
+    for (auto it = RequestQueue.begin(); it != RequestQueue.end();) {
+        if (readTickets.count(it->Ticket)) {
+            unseen.erase(it->Ticket);
+            it = RequestQueue.erase(it);
+            continue;
+        }
+        if (writeTickets.count(it->Ticket)) {
+            unseen.erase(it->Ticket);
+            it->WantsAnswer = false;
+        }
+        ++it;
+    }
+    // The worker never holds both locks, so taking the mailbox's inside the queue's cannot dead-lock;
+    // holding both makes "not queued, not filed" mean "in the worker's hands".
+    TBusWriteLock mailboxLock(MailboxLock);
+    for (UInt64 ticket : std::set<UInt64>(unseen)) {
+        if (ResponseMailbox.erase(ticket))
+            unseen.erase(ticket);
+    }
+    AbandonedTickets.insert(unseen.begin(), unseen.end());
+}
+
+} // namespace
+
+TBelvoDevice::TBelvoDevice(Byte groupDigit, Byte unitDigit, int rowCount)
+    : FRawValues(static_cast<std::size_t>(rowCount)),
+      FValues(static_cast<std::size_t>(rowCount), 0.0f),
+      FRowMissing(static_cast<std::size_t>(rowCount), false)
+{
+    if (DeviceCount == 0) {
+        QueueLock = new TMultiReadExclusiveWriteSynchronizer;
+        MailboxLock = new TMultiReadExclusiveWriteSynchronizer;
+    }
+    ++DeviceCount;
+    if (groupDigit <= 9)
+        FGroupDigit = groupDigit;
+    if (unitDigit <= 9)
+        FUnitDigit = unitDigit;
+    if (!CommThread) {
+        CommThread = new Comm(false);
+        CommThread->SetFreeOnTerminate(false);
+    }
+    FAddressCaption = "adr:" + IntToStr(groupDigit) + IntToStr(unitDigit);
+    FState = dsIdentify;
+    QueueRead(0, true);
+}
+
+TBelvoDevice::~TBelvoDevice()
+{
+    ForgetRequests(FPendingReads, FPendingWrites);
+    --DeviceCount;
+    if (DeviceCount == 0) {
+        CommThread->Terminate();
+        CommThread->WaitFor();
+        delete CommThread;
+        CommThread = nullptr;
+        delete QueueLock;
+        delete MailboxLock;
+        QueueLock = nullptr;
+        MailboxLock = nullptr;
+    }
+}
+
+int TBelvoDevice::ParameterCount() const
+{
+    return 3;
+}
+
+const ParameterDef* TBelvoDevice::Parameter(int i) const
+{
+    return &BaseParameters[i];
+}
+
+WideString TBelvoDevice::CaptionOf(int row) const
+{
+    const ParameterDef* def = Parameter(row);
+    return def->Caption ? *def->Caption : WideString();
+}
+
+void TBelvoDevice::QueueRead(int row, bool atFront)
+{
+    AnsiString request = BuildReadRequest(*this, row);
+    TPendingEntry entry;
+    entry.Request = request;
+    entry.Tag = row;
+    entry.Ticket = QueueRequest(request, atFront);
+    FPendingReads.push_back(std::move(entry));
+}
+
+void TBelvoDevice::QueueWrite(WriteMode mode, const AnsiString& mnemonic, const AnsiString& value, int tag,
+                              bool reportAck, bool reportNak)
+{
+    AnsiString request = BuildWriteRequest(*this, mode, mnemonic, value);
+    TPendingEntry entry;
+    entry.Request = request;
+    entry.Tag = tag;
+    entry.ReportAck = reportAck;
+    entry.ReportNak = reportNak;
+    entry.Ticket = QueueRequest(request, true);
+    FPendingWrites.push_back(std::move(entry));
+}
+
+void TBelvoDevice::StartFullRead()
+{
+    FRowMissing.assign(FRowMissing.size(), true);
+}
+
+void SchedulePollCycle(TBelvoDevice& frame)
+{
+    for (int i = 0; i < frame.ParameterCount(); ++i) {
+        // A full read also repeats, cycle after cycle, every row that has not been answered yet.
+        bool owed = frame.FState == dsReadAll && frame.FRowMissing[static_cast<std::size_t>(i)];
+        if (!frame.Parameter(i)->Cyclic && !owed)
+            continue;
+        frame.QueueRead(i, false);
+    }
+}
+
+void TBelvoDevice::ProcessTick()
+{
+    // Message boxes below are modal while the window's timer keeps firing; a nested tick would take
+    // answers out from under the one that shows the box.
+    if (FInTick)
+        return;
+    FInTick = true;
+    struct TTickGuard {
+        bool& Flag;
+        ~TTickGuard() { Flag = false; }
+    } guard{FInTick};
+
+    AnsiString workerError;
+    if (TakeCommError(workerError))
+        ShowBusMessage(StrThreadError + u" - " + WideFromBytes(workerError), bdkError, bdbOk);
+
+    FTrafficLampOn = false;
+    if (!FPendingWrites.empty()) {
+        HandleWriteAnswers();
+        return;
+    }
+    if (!FPendingReads.empty()) {
+        HandleReadAnswers();
+        return;
+    }
+    IdleStep();
+}
+
+void TBelvoDevice::HandleWriteAnswers()
+{
+    while (!FPendingWrites.empty()) {
+        TPendingEntry entry = FPendingWrites.front();
+        AnsiString answer = TakeResponse(entry.Ticket);
+        if (answer.empty())
+            return;
+        if (answer[0] == ACK || answer[0] == NAK) {
+            FTrafficLampOn = true;
+            FPendingWrites.pop_front();
+            NoteAnswer();
+            if (answer[0] == ACK && entry.ReportAck)
+                ShowBusMessage(FormatText(StrParameterChanged, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk);
+            else if (answer[0] == NAK && entry.ReportNak)
+                ShowBusMessage(FormatText(StrParameterError, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk);
+            continue;
+        }
+        // No answer or a garbled one: the same write again, ahead of everything else, for as long as
+        // it takes.
+        FPendingWrites.pop_front();
+        entry.Ticket = QueueRequest(entry.Request, true);
+        FPendingWrites.push_back(entry);
+        if (answer[0] == static_cast<char>(bsTimeOut))
+            NoteTimeOut();
+        else
+            NoteAnswer();
+    }
+}
+
+void TBelvoDevice::HandleReadAnswers()
+{
+    while (!FPendingReads.empty()) {
+        TPendingEntry entry = FPendingReads.front();
+        AnsiString answer = TakeResponse(entry.Ticket);
+        if (answer.empty())
+            return;
+        BusStatus status = ParseReadResponse(*this, answer, entry.Tag);
+        FPendingReads.pop_front();
+        if (status == bsOk || status == bsFormat)
+            FRowMissing[static_cast<std::size_t>(entry.Tag)] = false;
+        if (status == bsOk) {
+            FTrafficLampOn = true;
+            NoteAnswer();
+            if (entry.Tag == 0 && FState == dsIdentify) {
+                if (Identify()) {
+                    FState = dsReadAll;
+                    StartFullRead();
+                    SchedulePollCycle(*this);
+                } else {
+                    WideString address = WideFromBytes(IntToStr(FGroupDigit) + "." + IntToStr(FUnitDigit));
+                    int choice = ShowBusMessage(FormatText(StrMisplacedDevice, {address, WideFromBytes(FRawValues[0])}),
+                                                bdkWarning, bdbOk | bdbCancel);
+                    if (choice == bdrOk)
+                        QueueRead(0, false);
+                    else
+                        FState = dsDeclined;
+                }
+            }
+        } else if (FState == dsIdentify) {
+            QueueRead(0, false);
+        } else if (status == bsTimeOut) {
+            NoteTimeOut();
+        } else {
+            NoteAnswer();
+        }
+        FErrorCaption = ErrorNames[status & 0x7F];
+        FErrorVisible = (status & 0x7F) != 0;
+    }
+}
+
+void TBelvoDevice::NoteAnswer()
+{
+    FSilentCount = 0;
+}
+
+void TBelvoDevice::NoteTimeOut()
+{
+    ++FSilentCount;
+    if (FSilentCount < SilentLimit || (FState != dsReadAll && FState != dsOnline))
+        return;
+    // The controller has gone quiet: what the frame holds is no longer current. Back to identifying,
+    // which stops plotting and recording and, once the controller answers, reads everything again.
+    FState = dsIdentify;
+    ForgetRequests(FPendingReads, {});
+    FPendingReads.clear();
+    QueueRead(0, false);
+}
+
+void TBelvoDevice::IdleStep()
+{
+    if (FState != dsReadAll && FState != dsOnline)
+        return;
+    Byte digit = 0;
+    if (HexDigitAt(*this, 1, 5, digit)) {
+        if (digit & 8) {
+            FStatusClearMask[3] |= 8;
+            FStatusWritePending = true;
+            FState = dsReadAll;
+            StartFullRead();
+        } else {
+            bool complete = true;
+            for (bool missing : FRowMissing)
+                complete = complete && !missing;
+            if (complete)
+                FState = dsOnline;
+        }
+        if (FStatusWritePending) {
+            FStatusWritePending = false;
+            QueueStatusWordWrite();
+        }
+    }
+    SchedulePollCycle(*this);
+}
+
+void TBelvoDevice::QueueStatusWordWrite()
+{
+    // Read-modify-write of the word last polled; only called once its fourth digit was readable, so
+    // the text holds all five characters.
+    const AnsiString& word = FRawValues[1];
+    static const char hex[] = "0123456789ABCDEF";
+    AnsiString value = ">";
+    for (int k = 1; k <= 4; ++k) {
+        int c = static_cast<unsigned char>(word[static_cast<std::size_t>(k)]);
+        if (c >= 'A')
+            c -= 7;
+        c = (c | FStatusSetMask[k - 1]) & ~FStatusClearMask[k - 1] & 0x0F;
+        FStatusSetMask[k - 1] = 0;
+        FStatusClearMask[k - 1] = 0;
+        value += hex[c];
+    }
+    QueueWrite(wmDevice, "SW", value, 1, false, false);
+}
+
+AnsiString TBelvoDevice::SendEditedValue(bool group, bool network)
+{
+    WriteMode mode = network ? wmNetwork : group ? wmGroup : wmDevice;
+    const ParameterDef* def = Parameter(FSelectedParameter);
+    AnsiString value = FormatEditValue(FEditValue, def->Decimals);
+    if (mode == wmDevice) {
+        QueueWrite(mode, def->Mnemonic, value, FSelectedParameter, true, true);
+    } else {
+        // Several controllers may answer a group or network write, or none; its answer is not awaited.
+        QueueRequest(BuildWriteRequest(*this, mode, def->Mnemonic, value), true, false);
+    }
+    return value;
+}
+
+void TBelvoDevice::ToggleKeyboardLock(bool checked)
+{
+    if (checked)
+        FStatusClearMask[3] |= 4;
+    else
+        FStatusSetMask[3] |= 4;
+    FStatusWritePending = true;
+}

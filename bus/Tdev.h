@@ -1,0 +1,269 @@
+// The controller bus: request and answer frames, the parameter rows every controller model publishes,
+// the worker thread that alone talks on the link with its shared request queue and answer mailbox,
+// and the device frame that identifies one controller, reads its table and keeps it current.
+//
+// Thread rule: everything here runs on the user-interface thread except Comm::Execute. The two meet
+// only in RequestQueue (QueueLock) and ResponseMailbox (MailboxLock), and in the worker's error slot.
+#pragma once
+
+#include "framework/core/SysUtils.h"
+#include "framework/system/SyncObjs.h"
+#include "framework/system/Threads.h"
+
+#include <deque>
+#include <map>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------------
+// Protocol
+
+// Control characters of the bus.
+namespace BusChar {
+inline constexpr char STX = 0x02;
+inline constexpr char ETX = 0x03;
+inline constexpr char EOT = 0x04;
+inline constexpr char ENQ = 0x05;
+inline constexpr char ACK = 0x06;
+inline constexpr char NAK = 0x15;
+inline constexpr char Wildcard = '~';
+} // namespace BusChar
+
+enum DeviceState : Byte { dsIdentify = 0, dsReadAll = 1, dsOnline = 2, dsDeclined = 3 };
+
+// Outcome of one exchange; bit 7 is always set, the low bits index ErrorNames.
+enum BusStatus : Byte {
+    bsOk = 0x80,
+    bsCheckSum = 0x81,
+    bsMnemonic = 0x82,
+    bsTimeOut = 0x83,
+    bsProtocol = 0x84,
+    bsFormat = 0x85,
+};
+
+enum WriteMode : int { wmDevice = 0, wmGroup = 1, wmNetwork = 2 };
+
+// Error label texts by status & 0x7F; fixed protocol names, never translated.
+extern const AnsiString ErrorNames[6];
+
+// One row of a model's parameter table. Limits are in display counts (value x 10^Decimals); on an
+// option row they are option indexes.
+struct ParameterDef {
+    int Cyclic;
+    const char* Mnemonic;
+    int Writable;
+    int MenuGroup;
+    int Numeric;
+    float Max;
+    float Min;
+    int Decimals;
+    char Label[4];
+    Cardinal Suffix;
+    const WideString* Caption;
+    const char* const* Options;
+};
+
+class TBelvoDevice;
+class TIdTCPClient;
+
+AnsiString BuildReadRequest(const TBelvoDevice& frame, int row);
+// Raises EConvertError for a mnemonic or value that holds a control character: the protocol has no
+// escape, so ETX inside a value would end the frame early.
+AnsiString BuildWriteRequest(const TBelvoDevice& frame, WriteMode mode, const AnsiString& mnemonic,
+                             const AnsiString& value);
+BusStatus ParseReadResponse(TBelvoDevice& frame, AnsiString answer, int row);
+bool HexDigitAt(const TBelvoDevice& frame, int row, int position, Byte& digit);
+
+// The bus's number grammar, whatever the locale: optional blanks, optional sign, digits with an
+// optional "." fraction, optional exponent, optional blanks. Anything else, an empty text, or a
+// number beyond single precision is refused.
+bool TryBusStrToFloat(const AnsiString& text, float& value);
+
+// ---------------------------------------------------------------------------------------------------
+// Request queue and answer mailbox
+
+// A request as it goes on the wire, with an off-wire ticket under which its answer is filed. Tickets
+// keep apart identical requests outstanding at once (two frames on one address, a write repeated
+// before its answer was taken). A request that wants no answer (group and network writes from the
+// edit panel) is sent and its answer dropped.
+struct TBusRequest {
+    AnsiString Bytes;
+    UInt64 Ticket = 0;
+    bool WantsAnswer = true;
+};
+
+extern std::deque<TBusRequest> RequestQueue;
+extern std::map<UInt64, AnsiString> ResponseMailbox;
+extern TMultiReadExclusiveWriteSynchronizer* QueueLock;
+extern TMultiReadExclusiveWriteSynchronizer* MailboxLock;
+
+// Holds one of the two locks for reading or writing for the length of a scope.
+class TBusReadLock {
+public:
+    explicit TBusReadLock(TMultiReadExclusiveWriteSynchronizer* lock) : FLock(lock) { FLock->BeginRead(); }
+    ~TBusReadLock() { FLock->EndRead(); }
+    TBusReadLock(const TBusReadLock&) = delete;
+    TBusReadLock& operator=(const TBusReadLock&) = delete;
+
+private:
+    TMultiReadExclusiveWriteSynchronizer* FLock;
+};
+
+class TBusWriteLock {
+public:
+    explicit TBusWriteLock(TMultiReadExclusiveWriteSynchronizer* lock) : FLock(lock) { FLock->BeginWrite(); }
+    ~TBusWriteLock() { FLock->EndWrite(); }
+    TBusWriteLock(const TBusWriteLock&) = delete;
+    TBusWriteLock& operator=(const TBusWriteLock&) = delete;
+
+private:
+    TMultiReadExclusiveWriteSynchronizer* FLock;
+};
+
+class Comm;
+extern Comm* CommThread;
+extern int DeviceCount;
+
+// Pushes one request under QueueLock and wakes the worker; returns its ticket.
+UInt64 QueueRequest(const AnsiString& bytes, bool atFront, bool wantsAnswer = true);
+// Takes the answer filed under the ticket out of the mailbox; empty when none is filed yet.
+AnsiString TakeResponse(UInt64 ticket);
+
+// The worker reports an exception once per run of failing exchanges; the user-interface thread takes
+// the exception's message here and shows it (the worker never waits for a dialog). False when none.
+bool TakeCommError(AnsiString& message);
+
+// The worker thread: takes the front request, sends it on the link, waits for the answer and files
+// it (or bsTimeOut) under the request's ticket. Created running by the first device frame.
+class Comm : public TThread {
+public:
+    explicit Comm(bool CreateSuspended);
+    ~Comm() override;
+
+protected:
+    void Execute() override;
+    // Ends a serial read in progress and the worker's sleep, so the thread ends without waiting out
+    // a time-out.
+    void TerminatedSet() override;
+
+private:
+    bool Pass();
+    AnsiString ExchangeSerial(HANDLE handle, const AnsiString& request);
+    AnsiString ExchangeTcp(TIdTCPClient& client, const AnsiString& request);
+    void Report(const AnsiString& message);
+    void File();
+
+    // The worker's own state between passes.
+    TBusRequest FLastRequest;
+    AnsiString FLastAnswer;
+    std::vector<char> FReceiveBuffer;
+    bool FFailing = false;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Device frame
+
+// A request the frame waits for: its bytes, the row it concerns (tag), and its ticket.
+struct TPendingEntry {
+    AnsiString Request;
+    int Tag = 0;
+    UInt64 Ticket = 0;
+    // Messages a write's answer brings: parameter writes report both, commands (start and stop)
+    // report only a refusal, the status-word handshake reports nothing.
+    bool ReportAck = true;
+    bool ReportNak = true;
+};
+
+// Consecutive time-outs after which a controller counts as gone: the frame leaves dsReadAll or
+// dsOnline for dsIdentify, so nothing it last read passes for a current value.
+inline constexpr int SilentLimit = 3;
+
+class TBelvoDevice {
+public:
+    // rowCount: the row count of the final class's table; the value stores are sized by it before the
+    // model's own constructor runs.
+    TBelvoDevice(Byte groupDigit, Byte unitDigit, int rowCount = 3);
+    virtual ~TBelvoDevice();
+    TBelvoDevice(const TBelvoDevice&) = delete;
+    TBelvoDevice& operator=(const TBelvoDevice&) = delete;
+
+    virtual int ParameterCount() const;
+    virtual const ParameterDef* Parameter(int i) const;
+    virtual void UpdateMenus() {}
+    virtual bool Identify() { return false; }
+    virtual void RefreshDisplay() {}
+    virtual void ApplyLanguage() {}
+
+    void ProcessTick();
+
+    // Queueing, as every producer does it: the request under QueueLock, the expectation in the frame.
+    void QueueRead(int row, bool atFront);
+    void QueueWrite(WriteMode mode, const AnsiString& mnemonic, const AnsiString& value, int tag,
+                    bool reportAck, bool reportNak);
+
+    // The edit panel's Set: formats the value by the row's decimals and writes it to the controller,
+    // its group or the whole bus (network wins over group). Only a write to the controller itself is
+    // awaited; the others are sent once. Returns the value text sent.
+    AnsiString SendEditedValue(bool group, bool network);
+    // Lock keyboard: flips bit 4 of the status word's last digit at the next idle step.
+    void ToggleKeyboardLock(bool checked);
+
+    // Configuration files: one raw value per row, CR LF after every line.
+    void SaveConfiguration(const AnsiString& fileName) const;
+    // Checks the whole file before anything is queued (identity, one line per row, every writable
+    // line a number within the row's limits, or "NA"/empty to leave the row alone) and raises
+    // EConvertError naming the line on the first fault. Then writes every changed writable row to the
+    // controller's group and awaits the answers. Returns the number of writes queued.
+    int LoadConfiguration(const AnsiString& fileName);
+
+    // Fields the protocol, the model panels and the chamber window read.
+    DeviceState FState = dsIdentify;
+    Byte FGroupDigit = 0;
+    Byte FUnitDigit = 0;
+    std::deque<TPendingEntry> FPendingReads;
+    std::deque<TPendingEntry> FPendingWrites;
+    std::vector<AnsiString> FRawValues;
+    std::vector<float> FValues;
+    bool FStatusWritePending = false;
+    Byte FStatusSetMask[4] = {0, 0, 0, 0};
+    Byte FStatusClearMask[4] = {0, 0, 0, 0};
+    Byte FModelCode = 0;
+
+    // Edit fields.
+    int FSelectedParameter = 0;
+    int FEditDecimals = 0;
+    float FEditValue = 0;
+
+    // What the frame's labels and lamp show: the error label (caption, visible), the address label,
+    // the traffic lamp.
+    AnsiString FErrorCaption = "SCAN";
+    bool FErrorVisible = true;
+    AnsiString FAddressCaption;
+    bool FTrafficLampOn = false;
+
+    // Rows still owed an accepted answer in dsReadAll.
+    std::vector<bool> FRowMissing;
+    int FSilentCount = 0;
+
+protected:
+    void StartFullRead();
+
+private:
+    void HandleWriteAnswers();
+    void HandleReadAnswers();
+    void IdleStep();
+    void QueueStatusWordWrite();
+    void NoteTimeOut();
+    void NoteAnswer();
+    void DropPendingReads();
+    WideString CaptionOf(int row) const;
+
+    bool FInTick = false;
+};
+
+// Queues one poll cycle: in dsReadAll every row still owed an answer and every cyclic row, otherwise
+// the cyclic rows, in table order at the back of the queue.
+void SchedulePollCycle(TBelvoDevice& frame);
+
+// The value text of an edited value: rounded to the row's decimals (half away from zero), "." as the
+// separator; 0 decimals "###0", 2 "#0.00", any other "##0.0".
+AnsiString FormatEditValue(float value, int decimals);

@@ -1,0 +1,127 @@
+// Controller configuration files: one raw value per table row, in table order, each line ended by
+// CR LF. The line number alone ties a value to its row, so a load checks the whole file against the
+// frame before it sends anything.
+
+#include "bus/Tdev.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// A value holding CR or LF would split its line and shift every later row onto the wrong parameter.
+AnsiString OneLine(const AnsiString& value)
+{
+    AnsiString line = value;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return line;
+}
+
+std::vector<AnsiString> ReadLines(const AnsiString& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        throw EFOpenError("Cannot open file \"" + fileName + "\"");
+    AnsiString content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        throw EReadError("Cannot read file \"" + fileName + "\"");
+    std::vector<AnsiString> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find_first_of("\r\n", start);
+        if (end == AnsiString::npos) {
+            lines.push_back(content.substr(start));
+            break;
+        }
+        lines.push_back(content.substr(start, end - start));
+        start = end + 1;
+        if (content[end] == '\r' && start < content.size() && content[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+AnsiString LineFault(std::size_t index, const ParameterDef* def, const AnsiString& text)
+{
+    return "Line " + IntToStr(static_cast<Int64>(index + 1)) + " (parameter " + def->Mnemonic + "): " + text;
+}
+
+} // namespace
+
+void TBelvoDevice::SaveConfiguration(const AnsiString& fileName) const
+{
+    AnsiString content;
+    for (int i = 0; i < ParameterCount(); ++i)
+        content += OneLine(FRawValues[static_cast<std::size_t>(i)]) + "\r\n";
+    // Written beside the target and renamed over it, so a failed save leaves the old file whole.
+    std::filesystem::path target(fileName);
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file)
+            throw EFCreateError("Cannot create file \"" + fileName + "\"");
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        file.flush();
+        if (!file) {
+            file.close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw EWriteError("Cannot write file \"" + fileName + "\"");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw EFCreateError("Cannot create file \"" + fileName + "\": " + error.message());
+    }
+}
+
+int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
+{
+    std::vector<AnsiString> lines = ReadLines(fileName);
+    int rows = ParameterCount();
+    if (static_cast<int>(lines.size()) < rows)
+        throw EConvertError("The file \"" + fileName + "\" has " + IntToStr(static_cast<Int64>(lines.size())) +
+                            " lines; this controller has " + IntToStr(rows) + " parameters");
+    if (lines[0] != FRawValues[0])
+        throw EConvertError("The file \"" + fileName + "\" was saved from a controller with identity \"" + lines[0] +
+                            "\", not \"" + FRawValues[0] + "\"");
+
+    // Every line is checked before the first write is queued: a file that fails halfway must not
+    // leave the controller half configured.
+    struct TChange {
+        int Row;
+        AnsiString Text;
+    };
+    std::vector<TChange> changes;
+    for (int i = 0; i < rows; ++i) {
+        const ParameterDef* def = Parameter(i);
+        if (def->Writable != 1)
+            continue;
+        const AnsiString& text = lines[static_cast<std::size_t>(i)];
+        // The saving controller lacked the parameter, or never answered for it: nothing to restore.
+        if (text.empty() || text == "NA")
+            continue;
+        float value = 0;
+        if (!TryBusStrToFloat(text, value))
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is not a number"));
+        // An unchanged value is left alone even when the controller's own value lies beyond the limits.
+        if (value == FValues[static_cast<std::size_t>(i)])
+            continue;
+        double counts = std::round(static_cast<double>(value) * std::pow(10.0, def->Decimals));
+        if (counts < def->Min || counts > def->Max)
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is out of range"));
+        changes.push_back({i, text});
+    }
+    for (const TChange& change : changes)
+        QueueWrite(wmGroup, Parameter(change.Row)->Mnemonic, change.Text, change.Row, true, true);
+    return static_cast<int>(changes.size());
+}

@@ -1,0 +1,196 @@
+// Frames of the controller bus: requests built for a device frame, answers checked and stored.
+// Every answer byte after the block check is filler from the serial read and is ignored.
+
+#include "bus/Tdev.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+using namespace BusChar;
+
+const AnsiString ErrorNames[6] = {"", "CHESK_SUM", "MNEMONIK", "TIME_OUT", "PROTOCOL", "FORMAT"};
+
+namespace {
+
+char DigitChar(Byte digit)
+{
+    return static_cast<char>(digit | 0x30);
+}
+
+bool HasControlChar(const AnsiString& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return true;
+    return false;
+}
+
+} // namespace
+
+AnsiString BuildReadRequest(const TBelvoDevice& frame, int row)
+{
+    AnsiString request;
+    request += EOT;
+    request += DigitChar(frame.FGroupDigit);
+    request += DigitChar(frame.FGroupDigit);
+    request += DigitChar(frame.FUnitDigit);
+    request += DigitChar(frame.FUnitDigit);
+    request += frame.Parameter(row)->Mnemonic;
+    request += ENQ;
+    return request;
+}
+
+AnsiString BuildWriteRequest(const TBelvoDevice& frame, WriteMode mode, const AnsiString& mnemonic,
+                             const AnsiString& value)
+{
+    if (HasControlChar(mnemonic) || HasControlChar(value))
+        throw EConvertError("A control character cannot be sent inside a write of \"" + mnemonic + "\"");
+    AnsiString request;
+    request += EOT;
+    char group = mode == wmNetwork ? Wildcard : DigitChar(frame.FGroupDigit);
+    char unit = mode == wmDevice ? DigitChar(frame.FUnitDigit) : Wildcard;
+    request += group;
+    request += group;
+    request += unit;
+    request += unit;
+    request += STX;
+    AnsiString text = mnemonic + value + ETX;
+    request += text;
+    char check = 0;
+    for (char c : text)
+        check ^= c;
+    request += check;
+    return request;
+}
+
+bool TryBusStrToFloat(const AnsiString& text, float& value)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    std::size_t i = begin;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::size_t numberStart = i;
+    int digits = 0;
+    while (i < end && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < end && text[i] == '.') {
+        ++i;
+        while (i < end && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        int exponentDigits = 0;
+        while (i < end && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (i != end)
+        return false;
+    double number = 0;
+    auto result = std::from_chars(text.data() + numberStart, text.data() + end, number);
+    if (result.ec != std::errc() || result.ptr != text.data() + end)
+        return false;
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+        return false;
+    value = static_cast<float>(negative ? -number : number);
+    return true;
+}
+
+BusStatus ParseReadResponse(TBelvoDevice& frame, AnsiString answer, int row)
+{
+    if (answer.empty())
+        return bsProtocol;
+    const ParameterDef* def = frame.Parameter(row);
+    switch (answer[0]) {
+    case STX: {
+        AnsiString mnemonic = def->Mnemonic;
+        for (std::size_t k = 0; k < mnemonic.size(); ++k)
+            if (k + 1 >= answer.size() || answer[k + 1] != mnemonic[k])
+                return bsMnemonic;
+        std::size_t etx = answer.find(ETX, 1);
+        // An ETX that is the last byte has no block check after it: as broken as no ETX at all.
+        if (etx == AnsiString::npos || etx + 1 >= answer.size())
+            return bsProtocol;
+        char check = 0;
+        for (std::size_t k = 1; k <= etx + 1; ++k)
+            check ^= answer[k];
+        if (check != 0)
+            return bsCheckSum;
+        std::size_t valueStart = 1 + mnemonic.size();
+        AnsiString value = answer.substr(valueStart, etx - valueStart);
+        frame.FRawValues[row] = value;
+        if (def->Numeric == 1) {
+            float number = 0;
+            if (!TryBusStrToFloat(value, number))
+                return bsFormat;
+            frame.FValues[row] = number;
+        }
+        return bsOk;
+    }
+    case EOT:
+        frame.FRawValues[row] = "NA";
+        return bsOk;
+    case NAK:
+        return bsOk;
+    case static_cast<char>(bsTimeOut):
+        return bsTimeOut;
+    default:
+        return bsProtocol;
+    }
+}
+
+bool HexDigitAt(const TBelvoDevice& frame, int row, int position, Byte& digit)
+{
+    const AnsiString& raw = frame.FRawValues[row];
+    if (position < 1 || static_cast<std::size_t>(position) > raw.size())
+        return false;
+    char c = raw[position - 1];
+    if (c >= '0' && c <= '9') {
+        digit = static_cast<Byte>(c - '0');
+        return true;
+    }
+    if (c >= 'A' && c <= 'F') {
+        digit = static_cast<Byte>(c - 'A' + 10);
+        return true;
+    }
+    return false;
+}
+
+AnsiString FormatEditValue(float value, int decimals)
+{
+    int shown = decimals == 0 ? 0 : decimals == 2 ? 2 : 1;
+    double scale = std::pow(10.0, shown);
+    double counts = std::round(static_cast<double>(value) * scale);
+    if (counts == 0)
+        counts = 0; // no "-0.0"
+    bool negative = counts < 0;
+    AnsiString digits = IntToStr(static_cast<Int64>(std::fabs(counts)));
+    if (shown > 0) {
+        while (static_cast<int>(digits.size()) <= shown)
+            digits.insert(0, 1, '0');
+        digits.insert(digits.size() - shown, 1, '.');
+    }
+    return negative ? "-" + digits : digits;
+}

@@ -1,0 +1,268 @@
+// The device frame's processing step against a controller served in-process: identification, the
+// full read, the online cycle, write retries, the status-word handshake, and a controller going quiet.
+
+#include "BusTestSupport.h"
+
+#include "bus/BusTexts.h"
+#include "bus/Kv11.h"
+#include "bus/Kv14.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace bustest;
+
+namespace {
+
+class DeviceFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BusMessageDlg = [this](const WideString& text, TBusDlgKind, int) {
+            Messages.push_back(text);
+            return Choice;
+        };
+    }
+    void TearDown() override
+    {
+        BusMessageDlg = nullptr;
+        ResetBus();
+    }
+
+    // One processing step after the queue was served.
+    void Step(TBelvoDevice& frame, TTestController& controller)
+    {
+        ServeQueue(controller);
+        frame.ProcessTick();
+    }
+
+    // Steps until the frame reaches the state (at most `limit` steps).
+    bool StepUntil(TBelvoDevice& frame, TTestController& controller, DeviceState state, int limit = 20)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (frame.FState == state && frame.FPendingReads.empty() && frame.FPendingWrites.empty())
+                return true;
+            Step(frame, controller);
+        }
+        return frame.FState == state;
+    }
+
+    std::vector<AnsiString> QueuedMnemonics()
+    {
+        std::vector<AnsiString> mnemonics;
+        for (const TBusRequest& request : RequestQueue)
+            mnemonics.push_back(request.Bytes.substr(5, request.Bytes.size() - 6));
+        return mnemonics;
+    }
+
+    std::vector<WideString> Messages;
+    int Choice = bdrOk;
+};
+
+} // namespace
+
+TEST_F(DeviceFrameTest, IdentifiesReadsEverythingThenPollsTheCyclicRows)
+{
+    struct Case {
+        const char* model;
+        std::function<std::unique_ptr<TBelvoDevice>()> make;
+        AnsiString identity;
+        std::size_t valueRow;
+        std::size_t cyclicRows;
+    } cases[] = {
+        {"KV14", [] { return std::make_unique<TKV14>(0, 5, 4); }, ">1084", 16, 34},
+        {"KV12", [] { return std::make_unique<TKV14>(0, 5, 2); }, ">1084", 16, 34},
+        {"KV11", [] { return std::make_unique<TKV11>(0, 5, 1); }, ">1143", 12, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::unique_ptr<TBelvoDevice> made = c.make();
+        TBelvoDevice& frame = *made;
+        TTestController controller(5, ControllerValues(frame, c.identity));
+        controller.Set("1PV", "23.4");
+        EXPECT_EQ(frame.FErrorCaption, "SCAN");
+        ASSERT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
+
+        Step(frame, controller);
+        EXPECT_EQ(frame.FState, dsReadAll);
+        EXPECT_EQ(frame.FPendingReads.size(), static_cast<std::size_t>(frame.ParameterCount()));
+        EXPECT_TRUE(frame.FTrafficLampOn);
+        EXPECT_FALSE(frame.FErrorVisible);
+
+        Step(frame, controller);
+        EXPECT_TRUE(frame.FPendingReads.empty());
+        EXPECT_FLOAT_EQ(frame.FValues[c.valueRow], 23.4f);
+
+        frame.ProcessTick();   // idle: status word clear, every row answered
+        EXPECT_EQ(frame.FState, dsOnline);
+        EXPECT_EQ(frame.FPendingReads.size(), c.cyclicRows);
+        EXPECT_TRUE(Messages.empty());
+        made.reset();
+        ResetBus();
+    }
+}
+
+TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgain)
+{
+    TKV14 frame(0, 5, 4);
+    TTestController controller(5, ControllerValues(frame, ">1084"));
+    controller.SetSilent(true);
+    for (int i = 0; i < 3; ++i) {
+        Step(frame, controller);
+        EXPECT_EQ(frame.FState, dsIdentify);
+        EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
+        EXPECT_TRUE(frame.FErrorVisible);
+        EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
+    }
+    controller.SetSilent(false);
+    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+}
+
+TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)
+{
+    TKV14 frame(0, 7, 4);
+    TTestController controller(7, ControllerValues(frame, ">1143"));
+    Step(frame, controller);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], u"Misplaced device type with address: 0.7 and ID >1143.\\r\\nTry again?");
+    EXPECT_EQ(frame.FState, dsIdentify);
+    EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
+
+    Choice = bdrCancel;
+    Step(frame, controller);
+    EXPECT_EQ(frame.FState, dsDeclined);
+    for (int i = 0; i < 3; ++i)
+        Step(frame, controller);
+    EXPECT_TRUE(RequestQueue.empty());
+    EXPECT_EQ(Messages.size(), 2u);
+}
+
+TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
+{
+    TKV14 frame(0, 5, 4);
+    TTestController controller(5, ControllerValues(frame, ">1084"));
+    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    ServeQueue(controller);
+    frame.ProcessTick();   // takes the cycle's answers
+
+    frame.FSelectedParameter = 52;   // "1OF"
+    frame.FEditValue = -1.5f;
+    controller.SilenceWrites(3);
+    EXPECT_EQ(frame.SendEditedValue(false, false), "-1.5");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        frame.ProcessTick();   // nothing filed yet: nothing happens
+        ServeQueue(controller);
+        frame.ProcessTick();   // time-out: the same write goes to the front again
+        ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+        ASSERT_FALSE(RequestQueue.empty());
+        EXPECT_EQ(RequestQueue.front().Bytes, frame.FPendingWrites.front().Request);
+    }
+    EXPECT_EQ(frame.FState, dsIdentify) << "three silent exchanges in a row";
+    Step(frame, controller);
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], u"Parameter Measurment offset has been changed");
+    EXPECT_EQ(controller.Writes(), std::vector<AnsiString>(4, "1OF=-1.5"));
+    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+
+    controller.Refuse("1OF");
+    frame.SendEditedValue(false, false);
+    Step(frame, controller);
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages[1], u"Parameter Measurment offset is read only or value out of range");
+}
+
+TEST_F(DeviceFrameTest, GroupAndNetworkWritesAreSentOnceAndNotAwaited)
+{
+    TKV14 frame(3, 5, 4);
+    TTestController controller(35, ControllerValues(frame, ">1084"));
+    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    frame.FSelectedParameter = 52;
+    frame.FEditValue = 2.5f;
+    frame.SendEditedValue(true, true);
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 7E 7E 7E 7E 02 31 4F 46 32 2E 35 03 12");
+    EXPECT_FALSE(RequestQueue.front().WantsAnswer);
+    frame.SendEditedValue(true, false);
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes.substr(0, 5)), "04 33 33 7E 7E");
+    ServeQueue(controller);
+    EXPECT_TRUE(ResponseMailbox.empty());
+}
+
+TEST_F(DeviceFrameTest, ReReadBitIsClearedByAStatusWriteAndEveryRowIsReadAgain)
+{
+    TKV14 frame(1, 2, 4);
+    TTestController controller(12, ControllerValues(frame, ">1084"));
+    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    ServeQueue(controller);
+    frame.ProcessTick();
+
+    controller.Set("SW", ">0008");
+    Step(frame, controller);   // the cycle's answers: SW now reads >0008
+    ASSERT_TRUE(frame.FPendingReads.empty());
+    frame.ProcessTick();       // idle: the re-read request is seen
+    EXPECT_EQ(frame.FState, dsReadAll);
+    ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 31 31 32 32 02 53 57 3E 30 30 30 30 03 39");
+    EXPECT_EQ(frame.FPendingReads.size(), 104u);
+    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+    EXPECT_EQ(controller.Get("SW"), ">0000");
+    EXPECT_TRUE(Messages.empty()) << "the handshake is silent";
+}
+
+TEST_F(DeviceFrameTest, KeyboardLockSetsAndClearsBitFourAtTheNextIdleStep)
+{
+    TKV14 frame(1, 2, 4);
+    TTestController controller(12, ControllerValues(frame, ">1084"));
+    controller.Set("SW", ">0001");
+    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+
+    frame.ToggleKeyboardLock(false);
+    frame.ProcessTick();
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 31 31 32 32 02 53 57 3E 30 30 30 35 03 3C");
+    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    EXPECT_EQ(frame.FRawValues[1], ">0005");
+
+    frame.ToggleKeyboardLock(true);
+    frame.ToggleKeyboardLock(false);   // both before the idle step: clear wins
+    frame.ProcessTick();
+    ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+    EXPECT_EQ(frame.FPendingWrites.front().Request.substr(6, 7), "SW>0001");
+}
+
+TEST_F(DeviceFrameTest, ControllerThatStopsAnsweringLeavesOnline)
+{
+    TKV11 frame(0, 5, 1);
+    TTestController controller(5, ControllerValues(frame, ">1143"));
+    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    controller.SetSilent(true);
+    Step(frame, controller);   // the next cycle is queued
+    Step(frame, controller);   // and goes unanswered
+    EXPECT_NE(frame.FState, dsOnline) << "values it holds are no longer current";
+    EXPECT_EQ(frame.FState, dsIdentify);
+    EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
+    EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
+    controller.SetSilent(false);
+    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+}
+
+TEST_F(DeviceFrameTest, FullReadLastsUntilEveryRowWasAnswered)
+{
+    TKV14 frame(0, 5, 4);
+    TTestController controller(5, ControllerValues(frame, ">1084"));
+    Step(frame, controller);   // identified
+    ASSERT_EQ(frame.FState, dsReadAll);
+    // The answer to "V0" is lost on the line.
+    for (TBusRequest& request : RequestQueue)
+        if (request.Bytes.find("V0") != AnsiString::npos)
+            request.Bytes = "\x04" "99V0\x05";   // addressed elsewhere: no answer
+    Step(frame, controller);
+    frame.ProcessTick();
+    EXPECT_EQ(frame.FState, dsReadAll);
+    EXPECT_EQ(frame.FPendingReads.size(), 35u) << "the cyclic rows and the one still owed";
+    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+    EXPECT_FLOAT_EQ(frame.FValues[3], 107.0f);
+}

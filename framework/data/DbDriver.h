@@ -1,0 +1,98 @@
+// The one interface every database engine is reached through: a driver opens connections, a
+// connection prepares statements and runs transactions, a statement binds values and steps rows.
+// The components (TADOConnection and its datasets) use nothing else, so another engine can be
+// added by registering a driver.
+#pragma once
+
+#include "framework/core/SysUtils.h"
+#include "framework/data/DbValue.h"
+
+#include <memory>
+#include <vector>
+
+// A failure reported by the engine; the message is the engine's own text.
+class EDbEngineError : public EDatabaseError {
+public:
+    EDbEngineError(const AnsiString& message, int errorCode) : EDatabaseError(message), FErrorCode(errorCode) {}
+    int ErrorCode() const { return FErrorCode; }
+
+private:
+    int FErrorCode = 0;
+};
+
+struct TDbColumnInfo {
+    AnsiString Name;        // the result column's name
+    TFieldType DataType = ftUnknown;
+    int Size = 0;           // characters of a sized text column, else 0
+    AnsiString BaseTable;   // the table the column comes from; empty for an expression
+    AnsiString BaseColumn;
+    bool PrimaryKey = false;
+    bool AutoIncrement = false;
+    bool NotNull = false;
+};
+
+class TDbStatement {
+public:
+    virtual ~TDbStatement() = default;
+
+    // Parameters are numbered from 0; a named parameter's name comes without its ':' prefix.
+    virtual int ParameterCount() const = 0;
+    virtual AnsiString ParameterName(int index) const = 0;
+    virtual void Bind(int index, const TDbValue& value) = 0;
+    virtual void ClearBindings() = 0;
+
+    // Runs the statement up to the next row; false when it has finished.
+    virtual bool Step() = 0;
+    // Makes the statement ready to run again; bindings are kept.
+    virtual void Reset() = 0;
+    // Rows changed by the last finished INSERT, UPDATE or DELETE of this connection.
+    virtual int RowsAffected() const = 0;
+
+    virtual int ColumnCount() const = 0;
+    virtual TDbColumnInfo ColumnInfo(int index) const = 0;
+    // The value of a column of the current row, in the engine's storage form (date-times as text).
+    virtual TDbValue Column(int index) const = 0;
+};
+
+class TDbConnection {
+public:
+    virtual ~TDbConnection() = default;
+
+    // The statement text in the engine's dialect (what the engine does not accept is rewritten).
+    virtual AnsiString TranslateSql(const AnsiString& sql) const = 0;
+    virtual std::unique_ptr<TDbStatement> Prepare(const AnsiString& sql) = 0;
+    // Runs statements without parameters, one after another.
+    virtual void ExecuteScript(const AnsiString& sql) = 0;
+    virtual Int64 LastInsertId() const = 0;
+
+    // Nesting levels are the caller's business: level 1 is the transaction, deeper levels savepoints.
+    virtual void BeginTransaction(int level) = 0;
+    virtual void CommitTransaction(int level) = 0;
+    virtual void RollbackTransaction(int level) = 0;
+
+    // The columns of a table in their declared order; raises EDbEngineError for an unknown table.
+    virtual std::vector<TDbColumnInfo> TableColumns(const AnsiString& table) = 0;
+    // The expression naming a row's hidden identity, or empty when the engine has none.
+    virtual AnsiString RowIdExpression() const = 0;
+    virtual AnsiString QuoteIdentifier(const AnsiString& name) const = 0;
+};
+
+struct TDbOpenOptions {
+    AnsiString FileName;
+    bool ReadOnly = false;
+    // Creates the file, and fails when it already exists. Without it a missing file fails.
+    bool CreateNew = false;
+};
+
+class TDbDriver {
+public:
+    virtual ~TDbDriver() = default;
+    virtual AnsiString Name() const = 0;
+    virtual std::unique_ptr<TDbConnection> Open(const TDbOpenOptions& options) = 0;
+};
+
+// Drivers are found by name, ignoring case; the SQLite driver is registered as "SQLite" and is the
+// default when a connection names none.
+void RegisterDbDriver(std::shared_ptr<TDbDriver> driver);
+std::shared_ptr<TDbDriver> FindDbDriver(const AnsiString& name);
+std::shared_ptr<TDbDriver> DefaultDbDriver();

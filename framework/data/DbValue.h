@@ -1,0 +1,68 @@
+// One value as it crosses the data layer: a field's content, a parameter, a key handed to Locate or
+// Lookup. It knows null, integers, floating point, text, booleans and date-times.
+#pragma once
+
+#include "framework/core/Types.h"
+
+#include <vector>
+
+// The column and field types the data layer knows.
+enum TFieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftDateTime,
+    ftAutoInc,
+    ftMemo,
+    ftWideString,
+    ftLargeint,
+};
+
+enum class TDbValueKind { Null, Integer, Float, Text, Boolean, DateTime };
+
+class TDbValue {
+public:
+    TDbValue() = default;
+    TDbValue(int value) : FKind(TDbValueKind::Integer), FInteger(value) {}
+    TDbValue(unsigned value) : FKind(TDbValueKind::Integer), FInteger(value) {}
+    TDbValue(long value) : FKind(TDbValueKind::Integer), FInteger(value) {}
+    TDbValue(long long value) : FKind(TDbValueKind::Integer), FInteger(value) {}
+    TDbValue(short value) : FKind(TDbValueKind::Integer), FInteger(value) {}
+    TDbValue(unsigned short value) : FKind(TDbValueKind::Integer), FInteger(value) {}
+    TDbValue(double value) : FKind(TDbValueKind::Float), FFloat(value) {}
+    TDbValue(float value) : FKind(TDbValueKind::Float), FFloat(value) {}
+    TDbValue(bool value) : FKind(TDbValueKind::Boolean), FInteger(value ? 1 : 0) {}
+    TDbValue(const char* value) : FKind(TDbValueKind::Text), FText(value) {}
+    TDbValue(const AnsiString& value) : FKind(TDbValueKind::Text), FText(value) {}
+    TDbValue(AnsiString&& value) : FKind(TDbValueKind::Text), FText(std::move(value)) {}
+
+    // A TDateTime is a double, so a date-time value has to be asked for by name.
+    static TDbValue DateTime(TDateTime value);
+    static TDbValue Null() { return TDbValue(); }
+
+    TDbValueKind Kind() const { return FKind; }
+    bool IsNull() const { return FKind == TDbValueKind::Null; }
+
+    // Conversions raise EConvertError with the offending text; a null converts to 0, "" or false.
+    Int64 AsInteger() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    AnsiString AsString() const;
+    // Text is read in the database's ISO form (see DateTimeToIsoText); numbers as days since 1899-12-30.
+    TDateTime AsDateTime() const;
+
+    // Same kind and same content (integers and booleans compare by number, texts byte by byte).
+    friend bool operator==(const TDbValue& a, const TDbValue& b);
+
+private:
+    TDbValueKind FKind = TDbValueKind::Null;
+    Int64 FInteger = 0;
+    double FFloat = 0.0;
+    AnsiString FText;
+};
+
+using TDbValues = std::vector<TDbValue>;

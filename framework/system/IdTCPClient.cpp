@@ -1,0 +1,249 @@
+// The line client on POSIX sockets. Disconnect may come from another thread while a read waits: it
+// shuts the socket down (which ends the wait) and closes the descriptor only after the reader and
+// writer have left, so a descriptor number is never reused under a running call.
+
+#include "framework/system/IdTCPClient.h"
+#include "framework/system/LinkIo.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+struct TIdTCPClient::TImpl {
+    std::mutex StateLock;       // guards Fd against Disconnect
+    std::mutex ReadLock;
+    std::mutex WriteLock;
+    std::atomic<int> Fd{-1};
+    std::atomic<bool> Closing{false};
+    std::atomic<bool> PeerClosed{false};
+    AnsiString Buffer;          // under ReadLock: bytes received and not yet returned
+    AnsiString Target;
+};
+
+namespace {
+
+[[noreturn]] void RaiseSocket(const AnsiString& what, int code)
+{
+    throw EIdSocketError(what + ": " + LinkIo::ErrorText(code), code);
+}
+
+// Waits for fd; the deadline is absolute (negative: none).
+LinkIo::TWaitResult WaitUntil(int fd, bool forWrite, Int64 deadline)
+{
+    int wait = -1;
+    if (deadline >= 0) {
+        Int64 left = deadline - LinkIo::NowMs();
+        wait = left < 0 ? 0 : static_cast<int>(std::min<Int64>(left, 0x7FFFFFFF));
+    }
+    return LinkIo::WaitFd(fd, forWrite, wait, nullptr);
+}
+
+} // namespace
+
+TIdTCPClient::TIdTCPClient() : FImpl(std::make_unique<TImpl>()) {}
+
+TIdTCPClient::~TIdTCPClient()
+{
+    Disconnect();
+}
+
+void TIdTCPClient::Connect()
+{
+    std::scoped_lock guard(FImpl->StateLock, FImpl->ReadLock, FImpl->WriteLock);
+    if (FImpl->Fd >= 0)
+        throw EIdAlreadyConnected("Already connected.");
+    const AnsiString target = FHost + ":" + std::to_string(FPort);
+    if (FHost.empty())
+        throw EIdSocketError("Cannot connect: no host given", EINVAL);
+    if (FPort <= 0 || FPort > 65535)
+        throw EIdSocketError("Cannot connect to " + target + ": the port is not valid", EINVAL);
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int rc = ::getaddrinfo(FHost.c_str(), std::to_string(FPort).c_str(), &hints, &found);
+    if (rc != 0)
+        throw EIdSocketError("Cannot resolve host \"" + FHost + "\": " + ::gai_strerror(rc),
+                             rc == EAI_SYSTEM ? errno : EHOSTUNREACH);
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
+
+    const Int64 deadline = FConnectTimeout > 0 ? LinkIo::NowMs() + FConnectTimeout : -1;
+    int lastError = ECONNREFUSED;
+    bool timedOut = false;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        int result = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (result != 0 && errno == EINPROGRESS) {
+            auto wait = WaitUntil(fd, true, deadline);
+            if (wait == LinkIo::TWaitResult::TimedOut) {
+                ::close(fd);
+                timedOut = true;
+                break;
+            }
+            int soError = 0;
+            socklen_t length = sizeof soError;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length);
+            result = soError == 0 ? 0 : -1;
+            errno = soError;
+        }
+        if (result != 0) {
+            lastError = errno;
+            ::close(fd);
+            continue;
+        }
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        FImpl->Buffer.clear();
+        FImpl->PeerClosed = false;
+        FImpl->Closing = false;
+        FImpl->Target = target;
+        FImpl->Fd = fd;
+        return;
+    }
+    if (timedOut)
+        throw EIdConnectTimeout("Connect to " + target + " timed out after " + std::to_string(FConnectTimeout) + " ms");
+    RaiseSocket("Cannot connect to " + target, lastError);
+}
+
+void TIdTCPClient::Disconnect()
+{
+    {
+        std::lock_guard<std::mutex> guard(FImpl->StateLock);
+        if (FImpl->Fd < 0)
+            return;
+        FImpl->Closing = true;
+        ::shutdown(FImpl->Fd, SHUT_RDWR);
+    }
+    std::scoped_lock guard(FImpl->StateLock, FImpl->ReadLock, FImpl->WriteLock);
+    if (FImpl->Fd >= 0) {
+        ::close(FImpl->Fd);
+        FImpl->Fd = -1;
+    }
+    FImpl->Buffer.clear();
+    FImpl->PeerClosed = false;
+    FImpl->Closing = false;
+}
+
+bool TIdTCPClient::Connected()
+{
+    std::lock_guard<std::mutex> guard(FImpl->ReadLock);
+    int fd = FImpl->Fd;
+    if (fd < 0 || FImpl->Closing)
+        return false;
+    if (!FImpl->PeerClosed) {
+        // Pick up what has arrived so an orderly close by the peer is noticed without a read.
+        char chunk[4096];
+        for (;;) {
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) {
+                FImpl->Buffer.append(chunk, static_cast<size_t>(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                FImpl->PeerClosed = true;
+            if (n < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+    }
+    return !FImpl->PeerClosed || !FImpl->Buffer.empty();
+}
+
+void TIdTCPClient::Write(const AnsiString& bytes)
+{
+    std::lock_guard<std::mutex> guard(FImpl->WriteLock);
+    int fd = FImpl->Fd;
+    if (fd < 0 || FImpl->Closing)
+        throw EIdNotConnected("Not Connected");
+    if (FImpl->PeerClosed)
+        throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            WaitUntil(fd, true, -1);
+            if (FImpl->Closing)
+                throw EIdNotConnected("Not Connected");
+            continue;
+        }
+        if (FImpl->Closing)
+            throw EIdNotConnected("Not Connected");
+        RaiseSocket("Cannot send to " + FImpl->Target, errno);
+    }
+}
+
+void TIdTCPClient::WriteLn(const AnsiString& text)
+{
+    Write(text + "\r\n");
+}
+
+AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
+{
+    std::lock_guard<std::mutex> guard(FImpl->ReadLock);
+    FReadLnTimedOut = false;
+    const AnsiString term = terminator.empty() ? AnsiString("\r\n") : terminator;
+    int timeout = timeoutMs == IdTimeoutDefault ? FReadTimeout : timeoutMs;
+    const Int64 deadline = timeout == IdTimeoutInfinite || timeout < 0 || (timeoutMs == IdTimeoutDefault && timeout == 0)
+                               ? -1
+                               : LinkIo::NowMs() + timeout;
+    size_t searchFrom = 0;
+    for (;;) {
+        size_t at = FImpl->Buffer.find(term, searchFrom);
+        if (at != AnsiString::npos) {
+            AnsiString line = FImpl->Buffer.substr(0, at);
+            FImpl->Buffer.erase(0, at + term.size());
+            return line;
+        }
+        if (FImpl->Buffer.size() > static_cast<size_t>(FMaxLineLength))
+            throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded: more than " +
+                                                 std::to_string(FMaxLineLength) + " bytes without a line end");
+        // The terminator may straddle the bytes already searched and the next ones.
+        searchFrom = FImpl->Buffer.size() >= term.size() ? FImpl->Buffer.size() - term.size() + 1 : 0;
+        int fd = FImpl->Fd;
+        if (fd < 0 || FImpl->Closing)
+            throw EIdNotConnected("Not Connected");
+        if (FImpl->PeerClosed) {
+            // What is left can never become a line.
+            FImpl->Buffer.clear();
+            throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+        }
+        if (WaitUntil(fd, false, deadline) == LinkIo::TWaitResult::TimedOut) {
+            FReadLnTimedOut = true;
+            return AnsiString();
+        }
+        char chunk[4096];
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            FImpl->Buffer.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (FImpl->Closing)
+            throw EIdNotConnected("Not Connected");
+        if (n == 0) {
+            FImpl->PeerClosed = true;
+            continue;
+        }
+        int code = errno;
+        FImpl->PeerClosed = true;
+        RaiseSocket("Connection to " + FImpl->Target + " lost", code);
+    }
+}

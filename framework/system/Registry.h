@@ -1,0 +1,149 @@
+// Settings with the registry's semantics, kept in one text file per user:
+// $XDG_CONFIG_HOME/vapordeck/registry.reg (XDG_CONFIG_HOME defaults to ~/.config), in the registry
+// export syntax. Root keys, keys opened with or without creation, typed values, sub-keys; key and
+// value names compare without case and keep the case they were created with.
+//
+// Every change is written at once and atomically (a temporary file, fsync, rename) under an advisory
+// lock, after re-reading the file if another process changed it. A line that cannot be read is
+// reported through the diagnostic handler and skipped; the first rewrite keeps a copy of the damaged
+// file as registry.reg.bad, so nothing that was there is lost.
+//
+// HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM is not stored: it lists the serial ports that the
+// installed enumerator finds, as values "\Device\Serial0", "\Device\Serial1", ... holding the port
+// names ("COM1" or a device path), and it is read-only.
+#pragma once
+
+#include "framework/core/SysUtils.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+using HKEY = std::uintptr_t;
+
+constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
+constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+constexpr HKEY HKEY_USERS = 0x80000003u;
+constexpr HKEY HKEY_PERFORMANCE_DATA = 0x80000004u;
+constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005u;
+constexpr HKEY HKEY_DYN_DATA = 0x80000006u;
+
+// Access rights: only the write bits matter (a key opened without them is read-only).
+constexpr Cardinal KEY_QUERY_VALUE = 0x0001;
+constexpr Cardinal KEY_SET_VALUE = 0x0002;
+constexpr Cardinal KEY_CREATE_SUB_KEY = 0x0004;
+constexpr Cardinal KEY_ENUMERATE_SUB_KEYS = 0x0008;
+constexpr Cardinal KEY_NOTIFY = 0x0010;
+constexpr Cardinal KEY_CREATE_LINK = 0x0020;
+constexpr Cardinal KEY_READ = 0x20019;
+constexpr Cardinal KEY_WRITE = 0x20006;
+constexpr Cardinal KEY_EXECUTE = 0x20019;
+constexpr Cardinal KEY_ALL_ACCESS = 0xF003F;
+
+// Value types as the store keeps them.
+constexpr Cardinal REG_NONE = 0;
+constexpr Cardinal REG_SZ = 1;
+constexpr Cardinal REG_EXPAND_SZ = 2;
+constexpr Cardinal REG_BINARY = 3;
+constexpr Cardinal REG_DWORD = 4;
+
+enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
+
+struct TRegDataInfo {
+    TRegDataType RegData = rdUnknown;
+    int DataSize = 0;
+};
+
+class TRegistry {
+public:
+    TRegistry();
+    explicit TRegistry(Cardinal access);
+    virtual ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    // Changing the root closes the current key.
+    HKEY GetRootKey() const { return FRootKey; }
+    void SetRootKey(HKEY value);
+    // A non-zero handle while a key is open.
+    HKEY GetCurrentKey() const { return FCurrentKey; }
+    // The open key's path below the root, without leading or trailing "\".
+    AnsiString GetCurrentPath() const;
+    Cardinal GetAccess() const { return FAccess; }
+    void SetAccess(Cardinal value) { FAccess = value; }
+    // Accepted for compatibility; every change is written at once.
+    bool GetLazyWrite() const { return FLazyWrite; }
+    void SetLazyWrite(bool value) { FLazyWrite = value; }
+
+    // `key` starting with "\" is taken from the root; otherwise from the open key (or the root when
+    // none is open). On success the key becomes the open key.
+    bool OpenKey(const AnsiString& key, bool canCreate);
+    bool OpenKeyReadOnly(const AnsiString& key);
+    void CloseKey();
+    // Creates the key and the keys above it; raises ERegistryException "Unable to create key %s" when
+    // it cannot. The open key does not change.
+    bool CreateKey(const AnsiString& key);
+    // Deletes the key with everything below it.
+    bool DeleteKey(const AnsiString& key);
+    bool KeyExists(const AnsiString& key);
+    bool HasSubKeys();
+    std::vector<AnsiString> GetKeyNames();
+    std::vector<AnsiString> GetValueNames();
+
+    // Values of the open key; the name "" is the key's default value.
+    bool ValueExists(const AnsiString& name);
+    bool DeleteValue(const AnsiString& name);
+    bool GetDataInfo(const AnsiString& name, TRegDataInfo& info);
+    TRegDataType GetDataType(const AnsiString& name);
+    // Bytes of the value (text counts its terminating zero); -1 when the value does not exist.
+    int GetDataSize(const AnsiString& name);
+
+    // A missing value reads as "" (as the platform's registry class does); a value of another type
+    // raises "Invalid data type for '%s'".
+    AnsiString ReadString(const AnsiString& name);
+    void WriteString(const AnsiString& name, const AnsiString& value);
+    void WriteExpandString(const AnsiString& name, const AnsiString& value);
+    // These raise "Failed to get data for '%s'" for a missing value and "Invalid data type for '%s'"
+    // for a value of another type or size.
+    int ReadInteger(const AnsiString& name);
+    void WriteInteger(const AnsiString& name, int value);
+    bool ReadBool(const AnsiString& name);
+    void WriteBool(const AnsiString& name, bool value);
+    double ReadFloat(const AnsiString& name);
+    void WriteFloat(const AnsiString& name, double value);
+    TDateTime ReadDateTime(const AnsiString& name);
+    void WriteDateTime(const AnsiString& name, TDateTime value);
+    TDateTime ReadDate(const AnsiString& name) { return ReadDateTime(name); }
+    void WriteDate(const AnsiString& name, TDateTime value) { WriteDateTime(name, value); }
+    TDateTime ReadTime(const AnsiString& name) { return ReadDateTime(name); }
+    void WriteTime(const AnsiString& name, TDateTime value) { WriteDateTime(name, value); }
+    // Copies the value into buffer and returns its size; 0 for a missing value. A value that is not
+    // binary or does not fit raises "Invalid data type for '%s'".
+    int ReadBinaryData(const AnsiString& name, void* buffer, int bufferSize);
+    void WriteBinaryData(const AnsiString& name, const void* buffer, int bufferSize);
+
+private:
+    bool OpenKeyWith(const AnsiString& key, bool canCreate, bool readOnly);
+    std::vector<AnsiString> AbsolutePath(const AnsiString& key) const;
+    bool CanWrite() const;
+    void PutData(const AnsiString& name, Cardinal type, std::vector<Byte> data);
+    bool GetData(const AnsiString& name, Cardinal& type, std::vector<Byte>& data);
+
+    HKEY FRootKey = HKEY_CURRENT_USER;
+    HKEY FCurrentKey = 0;
+    std::vector<AnsiString> FCurrentPath;  // components below the root, as the store spells them
+    bool FReadOnly = false;
+    Cardinal FAccess = KEY_ALL_ACCESS;
+    bool FLazyWrite = true;
+};
+
+// The provider of the serial-port list behind HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM.
+// Without one the key does not exist.
+void SetSerialPortEnumerator(std::function<std::vector<AnsiString>()> enumerator);
+
+// Receives the reports about the settings file (a line skipped, a copy kept); stderr without one.
+void SetRegistryDiagnosticHandler(std::function<void(const AnsiString& message)> handler);
+
+// The settings file in use (follows XDG_CONFIG_HOME at every call).
+AnsiString RegistryFileName();

@@ -1,0 +1,409 @@
+// The serial line on a tty: termios2 with an arbitrary rate (the bus runs at 14400 baud, which has no
+// standard speed constant), the modem lines, and the comm time-out model emulated with poll().
+// <termios.h> cannot be included together with the kernel's termios2 definitions, so this unit uses
+// the kernel interface alone.
+
+#include "framework/system/SerialPort.h"
+#include "framework/system/LinkIo.h"
+
+#include <asm/termbits.h>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void RaiseOsError(const AnsiString& what, const AnsiString& port, int code)
+{
+    throw ESerialError(what + " " + port + ": " + LinkIo::ErrorText(code), code);
+}
+
+} // namespace
+
+struct TSerialPort::TImpl {
+    int Fd = -1;
+    AnsiString PortName;
+    AnsiString DevicePath;
+    TSerialSettings Settings;
+    TSerialTimeouts Timeouts;
+    LinkIo::TWakeEvent Cancel;
+
+    AnsiString Describe() const
+    {
+        return PortName == DevicePath ? PortName : PortName + " (" + DevicePath + ")";
+    }
+
+    void RequireOpen() const
+    {
+        if (Fd < 0)
+            throw ESerialError("The serial port is not open", EBADF);
+    }
+};
+
+TSerialPort::TSerialPort() : FImpl(std::make_unique<TImpl>()) {}
+
+TSerialPort::~TSerialPort()
+{
+    Close();
+}
+
+AnsiString TSerialPort::DevicePathFor(const AnsiString& portName)
+{
+    if (!portName.empty() && portName[0] == '/')
+        return portName;
+    if (portName.size() >= 3 && SameText(portName.substr(0, 3), "COM")) {
+        AnsiString digits = portName.substr(3);
+        // Some callers write the device form "COM3:"; the colon is not part of the number.
+        if (!digits.empty() && digits.back() == ':')
+            digits.pop_back();
+        bool allDigits = !digits.empty() && digits.size() <= 4 &&
+                         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        int number = allDigits ? std::stoi(digits) : 0;
+        if (number < 1)
+            throw EConvertError("\"" + portName + "\" is not a valid serial port name");
+        return "/dev/ttyS" + std::to_string(number - 1);
+    }
+    if (portName.empty())
+        throw EConvertError("No serial port name given");
+    return "/dev/" + portName;
+}
+
+void TSerialPort::Open(const AnsiString& portName)
+{
+    Close();
+    AnsiString path;
+    try {
+        path = DevicePathFor(portName);
+    } catch (const EConvertError& e) {
+        throw ESerialError(e.Message(), EINVAL);
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        RaiseOsError("Cannot open serial port", portName == path ? path : portName + " (" + path + ")", errno);
+    auto fail = [&](const AnsiString& what, int code) {
+        ::close(fd);
+        RaiseOsError(what, portName == path ? path : portName + " (" + path + ")", code);
+    };
+    if (!::isatty(fd))
+        fail("Not a serial device:", ENOTTY);
+    // Opened without sharing: a second open of the same port, from this or another program, is refused.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail("Serial port is in use by another program:", errno == EWOULDBLOCK ? EBUSY : errno);
+
+    termios2 tio{};
+    if (::ioctl(fd, TCGETS2, &tio) != 0)
+        fail("Cannot read the settings of serial port", errno);
+
+    FImpl->Fd = fd;
+    FImpl->PortName = portName;
+    FImpl->DevicePath = path;
+    FImpl->Cancel.Clear();
+
+    // Start from what the driver reports, so reading the settings before setting them works.
+    TSerialSettings current;
+    current.BaudRate = tio.c_ospeed;
+    switch (tio.c_cflag & CSIZE) {
+    case CS5: current.ByteSize = 5; break;
+    case CS6: current.ByteSize = 6; break;
+    case CS7: current.ByteSize = 7; break;
+    default: current.ByteSize = 8; break;
+    }
+    if (tio.c_cflag & PARENB) {
+        if (tio.c_cflag & CMSPAR)
+            current.Parity = (tio.c_cflag & PARODD) ? TSerialParity::Mark : TSerialParity::Space;
+        else
+            current.Parity = (tio.c_cflag & PARODD) ? TSerialParity::Odd : TSerialParity::Even;
+    }
+    current.StopBits = (tio.c_cflag & CSTOPB) ? TSerialStopBits::Two : TSerialStopBits::One;
+    current.ParityCheck = (tio.c_iflag & INPCK) != 0;
+    current.CtsFlow = (tio.c_cflag & CRTSCTS) != 0;
+    current.XonXoffOut = (tio.c_iflag & IXON) != 0;
+    current.XonXoffIn = (tio.c_iflag & IXOFF) != 0;
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) == 0) {
+        current.DtrControl = (lines & TIOCM_DTR) ? TSerialDtrControl::Enable : TSerialDtrControl::Disable;
+        current.RtsControl = (lines & TIOCM_RTS) ? TSerialRtsControl::Enable : TSerialRtsControl::Disable;
+    }
+    FImpl->Settings = current;
+    FImpl->Timeouts = TSerialTimeouts{};
+
+    // Raw from the start: no echo, no line editing, no character translation, reads never block.
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | IUCLC);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag |= CREAD | CLOCAL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (::ioctl(fd, TCSETS2, &tio) != 0) {
+        int code = errno;
+        Close();
+        RaiseOsError("Cannot set raw mode on serial port", portName, code);
+    }
+}
+
+void TSerialPort::Close()
+{
+    if (FImpl->Fd >= 0) {
+        ::flock(FImpl->Fd, LOCK_UN);
+        ::close(FImpl->Fd);
+        FImpl->Fd = -1;
+    }
+}
+
+bool TSerialPort::IsOpen() const
+{
+    return FImpl->Fd >= 0;
+}
+
+AnsiString TSerialPort::GetPortName() const
+{
+    return FImpl->PortName;
+}
+
+AnsiString TSerialPort::GetDevicePath() const
+{
+    return FImpl->DevicePath;
+}
+
+void TSerialPort::SetSettings(const TSerialSettings& settings)
+{
+    FImpl->RequireOpen();
+    const AnsiString port = FImpl->Describe();
+    if (settings.BaudRate == 0)
+        throw ESerialError("Baud rate 0 is not valid for serial port " + port, EINVAL);
+    if (settings.ByteSize < 5 || settings.ByteSize > 8)
+        throw ESerialError(IntToStr(settings.ByteSize) + " data bits are not valid for serial port " + port, EINVAL);
+    if (settings.StopBits == TSerialStopBits::OneAndHalf && settings.ByteSize != 5)
+        throw ESerialError("1.5 stop bits need 5 data bits on serial port " + port, EINVAL);
+
+    termios2 tio{};
+    if (::ioctl(FImpl->Fd, TCGETS2, &tio) != 0)
+        RaiseOsError("Cannot read the settings of serial port", port, errno);
+    tio.c_cflag &= ~(CBAUD | CIBAUD | CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= BOTHER | CREAD | CLOCAL;
+    tio.c_ispeed = settings.BaudRate;
+    tio.c_ospeed = settings.BaudRate;
+    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    tio.c_cflag |= sizes[settings.ByteSize - 5];
+    switch (settings.Parity) {
+    case TSerialParity::None: break;
+    case TSerialParity::Odd: tio.c_cflag |= PARENB | PARODD; break;
+    case TSerialParity::Even: tio.c_cflag |= PARENB; break;
+    case TSerialParity::Mark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case TSerialParity::Space: tio.c_cflag |= PARENB | CMSPAR; break;
+    }
+    if (settings.StopBits != TSerialStopBits::One)
+        tio.c_cflag |= CSTOPB;
+    if (settings.CtsFlow || settings.RtsControl == TSerialRtsControl::Handshake)
+        tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~(INPCK | IGNPAR | IXON | IXOFF);
+    if (settings.ParityCheck && settings.Parity != TSerialParity::None)
+        tio.c_iflag |= INPCK;
+    if (settings.XonXoffOut)
+        tio.c_iflag |= IXON;
+    if (settings.XonXoffIn)
+        tio.c_iflag |= IXOFF;
+    if (::ioctl(FImpl->Fd, TCSETS2, &tio) != 0) {
+        int code = errno;
+        throw ESerialError("Serial port " + port + " does not accept " + std::to_string(settings.BaudRate) +
+                               " baud with these line settings: " + LinkIo::ErrorText(code),
+                           code);
+    }
+    // The driver may round a rate it cannot make; a rate it silently replaced is an unsupported speed.
+    // Only the rate is checked: a pseudo-terminal reports 8 data bits and no parity whatever was set.
+    termios2 check{};
+    if (::ioctl(FImpl->Fd, TCGETS2, &check) == 0 && (check.c_cflag & CBAUD) == BOTHER && check.c_ospeed != 0) {
+        double ratio = static_cast<double>(check.c_ospeed) / settings.BaudRate;
+        if (ratio < 0.97 || ratio > 1.03)
+            throw ESerialError("Serial port " + port + " does not support " + std::to_string(settings.BaudRate) +
+                                   " baud (the driver set " + std::to_string(check.c_ospeed) + ")",
+                               EINVAL);
+    }
+
+    // Modem lines: DTR and RTS are driven only where the driver has them; a pseudo-terminal has none.
+    int dtr = TIOCM_DTR;
+    bool dtrOn = settings.DtrControl != TSerialDtrControl::Disable;
+    ::ioctl(FImpl->Fd, dtrOn ? TIOCMBIS : TIOCMBIC, &dtr);
+    if (settings.RtsControl == TSerialRtsControl::Enable || settings.RtsControl == TSerialRtsControl::Disable) {
+        int rts = TIOCM_RTS;
+        ::ioctl(FImpl->Fd, settings.RtsControl == TSerialRtsControl::Enable ? TIOCMBIS : TIOCMBIC, &rts);
+    }
+    serial_rs485 rs485{};
+    if (::ioctl(FImpl->Fd, TIOCGRS485, &rs485) == 0) {
+        bool wanted = settings.RtsControl == TSerialRtsControl::Toggle;
+        if (wanted != ((rs485.flags & SER_RS485_ENABLED) != 0)) {
+            if (wanted)
+                rs485.flags |= SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+            else
+                rs485.flags &= ~SER_RS485_ENABLED;
+            ::ioctl(FImpl->Fd, TIOCSRS485, &rs485);
+        }
+    }
+    FImpl->Settings = settings;
+}
+
+TSerialSettings TSerialPort::GetSettings() const
+{
+    return FImpl->Settings;
+}
+
+void TSerialPort::SetTimeouts(const TSerialTimeouts& timeouts)
+{
+    FImpl->Timeouts = timeouts;
+}
+
+TSerialTimeouts TSerialPort::GetTimeouts() const
+{
+    return FImpl->Timeouts;
+}
+
+void TSerialPort::Purge(bool receive, bool transmit)
+{
+    FImpl->RequireOpen();
+    if (!receive && !transmit)
+        return;
+    int which = receive && transmit ? TCIOFLUSH : receive ? TCIFLUSH : TCOFLUSH;
+    if (::ioctl(FImpl->Fd, TCFLSH, which) != 0)
+        RaiseOsError("Cannot purge serial port", FImpl->Describe(), errno);
+}
+
+int TSerialPort::Read(void* buffer, int count)
+{
+    FImpl->RequireOpen();
+    if (FImpl->Cancel.IsSignalled()) {
+        FImpl->Cancel.Clear();
+        return 0;
+    }
+    if (count <= 0)
+        return 0;
+    const TSerialTimeouts t = FImpl->Timeouts;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    int got = 0;
+    auto RaiseDisconnected = [&](int code) {
+        throw ESerialError("Serial port " + FImpl->Describe() + " was disconnected: " + LinkIo::ErrorText(code), code);
+    };
+
+    // Reads what is there without waiting; raises when the device went away.
+    auto readAvailable = [&]() {
+        for (;;) {
+            ssize_t n = ::read(FImpl->Fd, bytes + got, static_cast<size_t>(count - got));
+            if (n > 0) {
+                got += static_cast<int>(n);
+                return true;
+            }
+            // A raw tty with no minimum count answers 0 when nothing is there.
+            if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                return false;
+            if (errno == EINTR)
+                continue;
+            RaiseDisconnected(errno);
+        }
+    };
+
+    const bool intervalMax = t.ReadIntervalTimeout == SerialMaxTimeout;
+    if (intervalMax && t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0) {
+        readAvailable();
+        return got;
+    }
+    Int64 totalMs = -1;
+    Int64 intervalMs = t.ReadIntervalTimeout;
+    bool returnOnFirstByte = false;
+    if (intervalMax && t.ReadTotalTimeoutMultiplier == SerialMaxTimeout && t.ReadTotalTimeoutConstant > 0 &&
+        t.ReadTotalTimeoutConstant < SerialMaxTimeout) {
+        totalMs = t.ReadTotalTimeoutConstant;
+        intervalMs = 0;
+        returnOnFirstByte = true;
+    } else {
+        if (intervalMax)
+            intervalMs = 0;
+        if (t.ReadTotalTimeoutMultiplier != 0 || t.ReadTotalTimeoutConstant != 0)
+            totalMs = static_cast<Int64>(t.ReadTotalTimeoutMultiplier) * count + t.ReadTotalTimeoutConstant;
+    }
+
+    const Int64 start = LinkIo::NowMs();
+    Int64 lastByteAt = start;
+    while (got < count) {
+        int before = got;
+        if (readAvailable() && got > before) {
+            lastByteAt = LinkIo::NowMs();
+            if (returnOnFirstByte || got >= count)
+                break;
+        }
+        Int64 now = LinkIo::NowMs();
+        Int64 wait = -1;
+        if (totalMs >= 0)
+            wait = start + totalMs - now;
+        if (intervalMs > 0 && got > 0) {
+            Int64 intervalLeft = lastByteAt + intervalMs - now;
+            wait = wait < 0 ? intervalLeft : std::min(wait, intervalLeft);
+        }
+        if (wait == 0 || (wait < 0 && (totalMs >= 0 || (intervalMs > 0 && got > 0))))
+            break;
+        auto result = LinkIo::WaitFd(FImpl->Fd, false, static_cast<int>(std::min<Int64>(wait, 0x7FFFFFFF)), &FImpl->Cancel);
+        if (result == LinkIo::TWaitResult::Woken) {
+            FImpl->Cancel.Clear();
+            break;
+        }
+        if (result == LinkIo::TWaitResult::HangUp) {
+            if (got > 0)
+                break;
+            RaiseDisconnected(EIO);
+        }
+    }
+    return got;
+}
+
+int TSerialPort::Write(const void* buffer, int count)
+{
+    FImpl->RequireOpen();
+    if (FImpl->Cancel.IsSignalled()) {
+        FImpl->Cancel.Clear();
+        return 0;
+    }
+    if (count <= 0)
+        return 0;
+    const TSerialTimeouts t = FImpl->Timeouts;
+    Int64 totalMs = -1;
+    if (t.WriteTotalTimeoutMultiplier != 0 || t.WriteTotalTimeoutConstant != 0)
+        totalMs = static_cast<Int64>(t.WriteTotalTimeoutMultiplier) * count + t.WriteTotalTimeoutConstant;
+    const Int64 start = LinkIo::NowMs();
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    int sent = 0;
+    while (sent < count) {
+        ssize_t n = ::write(FImpl->Fd, bytes + sent, static_cast<size_t>(count - sent));
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            RaiseOsError("Cannot write to serial port", FImpl->Describe(), errno);
+        Int64 wait = -1;
+        if (totalMs >= 0) {
+            wait = start + totalMs - LinkIo::NowMs();
+            if (wait <= 0)
+                break;
+        }
+        auto result = LinkIo::WaitFd(FImpl->Fd, true, static_cast<int>(std::min<Int64>(wait, 0x7FFFFFFF)), &FImpl->Cancel);
+        if (result == LinkIo::TWaitResult::Woken) {
+            FImpl->Cancel.Clear();
+            break;
+        }
+        if (result == LinkIo::TWaitResult::HangUp)
+            RaiseOsError("Serial port was disconnected:", FImpl->Describe(), EIO);
+    }
+    return sent;
+}
+
+void TSerialPort::CancelIo()
+{
+    FImpl->Cancel.Signal();
+}

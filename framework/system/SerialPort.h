@@ -1,0 +1,101 @@
+// The serial line: a tty device opened by its port name, configured for the controller bus, and read
+// with the comm time-out model of the platform the application was written for (an interval between
+// bytes, a total time-out per call), which termios cannot express, so it is emulated with poll().
+#pragma once
+
+#include "framework/core/SysUtils.h"
+
+#include <memory>
+
+// A failed serial operation. The message names the port and the OS reason; ErrorCode() is the OS
+// error number (errno), 0 when the failure is not an OS error (an unsupported setting).
+class ESerialError : public EInOutError {
+public:
+    ESerialError(const AnsiString& message, int errorCode) : EInOutError(message), FErrorCode(errorCode) {}
+    int ErrorCode() const { return FErrorCode; }
+
+private:
+    int FErrorCode = 0;
+};
+
+enum class TSerialParity { None, Odd, Even, Mark, Space };
+enum class TSerialStopBits { One, OneAndHalf, Two };
+enum class TSerialDtrControl { Disable, Enable, Handshake };
+enum class TSerialRtsControl { Disable, Enable, Handshake, Toggle };
+
+// Line settings. Reading them back gives what was last set, not what the driver reports: a
+// pseudo-terminal accepts 7 data bits and parity but reports 8 bits without parity afterwards.
+struct TSerialSettings {
+    DWORD BaudRate = 9600;
+    Byte ByteSize = 8;                      // 5 to 8
+    TSerialParity Parity = TSerialParity::None;
+    TSerialStopBits StopBits = TSerialStopBits::One;
+    bool ParityCheck = false;               // received bytes with a parity error are read as NUL
+    bool CtsFlow = false;                   // hardware flow control (RTS/CTS)
+    bool XonXoffOut = false;
+    bool XonXoffIn = false;
+    TSerialDtrControl DtrControl = TSerialDtrControl::Disable;
+    // Toggle is the RS-485 direction control; it is asked of the driver and silently left out where the
+    // driver has no RS-485 mode (pseudo-terminals, most on-board ports). Auto-direction adapters need nothing.
+    TSerialRtsControl RtsControl = TSerialRtsControl::Enable;
+};
+
+// Time-outs in milliseconds, with the meaning of the platform's comm time-outs:
+// - a read returns when the count has arrived, or ReadIntervalTimeout (0: unused) after the last byte
+//   received once at least one has come, or when the total time-out
+//   ReadTotalTimeoutMultiplier * count + ReadTotalTimeoutConstant (both 0: none) has passed;
+// - ReadIntervalTimeout = MAXDWORD with both totals 0 returns at once with what has arrived;
+// - ReadIntervalTimeout and ReadTotalTimeoutMultiplier = MAXDWORD with a constant between 0 and MAXDWORD
+//   returns at once when bytes are there, else with the first byte or after the constant;
+// - a write gives up after WriteTotalTimeoutMultiplier * count + WriteTotalTimeoutConstant (both 0: never).
+struct TSerialTimeouts {
+    DWORD ReadIntervalTimeout = 0;
+    DWORD ReadTotalTimeoutMultiplier = 0;
+    DWORD ReadTotalTimeoutConstant = 0;
+    DWORD WriteTotalTimeoutMultiplier = 0;
+    DWORD WriteTotalTimeoutConstant = 0;
+};
+
+inline constexpr DWORD SerialMaxTimeout = 0xFFFFFFFFu;
+
+class TSerialPort {
+public:
+    TSerialPort();
+    ~TSerialPort();
+    TSerialPort(const TSerialPort&) = delete;
+    TSerialPort& operator=(const TSerialPort&) = delete;
+
+    // "COMn" (any case) is /dev/ttyS(n-1); a name that starts with "/" is a device path; any other
+    // name is taken as a device under /dev ("ttyUSB0"). Raises EConvertError for "COM0" or "COMx".
+    static AnsiString DevicePathFor(const AnsiString& portName);
+
+    // Opens the port for exclusive use, raw, with the driver's current settings read as the starting
+    // point. Raises ESerialError (missing device, no permission, in use, not a serial device).
+    void Open(const AnsiString& portName);
+    void Close();
+    bool IsOpen() const;
+    AnsiString GetPortName() const;
+    AnsiString GetDevicePath() const;
+
+    // Applies the settings; raises ESerialError for a setting the driver refuses (an unsupported speed)
+    // or that is out of range. Every rate, standard or not, is set through the arbitrary-rate interface.
+    void SetSettings(const TSerialSettings& settings);
+    TSerialSettings GetSettings() const;
+    void SetTimeouts(const TSerialTimeouts& timeouts);
+    TSerialTimeouts GetTimeouts() const;
+
+    // Discards what was received and not yet read, and/or what was written and not yet sent.
+    void Purge(bool receive, bool transmit);
+    // Reads up to count bytes under the time-outs; returns the number read (0 when none came).
+    int Read(void* buffer, int count);
+    // Writes under the write time-out; returns the number of bytes handed to the driver.
+    int Write(const void* buffer, int count);
+
+    // Ends the read or write in progress at once (it returns what it has). Safe from any thread; when
+    // no call is in progress, the next one returns at once instead, so a shutdown never waits a time-out.
+    void CancelIo();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,275 @@
+// The timer service: a table of periodic timers and one dispatch that fires the due ones in time
+// order. In real time a single-shot QTimer on the UI thread is armed for the earliest deadline.
+#include "framework/system/Timers.h"
+
+#include "framework/system/EventLoop.h"
+#include "framework/system/TimersInternal.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr Cardinal MinimumIntervalMs = 10;
+
+struct TTimerEntry {
+    Cardinal Interval = 0;
+    Int64 Due = 0;
+    UInt64 Order = 0;  // keeps timers due at the same moment in the order they were scheduled
+    std::shared_ptr<std::function<void()>> Callback;
+};
+
+struct TScheduler {
+    std::mutex Mutex;
+    std::map<Cardinal, TTimerEntry> Timers;
+    Cardinal NextId = 1;
+    UInt64 NextOrder = 0;
+    bool Virtual = false;
+    Int64 VirtualNow = 0;
+    QTimer* Driver = nullptr;
+    bool ArmPosted = false;
+};
+
+TScheduler& Scheduler()
+{
+    static TScheduler* scheduler = new TScheduler;
+    return *scheduler;
+}
+
+Int64 SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Int64 NowLocked(const TScheduler& s)
+{
+    return s.Virtual ? s.VirtualNow : SteadyMs();
+}
+
+void Schedule(TScheduler& s, TTimerEntry& entry, Int64 due)
+{
+    entry.Due = due;
+    entry.Order = s.NextOrder++;
+}
+
+void DispatchDue(bool realTime, Int64 limit);
+
+void DriverGone()
+{
+    TScheduler& s = Scheduler();
+    QTimer* driver = nullptr;
+    {
+        std::lock_guard lock(s.Mutex);
+        driver = s.Driver;
+        s.Driver = nullptr;
+        s.ArmPosted = false;
+    }
+    delete driver;
+}
+
+// Arms the real-time driver for the earliest deadline. UI thread only.
+void Arm()
+{
+    TScheduler& s = Scheduler();
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    std::unique_lock lock(s.Mutex);
+    s.ArmPosted = false;
+    if (s.Driver == nullptr) {
+        lock.unlock();
+        auto* driver = new QTimer;
+        driver->setSingleShot(true);
+        driver->setTimerType(Qt::PreciseTimer);
+        QObject::connect(driver, &QTimer::timeout, [] { DispatchDue(true, 0); });
+        qAddPostRoutine(DriverGone);
+        lock.lock();
+        s.Driver = driver;
+    }
+    if (s.Virtual || s.Timers.empty()) {
+        s.Driver->stop();
+        return;
+    }
+    Int64 earliest = s.Timers.begin()->second.Due;
+    for (const auto& [id, entry] : s.Timers)
+        earliest = std::min(earliest, entry.Due);
+    const Int64 wait = std::clamp<Int64>(earliest - SteadyMs(), 0, 0x7FFFFFFF);
+    s.Driver->start(static_cast<int>(wait));
+}
+
+// Re-arms from any thread: timers may be changed off the UI thread, the QTimer may not.
+void Rearm()
+{
+    if (IsUiThread()) {
+        Arm();
+        return;
+    }
+    TScheduler& s = Scheduler();
+    {
+        std::lock_guard lock(s.Mutex);
+        if (s.ArmPosted)
+            return;
+        s.ArmPosted = true;
+    }
+    PostToUiThread(Arm);
+}
+
+// Fires the due timers one at a time, earliest first. In real time the limit is the present moment,
+// re-read after every callback; in virtual time it is the target of the advance.
+void DispatchDue(bool realTime, Int64 limit)
+{
+    TScheduler& s = Scheduler();
+    for (;;) {
+        std::shared_ptr<std::function<void()>> callback;
+        {
+            std::lock_guard lock(s.Mutex);
+            const Int64 now = realTime ? SteadyMs() : limit;
+            auto next = s.Timers.end();
+            for (auto it = s.Timers.begin(); it != s.Timers.end(); ++it) {
+                if (it->second.Due > now)
+                    continue;
+                if (next == s.Timers.end() || it->second.Due < next->second.Due ||
+                    (it->second.Due == next->second.Due && it->second.Order < next->second.Order))
+                    next = it;
+            }
+            if (next == s.Timers.end())
+                break;
+            TTimerEntry& entry = next->second;
+            if (realTime) {
+                // A late timer fires once and starts a fresh period rather than firing in a burst.
+                const Int64 following = entry.Due + entry.Interval;
+                Schedule(s, entry, following <= now ? now + entry.Interval : following);
+            } else {
+                s.VirtualNow = entry.Due;
+                Schedule(s, entry, entry.Due + entry.Interval);
+            }
+            callback = entry.Callback;
+        }
+        try {
+            (*callback)();
+        } catch (...) {
+            ReportUiException(nullptr, std::current_exception());
+        }
+    }
+    if (realTime)
+        Arm();
+}
+
+}  // namespace
+
+Cardinal AddTimer(Cardinal intervalMs, std::function<void()> callback)
+{
+    TScheduler& s = Scheduler();
+    Cardinal id = 0;
+    {
+        std::lock_guard lock(s.Mutex);
+        do {
+            id = s.NextId++;
+        } while (id == 0 || s.Timers.count(id) != 0);
+        TTimerEntry& entry = s.Timers[id];
+        entry.Interval = std::max(intervalMs, MinimumIntervalMs);
+        entry.Callback = std::make_shared<std::function<void()>>(std::move(callback));
+        Schedule(s, entry, NowLocked(s) + entry.Interval);
+    }
+    Rearm();
+    return id;
+}
+
+bool RestartTimer(Cardinal id, Cardinal intervalMs)
+{
+    TScheduler& s = Scheduler();
+    {
+        std::lock_guard lock(s.Mutex);
+        auto it = s.Timers.find(id);
+        if (it == s.Timers.end())
+            return false;
+        it->second.Interval = std::max(intervalMs, MinimumIntervalMs);
+        Schedule(s, it->second, NowLocked(s) + it->second.Interval);
+    }
+    Rearm();
+    return true;
+}
+
+bool RemoveTimer(Cardinal id)
+{
+    TScheduler& s = Scheduler();
+    std::shared_ptr<std::function<void()>> callback;
+    {
+        std::lock_guard lock(s.Mutex);
+        auto it = s.Timers.find(id);
+        if (it == s.Timers.end())
+            return false;
+        // Released outside the lock: the callback's captures may own objects that touch timers.
+        callback = std::move(it->second.Callback);
+        s.Timers.erase(it);
+    }
+    callback.reset();
+    Rearm();
+    return true;
+}
+
+bool TimerExists(Cardinal id)
+{
+    TScheduler& s = Scheduler();
+    std::lock_guard lock(s.Mutex);
+    return s.Timers.count(id) != 0;
+}
+
+Int64 TimerClockMs()
+{
+    TScheduler& s = Scheduler();
+    std::lock_guard lock(s.Mutex);
+    return NowLocked(s);
+}
+
+namespace TimersInternal {
+
+void EnterVirtualTime()
+{
+    TScheduler& s = Scheduler();
+    {
+        std::lock_guard lock(s.Mutex);
+        const Int64 real = SteadyMs();
+        for (auto& [id, entry] : s.Timers)
+            entry.Due = std::max<Int64>(entry.Due - real, 0);
+        s.Virtual = true;
+        s.VirtualNow = 0;
+    }
+    Rearm();
+}
+
+void LeaveVirtualTime()
+{
+    TScheduler& s = Scheduler();
+    {
+        std::lock_guard lock(s.Mutex);
+        const Int64 real = SteadyMs();
+        for (auto& [id, entry] : s.Timers)
+            entry.Due = real + std::max<Int64>(entry.Due - s.VirtualNow, 0);
+        s.Virtual = false;
+    }
+    Rearm();
+}
+
+void AdvanceVirtualTime(Int64 target)
+{
+    DispatchDue(false, target);
+    TScheduler& s = Scheduler();
+    std::lock_guard lock(s.Mutex);
+    s.VirtualNow = std::max(s.VirtualNow, target);
+}
+
+Int64 VirtualNow()
+{
+    TScheduler& s = Scheduler();
+    std::lock_guard lock(s.Mutex);
+    return s.VirtualNow;
+}
+
+}  // namespace TimersInternal

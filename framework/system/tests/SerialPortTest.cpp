@@ -1,0 +1,301 @@
+// The serial line through the comm calls, on a pseudo-terminal: names, opening errors, the bus line
+// settings at every rate, the read time-out model, purge, and closing a handle under a running read.
+
+#include "framework/system/CommApi.h"
+#include "framework/system/PseudoTerminal.h"
+#include "framework/system/SerialPort.h"
+#include "framework/system/SerialPortList.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Int64 MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A pseudo-terminal whose slave is opened through CreateFile, as the application opens its port.
+class SerialLine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Pty.Open();
+        Handle = CreateFile(Pty.GetSlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+        ASSERT_NE(Handle, INVALID_HANDLE_VALUE) << CommErrorText();
+    }
+
+    void TearDown() override
+    {
+        if (Handle != INVALID_HANDLE_VALUE)
+            CloseHandle(Handle);
+    }
+
+    void SetTimeouts(DWORD interval, DWORD multiplier, DWORD constant)
+    {
+        COMMTIMEOUTS t;
+        t.ReadIntervalTimeout = interval;
+        t.ReadTotalTimeoutMultiplier = multiplier;
+        t.ReadTotalTimeoutConstant = constant;
+        ASSERT_TRUE(SetCommTimeouts(Handle, &t));
+    }
+
+    AnsiString Read(DWORD count)
+    {
+        AnsiString buffer(count, '\0');
+        DWORD got = 0;
+        EXPECT_TRUE(ReadFile(Handle, buffer.data(), count, &got, nullptr)) << CommErrorText();
+        buffer.resize(got);
+        return buffer;
+    }
+
+    TPseudoTerminal Pty;
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+};
+
+} // namespace
+
+TEST(SerialPortName, ComNamesMapToOnBoardDevicesAndPathsStayAsGiven)
+{
+    struct Case { AnsiString name; AnsiString path; } cases[] = {
+        {"COM1", "/dev/ttyS0"},
+        {"COM3", "/dev/ttyS2"},
+        {"com12", "/dev/ttyS11"},
+        {"COM2:", "/dev/ttyS1"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/tmp/kiln-bus", "/tmp/kiln-bus"},
+        {"ttyACM1", "/dev/ttyACM1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TSerialPort::DevicePathFor(c.name), c.path);
+    }
+    for (const char* bad : {"COM0", "COMx", "COM", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(TSerialPort::DevicePathFor(bad), EConvertError);
+    }
+}
+
+TEST(SerialPortOpen, FailuresNameThePortAndTheReason)
+{
+    HANDLE h = CreateFile("/dev/ttyVdNoSuchPort", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_NE(CommErrorText().find("/dev/ttyVdNoSuchPort"), AnsiString::npos) << CommErrorText();
+    EXPECT_NE(CommErrorText().find("No such file or directory"), AnsiString::npos) << CommErrorText();
+
+    // A regular file is not a serial port, whatever its name.
+    EXPECT_EQ(CreateFile("/dev/null", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+    EXPECT_NE(CommErrorText().find("Not a serial device"), AnsiString::npos) << CommErrorText();
+
+    TSerialPort port;
+    try {
+        port.Open("COM77");
+        FAIL() << "COM77 opened";
+    } catch (const ESerialError& e) {
+        EXPECT_NE(e.Message().find("COM77 (/dev/ttyS76)"), AnsiString::npos) << e.Message();
+    }
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerialLine, ASecondOpenOfTheSamePortIsRefused)
+{
+    HANDLE second = CreateFile(Pty.GetSlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_NE(CommErrorText().find("in use"), AnsiString::npos) << CommErrorText();
+}
+
+TEST_F(SerialLine, BusSettingsAreAcceptedAtEveryRateAndReadBackAsSet)
+{
+    // A pseudo-terminal keeps neither 7 data bits nor parity; the settings read back are those set.
+    for (DWORD rate : {1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u, 57600u}) {
+        SCOPED_TRACE(rate);
+        DCB dcb;
+        ASSERT_TRUE(GetCommState(Handle, &dcb));
+        dcb.fBinary = 1;
+        dcb.fParity = 1;
+        dcb.fOutxCtsFlow = 0;
+        dcb.fOutxDsrFlow = 0;
+        dcb.fDtrControl = DTR_CONTROL_DISABLE;
+        dcb.fRtsControl = RTS_CONTROL_TOGGLE;
+        dcb.fAbortOnError = 0;
+        dcb.BaudRate = rate;
+        dcb.ByteSize = 7;
+        dcb.Parity = EVENPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        ASSERT_TRUE(SetCommState(Handle, &dcb)) << CommErrorText();
+        DCB back;
+        ASSERT_TRUE(GetCommState(Handle, &back));
+        EXPECT_EQ(back.BaudRate, rate);
+        EXPECT_EQ(back.ByteSize, 7);
+        EXPECT_EQ(back.Parity, EVENPARITY);
+        EXPECT_EQ(back.StopBits, ONESTOPBIT);
+        EXPECT_EQ(back.fDtrControl, DTR_CONTROL_DISABLE);
+        EXPECT_EQ(back.fRtsControl, RTS_CONTROL_TOGGLE);
+    }
+    DCB bad;
+    ASSERT_TRUE(GetCommState(Handle, &bad));
+    bad.ByteSize = 9;
+    EXPECT_FALSE(SetCommState(Handle, &bad));
+    EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(SerialLine, ReadReturnsAtOnceWhenTheCountHasArrived)
+{
+    SetTimeouts(0, 0, 60000);
+    Pty.Write(AnsiString("\x04" "0011" "1PV\x05", 9));
+    auto start = Clock::now();
+    EXPECT_EQ(Read(9), AnsiString("\x04" "0011" "1PV\x05", 9));
+    EXPECT_LT(MsSince(start), 30000) << "the read waited for its total time-out";
+}
+
+TEST_F(SerialLine, ReadEndsAnIntervalAfterTheLastByte)
+{
+    SetTimeouts(50, 0, 60000);
+    std::thread controller([&] {
+        Pty.Write("abc");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Pty.Write("de");
+    });
+    AnsiString first = Read(50);
+    controller.join();
+    EXPECT_EQ(first, "abc");
+    EXPECT_EQ(Read(2), "de");
+}
+
+TEST_F(SerialLine, GapsShorterThanTheIntervalKeepOneRead)
+{
+    SetTimeouts(1500, 0, 60000);
+    std::thread controller([&] {
+        Pty.Write("abc");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Pty.Write("de");
+    });
+    AnsiString all = Read(50);
+    controller.join();
+    EXPECT_EQ(all, "abcde");
+}
+
+TEST_F(SerialLine, SilentLineEndsTheReadAfterTheTotalTimeOut)
+{
+    SetTimeouts(50, 5, 200);
+    auto start = Clock::now();
+    EXPECT_EQ(Read(20), "");
+    EXPECT_GE(MsSince(start), 200 + 5 * 20 - 5);
+
+    // Interval MAXDWORD without totals: what is there, without waiting.
+    SetTimeouts(MAXDWORD, 0, 0);
+    EXPECT_EQ(Read(20), "");
+}
+
+TEST_F(SerialLine, WritePassesEveryByteAndPurgeDropsUnreadInput)
+{
+    const AnsiString frame("\x04" "00" "11\x02" "1OF2.5\x03\x12\x00\x80\xff", 17);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(Handle, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr));
+    EXPECT_EQ(written, frame.size());
+    AnsiString received;
+    while (received.size() < frame.size() && Pty.WaitReadable(5000))
+        received += Pty.Read(64, 0);
+    EXPECT_EQ(received, frame);
+
+    SetTimeouts(0, 0, 10000);
+    Pty.Write("xyz");
+    EXPECT_EQ(Read(1), "x");   // the rest of the same write has arrived with it
+    ASSERT_TRUE(PurgeComm(Handle, PURGE_TXCLEAR | PURGE_RXCLEAR));
+    SetTimeouts(MAXDWORD, 0, 0);
+    EXPECT_EQ(Read(10), "");
+}
+
+TEST_F(SerialLine, ClosingTheHandleEndsARunningReadAndASecondCloseIsHarmless)
+{
+    SetTimeouts(0, 0, 0);   // no time-out at all: only the close can end this read
+    DWORD got = 99;
+    BOOL ok = TRUE;
+    std::thread worker([&] {
+        char buffer[16];
+        ok = ReadFile(Handle, buffer, sizeof buffer, &got, nullptr);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(CloseHandle(Handle));
+    worker.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(got, 0u);
+
+    EXPECT_FALSE(CloseHandle(Handle));
+    EXPECT_EQ(errno, EBADF);
+    char buffer[4];
+    DWORD n = 0;
+    EXPECT_FALSE(ReadFile(Handle, buffer, 4, &n, nullptr));
+    EXPECT_EQ(errno, EBADF);
+    Handle = INVALID_HANDLE_VALUE;
+
+    // The device was released: it opens again.
+    HANDLE again = CreateFile(Pty.GetSlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    EXPECT_NE(again, INVALID_HANDLE_VALUE) << CommErrorText();
+    CloseHandle(again);
+}
+
+TEST_F(SerialLine, CancelWithNoReadRunningMakesTheNextReadReturnAtOnce)
+{
+    SetTimeouts(0, 0, 0);
+    ASSERT_TRUE(CancelIo(Handle));
+    EXPECT_EQ(Read(8), "");
+}
+
+TEST(PseudoTerminalLink, LinkPointsToTheSlaveAndGoesWithIt)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("vd-pty-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const AnsiString link = (dir / "bus").string();
+    {
+        TPseudoTerminal pty;
+        pty.Open(link);
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), pty.GetSlavePath());
+        // The application opens the port by the link's name.
+        HANDLE h = CreateFile(link.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << CommErrorText();
+        CloseHandle(h);
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+
+    // A file that is not a link is never replaced.
+    std::ofstream(link) << "keep";
+    TPseudoTerminal pty;
+    EXPECT_THROW(pty.Open(link), EOSError);
+    std::ifstream kept(link);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "keep");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SerialPortList, ListsTtyDevicesAndSkipsWhatIsNoPort)
+{
+    auto root = std::filesystem::temp_directory_path() / ("vd-dev-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "serial/by-id");
+    TPseudoTerminal pty;
+    pty.Open();
+    std::filesystem::create_symlink(pty.GetSlavePath(), root / "serial/by-id/usb-Adapter_RS485-if00-port0");
+    std::filesystem::create_symlink(root / "ttyUSB9", root / "serial/by-id/usb-Unplugged-if00-port0");
+    std::ofstream(root / "ttyUSB0") << "";     // a plain file with a port's name
+    std::ofstream(root / "ttyS0") << "";
+
+    auto ports = EnumerateSerialPortsIn(root.string(), (root / "no-sysfs").string());
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0], (root / "serial/by-id/usb-Adapter_RS485-if00-port0").string());
+    std::filesystem::remove_all(root);
+
+    for (const AnsiString& port : EnumerateSerialPorts())
+        EXPECT_EQ(port.rfind("/dev/", 0), 0u) << port;
+}

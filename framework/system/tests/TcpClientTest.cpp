@@ -1,0 +1,199 @@
+// The line client against a local server: exact CR LF framing (a frame's block check can be CR or
+// LF), time-outs that keep what has arrived, and every way a connection can fail or end.
+
+#include "framework/system/IdTCPClient.h"
+#include "framework/system/TcpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+class LineClient : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Server.Listen(0);
+        Client.SetHost("127.0.0.1");
+        Client.SetPort(Server.GetPort());
+        Client.SetConnectTimeout(5000);
+        Client.Connect();
+        Peer = Server.Accept(5000);
+        ASSERT_TRUE(Peer);
+    }
+
+    // Everything the server receives until `count` bytes have come (or 5 s passed).
+    AnsiString Receive(size_t count)
+    {
+        AnsiString data;
+        while (data.size() < count) {
+            AnsiString chunk = Peer->Read(4096, 5000);
+            if (chunk.empty())
+                break;
+            data += chunk;
+        }
+        return data;
+    }
+
+    TTcpServer Server;
+    TIdTCPClient Client;
+    std::unique_ptr<TTcpConnection> Peer;
+};
+
+} // namespace
+
+TEST_F(LineClient, LinesSplitOnlyOnCrLf)
+{
+    const AnsiString crAsBlockCheck("\x02Kt1\x03\r", 6);      // "Kt"="1": the block check is CR
+    const AnsiString lfAsBlockCheck("\x02Kt6\x03\n", 6);      // "Kt"="6": the block check is LF
+    const AnsiString binary("\x00\x80\xff\x7f\x01", 5);
+    struct Case { AnsiString line; } cases[] = {
+        {crAsBlockCheck}, {lfAsBlockCheck}, {"a\nb\rc"}, {binary}, {""}, {"\n\r"}, {"ERROR=TIMEOUT"},
+    };
+    AnsiString stream;
+    for (const Case& c : cases)
+        stream += c.line + "\r\n";
+    // Sent whole and then byte by byte, so a terminator also arrives split across reads.
+    Peer->Write(stream);
+    for (const Case& c : cases)
+        EXPECT_EQ(Client.ReadLn("\r\n", 5000), c.line);
+    for (char byte : stream)
+        Peer->Write(AnsiString(1, byte));
+    for (const Case& c : cases) {
+        EXPECT_EQ(Client.ReadLn("\r\n", 5000), c.line);
+        EXPECT_FALSE(Client.ReadLnTimedOut());
+    }
+}
+
+TEST_F(LineClient, WriteLnAppendsCrLfAndSendsEveryByte)
+{
+    const AnsiString handshake = "USER=Vapordeck BAUD=9600 PARITY=EVEN DATAB=7 STOPB=1 TOUT=50 RET=1 ";
+    const AnsiString frame("\x04" "0011\x02" "1OF1\x03\n", 12);
+    Client.WriteLn(handshake);
+    Client.WriteLn(frame);
+    EXPECT_EQ(Receive(handshake.size() + frame.size() + 4), handshake + "\r\n" + frame + "\r\n");
+}
+
+TEST_F(LineClient, TimeOutReturnsEmptyAndKeepsThePartialLine)
+{
+    Peer->Write("\x02" "1PV23");
+    EXPECT_EQ(Client.ReadLn("\r\n", 100), "");
+    EXPECT_TRUE(Client.ReadLnTimedOut());
+    Peer->Write(".4\x03/\r\n");
+    EXPECT_EQ(Client.ReadLn("\r\n", 5000), "\x02" "1PV23.4\x03/");
+    EXPECT_FALSE(Client.ReadLnTimedOut());
+
+    // The client's ReadTimeout stands in when no time-out is given.
+    Client.SetReadTimeout(100);
+    EXPECT_EQ(Client.ReadLn(), "");
+    EXPECT_TRUE(Client.ReadLnTimedOut());
+    EXPECT_TRUE(Client.Connected());
+}
+
+TEST_F(LineClient, PeerCloseRaisesAfterTheLinesItSent)
+{
+    Peer->Write("last\r\npartial");
+    Peer->Close();
+    EXPECT_EQ(Client.ReadLn("\r\n", 5000), "last");
+    EXPECT_THROW(Client.ReadLn("\r\n", 5000), EIdConnClosedGracefully);
+    EXPECT_FALSE(Client.Connected());
+    EXPECT_THROW(Client.WriteLn("x"), EIdException);
+}
+
+TEST_F(LineClient, ResetRaisesASocketErrorWithTheReason)
+{
+    Peer->Close(true);
+    try {
+        Client.ReadLn("\r\n", 5000);
+        FAIL() << "no exception";
+    } catch (const EIdSocketError& e) {
+        EXPECT_NE(e.Message().find("Connection reset by peer"), AnsiString::npos) << e.Message();
+    }
+    EXPECT_FALSE(Client.Connected());
+}
+
+TEST_F(LineClient, DisconnectFromAnotherThreadEndsAWaitingRead)
+{
+    bool notConnected = false;
+    std::thread worker([&] {
+        try {
+            Client.ReadLn("\r\n", IdTimeoutInfinite);
+        } catch (const EIdNotConnected&) {
+            notConnected = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Client.Disconnect();
+    worker.join();
+    EXPECT_TRUE(notConnected);
+    EXPECT_FALSE(Client.Connected());
+    Client.Disconnect();   // harmless when already closed
+    EXPECT_THROW(Client.ReadLn(), EIdNotConnected);
+}
+
+TEST_F(LineClient, OverlongLineRaisesInsteadOfGrowingWithoutBound)
+{
+    Client.SetMaxLineLength(64);
+    Peer->Write(AnsiString(200, 'x'));
+    EXPECT_THROW(Client.ReadLn("\r\n", 5000), EIdReadLnMaxLineLengthExceeded);
+}
+
+TEST(LineClientConnect, ClosedPortFailsWithTheReason)
+{
+    TTcpServer server;
+    server.Listen(0);
+    int port = server.GetPort();
+    server.Close();
+    TIdTCPClient client;
+    client.SetHost("127.0.0.1");
+    client.SetPort(port);
+    client.SetConnectTimeout(2000);
+    try {
+        client.Connect();
+        FAIL() << "connected to a closed port";
+    } catch (const EIdSocketError& e) {
+        EXPECT_NE(e.Message().find("Connection refused"), AnsiString::npos) << e.Message();
+        EXPECT_NE(e.Message().find("127.0.0.1:" + std::to_string(port)), AnsiString::npos) << e.Message();
+    }
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST(LineClientConnect, ConnectTimeOutFailsCleanly)
+{
+    // A listener whose accept queue is full drops further connection attempts, so they hang in the
+    // handshake until the client's own time-out ends them.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = ntohs(address.sin_port);
+
+    std::vector<std::unique_ptr<TIdTCPClient>> fillers;
+    bool timedOut = false;
+    for (int attempt = 0; attempt < 8 && !timedOut; ++attempt) {
+        auto client = std::make_unique<TIdTCPClient>();
+        client->SetHost("127.0.0.1");
+        client->SetPort(port);
+        client->SetConnectTimeout(300);
+        try {
+            client->Connect();
+            fillers.push_back(std::move(client));
+        } catch (const EIdConnectTimeout& e) {
+            timedOut = true;
+            EXPECT_NE(e.Message().find("timed out"), AnsiString::npos) << e.Message();
+            EXPECT_FALSE(client->Connected());
+        }
+    }
+    EXPECT_TRUE(timedOut);
+    ::close(listener);
+}
