@@ -6,6 +6,7 @@
 
 #include "bus/BusTexts.h"
 
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -336,4 +337,38 @@ void TBelvoDevice::ToggleKeyboardLock(bool checked)
     else
         FStatusSetMask[3] |= 4;
     FStatusWritePending = true;
+}
+
+SmallInt TBelvoDevice::DialEditValue(SmallInt newPosition, SmallInt upDownMin, SmallInt upDownMax)
+{
+    SmallInt position = newPosition;
+    if (position <= upDownMin)
+        position = static_cast<SmallInt>(upDownMin + 1);
+    if (position >= upDownMax)
+        position = static_cast<SmallInt>(upDownMax - 1);
+    static const double scales[] = {1, 10, 100, 1000};
+    double scale = FEditDecimals >= 0 && FEditDecimals <= 3 ? scales[FEditDecimals] : std::pow(10.0, FEditDecimals);
+    FEditValue = static_cast<float>(position / scale);
+    // "###0", "###0.0", "##0.00", "#0.000": the position is already the value in counts of its last
+    // digit, so the text is that count with the point set in; other decimals leave the text alone.
+    if (FEditDecimals >= 0 && FEditDecimals <= 3) {
+        AnsiString digits = IntToStr(position < 0 ? -position : position);
+        if (FEditDecimals > 0) {
+            while (static_cast<int>(digits.size()) <= FEditDecimals)
+                digits.insert(0, 1, '0');
+            digits.insert(digits.size() - static_cast<std::size_t>(FEditDecimals), 1, '.');
+        }
+        FEditText = position < 0 ? "-" + digits : digits;
+    }
+    return position;
+}
+
+void TBelvoDevice::SendProgramCommand(const AnsiString& mnemonic, int row, bool start, int program)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    // A program index from the status word's last digit can be A to F; in decimal it would make a
+    // six-character status word the controller cannot take.
+    AnsiString value = start ? ">010" : ">000";
+    value += hex[program & 0x0F];
+    QueueWrite(wmDevice, mnemonic, value, row, false, true);
 }

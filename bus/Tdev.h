@@ -150,6 +150,7 @@ private:
     AnsiString ExchangeSerial(HANDLE handle, const AnsiString& request);
     AnsiString ExchangeTcp(TIdTCPClient& client, const AnsiString& request);
     void Report(const AnsiString& message);
+    void BackOff();
     void File();
 
     // The worker's own state between passes.
@@ -204,6 +205,14 @@ public:
     // its group or the whole bus (network wins over group). Only a write to the controller itself is
     // awaited; the others are sent once. Returns the value text sent.
     AnsiString SendEditedValue(bool group, bool network);
+    // The edit panel's up-down moving to newPosition within its range, which is one count wider than
+    // the row's limits on each side: keeps the position inside the limits, sets FEditValue to it in
+    // the row's units and FEditText to what the edit shows. Returns the position kept.
+    SmallInt DialEditValue(SmallInt newPosition, SmallInt upDownMin, SmallInt upDownMax);
+    // Start (">010p", p the 0-based program) or stop (">000p", p the program running) of a chamber's
+    // program, written to mnemonic ("3KS"). p goes out as one upper-case hex digit. A refusal is
+    // reported with the caption of `row`, an acceptance is not.
+    void SendProgramCommand(const AnsiString& mnemonic, int row, bool start, int program);
     // Lock keyboard: flips bit 4 of the status word's last digit at the next idle step.
     void ToggleKeyboardLock(bool checked);
 
@@ -232,6 +241,7 @@ public:
     int FSelectedParameter = 0;
     int FEditDecimals = 0;
     float FEditValue = 0;
+    AnsiString FEditText = "0";
 
     // What the frame's labels and lamp show: the error label (caption, visible), the address label,
     // the traffic lamp.
@@ -263,6 +273,18 @@ private:
 // Queues one poll cycle: in dsReadAll every row still owed an answer and every cyclic row, otherwise
 // the cyclic rows, in table order at the back of the queue.
 void SchedulePollCycle(TBelvoDevice& frame);
+
+// Helpers of the model panels, which decode the stored values.
+
+// Digit k (1 to 4) of a status word ">hhhh", read the lenient way the panels read it: a character up
+// to "9" gives its low four bits, any other its code minus 7, low four bits (so lower-case letters
+// pass). False when the text is too short to hold the digit; a panel then leaves what depends on it.
+bool PlainDigitAt(const AnsiString& raw, int k, Byte& digit);
+// A stored float truncated toward zero, saturated to the int range (NaN gives 0).
+int TruncValue(float value);
+// The shortest text that reads back as the same single-precision value ("23.4", not the digits of
+// the wider type).
+AnsiString GeneralFloatText(float value);
 
 // The value text of an edited value: rounded to the row's decimals (half away from zero), "." as the
 // separator; 0 decimals "###0", 2 "#0.00", any other "##0.0".

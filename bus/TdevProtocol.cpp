@@ -194,3 +194,30 @@ AnsiString FormatEditValue(float value, int decimals)
     }
     return negative ? "-" + digits : digits;
 }
+
+bool PlainDigitAt(const AnsiString& raw, int k, Byte& digit)
+{
+    if (k < 1 || static_cast<std::size_t>(k) >= raw.size())
+        return false;
+    int c = static_cast<unsigned char>(raw[static_cast<std::size_t>(k)]);
+    digit = static_cast<Byte>((c <= '9' ? c : c - 7) & 0x0F);
+    return true;
+}
+
+int TruncValue(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+AnsiString GeneralFloatText(float value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return AnsiString(buffer, result.ptr);
+}

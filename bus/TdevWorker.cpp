@@ -9,6 +9,7 @@
 #include "bus/LinkSettings.h"
 #include "framework/system/CommApi.h"
 #include "framework/system/IdTCPClient.h"
+#include "framework/system/LinkIo.h"
 
 #include <algorithm>
 #include <mutex>
@@ -116,17 +117,27 @@ void Comm::Execute()
 {
     while (!Terminated()) {
         try {
-            if (!Pass())
-                continue;
-            FFailing = false;
+            // A run of failures ends with the first answer that came over the link; a time-out proves
+            // nothing about a link that raised a moment ago.
+            if (Pass() && FLastAnswer != AnsiString(1, static_cast<char>(bsTimeOut)))
+                FFailing = false;
         } catch (const std::exception& e) {
             Report(e.what());
-            BusWakeup.Wait(FailureBackOffMs);
+            BackOff();
         } catch (...) {
             Report("Unknown failure");
-            BusWakeup.Wait(FailureBackOffMs);
+            BackOff();
         }
     }
+}
+
+// A pause after a failure that new requests do not cut short (the frames keep queueing while the
+// link is broken); only the end of the thread does.
+void Comm::BackOff()
+{
+    Int64 deadline = LinkIo::NowMs() + FailureBackOffMs;
+    for (Int64 now = LinkIo::NowMs(); !Terminated() && now < deadline; now = LinkIo::NowMs())
+        BusWakeup.Wait(static_cast<int>(deadline - now));
 }
 
 // One pass: true when an exchange completed, false when there was nothing to do.

@@ -51,6 +51,8 @@ void ResetBus()
 {
     RequestQueue.clear();
     ResponseMailbox.clear();
+    AnsiString leftover;
+    TakeCommError(leftover);
 }
 
 } // namespace bustest

@@ -266,3 +266,110 @@ TEST_F(DeviceFrameTest, FullReadLastsUntilEveryRowWasAnswered)
     EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
     EXPECT_FLOAT_EQ(frame.FValues[3], 107.0f);
 }
+
+TEST_F(DeviceFrameTest, ProgramCommandsReportOnlyARefusal)
+{
+    TKV14 kv14(0, 5, 4);
+    TTestController controller(5, ControllerValues(kv14, ">1084"));
+    ASSERT_TRUE(StepUntil(kv14, controller, dsOnline));
+    kv14.SendProgramCommand("3KS", 26, true, 2);
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 30 30 35 35 02 33 4B 53 3E 30 31 30 32 03 15");
+    kv14.SendProgramCommand("4KS", 27, false, 5);
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 30 30 35 35 02 34 4B 53 3E 30 30 30 35 03 14");
+    Step(kv14, controller);
+    EXPECT_TRUE(kv14.FPendingWrites.empty());
+    EXPECT_TRUE(Messages.empty()) << "accepted commands pass without a message";
+
+    controller.Refuse("1KS");
+    kv14.SendProgramCommand("1KS", 24, false, 12);
+    EXPECT_EQ(kv14.FPendingWrites.front().Request.substr(6, 8), "1KS>000C");
+    Step(kv14, controller);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], u"Parameter Program status is read only or value out of range");
+}
+
+TEST_F(DeviceFrameTest, DialledValueStaysWithinTheRowsLimits)
+{
+    TKV14 frame(0, 5, 4);
+    frame.FEditDecimals = 1;   // "1OF": -99..99 counts, the up-down runs -100..100
+    struct Case {
+        SmallInt position, kept;
+        float value;
+        AnsiString text;
+    } cases[] = {
+        {-100, -99, -9.9f, "-9.9"}, {100, 99, 9.9f, "9.9"}, {-5, -5, -0.5f, "-0.5"}, {30, 30, 3.0f, "3.0"}, {0, 0, 0.0f, "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(frame.DialEditValue(c.position, -100, 100), c.kept);
+        EXPECT_FLOAT_EQ(frame.FEditValue, c.value);
+        EXPECT_EQ(frame.FEditText, c.text);
+    }
+    frame.FEditDecimals = 2;
+    frame.DialEditValue(5, -1, 1000);
+    EXPECT_EQ(frame.FEditText, "0.05");
+    frame.FEditDecimals = 4;
+    frame.DialEditValue(7, -1, 1000);
+    EXPECT_EQ(frame.FEditText, "0.05") << "no pattern for four decimals: the text stays";
+}
+
+TEST_F(DeviceFrameTest, TwoFramesOnOneAddressEachGetTheirOwnAnswers)
+{
+    TKV14 first(0, 5, 4);
+    TKV14 second(0, 5, 4);
+    TTestController controller(5, ControllerValues(first, ">1084"));
+    ASSERT_EQ(RequestQueue.size(), 2u);
+    EXPECT_EQ(RequestQueue[0].Bytes, RequestQueue[1].Bytes);
+    ServeQueue(controller);
+    first.ProcessTick();
+    second.ProcessTick();
+    EXPECT_EQ(first.FState, dsReadAll);
+    EXPECT_EQ(second.FState, dsReadAll);
+}
+
+TEST_F(DeviceFrameTest, DestroyedFrameLeavesNoReadsButItsWritesGoOutOnce)
+{
+    TKV14 keeper(0, 6, 4);   // keeps the bus alive
+    TTestController controller(5, ControllerValues(keeper, ">1084"));
+    auto frame = std::make_unique<TKV14>(0, 5, 4);
+    ASSERT_TRUE(StepUntil(*frame, controller, dsOnline));
+    frame->ProcessTick();   // a poll cycle is queued
+    frame->FSelectedParameter = 5;
+    frame->FEditValue = 12;
+    frame->SendEditedValue(false, false);
+    ServeQueue(controller);
+    frame->ProcessTick();   // the write's answer is taken; the reads' answers wait in the mailbox
+    frame->FEditValue = 13;
+    frame->SendEditedValue(false, false);
+    frame->ProcessTick();   // and a poll cycle behind the write
+    std::vector<UInt64> tickets;
+    for (const TPendingEntry& entry : frame->FPendingReads)
+        tickets.push_back(entry.Ticket);
+    for (const TPendingEntry& entry : frame->FPendingWrites)
+        tickets.push_back(entry.Ticket);
+    auto filedForFrame = [&] {
+        std::size_t filed = 0;
+        for (UInt64 ticket : tickets)
+            filed += ResponseMailbox.count(ticket);
+        return filed;
+    };
+    ASSERT_GT(filedForFrame(), 0u);
+    std::size_t keeperRequests = 0;
+    for (const TBusRequest& request : RequestQueue)
+        keeperRequests += request.Bytes.substr(1, 4) == "0066";
+    frame.reset();
+
+    EXPECT_EQ(filedForFrame(), 0u) << "answers nobody will take are gone";
+    std::size_t left = 0;
+    for (const TBusRequest& request : RequestQueue)
+        if (request.Bytes.substr(1, 4) == "0055") {
+            ++left;
+            EXPECT_EQ(request.Bytes[5], BusChar::STX) << "only the write is still queued";
+            EXPECT_FALSE(request.WantsAnswer);
+        }
+    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(RequestQueue.size(), keeperRequests + 1);
+    ServeQueue(controller);
+    EXPECT_EQ(controller.Writes().back(), "CO=13");
+    EXPECT_EQ(filedForFrame(), 0u);
+}

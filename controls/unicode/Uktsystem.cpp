@@ -360,7 +360,7 @@ Cardinal CharSetToCodePage(Cardinal charSet)
     for (const TEntry& entry : table)
         if (entry.CharSet == charSet)
             return entry.CodePage;
-    UktRaiseOSError(UktPlatform::ErrorInvalid);
+    RaiseLastOSError(UktPlatform::ErrorInvalid);
 }
 
 Cardinal LCIDToCodePage(LCID locale)

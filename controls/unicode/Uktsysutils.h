@@ -3,6 +3,7 @@
 // searches, modules, dates, currency and locale strings; wide formatting.
 #pragma once
 
+#include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktwindows.h"
@@ -51,9 +52,7 @@ VD_DECLARE_EXCEPTION(EUktInternalError, Exception);
 bool IsWideCharMappableToAnsi(WideChar c);
 bool IsWideStringMappableToAnsi(const WideString& s);
 
-// Raises EOSError with the system's text for the code ("System Error.  Code: %d.\r\n%s").
-[[noreturn]] void UktRaiseOSError(int errorCode);
-// The same with the calling thread's last error.
+// The framework's operating-system error for the kit's last error (Ukt_GetLastError).
 [[noreturn]] void UktRaiseLastOSError();
 
 HANDLE WinCheckH(HANDLE handle);
@@ -68,14 +67,14 @@ WideChar UktWideLastChar(const WideString& s);
 // 1-based position of subStr in s without regard to case; 0 when absent.
 int WideTextPos(const WideString& subStr, const WideString& s);
 
-enum TUktReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
-using TUktReplaceFlags = unsigned;
+// flags: the framework's rfReplaceAll and rfIgnoreCase.
 WideString Ukt_WideStringReplace(const WideString& s, const WideString& oldPattern, const WideString& newPattern,
-                                 TUktReplaceFlags flags, bool wholeWord);
+                                 TReplaceFlags flags, bool wholeWord);
 
 // ---- Line breaks and wrapping -------------------------------------------------------------------
 
-enum TUktTextLineBreakStyle { tlbsLF, tlbsCRLF, tlbsCR };
+// The framework's styles: tlbsLF, tlbsCRLF, tlbsCR.
+using TUktTextLineBreakStyle = TTextLineBreakStyle;
 int UktAdjustLineBreaksLength(const WideString& s, TUktTextLineBreakStyle style = tlbsCRLF);
 WideString UktAdjustLineBreaks(const WideString& s, TUktTextLineBreakStyle style = tlbsCRLF);
 
@@ -154,24 +153,6 @@ WideString WideExtractShortPathName(const WideString& fileName);
 
 // ---- Files and folders ----------------------------------------------------------------------------
 
-constexpr Word fmOpenRead = 0x0000;
-constexpr Word fmOpenWrite = 0x0001;
-constexpr Word fmOpenReadWrite = 0x0002;
-constexpr Word fmShareCompat = 0x0000;
-constexpr Word fmShareExclusive = 0x0010;
-constexpr Word fmShareDenyWrite = 0x0020;
-constexpr Word fmShareDenyRead = 0x0030;
-constexpr Word fmShareDenyNone = 0x0040;
-constexpr Word fmCreate = 0xFFFF;
-
-constexpr int faReadOnly = 0x01;
-constexpr int faHidden = 0x02;
-constexpr int faSysFile = 0x04;
-constexpr int faVolumeID = 0x08;
-constexpr int faDirectory = 0x10;
-constexpr int faArchive = 0x20;
-constexpr int faAnyFile = 0x3F;
-
 HANDLE WideFileCreate(const WideString& fileName);
 // Returns INVALID_HANDLE_VALUE for a sharing value above 4 or an access value of 3.
 HANDLE WideFileOpen(const WideString& fileName, Cardinal mode);
@@ -239,3 +220,12 @@ bool ValidCurrencyStr(const WideString& s);
 TUktCurrency UktStrToCurrDef(const WideString& s, TUktCurrency defaultValue);
 CURRENCYFMTW GetDefaultCurrencyFmt();
 WideString WideGetLocaleStr(LCID locale, DWORD localeType, const WideString& defaultValue);
+
+// ---- Wide formatting ----------------------------------------------------------------------------
+
+// Floating specifiers are formatted first with the framework's 8-bit Format, the rest by the
+// framework's wide formatter. Returns the characters written (at most bufferLength).
+Cardinal Ukt_WideFormatBuf(WideChar* buffer, Cardinal bufferLength, const WideChar* format, Cardinal formatLength,
+                           TVarRecs args);
+void Ukt_WideFmtStr(WideString& result, const WideString& format, TVarRecs args);
+WideString Ukt_WideFormat(const WideString& format, TVarRecs args);

@@ -32,33 +32,6 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Maps the case of 8-bit text in the process code page. Characters whose other case the code page
-// cannot hold keep their form; text that is not well-formed UTF-8 (under UTF-8) is mapped in its
-// ASCII part only, so no byte of it is lost.
-AnsiString AnsiMapCase(const AnsiString& s, bool upper)
-{
-    const int codePage = GetACP();
-    const WideString wide = AnsiToWide(s);
-    if (codePage == 65001 && WideToUtf8(wide) != s) {
-        AnsiString result = s;
-        for (char& c : result)
-            c = upper ? AsciiUpper(c) : AsciiLower(c);
-        return result;
-    }
-    const WideString mapped = upper ? WideUpperCase(wide) : WideLowerCase(wide);
-    if (codePage == 65001)
-        return WideToUtf8(mapped);
-    WideString kept = mapped;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i] == wide[i])
-            continue;
-        const WideString one(1, kept[i]);
-        if (CodePageToWide(WideToCodePage(one, codePage), codePage) != one)
-            kept[i] = wide[i];
-    }
-    return WideToCodePage(kept, codePage);
-}
-
 }  // namespace
 
 int CompareStr(const AnsiString& s1, const AnsiString& s2)
@@ -116,14 +89,15 @@ AnsiString LowerCase(const AnsiString& s)
     return result;
 }
 
+// Character by character, so positions in the result are positions in the input.
 AnsiString AnsiUpperCase(const AnsiString& s)
 {
-    return AnsiMapCase(s, true);
+    return CodePageUpperCase(s, GetACP());
 }
 
 AnsiString AnsiLowerCase(const AnsiString& s)
 {
-    return AnsiMapCase(s, false);
+    return CodePageLowerCase(s, GetACP());
 }
 
 // Trimming removes spaces and control characters (every byte up to ' ').
@@ -305,10 +279,25 @@ bool DirectoryExists(const AnsiString& directory)
     return fs::is_directory(fs::path(directory), ec);
 }
 
+AnsiString IntToHex(int value, int digits)
+{
+    return IntToHex(static_cast<UInt64>(static_cast<std::uint32_t>(value)), digits);
+}
+
+AnsiString IntToHex(unsigned value, int digits)
+{
+    return IntToHex(static_cast<UInt64>(value), digits);
+}
+
 AnsiString IntToHex(Int64 value, int digits)
 {
+    return IntToHex(static_cast<UInt64>(value), digits);
+}
+
+AnsiString IntToHex(UInt64 value, int digits)
+{
     static const char hexDigits[] = "0123456789ABCDEF";
-    UInt64 bits = static_cast<UInt64>(value);
+    UInt64 bits = value;
     char buffer[17];
     char* end = buffer + sizeof(buffer);
     char* p = end;
@@ -496,14 +485,10 @@ AnsiString StringReplace(const AnsiString& s, const AnsiString& oldPattern, cons
     AnsiString searchText = s;
     AnsiString pattern = oldPattern;
     if (flags & rfIgnoreCase) {
-        // The folded copy must stay aligned with the original byte for byte; where the full case
-        // mapping would change a length, only ASCII letters are folded.
+        // AnsiUpperCase keeps every character's byte length, so positions found in the folded copy
+        // are positions in the original.
         searchText = AnsiUpperCase(s);
         pattern = AnsiUpperCase(oldPattern);
-        if (searchText.size() != s.size() || pattern.size() != oldPattern.size()) {
-            searchText = UpperCase(s);
-            pattern = UpperCase(oldPattern);
-        }
     }
     AnsiString result;
     size_t start = 0;

@@ -244,7 +244,11 @@ bool StrToBoolDef(const AnsiString& s, bool defaultValue);
 // Numbers
 
 AnsiString IntToStr(Int64 value);
+// An int shows its 32-bit pattern (-1 is "FFFFFFFF"), an Int64 its 64-bit one.
+AnsiString IntToHex(int value, int digits);
+AnsiString IntToHex(unsigned value, int digits);
 AnsiString IntToHex(Int64 value, int digits);
+AnsiString IntToHex(UInt64 value, int digits);
 // Decimal, or hex after "$", "0x" or "x"; an optional sign and leading blanks. Hex is the bit
 // pattern of the target width ("$FFFFFFFF" is -1 as an int).
 int StrToInt(const AnsiString& s);
@@ -300,8 +304,11 @@ TDateTime Date();
 TDateTime Time();
 
 bool IsLeapYear(Word year);
+// MonthDays[IsLeapYear(year)][month], month 1..12.
+inline constexpr Word MonthDays[2][13] = {{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+                                          {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 Word DaysInAMonth(Word year, Word month);
-Word MonthDays(bool leapYear, Word month);
+Word DaysInMonth(TDateTime date);
 TDateTime EncodeDate(Word year, Word month, Word day);
 TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec);
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date);

@@ -249,70 +249,145 @@ AnsiString WideToCodePage(const WideString& s, int codePage)
     return result;
 }
 
+namespace {
+
+// Decodes the UTF-8 sequence at p[i]; returns the index after it. A broken sequence yields U+FFFD
+// and ends at the first byte that cannot continue it (the "maximal subpart" rule).
+size_t DecodeUtf8(const unsigned char* p, size_t n, size_t i, char32_t& cp, bool& valid)
+{
+    const unsigned char lead = p[i];
+    valid = true;
+    if (lead < 0x80) {
+        cp = lead;
+        return i + 1;
+    }
+    int needed = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 2;
+        cp = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;   // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F;  // no encoded surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 3;
+        cp = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        cp = ReplacementChar;
+        valid = false;
+        return i + 1;
+    }
+    size_t j = i + 1;
+    for (int k = 0; k < needed; ++k, ++j) {
+        const unsigned char lo = k == 0 ? low : 0x80;
+        const unsigned char hi = k == 0 ? high : 0xBF;
+        if (j >= n || p[j] < lo || p[j] > hi) {
+            cp = ReplacementChar;
+            valid = false;
+            return j;
+        }
+        cp = (cp << 6) | (p[j] & 0x3F);
+    }
+    return j;
+}
+
+// Maps the case of text in a code page one character at a time. A character keeps its bytes when
+// its other case would take another number of bytes or is not in the page, and bytes that are not
+// a character stay as they are; so the result is aligned byte for byte with the input.
+AnsiString MapCodePageCase(const AnsiString& s, int codePage, bool upper)
+{
+    AnsiString result;
+    result.reserve(s.size());
+    auto mapped = [upper](char32_t cp) {
+        return static_cast<char32_t>(upper ? u_toupper(static_cast<UChar32>(cp)) : u_tolower(static_cast<UChar32>(cp)));
+    };
+    if (codePage == CP_UTF8) {
+        const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+        size_t i = 0;
+        while (i < s.size()) {
+            char32_t cp = 0;
+            bool valid = false;
+            const size_t next = DecodeUtf8(p, s.size(), i, cp, valid);
+            const char32_t other = valid ? mapped(cp) : cp;
+            AnsiString encoded;
+            if (other != cp)
+                AppendUtf8(encoded, other);
+            if (other != cp && encoded.size() == next - i)
+                result += encoded;
+            else
+                result.append(s, i, next - i);
+            i = next;
+        }
+        return result;
+    }
+    // A reader of its own: encoding the mapped characters below uses (and resets) the cached one.
+    UErrorCode cloneStatus = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, void (*)(UConverter*)> reader(ucnv_clone(ConverterFor(codePage), &cloneStatus),
+                                                               ucnv_close);
+    if (!reader || U_FAILURE(cloneStatus))
+        throw EConvertError("No mapping for the code page " + std::to_string(codePage));
+    UConverter* converter = reader.get();
+    ucnv_reset(converter);
+    const char* source = s.data();
+    const char* const limit = s.data() + s.size();
+    while (source < limit) {
+        const char* start = source;
+        UErrorCode status = U_ZERO_ERROR;
+        const UChar32 cp = ucnv_getNextUChar(converter, &source, limit, &status);
+        if (source <= start)
+            source = start + 1;  // never stall on a byte the converter would not take
+        const size_t span = static_cast<size_t>(source - start);
+        const char32_t other = U_SUCCESS(status) ? mapped(static_cast<char32_t>(cp)) : static_cast<char32_t>(cp);
+        bool replaced = false;
+        if (U_SUCCESS(status) && other != static_cast<char32_t>(cp) && cp != 0xFFFD) {
+            WideString wide;
+            AppendCodePoint(wide, other);
+            const AnsiString encoded = WideToCodePage(wide, codePage);
+            if (encoded.size() == span && CodePageToWide(encoded, codePage) == wide) {
+                result += encoded;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            result.append(start, span);
+    }
+    return result;
+}
+
+}  // namespace
+
 WideString Utf8ToWide(const AnsiString& s)
 {
     WideString result;
     result.reserve(s.size());
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
     size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            result.push_back(lead);
-            ++i;
-            continue;
-        }
-        int needed = 0;
+    while (i < s.size()) {
         char32_t cp = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            cp = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;   // no overlong forms
-            else if (lead == 0xED)
-                high = 0x9F;  // no encoded surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            cp = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;  // nothing above U+10FFFF
-        } else {
-            result.push_back(ReplacementChar);
-            ++i;
-            continue;
-        }
-        // A broken sequence is replaced once, up to the first byte that cannot continue it.
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < needed; ++k, ++j) {
-            if (j >= n) {
-                ok = false;
-                break;
-            }
-            const unsigned char b = p[j];
-            const unsigned char lo = k == 0 ? low : 0x80;
-            const unsigned char hi = k == 0 ? high : 0xBF;
-            if (b < lo || b > hi) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (ok)
-            AppendCodePoint(result, cp);
-        else
-            result.push_back(ReplacementChar);
-        i = j;
+        bool valid = false;
+        i = DecodeUtf8(p, s.size(), i, cp, valid);
+        AppendCodePoint(result, cp);
     }
     return result;
+}
+
+AnsiString CodePageUpperCase(const AnsiString& s, int codePage)
+{
+    return MapCodePageCase(s, codePage, true);
+}
+
+AnsiString CodePageLowerCase(const AnsiString& s, int codePage)
+{
+    return MapCodePageCase(s, codePage, false);
 }
 
 AnsiString WideToUtf8(const WideString& s)

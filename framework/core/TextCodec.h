@@ -28,6 +28,11 @@ AnsiString WideToUtf8(const WideString& s);
 // Case mapping character by character, so lengths and positions keep their meaning.
 WideString WideUpperCase(const WideString& s);
 WideString WideLowerCase(const WideString& s);
+// The same for 8-bit text in a code page. The result is aligned byte for byte with the input: a
+// character whose other case the page cannot hold in as many bytes keeps its bytes, and so do
+// bytes that are not a character.
+AnsiString CodePageUpperCase(const AnsiString& s, int codePage);
+AnsiString CodePageLowerCase(const AnsiString& s, int codePage);
 
 // Locale collation (ICU root collation): negative, zero or positive. WideCompareText ignores case.
 int WideCompareStr(const WideString& s1, const WideString& s2);

@@ -399,6 +399,19 @@ public:
             }
             ::close(fd);
         }
+        try {
+            return OpenExisting(options);
+        } catch (...) {
+            // A file this call created and could not set up goes again; an existing one is never touched.
+            if (options.CreateNew)
+                ::unlink(options.FileName.c_str());
+            throw;
+        }
+    }
+
+private:
+    static std::unique_ptr<TDbConnection> OpenExisting(const TDbOpenOptions& options)
+    {
         sqlite3* db = nullptr;
         // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new empty database.
         const int flags = (options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;

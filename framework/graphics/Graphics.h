@@ -91,28 +91,7 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 using TFontCharset = Byte;
 using TFontName = AnsiString;
 
-class TFontStyles {
-public:
-    TFontStyles() = default;
-    TFontStyles(std::initializer_list<TFontStyle> styles)
-    {
-        for (TFontStyle s : styles)
-            FBits |= Bit(s);
-    }
-    bool Contains(TFontStyle s) const { return (FBits & Bit(s)) != 0; }
-    bool Empty() const { return FBits == 0; }
-    TFontStyles& operator<<(TFontStyle s) { FBits |= Bit(s); return *this; }
-    TFontStyles& operator>>(TFontStyle s) { FBits &= ~Bit(s); return *this; }
-    TFontStyles operator+(const TFontStyles& o) const { TFontStyles r; r.FBits = FBits | o.FBits; return r; }
-    TFontStyles operator-(const TFontStyles& o) const { TFontStyles r; r.FBits = FBits & ~o.FBits; return r; }
-    TFontStyles operator*(const TFontStyles& o) const { TFontStyles r; r.FBits = FBits & o.FBits; return r; }
-    unsigned Bits() const { return FBits; }
-    friend bool operator==(const TFontStyles&, const TFontStyles&) = default;
-
-private:
-    static unsigned Bit(TFontStyle s) { return 1u << static_cast<unsigned>(s); }
-    unsigned FBits = 0;
-};
+using TFontStyles = TSet<TFontStyle>;
 
 class TBitmap;
 class TCanvas;
@@ -238,22 +217,8 @@ enum TTextFormats {
     tfSingleLine, tfTop, tfVerticalCenter, tfWordBreak, tfHidePrefix, tfNoFullWidthCharBreak,
     tfPrefixOnly, tfTabStop, tfWordEllipsis
 };
-class TTextFormat {
-public:
-    TTextFormat() = default;
-    TTextFormat(std::initializer_list<TTextFormats> items)
-    {
-        for (TTextFormats f : items)
-            FBits |= 1u << static_cast<unsigned>(f);
-    }
-    bool Contains(TTextFormats f) const { return (FBits & (1u << static_cast<unsigned>(f))) != 0; }
-    TTextFormat& operator<<(TTextFormats f) { FBits |= 1u << static_cast<unsigned>(f); return *this; }
-    TTextFormat& operator>>(TTextFormats f) { FBits &= ~(1u << static_cast<unsigned>(f)); return *this; }
-    UINT ToDrawTextFlags() const;
-
-private:
-    unsigned FBits = 0;
-};
+using TTextFormat = TSet<TTextFormats>;
+UINT TextFormatToFlags(TTextFormat format);
 
 class TCanvasImpl;
 
@@ -473,6 +438,7 @@ public:
 private:
     int FWidth = 0;
     int FHeight = 0;
+    mutable HICON FHandle = 0;
     std::vector<DWORD> FPixels;
     std::vector<Byte> FOriginal;   // the file as loaded, written back unchanged
 };

@@ -11,6 +11,10 @@
 #include <memory>
 #include <mutex>
 
+// Defined beside the serial-port scan; referring to it links the scan, which registers itself as
+// the registry's list of serial ports.
+extern const bool SerialPortListLinked;
+
 namespace {
 
 struct TCommEntry {
@@ -81,6 +85,8 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPV
         Fail(ENOTSUP, "Serial ports are opened only existing, for reading and writing");
         return INVALID_HANDLE_VALUE;
     }
+    if (!SerialPortListLinked)
+        return INVALID_HANDLE_VALUE;
     auto port = std::make_shared<TSerialPort>();
     try {
         port->Open(fileName);

@@ -6,27 +6,7 @@
 #pragma once
 
 #include "framework/core/SysUtils.h"
-
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using LPCSTR = const char*;
-using LPVOID = void*;
-using LPCVOID = const void*;
-using LPDWORD = DWORD*;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-
-inline constexpr HANDLE INVALID_HANDLE_VALUE = static_cast<HANDLE>(-1);
-inline constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
-
-inline constexpr DWORD GENERIC_READ = 0x80000000u;
-inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
-inline constexpr DWORD OPEN_EXISTING = 3;
+#include "framework/system/Win32Base.h"
 
 inline constexpr DWORD PURGE_TXABORT = 0x0001;
 inline constexpr DWORD PURGE_RXABORT = 0x0002;

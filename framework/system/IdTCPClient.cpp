@@ -137,10 +137,13 @@ void TIdTCPClient::Disconnect()
 
 bool TIdTCPClient::Connected()
 {
-    std::lock_guard<std::mutex> guard(FImpl->ReadLock);
+    // A read in progress on another thread must not make this wait: it answers from what is known.
+    std::unique_lock<std::mutex> guard(FImpl->ReadLock, std::try_to_lock);
     int fd = FImpl->Fd;
     if (fd < 0 || FImpl->Closing)
         return false;
+    if (!guard.owns_lock())
+        return !FImpl->PeerClosed;
     if (!FImpl->PeerClosed) {
         // Pick up what has arrived so an orderly close by the peer is noticed without a read.
         char chunk[4096];

@@ -57,6 +57,7 @@ public:
     // EIdNotConnected), and harmless when not connected.
     void Disconnect();
     // True while the connection is open and not closed by the peer, or lines it sent are still unread.
+    // Never waits for a ReadLn in progress on another thread.
     bool Connected();
 
     // Sends text followed by CR LF. Raises EIdNotConnected, EIdConnClosedGracefully (the peer closed)

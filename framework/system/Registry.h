@@ -13,6 +13,7 @@
 // names ("COM1" or a device path), and it is read-only.
 #pragma once
 
+#include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
 
 #include <cstdint>
@@ -88,6 +89,9 @@ public:
     bool DeleteKey(const AnsiString& key);
     bool KeyExists(const AnsiString& key);
     bool HasSubKeys();
+    // Replace the list's contents with the names of the open key's sub-keys or values.
+    void GetKeyNames(TStrings* strings);
+    void GetValueNames(TStrings* strings);
     std::vector<AnsiString> GetKeyNames();
     std::vector<AnsiString> GetValueNames();
 

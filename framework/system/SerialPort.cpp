@@ -7,13 +7,11 @@
 #include "framework/system/LinkIo.h"
 
 #include <asm/termbits.h>
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

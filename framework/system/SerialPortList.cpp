@@ -4,6 +4,7 @@
 
 #include "framework/system/SerialPortList.h"
 #include "framework/core/SysUtils.h"
+#include "framework/system/Registry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -110,3 +111,15 @@ std::vector<AnsiString> EnumerateSerialPorts()
 {
     return EnumerateSerialPortsIn("/dev", "/sys/class/tty");
 }
+
+// The registry's list of serial ports comes from this scan. Registered when the program starts;
+// the comm calls refer to SerialPortListLinked so that a program using them always links this unit.
+namespace {
+
+struct TSerialPortListRegistration {
+    TSerialPortListRegistration() { SetSerialPortEnumerator(EnumerateSerialPorts); }
+} SerialPortListRegistration;
+
+} // namespace
+
+extern const bool SerialPortListLinked = true;

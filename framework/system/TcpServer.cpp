@@ -66,10 +66,11 @@ AnsiString TTcpConnection::Read(int maxCount, int timeoutMs)
     }
 }
 
-void TTcpConnection::Write(const AnsiString& data)
+void TTcpConnection::Write(const AnsiString& data, int timeoutMs)
 {
     if (FImpl->Fd < 0)
         throw ETcpError("The connection is closed");
+    const Int64 deadline = timeoutMs < 0 ? -1 : LinkIo::NowMs() + timeoutMs;
     size_t sent = 0;
     while (sent < data.size()) {
         ssize_t n = ::send(FImpl->Fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
@@ -80,8 +81,16 @@ void TTcpConnection::Write(const AnsiString& data)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (LinkIo::WaitFd(FImpl->Fd, true, -1, &FImpl->Wake) == LinkIo::TWaitResult::Woken)
+            int wait = -1;
+            if (deadline >= 0) {
+                Int64 left = deadline - LinkIo::NowMs();
+                wait = left < 0 ? 0 : static_cast<int>(left);
+            }
+            auto result = LinkIo::WaitFd(FImpl->Fd, true, wait, &FImpl->Wake);
+            if (result == LinkIo::TWaitResult::Woken)
                 throw ETcpError("Sending to " + FImpl->PeerAddress + " was interrupted");
+            if (result == LinkIo::TWaitResult::TimedOut)
+                throw ETcpError("Sending to " + FImpl->PeerAddress + " timed out: the peer does not read");
             continue;
         }
         FImpl->PeerClosed = true;

@@ -18,8 +18,9 @@ public:
     // Waits up to timeoutMs (negative: no limit) and returns the bytes that came, at most maxCount.
     // Empty on time-out, on Interrupt() and when the peer has closed; IsOpen() tells the last apart.
     AnsiString Read(int maxCount, int timeoutMs);
-    // Sends every byte; raises ETcpError (with the OS reason) when the connection is lost.
-    void Write(const AnsiString& data);
+    // Sends every byte; raises ETcpError (with the OS reason) when the connection is lost, and when
+    // timeoutMs (negative: no limit) passes or Interrupt() comes before everything is sent.
+    void Write(const AnsiString& data, int timeoutMs = -1);
     // Closes the connection; with reset the peer sees a connection reset instead of an orderly close.
     void Close(bool reset = false);
     // False once closed here or by the peer.

@@ -48,6 +48,14 @@ TThread::TThread(bool createSuspended)
     FGate.wait(lock, [this] { return FThreadID != 0; });
 }
 
+void TThread::BeforeDestruction()
+{
+    if (std::this_thread::get_id() == FThread.get_id())
+        return;
+    Terminate();
+    WaitServingUiThread([this] { return FFinished.load(); });
+}
+
 TThread::~TThread()
 {
     if (std::this_thread::get_id() == FThread.get_id()) {
@@ -88,7 +96,7 @@ void TThread::ThreadMain(TThread* self)
         try {
             self->DoTerminate();
         } catch (...) {
-            ReportUiException(nullptr, std::current_exception());
+            ReportUiException(self, std::current_exception());
         }
     }
     bool freeSelf = false;
@@ -108,7 +116,7 @@ void TThread::DoTerminate()
     if (OnTerminate)
         Synchronize([this] {
             if (OnTerminate)
-                OnTerminate(nullptr);
+                OnTerminate(this);
         });
 }
 

@@ -3,6 +3,7 @@
 // UI thread.
 #pragma once
 
+#include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
 #include "framework/system/SyncObjs.h"
 
@@ -13,8 +14,6 @@
 #include <mutex>
 #include <thread>
 
-class TObject;
-using TNotifyEvent = std::function<void(TObject* sender)>;
 using TThreadMethod = std::function<void()>;
 
 // Stored and reported only: raising a thread's priority needs privileges a desktop program lacks, and
@@ -32,15 +31,16 @@ enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest,
 // a queue's lock), so it is a gate: a worker parks in WaitWhileSuspended(), which its loop calls at a
 // point where it holds nothing; a thread that suspends itself parks at once. Terminate() opens the gate.
 //
-// End: the destructor terminates the thread and waits for it (serving synchronize calls when it runs on
-// the UI thread). A derived class whose Execute uses its own members calls Terminate() and WaitFor()
-// at the start of its destructor, before those members go.
-class TThread {
+// End: deleting the thread terminates it and waits for it in BeforeDestruction, while the derived
+// object is still whole (serving synchronize calls when this runs on the UI thread).
+class TThread : public TObject {
 public:
     explicit TThread(bool createSuspended);
-    virtual ~TThread();
-    TThread(const TThread&) = delete;
-    TThread& operator=(const TThread&) = delete;
+    ~TThread() override;
+
+    // See "Start" above. Calling it again does nothing.
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
 
     void Start();
     void Resume();
@@ -96,8 +96,6 @@ protected:
     // Called by Terminate() after the flag is set (a worker waiting on an event signals it here).
     virtual void TerminatedSet() {}
 
-    // See "Start" above.
-    void AfterConstruction();
     // Parks the worker while it is suspended. Returns false when the thread has been terminated.
     bool WaitWhileSuspended();
 

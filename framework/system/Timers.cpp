@@ -273,3 +273,72 @@ Int64 VirtualNow()
 }
 
 }  // namespace TimersInternal
+
+// ---------------------------------------------------------------------------------------------
+// TTimer
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner)
+{
+    UpdateTimer();
+}
+
+TTimer::~TTimer()
+{
+    if (FTimerId != 0)
+        RemoveTimer(FTimerId);
+}
+
+void TTimer::SetEnabled(bool value)
+{
+    if (value == FEnabled)
+        return;
+    FEnabled = value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(Cardinal value)
+{
+    if (value == FInterval)
+        return;
+    FInterval = value;
+    UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent value)
+{
+    OnTimer = std::move(value);
+    UpdateTimer();
+}
+
+void TTimer::Loaded()
+{
+    TComponent::Loaded();
+    UpdateTimer();
+}
+
+void TTimer::UpdateTimer()
+{
+    if (FTimerId != 0) {
+        RemoveTimer(FTimerId);
+        FTimerId = 0;
+    }
+    const TComponentState state = ComponentState();
+    if (!FEnabled || FInterval == 0 || state.Contains(csDesigning) || state.Contains(csDestroying))
+        return;
+    FTimerId = AddTimer(FInterval, [this] {
+        try {
+            Timer();
+        } catch (...) {
+            ReportUiException(this, std::current_exception());
+        }
+    });
+}
+
+void TTimer::Timer()
+{
+    if (!FEnabled || !OnTimer)
+        return;
+    // A copy: the handler may free the timer, and with it OnTimer, while it runs.
+    const TNotifyEvent handler = OnTimer;
+    handler(this);
+}

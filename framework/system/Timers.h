@@ -2,6 +2,7 @@
 // is one entry here, fired by the event loop in real time or by TTestClock::Advance in tests.
 #pragma once
 
+#include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
 
 #include <functional>
@@ -21,3 +22,35 @@ bool TimerExists(Cardinal id);
 // Milliseconds of the clock the timers follow: the test clock's when one is installed, otherwise a
 // monotonic clock.
 Int64 TimerClockMs();
+
+// The non-visual timer component. It ticks while Enabled and Interval is not 0 (never at design
+// time); each tick calls OnTimer when it is set. Enabling, changing Interval or assigning OnTimer
+// through SetOnTimer starts the period again from now. An exception from OnTimer is reported through
+// ReportUiException with the timer as sender, and the timer keeps running.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    Cardinal GetInterval() const { return FInterval; }
+    void SetInterval(Cardinal value);
+    const TNotifyEvent& GetOnTimer() const { return OnTimer; }
+    void SetOnTimer(TNotifyEvent value);
+
+    void Loaded() override;
+
+    TNotifyEvent OnTimer;
+
+protected:
+    // One tick: calls OnTimer.
+    virtual void Timer();
+
+private:
+    void UpdateTimer();
+
+    bool FEnabled = true;
+    Cardinal FInterval = 1000;
+    Cardinal FTimerId = 0;
+};

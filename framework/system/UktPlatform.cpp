@@ -295,6 +295,38 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
     return ok;
 }
 
+bool WriteFileAtomically(const AnsiString& path, const AnsiString& bytes)
+{
+    const AnsiString temp = path + ".tmp-XXXXXX";
+    std::vector<char> tempName(temp.begin(), temp.end());
+    tempName.push_back('\0');
+    const int fd = mkstemp(tempName.data());
+    if (fd < 0)
+        return Fail(false);
+    struct stat old {};
+    const bool existed = stat(path.c_str(), &old) == 0;
+    fchmod(fd, existed ? (old.st_mode & 07777) : 0644);
+    bool ok = WriteFile(fd, bytes.data(), static_cast<Int64>(bytes.size())) == static_cast<Int64>(bytes.size());
+    int error = ok ? 0 : errno;
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(tempName.data(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(tempName.data());
+        tLastError = error;
+    }
+    return ok;
+}
+
 bool SetWritable(const AnsiString& path, bool writable)
 {
     struct stat st {};

@@ -76,6 +76,9 @@ bool MoveFile(const AnsiString& from, const AnsiString& to);
 // Copies the bytes through a temporary file renamed over the target, so a failed copy keeps the old
 // target.
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
+// Replaces the file's content as one step: the bytes go to a temporary file beside it, which is
+// flushed and renamed over the target, so a failure leaves the old file whole.
+bool WriteFileAtomically(const AnsiString& path, const AnsiString& bytes);
 // Adds or removes the write permission of owner, group and others.
 bool SetWritable(const AnsiString& path, bool writable);
 // The names in a folder, "." and ".." included; false when it cannot be read.

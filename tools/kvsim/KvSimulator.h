@@ -30,6 +30,7 @@
 #pragma once
 
 #include "tools/kvsim/KvTables.h"
+#include "framework/core/SysUtils.h"
 
 #include <functional>
 #include <memory>
@@ -98,7 +99,8 @@ public:
 
     std::vector<TKvLogEntry> GetRequestLog() const;
     void ClearRequestLog();
-    // Called on the transport thread after each request (for printing the log as it grows).
+    // Called on the transport thread after each request (for printing the log as it grows). The
+    // handler may use every member except Stop().
     void SetOnRequest(std::function<void(const TKvLogEntry&)> handler);
 
     // The bus itself, without a transport: the answer to one request (empty when none), logged.

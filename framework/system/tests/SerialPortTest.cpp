@@ -3,6 +3,7 @@
 
 #include "framework/system/CommApi.h"
 #include "framework/system/PseudoTerminal.h"
+#include "framework/system/Registry.h"
 #include "framework/system/SerialPort.h"
 #include "framework/system/SerialPortList.h"
 
@@ -89,7 +90,7 @@ TEST(SerialPortOpen, FailuresNameThePortAndTheReason)
 {
     HANDLE h = CreateFile("/dev/ttyVdNoSuchPort", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
     EXPECT_EQ(h, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(GetLastError(), ENOENT);
     EXPECT_NE(CommErrorText().find("/dev/ttyVdNoSuchPort"), AnsiString::npos) << CommErrorText();
     EXPECT_NE(CommErrorText().find("No such file or directory"), AnsiString::npos) << CommErrorText();
 
@@ -111,7 +112,7 @@ TEST_F(SerialLine, ASecondOpenOfTheSamePortIsRefused)
 {
     HANDLE second = CreateFile(Pty.GetSlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
     EXPECT_EQ(second, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(GetLastError(), EBUSY);
     EXPECT_NE(CommErrorText().find("in use"), AnsiString::npos) << CommErrorText();
 }
 
@@ -147,7 +148,7 @@ TEST_F(SerialLine, BusSettingsAreAcceptedAtEveryRateAndReadBackAsSet)
     ASSERT_TRUE(GetCommState(Handle, &bad));
     bad.ByteSize = 9;
     EXPECT_FALSE(SetCommState(Handle, &bad));
-    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(GetLastError(), EINVAL);
 }
 
 TEST_F(SerialLine, ReadReturnsAtOnceWhenTheCountHasArrived)
@@ -233,11 +234,11 @@ TEST_F(SerialLine, ClosingTheHandleEndsARunningReadAndASecondCloseIsHarmless)
     EXPECT_EQ(got, 0u);
 
     EXPECT_FALSE(CloseHandle(Handle));
-    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(GetLastError(), EBADF);
     char buffer[4];
     DWORD n = 0;
     EXPECT_FALSE(ReadFile(Handle, buffer, 4, &n, nullptr));
-    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(GetLastError(), EBADF);
     Handle = INVALID_HANDLE_VALUE;
 
     // The device was released: it opens again.
@@ -298,4 +299,15 @@ TEST(SerialPortList, ListsTtyDevicesAndSkipsWhatIsNoPort)
 
     for (const AnsiString& port : EnumerateSerialPorts())
         EXPECT_EQ(port.rfind("/dev/", 0), 0u) << port;
+}
+
+TEST(SerialPortList, IsTheRegistrysListOfSerialPorts)
+{
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(registry.OpenKeyReadOnly("HARDWARE\\DEVICEMAP\\SERIALCOMM"));
+    std::vector<AnsiString> listed;
+    for (const AnsiString& name : registry.GetValueNames())
+        listed.push_back(registry.ReadString(name));
+    EXPECT_EQ(listed, EnumerateSerialPorts());
 }

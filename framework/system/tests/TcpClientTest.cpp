@@ -118,7 +118,7 @@ TEST_F(LineClient, ResetRaisesASocketErrorWithTheReason)
     EXPECT_FALSE(Client.Connected());
 }
 
-TEST_F(LineClient, DisconnectFromAnotherThreadEndsAWaitingRead)
+TEST_F(LineClient, AnotherThreadCanAskAndDisconnectWhileAReadWaits)
 {
     bool notConnected = false;
     std::thread worker([&] {
@@ -129,6 +129,7 @@ TEST_F(LineClient, DisconnectFromAnotherThreadEndsAWaitingRead)
         }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Client.Connected());   // answered while the read waits, not after it
     Client.Disconnect();
     worker.join();
     EXPECT_TRUE(notConnected);

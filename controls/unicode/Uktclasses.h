@@ -1,0 +1,276 @@
+// Wide string lists with byte-order-mark aware loading and an 8-bit view; synced wide texts,
+// component helpers and text builders; streams that take wide file and resource names.
+#pragma once
+
+#include "controls/unicode/Uktsystem.h"
+#include "controls/unicode/Uktwidestrings.h"
+#include "framework/core/Classes.h"
+
+#include <functional>
+#include <memory>
+
+VD_DECLARE_EXCEPTION(EResNotFound, Exception);
+
+// ---- Streams ------------------------------------------------------------------------------------
+
+// A file opened or created by a wide name. Mode fmCreate (or the old 0xFFFF) creates the file;
+// any other mode opens it (fmOpenRead | fmShareDenyWrite is how the kit reads).
+class TUktFileStream : public THandleStream {
+public:
+    TUktFileStream(const WideString& fileName, Word mode);
+    ~TUktFileStream() override;
+};
+
+class TUktMemoryStream : public TMemoryStream {
+public:
+    using TMemoryStream::LoadFromFile;
+    void LoadFromFile(const WideString& fileName);
+    void SaveToFile(const WideString& fileName);
+};
+
+// The bytes of a registered resource (UktRegisterResource) as a read-only memory stream.
+class TUktResourceStream : public TCustomMemoryStream {
+public:
+    TUktResourceStream(HMODULE instance, const WideString& resName, const WideChar* resType);
+    TUktResourceStream(HMODULE instance, Word resId, const WideChar* resType);
+
+    int Write(const void* buffer, int count) override;
+    void SaveToFile(const WideString& fileName);
+
+private:
+    void Initialize(HMODULE instance, const WideString& name, const WideChar* resType);
+};
+
+// A read-ahead reader over another stream (not owned), whose size it takes at construction.
+class TBufferedStreamReader : public TStream {
+public:
+    TBufferedStreamReader(TStream* stream, int bufferSize = 1024);
+
+    int Read(void* buffer, int count) override;
+    int Write(const void* buffer, int count) override;
+    Int64 Seek(Int64 offset, TSeekOrigin origin) override;
+    Int64 GetSize() override { return FStreamSize; }
+
+private:
+    void FillBuffer(Int64 position);
+
+    TStream* FStream;
+    Int64 FStreamSize;
+    std::vector<Byte> FBuffer;
+    int FBufferSize;
+    Int64 FBufferStartPosition;
+    Int64 FVirtualPosition = 0;
+};
+
+// ---- BOM detection and the 8-bit view -----------------------------------------------------------
+
+enum TUktStreamCharSet { csAnsi, csUnicode, csUnicodeSwapped, csUtf8 };
+
+// Reads a byte-order mark at the stream's position; the stream stays after a mark it recognised.
+TUktStreamCharSet AutoDetectCharacterSet(TStream* stream);
+
+class TAnsiStrings : public TStrings {
+public:
+    using TStrings::LoadFromFile;
+    using TStrings::SaveToFile;
+    void LoadFromFile(const WideString& fileName);
+    void SaveToFile(const WideString& fileName);
+    void LoadFromFileEx(const WideString& fileName, Cardinal codePage);
+    // Code page 65001 writes the signature EF BB BF first.
+    void SaveToFileEx(const WideString& fileName, Cardinal codePage);
+    virtual void LoadFromStreamEx(TStream* stream, Cardinal codePage) = 0;
+    virtual void SaveToStreamEx(TStream* stream, Cardinal codePage) = 0;
+};
+
+class TAnsiStringsForWideStringsAdapter : public TAnsiStrings {
+public:
+    TAnsiStringsForWideStringsAdapter(Uktwidestrings::TWideStrings* wideStrings, Cardinal adapterCodePage = 0);
+
+    AnsiString Get(int index) const override;
+    int GetCount() const override;
+    void Clear() override;
+    void Delete(int index) override;
+    void Insert(int index, const AnsiString& s) override;
+    void Put(int index, const AnsiString& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
+    void LoadFromStreamEx(TStream* stream, Cardinal codePage) override;
+    void SaveToStreamEx(TStream* stream, Cardinal codePage) override;
+    virtual Cardinal AdapterCodePage() const;
+
+protected:
+    void SetUpdateState(bool updating) override;
+
+private:
+    Uktwidestrings::TWideStrings* FWideStrings;
+    Cardinal FAdapterCodePage;
+};
+
+// ---- Wide lists ---------------------------------------------------------------------------------
+
+class TUktStrings : public Uktwidestrings::TWideStrings {
+public:
+    TUktStrings();
+    ~TUktStrings() override;
+
+    void LoadFromFile(const WideString& fileName) override;
+    void LoadFromStream(TStream* stream) override;
+    void SaveToFile(const WideString& fileName) override;
+    void SaveToStream(TStream* stream) override;
+    virtual void LoadFromStream_BOM(TStream* stream, bool withBOM);
+    virtual void SaveToStream_BOM(TStream* stream, bool withBOM);
+
+    TUktStreamCharSet GetDetectedFileCharSet() const { return FDetectedFileCharSet; }
+    TAnsiStrings* GetAnsiStrings() const { return FAnsiStrings.get(); }
+    void SetAnsiStrings(TStrings* value) { FAnsiStrings->Assign(value); }
+
+private:
+    TUktStreamCharSet FDetectedFileCharSet = csUnicode;
+    std::unique_ptr<TAnsiStringsForWideStringsAdapter> FAnsiStrings;
+};
+
+class TUktStringList;
+using TWideStringListSortCompare = int (*)(TUktStringList* list, int index1, int index2);
+
+class TUktStringList : public TUktStrings {
+public:
+    TUktStringList() = default;
+    ~TUktStringList() override;
+
+    WideString Get(int index) const override;
+    int GetCapacity() const override { return FCapacity; }
+    int GetCount() const override { return FCount; }
+    TObject* GetObject(int index) const override;
+    void Put(int index, const WideString& s) override;
+    void PutObject(int index, TObject* object) override;
+    // A capacity below the count raises "List capacity out of bounds (%d)".
+    void SetCapacity(int newCapacity) override;
+    void SetUpdateState(bool updating) override;
+    int CompareStrings(const WideString& s1, const WideString& s2) const override;
+    int Add(const WideString& s) override;
+    int AddObject(const WideString& s, TObject* object) override;
+    void Clear() override;
+    void Delete(int index) override;
+    void Exchange(int index1, int index2) override;
+    int IndexOf(const WideString& s) const override;
+    int IndexOfName(const WideString& name) const override;
+    void Insert(int index, const WideString& s) override;
+    void InsertObject(int index, const WideString& s, TObject* object) override;
+
+    virtual bool Find(const WideString& s, int& index) const;
+    virtual void Sort();
+    virtual void CustomSort(TWideStringListSortCompare compare);
+
+    bool GetSorted() const { return FSorted; }
+    void SetSorted(bool value);
+    bool GetCaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool value);
+    TDuplicates GetDuplicates() const { return FDuplicates; }
+    void SetDuplicates(TDuplicates value) { FDuplicates = value; }
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnChanging;
+
+protected:
+    virtual void Changed();
+    virtual void Changing();
+    virtual void InsertItem(int index, const WideString& s, TObject* object);
+
+private:
+    void CheckIndex(int index) const;
+    void Grow();
+    void ExchangeItems(int index1, int index2);
+    void QuickSort(int l, int r, TWideStringListSortCompare compare);
+
+    bool FUpdating = false;
+    std::vector<Uktwidestrings::TWideStringItem> FList;
+    int FCount = 0;
+    int FCapacity = 0;
+    bool FSorted = false;
+    TDuplicates FDuplicates = dupIgnore;
+    bool FCaseSensitive = false;
+};
+
+// ---- Synced wide texts --------------------------------------------------------------------------
+
+using TSetAnsiStrEvent = std::function<void(const AnsiString& value)>;
+
+// The wide field, first replaced by the 8-bit value when that was changed behind the kit's back.
+WideString GetSyncedWideString(WideString& wideField, const AnsiString& ansiValue);
+void SetSyncedWideString(const WideString& value, WideString& wideField, const AnsiString& ansiValue,
+                         const TSetAnsiStrEvent& setAnsiText);
+
+// ---- Helper components --------------------------------------------------------------------------
+
+using TListTargetCompare = std::function<int(void* item, void* target)>;
+// Binary search of an ordered list: true when found; index is the match or the insertion position.
+bool FindSortedListByTarget(TList* list, const TListTargetCompare& compare, void* target, int& index);
+
+class TWideComponentHelper;
+
+// Helpers ordered by the address of the component they serve (full pointer values).
+class TWideComponentHelperList : public TList {
+public:
+    ~TWideComponentHelperList() override;
+};
+
+// Keeps wide texts for a component that has no room for them; freed when the component goes.
+class TWideComponentHelper : public TComponent {
+public:
+    // The plain component constructor is never the road to a helper.
+    explicit TWideComponentHelper(TComponent* owner);
+    TWideComponentHelper(TComponent* component, TWideComponentHelperList* componentHelperList);
+    ~TWideComponentHelper() override;
+
+    TComponent* Component() const { return FComponent; }
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TComponent* FComponent = nullptr;
+    TWideComponentHelperList* FList = nullptr;
+};
+
+TWideComponentHelper* FindWideComponentHelper(TWideComponentHelperList* componentHelperList, TComponent* component);
+
+// ---- Text builders ------------------------------------------------------------------------------
+
+class TBufferedAnsiString : public TObject {
+public:
+    void Clear();
+    void AddChar(char c);
+    void AddString(const AnsiString& s);
+    void AddBuffer(const char* buffer, int count);
+    AnsiString Value() const;
+    char* BuffPtr() { return FBuffer.data(); }
+    int BufferLength() const { return static_cast<int>(FBuffer.size()); }
+
+private:
+    AnsiString FBuffer;
+    int FLastWriteIndex = 0;
+};
+
+class TBufferedWideString : public TObject {
+public:
+    void Clear();
+    void AddChar(WideChar c);
+    void AddString(const WideString& s);
+    void AddBuffer(const WideChar* buffer, int count);
+    WideString Value() const;
+    WideChar* BuffPtr() { return FBuffer.data(); }
+    int BufferLength() const { return static_cast<int>(FBuffer.size()); }
+
+private:
+    WideString FBuffer;
+    int FLastWriteIndex = 0;
+};
+
+// ---- COM registration ---------------------------------------------------------------------------
+
+struct TGUID {
+    Cardinal D1 = 0;
+    Word D2 = 0;
+    Word D3 = 0;
+    Byte D4[8] = {};
+};
+// No COM class registry exists here: always false.
+bool ClassIsRegistered(const TGUID& clsid);

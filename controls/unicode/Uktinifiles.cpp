@@ -1,0 +1,767 @@
+// Wide INI files of the kit.
+#include "controls/unicode/Uktinifiles.h"
+
+#include "controls/unicode/Uktsysutils.h"
+#include "framework/core/TextCodec.h"
+#include "framework/system/UktPlatform.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr size_t MaxProfileValue = 2047;
+// The section-name work buffer of the profile call: 16384 characters, the last one the final NUL.
+constexpr size_t ProfileListBuffer = 16384;
+
+bool IsBlank(WideChar c) { return c <= 32; }
+
+WideString TrimBlanks(const WideString& s)
+{
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (end > begin && IsBlank(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+bool SameName(const WideString& a, const WideString& b) { return a.size() == b.size() && WideUpperCase(a) == WideUpperCase(b); }
+
+class TListUpdate {
+public:
+    explicit TListUpdate(Uktwidestrings::TWideStrings* list) : FList(list) { FList->BeginUpdate(); }
+    ~TListUpdate() { FList->EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    Uktwidestrings::TWideStrings* FList;
+};
+
+// ---- The profile file ---------------------------------------------------------------------------
+
+struct TProfile {
+    bool Exists = false;
+    TUktStreamCharSet Encoding = csUnicode;
+    std::vector<WideString> Lines;
+};
+
+struct TProfileLine {
+    enum TKind { Other, Section, Key } Kind = Other;
+    WideString Name;
+    WideString Value;
+};
+
+TProfileLine Classify(const WideString& line)
+{
+    TProfileLine result;
+    const WideString text = TrimBlanks(line);
+    if (text.empty() || text[0] == u';')
+        return result;
+    if (text[0] == u'[') {
+        const size_t close = text.find(u']');
+        result.Kind = TProfileLine::Section;
+        result.Name = TrimBlanks(text.substr(1, close == WideString::npos ? WideString::npos : close - 1));
+        return result;
+    }
+    const size_t equals = text.find(u'=');
+    if (equals == WideString::npos)
+        return result;
+    result.Kind = TProfileLine::Key;
+    result.Name = TrimBlanks(text.substr(0, equals));
+    WideString value = TrimBlanks(text.substr(equals + 1));
+    if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
+    result.Value = value;
+    return result;
+}
+
+AnsiString SystemPath(const WideString& fileName)
+{
+    WideString path = fileName;
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    return WideToUtf8(path);
+}
+
+TProfile ReadProfile(const WideString& fileName)
+{
+    TProfile profile;
+    if (fileName.empty() || !WideFileExists(fileName))
+        return profile;
+    TUktFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+    profile.Exists = true;
+    profile.Encoding = AutoDetectCharacterSet(&stream);
+    const Int64 size = stream.GetSize() - stream.GetPosition();
+    AnsiString bytes(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
+    const int read = bytes.empty() ? 0 : stream.Read(bytes.data(), static_cast<int>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max(read, 0)));
+    WideString text;
+    switch (profile.Encoding) {
+    case csUnicode: text = UCS2ToWideString(bytes); break;
+    case csUnicodeSwapped:
+        text = UCS2ToWideString(bytes);
+        for (WideChar& c : text)
+            c = static_cast<WideChar>((c >> 8) | (c << 8));
+        break;
+    case csUtf8: text = UTF8ToWideString(bytes); break;
+    case csAnsi: text = UktAnsiToWide(bytes); break;
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == WideString::npos)
+            end = text.size();
+        profile.Lines.push_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    return profile;
+}
+
+bool WriteProfile(const WideString& fileName, const TProfile& profile)
+{
+    WideString text;
+    for (const WideString& line : profile.Lines)
+        text += line + u"\r\n";
+    AnsiString bytes;
+    switch (profile.Encoding) {
+    case csUnicode: bytes = "\xFF\xFE" + WideStringToUCS2(text); break;
+    case csUnicodeSwapped: {
+        WideString swapped = text;
+        for (WideChar& c : swapped)
+            c = static_cast<WideChar>((c >> 8) | (c << 8));
+        bytes = "\xFE\xFF" + WideStringToUCS2(swapped);
+        break;
+    }
+    case csUtf8: bytes = "\xEF\xBB\xBF" + WideStringToUTF8(text); break;
+    case csAnsi: bytes = UktWideToAnsi(text); break;
+    }
+    return UktPlatform::WriteFileAtomically(SystemPath(fileName), bytes);
+}
+
+// The line index of the first section of the name, or -1; `end` becomes the index after its lines.
+int FindSection(const TProfile& profile, const WideString& section, size_t& end)
+{
+    for (size_t i = 0; i < profile.Lines.size(); ++i) {
+        const TProfileLine line = Classify(profile.Lines[i]);
+        if (line.Kind == TProfileLine::Section && SameName(line.Name, section)) {
+            end = i + 1;
+            while (end < profile.Lines.size() && Classify(profile.Lines[end]).Kind != TProfileLine::Section)
+                ++end;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int FindKey(const TProfile& profile, size_t from, size_t end, const WideString& key)
+{
+    for (size_t i = from; i < end; ++i) {
+        const TProfileLine line = Classify(profile.Lines[i]);
+        if (line.Kind == TProfileLine::Key && SameName(line.Name, key))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The profile write: a value sets the key; no value deletes the key; no key erases the section.
+void ProfileWrite(const WideString& fileName, const WideString& section, const std::optional<WideString>& key,
+                  const std::optional<WideString>& value)
+{
+    TProfile profile = ReadProfile(fileName);
+    size_t end = 0;
+    const int header = FindSection(profile, section, end);
+    if (!key) {
+        if (header < 0)
+            return;
+        profile.Lines.erase(profile.Lines.begin() + header, profile.Lines.begin() + static_cast<std::ptrdiff_t>(end));
+    } else if (!value) {
+        if (header < 0)
+            return;
+        const int at = FindKey(profile, static_cast<size_t>(header) + 1, end, *key);
+        if (at < 0)
+            return;
+        profile.Lines.erase(profile.Lines.begin() + at);
+    } else {
+        const WideString line = *key + u"=" + *value;
+        if (header < 0) {
+            if (!profile.Lines.empty() && !TrimBlanks(profile.Lines.back()).empty())
+                profile.Lines.emplace_back();
+            profile.Lines.push_back(u"[" + section + u"]");
+            profile.Lines.push_back(line);
+        } else {
+            const int at = FindKey(profile, static_cast<size_t>(header) + 1, end, *key);
+            if (at >= 0) {
+                profile.Lines[static_cast<size_t>(at)] = line;
+            } else {
+                // After the section's last line that is not blank.
+                size_t insertAt = end;
+                while (insertAt > static_cast<size_t>(header) + 1 && TrimBlanks(profile.Lines[insertAt - 1]).empty())
+                    --insertAt;
+                profile.Lines.insert(profile.Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
+            }
+        }
+    }
+    if (!WriteProfile(fileName, profile))
+        throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
+}
+
+// Names joined as the profile call returns them, cut where its work buffer ends.
+void AddNames(TUktStrings* strings, const std::vector<WideString>& names)
+{
+    TListUpdate update(strings);
+    strings->Clear();
+    size_t used = 0;
+    for (const WideString& name : names) {
+        if (name.empty())
+            break;
+        if (used + name.size() + 1 > ProfileListBuffer - 1)
+            break;
+        used += name.size() + 1;
+        strings->Add(name);
+    }
+}
+
+// ---- Hex ----------------------------------------------------------------------------------------
+
+int HexDigit(WideChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+// ---- TUktCustomIniFile --------------------------------------------------------------------------
+
+bool TUktCustomIniFile::SectionExists(const WideString& section)
+{
+    TUktStringList keys;
+    ReadSection(section, &keys);
+    return keys.GetCount() > 0;
+}
+
+bool TUktCustomIniFile::ValueExists(const WideString& section, const WideString& ident)
+{
+    TUktStringList keys;
+    ReadSection(section, &keys);
+    return keys.IndexOf(ident) > -1;
+}
+
+int TUktCustomIniFile::ReadInteger(const WideString& section, const WideString& ident, int defaultValue)
+{
+    WideString text = ReadString(section, ident, WideString());
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+        text = u"$" + text.substr(2);
+    return StrToIntDef(UktWideToAnsi(text), defaultValue);
+}
+
+void TUktCustomIniFile::WriteInteger(const WideString& section, const WideString& ident, int value)
+{
+    WriteString(section, ident, UktAnsiToWide(IntToStr(value)));
+}
+
+bool TUktCustomIniFile::ReadBool(const WideString& section, const WideString& ident, bool defaultValue)
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TUktCustomIniFile::WriteBool(const WideString& section, const WideString& ident, bool value)
+{
+    WriteString(section, ident, value ? u"1" : u"0");
+}
+
+int TUktCustomIniFile::ReadBinaryStream(const WideString& section, const WideString& name, TStream* value)
+{
+    const WideString text = ReadString(section, name, WideString());
+    if (text.empty())
+        return 0;
+    // Only the bytes actually decoded are added: decoding stops at the first pair that is no hex.
+    AnsiString bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int high = HexDigit(text[i]);
+        const int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    if (auto* memory = dynamic_cast<TMemoryStream*>(value)) {
+        const Int64 position = memory->GetPosition();
+        memory->SetSize(position + static_cast<Int64>(bytes.size()));
+        memory->SetPosition(position);
+    }
+    if (!bytes.empty())
+        value->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    return static_cast<int>(bytes.size());
+}
+
+TDateTime TUktCustomIniFile::ReadDate(const WideString& section, const WideString& name, TDateTime defaultValue)
+{
+    const WideString text = ReadString(section, name, WideString());
+    if (text.empty())
+        return defaultValue;
+    try {
+        return StrToDate(UktWideToAnsi(text));
+    } catch (const EConvertError&) {
+        return defaultValue;
+    }
+}
+
+TDateTime TUktCustomIniFile::ReadDateTime(const WideString& section, const WideString& name, TDateTime defaultValue)
+{
+    const WideString text = ReadString(section, name, WideString());
+    if (text.empty())
+        return defaultValue;
+    try {
+        return StrToDateTime(UktWideToAnsi(text));
+    } catch (const EConvertError&) {
+        return defaultValue;
+    }
+}
+
+double TUktCustomIniFile::ReadFloat(const WideString& section, const WideString& name, double defaultValue)
+{
+    const WideString text = ReadString(section, name, WideString());
+    if (text.empty())
+        return defaultValue;
+    try {
+        return StrToFloat(UktWideToAnsi(text));
+    } catch (const EConvertError&) {
+        return defaultValue;
+    }
+}
+
+TDateTime TUktCustomIniFile::ReadTime(const WideString& section, const WideString& name, TDateTime defaultValue)
+{
+    const WideString text = ReadString(section, name, WideString());
+    if (text.empty())
+        return defaultValue;
+    try {
+        return StrToTime(UktWideToAnsi(text));
+    } catch (const EConvertError&) {
+        return defaultValue;
+    }
+}
+
+void TUktCustomIniFile::WriteBinaryStream(const WideString& section, const WideString& name, TStream* value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const Int64 size = value->GetSize() - value->GetPosition();
+    AnsiString bytes(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
+    const int read = bytes.empty() ? 0 : value->Read(bytes.data(), static_cast<int>(bytes.size()));
+    WideString text;
+    for (int i = 0; i < read; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+        text.push_back(static_cast<WideChar>(digits[b >> 4]));
+        text.push_back(static_cast<WideChar>(digits[b & 15]));
+    }
+    WriteString(section, name, text);
+}
+
+void TUktCustomIniFile::WriteDate(const WideString& section, const WideString& name, TDateTime value)
+{
+    WriteString(section, name, UktAnsiToWide(DateToStr(value)));
+}
+
+void TUktCustomIniFile::WriteDateTime(const WideString& section, const WideString& name, TDateTime value)
+{
+    WriteString(section, name, UktAnsiToWide(DateTimeToStr(value)));
+}
+
+void TUktCustomIniFile::WriteFloat(const WideString& section, const WideString& name, double value)
+{
+    WriteString(section, name, UktAnsiToWide(FloatToStr(value)));
+}
+
+void TUktCustomIniFile::WriteTime(const WideString& section, const WideString& name, TDateTime value)
+{
+    WriteString(section, name, UktAnsiToWide(TimeToStr(value)));
+}
+
+// ---- TUktIniFile --------------------------------------------------------------------------------
+
+TUktIniFile::TUktIniFile(const WideString& fileName) : TUktCustomIniFile(fileName) {}
+
+TUktIniFile::~TUktIniFile()
+{
+    try {
+        UpdateFile();
+    } catch (...) {
+        // A destructor must not throw; UpdateFile has nothing to lose here.
+    }
+}
+
+WideString TUktIniFile::ReadString(const WideString& section, const WideString& ident, const WideString& defaultValue)
+{
+    const TProfile profile = ReadProfile(FFileName);
+    size_t end = 0;
+    const int header = FindSection(profile, section, end);
+    WideString result = defaultValue;
+    if (header >= 0) {
+        const int at = FindKey(profile, static_cast<size_t>(header) + 1, end, ident);
+        if (at >= 0)
+            result = Classify(profile.Lines[static_cast<size_t>(at)]).Value;
+    }
+    // The profile call fills a buffer of 2048 characters, its terminator included.
+    if (result.size() > MaxProfileValue)
+        result.resize(MaxProfileValue);
+    const size_t nul = result.find(u'\0');
+    if (nul != WideString::npos)
+        result.resize(nul);
+    return result;
+}
+
+void TUktIniFile::WriteString(const WideString& section, const WideString& ident, const WideString& value)
+{
+    ProfileWrite(FFileName, section, ident, value);
+}
+
+void TUktIniFile::ReadSections(TUktStrings* strings)
+{
+    const TProfile profile = ReadProfile(FFileName);
+    std::vector<WideString> names;
+    for (const WideString& text : profile.Lines) {
+        const TProfileLine line = Classify(text);
+        if (line.Kind != TProfileLine::Section)
+            continue;
+        const bool seen = std::any_of(names.begin(), names.end(), [&](const WideString& n) { return SameName(n, line.Name); });
+        if (!seen)
+            names.push_back(line.Name);
+    }
+    AddNames(strings, names);
+}
+
+void TUktIniFile::ReadSection(const WideString& section, TUktStrings* strings)
+{
+    const TProfile profile = ReadProfile(FFileName);
+    size_t end = 0;
+    const int header = FindSection(profile, section, end);
+    std::vector<WideString> names;
+    if (header >= 0)
+        for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+            const TProfileLine line = Classify(profile.Lines[i]);
+            if (line.Kind == TProfileLine::Key)
+                names.push_back(line.Name);
+        }
+    AddNames(strings, names);
+}
+
+void TUktIniFile::ReadSectionValues(const WideString& section, TUktStrings* strings)
+{
+    TUktStringList keys;
+    ReadSection(section, &keys);
+    TListUpdate update(strings);
+    strings->Clear();
+    for (int i = 0; i < keys.GetCount(); ++i)
+        strings->Add(keys.Get(i) + u"=" + ReadString(section, keys.Get(i), WideString()));
+}
+
+void TUktIniFile::EraseSection(const WideString& section) { ProfileWrite(FFileName, section, std::nullopt, std::nullopt); }
+
+void TUktIniFile::DeleteKey(const WideString& section, const WideString& ident)
+{
+    try {
+        ProfileWrite(FFileName, section, ident, std::nullopt);
+    } catch (const EIniFileException&) {
+        // A key that cannot be deleted is not reported, as the profile call's failure is not.
+    }
+}
+
+void TUktIniFile::UpdateFile() {}
+
+// ---- Hashes -------------------------------------------------------------------------------------
+
+TUktStringHash::TUktStringHash(Cardinal size) : FBuckets(std::max<Cardinal>(size, 1)) {}
+
+Cardinal TUktStringHash::HashOf(const WideString& key) const
+{
+    Cardinal h = 0;
+    for (WideChar c : key)
+        h = ((h << 2) | (h >> 30)) ^ c;
+    return h;
+}
+
+void TUktStringHash::Add(const WideString& key, int value)
+{
+    FBuckets[HashOf(key) % FBuckets.size()].push_back({key, value});
+}
+
+void TUktStringHash::Clear()
+{
+    for (auto& bucket : FBuckets)
+        bucket.clear();
+}
+
+bool TUktStringHash::Modify(const WideString& key, int value)
+{
+    auto& bucket = FBuckets[HashOf(key) % FBuckets.size()];
+    for (auto it = bucket.rbegin(); it != bucket.rend(); ++it)
+        if (it->Key == key) {
+            it->Value = value;
+            return true;
+        }
+    return false;
+}
+
+void TUktStringHash::Remove(const WideString& key)
+{
+    auto& bucket = FBuckets[HashOf(key) % FBuckets.size()];
+    for (auto it = bucket.rbegin(); it != bucket.rend(); ++it)
+        if (it->Key == key) {
+            bucket.erase(std::next(it).base());
+            return;
+        }
+}
+
+int TUktStringHash::ValueOf(const WideString& key) const
+{
+    const auto& bucket = FBuckets[HashOf(key) % FBuckets.size()];
+    for (auto it = bucket.rbegin(); it != bucket.rend(); ++it)
+        if (it->Key == key)
+            return it->Value;
+    return -1;
+}
+
+TUktHashedStringList::~TUktHashedStringList() = default;
+
+void TUktHashedStringList::Changed()
+{
+    FValueHashValid = false;
+    FNameHashValid = false;
+    TUktStringList::Changed();
+}
+
+void TUktHashedStringList::UpdateValueHash() const
+{
+    if (FValueHashValid)
+        return;
+    if (!FValueHash)
+        FValueHash = std::make_unique<TUktStringHash>();
+    else
+        FValueHash->Clear();
+    for (int i = 0; i < GetCount(); ++i)
+        FValueHash->Add(GetCaseSensitive() ? Get(i) : WideUpperCase(Get(i)), i);
+    FValueHashValid = true;
+}
+
+void TUktHashedStringList::UpdateNameHash() const
+{
+    if (FNameHashValid)
+        return;
+    if (!FNameHash)
+        FNameHash = std::make_unique<TUktStringHash>();
+    else
+        FNameHash->Clear();
+    for (int i = 0; i < GetCount(); ++i) {
+        const WideString entry = Get(i);
+        const size_t separator = entry.find(GetNameValueSeparator());
+        if (separator == WideString::npos)
+            continue;
+        const WideString name = entry.substr(0, separator);
+        FNameHash->Add(GetCaseSensitive() ? name : WideUpperCase(name), i);
+    }
+    FNameHashValid = true;
+}
+
+int TUktHashedStringList::IndexOf(const WideString& s) const
+{
+    UpdateValueHash();
+    return FValueHash->ValueOf(GetCaseSensitive() ? s : WideUpperCase(s));
+}
+
+int TUktHashedStringList::IndexOfName(const WideString& name) const
+{
+    UpdateNameHash();
+    return FNameHash->ValueOf(GetCaseSensitive() ? name : WideUpperCase(name));
+}
+
+// ---- TUktMemIniFile -----------------------------------------------------------------------------
+
+TUktMemIniFile::TUktMemIniFile(const WideString& fileName)
+    : TUktCustomIniFile(fileName), FSections(std::make_unique<TUktHashedStringList>())
+{
+    LoadValues();
+}
+
+TUktMemIniFile::~TUktMemIniFile()
+{
+    if (FSections)
+        Clear();
+}
+
+TUktHashedStringList* TUktMemIniFile::SectionAt(int index) const
+{
+    return static_cast<TUktHashedStringList*>(FSections->GetObject(index));
+}
+
+TUktHashedStringList* TUktMemIniFile::AddSection(const WideString& section)
+{
+    auto* list = new TUktHashedStringList();
+    try {
+        list->SetCaseSensitive(GetCaseSensitive());
+        FSections->AddObject(section, list);
+    } catch (...) {
+        delete list;
+        throw;
+    }
+    return list;
+}
+
+void TUktMemIniFile::Clear()
+{
+    for (int i = 0; i < FSections->GetCount(); ++i)
+        delete SectionAt(i);
+    FSections->Clear();
+}
+
+bool TUktMemIniFile::GetCaseSensitive() const { return FSections->GetCaseSensitive(); }
+
+void TUktMemIniFile::SetCaseSensitive(bool value)
+{
+    if (value == FSections->GetCaseSensitive())
+        return;
+    FSections->SetCaseSensitive(value);
+    // Every list is told Changed() so that its hashes are rebuilt under the new rule.
+    FSections->BeginUpdate();
+    FSections->EndUpdate();
+    for (int i = 0; i < FSections->GetCount(); ++i) {
+        TUktHashedStringList* section = SectionAt(i);
+        section->SetCaseSensitive(value);
+        section->BeginUpdate();
+        section->EndUpdate();
+    }
+}
+
+void TUktMemIniFile::LoadValues()
+{
+    if (!FFileName.empty() && WideFileExists(FFileName)) {
+        TUktStringList list;
+        list.LoadFromFile(FFileName);
+        SetStrings(&list);
+    } else {
+        Clear();
+    }
+}
+
+void TUktMemIniFile::Rename(const WideString& fileName, bool reload)
+{
+    FFileName = fileName;
+    if (reload)
+        LoadValues();
+}
+
+void TUktMemIniFile::GetStrings(Uktwidestrings::TWideStrings* list)
+{
+    TListUpdate update(list);
+    for (int i = 0; i < FSections->GetCount(); ++i) {
+        list->Add(u"[" + FSections->Get(i) + u"]");
+        TUktHashedStringList* section = SectionAt(i);
+        for (int j = 0; j < section->GetCount(); ++j)
+            list->Add(section->Get(j));
+        list->Add(WideString());
+    }
+}
+
+void TUktMemIniFile::SetStrings(Uktwidestrings::TWideStrings* list)
+{
+    Clear();
+    TUktHashedStringList* section = nullptr;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const WideString line = TrimBlanks(list->Get(i));
+        if (line.empty() || line[0] == u';')
+            continue;
+        if (line[0] == u'[' && line.back() == u']') {
+            section = AddSection(TrimBlanks(line.substr(1, line.size() - 2)));
+            continue;
+        }
+        if (!section)
+            continue;
+        const size_t equals = line.find(u'=');
+        if (equals != WideString::npos)
+            section->Add(TrimBlanks(line.substr(0, equals)) + u"=" + line.substr(equals + 1));
+        else
+            section->Add(line);
+    }
+}
+
+WideString TUktMemIniFile::ReadString(const WideString& section, const WideString& ident, const WideString& defaultValue)
+{
+    const int i = FSections->IndexOf(section);
+    if (i < 0)
+        return defaultValue;
+    TUktHashedStringList* lines = SectionAt(i);
+    const int j = lines->IndexOfName(ident);
+    if (j < 0)
+        return defaultValue;
+    return lines->Get(j).substr(ident.size() + 1);
+}
+
+void TUktMemIniFile::WriteString(const WideString& section, const WideString& ident, const WideString& value)
+{
+    const int i = FSections->IndexOf(section);
+    TUktHashedStringList* lines = i >= 0 ? SectionAt(i) : AddSection(section);
+    const WideString line = ident + u"=" + value;
+    const int j = lines->IndexOfName(ident);
+    if (j >= 0)
+        lines->Put(j, line);
+    else
+        lines->Add(line);
+}
+
+void TUktMemIniFile::ReadSection(const WideString& section, TUktStrings* strings)
+{
+    TListUpdate update(strings);
+    strings->Clear();
+    const int i = FSections->IndexOf(section);
+    if (i < 0)
+        return;
+    TUktHashedStringList* lines = SectionAt(i);
+    for (int j = 0; j < lines->GetCount(); ++j)
+        strings->Add(lines->ExtractName(lines->Get(j)));
+}
+
+void TUktMemIniFile::ReadSections(TUktStrings* strings) { strings->Assign(FSections.get()); }
+
+void TUktMemIniFile::ReadSectionValues(const WideString& section, TUktStrings* strings)
+{
+    TListUpdate update(strings);
+    strings->Clear();
+    const int i = FSections->IndexOf(section);
+    if (i >= 0)
+        strings->Assign(SectionAt(i));
+}
+
+void TUktMemIniFile::EraseSection(const WideString& section)
+{
+    const int i = FSections->IndexOf(section);
+    if (i < 0)
+        return;
+    delete SectionAt(i);
+    FSections->Delete(i);
+}
+
+void TUktMemIniFile::DeleteKey(const WideString& section, const WideString& ident)
+{
+    const int i = FSections->IndexOf(section);
+    if (i < 0)
+        return;
+    TUktHashedStringList* lines = SectionAt(i);
+    const int j = lines->IndexOfName(ident);
+    if (j >= 0)
+        lines->Delete(j);
+}
+
+void TUktMemIniFile::UpdateFile()
+{
+    TUktStringList list;
+    GetStrings(&list);
+    list.SaveToFile(FFileName);
+}

@@ -1,0 +1,178 @@
+// Shortcut texts and hot keys of the kit. Key names come from a fixed table of the US layout; the
+// keys the framework names itself keep the framework's texts.
+#include "controls/unicode/Uktmenus.h"
+
+#include "controls/unicode/Uktwindows.h"
+#include "framework/core/TextCodec.h"
+
+namespace {
+
+const char16_t* FrameworkKeyName(int key)
+{
+    switch (key) {
+    case 8: return u"BkSp";
+    case 9: return u"Tab";
+    case 13: return u"Enter";
+    case 27: return u"Esc";
+    case 32: return u"Space";
+    case 33: return u"PgUp";
+    case 34: return u"PgDn";
+    case 35: return u"End";
+    case 36: return u"Home";
+    case 37: return u"Left";
+    case 38: return u"Up";
+    case 39: return u"Right";
+    case 40: return u"Down";
+    case 45: return u"Ins";
+    case 46: return u"Del";
+    default: return nullptr;
+    }
+}
+
+// The system's key names for the keys of a US keyboard that have a scan code.
+WideString SystemKeyName(int key)
+{
+    switch (key) {
+    case 0x10: return u"Shift";
+    case 0x11: return u"Ctrl";
+    case 0x12: return u"Alt";
+    case 0x13: return u"Pause";
+    case 0x14: return u"Caps Lock";
+    case 0x2C: return u"Prnt Scrn";
+    case 0x6A: return u"Num *";
+    case 0x6B: return u"Num +";
+    case 0x6D: return u"Num -";
+    case 0x6E: return u"Num Del";
+    case 0x6F: return u"Num /";
+    case 0x90: return u"Num Lock";
+    case 0x91: return u"Scroll Lock";
+    case 0xBA: return u";";
+    case 0xBB: return u"=";
+    case 0xBC: return u",";
+    case 0xBD: return u"-";
+    case 0xBE: return u".";
+    case 0xBF: return u"/";
+    case 0xC0: return u"`";
+    case 0xDB: return u"[";
+    case 0xDC: return u"\\";
+    case 0xDD: return u"]";
+    case 0xDE: return u"'";
+    default: return WideString();
+    }
+}
+
+WideString ModifierTexts(TShortCut shortCut)
+{
+    WideString result;
+    if (shortCut & scShift)
+        result += u"Shift+";
+    if (shortCut & scCtrl)
+        result += u"Ctrl+";
+    if (shortCut & scAlt)
+        result += u"Alt+";
+    return result;
+}
+
+bool WideSameText(const WideString& a, const WideString& b) { return WideUpperCase(a) == WideUpperCase(b); }
+
+} // namespace
+
+WideString WideShortCutToText(TShortCut shortCut)
+{
+    const int key = shortCut & 0xFF;
+    WideString name;
+    if (const char16_t* named = FrameworkKeyName(key))
+        name = named;
+    else if (key >= 112 && key <= 135)
+        name = u"F" + Utf8ToWide(std::to_string(key - 111));
+    else if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        name = WideString(1, static_cast<WideChar>(key));
+    else if (key >= 96 && key <= 105)
+        name = WideString(1, static_cast<WideChar>(u'0' + key - 96));
+    else
+        name = SystemKeyName(key);
+    if (name.empty())
+        return WideString();
+    return ModifierTexts(shortCut) + name;
+}
+
+TShortCut WideTextToShortCut(const WideString& text)
+{
+    struct TPrefix {
+        const char16_t* Text;
+        TShortCut Modifier;
+    };
+    static const TPrefix prefixes[] = {{u"Shift+", scShift}, {u"^", scCtrl}, {u"Ctrl+", scCtrl}, {u"Alt+", scAlt}};
+    WideString rest = text;
+    TShortCut modifiers = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const TPrefix& prefix : prefixes) {
+            const WideString p(prefix.Text);
+            if (rest.compare(0, p.size(), p) == 0) {
+                modifiers |= prefix.Modifier;
+                rest.erase(0, p.size());
+                found = true;
+                break;
+            }
+        }
+    }
+    if (rest.empty())
+        return 0;
+    // Key values above 255 only repeat the low bytes, so the first 256 cover every name.
+    for (int key = 8; key <= 255; ++key)
+        if (WideSameText(WideShortCutToText(static_cast<TShortCut>(key)), rest))
+            return static_cast<TShortCut>(key | modifiers);
+    return 0;
+}
+
+WideString WideGetHotkey(const WideString& text)
+{
+    WideString result;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            if (text[i + 1] != u'&')
+                result = WideString(1, text[i + 1]);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return result;
+}
+
+bool UktSysLocaleFarEast()
+{
+    const Word primary = PRIMARYLANGID(LANGIDFROMLCID(GetThreadLocale()));
+    return primary == 0x11 || primary == 0x04 || primary == 0x12;
+}
+
+WideString WideStripHotkey(const WideString& text)
+{
+    const bool farEast = UktSysLocaleFarEast();
+    WideString result;
+    size_t i = 0;
+    while (i < text.size()) {
+        const WideChar c = text[i];
+        if (c == u'&') {
+            if (farEast && !result.empty() && result.back() == u'(' && i + 2 < text.size() && text[i + 2] == u')') {
+                result.pop_back();
+                i += 3;
+                continue;
+            }
+            if (i + 1 < text.size())
+                result.push_back(text[i + 1]);
+            i += 2;
+            continue;
+        }
+        result.push_back(c);
+        ++i;
+    }
+    return result;
+}
+
+bool WideSameCaption(const WideString& text1, const WideString& text2)
+{
+    return WideSameText(WideStripHotkey(text1), WideStripHotkey(text2));
+}

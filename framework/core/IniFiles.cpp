@@ -1,0 +1,767 @@
+// 8-bit INI files: sections of key=value lines. TIniFile reads the file on every call and writes
+// every change at once; TMemIniFile keeps the file in memory until UpdateFile.
+#include "framework/core/IniFiles.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+AnsiString TrimBlanks(const AnsiString& s)
+{
+    std::size_t first = 0;
+    std::size_t last = s.size();
+    while (first < last && IsBlank(s[first]))
+        ++first;
+    while (last > first && IsBlank(s[last - 1]))
+        --last;
+    return s.substr(first, last - first);
+}
+
+bool HasLineBreak(const AnsiString& s)
+{
+    return s.find_first_of("\r\n") != AnsiString::npos;
+}
+
+// Reads the whole file; false when it cannot be opened (missing or unreadable).
+bool ReadWholeFile(const AnsiString& fileName, AnsiString& text, int& error)
+{
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        error = EISDIR;
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// Replaces the file by text: a temporary file beside it is written, flushed and renamed over the
+// file, so a reader sees either the old or the new content. Returns 0 or the error number.
+int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text)
+{
+    static std::atomic<unsigned> counter{0};
+    AnsiString target = fileName;
+    // Write through a symbolic link to the file it names instead of replacing the link.
+    struct stat info {};
+    bool exists = ::lstat(fileName.c_str(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(fileName.c_str(), resolved) != nullptr)
+            target = resolved;
+        exists = ::stat(target.c_str(), &info) == 0;
+    }
+    if (exists && S_ISDIR(info.st_mode))
+        return EISDIR;
+
+    AnsiString temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + ".tmp" + IntToStr(::getpid()) + "-" + IntToStr(counter.fetch_add(1));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    if (exists)
+        ::fchmod(fd, info.st_mode & 07777);
+    int error = 0;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.c_str());
+    return error;
+}
+
+AnsiString Dequoted(const AnsiString& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Temporarily replaces a list's content inside one update.
+class TListUpdate {
+public:
+    explicit TListUpdate(TStrings* strings) : FStrings(strings)
+    {
+        FStrings->BeginUpdate();
+        FStrings->Clear();
+    }
+    ~TListUpdate() { FStrings->EndUpdate(); }
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+
+private:
+    TStrings* FStrings;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TIniDocument: the lines of a file, each classified, so that a change rewrites only its own line.
+
+class TIniDocument {
+public:
+    enum TLineKind { lkBlank, lkComment, lkSection, lkKey, lkDamaged };
+
+    struct TLine {
+        AnsiString Text;
+        TLineKind Kind = lkBlank;
+        AnsiString Name;   // section name or key
+        AnsiString Value;  // key value, blanks around it removed
+        int Header = -1;   // the line index of the header the line belongs to, -1 for none
+    };
+
+    void Clear()
+    {
+        FLines.clear();
+        FLineBreak = "\r\n";
+    }
+
+    void SetText(const AnsiString& text)
+    {
+        Clear();
+        std::size_t p = 0;
+        bool breakSeen = false;
+        while (p < text.size()) {
+            std::size_t start = p;
+            while (p < text.size() && text[p] != '\r' && text[p] != '\n')
+                ++p;
+            AnsiString line = text.substr(start, p - start);
+            std::size_t breakStart = p;
+            if (p < text.size() && text[p] == '\r')
+                ++p;
+            if (p < text.size() && text[p] == '\n')
+                ++p;
+            if (!breakSeen && p > breakStart) {
+                FLineBreak = text.substr(breakStart, p - breakStart);
+                breakSeen = true;
+            }
+            AddLine(line);
+        }
+    }
+
+    void SetLines(TStrings* list)
+    {
+        Clear();
+        for (int i = 0; i < list->Count(); ++i)
+            AddLine(list->Get(i));
+    }
+
+    AnsiString GetText() const
+    {
+        AnsiString text;
+        for (const TLine& line : FLines) {
+            text += line.Text;
+            text += FLineBreak;
+        }
+        return text;
+    }
+
+    void GetLines(TStrings* list) const
+    {
+        list->BeginUpdate();
+        try {
+            for (const TLine& line : FLines)
+                list->Add(line.Text);
+        } catch (...) {
+            list->EndUpdate();
+            throw;
+        }
+        list->EndUpdate();
+    }
+
+    // The index of the first line holding the key, or -1.
+    int FindKey(const AnsiString& section, const AnsiString& key) const
+    {
+        for (std::size_t i = 0; i < FLines.size(); ++i)
+            if (FLines[i].Kind == lkKey && InSection(FLines[i], section) && SameText(FLines[i].Name, key))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    const TLine& Line(int index) const { return FLines[static_cast<std::size_t>(index)]; }
+
+    // The first line of every key of the section, in file order.
+    std::vector<int> KeyLines(const AnsiString& section) const
+    {
+        std::vector<int> result;
+        std::unordered_set<AnsiString> seen;
+        for (std::size_t i = 0; i < FLines.size(); ++i) {
+            const TLine& line = FLines[i];
+            if (line.Kind == lkKey && InSection(line, section) && seen.insert(UpperCase(line.Name)).second)
+                result.push_back(static_cast<int>(i));
+        }
+        return result;
+    }
+
+    std::vector<AnsiString> Sections() const
+    {
+        std::vector<AnsiString> result;
+        for (const TLine& line : FLines) {
+            if (line.Kind != lkSection)
+                continue;
+            bool seen = false;
+            for (const AnsiString& name : result)
+                seen = seen || SameText(name, line.Name);
+            if (!seen)
+                result.push_back(line.Name);
+        }
+        return result;
+    }
+
+    void SetValue(const AnsiString& section, const AnsiString& key, const AnsiString& value)
+    {
+        int index = FindKey(section, key);
+        if (index >= 0) {
+            // The key keeps the spelling it has in the file.
+            TLine& line = FLines[static_cast<std::size_t>(index)];
+            line.Text = line.Name + "=" + value;
+            line.Value = value;
+            return;
+        }
+        int header = FindHeader(section);
+        if (header < 0) {
+            if (!FLines.empty() && FLines.back().Kind != lkBlank)
+                AddLine(AnsiString());
+            AddLine("[" + section + "]");
+            AddLine(key + "=" + value);
+            return;
+        }
+        // After the last line of the first block of the section that is not blank.
+        int last = header;
+        for (std::size_t i = static_cast<std::size_t>(header) + 1; i < FLines.size() && FLines[i].Header == header; ++i)
+            if (FLines[i].Kind != lkBlank)
+                last = static_cast<int>(i);
+        FLines.insert(FLines.begin() + last + 1, TLine{});
+        Reclassify(last + 1, key + "=" + value);
+        Renumber();
+    }
+
+    // Returns true when a line went.
+    bool DeleteKey(const AnsiString& section, const AnsiString& key)
+    {
+        return RemoveLines([&](const TLine& line) {
+            return line.Kind == lkKey && InSection(line, section) && SameText(line.Name, key);
+        });
+    }
+
+    bool EraseSection(const AnsiString& section)
+    {
+        return RemoveLines([&](const TLine& line) {
+            const TLine* header = line.Kind == lkSection ? &line : (line.Header >= 0 ? &Line(line.Header) : nullptr);
+            return header != nullptr && header->Kind == lkSection && SameText(header->Name, section);
+        });
+    }
+
+private:
+    bool InSection(const TLine& line, const AnsiString& section) const
+    {
+        if (line.Header < 0)
+            return false;
+        const TLine& header = FLines[static_cast<std::size_t>(line.Header)];
+        return header.Kind == lkSection && SameText(header.Name, section);
+    }
+
+    int FindHeader(const AnsiString& section) const
+    {
+        for (std::size_t i = 0; i < FLines.size(); ++i)
+            if (FLines[i].Kind == lkSection && SameText(FLines[i].Name, section))
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    void AddLine(const AnsiString& text)
+    {
+        FLines.push_back(TLine{});
+        int index = static_cast<int>(FLines.size()) - 1;
+        Reclassify(index, text);
+        FLines.back().Header = HeaderAfter(index > 0 ? FLines[static_cast<std::size_t>(index) - 1].Header : -1, index);
+    }
+
+    // The header in force at index, given the one in force at the line above: a header starts its
+    // section, a damaged header ends the section before it (its keys belong to none).
+    int HeaderAfter(int previous, int index) const
+    {
+        const TLine& line = FLines[static_cast<std::size_t>(index)];
+        if (line.Kind == lkSection)
+            return index;
+        if (line.Kind == lkDamaged && IsHeaderLike(line.Text))
+            return -1;
+        return previous;
+    }
+
+    static bool IsHeaderLike(const AnsiString& text)
+    {
+        AnsiString trimmed = TrimBlanks(text);
+        return !trimmed.empty() && trimmed[0] == '[';
+    }
+
+    void Reclassify(int index, const AnsiString& text)
+    {
+        TLine& line = FLines[static_cast<std::size_t>(index)];
+        line.Text = text;
+        line.Name.clear();
+        line.Value.clear();
+        AnsiString trimmed = TrimBlanks(text);
+        if (trimmed.empty()) {
+            line.Kind = lkBlank;
+        } else if (trimmed[0] == ';') {
+            line.Kind = lkComment;
+        } else if (trimmed[0] == '[') {
+            AnsiString::size_type close = trimmed.find(']');
+            AnsiString rest = close == AnsiString::npos ? AnsiString() : TrimBlanks(trimmed.substr(close + 1));
+            AnsiString name = close == AnsiString::npos ? AnsiString() : TrimBlanks(trimmed.substr(1, close - 1));
+            if (close != AnsiString::npos && !name.empty() && (rest.empty() || rest[0] == ';')) {
+                line.Kind = lkSection;
+                line.Name = name;
+            } else {
+                line.Kind = lkDamaged;
+            }
+        } else {
+            AnsiString::size_type equals = trimmed.find('=');
+            AnsiString key = equals == AnsiString::npos ? AnsiString() : TrimBlanks(trimmed.substr(0, equals));
+            if (key.empty()) {
+                line.Kind = lkDamaged;
+            } else {
+                line.Kind = lkKey;
+                line.Name = key;
+                line.Value = TrimBlanks(trimmed.substr(equals + 1));
+            }
+        }
+    }
+
+    void Renumber()
+    {
+        int header = -1;
+        for (std::size_t i = 0; i < FLines.size(); ++i) {
+            header = HeaderAfter(header, static_cast<int>(i));
+            FLines[i].Header = header;
+        }
+    }
+
+    template <typename Predicate>
+    bool RemoveLines(Predicate doomed)
+    {
+        std::vector<TLine> kept;
+        kept.reserve(FLines.size());
+        for (const TLine& line : FLines)
+            if (!doomed(line))
+                kept.push_back(line);
+        if (kept.size() == FLines.size())
+            return false;
+        FLines.swap(kept);
+        Renumber();
+        return true;
+    }
+
+    std::vector<TLine> FLines;
+    AnsiString FLineBreak = "\r\n";
+};
+
+// ---------------------------------------------------------------------------------------------
+// TCustomIniFile
+
+bool TCustomIniFile::SectionExists(const AnsiString& section)
+{
+    TStringList keys;
+    ReadSection(section, &keys);
+    return keys.Count() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const AnsiString& section, const AnsiString& ident)
+{
+    TStringList keys;
+    ReadSection(section, &keys);
+    return keys.IndexOf(ident) >= 0;
+}
+
+int TCustomIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int defaultValue)
+{
+    AnsiString text = ReadString(section, ident, AnsiString());
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text = "$" + text.substr(2);
+    return StrToIntDef(text, defaultValue);
+}
+
+void TCustomIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value)
+{
+    WriteString(section, ident, IntToStr(value));
+}
+
+bool TCustomIniFile::ReadBool(const AnsiString& section, const AnsiString& ident, bool defaultValue)
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+int TCustomIniFile::ReadBinaryStream(const AnsiString& section, const AnsiString& ident, TStream* value)
+{
+    AnsiString text = ReadString(section, ident, AnsiString());
+    std::vector<char> bytes;
+    bytes.reserve(text.size() / 2);
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        int high = digit(text[i]);
+        int low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return 0;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    if (!bytes.empty())
+        value->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    return static_cast<int>(bytes.size());
+}
+
+void TCustomIniFile::WriteBinaryStream(const AnsiString& section, const AnsiString& ident, TStream* value)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    Int64 count = value->GetSize() - value->GetPosition();
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<Int64>(count, 0)));
+    if (!bytes.empty())
+        value->ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    AnsiString text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        text += hexDigits[b >> 4];
+        text += hexDigits[b & 15];
+    }
+    WriteString(section, ident, text);
+}
+
+namespace {
+
+template <typename Convert>
+double ReadConverted(TCustomIniFile& file, const AnsiString& section, const AnsiString& ident, double defaultValue,
+                     Convert convert)
+{
+    AnsiString text = file.ReadString(section, ident, AnsiString());
+    if (text.empty())
+        return defaultValue;
+    try {
+        return convert(text);
+    } catch (const EConvertError&) {
+        return defaultValue;
+    }
+}
+
+}  // namespace
+
+TDateTime TCustomIniFile::ReadDate(const AnsiString& section, const AnsiString& ident, TDateTime defaultValue)
+{
+    return ReadConverted(*this, section, ident, defaultValue, [](const AnsiString& s) { return StrToDate(s); });
+}
+
+TDateTime TCustomIniFile::ReadDateTime(const AnsiString& section, const AnsiString& ident, TDateTime defaultValue)
+{
+    return ReadConverted(*this, section, ident, defaultValue, [](const AnsiString& s) { return StrToDateTime(s); });
+}
+
+double TCustomIniFile::ReadFloat(const AnsiString& section, const AnsiString& ident, double defaultValue)
+{
+    return ReadConverted(*this, section, ident, defaultValue, [](const AnsiString& s) { return StrToFloat(s); });
+}
+
+TDateTime TCustomIniFile::ReadTime(const AnsiString& section, const AnsiString& ident, TDateTime defaultValue)
+{
+    return ReadConverted(*this, section, ident, defaultValue, [](const AnsiString& s) { return StrToTime(s); });
+}
+
+void TCustomIniFile::WriteDate(const AnsiString& section, const AnsiString& ident, TDateTime value)
+{
+    WriteString(section, ident, DateToStr(value));
+}
+
+void TCustomIniFile::WriteDateTime(const AnsiString& section, const AnsiString& ident, TDateTime value)
+{
+    WriteString(section, ident, DateTimeToStr(value));
+}
+
+void TCustomIniFile::WriteFloat(const AnsiString& section, const AnsiString& ident, double value)
+{
+    WriteString(section, ident, FloatToStr(value));
+}
+
+void TCustomIniFile::WriteTime(const AnsiString& section, const AnsiString& ident, TDateTime value)
+{
+    WriteString(section, ident, TimeToStr(value));
+}
+
+namespace {
+
+// A section or key that the file could not hold as written would change other entries when read back.
+bool IsStorable(const AnsiString& section, const AnsiString& ident, const AnsiString& value)
+{
+    AnsiString trimmedSection = TrimBlanks(section);
+    AnsiString trimmedIdent = TrimBlanks(ident);
+    return !trimmedSection.empty() && trimmedSection == section && section.find(']') == AnsiString::npos &&
+           !trimmedIdent.empty() && trimmedIdent == ident && ident.find('=') == AnsiString::npos &&
+           ident[0] != ';' && ident[0] != '[' && !HasLineBreak(value);
+}
+
+void ReadKeys(const TIniDocument& document, const AnsiString& section, TStrings* strings)
+{
+    TListUpdate update(strings);
+    for (int index : document.KeyLines(section))
+        strings->Add(document.Line(index).Name);
+}
+
+void ReadSectionNames(const TIniDocument& document, TStrings* strings)
+{
+    TListUpdate update(strings);
+    for (const AnsiString& name : document.Sections())
+        strings->Add(name);
+}
+
+void ReadValues(const TIniDocument& document, const AnsiString& section, TStrings* strings, bool dequote)
+{
+    TListUpdate update(strings);
+    for (int index : document.KeyLines(section)) {
+        const TIniDocument::TLine& line = document.Line(index);
+        strings->Add(line.Name + "=" + (dequote ? Dequoted(line.Value) : line.Value));
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TIniFile
+
+namespace {
+
+TIniDocument LoadDocument(const AnsiString& fileName)
+{
+    TIniDocument document;
+    AnsiString text;
+    int error = 0;
+    if (ReadWholeFile(fileName, text, error))
+        document.SetText(text);
+    return document;
+}
+
+// For a change: a file that exists but cannot be read must not be replaced by the change alone.
+TIniDocument LoadDocumentForChange(const AnsiString& fileName)
+{
+    TIniDocument document;
+    AnsiString text;
+    int error = 0;
+    if (ReadWholeFile(fileName, text, error))
+        document.SetText(text);
+    else if (error != ENOENT)
+        throw EIniFileException("Unable to write to " + fileName);
+    return document;
+}
+
+void SaveDocument(const AnsiString& fileName, const TIniDocument& document)
+{
+    if (WriteFileAtomically(fileName, document.GetText()) != 0)
+        throw EIniFileException("Unable to write to " + fileName);
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const AnsiString& fileName) : TCustomIniFile(fileName)
+{
+}
+
+TIniFile::~TIniFile() = default;
+
+AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& defaultValue)
+{
+    TIniDocument document = LoadDocument(FFileName);
+    int index = document.FindKey(section, ident);
+    return index < 0 ? defaultValue : Dequoted(document.Line(index).Value);
+}
+
+void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value)
+{
+    if (!IsStorable(section, ident, value))
+        throw EIniFileException("Unable to write to " + FFileName);
+    TIniDocument document = LoadDocumentForChange(FFileName);
+    document.SetValue(section, ident, value);
+    SaveDocument(FFileName, document);
+}
+
+void TIniFile::ReadSection(const AnsiString& section, TStrings* strings)
+{
+    ReadKeys(LoadDocument(FFileName), section, strings);
+}
+
+void TIniFile::ReadSections(TStrings* strings)
+{
+    ReadSectionNames(LoadDocument(FFileName), strings);
+}
+
+void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* strings)
+{
+    ReadValues(LoadDocument(FFileName), section, strings, true);
+}
+
+void TIniFile::EraseSection(const AnsiString& section)
+{
+    TIniDocument document = LoadDocumentForChange(FFileName);
+    if (document.EraseSection(section))
+        SaveDocument(FFileName, document);
+}
+
+void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
+{
+    TIniDocument document = LoadDocumentForChange(FFileName);
+    if (document.DeleteKey(section, ident))
+        SaveDocument(FFileName, document);
+}
+
+void TIniFile::UpdateFile()
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMemIniFile
+
+TMemIniFile::TMemIniFile(const AnsiString& fileName)
+    : TCustomIniFile(fileName), FDocument(std::make_unique<TIniDocument>())
+{
+    LoadValues();
+}
+
+TMemIniFile::~TMemIniFile() = default;
+
+void TMemIniFile::LoadValues()
+{
+    FDocument->Clear();
+    if (FFileName.empty() || !FileExists(FFileName))
+        return;
+    TStringStream data;
+    {
+        TFileStream stream(FFileName, fmOpenRead | fmShareDenyWrite);
+        data.CopyFrom(&stream, 0);
+    }
+    FDocument->SetText(data.DataString());
+}
+
+AnsiString TMemIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& defaultValue)
+{
+    int index = FDocument->FindKey(section, ident);
+    return index < 0 ? defaultValue : FDocument->Line(index).Value;
+}
+
+void TMemIniFile::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value)
+{
+    if (!IsStorable(section, ident, value))
+        throw EIniFileException("Unable to write to " + FFileName);
+    FDocument->SetValue(section, ident, value);
+}
+
+void TMemIniFile::ReadSection(const AnsiString& section, TStrings* strings)
+{
+    ReadKeys(*FDocument, section, strings);
+}
+
+void TMemIniFile::ReadSections(TStrings* strings)
+{
+    ReadSectionNames(*FDocument, strings);
+}
+
+void TMemIniFile::ReadSectionValues(const AnsiString& section, TStrings* strings)
+{
+    ReadValues(*FDocument, section, strings, false);
+}
+
+void TMemIniFile::EraseSection(const AnsiString& section)
+{
+    FDocument->EraseSection(section);
+}
+
+void TMemIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
+{
+    FDocument->DeleteKey(section, ident);
+}
+
+void TMemIniFile::UpdateFile()
+{
+    int error = WriteFileAtomically(FFileName, FDocument->GetText());
+    if (error != 0)
+        throw EFCreateError("Cannot create file \"" + ExpandFileName(FFileName) + "\". " + SysErrorMessage(error));
+}
+
+void TMemIniFile::Clear()
+{
+    FDocument->Clear();
+}
+
+void TMemIniFile::GetStrings(TStrings* list)
+{
+    FDocument->GetLines(list);
+}
+
+void TMemIniFile::SetStrings(TStrings* list)
+{
+    FDocument->SetLines(list);
+}
+
+void TMemIniFile::Rename(const AnsiString& fileName, bool reload)
+{
+    FFileName = fileName;
+    if (reload)
+        LoadValues();
+}

@@ -1,0 +1,316 @@
+#include "framework/core/IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vd-ini-XXXXXX").string();
+        FPath = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() { std::filesystem::remove_all(FPath); }
+    AnsiString File(const AnsiString& name) const { return FPath + "/" + name; }
+    const AnsiString& Path() const { return FPath; }
+
+private:
+    AnsiString FPath;
+};
+
+void WriteText(const AnsiString& fileName, const AnsiString& text)
+{
+    std::ofstream out(fileName, std::ios::binary);
+    out << text;
+}
+
+AnsiString ReadText(const AnsiString& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+AnsiString Joined(TStrings& list)
+{
+    return list.GetCommaText();
+}
+
+// Both file classes read the same way; each test runs on both.
+enum TKind { kIniFile, kMemIniFile };
+
+std::unique_ptr<TCustomIniFile> Open(TKind kind, const AnsiString& fileName)
+{
+    if (kind == kIniFile)
+        return std::make_unique<TIniFile>(fileName);
+    return std::make_unique<TMemIniFile>(fileName);
+}
+
+class IniFiles : public ::testing::TestWithParam<TKind> {
+protected:
+    TempFolder FFolder;
+};
+
+const char* const Sample =
+    "; settings of the plant\r\n"
+    "orphan=before any section\r\n"
+    "[Main]\r\n"
+    "Key = value \r\n"
+    "Count=0x1F\r\n"
+    "damaged line without equals\r\n"
+    "=no key\r\n"
+    "Flag=1\r\n"
+    "\r\n"
+    "[Other]\r\n"
+    "A=1\r\n"
+    "[MAIN]\r\n"
+    "Late=yes\r\n"
+    "key=shadowed\r\n"
+    "[Broken\r\n"
+    "Lost=1\r\n"
+    "[Tail]\r\n"
+    "Z=26\r\n";
+
+}  // namespace
+
+TEST_P(IniFiles, ReadsSectionsAndKeysWithoutRegardToCase)
+{
+    AnsiString name = FFolder.File("sample.ini");
+    WriteText(name, Sample);
+    auto ini = Open(GetParam(), name);
+
+    EXPECT_EQ(ini->ReadString("main", "KEY", "d"), "value");
+    EXPECT_EQ(ini->ReadString("Main", "Late", "d"), "yes");  // the later [MAIN] adds to [Main]
+    EXPECT_EQ(ini->ReadString("Main", "orphan", "d"), "d");
+    EXPECT_EQ(ini->ReadString("Tail", "Z", "d"), "26");   // the damaged header did not swallow it
+    EXPECT_EQ(ini->ReadString("Tail", "Lost", "d"), "d"); // keys under a damaged header belong nowhere
+    EXPECT_EQ(ini->ReadString("Other", "Missing", "d"), "d");
+
+    TStringList list;
+    ini->ReadSections(&list);
+    EXPECT_EQ(Joined(list), "Main,Other,Tail");
+    ini->ReadSection("MAIN", &list);
+    EXPECT_EQ(Joined(list), "Key,Count,Flag,Late");
+    ini->ReadSectionValues("Other", &list);
+    EXPECT_EQ(Joined(list), "A=1");
+
+    EXPECT_TRUE(ini->SectionExists("other"));
+    EXPECT_FALSE(ini->SectionExists("Broken"));
+    EXPECT_TRUE(ini->ValueExists("Main", "flag"));
+    EXPECT_FALSE(ini->ValueExists("Main", "damaged line without equals"));
+}
+
+TEST_P(IniFiles, TypedReadsFallBackToTheDefault)
+{
+    AnsiString name = FFolder.File("typed.ini");
+    WriteText(name,
+              "[T]\nhex=0x1F\nHEX2=0X1f\ndollar=$1F\nbad=12abc\nbare=0x\nneg=-7\n"
+              "on=2\noff=0\nword=true\nfloat=2.5\nnotfloat=2,5x\n");
+    auto ini = Open(GetParam(), name);
+    struct Case {
+        const char* key;
+        int expected;
+    } integers[] = {{"hex", 31}, {"hex2", 31}, {"dollar", 31}, {"bad", -1}, {"bare", -1}, {"neg", -7}, {"none", -1}};
+    for (const Case& c : integers) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ini->ReadInteger("T", c.key, -1), c.expected);
+    }
+    EXPECT_TRUE(ini->ReadBool("T", "on", false));
+    EXPECT_FALSE(ini->ReadBool("T", "off", true));
+    EXPECT_TRUE(ini->ReadBool("T", "word", true));  // not a number: the default
+    EXPECT_FALSE(ini->ReadBool("T", "word", false));
+    EXPECT_DOUBLE_EQ(ini->ReadFloat("T", "float", 0), 2.5);
+    EXPECT_DOUBLE_EQ(ini->ReadFloat("T", "notfloat", 9), 9);
+}
+
+TEST_P(IniFiles, AMissingFileReadsAsEmpty)
+{
+    auto ini = Open(GetParam(), FFolder.File("absent.ini"));
+    EXPECT_EQ(ini->ReadString("S", "K", "default"), "default");
+    EXPECT_EQ(ini->ReadInteger("S", "K", 5), 5);
+    TStringList list;
+    list.Add("stale");
+    ini->ReadSections(&list);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(ini->SectionExists("S"));
+    EXPECT_FALSE(std::filesystem::exists(FFolder.File("absent.ini")));
+}
+
+TEST_P(IniFiles, WritesKeepTheRestOfTheFile)
+{
+    AnsiString name = FFolder.File("sample.ini");
+    WriteText(name, Sample);
+    auto ini = Open(GetParam(), name);
+    ini->WriteString("MAIN", "KEY", "new");       // keeps the spelling "Key"
+    ini->WriteString("main", "Added", "x");       // at the end of the first [Main] block
+    ini->WriteInteger("Fresh", "Number", 42);     // a new section at the end
+    ini->WriteBool("Other", "B", true);
+    ini->DeleteKey("Main", "late");
+    ini->EraseSection("tail");  // with the blank line that separated it from [Fresh]
+    ini->UpdateFile();
+
+    EXPECT_EQ(ReadText(name),
+              "; settings of the plant\r\n"
+              "orphan=before any section\r\n"
+              "[Main]\r\n"
+              "Key=new\r\n"
+              "Count=0x1F\r\n"
+              "damaged line without equals\r\n"
+              "=no key\r\n"
+              "Flag=1\r\n"
+              "Added=x\r\n"
+              "\r\n"
+              "[Other]\r\n"
+              "A=1\r\n"
+              "B=1\r\n"
+              "[MAIN]\r\n"
+              "key=shadowed\r\n"
+              "[Broken\r\n"
+              "Lost=1\r\n"
+              "[Fresh]\r\n"
+              "Number=42\r\n");
+    auto again = Open(GetParam(), name);
+    EXPECT_EQ(again->ReadInteger("fresh", "number", 0), 42);
+    EXPECT_EQ(again->ReadString("Main", "key", ""), "new");
+}
+
+TEST_P(IniFiles, TextsThatWouldBreakTheFileAreRefused)
+{
+    AnsiString name = FFolder.File("safe.ini");
+    auto ini = Open(GetParam(), name);
+    ini->WriteString("S", "K", "v");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"S", "K", "two\r\nlines"}, {"S", "a=b", "v"}, {"S]x", "K", "v"}, {"", "K", "v"}, {"S", "", "v"},
+        {"S", ";K", "v"},           {" S", "K", "v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(AnsiString(c.section) + "/" + c.key);
+        try {
+            ini->WriteString(c.section, c.key, c.value);
+            FAIL() << "written";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(e.Message(), "Unable to write to " + name);
+        }
+    }
+    ini->UpdateFile();
+    EXPECT_EQ(ReadText(name), "[S]\r\nK=v\r\n");
+}
+
+TEST_P(IniFiles, BinaryValuesAreUpperCaseHex)
+{
+    auto ini = Open(GetParam(), FFolder.File("bin.ini"));
+    TStringStream bytes(AnsiString("\x00\xAB\x10", 3));
+    bytes.SetPosition(1);
+    ini->WriteBinaryStream("B", "Data", &bytes);
+    EXPECT_EQ(ini->ReadString("B", "Data", ""), "AB10");
+    TMemoryStream read;
+    EXPECT_EQ(ini->ReadBinaryStream("B", "Data", &read), 2);
+    EXPECT_EQ(AnsiString(static_cast<char*>(read.Memory()), 2), "\xAB\x10");
+    ini->WriteString("B", "Bad", "ZZ");
+    EXPECT_EQ(ini->ReadBinaryStream("B", "Bad", &read), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFiles, IniFiles, ::testing::Values(kIniFile, kMemIniFile),
+                         [](const auto& info) { return info.param == kIniFile ? "TIniFile" : "TMemIniFile"; });
+
+TEST(IniFile, EveryWriteReachesTheDiskAtOnceAndQuotesAreRemoved)
+{
+    TempFolder folder;
+    AnsiString name = folder.File("live.ini");
+    TIniFile ini(name);
+    ini.WriteString("S", "Quoted", "\"  padded  \"");
+    EXPECT_EQ(ReadText(name), "[S]\r\nQuoted=\"  padded  \"\r\n");
+    EXPECT_EQ(ini.ReadString("S", "Quoted", ""), "  padded  ");
+
+    // A file written with LF keeps LF; another writer's change is seen at the next read.
+    WriteText(name, "[S]\nK=1\n");
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
+    ini.WriteInteger("S", "K", 2);
+    EXPECT_EQ(ReadText(name), "[S]\nK=2\n");
+
+    // Nothing to erase: the file is left alone.
+    auto before = std::filesystem::last_write_time(name);
+    ini.EraseSection("None");
+    ini.DeleteKey("S", "None");
+    EXPECT_EQ(std::filesystem::last_write_time(name), before);
+}
+
+TEST(IniFile, AFailedWriteLeavesTheFileAndNoTemporaryBehind)
+{
+    TempFolder folder;
+    TIniFile nowhere(folder.File("missing/folder.ini"));
+    try {
+        nowhere.WriteString("S", "K", "v");
+        FAIL() << "written";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + folder.File("missing/folder.ini"));
+    }
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    AnsiString name = folder.File("locked.ini");
+    WriteText(name, "[S]\r\nK=1\r\n");
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    TIniFile ini(name);
+    EXPECT_THROW(ini.WriteString("S", "K", "2"), EIniFileException);
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(ReadText(name), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(IniFile, WritesThroughASymbolicLinkAndKeepsThePermissions)
+{
+    TempFolder folder;
+    AnsiString target = folder.File("real.ini");
+    AnsiString link = folder.File("link.ini");
+    WriteText(target, "[S]\r\nK=1\r\n");
+    ::chmod(target.c_str(), 0600);
+    std::filesystem::create_symlink(target, link);
+    TIniFile ini(link);
+    ini.WriteString("S", "K", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadText(target), "[S]\r\nK=2\r\n");
+    struct stat info {};
+    ::stat(target.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(MemIniFile, ChangesStayInMemoryUntilUpdateFile)
+{
+    TempFolder folder;
+    AnsiString name = folder.File("mem.ini");
+    WriteText(name, "[S]\r\nK=\"q\"\r\n");
+    TMemIniFile ini(name);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "\"q\"");  // stored as written
+    ini.WriteString("S", "New", "1");
+    EXPECT_EQ(ReadText(name), "[S]\r\nK=\"q\"\r\n");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadText(name), "[S]\r\nK=\"q\"\r\nNew=1\r\n");
+
+    TStringList lines;
+    ini.GetStrings(&lines);
+    EXPECT_EQ(lines.GetCommaText(), "[S],\"K=\"\"q\"\"\",New=1");
+    lines.SetText("[T]\nx=1");
+    ini.SetStrings(&lines);
+    EXPECT_FALSE(ini.SectionExists("S"));
+    EXPECT_EQ(ini.ReadInteger("T", "X", 0), 1);
+
+    ini.Rename(folder.File("no/folder/mem.ini"), false);
+    try {
+        ini.UpdateFile();
+        FAIL() << "written";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + folder.File("no/folder/mem.ini") + "\". " + SysErrorMessage(ENOENT));
+    }
+    ini.Rename(name, true);
+    EXPECT_EQ(ini.ReadString("S", "New", ""), "1");
+}

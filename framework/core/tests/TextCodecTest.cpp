@@ -1,0 +1,165 @@
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets the process code page for one test and restores UTF-8 afterwards.
+struct TCodePage {
+    explicit TCodePage(int codePage) { SetAnsiCodePage(codePage); }
+    ~TCodePage() { SetAnsiCodePage(65001); }
+};
+
+}  // namespace
+
+TEST(CodePages, WindowsPagesRoundTripAndUnmappableCharactersBecomeQuestionMarks)
+{
+    struct Case {
+        int codePage;
+        WideString text;
+        AnsiString bytes;
+    } cases[] = {
+        {1250, u"\u0160\u0111\u010D\u0107\u017E \u0160\u0110\u010C\u0106\u017D", "\x8A\xF0\xE8\xE6\x9E \x8A\xD0\xC8\xC6\x8E"},
+        {1251, u"\u041F\u0440\u0438\u0432\u0435\u0442", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+        {1252, u"\u20AC caf\u00E9 \u00FF", "\x80 caf\xE9 \xFF"},
+        {932, u"\u65E5\u672C \uFF71", "\x93\xFA\x96\x7B \xB1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        EXPECT_EQ(WideToCodePage(c.text, c.codePage), c.bytes);
+        EXPECT_EQ(CodePageToWide(c.bytes, c.codePage), c.text);
+    }
+
+    struct Lossy {
+        int codePage;
+        WideString text;
+        AnsiString bytes;
+    } lossy[] = {
+        {1250, u"a\u00F1b", "a?b"},
+        {1251, u"\u0160\u0416", "?\xC6"},
+        {1252, u"\u03A9 \u0416", "? ?"},
+        {932, u"\u20AC\u65E5", "?\x93\xFA"},
+        {1252, u"\U0001F600!", "?!"},  // one mark for a surrogate pair
+        {1252, WideString(u"x") + char16_t(0xD800) + u"y", "x?y"},
+    };
+    for (const Lossy& c : lossy) {
+        SCOPED_TRACE(c.codePage);
+        EXPECT_EQ(WideToCodePage(c.text, c.codePage), c.bytes);
+    }
+    // The five bytes 1252 leaves undefined keep their value as C1 controls.
+    EXPECT_EQ(CodePageToWide("\x81\x8D\x8F\x90\x9D", 1252), u"\u0081\u008D\u008F\u0090\u009D");
+    // A lead byte without its trail byte is not a character, and never eats the next one.
+    EXPECT_EQ(CodePageToWide("\x93", 932), u"\uFFFD");
+}
+
+TEST(Utf8, MalformedInputBecomesReplacementCharacters)
+{
+    struct Case {
+        AnsiString bytes;
+        WideString text;
+    } cases[] = {
+        {"a\xC3\xA9", u"a\u00E9"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"\xFF", u"\uFFFD"},
+        {"a\x80" "b", u"a\uFFFD" "b"},
+        {"\xC3", u"\uFFFD"},
+        {"\xE2\x82", u"\uFFFD"},
+        {"\xE2\x82" "A", u"\uFFFD" "A"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x9F\x98", u"\uFFFD"},
+        {AnsiString("a\0b", 3), WideString(u"a\0b", 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ToWide(c.bytes), c.text);
+
+    EXPECT_EQ(WideToUtf8(u"a\u00E9\u20AC\U0001F600"), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(WideToUtf8(WideString(1, char16_t(0xDC00)) + u"x" + char16_t(0xD800)), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+}
+
+TEST(AnsiCodePage, ConversionsFollowTheProcessPage)
+{
+    EXPECT_EQ(GetACP(), 65001);
+    EXPECT_EQ(AnsiToWide("\xC5\xA1"), u"\u0161");
+    {
+        TCodePage page(1250);
+        EXPECT_EQ(GetACP(), 1250);
+        EXPECT_EQ(AnsiToWide("\x9A"), u"\u0161");
+        EXPECT_EQ(WideToAnsi(u"\u0161\u0416"), "\x9A?");
+        try {
+            SetAnsiCodePage(12345);
+            ADD_FAILURE();
+        } catch (const EConvertError&) {
+        }
+        EXPECT_EQ(GetACP(), 1250);
+    }
+    EXPECT_EQ(GetACP(), 65001);
+}
+
+TEST(CaseMapping, OneToOneAndLengthKeeping)
+{
+    EXPECT_EQ(WideUpperCase(u"\u0161\u0111\u010D abc \u00DF \u01C6"), u"\u0160\u0110\u010C ABC \u00DF \u01C4");
+    EXPECT_EQ(WideLowerCase(u"\u0160\u0110 ABC \u0130"), u"\u0161\u0111 abc i");
+    EXPECT_EQ(WideUpperCase(u"\U00010428"), u"\U00010400");  // Deseret, outside the BMP
+
+    EXPECT_EQ(AnsiUpperCase("\xC5\xA1" "abc"), "\xC5\xA0" "ABC");
+    EXPECT_EQ(AnsiLowerCase("\xC5\xA0" "ABC"), "\xC5\xA1" "abc");
+    EXPECT_EQ(UpperCase("\xC5\xA1" "abc"), "\xC5\xA1" "ABC");  // ASCII only
+    // Bytes that are not UTF-8 survive: only their ASCII letters change.
+    EXPECT_EQ(AnsiUpperCase("a\xFF" "b"), "A\xFF" "B");
+    {
+        TCodePage page(1252);
+        EXPECT_EQ(AnsiUpperCase("\xFF\xB5" "a"), "\x9F\xB5" "A");  // micro sign has no upper case in 1252
+    }
+    {
+        TCodePage page(1250);
+        EXPECT_EQ(AnsiUpperCase("\x9A\x9E"), "\x8A\x8E");
+    }
+}
+
+TEST(CaseMapping, EightBitResultsStayAlignedWithTheirInput)
+{
+    // Dotless i upper-cases to a one-byte I and U+023F to a three-byte letter: both keep their bytes,
+    // so a search in the upper-cased copy finds positions of the original.
+    const AnsiString mixed = "\xC4\xB1" "abc" "\xC8\xBF";
+    EXPECT_EQ(AnsiUpperCase(mixed), "\xC4\xB1" "ABC" "\xC8\xBF");
+    EXPECT_EQ(StringReplace(mixed, "ABC", "x", rfReplaceAll | rfIgnoreCase), "\xC4\xB1" "x" "\xC8\xBF");
+    // Full-width letters in 932 are two bytes either way; a lone lead byte at the end stays.
+    EXPECT_EQ(CodePageUpperCase("\x82\x81\x93", 932), "\x82\x60\x93");
+    // A byte 1253 leaves undefined is kept, not turned into '?'.
+    EXPECT_EQ(CodePageUpperCase("\xD2\xE1", 1253), "\xD2\xC1");
+    EXPECT_EQ(CodePageLowerCase("\xD2\xC1", 1253), "\xD2\xE1");
+}
+
+TEST(Collation, LinguisticOrderAndCaseInsensitiveEquality)
+{
+    struct Case {
+        WideString a, b;
+        int exact;
+        int ignoringCase;
+    } cases[] = {
+        {u"a", u"A", -1, 0},
+        {u"A", u"b", -1, -1},
+        {u"b", u"a", 1, 1},
+        {u"\u00E9", u"f", -1, -1},          // é before f, unlike code unit order
+        {u"c", u"\u010D", -1, -1},          // c before č before d
+        {u"\u010D", u"d", -1, -1},
+        {u"\u0160arza", u"\u0161ARZA", 1, 0},
+        {u"abc", u"abc", 0, 0},
+        {u"", u"a", -1, -1},
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sign(WideCompareStr(c.a, c.b)), c.exact) << WideToUtf8(c.a) << " " << WideToUtf8(c.b);
+        EXPECT_EQ(sign(WideCompareText(c.a, c.b)), c.ignoringCase) << WideToUtf8(c.a) << " " << WideToUtf8(c.b);
+    }
+    EXPECT_LT(AnsiCompareStr("\xC3\xA9", "f"), 0);
+    EXPECT_GT(CompareStr("\xC3\xA9", "f"), 0);
+    EXPECT_TRUE(AnsiSameText("\xC5\xA0" "ARZA", "\xC5\xA1" "arza"));
+    EXPECT_FALSE(SameText("\xC5\xA0" "ARZA", "\xC5\xA1" "arza"));
+}

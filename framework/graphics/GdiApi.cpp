@@ -1,0 +1,825 @@
+// The device-context functions: each looks its handle up in the graphics handle table and fails (returns
+// 0/false) for a handle that is unknown, exactly as a call with a stale handle fails on the classic API.
+#include "framework/graphics/Gdi.h"
+
+#include "framework/graphics/GdiObjects.h"
+#include "framework/graphics/qt/CanvasBackend.h"
+
+#include "framework/core/TextCodec.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace {
+
+TRect Normalized(int left, int top, int right, int bottom)
+{
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+TRegionData DeviceRegion(TCanvasImpl& dc, const TRegionData& logical)
+{
+    TRegionData r = logical;
+    const TPoint o = dc.ToDevice(0, 0);
+    r.Offset(o.X, o.Y);
+    return r;
+}
+
+int ClipResult(const TCanvasImpl& dc)
+{
+    return dc.State.Clip ? dc.State.Clip->Complexity() : SIMPLEREGION;
+}
+
+QString Slice(const WideString& text, int count)
+{
+    if (count < 0 || count > static_cast<int>(text.size()))
+        count = static_cast<int>(text.size());
+    return QString::fromUtf16(text.data(), count);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Regions
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom)
+{
+    return GdiObjects::AddRegion(TRegionData::FromRect(Normalized(left, top, right, bottom)));
+}
+
+HRGN CreateRectRgnIndirect(const TRect& rect)
+{
+    return CreateRectRgn(rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    return GdiObjects::AddRegion(
+        TRegionData::FromRoundRect(Normalized(left, top, right, bottom), ellipseWidth, ellipseHeight));
+}
+
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
+{
+    const TRect r = Normalized(left, top, right, bottom);
+    return GdiObjects::AddRegion(TRegionData::FromRoundRect(r, r.Width(), r.Height()));
+}
+
+HRGN CreateEllipticRgnIndirect(const TRect& rect)
+{
+    return CreateEllipticRgn(rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
+
+HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode)
+{
+    if (!points || count < 2)
+        return GdiObjects::AddRegion(TRegionData());
+    return GdiObjects::AddRegion(TRegionData::FromPolygons(points, &count, 1, fillMode));
+}
+
+HRGN CreatePolyPolygonRgn(const TPoint* points, const int* counts, int polygonCount, int fillMode)
+{
+    if (!points || !counts || polygonCount <= 0)
+        return GdiObjects::AddRegion(TRegionData());
+    for (int i = 0; i < polygonCount; ++i)
+        if (counts[i] < 0)
+            return 0;
+    return GdiObjects::AddRegion(TRegionData::FromPolygons(points, counts, polygonCount, fillMode));
+}
+
+int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode)
+{
+    TRegionData* dest = GdiObjects::FindRegion(destination);
+    TRegionData* a = GdiObjects::FindRegion(source1);
+    if (!dest || !a || mode < RGN_AND || mode > RGN_COPY)
+        return ERROR;
+    if (mode == RGN_COPY) {
+        *dest = *a;
+        return dest->Complexity();
+    }
+    TRegionData* b = GdiObjects::FindRegion(source2);
+    if (!b)
+        return ERROR;
+    *dest = TRegionData::Combine(*a, *b, mode);
+    return dest->Complexity();
+}
+
+int OffsetRgn(HRGN region, int dx, int dy)
+{
+    TRegionData* r = GdiObjects::FindRegion(region);
+    if (!r)
+        return ERROR;
+    r->Offset(dx, dy);
+    return r->Complexity();
+}
+
+BOOL PtInRegion(HRGN region, int x, int y)
+{
+    const TRegionData* r = GdiObjects::FindRegion(region);
+    return r && r->Contains(x, y);
+}
+
+BOOL RectInRegion(HRGN region, const TRect& rect)
+{
+    const TRegionData* r = GdiObjects::FindRegion(region);
+    if (!r)
+        return false;
+    return !TRegionData::Combine(*r, TRegionData::FromRect(rect), RGN_AND).Empty();
+}
+
+BOOL EqualRgn(HRGN region1, HRGN region2)
+{
+    const TRegionData* a = GdiObjects::FindRegion(region1);
+    const TRegionData* b = GdiObjects::FindRegion(region2);
+    return a && b && *a == *b;
+}
+
+int GetRgnBox(HRGN region, TRect* rect)
+{
+    const TRegionData* r = GdiObjects::FindRegion(region);
+    if (!r)
+        return ERROR;
+    if (rect)
+        *rect = r->Box();
+    return r->Complexity();
+}
+
+BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom)
+{
+    TRegionData* r = GdiObjects::FindRegion(region);
+    if (!r)
+        return false;
+    *r = TRegionData::FromRect(Normalized(left, top, right, bottom));
+    return true;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    // A device context is not deleted this way; its canvas owns it.
+    if (GdiObjects::FindCanvas(object))
+        return false;
+    return GdiObjects::Delete(object);
+}
+
+HFONT CreateFontIndirect(const LOGFONT& logFont)
+{
+    return GdiObjects::AddFont(logFont);
+}
+
+BOOL GetFontLogFont(HFONT font, LOGFONT& logFont)
+{
+    return GdiObjects::FindFont(font, logFont);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Context state
+
+int SaveDC(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0;
+    c->Saved.push_back(c->State);
+    return static_cast<int>(c->Saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int savedDC)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    const int depth = static_cast<int>(c->Saved.size());
+    // Negative: relative to the latest save (-1 is the latest).
+    const int index = savedDC < 0 ? depth + savedDC + 1 : savedDC;
+    if (index < 1 || index > depth)
+        return false;
+    c->State = c->Saved[static_cast<size_t>(index - 1)];
+    c->Saved.resize(static_cast<size_t>(index - 1));
+    return true;
+}
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, TPoint* oldOrigin)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    if (oldOrigin)
+        *oldOrigin = c->State.ViewportOrg;
+    c->State.ViewportOrg = {x, y};
+    return true;
+}
+
+BOOL GetViewportOrgEx(HDC dc, TPoint* origin)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !origin)
+        return false;
+    *origin = c->State.ViewportOrg;
+    return true;
+}
+
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, TPoint* oldOrigin)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    if (oldOrigin)
+        *oldOrigin = c->State.ViewportOrg;
+    c->State.ViewportOrg.X += dx;
+    c->State.ViewportOrg.Y += dy;
+    return true;
+}
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, TPoint* oldOrigin)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    if (oldOrigin)
+        *oldOrigin = c->State.WindowOrg;
+    c->State.WindowOrg = {x, y};
+    return true;
+}
+
+BOOL SetBrushOrgEx(HDC dc, int x, int y, TPoint* oldOrigin)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    if (oldOrigin)
+        *oldOrigin = c->State.BrushOrg;
+    c->State.BrushOrg = {x, y};
+    return true;
+}
+
+int SelectClipRgn(HDC dc, HRGN region)
+{
+    return ExtSelectClipRgn(dc, region, RGN_COPY);
+}
+
+int ExtSelectClipRgn(HDC dc, HRGN region, int mode)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return ERROR;
+    const TRegionData* r = GdiObjects::FindRegion(region);
+    if (!r) {
+        // No region lifts the clip (only a copy may pass none).
+        if (region != 0 || mode != RGN_COPY)
+            return ERROR;
+        c->State.Clip.reset();
+        return SIMPLEREGION;
+    }
+    // The region is in device coordinates and is copied; the caller keeps (and deletes) its handle.
+    if (mode == RGN_COPY || !c->State.Clip) {
+        TRegionData full = TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
+        const TRegionData& current = c->State.Clip ? *c->State.Clip : full;
+        c->State.Clip = mode == RGN_COPY ? *r : TRegionData::Combine(current, *r, mode);
+    } else {
+        c->State.Clip = TRegionData::Combine(*c->State.Clip, *r, mode);
+    }
+    return ClipResult(*c);
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return ERROR;
+    const TRegionData r = DeviceRegion(*c, TRegionData::FromRect(Normalized(left, top, right, bottom)));
+    c->State.Clip = c->State.Clip ? TRegionData::Combine(*c->State.Clip, r, RGN_AND)
+                                  : TRegionData::Combine(TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()}), r, RGN_AND);
+    return ClipResult(*c);
+}
+
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return ERROR;
+    const TRegionData r = DeviceRegion(*c, TRegionData::FromRect(Normalized(left, top, right, bottom)));
+    const TRegionData current =
+        c->State.Clip ? *c->State.Clip : TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
+    c->State.Clip = TRegionData::Combine(current, r, RGN_DIFF);
+    return ClipResult(*c);
+}
+
+int GetClipBox(HDC dc, TRect* rect)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return ERROR;
+    if (rect) {
+        const TRect box = c->DrawableBox();
+        const TPoint a = c->ToLogical({box.Left, box.Top});
+        *rect = {a.X, a.Y, a.X + box.Width(), a.Y + box.Height()};
+    }
+    return ClipResult(*c);
+}
+
+int GetClipRgn(HDC dc, HRGN region)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    TRegionData* r = GdiObjects::FindRegion(region);
+    if (!c || !r)
+        return -1;
+    if (!c->State.Clip)
+        return 0;
+    *r = *c->State.Clip;
+    return 1;
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    c->SyncObjects(false, true, false);
+    const int old = c->State.BkMode;
+    c->State.BkMode = mode;
+    return old;
+}
+
+int GetBkMode(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    return c ? c->State.BkMode : 0;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0xFFFFFFFF;
+    c->SyncObjects(false, true, false);
+    const COLORREF old = c->State.BkColor;
+    c->State.BkColor = static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(color)));
+    return old;
+}
+
+COLORREF GetBkColor(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    return c ? c->State.BkColor : 0xFFFFFFFF;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0xFFFFFFFF;
+    c->SyncObjects(false, false, true);
+    const COLORREF old = c->State.TextColor;
+    c->State.TextColor = static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(color)));
+    return old;
+}
+
+COLORREF GetTextColor(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    return c ? c->State.TextColor : 0xFFFFFFFF;
+}
+
+UINT SetTextAlign(HDC dc, UINT align)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0xFFFFFFFF;
+    const UINT old = c->State.TextAlign;
+    c->State.TextAlign = align;
+    return old;
+}
+
+UINT GetTextAlign(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    return c ? c->State.TextAlign : 0xFFFFFFFF;
+}
+
+int SetPolyFillMode(HDC dc, int mode)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || (mode != ALTERNATE && mode != WINDING))
+        return 0;
+    const int old = c->State.PolyFillMode;
+    c->State.PolyFillMode = mode;
+    return old;
+}
+
+int GetPolyFillMode(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    return c ? c->State.PolyFillMode : 0;
+}
+
+int SetROP2(HDC dc, int mode)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || mode < R2_BLACK || mode > R2_WHITE)
+        return 0;
+    c->SyncObjects(true, false, false);
+    const int old = c->State.Rop2;
+    c->State.Rop2 = mode;
+    return old;
+}
+
+int GetROP2(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    return c ? c->State.Rop2 : 0;
+}
+
+HFONT SelectFont(HDC dc, HFONT font)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    LOGFONT lf;
+    if (!c || !GdiObjects::FindFont(font, lf))
+        return 0;
+    c->SyncObjects(false, false, true);
+    const HFONT old = c->State.SelectedFont ? c->State.SelectedFont : c->Font->GetHandle();
+    c->State.SelectedFont = font;
+    return old;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case BITSPIXEL: return 32;
+    case HORZRES: return c ? c->TargetWidth() : 0;
+    case VERTRES: return c ? c->TargetHeight() : 0;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing
+
+BOOL MoveToEx(HDC dc, int x, int y, TPoint* oldPosition)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    if (oldPosition)
+        *oldPosition = c->State.CurrentPos;
+    c->State.CurrentPos = {x, y};
+    return true;
+}
+
+BOOL LineTo(HDC dc, int x, int y)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    c->Owner->LineTo(x, y);
+    return true;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    c->Owner->Rectangle(left, top, right, bottom);
+    return true;
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    c->Owner->Ellipse(left, top, right, bottom);
+    return true;
+}
+
+BOOL Polygon(HDC dc, const TPoint* points, int count)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !points || count < 2)
+        return false;
+    c->Owner->Polygon(points, count);
+    return true;
+}
+
+BOOL Polyline(HDC dc, const TPoint* points, int count)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !points || count < 2)
+        return false;
+    c->Owner->Polyline(points, count);
+    return true;
+}
+
+int FillRect(HDC dc, const TRect& rect, COLORREF color)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0;
+    c->PaintSolid(TRegionData::FromRect(c->ToDevice(rect)), ColorToPixel(static_cast<TColor>(color)), R2_COPYPEN);
+    return 1;
+}
+
+BOOL FillRgn(HDC dc, HRGN region, COLORREF color)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    const TRegionData* r = GdiObjects::FindRegion(region);
+    if (!c || !r)
+        return false;
+    c->PaintSolid(DeviceRegion(*c, *r), ColorToPixel(static_cast<TColor>(color)), R2_COPYPEN);
+    return true;
+}
+
+BOOL FrameRgn(HDC dc, HRGN region, COLORREF color, int width, int height)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    const TRegionData* r = GdiObjects::FindRegion(region);
+    if (!c || !r || width < 1 || height < 1)
+        return false;
+    // The frame is the part of the region within width/height pixels of its outside.
+    TRegionData inner = *r;
+    for (int dx = -width; dx <= width; ++dx) {
+        TRegionData moved = *r;
+        moved.Offset(dx, 0);
+        inner = TRegionData::Combine(inner, moved, RGN_AND);
+    }
+    for (int dy = -height; dy <= height; ++dy) {
+        TRegionData moved = *r;
+        moved.Offset(0, dy);
+        inner = TRegionData::Combine(inner, moved, RGN_AND);
+    }
+    c->PaintSolid(DeviceRegion(*c, TRegionData::Combine(*r, inner, RGN_DIFF)), ColorToPixel(static_cast<TColor>(color)),
+                  R2_COPYPEN);
+    return true;
+}
+
+BOOL PaintRgn(HDC dc, HRGN region)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    const TRegionData* r = GdiObjects::FindRegion(region);
+    if (!c || !r)
+        return false;
+    c->SyncObjects(true, true, false);
+    c->PaintBrush(DeviceRegion(*c, *r), c->State.Rop2);
+    return true;
+}
+
+BOOL InvertRect(HDC dc, const TRect& rect)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    c->PaintSolid(TRegionData::FromRect(c->ToDevice(rect)), 0, R2_NOT);
+    return true;
+}
+
+BOOL DrawFocusRect(HDC dc, const TRect& rect)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    c->Owner->DrawFocusRect(rect);
+    return true;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0xFFFFFFFF;
+    const TColor color = c->Owner->GetPixels(x, y);
+    return color == clNone ? 0xFFFFFFFF : static_cast<COLORREF>(color);
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0xFFFFFFFF;
+    c->Owner->SetPixels(x, y, static_cast<TColor>(color));
+    return static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(color)));
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    c->SyncObjects(false, true, false);
+    const TPoint p = c->ToDevice(x, y);
+    c->Blit({p.X, p.Y, p.X + width, p.Y + height}, nullptr, {}, rop);
+    return true;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
+{
+    return StretchBlt(dest, x, y, width, height, source, sourceX, sourceY, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop)
+{
+    TCanvasImpl* d = FindCanvasImpl(dest);
+    if (!d)
+        return false;
+    TCanvasImpl* s = source ? FindCanvasImpl(source) : nullptr;
+    if (source && !s)
+        return false;
+    d->SyncObjects(false, true, true);
+    const TPoint dp = d->ToDevice(x, y);
+    TRect sr{};
+    if (s) {
+        const TPoint sp = s->ToDevice(sourceX, sourceY);
+        sr = {sp.X, sp.Y, sp.X + sourceWidth, sp.Y + sourceHeight};
+    }
+    d->Blit({dp.X, dp.Y, dp.X + width, dp.Y + height}, s, sr, rop);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Text
+
+BOOL TextOutA(HDC dc, int x, int y, const AnsiString& text)
+{
+    return ExtTextOutW(dc, x, y, 0, nullptr, AnsiToWide(text));
+}
+
+BOOL TextOutW(HDC dc, int x, int y, const WideString& text)
+{
+    return ExtTextOutW(dc, x, y, 0, nullptr, text);
+}
+
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const TRect* rect, const AnsiString& text)
+{
+    return ExtTextOutW(dc, x, y, options, rect, AnsiToWide(text));
+}
+
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const TRect* rect, const WideString& text)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    c->SyncObjects(false, false, true);
+    const QString q = WideToQString(text);
+    TPoint at{x, y};
+    if (c->State.TextAlign & TA_UPDATECP)
+        at = c->State.CurrentPos;
+    const TPoint p = c->ToDevice(at);
+    TRect deviceRect;
+    if (rect)
+        deviceRect = c->ToDevice(*rect);
+    c->TextOutDevice(p.X, p.Y, options, rect ? &deviceRect : nullptr, q);
+    if (c->State.TextAlign & TA_UPDATECP)
+        c->State.CurrentPos.X += c->TextExtent(q).cx;
+    return true;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, const AnsiString& text, TSize* size)
+{
+    return GetTextExtentPoint32W(dc, AnsiToWide(text), size);
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, const WideString& text, TSize* size)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !size)
+        return false;
+    c->SyncObjects(false, false, true);
+    *size = c->TextExtent(WideToQString(text));
+    return true;
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !metrics)
+        return false;
+    c->SyncObjects(false, false, true);
+    const QFont font = c->CurrentQFont();
+    const QFontMetrics m(font);
+    metrics->tmAscent = m.ascent();
+    metrics->tmDescent = m.descent();
+    metrics->tmHeight = m.ascent() + m.descent();
+    metrics->tmInternalLeading = std::max(0, metrics->tmHeight - font.pixelSize());
+    metrics->tmExternalLeading = std::max(0, static_cast<int>(m.leading()));
+    metrics->tmAveCharWidth = m.averageCharWidth();
+    metrics->tmMaxCharWidth = m.maxWidth();
+    metrics->tmWeight = font.bold() ? FW_BOLD : FW_NORMAL;
+    return true;
+}
+
+int DrawTextExW(HDC dc, const WideString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !rect)
+        return 0;
+    c->SyncObjects(false, false, true);
+    return c->DrawTextLogical(Slice(text, count), *rect, format, params);
+}
+
+int DrawTextW(HDC dc, const WideString& text, int count, TRect* rect, UINT format)
+{
+    return DrawTextExW(dc, text, count, rect, format, nullptr);
+}
+
+int DrawTextExA(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params)
+{
+    AnsiString part = text;
+    if (count >= 0 && count < static_cast<int>(text.size()))
+        part = text.substr(0, static_cast<size_t>(count));
+    return DrawTextExW(dc, AnsiToWide(part), -1, rect, format, params);
+}
+
+int DrawTextA(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format)
+{
+    return DrawTextExA(dc, text, count, rect, format, nullptr);
+}
+
+int DrawText(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format)
+{
+    return DrawTextExA(dc, text, count, rect, format, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rectangles
+
+BOOL SetRect(TRect* rect, int left, int top, int right, int bottom)
+{
+    if (!rect)
+        return false;
+    *rect = {left, top, right, bottom};
+    return true;
+}
+
+BOOL SetRectEmpty(TRect* rect)
+{
+    return SetRect(rect, 0, 0, 0, 0);
+}
+
+BOOL IsRectEmpty(const TRect& rect)
+{
+    return rect.Right <= rect.Left || rect.Bottom <= rect.Top;
+}
+
+BOOL InflateRect(TRect* rect, int dx, int dy)
+{
+    if (!rect)
+        return false;
+    rect->Left -= dx;
+    rect->Right += dx;
+    rect->Top -= dy;
+    rect->Bottom += dy;
+    return true;
+}
+
+BOOL OffsetRect(TRect* rect, int dx, int dy)
+{
+    if (!rect)
+        return false;
+    rect->Left += dx;
+    rect->Right += dx;
+    rect->Top += dy;
+    rect->Bottom += dy;
+    return true;
+}
+
+BOOL IntersectRect(TRect* result, const TRect& rect1, const TRect& rect2)
+{
+    if (!result)
+        return false;
+    TRect r{std::max(rect1.Left, rect2.Left), std::max(rect1.Top, rect2.Top), std::min(rect1.Right, rect2.Right),
+            std::min(rect1.Bottom, rect2.Bottom)};
+    if (IsRectEmpty(r)) {
+        *result = {};
+        return false;
+    }
+    *result = r;
+    return true;
+}
+
+BOOL UnionRect(TRect* result, const TRect& rect1, const TRect& rect2)
+{
+    if (!result)
+        return false;
+    if (IsRectEmpty(rect1)) {
+        *result = rect2;
+    } else if (IsRectEmpty(rect2)) {
+        *result = rect1;
+    } else {
+        *result = {std::min(rect1.Left, rect2.Left), std::min(rect1.Top, rect2.Top), std::max(rect1.Right, rect2.Right),
+                   std::max(rect1.Bottom, rect2.Bottom)};
+    }
+    return !IsRectEmpty(*result);
+}
+
+BOOL PtInRect(const TRect& rect, const TPoint& point)
+{
+    return point.X >= rect.Left && point.X < rect.Right && point.Y >= rect.Top && point.Y < rect.Bottom;
+}
+
+BOOL EqualRect(const TRect& rect1, const TRect& rect2)
+{
+    return rect1 == rect2;
+}

@@ -1,0 +1,121 @@
+// Framework-internal seam between TCanvas and what it draws on. The control layer attaches a window's
+// back buffer (a 32-bit QImage) and the printer attaches its paint device; bitmaps attach their own
+// pixels. Only framework .cpp files include this header.
+#pragma once
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Raster.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class QPainter;
+
+// The per-context state SaveDC keeps; coordinates of the clip are device pixels.
+struct TDcState {
+    TPoint ViewportOrg;
+    TPoint WindowOrg;
+    TPoint BrushOrg;
+    TPoint CurrentPos;   // logical
+    std::optional<TRegionData> Clip;
+    int BkMode = OPAQUE;
+    COLORREF BkColor = 0xFFFFFF;
+    COLORREF TextColor = 0;
+    UINT TextAlign = TA_LEFT | TA_TOP;
+    int PolyFillMode = ALTERNATE;
+    int Rop2 = R2_COPYPEN;
+    HFONT SelectedFont = 0;   // 0: the canvas font
+};
+
+class TCanvasImpl {
+public:
+    explicit TCanvasImpl(TCanvas* owner);
+    ~TCanvasImpl();
+
+    TCanvas* Owner;
+    std::unique_ptr<TPen> Pen;
+    std::unique_ptr<TBrush> Brush;
+    std::unique_ptr<TFont> Font;
+    bool PenDirty = true;
+    bool BrushDirty = true;
+    bool FontDirty = true;
+    TCopyMode CopyMode = cmSrcCopy;
+    int TextFlags = 0;
+    HDC Handle = 0;
+
+    // The target: a pixel surface, or a painter on a paint device (printer, PDF) that the owner keeps open.
+    TSurface Surface;
+    QPainter* Device = nullptr;
+    TDcState State;
+    std::vector<TDcState> Saved;
+
+    std::recursive_mutex LockMutex;
+    int LockCount = 0;
+
+    bool HasTarget() const { return Surface.Valid() || Device != nullptr; }
+    int TargetWidth() const;
+    int TargetHeight() const;
+
+    // Selects the canvas objects that changed into the context (pen mode, brush colours, text colour), as
+    // the classic canvas does before it draws.
+    void SyncObjects(bool pen, bool brush, bool font);
+
+    TPoint ToDevice(int x, int y) const;
+    TPoint ToDevice(const TPoint& p) const { return ToDevice(p.X, p.Y); }
+    TRect ToDevice(const TRect& r) const;
+    TPoint ToLogical(const TPoint& p) const;
+
+    // The drawable area in device pixels: the surface (or page) intersected with the clip.
+    TRegionData DrawableArea() const;
+    TRect DrawableBox() const;
+
+    // Software drawing on the surface, device coordinates.
+    void PaintSolid(const TRegionData& shape, DWORD pixel, int rop2);
+    void PaintBrush(const TRegionData& shape, int rop2);
+    // The brush's pixel at device point (x, y); false where a hatch leaves the background transparent.
+    bool BrushPixel(int x, int y, DWORD& pixel) const;
+    void DrawPenPath(const std::vector<TPoint>& devicePoints, bool closed, bool includeLast);
+    void DrawShape(const TRegionData& fillShape, const TRegionData& outline);
+
+    // Bit-block transfer from source (device rect of source) onto device rect of this canvas.
+    void Blit(const TRect& destRect, TCanvasImpl* source, const TRect& sourceRect, DWORD rop);
+    // Copies source's sourceRect (scaled) onto destRect, leaving out pixels equal to key; with
+    // keyTakesBrush those take the brush instead.
+    void BlitKeyed(const TRect& destRect, const TSurface& source, const TRect& sourceRect, DWORD key, bool keyTakesBrush);
+    // Blends 0xAARRGGBB pixels (width x height) scaled onto destRect.
+    void BlitAlpha(const TRect& destRect, const DWORD* argb, int width, int height);
+
+    // Text.
+    QFont CurrentQFont() const;
+    LOGFONT CurrentLogFont() const;
+    void TextOutDevice(int x, int y, UINT options, const TRect* clipRect, const QString& text);
+    int DrawTextLogical(const QString& text, TRect& rect, UINT format, const DRAWTEXTPARAMS* params);
+    TSize TextExtent(const QString& text) const;
+
+    // Runs paint with a QPainter whose coordinates are device pixels, limited to box and the clip. On a
+    // surface the painter works on a copy that is written back pixel by pixel inside the clip.
+    void WithPainter(const TRect& box, const std::function<void(QPainter&)>& paint);
+};
+
+// Attaching targets. The surface's memory must outlive the attachment; attaching keeps the context state
+// (pen, brush, font, origins) and lifts the clip.
+void AttachCanvasToSurface(TCanvas& canvas, const TSurface& surface);
+// image must be Format_RGB32 or Format_ARGB32 and outlive the attachment.
+void AttachCanvasToImage(TCanvas& canvas, QImage* image);
+// painter stays the owner's (a printer allows one painter per page run); the canvas draws through it.
+void AttachCanvasToPainter(TCanvas& canvas, QPainter* painter);
+void DetachCanvas(TCanvas& canvas);
+TCanvasImpl* FindCanvasImpl(HDC dc);
+
+// A 32-bit copy of a bitmap (alpha 255) and back.
+QImage BitmapToImage(const TBitmap& bitmap);
+void ImageToBitmap(const QImage& image, TBitmap& bitmap);
+// Font for a LOGFONT at 96 dpi, aliased as the classic text is.
+QFont LogFontToQFont(const LOGFONT& logFont);
+QString WideToQString(const WideString& text);
+QString AnsiToQString(const AnsiString& text);

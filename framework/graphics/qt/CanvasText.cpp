@@ -1,0 +1,545 @@
+// Text on the canvas through QPainter: fonts at 96 dpi without anti-aliasing (text colours stay exact, so
+// pictures recoloured by colour match keep working), TextOut alignment and escapement, and the DrawText
+// layout (prefix underline, tabs, word breaks, ellipsis, the measuring mode).
+#include "framework/graphics/qt/CanvasBackend.h"
+
+#include "framework/graphics/BitmapImpl.h"
+#include "framework/graphics/GdiObjects.h"
+
+#include "framework/core/TextCodec.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+
+QString WideToQString(const WideString& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString AnsiToQString(const AnsiString& text)
+{
+    return WideToQString(AnsiToWide(text));
+}
+
+QFont LogFontToQFont(const LOGFONT& lf)
+{
+    QFont font(QString::fromUtf8(lf.lfFaceName.empty() ? "Tahoma" : lf.lfFaceName.c_str()));
+    font.setStyleStrategy(lf.lfQuality == ANTIALIASED_QUALITY ? QFont::PreferAntialias : QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight, 100, 900)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    if (lf.lfHeight < 0) {
+        font.setPixelSize(std::max(1, -lf.lfHeight));
+    } else if (lf.lfHeight > 0) {
+        // A positive height is the cell height (ascent + descent); scale the em size to match it.
+        font.setPixelSize(lf.lfHeight);
+        const QFontMetrics metrics(font);
+        const int cell = metrics.ascent() + metrics.descent();
+        if (cell > 0)
+            font.setPixelSize(std::max(1, static_cast<int>(std::lround(double(lf.lfHeight) * lf.lfHeight / cell))));
+    } else {
+        font.setPixelSize(12);
+    }
+    return font;
+}
+
+LOGFONT TCanvasImpl::CurrentLogFont() const
+{
+    LOGFONT lf;
+    if (State.SelectedFont && !FontDirty && GdiObjects::FindFont(State.SelectedFont, lf))
+        return lf;
+    return Font->GetLogFont();
+}
+
+QFont TCanvasImpl::CurrentQFont() const
+{
+    return LogFontToQFont(CurrentLogFont());
+}
+
+TSize TCanvasImpl::TextExtent(const QString& text) const
+{
+    const QFontMetrics metrics(CurrentQFont());
+    return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
+}
+
+void TCanvasImpl::WithPainter(const TRect& box, const std::function<void(QPainter&)>& paint)
+{
+    TRect b = box;
+    const TRect drawable = DrawableBox();
+    b.Left = std::max(b.Left, drawable.Left);
+    b.Top = std::max(b.Top, drawable.Top);
+    b.Right = std::min(b.Right, drawable.Right);
+    b.Bottom = std::min(b.Bottom, drawable.Bottom);
+    if (b.Left >= b.Right || b.Top >= b.Bottom)
+        return;
+    if (!Surface.Valid()) {
+        if (!Device)
+            return;
+        Device->save();
+        if (State.Clip) {
+            QRegion region;
+            for (const auto& row : State.Clip->Rows())
+                for (const auto& span : row.Spans)
+                    region += QRect(span.X1, row.Y, span.X2 - span.X1, 1);
+            Device->setClipRegion(region, Qt::IntersectClip);
+        }
+        paint(*Device);
+        Device->restore();
+        return;
+    }
+    // Paint on a copy of the area, then take back the pixels that changed inside the clip.
+    QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < b.Height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < b.Width(); ++x)
+            line[x] = 0xFF000000u | Surface.Get(b.Left + x, b.Top + y);
+    }
+    {
+        QPainter painter(&image);
+        painter.translate(-b.Left, -b.Top);
+        paint(painter);
+    }
+    for (int y = b.Top; y < b.Bottom; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y - b.Top));
+        const TRegionData::TRow* clipRow = State.Clip ? State.Clip->FindRow(y) : nullptr;
+        if (State.Clip && !clipRow)
+            continue;
+        for (int x = b.Left; x < b.Right; ++x) {
+            const DWORD p = line[x - b.Left] & 0xFFFFFF;
+            if (p == Surface.Get(x, y))
+                continue;
+            if (clipRow) {
+                bool inside = false;
+                for (const auto& span : clipRow->Spans)
+                    if (x >= span.X1 && x < span.X2) {
+                        inside = true;
+                        break;
+                    }
+                if (!inside)
+                    continue;
+            }
+            Surface.Set(x, y, p);
+        }
+    }
+}
+
+void TCanvasImpl::TextOutDevice(int x, int y, UINT options, const TRect* clipRect, const QString& text)
+{
+    const LOGFONT lf = CurrentLogFont();
+    const QFont font = LogFontToQFont(lf);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    const int height = metrics.ascent() + metrics.descent();
+    int dx = 0;
+    int dy = 0;
+    if ((State.TextAlign & TA_CENTER) == TA_CENTER)
+        dx = -width / 2;
+    else if (State.TextAlign & TA_RIGHT)
+        dx = -width;
+    if ((State.TextAlign & TA_BASELINE) == TA_BASELINE)
+        dy = -metrics.ascent();
+    else if (State.TextAlign & TA_BOTTOM)
+        dy = -height;
+    const double angle = lf.lfEscapement / 10.0;
+
+    // The area touched: the text cell turned about the reference point, plus the opaque rectangle.
+    const double radians = angle * M_PI / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    double minX = x, maxX = x, minY = y, maxY = y;
+    for (const auto& corner : {std::pair{dx, dy}, std::pair{dx + width, dy}, std::pair{dx, dy + height},
+                               std::pair{dx + width, dy + height}}) {
+        const double px = x + corner.first * c + corner.second * s;
+        const double py = y - corner.first * s + corner.second * c;
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    TRect box{static_cast<int>(std::floor(minX)) - 2, static_cast<int>(std::floor(minY)) - 2,
+              static_cast<int>(std::ceil(maxX)) + 3, static_cast<int>(std::ceil(maxY)) + 3};
+    if (clipRect && (options & ETO_CLIPPED))
+        box = {std::max(box.Left, clipRect->Left), std::max(box.Top, clipRect->Top),
+               std::min(box.Right, clipRect->Right), std::min(box.Bottom, clipRect->Bottom)};
+    if (clipRect && (options & ETO_OPAQUE))
+        box = {std::min(box.Left, clipRect->Left), std::min(box.Top, clipRect->Top),
+               std::max(box.Right, clipRect->Right), std::max(box.Bottom, clipRect->Bottom)};
+    const QColor textColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.TextColor)));
+    const QColor bkColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor)));
+    WithPainter(box, [&](QPainter& painter) {
+        if (clipRect && (options & ETO_OPAQUE))
+            painter.fillRect(QRect(clipRect->Left, clipRect->Top, clipRect->Width(), clipRect->Height()), bkColor);
+        if (clipRect && (options & ETO_CLIPPED))
+            painter.setClipRect(QRect(clipRect->Left, clipRect->Top, clipRect->Width(), clipRect->Height()),
+                                Qt::IntersectClip);
+        painter.translate(x, y);
+        if (angle != 0)
+            painter.rotate(-angle);
+        if (State.BkMode == OPAQUE)
+            painter.fillRect(QRect(dx, dy, width, height), bkColor);
+        painter.setFont(font);
+        painter.setPen(textColor);
+        painter.drawText(QPointF(dx, dy + metrics.ascent()), text);
+    });
+}
+
+namespace {
+
+struct TTextLine {
+    QString Text;
+    int Underline = -1;   // index of the prefixed character, -1 for none
+    int Width = 0;
+};
+
+// Removes the '&' prefix marks: "&x" underlines x, "&&" is one '&'.
+QString StripPrefix(const QString& text, int& underline)
+{
+    QString out;
+    underline = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            } else if (i + 1 < text.size()) {
+                if (underline < 0)
+                    underline = static_cast<int>(out.size());
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+class TTextMeasure {
+public:
+    TTextMeasure(const QFontMetrics& metrics, bool expandTabs, int tabWidth)
+        : FMetrics(metrics), FExpandTabs(expandTabs), FTabWidth(std::max(1, tabWidth))
+    {
+    }
+
+    int Width(const QString& text) const
+    {
+        if (!FExpandTabs || !text.contains(u'\t'))
+            return FMetrics.horizontalAdvance(text);
+        int x = 0;
+        const QStringList parts = text.split(u'\t');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            x += FMetrics.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size())
+                x = (x / FTabWidth + 1) * FTabWidth;
+        }
+        return x;
+    }
+
+    void Draw(QPainter& painter, int x, int baseline, const QString& text) const
+    {
+        if (!FExpandTabs || !text.contains(u'\t')) {
+            painter.drawText(QPoint(x, baseline), text);
+            return;
+        }
+        int offset = 0;
+        const QStringList parts = text.split(u'\t');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            painter.drawText(QPoint(x + offset, baseline), parts[i]);
+            offset += FMetrics.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size())
+                offset = (offset / FTabWidth + 1) * FTabWidth;
+        }
+    }
+
+private:
+    const QFontMetrics& FMetrics;
+    bool FExpandTabs;
+    int FTabWidth;
+};
+
+// Breaks one paragraph into lines no wider than width: at spaces, and inside a word only when the
+// edit-control rule asks for it (otherwise an over-long word stands alone on its line).
+void BreakParagraph(const QString& text, int underline, int width, bool breakWords, const TTextMeasure& measure,
+                    std::vector<TTextLine>& lines)
+{
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    if (n == 0) {
+        lines.push_back({QString(), -1, 0});
+        return;
+    }
+    while (start < n) {
+        qsizetype bestEnd = -1;   // end of the text on this line (spaces at the break left out)
+        qsizetype bestNext = -1;  // where the next line starts
+        qsizetype i = start;
+        for (;;) {
+            qsizetype wordEnd = i;
+            while (wordEnd < n && text[wordEnd] != u' ')
+                ++wordEnd;
+            qsizetype next = wordEnd;
+            while (next < n && text[next] == u' ')
+                ++next;
+            const bool fits = measure.Width(text.mid(start, wordEnd - start)) <= width;
+            if (!fits && bestEnd >= 0)
+                break;
+            if (!fits) {
+                // The first word alone is too wide.
+                if (breakWords) {
+                    qsizetype fit = i + 1;
+                    while (fit < wordEnd && measure.Width(text.mid(start, fit + 1 - start)) <= width)
+                        ++fit;
+                    bestEnd = fit;
+                    bestNext = fit;
+                } else {
+                    bestEnd = wordEnd;
+                    bestNext = next;
+                }
+                break;
+            }
+            bestEnd = wordEnd;
+            bestNext = next;
+            if (next >= n)
+                break;
+            i = next;
+        }
+        TTextLine line;
+        line.Text = text.mid(start, bestEnd - start);
+        if (underline >= start && underline < bestEnd)
+            line.Underline = static_cast<int>(underline - start);
+        lines.push_back(line);
+        if (bestNext <= start)
+            bestNext = start + 1;
+        start = bestNext;
+    }
+}
+
+} // namespace
+
+int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format, const DRAWTEXTPARAMS* params)
+{
+    const QFont font = CurrentQFont();
+    const QFontMetrics metrics(font);
+    const int leftMargin = params ? params->iLeftMargin : 0;
+    const int rightMargin = params ? params->iRightMargin : 0;
+    const int tabChars = (params && params->iTabLength > 0) ? params->iTabLength : 8;
+    const TTextMeasure measure(metrics, (format & DT_EXPANDTABS) != 0, tabChars * metrics.averageCharWidth());
+    const int lineHeight = metrics.ascent() + metrics.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, int(metrics.leading())) : 0);
+    const int available = std::max(0, rect.Width() - leftMargin - rightMargin);
+    const bool singleLine = (format & DT_SINGLELINE) != 0;
+    const bool prefix = (format & DT_NOPREFIX) == 0;
+
+    // Paragraphs and lines.
+    std::vector<TTextLine> lines;
+    QStringList paragraphs;
+    if (singleLine) {
+        QString t = source;
+        t.remove(u'\r');
+        t.remove(u'\n');
+        paragraphs << t;
+    } else {
+        QString t = source;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(u'\r', u'\n');
+        paragraphs = t.split(u'\n');
+    }
+    for (const QString& paragraph : paragraphs) {
+        int underline = -1;
+        const QString text = prefix ? StripPrefix(paragraph, underline) : paragraph;
+        if ((format & DT_WORDBREAK) && !singleLine)
+            BreakParagraph(text, underline, available, (format & DT_EDITCONTROL) != 0, measure, lines);
+        else
+            lines.push_back({text, underline, 0});
+    }
+    for (TTextLine& line : lines) {
+        if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && !(format & DT_CALCRECT)
+            && measure.Width(line.Text) > available) {
+            const QString dots = QStringLiteral("...");
+            qsizetype keep = line.Text.size();
+            while (keep > 0 && measure.Width(line.Text.left(keep) + dots) > available)
+                --keep;
+            line.Text = line.Text.left(keep) + dots;
+            if (line.Underline >= keep)
+                line.Underline = -1;
+        }
+        line.Width = measure.Width(line.Text);
+    }
+    const int totalHeight = static_cast<int>(lines.size()) * lineHeight;
+
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const TTextLine& line : lines)
+            widest = std::max(widest, line.Width);
+        rect.Right = rect.Left + widest + leftMargin + rightMargin;
+        rect.Bottom = rect.Top + totalHeight;
+        return totalHeight;
+    }
+
+    int top = rect.Top;
+    if (singleLine) {
+        if (format & DT_VCENTER)
+            top = (rect.Top + rect.Bottom - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect.Bottom - lineHeight;
+    }
+    const bool hideUnderline = (format & DT_HIDEPREFIX) != 0;
+    const TRect deviceRect = ToDevice(rect);
+    const TPoint origin = ToDevice(0, 0);
+    int widest = 0;
+    for (const TTextLine& line : lines)
+        widest = std::max(widest, line.Width);
+    TRect box = deviceRect;
+    if (format & DT_NOCLIP) {
+        box.Left = std::min(box.Left, deviceRect.Left - widest);
+        box.Right = std::max(box.Right, deviceRect.Right + widest);
+        box.Top = std::min(box.Top, top + origin.Y);
+        box.Bottom = std::max(box.Bottom, top + origin.Y + totalHeight);
+    }
+    const QColor textColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.TextColor)));
+    const QColor bkColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor)));
+    const bool opaque = State.BkMode == OPAQUE;
+    WithPainter(box, [&](QPainter& painter) {
+        if (!(format & DT_NOCLIP))
+            painter.setClipRect(QRect(deviceRect.Left, deviceRect.Top, deviceRect.Width(), deviceRect.Height()),
+                                Qt::IntersectClip);
+        painter.setFont(font);
+        painter.setPen(textColor);
+        int y = top + origin.Y;
+        for (const TTextLine& line : lines) {
+            // An edit control leaves out a last line it can show only in part.
+            if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > deviceRect.Bottom && y > deviceRect.Top)
+                break;
+            int x = deviceRect.Left + leftMargin;
+            if (format & DT_CENTER)
+                x = deviceRect.Left + leftMargin + (available - line.Width) / 2;
+            else if (format & DT_RIGHT)
+                x = deviceRect.Right - rightMargin - line.Width;
+            if (opaque)
+                painter.fillRect(QRect(x, y, line.Width, lineHeight), bkColor);
+            measure.Draw(painter, x, y + metrics.ascent(), line.Text);
+            if (line.Underline >= 0 && !hideUnderline) {
+                const int ux = x + measure.Width(line.Text.left(line.Underline));
+                const int uw = metrics.horizontalAdvance(line.Text.mid(line.Underline, 1));
+                const int uy = y + metrics.ascent() + std::max(1, metrics.underlinePos());
+                painter.fillRect(QRect(ux, uy, std::max(1, uw), 1), textColor);
+            }
+            y += lineHeight;
+        }
+    });
+    if (singleLine && (format & (DT_VCENTER | DT_BOTTOM)))
+        return top - rect.Top + lineHeight;
+    return totalHeight;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TCanvas text members
+
+void TCanvas::TextOut(int x, int y, const AnsiString& text)
+{
+    TextOut(x, y, AnsiToWide(text));
+}
+
+void TCanvas::TextOut(int x, int y, const WideString& text)
+{
+    RequireTarget();
+    Changing();
+    FImpl->SyncObjects(false, true, true);
+    const QString q = WideToQString(text);
+    const TPoint p = FImpl->ToDevice(x, y);
+    FImpl->TextOutDevice(p.X, p.Y, static_cast<UINT>(FImpl->TextFlags) & ~static_cast<UINT>(ETO_CLIPPED | ETO_OPAQUE),
+                         nullptr, q);
+    FImpl->State.CurrentPos = {x + FImpl->TextExtent(q).cx, y};
+    Changed();
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
+{
+    TextRect(rect, x, y, AnsiToWide(text));
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const WideString& text)
+{
+    RequireTarget();
+    Changing();
+    FImpl->SyncObjects(false, true, true);
+    UINT options = ETO_CLIPPED | static_cast<UINT>(FImpl->TextFlags);
+    if (FImpl->Brush->GetStyle() != bsClear)
+        options |= ETO_OPAQUE;
+    const TRect r = FImpl->ToDevice(rect);
+    const TPoint p = FImpl->ToDevice(x, y);
+    FImpl->TextOutDevice(p.X, p.Y, options, &r, WideToQString(text));
+    Changed();
+}
+
+void TCanvas::TextRect(TRect& rect, const AnsiString& text, TTextFormat format)
+{
+    TextRect(rect, AnsiToWide(text), format);
+}
+
+void TCanvas::TextRect(TRect& rect, const WideString& text, TTextFormat format)
+{
+    RequireTarget();
+    const UINT flags = TextFormatToFlags(format);
+    if (!(flags & DT_CALCRECT))
+        Changing();
+    FImpl->SyncObjects(false, true, true);
+    FImpl->DrawTextLogical(WideToQString(text), rect, flags, nullptr);
+    if (!(flags & DT_CALCRECT))
+        Changed();
+}
+
+TSize TCanvas::TextExtent(const AnsiString& text)
+{
+    return TextExtent(AnsiToWide(text));
+}
+
+TSize TCanvas::TextExtent(const WideString& text)
+{
+    RequireTarget();
+    FImpl->SyncObjects(false, false, true);
+    return FImpl->TextExtent(WideToQString(text));
+}
+
+int TCanvas::TextWidth(const AnsiString& text) { return TextExtent(text).cx; }
+int TCanvas::TextWidth(const WideString& text) { return TextExtent(text).cx; }
+int TCanvas::TextHeight(const AnsiString& text) { return TextExtent(text).cy; }
+int TCanvas::TextHeight(const WideString& text) { return TextExtent(text).cy; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Image conversion for the Qt side
+
+QImage BitmapToImage(const TBitmap& bitmap)
+{
+    const TSurface s = bitmap.Impl().GetSurface();
+    if (!s.Valid())
+        return QImage();
+    QImage image(s.Width, s.Height, QImage::Format_RGB32);
+    for (int y = 0; y < s.Height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < s.Width; ++x)
+            line[x] = 0xFF000000u | s.Get(x, y);
+    }
+    return image;
+}
+
+void ImageToBitmap(const QImage& image, TBitmap& bitmap)
+{
+    TBitmap result;
+    result.SetPixelFormat(pf24bit);
+    result.SetSize(image.width(), image.height());
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    TSurface s = result.Impl().GetSurface();
+    for (int y = 0; y < s.Height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < s.Width; ++x)
+            s.Set(x, y, line[x] & 0xFFFFFF);
+    }
+    bitmap.Assign(&result);
+}

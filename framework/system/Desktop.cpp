@@ -1,0 +1,135 @@
+// Desktop services on XDG conventions and /proc.
+#include "framework/system/Desktop.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef VD_PROGRAM_VERSION
+#define VD_PROGRAM_VERSION "1.0.0.0"
+#endif
+
+namespace {
+
+std::mutex LauncherMutex;
+std::function<bool(const AnsiString&)> Launcher;
+
+AnsiString StripTrailingSlashes(AnsiString path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The value of XDG_DOCUMENTS_DIR in user-dirs.dirs: a quoted path, absolute or "$HOME/...".
+AnsiString UserDirsDocuments(const AnsiString& home)
+{
+    AnsiString configHome = GetEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.empty() || configHome[0] != '/')
+        configHome = home + "/.config";
+    std::ifstream file(configHome + "/user-dirs.dirs");
+    AnsiString line;
+    while (std::getline(file, line)) {
+        line = Trim(line);
+        const AnsiString key = "XDG_DOCUMENTS_DIR=";
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        AnsiString value = line.substr(key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+            return AnsiString();
+        value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+            if (home.empty())
+                return AnsiString();
+            value = home + value.substr(5);
+        }
+        return value.empty() || value[0] != '/' ? AnsiString() : StripTrailingSlashes(value);
+    }
+    return AnsiString();
+}
+
+bool LaunchViewer(const AnsiString& path)
+{
+    return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromLocal8Bit(path.c_str())});
+}
+
+}  // namespace
+
+AnsiString GetDocumentsFolder()
+{
+    const AnsiString home = StripTrailingSlashes(GetEnvironmentVariable("HOME"));
+    const AnsiString fromUserDirs = UserDirsDocuments(home);
+    if (!fromUserDirs.empty())
+        return fromUserDirs;
+    return home.empty() ? AnsiString() : home + "/Documents";
+}
+
+AnsiString GetExecutableFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0)
+        return AnsiString();
+    const AnsiString exe(buffer, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    return slash == 0 ? AnsiString("/") : exe.substr(0, slash);
+}
+
+AnsiString TProgramVersion::Text() const
+{
+    return IntToStr(Major) + "." + IntToStr(Minor) + "." + IntToStr(Release) + "." + IntToStr(Build);
+}
+
+TProgramVersion GetProgramVersion()
+{
+    TProgramVersion version;
+    int* parts[] = {&version.Major, &version.Minor, &version.Release, &version.Build};
+    const AnsiString text = VD_PROGRAM_VERSION;
+    size_t start = 0;
+    for (int* part : parts) {
+        size_t end = text.find('.', start);
+        if (end == AnsiString::npos)
+            end = text.size();
+        *part = StrToIntDef(text.substr(start, end - start), 0);
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    return version;
+}
+
+bool OpenDocument(const AnsiString& path)
+{
+    if (path.empty())
+        return false;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return false;
+    struct stat st;
+    if (stat(resolved, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // A viewer may run what it is given; a program must never start from "open a document".
+    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+        return false;
+    std::function<bool(const AnsiString&)> launcher;
+    {
+        std::lock_guard lock(LauncherMutex);
+        launcher = Launcher;
+    }
+    // The absolute path starts with "/", so the viewer cannot take it for an option.
+    return launcher ? launcher(resolved) : LaunchViewer(resolved);
+}
+
+void SetDocumentLauncher(std::function<bool(const AnsiString& absolutePath)> launcher)
+{
+    std::lock_guard lock(LauncherMutex);
+    Launcher = std::move(launcher);
+}

@@ -1,0 +1,1229 @@
+// The settings store behind TRegistry: a tree of keys and values loaded from the registry export text,
+// re-read when the file changes, rewritten whole and atomically after every change.
+#include "framework/system/Registry.h"
+
+#include "framework/core/TextCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const FileHeader = "Windows Registry Editor Version 5.00";
+
+struct TRegValue {
+    AnsiString Name;
+    Cardinal Type = REG_SZ;
+    std::vector<Byte> Data;  // text without its terminating zero, in the process code page
+};
+
+struct TRegNode {
+    AnsiString Name;
+    std::vector<TRegValue> Values;
+    std::vector<std::unique_ptr<TRegNode>> Children;
+    bool Virtual = false;  // made from the serial-port list, never written to the file
+
+    static bool SameName(const AnsiString& a, const AnsiString& b)
+    {
+        // Equal apart from ASCII case is equal in every case mapping; the rest needs the code page's.
+        return (a.size() == b.size() && CompareText(a, b) == 0) || AnsiUpperCase(a) == AnsiUpperCase(b);
+    }
+
+    TRegNode* Child(const AnsiString& name) const
+    {
+        for (const auto& child : Children)
+            if (SameName(child->Name, name))
+                return child.get();
+        return nullptr;
+    }
+
+    TRegNode* AddChild(const AnsiString& name)
+    {
+        if (TRegNode* existing = Child(name))
+            return existing;
+        Children.push_back(std::make_unique<TRegNode>());
+        Children.back()->Name = name;
+        return Children.back().get();
+    }
+
+    TRegValue* Value(const AnsiString& name)
+    {
+        for (TRegValue& value : Values)
+            if (SameName(value.Name, name))
+                return &value;
+        return nullptr;
+    }
+};
+
+struct TRootName {
+    HKEY Key;
+    const char* Name;
+};
+
+const TRootName RootNames[] = {
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},   {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"}, {HKEY_USERS, "HKEY_USERS"},
+    {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
+};
+
+const char* RootName(HKEY key)
+{
+    for (const TRootName& root : RootNames)
+        if (root.Key == key)
+            return root.Name;
+    return nullptr;
+}
+
+struct TFileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    long long MTimeNs = 0;
+
+    static TFileStamp Of(const struct stat& st)
+    {
+        TFileStamp stamp;
+        stamp.Exists = true;
+        stamp.Device = st.st_dev;
+        stamp.Inode = st.st_ino;
+        stamp.Size = st.st_size;
+        stamp.MTimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        return stamp;
+    }
+    bool operator==(const TFileStamp&) const = default;
+};
+
+struct TStore {
+    std::recursive_mutex Mutex;
+    bool Loaded = false;
+    AnsiString LoadedPath;
+    TFileStamp Stamp;
+    bool Unreadable = false;  // the file exists but cannot be read: never overwrite it
+    AnsiString DamagedText;   // the text of a file with unreadable lines, kept until the first rewrite
+    std::vector<std::unique_ptr<TRegNode>> Roots;
+    std::function<std::vector<AnsiString>()> SerialEnumerator;
+    std::function<void(const AnsiString&)> Diagnostic;
+    HKEY NextHandle = 1;
+
+    TRegNode* Root(HKEY key)
+    {
+        const char* name = RootName(key);
+        if (name == nullptr)
+            return nullptr;
+        for (const auto& root : Roots)
+            if (root->Name == name)
+                return root.get();
+        Roots.push_back(std::make_unique<TRegNode>());
+        Roots.back()->Name = name;
+        return Roots.back().get();
+    }
+};
+
+// Never destroyed: settings may be written from static destructors at exit.
+TStore& Store()
+{
+    static TStore* store = new TStore;
+    return *store;
+}
+
+void Report(const AnsiString& message)
+{
+    TStore& store = Store();
+    if (store.Diagnostic)
+        store.Diagnostic(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+AnsiString ConfigFolder()
+{
+    AnsiString base = GetEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.empty() || base[0] != '/')
+        base = GetEnvironmentVariable("HOME") + "/.config";
+    return base + "/vapordeck";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text form
+
+bool IsTextSafe(const std::vector<Byte>& data)
+{
+    return std::all_of(data.begin(), data.end(), [](Byte b) { return b >= 0x20 || b == '\t'; });
+}
+
+AnsiString Quote(const AnsiString& s)
+{
+    AnsiString result = "\"";
+    for (char c : s) {
+        if (c == '\\' || c == '"')
+            result += '\\';
+        result += c;
+    }
+    return result + "\"";
+}
+
+AnsiString HexList(const std::vector<Byte>& data)
+{
+    static const char digits[] = "0123456789abcdef";
+    AnsiString result;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (i > 0)
+            result += ',';
+        result += digits[data[i] >> 4];
+        result += digits[data[i] & 15];
+    }
+    return result;
+}
+
+std::vector<Byte> ToUtf16Le(const std::vector<Byte>& text)
+{
+    const WideString wide = AnsiToWide(AnsiString(text.begin(), text.end()));
+    std::vector<Byte> bytes;
+    for (WideChar c : wide) {
+        bytes.push_back(static_cast<Byte>(c & 0xFF));
+        bytes.push_back(static_cast<Byte>(c >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+bool FromUtf16Le(const std::vector<Byte>& bytes, std::vector<Byte>& text)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    WideString wide;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        wide += static_cast<WideChar>(bytes[i] | (bytes[i + 1] << 8));
+    if (!wide.empty() && wide.back() == 0)
+        wide.pop_back();
+    const AnsiString ansi = WideToAnsi(wide);
+    text.assign(ansi.begin(), ansi.end());
+    return true;
+}
+
+AnsiString ValueLine(const TRegValue& value)
+{
+    AnsiString line = value.Name.empty() ? AnsiString("@") : Quote(value.Name);
+    line += '=';
+    switch (value.Type) {
+    case REG_SZ:
+        if (IsTextSafe(value.Data))
+            return line + Quote(AnsiString(value.Data.begin(), value.Data.end()));
+        // Line breaks and other control characters cannot stand in a quoted line.
+        return line + "hex(1):" + HexList(ToUtf16Le(value.Data));
+    case REG_EXPAND_SZ:
+        return line + "hex(2):" + HexList(ToUtf16Le(value.Data));
+    case REG_DWORD:
+        if (value.Data.size() == 4) {
+            char text[16];
+            const Cardinal v = value.Data[0] | (value.Data[1] << 8) | (value.Data[2] << 16) |
+                               (static_cast<Cardinal>(value.Data[3]) << 24);
+            std::snprintf(text, sizeof(text), "dword:%08x", v);
+            return line + text;
+        }
+        return line + "hex(4):" + HexList(value.Data);
+    case REG_BINARY:
+        return line + "hex:" + HexList(value.Data);
+    default: {
+        char prefix[24];
+        std::snprintf(prefix, sizeof(prefix), "hex(%x):", value.Type);
+        return line + prefix + HexList(value.Data);
+    }
+    }
+}
+
+bool HasStoredContent(const TRegNode& node)
+{
+    if (!node.Virtual)
+        return true;
+    for (const auto& child : node.Children)
+        if (HasStoredContent(*child))
+            return true;
+    return false;
+}
+
+void WriteNode(const TRegNode& node, const AnsiString& path, bool isRoot, AnsiString& out)
+{
+    if (!HasStoredContent(node))
+        return;
+    // A root gets a section only for values of its own; every other key gets one, empty or not, so a
+    // created key survives without values.
+    if (!node.Virtual && (!isRoot || !node.Values.empty())) {
+        out += "[" + path + "]\n";
+        for (const TRegValue& value : node.Values)
+            out += ValueLine(value) + "\n";
+        out += "\n";
+    }
+    for (const auto& child : node.Children)
+        WriteNode(*child, path + "\\" + child->Name, false, out);
+}
+
+AnsiString Serialize(const TStore& store)
+{
+    AnsiString out = AnsiString(FileHeader) + "\n\n";
+    for (const TRootName& rootName : RootNames)
+        for (const auto& root : store.Roots)
+            if (root->Name == rootName.Name)
+                WriteNode(*root, root->Name, true, out);
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHexList(const AnsiString& text, std::vector<Byte>& data)
+{
+    data.clear();
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+    };
+    skipBlanks();
+    if (i == text.size())
+        return true;
+    for (;;) {
+        skipBlanks();
+        const int high = i < text.size() ? HexDigit(text[i]) : -1;
+        const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        if (high < 0 || low < 0)
+            return false;
+        data.push_back(static_cast<Byte>(high * 16 + low));
+        i += 2;
+        skipBlanks();
+        if (i == text.size())
+            return true;
+        if (text[i] != ',')
+            return false;
+        ++i;
+    }
+}
+
+// Reads a quoted text starting at text[pos] == '"'; pos ends after the closing quote.
+bool ParseQuoted(const AnsiString& text, size_t& pos, AnsiString& result)
+{
+    result.clear();
+    if (pos >= text.size() || text[pos] != '"')
+        return false;
+    for (++pos; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c == '\\') {
+            if (pos + 1 >= text.size() || (text[pos + 1] != '\\' && text[pos + 1] != '"'))
+                return false;
+            ++pos;
+        }
+        result += text[pos];
+    }
+    return false;
+}
+
+bool ParseValueLine(const AnsiString& line, TRegValue& value)
+{
+    size_t pos = 0;
+    if (line[0] == '@') {
+        value.Name.clear();
+        pos = 1;
+    } else if (!ParseQuoted(line, pos, value.Name)) {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
+    const AnsiString data = line.substr(pos + 1);
+    if (!data.empty() && data[0] == '"') {
+        size_t p = 0;
+        AnsiString text;
+        if (!ParseQuoted(data, p, text) || Trim(data.substr(p)) != "")
+            return false;
+        value.Type = REG_SZ;
+        value.Data.assign(text.begin(), text.end());
+        return true;
+    }
+    if (data.compare(0, 6, "dword:") == 0) {
+        const AnsiString digits = Trim(data.substr(6));
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        Cardinal v = 0;
+        for (char c : digits) {
+            const int d = HexDigit(c);
+            if (d < 0)
+                return false;
+            v = v * 16 + static_cast<Cardinal>(d);
+        }
+        value.Type = REG_DWORD;
+        value.Data = {static_cast<Byte>(v), static_cast<Byte>(v >> 8), static_cast<Byte>(v >> 16),
+                      static_cast<Byte>(v >> 24)};
+        return true;
+    }
+    if (data.compare(0, 4, "hex:") == 0) {
+        value.Type = REG_BINARY;
+        return ParseHexList(data.substr(4), value.Data);
+    }
+    if (data.compare(0, 4, "hex(") == 0) {
+        const size_t close = data.find("):");
+        if (close == AnsiString::npos || close == 4 || close > 12)
+            return false;
+        Cardinal type = 0;
+        for (size_t i = 4; i < close; ++i) {
+            const int d = HexDigit(data[i]);
+            if (d < 0)
+                return false;
+            type = type * 16 + static_cast<Cardinal>(d);
+        }
+        std::vector<Byte> bytes;
+        if (!ParseHexList(data.substr(close + 2), bytes))
+            return false;
+        value.Type = type;
+        if (type == REG_SZ || type == REG_EXPAND_SZ)
+            return FromUtf16Le(bytes, value.Data);
+        value.Data = std::move(bytes);
+        return true;
+    }
+    return false;
+}
+
+bool ValidName(const AnsiString& name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+}
+
+std::vector<AnsiString> SplitPath(const AnsiString& path)
+{
+    std::vector<AnsiString> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == AnsiString::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Builds the tree from the file's text. Lines that cannot be read are reported and skipped; so are
+// the values under a section header that cannot be read, since their key is unknown.
+void Parse(TStore& store, const AnsiString& text, const AnsiString& fileName)
+{
+    store.Roots.clear();
+    store.DamagedText.clear();
+    bool damaged = false;
+    TRegNode* section = nullptr;
+    size_t pos = 0;
+    int lineNumber = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        pos = 3;
+    auto skip = [&](int number, const AnsiString& line) {
+        damaged = true;
+        Report(fileName + ": line " + IntToStr(number) + " cannot be read and is skipped: " + line);
+    };
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == AnsiString::npos)
+            end = text.size();
+        AnsiString line = text.substr(pos, end - pos);
+        pos = end + 1;
+        const int firstLine = ++lineNumber;
+        // Long hex lists may continue on the next lines after a trailing backslash.
+        while (true) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty() || line.back() != '\\' || line.find("=hex") == AnsiString::npos || pos >= text.size())
+                break;
+            line.pop_back();
+            end = text.find('\n', pos);
+            if (end == AnsiString::npos)
+                end = text.size();
+            line += TrimLeft(text.substr(pos, end - pos));
+            pos = end + 1;
+            ++lineNumber;
+        }
+        const AnsiString trimmed = TrimRight(line);
+        if (trimmed.empty() || trimmed[0] == ';' || (firstLine == 1 && (trimmed == FileHeader || trimmed == "REGEDIT4")))
+            continue;
+        if (trimmed[0] == '[') {
+            section = nullptr;
+            if (trimmed.back() != ']') {
+                skip(firstLine, line);
+                continue;
+            }
+            const std::vector<AnsiString> parts = SplitPath(trimmed.substr(1, trimmed.size() - 2));
+            TRegNode* node = nullptr;
+            if (!parts.empty()) {
+                for (const TRootName& root : RootNames)
+                    if (SameText(parts[0], root.Name))
+                        node = store.Root(root.Key);
+            }
+            if (node == nullptr || !std::all_of(parts.begin(), parts.end(), ValidName)) {
+                skip(firstLine, line);
+                continue;
+            }
+            for (size_t i = 1; i < parts.size(); ++i)
+                node = node->AddChild(parts[i]);
+            section = node;
+            continue;
+        }
+        TRegValue value;
+        if (section == nullptr || (trimmed[0] != '"' && trimmed[0] != '@') || !ParseValueLine(trimmed, value)) {
+            skip(firstLine, line);
+            continue;
+        }
+        if (TRegValue* existing = section->Value(value.Name)) {
+            existing->Type = value.Type;
+            existing->Data = std::move(value.Data);
+        } else {
+            section->Values.push_back(std::move(value));
+        }
+    }
+    if (damaged)
+        store.DamagedText = text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+bool ReadWholeFile(int fd, AnsiString& text)
+{
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, const AnsiString& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool MakeFolder(const AnsiString& folder)
+{
+    const std::vector<AnsiString> parts = SplitPath(folder);
+    AnsiString path;
+    for (const AnsiString& part : parts) {
+        path += "/" + part;
+        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Brings the tree up to the file: loads it when the file (or its name) changed since the last look.
+void Refresh(TStore& store)
+{
+    const AnsiString path = RegistryFileName();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        const bool unchanged = store.Loaded && store.LoadedPath == path && !store.Stamp.Exists;
+        if (unchanged && store.Unreadable == !missing)
+            return;
+        store.Roots.clear();
+        store.DamagedText.clear();
+        store.Stamp = TFileStamp();
+        store.Unreadable = !missing;
+        store.Loaded = true;
+        store.LoadedPath = path;
+        if (!missing)
+            Report(path + " cannot be read: " + strerror(error));
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && store.Loaded && store.LoadedPath == path && store.Stamp == TFileStamp::Of(st)) {
+        close(fd);
+        return;
+    }
+    AnsiString text;
+    const bool ok = ReadWholeFile(fd, text);
+    close(fd);
+    store.Loaded = true;
+    store.LoadedPath = path;
+    store.Stamp = TFileStamp::Of(st);
+    store.Unreadable = !ok;
+    if (!ok) {
+        store.Roots.clear();
+        Report(path + " cannot be read: " + strerror(errno));
+        return;
+    }
+    Parse(store, text, path);
+}
+
+// Replaces the file with the tree: temporary file, fsync, rename, fsync of the folder.
+bool WriteStore(TStore& store)
+{
+    if (store.Unreadable)
+        return false;
+    const AnsiString path = store.LoadedPath;
+    const AnsiString folder = path.substr(0, path.rfind('/'));
+    if (!store.DamagedText.empty()) {
+        const AnsiString copyName = path + ".bad";
+        const int copy = open(copyName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool kept = copy >= 0 && WriteAll(copy, store.DamagedText) && fsync(copy) == 0;
+        if (copy >= 0)
+            close(copy);
+        if (!kept)
+            return false;
+        Report(path + ": the damaged file is kept as " + copyName);
+    }
+    AnsiString tempName = path + ".XXXXXX";
+    const int fd = mkstemp(tempName.data());
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, Serialize(store)) && fsync(fd) == 0;
+    struct stat st;
+    const bool statted = written && fstat(fd, &st) == 0;
+    close(fd);
+    if (!statted || rename(tempName.c_str(), path.c_str()) != 0) {
+        unlink(tempName.c_str());
+        return false;
+    }
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    store.Stamp = TFileStamp::Of(st);
+    store.DamagedText.clear();
+    return true;
+}
+
+// Holds the advisory lock that orders writers of the settings file across processes.
+class TFileLock {
+public:
+    explicit TFileLock(const AnsiString& fileName)
+    {
+        FFd = open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (FFd < 0)
+            return;
+        while (flock(FFd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                close(FFd);
+                FFd = -1;
+                return;
+            }
+        }
+    }
+    ~TFileLock()
+    {
+        if (FFd >= 0) {
+            flock(FFd, LOCK_UN);
+            close(FFd);
+        }
+    }
+    bool Locked() const { return FFd >= 0; }
+
+private:
+    int FFd = -1;
+};
+
+// Runs `change` on the current tree under the file lock and writes the result. `change` returns
+// false when it changed nothing. On any failure the tree is reloaded from the file, so memory never
+// holds what the file does not.
+bool Modify(TStore& store, const std::function<bool()>& change)
+{
+    const AnsiString path = RegistryFileName();
+    if (!MakeFolder(path.substr(0, path.rfind('/'))))
+        return false;
+    TFileLock lock(path);
+    if (!lock.Locked())
+        return false;
+    Refresh(store);
+    if (store.Unreadable)
+        return false;
+    bool changed = false;
+    try {
+        changed = change();
+    } catch (...) {
+        store.Loaded = false;
+        Refresh(store);
+        throw;
+    }
+    if (!changed)
+        return true;
+    if (WriteStore(store))
+        return true;
+    store.Loaded = false;
+    Refresh(store);
+    return false;
+}
+
+// The serial-port key: rebuilt from the enumerator whenever HKEY_LOCAL_MACHINE\HARDWARE is looked at.
+const char* const SerialPath[] = {"HARDWARE", "DEVICEMAP", "SERIALCOMM"};
+
+bool IsSerialKey(HKEY root, const std::vector<AnsiString>& path)
+{
+    return root == HKEY_LOCAL_MACHINE && path.size() >= 3 && SameText(path[0], SerialPath[0]) &&
+           SameText(path[1], SerialPath[1]) && SameText(path[2], SerialPath[2]);
+}
+
+void RefreshSerialKey(TStore& store)
+{
+    if (!store.SerialEnumerator)
+        return;
+    TRegNode* node = store.Root(HKEY_LOCAL_MACHINE);
+    for (const char* part : SerialPath) {
+        const bool existed = node->Child(part) != nullptr;
+        node = node->AddChild(part);
+        if (!existed)
+            node->Virtual = true;
+    }
+    node->Virtual = true;
+    node->Values.clear();
+    node->Children.clear();
+    const std::vector<AnsiString> ports = store.SerialEnumerator();
+    for (size_t i = 0; i < ports.size(); ++i) {
+        TRegValue value;
+        value.Name = "\\Device\\Serial" + IntToStr(static_cast<Int64>(i));
+        value.Type = REG_SZ;
+        value.Data.assign(ports[i].begin(), ports[i].end());
+        node->Values.push_back(std::move(value));
+    }
+}
+
+TRegNode* FindNode(TStore& store, HKEY root, const std::vector<AnsiString>& path)
+{
+    if (root == HKEY_LOCAL_MACHINE && !path.empty() && SameText(path[0], SerialPath[0]))
+        RefreshSerialKey(store);
+    if (RootName(root) == nullptr)
+        return nullptr;
+    TRegNode* node = store.Root(root);
+    for (const AnsiString& part : path) {
+        node = node->Child(part);
+        if (node == nullptr)
+            return nullptr;
+    }
+    return node;
+}
+
+std::vector<AnsiString> SpelledPath(TStore& store, HKEY root, const std::vector<AnsiString>& path)
+{
+    std::vector<AnsiString> spelled;
+    TRegNode* node = store.Root(root);
+    for (const AnsiString& part : path) {
+        node = node != nullptr ? node->Child(part) : nullptr;
+        spelled.push_back(node != nullptr ? node->Name : part);
+    }
+    return spelled;
+}
+
+TRegDataType DataTypeOf(Cardinal type)
+{
+    switch (type) {
+    case REG_SZ:
+        return rdString;
+    case REG_EXPAND_SZ:
+        return rdExpandString;
+    case REG_DWORD:
+        return rdInteger;
+    case REG_BINARY:
+        return rdBinary;
+    default:
+        return rdUnknown;
+    }
+}
+
+[[noreturn]] void RaiseInvalidType(const AnsiString& name)
+{
+    throw ERegistryException("Invalid data type for '" + name + "'");
+}
+
+[[noreturn]] void RaiseGetFailed(const AnsiString& name)
+{
+    throw ERegistryException("Failed to get data for '" + name + "'");
+}
+
+[[noreturn]] void RaiseSetFailed(const AnsiString& name)
+{
+    throw ERegistryException("Failed to set data for '" + name + "'");
+}
+
+std::vector<Byte> BytesOf(const void* buffer, size_t size)
+{
+    const Byte* bytes = static_cast<const Byte*>(buffer);
+    return std::vector<Byte>(bytes, bytes + size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TRegistry
+
+TRegistry::TRegistry() = default;
+
+TRegistry::TRegistry(Cardinal access) : FAccess(access) {}
+
+TRegistry::~TRegistry()
+{
+    CloseKey();
+}
+
+void TRegistry::SetRootKey(HKEY value)
+{
+    if (value == FRootKey)
+        return;
+    CloseKey();
+    FRootKey = value;
+}
+
+AnsiString TRegistry::GetCurrentPath() const
+{
+    AnsiString path;
+    for (size_t i = 0; i < FCurrentPath.size(); ++i) {
+        if (i > 0)
+            path += '\\';
+        path += FCurrentPath[i];
+    }
+    return path;
+}
+
+std::vector<AnsiString> TRegistry::AbsolutePath(const AnsiString& key) const
+{
+    std::vector<AnsiString> path;
+    if ((key.empty() || key[0] != '\\') && FCurrentKey != 0)
+        path = FCurrentPath;
+    for (AnsiString& part : SplitPath(key))
+        path.push_back(std::move(part));
+    return path;
+}
+
+bool TRegistry::CanWrite() const
+{
+    return FCurrentKey != 0 && !FReadOnly;
+}
+
+bool TRegistry::OpenKey(const AnsiString& key, bool canCreate)
+{
+    return OpenKeyWith(key, canCreate, (FAccess & KEY_SET_VALUE) == 0);
+}
+
+bool TRegistry::OpenKeyReadOnly(const AnsiString& key)
+{
+    return OpenKeyWith(key, false, true);
+}
+
+bool TRegistry::OpenKeyWith(const AnsiString& key, bool canCreate, bool readOnly)
+{
+    const std::vector<AnsiString> path = AbsolutePath(key);
+    if (RootName(FRootKey) == nullptr || !std::all_of(path.begin(), path.end(), ValidName))
+        return false;
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    Refresh(store);
+    if (FindNode(store, FRootKey, path) == nullptr) {
+        if (!canCreate || IsSerialKey(FRootKey, path))
+            return false;
+        const HKEY root = FRootKey;
+        const bool created = Modify(store, [&store, root, &path] {
+            TRegNode* node = store.Root(root);
+            for (const AnsiString& part : path)
+                node = node->AddChild(part);
+            return true;
+        });
+        if (!created || FindNode(store, FRootKey, path) == nullptr)
+            return false;
+    }
+    CloseKey();
+    FCurrentPath = SpelledPath(store, FRootKey, path);
+    FCurrentKey = store.NextHandle++;
+    FReadOnly = readOnly;
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    FCurrentKey = 0;
+    FCurrentPath.clear();
+    FReadOnly = false;
+}
+
+bool TRegistry::CreateKey(const AnsiString& key)
+{
+    const std::vector<AnsiString> path = AbsolutePath(key);
+    const AnsiString failure = "Unable to create key " + key;
+    if (RootName(FRootKey) == nullptr || path.empty() || !std::all_of(path.begin(), path.end(), ValidName))
+        throw ERegistryException(failure);
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    Refresh(store);
+    if (FindNode(store, FRootKey, path) != nullptr)
+        return true;
+    if (IsSerialKey(FRootKey, path))
+        throw ERegistryException(failure);
+    const HKEY root = FRootKey;
+    const bool created = Modify(store, [&store, root, &path] {
+        TRegNode* node = store.Root(root);
+        for (const AnsiString& part : path)
+            node = node->AddChild(part);
+        return true;
+    });
+    if (!created)
+        throw ERegistryException(failure);
+    return true;
+}
+
+bool TRegistry::DeleteKey(const AnsiString& key)
+{
+    const std::vector<AnsiString> path = AbsolutePath(key);
+    if (path.empty() || RootName(FRootKey) == nullptr || IsSerialKey(FRootKey, path))
+        return false;
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    bool found = false;
+    const HKEY root = FRootKey;
+    const bool written = Modify(store, [&] {
+        std::vector<AnsiString> parentPath(path.begin(), path.end() - 1);
+        TRegNode* parent = FindNode(store, root, parentPath);
+        if (parent == nullptr)
+            return false;
+        auto& children = parent->Children;
+        auto it = std::find_if(children.begin(), children.end(), [&path](const std::unique_ptr<TRegNode>& child) {
+            return TRegNode::SameName(child->Name, path.back());
+        });
+        if (it == children.end())
+            return false;
+        children.erase(it);
+        found = true;
+        return true;
+    });
+    return written && found;
+}
+
+bool TRegistry::KeyExists(const AnsiString& key)
+{
+    const std::vector<AnsiString> path = AbsolutePath(key);
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    Refresh(store);
+    return FindNode(store, FRootKey, path) != nullptr;
+}
+
+bool TRegistry::HasSubKeys()
+{
+    if (FCurrentKey == 0)
+        return false;
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    Refresh(store);
+    const TRegNode* node = FindNode(store, FRootKey, FCurrentPath);
+    return node != nullptr && !node->Children.empty();
+}
+
+std::vector<AnsiString> TRegistry::GetKeyNames()
+{
+    std::vector<AnsiString> names;
+    if (FCurrentKey == 0)
+        return names;
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    Refresh(store);
+    if (const TRegNode* node = FindNode(store, FRootKey, FCurrentPath))
+        for (const auto& child : node->Children)
+            names.push_back(child->Name);
+    return names;
+}
+
+std::vector<AnsiString> TRegistry::GetValueNames()
+{
+    std::vector<AnsiString> names;
+    if (FCurrentKey == 0)
+        return names;
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    Refresh(store);
+    if (TRegNode* node = FindNode(store, FRootKey, FCurrentPath))
+        for (const TRegValue& value : node->Values)
+            names.push_back(value.Name);
+    return names;
+}
+
+namespace {
+
+void FillStrings(TStrings* strings, const std::vector<AnsiString>& names)
+{
+    if (strings == nullptr)
+        return;
+    strings->BeginUpdate();
+    try {
+        strings->Clear();
+        for (const AnsiString& name : names)
+            strings->Add(name);
+    } catch (...) {
+        strings->EndUpdate();
+        throw;
+    }
+    strings->EndUpdate();
+}
+
+}  // namespace
+
+void TRegistry::GetKeyNames(TStrings* strings)
+{
+    FillStrings(strings, GetKeyNames());
+}
+
+void TRegistry::GetValueNames(TStrings* strings)
+{
+    FillStrings(strings, GetValueNames());
+}
+
+bool TRegistry::GetData(const AnsiString& name, Cardinal& type, std::vector<Byte>& data)
+{
+    if (FCurrentKey == 0)
+        return false;
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    Refresh(store);
+    TRegNode* node = FindNode(store, FRootKey, FCurrentPath);
+    const TRegValue* value = node != nullptr ? node->Value(name) : nullptr;
+    if (value == nullptr)
+        return false;
+    type = value->Type;
+    data = value->Data;
+    return true;
+}
+
+void TRegistry::PutData(const AnsiString& name, Cardinal type, std::vector<Byte> data)
+{
+    if (!CanWrite() || !ValidName(name) || IsSerialKey(FRootKey, FCurrentPath))
+        RaiseSetFailed(name);
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    bool keyGone = false;
+    const bool written = Modify(store, [&] {
+        TRegNode* node = FindNode(store, FRootKey, FCurrentPath);
+        if (node == nullptr) {
+            keyGone = true;
+            return false;
+        }
+        node->Virtual = false;
+        if (TRegValue* existing = node->Value(name)) {
+            if (existing->Type == type && existing->Data == data)
+                return false;
+            existing->Type = type;
+            existing->Data = std::move(data);
+        } else {
+            node->Values.push_back({name, type, std::move(data)});
+        }
+        return true;
+    });
+    if (!written || keyGone)
+        RaiseSetFailed(name);
+}
+
+bool TRegistry::ValueExists(const AnsiString& name)
+{
+    Cardinal type = 0;
+    std::vector<Byte> data;
+    return GetData(name, type, data);
+}
+
+bool TRegistry::DeleteValue(const AnsiString& name)
+{
+    if (!CanWrite() || IsSerialKey(FRootKey, FCurrentPath))
+        return false;
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    bool found = false;
+    const bool written = Modify(store, [&] {
+        TRegNode* node = FindNode(store, FRootKey, FCurrentPath);
+        if (node == nullptr)
+            return false;
+        auto it = std::find_if(node->Values.begin(), node->Values.end(),
+                               [&name](const TRegValue& value) { return TRegNode::SameName(value.Name, name); });
+        if (it == node->Values.end())
+            return false;
+        node->Values.erase(it);
+        found = true;
+        return true;
+    });
+    return written && found;
+}
+
+bool TRegistry::GetDataInfo(const AnsiString& name, TRegDataInfo& info)
+{
+    Cardinal type = 0;
+    std::vector<Byte> data;
+    if (!GetData(name, type, data)) {
+        info = TRegDataInfo();
+        return false;
+    }
+    info.RegData = DataTypeOf(type);
+    info.DataSize = static_cast<int>(data.size()) + (type == REG_SZ || type == REG_EXPAND_SZ ? 1 : 0);
+    return true;
+}
+
+TRegDataType TRegistry::GetDataType(const AnsiString& name)
+{
+    TRegDataInfo info;
+    GetDataInfo(name, info);
+    return info.RegData;
+}
+
+int TRegistry::GetDataSize(const AnsiString& name)
+{
+    TRegDataInfo info;
+    return GetDataInfo(name, info) ? info.DataSize : -1;
+}
+
+AnsiString TRegistry::ReadString(const AnsiString& name)
+{
+    Cardinal type = 0;
+    std::vector<Byte> data;
+    if (!GetData(name, type, data))
+        return AnsiString();
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        RaiseInvalidType(name);
+    return AnsiString(data.begin(), data.end());
+}
+
+void TRegistry::WriteString(const AnsiString& name, const AnsiString& value)
+{
+    PutData(name, REG_SZ, std::vector<Byte>(value.begin(), value.end()));
+}
+
+void TRegistry::WriteExpandString(const AnsiString& name, const AnsiString& value)
+{
+    PutData(name, REG_EXPAND_SZ, std::vector<Byte>(value.begin(), value.end()));
+}
+
+int TRegistry::ReadInteger(const AnsiString& name)
+{
+    Cardinal type = 0;
+    std::vector<Byte> data;
+    if (!GetData(name, type, data))
+        RaiseGetFailed(name);
+    if (type != REG_DWORD || data.size() != 4)
+        RaiseInvalidType(name);
+    const Cardinal v = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<Cardinal>(data[3]) << 24);
+    return static_cast<int>(v);
+}
+
+void TRegistry::WriteInteger(const AnsiString& name, int value)
+{
+    const Cardinal v = static_cast<Cardinal>(value);
+    PutData(name, REG_DWORD,
+            {static_cast<Byte>(v), static_cast<Byte>(v >> 8), static_cast<Byte>(v >> 16), static_cast<Byte>(v >> 24)});
+}
+
+bool TRegistry::ReadBool(const AnsiString& name)
+{
+    return ReadInteger(name) != 0;
+}
+
+void TRegistry::WriteBool(const AnsiString& name, bool value)
+{
+    WriteInteger(name, value ? 1 : 0);
+}
+
+double TRegistry::ReadFloat(const AnsiString& name)
+{
+    Cardinal type = 0;
+    std::vector<Byte> data;
+    if (!GetData(name, type, data))
+        RaiseGetFailed(name);
+    if (type != REG_BINARY || data.size() != sizeof(double))
+        RaiseInvalidType(name);
+    double value = 0;
+    std::memcpy(&value, data.data(), sizeof(double));
+    return value;
+}
+
+void TRegistry::WriteFloat(const AnsiString& name, double value)
+{
+    PutData(name, REG_BINARY, BytesOf(&value, sizeof(value)));
+}
+
+TDateTime TRegistry::ReadDateTime(const AnsiString& name)
+{
+    return ReadFloat(name);
+}
+
+void TRegistry::WriteDateTime(const AnsiString& name, TDateTime value)
+{
+    WriteFloat(name, value);
+}
+
+int TRegistry::ReadBinaryData(const AnsiString& name, void* buffer, int bufferSize)
+{
+    Cardinal type = 0;
+    std::vector<Byte> data;
+    if (!GetData(name, type, data))
+        return 0;
+    const TRegDataType dataType = DataTypeOf(type);
+    if ((dataType != rdBinary && dataType != rdUnknown) || static_cast<int>(data.size()) > bufferSize)
+        RaiseInvalidType(name);
+    if (!data.empty())
+        std::memcpy(buffer, data.data(), data.size());
+    return static_cast<int>(data.size());
+}
+
+void TRegistry::WriteBinaryData(const AnsiString& name, const void* buffer, int bufferSize)
+{
+    if (bufferSize < 0 || (bufferSize > 0 && buffer == nullptr))
+        RaiseSetFailed(name);
+    PutData(name, REG_BINARY, BytesOf(buffer, static_cast<size_t>(bufferSize)));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void SetSerialPortEnumerator(std::function<std::vector<AnsiString>()> enumerator)
+{
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    store.SerialEnumerator = std::move(enumerator);
+}
+
+void SetRegistryDiagnosticHandler(std::function<void(const AnsiString& message)> handler)
+{
+    TStore& store = Store();
+    std::lock_guard lock(store.Mutex);
+    store.Diagnostic = std::move(handler);
+}
+
+AnsiString RegistryFileName()
+{
+    return ConfigFolder() + "/registry.reg";
+}

@@ -1,0 +1,124 @@
+// kvsim: simulated kiln controllers on a pseudo-terminal or behind a serial-to-TCP gateway port.
+//   kvsim --device ADDR:MODEL [--device ...] (--tcp PORT | --pty PATH) [--baud RATE]
+// Every request is printed in hex with the answer sent. Ends cleanly on SIGINT or SIGTERM.
+
+#include "tools/kvsim/KvSimulator.h"
+#include "framework/core/SysUtils.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+extern "C" void OnStopSignal(int)
+{
+    StopRequested = 1;
+}
+
+const char* Usage =
+    "usage: kvsim --device ADDR:MODEL [--device ADDR:MODEL ...] (--tcp PORT | --pty PATH) [--baud RATE]\n"
+    "  ADDR   bus address 0-99; MODEL   KV14, KV12 or KV11\n"
+    "  --tcp  serve as the serial-to-TCP gateway on 127.0.0.1:PORT (0 picks a free port)\n"
+    "  --pty  create a pseudo-terminal and a symbolic link PATH to it\n"
+    "  --baud pace answers on the pseudo-terminal as a line of RATE baud\n";
+
+[[noreturn]] void Fail(const AnsiString& message)
+{
+    std::cerr << "kvsim: " << message << "\n" << Usage;
+    std::exit(2);
+}
+
+int ParseInt(const AnsiString& text, const AnsiString& what, int min, int max)
+{
+    int value = 0;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != AnsiString::npos ||
+        (value = std::stoi(text)) < min || value > max)
+        Fail("bad " + what + " \"" + text + "\"");
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TKvSimulator simulator;
+    int tcpPort = -1;
+    AnsiString ptyPath;
+    int baud = 0;
+    int devices = 0;
+    for (int i = 1; i < argc; ++i) {
+        AnsiString arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << Usage;
+            return 0;
+        }
+        if (i + 1 >= argc)
+            Fail("missing value after " + arg);
+        AnsiString value = argv[++i];
+        if (arg == "--device") {
+            size_t colon = value.find(':');
+            TKvModel model;
+            if (colon == AnsiString::npos || !KvParseModel(value.substr(colon + 1), model))
+                Fail("bad device \"" + value + "\" (expected ADDR:KV14, ADDR:KV12 or ADDR:KV11)");
+            try {
+                simulator.AddDevice(ParseInt(value.substr(0, colon), "address", 0, 99), model);
+            } catch (const Exception& e) {
+                Fail(e.Message());
+            }
+            ++devices;
+        } else if (arg == "--tcp") {
+            tcpPort = ParseInt(value, "port", 0, 65535);
+        } else if (arg == "--pty") {
+            ptyPath = value;
+        } else if (arg == "--baud") {
+            baud = ParseInt(value, "baud rate", 1, 4000000);
+        } else {
+            Fail("unknown option " + arg);
+        }
+    }
+    if (devices == 0)
+        Fail("no --device given");
+    if ((tcpPort >= 0) == !ptyPath.empty())
+        Fail("give exactly one of --tcp and --pty");
+
+    std::mutex outputLock;
+    simulator.SetOnRequest([&outputLock](const TKvLogEntry& entry) {
+        std::lock_guard<std::mutex> guard(outputLock);
+        std::cout << entry.TimeMs / 1000 << "." << (entry.TimeMs % 1000) / 100 << "  " << KvHex(entry.Request)
+                  << "  ->  " << (entry.Answered ? KvHex(entry.Answer) : AnsiString("(no answer)")) << std::endl;
+    });
+    simulator.SetBaudRate(baud);
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    try {
+        if (tcpPort >= 0) {
+            int port = simulator.StartTcp(tcpPort);
+            std::cout << "kvsim: gateway listening on 127.0.0.1:" << port << std::endl;
+        } else {
+            AnsiString slave = simulator.StartPty(ptyPath);
+            std::cout << "kvsim: serial line " << ptyPath << " -> " << slave << std::endl;
+        }
+    } catch (const Exception& e) {
+        std::cerr << "kvsim: " << e.Message() << std::endl;
+        return 1;
+    }
+
+    // The process runs in real time; the bus is served by the simulator's own thread.
+    auto nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!StopRequested) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (std::chrono::steady_clock::now() >= nextStep) {
+            simulator.Advance(1.0);
+            nextStep += std::chrono::seconds(1);
+        }
+    }
+    simulator.Stop();
+    std::cout << "kvsim: stopped" << std::endl;
+    return 0;
+}
