@@ -124,10 +124,137 @@ namespace {
 const bool KV11CaptionsFilled = (FillKV11Captions(), true);
 } // namespace
 
+bool Kv11BlinkPhase = false;
+
+namespace {
+
+constexpr int RowSW = 1, RowPV1 = 12, RowPV2 = 13, RowPV3 = 14, RowPV4 = 15, RowSP = 16, RowOL = 17, RowKS = 18,
+              RowKs = 19, RowKf = 20, RowKt = 21, RowKT = 22, RowAT = 26, RowWT = 27;
+
+} // namespace
+
 TKV11::TKV11(Byte groupDigit, Byte unitDigit, int /*chamberCount*/)
     : TBelvoDevice(groupDigit, unitDigit, KV11ParameterCount)
 {
     FModelCode = 12;
+}
+
+void TKV11::RefreshDisplay()
+{
+    if (FState != dsOnline) {
+        FValueText = "ini";
+        FButtonsEnabled = false;
+        return;
+    }
+    FButtonsEnabled = true;
+    FParameterMenuEnabled = true;
+
+    // The status word's digits are read strictly; one that is missing or malformed ends the refresh,
+    // and the readings wait for a word that reads cleanly.
+    Byte digit = 0;
+    if (!HexDigitAt(*this, RowSW, 3, digit))
+        return;
+    FOutLampOn[2] = (digit & 4) != 0;
+    FOutLampOn[3] = !FOutLampOn[2];
+    if (!HexDigitAt(*this, RowSW, 4, digit))
+        return;
+    FValueText = (digit & 1) ? AnsiString("5nb") : GeneralFloatText(FAmbientTemperature);
+    if (!HexDigitAt(*this, RowSW, 2, digit))
+        return;
+    FOutLampOn[0] = (digit & 8) != 0;
+    FOutLampOn[1] = (digit & 4) != 0;
+
+    Kv11BlinkPhase = !Kv11BlinkPhase;
+    FProgramState = static_cast<Byte>(TruncValue(FValues[RowKs]));
+    FProgramPhase = static_cast<Byte>(TruncValue(FValues[RowKf]));
+    FProgramTime = TruncValue(FValues[RowKt]);
+
+    int phase = FProgramPhase;
+    switch (FProgramState) {
+    case 0:
+    case 1:
+        for (bool& lamp : FPhaseLampOn)
+            lamp = false;
+        break;
+    case 2:
+        if (Kv11BlinkPhase || phase > 2) {
+            for (bool& lamp : FPhaseLampOn)
+                lamp = false;
+        } else {
+            FPhaseLampOn[phase] = true;
+        }
+        break;
+    case 3:
+        if (Kv11BlinkPhase) {
+            for (bool& lamp : FPhaseLampOn)
+                lamp = false;
+            if (phase <= 2)
+                FPhaseLampOn[phase] = true;
+        } else {
+            if (phase <= 3)
+                FPhaseLampOn[phase] = true;
+            FPhaseLampOn[3] = true;
+        }
+        break;
+    default: break;
+    }
+
+    // Read leniently; a word too short to hold a digit leaves what depends on it.
+    if (PlainDigitAt(FRawValues[RowKS], 2, digit))
+        FRunning = digit;
+    if (PlainDigitAt(FRawValues[RowKS], 4, digit))
+        FProgram = digit;
+
+    if (FProgramState <= 1)
+        FStatusText = GeneralFloatText(FValues[RowKT]);
+    else if (FProgramState <= 3)
+        FStatusText = IntToStr(FProgramTime);
+
+    if (FProgramOverride) {
+        FProgramText = Kv11BlinkPhase ? IntToStr(FOverrideProgram + 1) : " ";
+        if (--FOverrideTicks <= 0)
+            FProgramOverride = false;
+    } else {
+        FProgramText = IntToStr(FProgram + 1);
+    }
+
+    FWoodTemperature = TruncValue(FValues[RowWT]) != 0 ? FValues[RowPV3] : 0.0f;
+    FSetPoint = FValues[RowSP];
+    FAmbientTemperature =
+        TruncValue(FValues[RowAT]) != 0 ? (FValues[RowPV2] + FValues[RowPV1]) * 0.5f : FValues[RowPV1];
+    FValvePosition = FValues[RowOL];
+    FSteamTemperature = FValues[RowPV4];
+}
+
+void TKV11::ProgramButtonClick()
+{
+    if (!FProgramOverride) {
+        FOverrideProgram = FProgram;
+        FProgramOverride = true;
+    }
+    FOverrideTicks = 15;
+    FOverrideProgram = (FOverrideProgram + 1) % 8;
+}
+
+void TKV11::StartButtonClick()
+{
+    // The controller takes its start and stop word as "1KS", though it publishes it as "KS".
+    if (FRunning) {
+        if (ShowBusMessage(FormatText(StrStopProces, {u"1"}), bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
+            SendProgramCommand("1KS", RowKS, false, FProgram);
+        return;
+    }
+    int program = FProgramOverride ? FOverrideProgram : FProgram;
+    FProgramOverride = false;
+    WideString text = FormatText(StrStartProces, {WideFromBytes(IntToStr(program + 1)), u"1"});
+    if (ShowBusMessage(text, bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
+        SendProgramCommand("1KS", RowKS, true, program);
+}
+
+void TKV11::ResetAlarmClick()
+{
+    FStatusSetMask[3] |= 2;
+    FStatusWritePending = true;
 }
 
 int TKV11::ParameterCount() const

@@ -4,6 +4,8 @@
 
 #include "bus/BusTexts.h"
 
+#include <algorithm>
+
 namespace {
 
 // Option labels of the enumerated rows, index 0 to the row's Max.
@@ -142,10 +144,203 @@ namespace {
 const bool KV14CaptionsFilled = (FillKV14Captions(), true);
 } // namespace
 
+bool Kv14BlinkPhase = false;
+bool Kv14AlternatePhase = false;
+
+namespace {
+
+// Rows of chamber i (0 to 3) in the table.
+constexpr int RowSW = 1, RowSY = 2, RowV0 = 3, RowCN = 4, RowPP = 11;
+constexpr int RowPV = 16, RowSP = 20, RowKS = 24, RowKs = 28, RowKf = 32, RowKt = 36, RowKT = 40, RowWE = 56,
+              RowWI = 60;
+
+const char* const PhaseLabels[4] = {"F1  ", "F2  ", "F3  ", "End "};
+
+} // namespace
+
 TKV14::TKV14(Byte groupDigit, Byte unitDigit, int chamberCount)
-    : TBelvoDevice(groupDigit, unitDigit, KV14ParameterCount), FChamberCount(chamberCount)
+    : TBelvoDevice(groupDigit, unitDigit, KV14ParameterCount),
+      FChamberCount(chamberCount == 2 ? 2 : 4),
+      FLampCount(chamberCount == 2 ? 2 : 4)
 {
     FModelCode = 11;
+}
+
+void TKV14::StepToNextActiveChamber()
+{
+    // At most one round: with no chamber active the selection stays where it is.
+    for (int step = 1; step <= FChamberCount; ++step) {
+        int next = (FSelectedChamber + step) % FChamberCount;
+        if (FChamberActive[next]) {
+            FSelectedChamber = next;
+            return;
+        }
+    }
+}
+
+void TKV14::RefreshDisplay()
+{
+    if (FState != dsOnline) {
+        FValueText = "ini";
+        FButtonsEnabled = false;
+        return;
+    }
+    FButtonsEnabled = true;
+    FParameterMenuEnabled = true;
+    if (FSelectedChamber >= FChamberCount)
+        FSelectedChamber = 0;
+    int s = FSelectedChamber;
+
+    // A status word that is too short ("NA", or never read) leaves what depends on it unchanged.
+    Byte chambers = 0;
+    if (PlainDigitAt(FRawValues[RowSY], 2, chambers))
+        for (int i = 0; i < 4; ++i)
+            FChamberActive[i] = static_cast<Byte>((chambers >> i) & 1);
+    Byte outputs = 0;
+    Byte inhibited = 0;
+    bool outputsKnown = PlainDigitAt(FRawValues[RowSW], 1, outputs);
+    bool inhibitedKnown = PlainDigitAt(FRawValues[RowSW], 3, inhibited);
+
+    Kv14BlinkPhase = !Kv14BlinkPhase;
+    for (int i = 0; i < FChamberCount; ++i) {
+        bool lamps = i < FLampCount;
+        if (lamps && outputsKnown)
+            FOutLampOn[i] = (outputs & (8 >> i)) != 0;
+        FProgramState[i] = static_cast<Byte>(TruncValue(FValues[static_cast<std::size_t>(RowKs + i)]));
+        FProgramPhase[i] = static_cast<Byte>(TruncValue(FValues[static_cast<std::size_t>(RowKf + i)]));
+        FProgramTime[i] = TruncValue(FValues[static_cast<std::size_t>(RowKt + i)]);
+        if (lamps) {
+            switch (FProgramState[i]) {
+            case 0:
+            case 1: FChamberLampOn[i] = false; break;
+            case 2: FChamberLampOn[i] = !Kv14BlinkPhase; break;
+            case 3: FChamberLampOn[i] = true; break;
+            default: break;
+            }
+        }
+        const AnsiString& status = FRawValues[static_cast<std::size_t>(RowKS + i)];
+        Byte digit = 0;
+        if (PlainDigitAt(status, 2, digit))
+            FRunning[i] = digit;
+        if (PlainDigitAt(status, 4, digit))
+            FProgram[i] = digit;
+    }
+
+    if (FAutoCycle && !FProgramOverride) {
+        ++FAutoCycleTicks;
+        if (FAutoCycleTicks >= FValues[RowPP]) {
+            FAutoCycleTicks = 0;
+            StepToNextActiveChamber();
+            s = FSelectedChamber;
+        }
+    }
+
+    auto runningText = [&] {
+        if (Kv14AlternatePhase) {
+            Kv14AlternatePhase = false;
+            FStatusText = FProgramPhase[s] < 4 ? PhaseLabels[FProgramPhase[s]] : "    ";
+        } else {
+            Kv14AlternatePhase = true;
+            FStatusText = IntToStr(FProgramTime[s]);
+        }
+    };
+    switch (FProgramState[s]) {
+    case 0: FStatusText = "5toP"; break;
+    case 1:
+        if (Kv14AlternatePhase) {
+            Kv14AlternatePhase = false;
+            FStatusText = "End ";
+        } else {
+            Kv14AlternatePhase = true;
+            FStatusText = GeneralFloatText(FValues[static_cast<std::size_t>(RowKT + s)]);
+        }
+        break;
+    case 2: runningText(); break;
+    case 3:
+        if (Kv14BlinkPhase)
+            FStatusText = "Hb  ";
+        else
+            runningText();
+        break;
+    default: break;
+    }
+
+    if (FProgramOverride) {
+        FProgramText = Kv14BlinkPhase ? IntToStr(FOverrideProgram + 1) : " ";
+        if (--FOverrideTicks <= 0)
+            FProgramOverride = false;
+    } else {
+        FProgramText = IntToStr(FProgram[s] + 1);
+    }
+    FChamberText = FAutoCycle || Kv14BlinkPhase ? IntToStr(s + 1) : " ";
+    FValueText = inhibitedKnown && (inhibited & (1 << s)) ? AnsiString("5nb")
+                                                          : FRawValues[static_cast<std::size_t>(RowPV + s)];
+
+    int version = TruncValue(FValues[RowV0]);
+    if (version < 106) {
+        FChamberCount = 4;
+    } else {
+        FChamberCount = version == 106 ? 2 : std::clamp(TruncValue(FValues[RowCN]), 1, 4);
+        for (int i = 0; i < FChamberCount; ++i) {
+            if (FValues[static_cast<std::size_t>(RowWE + i)] != 0) {
+                int input = TruncValue(FValues[static_cast<std::size_t>(RowWI + i)]);
+                // An input beyond the four measured values has nothing to show.
+                FWoodTemperature[i] = input >= 0 && input < 4 ? FValues[static_cast<std::size_t>(RowPV + input)] : 0;
+            } else {
+                FWoodTemperature[i] = 0;
+            }
+        }
+    }
+    for (int i = 0; i < FChamberCount; ++i) {
+        FSetPoint[i] = FValues[static_cast<std::size_t>(RowSP + i)];
+        FAmbientTemperature[i] = FValues[static_cast<std::size_t>(RowPV + i)];
+    }
+}
+
+void TKV14::ProgramButtonClick()
+{
+    if (!FProgramOverride) {
+        FOverrideProgram = FProgram[FSelectedChamber];
+        FProgramOverride = true;
+    }
+    FOverrideTicks = 15;
+    FOverrideProgram = (FOverrideProgram + 1) % 8;
+}
+
+void TKV14::KomoraButtonClick()
+{
+    if (FState != dsOnline)
+        return;
+    FAutoCycleTicks = 0;
+    StepToNextActiveChamber();
+}
+
+void TKV14::ChamberDisplayMouseUp()
+{
+    FAutoCycle = !FAutoCycle;
+}
+
+void TKV14::StartButtonClick()
+{
+    int s = FSelectedChamber;
+    WideString chamber = WideFromBytes(IntToStr(s + 1));
+    AnsiString mnemonic = IntToStr(s + 1) + "KS";
+    if (FRunning[s]) {
+        if (ShowBusMessage(FormatText(StrStopProces, {chamber}), bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
+            SendProgramCommand(mnemonic, RowKS + s, false, FProgram[s]);
+        return;
+    }
+    int program = FProgramOverride ? FOverrideProgram : FProgram[s];
+    FProgramOverride = false;
+    WideString text = FormatText(StrStartProces, {WideFromBytes(IntToStr(program + 1)), chamber});
+    if (ShowBusMessage(text, bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
+        SendProgramCommand(mnemonic, RowKS + s, true, program);
+}
+
+void TKV14::ResetAlarmClick()
+{
+    FStatusSetMask[3] |= 2;
+    FStatusWritePending = true;
 }
 
 int TKV14::ParameterCount() const

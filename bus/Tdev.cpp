@@ -372,3 +372,16 @@ void TBelvoDevice::SendProgramCommand(const AnsiString& mnemonic, int row, bool 
     value += hex[program & 0x0F];
     QueueWrite(wmDevice, mnemonic, value, row, false, true);
 }
+
+WideString TBelvoDevice::ParameterItemCaption(int row) const
+{
+    const ParameterDef* def = Parameter(row);
+    WideString caption = (def->Caption ? *def->Caption : WideString()) + u": ";
+    if (!def->Options)
+        return caption + WideFromBytes(FRawValues[static_cast<std::size_t>(row)]);
+    int option = TruncValue(FValues[static_cast<std::size_t>(row)]);
+    // A value outside the row's options shows as the controller sent it.
+    if (option < 0 || option > TruncValue(def->Max))
+        return caption + WideFromBytes(FRawValues[static_cast<std::size_t>(row)]);
+    return caption + WideFromBytes(def->Options[option]);
+}

@@ -216,6 +216,9 @@ public:
     // Lock keyboard: flips bit 4 of the status word's last digit at the next idle step.
     void ToggleKeyboardLock(bool checked);
 
+    // The parameter menu's caption of a row: its caption, ": ", then its option label or raw text.
+    WideString ParameterItemCaption(int row) const;
+
     // Configuration files: one raw value per row, CR LF after every line.
     void SaveConfiguration(const AnsiString& fileName) const;
     // Checks the whole file before anything is queued (identity, one line per row, every writable

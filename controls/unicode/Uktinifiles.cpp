@@ -42,11 +42,17 @@ private:
 
 // ---- The profile file ---------------------------------------------------------------------------
 
-struct TProfile {
+} // namespace
+
+struct TProfileData {
     bool Exists = false;
     TUktStreamCharSet Encoding = csUnicode;
     std::vector<WideString> Lines;
 };
+
+namespace {
+
+using TProfile = TProfileData;
 
 struct TProfileLine {
     enum TKind { Other, Section, Key } Kind = Other;
@@ -388,7 +394,37 @@ void TUktCustomIniFile::WriteTime(const WideString& section, const WideString& n
 
 // ---- TUktIniFile --------------------------------------------------------------------------------
 
-TUktIniFile::TUktIniFile(const WideString& fileName) : TUktCustomIniFile(fileName) {}
+struct TUktIniFile::TProfileCache {
+    bool Valid = false;
+    UktPlatform::TFileInfo Info;
+    TProfileData Profile;
+};
+
+TUktIniFile::TUktIniFile(const WideString& fileName)
+    : TUktCustomIniFile(fileName), FCache(std::make_unique<TProfileCache>())
+{
+}
+
+const TProfileData& TUktIniFile::Profile()
+{
+    // The language unit asks two questions per text of a file with hundreds of texts; the file is
+    // still examined on every call, but parsed again only when it changed.
+    UktPlatform::TFileInfo info;
+    const bool exists = !FFileName.empty() && UktPlatform::GetFileInfo(SystemPath(FFileName), info) && !info.IsDirectory;
+    if (!exists) {
+        FCache->Valid = false;
+        FCache->Profile = TProfileData();
+        return FCache->Profile;
+    }
+    if (!FCache->Valid || FCache->Info.Size != info.Size || FCache->Info.ModifiedSeconds != info.ModifiedSeconds ||
+        FCache->Info.ModifiedNanoseconds != info.ModifiedNanoseconds) {
+        FCache->Valid = false;
+        FCache->Profile = ReadProfile(FFileName);
+        FCache->Info = info;
+        FCache->Valid = true;
+    }
+    return FCache->Profile;
+}
 
 TUktIniFile::~TUktIniFile()
 {
@@ -401,7 +437,7 @@ TUktIniFile::~TUktIniFile()
 
 WideString TUktIniFile::ReadString(const WideString& section, const WideString& ident, const WideString& defaultValue)
 {
-    const TProfile profile = ReadProfile(FFileName);
+    const TProfile& profile = Profile();
     size_t end = 0;
     const int header = FindSection(profile, section, end);
     WideString result = defaultValue;
@@ -421,12 +457,13 @@ WideString TUktIniFile::ReadString(const WideString& section, const WideString& 
 
 void TUktIniFile::WriteString(const WideString& section, const WideString& ident, const WideString& value)
 {
+    FCache->Valid = false;
     ProfileWrite(FFileName, section, ident, value);
 }
 
 void TUktIniFile::ReadSections(TUktStrings* strings)
 {
-    const TProfile profile = ReadProfile(FFileName);
+    const TProfile& profile = Profile();
     std::vector<WideString> names;
     for (const WideString& text : profile.Lines) {
         const TProfileLine line = Classify(text);
@@ -441,7 +478,7 @@ void TUktIniFile::ReadSections(TUktStrings* strings)
 
 void TUktIniFile::ReadSection(const WideString& section, TUktStrings* strings)
 {
-    const TProfile profile = ReadProfile(FFileName);
+    const TProfile& profile = Profile();
     size_t end = 0;
     const int header = FindSection(profile, section, end);
     std::vector<WideString> names;
@@ -464,10 +501,15 @@ void TUktIniFile::ReadSectionValues(const WideString& section, TUktStrings* stri
         strings->Add(keys.Get(i) + u"=" + ReadString(section, keys.Get(i), WideString()));
 }
 
-void TUktIniFile::EraseSection(const WideString& section) { ProfileWrite(FFileName, section, std::nullopt, std::nullopt); }
+void TUktIniFile::EraseSection(const WideString& section)
+{
+    FCache->Valid = false;
+    ProfileWrite(FFileName, section, std::nullopt, std::nullopt);
+}
 
 void TUktIniFile::DeleteKey(const WideString& section, const WideString& ident)
 {
+    FCache->Valid = false;
     try {
         ProfileWrite(FFileName, section, ident, std::nullopt);
     } catch (const EIniFileException&) {

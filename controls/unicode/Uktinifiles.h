@@ -7,6 +7,8 @@
 
 #include <vector>
 
+struct TProfileData;
+
 class TUktCustomIniFile : public TObject {
 public:
     explicit TUktCustomIniFile(const WideString& fileName) : FFileName(fileName) {}
@@ -64,8 +66,14 @@ public:
     void ReadSectionValues(const WideString& section, TUktStrings* strings) override;
     void EraseSection(const WideString& section) override;
     void DeleteKey(const WideString& section, const WideString& ident) override;
-    // Nothing is cached between calls, so there is nothing to flush.
+    // Every change is on disk when its call returns, so there is nothing to flush.
     void UpdateFile() override;
+
+private:
+    struct TProfileCache;
+    // The parsed file, reused while the file's size and modification time stay the same.
+    const TProfileData& Profile();
+    std::unique_ptr<TProfileCache> FCache;
 };
 
 class TUktStringHash : public TObject {

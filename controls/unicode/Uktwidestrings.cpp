@@ -462,4 +462,6 @@ void TWideStrings::Error(const WideString& message, int data) const
     throw EStringListError(Format(UktWideToAnsi(message), {data}));
 }
 
+void TWideStrings::Error(const TResStringRec* message, int data) const { Error(WideLoadResString(message), data); }
+
 } // namespace Uktwidestrings

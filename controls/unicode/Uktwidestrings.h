@@ -3,6 +3,7 @@
 // framework's 8-bit lists, and plain UTF-16 loading and saving.
 #pragma once
 
+#include "controls/unicode/Uktsystem.h"
 #include "framework/core/Classes.h"
 
 #include <memory>
@@ -111,6 +112,8 @@ public:
 
     // EStringListError with the message formatted with the value ("List index out of bounds (%d)").
     [[noreturn]] void Error(const WideString& message, int data) const;
+    // The same with the message loaded as a resource string.
+    [[noreturn]] void Error(const TResStringRec* message, int data) const;
 
 protected:
     bool FDelimiterDefined = false;

@@ -574,7 +574,6 @@ void TMemoryStream::LoadFromStream(TStream* stream)
     SetSize(count);
     if (count != 0)
         stream->ReadBuffer(FMemory, static_cast<int>(count));
-    FPosition = 0;
 }
 
 void TMemoryStream::LoadFromFile(const AnsiString& fileName)
@@ -674,11 +673,7 @@ void TStrings::SetCapacity(int)
 AnsiString TStrings::GetTextStr() const
 {
     int count = GetCount();
-    std::size_t length = 0;
-    for (int i = 0; i < count; ++i)
-        length += Get(i).size() + 2;
     AnsiString result;
-    result.reserve(length);
     for (int i = 0; i < count; ++i) {
         result += Get(i);
         result += "\r\n";

@@ -20,6 +20,7 @@ class TStrings;
 class TStringList;
 class TCollection;
 class TCollectionItem;
+class TFiler;
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
@@ -100,7 +101,10 @@ public:
     // The class name without namespace, e.g. "TStringList".
     virtual AnsiString ClassName() const;
 
+    // C++ cannot call this after the most derived constructor on its own: a class that needs it
+    // calls it at the end of that constructor.
     virtual void AfterConstruction() {}
+    // Called by `delete` before any destructor runs (see above).
     virtual void BeforeDestruction() {}
 
     static void operator delete(TObject* object, std::destroying_delete_t);
@@ -118,6 +122,9 @@ public:
     virtual void AssignTo(TPersistent* dest);
     // The object that owns this one (null when none).
     virtual TPersistent* GetOwner() const { return nullptr; }
+    // Where a class declares the extra values it stores in a component stream (the filer belongs to
+    // the stream reader and writer).
+    virtual void DefineProperties(TFiler*) {}
 
 protected:
     [[noreturn]] void AssignError(TPersistent* source);
@@ -282,7 +289,8 @@ public:
     void SetSize(Int64 newSize) override;
 
     void Clear();
-    // Replaces the content by the whole of stream (read from its start).
+    // Replaces the content by the whole of stream (read from its start); the position stays where
+    // it was unless the new content is shorter.
     void LoadFromStream(TStream* stream);
     void LoadFromFile(const AnsiString& fileName);
 

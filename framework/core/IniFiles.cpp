@@ -219,9 +219,12 @@ public:
         list->EndUpdate();
     }
 
-    // The index of the first line holding the key, or -1.
-    int FindKey(const AnsiString& section, const AnsiString& key) const
+    // The index of the first line holding the key, or -1. Names are taken without surrounding blanks
+    // here and in the other lookups, as the file holds them.
+    int FindKey(const AnsiString& sectionName, const AnsiString& keyName) const
     {
+        AnsiString section = TrimBlanks(sectionName);
+        AnsiString key = TrimBlanks(keyName);
         for (std::size_t i = 0; i < FLines.size(); ++i)
             if (FLines[i].Kind == lkKey && InSection(FLines[i], section) && SameText(FLines[i].Name, key))
                 return static_cast<int>(i);
@@ -231,8 +234,9 @@ public:
     const TLine& Line(int index) const { return FLines[static_cast<std::size_t>(index)]; }
 
     // The first line of every key of the section, in file order.
-    std::vector<int> KeyLines(const AnsiString& section) const
+    std::vector<int> KeyLines(const AnsiString& sectionName) const
     {
+        AnsiString section = TrimBlanks(sectionName);
         std::vector<int> result;
         std::unordered_set<AnsiString> seen;
         for (std::size_t i = 0; i < FLines.size(); ++i) {
@@ -258,8 +262,10 @@ public:
         return result;
     }
 
-    void SetValue(const AnsiString& section, const AnsiString& key, const AnsiString& value)
+    void SetValue(const AnsiString& sectionName, const AnsiString& keyName, const AnsiString& value)
     {
+        AnsiString section = TrimBlanks(sectionName);
+        AnsiString key = TrimBlanks(keyName);
         int index = FindKey(section, key);
         if (index >= 0) {
             // The key keeps the spelling it has in the file.
@@ -287,15 +293,18 @@ public:
     }
 
     // Returns true when a line went.
-    bool DeleteKey(const AnsiString& section, const AnsiString& key)
+    bool DeleteKey(const AnsiString& sectionName, const AnsiString& keyName)
     {
+        AnsiString section = TrimBlanks(sectionName);
+        AnsiString key = TrimBlanks(keyName);
         return RemoveLines([&](const TLine& line) {
             return line.Kind == lkKey && InSection(line, section) && SameText(line.Name, key);
         });
     }
 
-    bool EraseSection(const AnsiString& section)
+    bool EraseSection(const AnsiString& sectionName)
     {
+        AnsiString section = TrimBlanks(sectionName);
         return RemoveLines([&](const TLine& line) {
             const TLine* header = line.Kind == lkSection ? &line : (line.Header >= 0 ? &Line(line.Header) : nullptr);
             return header != nullptr && header->Kind == lkSection && SameText(header->Name, section);
@@ -549,14 +558,15 @@ void TCustomIniFile::WriteTime(const AnsiString& section, const AnsiString& iden
 
 namespace {
 
-// A section or key that the file could not hold as written would change other entries when read back.
+// A section or key that the file could not hold as written would change other entries when read
+// back. Blanks around names do not count (they are dropped on reading too).
 bool IsStorable(const AnsiString& section, const AnsiString& ident, const AnsiString& value)
 {
     AnsiString trimmedSection = TrimBlanks(section);
     AnsiString trimmedIdent = TrimBlanks(ident);
-    return !trimmedSection.empty() && trimmedSection == section && section.find(']') == AnsiString::npos &&
-           !trimmedIdent.empty() && trimmedIdent == ident && ident.find('=') == AnsiString::npos &&
-           ident[0] != ';' && ident[0] != '[' && !HasLineBreak(value);
+    return !trimmedSection.empty() && trimmedSection.find(']') == AnsiString::npos && !HasLineBreak(section) &&
+           !trimmedIdent.empty() && trimmedIdent.find('=') == AnsiString::npos && trimmedIdent[0] != ';' &&
+           trimmedIdent[0] != '[' && !HasLineBreak(ident) && !HasLineBreak(value);
 }
 
 void ReadKeys(const TIniDocument& document, const AnsiString& section, TStrings* strings)

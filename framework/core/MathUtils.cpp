@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <random>
 
 namespace {
 
@@ -92,4 +94,44 @@ bool SameValue(double a, double b, double epsilon)
 bool IsZero(double value, double epsilon)
 {
     return std::fabs(value) <= (epsilon == 0 ? 1e-12 : epsilon);
+}
+
+namespace {
+
+std::mutex gRandomLock;
+std::mt19937& Generator()
+{
+    static std::mt19937 generator(0);
+    return generator;
+}
+
+}  // namespace
+
+void Randomize()
+{
+    std::lock_guard<std::mutex> lock(gRandomLock);
+    Generator().seed(std::random_device{}());
+}
+
+void SetRandSeed(Cardinal seed)
+{
+    std::lock_guard<std::mutex> lock(gRandomLock);
+    Generator().seed(seed);
+}
+
+int Random(int range)
+{
+    if (range <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(gRandomLock);
+    return std::uniform_int_distribution<int>(0, range - 1)(Generator());
+}
+
+double Random()
+{
+    std::lock_guard<std::mutex> lock(gRandomLock);
+    // 53 random bits over 2^53: strictly below 1, unlike some generate_canonical versions.
+    const double high = static_cast<double>(Generator()() >> 5);
+    const double low = static_cast<double>(Generator()() >> 6);
+    return (high * 67108864.0 + low) / 9007199254740992.0;
 }

@@ -31,3 +31,12 @@ double EnsureRange(double value, double low, double high);
 // Equal within epsilon; epsilon 0 picks one from the magnitude of the values.
 bool SameValue(double a, double b, double epsilon = 0);
 bool IsZero(double value, double epsilon = 0);
+
+// The run-time's pseudo-random numbers: one process-wide generator, seeded with a fixed value until
+// Randomize or SetRandSeed, so a run can be repeated.
+void Randomize();
+void SetRandSeed(Cardinal seed);
+// 0 .. range - 1 (0 when range <= 0).
+int Random(int range);
+// [0, 1).
+double Random();

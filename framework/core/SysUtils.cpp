@@ -3,14 +3,11 @@
 
 #include "framework/core/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <type_traits>
-
-namespace fs = std::filesystem;
 
 void Abort()
 {
@@ -151,7 +148,9 @@ namespace {
 
 // Integer text: optional blanks, a sign, then decimal digits or hex after "$", "0x" or "x".
 // Hex is taken as the bit pattern of the target width, so "$FFFFFFFF" is -1 as an Integer.
-bool ParseInteger(const AnsiString& s, int bits, Int64& out)
+// On failure `errorPos` is the 0-based position of the first character that cannot be part of the
+// number (the length when the text ends too early); `out` is written only on success.
+bool ParseInteger(const AnsiString& s, int bits, Int64& out, size_t& errorPos)
 {
     size_t i = 0;
     const size_t n = s.size();
@@ -173,12 +172,14 @@ bool ParseInteger(const AnsiString& s, int bits, Int64& out)
         hex = true;
         ++i;
     }
+    errorPos = i;
     if (i >= n)
         return false;
     UInt64 magnitude = 0;
     if (hex) {
         const UInt64 limit = bits == 64 ? ~UInt64(0) : ((UInt64(1) << bits) - 1);
         for (; i < n; ++i) {
+            errorPos = i;
             const char c = s[i];
             int digit;
             if (c >= '0' && c <= '9')
@@ -193,16 +194,20 @@ bool ParseInteger(const AnsiString& s, int bits, Int64& out)
                 return false;
             magnitude = (magnitude << 4) | static_cast<UInt64>(digit);
         }
-        Int64 value = bits == 64 ? static_cast<Int64>(magnitude)
-                                 : static_cast<Int64>(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
-        out = negative ? Int64(0) - value : value;
-        if (negative && value == (bits == 64 ? INT64_MIN : INT32_MIN))
+        const Int64 value = bits == 64 ? static_cast<Int64>(magnitude)
+                                       : static_cast<Int64>(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
+        // The most negative pattern has no negation.
+        if (negative && value == (bits == 64 ? INT64_MIN : INT32_MIN)) {
+            errorPos = n - 1;
             return false;
+        }
+        out = negative ? -value : value;
         return true;
     }
     const UInt64 maxMagnitude = negative ? (bits == 64 ? UInt64(INT64_MAX) + 1 : UInt64(INT32_MAX) + 1)
                                          : (bits == 64 ? UInt64(INT64_MAX) : UInt64(INT32_MAX));
     for (; i < n; ++i) {
+        errorPos = i;
         const char c = s[i];
         if (c < '0' || c > '9')
             return false;
@@ -213,6 +218,12 @@ bool ParseInteger(const AnsiString& s, int bits, Int64& out)
     }
     out = negative ? static_cast<Int64>(UInt64(0) - magnitude) : static_cast<Int64>(magnitude);
     return true;
+}
+
+bool ParseInteger(const AnsiString& s, int bits, Int64& out)
+{
+    size_t errorPos = 0;
+    return ParseInteger(s, bits, out, errorPos);
 }
 
 }  // namespace
@@ -229,6 +240,19 @@ bool TryStrToInt(const AnsiString& s, int& value)
 bool TryStrToInt64(const AnsiString& s, Int64& value)
 {
     return ParseInteger(s, 64, value);
+}
+
+void Val(const AnsiString& s, int& value, int& code)
+{
+    Int64 parsed = 0;
+    size_t errorPos = 0;
+    if (ParseInteger(s, 32, parsed, errorPos)) {
+        value = static_cast<int>(parsed);
+        code = 0;
+    } else {
+        value = 0;
+        code = static_cast<int>(errorPos) + 1;
+    }
 }
 
 int StrToInt(const AnsiString& s)
@@ -257,26 +281,6 @@ Int64 StrToInt64Def(const AnsiString& s, Int64 defaultValue)
 {
     Int64 value = 0;
     return TryStrToInt64(s, value) ? value : defaultValue;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Files
-
-bool FileExists(const AnsiString& fileName)
-{
-    if (fileName.empty())
-        return false;
-    std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(fileName), ec);
-    return !ec && fs::exists(status) && !fs::is_directory(status);
-}
-
-bool DirectoryExists(const AnsiString& directory)
-{
-    if (directory.empty())
-        return false;
-    std::error_code ec;
-    return fs::is_directory(fs::path(directory), ec);
 }
 
 AnsiString IntToHex(int value, int digits)
@@ -335,6 +339,11 @@ AnsiString TVarRec::AsText() const
 int GetLastError()
 {
     return errno;
+}
+
+void SetLastError(int errorCode)
+{
+    errno = errorCode;
 }
 
 AnsiString SysErrorMessage(int errorCode)

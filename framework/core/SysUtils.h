@@ -175,6 +175,7 @@ E CreateFmt(const AnsiString& format, TVarRecs args)
 [[noreturn]] void RaiseLastOSError();
 [[noreturn]] void RaiseLastOSError(int errorCode);
 int GetLastError();
+void SetLastError(int errorCode);
 AnsiString SysErrorMessage(int errorCode);
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +281,13 @@ double StrToFloatDef(const AnsiString& s, double defaultValue);
 double StrToFloatDef(const AnsiString& s, double defaultValue, const TFormatSettings& settings);
 bool TryStrToFloat(const AnsiString& s, double& value);
 bool TryStrToFloat(const AnsiString& s, double& value, const TFormatSettings& settings);
+// The run-time's own conversions, independent of the settings ('.' is the decimal point). `code` is 0
+// when the whole text is a number, else the 1-based position of the first character that cannot be
+// part of it (length + 1 when the text ends too early). Leading blanks are skipped; trailing blanks
+// are an error. After an error the float value is the digits read before it, as a whole number
+// without sign or decimal scaling; the integer value is 0.
+void Val(const AnsiString& s, double& value, int& code);
+void Val(const AnsiString& s, int& value, int& code);
 
 // ---------------------------------------------------------------------------------------------
 // Date and time (TDateTime: days since 1899-12-30, the fraction is the time of day)

@@ -286,12 +286,13 @@ void AppendDateTime(AnsiString& out, const AnsiString& format, const TDateParts&
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
-        char token = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        auto upper = [](char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; };
+        char token = upper(c);
         size_t count = 1;
-        while (i + count < format.size() && (format[i + count] == c || format[i + count] == c + ('a' - 'A') ||
-                                             format[i + count] == c - ('a' - 'A')) &&
-               token >= 'A' && token <= 'Z')
-            ++count;
+        // A run of the same letter in either case ("dd", "Dd") is one specifier.
+        if (token >= 'A' && token <= 'Z')
+            while (i + count < format.size() && upper(format[i + count]) == token)
+                ++count;
         if (token >= 'A' && token <= 'Z') {
             if (token == 'M' && lastToken == 'H')
                 token = 'N';

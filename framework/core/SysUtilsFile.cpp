@@ -228,6 +228,23 @@ void FindClose(TSearchRec& f)
 // ---------------------------------------------------------------------------------------------
 // Files and folders
 
+bool FileExists(const AnsiString& fileName)
+{
+    if (fileName.empty())
+        return false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(fs::path(fileName), ec);
+    return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+bool DirectoryExists(const AnsiString& directory)
+{
+    if (directory.empty())
+        return false;
+    std::error_code ec;
+    return fs::is_directory(fs::path(directory), ec);
+}
+
 bool ForceDirectories(const AnsiString& directory)
 {
     if (directory.empty())

@@ -616,3 +616,51 @@ double StrToFloatDef(const AnsiString& s, double defaultValue, const TFormatSett
     double value = 0;
     return TryStrToFloat(s, value, settings) ? value : defaultValue;
 }
+
+void Val(const AnsiString& s, double& value, int& code)
+{
+    size_t i = 0;
+    const size_t n = s.size();
+    double digitsRead = 0;
+    auto fail = [&](size_t position) {
+        value = digitsRead;
+        code = static_cast<int>(position) + 1;
+    };
+    while (i < n && s[i] == ' ')
+        ++i;
+    std::string normal;
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        normal.push_back(s[i++]);
+    int digits = 0;
+    auto readDigits = [&] {
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            digitsRead = digitsRead * 10 + (s[i] - '0');
+            normal.push_back(s[i++]);
+            ++digits;
+        }
+    };
+    readDigits();
+    if (i < n && s[i] == '.') {
+        normal.push_back(s[i++]);
+        readDigits();
+    }
+    if (digits == 0)
+        return fail(i);
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        normal.push_back('e');
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+            normal.push_back(s[i++]);
+        if (i >= n || s[i] < '0' || s[i] > '9')
+            return fail(i);
+        while (i < n && s[i] >= '0' && s[i] <= '9')
+            normal.push_back(s[i++]);
+    }
+    if (i != n)
+        return fail(i);
+    double parsed = 0;
+    if (!TryStrToFloat(normal, parsed, DefaultFormatSettings()))
+        return fail(n);  // beyond the range of a double
+    value = parsed;
+    code = 0;
+}

@@ -89,7 +89,7 @@ template <typename S>
 class TFormatter {
 public:
     TFormatter(const S& format, TVarRecs args, const TFormatSettings& settings)
-        : FFormat(format), FArgs(args.begin(), args.size()), FSettings(settings)
+        : FFormat(format), FArgs(args.begin()), FArgCount(args.size()), FSettings(settings)
     {
     }
 
@@ -131,7 +131,7 @@ private:
 
     const TVarRec& NextArg()
     {
-        if (FArgIndex >= FArgs.size())
+        if (FArgIndex >= FArgCount)
             Missing();
         return FArgs[FArgIndex++];
     }
@@ -291,13 +291,8 @@ private:
     }
 
     const S& FFormat;
-    struct TArgs {
-        const TVarRec* Data;
-        size_t Count;
-        TArgs(const TVarRec* data, size_t count) : Data(data), Count(count) {}
-        size_t size() const { return Count; }
-        const TVarRec& operator[](size_t i) const { return Data[i]; }
-    } FArgs;
+    const TVarRec* FArgs;
+    size_t FArgCount;
     const TFormatSettings& FSettings;
     size_t FArgIndex = 0;
 };

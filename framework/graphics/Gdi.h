@@ -230,6 +230,8 @@ BOOL DeleteObject(HGDIOBJ object);
 // Font handles (the canvas font's Handle is one of these).
 HFONT CreateFontIndirect(const LOGFONT& logFont);
 BOOL GetFontLogFont(HFONT font, LOGFONT& logFont);
+// The description of a font handle; returns the size written, 0 for anything that is not a font.
+int GetObject(HGDIOBJ object, LOGFONT* logFont);
 
 // Device-context state.
 int SaveDC(HDC dc);
@@ -238,6 +240,9 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, TPoint* oldOrigin);
 BOOL GetViewportOrgEx(HDC dc, TPoint* origin);
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, TPoint* oldOrigin);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, TPoint* oldOrigin);
+BOOL GetWindowOrgEx(HDC dc, TPoint* origin);
+// Shifts what is drawn by (dx, dy): the window origin moves the other way.
+void MoveWindowOrg(HDC dc, int dx, int dy);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, TPoint* oldOrigin);
 int SelectClipRgn(HDC dc, HRGN region);
 int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
@@ -258,6 +263,9 @@ int GetPolyFillMode(HDC dc);
 int SetROP2(HDC dc, int mode);
 int GetROP2(HDC dc);
 HFONT SelectFont(HDC dc, HFONT font);
+// Fonts: selects the font and returns the one it replaces (the canvas font's handle when none was
+// selected). Regions: selects a copy as the clip and returns the region kind. 0 for anything else.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 int GetDeviceCaps(HDC dc, int index);
 constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
@@ -300,6 +308,65 @@ int DrawTextW(HDC dc, const WideString& text, int count, TRect* rect, UINT forma
 int DrawText(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format);
 int DrawTextExW(HDC dc, const WideString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params);
 int DrawTextExA(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params);
+
+// Three-dimensional edges and frame controls in the classic system colours.
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT BDR_OUTER = 0x0003;
+constexpr UINT BDR_INNER = 0x000C;
+constexpr UINT BDR_RAISED = 0x0005;
+constexpr UINT BDR_SUNKEN = 0x000A;
+constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_TOPLEFT = BF_TOP | BF_LEFT;
+constexpr UINT BF_TOPRIGHT = BF_TOP | BF_RIGHT;
+constexpr UINT BF_BOTTOMLEFT = BF_BOTTOM | BF_LEFT;
+constexpr UINT BF_BOTTOMRIGHT = BF_BOTTOM | BF_RIGHT;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_DIAGONAL = 0x0010;
+constexpr UINT BF_MIDDLE = 0x0800;
+constexpr UINT BF_SOFT = 0x1000;
+constexpr UINT BF_ADJUST = 0x2000;
+constexpr UINT BF_FLAT = 0x4000;
+constexpr UINT BF_MONO = 0x8000;
+// Draws up to two one-pixel borders (outer, inner) on the chosen sides; the left and top lines first,
+// so the top-right and bottom-left corner pixels take the right/bottom colour. BF_ADJUST shrinks rect.
+BOOL DrawEdge(HDC dc, TRect* rect, UINT edge, UINT flags);
+
+constexpr UINT DFC_CAPTION = 1;
+constexpr UINT DFC_MENU = 2;
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_BUTTONCHECK = 0x0000;
+constexpr UINT DFCS_BUTTONRADIOIMAGE = 0x0001;
+constexpr UINT DFCS_BUTTONRADIOMASK = 0x0002;
+constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+constexpr UINT DFCS_BUTTON3STATE = 0x0008;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_SCROLLUP = 0x0000;
+constexpr UINT DFCS_SCROLLDOWN = 0x0001;
+constexpr UINT DFCS_SCROLLLEFT = 0x0002;
+constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
+constexpr UINT DFCS_SCROLLCOMBOBOX = 0x0005;
+constexpr UINT DFCS_SCROLLSIZEGRIP = 0x0008;
+constexpr UINT DFCS_INACTIVE = 0x0100;
+constexpr UINT DFCS_PUSHED = 0x0200;
+constexpr UINT DFCS_CHECKED = 0x0400;
+constexpr UINT DFCS_TRANSPARENT = 0x0800;
+constexpr UINT DFCS_HOT = 0x1000;
+constexpr UINT DFCS_ADJUSTRECT = 0x2000;
+constexpr UINT DFCS_FLAT = 0x4000;
+constexpr UINT DFCS_MONO = 0x8000;
+// Push, check and radio buttons and the scroll arrows (up, down, left, right, combo box).
+BOOL DrawFrameControl(HDC dc, TRect* rect, UINT type, UINT state);
 
 // Rectangle helpers.
 BOOL SetRect(TRect* rect, int left, int top, int right, int bottom);

@@ -171,6 +171,16 @@ BOOL GetFontLogFont(HFONT font, LOGFONT& logFont)
     return GdiObjects::FindFont(font, logFont);
 }
 
+int GetObject(HGDIOBJ object, LOGFONT* logFont)
+{
+    LOGFONT lf;
+    if (!GdiObjects::FindFont(object, lf))
+        return 0;
+    if (logFont)
+        *logFont = lf;
+    return static_cast<int>(sizeof(LOGFONT));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Context state
 
@@ -239,6 +249,22 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, TPoint* oldOrigin)
         *oldOrigin = c->State.WindowOrg;
     c->State.WindowOrg = {x, y};
     return true;
+}
+
+BOOL GetWindowOrgEx(HDC dc, TPoint* origin)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !origin)
+        return false;
+    *origin = c->State.WindowOrg;
+    return true;
+}
+
+void MoveWindowOrg(HDC dc, int dx, int dy)
+{
+    TPoint origin;
+    if (GetWindowOrgEx(dc, &origin))
+        SetWindowOrgEx(dc, origin.X - dx, origin.Y - dy, nullptr);
 }
 
 BOOL SetBrushOrgEx(HDC dc, int x, int y, TPoint* oldOrigin)
@@ -439,6 +465,13 @@ HFONT SelectFont(HDC dc, HFONT font)
     const HFONT old = c->State.SelectedFont ? c->State.SelectedFont : c->Font->GetHandle();
     c->State.SelectedFont = font;
     return old;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
+    if (GdiObjects::FindRegion(object))
+        return static_cast<HGDIOBJ>(SelectClipRgn(dc, object));
+    return SelectFont(dc, object);
 }
 
 int GetDeviceCaps(HDC dc, int index)

@@ -334,6 +334,8 @@ public:
     virtual void SetWidth(int value) = 0;
     virtual int GetHeight() const = 0;
     virtual void SetHeight(int value) = 0;
+    // Pictures keep true colours; there is no palette to realise.
+    virtual HPALETTE GetPalette() const { return 0; }
     virtual bool GetTransparent() const { return FTransparent; }
     virtual void SetTransparent(bool value);
     bool GetModified() const { return FModified; }
@@ -361,7 +363,8 @@ enum TTransparentMode { tmAuto, tmFixed };
 class TBitmapImpl;
 
 // A device-independent bitmap in its pixel format: ScanLine rows hold 1-bit (MSB first), 4-bit, 8-bit
-// palette indices, 24-bit B,G,R or 32-bit B,G,R,X pixels; pfDevice is 32-bit.
+// palette indices, 24-bit B,G,R or 32-bit B,G,R,X pixels; pfDevice is 32-bit. pf15bit and pf16bit are
+// kept (and saved) as 24-bit rows, and 16-bit files load as pf24bit. New pixels start white.
 class TBitmap : public TGraphic {
 public:
     TBitmap();
@@ -470,6 +473,10 @@ private:
     void SetOwnedGraphic(std::unique_ptr<TGraphic> graphic);
     void GraphicChanged();
 };
+
+// Draws width nested one-pixel frames: the left and top edges in topColor, the right and bottom edges in
+// bottomColor (which owns the top-right and bottom-left corners); rect shrinks by width on every side.
+void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
 
 // The graphic classes for a file extension or for the first bytes of a stream (nullptr when unknown).
 std::unique_ptr<TGraphic> CreateGraphicForExtension(const AnsiString& extension);

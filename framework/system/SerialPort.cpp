@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -29,6 +30,8 @@ struct TSerialPort::TImpl {
     int Fd = -1;
     AnsiString PortName;
     AnsiString DevicePath;
+    // Settings and time-outs may be changed from one thread while another reads or writes.
+    mutable std::mutex ConfigLock;
     TSerialSettings Settings;
     TSerialTimeouts Timeouts;
     LinkIo::TWakeEvent Cancel;
@@ -129,8 +132,11 @@ void TSerialPort::Open(const AnsiString& portName)
         current.DtrControl = (lines & TIOCM_DTR) ? TSerialDtrControl::Enable : TSerialDtrControl::Disable;
         current.RtsControl = (lines & TIOCM_RTS) ? TSerialRtsControl::Enable : TSerialRtsControl::Disable;
     }
-    FImpl->Settings = current;
-    FImpl->Timeouts = TSerialTimeouts{};
+    {
+        std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
+        FImpl->Settings = current;
+        FImpl->Timeouts = TSerialTimeouts{};
+    }
 
     // Raw from the start: no echo, no line editing, no character translation, reads never block.
     tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | IUCLC);
@@ -244,21 +250,25 @@ void TSerialPort::SetSettings(const TSerialSettings& settings)
             ::ioctl(FImpl->Fd, TIOCSRS485, &rs485);
         }
     }
+    std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
     FImpl->Settings = settings;
 }
 
 TSerialSettings TSerialPort::GetSettings() const
 {
+    std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
     return FImpl->Settings;
 }
 
 void TSerialPort::SetTimeouts(const TSerialTimeouts& timeouts)
 {
+    std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
     FImpl->Timeouts = timeouts;
 }
 
 TSerialTimeouts TSerialPort::GetTimeouts() const
 {
+    std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
     return FImpl->Timeouts;
 }
 
@@ -281,7 +291,7 @@ int TSerialPort::Read(void* buffer, int count)
     }
     if (count <= 0)
         return 0;
-    const TSerialTimeouts t = FImpl->Timeouts;
+    const TSerialTimeouts t = GetTimeouts();
     auto* bytes = static_cast<unsigned char*>(buffer);
     int got = 0;
     auto RaiseDisconnected = [&](int code) {
@@ -367,7 +377,7 @@ int TSerialPort::Write(const void* buffer, int count)
     }
     if (count <= 0)
         return 0;
-    const TSerialTimeouts t = FImpl->Timeouts;
+    const TSerialTimeouts t = GetTimeouts();
     Int64 totalMs = -1;
     if (t.WriteTotalTimeoutMultiplier != 0 || t.WriteTotalTimeoutConstant != 0)
         totalMs = static_cast<Int64>(t.WriteTotalTimeoutMultiplier) * count + t.WriteTotalTimeoutConstant;

@@ -58,6 +58,8 @@ struct TSerialTimeouts {
 
 inline constexpr DWORD SerialMaxTimeout = 0xFFFFFFFFu;
 
+// Threads: one thread may read while another writes, purges, changes settings or time-outs, or calls
+// CancelIo. Open and Close need every other call to have returned (CloseHandle in CommApi sees to it).
 class TSerialPort {
 public:
     TSerialPort();

@@ -25,6 +25,7 @@ constexpr char Wildcard = '~';
 constexpr size_t MaxFrame = 64;
 // A partial frame followed by this much silence is dropped.
 constexpr int PartialFrameTimeoutMs = 500;
+constexpr size_t MaxLogEntries = 100000;
 
 struct TFaultEntry {
     TKvFault Kind;
@@ -215,6 +216,9 @@ struct TKvSimulator::TImpl {
             entry.Answer = answer;
             entry.Answered = answered;
             Log.push_back(entry);
+            // A simulator left running for days must not grow without bound.
+            if (Log.size() > MaxLogEntries + MaxLogEntries / 10)
+                Log.erase(Log.begin(), Log.begin() + static_cast<std::ptrdiff_t>(Log.size() - MaxLogEntries));
         }
         std::function<void(const TKvLogEntry&)> handler;
         {

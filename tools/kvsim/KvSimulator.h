@@ -97,6 +97,7 @@ public:
     // Advances every controller's process by the given seconds.
     void Advance(double seconds);
 
+    // The requests received, oldest first (the most recent 100 000 are kept).
     std::vector<TKvLogEntry> GetRequestLog() const;
     void ClearRequestLog();
     // Called on the transport thread after each request (for printing the log as it grows). The

@@ -170,6 +170,7 @@ TEST(FormatDateTime, Patterns)
         {"'day' d \"of\" m, 'hh'", value, "day 7 of 3, hh"},
         {"yyyy-mm-dd hh:nn:ss.zzz", value, "2026-03-07 14:05:09.045"},
         {"dd/mm/yy hh:mm:ss", value, "07/03/26 14:05:09"},
+        {"Dd$ YyyY", value, "07$ 2026"},
         {"", value, "07/03/2026 14:05:09"},
     };
     for (const Case& c : cases)

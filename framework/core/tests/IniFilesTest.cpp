@@ -179,6 +179,22 @@ TEST_P(IniFiles, WritesKeepTheRestOfTheFile)
     EXPECT_EQ(again->ReadString("Main", "key", ""), "new");
 }
 
+TEST_P(IniFiles, RemovalsReachEveryBlockOfAMergedSection)
+{
+    AnsiString name = FFolder.File("sample.ini");
+    WriteText(name, Sample);
+    auto ini = Open(GetParam(), name);
+    ini->DeleteKey("Main", "KEY");
+    EXPECT_EQ(ini->ReadString("Main", "key", "gone"), "gone");  // the shadowed later key goes too
+    ini->EraseSection("main");
+    EXPECT_FALSE(ini->SectionExists("Main"));
+    EXPECT_EQ(ini->ReadString("Main", "Late", "gone"), "gone");
+    EXPECT_EQ(ini->ReadString("Other", "A", ""), "1");
+    TStringList sections;
+    ini->ReadSections(&sections);
+    EXPECT_EQ(Joined(sections), "Other,Tail");
+}
+
 TEST_P(IniFiles, TextsThatWouldBreakTheFileAreRefused)
 {
     AnsiString name = FFolder.File("safe.ini");
@@ -190,7 +206,7 @@ TEST_P(IniFiles, TextsThatWouldBreakTheFileAreRefused)
         const char* value;
     } cases[] = {
         {"S", "K", "two\r\nlines"}, {"S", "a=b", "v"}, {"S]x", "K", "v"}, {"", "K", "v"}, {"S", "", "v"},
-        {"S", ";K", "v"},           {" S", "K", "v"},
+        {"S", ";K", "v"},           {"S\nT", "K", "v"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(AnsiString(c.section) + "/" + c.key);
@@ -201,8 +217,9 @@ TEST_P(IniFiles, TextsThatWouldBreakTheFileAreRefused)
             EXPECT_EQ(e.Message(), "Unable to write to " + name);
         }
     }
+    ini->WriteString(" S ", " K ", "w");  // names are taken without surrounding blanks
     ini->UpdateFile();
-    EXPECT_EQ(ReadText(name), "[S]\r\nK=v\r\n");
+    EXPECT_EQ(ReadText(name), "[S]\r\nK=w\r\n");
 }
 
 TEST_P(IniFiles, BinaryValuesAreUpperCaseHex)
@@ -244,7 +261,7 @@ TEST(IniFile, EveryWriteReachesTheDiskAtOnceAndQuotesAreRemoved)
     EXPECT_EQ(std::filesystem::last_write_time(name), before);
 }
 
-TEST(IniFile, AFailedWriteLeavesTheFileAndNoTemporaryBehind)
+TEST(IniFile, AWriteThatCannotCreateTheFileRaises)
 {
     TempFolder folder;
     TIniFile nowhere(folder.File("missing/folder.ini"));
@@ -254,9 +271,13 @@ TEST(IniFile, AFailedWriteLeavesTheFileAndNoTemporaryBehind)
     } catch (const EIniFileException& e) {
         EXPECT_EQ(e.Message(), "Unable to write to " + folder.File("missing/folder.ini"));
     }
+}
 
+TEST(IniFile, AFailedWriteLeavesTheFileAndNoTemporaryBehind)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop the superuser";
+    TempFolder folder;
     AnsiString name = folder.File("locked.ini");
     WriteText(name, "[S]\r\nK=1\r\n");
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(MathUtils, RoundingRules)
 {
@@ -50,4 +51,25 @@ TEST(MathUtils, RangesAndComparisons)
     EXPECT_TRUE(SameValue(1.0, 1.05, 0.1));
     EXPECT_TRUE(IsZero(1e-15));
     EXPECT_FALSE(IsZero(1e-3));
+}
+
+TEST(MathUtils, RandomNumbersStayInRangeAndRepeatForASeed)
+{
+    SetRandSeed(42);
+    std::vector<int> first;
+    for (int i = 0; i < 200; ++i) {
+        const int r = Random(7);
+        ASSERT_TRUE(r >= 0 && r < 7);
+        first.push_back(r);
+        const double d = Random();
+        ASSERT_TRUE(d >= 0 && d < 1);
+    }
+    SetRandSeed(42);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(Random(7), first[static_cast<size_t>(i)]);
+        Random();
+    }
+    EXPECT_EQ(Random(0), 0);
+    EXPECT_EQ(Random(-3), 0);
+    EXPECT_EQ(Random(1), 0);
 }

@@ -231,3 +231,44 @@ TEST(StrToFloat, TextWrittenByFloatToStrReadsBack)
         }
     }
 }
+
+TEST(Val, ConvertsOrReportsTheFirstBadCharacter)
+{
+    TFormatSettings& global = GetFormatSettings();
+    const TFormatSettings saved = global;
+    global.DecimalSeparator = ',';  // Val never follows the settings
+    struct Case { const char* text; int code; double value; } cases[] = {
+        {"12.5", 0, 12.5},
+        {"  -3.25e2", 0, -325},
+        {".5", 0, 0.5},
+        {"7.", 0, 7},
+        {"12,5", 3, 12},
+        {"-12.5x", 6, 125},     // the digits read, without sign or scaling
+        {"12.5 ", 5, 125},      // a trailing blank is an error too
+        {"1e", 3, 1},
+        {"1e+x", 4, 1},
+        {"", 1, 0},
+        {"-", 2, 0},
+        {"abc", 1, 0},
+        {"1e999", 6, 1},
+    };
+    for (const Case& c : cases) {
+        double value = -1;
+        int code = -1;
+        Val(c.text, value, code);
+        EXPECT_EQ(code, c.code) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+    global = saved;
+
+    struct IntCase { const char* text; int code; int value; } ints[] = {
+        {"42", 0, 42}, {" -$1F", 0, -31}, {"4x2", 2, 0}, {"", 1, 0}, {"-", 2, 0}, {"2147483648", 10, 0}, {"12 ", 3, 0},
+    };
+    for (const IntCase& c : ints) {
+        int value = -1;
+        int code = -1;
+        Val(c.text, value, code);
+        EXPECT_EQ(code, c.code) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}

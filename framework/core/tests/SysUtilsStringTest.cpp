@@ -61,6 +61,12 @@ TEST(StrToInt, DecimalAndHexWithSignsAndRanges)
     EXPECT_EQ(StrToInt64("$FFFFFFFF"), 4294967295LL);
     EXPECT_EQ(StrToInt64Def("9223372036854775808", 3), 3);
     EXPECT_THROW(StrToInt64("1e3"), EConvertError);
+    // The most negative bit pattern cannot be negated; the variable keeps its value.
+    Int64 kept = 5;
+    EXPECT_FALSE(TryStrToInt64("-$8000000000000000", kept));
+    EXPECT_FALSE(TryStrToInt64("99999999999999999999", kept));
+    EXPECT_EQ(kept, 5);
+    EXPECT_EQ(StrToIntDef("-$80000000", 9), 9);
 }
 
 TEST(IntToStr, DecimalAndHexText)

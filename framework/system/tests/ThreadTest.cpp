@@ -181,6 +181,8 @@ TEST(ThreadSuspend, AParkedWorkerGoesOnWhenResumedAndEndsWhenTerminated)
             sawTerminated = self.Terminated();
         });
         ASSERT_EQ(parking.WaitFor(INFINITE), wrSignaled);
+        while (!thread.GetSuspended())
+            std::this_thread::yield();
         if (terminate)
             thread.Terminate();
         else

@@ -1,0 +1,323 @@
+// BOM-aware wide lists, the sorted list, the 8-bit view, streams, synced texts and text builders.
+#include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktsysutils.h"
+#include "controls/unicode/Uktwindows.h"
+#include "controls/unicode/tests/UktTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TEntries = std::vector<WideString>;
+
+TEntries Entries(const Uktwidestrings::TWideStrings& list)
+{
+    TEntries result;
+    for (int i = 0; i < list.GetCount(); ++i)
+        result.push_back(list.Get(i));
+    return result;
+}
+
+template <typename E>
+AnsiString MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const E& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(BomLoading, EveryMarkIsDetectedAndDecoded)
+{
+    TAnsiCodePageScope ansi(1252);
+    struct Case {
+        AnsiString bytes;
+        TUktStreamCharSet charSet;
+        TEntries lines;
+    } cases[] = {
+        {Bytes({0xFF, 0xFE, 0x41, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x42, 0x00}), csUnicode, {u"A", u"B"}},
+        {Bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}), csUnicode, {u"A"}},
+        {Bytes({0xFE, 0xFF, 0x00, 0x41, 0x04, 0x16}), csUnicodeSwapped, {u"A\u0416"}},
+        {Bytes({0xEF, 0xBB, 0xBF, 0x41, 0xC5, 0xBD}), csUtf8, {u"A\u017D"}},
+        {Bytes({0x41, 0x42}), csAnsi, {u"AB"}},
+        {Bytes({0xEF, 0xBB}), csAnsi, {u"\u00EF\u00BB"}},
+        {"", csAnsi, {}},
+        // One bad byte in a UTF-8 file costs that byte, not the file.
+        {Bytes({0xEF, 0xBB, 0xBF, 0x61, 0xFF, 0x0A, 0x62}), csUtf8, {u"a\uFFFD", u"b"}},
+    };
+    TScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        TStringStream stream(c.bytes);
+        EXPECT_EQ(AutoDetectCharacterSet(&stream), c.charSet);
+        folder.Write("f.txt", c.bytes);
+        TUktStringList list;
+        list.LoadFromFile(folder.WidePath("f.txt"));
+        EXPECT_EQ(list.GetDetectedFileCharSet(), c.charSet);
+        EXPECT_EQ(Entries(list), c.lines);
+    }
+}
+
+TEST(BomLoading, SavingAlwaysWritesUtf16WithAMark)
+{
+    TScratchFolder folder;
+    folder.Write("u8.txt", Bytes({0xEF, 0xBB, 0xBF, 0x61}));
+    TUktStringList list;
+    list.LoadFromFile(folder.WidePath("u8.txt"));
+    EXPECT_EQ(list.GetDetectedFileCharSet(), csUtf8);
+    list.SaveToFile(folder.WidePath("u8.txt"));
+    EXPECT_EQ(folder.Read("u8.txt"), Bytes({0xFF, 0xFE, 0x61, 0x00, 0x0D, 0x00, 0x0A, 0x00}));
+}
+
+TEST(BomLoading, MissingFilesNameTheirAbsolutePath)
+{
+    TScratchFolder folder;
+    TUktStringList list;
+    const AnsiString message = MessageOf<EFOpenError>([&] { list.LoadFromFile(folder.WidePath("none.txt")); });
+    EXPECT_EQ(message, "Cannot open file " + folder.Path("none.txt"));
+    const AnsiString create = MessageOf<EFCreateError>([&] { list.SaveToFile(folder.WidePath("no/dir/x.txt")); });
+    EXPECT_EQ(create, "Cannot create file " + folder.Path("no/dir/x.txt"));
+}
+
+TEST(AnsiView, CodePageFilesWithAndWithoutSignature)
+{
+    TScratchFolder folder;
+    TUktStringList list;
+    list.Add(u"\u0416a");
+    list.GetAnsiStrings()->SaveToFileEx(folder.WidePath("x.txt"), CP_UTF8);
+    EXPECT_EQ(folder.Read("x.txt"), "\xEF\xBB\xBF\xD0\x96" "a\r\n");
+    list.GetAnsiStrings()->LoadFromFileEx(folder.WidePath("x.txt"), CP_UTF8);
+    EXPECT_EQ(Entries(list), (TEntries{u"\uFEFF\u0416a"}));
+    list.GetAnsiStrings()->SaveToFileEx(folder.WidePath("y.txt"), 1251);
+    EXPECT_EQ(folder.Read("y.txt"), "\xC6" "a\r\n");
+
+    TAnsiCodePageScope ansi(1252);
+    TStringList narrow;
+    narrow.Add("\xE9t\xE9");
+    list.SetAnsiStrings(&narrow);
+    EXPECT_EQ(Entries(list), (TEntries{u"\u00E9t\u00E9"}));
+    list.Put(0, u"\u0416");
+    EXPECT_EQ(list.GetAnsiStrings()->Get(0), "?");
+}
+
+TEST(SortedList, DuplicatesAreIgnoredAcceptedOrRefused)
+{
+    TUktStringList ignore;
+    ignore.SetSorted(true);
+    EXPECT_EQ(ignore.Add(u"b"), 0);
+    EXPECT_EQ(ignore.Add(u"a"), 0);
+    EXPECT_EQ(ignore.Add(u"B"), 1);
+    EXPECT_EQ(Entries(ignore), (TEntries{u"a", u"b"}));
+
+    TUktStringList accept;
+    accept.SetSorted(true);
+    accept.SetDuplicates(dupAccept);
+    for (const char16_t* s : {u"b", u"a", u"B"})
+        accept.Add(s);
+    EXPECT_EQ(Entries(accept), (TEntries{u"a", u"B", u"b"}));
+    int index = -1;
+    EXPECT_TRUE(accept.Find(u"b", index));
+    EXPECT_EQ(index, 1);
+
+    TUktStringList refuse;
+    refuse.SetSorted(true);
+    refuse.SetDuplicates(dupError);
+    refuse.Add(u"x");
+    EXPECT_EQ(MessageOf<EStringListError>([&] { refuse.Add(u"X"); }), "String list does not allow duplicates");
+    EXPECT_EQ(refuse.GetCount(), 1);
+}
+
+TEST(SortedList, CaseSensitiveOrderIsLinguisticAndAChangeResorts)
+{
+    TUktStringList list;
+    list.SetDuplicates(dupAccept);
+    for (const char16_t* s : {u"b", u"a", u"B", u"A"})
+        list.Add(s);
+    list.SetCaseSensitive(true);
+    list.SetSorted(true);
+    EXPECT_EQ(Entries(list), (TEntries{u"a", u"A", u"b", u"B"}));
+    EXPECT_EQ(list.IndexOf(u"B"), 3);
+    list.SetCaseSensitive(false);
+    EXPECT_EQ(list.IndexOf(u"B") / 2, 1);
+}
+
+TEST(SortedList, NameLookupAndRefusedOperations)
+{
+    TUktStringList list;
+    list.SetSorted(true);
+    list.Add(u"keyboard=2");
+    list.Add(u"key=1");
+    EXPECT_EQ(list.IndexOfName(u"key"), list.IndexOf(u"key=1"));
+    EXPECT_EQ(list.IndexOfName(u"ke"), -1);
+    EXPECT_EQ(MessageOf<EStringListError>([&] { list.Put(0, u"x"); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(MessageOf<EStringListError>([&] { list.Insert(0, u"x"); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(MessageOf<EStringListError>([&] { list.Get(5); }), "List index out of bounds (5)");
+    EXPECT_EQ(MessageOf<EStringListError>([&] { list.Exchange(0, 9); }), "List index out of bounds (9)");
+    EXPECT_EQ(MessageOf<EStringListError>([&] { list.Delete(-1); }), "List index out of bounds (-1)");
+}
+
+TEST(StringList, CapacityGrowsInTheListsStepsAndNeverBelowTheCount)
+{
+    TUktStringList list;
+    std::vector<int> capacities;
+    for (int i = 0; i < 100; ++i) {
+        list.Insert(list.GetCount(), u"x");
+        if (capacities.empty() || capacities.back() != list.GetCapacity())
+            capacities.push_back(list.GetCapacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{4, 8, 12, 28, 44, 60, 76, 95, 118}));
+    EXPECT_EQ(MessageOf<EStringListError>([&] { list.SetCapacity(10); }), "List capacity out of bounds (10)");
+    EXPECT_EQ(list.GetCount(), 100);
+}
+
+TEST(StringList, NotificationsFireOncePerUpdate)
+{
+    int changing = 0;
+    int changed = 0;
+    {
+        TUktStringList list;
+        list.OnChanging = [&](TObject*) { ++changing; };
+        list.OnChange = [&](TObject*) { ++changed; };
+        list.BeginUpdate();
+        list.Add(u"a");
+        list.Add(u"b");
+        list.Add(u"c");
+        list.EndUpdate();
+        EXPECT_EQ(changing, 1);
+        EXPECT_EQ(changed, 1);
+        list.Add(u"d");
+        list.Delete(0);
+        EXPECT_EQ(changed, 3);
+        list.Clear();
+        EXPECT_EQ(changed, 4);
+        list.Clear();
+        EXPECT_EQ(changed, 4);
+        list.Add(u"e");
+    }
+    EXPECT_EQ(changed, 5); // destroying fires nothing
+}
+
+TEST(StringList, SortingAnUnsortedListKeepsObjectsWithTheirStrings)
+{
+    TUktStringList list;
+    TObject one, two, three;
+    list.AddObject(u"c", &three);
+    list.AddObject(u"a", &one);
+    list.AddObject(u"b", &two);
+    list.Sort();
+    EXPECT_EQ(Entries(list), (TEntries{u"a", u"b", u"c"}));
+    EXPECT_EQ(list.GetObject(0), &one);
+    EXPECT_EQ(list.GetObject(2), &three);
+    list.Move(0, 2);
+    EXPECT_EQ(Entries(list), (TEntries{u"b", u"c", u"a"}));
+    EXPECT_EQ(list.GetObject(2), &one);
+}
+
+TEST(BufferedStreamReader, ReadsInOrderAndAfterSeeks)
+{
+    TStringStream source("0123456789");
+    TBufferedStreamReader reader(&source, 4);
+    char buffer[16] = {};
+    EXPECT_EQ(reader.Read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "012");
+    EXPECT_EQ(reader.Read(buffer, 6), 6);
+    EXPECT_EQ(std::string(buffer, 6), "345678");
+    EXPECT_EQ(reader.Read(buffer, 5), 1);
+    EXPECT_EQ(buffer[0], '9');
+    // After a seek the bytes come from the reader's own position, not the wrapped stream's.
+    reader.Seek(1, soBeginning);
+    EXPECT_EQ(reader.Read(buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "12");
+    reader.Seek(6, soBeginning);
+    EXPECT_EQ(reader.Read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "678");
+    reader.Seek(-3, soCurrent);
+    EXPECT_EQ(reader.Read(buffer, 1), 1);
+    EXPECT_EQ(buffer[0], '6');
+    reader.Seek(-1, soBeginning);
+    EXPECT_EQ(reader.Read(buffer, 1), 0);
+    EXPECT_EQ(MessageOf<EUktInternalError>([&] { reader.Write("x", 1); }), "Internal Error: class can not write.");
+}
+
+TEST(ResourceStream, RegisteredBytesReadOnly)
+{
+    UktRegisterResource(0, u"LOGO", u"#10", {1, 2, 3});
+    TUktResourceStream stream(0, u"logo", reinterpret_cast<const WideChar*>(std::uintptr_t(10)));
+    EXPECT_EQ(stream.GetSize(), 3);
+    EXPECT_EQ(MessageOf<EStreamError>([&] { stream.Write("x", 1); }), "Can't write to a read-only resource stream");
+    EXPECT_EQ(MessageOf<EResNotFound>([&] { TUktResourceStream(0, u"NONE", u"RCDATA"); }), "Resource NONE not found");
+}
+
+TEST(SyncedWideString, EightBitChangesWinAndEqualConversionsStillReachTheSetter)
+{
+    TAnsiCodePageScope ansi(1252);
+    WideString field = u"\u03A9";
+    EXPECT_EQ(GetSyncedWideString(field, "?"), u"\u03A9");
+    EXPECT_EQ(GetSyncedWideString(field, "X"), u"X");
+    EXPECT_EQ(field, u"X");
+
+    WideString wide;
+    AnsiString narrow;
+    std::vector<AnsiString> calls;
+    auto setter = [&](const AnsiString& value) {
+        calls.push_back(value);
+        narrow = value;
+    };
+    SetSyncedWideString(u"\u03A9", wide, narrow, setter);
+    EXPECT_EQ(calls, (std::vector<AnsiString>{"?"}));
+    calls.clear();
+    SetSyncedWideString(u"\u03A8", wide, narrow, setter);
+    EXPECT_EQ(calls, (std::vector<AnsiString>{"", "?"}));
+    calls.clear();
+    SetSyncedWideString(u"\u03A8", wide, narrow, setter);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST(TextBuilders, GrowInTheirStepsAndStopAtAZeroCharacter)
+{
+    TBufferedWideString wide;
+    for (int i = 0; i < 33; ++i)
+        wide.AddChar(u'a');
+    EXPECT_EQ(wide.BufferLength(), 64);
+    EXPECT_EQ(wide.Value(), WideString(33, u'a'));
+    wide.AddChar(0);
+    wide.AddString(u"tail");
+    EXPECT_EQ(wide.Value().size(), 33u);
+    wide.Clear();
+    EXPECT_EQ(wide.Value(), u"");
+    EXPECT_EQ(wide.BufferLength(), 64);
+
+    TBufferedAnsiString narrow;
+    narrow.AddString("abc");
+    EXPECT_EQ(narrow.BufferLength(), 8);
+    narrow.AddBuffer("defghij\0xyz", 11);
+    EXPECT_EQ(narrow.Value(), "abcdefghij");
+}
+
+TEST(ComponentHelpers, OrderedByComponentAndGoneWithIt)
+{
+    TList empty;
+    int index = -1;
+    EXPECT_FALSE(FindSortedListByTarget(&empty, [](void*, void*) { return 0; }, nullptr, index));
+    EXPECT_EQ(index, 0);
+
+    TWideComponentHelperList helpers;
+    auto* first = new TComponent(nullptr);
+    auto* second = new TComponent(nullptr);
+    new TWideComponentHelper(second, &helpers);
+    new TWideComponentHelper(first, &helpers);
+    EXPECT_EQ(helpers.GetCount(), 2);
+    EXPECT_EQ(FindWideComponentHelper(&helpers, first)->Component(), first);
+    EXPECT_EQ(FindWideComponentHelper(&helpers, second)->Component(), second);
+    delete first;
+    EXPECT_EQ(helpers.GetCount(), 1);
+    EXPECT_EQ(FindWideComponentHelper(&helpers, second)->Component(), second);
+    delete second;
+    EXPECT_EQ(helpers.GetCount(), 0);
+    EXPECT_THROW(TWideComponentHelper(nullptr), EUktInternalError);
+    EXPECT_FALSE(ClassIsRegistered(TGUID()));
+}

@@ -1,0 +1,72 @@
+// Format-string checks and the wide formatter built on them.
+#include "controls/unicode/Uktformatstrutils.h"
+
+#include "framework/core/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AnsiString ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EFormatSpecError& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(FormatStrings, CanonicalFormMakesEveryIndexExplicit)
+{
+    struct Case {
+        WideString format, canonical;
+    } cases[] = {
+        {u"%s and %d", u"%0:s and %1:d"},
+        {u"%1:s %0:s", u"%1:s %0:s"},
+        {u"value %d", u"value %d"},
+        {u"%5.2f", u"%5.2f"},
+        {u"100%% done", u"100%% done"},
+        {u"50%", u"50%"},
+        {u"%d %0:s", u"%0:d %0:s"},
+        {u"%-10s %5.2f", u"%0:-10s %1:5.2f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetCanonicalFormatStr(c.format), c.canonical) << WideToUtf8(c.format);
+}
+
+TEST(FormatStrings, MalformedSpecifiersAreNamed)
+{
+    EXPECT_EQ(ErrorOf([] { GetCanonicalFormatStr(u"%1234567d"); }), "Invalid Format Specifier: %0:1234567d");
+    EXPECT_EQ(ErrorOf([] { GetCanonicalFormatStr(u"%q"); }), "Invalid Format Specifier: %0:q");
+    EXPECT_EQ(ErrorOf([] { GetCanonicalFormatStr(u"x %5"); }), "Invalid Format Specifier: x %0:5");
+    EXPECT_THROW(FormatSpecToArgClass(u'q'), EUktInternalError);
+}
+
+TEST(FormatStrings, ComparisonReportsCountAndTypeMismatches)
+{
+    EXPECT_EQ(ErrorOf([] { CompareFormatStrings(u"%s %d", u"%1:d %0:s"); }), "(no error)");
+    EXPECT_EQ(ErrorOf([] { CompareFormatStrings(u"%s", u"%d"); }),
+              "Argument types for index 0 do not match. (%0:s <> %0:d)");
+    EXPECT_EQ(ErrorOf([] { CompareFormatStrings(u"%s", u"%s %s"); }),
+              "Number of format specifiers do not match.\r\n\r\n> %s\r\n> %s %s");
+    EXPECT_EQ(ErrorOf([] { CompareFormatStrings(u"%1:d", u"%0:d %1:d"); }), "(no error)");
+    EXPECT_TRUE(FormatStringsAreCompatible(u"%1:d", u"%0:d %1:d"));
+    EXPECT_FALSE(FormatStringsAreCompatible(u"%s", u"%d"));
+    EXPECT_FALSE(FormatStringsAreCompatible(u"%s", u"%s %s"));
+    EXPECT_EQ(ErrorOf([] { FormatStringsAreCompatible(u"%0:s %0:d", u"%s"); }),
+              "Argument types for index 0 do not match. (%0:s <> %0:d)");
+}
+
+TEST(WideFormatting, FloatsArePreformattedAndLongResultsComeBackWhole)
+{
+    EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(u"%s %.2f %d", {u"x", 3.14159, 7}), u"%0:s 3.14 %2:d");
+    EXPECT_EQ(Ukt_WideFormat(u"%s %.2f", {u"x", 3.14159}), u"x 3.14");
+    EXPECT_EQ(Ukt_WideFormat(u"\u0416%d%%", {5}), u"\u04165%");
+    const WideString big(5000, u'\u0416');
+    EXPECT_EQ(Ukt_WideFormat(u"[%s]", {big}), u"[" + big + u"]");
+    const WideString longFormat = WideString(4000, u'a') + u"%d";
+    EXPECT_EQ(Ukt_WideFormat(longFormat, {1}), WideString(4000, u'a') + u"1");
+}

@@ -1,0 +1,312 @@
+// Pixel rules of the software canvas: line end points, rectangle edges, polygon fill modes, raster
+// operations, clipping and the context state.
+#include "framework/graphics/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TBitmap> MakeBitmap(int width, int height, TColor color, TPixelFormat format = pf24bit)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(format);
+    bitmap->SetSize(width, height);
+    bitmap->GetCanvas()->GetBrush()->SetColor(color);
+    bitmap->GetCanvas()->FillRect(Rect(0, 0, width, height));
+    return bitmap;
+}
+
+struct TPixelCase {
+    int X;
+    int Y;
+    TColor Color;
+};
+
+void ExpectPixels(TCanvas* canvas, std::initializer_list<TPixelCase> cases)
+{
+    for (const TPixelCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel (" << c.X << ", " << c.Y << ")");
+        EXPECT_EQ(canvas->GetPixels(c.X, c.Y), c.Color);
+    }
+}
+
+} // namespace
+
+TEST(CanvasLines, LineLeavesOutItsLastPoint)
+{
+    auto bitmap = MakeBitmap(12, 12, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->MoveTo(1, 1);
+    canvas->LineTo(5, 1);
+    canvas->MoveTo(1, 3);
+    canvas->LineTo(4, 6);
+    EXPECT_EQ(canvas->GetPenPos(), Point(4, 6));
+    ExpectPixels(canvas, {{1, 1, clBlack}, {4, 1, clBlack}, {5, 1, clWhite}, {0, 1, clWhite},
+                          {1, 3, clBlack}, {3, 5, clBlack}, {4, 6, clWhite}});
+}
+
+TEST(CanvasLines, PolylineDrawsEveryCornerOnceAndLeavesOutTheEnd)
+{
+    // XOR shows a pixel painted twice: a corner drawn by both segments would come back white.
+    auto bitmap = MakeBitmap(10, 10, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetPen()->SetMode(pmXor);
+    canvas->GetPen()->SetColor(clWhite);
+    const TPoint points[] = {{1, 1}, {6, 1}, {6, 6}};
+    canvas->Polyline(points, 3);
+    ExpectPixels(canvas, {{1, 1, clBlack}, {6, 1, clBlack}, {6, 5, clBlack}, {6, 6, clWhite}});
+    canvas->Polyline(points, 3);
+    ExpectPixels(canvas, {{1, 1, clWhite}, {6, 1, clWhite}, {6, 5, clWhite}});
+}
+
+TEST(CanvasShapes, RectangleLeavesOutRightAndBottomEdges)
+{
+    auto bitmap = MakeBitmap(10, 10, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetPen()->SetColor(clRed);
+    canvas->GetBrush()->SetColor(clBlue);
+    canvas->Rectangle(1, 1, 6, 5);
+    ExpectPixels(canvas, {{1, 1, clRed}, {5, 1, clRed}, {1, 4, clRed}, {5, 4, clRed}, {3, 2, clBlue},
+                          {4, 3, clBlue}, {6, 1, clWhite}, {3, 5, clWhite}, {0, 0, clWhite}});
+}
+
+TEST(CanvasShapes, FillAndFrameRectCoverTheHalfOpenRectangle)
+{
+    auto bitmap = MakeBitmap(10, 10, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(clGreen);
+    canvas->FillRect(Rect(2, 2, 5, 4));
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->FrameRect(Rect(6, 1, 9, 9));
+    ExpectPixels(canvas, {{2, 2, clGreen}, {4, 3, clGreen}, {5, 3, clWhite}, {4, 4, clWhite},
+                          {6, 1, clRed}, {8, 8, clRed}, {7, 4, clWhite}, {9, 4, clWhite}, {7, 9, clWhite}});
+}
+
+TEST(CanvasShapes, EllipseStaysInsideItsBoundingBox)
+{
+    auto bitmap = MakeBitmap(14, 14, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(clYellow);
+    canvas->Ellipse(2, 2, 12, 12);
+    ExpectPixels(canvas, {{2, 6, clBlack}, {11, 6, clBlack}, {6, 2, clBlack}, {6, 11, clBlack},
+                          {7, 7, clYellow}, {12, 6, clWhite}, {6, 12, clWhite}, {2, 2, clWhite}, {11, 11, clWhite}});
+}
+
+TEST(CanvasShapes, StarFillDependsOnThePolygonFillMode)
+{
+    // A five-pointed star drawn in one stroke overlaps itself: its centre is covered twice.
+    const TPoint star[] = {{20, 2}, {32, 38}, {1, 15}, {39, 15}, {8, 38}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        SCOPED_TRACE(mode == ALTERNATE ? "alternate" : "winding");
+        auto bitmap = MakeBitmap(41, 41, clWhite);
+        TCanvas* canvas = bitmap->GetCanvas();
+        canvas->GetPen()->SetStyle(psClear);
+        canvas->GetBrush()->SetColor(clNavy);
+        SetPolyFillMode(canvas->GetHandle(), mode);
+        canvas->Polygon(star, 5);
+        EXPECT_EQ(canvas->GetPixels(20, 22), mode == ALTERNATE ? clWhite : clNavy);
+        EXPECT_EQ(canvas->GetPixels(20, 8), clNavy);   // a point of the star
+        EXPECT_EQ(canvas->GetPixels(3, 30), clWhite);  // outside
+    }
+}
+
+TEST(CanvasRasterOps, BitBltEvaluatesTernaryCodes)
+{
+    // One pixel each: source 0x0000FF33 in RGB terms, destination and pattern chosen so every bit
+    // combination occurs; expected values follow the operation's formula.
+    const TColor source = 0x33CC0F;
+    const TColor dest = 0x5A0FF0;
+    const TColor pattern = 0x0F33CC;
+    struct TCase {
+        DWORD Rop;
+        TColor Expected;
+    } cases[] = {
+        {SRCCOPY, source},
+        {SRCAND, source & dest},
+        {SRCPAINT, source | dest},
+        {SRCINVERT, source ^ dest},
+        {SRCERASE, source & ~dest & 0xFFFFFF},
+        {NOTSRCCOPY, ~source & 0xFFFFFF},
+        {DSTINVERT, ~dest & 0xFFFFFF},
+        {MERGECOPY, source & pattern},
+        {PATCOPY, pattern},
+        {PATINVERT, pattern ^ dest},
+        {BLACKNESS, 0},
+        {WHITENESS, 0xFFFFFF},
+        {0x00E20746, (source & pattern) | (~source & dest & 0xFFFFFF)},
+        {0x00DD0228, (source | ~dest) & 0xFFFFFF},
+        {0x0030032A, pattern & ~source & 0xFFFFFF},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "rop " << c.Rop);
+        auto src = MakeBitmap(2, 2, source);
+        auto dst = MakeBitmap(2, 2, dest);
+        dst->GetCanvas()->GetBrush()->SetColor(pattern);
+        HDC dc = dst->GetCanvas()->GetHandle();
+        ASSERT_TRUE(BitBlt(dc, 0, 0, 1, 1, src->GetCanvas()->GetHandle(), 0, 0, c.Rop));
+        EXPECT_EQ(dst->GetCanvas()->GetPixels(0, 0), c.Expected);
+        EXPECT_EQ(dst->GetCanvas()->GetPixels(1, 0), dest);
+    }
+}
+
+TEST(CanvasRasterOps, MaskCopyPaintsTheBrushWhereTheMaskIsWhite)
+{
+    auto mask = MakeBitmap(4, 1, clBlack);
+    mask->GetCanvas()->SetPixels(1, 0, clWhite);
+    mask->GetCanvas()->SetPixels(3, 0, clWhite);
+    auto face = MakeBitmap(4, 1, clSilver);
+    face->GetCanvas()->SetPixels(0, 0, clMaroon);
+    TCanvas* canvas = face->GetCanvas();
+    canvas->GetBrush()->SetColor(clLime);
+    canvas->SetCopyMode(0x00E20746);
+    canvas->CopyRect(Rect(0, 0, 4, 1), mask->GetCanvas(), Rect(0, 0, 4, 1));
+    ExpectPixels(canvas, {{0, 0, clMaroon}, {1, 0, clLime}, {2, 0, clSilver}, {3, 0, clLime}});
+}
+
+TEST(CanvasRasterOps, BrushCopyLeavesOutOrFillsTheKeyColour)
+{
+    auto glyph = MakeBitmap(2, 1, clFuchsia);
+    glyph->GetCanvas()->SetPixels(1, 0, clGreen);
+    for (bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "solid brush" : "clear brush");
+        auto target = MakeBitmap(2, 1, clWhite);
+        TCanvas* canvas = target->GetCanvas();
+        canvas->GetBrush()->SetColor(clBlue);
+        if (!solid)
+            canvas->GetBrush()->SetStyle(bsClear);
+        canvas->BrushCopy(Rect(0, 0, 2, 1), glyph.get(), Rect(0, 0, 2, 1), clFuchsia);
+        ExpectPixels(canvas, {{0, 0, solid ? clBlue : clWhite}, {1, 0, clGreen}});
+    }
+}
+
+TEST(CanvasClip, SelectedRegionLimitsDrawingUntilLifted)
+{
+    auto bitmap = MakeBitmap(20, 20, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    const TPoint triangle[] = {{0, 0}, {10, 0}, {0, 10}};
+    HRGN region = CreatePolygonRgn(triangle, 3, ALTERNATE);
+    HRGN square = CreateRectRgn(12, 12, 15, 15);
+    ASSERT_EQ(CombineRgn(region, region, square, RGN_OR), COMPLEXREGION);
+    SelectClipRgn(canvas->GetHandle(), region);
+    DeleteObject(square);
+    DeleteObject(region);   // the context keeps its own copy
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->FillRect(Rect(0, 0, 20, 20));
+    EXPECT_EQ(canvas->GetClipRect(), Rect(0, 0, 15, 15));
+    EXPECT_EQ(canvas->GetPixels(19, 19), clNone);   // outside the clip nothing can be read
+    SelectClipRgn(canvas->GetHandle(), 0);
+    ExpectPixels(canvas, {{1, 1, clRed}, {8, 1, clRed}, {9, 1, clWhite}, {6, 6, clWhite},
+                          {12, 12, clRed}, {14, 14, clRed}, {15, 14, clWhite}, {19, 19, clWhite}});
+    canvas->FillRect(Rect(0, 0, 20, 20));
+    EXPECT_EQ(canvas->GetPixels(19, 19), clRed);
+}
+
+TEST(CanvasClip, RegionOperations)
+{
+    HRGN a = CreateRectRgn(0, 0, 10, 10);
+    HRGN b = CreateRectRgn(5, 5, 15, 15);
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    struct TCase {
+        int Mode;
+        TPoint Inside;
+        TPoint Outside;
+        TRect Box;
+    } cases[] = {
+        {RGN_AND, {5, 5}, {4, 4}, {5, 5, 10, 10}},
+        {RGN_OR, {14, 14}, {12, 2}, {0, 0, 15, 15}},
+        {RGN_XOR, {2, 2}, {7, 7}, {0, 0, 15, 15}},
+        {RGN_DIFF, {2, 9}, {5, 5}, {0, 0, 10, 10}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        EXPECT_NE(CombineRgn(r, a, b, c.Mode), ERROR);
+        EXPECT_TRUE(PtInRegion(r, c.Inside.X, c.Inside.Y));
+        EXPECT_FALSE(PtInRegion(r, c.Outside.X, c.Outside.Y));
+        TRect box;
+        GetRgnBox(r, &box);
+        EXPECT_EQ(box, c.Box);
+    }
+    EXPECT_EQ(OffsetRgn(a, 3, 4), SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(a, 3, 4));
+    EXPECT_FALSE(PtInRegion(a, 13, 4));
+    EXPECT_EQ(CombineRgn(r, a, a, RGN_DIFF), NULLREGION);
+    for (HRGN h : {a, b, r})
+        EXPECT_TRUE(DeleteObject(h));
+    // A deleted handle is refused, not followed.
+    EXPECT_FALSE(PtInRegion(a, 3, 4));
+    EXPECT_EQ(CombineRgn(r, a, b, RGN_OR), ERROR);
+}
+
+TEST(CanvasState, SaveAndRestoreBringBackOriginAndClip)
+{
+    auto bitmap = MakeBitmap(10, 10, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    HDC dc = canvas->GetHandle();
+    const int saved = SaveDC(dc);
+    SetViewportOrgEx(dc, 3, 2, nullptr);
+    IntersectClipRect(dc, 0, 0, 2, 2);   // logical, so device (3, 2) .. (5, 4)
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->FillRect(Rect(0, 0, 10, 10));
+    ExpectPixels(canvas, {{0, 0, clRed}, {1, 1, clRed}, {2, 0, clNone}});
+    ASSERT_TRUE(RestoreDC(dc, saved));
+    ExpectPixels(canvas, {{3, 2, clRed}, {4, 3, clRed}, {5, 3, clWhite}, {0, 0, clWhite}});
+    EXPECT_FALSE(RestoreDC(dc, saved));
+}
+
+TEST(CanvasState, PixelsOutsideTheSurfaceReadAsNone)
+{
+    auto bitmap = MakeBitmap(4, 4, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->SetPixels(-1, 0, clRed);
+    canvas->SetPixels(4, 4, clRed);
+    EXPECT_EQ(canvas->GetPixels(-1, 0), clNone);
+    EXPECT_EQ(canvas->GetPixels(0, 4), clNone);
+    canvas->SetPixels(3, 3, clRed);
+    EXPECT_EQ(canvas->GetPixels(3, 3), clRed);
+}
+
+TEST(CanvasState, FocusRectInvertsEveryOtherPixelAndUndoesItself)
+{
+    auto bitmap = MakeBitmap(8, 8, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->DrawFocusRect(Rect(0, 0, 6, 6));
+    ExpectPixels(canvas, {{0, 0, clBlack}, {1, 0, clWhite}, {2, 0, clBlack}, {5, 1, clBlack}, {2, 2, clWhite}});
+    canvas->DrawFocusRect(Rect(0, 0, 6, 6));
+    ExpectPixels(canvas, {{0, 0, clWhite}, {2, 0, clWhite}, {5, 1, clWhite}});
+}
+
+TEST(CanvasState, TextOutOnSolidBrushTurnsTransparentAfterSetBkMode)
+{
+    // The context keeps the mode set through its handle until the brush changes.
+    auto bitmap = MakeBitmap(60, 20, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(clYellow);
+    SetBkMode(canvas->GetHandle(), TRANSPARENT);
+    canvas->TextOut(0, 0, AnsiString("I"));
+    EXPECT_EQ(canvas->GetPixels(0, 0), clWhite);
+    canvas->GetBrush()->SetColor(clAqua);
+    canvas->TextOut(0, 0, AnsiString("I"));
+    EXPECT_EQ(canvas->GetPixels(0, 0), clAqua);
+}
+
+TEST(CanvasState, PixelFormatsKeepTheirOwnBytes)
+{
+    auto bitmap = MakeBitmap(10, 2, clWhite, pf24bit);
+    bitmap->GetCanvas()->SetPixels(1, 0, RGB(10, 20, 30));
+    const Byte* row = static_cast<const Byte*>(bitmap->ScanLine(0));
+    EXPECT_EQ(row[3], 30);   // blue first
+    EXPECT_EQ(row[4], 20);
+    EXPECT_EQ(row[5], 10);
+
+    auto mono = MakeBitmap(10, 2, clWhite, pf1bit);
+    mono->GetCanvas()->GetPen()->SetColor(clBlack);
+    mono->GetCanvas()->MoveTo(0, 1);
+    mono->GetCanvas()->LineTo(9, 1);
+    const Byte* bits = static_cast<const Byte*>(mono->ScanLine(1));
+    EXPECT_EQ(bits[0], 0x00);
+    EXPECT_EQ(bits[1] & 0xC0, 0x40);   // pixel 8 black, pixel 9 (left out) white
+    EXPECT_EQ(static_cast<const Byte*>(mono->ScanLine(0))[0], 0xFF);
+    EXPECT_THROW(mono->ScanLine(2), EInvalidGraphicOperation);
+}

@@ -1,0 +1,189 @@
+// Text on the canvas: font size and height, measuring, DrawText layout and TextOut.
+#include "framework/graphics/Graphics.h"
+
+#include <gtest/gtest.h>
+
+TEST(Font, SizeAndHeightFollowNinetySixDpi)
+{
+    TFont font;
+    int changes = 0;
+    font.OnChange = [&](TObject*) { ++changes; };
+    struct TCase {
+        int Size;
+        int Height;
+    } cases[] = {{10, -13}, {8, -11}, {12, -16}, {14, -19}};
+    for (const TCase& c : cases) {
+        font.SetSize(c.Size);
+        EXPECT_EQ(font.GetHeight(), c.Height);
+        EXPECT_EQ(font.GetSize(), c.Size);
+    }
+    EXPECT_EQ(changes, 4);
+    font.SetSize(14);
+    EXPECT_EQ(changes, 4);   // unchanged value, no notification
+
+    TFont copy;
+    font.SetStyle(TFontStyles{fsBold, fsItalic});
+    font.SetOrientation(900);
+    copy.Assign(&font);
+    EXPECT_EQ(copy.GetStyle(), font.GetStyle());
+    EXPECT_EQ(copy.GetOrientation(), 900);
+}
+
+TEST(Font, HandleCarriesTheDescriptionBothWays)
+{
+    TFont font;
+    font.SetName("Arial");
+    font.SetHeight(-20);
+    LOGFONT lf;
+    ASSERT_TRUE(GetFontLogFont(font.GetHandle(), lf));
+    EXPECT_EQ(lf.lfFaceName, "Arial");
+    lf.lfEscapement = 450;
+    lf.lfWeight = FW_BOLD;
+    TFont rotated;
+    rotated.SetHandle(CreateFontIndirect(lf));
+    EXPECT_EQ(rotated.GetOrientation(), 450);
+    EXPECT_TRUE(rotated.GetStyle().Contains(fsBold));
+    EXPECT_EQ(rotated.GetHeight(), -20);
+    EXPECT_EQ(rotated.GetName(), "Arial");
+}
+
+class TextCanvas : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FBitmap.SetSize(200, 120);
+        Canvas()->GetBrush()->SetColor(clWhite);
+        Canvas()->FillRect(Rect(0, 0, 200, 120));
+        Canvas()->GetFont()->SetName("Tahoma");
+        Canvas()->GetFont()->SetSize(10);
+        Canvas()->GetFont()->SetColor(clBlack);
+    }
+    TCanvas* Canvas() { return FBitmap.GetCanvas(); }
+    TBitmap FBitmap;
+};
+
+TEST_F(TextCanvas, CalcRectWithWordBreakWrapsToTheWidth)
+{
+    const int lineHeight = Canvas()->TextHeight(AnsiString("Wg"));
+    ASSERT_GT(lineHeight, 10);
+    const AnsiString text = "steam chamber door open";
+    const int wordWidth = Canvas()->TextWidth(AnsiString("chamber"));
+    TRect r = Rect(10, 20, 10 + wordWidth + 4, 20);
+    const int height = DrawText(Canvas()->GetHandle(), text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
+    // "steam", "chamber", "door", "open" do not pair up within the width.
+    EXPECT_EQ(height, 4 * lineHeight);
+    EXPECT_EQ(r.Top, 20);
+    EXPECT_EQ(r.Bottom, 20 + 4 * lineHeight);
+    EXPECT_EQ(r.Left, 10);
+    EXPECT_EQ(r.Right, 10 + wordWidth);
+    // Nothing is drawn while measuring.
+    for (int x = 0; x < 200; x += 3)
+        ASSERT_EQ(Canvas()->GetPixels(x, 25), clWhite);
+
+    TRect wide = Rect(0, 0, 1000, 0);
+    EXPECT_EQ(DrawText(Canvas()->GetHandle(), text, -1, &wide, DT_CALCRECT | DT_WORDBREAK), lineHeight);
+    EXPECT_EQ(wide.Right, Canvas()->TextWidth(text));
+}
+
+TEST_F(TextCanvas, PrefixMarksAreNotMeasured)
+{
+    TRect r;
+    DrawText(Canvas()->GetHandle(), "&Open", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.Right, Canvas()->TextWidth(AnsiString("Open")));
+    r = TRect();
+    DrawText(Canvas()->GetHandle(), "A&&B", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.Right, Canvas()->TextWidth(AnsiString("A&B")));
+    r = TRect();
+    DrawText(Canvas()->GetHandle(), "&Open", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(r.Right, Canvas()->TextWidth(AnsiString("&Open")));
+}
+
+TEST_F(TextCanvas, DrawTextAlignsAndClipsToTheRectangle)
+{
+    TCanvas* canvas = Canvas();
+    canvas->GetBrush()->SetStyle(bsClear);
+    TRect r = Rect(20, 10, 180, 40);
+    DrawText(canvas->GetHandle(), "WWWW", -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    const int width = canvas->TextWidth(AnsiString("WWWW"));
+    auto inkInColumns = [&](int x1, int x2) {
+        for (int x = x1; x < x2; ++x)
+            for (int y = 0; y < 120; ++y)
+                if (canvas->GetPixels(x, y) != clWhite)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(inkInColumns(0, 180 - width - 1));
+    EXPECT_TRUE(inkInColumns(180 - width, 180));
+    EXPECT_FALSE(inkInColumns(180, 200));
+
+    // A rectangle too small for the text: nothing spills out.
+    TRect small = Rect(20, 60, 30, 70);
+    DrawText(canvas->GetHandle(), "WWWWWW", -1, &small, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    for (int y = 50; y < 90; ++y)
+        for (int x = 30; x < 100; ++x)
+            ASSERT_EQ(canvas->GetPixels(x, y), clWhite) << x << "," << y;
+}
+
+TEST_F(TextCanvas, TextOutPaintsInTheFontColourAndMovesThePen)
+{
+    TCanvas* canvas = Canvas();
+    canvas->GetFont()->SetColor(clRed);
+    canvas->GetBrush()->SetColor(clYellow);
+    canvas->TextOut(5, 5, AnsiString("H"));
+    const TSize size = canvas->TextExtent(AnsiString("H"));
+    EXPECT_EQ(canvas->GetPenPos(), Point(5 + size.cx, 5));
+    bool red = false;
+    for (int y = 5; y < 5 + size.cy; ++y)
+        for (int x = 5; x < 5 + size.cx; ++x) {
+            const TColor c = canvas->GetPixels(x, y);
+            ASSERT_TRUE(c == clRed || c == clYellow) << std::hex << c;
+            red = red || c == clRed;
+        }
+    EXPECT_TRUE(red);
+    EXPECT_EQ(canvas->GetPixels(5 + size.cx, 5), clWhite);
+    EXPECT_EQ(canvas->GetPixels(5, 5 + size.cy), clWhite);
+}
+
+TEST_F(TextCanvas, EndEllipsisKeepsTheTextInsideTheWidth)
+{
+    TCanvas* canvas = Canvas();
+    canvas->GetBrush()->SetStyle(bsClear);
+    const int width = canvas->TextWidth(AnsiString("Temperature"));
+    TRect r = Rect(0, 0, width / 2, 30);
+    DrawText(canvas->GetHandle(), "Temperature", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+    for (int x = width / 2; x < 200; ++x)
+        for (int y = 0; y < 30; ++y)
+            ASSERT_EQ(canvas->GetPixels(x, y), clWhite) << x;
+}
+
+TEST_F(TextCanvas, SelectedFontIsUsedAndReleasedWithoutChangingTheCanvasFont)
+{
+    TCanvas* canvas = Canvas();
+    HDC dc = canvas->GetHandle();
+    LOGFONT lf;
+    ASSERT_GT(GetObject(canvas->GetFont()->GetHandle(), &lf), 0);
+    lf.lfHeight = -40;
+    const HFONT big = CreateFontIndirect(lf);
+    const HGDIOBJ old = SelectObject(dc, big);
+    TSize bigSize;
+    GetTextExtentPoint32A(dc, "M", &bigSize);
+    SelectObject(dc, old);
+    EXPECT_TRUE(DeleteObject(big));
+    TSize normal;
+    GetTextExtentPoint32A(dc, "M", &normal);
+    EXPECT_GT(bigSize.cy, 2 * normal.cy);
+    EXPECT_EQ(canvas->GetFont()->GetHeight(), -13);
+    EXPECT_EQ(normal, canvas->TextExtent(AnsiString("M")));
+}
+
+TEST_F(TextCanvas, TabsExpandToEightAverageCharacters)
+{
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(Canvas()->GetHandle(), &tm));
+    TRect r;
+    DrawText(Canvas()->GetHandle(), "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.Right, 8 * tm.tmAveCharWidth + Canvas()->TextWidth(AnsiString("b")));
+    TRect lines;
+    EXPECT_EQ(DrawText(Canvas()->GetHandle(), "one\r\ntwo\nthree", -1, &lines, DT_CALCRECT), 3 * tm.tmHeight);
+    EXPECT_EQ(lines.Right, Canvas()->TextWidth(AnsiString("three")));
+}
