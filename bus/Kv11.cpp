@@ -1,4 +1,5 @@
-// The KV11 parameter table as data, its captions, and the frame's model-specific answers.
+// The KV11 parameter table as data with its captions, and the panel logic: the decoding of stored
+// values into readings, lamps and readout texts, and the program commands.
 
 #include "bus/Kv11.h"
 
@@ -249,6 +250,14 @@ void TKV11::StartButtonClick()
     WideString text = FormatText(StrStartProces, {WideFromBytes(IntToStr(program + 1)), u"1"});
     if (ShowBusMessage(text, bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
         SendProgramCommand("1KS", RowKS, true, program);
+}
+
+void TKV11::UpdateMenus()
+{
+    FMenusEnabled = FState == dsOnline;
+    Byte digit = 0;
+    if (PlainDigitAt(FRawValues[RowSW], 4, digit))
+        FKeyboardLockChecked = (digit & 4) != 0;
 }
 
 void TKV11::ResetAlarmClick()

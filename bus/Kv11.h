@@ -25,6 +25,7 @@ public:
     bool Identify() override;
     // Decodes the stored values into the readings, lamps and readout texts, once a second.
     void RefreshDisplay() override;
+    void UpdateMenus() override;
     void ApplyLanguage() override;
 
     void ProgramButtonClick();

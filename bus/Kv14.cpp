@@ -1,4 +1,5 @@
-// The KV14 parameter table as data, its captions, and the frame's model-specific answers.
+// The KV14 parameter table as data with its captions, and the panel logic: the decoding of stored
+// values into readings, lamps and readout texts, and the program commands.
 
 #include "bus/Kv14.h"
 
@@ -335,6 +336,16 @@ void TKV14::StartButtonClick()
     WideString text = FormatText(StrStartProces, {WideFromBytes(IntToStr(program + 1)), chamber});
     if (ShowBusMessage(text, bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
         SendProgramCommand(mnemonic, RowKS + s, true, program);
+}
+
+void TKV14::UpdateMenus()
+{
+    FMenusEnabled = FState == dsOnline;
+    Byte digit = 0;
+    if (PlainDigitAt(FRawValues[RowSW], 4, digit))
+        FKeyboardLockChecked = (digit & 4) != 0;
+    for (int i = FChamberCount; i < 4; ++i)
+        FChamberGroupDisabled[i] = true;
 }
 
 void TKV14::ResetAlarmClick()

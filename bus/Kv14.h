@@ -28,6 +28,7 @@ public:
     bool Identify() override;
     // Decodes the stored values into the readings, lamps and readout texts, once a second.
     void RefreshDisplay() override;
+    void UpdateMenus() override;
     void ApplyLanguage() override;
 
     // The panel's commands.
@@ -67,6 +68,8 @@ public:
     int FLampCount = 4;
     bool FOutLampOn[4] = {false, false, false, false};
     bool FChamberLampOn[4] = {false, false, false, false};
+    // Parameter groups of chambers the controller does not serve; once disabled they stay so.
+    bool FChamberGroupDisabled[4] = {false, false, false, false};
 
 private:
     void StepToNextActiveChamber();

@@ -10,18 +10,18 @@
 #include <condition_variable>
 #include <mutex>
 
-int ConnectionType = 0;
+std::atomic<Byte> ConnectionType{0};
 AnsiString CommPort = "COM1";
 AnsiString TcpIpAddress = "localhost";
 int TcpPort = 9099;
-int BaudRate = 3;
+int BaudRate = 0;
 const int BaudRates[8] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600};
-int TimeOutCom = 50;
-int TimeOutTCP = 5000;
+std::atomic<int> TimeOutCom{50};
+std::atomic<int> TimeOutTCP{5000};
 
 std::atomic<bool> LinkReady{false};
 std::atomic<HANDLE> CommHandle{0};
-std::atomic<TIdTCPClient*> TcpClient{nullptr};
+TIdTCPClient* TcpClient = nullptr;
 
 TBusWakeup BusWakeup;
 
@@ -31,6 +31,8 @@ namespace {
 // a link change, so the two never overlap.
 std::mutex LinkMutex;
 std::unique_lock<std::mutex> ChangeLock(LinkMutex, std::defer_lock);
+// The connection type of the exchange the worker is in, or -1.
+std::atomic<int> LinkInUse{-1};
 
 std::mutex WakeMutex;
 std::condition_variable WakeCondition;
@@ -63,16 +65,17 @@ void SetLinkReady(bool ready)
 void BeginLinkChange()
 {
     LinkReady = false;
-    // The worker may be blocked in a read on the serial line: end it now rather than after its
-    // time-out. A cancel that finds no call in progress ends the next one, which then files a
-    // time-out for one request; that is the price of never waiting here.
-    HANDLE handle = CommHandle.load();
-    if (handle != 0)
-        CancelIo(handle);
-    // A gateway read can only be ended by closing the connection; the link is being replaced anyway.
-    if (ConnectionType == 1) {
-        if (TIdTCPClient* client = TcpClient.load())
-            client->Disconnect();
+    // The worker may be blocked in a read: end it now rather than after its time-out. LinkReady is
+    // cleared before LinkInUse is looked at, and the worker marks LinkInUse before it looks at
+    // LinkReady, so either the worker sees the link down or this sees the worker on it.
+    int inUse = LinkInUse.load();
+    if (inUse == 0) {
+        HANDLE handle = CommHandle.load();
+        if (handle != 0)
+            CancelIo(handle);
+    } else if (inUse == 1 && TcpClient) {
+        // A gateway read can only be ended by closing the connection; the link is being replaced anyway.
+        TcpClient->Disconnect();
     }
     BusWakeup.Signal();
     ChangeLock.lock();
@@ -85,12 +88,14 @@ void EndLinkChange()
     BusWakeup.Signal();
 }
 
-TLinkUse::TLinkUse()
+TLinkUse::TLinkUse(int connectionType)
 {
     LinkMutex.lock();
+    LinkInUse = connectionType;
 }
 
 TLinkUse::~TLinkUse()
 {
+    LinkInUse = -1;
     LinkMutex.unlock();
 }

@@ -9,25 +9,29 @@
 
 class TIdTCPClient;
 
+// The worker reads ConnectionType, TimeOutCom, TimeOutTCP, LinkReady and CommHandle on its own thread
+// while the user-interface thread may change them, hence atomic.
+
 // 0 serial port, 1 TCP gateway.
-extern int ConnectionType;
+extern std::atomic<Byte> ConnectionType;
 extern AnsiString CommPort;
 extern AnsiString TcpIpAddress;
 extern int TcpPort;
-// Index into BaudRates.
+// Index into BaudRates (1200 until the settings are read).
 extern int BaudRate;
 extern const int BaudRates[8];
 // Despite its name, the number of bytes one serial read asks for; its time-outs end it earlier.
-extern int TimeOutCom;
+extern std::atomic<int> TimeOutCom;
 // Milliseconds the worker waits for a gateway's answer line.
-extern int TimeOutTCP;
+extern std::atomic<int> TimeOutTCP;
 
 // Set by the main window once the link is open (and, on TCP, the gateway echoed the handshake).
-// The worker reads it on its own thread, hence atomic.
 extern std::atomic<bool> LinkReady;
-// The open serial port (0 when none) and the gateway client (null when none).
+// The open serial port (0 before the first open).
 extern std::atomic<HANDLE> CommHandle;
-extern std::atomic<TIdTCPClient*> TcpClient;
+// The program's one gateway client, made by the main window before any link opens and kept until it
+// goes; the worker uses it only while LinkReady is set.
+extern TIdTCPClient* TcpClient;
 
 // Closing or replacing the link while the worker may be inside an exchange on it: the main window
 // calls BeginLinkChange() first, which clears LinkReady, ends the exchange in progress at once and
@@ -42,10 +46,11 @@ void EndLinkChange();
 void SetLinkReady(bool ready);
 
 // For the worker: the link objects stay valid while a TLinkUse exists. Taking one waits while a link
-// change is under way.
+// change is under way; connectionType tells BeginLinkChange how to end the exchange. The worker
+// checks LinkReady again once it holds one.
 class TLinkUse {
 public:
-    TLinkUse();
+    explicit TLinkUse(int connectionType);
     ~TLinkUse();
     TLinkUse(const TLinkUse&) = delete;
     TLinkUse& operator=(const TLinkUse&) = delete;

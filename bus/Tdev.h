@@ -253,6 +253,11 @@ public:
     AnsiString FAddressCaption;
     bool FTrafficLampOn = false;
 
+    // The popup menu's state the models set in UpdateMenus: configuration, special functions and
+    // reset alarm usable, and the check mark of Lock keyboard.
+    bool FMenusEnabled = false;
+    bool FKeyboardLockChecked = false;
+
     // Rows still owed an accepted answer in dsReadAll.
     std::vector<bool> FRowMissing;
     int FSilentCount = 0;

@@ -154,9 +154,9 @@ bool Comm::Pass()
         BusWakeup.Wait(IdleWaitMs);
         return false;
     }
-    TLinkUse use;
+    TLinkUse use(type);
     HANDLE handle = CommHandle.load();
-    TIdTCPClient* client = TcpClient.load();
+    TIdTCPClient* client = TcpClient;
     if (Terminated())
         return false;
     if (!LinkReady.load() || (type == 0 && handle == 0) || (type == 1 && !client)) {
@@ -178,6 +178,9 @@ bool Comm::Pass()
         // again, so a failed exchange is a missing answer.
         FLastAnswer = AnsiString(1, static_cast<char>(bsTimeOut));
         File();
+        // Ended on purpose by a link change: nothing to report.
+        if (!LinkReady.load())
+            return true;
         throw;
     }
     File();
@@ -199,7 +202,7 @@ AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
     if (!WriteFile(handle, request.data(), static_cast<DWORD>(request.size()), &written, nullptr))
         throw EInOutError(CommErrorText());
     // The count asked for comes from the settings; it must neither overrun the buffer nor cut an answer.
-    int count = std::clamp(TimeOutCom, SerialAnswerLength, ReceiveBufferSize);
+    int count = std::clamp(TimeOutCom.load(), SerialAnswerLength, ReceiveBufferSize);
     DWORD received = 0;
     if (!ReadFile(handle, FReceiveBuffer.data(), static_cast<DWORD>(count), &received, nullptr))
         throw EInOutError(CommErrorText());
@@ -222,7 +225,7 @@ AnsiString Comm::ExchangeTcp(TIdTCPClient& client, const AnsiString& request)
             break;
     }
     client.WriteLn(request);
-    AnsiString line = client.ReadLn("\r\n", TimeOutTCP);
+    AnsiString line = client.ReadLn("\r\n", TimeOutTCP.load());
     if (line.empty() || line.find("ERROR=") != AnsiString::npos)
         return AnsiString(1, static_cast<char>(bsTimeOut));
     return line;

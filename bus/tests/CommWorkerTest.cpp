@@ -43,7 +43,7 @@ public:
             COMMTIMEOUTS timeouts;
             timeouts.ReadIntervalTimeout = 5;
             timeouts.ReadTotalTimeoutMultiplier = 1;
-            timeouts.ReadTotalTimeoutConstant = 150;
+            timeouts.ReadTotalTimeoutConstant = FLongTimeouts ? 60000 : 150;
             timeouts.WriteTotalTimeoutMultiplier = 5;
             timeouts.WriteTotalTimeoutConstant = 100;
             SetCommTimeouts(handle, &timeouts);
@@ -60,7 +60,7 @@ public:
             ASSERT_TRUE(FConnection);
             ConnectionType = 1;
             TcpClient = FClient.get();
-            TimeOutTCP = 300;
+            TimeOutTCP = FLongTimeouts ? 60000 : 300;
             FThread = std::thread([this] { ServeTcp(); });
         }
         SetLinkReady(true);
@@ -89,6 +89,8 @@ public:
     // Drops the gateway connection from its side, as a gateway that goes away.
     void DropConnection() { FConnection->Close(true); }
 
+    // A silent controller then keeps the worker in its read for a minute.
+    bool FLongTimeouts = false;
     // Bytes each answer goes out with: the parity bit is set on every byte that has odd parity.
     bool FParity = false;
 
@@ -294,6 +296,27 @@ TEST_P(CommWorkerTest, ReReadBitIsAnsweredWithAStatusWriteAndAFullRead)
     EXPECT_EQ(controller.Writes(), std::vector<AnsiString>{"SW=>1000"});
     EXPECT_GE(controller.Reads(), 1 + 104 + 104) << "identity, the first full read, the one the controller asked for";
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_P(CommWorkerTest, LinkChangeEndsTheExchangeInProgressQuietly)
+{
+    TKV14 frame(2, 3, 4);
+    TTestController controller(23, ControllerValues(frame, ">1084"));
+    controller.SetSilent(true);
+    {
+        TPeer peer(GetParam(), controller);
+        peer.FLongTimeouts = true;
+        peer.Open();
+        ASSERT_TRUE(TickUntil(frame, [&] { return controller.Reads() >= 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker is in its read now
+        // Stop() goes through BeginLinkChange: without it ending the read this would take a minute.
+    }
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FErrorCaption == "TIME_OUT"; }));
+    EXPECT_TRUE(Messages.empty()) << "a link closed on purpose is no failure to report";
+    controller.SetSilent(false);
+    TPeer peer(GetParam(), controller);
+    peer.Open();
+    EXPECT_TRUE(Online(frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CommWorkerTest, ::testing::Values(TLinkKind::Serial, TLinkKind::Tcp),

@@ -323,3 +323,28 @@ TEST_F(PanelTest, ParameterMenuShowsOptionLabelsOrRawText)
     EXPECT_EQ(kv11.ParameterItemCaption(20), u"Program faze: Parenje");
     EXPECT_EQ(kv11.ParameterItemCaption(31), u"Control type: 7") << "beyond the options: the raw text";
 }
+
+TEST_F(PanelTest, MenusFollowStateStatusWordAndChamberCount)
+{
+    TKV14 frame(0, 5, 4);
+    frame.UpdateMenus();
+    EXPECT_FALSE(frame.FMenusEnabled);
+    Online(frame);
+    Put(frame, "SW", ">0004");
+    Put(frame, "V0", "107");
+    Put(frame, "CN", "3");
+    frame.RefreshDisplay();
+    frame.UpdateMenus();
+    EXPECT_TRUE(frame.FMenusEnabled);
+    EXPECT_TRUE(frame.FKeyboardLockChecked);
+    EXPECT_EQ(std::vector<bool>(frame.FChamberGroupDisabled, frame.FChamberGroupDisabled + 4),
+              std::vector<bool>({false, false, false, true}));
+    Put(frame, "CN", "4");
+    frame.RefreshDisplay();
+    frame.UpdateMenus();
+    EXPECT_TRUE(frame.FChamberGroupDisabled[3]) << "never enabled again";
+
+    frame.FRawValues[1] = "NA";
+    EXPECT_NO_THROW(frame.UpdateMenus());
+    EXPECT_TRUE(frame.FKeyboardLockChecked);
+}

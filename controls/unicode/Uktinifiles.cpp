@@ -805,5 +805,9 @@ void TUktMemIniFile::UpdateFile()
 {
     TUktStringList list;
     GetStrings(&list);
-    list.SaveToFile(FFileName);
+    // The new content replaces the file in one step, so a failed write keeps the old file whole.
+    TStringStream bytes;
+    list.SaveToStream(&bytes);
+    if (!UktPlatform::WriteFileAtomically(SystemPath(FFileName), bytes.DataString()))
+        throw EFCreateError("Cannot create file " + WideToUtf8(WideExpandFileName(FFileName)));
 }

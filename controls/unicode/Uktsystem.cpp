@@ -9,7 +9,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstring>
 
 namespace {
 
@@ -121,15 +120,6 @@ bool DecodeUtf8(const AnsiString& s, WideString& out)
 
 bool IsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// ---- Locale and keyboard ------------------------------------------------------------------------
-
-[[noreturn]] void RaiseUtf7(const char* message, bool internal)
-{
-    if (internal)
-        throw EUktInternalError(message);
-    throw EUktGeneralError(message);
-}
 
 } // namespace
 
@@ -300,7 +290,7 @@ WideString UTF7ToWideString(const AnsiString& s)
         ++i;
     }
     if (invalid)
-        RaiseUtf7("Invalid UTF7", false);
+        throw EUktGeneralError("Invalid UTF7");
     return out;
 }
 

@@ -6,10 +6,7 @@
 #include "controls/unicode/Uktformatstrutils.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -283,6 +280,8 @@ bool TryParseCurrency(const WideString& s, TUktCurrency& value)
 }
 
 } // namespace
+
+Cardinal UktSettingChangeTime = 0;
 
 // ---- Foundations --------------------------------------------------------------------------------
 

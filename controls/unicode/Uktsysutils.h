@@ -59,6 +59,10 @@ HANDLE WinCheckH(HANDLE handle);
 HANDLE WinCheckFileH(HANDLE handle);
 void* WinCheckP(void* pointer);
 
+// Tick count (milliseconds) of the last change of the system settings, kept for the application
+// object; nothing in the kit reads it.
+extern Cardinal UktSettingChangeTime;
+
 // ---- Case, search and replace -------------------------------------------------------------------
 
 WideString Ukt_WideUpperCase(const WideString& s);

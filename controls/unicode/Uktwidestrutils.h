@@ -39,6 +39,7 @@ WideString WStrPas(const WideChar* text);
 // Address of the string's last unit; null for an empty string.
 const WideChar* WideLastChar(const WideString& s);
 WideString WideQuotedStr(const WideString& s, WideChar quote);
-// Reads a quoted text at p and moves p past it (Algorithms of the quoting rules).
+// Reads the quoted text at p (doubled quotes become one) and moves p past its closing quote, or to
+// the terminator when there is none; a p not at a quote gives "" and stays.
 WideString WideExtractQuotedStr(const WideChar*& p, WideChar quote);
 WideString WideDequotedStr(const WideString& s, WideChar quote);

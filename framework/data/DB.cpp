@@ -823,7 +823,7 @@ void TDataSet::RemoveField(TField* field)
 {
     // A field that goes while the dataset is open takes the open cursor with it.
     if (GetActive() && !field->FDefaultField)
-        DoClose(true);
+        DoClose(GetComponentState().Contains(csDestroying));
     auto& list = FFields->FList;
     list.erase(std::remove(list.begin(), list.end(), field), list.end());
     field->FDataSet = nullptr;
@@ -1691,11 +1691,17 @@ void TDataSource::UpdateState()
             link->UpdateActiveAndEditing();
         return;
     }
+    const TDataSetState prior = FState;
     FState = state;
     for (TDataLink* link : std::vector<TDataLink*>(FDataLinks))
         link->DataEvent(deUpdateState, nullptr, 0);
+    if (GetComponentState().Contains(csDestroying))
+        return;
     if (OnStateChange)
         OnStateChange(this);
+    // Controls that only listen for data changes learn of the newly opened data this way.
+    if (prior == dsInactive && OnDataChange)
+        OnDataChange(this, nullptr);
 }
 
 void TDataSource::DataEvent(TDataEvent event, TField* field, int scrollDistance)

@@ -29,6 +29,17 @@ AnsiString Trimmed(const AnsiString& s)
 
 } // namespace
 
+TDbValue::TDbValue(float value) : FKind(TDbValueKind::Float), FFloat(value)
+{
+    if (std::isfinite(value)) {
+        char buffer[32];
+        auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+        double widened = 0;
+        if (written.ec == std::errc() && std::from_chars(buffer, written.ptr, widened).ec == std::errc())
+            FFloat = widened;
+    }
+}
+
 TDbValue TDbValue::DateTime(TDateTime value)
 {
     TDbValue result;

@@ -31,10 +31,14 @@ public:
     TDbValue(unsigned value) : FKind(TDbValueKind::Integer), FInteger(value) {}
     TDbValue(long value) : FKind(TDbValueKind::Integer), FInteger(value) {}
     TDbValue(long long value) : FKind(TDbValueKind::Integer), FInteger(value) {}
+    TDbValue(unsigned long value) : FKind(TDbValueKind::Integer), FInteger(static_cast<Int64>(value)) {}
+    TDbValue(unsigned long long value) : FKind(TDbValueKind::Integer), FInteger(static_cast<Int64>(value)) {}
     TDbValue(short value) : FKind(TDbValueKind::Integer), FInteger(value) {}
     TDbValue(unsigned short value) : FKind(TDbValueKind::Integer), FInteger(value) {}
     TDbValue(double value) : FKind(TDbValueKind::Float), FFloat(value) {}
-    TDbValue(float value) : FKind(TDbValueKind::Float), FFloat(value) {}
+    // A single is taken as the double of its shortest decimal text (23.4f is 23.4, not
+    // 23.399999618530273), so readings stored from single-precision values print as they were read.
+    TDbValue(float value);
     TDbValue(bool value) : FKind(TDbValueKind::Boolean), FInteger(value ? 1 : 0) {}
     TDbValue(const char* value) : FKind(TDbValueKind::Text), FText(value) {}
     TDbValue(const AnsiString& value) : FKind(TDbValueKind::Text), FText(value) {}

@@ -444,6 +444,17 @@ void TBitmap::DrawOn(TCanvas* canvas, const TRect& rect)
         return;
     }
     target.SyncObjects(false, true, true);
+    if (GetMonochrome()) {
+        // A monochrome picture keeps its black and white whatever the target's text colours are.
+        const COLORREF text = target.State.TextColor;
+        const COLORREF back = target.State.BkColor;
+        target.State.TextColor = 0;
+        target.State.BkColor = 0xFFFFFF;
+        target.Blit(d, &GetCanvas()->Impl(), source, static_cast<DWORD>(canvas->GetCopyMode()));
+        target.State.TextColor = text;
+        target.State.BkColor = back;
+        return;
+    }
     target.Blit(d, &GetCanvas()->Impl(), source, static_cast<DWORD>(canvas->GetCopyMode()));
 }
 
@@ -458,6 +469,13 @@ void TBitmap::LoadFromResourceName(HINSTANCE, const AnsiString& name)
 
 void TBitmap::LoadFromStream(TStream* stream)
 {
+    // What the stream still holds, so a header that promises more is refused before anything is allocated.
+    Int64 remaining = -1;
+    try {
+        remaining = stream->GetSize() - stream->GetPosition();
+    } catch (const Exception&) {
+        remaining = -1;
+    }
     Byte fileHeader[14];
     ReadExactly(stream, fileHeader, sizeof fileHeader, "file header");
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M')
@@ -567,6 +585,8 @@ void TBitmap::LoadFromStream(TStream* stream)
         std::vector<Byte> gap(static_cast<size_t>(offBits - consumed));
         ReadExactly(stream, gap.data(), static_cast<Int64>(gap.size()), "pixel data");
     }
+    if (remaining >= 0 && std::max<Int64>(consumed, offBits) + rowBytes * height > remaining)
+        InvalidBitmap("the file ends inside the pixel data (" + IntToStr(rowBytes * height) + " bytes needed)");
     std::vector<Byte> data(static_cast<size_t>(rowBytes * height));
     ReadExactly(stream, data.data(), static_cast<Int64>(data.size()), "pixel data");
 

@@ -100,6 +100,8 @@ TCanvasImpl::TCanvasImpl(TCanvas* owner)
 
 TCanvasImpl::~TCanvasImpl()
 {
+    if (OwnedPainter && OwnedPainter->isActive())
+        OwnedPainter->end();
     GdiObjects::Delete(Handle);
 }
 
@@ -422,6 +424,32 @@ void TCanvasImpl::Blit(const TRect& destRect, TCanvasImpl* source, const TRect& 
             src.Bits = copy.data();
         }
     }
+    // Plain copies between surfaces of one true-colour format move whole rows.
+    if (rop == SRCCOPY && dw == sw && dh == sh && dw > 0 && dh > 0 && src.Format == Surface.Format
+        && (src.Format == pf32bit || src.Format == pf24bit)) {
+        const int bytes = src.Format == pf32bit ? 4 : 3;
+        ForEachSpan(*this, TRegionData::FromRect(destRect), Surface.Width, Surface.Height, [&](int y, int x1, int x2) {
+            const int sy = sourceRect.Top + (y - destRect.Top);
+            if (sy < 0 || sy >= src.Height)
+                return;
+            int sx1 = sourceRect.Left + (x1 - destRect.Left);
+            int sx2 = sourceRect.Left + (x2 - destRect.Left);
+            if (sx1 < 0) {
+                x1 -= sx1;
+                sx1 = 0;
+            }
+            if (sx2 > src.Width) {
+                x2 -= sx2 - src.Width;
+                sx2 = src.Width;
+            }
+            if (x1 >= x2)
+                return;
+            std::memmove(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride + x1 * bytes,
+                         src.Bits + static_cast<std::ptrdiff_t>(sy) * src.Stride + sx1 * bytes,
+                         static_cast<size_t>(x2 - x1) * bytes);
+        });
+        return;
+    }
     const bool monoToColour = usesSource && src.Format == pf1bit && Surface.Format != pf1bit;
     const bool colourToMono = usesSource && src.Format != pf1bit && Surface.Format == pf1bit;
     const DWORD textPixel = ColorToPixel(static_cast<TColor>(State.TextColor));
@@ -534,9 +562,23 @@ void TCanvasImpl::BlitAlpha(const TRect& d, const DWORD* argb, int width, int he
 // ---------------------------------------------------------------------------------------------------------
 // Targets
 
+namespace {
+
+void EndOwnedPainter(TCanvasImpl& impl)
+{
+    if (impl.OwnedPainter) {
+        if (impl.OwnedPainter->isActive())
+            impl.OwnedPainter->end();
+        impl.OwnedPainter.reset();
+    }
+}
+
+} // namespace
+
 void AttachCanvasToSurface(TCanvas& canvas, const TSurface& surface)
 {
     TCanvasImpl& impl = canvas.Impl();
+    EndOwnedPainter(impl);
     impl.Surface = surface;
     impl.Device = nullptr;
     impl.State.Clip.reset();
@@ -555,9 +597,25 @@ void AttachCanvasToImage(TCanvas& canvas, QImage* image)
     AttachCanvasToSurface(canvas, surface);
 }
 
+void AttachCanvasToDevice(TCanvas& canvas, QPaintDevice* device)
+{
+    TCanvasImpl& impl = canvas.Impl();
+    EndOwnedPainter(impl);
+    auto painter = std::make_unique<QPainter>();
+    if (!device || !painter->begin(device)) {
+        DetachCanvas(canvas);
+        return;
+    }
+    impl.OwnedPainter = std::move(painter);
+    impl.Surface = TSurface();
+    impl.Device = impl.OwnedPainter.get();
+    impl.State.Clip.reset();
+}
+
 void AttachCanvasToPainter(TCanvas& canvas, QPainter* painter)
 {
     TCanvasImpl& impl = canvas.Impl();
+    EndOwnedPainter(impl);
     impl.Surface = TSurface();
     impl.Device = painter;
     impl.State.Clip.reset();
@@ -566,6 +624,7 @@ void AttachCanvasToPainter(TCanvas& canvas, QPainter* painter)
 void DetachCanvas(TCanvas& canvas)
 {
     TCanvasImpl& impl = canvas.Impl();
+    EndOwnedPainter(impl);
     impl.Surface = TSurface();
     impl.Device = nullptr;
     impl.State.Clip.reset();

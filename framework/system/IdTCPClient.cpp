@@ -46,7 +46,7 @@ LinkIo::TWaitResult WaitUntil(int fd, bool forWrite, Int64 deadline)
 
 } // namespace
 
-TIdTCPClient::TIdTCPClient() : FImpl(std::make_unique<TImpl>()) {}
+TIdTCPClient::TIdTCPClient(TComponent* owner) : TComponent(owner), FImpl(std::make_unique<TImpl>()) {}
 
 TIdTCPClient::~TIdTCPClient()
 {

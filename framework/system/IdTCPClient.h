@@ -4,6 +4,7 @@
 // frame's block check byte can itself be CR or LF).
 #pragma once
 
+#include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
 
 #include <memory>
@@ -29,10 +30,11 @@ private:
 inline constexpr int IdTimeoutDefault = -1;
 inline constexpr int IdTimeoutInfinite = -2;
 
-class TIdTCPClient {
+// A component: an owner frees it, and freeing it closes the connection.
+class TIdTCPClient : public TComponent {
 public:
-    TIdTCPClient();
-    ~TIdTCPClient();
+    explicit TIdTCPClient(TComponent* owner = nullptr);
+    ~TIdTCPClient() override;
     TIdTCPClient(const TIdTCPClient&) = delete;
     TIdTCPClient& operator=(const TIdTCPClient&) = delete;
 

@@ -338,22 +338,27 @@ int TSerialPort::Read(void* buffer, int count)
     const Int64 start = LinkIo::NowMs();
     Int64 lastByteAt = start;
     while (got < count) {
-        int before = got;
-        if (readAvailable() && got > before) {
+        if (readAvailable()) {
             lastByteAt = LinkIo::NowMs();
             if (returnOnFirstByte || got >= count)
                 break;
         }
-        Int64 now = LinkIo::NowMs();
+        // Whichever time-out is nearer ends the wait; none set (or no byte yet for the interval)
+        // waits without limit.
+        const Int64 now = LinkIo::NowMs();
         Int64 wait = -1;
-        if (totalMs >= 0)
-            wait = start + totalMs - now;
+        if (totalMs >= 0) {
+            Int64 totalLeft = start + totalMs - now;
+            if (totalLeft <= 0)
+                break;
+            wait = totalLeft;
+        }
         if (intervalMs > 0 && got > 0) {
             Int64 intervalLeft = lastByteAt + intervalMs - now;
+            if (intervalLeft <= 0)
+                break;
             wait = wait < 0 ? intervalLeft : std::min(wait, intervalLeft);
         }
-        if (wait == 0 || (wait < 0 && (totalMs >= 0 || (intervalMs > 0 && got > 0))))
-            break;
         auto result = LinkIo::WaitFd(FImpl->Fd, false, static_cast<int>(std::min<Int64>(wait, 0x7FFFFFFF)), &FImpl->Cancel);
         if (result == LinkIo::TWaitResult::Woken) {
             FImpl->Cancel.Clear();

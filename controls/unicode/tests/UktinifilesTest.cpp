@@ -213,4 +213,8 @@ TEST(MemIniFile, UpdateFileWritesUtf16AndAMissingFileStartsEmpty)
     EXPECT_EQ(reread.ReadString(u"s", u"K", u""), u"v");
     reread.WriteString(u"S", u"k", u"");
     EXPECT_TRUE(reread.ValueExists(u"S", u"k"));
+
+    TUktMemIniFile nowhere(folder.WidePath("no/dir/m.ini"));
+    nowhere.WriteString(u"S", u"k", u"v");
+    EXPECT_THROW(nowhere.UpdateFile(), EFCreateError);
 }

@@ -270,6 +270,18 @@ TEST_F(DataSetTest, FieldsConvertAndRefuseWhatTheyCannotHold)
     EXPECT_TRUE(Scalar("SELECT DeviceAdr FROM KilnTable WHERE KilnID = 1").IsNull());
     EXPECT_EQ(Scalar("SELECT Active FROM KilnTable WHERE KilnID = 1").AsInteger(), 1);
     EXPECT_THROW(name->SetAsString("no edit state"), EDatabaseError);
+
+    Kilns->Edit();
+    name->SetRequired(true);
+    name->Clear();
+    try {
+        Kilns->Post();
+        FAIL();
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), "Field 'Name' must have a value");
+    }
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    Kilns->Cancel();
 }
 
 TEST_F(DataSetTest, DateTimeFieldsShowTheirDisplayFormatAndStoreIsoText)

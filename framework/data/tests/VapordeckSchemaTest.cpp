@@ -94,7 +94,7 @@ TEST_F(VapordeckDatabase, ChargeLifecycleRunsOnTheApplicationsStatements)
     // Measurements at 10 s and then every 70 s.
     for (int i = 0; i < 4; ++i) {
         clock.Set(T0 + (10 + 70 * i) / SecsPerDay);
-        InsertMeasurment(chargeId, 60.5f + i, 65.0f, 40.25f);
+        InsertMeasurment(chargeId, 60.1f + static_cast<float>(i), 65.0f, 40.25f);
     }
     EXPECT_EQ(Scalar("SELECT typeof(Time) || ' ' || Time FROM MeasurmentTable ORDER BY MeasureID LIMIT 1")
                   .AsString(),
@@ -110,7 +110,9 @@ TEST_F(VapordeckDatabase, ChargeLifecycleRunsOnTheApplicationsStatements)
     measurements->SetPrepared(true);
     measurements->Open();
     ASSERT_EQ(measurements->RecordCount(), 2);
-    EXPECT_DOUBLE_EQ(measurements->FieldByName("Ta")->GetAsFloat(), 61.5);
+    // Single-precision readings are stored as the numbers they were read as.
+    EXPECT_DOUBLE_EQ(measurements->FieldByName("Ta")->GetAsFloat(), 61.1);
+    EXPECT_EQ(measurements->FieldByName("Ta")->GetDisplayText(), "61.1");
     EXPECT_DOUBLE_EQ(measurements->FieldByName("Ts")->GetAsFloat(), 65.0);
     EXPECT_DOUBLE_EQ(measurements->FieldByName("Td")->GetAsFloat(), 40.25);
     measurements->Next();
@@ -185,6 +187,9 @@ TEST_F(VapordeckDatabase, TablesOpenWithTheirColumnsAndSeedRows)
             EXPECT_EQ(field->GetDataType(), c.columns[i].second) << c.columns[i].first;
         }
     }
+    // A committed row must survive a crash or a power loss.
+    EXPECT_EQ(Scalar("PRAGMA journal_mode").AsString(), "wal");
+    EXPECT_EQ(Scalar("PRAGMA synchronous").AsInteger(), 2) << "FULL";
     auto kilnNames = Query("SELECT * FROM KilnTable;");
     kilnNames->Open();
     EXPECT_TRUE(kilnNames->IsEmpty());

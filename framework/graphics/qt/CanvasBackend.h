@@ -15,6 +15,7 @@
 #include <optional>
 
 class QPainter;
+class QPaintDevice;
 
 // The per-context state SaveDC keeps; coordinates of the clip are device pixels.
 struct TDcState {
@@ -51,6 +52,7 @@ public:
     // The target: a pixel surface, or a painter on a paint device (printer, PDF) that the owner keeps open.
     TSurface Surface;
     QPainter* Device = nullptr;
+    std::unique_ptr<QPainter> OwnedPainter;   // when the canvas was attached to a bare paint device
     TDcState State;
     std::vector<TDcState> Saved;
 
@@ -90,7 +92,10 @@ public:
     // Blends 0xAARRGGBB pixels (width x height) scaled onto destRect.
     void BlitAlpha(const TRect& destRect, const DWORD* argb, int width, int height);
 
-    // Text.
+    // Text. The font made for the last description is kept, as most text on a canvas shares one font.
+    mutable LOGFONT CachedLogFont;
+    mutable QFont CachedFont;
+    mutable bool HasCachedFont = false;
     QFont CurrentQFont() const;
     LOGFONT CurrentLogFont() const;
     void TextOutDevice(int x, int y, UINT options, const TRect* clipRect, const QString& text);
@@ -109,6 +114,8 @@ void AttachCanvasToSurface(TCanvas& canvas, const TSurface& surface);
 void AttachCanvasToImage(TCanvas& canvas, QImage* image);
 // painter stays the owner's (a printer allows one painter per page run); the canvas draws through it.
 void AttachCanvasToPainter(TCanvas& canvas, QPainter* painter);
+// The canvas opens its own painter on device and ends it when detached or destroyed.
+void AttachCanvasToDevice(TCanvas& canvas, QPaintDevice* device);
 void DetachCanvas(TCanvas& canvas);
 TCanvasImpl* FindCanvasImpl(HDC dc);
 

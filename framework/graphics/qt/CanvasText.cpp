@@ -62,9 +62,27 @@ LOGFONT TCanvasImpl::CurrentLogFont() const
     return Font->GetLogFont();
 }
 
+namespace {
+
+bool SameLogFont(const LOGFONT& a, const LOGFONT& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement
+           && a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic
+           && a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet
+           && a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily && a.lfFaceName == b.lfFaceName;
+}
+
+} // namespace
+
 QFont TCanvasImpl::CurrentQFont() const
 {
-    return LogFontToQFont(CurrentLogFont());
+    const LOGFONT lf = CurrentLogFont();
+    if (!HasCachedFont || !SameLogFont(lf, CachedLogFont)) {
+        CachedFont = LogFontToQFont(lf);
+        CachedLogFont = lf;
+        HasCachedFont = true;
+    }
+    return CachedFont;
 }
 
 TSize TCanvasImpl::TextExtent(const QString& text) const
@@ -137,7 +155,7 @@ void TCanvasImpl::WithPainter(const TRect& box, const std::function<void(QPainte
 void TCanvasImpl::TextOutDevice(int x, int y, UINT options, const TRect* clipRect, const QString& text)
 {
     const LOGFONT lf = CurrentLogFont();
-    const QFont font = LogFontToQFont(lf);
+    const QFont font = CurrentQFont();
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(text);
     const int height = metrics.ascent() + metrics.descent();

@@ -44,6 +44,20 @@ TEST(CanvasBackend, PaintsThroughAPainterOnAPaintDevice)
     EXPECT_EQ(page.pixel(24, 24) & 0xFFFFFF, 0x00FF00u);
 }
 
+TEST(CanvasBackend, OwnsAPainterOnABareDevice)
+{
+    QImage page(10, 10, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        TCanvas canvas;
+        AttachCanvasToDevice(canvas, &page);
+        canvas.GetBrush()->SetColor(clRed);
+        canvas.FillRect(Rect(0, 0, 4, 4));
+    }   // the canvas ends its painter
+    EXPECT_EQ(page.pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(page.pixel(4, 4) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST(CanvasBackend, RotatedTextTurnsCounterClockwise)
 {
     TBitmap bitmap;

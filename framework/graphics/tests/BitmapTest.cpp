@@ -107,6 +107,7 @@ TEST(BitmapFile, DamagedFilesAreRefusedWithTheReason)
         {"header size", 14, 99, false, "header size 99"},
         {"bit count", 28, 0x00010007, false, "bit count 7"},
         {"width", 18, 0x7FFFFFFF, false, "too large"},
+        {"width beyond the data", 18, 30000, false, "ends inside the pixel data"},
         {"height zero", 22, 0, false, "empty"},
         {"compression", 30, 7, false, "compression method 7"},
         {"pixel offset", 10, 20, false, "points into the headers"},

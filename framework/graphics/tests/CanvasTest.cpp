@@ -310,3 +310,28 @@ TEST(CanvasState, PixelFormatsKeepTheirOwnBytes)
     EXPECT_EQ(static_cast<const Byte*>(mono->ScanLine(0))[0], 0xFF);
     EXPECT_THROW(mono->ScanLine(2), EInvalidGraphicOperation);
 }
+
+TEST(CanvasShapes, PieChordAndArcFollowTheSweepCounterClockwise)
+{
+    // From the radial through the east point to the one through the north point: the top-right quarter.
+    struct TCase {
+        const char* Name;
+        void (TCanvas::*Draw)(int, int, int, int, int, int, int, int);
+        TColor AtQuarter;      // (15, 5), inside the quarter, away from the chord
+        TColor NearCentre;     // (11, 8): inside the pie, behind the chord
+        TColor OtherQuarter;   // (5, 15)
+    } cases[] = {
+        {"pie", &TCanvas::Pie, clYellow, clYellow, clWhite},
+        {"chord", &TCanvas::Chord, clYellow, clWhite, clWhite},
+        {"arc", &TCanvas::Arc, clWhite, clWhite, clWhite},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto bitmap = MakeBitmap(21, 21, clWhite);
+        TCanvas* canvas = bitmap->GetCanvas();
+        canvas->GetBrush()->SetColor(clYellow);
+        (canvas->*c.Draw)(0, 0, 20, 20, 20, 10, 10, 0);
+        ExpectPixels(canvas, {{15, 5, c.AtQuarter}, {11, 8, c.NearCentre}, {5, 15, c.OtherQuarter}, {17, 3, clBlack},
+                              {2, 17, clWhite}});
+    }
+}

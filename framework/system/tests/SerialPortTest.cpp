@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -185,6 +186,24 @@ TEST_F(SerialLine, GapsShorterThanTheIntervalKeepOneRead)
     AnsiString all = Read(50);
     controller.join();
     EXPECT_EQ(all, "abcde");
+}
+
+TEST_F(SerialLine, TotalTimeOutEndsTheReadEvenWhileBytesKeepComing)
+{
+    // A byte every 50 ms for 2 s never leaves a 1 s interval; only the 300 ms total ends the read.
+    SetTimeouts(1000, 0, 300);
+    std::atomic<bool> done{false};
+    std::thread chatter([&] {
+        for (int i = 0; i < 40 && !done; ++i) {
+            Pty.Write("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    AnsiString got = Read(100);
+    done = true;
+    chatter.join();
+    EXPECT_FALSE(got.empty());
+    EXPECT_LT(got.size(), 30u) << "the read ran past its total time-out";
 }
 
 TEST_F(SerialLine, SilentLineEndsTheReadAfterTheTotalTimeOut)

@@ -198,3 +198,19 @@ TEST(LineClientConnect, ConnectTimeOutFailsCleanly)
     EXPECT_TRUE(timedOut);
     ::close(listener);
 }
+
+TEST(LineClientOwner, FreeingTheOwnerClosesTheConnection)
+{
+    TTcpServer server;
+    server.Listen(0);
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* client = new TIdTCPClient(owner.get());
+    client->SetHost("127.0.0.1");
+    client->SetPort(server.GetPort());
+    client->Connect();
+    auto peer = server.Accept(5000);
+    ASSERT_TRUE(peer);
+    owner.reset();
+    EXPECT_EQ(peer->Read(16, 5000), "");
+    EXPECT_FALSE(peer->IsOpen());
+}

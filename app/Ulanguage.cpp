@@ -1,0 +1,1 @@
+// The language texts of the application and the table of language files.

@@ -1,0 +1,206 @@
+// The database components on SQLite: connection strings, transactions, parameters, queries that
+// write through to their table, procedures that run in one transaction, and the dialect rewrites.
+
+#include "DataTestSupport.h"
+
+namespace {
+
+using ADOTest = TDatabaseTest;
+
+TEST(TParameters, ParseSQLFindsNamedPlaceholdersOutsideQuotesAndComments)
+{
+    struct Case {
+        AnsiString sql;
+        std::vector<AnsiString> names;
+    } cases[] = {
+        {"SELECT * FROM ChargeTable WHERE ( KilnID = :kiln_id ) AND (Channel =:channel ) AND ( Complete = false );",
+         {"kiln_id", "channel"}},
+        {"SELECT ':quoted', \":ident\" FROM T WHERE a = :a OR b = :A -- :comment", {"a"}},
+        {"SELECT a::text, /* :hidden */ :visible FROM T", {"visible"}},
+        {"SELECT 1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TParameters parameters;
+        parameters.ParseSQL(c.sql);
+        std::vector<AnsiString> names;
+        for (int i = 0; i < parameters.Count(); ++i)
+            names.push_back(parameters[i]->GetName());
+        EXPECT_EQ(names, c.names);
+    }
+    TParameters parameters;
+    parameters.ParseSQL("SELECT :a, :b");
+    parameters.ParamByName("b")->SetAsInteger(5);
+    parameters.ParseSQL("SELECT :b, :c");
+    EXPECT_EQ(parameters.ParamByName("b")->GetAsInteger(), 5) << "a parameter that stays keeps its value";
+    EXPECT_THROW(parameters.ParamByName("a"), EDatabaseError);
+}
+
+TEST_F(ADOTest, StatementsTheEngineRefusesReportItsMessage)
+{
+    auto query = Query("SELECT * FROM NoSuchTable");
+    try {
+        query->Open();
+        FAIL();
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), "no such table: NoSuchTable");
+    }
+    EXPECT_FALSE(query->GetActive());
+
+    auto notASelect = Query("DELETE FROM KilnTable");
+    EXPECT_THROW(notASelect->Open(), EDatabaseError);
+
+    auto twoStatements = Query("DELETE FROM KilnTable; DROP TABLE ChargeTable");
+    EXPECT_THROW(twoStatements->ExecSQL(), EDatabaseError);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM ChargeTable").AsInteger(), 0) << "the table is still there";
+}
+
+TEST_F(ADOTest, JetDeleteIsRewrittenOnlyWhereItIsAStatement)
+{
+    Connection->Execute("INSERT INTO ChargeTable (Comment) VALUES ('DELETE * FROM ChargeTable')");
+    Connection->Execute("INSERT INTO ChargeTable (Comment) VALUES ('keep')");
+    auto remove = Query("DELETE   *\nFROM ChargeTable WHERE Comment = 'DELETE * FROM ChargeTable'");
+    EXPECT_EQ(remove->ExecSQL(), 1);
+    EXPECT_EQ(remove->GetRowsAffected(), 1);
+    EXPECT_EQ(Scalar("SELECT Comment FROM ChargeTable").AsString(), "keep");
+}
+
+TEST_F(ADOTest, APreparedQueryRunsAgainWithNewParameters)
+{
+    Connection->Execute("INSERT INTO KilnTable (Name, DeviceType) VALUES ('A', 0)");
+    Connection->Execute("INSERT INTO KilnTable (Name, DeviceType) VALUES ('B', 2)");
+    auto query = Query("SELECT Name FROM KilnTable WHERE DeviceType = :type");
+    query->SetPrepared(true);
+    for (auto [type, name] : {std::pair{0, "A"}, std::pair{2, "B"}}) {
+        query->GetParameters()->ParamByName("type")->SetValue(type);
+        query->Open();
+        EXPECT_EQ(query->FieldByName("Name")->GetAsString(), name);
+        query->Close();
+    }
+    query->GetParameters()->ParamByName("type")->Clear();
+    query->Open();
+    EXPECT_TRUE(query->IsEmpty()) << "a null parameter matches nothing";
+    query->GetSQL()->SetText("SELECT count(*) AS N FROM KilnTable");
+    EXPECT_FALSE(query->GetActive()) << "changing the text closes the query";
+    EXPECT_EQ(query->GetParameters()->Count(), 0);
+    query->Open();
+    EXPECT_EQ(query->FieldByName("N")->GetAsInteger(), 2);
+    EXPECT_FALSE(query->GetCanModify()) << "an expression cannot be written back";
+    EXPECT_THROW(query->Edit(), EDatabaseError);
+}
+
+TEST_F(ADOTest, TablesWithoutAKeyAreEditedByRowIdentity)
+{
+    TADOTable facility(nullptr);
+    facility.SetConnection(Connection.get());
+    facility.SetTableName("FacilityTable");
+    facility.Open();
+    ASSERT_EQ(facility.RecordCount(), 1);
+    EXPECT_EQ(facility.GetFieldCount(), 4) << "the row identity is not a field";
+    facility.Edit();
+    facility.FieldByName("Name")->SetAsString("Pilana d.o.o.");
+    facility.FieldByName("Country")->SetAsString("Srbija");
+    facility.Post();
+    facility.UpdateBatch(arAll);
+    EXPECT_EQ(Scalar("SELECT Name || ', ' || Country || ', ' || count(*) FROM FacilityTable").AsString(),
+              "Pilana d.o.o., Srbija, 1");
+}
+
+TEST_F(ADOTest, RecordChangeCompleteReportsEachCompletedChange)
+{
+    TADOTable operators(nullptr);
+    operators.SetConnection(Connection.get());
+    operators.SetTableName("OperatorTable");
+    std::vector<std::pair<TEventReason, int>> seen;
+    operators.OnRecordChangeComplete = [&](TCustomADODataSet* dataSet, TEventReason reason, int, TEventStatus&) {
+        seen.emplace_back(reason, dataSet->RecordCount());
+    };
+    operators.Open();
+    operators.Append();
+    operators.Cancel();
+    operators.Append();
+    operators.FieldByName("Name")->SetAsString("admin");
+    operators.Post();
+    operators.Edit();
+    operators.FieldByName("Password")->SetAsString("secret");
+    operators.Post();
+    operators.Delete();
+    EXPECT_EQ(seen, (std::vector<std::pair<TEventReason, int>>{
+                        {erUndoAddNew, 0}, {erAddNew, 1}, {erUpdate, 1}, {erDelete, 0}}));
+}
+
+TEST_F(ADOTest, TransactionsNestAndRollBack)
+{
+    EXPECT_FALSE(Connection->GetInTransaction());
+    EXPECT_EQ(Connection->BeginTrans(), 1);
+    Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('kept')");
+    EXPECT_EQ(Connection->BeginTrans(), 2);
+    Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('undone')");
+    Connection->RollbackTrans();
+    EXPECT_TRUE(Connection->GetInTransaction());
+    Connection->CommitTrans();
+    EXPECT_FALSE(Connection->GetInTransaction());
+    EXPECT_EQ(Scalar("SELECT group_concat(Name) FROM KilnTable").AsString(), "kept");
+    EXPECT_THROW(Connection->CommitTrans(), EDatabaseError);
+
+    Connection->BeginTrans();
+    Connection->Execute("DELETE FROM KilnTable");
+    Connection->RollbackTrans();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM KilnTable").AsInteger(), 1);
+}
+
+TEST_F(ADOTest, AFailingProcedureLeavesNothingBehind)
+{
+    RegisterStoredProc("HalfDone", {{"name", ftWideString}}, [](TADOConnection& connection, const TParameters& p) {
+        TParameters values = p;
+        connection.Execute("INSERT INTO KilnTable (Name) VALUES (:name)", values);
+        throw EDatabaseError("second step failed");
+    });
+    TADOStoredProc procedure(nullptr);
+    procedure.SetConnection(Connection.get());
+    procedure.SetProcedureName("HalfDone");
+    EXPECT_EQ(procedure.GetParameters()->Count(), 1);
+    procedure.GetParameters()->ParamByName("name")->SetAsString("ghost");
+    // Inside an open transaction the procedure is a savepoint: only its own work is undone.
+    Connection->BeginTrans();
+    Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('outer')");
+    EXPECT_THROW(procedure.ExecProc(), EDatabaseError);
+    EXPECT_EQ(Connection->GetInTransaction(), true);
+    Connection->CommitTrans();
+    EXPECT_EQ(Scalar("SELECT group_concat(Name) FROM KilnTable").AsString(), "outer");
+    EXPECT_THROW(procedure.ExecProc(), EDatabaseError);
+    EXPECT_FALSE(Connection->GetInTransaction());
+    EXPECT_EQ(Scalar("SELECT count(*) FROM KilnTable").AsInteger(), 1);
+}
+
+TEST_F(ADOTest, ConnectionStringsAndModes)
+{
+    TScratchFolder folder;
+    const AnsiString odd = folder.File("a;b 'c'");
+    std::filesystem::create_directory(odd.c_str());
+    CreateVapordeckDatabase(VapordeckDatabasePath(odd));
+
+    TADOConnection connection(nullptr);
+    connection.SetConnectionString(VapordeckConnectionString(odd) + ";Mode=Read;Persist Security Info=False");
+    EXPECT_EQ(connection.ConnectionStringValue("Data Source"), VapordeckDatabasePath(odd));
+    connection.Open();
+    EXPECT_THROW(connection.SetConnectionString(AnsiString("Data Source=x")), EDatabaseError);
+    TADOTable kilns(nullptr);
+    kilns.SetConnection(&connection);
+    kilns.SetTableName("KilnTable");
+    kilns.Open();
+    EXPECT_FALSE(kilns.GetCanModify());
+    EXPECT_THROW(kilns.Append(), EDatabaseError);
+
+    // Closing the connection closes its datasets; opening a dataset opens the connection.
+    connection.Close();
+    EXPECT_FALSE(kilns.GetActive());
+    kilns.Open();
+    EXPECT_TRUE(connection.GetConnected());
+
+    TADOConnection unknown(nullptr);
+    unknown.SetConnectionString(AnsiString("Provider=NoSuchEngine;Data Source=") + VapordeckDatabasePath(odd));
+    EXPECT_THROW(unknown.Open(), EDatabaseError);
+}
+
+} // namespace
