@@ -1,1 +1,217 @@
 // The language texts of the application and the table of language files.
+// Language files are wide INI files; a text the active file lacks shows its key, so a missing
+// translation is visible on screen rather than silently replaced.
+
+#include "app/Ulanguage.h"
+
+#include "controls/unicode/Uktinifiles.h"
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+#include "framework/system/SyncObjs.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#define VD_LANGUAGE_TEXT(name, key, text) WideString name;
+#include "app/UlanguageTexts.inc"
+#undef VD_LANGUAGE_TEXT
+
+const TLanguageText LanguageTexts[] = {
+#define VD_LANGUAGE_TEXT(name, key, text) {&name, u## #name, key, text},
+#include "app/UlanguageTexts.inc"
+#undef VD_LANGUAGE_TEXT
+};
+const int LanguageTextCount = static_cast<int>(sizeof(LanguageTexts) / sizeof(LanguageTexts[0]));
+
+TLangTable Jezici;
+
+namespace {
+
+const AnsiString LanguageFolder = "Language";
+const WideString DescriptionSection = u"Description";
+const WideString StringsSection = u"Strings";
+constexpr int DefaultCodePage = 238;
+const WideString DefaultHelpFile = u"default.htm";
+
+// Guards the text variables against the one reader on another thread: the user-interface thread
+// writes them under the write lock and reads them freely, other threads copy under the read lock.
+TMultiReadExclusiveWriteSynchronizer& TextLock()
+{
+    static TMultiReadExclusiveWriteSynchronizer lock;
+    return lock;
+}
+
+void SetBuiltInItem(TLangItem& item)
+{
+    item.FileName = "default";
+    item.FileHelp = "default.htm";
+    item.NameLang = "default";
+    item.NameUniq = "Srpski";
+    item.CodePage = DefaultCodePage;
+}
+
+// File names on this system are UTF-8 whatever the process code page.
+WideString LanguageFilePath(const AnsiString& fileName)
+{
+    return Utf8ToWide(LanguageFolder + PathDelim + fileName);
+}
+
+// File-system order differs between systems and copies of a folder; the table must not, since the
+// language menu and the ten-file limit depend on it. Case-blind first, so "english.txt" and
+// "Serbian.txt" sort as a reader expects; byte order breaks ties.
+bool FileNameBefore(const AnsiString& a, const AnsiString& b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                   [&](char x, char y) { return lower(x) < lower(y); });
+    const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                      [&](char x, char y) { return lower(x) < lower(y); });
+    if (less != greater)
+        return less;
+    return a < b;
+}
+
+std::vector<AnsiString> LanguageFileNames()
+{
+    std::vector<AnsiString> names;
+    TSearchRec entry;
+    if (FindFirst(LanguageFolder + PathDelim + "*.txt", faAnyFile, entry) == 0) {
+        do
+            names.push_back(entry.Name);
+        while (FindNext(entry) == 0);
+    }
+    FindClose(entry);
+    std::sort(names.begin(), names.end(), FileNameBefore);
+    return names;
+}
+
+// Reads the section [Description] of a language file into item; false when the file is no language
+// (the section is missing or empty, or the file cannot be read).
+bool ReadDescription(const AnsiString& fileName, TLangItem& item)
+{
+    try {
+        TUktIniFile ini(LanguageFilePath(fileName));
+        if (!ini.SectionExists(DescriptionSection))
+            return false;
+        item.FileName = fileName;
+        item.NameLang = WideToAnsi(ini.ReadString(DescriptionSection, u"NameLang", WideString()));
+        item.NameUniq = WideToAnsi(ini.ReadString(DescriptionSection, u"NameUniq", WideString()));
+        item.FileHelp = WideToAnsi(ini.ReadString(DescriptionSection, u"FileHelp", DefaultHelpFile));
+        item.CodePage = ini.ReadInteger(DescriptionSection, u"CodePage", DefaultCodePage);
+        return true;
+    } catch (const Exception&) {
+        // An unreadable file counts as one without sections, as the profile calls treat it.
+        return false;
+    }
+}
+
+// The INI reader trims key names, so a key that ends in a blank is found under its trimmed name;
+// this is how a file gives the one such key, "StrInDigitalFilter ", its text.
+WideString LookupName(const WideString& key)
+{
+    size_t end = key.size();
+    while (end > 0 && key[end - 1] <= u' ')
+        --end;
+    size_t begin = 0;
+    while (begin < end && key[begin] <= u' ')
+        ++begin;
+    return key.substr(begin, end - begin);
+}
+
+// The texts of a language file, in table order; false when the file has no section [Strings] (or
+// cannot be read), in which case no text may change.
+bool ReadFileTexts(const AnsiString& fileName, std::vector<WideString>& texts)
+{
+    try {
+        TUktIniFile ini(LanguageFilePath(fileName));
+        TUktStringList keys;
+        ini.ReadSection(StringsSection, &keys);
+        if (keys.GetCount() == 0)
+            return false;
+        // Key names compare without regard to case, as the reader's own lookups do.
+        std::unordered_set<WideString> present;
+        for (int i = 0; i < keys.GetCount(); ++i)
+            present.insert(WideUpperCase(keys.Get(i)));
+        texts.clear();
+        texts.reserve(static_cast<size_t>(LanguageTextCount));
+        for (const TLanguageText& text : LanguageTexts) {
+            const WideString key = text.Key;
+            const WideString name = LookupName(key);
+            if (present.count(WideUpperCase(name)) != 0)
+                texts.push_back(ini.ReadString(StringsSection, name, WideString()));
+            else
+                texts.push_back(key);
+        }
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void AssignTexts(const std::vector<WideString>& texts)
+{
+    TMultiReadExclusiveWriteSynchronizer& lock = TextLock();
+    lock.BeginWrite();
+    for (int i = 0; i < LanguageTextCount; ++i)
+        *LanguageTexts[i].Variable = texts[static_cast<size_t>(i)];
+    lock.EndWrite();
+}
+
+} // namespace
+
+bool ReadAvailableLanguages(TObject* /*caller*/)
+{
+    Jezici.Count = 0;
+    SetBuiltInItem(Jezici.Items[0]);
+    for (const AnsiString& fileName : LanguageFileNames()) {
+        // Further files are left out rather than overrun the table.
+        if (Jezici.Count == MaxLanguageFiles)
+            break;
+        TLangItem item;
+        if (ReadDescription(fileName, item)) {
+            ++Jezici.Count;
+            Jezici.Items[Jezici.Count] = item;
+        }
+    }
+    if (Jezici.Count > 0)
+        return true;
+    Jezici.Active = 0;
+    return false;
+}
+
+bool CheckRequestLanguage(const AnsiString& name)
+{
+    for (int i = 1; i <= MaxLanguageFiles; ++i)
+        if (Jezici.Items[i].NameLang == name) {
+            Jezici.Active = static_cast<Byte>(i);
+            return true;
+        }
+    Jezici.Active = 0;
+    return false;
+}
+
+void SetActiveLanguage(TIndexLang index)
+{
+    std::vector<WideString> texts;
+    if (index == 0 || index > Jezici.Count || index > MaxLanguageFiles) {
+        Jezici.Active = 0;
+        texts.reserve(static_cast<size_t>(LanguageTextCount));
+        for (const TLanguageText& text : LanguageTexts)
+            texts.push_back(text.Default);
+        AssignTexts(texts);
+        return;
+    }
+    Jezici.Active = index;
+    if (ReadFileTexts(Jezici.Items[index].FileName, texts))
+        AssignTexts(texts);
+}
+
+WideString SharedLanguageText(const WideString& text)
+{
+    TMultiReadExclusiveWriteSynchronizer& lock = TextLock();
+    lock.BeginRead();
+    WideString copy = text;
+    lock.EndRead();
+    return copy;
+}

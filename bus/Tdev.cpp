@@ -385,3 +385,31 @@ WideString TBelvoDevice::ParameterItemCaption(int row) const
         return caption + WideFromBytes(FRawValues[static_cast<std::size_t>(row)]);
     return caption + WideFromBytes(def->Options[option]);
 }
+
+void TBelvoDevice::BeginDrag(int y)
+{
+    FDragY = y;
+    FDragging = true;
+}
+
+int TBelvoDevice::DragTo(int y, int cursorScreenY, int desktopHeight, int& newCursorY)
+{
+    newCursorY = -1;
+    if (!FDragging)
+        return 0;
+    int delta = FDragY - y;
+    FDragY = y;
+    if (cursorScreenY == 0) {
+        newCursorY = desktopHeight - 2;
+        FDragY += desktopHeight - 2;
+    } else if (cursorScreenY >= desktopHeight - 1) {
+        newCursorY = 1;
+        FDragY -= desktopHeight - 2;
+    }
+    return delta;
+}
+
+void TBelvoDevice::EndDrag()
+{
+    FDragging = false;
+}

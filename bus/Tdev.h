@@ -209,6 +209,13 @@ public:
     // the row's limits on each side: keeps the position inside the limits, sets FEditValue to it in
     // the row's units and FEditText to what the edit shows. Returns the position kept.
     SmallInt DialEditValue(SmallInt newPosition, SmallInt upDownMin, SmallInt upDownMax);
+    // Dragging the value with the mouse over the up-down: a press starts the drag at y (client
+    // coordinates); each move returns the counts to add to the up-down's position (one per pixel
+    // upwards). When the cursor reached the top or bottom edge of the desktop, newCursorY is where to
+    // put it (the other edge), so the drag goes on without end and without a jump; otherwise -1.
+    void BeginDrag(int y);
+    int DragTo(int y, int cursorScreenY, int desktopHeight, int& newCursorY);
+    void EndDrag();
     // Start (">010p", p the 0-based program) or stop (">000p", p the program running) of a chamber's
     // program, written to mnemonic ("3KS"). p goes out as one upper-case hex digit. A refusal is
     // reported with the caption of `row`, an acceptance is not.
@@ -245,6 +252,8 @@ public:
     int FEditDecimals = 0;
     float FEditValue = 0;
     AnsiString FEditText = "0";
+    bool FDragging = false;
+    int FDragY = 0;
 
     // What the frame's labels and lamp show: the error label (caption, visible), the address label,
     // the traffic lamp.
@@ -272,7 +281,6 @@ private:
     void QueueStatusWordWrite();
     void NoteTimeOut();
     void NoteAnswer();
-    void DropPendingReads();
     WideString CaptionOf(int row) const;
 
     bool FInTick = false;

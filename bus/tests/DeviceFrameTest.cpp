@@ -373,3 +373,21 @@ TEST_F(DeviceFrameTest, DestroyedFrameLeavesNoReadsButItsWritesGoOutOnce)
     EXPECT_EQ(controller.Writes().back(), "CO=13");
     EXPECT_EQ(filedForFrame(), 0u);
 }
+
+TEST_F(DeviceFrameTest, DraggingRaisesTheValueAndWrapsAtTheScreenEdges)
+{
+    TKV14 frame(0, 5, 4);
+    int cursor = -1;
+    EXPECT_EQ(frame.DragTo(10, 500, 1000, cursor), 0) << "no drag without a press";
+    frame.BeginDrag(100);
+    EXPECT_EQ(frame.DragTo(70, 470, 1000, cursor), 30);
+    EXPECT_EQ(cursor, -1);
+    // Reaching the top of the desktop: the cursor goes to the bottom, the drag goes on from there.
+    EXPECT_EQ(frame.DragTo(-400, 0, 1000, cursor), 470);
+    EXPECT_EQ(cursor, 998);
+    EXPECT_EQ(frame.DragTo(597, 997, 1000, cursor), 1) << "one pixel further up after the wrap";
+    EXPECT_EQ(frame.DragTo(600, 999, 1000, cursor), -3);
+    EXPECT_EQ(cursor, 1);
+    frame.EndDrag();
+    EXPECT_EQ(frame.DragTo(0, 500, 1000, cursor), 0);
+}

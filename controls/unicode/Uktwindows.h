@@ -7,6 +7,7 @@
 
 #include "framework/core/Types.h"
 #include "controls/unicode/Uktsystem.h"
+#include "framework/system/Win32Base.h"
 
 #include <vector>
 
@@ -16,7 +17,6 @@ using HDC = std::uintptr_t;
 using HICON = std::uintptr_t;
 
 constexpr int MAX_PATH = 260;
-constexpr HANDLE INVALID_HANDLE_VALUE = static_cast<HANDLE>(-1);
 
 // Last error of the calling thread: errno values.
 DWORD Ukt_GetLastError();
@@ -28,13 +28,10 @@ constexpr DWORD ERROR_NO_MORE_FILES = 61;
 
 // ---- Files and folders ----------------------------------------------------------------------------
 
-constexpr DWORD GENERIC_READ = 0x80000000u;
-constexpr DWORD GENERIC_WRITE = 0x40000000u;
 constexpr DWORD FILE_SHARE_READ = 1;
 constexpr DWORD FILE_SHARE_WRITE = 2;
 constexpr DWORD CREATE_NEW = 1;
 constexpr DWORD CREATE_ALWAYS = 2;
-constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 

@@ -317,7 +317,7 @@ void TADOConnection::SetConnectionString(const AnsiString& connectionString)
 
 void TADOConnection::SetConnectionString(const WideString& connectionString)
 {
-    SetConnectionString(WideToUtf8(connectionString));
+    SetConnectionString(WideToAnsi(connectionString));
 }
 
 AnsiString TADOConnection::ConnectionStringValue(const AnsiString& key) const
@@ -525,6 +525,11 @@ void TCustomADODataSet::SetPrepared(bool prepared)
 void TCustomADODataSet::PrepareCommand()
 {
     FStatement = FConnection->GetDbConnection().Prepare(GetCommandText());
+}
+
+void TCustomADODataSet::ReleaseStatement()
+{
+    FStatement.reset();
 }
 
 void TCustomADODataSet::CommandChanged()
@@ -897,13 +902,13 @@ int TADOQuery::ExecSQL()
     } catch (...) {
         statement.Reset();
         if (!GetPrepared())
-            CommandChanged();
+            ReleaseStatement();
         throw;
     }
     FRowsAffected = statement.RowsAffected();
     statement.Reset();
     if (!GetPrepared())
-        CommandChanged();
+        ReleaseStatement();
     return FRowsAffected;
 }
 

@@ -187,6 +187,8 @@ protected:
     // Prepares the command once; the default compiles the command text.
     virtual void PrepareCommand();
     void CommandChanged();
+    // Drops the compiled command of an unprepared dataset once it has run.
+    void ReleaseStatement();
     void CheckConnection();
     TDbStatement& PreparedStatement();
 

@@ -37,14 +37,15 @@ std::vector<AnsiString> SplitFieldNames(const AnsiString& names)
     return result;
 }
 
-// Cuts UTF-8 text to at most maxBytes bytes without splitting a character.
-AnsiString CutUtf8(const AnsiString& text, size_t maxBytes)
+// Cuts 8-bit text to at most maxBytes bytes; in UTF-8 never inside a character.
+AnsiString CutAnsi(const AnsiString& text, size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return text;
     size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
+    if (GetACP() == 65001)
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
     return text.substr(0, end);
 }
 
@@ -249,12 +250,12 @@ void TField::SetAsString(const AnsiString& value)
 
 WideString TField::GetAsWideString() const
 {
-    return Utf8ToWide(GetAsString());
+    return AnsiToWide(GetAsString());
 }
 
 void TField::SetAsWideString(const WideString& value)
 {
-    SetAsString(WideToUtf8(value));
+    SetAsString(WideToAnsi(value));
 }
 
 int TField::GetAsInteger() const
@@ -393,7 +394,7 @@ TDbValue TStringField::ConvertForStorage(const TDbValue& value) const
     if (value.IsNull())
         return value;
     const AnsiString text = value.AsString();
-    return TDbValue(GetSize() > 0 ? CutUtf8(text, static_cast<size_t>(GetSize())) : text);
+    return TDbValue(GetSize() > 0 ? CutAnsi(text, static_cast<size_t>(GetSize())) : text);
 }
 
 int TStringField::DefaultDisplayWidth() const
@@ -410,16 +411,16 @@ TDbValue TWideStringField::ConvertForStorage(const TDbValue& value) const
     if (value.IsNull())
         return value;
     AnsiString text = value.AsString();
-    // A UTF-8 text never has fewer bytes than UTF-16 code units, so short texts need no count.
+    // An 8-bit text never has fewer bytes than UTF-16 code units, so short texts need no count.
     if (GetSize() > 0 && text.size() > static_cast<size_t>(GetSize())) {
-        WideString wide = Utf8ToWide(text);
+        WideString wide = AnsiToWide(text);
         if (wide.size() > static_cast<size_t>(GetSize())) {
             size_t cut = static_cast<size_t>(GetSize());
             // Never leave half of a surrogate pair.
             if (wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF)
                 --cut;
             wide.resize(cut);
-            text = WideToUtf8(wide);
+            text = WideToAnsi(wide);
         }
     }
     return TDbValue(text);
@@ -1377,9 +1378,9 @@ bool TDataSet::KeysMatch(const std::vector<TField*>& fields, const TDbValues& va
                 AnsiString text = stored.AsString();
                 const AnsiString wanted = key.AsString();
                 if (options.Contains(loPartialKey))
-                    text = CutUtf8(text, wanted.size());
+                    text = CutAnsi(text, wanted.size());
                 const bool same = options.Contains(loCaseInsensitive)
-                                      ? WideCompareText(Utf8ToWide(text), Utf8ToWide(wanted)) == 0
+                                      ? WideCompareText(AnsiToWide(text), AnsiToWide(wanted)) == 0
                                       : text == wanted;
                 if (!same)
                     return false;

@@ -190,7 +190,7 @@ protected:
     int DefaultDisplayWidth() const override;
 };
 
-// Text of Size UTF-16 code units; the value is kept as UTF-8 like every AnsiString of the system.
+// Text of Size UTF-16 code units; the value is kept as 8-bit text like every AnsiString.
 class TWideStringField : public TStringField {
 public:
     explicit TWideStringField(TComponent* owner);

@@ -885,7 +885,8 @@ void DrawArcShape(TCanvasImpl& impl, TArcKind kind, int x1, int y1, int x2, int 
     }
     TRegionData fill;
     const double midAngle = a0 + sweep / 2;
-    const double mx = cx + std::cos(midAngle), my = cy - std::sin(midAngle);
+    const TPoint mid = onEllipse(midAngle);
+    const double mx = mid.X, my = mid.Y;
     auto side = [&](double x, double y) {
         return (p1.X - p0.X) * (y - p0.Y) - (p1.Y - p0.Y) * (x - p0.X);
     };

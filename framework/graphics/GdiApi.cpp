@@ -8,6 +8,8 @@
 #include "framework/core/TextCodec.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -478,8 +480,8 @@ int GetDeviceCaps(HDC dc, int index)
 {
     TCanvasImpl* c = FindCanvasImpl(dc);
     switch (index) {
-    case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSX: return c && c->Device && !c->Surface.Valid() ? c->Device->device()->logicalDpiX() : 96;
+    case LOGPIXELSY: return c && c->Device && !c->Surface.Valid() ? c->Device->device()->logicalDpiY() : 96;
     case BITSPIXEL: return 32;
     case HORZRES: return c ? c->TargetWidth() : 0;
     case VERTRES: return c ? c->TargetHeight() : 0;

@@ -156,7 +156,8 @@ public:
 
     TFontName GetName() const { return FName; }
     void SetName(const TFontName& value);
-    // Size in points; Height in pixels at 96 dpi, negative for the character height (Height = -Size * 96 / 72).
+    // Size in points; Height in pixels, negative for the character height (Height = -Size * 96 / 72 at the
+    // screen's 96 pixels per inch).
     int GetSize() const;
     void SetSize(int value);
     int GetHeight() const { return FHeight; }
@@ -172,7 +173,9 @@ public:
     // Escapement in tenths of a degree, counter-clockwise.
     int GetOrientation() const { return FOrientation; }
     void SetOrientation(int value);
-    int GetPixelsPerInch() const { return 96; }
+    // The resolution Size is converted with: 96 on screen and bitmaps; a printer canvas sets its own.
+    int GetPixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int value);
     // A font handle describing this font; setting one takes its description over (name, height, style,
     // charset, escapement), the way a rotated copy of the font replaces the old one.
     HFONT GetHandle() const;
@@ -187,6 +190,7 @@ private:
     TFontCharset FCharset = DEFAULT_CHARSET;
     TFontPitch FPitch = fpDefault;
     int FOrientation = 0;
+    int FPixelsPerInch = 96;
     mutable HFONT FHandle = 0;
     void ReleaseHandle();
 };

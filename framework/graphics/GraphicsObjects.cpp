@@ -282,6 +282,8 @@ void TFont::Assign(TPersistent* source)
         FCharset = font->FCharset;
         FPitch = font->FPitch;
         FOrientation = font->FOrientation;
+        if (FPixelsPerInch != font->FPixelsPerInch)
+            FHeight = -static_cast<int>(std::lround(font->GetSize() * static_cast<double>(FPixelsPerInch) / 72.0));
         ReleaseHandle();
         Changed();
         return;
@@ -301,14 +303,21 @@ void TFont::SetName(const TFontName& value)
 int TFont::GetSize() const
 {
     // Size = -Height * 72 / 96, rounded as the classic font does (MulDiv).
-    const double size = -FHeight * 72.0 / 96.0;
+    const double size = -FHeight * 72.0 / FPixelsPerInch;
     return static_cast<int>(size < 0 ? std::ceil(size - 0.5) : std::floor(size + 0.5));
 }
 
 void TFont::SetSize(int value)
 {
-    const double height = -value * 96.0 / 72.0;
+    const double height = -value * static_cast<double>(FPixelsPerInch) / 72.0;
     SetHeight(static_cast<int>(height < 0 ? std::ceil(height - 0.5) : std::floor(height + 0.5)));
+}
+
+void TFont::SetPixelsPerInch(int value)
+{
+    // Only later Size conversions change; the height stays as it is.
+    if (value > 0)
+        FPixelsPerInch = value;
 }
 
 void TFont::SetHeight(int value)

@@ -246,7 +246,16 @@ int RunEventLoop()
         }
         ++d.LoopDepth;
     }
-    RunPostedWork();
+    // Work already posted runs from inside the loop (its wake event is queued), so a quit it asks for
+    // reaches a running loop.
+    {
+        std::lock_guard lock(d.Mutex);
+        BindLocked(d);
+        if (!d.Queue.empty() && d.Receiver != nullptr && !d.WakePosted) {
+            d.WakePosted = true;
+            QCoreApplication::postEvent(d.Receiver, new QEvent(WakeEventType));
+        }
+    }
     const int code = QCoreApplication::exec();
     std::lock_guard lock(d.Mutex);
     --d.LoopDepth;

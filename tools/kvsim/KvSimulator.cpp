@@ -255,8 +255,9 @@ struct TKvSimulator::TImpl {
                 if (enq != AnsiString::npos)
                     end = enq;
             }
+            // Another EOT before the end starts a new frame; the block check itself may be 04.
             size_t nextEot = buffer.find(EOT, 1);
-            if (nextEot != AnsiString::npos && (end == AnsiString::npos || nextEot <= end)) {
+            if (nextEot != AnsiString::npos && (end == AnsiString::npos || nextEot < end)) {
                 noise += buffer.substr(0, nextEot);
                 buffer.erase(0, nextEot);
                 continue;

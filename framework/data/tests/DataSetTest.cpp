@@ -477,6 +477,7 @@ TEST_F(DataSetTest, DataLinksFollowTheDataSet)
 
     Kilns->Open();
     EXPECT_EQ(std::exchange(link.Calls, {}), (Events{"Active"}));
+    EXPECT_EQ(std::exchange(sourceCalls, {}), (Events{"DataChange"})) << "the source tells of the opened data";
     Kilns->Next();
     EXPECT_EQ(std::exchange(link.Calls, {}), (Events{"Scrolled1"})) << "a one-record window moves with the cursor";
 

@@ -317,7 +317,7 @@ TEST(CanvasShapes, PieChordAndArcFollowTheSweepCounterClockwise)
     struct TCase {
         const char* Name;
         void (TCanvas::*Draw)(int, int, int, int, int, int, int, int);
-        TColor AtQuarter;      // (15, 5), inside the quarter, away from the chord
+        TColor AtQuarter;      // (16, 4), inside the quarter, between the chord and the arc
         TColor NearCentre;     // (11, 8): inside the pie, behind the chord
         TColor OtherQuarter;   // (5, 15)
     } cases[] = {
@@ -331,7 +331,30 @@ TEST(CanvasShapes, PieChordAndArcFollowTheSweepCounterClockwise)
         TCanvas* canvas = bitmap->GetCanvas();
         canvas->GetBrush()->SetColor(clYellow);
         (canvas->*c.Draw)(0, 0, 20, 20, 20, 10, 10, 0);
-        ExpectPixels(canvas, {{15, 5, c.AtQuarter}, {11, 8, c.NearCentre}, {5, 15, c.OtherQuarter}, {17, 3, clBlack},
+        ExpectPixels(canvas, {{16, 4, c.AtQuarter}, {11, 8, c.NearCentre}, {5, 15, c.OtherQuarter}, {17, 3, clBlack},
                               {2, 17, clWhite}});
     }
+}
+
+TEST(CanvasLines, WidePenAndDottedPen)
+{
+    auto bitmap = MakeBitmap(16, 12, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetPen()->SetWidth(3);
+    canvas->MoveTo(2, 5);
+    canvas->LineTo(10, 5);
+    ExpectPixels(canvas, {{5, 4, clBlack}, {5, 5, clBlack}, {5, 6, clBlack}, {5, 3, clWhite}, {5, 7, clWhite},
+                          {10, 5, clBlack}, {12, 5, clWhite}});
+
+    // Dots of three pixels; the gaps take the background colour unless the brush is clear.
+    canvas->GetPen()->SetWidth(1);
+    canvas->GetPen()->SetStyle(psDot);
+    canvas->GetBrush()->SetColor(clYellow);
+    canvas->MoveTo(0, 0);
+    canvas->LineTo(12, 0);
+    canvas->GetBrush()->SetStyle(bsClear);
+    canvas->MoveTo(0, 10);
+    canvas->LineTo(12, 10);
+    ExpectPixels(canvas, {{0, 0, clBlack}, {2, 0, clBlack}, {3, 0, clYellow}, {5, 0, clYellow}, {6, 0, clBlack},
+                          {12, 0, clWhite}, {0, 10, clBlack}, {3, 10, clWhite}, {6, 10, clBlack}});
 }

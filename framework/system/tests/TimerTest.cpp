@@ -137,7 +137,7 @@ TEST_F(TimerComponent, ChangingTheIntervalRestartsThePeriod)
     Clock.Advance(600);
     EXPECT_EQ(Firings, (std::vector<Int64>{1150, 1400}));
     Timer->SetInterval(250);  // unchanged: the period goes on
-    Clock.Advance(100);
+    Clock.Advance(150);
     EXPECT_EQ(Firings, (std::vector<Int64>{1150, 1400, 1650}));
 }
 

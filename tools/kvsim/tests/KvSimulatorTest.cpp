@@ -266,6 +266,9 @@ TEST(KvTransport, SerialLineAnswersThroughThePseudoTerminal)
     EXPECT_EQ(exchange(Read(1, "1PV")), Bytes({0x02, 0x31, 0x50, 0x56, 0x32, 0x33, 0x2E, 0x34, 0x03, 0x2F}));
     // Line noise before a frame is skipped; the frame behind it is still answered.
     EXPECT_EQ(exchange(AnsiString("\x7f\x00", 2) + Write(1, "1OF", "6")), Ack);
+    // A block check of 04 looks like the start of the next request.
+    ASSERT_EQ(Write(1, "CO", "29").back(), '\x04');
+    EXPECT_EQ(exchange(Write(1, "CO", "29")), Ack);
     EXPECT_EQ(exchange(Read(9, "II")), "");
     CloseHandle(port);
     sim.Stop();

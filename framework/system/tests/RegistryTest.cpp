@@ -1,0 +1,346 @@
+// The settings store behind TRegistry: keys and typed values, the file they live in, and what happens
+// when the file is damaged, changed by another process or cannot be written.
+#include "framework/system/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const AnsiString AppKey = "\\Software\\TARVO Ferovantix\\Vapordeck\\";
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        FPrevious = previous != nullptr ? previous : "";
+        char pattern[] = "/tmp/vd-registry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        FHome = pattern;
+        setenv("XDG_CONFIG_HOME", FHome.c_str(), 1);
+        SetRegistryDiagnosticHandler([this](const AnsiString& message) { Diagnostics.push_back(message); });
+    }
+
+    void TearDown() override
+    {
+        SetRegistryDiagnosticHandler(nullptr);
+        SetSerialPortEnumerator(nullptr);
+        setenv("XDG_CONFIG_HOME", FPrevious.c_str(), 1);
+        fs::remove_all(FHome);
+    }
+
+    AnsiString FileText() const
+    {
+        std::ifstream file(RegistryFileName(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Replaces the file the way another process would: a new file renamed over the old one.
+    void WriteFileAsAnotherProcess(const AnsiString& text) const
+    {
+        fs::create_directories(fs::path(RegistryFileName()).parent_path());
+        const AnsiString temp = RegistryFileName() + ".other";
+        std::ofstream(temp, std::ios::binary) << text;
+        fs::rename(temp, RegistryFileName());
+    }
+
+    std::vector<AnsiString> Diagnostics;
+
+private:
+    std::string FPrevious;
+    std::string FHome;
+};
+
+TEST_F(RegistryTest, ReadOrCreateWritesTheDefaultOnceAndReadsItBack)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(AppKey, true));
+        if (!reg.ValueExists("Height"))
+            reg.WriteInteger("Height", 720);
+        if (!reg.ValueExists("Baza"))
+            reg.WriteString("Baza", "/home/op/Documents/TARVO Ferovantix/Vapordeck/Baza");
+        EXPECT_EQ(reg.ReadInteger("Height"), 720);
+        EXPECT_EQ(reg.ReadString("Baza"), "/home/op/Documents/TARVO Ferovantix/Vapordeck/Baza");
+        EXPECT_EQ(reg.GetCurrentPath(), "Software\\TARVO Ferovantix\\Vapordeck");
+        reg.CloseKey();
+    }
+    EXPECT_EQ(FileText(), "Windows Registry Editor Version 5.00\n\n"
+                          "[HKEY_CURRENT_USER\\Software]\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\TARVO Ferovantix]\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\TARVO Ferovantix\\Vapordeck]\n"
+                          "\"Height\"=dword:000002d0\n"
+                          "\"Baza\"=\"/home/op/Documents/TARVO Ferovantix/Vapordeck/Baza\"\n\n");
+}
+
+TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey + "Komora Č1", true));
+    reg.WriteInteger("WindowLeft", 10);
+    reg.WriteInteger("WINDOWLEFT", 20);
+    reg.CloseKey();
+
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\tarvo ferovantix\\VAPORDECK\\komora č1", false));
+    EXPECT_EQ(reg.GetCurrentPath(), "Software\\TARVO Ferovantix\\Vapordeck\\Komora Č1");
+    EXPECT_EQ(reg.ReadInteger("windowleft"), 20);
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<AnsiString>{"WindowLeft"}));
+    EXPECT_TRUE(reg.KeyExists("\\software\\TARVO FEROVANTIX"));
+}
+
+TEST_F(RegistryTest, RelativeAndAbsoluteKeysSubKeysAndRecursiveDelete)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    ASSERT_TRUE(reg.OpenKey("Connection\\", true));  // relative to the open key
+    EXPECT_EQ(reg.GetCurrentPath(), "Software\\TARVO Ferovantix\\Vapordeck\\Connection");
+    reg.WriteString("CommPort", "COM1");
+    EXPECT_TRUE(reg.CreateKey("Deeper\\Still"));  // relative; the open key stays
+    EXPECT_EQ(reg.GetCurrentPath(), "Software\\TARVO Ferovantix\\Vapordeck\\Connection");
+    EXPECT_TRUE(reg.HasSubKeys());
+
+    ASSERT_TRUE(reg.OpenKey(AppKey, false));
+    EXPECT_EQ(reg.GetKeyNames(), (std::vector<AnsiString>{"Connection"}));
+    EXPECT_FALSE(reg.OpenKey("Missing", false));
+    EXPECT_EQ(reg.GetCurrentPath(), "Software\\TARVO Ferovantix\\Vapordeck");  // a failed open changes nothing
+
+    EXPECT_TRUE(reg.DeleteKey("Connection"));
+    EXPECT_FALSE(reg.KeyExists(AppKey + "Connection\\Deeper\\Still"));
+    EXPECT_FALSE(reg.KeyExists(AppKey + "Connection"));
+    EXPECT_FALSE(reg.DeleteKey("Connection"));
+    EXPECT_TRUE(reg.KeyExists(AppKey));
+}
+
+TEST_F(RegistryTest, ValuesOfEveryTypeRoundTripThroughTheFile)
+{
+    const unsigned char binary[] = {0x00, 0xFF, 0x10, 0x0A};
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(AppKey, true));
+        reg.WriteString("Path", "C:\\Data \"quoted\"");
+        reg.WriteString("Lines", "first\r\nsecond");
+        reg.WriteString("Empty", "");
+        reg.WriteString("", "default value");
+        reg.WriteInteger("Minus", -1);
+        reg.WriteBool("Flag", true);
+        reg.WriteFloat("Maksimum", 12.7);
+        reg.WriteDateTime("When", 46023.75);
+        reg.WriteBinaryData("Blob", binary, sizeof(binary));
+    }
+    const AnsiString text = FileText();
+    for (const char* line : {"\"Path\"=\"C:\\\\Data \\\"quoted\\\"\"\n", "\"Empty\"=\"\"\n", "@=\"default value\"\n",
+                             "\"Minus\"=dword:ffffffff\n", "\"Flag\"=dword:00000001\n", "\"Blob\"=hex:00,ff,10,0a\n",
+                             "\"Lines\"=hex(1):66,00,69,00,72,00,73,00,74,00,0d,00,0a,00,73,00,65,00,63,00,6f,00,6e,"
+                             "00,64,00,00,00\n"})
+        EXPECT_NE(text.find(line), AnsiString::npos) << line;
+
+    // Read back from the text alone.
+    WriteFileAsAnotherProcess(text + "\n");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(AppKey));
+    EXPECT_EQ(reg.ReadString("Path"), "C:\\Data \"quoted\"");
+    EXPECT_EQ(reg.ReadString("Lines"), "first\r\nsecond");
+    EXPECT_EQ(reg.ReadString("Empty"), "");
+    EXPECT_EQ(reg.ReadString(""), "default value");
+    EXPECT_EQ(reg.ReadInteger("Minus"), -1);
+    EXPECT_TRUE(reg.ReadBool("Flag"));
+    EXPECT_EQ(reg.ReadFloat("Maksimum"), 12.7);
+    EXPECT_EQ(reg.ReadDateTime("When"), 46023.75);
+    unsigned char read[8] = {};
+    EXPECT_EQ(reg.ReadBinaryData("Blob", read, sizeof(read)), 4);
+    EXPECT_EQ(std::memcmp(read, binary, sizeof(binary)), 0);
+
+    struct Info {
+        const char* name;
+        TRegDataType type;
+        int size;
+    } infos[] = {{"Path", rdString, 17}, {"Minus", rdInteger, 4}, {"Maksimum", rdBinary, 8}, {"Nothing", rdUnknown, -1}};
+    for (const Info& info : infos) {
+        SCOPED_TRACE(info.name);
+        EXPECT_EQ(reg.GetDataType(info.name), info.type);
+        EXPECT_EQ(reg.GetDataSize(info.name), info.size);
+    }
+}
+
+TEST_F(RegistryTest, WrongOrMissingValuesRaiseTheFrameworkMessages)
+{
+    TRegistry reg;
+    try {
+        reg.WriteString("Language", "default");  // no key open
+        FAIL() << "no exception";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), "Failed to set data for 'Language'");
+    }
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteString("Text", "abc");
+    reg.WriteInteger("Number", 5);
+    unsigned char small[2];
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        const char* message;
+    } cases[] = {
+        {"int missing", [&] { reg.ReadInteger("Nope"); }, "Failed to get data for 'Nope'"},
+        {"float missing", [&] { reg.ReadFloat("Nope"); }, "Failed to get data for 'Nope'"},
+        {"int of text", [&] { reg.ReadInteger("Text"); }, "Invalid data type for 'Text'"},
+        {"bool of text", [&] { reg.ReadBool("Text"); }, "Invalid data type for 'Text'"},
+        {"text of int", [&] { reg.ReadString("Number"); }, "Invalid data type for 'Number'"},
+        {"float of int", [&] { reg.ReadFloat("Number"); }, "Invalid data type for 'Number'"},
+        {"binary of int", [&] { reg.ReadBinaryData("Number", small, 2); }, "Invalid data type for 'Number'"},
+        {"bad key", [&] { reg.CreateKey("Bad\nName"); }, "Unable to create key Bad\nName"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.read();
+            ADD_FAILURE() << "no exception";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    EXPECT_EQ(reg.ReadString("Nope"), "");  // a missing text reads as empty
+    EXPECT_EQ(reg.ReadBinaryData("Nope", small, 2), 0);
+
+    ASSERT_TRUE(reg.OpenKeyReadOnly(AppKey));
+    EXPECT_THROW(reg.WriteInteger("Number", 6), ERegistryException);
+    EXPECT_FALSE(reg.DeleteValue("Number"));
+    EXPECT_EQ(reg.ReadInteger("Number"), 5);
+}
+
+TEST_F(RegistryTest, ADamagedLineIsReportedAndSkippedWithoutLosingTheOtherKeys)
+{
+    const AnsiString damaged = "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\A]\r\n"
+                               "\"Good1\"=dword:00000001\r\n"
+                               "\"Broken\"=dword:zz\r\n"
+                               "garbage without quotes\r\n"
+                               "\"Good2\"=\"two\"\r\n"
+                               "\r\n"
+                               "[HKEY_NOWHERE\\Lost]\r\n"
+                               "\"Orphan\"=\"x\"\r\n"
+                               "\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\B]\r\n"
+                               "\"Good3\"=hex:01,\\\r\n"
+                               "  02,03\r\n";
+    WriteFileAsAnotherProcess(damaged);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\A", false));
+    EXPECT_EQ(reg.ReadInteger("Good1"), 1);
+    EXPECT_EQ(reg.ReadString("Good2"), "two");
+    EXPECT_FALSE(reg.ValueExists("Broken"));
+    ASSERT_TRUE(reg.OpenKey("\\Software\\B", false));
+    unsigned char bytes[3] = {};
+    EXPECT_EQ(reg.ReadBinaryData("Good3", bytes, 3), 3);
+    EXPECT_EQ(bytes[2], 3);
+    ASSERT_EQ(Diagnostics.size(), 4u);
+    EXPECT_NE(Diagnostics[0].find("line 5 cannot be read"), AnsiString::npos) << Diagnostics[0];
+
+    // The first rewrite keeps the damaged file beside the new one.
+    reg.WriteInteger("New", 1);
+    std::ifstream kept(RegistryFileName() + ".bad", std::ios::binary);
+    std::stringstream keptText;
+    keptText << kept.rdbuf();
+    EXPECT_EQ(keptText.str(), damaged);
+    EXPECT_EQ(FileText().find("garbage"), AnsiString::npos);
+}
+
+TEST_F(RegistryTest, AChangeByAnotherProcessIsSeenAndConcurrentWritersLoseNothing)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteString("Language", "default");
+    AnsiString text = FileText();
+    text.replace(text.find("\"default\""), 9, "\"English\"");
+    WriteFileAsAnotherProcess(text);
+    EXPECT_EQ(reg.ReadString("Language"), "English");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TRegistry other;
+        bool ok = other.OpenKey(AppKey, true);
+        for (int i = 0; i < 40 && ok; ++i)
+            other.WriteInteger("Child" + IntToStr(i), i);
+        _exit(ok ? 0 : 1);
+    }
+    for (int i = 0; i < 40; ++i)
+        reg.WriteInteger("Parent" + IntToStr(i), i);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(reg.ReadInteger("Child" + IntToStr(i)), i);
+        EXPECT_EQ(reg.ReadInteger("Parent" + IntToStr(i)), i);
+    }
+    EXPECT_EQ(reg.ReadString("Language"), "English");
+}
+
+TEST_F(RegistryTest, AFailedWriteLeavesTheOldFileAndTheOldValues)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteInteger("Width", 525);
+    const AnsiString before = FileText();
+
+    // The disk refuses more bytes than a small file needs.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = before.size() + 64;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    std::vector<unsigned char> big(65536, 0xAB);
+    AnsiString message;
+    try {
+        reg.WriteBinaryData("Big", big.data(), static_cast<int>(big.size()));
+    } catch (const ERegistryException& e) {
+        message = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Failed to set data for 'Big'");
+    EXPECT_EQ(FileText(), before);
+    EXPECT_FALSE(reg.ValueExists("Big"));
+    EXPECT_EQ(reg.ReadInteger("Width"), 525);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(RegistryFileName()).parent_path()))
+        files += entry.path().filename().string().rfind("registry.reg.", 0) == 0 &&
+                 entry.path().extension() != ".lock";
+    EXPECT_EQ(files, 0);  // no temporary file left behind
+}
+
+TEST_F(RegistryTest, TheSerialPortKeyListsTheEnumeratedPortsAndIsReadOnly)
+{
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(reg.OpenKeyReadOnly("\\HARDWARE\\DEVICEMAP\\SERIALCOMM"));
+
+    SetSerialPortEnumerator([] { return std::vector<AnsiString>{"COM1", "/dev/ttyUSB0"}; });
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\HARDWARE\\DEVICEMAP\\SERIALCOMM"));
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<AnsiString>{"\\Device\\Serial0", "\\Device\\Serial1"}));
+    EXPECT_EQ(reg.ReadString("\\Device\\Serial1"), "/dev/ttyUSB0");
+
+    ASSERT_TRUE(reg.OpenKey("\\HARDWARE\\DEVICEMAP\\SERIALCOMM", false));
+    EXPECT_THROW(reg.WriteString("\\Device\\Serial2", "COM3"), ERegistryException);
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteInteger("Something", 1);
+    EXPECT_EQ(FileText().find("SERIALCOMM"), AnsiString::npos);
+}
+
+}  // namespace
