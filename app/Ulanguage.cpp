@@ -76,7 +76,10 @@ std::vector<AnsiString> LanguageFileNames()
 {
     std::vector<AnsiString> names;
     TSearchRec entry;
-    if (FindFirst(LanguageFolder + PathDelim + "*.txt", faAnyFile, entry) == 0) {
+    // Hidden and read-only files count. Folders and devices are left out: neither is a language,
+    // and opening a pipe that happened to match would stall the start-up.
+    const int attributes = faAnyFile & ~(faDirectory | faSysFile | faVolumeID);
+    if (FindFirst(LanguageFolder + PathDelim + "*.txt", attributes, entry) == 0) {
         do
             names.push_back(entry.Name);
         while (FindNext(entry) == 0);

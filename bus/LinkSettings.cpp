@@ -29,8 +29,8 @@ namespace {
 
 // Held by the worker for the whole of one exchange and by the user-interface thread for the whole of
 // a link change, so the two never overlap.
-std::mutex LinkMutex;
-std::unique_lock<std::mutex> ChangeLock(LinkMutex, std::defer_lock);
+std::timed_mutex LinkMutex;
+std::unique_lock<std::timed_mutex> ChangeLock(LinkMutex, std::defer_lock);
 // The connection type of the exchange the worker is in, or -1.
 std::atomic<int> LinkInUse{-1};
 
@@ -88,14 +88,20 @@ void EndLinkChange()
     BusWakeup.Signal();
 }
 
-TLinkUse::TLinkUse(int connectionType)
+TLinkUse::TLinkUse(int connectionType, const std::function<bool()>& giveUp)
 {
-    LinkMutex.lock();
+    while (!LinkMutex.try_lock_for(std::chrono::milliseconds(50))) {
+        if (giveUp())
+            return;
+    }
+    FAcquired = true;
     LinkInUse = connectionType;
 }
 
 TLinkUse::~TLinkUse()
 {
+    if (!FAcquired)
+        return;
     LinkInUse = -1;
     LinkMutex.unlock();
 }

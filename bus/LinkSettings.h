@@ -6,6 +6,7 @@
 #include "framework/core/Types.h"
 
 #include <atomic>
+#include <functional>
 
 class TIdTCPClient;
 
@@ -45,15 +46,20 @@ void EndLinkChange();
 // Sets LinkReady and wakes the worker, which sleeps while the link is down.
 void SetLinkReady(bool ready);
 
-// For the worker: the link objects stay valid while a TLinkUse exists. Taking one waits while a link
-// change is under way; connectionType tells BeginLinkChange how to end the exchange. The worker
-// checks LinkReady again once it holds one.
+// For the worker: the link objects stay valid while a TLinkUse that Acquired() exists. Taking one waits
+// while a link change is under way, unless giveUp() turns true meanwhile (the worker is ending);
+// connectionType tells BeginLinkChange how to end the exchange. The worker checks LinkReady again
+// once it holds one.
 class TLinkUse {
 public:
-    explicit TLinkUse(int connectionType);
+    TLinkUse(int connectionType, const std::function<bool()>& giveUp);
     ~TLinkUse();
     TLinkUse(const TLinkUse&) = delete;
     TLinkUse& operator=(const TLinkUse&) = delete;
+    bool Acquired() const { return FAcquired; }
+
+private:
+    bool FAcquired = false;
 };
 
 // The worker's sleep: Wait returns when Signal was called since the last Wait, or after timeoutMs.

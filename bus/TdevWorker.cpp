@@ -154,10 +154,10 @@ bool Comm::Pass()
         BusWakeup.Wait(IdleWaitMs);
         return false;
     }
-    TLinkUse use(type);
+    TLinkUse use(type, [this] { return Terminated(); });
     HANDLE handle = CommHandle.load();
     TIdTCPClient* client = TcpClient;
-    if (Terminated())
+    if (!use.Acquired() || Terminated())
         return false;
     if (!LinkReady.load() || (type == 0 && handle == 0) || (type == 1 && !client)) {
         BusWakeup.Wait(IdleWaitMs);

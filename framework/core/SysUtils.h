@@ -260,8 +260,9 @@ Int64 StrToInt64Def(const AnsiString& s, Int64 defaultValue);
 bool TryStrToInt64(const AnsiString& s, Int64& value);
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
-// Doubles carry 15 significant digits here; a greater precision is taken as 15. Rounding is half away
-// from zero on those digits, so 2.675 and 23.45 round up as written.
+// Doubles carry 15 significant digits here: a precision up to 18 lays the text out, the digits past
+// the 15th are zeros. Rounding is half away from zero on the 15 digits, so 2.675 and 23.45 round up
+// as written. FloatToStr is the general form with precision 15.
 AnsiString FloatToStr(double value);
 AnsiString FloatToStr(double value, const TFormatSettings& settings);
 // Single-precision values: the shortest text that reads back as the same single (23.4f is "23.4").
@@ -343,8 +344,9 @@ AnsiString TimeToStr(TDateTime value, const TFormatSettings& settings);
 AnsiString DateTimeToStr(TDateTime value);
 AnsiString DateTimeToStr(TDateTime value, const TFormatSettings& settings);
 // Numbers in the order of ShortDateFormat, separated by DateSeparator; two numbers are day and month
-// of the current year; a two-digit year goes through TwoDigitYearCenturyWindow. Times are
-// h[:n[:s[.z]]] with an optional AM/PM.
+// of the current year; a two-digit year goes through TwoDigitYearCenturyWindow; a four-digit first
+// number is the year of a year-month-day date. Times are h[:n[:s[.fraction]]] with an optional
+// AM/PM before or after, the fraction (up to 3 digits) being a fraction of a second.
 TDateTime StrToDate(const AnsiString& s);
 TDateTime StrToDate(const AnsiString& s, const TFormatSettings& settings);
 TDateTime StrToTime(const AnsiString& s);

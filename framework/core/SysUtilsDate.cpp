@@ -416,7 +416,7 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value, const TForm
     TDateParts parts{};
     DecodeDateFully(value, parts.Year, parts.Month, parts.Day, parts.DayOfWeek);
     DecodeTime(value, parts.Hour, parts.Min, parts.Sec, parts.MSec);
-    parts.HasTime = parts.Hour || parts.Min || parts.Sec || parts.MSec;
+    parts.HasTime = parts.Hour || parts.Min || parts.Sec;  // "c" leaves out a time of milliseconds only
     AnsiString out;
     AppendDateTime(out, format.empty() ? AnsiString("c") : format, parts, settings, 0);
     return out;
@@ -609,15 +609,14 @@ bool ScanTime(TScanner& scan, TDateTime& value, const TFormatSettings& settings)
     int hour = 0, min = 0, sec = 0, msec = 0, digits = 0;
     if (!scan.Number(hour, digits))
         return false;
-    bool hasMinutes = false;
     if (scan.Char(settings.TimeSeparator)) {
         if (!scan.Number(min, digits))
             return false;
-        hasMinutes = true;
         if (scan.Char(settings.TimeSeparator)) {
             if (!scan.Number(sec, digits))
                 return false;
             if (scan.Char(settings.DecimalSeparator)) {
+                // A fraction of a second: ".5" is 500 ms, not 5.
                 if (!scan.Number(msec, digits) || digits > 3)
                     return false;
                 for (; digits < 3; ++digits)
@@ -637,8 +636,6 @@ bool ScanTime(TScanner& scan, TDateTime& value, const TFormatSettings& settings)
         if (hour == 12)
             hour = 0;
         hour += baseHour;
-    } else if (!hasMinutes) {
-        return false;
     }
     return TryEncodeTime(static_cast<Word>(hour), static_cast<Word>(min), static_cast<Word>(sec),
                          static_cast<Word>(msec), value);

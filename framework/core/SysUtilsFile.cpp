@@ -23,6 +23,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Built in unsigned arithmetic: years from 2044 on set the top bit, so a stamp is negative as an int.
+int PackFileDate(int year, int month, int day, int hour, int min, int sec)
+{
+    const unsigned bits = (static_cast<unsigned>(year - 1980) << 25) | (static_cast<unsigned>(month) << 21) |
+                          (static_cast<unsigned>(day) << 16) | (static_cast<unsigned>(hour) << 11) |
+                          (static_cast<unsigned>(min) << 5) | (static_cast<unsigned>(sec) / 2);
+    return static_cast<int>(bits);
+}
+
 int PackLocalTime(time_t seconds)
 {
     tm local{};
@@ -31,8 +40,7 @@ int PackLocalTime(time_t seconds)
     const int year = local.tm_year + 1900;
     if (year < 1980 || year > 2107)
         return -1;
-    return ((year - 1980) << 25) | ((local.tm_mon + 1) << 21) | (local.tm_mday << 16) | (local.tm_hour << 11) |
-           (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2);
+    return PackFileDate(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
 }
 
 bool UnpackFileDate(int fileDate, Word& year, Word& month, Word& day, Word& hour, Word& min, Word& sec)
@@ -81,7 +89,7 @@ int DateTimeToFileDate(TDateTime value)
     DecodeDateTime(value, year, month, day, hour, min, sec, msec);
     if (year < 1980 || year > 2107)
         return 0;
-    return ((year - 1980) << 25) | (month << 21) | (day << 16) | (hour << 11) | (min << 5) | (sec / 2);
+    return PackFileDate(year, month, day, hour, min, sec);
 }
 
 int FileAge(const AnsiString& fileName)

@@ -288,20 +288,23 @@ AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int dig
 
 AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings)
 {
-    precision = std::clamp(precision, 1, MaxPrecision);
+    // The precision lays the text out (up to 18 digits, as callers write it); the digits beyond the
+    // 15 a double carries are zeros.
+    const int layout = std::clamp(precision, 1, 18);
+    const int significant = std::min(layout, MaxPrecision);
     digits = std::clamp(digits, 0, 18);
     switch (format) {
     case ffExponent:
-        return FormatExponent(FloatToDecimal(value, precision, 9999), precision, std::min(digits, 4), settings);
+        return FormatExponent(FloatToDecimal(value, significant, 9999), layout, std::min(digits, 4), settings);
     case ffFixed:
     case ffNumber:
     case ffCurrency: {
-        const TDecimal d = FloatToDecimal(value, precision, digits);
+        const TDecimal d = FloatToDecimal(value, significant, digits);
         if (d.NaN || d.Infinite)
             return SpecialText(d);
-        // More integer digits than the precision holds: the general form shows them honestly.
-        if (d.Exponent > precision)
-            return FormatGeneral(d, precision, 0, settings);
+        // More integer digits than the precision allows: the general form.
+        if (d.Exponent > layout)
+            return FormatGeneral(d, layout, 0, settings);
         const char thousands = format == ffFixed ? '\0' : settings.ThousandSeparator;
         const AnsiString number = FormatFixed(d, digits, thousands, settings);
         if (format == ffCurrency)
@@ -310,7 +313,7 @@ AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int dig
     }
     case ffGeneral:
     default:
-        return FormatGeneral(FloatToDecimal(value, precision, 9999), precision, std::min(digits, 4), settings);
+        return FormatGeneral(FloatToDecimal(value, significant, 9999), layout, std::min(digits, 4), settings);
     }
 }
 

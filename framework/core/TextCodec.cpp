@@ -131,24 +131,60 @@ WideString MapCase(const WideString& s, Map map)
     return result;
 }
 
-struct TCollators {
+// The collators of one locale: exact and case-blind. Comparisons hold a reference, so a locale
+// change never closes a collator another thread is using.
+class TCollators {
+public:
+    explicit TCollators(const std::string& locale)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        Exact = ucol_open(locale.c_str(), &status);
+        // ICU answers an unknown name with the root collation and this warning.
+        UsedDefault = status == U_USING_DEFAULT_WARNING;
+        if (U_FAILURE(status) && Exact) {
+            ucol_close(Exact);
+            Exact = nullptr;
+        }
+        status = U_ZERO_ERROR;
+        IgnoreCase = ucol_open(locale.c_str(), &status);
+        if (U_FAILURE(status) && IgnoreCase) {
+            ucol_close(IgnoreCase);
+            IgnoreCase = nullptr;
+        }
+        if (IgnoreCase)
+            ucol_setStrength(IgnoreCase, UCOL_SECONDARY);
+    }
+    ~TCollators()
+    {
+        if (Exact)
+            ucol_close(Exact);
+        if (IgnoreCase)
+            ucol_close(IgnoreCase);
+    }
+    TCollators(const TCollators&) = delete;
+    TCollators& operator=(const TCollators&) = delete;
+
     UCollator* Exact = nullptr;
     UCollator* IgnoreCase = nullptr;
+    bool UsedDefault = false;
 };
 
-const TCollators& Collators()
+std::mutex gCollatorLock;
+std::string gCollationLocale = "root";
+
+std::shared_ptr<const TCollators>& CollatorSlot()
 {
-    static TCollators collators = [] {
-        TCollators c;
-        UErrorCode status = U_ZERO_ERROR;
-        c.Exact = ucol_open("root", &status);
-        status = U_ZERO_ERROR;
-        c.IgnoreCase = ucol_open("root", &status);
-        if (c.IgnoreCase)
-            ucol_setStrength(c.IgnoreCase, UCOL_SECONDARY);
-        return c;
-    }();
-    return collators;
+    static std::shared_ptr<const TCollators> slot;
+    return slot;
+}
+
+std::shared_ptr<const TCollators> Collators()
+{
+    std::lock_guard<std::mutex> lock(gCollatorLock);
+    std::shared_ptr<const TCollators>& slot = CollatorSlot();
+    if (!slot)
+        slot = std::make_shared<const TCollators>(gCollationLocale);
+    return slot;
 }
 
 int Collate(const UCollator* collator, const WideString& s1, const WideString& s2)
@@ -418,12 +454,29 @@ WideString WideLowerCase(const WideString& s)
     return MapCase(s, [](UChar32 c) { return u_tolower(c); });
 }
 
+void SetCollationLocale(const AnsiString& locale)
+{
+    const std::string name = locale.empty() ? "root" : locale;
+    auto collators = std::make_shared<const TCollators>(name);
+    if (!collators->Exact || !collators->IgnoreCase || (collators->UsedDefault && name != "root"))
+        throw EConvertError("No collation for the locale " + name);
+    std::lock_guard<std::mutex> lock(gCollatorLock);
+    gCollationLocale = name;
+    CollatorSlot() = std::move(collators);
+}
+
+AnsiString GetCollationLocale()
+{
+    std::lock_guard<std::mutex> lock(gCollatorLock);
+    return gCollationLocale;
+}
+
 int WideCompareStr(const WideString& s1, const WideString& s2)
 {
-    return Collate(Collators().Exact, s1, s2);
+    return Collate(Collators()->Exact, s1, s2);
 }
 
 int WideCompareText(const WideString& s1, const WideString& s2)
 {
-    return Collate(Collators().IgnoreCase, s1, s2);
+    return Collate(Collators()->IgnoreCase, s1, s2);
 }

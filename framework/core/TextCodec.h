@@ -34,6 +34,10 @@ WideString WideLowerCase(const WideString& s);
 AnsiString CodePageUpperCase(const AnsiString& s, int codePage);
 AnsiString CodePageLowerCase(const AnsiString& s, int codePage);
 
-// Locale collation (ICU root collation): negative, zero or positive. WideCompareText ignores case.
+// Locale collation: negative, zero or positive. WideCompareText ignores case (not accents).
+// The locale stands in for the user's locale; it is the root collation ("root") until the
+// application sets another ("hr", "de", ...). An unknown name raises EConvertError.
+void SetCollationLocale(const AnsiString& locale);
+AnsiString GetCollationLocale();
 int WideCompareStr(const WideString& s1, const WideString& s2);
 int WideCompareText(const WideString& s1, const WideString& s2);

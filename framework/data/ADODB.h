@@ -23,6 +23,8 @@ using TRecordChangeCompleteEvent =
 
 // One named parameter of a query, a procedure or a command. The value is bound converted to the
 // parameter's data type (a float given to a date-time parameter is a date-time, and so on).
+// TDateTime is a plain double: a date-time given with SetValue to a parameter without a data type
+// would be bound as a number and compare with no stored date-time; use SetAsDateTime.
 class TParameter {
 public:
     const AnsiString& GetName() const { return FName; }

@@ -696,11 +696,6 @@ TDataSet::~TDataSet()
     FFields->FList.clear();
 }
 
-void TDataSet::Notification(TComponent* component, TOperation operation)
-{
-    TComponent::Notification(component, operation);
-}
-
 void TDataSet::CallEvent(const TDataSetNotifyEvent& event)
 {
     if (event)
@@ -1649,11 +1644,6 @@ TDataSource::~TDataSource()
     SetDataSet(nullptr);
     while (!FDataLinks.empty())
         FDataLinks.back()->SetDataSource(nullptr);
-}
-
-void TDataSource::Notification(TComponent* component, TOperation operation)
-{
-    TComponent::Notification(component, operation);
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet)

@@ -433,7 +433,7 @@ public:
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
     TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
-    TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
+    TDataSetErrorEvent OnPostError, OnDeleteError;
 
 protected:
     friend class TField;
@@ -476,12 +476,7 @@ protected:
     void ReloadRecords(const std::vector<int>& keyColumns);
     // Reads the records again and goes to the first one (no open or close events).
     void RequeryRecords();
-    // The value slots of the fields that are data fields.
-    static int FieldSlot(const TField* field) { return field->FSlot; }
-    static bool IsDataField(const TField* field) { return field->FFieldKind == fkData; }
-    const std::vector<TRecord>& Records() const { return FRecords; }
 
-    void Notification(TComponent* component, TOperation operation) override;
     // Closes without the close events; quiet (no notifications) when the dataset is being destroyed.
     // A derived dataset calls it from its own destructor, while its InternalClose still exists.
     void DoClose(bool fromDestructor);
@@ -564,9 +559,6 @@ public:
     TDataChangeEvent OnDataChange;
     TNotifyEvent OnStateChange;
     TNotifyEvent OnUpdateData;
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class TDataSet;

@@ -1,6 +1,6 @@
 // The SQLite driver: files opened read-write without ever being created by accident, WAL journal
-// with synchronous=FULL so that a committed row survives a crash or power loss, and the Jet-isms
-// of the statements (DELETE * FROM) rewritten into SQLite's dialect.
+// with synchronous=FULL so that a committed row survives a crash or power loss, and the statement
+// forms SQLite does not accept (DELETE * FROM) rewritten into its dialect.
 
 #include "framework/data/DbDriver.h"
 
@@ -239,7 +239,7 @@ public:
 
     AnsiString TranslateSql(const AnsiString& sql) const override
     {
-        // Jet's "DELETE * FROM": the star goes, everything else (quotes, comments) stays as written.
+        // "DELETE * FROM", which SQLite refuses: the star goes; quotes and comments stay as written.
         AnsiString out;
         out.reserve(sql.size());
         size_t pos = 0;
@@ -427,7 +427,9 @@ private:
         // These also read the file's header, so a file that is not a database fails here.
         if (!options.ReadOnly)
             connection->ExecuteScript("PRAGMA journal_mode=WAL");
-        connection->ExecuteScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+        // A report reads a whole charge's measurements, which lie scattered among the other
+        // chambers' rows; a 16 MiB page cache keeps such a read from going to the disk page by page.
+        connection->ExecuteScript("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384");
         auto check = connection->Prepare("SELECT count(*) FROM sqlite_master");
         check->Step();
         return connection;

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 #include <QPaintDevice>
+#include <QPolygon>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,15 @@ void ForEachSpan(const TCanvasImpl& canvas, const TRegionData& shape, int width,
     }
 }
 
+QRegion ShapeToQRegion(const TRegionData& shape)
+{
+    QRegion region;
+    for (const auto& row : shape.Rows())
+        for (const auto& span : row.Spans)
+            region += QRect(span.X1, row.Y, span.X2 - span.X1, 1);
+    return region;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -137,20 +148,100 @@ void TCanvasImpl::SyncObjects(bool pen, bool brush, bool font)
     }
 }
 
+namespace {
+
+int MulDivRound(Int64 value, Int64 numerator, Int64 denominator)
+{
+    if (denominator == 0)
+        return static_cast<int>(value);
+    const Int64 product = value * numerator;
+    const Int64 half = std::abs(denominator) / 2;
+    const Int64 q = (product >= 0) == (denominator > 0) ? (std::abs(product) + half) / std::abs(denominator)
+                                                        : -((std::abs(product) + half) / std::abs(denominator));
+    return static_cast<int>(q);
+}
+
+} // namespace
+
 TPoint TCanvasImpl::ToDevice(int x, int y) const
 {
-    return {x - State.WindowOrg.X + State.ViewportOrg.X, y - State.WindowOrg.Y + State.ViewportOrg.Y};
+    if (!Scaled())
+        return {x - State.WindowOrg.X + State.ViewportOrg.X, y - State.WindowOrg.Y + State.ViewportOrg.Y};
+    return {MulDivRound(Int64(x) - State.WindowOrg.X, State.ViewportExt.cx, State.WindowExt.cx) + State.ViewportOrg.X,
+            MulDivRound(Int64(y) - State.WindowOrg.Y, State.ViewportExt.cy, State.WindowExt.cy) + State.ViewportOrg.Y};
 }
 
 TRect TCanvasImpl::ToDevice(const TRect& r) const
 {
     const TPoint a = ToDevice(r.Left, r.Top);
-    return {a.X, a.Y, a.X + r.Width(), a.Y + r.Height()};
+    if (!Scaled())
+        return {a.X, a.Y, a.X + r.Width(), a.Y + r.Height()};
+    const TPoint b = ToDevice(r.Right, r.Bottom);
+    return {a.X, a.Y, b.X, b.Y};
+}
+
+TRect TCanvasImpl::ToDeviceArea(const TRect& r) const
+{
+    const TRect d = ToDevice(r);
+    return NormalizedRect(d.Left, d.Top, d.Right, d.Bottom);
 }
 
 TPoint TCanvasImpl::ToLogical(const TPoint& p) const
 {
-    return {p.X + State.WindowOrg.X - State.ViewportOrg.X, p.Y + State.WindowOrg.Y - State.ViewportOrg.Y};
+    if (!Scaled())
+        return {p.X + State.WindowOrg.X - State.ViewportOrg.X, p.Y + State.WindowOrg.Y - State.ViewportOrg.Y};
+    return {MulDivRound(Int64(p.X) - State.ViewportOrg.X, State.WindowExt.cx, State.ViewportExt.cx) + State.WindowOrg.X,
+            MulDivRound(Int64(p.Y) - State.ViewportOrg.Y, State.WindowExt.cy, State.ViewportExt.cy) + State.WindowOrg.Y};
+}
+
+int TCanvasImpl::LengthToDeviceX(int length) const
+{
+    return Scaled() ? std::abs(MulDivRound(length, State.ViewportExt.cx, State.WindowExt.cx)) : std::abs(length);
+}
+
+int TCanvasImpl::LengthToDeviceY(int length) const
+{
+    return Scaled() ? std::abs(MulDivRound(length, State.ViewportExt.cy, State.WindowExt.cy)) : std::abs(length);
+}
+
+int TCanvasImpl::LengthToLogicalX(int length) const
+{
+    return Scaled() ? std::abs(MulDivRound(length, State.WindowExt.cx, State.ViewportExt.cx)) : std::abs(length);
+}
+
+int TCanvasImpl::LengthToLogicalY(int length) const
+{
+    return Scaled() ? std::abs(MulDivRound(length, State.WindowExt.cy, State.ViewportExt.cy)) : std::abs(length);
+}
+
+int TCanvasImpl::DeviceDpiX() const
+{
+    return (Device && !Surface.Valid()) ? Device->device()->logicalDpiX() : 96;
+}
+
+int TCanvasImpl::DeviceDpiY() const
+{
+    return (Device && !Surface.Valid()) ? Device->device()->logicalDpiY() : 96;
+}
+
+void TCanvasImpl::ApplyMapMode()
+{
+    // Units per inch of the fixed modes; y grows upwards in all of them.
+    int unitsPerInch = 0;
+    switch (State.MapMode) {
+    case MM_LOMETRIC: unitsPerInch = 254; break;
+    case MM_HIMETRIC: unitsPerInch = 2540; break;
+    case MM_LOENGLISH: unitsPerInch = 100; break;
+    case MM_HIENGLISH: unitsPerInch = 1000; break;
+    case MM_TWIPS: unitsPerInch = 1440; break;
+    case MM_TEXT:
+        State.WindowExt = {1, 1};
+        State.ViewportExt = {1, 1};
+        return;
+    default: return;   // the isotropic modes keep the extents the program sets
+    }
+    State.WindowExt = {unitsPerInch, unitsPerInch};
+    State.ViewportExt = {DeviceDpiX(), -DeviceDpiY()};
 }
 
 TRegionData TCanvasImpl::DrawableArea() const
@@ -189,12 +280,12 @@ void TCanvasImpl::PaintSolid(const TRegionData& shape, DWORD pixel, int rop2)
                 Surface.Set(x, y, rop2 == R2_COPYPEN ? pixel : ApplyRop2(rop2, pixel, Surface.Get(x, y)));
         });
     } else if (Device) {
+        // On a page the area is filled as one clipped rectangle, so the output stays vector.
         const TRect box = shape.Box();
+        const QRegion area = ShapeToQRegion(shape);
         WithPainter(box, [&](QPainter& painter) {
-            const QColor color = QColor::fromRgb(pixel);
-            for (const auto& row : shape.Rows())
-                for (const auto& span : row.Spans)
-                    painter.fillRect(QRect(span.X1, row.Y, span.X2 - span.X1, 1), color);
+            painter.setClipRegion(area, Qt::IntersectClip);
+            painter.fillRect(QRect(box.Left, box.Top, box.Width(), box.Height()), QColor::fromRgb(pixel));
         });
     }
 }
@@ -255,14 +346,29 @@ void TCanvasImpl::PaintBrush(const TRegionData& shape, int rop2)
             }
         });
     } else if (Device) {
-        WithPainter(shape.Box(), [&](QPainter& painter) {
-            for (const auto& row : shape.Rows())
-                for (const auto& span : row.Spans)
-                    for (int x = span.X1; x < span.X2; ++x) {
-                        DWORD p;
-                        if (BrushPixel(x, row.Y, p))
-                            painter.fillRect(QRect(x, row.Y, 1, 1), QColor::fromRgb(p));
-                    }
+        // Hatches and pattern bitmaps become the painter's own pattern brushes on a page.
+        QBrush brush(QColor::fromRgb(ColorToPixel(Brush->GetColor())));
+        if (TBitmap* pattern = Brush->GetBitmap(); pattern && !pattern->GetEmpty()) {
+            brush = QBrush(BitmapToImage(*pattern).copy(0, 0, 8, 8));
+        } else {
+            switch (style) {
+            case bsHorizontal: brush.setStyle(Qt::HorPattern); break;
+            case bsVertical: brush.setStyle(Qt::VerPattern); break;
+            case bsFDiagonal: brush.setStyle(Qt::FDiagPattern); break;
+            case bsBDiagonal: brush.setStyle(Qt::BDiagPattern); break;
+            case bsCross: brush.setStyle(Qt::CrossPattern); break;
+            case bsDiagCross: brush.setStyle(Qt::DiagCrossPattern); break;
+            default: break;
+            }
+        }
+        const TRect box = shape.Box();
+        const QRegion area = ShapeToQRegion(shape);
+        WithPainter(box, [&](QPainter& painter) {
+            painter.setClipRegion(area, Qt::IntersectClip);
+            const QRect r(box.Left, box.Top, box.Width(), box.Height());
+            if (style != bsSolid && State.BkMode == OPAQUE)
+                painter.fillRect(r, QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor))));
+            painter.fillRect(r, brush);
         });
     }
 }
@@ -273,7 +379,7 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
         return;
     const DWORD penPixel = ColorToPixel(Pen->GetColor());
     const int rop2 = State.Rop2;
-    const int width = Pen->GetWidth();
+    const int width = Pen->GetWidth() <= 1 && !Scaled() ? Pen->GetWidth() : (Pen->GetWidth() == 0 ? 1 : std::max(1, LengthToDeviceX(Pen->GetWidth())));
     std::vector<TPoint> path = points;
     if (closed && path.size() > 1)
         path.push_back(path.front());
@@ -317,6 +423,31 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
         return;
     }
 
+    if (Device && !Surface.Valid()) {
+        // A page gets the path as a vector line; the last point is part of it there.
+        QPolygon polygon;
+        for (const TPoint& p : path)
+            polygon << QPoint(p.X, p.Y);
+        QRect bounds = polygon.boundingRect().adjusted(-1, -1, 2, 2);
+        QPen pen(QColor::fromRgb(penPixel));
+        pen.setWidth(0);
+        switch (Pen->GetStyle()) {
+        case psDash: pen.setStyle(Qt::DashLine); break;
+        case psDot: pen.setStyle(Qt::DotLine); break;
+        case psDashDot: pen.setStyle(Qt::DashDotLine); break;
+        case psDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+        default: break;
+        }
+        WithPainter({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, [&](QPainter& painter) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            if (path.size() == 1)
+                painter.drawPoint(polygon[0]);
+            else
+                painter.drawPolyline(polygon);
+        });
+        return;
+    }
     const std::vector<int>& dashes = DashPattern(Pen->GetStyle());
     int dashIndex = 0;
     int dashLeft = dashes.empty() ? 0 : dashes[0];
@@ -341,9 +472,6 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
         const DWORD color = on ? penPixel : bkPixel;
         if (Surface.Valid()) {
             Surface.Set(x, y, ApplyRop2(rop2, color, Surface.Get(x, y)));
-        } else if (Device) {
-            WithPainter({x, y, x + 1, y + 1},
-                        [&](QPainter& painter) { painter.fillRect(QRect(x, y, 1, 1), QColor::fromRgb(color)); });
         }
     };
     // Bresenham; each segment leaves out its end point, which the next segment starts with.
@@ -688,9 +816,10 @@ bool TCanvas::HandleAllocated() const
 TRect TCanvas::GetClipRect()
 {
     RequireTarget();
-    TRect box = FImpl->DrawableBox();
+    const TRect box = FImpl->DrawableBox();
     const TPoint a = FImpl->ToLogical({box.Left, box.Top});
-    return {a.X, a.Y, a.X + box.Width(), a.Y + box.Height()};
+    const TPoint b = FImpl->ToLogical({box.Right, box.Bottom});
+    return {a.X, a.Y, b.X, b.Y};
 }
 
 TColor TCanvas::GetPixels(int x, int y)
@@ -762,7 +891,7 @@ namespace {
 void ShapeWithPen(TCanvasImpl& impl, const TRect& deviceRect, int cornerWidth, int cornerHeight, bool ellipse)
 {
     const TPenStyle style = impl.Pen->GetStyle();
-    const int width = std::max(1, impl.Pen->GetWidth());
+    const int width = impl.Pen->GetWidth() == 0 ? 1 : std::max(1, impl.LengthToDeviceX(impl.Pen->GetWidth()));
     auto shapeOf = [&](const TRect& r, int inset) {
         if (ellipse)
             return TRegionData::FromRoundRect(r, r.Width(), r.Height());
@@ -802,7 +931,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(true, true, false);
-    ShapeWithPen(*FImpl, FImpl->ToDevice(NormalizedRect(x1, y1, x2, y2)), 0, 0, false);
+    ShapeWithPen(*FImpl, FImpl->ToDeviceArea(NormalizedRect(x1, y1, x2, y2)), 0, 0, false);
     Changed();
 }
 
@@ -816,7 +945,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(true, true, false);
-    ShapeWithPen(*FImpl, FImpl->ToDevice(NormalizedRect(x1, y1, x2, y2)), std::abs(x3), std::abs(y3), false);
+    ShapeWithPen(*FImpl, FImpl->ToDeviceArea(NormalizedRect(x1, y1, x2, y2)), FImpl->LengthToDeviceX(x3), FImpl->LengthToDeviceY(y3), false);
     Changed();
 }
 
@@ -825,7 +954,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(true, true, false);
-    ShapeWithPen(*FImpl, FImpl->ToDevice(NormalizedRect(x1, y1, x2, y2)), 0, 0, true);
+    ShapeWithPen(*FImpl, FImpl->ToDeviceArea(NormalizedRect(x1, y1, x2, y2)), 0, 0, true);
     Changed();
 }
 
@@ -840,7 +969,7 @@ enum class TArcKind { Arc, Chord, Pie };
 
 void DrawArcShape(TCanvasImpl& impl, TArcKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    const TRect r = impl.ToDevice(NormalizedRect(x1, y1, x2, y2));
+    const TRect r = impl.ToDeviceArea(NormalizedRect(x1, y1, x2, y2));
     const TPoint start = impl.ToDevice(x3, y3);
     const TPoint end = impl.ToDevice(x4, y4);
     const double cx = (r.Left + r.Right) / 2.0;
@@ -1019,7 +1148,7 @@ void TCanvas::FrameRect(const TRect& rect)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(false, true, false);
-    const TRect r = FImpl->ToDevice(rect);
+    const TRect r = FImpl->ToDeviceArea(rect);
     if (r.Right > r.Left && r.Bottom > r.Top) {
         const TRegionData outer = TRegionData::FromRect(r);
         const TRegionData inner = TRegionData::FromRect(InflatedRect(r, -1));
@@ -1032,7 +1161,7 @@ void TCanvas::DrawFocusRect(const TRect& rect)
 {
     RequireTarget();
     Changing();
-    const TRect r = FImpl->ToDevice(rect);
+    const TRect r = FImpl->ToDeviceArea(rect);
     if (r.Right > r.Left && r.Bottom > r.Top && FImpl->Surface.Valid()) {
         // Every other pixel of the frame is inverted, so drawing it twice removes it.
         const TRegionData frame =
@@ -1121,7 +1250,7 @@ void TCanvas::BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& source,
     RequireTarget();
     Changing();
     FImpl->SyncObjects(false, true, true);
-    const TRect d = FImpl->ToDevice(dest);
+    const TRect d = FImpl->ToDeviceArea(dest);
     if (FImpl->Surface.Valid())
         FImpl->BlitKeyed(d, bitmap->Impl().GetSurface(), source, ColorToPixel(color), FImpl->Brush->GetStyle() != bsClear);
     else if (FImpl->Device)

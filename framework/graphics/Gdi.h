@@ -6,6 +6,8 @@
 #include "framework/core/Types.h"
 
 using COLORREF = DWORD;
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
 // Every graphics handle is an id from the graphics handle table; 0 is "no object".
 using HGDIOBJ = std::uintptr_t;
 using HDC = std::uintptr_t;
@@ -241,6 +243,24 @@ BOOL GetViewportOrgEx(HDC dc, TPoint* origin);
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, TPoint* oldOrigin);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, TPoint* oldOrigin);
 BOOL GetWindowOrgEx(HDC dc, TPoint* origin);
+// Mapping modes: MM_TEXT (one unit a pixel, y down) and the metric, English and twips modes (y up), plus
+// the isotropic modes whose extents the program sets.
+constexpr int MM_TEXT = 1;
+constexpr int MM_LOMETRIC = 2;
+constexpr int MM_HIMETRIC = 3;
+constexpr int MM_LOENGLISH = 4;
+constexpr int MM_HIENGLISH = 5;
+constexpr int MM_TWIPS = 6;
+constexpr int MM_ISOTROPIC = 7;
+constexpr int MM_ANISOTROPIC = 8;
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+BOOL SetWindowExtEx(HDC dc, int x, int y, TSize* oldExtent);
+BOOL GetWindowExtEx(HDC dc, TSize* extent);
+BOOL SetViewportExtEx(HDC dc, int x, int y, TSize* oldExtent);
+BOOL GetViewportExtEx(HDC dc, TSize* extent);
+BOOL LPtoDP(HDC dc, TPoint* points, int count);
+BOOL DPtoLP(HDC dc, TPoint* points, int count);
 // Shifts what is drawn by (dx, dy): the window origin moves the other way.
 void MoveWindowOrg(HDC dc, int dx, int dy);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, TPoint* oldOrigin);

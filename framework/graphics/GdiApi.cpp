@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,10 +23,27 @@ TRect Normalized(int left, int top, int right, int bottom)
 
 TRegionData DeviceRegion(TCanvasImpl& dc, const TRegionData& logical)
 {
-    TRegionData r = logical;
-    const TPoint o = dc.ToDevice(0, 0);
-    r.Offset(o.X, o.Y);
+    if (!dc.Scaled()) {
+        TRegionData r = logical;
+        const TPoint o = dc.ToDevice(0, 0);
+        r.Offset(o.X, o.Y);
+        return r;
+    }
+    TRegionData r;
+    for (const auto& row : logical.Rows())
+        for (const auto& span : row.Spans) {
+            const TRect d = dc.ToDeviceArea({span.X1, row.Y, span.X2, row.Y + 1});
+            for (int y = d.Top; y < std::max(d.Bottom, d.Top + 1); ++y)
+                r.AddSpan(y, d.Left, std::max(d.Right, d.Left + 1));
+        }
     return r;
+}
+
+TRect LogicalBox(const TCanvasImpl& dc, const TRect& box)
+{
+    const TPoint a = dc.ToLogical({box.Left, box.Top});
+    const TPoint b = dc.ToLogical({box.Right, box.Bottom});
+    return {a.X, a.Y, b.X, b.Y};
 }
 
 int ClipResult(const TCanvasImpl& dc)
@@ -269,6 +287,111 @@ void MoveWindowOrg(HDC dc, int dx, int dy)
         SetWindowOrgEx(dc, origin.X - dx, origin.Y - dy, nullptr);
 }
 
+int SetMapMode(HDC dc, int mode)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || mode < MM_TEXT || mode > MM_ANISOTROPIC)
+        return 0;
+    const int old = c->State.MapMode;
+    c->State.MapMode = mode;
+    c->ApplyMapMode();
+    return old;
+}
+
+int GetMapMode(HDC dc)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    return c ? c->State.MapMode : 0;
+}
+
+namespace {
+
+// The isotropic mode keeps one unit the same length on both axes: the larger scale gives way.
+void MakeIsotropic(TCanvasImpl& c)
+{
+    if (c.State.MapMode != MM_ISOTROPIC || c.State.WindowExt.cx == 0 || c.State.WindowExt.cy == 0)
+        return;
+    const double sx = std::abs(double(c.State.ViewportExt.cx) / c.State.WindowExt.cx);
+    const double sy = std::abs(double(c.State.ViewportExt.cy) / c.State.WindowExt.cy);
+    if (sx > sy)
+        c.State.ViewportExt.cx = static_cast<int>(std::lround(c.State.ViewportExt.cx * sy / sx));
+    else if (sy > sx)
+        c.State.ViewportExt.cy = static_cast<int>(std::lround(c.State.ViewportExt.cy * sx / sy));
+}
+
+} // namespace
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, TSize* oldExtent)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    if (oldExtent)
+        *oldExtent = c->State.WindowExt;
+    // Only the isotropic modes take extents; elsewhere the call changes nothing.
+    if (c->State.MapMode != MM_ISOTROPIC && c->State.MapMode != MM_ANISOTROPIC)
+        return true;
+    if (x == 0 || y == 0)
+        return false;
+    c->State.WindowExt = {x, y};
+    MakeIsotropic(*c);
+    return true;
+}
+
+BOOL GetWindowExtEx(HDC dc, TSize* extent)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !extent)
+        return false;
+    *extent = c->State.WindowExt;
+    return true;
+}
+
+BOOL SetViewportExtEx(HDC dc, int x, int y, TSize* oldExtent)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    if (oldExtent)
+        *oldExtent = c->State.ViewportExt;
+    if (c->State.MapMode != MM_ISOTROPIC && c->State.MapMode != MM_ANISOTROPIC)
+        return true;
+    if (x == 0 || y == 0)
+        return false;
+    c->State.ViewportExt = {x, y};
+    MakeIsotropic(*c);
+    return true;
+}
+
+BOOL GetViewportExtEx(HDC dc, TSize* extent)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || !extent)
+        return false;
+    *extent = c->State.ViewportExt;
+    return true;
+}
+
+BOOL LPtoDP(HDC dc, TPoint* points, int count)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || (!points && count > 0))
+        return false;
+    for (int i = 0; i < count; ++i)
+        points[i] = c->ToDevice(points[i]);
+    return true;
+}
+
+BOOL DPtoLP(HDC dc, TPoint* points, int count)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c || (!points && count > 0))
+        return false;
+    for (int i = 0; i < count; ++i)
+        points[i] = c->ToLogical(points[i]);
+    return true;
+}
+
 BOOL SetBrushOrgEx(HDC dc, int x, int y, TPoint* oldOrigin)
 {
     TCanvasImpl* c = FindCanvasImpl(dc);
@@ -314,7 +437,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     TCanvasImpl* c = FindCanvasImpl(dc);
     if (!c)
         return ERROR;
-    const TRegionData r = DeviceRegion(*c, TRegionData::FromRect(Normalized(left, top, right, bottom)));
+    const TRegionData r = TRegionData::FromRect(c->ToDeviceArea(Normalized(left, top, right, bottom)));
     c->State.Clip = c->State.Clip ? TRegionData::Combine(*c->State.Clip, r, RGN_AND)
                                   : TRegionData::Combine(TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()}), r, RGN_AND);
     return ClipResult(*c);
@@ -325,7 +448,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
     TCanvasImpl* c = FindCanvasImpl(dc);
     if (!c)
         return ERROR;
-    const TRegionData r = DeviceRegion(*c, TRegionData::FromRect(Normalized(left, top, right, bottom)));
+    const TRegionData r = TRegionData::FromRect(c->ToDeviceArea(Normalized(left, top, right, bottom)));
     const TRegionData current =
         c->State.Clip ? *c->State.Clip : TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
     c->State.Clip = TRegionData::Combine(current, r, RGN_DIFF);
@@ -337,11 +460,8 @@ int GetClipBox(HDC dc, TRect* rect)
     TCanvasImpl* c = FindCanvasImpl(dc);
     if (!c)
         return ERROR;
-    if (rect) {
-        const TRect box = c->DrawableBox();
-        const TPoint a = c->ToLogical({box.Left, box.Top});
-        *rect = {a.X, a.Y, a.X + box.Width(), a.Y + box.Height()};
-    }
+    if (rect)
+        *rect = LogicalBox(*c, c->DrawableBox());
     return ClipResult(*c);
 }
 
@@ -704,7 +824,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const TRect* rect, const Wi
     const TPoint p = c->ToDevice(at);
     TRect deviceRect;
     if (rect)
-        deviceRect = c->ToDevice(*rect);
+        deviceRect = c->ToDeviceArea(*rect);
     c->TextOutDevice(p.X, p.Y, options, rect ? &deviceRect : nullptr, q);
     if (c->State.TextAlign & TA_UPDATECP)
         c->State.CurrentPos.X += c->TextExtent(q).cx;
@@ -734,13 +854,13 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics)
     c->SyncObjects(false, false, true);
     const QFont font = c->CurrentQFont();
     const QFontMetrics m(font);
-    metrics->tmAscent = m.ascent();
-    metrics->tmDescent = m.descent();
-    metrics->tmHeight = m.ascent() + m.descent();
-    metrics->tmInternalLeading = std::max(0, metrics->tmHeight - font.pixelSize());
-    metrics->tmExternalLeading = std::max(0, static_cast<int>(m.leading()));
-    metrics->tmAveCharWidth = m.averageCharWidth();
-    metrics->tmMaxCharWidth = m.maxWidth();
+    metrics->tmAscent = c->LengthToLogicalY(m.ascent());
+    metrics->tmDescent = c->LengthToLogicalY(m.descent());
+    metrics->tmHeight = metrics->tmAscent + metrics->tmDescent;
+    metrics->tmInternalLeading = std::max(0, metrics->tmHeight - c->LengthToLogicalY(font.pixelSize()));
+    metrics->tmExternalLeading = c->LengthToLogicalY(std::max(0, static_cast<int>(m.leading())));
+    metrics->tmAveCharWidth = c->LengthToLogicalX(m.averageCharWidth());
+    metrics->tmMaxCharWidth = c->LengthToLogicalX(m.maxWidth());
     metrics->tmWeight = font.bold() ? FW_BOLD : FW_NORMAL;
     return true;
 }

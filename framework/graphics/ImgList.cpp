@@ -207,8 +207,8 @@ void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, TDrawingSt
                 light[i] = highlight;
                 dark[i] = shadow;
             }
-        target.BlitAlpha(target.ToDevice(TRect{x + 1, y + 1, x + 1 + FWidth, y + 1 + FHeight}), light.data(), FWidth, FHeight);
-        target.BlitAlpha(target.ToDevice(TRect{x, y, x + FWidth, y + FHeight}), dark.data(), FWidth, FHeight);
+        target.BlitAlpha(target.ToDeviceArea(TRect{x + 1, y + 1, x + 1 + FWidth, y + 1 + FHeight}), light.data(), FWidth, FHeight);
+        target.BlitAlpha(target.ToDeviceArea(TRect{x, y, x + FWidth, y + FHeight}), dark.data(), FWidth, FHeight);
         return;
     } else if (style == dsNormal && FBkColor != clNone) {
         const DWORD bk = 0xFF000000u | ColorToPixel(FBkColor);
@@ -226,7 +226,7 @@ void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, TDrawingSt
                 p = out;
             }
     }
-    target.BlitAlpha(target.ToDevice(TRect{x, y, x + FWidth, y + FHeight}), argb.data(), FWidth, FHeight);
+    target.BlitAlpha(target.ToDeviceArea(TRect{x, y, x + FWidth, y + FHeight}), argb.data(), FWidth, FHeight);
 }
 
 void TCustomImageList::GetBitmap(int index, TBitmap* image)

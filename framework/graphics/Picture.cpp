@@ -283,7 +283,7 @@ void TIcon::DrawOn(TCanvas* canvas, const TRect& rect)
     if (GetEmpty())
         return;
     TCanvasImpl& target = canvas->Impl();
-    target.BlitAlpha(target.ToDevice(rect), FPixels.data(), FWidth, FHeight);
+    target.BlitAlpha(target.ToDeviceArea(rect), FPixels.data(), FWidth, FHeight);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "framework/core/Classes.h"
+#include "framework/core/IniFiles.h"
 #include "framework/core/SysUtils.h"
 
 #include <cstdint>
@@ -142,9 +143,52 @@ private:
     bool FLazyWrite = true;
 };
 
+// The INI-file interface over a registry key: the "file name" is a key under HKEY_CURRENT_USER (created
+// when missing), sections are its sub-keys and idents their values. Integers are written as dwords and
+// floats and date-times as 8 binary bytes; reads also take a number written as text. A value missing
+// or of an unusable type reads as the default.
+class TRegistryIniFile : public TCustomIniFile {
+public:
+    explicit TRegistryIniFile(const AnsiString& fileName, Cardinal access = KEY_ALL_ACCESS);
+
+    TRegistry& RegIniFile() { return FRegistry; }
+
+    AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& defaultValue) override;
+    void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) override;
+    int ReadInteger(const AnsiString& section, const AnsiString& ident, int defaultValue) override;
+    void WriteInteger(const AnsiString& section, const AnsiString& ident, int value) override;
+    void WriteBool(const AnsiString& section, const AnsiString& ident, bool value) override;
+    int ReadBinaryStream(const AnsiString& section, const AnsiString& ident, TStream* value) override;
+    void WriteBinaryStream(const AnsiString& section, const AnsiString& ident, TStream* value) override;
+    TDateTime ReadDate(const AnsiString& section, const AnsiString& ident, TDateTime defaultValue) override;
+    TDateTime ReadDateTime(const AnsiString& section, const AnsiString& ident, TDateTime defaultValue) override;
+    double ReadFloat(const AnsiString& section, const AnsiString& ident, double defaultValue) override;
+    TDateTime ReadTime(const AnsiString& section, const AnsiString& ident, TDateTime defaultValue) override;
+    void WriteDate(const AnsiString& section, const AnsiString& ident, TDateTime value) override;
+    void WriteDateTime(const AnsiString& section, const AnsiString& ident, TDateTime value) override;
+    void WriteFloat(const AnsiString& section, const AnsiString& ident, double value) override;
+    void WriteTime(const AnsiString& section, const AnsiString& ident, TDateTime value) override;
+    void ReadSection(const AnsiString& section, TStrings* strings) override;
+    void ReadSections(TStrings* strings) override;
+    void ReadSectionValues(const AnsiString& section, TStrings* strings) override;
+    void EraseSection(const AnsiString& section) override;
+    void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
+    // Every change is already written.
+    void UpdateFile() override {}
+
+private:
+    bool OpenSection(const AnsiString& section, bool canCreate);
+    double ReadNumber(const AnsiString& section, const AnsiString& ident, double defaultValue,
+                      double (*fromText)(const AnsiString&));
+
+    TRegistry FRegistry;
+    AnsiString FBaseKey;  // absolute, with a leading "\"
+};
+
 // The provider of the serial-port list behind HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM.
-// Without one the key does not exist.
-void SetSerialPortEnumerator(std::function<std::vector<AnsiString>()> enumerator);
+// Without one the key does not exist. Returns the enumerator it replaces.
+using TSerialPortEnumerator = std::function<std::vector<AnsiString>()>;
+TSerialPortEnumerator SetSerialPortEnumerator(TSerialPortEnumerator enumerator);
 
 // Receives the reports about the settings file (a line skipped, a copy kept); stderr without one.
 void SetRegistryDiagnosticHandler(std::function<void(const AnsiString& message)> handler);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -250,7 +251,7 @@ TEST(StrToTime, ClockTimesAndTwelveHourTimes)
         {"AM 9:15", "09:15:00.000"},
         {"24:00", nullptr},
         {"1:60", nullptr},
-        {"14", nullptr},
+        {"14", "14:00:00.000"},
         {"13 PM", nullptr},
         {"0:30 AM", nullptr},
         {"14:05:09.1234", nullptr},
@@ -282,6 +283,7 @@ TEST(StrToDateTime, DateTimeOrEitherPart)
     EXPECT_EQ(DateTimeToIsoText(StrToDateTime("14:05")), "1899-12-30 14:05:00.000");
     EXPECT_EQ(DateTimeToIsoText(StrToDateTime("01/01/1850 06:00")), "1850-01-01 06:00:00.000");
     EXPECT_EQ(StrToDateTime(DateTimeToStr(At(2026, 3, 7, 14, 5, 9))), At(2026, 3, 7, 14, 5, 9));
+    EXPECT_EQ(DateTimeToIsoText(StrToDateTime("07/03/2026 9")), "2026-03-07 09:00:00.000");
     for (const char* bad : {"07/03/2026 x", "07/03/2026 25:00", "x", ""}) {
         try {
             StrToDateTime(bad);
@@ -322,4 +324,25 @@ TEST(Now, GoesThroughTheReplaceableClock)
     SetNowFunction(nullptr);
     EXPECT_NEAR(Now(), SystemNow(), 1.0 / SecsPerDay);
     EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}
+
+TEST(FormatDateTime, ArbitraryPatternsAndTextsNeverFail)
+{
+    const char patternAlphabet[] = "cdmyhnsztaAP/:'\"eg ";
+    const char textAlphabet[] = "0123456789/:. APM";
+    const TDateTime values[] = {0, -1.5, 2958465.99999999, -693593, 1e12, std::nan("")};
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        AnsiString pattern;
+        AnsiString text;
+        const int length = static_cast<int>(random() % 14);
+        for (int i = 0; i < length; ++i) {
+            pattern.push_back(patternAlphabet[random() % (sizeof(patternAlphabet) - 1)]);
+            text.push_back(textAlphabet[random() % (sizeof(textAlphabet) - 1)]);
+        }
+        FormatDateTime(pattern, values[random() % (sizeof(values) / sizeof(values[0]))]);
+        TDateTime value = 0;
+        TryStrToDateTime(text, value);
+        TryIsoTextToDateTime(text, value);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <random>
 
 TEST(Format, SpecifiersWidthsPrecisionsAndIndexes)
 {
@@ -117,4 +118,25 @@ TEST(Format, CreateFmtAndOsErrors)
         EXPECT_EQ(error.Message().rfind("System Error.  Code: 2.\n", 0), 0u) << error.Message();
         EXPECT_GT(error.Message().size(), AnsiString("System Error.  Code: 2.\n").size());
     }
+}
+
+TEST(Format, ArbitraryPatternsEitherFormatOrRaiseTheConversionError)
+{
+    // Patterns built from the specifier alphabet: whatever the mix, the result is text or
+    // EConvertError, never a read past the three arguments (the sanitizers watch this).
+    const char alphabet[] = "%%%0123456789.-*:sdxefgnmpuSX ";
+    std::mt19937 random(7);
+    int formatted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        AnsiString pattern;
+        const int length = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i)
+            pattern.push_back(alphabet[random() % (sizeof(alphabet) - 1)]);
+        try {
+            Format(pattern, {3, "text", 2.5});
+            ++formatted;
+        } catch (const EConvertError&) {
+        }
+    }
+    EXPECT_GT(formatted, 1000);
 }

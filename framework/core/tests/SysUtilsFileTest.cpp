@@ -179,6 +179,10 @@ TEST_F(TTempFolder, PackedTimeStamps)
     EXPECT_NE(FileSetDate(FRoot + "a.txt", 0), 0);  // month 0 is no date
     EXPECT_THROW(FileDateToDateTime(0), EConvertError);
     EXPECT_EQ(DateTimeToFileDate(EncodeDate(1970, 1, 1)), 0);  // before 1980 has no stamp
+    // From 2044 the year field reaches the sign bit; the stamp still reads back.
+    const TDateTime late = EncodeDate(2107, 12, 31) + EncodeTime(23, 59, 58, 0);
+    EXPECT_LT(DateTimeToFileDate(late), 0);
+    EXPECT_EQ(FileDateToDateTime(DateTimeToFileDate(late)), late);
 }
 
 TEST(ProcessServices, EnvironmentSleepAndTicks)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -142,7 +143,10 @@ TEST(FloatToStrF, EachFormatUnderBothSeparators)
         {-0.125, ffFixed, 18, 2, "-0.13", "-0,13"},
         {-0.001, ffFixed, 18, 2, "0.00", "0,00"},
         {5, ffFixed, 15, 0, "5", "5"},
+        {1e16, ffFixed, 18, 2, "10000000000000000.00", "10000000000000000,00"},
+        {1e16, ffFixed, 15, 2, "1E16", "1E16"},
         {1e20, ffFixed, 18, 2, "1E20", "1E20"},
+        {1.5, ffExponent, 18, 3, "1.50000000000000000E+000", "1,50000000000000000E+000"},
         {1234567.891, ffNumber, 18, 2, "1,234,567.89", "1.234.567,89"},
         {-1234.5, ffNumber, 18, 0, "-1,235", "-1.235"},
         {1234.5, ffExponent, 4, 2, "1.235E+03", "1,235E+03"},
@@ -270,5 +274,22 @@ TEST(Val, ConvertsOrReportsTheFirstBadCharacter)
         Val(c.text, value, code);
         EXPECT_EQ(code, c.code) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(FormatFloat, ArbitraryPatternsAndValuesNeverFail)
+{
+    const char alphabet[] = "0#.,;Ee+-'\"x ";
+    const double values[] = {0, -0.0, 1, -1, 0.5, 123456.789, -9.99e-9, 1e300, -1e-300, 4.9e-324,
+                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        AnsiString pattern;
+        const int length = static_cast<int>(random() % 14);
+        for (int i = 0; i < length; ++i)
+            pattern.push_back(alphabet[random() % (sizeof(alphabet) - 1)]);
+        const double value = values[random() % (sizeof(values) / sizeof(values[0]))];
+        const AnsiString text = FormatFloat(pattern, value);
+        ASSERT_LT(text.size(), 1000u) << pattern;  // 1e300 with thousands separators is the longest
     }
 }

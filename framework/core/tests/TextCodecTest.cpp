@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // Sets the process code page for one test and restores UTF-8 afterwards.
@@ -162,4 +164,38 @@ TEST(Collation, LinguisticOrderAndCaseInsensitiveEquality)
     EXPECT_GT(CompareStr("\xC3\xA9", "f"), 0);
     EXPECT_TRUE(AnsiSameText("\xC5\xA0" "ARZA", "\xC5\xA1" "arza"));
     EXPECT_FALSE(SameText("\xC5\xA0" "ARZA", "\xC5\xA1" "arza"));
+}
+
+TEST(Collation, FollowsTheLocaleTheApplicationSets)
+{
+    // In the root order c and \u010D differ only by the accent; Croatian sorts \u010D as a letter
+    // of its own after c.
+    EXPECT_EQ(GetCollationLocale(), "root");
+    EXPECT_GT(WideCompareStr(u"cz", u"\u010Da"), 0);
+    SetCollationLocale("hr");
+    EXPECT_LT(WideCompareStr(u"cz", u"\u010Da"), 0);
+    EXPECT_LT(WideCompareText(u"CZ", u"\u010Da"), 0);
+    EXPECT_THROW(SetCollationLocale("qq-no-such-place"), EConvertError);
+    EXPECT_EQ(GetCollationLocale(), "hr");
+    SetCollationLocale("");
+    EXPECT_EQ(GetCollationLocale(), "root");
+    EXPECT_GT(WideCompareStr(u"cz", u"\u010Da"), 0);
+}
+
+TEST(Utf8, RandomBytesDecodeToTextThatEncodesBackAsWellFormedUtf8)
+{
+    std::mt19937 random(3);
+    for (int round = 0; round < 5000; ++round) {
+        AnsiString bytes;
+        const int length = static_cast<int>(random() % 16);
+        for (int i = 0; i < length; ++i)
+            bytes.push_back(static_cast<char>(random() % 256));
+        const WideString wide = Utf8ToWide(bytes);
+        ASSERT_LE(wide.size(), bytes.size());
+        const AnsiString clean = WideToUtf8(wide);
+        ASSERT_EQ(Utf8ToWide(clean), wide);  // the replacement is stable
+        ASSERT_EQ(AnsiUpperCase(bytes).size(), bytes.size());
+        for (int codePage : {1250, 932})
+            ASSERT_EQ(CodePageUpperCase(bytes, codePage).size(), bytes.size());
+    }
 }

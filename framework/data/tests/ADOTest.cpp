@@ -55,7 +55,7 @@ TEST_F(ADOTest, StatementsTheEngineRefusesReportItsMessage)
     EXPECT_EQ(Scalar("SELECT count(*) FROM ChargeTable").AsInteger(), 0) << "the table is still there";
 }
 
-TEST_F(ADOTest, JetDeleteIsRewrittenOnlyWhereItIsAStatement)
+TEST_F(ADOTest, DeleteStarIsRewrittenOnlyWhereItIsAStatement)
 {
     Connection->Execute("INSERT INTO ChargeTable (Comment) VALUES ('DELETE * FROM ChargeTable')");
     Connection->Execute("INSERT INTO ChargeTable (Comment) VALUES ('keep')");

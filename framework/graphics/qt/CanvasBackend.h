@@ -31,6 +31,10 @@ struct TDcState {
     int PolyFillMode = ALTERNATE;
     int Rop2 = R2_COPYPEN;
     HFONT SelectedFont = 0;   // 0: the canvas font
+    // Mapping mode: device = (logical - WindowOrg) * ViewportExt / WindowExt + ViewportOrg.
+    int MapMode = 1;   // MM_TEXT
+    TSize WindowExt{1, 1};
+    TSize ViewportExt{1, 1};
 };
 
 class TCanvasImpl {
@@ -67,10 +71,23 @@ public:
     // the classic canvas does before it draws.
     void SyncObjects(bool pen, bool brush, bool font);
 
+    // Coordinates: ToDevice(TRect) maps both corners and keeps their order (a mirrored or upside-down
+    // rectangle stays so); ToDeviceArea gives the normalized device rectangle a shape fills.
     TPoint ToDevice(int x, int y) const;
     TPoint ToDevice(const TPoint& p) const { return ToDevice(p.X, p.Y); }
     TRect ToDevice(const TRect& r) const;
+    TRect ToDeviceArea(const TRect& r) const;
     TPoint ToLogical(const TPoint& p) const;
+    bool Scaled() const { return State.MapMode != 1; }
+    // Lengths between the two spaces (magnitudes only).
+    int LengthToDeviceX(int length) const;
+    int LengthToDeviceY(int length) const;
+    int LengthToLogicalX(int length) const;
+    int LengthToLogicalY(int length) const;
+    int DeviceDpiX() const;
+    int DeviceDpiY() const;
+    // Sets the extents a fixed mapping mode implies.
+    void ApplyMapMode();
 
     // The drawable area in device pixels: the surface (or page) intersected with the clip.
     TRegionData DrawableArea() const;

@@ -76,7 +76,10 @@ bool SameLogFont(const LOGFONT& a, const LOGFONT& b)
 
 QFont TCanvasImpl::CurrentQFont() const
 {
-    const LOGFONT lf = CurrentLogFont();
+    LOGFONT lf = CurrentLogFont();
+    // Heights are logical units; the font is made at its size in device pixels.
+    if (Scaled())
+        lf.lfHeight = (lf.lfHeight < 0 ? -1 : 1) * LengthToDeviceY(lf.lfHeight);
     if (!HasCachedFont || !SameLogFont(lf, CachedLogFont)) {
         CachedFont = LogFontToQFont(lf);
         CachedLogFont = lf;
@@ -88,7 +91,7 @@ QFont TCanvasImpl::CurrentQFont() const
 TSize TCanvasImpl::TextExtent(const QString& text) const
 {
     const QFontMetrics metrics(CurrentQFont());
-    return {metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent()};
+    return {LengthToLogicalX(metrics.horizontalAdvance(text)), LengthToLogicalY(metrics.ascent() + metrics.descent())};
 }
 
 void TCanvasImpl::WithPainter(const TRect& box, const std::function<void(QPainter&)>& paint)
@@ -345,12 +348,15 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
 {
     const QFont font = CurrentQFont();
     const QFontMetrics metrics(font);
-    const int leftMargin = params ? params->iLeftMargin : 0;
-    const int rightMargin = params ? params->iRightMargin : 0;
+    // Layout happens in device pixels on the normalized device rectangle; measured sizes go back to
+    // logical units.
+    const TRect deviceRect = ToDeviceArea(rect);
+    const int leftMargin = params ? LengthToDeviceX(params->iLeftMargin) : 0;
+    const int rightMargin = params ? LengthToDeviceX(params->iRightMargin) : 0;
     const int tabChars = (params && params->iTabLength > 0) ? params->iTabLength : 8;
     const TTextMeasure measure(metrics, (format & DT_EXPANDTABS) != 0, tabChars * metrics.averageCharWidth());
     const int lineHeight = metrics.ascent() + metrics.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, int(metrics.leading())) : 0);
-    const int available = std::max(0, rect.Width() - leftMargin - rightMargin);
+    const int available = std::max(0, deviceRect.Width() - leftMargin - rightMargin);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     const bool prefix = (format & DT_NOPREFIX) == 0;
 
@@ -391,34 +397,32 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     }
     const int totalHeight = static_cast<int>(lines.size()) * lineHeight;
 
-    if (format & DT_CALCRECT) {
-        int widest = 0;
-        for (const TTextLine& line : lines)
-            widest = std::max(widest, line.Width);
-        rect.Right = rect.Left + widest + leftMargin + rightMargin;
-        rect.Bottom = rect.Top + totalHeight;
-        return totalHeight;
-    }
-
-    int top = rect.Top;
-    if (singleLine) {
-        if (format & DT_VCENTER)
-            top = (rect.Top + rect.Bottom - lineHeight) / 2;
-        else if (format & DT_BOTTOM)
-            top = rect.Bottom - lineHeight;
-    }
-    const bool hideUnderline = (format & DT_HIDEPREFIX) != 0;
-    const TRect deviceRect = ToDevice(rect);
-    const TPoint origin = ToDevice(0, 0);
     int widest = 0;
     for (const TTextLine& line : lines)
         widest = std::max(widest, line.Width);
+    if (format & DT_CALCRECT) {
+        // Right and bottom move along the logical axes (upwards when y grows upwards).
+        const TPoint corner = ToLogical({ToDevice(rect.Left, rect.Top).X + widest + leftMargin + rightMargin,
+                                         ToDevice(rect.Left, rect.Top).Y + totalHeight});
+        rect.Right = corner.X;
+        rect.Bottom = corner.Y;
+        return LengthToLogicalY(totalHeight);
+    }
+
+    int top = deviceRect.Top;
+    if (singleLine) {
+        if (format & DT_VCENTER)
+            top = (deviceRect.Top + deviceRect.Bottom - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = deviceRect.Bottom - lineHeight;
+    }
+    const bool hideUnderline = (format & DT_HIDEPREFIX) != 0;
     TRect box = deviceRect;
     if (format & DT_NOCLIP) {
         box.Left = std::min(box.Left, deviceRect.Left - widest);
         box.Right = std::max(box.Right, deviceRect.Right + widest);
-        box.Top = std::min(box.Top, top + origin.Y);
-        box.Bottom = std::max(box.Bottom, top + origin.Y + totalHeight);
+        box.Top = std::min(box.Top, top);
+        box.Bottom = std::max(box.Bottom, top + totalHeight);
     }
     const QColor textColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.TextColor)));
     const QColor bkColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor)));
@@ -429,7 +433,7 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
                                 Qt::IntersectClip);
         painter.setFont(font);
         painter.setPen(textColor);
-        int y = top + origin.Y;
+        int y = top;
         for (const TTextLine& line : lines) {
             // An edit control leaves out a last line it can show only in part.
             if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > deviceRect.Bottom && y > deviceRect.Top)
@@ -452,8 +456,8 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         }
     });
     if (singleLine && (format & (DT_VCENTER | DT_BOTTOM)))
-        return top - rect.Top + lineHeight;
-    return totalHeight;
+        return LengthToLogicalY(top - deviceRect.Top + lineHeight);
+    return LengthToLogicalY(totalHeight);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -490,7 +494,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const WideString& text)
     UINT options = ETO_CLIPPED | static_cast<UINT>(FImpl->TextFlags);
     if (FImpl->Brush->GetStyle() != bsClear)
         options |= ETO_OPAQUE;
-    const TRect r = FImpl->ToDevice(rect);
+    const TRect r = FImpl->ToDeviceArea(rect);
     const TPoint p = FImpl->ToDevice(x, y);
     FImpl->TextOutDevice(p.X, p.Y, options, &r, WideToQString(text));
     Changed();

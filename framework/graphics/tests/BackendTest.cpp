@@ -38,7 +38,12 @@ TEST(CanvasBackend, PaintsThroughAPainterOnAPaintDevice)
     bitmap.GetCanvas()->GetBrush()->SetColor(clLime);
     bitmap.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
     canvas.StretchDraw(Rect(20, 20, 28, 28), &bitmap);
+    canvas.GetBrush()->SetColor(clYellow);
+    canvas.Rectangle(12, 2, 18, 8);
     painter.end();
+    EXPECT_EQ(page.pixel(12, 2) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(page.pixel(17, 7) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(page.pixel(15, 5) & 0xFFFFFF, 0xFFFF00u);
     EXPECT_EQ(page.pixel(5, 5) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(page.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(page.pixel(24, 24) & 0xFFFFFF, 0x00FF00u);

@@ -358,3 +358,33 @@ TEST(CanvasLines, WidePenAndDottedPen)
     ExpectPixels(canvas, {{0, 0, clBlack}, {2, 0, clBlack}, {3, 0, clYellow}, {5, 0, clYellow}, {6, 0, clBlack},
                           {12, 0, clWhite}, {0, 10, clBlack}, {3, 10, clWhite}, {6, 10, clBlack}});
 }
+
+TEST(CanvasState, MetricMappingModeScalesAndTurnsTheYAxis)
+{
+    // 0.1 mm units at 96 pixels per inch: 254 units are 96 pixels, and y grows upwards.
+    auto bitmap = MakeBitmap(120, 120, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    HDC dc = canvas->GetHandle();
+    ASSERT_EQ(SetMapMode(dc, MM_LOMETRIC), MM_TEXT);
+    TPoint p[] = {{254, -254}, {127, 0}};
+    ASSERT_TRUE(LPtoDP(dc, p, 2));
+    EXPECT_EQ(p[0], Point(96, 96));
+    EXPECT_EQ(p[1], Point(48, 0));
+    ASSERT_TRUE(DPtoLP(dc, p, 1));
+    EXPECT_EQ(p[0], Point(254, -254));
+
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->FillRect(Rect(0, 0, 254, -254));
+    SetMapMode(dc, MM_TEXT);
+    ExpectPixels(canvas, {{0, 0, clRed}, {95, 95, clRed}, {96, 95, clWhite}, {95, 96, clWhite}});
+
+    SetMapMode(dc, MM_LOMETRIC);
+    canvas->GetFont()->SetHeight(-100);   // 10 mm
+    const int height = canvas->TextHeight(AnsiString("Hg"));
+    EXPECT_GT(height, 100);
+    EXPECT_LT(height, 160);
+    TRect r = Rect(0, 0, 0, 0);
+    EXPECT_EQ(DrawText(dc, "Hg", -1, &r, DT_CALCRECT | DT_SINGLELINE), height);
+    EXPECT_EQ(r.Bottom, -height);
+    EXPECT_GT(r.Right, 0);
+}

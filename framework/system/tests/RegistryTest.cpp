@@ -31,12 +31,13 @@ protected:
         FHome = pattern;
         setenv("XDG_CONFIG_HOME", FHome.c_str(), 1);
         SetRegistryDiagnosticHandler([this](const AnsiString& message) { Diagnostics.push_back(message); });
+        FSavedEnumerator = SetSerialPortEnumerator(nullptr);
     }
 
     void TearDown() override
     {
         SetRegistryDiagnosticHandler(nullptr);
-        SetSerialPortEnumerator(nullptr);
+        SetSerialPortEnumerator(FSavedEnumerator);
         setenv("XDG_CONFIG_HOME", FPrevious.c_str(), 1);
         fs::remove_all(FHome);
     }
@@ -63,6 +64,7 @@ protected:
 private:
     std::string FPrevious;
     std::string FHome;
+    TSerialPortEnumerator FSavedEnumerator;
 };
 
 TEST_F(RegistryTest, ReadOrCreateWritesTheDefaultOnceAndReadsItBack)
@@ -341,6 +343,32 @@ TEST_F(RegistryTest, TheSerialPortKeyListsTheEnumeratedPortsAndIsReadOnly)
     ASSERT_TRUE(reg.OpenKey(AppKey, true));
     reg.WriteInteger("Something", 1);
     EXPECT_EQ(FileText().find("SERIALCOMM"), AnsiString::npos);
+}
+
+TEST_F(RegistryTest, RegistryIniFileKeepsSectionsAsSubKeysOfItsKey)
+{
+    {
+        TRegistryIniFile ini("Software\\Grids\\Kilns");
+        ini.WriteInteger("Columns", "Col0", 64);
+        ini.WriteInteger("Columns", "Col1", 120);
+        ini.WriteString("Columns", "Pos0", "1");
+        ini.WriteFloat("Columns", "Scale", 1.5);
+    }
+    TRegistryIniFile ini("Software\\Grids\\Kilns");
+    EXPECT_EQ(ini.ReadInteger("columns", "col1", 0), 120);
+    EXPECT_EQ(ini.ReadInteger("Columns", "Pos0", 0), 1);  // a number written as text
+    EXPECT_EQ(ini.ReadInteger("Columns", "Col9", 77), 77);
+    EXPECT_EQ(ini.ReadInteger("Nowhere", "Col0", 5), 5);
+    EXPECT_EQ(ini.ReadFloat("Columns", "Scale", 0), 1.5);
+    EXPECT_EQ(ini.ReadString("Columns", "Col0", ""), "64");
+    EXPECT_TRUE(ini.ValueExists("Columns", "COL0"));
+    TStringList keys;
+    ini.ReadSection("Columns", &keys);
+    EXPECT_EQ(keys.Count(), 4);
+    EXPECT_TRUE(FileText().find("[HKEY_CURRENT_USER\\Software\\Grids\\Kilns\\Columns]\n\"Col0\"=dword:00000040") !=
+                AnsiString::npos);
+    ini.EraseSection("Columns");
+    EXPECT_FALSE(ini.SectionExists("Columns"));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ void BM_InsertMeasurmentProcedure(benchmark::State& state)
 }
 BENCHMARK(BM_InsertMeasurmentProcedure)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_ReadChargePeriodOutOfAMillionRows(benchmark::State& state)
+// One database of 1,000,000 measurements, filled once for all read benchmarks.
+TBenchDatabase* MillionRowDatabase()
 {
     static std::unique_ptr<TBenchDatabase> database;
     if (!database) {
@@ -88,7 +89,14 @@ void BM_ReadChargePeriodOutOfAMillionRows(benchmark::State& state)
         }
         database->Connection->CommitTrans();
     }
-    const int rowsInPeriod = static_cast<int>(state.range(0));
+    return database.get();
+}
+
+template <int RowsInPeriod>
+void BM_ReadChargePeriodOutOfAMillionRows(benchmark::State& state)
+{
+    TBenchDatabase* database = MillionRowDatabase();
+    constexpr int rowsInPeriod = RowsInPeriod;
     TADOQuery query(nullptr);
     query.SetConnection(database->Connection.get());
     query.GetSQL()->Add("SELECT * FROM MeasurmentTable WHERE ( ChargeID = :charge_id )  AND ( Time >= :STime )");
@@ -111,7 +119,8 @@ void BM_ReadChargePeriodOutOfAMillionRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * rowsInPeriod);
 }
-BENCHMARK(BM_ReadChargePeriodOutOfAMillionRows)->Arg(100)->Arg(900)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadChargePeriodOutOfAMillionRows, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadChargePeriodOutOfAMillionRows, 900)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

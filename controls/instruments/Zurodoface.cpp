@@ -1,0 +1,304 @@
+// The indicator face (see Zurodoface.h).
+//
+// Polygons can reach far outside the face when the indicator size is absurd; a region is built scan line
+// by scan line, so such polygons are clipped to a generous box first. Polygons of any real indicator lie
+// well inside the box and are used exactly as computed.
+
+#include "controls/instruments/Zurodoface.h"
+
+#include "framework/graphics/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int ClipLimit = 1 << 16;
+
+bool NeedsClipping(const Tpoints& points, std::size_t first, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const TPoint& p = points[first + i];
+        if (p.X < -ClipLimit || p.X > ClipLimit || p.Y < -ClipLimit || p.Y > ClipLimit)
+            return true;
+    }
+    return false;
+}
+
+// Sutherland-Hodgman against one side of the box.
+template <typename Inside, typename Cut>
+std::vector<std::pair<double, double>> ClipSide(const std::vector<std::pair<double, double>>& in, Inside inside, Cut cut)
+{
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const auto& a = in[i];
+        const auto& b = in[(i + 1) % in.size()];
+        const bool ina = inside(a);
+        const bool inb = inside(b);
+        if (ina)
+            out.push_back(a);
+        if (ina != inb)
+            out.push_back(cut(a, b));
+    }
+    return out;
+}
+
+Tpoints ClipToBox(const Tpoints& points, std::size_t first, int count)
+{
+    std::vector<std::pair<double, double>> poly;
+    for (int i = 0; i < count; ++i)
+        poly.emplace_back(points[first + i].X, points[first + i].Y);
+    const double lim = ClipLimit;
+    auto cutX = [](double x) {
+        return [x](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+            const double t = (x - a.first) / (b.first - a.first);
+            return std::make_pair(x, a.second + t * (b.second - a.second));
+        };
+    };
+    auto cutY = [](double y) {
+        return [y](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+            const double t = (y - a.second) / (b.second - a.second);
+            return std::make_pair(a.first + t * (b.first - a.first), y);
+        };
+    };
+    poly = ClipSide(poly, [&](auto& p) { return p.first >= -lim; }, cutX(-lim));
+    poly = ClipSide(poly, [&](auto& p) { return p.first <= lim; }, cutX(lim));
+    poly = ClipSide(poly, [&](auto& p) { return p.second >= -lim; }, cutY(-lim));
+    poly = ClipSide(poly, [&](auto& p) { return p.second <= lim; }, cutY(lim));
+    Tpoints out;
+    for (const auto& p : poly)
+        out.push_back({static_cast<int>(std::lround(p.first)), static_cast<int>(std::lround(p.second))});
+    return out;
+}
+
+// A region of a polygon set, with the polygons that reach absurdly far clipped to the box.
+HRGN SetRegion(const Tpoints& points, const Tintegers& counts, int polygonCount)
+{
+    Tpoints safePoints;
+    Tintegers safeCounts;
+    std::size_t first = 0;
+    for (int p = 0; p < polygonCount; ++p) {
+        const int n = counts[p];
+        if (NeedsClipping(points, first, n)) {
+            const Tpoints clipped = ClipToBox(points, first, n);
+            if (clipped.size() >= 3)
+                AddPolytoPPoly(safePoints, safeCounts, clipped);
+        } else {
+            safePoints.insert(safePoints.end(), points.begin() + first, points.begin() + first + n);
+            safeCounts.push_back(n);
+        }
+        first += n;
+    }
+    if (safeCounts.empty())
+        return CreateRectRgn(0, 0, 0, 0);
+    return CreatePolyPolygonRgn(safePoints.data(), safeCounts.data(), static_cast<int>(safeCounts.size()),
+                                ALTERNATE);
+}
+
+int ClampByte(int value) { return std::clamp(value, 0, 255); }
+
+// Fills region on the face with colour, or draws material through it, and adds it to the clip region.
+void PaintRegion(TBitmap& face, HRGN region, TColor color, TBitmap* material, TIAMaterialMode mode)
+{
+    HDC dc = face.GetCanvas()->GetHandle();
+    if (material) {
+        SelectClipRgn(dc, region);
+        DrawLD(&face, material, mode);
+        SelectClipRgn(dc, 0);
+    } else {
+        face.GetCanvas()->GetBrush()->SetColor(color);
+        FillRgn(dc, region, static_cast<COLORREF>(ColorToRGB(color)));
+    }
+}
+
+bool Present(TBitmap* material) { return material && material->GetWidth() != 0; }
+
+}  // namespace
+
+int LightOctant(int angle)
+{
+    const double theta = angle * 3.14159265358979323846 / 1800;
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
+    int quadrant = 0;
+    if (c >= 0 && s >= 0)
+        quadrant = 1;
+    if (c >= 0 && s <= 0)
+        quadrant = 4;
+    if (c <= 0 && s >= 0)
+        quadrant = 2;
+    if (c <= 0 && s <= 0)
+        quadrant = 3;
+    const double k = 1 / std::sqrt(2.0);
+    switch (quadrant) {
+    case 1: return s <= k ? 1 : 2;
+    case 2: return s <= k ? 4 : 3;
+    case 3: return s >= -k ? 5 : 6;
+    default: return s >= -k ? 8 : 7;
+    }
+}
+
+void BevelQuadrilaterals(int a0, int w0, int iw0, int ih0, Tpoints quads[4])
+{
+    // 64-bit sums: a bevel wider than the indicator gives crossing quadrilaterals, never wrapped ones.
+    const Int64 a = a0, w = w0, iw = iw0, ih = ih0;
+    auto P = [](Int64 x, Int64 y) {
+        return TPoint{static_cast<int>(std::clamp<Int64>(x, INT32_MIN, INT32_MAX)),
+                      static_cast<int>(std::clamp<Int64>(y, INT32_MIN, INT32_MAX))};
+    };
+    quads[0] = {P(a, a), P(iw - a, a), P(iw - w - a, a + w), P(a + w, a + w)};
+    quads[1] = {P(a, a), P(a, ih - a), P(a + w, ih - w - a), P(a + w, a + w)};
+    quads[2] = {P(a, ih - a), P(a + w, ih - w - a), P(iw - w - a, ih - w - a), P(iw - a, ih - a)};
+    quads[3] = {P(iw - a, ih - a), P(iw - w - a, ih - w - a), P(iw - w - a, a + w), P(iw - a, a)};
+}
+
+void BevelDrawOrder(int octant, TIABevelKind kind, int order[4], bool& firstPairLight)
+{
+    static const int Orders[4][4] = {{0, 1, 2, 3}, {0, 3, 1, 2}, {2, 3, 0, 1}, {1, 2, 3, 0}};
+    int row = 0;
+    if (octant == 2 || octant == 3)
+        row = 1;
+    else if (octant == 4 || octant == 5)
+        row = 2;
+    else if (octant == 6 || octant == 7)
+        row = 3;
+    std::copy(Orders[row], Orders[row] + 4, order);
+    firstPairLight = kind == bkUP;
+}
+
+TColor GetLColor(TColor color)
+{
+    const Integer rgb = ColorToRGB(color);
+    return static_cast<TColor>(RGB(ClampByte(GetRValue(rgb) + 32), ClampByte(GetGValue(rgb) + 32),
+                                   ClampByte(GetBValue(rgb) + 32)));
+}
+
+TColor GetDColor(TColor color)
+{
+    const Integer rgb = ColorToRGB(color);
+    return static_cast<TColor>(RGB(ClampByte(GetRValue(rgb) - 32), ClampByte(GetGValue(rgb) - 32),
+                                   ClampByte(GetBValue(rgb) - 32)));
+}
+
+void Getme24D(TBitmap* bitmap, int amount)
+{
+    for (int y = 0; y < bitmap->GetHeight(); ++y) {
+        Byte* row = static_cast<Byte*>(bitmap->ScanLine(y));
+        for (int i = 0; i < bitmap->GetWidth() * 3; ++i)
+            row[i] = row[i] < amount ? 0 : static_cast<Byte>(row[i] - amount);
+    }
+}
+
+void Getme24L(TBitmap* bitmap, int amount)
+{
+    for (int y = 0; y < bitmap->GetHeight(); ++y) {
+        Byte* row = static_cast<Byte*>(bitmap->ScanLine(y));
+        for (int i = 0; i < bitmap->GetWidth() * 3; ++i)
+            row[i] = row[i] > 255 - amount ? 255 : static_cast<Byte>(row[i] + amount);
+    }
+}
+
+void DrawLD(TBitmap* face, TBitmap* material, TIAMaterialMode mode)
+{
+    TCanvas* canvas = face->GetCanvas();
+    if (mode == mmStretch) {
+        canvas->StretchDraw(Rect(0, 0, face->GetWidth(), face->GetHeight()), material);
+        return;
+    }
+    const int mw = material->GetWidth();
+    const int mh = material->GetHeight();
+    // An empty material would divide by zero here: nothing to tile.
+    if (mw == 0 || mh == 0)
+        return;
+    for (int c = 0; c <= face->GetWidth() / mw; ++c)
+        for (int r = 0; r <= face->GetHeight() / mh; ++r)
+            canvas->Draw(c * mw, r * mh, material);
+}
+
+void MakeMaterialCopies(TBitmap* backMaterial, TIAMaterialShadowMode shadowMode, TBitmap* dark, TBitmap* light,
+                        TBitmap* shadow)
+{
+    for (TBitmap* copy : {dark, light, shadow}) {
+        copy->Assign(backMaterial);
+        copy->SetPixelFormat(pf24bit);
+        if (!backMaterial->GetEmpty())
+            copy->GetCanvas()->Draw(0, 0, backMaterial);
+    }
+    Getme24D(dark, 64);
+    Getme24L(light, 64);
+    if (shadowMode == msmDark)
+        Getme24D(shadow, 32);
+    else if (shadowMode == msmLight)
+        Getme24L(shadow, 32);
+}
+
+void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
+                         HRGN& clipRegion)
+{
+    const TIAGeometryParams& g = params.Geometry;
+    if (clipRegion) {
+        DeleteObject(clipRegion);
+        clipRegion = 0;
+    }
+    const bool transparent = params.TransparentMode != tmNone;
+    if (transparent)
+        clipRegion = CreateRectRgn(0, 0, 0, 0);
+
+    BuildCellLayout(g, lit, unlit);
+
+    face.SetSize(0, 0);
+    face.SetPixelFormat(pf32bit);
+    face.SetSize(std::max(0, g.ControlWidth), std::max(0, g.ControlHeight));
+    TCanvas* canvas = face.GetCanvas();
+    canvas->GetBrush()->SetColor(params.BackColor);
+    if (Present(params.BackMaterial))
+        DrawLD(&face, params.BackMaterial, params.MaterialMode);
+    else
+        canvas->FillRect(Rect(0, 0, face.GetWidth(), face.GetHeight()));
+
+    const int octant = LightOctant(g.Angle);
+    auto drawBevel = [&](TIABevelKind kind, int a, int w) {
+        if (kind == bkNone)
+            return;
+        Tpoints quads[4];
+        BevelQuadrilaterals(a, w, g.IndicatorWidth, g.IndicatorHeight, quads);
+        int order[4];
+        bool firstLight = true;
+        BevelDrawOrder(octant, kind, order, firstLight);
+        for (int i = 0; i < 4; ++i) {
+            const bool light = (i < 2) == firstLight;
+            Tpoints& quad = quads[order[i]];
+            IndicatorToControl(quad, g.IndicatorWidth, g.IndicatorHeight, g.Angle, g.ControlWidth, g.ControlHeight);
+            const int four = 4;
+            HRGN region = SetRegion(quad, Tintegers{four}, 1);
+            if (transparent)
+                CombineRgn(clipRegion, clipRegion, region, RGN_OR);
+            TBitmap* material = Present(params.BackMaterial)
+                                    ? (light ? params.LightMaterial : params.DarkMaterial) : nullptr;
+            PaintRegion(face, region, light ? GetLColor(params.BevelColor) : GetDColor(params.BevelColor), material,
+                        params.MaterialMode);
+            DeleteObject(region);
+        }
+    };
+    drawBevel(g.OuterBevel, 0, g.OuterBevelWidth);
+    drawBevel(g.InnerBevel, g.OuterBevel != bkNone ? g.OuterBevelWidth : 0, g.InnerBevelWidth);
+
+    if (!lit.Points.empty()) {
+        HRGN region = SetRegion(lit.Points, lit.Counts, lit.PolygonCount);
+        if (transparent)
+            CombineRgn(clipRegion, clipRegion, region, RGN_OR);
+        const bool textured = Present(params.ForeMaterial) && !params.HoverColor;
+        PaintRegion(face, region, params.HoverColor ? params.NumberForeColor1 : params.NumberForeColor,
+                    textured ? params.ForeMaterial : nullptr, params.ForeMaterialMode);
+        DeleteObject(region);
+    }
+    if (!unlit.Points.empty()) {
+        HRGN region = SetRegion(unlit.Points, unlit.Counts, unlit.PolygonCount);
+        if (params.TransparentMode == tmBackOnly)
+            CombineRgn(clipRegion, clipRegion, region, RGN_OR);
+        PaintRegion(face, region, params.NumberBackColor,
+                    Present(params.BackMaterial) ? params.ShadowMaterial : nullptr, params.MaterialMode);
+        DeleteObject(region);
+    }
+}

@@ -1,0 +1,703 @@
+// The control model: TControl (bounds, alignment, anchors, visibility, font and colour, text, mouse and
+// key events, the window procedure), TWinControl (a native window created on demand, children, focus,
+// tab order, capture), TGraphicControl (windowless, painted by its parent), TCustomControl (a window that
+// paints itself with a canvas), the control canvas, the hint window, and the window-handle functions.
+//
+// Every message goes WindowProc -> WndProc -> Dispatch -> the message's handler -> DefaultHandler. A
+// handler that does not call the inherited handler stops the message there. Handles are ids from a
+// table: a post to a handle whose control is gone is dropped.
+#pragma once
+
+#include "framework/controls/Messages.h"
+#include "framework/graphics/Cursors.h"
+#include "framework/graphics/Graphics.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TControl;
+class TWinControl;
+class TCustomForm;
+class TPopupMenu;
+class TWindowBackend;
+class TDragObject;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+using TAlignSet = TSet<TAlign>;
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+enum TControlStyleFlag {
+    csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
+    csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents,
+    csDisplayDragImage, csReflector, csActionClient, csMenuEvents, csNeedsBorderPaint, csParentBackground
+};
+using TControlStyle = TSet<TControlStyleFlag>;
+enum TControlStateFlag {
+    csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating, csPaintCopy,
+    csCustomPaint, csDestroyingHandle, csDocking
+};
+using TControlState = TSet<TControlStateFlag>;
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+using TBevelWidth = int;
+// The form border styles; a control's BorderStyle uses the first two.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled)>;
+using TKeyEvent = std::function<void(TObject* sender, Word& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(TObject* sender, WideChar& key)>;
+using TDragOverEvent = std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+using TStartDragEvent = std::function<void(TObject* sender, TDragObject*& dragObject)>;
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
+using TWndMethod = std::function<void(TMessage& message)>;
+
+// The object a drag carries when OnStartDrag supplies none: the control being dragged.
+class TDragObject : public TObject {
+public:
+    TDragObject() = default;
+    TControl* Control = nullptr;
+};
+
+// Limits SetBounds applies to a control's size; 0 means no limit.
+class TSizeConstraints : public TPersistent {
+public:
+    explicit TSizeConstraints(TControl* control) : FControl(control) {}
+    void Assign(TPersistent* source) override;
+    int GetMinWidth() const { return FMinWidth; }
+    void SetMinWidth(int value);
+    int GetMinHeight() const { return FMinHeight; }
+    void SetMinHeight(int value);
+    int GetMaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int value);
+    int GetMaxHeight() const { return FMaxHeight; }
+    void SetMaxHeight(int value);
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+    TControl* FControl;
+    int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+
+// What a window is created with. Classes adjust it in CreateParams; the native part reads it.
+struct TWndClassInfo {
+    UINT style = CS_DBLCLKS;
+};
+struct TCreateParams {
+    AnsiString Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    HWND WndParent = 0;
+    void* Param = nullptr;
+    TWndClassInfo WindowClass;
+    AnsiString WinClassName;
+};
+
+// What CM_HINTSHOW hands the control under the mouse (LParam points at it); the control may change
+// the text, the position or the timing, or answer non-zero to show no hint.
+class THintWindow;
+struct THintInfo {
+    TControl* HintControl = nullptr;
+    std::function<THintWindow*(TComponent* owner)> HintWindowClass;
+    TPoint HintPos;            // screen
+    int HintMaxWidth = 0;
+    TColor HintColor = clInfoBk;
+    TRect CursorRect;          // client coordinates of HintControl
+    TPoint CursorPos;          // client coordinates of HintControl
+    int ReshowTimeout = 0;
+    int HideTimeout = 0;
+    AnsiString HintStr;
+    void* HintData = nullptr;
+};
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+    void BeforeDestruction() override;
+
+    // --- messages ---
+    LRESULT Perform(Cardinal msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT Perform(TMessage& message);
+    // Replaceable window procedure (subclassing); by default it calls WndProc.
+    TWndMethod WindowProc;
+    virtual void WndProc(TMessage& message);
+    // Routes a message to its handler; messages without one go to DefaultHandler.
+    virtual void Dispatch(TMessage& message);
+    virtual void DefaultHandler(TMessage& message);
+
+    // --- bounds ---
+    int GetLeft() const { return FLeft; }
+    void SetLeft(int value);
+    int GetTop() const { return FTop; }
+    void SetTop(int value);
+    int GetWidth() const { return FWidth; }
+    void SetWidth(int value);
+    int GetHeight() const { return FHeight; }
+    void SetHeight(int value);
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    virtual void SetBounds(int left, int top, int width, int height);
+    TRect GetBoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+    void SetBoundsRect(const TRect& rect) { SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height()); }
+    virtual TRect GetClientRect() const;
+    int GetClientWidth() const { return GetClientRect().Width(); }
+    void SetClientWidth(int value);
+    int GetClientHeight() const { return GetClientRect().Height(); }
+    void SetClientHeight(int value);
+    // The client area's top-left corner in screen coordinates.
+    virtual TPoint GetClientOrigin() const;
+    TPoint ClientToScreen(const TPoint& point) const;
+    TPoint ScreenToClient(const TPoint& point) const;
+    TPoint ClientToParent(const TPoint& point, TWinControl* parent = nullptr) const;
+    TPoint ParentToClient(const TPoint& point, TWinControl* parent = nullptr) const;
+
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign value);
+    TAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TAnchors value);
+    TSizeConstraints* GetConstraints() const { return FConstraints.get(); }
+    bool GetAutoSize() const { return FAutoSize; }
+    virtual void SetAutoSize(bool value);
+    // Gives the size the content needs; false keeps the current size.
+    virtual bool CanAutoSize(int& newWidth, int& newHeight);
+    virtual bool CanResize(int& newWidth, int& newHeight);
+    virtual void AdjustSize();
+
+    // --- state ---
+    bool GetVisible() const { return FVisible; }
+    virtual void SetVisible(bool value);
+    bool Visible() const { return FVisible; }
+    void Show();
+    void Hide();
+    // Visible here and in every parent up to a shown form (or a parent without a parent).
+    virtual bool IsShowing() const;
+    bool GetEnabled() const { return FEnabled; }
+    virtual void SetEnabled(bool value);
+    bool Enabled() const { return FEnabled; }
+    TWinControl* GetParent() const { return FParent; }
+    TWinControl* Parent() const { return FParent; }
+    virtual void SetParent(TWinControl* value);
+    bool HasParent() const { return FParent != nullptr; }
+
+    TFont* GetFont() const { return FFont.get(); }
+    void SetFont(TFont* value);
+    bool GetParentFont() const { return FParentFont; }
+    void SetParentFont(bool value);
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor value);
+    bool GetParentColor() const { return FParentColor; }
+    void SetParentColor(bool value);
+
+    // Text through WM_GETTEXT / WM_SETTEXT; a change sends CM_TEXTCHANGED.
+    AnsiString GetText() const;
+    void SetText(const AnsiString& value);
+    AnsiString GetCaption() const { return GetText(); }
+    void SetCaption(const AnsiString& value) { SetText(value); }
+    int GetTextLen() const;
+    int GetTextBuf(char* buffer, int bufferSize) const;
+    void SetTextBuf(const char* buffer);
+    // The stored text in UTF-16; SetWideText stores it unchanged and sends CM_TEXTCHANGED.
+    const WideString& GetWideText() const { return FText; }
+    void SetWideText(const WideString& value);
+
+    AnsiString GetHint() const { return FHint; }
+    void SetHint(const AnsiString& value) { FHint = value; }
+    bool GetShowHint() const;
+    void SetShowHint(bool value);
+    bool GetParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool value);
+    TCursor GetCursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+    TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+    virtual void SetPopupMenu(TPopupMenu* value);
+    TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode value);
+    bool UseRightToLeftAlignment() const { return false; }
+    bool UseRightToLeftReading() const { return false; }
+    DWORD DrawTextBiDiModeFlags(DWORD flags) const { return flags; }
+
+    TControlStyle GetControlStyle() const { return FControlStyle; }
+    void SetControlStyle(TControlStyle value) { FControlStyle = value; }
+    TControlStyle ControlStyle() const { return FControlStyle; }
+    TControlState GetControlState() const { return FControlState; }
+    void SetControlState(TControlState value) { FControlState = value; }
+    TControlState ControlState() const { return FControlState; }
+
+    // --- painting ---
+    virtual void Invalidate();
+    virtual void Repaint();
+    virtual void Update();
+    void Refresh() { Repaint(); }
+
+    // --- input ---
+    virtual void Click();
+    virtual void DblClick();
+    bool GetMouseCapture() const;
+    void SetMouseCapture(bool value);
+    void BringToFront();
+    void SendToBack();
+    virtual void SetZOrder(bool topMost);
+
+    // --- drag ---
+    TDragMode GetDragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode value) { FDragMode = value; }
+    TCursor GetDragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor value) { FDragCursor = value; }
+    void BeginDrag(bool immediate, int threshold = -1);
+    void EndDrag(bool drop);
+    bool Dragging() const;
+    virtual void DragDrop(TObject* source, int x, int y);
+
+    // The form the control sits on (nullptr for none).
+    TCustomForm* GetParentForm() const;
+
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TMouseWheelEvent OnMouseWheel;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnCanResize;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+
+protected:
+    // Mouse handling in the order the classic framework calls it.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+    virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
+    virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
+    virtual void Resize();
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DoStartDrag(TDragObject*& dragObject);
+    virtual void DoEndDrag(TObject* target, int x, int y);
+    virtual void Changed();
+    virtual void VisibleChanging() {}
+    virtual void RequestAlign();
+    virtual void UpdateBoundsRect(const TRect& rect);
+    virtual bool GetEnabledForInput() const;
+    // Called when the bounds change (after they are stored).
+    virtual void BoundsChanged() {}
+
+    // Message handlers.
+    virtual void WMLButtonDown(TWMMouse& message);
+    virtual void WMLButtonUp(TWMMouse& message);
+    virtual void WMLButtonDblClk(TWMMouse& message);
+    virtual void WMRButtonDown(TWMMouse& message);
+    virtual void WMRButtonUp(TWMMouse& message);
+    virtual void WMRButtonDblClk(TWMMouse& message);
+    virtual void WMMButtonDown(TWMMouse& message);
+    virtual void WMMButtonUp(TWMMouse& message);
+    virtual void WMMButtonDblClk(TWMMouse& message);
+    virtual void WMMouseMove(TWMMouse& message);
+    virtual void WMMouseWheel(TWMMouseWheel& message);
+    virtual void WMCancelMode(TWMNoParams& message);
+    virtual void WMPaint(TWMPaint& message);
+    virtual void WMTimer(TWMTimer& message);
+    virtual void CMEnabledChanged(TMessage& message);
+    virtual void CMVisibleChanged(TMessage& message);
+    virtual void CMFontChanged(TMessage& message);
+    virtual void CMColorChanged(TMessage& message);
+    virtual void CMTextChanged(TMessage& message);
+    virtual void CMParentFontChanged(TMessage& message);
+    virtual void CMParentColorChanged(TMessage& message);
+    virtual void CMParentShowHintChanged(TMessage& message);
+    virtual void CMShowHintChanged(TMessage& message);
+    virtual void CMMouseEnter(TMessage& message);
+    virtual void CMMouseLeave(TMessage& message);
+    virtual void CMHintShow(TMessage& message);
+    virtual void CMHitTest(TMessage& message);
+    virtual void CMSysColorChange(TMessage& message);
+    virtual void CMCursorChanged(TMessage& message);
+    virtual void CMDrag(TMessage& message);
+
+    void InvalidateControl(bool isVisible, bool isOpaque);
+    void SendCancelMode(TControl* sender);
+
+    std::unique_ptr<TFont> FFont;
+    WideString FText;
+    TControlStyle FControlStyle;
+    TControlState FControlState;
+    TWinControl* FParent = nullptr;
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+
+private:
+    friend class TWinControl;
+    friend struct TControlAccess;
+    void DoMouseDown(TWMMouse& message, TMouseButton button, TShiftState shift);
+    void DoMouseUp(TWMMouse& message, TMouseButton button);
+    void FontChanged(TObject* sender);
+    void UpdateAnchorRules();
+    void AnchorsParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
+    void ApplyConstraints(int& width, int& height) const;
+
+    TAlign FAlign = alNone;
+    TAnchors FAnchors{akLeft, akTop};
+    int FAnchorRight = 0;   // distance of the right edge from the parent's client width
+    int FAnchorBottom = 0;
+    std::unique_ptr<TSizeConstraints> FConstraints;
+    bool FAutoSize = false;
+    bool FVisible = true;
+    bool FEnabled = true;
+    bool FParentFont = true;
+    TColor FColor = clWindow;
+    bool FParentColor = false;
+    AnsiString FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    TCursor FCursor = crDefault;
+    TPopupMenu* FPopupMenu = nullptr;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    TDragMode FDragMode = dmManual;
+    TCursor FDragCursor = crDrag;
+    bool FUpdatingFont = false;
+};
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+    void BeforeDestruction() override;
+
+    // --- the window ---
+    // Creates the window when it does not exist yet; a control without a parent window raises
+    // EInvalidOperation "Control '<name>' has no parent window".
+    HWND GetHandle();
+    HWND Handle() { return GetHandle(); }
+    bool HandleAllocated() const { return FHandle != 0; }
+    void HandleNeeded();
+    void RecreateWnd();
+    // A window that sits on a native window outside the control tree (a top-level form has none).
+    HWND GetParentWindow() const { return FParentWindow; }
+    void SetParentWindow(HWND value);
+    TWindowBackend* Backend() const { return FBackend.get(); }
+
+    // --- children ---
+    int GetControlCount() const { return static_cast<int>(FControls.size()); }
+    int ControlCount() const { return GetControlCount(); }
+    // In z-order, bottom first: the windowless controls, then the windowed ones.
+    TControl* GetControl(int index) const;
+    TControl* Controls(int index) const { return GetControl(index); }
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+    bool ContainsControl(TControl* control) const;
+    // The topmost visible child under a client point (enabled ones only unless allowDisabled).
+    TControl* ControlAtPos(const TPoint& pos, bool allowDisabled, bool allowWinControls = false) const;
+    void Broadcast(TMessage& message);
+    void NotifyControls(Cardinal msg);
+    void DisableAlign();
+    void EnableAlign();
+    void Realign();
+    bool AlignDisabled() const { return FAlignLevel > 0; }
+    void ScrollBy(int deltaX, int deltaY);
+
+    // --- focus ---
+    virtual bool CanFocus() const;
+    virtual bool Focused() const;
+    virtual void SetFocus();
+    int GetTabOrder() const;
+    void SetTabOrder(int value);
+    bool GetTabStop() const { return FTabStop; }
+    void SetTabStop(bool value);
+    // The windowed descendants in tab order, depth first.
+    void GetTabOrderList(std::vector<TWinControl*>& list) const;
+    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent) const;
+    void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+    void SelectFirst();
+
+    // --- appearance ---
+    int GetBorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int value);
+    bool GetDoubleBuffered() const { return FDoubleBuffered; }
+    void SetDoubleBuffered(bool value) { FDoubleBuffered = value; }
+    bool GetCtl3D() const { return FCtl3D; }
+    void SetCtl3D(bool value);
+    TBrush* GetBrush() const { return FBrush.get(); }
+    // The window region (nullptr: none): clips painting and hit testing. The control keeps a copy.
+    void SetWindowRgn(HRGN region, bool redraw);
+    bool HasWindowRgn() const;
+    // The window region in window coordinates; nullptr when there is none.
+    const class TRegionData* GetWindowRegion() const { return FWindowRegion.get(); }
+    bool PtInWindowRgn(const TPoint& clientPoint) const;
+
+    TRect GetClientRect() const override;
+    TPoint GetClientOrigin() const override;
+    // The non-client insets of the window (border, caption, scroll bars): left, top, right, bottom.
+    virtual TRect GetNonClientInsets() const;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool value) override;
+    bool IsShowing() const override;
+
+    void Invalidate() override;
+    void Repaint() override;
+    void Update() override;
+    void InvalidateRect(const TRect* rect, bool erase);
+
+    // Paints the control with its children (windowed ones included) on dc at (x, y) of its logical
+    // coordinates: what the window shows, whatever is on the screen.
+    void PaintTo(HDC dc, int x, int y);
+    void PaintTo(TCanvas* canvas, int x, int y);
+
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+
+    // Input entry points the native side and the test kit use: they route the event as the window
+    // system would (capture, the windowless child under the point, enter/leave, hints, key preview,
+    // dialog keys).
+    static void RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoint, TShiftState shift, int wheelDelta = 0);
+    static bool RouteKey(TWinControl* target, Cardinal msg, Word key, TShiftState shift);
+
+protected:
+    virtual void CreateParams(TCreateParams& params);
+    virtual void CreateWnd();
+    // Makes the native part; the default is the framework's raster window. Controls whose native part is
+    // a toolkit widget (an edit, a list) make theirs here.
+    virtual void CreateWindowHandle(const TCreateParams& params);
+    virtual void DestroyWnd();
+    virtual void DestroyWindowHandle();
+    void CreateHandle();
+    void DestroyHandle();
+    // Installs the native part a CreateWindowHandle override made.
+    void AttachBackend(std::unique_ptr<TWindowBackend> backend);
+    // Paints the windowed children (and, on an MDI frame, the MDI children) on dc, whose logical origin
+    // is this control's client origin.
+    virtual void PaintChildWindows(HDC dc);
+    // True when a window without a parent is a window of its own (a form, a popup).
+    bool IsTopLevelWindow();
+
+    virtual void AlignControls(TControl* control, TRect& rect);
+    virtual void AdjustClientRect(TRect& rect);
+    virtual void PaintWindow(HDC dc);
+    void PaintControls(HDC dc, TControl* first);
+    void PaintHandler(TWMPaint& message);
+    virtual void ControlsAligned() {}
+    virtual void ShowControl(TControl* control);
+
+    virtual void KeyDown(Word& key, TShiftState shift);
+    virtual void KeyUp(Word& key, TShiftState shift);
+    virtual void KeyPress(WideChar& key);
+    bool DoKeyDown(TWMKey& message);
+    bool DoKeyUp(TWMKey& message);
+    bool DoKeyPress(TWMKey& message);
+    virtual void DoEnter();
+    virtual void DoExit();
+    virtual void BoundsChangedWindow();
+    void UpdateWindowBounds();
+
+    void WndProc(TMessage& message) override;
+    void Dispatch(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
+    void WMPaint(TWMPaint& message) override;
+    virtual void WMEraseBkgnd(TWMEraseBkgnd& message);
+    virtual void WMNCPaint(TMessage& message);
+    virtual void WMSetFocus(TWMSetFocus& message);
+    virtual void WMKillFocus(TWMKillFocus& message);
+    virtual void WMKeyDown(TWMKey& message);
+    virtual void WMKeyUp(TWMKey& message);
+    virtual void WMChar(TWMKey& message);
+    virtual void WMSysKeyDown(TWMKey& message);
+    virtual void WMSize(TWMSize& message);
+    virtual void WMMove(TWMMove& message);
+    virtual void WMGetDlgCode(TMessage& message);
+    virtual void CNKeyDown(TWMKey& message);
+    virtual void CNChar(TWMKey& message);
+    virtual void CMDialogKey(TWMKey& message);
+    virtual void CMDialogChar(TWMKey& message);
+    virtual void CMEnter(TMessage& message);
+    virtual void CMExit(TMessage& message);
+    virtual void CMFocusChanged(TMessage& message);
+    virtual void CMChildKey(TMessage& message);
+    virtual void CMInvalidate(TMessage& message);
+    virtual void CMShowingChanged(TMessage& message);
+    void CMEnabledChanged(TMessage& message) override;
+    void CMVisibleChanged(TMessage& message) override;
+    void CMColorChanged(TMessage& message) override;
+    void CMFontChanged(TMessage& message) override;
+    void CMTextChanged(TMessage& message) override;
+    void CMParentFontChanged(TMessage& message) override;
+    void CMParentColorChanged(TMessage& message) override;
+    void CMSysColorChange(TMessage& message) override;
+
+    std::vector<TControl*> FControls;      // windowless, bottom first
+    std::vector<TWinControl*> FWinControls; // windowed, bottom first
+    std::vector<TWinControl*> FTabList;
+
+private:
+    friend class TControl;
+    friend class TCustomForm;
+    friend struct TControlAccess;
+    void Insert(TControl* control);
+    void Remove(TControl* control);
+    void AlignControl(TControl* control);
+    void ParentResized(int oldWidth, int oldHeight);
+    void UpdateTabOrder(int value);
+
+    HWND FHandle = 0;
+    HWND FParentWindow = 0;
+    std::unique_ptr<TWindowBackend> FBackend;
+    std::unique_ptr<TBrush> FBrush;
+    std::unique_ptr<class TRegionData> FWindowRegion;
+    int FAlignLevel = 0;
+    bool FTabStop = false;
+    int FBorderWidth = 0;
+    bool FDoubleBuffered = false;
+    bool FCtl3D = true;
+    bool FAligning = false;
+    int FLastClientWidth = 0;
+    int FLastClientHeight = 0;
+};
+
+// A canvas that draws on a control: during painting on the paint target, at other times directly on the
+// window's back buffer (what it draws shows until the next repaint).
+class TControlCanvas : public TCanvas {
+public:
+    TControlCanvas() = default;
+    ~TControlCanvas() override;
+    TControl* GetControl() const { return FControl; }
+    void SetControl(TControl* value);
+    void FreeHandle();
+    // Attaches the canvas to the paint target behind dc, with dc's origin and clip.
+    void AttachToDC(HDC dc);
+    void UpdateTextFlags() {}
+
+protected:
+    void CreateHandle() override;
+    void Changed() override;
+
+private:
+    TControl* FControl = nullptr;
+    bool FDirect = false;   // attached to the back buffer outside painting
+};
+
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+    TCanvas* GetCanvas() const { return FCanvas.get(); }
+    TCanvas* Canvas() const { return FCanvas.get(); }
+
+protected:
+    virtual void Paint() {}
+    void WMPaint(TWMPaint& message) override;
+
+private:
+    std::unique_ptr<TControlCanvas> FCanvas;
+};
+
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+    TCanvas* GetCanvas() const { return FCanvas.get(); }
+    TCanvas* Canvas() const { return FCanvas.get(); }
+
+protected:
+    virtual void Paint() {}
+    void PaintWindow(HDC dc) override;
+    void DestroyWindowHandle() override;
+
+private:
+    std::unique_ptr<TControlCanvas> FCanvas;
+};
+
+// The small window hints appear in. ActivateHint places it at rect (screen) and shows it.
+class THintWindow : public TCustomControl {
+public:
+    explicit THintWindow(TComponent* owner);
+    virtual void ActivateHint(TRect rect, const AnsiString& hint);
+    virtual void ActivateHintData(TRect rect, const AnsiString& hint, void* data);
+    virtual TRect CalcHintRect(int maxWidth, const AnsiString& hint, void* data);
+    virtual bool IsHintMsg(TMessage& message);
+    void ReleaseHandle();
+    bool Active() const { return FActive; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void Paint() override;
+
+private:
+    bool FActive = false;
+};
+
+// --- window-handle functions --------------------------------------------------------------------
+
+// The windowed control behind a handle; nullptr for an unknown or destroyed handle.
+TWinControl* FindControl(HWND handle);
+bool IsWindow(HWND handle);
+LRESULT SendMessage(HWND handle, Cardinal msg, WPARAM wParam, LPARAM lParam);
+// Queues the message for the UI thread. False when the handle is unknown; a message whose window is
+// destroyed before it is delivered is dropped.
+bool PostMessage(HWND handle, Cardinal msg, WPARAM wParam, LPARAM lParam);
+// Posts to a control by reference: dropped when the control is freed before delivery.
+void PostControlMessage(TControl* control, Cardinal msg, WPARAM wParam, LPARAM lParam);
+HWND GetParent(HWND handle);
+BOOL IsWindowVisible(HWND handle);
+BOOL IsWindowEnabled(HWND handle);
+BOOL EnableWindow(HWND handle, BOOL enable);
+BOOL ShowWindow(HWND handle, int command);
+BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint);
+BOOL GetClientRect(HWND handle, TRect* rect);
+BOOL GetWindowRect(HWND handle, TRect* rect);
+BOOL InvalidateRect(HWND handle, const TRect* rect, BOOL erase);
+BOOL UpdateWindow(HWND handle);
+BOOL ClientToScreen(HWND handle, TPoint* point);
+BOOL ScreenToClient(HWND handle, TPoint* point);
+int SetWindowRgn(HWND handle, HRGN region, BOOL redraw);
+HWND GetFocus();
+HWND SetFocus(HWND handle);
+HWND GetCapture();
+HWND SetCapture(HWND handle);
+BOOL ReleaseCapture();
+// The windowless or windowed control that holds the mouse capture.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* control);
+// Window timers: WM_TIMER with the id reaches the window every interval on the UI thread. Setting an id
+// again restarts it. Timers end with the window.
+UINT SetTimer(HWND handle, UINT id, UINT intervalMs, void* unused = nullptr);
+BOOL KillTimer(HWND handle, UINT id);
+// Key state as the input routing last saw it: bit 15 set while the key is down.
+SmallInt GetKeyState(int virtualKey);
+void SetKeyDown(int virtualKey, bool down);
+TShiftState GetShiftState();
+// The mouse position in screen coordinates as the input routing last saw it.
+BOOL GetCursorPos(TPoint* point);
+BOOL SetCursorPos(int x, int y);
+TWinControl* FindVCLWindow(const TPoint& screenPoint);
+TControl* FindDragTarget(const TPoint& screenPoint, bool allowDisabled);
+void MessageBeep(UINT type);
+// Shows a control's popup menu at a screen point (WM_CONTEXTMENU); the menu classes install it.
+using TPopupMenuInvoker = std::function<bool(TPopupMenu* menu, TControl* control, TPoint screenPoint)>;
+void SetPopupMenuInvoker(TPopupMenuInvoker invoker);
+
+struct TWindowPlacement {
+    UINT length = sizeof(TWindowPlacement);
+    UINT flags = 0;
+    UINT showCmd = SW_SHOWNORMAL;
+    TPoint ptMinPosition;
+    TPoint ptMaxPosition;
+    TRect rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND handle, TWindowPlacement* placement);
+BOOL SetWindowPlacement(HWND handle, const TWindowPlacement* placement);

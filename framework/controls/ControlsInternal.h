@@ -1,0 +1,40 @@
+// Framework-internal state of the control layer shared by its units: the handle table, the input
+// state (focus, capture, the control under the mouse, key states) and the hooks between the control
+// model and the application object. Not for callers outside framework/controls.
+#pragma once
+
+#include "framework/controls/Controls.h"
+
+namespace ControlsInternal {
+
+HWND AllocateHandle(TWinControl* control);
+void ReleaseHandle(HWND handle);
+// Forgets a control that is being destroyed: capture, mouse tracking, focus, drag, pending posts.
+void ControlGone(TControl* control);
+
+TWinControl* FocusedWindow();
+// Moves the keyboard focus, sending WM_KILLFOCUS and WM_SETFOCUS.
+void SetFocusedWindow(TWinControl* window);
+
+TControl* MouseControl();
+void SetMouseControl(TControl* control, const TPoint& screenPoint);
+void SetCursorPosition(const TPoint& screenPoint);
+
+// Drag of controls.
+void BeginDrag(TControl* control, bool immediate, int threshold);
+void EndDrag(bool drop);
+bool Dragging(TControl* control);
+bool DragMouse(Cardinal msg, const TPoint& screenPoint);
+
+// Hints (the application implements them).
+void HintMouseMove(TControl* control, const TPoint& screenPoint);
+void CancelHint();
+
+// Catches what a handler throws while Qt delivers an event.
+void HandleException(TObject* sender);
+
+// Paints the window itself (non-client part, background, its own painting and its windowless
+// children) on dc, whose logical origin is the window's top-left corner.
+void PaintWindowOn(TWinControl* control, HDC dc, const TRect* updateRect);
+
+}  // namespace ControlsInternal

@@ -1,0 +1,442 @@
+// Forms and the application: scrolling containers (TScrollingWinControl, TScrollBox), frames, forms with
+// their border styles, positions, window states, MDI frames and children, modal showing with a modal
+// result, closing with its query and actions; the application object (forms in creation order, the
+// event loop, exceptions, hints, message boxes) and the screen (desktop size, forms, cursor, fonts).
+#pragma once
+
+#include "framework/controls/Controls.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TMainMenu;
+class TMenu;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStateFlag { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = TSet<TFormStateFlag>;
+enum TScrollBarKind { sbHorizontal, sbVertical };
+enum TTileMode { tbHorizontal, tbVertical };
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+using TShortCutEvent = std::function<void(TWMKey& message, bool& handled)>;
+
+class TScrollingWinControl;
+
+// One scroll bar of a scrolling container: the range it scrolls over, the position, whether it shows.
+class TControlScrollBar : public TPersistent {
+public:
+    TControlScrollBar(TScrollingWinControl* control, TScrollBarKind kind) : FControl(control), FKind(kind) {}
+    void Assign(TPersistent* source) override;
+    TScrollBarKind GetKind() const { return FKind; }
+    int GetPosition() const { return FPosition; }
+    void SetPosition(int value);
+    int GetRange() const { return FRange; }
+    void SetRange(int value);
+    int GetIncrement() const { return FIncrement; }
+    void SetIncrement(int value) { FIncrement = value > 0 ? value : 1; }
+    bool GetVisible() const { return FVisible; }
+    void SetVisible(bool value);
+    // Shown: visible and the range exceeds the client extent.
+    bool IsScrollBarVisible() const;
+    int ScrollPos() const { return IsScrollBarVisible() ? FPosition : 0; }
+    int ControlSize() const;
+
+private:
+    friend class TScrollingWinControl;
+    TScrollingWinControl* FControl;
+    TScrollBarKind FKind;
+    int FPosition = 0;
+    int FRange = 0;
+    int FIncrement = 8;
+    bool FVisible = true;
+};
+
+class TScrollingWinControl : public TWinControl {
+public:
+    explicit TScrollingWinControl(TComponent* owner);
+    ~TScrollingWinControl() override;
+    TControlScrollBar* GetHorzScrollBar() const { return FHorzScrollBar.get(); }
+    TControlScrollBar* GetVertScrollBar() const { return FVertScrollBar.get(); }
+    bool GetAutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool value);
+    // Scrolls so the control is in view.
+    void ScrollInView(TControl* control);
+    TRect GetNonClientInsets() const override;
+    void UpdateScrollBars();
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void AlignControls(TControl* control, TRect& rect) override;
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    void WMNCPaint(TMessage& message) override;
+    void Dispatch(TMessage& message) override;
+    void WMSize(TWMSize& message) override;
+    virtual void WMHScroll(TWMScroll& message);
+    virtual void WMVScroll(TWMScroll& message);
+
+private:
+    friend class TControlScrollBar;
+    void CalcAutoRange();
+    void ScrollTo(TControlScrollBar* bar, int position);
+    std::unique_ptr<TControlScrollBar> FHorzScrollBar;
+    std::unique_ptr<TControlScrollBar> FVertScrollBar;
+    bool FAutoScroll = true;
+    bool FUpdatingScrollBars = false;
+};
+
+class TScrollBox : public TScrollingWinControl {
+public:
+    explicit TScrollBox(TComponent* owner);
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+
+private:
+    TBorderStyle FBorderStyle = bsSingle;
+};
+
+// A reusable group of controls placed on a form like a control.
+class TCustomFrame : public TScrollingWinControl {
+public:
+    explicit TCustomFrame(TComponent* owner);
+};
+class TFrame : public TCustomFrame {
+public:
+    using TCustomFrame::TCustomFrame;
+};
+
+class TCustomForm : public TScrollingWinControl {
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    void Show();
+    void Hide();
+    // Shows the form modally and returns its ModalResult once it is set (mrCancel when the form is closed
+    // otherwise or the application terminates).
+    virtual int ShowModal();
+    void Close();
+    virtual bool CloseQuery();
+    // Frees the form once the messages now waiting have been handled.
+    void Release();
+    bool GetModal() const { return FFormState.Contains(fsModal); }
+    TFormState GetFormState() const { return FFormState; }
+
+    TModalResult GetModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult value);
+    TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons value);
+    TPosition GetPosition() const { return FPosition; }
+    void SetPosition(TPosition value) { FPosition = value; }
+    TFormStyle GetFormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle value);
+    TWindowState GetWindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState value);
+    // The bounds the form has in the normal state (kept while it is minimised or maximised).
+    TRect GetNormalBounds() const;
+    void SetNormalBounds(const TRect& rect);
+    bool GetKeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool value) { FKeyPreview = value; }
+    TWinControl* GetActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* control);
+    void FocusControl(TWinControl* control);
+    bool GetActive() const { return FActive; }
+    TMainMenu* GetMenu() const { return FMenu; }
+    void SetMenu(TMainMenu* value);
+    TIcon* GetIcon() const { return FIcon.get(); }
+    void SetIcon(TIcon* value);
+    int GetHelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
+    AnsiString GetHelpFile() const { return FHelpFile; }
+    void SetHelpFile(const AnsiString& value) { FHelpFile = value; }
+    int GetPixelsPerInch() const { return 96; }
+
+    // MDI (frame side).
+    int GetMDIChildCount() const;
+    TCustomForm* GetMDIChild(int index) const;
+    TCustomForm* MDIChildren(int index) const { return GetMDIChild(index); }
+    TCustomForm* GetActiveMDIChild() const;
+    void Cascade();
+    void Tile();
+    void ArrangeIcons();
+    void Next();
+    void Previous();
+    TTileMode GetTileMode() const { return FTileMode; }
+    void SetTileMode(TTileMode value) { FTileMode = value; }
+    // The MDI client area of a frame in the form's client coordinates (what aligned controls leave free).
+    TRect GetMDIClientRect() const;
+
+    TPoint GetClientOrigin() const override;
+    TRect GetNonClientInsets() const override;
+    bool IsShowing() const override;
+    void SetVisible(bool value) override;
+
+    // Called by the control layer.
+    void SendCancelMode(TControl* sender);
+    void DefocusControl(TWinControl* control, bool removing);
+    bool SetFocusedControl(TWinControl* control);
+    void SetFocusToForm();
+    virtual bool IsShortCut(TWMKey& message);
+    TControl* GetFocusedControl() const { return FFocusedControl; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnPaint;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TShortCutEvent OnShortCut;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle(const TCreateParams& params) override;
+    void PaintWindow(HDC dc) override;
+    void PaintChildWindows(HDC dc) override;
+    void AlignControls(TControl* control, TRect& rect) override;
+    void UpdateBoundsRect(const TRect& rect) override;
+    void Dispatch(TMessage& message) override;
+    void CMDialogKey(TWMKey& message) override;
+    void WMNCPaint(TMessage& message) override;
+    void WMSize(TWMSize& message) override;
+    virtual void DoCreate();
+    virtual void DoDestroy();
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& action);
+    virtual void Activate();
+    virtual void Deactivate();
+    virtual void Paint();
+    virtual void WMClose(TMessage& message);
+    virtual void CMActivate(TMessage& message);
+    virtual void CMDeactivate(TMessage& message);
+    virtual void CMRelease(TMessage& message);
+    void WMLButtonDown(TWMMouse& message) override;
+
+private:
+    friend class TApplication;
+    void SetActive(bool value);
+    void PlaceOnShow();
+    void ApplyWindowState();
+    void MDIChildActivated(TCustomForm* child);
+    TCustomForm* MDIFrame() const;
+    void CloseModal();
+
+    TFormState FFormState;
+    TModalResult FModalResult = mrNone;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TPosition FPosition = poDesigned;
+    TFormStyle FFormStyle = fsNormal;
+    TWindowState FWindowState = wsNormal;
+    TRect FNormalBounds;
+    bool FKeyPreview = false;
+    TWinControl* FActiveControl = nullptr;
+    TControl* FFocusedControl = nullptr;
+    bool FActive = false;
+    bool FPlaced = false;
+    TMainMenu* FMenu = nullptr;
+    std::unique_ptr<TIcon> FIcon;
+    int FHelpContext = 0;
+    AnsiString FHelpFile;
+    TTileMode FTileMode = tbHorizontal;
+    std::vector<TCustomForm*> FMDIChildren;   // frame: most recently activated first
+    TCustomForm* FMDIParent = nullptr;        // child: its frame
+};
+
+class TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* owner);
+};
+
+// --- the application ---
+
+using TExceptionEvent = std::function<void(TObject* sender, Exception* e)>;
+using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
+using THintEvent = TNotifyEvent;
+using TShowHintEvent = std::function<void(AnsiString& hintStr, bool& canShow, THintInfo& hintInfo)>;
+
+// Answers a modal form when its modal loop starts (tests); nullptr lets the loop run for a person.
+using TModalHook = std::function<void(TCustomForm* form)>;
+// Answers a message box instead of showing one; the result is the IDxxx of the button "pressed".
+using TMessageBoxHook = std::function<int(const AnsiString& text, const AnsiString& caption, UINT flags)>;
+void SetModalHook(TModalHook hook);
+void SetMessageBoxHook(TMessageBoxHook hook);
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* owner);
+    ~TApplication() override;
+
+    void Initialize();
+    // Makes a form owned by the application; the first form made this way becomes the main form.
+    template <typename TFormClass>
+    void CreateForm(TFormClass*& reference)
+    {
+        auto* form = new TFormClass(this);
+        reference = form;
+        FormCreated(form);
+    }
+    void FormCreated(TCustomForm* form);
+    // Shows the main form and runs the event loop until Terminate (the main form closing terminates).
+    void Run();
+    void ProcessMessages();
+    void HandleMessage();
+    void Terminate();
+    bool GetTerminated() const { return FTerminated; }
+    bool Terminated() const { return FTerminated; }
+    // The current exception goes to OnException when set, else to the exception dialog; EAbort is silent.
+    void HandleException(TObject* sender);
+    void HandleException(TObject* sender, std::exception_ptr error);
+    void ShowException(Exception* e);
+    int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags = MB_OK);
+    void Minimize();
+    void Restore();
+    void BringToFront();
+    void CancelHint();
+    void ActivateHint(const TPoint& cursorPos);
+    bool IsHintActive() const;
+    THintWindow* GetHintWindow() const { return FHintWindow; }
+    void HintMouseMessage(TControl* control, const TPoint& screenPoint);
+    void DoIdle();
+
+    TCustomForm* GetMainForm() const { return FMainForm; }
+    void SetMainForm(TCustomForm* form) { FMainForm = form; }
+    AnsiString GetTitle() const { return FTitle; }
+    void SetTitle(const AnsiString& value) { FTitle = value; }
+    AnsiString GetHint() const { return FHint; }
+    void SetHint(const AnsiString& value);
+    AnsiString GetHelpFile() const { return FHelpFile; }
+    void SetHelpFile(const AnsiString& value) { FHelpFile = value; }
+    AnsiString GetExeName() const;
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    int GetHintPause() const { return FHintPause; }
+    void SetHintPause(int value) { FHintPause = value; }
+    int GetHintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(int value) { FHintShortPause = value; }
+    int GetHintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int value) { FHintHidePause = value; }
+    TColor GetHintColor() const { return FHintColor; }
+    void SetHintColor(TColor value) { FHintColor = value; }
+    bool GetShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool value) { FShowMainForm = value; }
+    HWND GetHandle() const { return 0; }
+    bool GetActive() const { return FActive; }
+    int ModalLevel() const { return FModalLevel; }
+
+    TExceptionEvent OnException;
+    TIdleEvent OnIdle;
+    THintEvent OnHint;
+    TShowHintEvent OnShowHint;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
+
+private:
+    friend class TCustomForm;
+    void HintTimerExpired();
+    void StopHintTimer();
+
+    TCustomForm* FMainForm = nullptr;
+    bool FTerminated = false;
+    bool FRunning = false;
+    AnsiString FTitle;
+    AnsiString FHint;
+    AnsiString FHelpFile;
+    bool FShowHint = true;
+    int FHintPause = 500;
+    int FHintShortPause = 50;
+    int FHintHidePause = 2500;
+    TColor FHintColor = clInfoBk;
+    bool FShowMainForm = true;
+    bool FActive = true;
+    int FModalLevel = 0;
+    THintWindow* FHintWindow = nullptr;
+    TControl* FHintControl = nullptr;
+    TPoint FHintCursor;
+    Cardinal FHintTimer = 0;
+    bool FHintShowing = false;
+    bool FInitialized = false;
+};
+
+// --- the screen ---
+
+class TScreen : public TComponent {
+public:
+    explicit TScreen(TComponent* owner);
+    ~TScreen() override;
+
+    int GetWidth() const;
+    int GetHeight() const;
+    int Width() const { return GetWidth(); }
+    int Height() const { return GetHeight(); }
+    TRect GetWorkAreaRect() const;
+    int GetPixelsPerInch() const { return 96; }
+    int GetFormCount() const { return static_cast<int>(FForms.size()); }
+    // Forms in z-order, the most recently activated first.
+    TCustomForm* GetForm(int index) const;
+    TCustomForm* Forms(int index) const { return GetForm(index); }
+    TCustomForm* GetActiveForm() const { return FActiveForm; }
+    TWinControl* GetActiveControl() const;
+    TCursor GetCursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+    HCURSOR GetCursors(int index) const { return GetCursorHandle(static_cast<TCursor>(index)); }
+    void SetCursors(int index, HCURSOR handle) { SetCursorHandle(static_cast<TCursor>(index), handle); }
+    TStrings* GetFonts();
+    TFont* GetHintFont() const { return FHintFont.get(); }
+    TFont* GetMenuFont() const { return FMenuFont.get(); }
+
+    TNotifyEvent OnActiveFormChange;
+    TNotifyEvent OnActiveControlChange;
+
+private:
+    friend class TCustomForm;
+    void AddForm(TCustomForm* form);
+    void RemoveForm(TCustomForm* form);
+    void SetActiveForm(TCustomForm* form);
+    std::vector<TCustomForm*> FForms;
+    TCustomForm* FActiveForm = nullptr;
+    TCursor FCursor = crDefault;
+    std::unique_ptr<TStringList> FFonts;
+    std::unique_ptr<TFont> FHintFont;
+    std::unique_ptr<TFont> FMenuFont;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;

@@ -1,0 +1,65 @@
+// The native side of a windowed control: one Qt widget per window. The framework's own raster window
+// paints through WM_PAINT into a back buffer; a toolkit widget (line edit, combo box ...) can be the
+// native part of a control instead, and then draws itself while its input still reaches the control as
+// messages. Only framework .cpp files include this header.
+#pragma once
+
+#include "framework/controls/Controls.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class TCanvasImpl;
+
+class TWindowBackend {
+public:
+    explicit TWindowBackend(TWinControl* control) : FControl(control) {}
+    virtual ~TWindowBackend() = default;
+    TWindowBackend(const TWindowBackend&) = delete;
+    TWindowBackend& operator=(const TWindowBackend&) = delete;
+
+    TWinControl* Control() const { return FControl; }
+    virtual QWidget* Widget() const = 0;
+    // Where the child windows' widgets go (a form's MDI client area for MDI children).
+    virtual QWidget* ClientWidget() const { return Widget(); }
+
+    // The whole window (non-client part included), in the parent's client coordinates, or on the screen
+    // for a top-level window.
+    virtual void SetGeometry(const TRect& bounds) = 0;
+    virtual void SetParentWidget(QWidget* parent) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetTitle(const WideString& text) = 0;
+    virtual void SetCursorShape(TCursor cursor) = 0;
+    virtual void SetFocus() = 0;
+    virtual void Raise() = 0;
+    virtual void Lower() = 0;
+    // Window coordinates; nullptr for the whole window.
+    virtual void Invalidate(const TRect* rect) = 0;
+    virtual void Update() = 0;
+    // Shows what was drawn directly on the back buffer (outside painting) without repainting.
+    virtual void Flush() = 0;
+    virtual QImage* BackBuffer() { return nullptr; }
+    // True when a toolkit widget draws the window (PaintTo then renders the widget).
+    virtual bool IsNative() const { return false; }
+    // The native part's answer to a message the control left to DefaultHandler; false: not its message.
+    virtual bool DefWindowProc(TMessage&) { return false; }
+    // Renders a toolkit widget onto target at the device point origin.
+    virtual void RenderNative(TCanvasImpl& target, TPoint origin);
+    // The window region in window coordinates (nullptr: none): clips the window and its hit test.
+    virtual void SetMask(const class TRegionData* region) = 0;
+    virtual void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal);
+
+private:
+    TWinControl* FControl;
+};
+
+// The framework's raster window (custom-drawn controls and containers), or a toolkit widget wrapped as the
+// native part of a control (the control then owns the widget).
+std::unique_ptr<TWindowBackend> CreateRasterWindow(TWinControl* control, const TCreateParams& params);
+std::unique_ptr<TWindowBackend> CreateNativeWindow(TWinControl* control, QWidget* widget);
+
+// Virtual-key code of a Qt key (0 when there is none) and the Qt key of a virtual key.
+Word QtKeyToVirtualKey(int qtKey);
+TShiftState QtModifiersToShift(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
