@@ -36,15 +36,21 @@ function(vd_tests_for_all_libraries)
     list(GET PAIR 1 DIR)
     file(GLOB TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${DIR}/tests/*.cpp)
     if(TESTS)
-      add_executable(${NAME}_tests ${TESTS})
-      target_compile_definitions(${NAME}_tests PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                 VD_BINARY_DIR="${PROJECT_BINARY_DIR}")
-      target_link_libraries(${NAME}_tests PRIVATE ${NAME} vd_framework_testing vd_testmain)
-      gtest_discover_tests(${NAME}_tests
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+      vd_test_program(${NAME}_tests SOURCES ${TESTS} LIBS ${NAME} vd_framework_testing)
     endif()
   endforeach()
+endfunction()
+
+# A GoogleTest program with the common test main and environment.
+function(vd_test_program NAME)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${NAME} ${ARG_SOURCES})
+  target_compile_definitions(${NAME} PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             VD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} vd_testmain)
+  gtest_discover_tests(${NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

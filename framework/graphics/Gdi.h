@@ -4,10 +4,9 @@
 #pragma once
 
 #include "framework/core/Types.h"
+#include "framework/system/Win32Base.h"
 
 using COLORREF = DWORD;
-constexpr BOOL FALSE = 0;
-constexpr BOOL TRUE = 1;
 // Every graphics handle is an id from the graphics handle table; 0 is "no object".
 using HGDIOBJ = std::uintptr_t;
 using HDC = std::uintptr_t;

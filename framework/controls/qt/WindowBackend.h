@@ -49,6 +49,8 @@ public:
     virtual void RenderNative(TCanvasImpl& target, TPoint origin);
     // The window region in window coordinates (nullptr: none): clips the window and its hit test.
     virtual void SetMask(const class TRegionData* region) = 0;
+    // A frame's MDI client area in window coordinates (nullptr: none); ClientWidget() then returns it.
+    virtual void SetClientArea(const TRect* rect) = 0;
     virtual void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal);
 
 private:

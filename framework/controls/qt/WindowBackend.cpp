@@ -1,0 +1,535 @@
+// The Qt side of windowed controls: a widget per window, Qt input events turned into routed messages,
+// and for the framework's raster windows a back buffer painted through WM_PAINT with the TCanvas rules.
+#include "framework/controls/qt/WindowBackend.h"
+
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
+#include "framework/graphics/Raster.h"
+#include "framework/graphics/qt/CanvasBackend.h"
+#include "framework/graphics/qt/CursorBackend.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QWheelEvent>
+
+void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
+{
+    QWidget* widget = Widget();
+    if (!widget)
+        return;
+    const TRect box = Bounds(origin.X, origin.Y, widget->width(), widget->height());
+    target.WithPainter(box, [&](QPainter& painter) {
+        widget->render(&painter, QPoint(origin.X, origin.Y), QRegion(), QWidget::DrawChildren);
+    });
+}
+
+void TWindowBackend::SetTopLevelFlags(DWORD, DWORD, bool, bool) {}
+
+Word QtKeyToVirtualKey(int qtKey)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return static_cast<Word>('A' + (qtKey - Qt::Key_A));
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return static_cast<Word>('0' + (qtKey - Qt::Key_0));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return static_cast<Word>(VK_F1 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Select: return VK_SELECT;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Execute: return VK_EXECUTE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    case Qt::Key_Period: return VK_DECIMAL;
+    default: return 0;
+    }
+}
+
+TShiftState QtModifiersToShift(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState shift;
+    if (modifiers & Qt::ShiftModifier)
+        shift += ssShift;
+    if (modifiers & Qt::ControlModifier)
+        shift += ssCtrl;
+    if (modifiers & Qt::AltModifier)
+        shift += ssAlt;
+    if (buttons & Qt::LeftButton)
+        shift += ssLeft;
+    if (buttons & Qt::RightButton)
+        shift += ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift += ssMiddle;
+    return shift;
+}
+
+namespace {
+
+class TQtWindow;
+
+class TRasterWidget : public QWidget {
+public:
+    explicit TRasterWidget(TQtWindow* owner) : FOwner(owner)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void Detach() { FOwner = nullptr; }
+    void SetOwner(TQtWindow* owner) { FOwner = owner; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TQtWindow* FOwner;
+};
+
+class TEventBridge : public QObject {
+public:
+    explicit TEventBridge(TQtWindow* owner) : FOwner(owner) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TQtWindow* FOwner;
+};
+
+class TQtWindow : public TWindowBackend {
+public:
+    TQtWindow(TWinControl* control, QWidget* widget, bool native)
+        : TWindowBackend(control), FWidget(widget), FNative(native), FBridge(this)
+    {
+        widget->installEventFilter(&FBridge);
+        if (!native)
+            FDirty = QRegion(0, 0, 1 << 20, 1 << 20);
+    }
+
+    ~TQtWindow() override
+    {
+        if (auto* raster = dynamic_cast<TRasterWidget*>(FWidget.data()))
+            raster->Detach();
+        if (FWidget) {
+            FWidget->removeEventFilter(&FBridge);
+            FWidget->hide();
+            delete FWidget.data();
+        }
+    }
+
+    QWidget* Widget() const override { return FWidget.data(); }
+    QWidget* ClientWidget() const override { return FClientArea ? FClientArea.data() : FWidget.data(); }
+    bool IsNative() const override { return FNative; }
+    bool TopLevel() const { return FWidget && FWidget->parentWidget() == nullptr; }
+
+    void SetGeometry(const TRect& bounds) override
+    {
+        if (!FWidget)
+            return;
+        FSettingGeometry = true;
+        if (TopLevel())
+            FWidget->setGeometry(bounds.Left, bounds.Top, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+        else
+            FWidget->setGeometry(ParentClientOffset().x() + bounds.Left, ParentClientOffset().y() + bounds.Top,
+                                 bounds.Width(), bounds.Height());
+        FSettingGeometry = false;
+        if (!FNative)
+            Invalidate(nullptr);
+    }
+
+    // Child widgets sit in the parent's window coordinates; the control's bounds are client coordinates.
+    QPoint ParentClientOffset() const
+    {
+        TWinControl* parent = Control()->GetParent();
+        if (parent && parent->Backend() && FWidget && FWidget->parentWidget() == parent->Backend()->Widget()) {
+            const TRect insets = parent->GetNonClientInsets();
+            return {insets.Left, insets.Top};
+        }
+        return {0, 0};
+    }
+
+    void SetParentWidget(QWidget* parent) override
+    {
+        if (!FWidget)
+            return;
+        if (parent) {
+            FWidget->setParent(parent);
+        } else {
+            FWidget->setParent(nullptr, FTopFlags);
+        }
+    }
+
+    void SetVisible(bool visible) override
+    {
+        if (!FWidget)
+            return;
+        if (visible && TopLevel() && FModal)
+            FWidget->setWindowModality(Qt::ApplicationModal);
+        FWidget->setVisible(visible);
+    }
+
+    void SetEnabled(bool enabled) override
+    {
+        if (FWidget)
+            FWidget->setEnabled(enabled);
+    }
+
+    void SetTitle(const WideString& text) override
+    {
+        if (FWidget && TopLevel())
+            FWidget->setWindowTitle(WideToQString(text));
+    }
+
+    void SetCursorShape(TCursor cursor) override
+    {
+        if (!FWidget)
+            return;
+        if (cursor == crDefault)
+            FWidget->unsetCursor();
+        else
+            FWidget->setCursor(CursorHandleToQCursor(GetCursorHandle(cursor)));
+    }
+
+    void SetFocus() override
+    {
+        if (!FWidget)
+            return;
+        if (FNative)
+            FWidget->setFocus(Qt::OtherFocusReason);
+        else if (TopLevel() && FWidget->isVisible())
+            FWidget->activateWindow();
+    }
+
+    void Raise() override
+    {
+        if (FWidget)
+            FWidget->raise();
+    }
+
+    void Lower() override
+    {
+        if (FWidget)
+            FWidget->lower();
+    }
+
+    void Invalidate(const TRect* rect) override
+    {
+        if (!FWidget)
+            return;
+        if (!rect) {
+            FDirty += QRect(0, 0, std::max(1, FWidget->width()), std::max(1, FWidget->height()));
+            FWidget->update();
+        } else {
+            const QRect r(rect->Left, rect->Top, rect->Width(), rect->Height());
+            FDirty += r;
+            FWidget->update(r);
+        }
+    }
+
+    void Update() override
+    {
+        if (FWidget && FWidget->isVisible())
+            FWidget->repaint();
+    }
+
+    void Flush() override
+    {
+        if (FWidget)
+            FWidget->update();
+    }
+
+    QImage* BackBuffer() override
+    {
+        if (FNative || !FWidget)
+            return nullptr;
+        EnsureBuffer();
+        return &FBuffer;
+    }
+
+    void SetMask(const TRegionData* region) override
+    {
+        if (!FWidget)
+            return;
+        if (!region) {
+            FWidget->clearMask();
+            return;
+        }
+        QRegion mask;
+        for (const TRegionData::TRow& row : region->Rows())
+            for (const TRegionData::TSpan& span : row.Spans)
+                mask += QRect(span.X1, row.Y, span.X2 - span.X1, 1);
+        FWidget->setMask(mask);
+    }
+
+    void SetClientArea(const TRect* rect) override
+    {
+        if (!FWidget)
+            return;
+        if (!rect) {
+            delete FClientArea.data();
+            return;
+        }
+        if (!FClientArea) {
+            FClientArea = new QWidget(FWidget);
+            FClientArea->setAttribute(Qt::WA_NoSystemBackground);
+            FClientArea->show();
+        }
+        FClientArea->setGeometry(rect->Left, rect->Top, rect->Width(), rect->Height());
+    }
+
+    void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal) override
+    {
+        Qt::WindowFlags flags = Qt::Window;
+        if ((style & WS_POPUP) && !(style & WS_CAPTION))
+            flags = Qt::ToolTip | Qt::FramelessWindowHint;
+        else if (!(style & WS_CAPTION))
+            flags |= Qt::FramelessWindowHint;
+        else if (exStyle & WS_EX_TOOLWINDOW)
+            flags = Qt::Tool;
+        else if (exStyle & WS_EX_DLGMODALFRAME)
+            flags = Qt::Dialog;
+        if (style & WS_CAPTION) {
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (style & WS_SYSMENU)
+                flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (style & WS_MINIMIZEBOX)
+                flags |= Qt::WindowMinimizeButtonHint;
+            if (style & WS_MAXIMIZEBOX)
+                flags |= Qt::WindowMaximizeButtonHint;
+            if (exStyle & WS_EX_CONTEXTHELP)
+                flags |= Qt::WindowContextHelpButtonHint;
+        }
+        if (stayOnTop)
+            flags |= Qt::WindowStaysOnTopHint;
+        FTopFlags = flags;
+        FModal = modal;
+        if (FWidget && TopLevel()) {
+            const bool visible = FWidget->isVisible();
+            FWidget->setWindowFlags(flags);
+            FWidget->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+            if (visible)
+                FWidget->show();
+        }
+    }
+
+    void EnsureBuffer()
+    {
+        const QSize size(std::max(1, FWidget->width()), std::max(1, FWidget->height()));
+        if (FBuffer.size() != size) {
+            if (auto* custom = dynamic_cast<TCustomControl*>(Control()))
+                if (auto* canvas = dynamic_cast<TControlCanvas*>(custom->GetCanvas()))
+                    canvas->FreeHandle();
+            for (int i = 0; i < Control()->GetControlCount(); ++i)
+                if (auto* graphic = dynamic_cast<TGraphicControl*>(Control()->GetControl(i)))
+                    if (auto* canvas = dynamic_cast<TControlCanvas*>(graphic->GetCanvas()))
+                        canvas->FreeHandle();
+            FBuffer = QImage(size, QImage::Format_RGB32);
+            FBuffer.fill(Qt::white);
+            FDirty = QRegion(0, 0, size.width(), size.height());
+        }
+    }
+
+    void Paint(QPaintEvent* event)
+    {
+        EnsureBuffer();
+        const QRegion dirty = FDirty.intersected(QRect(0, 0, FBuffer.width(), FBuffer.height()));
+        if (!dirty.isEmpty()) {
+            FDirty = QRegion();
+            const QRect box = dirty.boundingRect();
+            TCanvas canvas;
+            AttachCanvasToImage(canvas, &FBuffer);
+            try {
+                const HDC dc = canvas.GetHandle();
+                IntersectClipRect(dc, box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+                ControlsInternal::PaintWindowOn(Control(), dc, nullptr);
+            } catch (...) {
+                DetachCanvas(canvas);
+                ControlsInternal::HandleException(Control());
+            }
+            DetachCanvas(canvas);
+        }
+        QPainter painter(FWidget);
+        painter.drawImage(event->rect(), FBuffer, event->rect());
+    }
+
+    bool Filter(QEvent* event);
+
+    QPointer<QWidget> FWidget;
+    QPointer<QWidget> FClientArea;
+    bool FNative;
+    TEventBridge FBridge;
+    QImage FBuffer;
+    QRegion FDirty;
+    bool FSettingGeometry = false;
+    bool FModal = false;
+    Qt::WindowFlags FTopFlags = Qt::Window;
+};
+
+void TRasterWidget::paintEvent(QPaintEvent* event)
+{
+    if (FOwner)
+        FOwner->Paint(event);
+}
+
+bool TEventBridge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != FOwner->FWidget.data())
+        return false;
+    return FOwner->Filter(event);
+}
+
+Cardinal MouseMessage(QEvent::Type type, Qt::MouseButton button)
+{
+    const bool left = button == Qt::LeftButton, right = button == Qt::RightButton;
+    switch (type) {
+    case QEvent::MouseButtonPress: return left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    case QEvent::MouseButtonRelease: return left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP;
+    case QEvent::MouseButtonDblClick: return left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK;
+    default: return WM_MOUSEMOVE;
+    }
+}
+
+bool TQtWindow::Filter(QEvent* event)
+{
+    TWinControl* control = Control();
+    try {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const TRect insets = control->GetNonClientInsets();
+            const QPoint p = mouse->position().toPoint();
+            const Cardinal msg = MouseMessage(event->type(), mouse->button());
+            TWinControl::RouteMouse(control, msg, {p.x() - insets.Left, p.y() - insets.Top},
+                                    QtModifiersToShift(mouse->modifiers(), mouse->buttons()));
+            return !FNative;
+        }
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const TRect insets = control->GetNonClientInsets();
+            const QPoint p = wheel->position().toPoint();
+            TWinControl::RouteMouse(control, WM_MOUSEWHEEL, {p.x() - insets.Left, p.y() - insets.Top},
+                                    QtModifiersToShift(wheel->modifiers(), wheel->buttons()), wheel->angleDelta().y());
+            return !FNative;
+        }
+        case QEvent::Leave: {
+            TControl* under = ControlsInternal::MouseControl();
+            if (under && (under == control || under->GetParent() == control))
+                ControlsInternal::SetMouseControl(nullptr, {0, 0});
+            return false;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            TWinControl* target = control;
+            if (!FNative) {
+                TWinControl* focused = ControlsInternal::FocusedWindow();
+                TCustomForm* form = control->GetParentForm();
+                if (focused && form && focused->GetParentForm() == form)
+                    target = focused;
+            }
+            const TShiftState shift = QtModifiersToShift(key->modifiers(), Qt::NoButton);
+            const Word vk = QtKeyToVirtualKey(key->key());
+            bool consumed = false;
+            if (event->type() == QEvent::KeyRelease) {
+                if (vk)
+                    consumed = TWinControl::RouteKey(target, WM_KEYUP, vk, shift);
+                return !FNative || consumed;
+            }
+            if (vk)
+                consumed = TWinControl::RouteKey(target, WM_KEYDOWN, vk, shift);
+            if (!consumed) {
+                const QString text = key->text();
+                for (QChar ch : text)
+                    if (TWinControl::RouteKey(target, WM_CHAR, ch.unicode(), shift))
+                        consumed = true;
+            }
+            return !FNative || consumed;
+        }
+        case QEvent::Resize:
+        case QEvent::Move: {
+            if (FSettingGeometry || !TopLevel() || !FWidget->isVisible())
+                return false;
+            const QRect g = FWidget->geometry();
+            if (g.x() != control->GetLeft() || g.y() != control->GetTop() || g.width() != control->GetWidth() ||
+                g.height() != control->GetHeight()) {
+                FSettingGeometry = true;
+                control->SetBounds(g.x(), g.y(), g.width(), g.height());
+                FSettingGeometry = false;
+            }
+            return false;
+        }
+        case QEvent::Close: {
+            if (!TopLevel())
+                return false;
+            event->ignore();
+            control->Perform(WM_CLOSE);
+            return true;
+        }
+        case QEvent::WindowActivate:
+            control->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+            return false;
+        case QEvent::WindowDeactivate:
+            control->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+            return false;
+        default:
+            return false;
+        }
+    } catch (...) {
+        FSettingGeometry = false;
+        ControlsInternal::HandleException(control);
+        return true;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TWindowBackend> CreateRasterWindow(TWinControl* control, const TCreateParams& params)
+{
+    auto* widget = new TRasterWidget(nullptr);
+    auto window = std::make_unique<TQtWindow>(control, widget, false);
+    widget->SetOwner(window.get());
+    widget->setObjectName(QString::fromUtf8(params.WinClassName.c_str()));
+    if ((params.Style & WS_CHILD) == 0)
+        window->SetTopLevelFlags(params.Style, params.ExStyle, (params.ExStyle & WS_EX_TOPMOST) != 0, false);
+    return window;
+}
+
+std::unique_ptr<TWindowBackend> CreateNativeWindow(TWinControl* control, QWidget* widget)
+{
+    return std::make_unique<TQtWindow>(control, widget, true);
+}
