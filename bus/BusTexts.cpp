@@ -1,19 +1,8 @@
-// Texts of the bus and the panels with their defaults, the tolerant formatter and the message hook.
+// The tolerant formatter of language texts, the byte/text conversions and the message hook.
 
 #include "bus/BusTexts.h"
 
-#define VD_DEFINE_BUS_TEXT(name, text) WideString name = text;
-VD_BUS_TEXTS(VD_DEFINE_BUS_TEXT)
-#undef VD_DEFINE_BUS_TEXT
-
 TBusMessageDlg BusMessageDlg;
-
-void SetBusTextDefaults()
-{
-#define VD_RESET_BUS_TEXT(name, text) name = text;
-    VD_BUS_TEXTS(VD_RESET_BUS_TEXT)
-#undef VD_RESET_BUS_TEXT
-}
 
 WideString FormatText(const WideString& pattern, std::initializer_list<WideString> args)
 {

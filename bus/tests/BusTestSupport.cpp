@@ -2,30 +2,54 @@
 
 #include "BusTestSupport.h"
 
-#include <cmath>
+#include "app/Ulanguage.h"
+#include "bus/LinkSettings.h"
+#include "framework/system/CommApi.h"
+#include "framework/system/IdTCPClient.h"
+#include "tools/kvsim/KvController.h"
+
+#include <gtest/gtest.h>
 
 namespace bustest {
 
-std::map<AnsiString, AnsiString> ControllerValues(const TBelvoDevice& frame, const AnsiString& identity)
+namespace {
+
+// The program fills its language texts at start-up; the tests start from the built-in ones.
+class TBuiltInLanguage : public ::testing::Environment {
+public:
+    void SetUp() override { SetActiveLanguage(0); }
+};
+
+[[maybe_unused]] ::testing::Environment* const BuiltInLanguage =
+    ::testing::AddGlobalTestEnvironment(new TBuiltInLanguage);
+
+// "EOT a a u u STX text ETX BCC": the text, or empty for anything else.
+AnsiString WriteText(const AnsiString& request)
 {
+    if (request.size() < 8 || request[0] != BusChar::EOT || request[5] != BusChar::STX)
+        return AnsiString();
+    std::size_t etx = request.find(BusChar::ETX, 6);
+    return etx == AnsiString::npos ? AnsiString() : request.substr(6, etx - 6);
+}
+
+bool IsRead(const AnsiString& request)
+{
+    return request.size() >= 7 && request[0] == BusChar::EOT && request.back() == BusChar::ENQ &&
+           request[5] != BusChar::STX;
+}
+
+} // namespace
+
+std::map<AnsiString, AnsiString> ControllerValues(TKvModel model)
+{
+    TKvController controller(0, model);
     std::map<AnsiString, AnsiString> values;
-    for (int i = 0; i < frame.ParameterCount(); ++i) {
-        const ParameterDef* def = frame.Parameter(i);
-        AnsiString mnemonic = def->Mnemonic;
-        if (def->Numeric != 1) {
-            values[mnemonic] = ">0000";
-            continue;
-        }
-        float counts = def->Min > 0 ? def->Min : 0;
-        values[mnemonic] = FormatEditValue(static_cast<float>(counts / std::pow(10.0, def->Decimals)), def->Decimals);
-    }
-    values["II"] = identity;
-    values["V0"] = "107";
-    values["CN"] = "4";
+    for (const TKvRow& row : KvRows(model))
+        values[row.Mnemonic] = controller.GetRawValue(row.Mnemonic);
     return values;
 }
 
-int ServeQueue(TTestController& controller)
+int ServeQueue(TKvSimulator& sim)
 {
     int served = 0;
     for (;;) {
@@ -38,13 +62,41 @@ int ServeQueue(TTestController& controller)
             RequestQueue.pop_front();
         }
         ++served;
-        std::optional<AnsiString> answer = controller.Respond(request.Bytes);
+        AnsiString answer = sim.Exchange(request.Bytes);
         if (!request.WantsAnswer)
             continue;
         TBusWriteLock lock(MailboxLock);
-        ResponseMailbox[request.Ticket] = answer ? *answer : AnsiString(1, static_cast<char>(bsTimeOut));
+        ResponseMailbox[request.Ticket] = answer.empty() ? AnsiString(1, static_cast<char>(bsTimeOut)) : answer;
     }
     return served;
+}
+
+std::vector<AnsiString> WrittenTexts(const TKvSimulator& sim, const AnsiString& address)
+{
+    std::vector<AnsiString> texts;
+    for (const TKvLogEntry& entry : sim.GetRequestLog()) {
+        AnsiString text = WriteText(entry.Request);
+        if (!text.empty() && (address.empty() || entry.Request.substr(1, 4) == address))
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<AnsiString> ReadMnemonics(const TKvSimulator& sim)
+{
+    std::vector<AnsiString> mnemonics;
+    for (const TKvLogEntry& entry : sim.GetRequestLog())
+        if (IsRead(entry.Request))
+            mnemonics.push_back(entry.Request.substr(5, entry.Request.size() - 6));
+    return mnemonics;
+}
+
+int ReadCount(const TKvSimulator& sim, const AnsiString& mnemonic)
+{
+    int count = 0;
+    for (const AnsiString& read : ReadMnemonics(sim))
+        count += mnemonic.empty() || read == mnemonic;
+    return count;
 }
 
 void ResetBus()
@@ -53,6 +105,66 @@ void ResetBus()
     ResponseMailbox.clear();
     AnsiString leftover;
     TakeCommError(leftover);
+}
+
+TSimLink::TSimLink(TKvSimulator& sim, TLinkKind kind, int readTimeoutMs) : FSim(sim), FKind(kind)
+{
+    if (kind == TLinkKind::Serial) {
+        AnsiString path = sim.StartPty();
+        HANDLE handle = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+        if (handle == INVALID_HANDLE_VALUE)
+            throw EInOutError("Cannot open " + path + ": " + CommErrorText());
+        // The application's time-outs, but for the wait on a silent controller.
+        COMMTIMEOUTS timeouts;
+        timeouts.ReadIntervalTimeout = 50;
+        timeouts.ReadTotalTimeoutMultiplier = 5;
+        timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(readTimeoutMs);
+        timeouts.WriteTotalTimeoutMultiplier = 5;
+        timeouts.WriteTotalTimeoutConstant = 100;
+        SetCommTimeouts(handle, &timeouts);
+        TimeOutCom = 50;
+        ConnectionType = 0;
+        CommHandle = handle;
+    } else {
+        int port = sim.StartTcp(0);
+        FClient = std::make_unique<TIdTCPClient>();
+        FClient->SetHost("127.0.0.1");
+        FClient->SetPort(port);
+        FClient->Connect();
+        const AnsiString handshake = "USER=Vapordeck BAUD=9600 PARITY=EVEN DATAB=7 STOPB=1 TOUT=50 RET=1 ";
+        FClient->WriteLn(handshake);
+        AnsiString echo = FClient->ReadLn("\r\n", 5000);
+        if (echo != handshake)
+            throw EInOutError("The gateway did not echo the handshake: \"" + echo + "\"");
+        TimeOutTCP = readTimeoutMs;
+        ConnectionType = 1;
+        TcpClient = FClient.get();
+    }
+    FOpen = true;
+    SetLinkReady(true);
+}
+
+TSimLink::~TSimLink()
+{
+    Close();
+}
+
+void TSimLink::Close()
+{
+    if (!FOpen)
+        return;
+    FOpen = false;
+    BeginLinkChange();
+    if (FKind == TLinkKind::Serial) {
+        if (CommHandle.load() != 0)
+            CloseHandle(CommHandle.load());
+        CommHandle = 0;
+    } else {
+        TcpClient = nullptr;
+        FClient.reset();
+    }
+    EndLinkChange();
+    FSim.Stop();
 }
 
 } // namespace bustest

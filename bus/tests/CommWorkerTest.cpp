@@ -1,5 +1,6 @@
-// The bus worker on real links: a controller behind a pseudo-terminal (the serial path) and behind a
-// TCP gateway on the loopback interface, with device frames driven as the chamber window drives them.
+// The bus worker and the device frames end to end: the controller simulator behind a pseudo-terminal
+// (the serial path) and behind its TCP gateway, the frames ticked as the chamber window ticks them,
+// and the bytes checked in the simulator's request log.
 
 #include "BusTestSupport.h"
 
@@ -7,158 +8,24 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
-#include "framework/system/CommApi.h"
-#include "framework/system/IdTCPClient.h"
-#include "framework/system/PseudoTerminal.h"
-#include "framework/system/TcpServer.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 using namespace bustest;
 
 namespace {
 
-enum class TLinkKind { Serial, Tcp };
-
-// A controller on the far side of the link, answering in its own thread.
-class TPeer {
-public:
-    TPeer(TLinkKind kind, TTestController& controller) : FKind(kind), FController(controller) {}
-    ~TPeer() { Stop(); }
-
-    // Opens the link and hands it to the worker through the link settings.
-    void Open()
-    {
-        if (FKind == TLinkKind::Serial) {
-            FTerminal.Open();
-            HANDLE handle = CreateFile(FTerminal.GetSlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                       OPEN_EXISTING, 0, 0);
-            ASSERT_NE(handle, INVALID_HANDLE_VALUE) << CommErrorText();
-            COMMTIMEOUTS timeouts;
-            timeouts.ReadIntervalTimeout = 5;
-            timeouts.ReadTotalTimeoutMultiplier = 1;
-            timeouts.ReadTotalTimeoutConstant = FLongTimeouts ? 60000 : 150;
-            timeouts.WriteTotalTimeoutMultiplier = 5;
-            timeouts.WriteTotalTimeoutConstant = 100;
-            SetCommTimeouts(handle, &timeouts);
-            ConnectionType = 0;
-            CommHandle = handle;
-            FThread = std::thread([this] { ServeSerial(); });
-        } else {
-            FServer.Listen(0);
-            FClient = std::make_unique<TIdTCPClient>();
-            FClient->SetHost("127.0.0.1");
-            FClient->SetPort(FServer.GetPort());
-            FClient->Connect();
-            FConnection = FServer.Accept(2000);
-            ASSERT_TRUE(FConnection);
-            ConnectionType = 1;
-            TcpClient = FClient.get();
-            TimeOutTCP = FLongTimeouts ? 60000 : 300;
-            FThread = std::thread([this] { ServeTcp(); });
-        }
-        SetLinkReady(true);
-    }
-
-    void Stop()
-    {
-        BeginLinkChange();
-        FStop = true;
-        if (FKind == TLinkKind::Serial) {
-            FTerminal.Interrupt();
-        } else if (FConnection) {
-            FConnection->Interrupt();
-        }
-        if (FThread.joinable())
-            FThread.join();
-        if (CommHandle.load() != 0)
-            CloseHandle(CommHandle.load());
-        CommHandle = 0;
-        TcpClient = nullptr;
-        FClient.reset();
-        FConnection.reset();
-        EndLinkChange();
-    }
-
-    // Drops the gateway connection from its side, as a gateway that goes away.
-    void DropConnection() { FConnection->Close(true); }
-
-    // A silent controller then keeps the worker in its read for a minute.
-    bool FLongTimeouts = false;
-    // Bytes each answer goes out with: the parity bit is set on every byte that has odd parity.
-    bool FParity = false;
-
-private:
-    static AnsiString WithParity(AnsiString bytes)
-    {
-        for (char& c : bytes) {
-            int ones = __builtin_popcount(static_cast<unsigned char>(c) & 0x7F);
-            if (ones % 2)
-                c = static_cast<char>(c | 0x80);
-        }
-        return bytes;
-    }
-
-    void ServeSerial()
-    {
-        AnsiString pending;
-        while (!FStop) {
-            pending += FTerminal.Read(256, 50);
-            for (;;) {
-                std::size_t end = AnsiString::npos;
-                if (!pending.empty() && pending[0] != BusChar::EOT) {
-                    pending.erase(0, 1);
-                    continue;
-                }
-                std::size_t enq = pending.find(BusChar::ENQ);
-                std::size_t etx = pending.find(BusChar::ETX);
-                if (enq != AnsiString::npos && (etx == AnsiString::npos || enq < etx))
-                    end = enq + 1;
-                else if (etx != AnsiString::npos && etx + 1 < pending.size())
-                    end = etx + 2;
-                if (end == AnsiString::npos)
-                    break;
-                AnsiString request = pending.substr(0, end);
-                pending.erase(0, end);
-                if (auto answer = FController.Respond(request))
-                    FTerminal.Write(FParity ? WithParity(*answer) : *answer);
-            }
-        }
-    }
-
-    void ServeTcp()
-    {
-        AnsiString pending;
-        while (!FStop && FConnection->IsOpen()) {
-            pending += FConnection->Read(256, 50);
-            std::size_t end;
-            while ((end = pending.find("\r\n")) != AnsiString::npos) {
-                AnsiString request = pending.substr(0, end);
-                pending.erase(0, end + 2);
-                auto answer = FController.Respond(request);
-                FConnection->Write((answer ? *answer : AnsiString("ERROR=TIMEOUT")) + "\r\n");
-            }
-        }
-    }
-
-    TLinkKind FKind;
-    TTestController& FController;
-    TPseudoTerminal FTerminal;
-    TTcpServer FServer;
-    std::unique_ptr<TIdTCPClient> FClient;
-    std::unique_ptr<TTcpConnection> FConnection;
-    std::thread FThread;
-    std::atomic<bool> FStop{false};
-};
-
 // Ticks the frame every few milliseconds, as its window's timer would, until the condition holds.
-bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs = 10000)
+bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs = 15000)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -172,7 +39,27 @@ bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limit
 
 bool Online(TBelvoDevice& frame)
 {
-    return TickUntil(frame, [&] { return frame.FState == dsOnline; });
+    return TickUntil(frame, [&] {
+        return frame.FState == dsOnline && frame.FPendingReads.empty() && frame.FPendingWrites.empty();
+    });
+}
+
+// The request log's entries that carry a write, as hex.
+std::vector<std::string> WriteFrames(const TKvSimulator& sim)
+{
+    std::vector<std::string> frames;
+    for (const TKvLogEntry& entry : sim.GetRequestLog())
+        if (entry.Request.size() > 5 && entry.Request[5] == BusChar::STX)
+            frames.push_back(Hex(entry.Request));
+    return frames;
+}
+
+bool Logged(const TKvSimulator& sim, const std::string& hex)
+{
+    for (const TKvLogEntry& entry : sim.GetRequestLog())
+        if (Hex(entry.Request) == hex)
+            return true;
+    return false;
 }
 
 class CommWorkerTest : public ::testing::TestWithParam<TLinkKind> {
@@ -181,7 +68,7 @@ protected:
     {
         BusMessageDlg = [this](const WideString& text, TBusDlgKind, int) {
             Messages.push_back(text);
-            return bdrOk;
+            return Choice;
         };
     }
     void TearDown() override
@@ -192,131 +79,297 @@ protected:
     }
 
     std::vector<WideString> Messages;
+    int Choice = bdrOk;
 };
 
 } // namespace
 
-TEST_P(CommWorkerTest, EveryModelIsIdentifiedReadAndBroughtOnline)
+TEST_P(CommWorkerTest, EveryModelIsIdentifiedReadWholeAndPolled)
 {
     struct Case {
-        const char* model;
+        const char* name;
+        TKvModel model;
         std::function<std::unique_ptr<TBelvoDevice>()> make;
-        AnsiString identity;
-        int valueRow;
+        std::size_t valueRow;
+        int cyclicRows;
     } cases[] = {
-        {"KV14", [] { return std::make_unique<TKV14>(2, 3, 4); }, ">1084", 16},
-        {"KV12", [] { return std::make_unique<TKV14>(2, 3, 2); }, ">1084", 16},
-        {"KV11", [] { return std::make_unique<TKV11>(2, 3, 1); }, ">1143", 12},
+        {"KV14", TKvModel::KV14, [] { return std::make_unique<TKV14>(2, 3, 4); }, 16, 34},
+        {"KV12", TKvModel::KV12, [] { return std::make_unique<TKV14>(2, 3, 2); }, 16, 34},
+        {"KV11", TKvModel::KV11, [] { return std::make_unique<TKV11>(2, 3, 1); }, 12, 14},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.model);
+        SCOPED_TRACE(c.name);
+        TKvSimulator sim;
+        sim.AddDevice(23, c.model);
+        sim.SetRawValue(23, "1PV", "23.4");
+        // The serial worker masks the parity bit that a 7E1 line leaves in every byte; a gateway
+        // delivers 7-bit bytes.
+        if (GetParam() == TLinkKind::Serial)
+            sim.InjectFault(23, TKvFault::HighBit);
         std::unique_ptr<TBelvoDevice> frame = c.make();
-        TTestController controller(23, ControllerValues(*frame, c.identity));
-        controller.Set("1PV", "23.4");
-        TPeer peer(GetParam(), controller);
-        peer.FParity = true;
-        peer.Open();
+        TSimLink link(sim, GetParam());
         ASSERT_TRUE(Online(*frame));
-        EXPECT_FLOAT_EQ(frame->FValues[static_cast<std::size_t>(c.valueRow)], 23.4f);
-        EXPECT_EQ(frame->FRawValues[0], c.identity);
+        EXPECT_EQ(frame->FRawValues[0], KvIdentity(c.model));
+        EXPECT_FLOAT_EQ(frame->FValues[c.valueRow], 23.4f);
         EXPECT_FALSE(frame->FErrorVisible);
-        controller.Set("1PV", "-3.5");
-        EXPECT_TRUE(TickUntil(*frame, [&] { return frame->FValues[static_cast<std::size_t>(c.valueRow)] == -3.5f; }));
+
+        // On the wire: the identity, then every row in table order, then cycles of the cyclic rows.
+        std::vector<AnsiString> reads = ReadMnemonics(sim);
+        int rows = frame->ParameterCount();
+        ASSERT_GE(static_cast<int>(reads.size()), 1 + rows + c.cyclicRows);
+        EXPECT_EQ(reads[0], "II");
+        for (int i = 0; i < rows; ++i)
+            ASSERT_EQ(reads[static_cast<std::size_t>(1 + i)], frame->Parameter(i)->Mnemonic) << "row " << i;
+        for (int i = 0, cyclic = 0; i < rows; ++i)
+            if (frame->Parameter(i)->Cyclic)
+                ASSERT_EQ(reads[static_cast<std::size_t>(1 + rows + cyclic++)], frame->Parameter(i)->Mnemonic);
+
+        sim.SetRawValue(23, "1PV", "-3.5");
+        EXPECT_TRUE(TickUntil(*frame, [&] { return frame->FValues[c.valueRow] == -3.5f; }));
+        EXPECT_TRUE(Messages.empty());
         frame.reset();
-        peer.Stop();
+        link.Close();
         ResetBus();
     }
 }
 
-TEST_P(CommWorkerTest, SilentControllerShowsTimeOutAndIsAskedForItsIdentityAgain)
+TEST_P(CommWorkerTest, FramesCrossTheLinkByteForByte)
 {
-    TKV14 frame(2, 3, 4);
-    TTestController controller(23, ControllerValues(frame, ">1084"));
-    controller.SetSilent(true);
-    TPeer peer(GetParam(), controller);
-    peer.Open();
-    ASSERT_TRUE(TickUntil(frame, [&] { return controller.Reads() >= 3; }));
-    EXPECT_EQ(frame.FState, dsIdentify);
-    EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
-    EXPECT_TRUE(frame.FErrorVisible);
-    controller.SetSilent(false);
-    EXPECT_TRUE(Online(frame));
-}
-
-TEST_P(CommWorkerTest, WriteIsRetriedUntilTheControllerAcceptsOrRefusesIt)
-{
-    TKV14 frame(2, 3, 4);
-    TTestController controller(23, ControllerValues(frame, ">1084"));
-    TPeer peer(GetParam(), controller);
-    peer.Open();
+    TKvSimulator sim;
+    sim.AddDevice(1, TKvModel::KV14);
+    TKV14 frame(0, 1, 4);
+    TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
+    EXPECT_TRUE(Logged(sim, "04 30 30 31 31 31 50 56 05")) << "the read of 1PV";
 
-    controller.SilenceWrites(2);
-    frame.FSelectedParameter = 5;    // "CO"
-    frame.FEditValue = 13;           // the write's block check is CR
+    frame.FSelectedParameter = 52;   // "1OF"
+    frame.FEditValue = 2.5f;
     frame.SendEditedValue(false, false);
     ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
-    EXPECT_EQ(controller.Writes(), std::vector<AnsiString>(3, "CO=13"));
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], u"Parameter Operator code has been changed");
-
-    controller.Refuse("CO");
-    frame.FEditValue = 14;           // block check LF
-    frame.SendEditedValue(false, false);
-    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
-    EXPECT_EQ(controller.Writes().back(), "CO=14");
-    ASSERT_EQ(Messages.size(), 2u);
-    EXPECT_EQ(Messages[1], u"Parameter Operator code is read only or value out of range");
+    EXPECT_TRUE(Logged(sim, "04 30 30 31 31 02 31 4F 46 32 2E 35 03 12"));
+    EXPECT_EQ(sim.GetRawValue(1, "1OF"), "2.5");
 }
 
-TEST_P(CommWorkerTest, AnswersWhoseBlockCheckIsALineBreakArriveWhole)
+TEST_P(CommWorkerTest, BlockCheckThatIsALineBreakCrossesTheLink)
 {
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV11);
+    sim.SetRawValue(23, "Kt", "1");    // the answer ends 03 0D
+    sim.SetRawValue(23, "OL", "28");   // the answer ends 03 0A
+    ASSERT_EQ(BlockCheck(AnsiString("Kt1\x03")), '\r');
+    ASSERT_EQ(BlockCheck(AnsiString("OL28\x03")), '\n');
     TKV11 frame(2, 3, 1);
-    TTestController controller(23, ControllerValues(frame, ">1143"));
-    controller.Set("Kt", "1");   // answer ends 03 0D
-    controller.Set("OL", "28");  // answer ends 03 0A
-    TPeer peer(GetParam(), controller);
-    peer.Open();
+    TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
-    EXPECT_EQ(BlockCheck(AnsiString("Kt1\x03")), '\r');
-    EXPECT_EQ(BlockCheck(AnsiString("OL28\x03")), '\n');
     EXPECT_FLOAT_EQ(frame.FValues[21], 1.0f);
     EXPECT_FLOAT_EQ(frame.FValues[17], 28.0f);
     EXPECT_FALSE(frame.FErrorVisible);
+
+    // Requests too: "CO13" ends 03 0D, "CO14" 03 0A.
+    frame.FSelectedParameter = 6;
+    for (float value : {13.0f, 14.0f}) {
+        frame.FEditValue = value;
+        frame.SendEditedValue(false, false);
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    }
+    EXPECT_TRUE(Logged(sim, "04 32 32 33 33 02 43 4F 31 33 03 0D"));
+    EXPECT_TRUE(Logged(sim, "04 32 32 33 33 02 43 4F 31 34 03 0A"));
+    EXPECT_EQ(sim.GetRawValue(23, "CO"), "14");
+    EXPECT_EQ(WrittenTexts(sim), (std::vector<AnsiString>{"CO13", "CO14"})) << "each accepted at the first try";
+    EXPECT_EQ(Messages, std::vector<WideString>(2, u"Parameter Operator code has been changed"));
+}
+
+TEST_P(CommWorkerTest, ForeignIdentityAsksOncePerAnswerAndCancelDeclines)
+{
+    TKvSimulator sim;
+    sim.AddDevice(7, TKvModel::KV11);
+    TKV14 frame(0, 7, 4);
+    TSimLink link(sim, GetParam());
+    ASSERT_TRUE(TickUntil(frame, [&] { return Messages.size() == 2; }));
+    EXPECT_EQ(Messages[0], u"Misplaced device type with address: 0.7 and ID >1143.\\r\\nTry again?");
+    Choice = bdrCancel;
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsDeclined; }));
+    int identityReads = ReadCount(sim, "II");
+    EXPECT_EQ(static_cast<int>(Messages.size()), identityReads) << "one question per answer";
+    TickUntil(frame, [] { return false; }, 300);
+    EXPECT_EQ(ReadCount(sim), identityReads) << "a declined frame puts nothing more on the bus";
+    EXPECT_EQ(frame.FState, dsDeclined);
+}
+
+TEST_P(CommWorkerTest, SilentControllerShowsTimeOutAndIsAskedForItsIdentityAgain)
+{
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    sim.InjectFault(23, TKvFault::Silence);
+    TKV14 frame(2, 3, 4);
+    TSimLink link(sim, GetParam());
+    ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim, "II") >= 3; }));
+    EXPECT_EQ(ReadCount(sim), ReadCount(sim, "II"));
+    TickUntil(frame, [&] { return frame.FErrorCaption == "TIME_OUT"; });
+    EXPECT_EQ(frame.FState, dsIdentify);
+    EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
+    EXPECT_TRUE(frame.FErrorVisible);
+    sim.ClearFaults();
+    EXPECT_TRUE(Online(frame));
+    EXPECT_FALSE(frame.FErrorVisible);
+}
+
+TEST_P(CommWorkerTest, WriteIsRepeatedUntilAcceptedOrRefusedAndReportedUnlessItIsAHandshake)
+{
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    TKV14 frame(2, 3, 4);
+    TSimLink link(sim, GetParam());
+    ASSERT_TRUE(Online(frame));
+
+    sim.InjectFault(23, TKvFault::Silence, "CO", 2);
+    frame.FSelectedParameter = 5;   // "CO", -999..9999
+    frame.FEditValue = 12;
+    frame.SendEditedValue(false, false);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>(3, "CO12"));
+    EXPECT_EQ(Messages, std::vector<WideString>{u"Parameter Operator code has been changed"});
+
+    frame.FEditValue = 10000;   // beyond the controller's limit: refused
+    frame.SendEditedValue(false, false);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages[1], u"Parameter Operator code is read only or value out of range");
+    EXPECT_EQ(sim.GetRawValue(23, "CO"), "12");
+
+    // Tag 1: the status-word write and an accepted start show nothing.
+    frame.ResetAlarmClick();
+    frame.SendProgramCommand("2KS", 25, true, 3);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty() && sim.IsChamberRunning(23, 1); }));
+    ASSERT_TRUE(TickUntil(frame, [&] { return WrittenTexts(sim).size() == 6; }));
+    EXPECT_EQ(WrittenTexts(sim).back(), "SW>0002");
+    EXPECT_EQ(Messages.size(), 2u);
+    // A start the controller refuses is reported, so the operator does not take the chamber for running.
+    frame.SendProgramCommand("3KS", 26, true, 9);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    ASSERT_EQ(Messages.size(), 3u);
+    EXPECT_EQ(Messages[2], u"Parameter Program status is read only or value out of range");
+    EXPECT_FALSE(sim.IsChamberRunning(23, 2));
 }
 
 TEST_P(CommWorkerTest, ReReadBitIsAnsweredWithAStatusWriteAndAFullRead)
 {
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    sim.SetRawValue(23, "SW", ">1008");
     TKV14 frame(2, 3, 4);
-    TTestController controller(23, ControllerValues(frame, ">1084"));
-    controller.Set("SW", ">1008");
-    TPeer peer(GetParam(), controller);
-    peer.Open();
+    TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
-    EXPECT_EQ(controller.Writes(), std::vector<AnsiString>{"SW=>1000"});
-    EXPECT_GE(controller.Reads(), 1 + 104 + 104) << "identity, the first full read, the one the controller asked for";
+    ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim, "1SO") >= 2; }));
+    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>{"SW>1000"});
+    EXPECT_EQ(sim.GetRawValue(23, "SW"), ">1000");
+    EXPECT_EQ(ReadCount(sim, "8LH"), 2) << "the first full read and the one the controller asked for";
+    ASSERT_TRUE(Online(frame));
+    EXPECT_EQ(ReadCount(sim, "8LH"), 2);
+    EXPECT_TRUE(Messages.empty()) << "the handshake is silent";
+}
+
+TEST_P(CommWorkerTest, KeyboardLockReachesTheController)
+{
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV11);
+    sim.SetRawValue(23, "SW", ">0001");
+    TKV11 frame(2, 3, 1);
+    TSimLink link(sim, GetParam());
+    ASSERT_TRUE(Online(frame));
+
+    frame.UpdateMenus();
+    ASSERT_FALSE(frame.FKeyboardLockChecked);
+    frame.ToggleKeyboardLock(frame.FKeyboardLockChecked);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FRawValues[1] == ">0005"; }));
+    EXPECT_EQ(sim.GetRawValue(23, "SW"), ">0005");
+    frame.UpdateMenus();
+    ASSERT_TRUE(frame.FKeyboardLockChecked);
+    frame.ToggleKeyboardLock(frame.FKeyboardLockChecked);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FRawValues[1] == ">0001"; }));
+    EXPECT_EQ(WrittenTexts(sim), (std::vector<AnsiString>{"SW>0005", "SW>0001"}));
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_P(CommWorkerTest, ConfigurationSavedAndLoadedBackChangesNothingAndOneEditWritesOnce)
+{
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vd-bus-link-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         (GetParam() == TLinkKind::Serial ? "-serial" : "-tcp"));
+    std::filesystem::create_directories(folder);
+    AnsiString name = (folder / "KV14.cfg").string();
+
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    sim.AddDevice(25, TKvModel::KV14);   // same group: the load reaches it too
+    sim.SetGroupWritesAnswered(true);
+    sim.SetRawValue(23, "PP", "5");
+    TKV14 frame(2, 3, 4);
+    TSimLink link(sim, GetParam());
+    ASSERT_TRUE(Online(frame));
+
+    frame.SaveConfiguration(name);
+    EXPECT_EQ(frame.LoadConfiguration(name), 0);
+    TickUntil(frame, [] { return false; }, 200);
+    EXPECT_TRUE(WrittenTexts(sim).empty());
+
+    std::ifstream in(name, std::ios::binary);
+    AnsiString saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::size_t line = 0;
+    for (int row = 0; row < 11; ++row)
+        line = saved.find("\r\n", line) + 2;
+    ASSERT_EQ(saved.substr(line, 3), "5\r\n");   // row 11, "PP"
+    saved.replace(line, 1, "17");
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << saved;
+
+    EXPECT_EQ(frame.LoadConfiguration(name), 1);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>{"PP17"});
+    EXPECT_EQ(WrittenTexts(sim, "22~~").size(), 1u) << "to the controller's group";
+    EXPECT_EQ(sim.GetRawValue(23, "PP"), "17");
+    EXPECT_EQ(sim.GetRawValue(25, "PP"), "17");
+    EXPECT_EQ(Messages, std::vector<WideString>{u"Parameter Scroll time has been changed"});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_P(CommWorkerTest, LinkChangeEndsTheExchangeInProgressQuietly)
 {
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    sim.InjectFault(23, TKvFault::Silence);
     TKV14 frame(2, 3, 4);
-    TTestController controller(23, ControllerValues(frame, ">1084"));
-    controller.SetSilent(true);
     {
-        TPeer peer(GetParam(), controller);
-        peer.FLongTimeouts = true;
-        peer.Open();
-        ASSERT_TRUE(TickUntil(frame, [&] { return controller.Reads() >= 1; }));
+        TSimLink link(sim, GetParam(), 60000);
+        ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim) >= 1; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker is in its read now
-        // Stop() goes through BeginLinkChange: without it ending the read this would take a minute.
+        // Closing goes through BeginLinkChange: without it ending the read this would take a minute.
     }
     ASSERT_TRUE(TickUntil(frame, [&] { return frame.FErrorCaption == "TIME_OUT"; }));
     EXPECT_TRUE(Messages.empty()) << "a link closed on purpose is no failure to report";
-    controller.SetSilent(false);
-    TPeer peer(GetParam(), controller);
-    peer.Open();
+    sim.ClearFaults();
+    TSimLink link(sim, GetParam());
     EXPECT_TRUE(Online(frame));
+}
+
+TEST_P(CommWorkerTest, WorkerIsGoneWithinOneTimeOutOfTheLastFrame)
+{
+    constexpr int timeOutMs = 3000;
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    sim.InjectFault(23, TKvFault::Silence);
+    auto frame = std::make_unique<TKV14>(2, 3, 4);
+    TSimLink link(sim, GetParam(), timeOutMs);
+    ASSERT_TRUE(TickUntil(*frame, [&] { return ReadCount(sim) >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker waits for the answer
+    auto before = std::chrono::steady_clock::now();
+    frame.reset();
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    EXPECT_LT(waited.count(), timeOutMs + 1000);
+    EXPECT_EQ(CommThread, nullptr);
+    EXPECT_EQ(QueueLock, nullptr);
+    EXPECT_EQ(MailboxLock, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CommWorkerTest, ::testing::Values(TLinkKind::Serial, TLinkKind::Tcp),
@@ -324,24 +377,28 @@ INSTANTIATE_TEST_SUITE_P(Links, CommWorkerTest, ::testing::Values(TLinkKind::Ser
                              return info.param == TLinkKind::Serial ? "Serial" : "Tcp";
                          });
 
-TEST(CommWorker, SleepsWhileTheLinkIsDownAndThenSendsInQueueOrder)
+TEST(CommWorker, SleepsWhileTheLinkIsDownThenSendsInQueueOrder)
 {
     SetLinkReady(false);
-    TKV14 frame(2, 3, 4);
-    TTestController controller(23, ControllerValues(frame, ">1084"));
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    TKV14 frame(2, 3, 4);        // "II" at the front
+    frame.QueueRead(3, false);   // "V0" behind it
+    frame.QueueRead(4, true);    // "CN" ahead of both
     std::clock_t before = std::clock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     double cpuMs = 1000.0 * static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
-    EXPECT_LT(cpuMs, 100.0) << "a spinning worker would use the whole 400 ms";
-    EXPECT_EQ(RequestQueue.size(), 1u);
+    EXPECT_LT(cpuMs, 100.0) << "a spinning worker would use the whole 500 ms";
+    EXPECT_EQ(RequestQueue.size(), 3u);
     EXPECT_TRUE(ResponseMailbox.empty());
 
-    TPeer peer(TLinkKind::Tcp, controller);
-    peer.Open();
+    TSimLink link(sim, TLinkKind::Tcp);
     EXPECT_TRUE(Online(frame));
-    frame.QueueRead(0, false);
-    frame.QueueRead(3, true);
-    peer.Stop();
+    std::vector<AnsiString> reads = ReadMnemonics(sim);
+    ASSERT_GE(reads.size(), 3u);
+    EXPECT_EQ(std::vector<AnsiString>(reads.begin(), reads.begin() + 3), (std::vector<AnsiString>{"CN", "II", "V0"}));
+    link.Close();
+    SetLinkReady(false);
     ResetBus();
 }
 
@@ -353,16 +410,15 @@ TEST(CommWorker, LostGatewayIsReportedOnceAndTheFrameGoesOn)
         return bdrOk;
     };
     {
+        TKvSimulator sim;
+        sim.AddDevice(23, TKvModel::KV14);
+        sim.InjectFault(23, TKvFault::Silence);
         TKV14 frame(2, 3, 4);
-        TTestController controller(23, ControllerValues(frame, ">1084"));
-        controller.SetSilent(true);
-        TPeer peer(TLinkKind::Tcp, controller);
-        peer.Open();
-        ASSERT_TRUE(TickUntil(frame, [&] { return controller.Reads() >= 1; }));
-        peer.DropConnection();
+        TSimLink link(sim, TLinkKind::Tcp);
+        ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim) >= 1; }));
+        sim.Stop();   // the gateway goes away
         // Every exchange now fails; the frame still gets the time-out status for each and asks again.
         ASSERT_TRUE(TickUntil(frame, [&] { return !messages.empty(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         TickUntil(frame, [] { return false; }, 2500);
         ASSERT_EQ(messages.size(), 1u) << "one report for the whole run of failures";
         EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");

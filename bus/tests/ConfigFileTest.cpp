@@ -25,11 +25,12 @@ protected:
         std::filesystem::create_directories(FFolder);
         FFrame = std::make_unique<TKV14>(0, 5, 4);
         // Online with every row read from a controller.
-        TTestController controller(5, ControllerValues(*FFrame, ">1084"));
-        controller.Set("PP", "5");
-        controller.Set("1SO", "60");
+        TKvSimulator sim;
+        sim.AddDevice(5, TKvModel::KV14);
+        sim.SetRawValue(5, "PP", "5");
+        sim.SetRawValue(5, "1SO", "60");
         while (FFrame->FState != dsOnline || !FFrame->FPendingReads.empty()) {
-            ServeQueue(controller);
+            ServeQueue(sim);
             FFrame->ProcessTick();
         }
         FFrame->FRawValues[56] = "NA";   // "1WE": this controller lacks it

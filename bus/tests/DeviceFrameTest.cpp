@@ -1,5 +1,6 @@
-// The device frame's processing step against a controller served in-process: identification, the
-// full read, the online cycle, write retries, the status-word handshake, and a controller going quiet.
+// The device frame's processing step against the controller simulator served in-process (no link, no
+// worker): identification, the full read, the online cycle, write retries, the status-word
+// handshake, and a controller going quiet.
 
 #include "BusTestSupport.h"
 
@@ -32,19 +33,19 @@ protected:
     }
 
     // One processing step after the queue was served.
-    void Step(TBelvoDevice& frame, TTestController& controller)
+    void Step(TBelvoDevice& frame, TKvSimulator& sim)
     {
-        ServeQueue(controller);
+        ServeQueue(sim);
         frame.ProcessTick();
     }
 
     // Steps until the frame reaches the state (at most `limit` steps).
-    bool StepUntil(TBelvoDevice& frame, TTestController& controller, DeviceState state, int limit = 20)
+    bool StepUntil(TBelvoDevice& frame, TKvSimulator& sim, DeviceState state, int limit = 20)
     {
         for (int i = 0; i < limit; ++i) {
             if (frame.FState == state && frame.FPendingReads.empty() && frame.FPendingWrites.empty())
                 return true;
-            Step(frame, controller);
+            Step(frame, sim);
         }
         return frame.FState == state;
     }
@@ -68,30 +69,31 @@ TEST_F(DeviceFrameTest, IdentifiesReadsEverythingThenPollsTheCyclicRows)
     struct Case {
         const char* model;
         std::function<std::unique_ptr<TBelvoDevice>()> make;
-        AnsiString identity;
+        TKvModel simModel;
         std::size_t valueRow;
         std::size_t cyclicRows;
     } cases[] = {
-        {"KV14", [] { return std::make_unique<TKV14>(0, 5, 4); }, ">1084", 16, 34},
-        {"KV12", [] { return std::make_unique<TKV14>(0, 5, 2); }, ">1084", 16, 34},
-        {"KV11", [] { return std::make_unique<TKV11>(0, 5, 1); }, ">1143", 12, 14},
+        {"KV14", [] { return std::make_unique<TKV14>(0, 5, 4); }, TKvModel::KV14, 16, 34},
+        {"KV12", [] { return std::make_unique<TKV14>(0, 5, 2); }, TKvModel::KV12, 16, 34},
+        {"KV11", [] { return std::make_unique<TKV11>(0, 5, 1); }, TKvModel::KV11, 12, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         std::unique_ptr<TBelvoDevice> made = c.make();
         TBelvoDevice& frame = *made;
-        TTestController controller(5, ControllerValues(frame, c.identity));
-        controller.Set("1PV", "23.4");
+        TKvSimulator sim;
+        sim.AddDevice(5, c.simModel);
+        sim.SetRawValue(5, "1PV", "23.4");
         EXPECT_EQ(frame.FErrorCaption, "SCAN");
         ASSERT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
 
-        Step(frame, controller);
+        Step(frame, sim);
         EXPECT_EQ(frame.FState, dsReadAll);
         EXPECT_EQ(frame.FPendingReads.size(), static_cast<std::size_t>(frame.ParameterCount()));
         EXPECT_TRUE(frame.FTrafficLampOn);
         EXPECT_FALSE(frame.FErrorVisible);
 
-        Step(frame, controller);
+        Step(frame, sim);
         EXPECT_TRUE(frame.FPendingReads.empty());
         EXPECT_FLOAT_EQ(frame.FValues[c.valueRow], 23.4f);
 
@@ -107,34 +109,36 @@ TEST_F(DeviceFrameTest, IdentifiesReadsEverythingThenPollsTheCyclicRows)
 TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgain)
 {
     TKV14 frame(0, 5, 4);
-    TTestController controller(5, ControllerValues(frame, ">1084"));
-    controller.SetSilent(true);
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.InjectFault(5, TKvFault::Silence);
     for (int i = 0; i < 3; ++i) {
-        Step(frame, controller);
+        Step(frame, sim);
         EXPECT_EQ(frame.FState, dsIdentify);
         EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
         EXPECT_TRUE(frame.FErrorVisible);
         EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
     }
-    controller.SetSilent(false);
-    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+    sim.ClearFaults();
+    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
 }
 
 TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)
 {
     TKV14 frame(0, 7, 4);
-    TTestController controller(7, ControllerValues(frame, ">1143"));
-    Step(frame, controller);
+    TKvSimulator sim;
+    sim.AddDevice(7, TKvModel::KV11);
+    Step(frame, sim);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], u"Misplaced device type with address: 0.7 and ID >1143.\\r\\nTry again?");
     EXPECT_EQ(frame.FState, dsIdentify);
     EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
 
     Choice = bdrCancel;
-    Step(frame, controller);
+    Step(frame, sim);
     EXPECT_EQ(frame.FState, dsDeclined);
     for (int i = 0; i < 3; ++i)
-        Step(frame, controller);
+        Step(frame, sim);
     EXPECT_TRUE(RequestQueue.empty());
     EXPECT_EQ(Messages.size(), 2u);
 }
@@ -142,34 +146,35 @@ TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)
 TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
 {
     TKV14 frame(0, 5, 4);
-    TTestController controller(5, ControllerValues(frame, ">1084"));
-    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
-    ServeQueue(controller);
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
+    ServeQueue(sim);
     frame.ProcessTick();   // takes the cycle's answers
 
     frame.FSelectedParameter = 52;   // "1OF"
     frame.FEditValue = -1.5f;
-    controller.SilenceWrites(3);
+    sim.InjectFault(5, TKvFault::Silence, "1OF", 3);
     EXPECT_EQ(frame.SendEditedValue(false, false), "-1.5");
     for (int attempt = 0; attempt < 3; ++attempt) {
         frame.ProcessTick();   // nothing filed yet: nothing happens
-        ServeQueue(controller);
+        ServeQueue(sim);
         frame.ProcessTick();   // time-out: the same write goes to the front again
         ASSERT_EQ(frame.FPendingWrites.size(), 1u);
         ASSERT_FALSE(RequestQueue.empty());
         EXPECT_EQ(RequestQueue.front().Bytes, frame.FPendingWrites.front().Request);
     }
     EXPECT_EQ(frame.FState, dsIdentify) << "three silent exchanges in a row";
-    Step(frame, controller);
+    Step(frame, sim);
     EXPECT_TRUE(frame.FPendingWrites.empty());
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], u"Parameter Measurment offset has been changed");
-    EXPECT_EQ(controller.Writes(), std::vector<AnsiString>(4, "1OF=-1.5"));
-    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>(4, "1OF-1.5"));
+    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
 
-    controller.Refuse("1OF");
+    frame.FEditValue = 12.5f;   // beyond 9.9: the controller refuses it
     frame.SendEditedValue(false, false);
-    Step(frame, controller);
+    Step(frame, sim);
     EXPECT_TRUE(frame.FPendingWrites.empty());
     ASSERT_EQ(Messages.size(), 2u);
     EXPECT_EQ(Messages[1], u"Parameter Measurment offset is read only or value out of range");
@@ -178,8 +183,9 @@ TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
 TEST_F(DeviceFrameTest, GroupAndNetworkWritesAreSentOnceAndNotAwaited)
 {
     TKV14 frame(3, 5, 4);
-    TTestController controller(35, ControllerValues(frame, ">1084"));
-    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    TKvSimulator sim;
+    sim.AddDevice(35, TKvModel::KV14);
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
     frame.FSelectedParameter = 52;
     frame.FEditValue = 2.5f;
     frame.SendEditedValue(true, true);
@@ -188,42 +194,44 @@ TEST_F(DeviceFrameTest, GroupAndNetworkWritesAreSentOnceAndNotAwaited)
     EXPECT_FALSE(RequestQueue.front().WantsAnswer);
     frame.SendEditedValue(true, false);
     EXPECT_EQ(Hex(RequestQueue.front().Bytes.substr(0, 5)), "04 33 33 7E 7E");
-    ServeQueue(controller);
+    ServeQueue(sim);
     EXPECT_TRUE(ResponseMailbox.empty());
 }
 
 TEST_F(DeviceFrameTest, ReReadBitIsClearedByAStatusWriteAndEveryRowIsReadAgain)
 {
     TKV14 frame(1, 2, 4);
-    TTestController controller(12, ControllerValues(frame, ">1084"));
-    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
-    ServeQueue(controller);
+    TKvSimulator sim;
+    sim.AddDevice(12, TKvModel::KV14);
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
+    ServeQueue(sim);
     frame.ProcessTick();
 
-    controller.Set("SW", ">0008");
-    Step(frame, controller);   // the cycle's answers: SW now reads >0008
+    sim.SetRawValue(12, "SW", ">0008");
+    Step(frame, sim);   // the cycle's answers: SW now reads >0008
     ASSERT_TRUE(frame.FPendingReads.empty());
     frame.ProcessTick();       // idle: the re-read request is seen
     EXPECT_EQ(frame.FState, dsReadAll);
     ASSERT_EQ(frame.FPendingWrites.size(), 1u);
     EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 31 31 32 32 02 53 57 3E 30 30 30 30 03 39");
     EXPECT_EQ(frame.FPendingReads.size(), 104u);
-    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
-    EXPECT_EQ(controller.Get("SW"), ">0000");
+    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
+    EXPECT_EQ(sim.GetRawValue(12, "SW"), ">0000");
     EXPECT_TRUE(Messages.empty()) << "the handshake is silent";
 }
 
 TEST_F(DeviceFrameTest, KeyboardLockSetsAndClearsBitFourAtTheNextIdleStep)
 {
     TKV14 frame(1, 2, 4);
-    TTestController controller(12, ControllerValues(frame, ">1084"));
-    controller.Set("SW", ">0001");
-    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    TKvSimulator sim;
+    sim.AddDevice(12, TKvModel::KV14);
+    sim.SetRawValue(12, "SW", ">0001");
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
 
     frame.ToggleKeyboardLock(false);
     frame.ProcessTick();
     EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 31 31 32 32 02 53 57 3E 30 30 30 35 03 3C");
-    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
     EXPECT_EQ(frame.FRawValues[1], ">0005");
 
     frame.ToggleKeyboardLock(true);
@@ -236,54 +244,53 @@ TEST_F(DeviceFrameTest, KeyboardLockSetsAndClearsBitFourAtTheNextIdleStep)
 TEST_F(DeviceFrameTest, ControllerThatStopsAnsweringLeavesOnline)
 {
     TKV11 frame(0, 5, 1);
-    TTestController controller(5, ControllerValues(frame, ">1143"));
-    ASSERT_TRUE(StepUntil(frame, controller, dsOnline));
-    controller.SetSilent(true);
-    Step(frame, controller);   // the next cycle is queued
-    Step(frame, controller);   // and goes unanswered
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV11);
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
+    sim.InjectFault(5, TKvFault::Silence);
+    Step(frame, sim);   // the next cycle is queued
+    Step(frame, sim);   // and goes unanswered
     EXPECT_NE(frame.FState, dsOnline) << "values it holds are no longer current";
     EXPECT_EQ(frame.FState, dsIdentify);
     EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
     EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
-    controller.SetSilent(false);
-    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+    sim.ClearFaults();
+    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
 }
 
 TEST_F(DeviceFrameTest, FullReadLastsUntilEveryRowWasAnswered)
 {
     TKV14 frame(0, 5, 4);
-    TTestController controller(5, ControllerValues(frame, ">1084"));
-    Step(frame, controller);   // identified
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    Step(frame, sim);   // identified
     ASSERT_EQ(frame.FState, dsReadAll);
-    // The answer to "V0" is lost on the line.
-    for (TBusRequest& request : RequestQueue)
-        if (request.Bytes.find("V0") != AnsiString::npos)
-            request.Bytes = "\x04" "99V0\x05";   // addressed elsewhere: no answer
-    Step(frame, controller);
+    sim.InjectFault(5, TKvFault::Silence, "V0", 1);   // the answer to "V0" is lost on the line
+    Step(frame, sim);
     frame.ProcessTick();
     EXPECT_EQ(frame.FState, dsReadAll);
     EXPECT_EQ(frame.FPendingReads.size(), 35u) << "the cyclic rows and the one still owed";
-    EXPECT_TRUE(StepUntil(frame, controller, dsOnline));
+    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
     EXPECT_FLOAT_EQ(frame.FValues[3], 107.0f);
 }
 
 TEST_F(DeviceFrameTest, ProgramCommandsReportOnlyARefusal)
 {
     TKV14 kv14(0, 5, 4);
-    TTestController controller(5, ControllerValues(kv14, ">1084"));
-    ASSERT_TRUE(StepUntil(kv14, controller, dsOnline));
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    ASSERT_TRUE(StepUntil(kv14, sim, dsOnline));
     kv14.SendProgramCommand("3KS", 26, true, 2);
     EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 30 30 35 35 02 33 4B 53 3E 30 31 30 32 03 15");
     kv14.SendProgramCommand("4KS", 27, false, 5);
     EXPECT_EQ(Hex(RequestQueue.front().Bytes), "04 30 30 35 35 02 34 4B 53 3E 30 30 30 35 03 14");
-    Step(kv14, controller);
+    Step(kv14, sim);
     EXPECT_TRUE(kv14.FPendingWrites.empty());
     EXPECT_TRUE(Messages.empty()) << "accepted commands pass without a message";
 
-    controller.Refuse("1KS");
-    kv14.SendProgramCommand("1KS", 24, false, 12);
+    kv14.SendProgramCommand("1KS", 24, false, 12);   // no program 13: refused
     EXPECT_EQ(kv14.FPendingWrites.front().Request.substr(6, 8), "1KS>000C");
-    Step(kv14, controller);
+    Step(kv14, sim);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], u"Parameter Program status is read only or value out of range");
 }
@@ -317,10 +324,11 @@ TEST_F(DeviceFrameTest, TwoFramesOnOneAddressEachGetTheirOwnAnswers)
 {
     TKV14 first(0, 5, 4);
     TKV14 second(0, 5, 4);
-    TTestController controller(5, ControllerValues(first, ">1084"));
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
     ASSERT_EQ(RequestQueue.size(), 2u);
     EXPECT_EQ(RequestQueue[0].Bytes, RequestQueue[1].Bytes);
-    ServeQueue(controller);
+    ServeQueue(sim);
     first.ProcessTick();
     second.ProcessTick();
     EXPECT_EQ(first.FState, dsReadAll);
@@ -330,14 +338,15 @@ TEST_F(DeviceFrameTest, TwoFramesOnOneAddressEachGetTheirOwnAnswers)
 TEST_F(DeviceFrameTest, DestroyedFrameLeavesNoReadsButItsWritesGoOutOnce)
 {
     TKV14 keeper(0, 6, 4);   // keeps the bus alive
-    TTestController controller(5, ControllerValues(keeper, ">1084"));
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
     auto frame = std::make_unique<TKV14>(0, 5, 4);
-    ASSERT_TRUE(StepUntil(*frame, controller, dsOnline));
+    ASSERT_TRUE(StepUntil(*frame, sim, dsOnline));
     frame->ProcessTick();   // a poll cycle is queued
     frame->FSelectedParameter = 5;
     frame->FEditValue = 12;
     frame->SendEditedValue(false, false);
-    ServeQueue(controller);
+    ServeQueue(sim);
     frame->ProcessTick();   // the write's answer is taken; the reads' answers wait in the mailbox
     frame->FEditValue = 13;
     frame->SendEditedValue(false, false);
@@ -369,8 +378,8 @@ TEST_F(DeviceFrameTest, DestroyedFrameLeavesNoReadsButItsWritesGoOutOnce)
         }
     EXPECT_EQ(left, 1u);
     EXPECT_EQ(RequestQueue.size(), keeperRequests + 1);
-    ServeQueue(controller);
-    EXPECT_EQ(controller.Writes().back(), "CO=13");
+    ServeQueue(sim);
+    EXPECT_EQ(WrittenTexts(sim).back(), "CO13");
     EXPECT_EQ(filedForFrame(), 0u);
 }
 

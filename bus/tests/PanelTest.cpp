@@ -43,7 +43,7 @@ protected:
 
     void Online(TKV14& frame)
     {
-        for (const auto& [mnemonic, value] : ControllerValues(frame, ">1084"))
+        for (const auto& [mnemonic, value] : ControllerValues(TKvModel::KV14))
             Put(frame, mnemonic, value);
         Put(frame, "SY", ">0F00");
         Put(frame, "V0", "105");
@@ -51,7 +51,7 @@ protected:
     }
     void Online(TKV11& frame)
     {
-        for (const auto& [mnemonic, value] : ControllerValues(frame, ">1143"))
+        for (const auto& [mnemonic, value] : ControllerValues(TKvModel::KV11))
             Put(frame, mnemonic, value);
         frame.FState = dsOnline;
     }

@@ -48,7 +48,7 @@ class ParameterTableTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        SetBusTextDefaults();
+        SetActiveLanguage(0);
         ResetBus();
     }
 };

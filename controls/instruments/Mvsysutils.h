@@ -90,6 +90,9 @@ void DrawTiledBitmap(TCanvas* canvas, const TRect& rect, TBitmap* bitmap);
 void DrawBitmap(TCanvas* canvas, const TRect& dest, TBitmap* bitmap, const TRect& source, bool transparent,
                 TColor transparentColor);
 void ChangeBitmapColor(TBitmap* bitmap, TColor fromColor, TColor toColor);
+// One masked recolouring pass: the pixels of bitmap where copy has fromColor take toColor. Passes that
+// share one unchanged copy never recolour a pixel twice.
+void RecolorByMask(TBitmap* bitmap, TBitmap* copy, TColor fromColor, TColor toColor);
 void DrawRasterPattern(TCanvas* canvas, const TRect& rect, TColor dotColor, TColor backColor, int dotSize, int gap);
 void StretchPaintOnRasterPattern(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, TColor dotColor,
                                  TColor backColor, int dotSize, int gap);

@@ -738,7 +738,7 @@ void TControl::WMRButtonUp(TWMMouse& message)
 {
     DefaultHandler(message.Message);
     DoMouseUp(message, mbRight);
-    if (message.Result == 0 && FPopupMenu) {
+    if (message.Message.Result == 0 && FPopupMenu) {
         const TPoint screen = ClientToScreen(message.Pos());
         Perform(WM_CONTEXTMENU, 0, MakeLParam(screen.X, screen.Y));
     }

@@ -259,6 +259,9 @@ public:
     void EndDrag(bool drop);
     bool Dragging() const;
     virtual void DragDrop(TObject* source, int x, int y);
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DoStartDrag(TDragObject*& dragObject);
+    virtual void DoEndDrag(TObject* target, int x, int y);
 
     // The form the control sits on (nullptr for none).
     TCustomForm* GetParentForm() const;
@@ -287,9 +290,6 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
     virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
     virtual void Resize();
-    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
-    virtual void DoStartDrag(TDragObject*& dragObject);
-    virtual void DoEndDrag(TObject* target, int x, int y);
     virtual void Changed();
     virtual void VisibleChanging() {}
     virtual void RequestAlign();

@@ -209,7 +209,9 @@ public:
     bool SetFocusedControl(TWinControl* control);
     void SetFocusToForm();
     virtual bool IsShortCut(TWMKey& message);
-    TControl* GetFocusedControl() const { return FFocusedControl; }
+    TWinControl* GetFocusedControl() const { return FFocusedControl; }
+    TCanvas* GetCanvas() const { return FCanvas.get(); }
+    TCanvas* Canvas() const { return GetCanvas(); }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -249,6 +251,7 @@ protected:
 
 private:
     friend class TApplication;
+    friend class TScreen;
     void SetActive(bool value);
     void PlaceOnShow();
     void ApplyWindowState();
@@ -266,7 +269,9 @@ private:
     TRect FNormalBounds;
     bool FKeyPreview = false;
     TWinControl* FActiveControl = nullptr;
-    TControl* FFocusedControl = nullptr;
+    TWinControl* FFocusedControl = nullptr;
+    std::unique_ptr<TControlCanvas> FCanvas;
+    bool FConstructed = false;
     bool FActive = false;
     bool FPlaced = false;
     TMainMenu* FMenu = nullptr;
@@ -295,6 +300,9 @@ using TModalHook = std::function<void(TCustomForm* form)>;
 // Answers a message box instead of showing one; the result is the IDxxx of the button "pressed".
 using TMessageBoxHook = std::function<int(const AnsiString& text, const AnsiString& caption, UINT flags)>;
 void SetModalHook(TModalHook hook);
+// Lets the menu classes claim a key as a menu short-cut of the form before the control sees it.
+using TFormShortCutHook = std::function<bool(TCustomForm* form, TWMKey& message)>;
+void SetMenuShortCutHook(TFormShortCutHook hook);
 void SetMessageBoxHook(TMessageBoxHook hook);
 
 class TApplication : public TComponent {
@@ -358,6 +366,7 @@ public:
     HWND GetHandle() const { return 0; }
     bool GetActive() const { return FActive; }
     int ModalLevel() const { return FModalLevel; }
+    void Notification(TComponent* component, TOperation operation) override;
 
     TExceptionEvent OnException;
     TIdleEvent OnIdle;

@@ -195,7 +195,7 @@ bool ParseInteger(const AnsiString& s, int bits, Int64& out, size_t& errorPos)
             magnitude = (magnitude << 4) | static_cast<UInt64>(digit);
         }
         const Int64 value = bits == 64 ? static_cast<Int64>(magnitude)
-                                       : static_cast<Int64>(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
+                                       : static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
         // The most negative pattern has no negation.
         if (negative && value == (bits == 64 ? INT64_MIN : INT32_MIN)) {
             errorPos = n - 1;

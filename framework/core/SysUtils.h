@@ -373,7 +373,6 @@ TDateTime IsoTextToDateTime(const AnsiString& s);  // EConvertError "'%s' is not
 // Files and paths
 
 constexpr char PathDelim = '/';
-constexpr char DriveDelim = '\0';
 constexpr char PathSep = ':';
 
 constexpr int faReadOnly = 0x01;
@@ -382,7 +381,6 @@ constexpr int faSysFile = 0x04;  // devices, pipes and sockets
 constexpr int faVolumeID = 0x08;
 constexpr int faDirectory = 0x10;
 constexpr int faArchive = 0x20;  // every regular file
-constexpr int faSymLink = 0x40;
 constexpr int faAnyFile = 0x3F;
 
 struct TSearchState;
@@ -404,13 +402,15 @@ bool MatchesMask(const AnsiString& name, const AnsiString& mask);
 
 bool FileExists(const AnsiString& fileName);
 bool DirectoryExists(const AnsiString& directory);
+// Creates every missing folder of the path; an empty name raises EInOutError "Unable to create directory".
 bool ForceDirectories(const AnsiString& directory);
 bool CreateDir(const AnsiString& directory);
 bool RemoveDir(const AnsiString& directory);
 bool DeleteFile(const AnsiString& fileName);
+// Never replaces an existing file: false when newName exists.
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
 // Packed local date-time stamps: bits 25-31 year-1980, 21-24 month, 16-20 day, 11-15 hour,
-// 5-10 minute, 0-4 seconds/2. FileAge is -1 when the file does not exist.
+// 5-10 minute, 0-4 seconds/2. FileAge is -1 when there is no such file (or it is a folder).
 int FileAge(const AnsiString& fileName);
 TDateTime FileDateToDateTime(int fileDate);
 int DateTimeToFileDate(TDateTime value);

@@ -73,8 +73,8 @@ TDateTime SystemNow()
     localtime_r(&seconds, &local);
     const Int64 days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                                      static_cast<unsigned>(local.tm_mday)) - EpochOffset;
-    const Int64 ms = (static_cast<Int64>(local.tm_hour) * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59)) * 1000 +
-                     ts.tv_nsec / 1000000;
+    const Int64 secondOfDay = static_cast<Int64>(local.tm_hour) * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
+    const Int64 ms = secondOfDay * 1000 + ts.tv_nsec / 1000000;
     return static_cast<double>(days) + static_cast<double>(ms) / MSecsPerDay;
 }
 
@@ -493,7 +493,8 @@ public:
     bool Word(const AnsiString& word)
     {
         SkipBlanks();
-        if (!word.empty() && FPos + word.size() <= FText.size() && AnsiSameText(FText.substr(FPos, word.size()), word)) {
+        if (!word.empty() && FPos + word.size() <= FText.size() &&
+            AnsiSameText(FText.substr(FPos, word.size()), word)) {
             FPos += word.size();
             return true;
         }

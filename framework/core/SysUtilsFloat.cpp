@@ -394,7 +394,8 @@ AnsiString ApplySection(const TFloatSection& section, double magnitude, bool neg
     AnsiString fraction;
     int exponentValue = 0;
     if (section.Scientific) {
-        const int intSlots = std::max(section.IntPlaceholders, 1);
+        // The mantissa has as many integer digits as the pattern has places before the point.
+        const int intSlots = section.IntPlaceholders;
         const int significant = std::max(intSlots + section.FracPlaceholders, 1);
         TDecimal d = FloatToDecimal(magnitude, significant, 9999);
         roundedToZero = d.IsZero();
@@ -402,8 +403,6 @@ AnsiString ApplySection(const TFloatSection& section, double magnitude, bool neg
             exponentValue = d.Exponent - intSlots;
         for (int i = 0; i < intSlots; ++i)
             intDigits.push_back(i < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<size_t>(i)] : '0');
-        if (section.IntPlaceholders == 0)
-            intDigits.clear();
         for (int i = intSlots; i < intSlots + section.FracPlaceholders; ++i)
             fraction.push_back(i < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<size_t>(i)] : '0');
     } else {

@@ -602,6 +602,12 @@ void TCustomADODataSet::InternalOpen()
         const TDbColumnInfo& info = infos[static_cast<size_t>(i)];
         TFieldDef def;
         def.Name = info.Name;
+        // Two columns of one name (a join) get distinct field names, the later ones numbered.
+        auto taken = [&](const AnsiString& name) {
+            return std::any_of(defs.begin(), defs.end(), [&](const TFieldDef& d) { return SameText(d.Name, name); });
+        };
+        for (int suffix = 1; taken(def.Name); ++suffix)
+            def.Name = info.Name + "_" + IntToStr(suffix);
         def.DataType = info.DataType;
         def.Size = info.Size;
         if (def.DataType == ftUnknown) {

@@ -106,7 +106,8 @@ void NewCharge(TADOConnection& connection, const TParameters& parameters)
     // The chamber comes as a floating-point parameter; the column holds its whole number.
     const TDbValue channel = Param(parameters, "channel");
     values.CreateParameter("channel", ftInteger, pdInput, 0,
-                           channel.IsNull() ? TDbValue() : TDbValue(static_cast<long long>(std::llround(channel.AsFloat()))));
+                           channel.IsNull() ? TDbValue()
+                                            : TDbValue(static_cast<long long>(std::llround(channel.AsFloat()))));
     values.CreateParameter("now", ftDateTime, pdInput, 0, TDbValue::DateTime(Now()));
     connection.Execute("INSERT INTO ChargeTable (OperatorID, KilnID, Channel, StartTime, EndTime, Complete) "
                        "VALUES (:operator_id, :kiln_id, :channel, :now, NULL, 0)",

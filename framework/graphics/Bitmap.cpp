@@ -464,6 +464,11 @@ void TBitmap::LoadFromResourceName(HINSTANCE, const AnsiString& name)
         throw EResNotFound("Resource " + name + " not found");
 }
 
+void TBitmap::LoadFromResourceID(HINSTANCE instance, int id)
+{
+    LoadFromResourceName(instance, "#" + IntToStr(id));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // BMP file format
 

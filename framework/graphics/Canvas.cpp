@@ -87,6 +87,39 @@ void ForEachSpan(const TCanvasImpl& canvas, const TRegionData& shape, int width,
     }
 }
 
+// A segment far longer than any surface is cut to the area around box first, so a wild coordinate costs
+// no more than an ordinary line. Returns false when nothing of it comes near the box.
+bool CutLongSegment(TPoint& a, TPoint& b, const TRect& box)
+{
+    const Int64 length = std::max(std::abs(Int64(b.X) - a.X), std::abs(Int64(b.Y) - a.Y));
+    if (length <= 65536)
+        return true;
+    const double x0 = a.X, y0 = a.Y, dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+    double t0 = 0, t1 = 1;
+    const double left = box.Left - 2.0, right = box.Right + 2.0, top = box.Top - 2.0, bottom = box.Bottom + 2.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    if (t0 > t1)
+        return false;
+    const TPoint na{static_cast<int>(std::lround(x0 + t0 * dx)), static_cast<int>(std::lround(y0 + t0 * dy))};
+    const TPoint nb{static_cast<int>(std::lround(x0 + t1 * dx)), static_cast<int>(std::lround(y0 + t1 * dy))};
+    a = na;
+    b = nb;
+    return true;
+}
+
 QRegion ShapeToQRegion(const TRegionData& shape)
 {
     QRegion region;
@@ -404,9 +437,13 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
         };
         if (path.size() == 1)
             put(path[0].X, path[0].Y);
+        const TRect box = DrawableBox();
         for (size_t i = 0; i + 1 < path.size(); ++i) {
-            int x0 = path[i].X, y0 = path[i].Y;
-            const int x1 = path[i + 1].X, y1 = path[i + 1].Y;
+            TPoint from = path[i], to = path[i + 1];
+            if (!CutLongSegment(from, to, {box.Left - width, box.Top - width, box.Right + width, box.Bottom + width}))
+                continue;
+            int x0 = from.X, y0 = from.Y;
+            const int x1 = to.X, y1 = to.Y;
             const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
             const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
             int err = dx + dy;
@@ -476,8 +513,11 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     };
     // Bresenham; each segment leaves out its end point, which the next segment starts with.
     for (size_t i = 0; i + 1 < path.size(); ++i) {
-        int x0 = path[i].X, y0 = path[i].Y;
-        const int x1 = path[i + 1].X, y1 = path[i + 1].Y;
+        TPoint from = path[i], to = path[i + 1];
+        if (!CutLongSegment(from, to, box))
+            continue;
+        int x0 = from.X, y0 = from.Y;
+        const int x1 = to.X, y1 = to.Y;
         const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
         const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
         int err = dx + dy;
@@ -839,7 +879,14 @@ void TCanvas::SetPixels(int x, int y, TColor value)
     RequireTarget();
     Changing();
     const TPoint p = FImpl->ToDevice(x, y);
-    FImpl->PaintSolid(TRegionData::FromRect({p.X, p.Y, p.X + 1, p.Y + 1}), ColorToPixel(value), R2_COPYPEN);
+    TSurface& s = FImpl->Surface;
+    if (s.Valid()) {
+        if (p.X >= 0 && p.Y >= 0 && p.X < s.Width && p.Y < s.Height
+            && (!FImpl->State.Clip || FImpl->State.Clip->Contains(p.X, p.Y)))
+            s.Set(p.X, p.Y, ColorToPixel(value));
+    } else {
+        FImpl->PaintSolid(TRegionData::FromRect({p.X, p.Y, p.X + 1, p.Y + 1}), ColorToPixel(value), R2_COPYPEN);
+    }
     Changed();
 }
 

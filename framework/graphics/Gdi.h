@@ -306,6 +306,9 @@ BOOL PaintRgn(HDC dc, HRGN region);
 BOOL InvertRect(HDC dc, const TRect& rect);
 BOOL DrawFocusRect(HDC dc, const TRect& rect);
 COLORREF GetPixel(HDC dc, int x, int y);
+// The colour the context can show for color: itself on true-colour targets, the nearest palette entry on
+// an indexed bitmap.
+COLORREF GetNearestColor(HDC dc, COLORREF color);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);

@@ -748,6 +748,19 @@ COLORREF GetPixel(HDC dc, int x, int y)
     return color == clNone ? 0xFFFFFFFF : static_cast<COLORREF>(color);
 }
 
+COLORREF GetNearestColor(HDC dc, COLORREF color)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return 0xFFFFFFFF;
+    const COLORREF rgb = static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(color)));
+    const TSurface& s = c->Surface;
+    if (!s.Valid() || !s.Palette || s.Palette->empty()
+        || (s.Format != pf1bit && s.Format != pf4bit && s.Format != pf8bit))
+        return rgb;
+    return static_cast<COLORREF>(PixelToColor((*s.Palette)[static_cast<size_t>(s.NearestIndex(ColorToPixel(static_cast<TColor>(rgb))))]));
+}
+
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 {
     TCanvasImpl* c = FindCanvasImpl(dc);

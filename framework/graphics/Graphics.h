@@ -224,6 +224,9 @@ enum TTextFormats {
 using TTextFormat = TSet<TTextFormats>;
 UINT TextFormatToFlags(TTextFormat format);
 
+// The canvas always lays out left to right; mirrored layouts are not supported.
+enum TCanvasOrientation { coLeftToRight, coRightToLeft };
+
 class TCanvasImpl;
 
 // A drawing surface. The canvas has no pixels of its own: it draws on a bitmap, on a control's back
@@ -249,12 +252,13 @@ public:
     // ETO_* options TextRect and TextOut pass on (ETO_CLIPPED, ETO_OPAQUE, ETO_RTLREADING).
     int GetTextFlags() const;
     void SetTextFlags(int value);
+    TCanvasOrientation GetCanvasOrientation() const { return coLeftToRight; }
     // The device context id of this canvas, for the HDC functions of Gdi.h.
     HDC GetHandle();
     bool HandleAllocated() const;
     // The clip box in logical coordinates (the whole surface when nothing clips).
     TRect GetClipRect();
-    // Pixels out of the surface read as clNone and ignore writes.
+    // Pixels outside the surface or the clip read as clNone and ignore writes.
     TColor GetPixels(int x, int y);
     void SetPixels(int x, int y, TColor value);
 
@@ -411,6 +415,8 @@ public:
     void SaveToStream(TStream* stream) override;
     // Loads a bitmap registered in the resource registry (Resources.h); EResNotFound when there is none.
     void LoadFromResourceName(HINSTANCE instance, const AnsiString& name);
+    // A numbered resource is registered under "#<id>".
+    void LoadFromResourceID(HINSTANCE instance, int id);
     void DrawOn(TCanvas* canvas, const TRect& rect) override;
 
     TBitmapImpl& Impl() const { return *FImpl; }

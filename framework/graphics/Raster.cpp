@@ -101,6 +101,11 @@ namespace {
 
 using TSpans = std::vector<TRegionData::TSpan>;
 
+// Rows outside this range are never on any surface; keeping them out bounds the work a wild coordinate
+// can cause.
+constexpr int MinRegionY = -32768;
+constexpr int MaxRegionY = 32768;
+
 // Boolean combination of two sorted span lists by sweeping their boundaries.
 TSpans CombineSpans(const TSpans& a, const TSpans& b, int mode)
 {
@@ -152,9 +157,9 @@ TRegionData TRegionData::FromRect(const TRect& rect)
     TRegionData r;
     const int left = std::min(rect.Left, rect.Right);
     const int right = std::max(rect.Left, rect.Right);
-    const int top = std::min(rect.Top, rect.Bottom);
-    const int bottom = std::max(rect.Top, rect.Bottom);
-    if (left == right || top == bottom)
+    const int top = std::max(std::min(rect.Top, rect.Bottom), MinRegionY);
+    const int bottom = std::min(std::max(rect.Top, rect.Bottom), MaxRegionY);
+    if (left == right || top >= bottom)
         return r;
     r.FRows.reserve(static_cast<size_t>(bottom - top));
     for (int y = top; y < bottom; ++y)
@@ -173,7 +178,9 @@ TRegionData TRegionData::FromRoundRect(const TRect& rect, int ellipseWidth, int 
         return r;
     const double rx = std::clamp(std::abs(ellipseWidth) / 2.0, 0.0, (right - left) / 2.0);
     const double ry = std::clamp(std::abs(ellipseHeight) / 2.0, 0.0, (bottom - top) / 2.0);
-    for (int y = static_cast<int>(top); y < static_cast<int>(bottom); ++y) {
+    const int firstRow = std::max(static_cast<int>(top), MinRegionY);
+    const int endRow = std::min(static_cast<int>(bottom), MaxRegionY);
+    for (int y = firstRow; y < endRow; ++y) {
         const double cy = y + 0.5;
         double half;   // half of the row's extent beyond the straight part
         double dy = 0;
@@ -210,11 +217,16 @@ TRegionData TRegionData::FromPolygons(const TPoint* points, const int* counts, i
     int minY = INT_MAX;
     int maxY = INT_MIN;
     int offset = 0;
+    // Coordinates beyond 2^24 are cut back so the products below cannot overflow.
+    auto clampPoint = [](TPoint p) {
+        constexpr int limit = 1 << 24;
+        return TPoint{std::clamp(p.X, -limit, limit), std::clamp(p.Y, -limit, limit)};
+    };
     for (int p = 0; p < polygonCount; ++p) {
         const int n = counts[p];
         for (int i = 0; i < n; ++i) {
-            const TPoint a = points[offset + i];
-            const TPoint b = points[offset + (i + 1) % n];
+            const TPoint a = clampPoint(points[offset + i]);
+            const TPoint b = clampPoint(points[offset + (i + 1) % n]);
             minY = std::min(minY, a.Y);
             maxY = std::max(maxY, a.Y);
             if (a.Y == b.Y)
@@ -231,7 +243,7 @@ TRegionData TRegionData::FromPolygons(const TPoint* points, const int* counts, i
         int Direction;
     };
     std::vector<TCrossing> crossings;
-    for (int y = minY; y < maxY; ++y) {
+    for (int y = std::max(minY, MinRegionY); y < std::min(maxY, MaxRegionY); ++y) {
         crossings.clear();
         for (const TEdge& e : edges) {
             const Int64 ylo = std::min(e.Y1, e.Y2);

@@ -32,7 +32,8 @@ enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest,
 // point where it holds nothing; a thread that suspends itself parks at once. Terminate() opens the gate.
 //
 // End: deleting the thread terminates it and waits for it in BeforeDestruction, while the derived
-// object is still whole (serving synchronize calls when this runs on the UI thread).
+// object is still whole (serving synchronize calls when this runs on the UI thread). A thread that is
+// not deleted (a local or a member) is ended by its owner with Terminate() and WaitFor() first.
 class TThread : public TObject {
 public:
     explicit TThread(bool createSuspended);

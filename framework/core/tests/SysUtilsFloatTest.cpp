@@ -52,6 +52,7 @@ TEST(FormatFloat, PatternsUnderDecimalPointAndDecimalComma)
         {"0.##E+00", 0, "0E+00", "0E+00"},
         {"0.00E-0", 150, "1.50E2", "1,50E2"},
         {"00.0E+0", 12345, "12.3E+3", "12,3E+3"},
+        {".00E+00", 12345, ".12E+05", ",12E+05"},
         {"#,##0.00", 1234567.891, "1,234,567.89", "1.234.567,89"},
         {"#,##0", 999, "999", "999"},
         {"0.##", 1.5, "1.5", "1,5"},
@@ -292,4 +293,25 @@ TEST(FormatFloat, ArbitraryPatternsAndValuesNeverFail)
         const AnsiString text = FormatFloat(pattern, value);
         ASSERT_LT(text.size(), 1000u) << pattern;  // 1e300 with thousands separators is the longest
     }
+}
+
+TEST(FormatFloat, ReferenceTableOfTheFramework)
+{
+    const TFormatSettings point = PointSettings();
+    struct Case { const char* pattern; const char* results[4]; } cases[] = {
+        // values:                 1234          -1234          0.5          0
+        {"", {"1234", "-1234", "0.5", "0"}},
+        {"0", {"1234", "-1234", "1", "0"}},
+        {"0.00", {"1234.00", "-1234.00", "0.50", "0.00"}},
+        {"#.##", {"1234", "-1234", ".5", ""}},
+        {"#,##0.00", {"1,234.00", "-1,234.00", "0.50", "0.00"}},
+        {"#,##0.00;(#,##0.00)", {"1,234.00", "(1,234.00)", "0.50", "0.00"}},
+        {"#,##0.00;;Zero", {"1,234.00", "-1,234.00", "0.50", "Zero"}},
+        {"0.000E+00", {"1.234E+03", "-1.234E+03", "5.000E-01", "0.000E+00"}},
+        {"#.###E-0", {"1.234E3", "-1.234E3", "5E-1", "0E0"}},
+    };
+    const double values[4] = {1234, -1234, 0.5, 0};
+    for (const Case& c : cases)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(FormatFloat(c.pattern, values[i], point), c.results[i]) << c.pattern << " " << values[i];
 }

@@ -174,7 +174,13 @@ TEST(TextHelpers, PositionsCopiesAndEdits)
 
 TEST(TextHelpers, StringReplace)
 {
-    struct Case { const char* s; const char* from; const char* to; TReplaceFlags flags; const char* expected; } cases[] = {
+    struct Case {
+        const char* s;
+        const char* from;
+        const char* to;
+        TReplaceFlags flags;
+        const char* expected;
+    } cases[] = {
         {"aXbxc", "x", "-", rfReplaceAll | rfIgnoreCase, "a-b-c"},
         {"aXbxc", "x", "-", rfReplaceAll, "aXb-c"},
         {"axbxc", "x", "-", 0, "a-bxc"},

@@ -22,7 +22,8 @@ TEST(CodePages, WindowsPagesRoundTripAndUnmappableCharactersBecomeQuestionMarks)
         WideString text;
         AnsiString bytes;
     } cases[] = {
-        {1250, u"\u0160\u0111\u010D\u0107\u017E \u0160\u0110\u010C\u0106\u017D", "\x8A\xF0\xE8\xE6\x9E \x8A\xD0\xC8\xC6\x8E"},
+        {1250, u"\u0160\u0111\u010D\u0107\u017E \u0160\u0110\u010C\u0106\u017D",
+         "\x8A\xF0\xE8\xE6\x9E \x8A\xD0\xC8\xC6\x8E"},
         {1251, u"\u041F\u0440\u0438\u0432\u0435\u0442", "\xCF\xF0\xE8\xE2\xE5\xF2"},
         {1252, u"\u20AC caf\u00E9 \u00FF", "\x80 caf\xE9 \xFF"},
         {932, u"\u65E5\u672C \uFF71", "\x93\xFA\x96\x7B \xB1"},

@@ -89,6 +89,17 @@ TEST_F(ADOTest, APreparedQueryRunsAgainWithNewParameters)
     EXPECT_THROW(query->Edit(), EDatabaseError);
 }
 
+TEST_F(ADOTest, AJoinIsReadOnlyAndItsSameNamedColumnsStayApart)
+{
+    Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('Kiln')");
+    Connection->Execute("INSERT INTO OperatorTable (Name) VALUES ('Ana')");
+    auto query = Query("SELECT k.Name, o.Name FROM KilnTable k, OperatorTable o");
+    query->Open();
+    EXPECT_EQ(query->FieldByName("Name")->GetAsString(), "Kiln");
+    EXPECT_EQ(query->FieldByName("Name_1")->GetAsString(), "Ana");
+    EXPECT_FALSE(query->GetCanModify());
+}
+
 TEST_F(ADOTest, TablesWithoutAKeyAreEditedByRowIdentity)
 {
     TADOTable facility(nullptr);

@@ -244,7 +244,8 @@ TEST_F(DataSetTest, FieldsConvertAndRefuseWhatTheyCannotHold)
         address->SetAsInteger(40000);
         FAIL();
     } catch (const EDatabaseError& error) {
-        EXPECT_EQ(error.Message(), "40000 is not a valid value for field 'DeviceAdr'. The allowed range is -32768 to 32767");
+        EXPECT_EQ(error.Message(),
+                  "40000 is not a valid value for field 'DeviceAdr'. The allowed range is -32768 to 32767");
     }
     EXPECT_EQ(address->GetAsInteger(), 42) << "a refused value leaves the old one";
     EXPECT_THROW(Kilns->FieldByName("KilnID")->SetAsInteger(9), EDatabaseError) << "auto-increment is read-only";

@@ -102,7 +102,8 @@ TEST_F(VapordeckDatabase, ChargeLifecycleRunsOnTheApplicationsStatements)
 
     // The report's query: both ends of the range are included, the time part counts.
     auto measurements = Query("");
-    measurements->GetSQL()->Add("SELECT * FROM MeasurmentTable WHERE ( ChargeID = :charge_id )  AND ( Time >= :STime )");
+    measurements->GetSQL()->Add(
+        "SELECT * FROM MeasurmentTable WHERE ( ChargeID = :charge_id )  AND ( Time >= :STime )");
     measurements->GetSQL()->Add("AND ( Time <= :ETime ) ORDER BY Time");
     measurements->GetParameters()->ParamByName("charge_id")->SetAsInteger(chargeId);
     measurements->GetParameters()->ParamByName("STime")->SetAsDateTime(T0 + 80 / SecsPerDay);
@@ -160,17 +161,50 @@ TEST_F(VapordeckDatabase, TablesOpenWithTheirColumnsAndSeedRows)
         int rows;
         std::vector<std::pair<AnsiString, TFieldType>> columns;
     } cases[] = {
-        {"OperatorTable", 0, {{"OperatorID", ftAutoInc}, {"Name", ftWideString}, {"Priority", ftWord}, {"Password", ftWideString}}},
-        {"KilnTable", 0, {{"KilnID", ftAutoInc}, {"Name", ftWideString}, {"DeviceAdr", ftSmallint}, {"DeviceType", ftSmallint},
-                          {"Active", ftBoolean}, {"RegistryNo", ftWideString}, {"Location", ftWideString}, {"Valid", ftBoolean}}},
-        {"ChargeTable", 0, {{"ChargeID", ftAutoInc}, {"OperatorID", ftInteger}, {"Comment", ftWideString}, {"StartTime", ftDateTime},
-                            {"EndTime", ftDateTime}, {"KilnID", ftSmallint}, {"Channel", ftInteger}, {"Complete", ftBoolean},
-                            {"ActivChannels", ftInteger}, {"Load", ftWideString}, {"AutoEnd", ftBoolean}, {"TimeCondition", ftSmallint},
-                            {"TempCondition", ftSmallint}, {"ProcessAquisition", ftBoolean}, {"ProcessAquisitionTime", ftSmallint},
-                            {"ConditionAquisition", ftBoolean}, {"ConditionAquisitionTime", ftSmallint}, {"Valid", ftBoolean}}},
-        {"MeasurmentTable", 0, {{"MeasureID", ftAutoInc}, {"ChargeID", ftInteger}, {"Time", ftDateTime}, {"Ta", ftFloat},
-                                {"Ts", ftFloat}, {"Td", ftFloat}}},
-        {"FacilityTable", 1, {{"Name", ftWideString}, {"Location", ftWideString}, {"Country", ftWideString}, {"RegNo", ftWideString}}},
+        {"OperatorTable",
+         0,
+         {{"OperatorID", ftAutoInc}, {"Name", ftWideString}, {"Priority", ftWord}, {"Password", ftWideString}}},
+        {"KilnTable",
+         0,
+         {{"KilnID", ftAutoInc},
+          {"Name", ftWideString},
+          {"DeviceAdr", ftSmallint},
+          {"DeviceType", ftSmallint},
+          {"Active", ftBoolean},
+          {"RegistryNo", ftWideString},
+          {"Location", ftWideString},
+          {"Valid", ftBoolean}}},
+        {"ChargeTable",
+         0,
+         {{"ChargeID", ftAutoInc},
+          {"OperatorID", ftInteger},
+          {"Comment", ftWideString},
+          {"StartTime", ftDateTime},
+          {"EndTime", ftDateTime},
+          {"KilnID", ftSmallint},
+          {"Channel", ftInteger},
+          {"Complete", ftBoolean},
+          {"ActivChannels", ftInteger},
+          {"Load", ftWideString},
+          {"AutoEnd", ftBoolean},
+          {"TimeCondition", ftSmallint},
+          {"TempCondition", ftSmallint},
+          {"ProcessAquisition", ftBoolean},
+          {"ProcessAquisitionTime", ftSmallint},
+          {"ConditionAquisition", ftBoolean},
+          {"ConditionAquisitionTime", ftSmallint},
+          {"Valid", ftBoolean}}},
+        {"MeasurmentTable",
+         0,
+         {{"MeasureID", ftAutoInc},
+          {"ChargeID", ftInteger},
+          {"Time", ftDateTime},
+          {"Ta", ftFloat},
+          {"Ts", ftFloat},
+          {"Td", ftFloat}}},
+        {"FacilityTable",
+         1,
+         {{"Name", ftWideString}, {"Location", ftWideString}, {"Country", ftWideString}, {"RegNo", ftWideString}}},
         {"DeviceTable", 3, {{"DeviceType", ftSmallint}, {"DeviceDecs", ftWideString}}},
     };
     for (const Case& c : cases) {

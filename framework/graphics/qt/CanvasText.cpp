@@ -119,7 +119,26 @@ void TCanvasImpl::WithPainter(const TRect& box, const std::function<void(QPainte
         Device->restore();
         return;
     }
-    // Paint on a copy of the area, then take back the pixels that changed inside the clip.
+    if (Surface.Format == pf32bit) {
+        // A 32-bit surface has the painter's own pixel layout: paint on it in place, clipped.
+        QImage image(Surface.Bits, Surface.Width, Surface.Height, Surface.Stride, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setClipRect(QRect(b.Left, b.Top, b.Width(), b.Height()));
+        if (State.Clip) {
+            QRegion region;
+            for (const auto& row : State.Clip->Rows()) {
+                if (row.Y < b.Top || row.Y >= b.Bottom)
+                    continue;
+                for (const auto& span : row.Spans)
+                    region += QRect(span.X1, row.Y, span.X2 - span.X1, 1);
+            }
+            painter.setClipRegion(region, Qt::IntersectClip);
+        }
+        paint(painter);
+        return;
+    }
+    // Other formats: paint on a 32-bit copy of the area, then take back the pixels that changed inside
+    // the clip.
     QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
     for (int y = 0; y < b.Height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -388,3 +388,21 @@ TEST(CanvasState, MetricMappingModeScalesAndTurnsTheYAxis)
     EXPECT_EQ(r.Bottom, -height);
     EXPECT_GT(r.Right, 0);
 }
+
+TEST(CanvasLines, FarAwayEndPointsAreCutToTheSurface)
+{
+    auto bitmap = MakeBitmap(10, 10, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    const TPoint triangle[] = {{-2000000000, -2000000000}, {2000000000, 0}, {0, 2000000000}};
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->GetPen()->SetStyle(psClear);
+    canvas->Polygon(triangle, 3);   // covers the whole surface
+    canvas->GetPen()->SetStyle(psSolid);
+    canvas->MoveTo(0, 5);
+    canvas->LineTo(2000000000, 5);
+    canvas->GetPen()->SetWidth(3);
+    canvas->MoveTo(-1500000000, 1);
+    canvas->LineTo(1500000000, 1);
+    ExpectPixels(canvas, {{0, 5, clBlack}, {9, 5, clBlack}, {4, 1, clBlack}, {4, 0, clBlack}, {4, 2, clBlack},
+                          {4, 3, clRed}});
+}

@@ -187,3 +187,35 @@ TEST_F(TextCanvas, TabsExpandToEightAverageCharacters)
     EXPECT_EQ(DrawText(Canvas()->GetHandle(), "one\r\ntwo\nthree", -1, &lines, DT_CALCRECT), 3 * tm.tmHeight);
     EXPECT_EQ(lines.Right, Canvas()->TextWidth(AnsiString("three")));
 }
+
+TEST_F(TextCanvas, EditControlRuleBreaksLongWordsAndDropsAPartialLastLine)
+{
+    TCanvas* canvas = Canvas();
+    HDC dc = canvas->GetHandle();
+    const int w = canvas->TextWidth(AnsiString("WWW"));
+    const int lineHeight = canvas->TextHeight(AnsiString("W"));
+    TRect plain = Rect(0, 0, w, 0);
+    DrawText(dc, "WWWWWWWW", -1, &plain, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(plain.Bottom, lineHeight);   // an over-long word stays whole
+    EXPECT_GT(plain.Right, w);
+    TRect edit = Rect(0, 0, w, 0);
+    DrawText(dc, "WWWWWWWW", -1, &edit, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_EQ(edit.Bottom, 3 * lineHeight);
+    EXPECT_LE(edit.Right, w);
+
+    // Room for one and a half lines: the edit-control rule leaves the second line out entirely.
+    canvas->GetBrush()->SetStyle(bsClear);
+    auto inkBelow = [&](int x1, int y) {
+        for (int yy = y; yy < y + lineHeight / 2; ++yy)
+            for (int x = x1; x < x1 + 100; ++x)
+                if (canvas->GetPixels(x, yy) != clWhite)
+                    return true;
+        return false;
+    };
+    TRect r1 = Rect(0, 0, 100, lineHeight + lineHeight / 2);
+    DrawText(dc, "Hello\nHello", -1, &r1, DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_FALSE(inkBelow(0, lineHeight));
+    TRect r2 = Rect(100, 0, 200, lineHeight + lineHeight / 2);
+    DrawText(dc, "Hello\nHello", -1, &r2, DT_WORDBREAK);
+    EXPECT_TRUE(inkBelow(100, lineHeight));
+}

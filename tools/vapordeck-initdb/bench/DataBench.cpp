@@ -82,9 +82,9 @@ TBenchDatabase* MillionRowDatabase()
                 values.ParamByName("charge")->SetValue(c);
                 values.ParamByName("time")->SetAsDateTime(Start + m * MeasurementStep + c / MSecsPerDay);
                 values.ParamByName("value")->SetValue(20.0 + m % 60);
-                database->Connection->Execute(
-                    "INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) VALUES (:charge, :time, :value, :value, :value)",
-                    values);
+                database->Connection->Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) VALUES "
+                                              "(:charge, :time, :value, :value, :value)",
+                                              values);
             }
         }
         database->Connection->CommitTrans();
@@ -105,7 +105,8 @@ void BM_ReadChargePeriodOutOfAMillionRows(benchmark::State& state)
     for (auto _ : state) {
         query.GetParameters()->ParamByName("charge_id")->SetAsInteger(charge);
         query.GetParameters()->ParamByName("STime")->SetAsDateTime(Start + 100 * MeasurementStep);
-        query.GetParameters()->ParamByName("ETime")->SetAsDateTime(Start + (100 + rowsInPeriod - 0.5) * MeasurementStep);
+        query.GetParameters()->ParamByName("ETime")->SetAsDateTime(Start +
+                                                                   (100 + rowsInPeriod - 0.5) * MeasurementStep);
         query.SetPrepared(true);
         query.Open();
         double sum = 0;

@@ -1,0 +1,623 @@
+// Value objects and containers of the Mv controls (see Mvclasses.h).
+
+#include "controls/instruments/Mvclasses.h"
+
+#include "controls/instruments/Mvsysutils.h"
+#include "framework/graphics/Gdi.h"
+
+#include <algorithm>
+
+// --- TMvPersistent ---
+
+void TMvPersistent::Changed()
+{
+    if (FUpdateCount == 0 && OnChange)
+        OnChange(this);
+}
+
+void TMvPersistent::EndUpdate()
+{
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+    Changed();
+}
+
+namespace {
+
+// Runs copy inside one update, so an assignment reports once, also when a setter fails.
+template <typename F>
+void InUpdate(TMvPersistent* target, F copy)
+{
+    target->BeginUpdate();
+    try {
+        copy();
+    } catch (...) {
+        target->EndUpdate();
+        throw;
+    }
+    target->EndUpdate();
+}
+
+}  // namespace
+
+// --- TMvBevel ---
+
+void TMvBevel::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvBevel*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    InUpdate(this, [&] {
+        SetBorderWidth(s->FBorderWidth);
+        SetBorderColor(s->FBorderColor);
+        SetInnerShadow(s->FInnerShadow);
+        SetInnerHighlight(s->FInnerHighlight);
+        SetInnerWidth(s->FInnerWidth);
+        SetInnerStyle(s->FInnerStyle);
+        SetInnerOutline(s->FInnerOutline);
+        SetInnerSpace(s->FInnerSpace);
+        SetInnerColor(s->FInnerColor);
+        SetOuterShadow(s->FOuterShadow);
+        SetOuterHighlight(s->FOuterHighlight);
+        SetOuterWidth(s->FOuterWidth);
+        SetOuterStyle(s->FOuterStyle);
+        SetOuterOutline(s->FOuterOutline);
+        SetOuterSpace(s->FOuterSpace);
+        SetOuterColor(s->FOuterColor);
+        SetVisible(s->FVisible);
+    });
+}
+
+void TMvBevel::GetVisibleArea(TRect& rect) const
+{
+    if (!FVisible)
+        return;
+    Int64 inset = static_cast<Int64>(FBorderWidth) + FOuterSpace + FInnerSpace;
+    inset += (FInnerOutline != osNone) + (FOuterOutline != osNone);
+    if (FOuterStyle != Mvclasses::bsNone)
+        inset += FOuterWidth;
+    if (FInnerStyle != Mvclasses::bsNone)
+        inset += FInnerWidth;
+    const int d = static_cast<int>(std::min<Int64>(inset, 1 << 30));
+    InflateRect(&rect, -d, -d);
+}
+
+void TMvBevel::Paint(TCanvas* canvas, TRect& rect)
+{
+    if (!FVisible)
+        return;
+    auto ring = [&](TMvBevelStyle style, TColor highlight, TColor shadow, int width) {
+        if (style == Mvclasses::bsRaised)
+            DrawFrame3D(canvas, rect, highlight, shadow, width);
+        else if (style == Mvclasses::bsLowered)
+            DrawFrame3D(canvas, rect, shadow, highlight, width);
+    };
+    if (FBorderWidth > 0)
+        DrawFrame3D(canvas, rect, FBorderColor, FBorderColor, FBorderWidth);
+    if (FOuterOutline == osOuter)
+        DrawFrame3D(canvas, rect, clBlack, clBlack, 1);
+    ring(FOuterStyle, FOuterHighlight, FOuterShadow, FOuterWidth);
+    if (FOuterOutline == osInner)
+        DrawFrame3D(canvas, rect, clBlack, clBlack, 1);
+    DrawFrame3D(canvas, rect, FOuterColor, FOuterColor, FOuterSpace);
+    if (FInnerOutline == osOuter)
+        DrawFrame3D(canvas, rect, clBlack, clBlack, 1);
+    ring(FInnerStyle, FInnerHighlight, FInnerShadow, FInnerWidth);
+    if (FInnerOutline == osInner)
+        DrawFrame3D(canvas, rect, clBlack, clBlack, 1);
+    DrawFrame3D(canvas, rect, FInnerColor, FInnerColor, FInnerSpace);
+}
+
+// --- palettes ---
+
+void TMvPalette::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvPalette*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    InUpdate(this, [&] {
+        SetLow(s->FLow);
+        SetHigh(s->FHigh);
+    });
+}
+
+TColor TMvPalette::GetColors(int index) const { return index <= 0 ? FLow : FHigh; }
+
+void TMvPalette::ToBMP(TBitmap* bitmap, TColor oldLow, TColor oldHigh)
+{
+    // Both masks come from one unchanged copy: a pixel the first pass turned into oldHigh's value is not
+    // changed again by the second.
+    TBitmap copy;
+    copy.Assign(bitmap);
+    copy.SetPixelFormat(pfDevice);
+    RecolorByMask(bitmap, &copy, oldLow, FLow);
+    RecolorByMask(bitmap, &copy, oldHigh, FHigh);
+}
+
+void TMvPaletteEx::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvPaletteEx*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    InUpdate(this, [&] {
+        SetLow1(s->FLow1);
+        SetHigh1(s->FHigh1);
+        SetLow2(s->FLow2);
+        SetHigh2(s->FHigh2);
+    });
+}
+
+// --- TMvMinMax ---
+
+void TMvMinMax::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvMinMax*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    // Copying the minimum first would be refused when it is not below the current maximum (and the
+    // maximum first when it is not above the current minimum); widen the side that is in the way first,
+    // so the copy always equals the source.
+    InUpdate(this, [&] {
+        if (s->FMinValue >= FMaxValue) {
+            SetMaxValue(s->FMaxValue);
+            SetMinValue(s->FMinValue);
+        } else {
+            SetMinValue(s->FMinValue);
+            SetMaxValue(s->FMaxValue);
+        }
+        SetPosition(s->FPosition);
+    });
+}
+
+void TMvMinMax::SetMinValue(Integer v)
+{
+    if (v == FMinValue || v >= FMaxValue)
+        return;
+    FMinValue = v;
+    if (FPosition < v)
+        SetPosition(v);
+    else
+        Changed();
+}
+
+void TMvMinMax::SetMaxValue(Integer v)
+{
+    if (v == FMaxValue || v <= FMinValue)
+        return;
+    FMaxValue = v;
+    if (FPosition > v)
+        SetPosition(v);
+    else
+        Changed();
+}
+
+void TMvMinMax::SetPosition(Integer v)
+{
+    SetField(FPosition, std::clamp(v, FMinValue, FMaxValue));
+}
+
+// --- TMvTextOutline, TMvRect, TMvFont3D ---
+
+void TMvTextOutline::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvTextOutline*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    InUpdate(this, [&] {
+        SetColor(s->FColor);
+        SetVisible(s->FVisible);
+        SetWidth(s->FWidth);
+    });
+}
+
+void TMvRect::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvRect*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    InUpdate(this, [&] {
+        SetLeft(s->FLeft);
+        SetTop(s->FTop);
+        SetWidth(s->FWidth);
+        SetHeight(s->FHeight);
+    });
+}
+
+void TMvRect::SetBounds(Integer left, Integer top, Integer width, Integer height)
+{
+    if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
+        return;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    Changed();
+}
+
+TRect TMvRect::GetBoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+
+void TMvRect::SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
+void TMvFont3D::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvFont3D*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    InUpdate(this, [&] {
+        SetStyle(s->FStyle);
+        SetHighlightColor(s->FHighlightColor);
+        SetShadowColor(s->FShadowColor);
+        SetHighlightDepth(s->FHighlightDepth);
+        SetShadowDepth(s->FShadowDepth);
+    });
+}
+
+void TMvFont3D::Paint(TCanvas* canvas, const TRect& rect, const AnsiString& text, UINT flags)
+{
+    TFont* font = canvas->GetFont();
+    const TColor own = font->GetColor();
+    canvas->GetBrush()->SetStyle(bsClear);
+    auto draw = [&](TColor color, int d) {
+        font->SetColor(color);
+        TRect r = rect;
+        OffsetRect(&r, d, d);
+        DrawText(canvas->GetHandle(), text, -1, &r, flags);
+    };
+    switch (FStyle) {
+    case f3dRaised:
+        draw(FShadowColor, FShadowDepth);
+        draw(FHighlightColor, -FHighlightDepth);
+        break;
+    case f3dSunken:
+        draw(FHighlightColor, FHighlightDepth);
+        draw(FShadowColor, -FShadowDepth);
+        break;
+    case f3dShadow: draw(FShadowColor, FShadowDepth); break;
+    case f3dNone: break;
+    }
+    draw(own, 0);
+}
+
+// --- TMvGlyphs ---
+
+TMvGlyphs::TMvGlyphs() : FBitmap(std::make_unique<TBitmap>()) {}
+
+TMvGlyphs::~TMvGlyphs() = default;
+
+void TMvGlyphs::Assign(TPersistent* source)
+{
+    auto* s = dynamic_cast<TMvGlyphs*>(source);
+    if (!s) {
+        TMvPersistent::Assign(source);
+        return;
+    }
+    InUpdate(this, [&] {
+        SetBitmap(s->FBitmap.get());
+        SetNumGlyphs(s->FNumGlyphs);
+    });
+}
+
+void TMvGlyphs::SetBitmap(TBitmap* value)
+{
+    if (value)
+        FBitmap->Assign(value);
+    else
+        FBitmap = std::make_unique<TBitmap>();
+    Changed();
+}
+
+// --- TMvBitmaps ---
+
+TMvBitmaps::~TMvBitmaps()
+{
+    OnChange = nullptr;
+    Clear();
+}
+
+void TMvBitmaps::CheckIndex(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+}
+
+void TMvBitmaps::Assign(TPersistent* source)
+{
+    if (!source) {
+        Clear();
+        return;
+    }
+    auto* s = dynamic_cast<TMvBitmaps*>(source);
+    if (!s)
+        return;   // any other source is ignored, as the list has always done
+    InUpdate(this, [&] {
+        std::vector<TBitmap*> sources;
+        for (const auto& b : s->FItems)
+            sources.push_back(b.get());
+        Clear();
+        for (TBitmap* b : sources)
+            Add(b);
+    });
+}
+
+TBitmap* TMvBitmaps::GetBitmap(int index) const
+{
+    CheckIndex(index);
+    return FItems[index].get();
+}
+
+void TMvBitmaps::SetBitmap(int index, TBitmap* value)
+{
+    CheckIndex(index);
+    FItems[index]->Assign(value);
+    Changed();
+}
+
+int TMvBitmaps::Add(TBitmap* bitmap)
+{
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(bitmap);
+    FItems.push_back(std::move(copy));
+    Changed();
+    return GetCount() - 1;
+}
+
+void TMvBitmaps::Insert(int index, TBitmap* bitmap)
+{
+    if (index < 0 || index > GetCount())
+        throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(bitmap);
+    FItems.insert(FItems.begin() + index, std::move(copy));
+    Changed();
+}
+
+void TMvBitmaps::Delete(int index)
+{
+    CheckIndex(index);
+    FItems.erase(FItems.begin() + index);
+    Changed();
+}
+
+void TMvBitmaps::Exchange(int i, int j)
+{
+    CheckIndex(i);
+    CheckIndex(j);
+    std::swap(FItems[i], FItems[j]);
+    Changed();
+}
+
+void TMvBitmaps::Move(int from, int to)
+{
+    CheckIndex(from);
+    CheckIndex(to);
+    auto item = std::move(FItems[from]);
+    FItems.erase(FItems.begin() + from);
+    FItems.insert(FItems.begin() + to, std::move(item));
+    Changed();
+}
+
+int TMvBitmaps::IndexOf(TBitmap* bitmap) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FItems[i].get() == bitmap)
+            return i;
+    return -1;
+}
+
+void TMvBitmaps::Clear()
+{
+    BeginUpdate();
+    FItems.clear();
+    EndUpdate();
+}
+
+void TMvBitmaps::ReadData(TStream* stream)
+{
+    InUpdate(this, [&] {
+        Clear();
+        LoadFromStream(stream);
+    });
+}
+
+void TMvBitmaps::WriteData(TStream* stream)
+{
+    InUpdate(this, [&] { SaveToStream(stream); });
+}
+
+void TMvBitmaps::LoadFromStream(TStream* stream)
+{
+    DWORD signature = 0;
+    stream->ReadBuffer(&signature, 4);
+    if (signature != Signature)
+        throw Exception("Invalid file format");
+    Integer count = 0;
+    stream->ReadBuffer(&count, 4);
+    // The count comes from the file: each image is read and checked on its own (the bitmap reader
+    // refuses headers that promise more than the stream holds), so a huge count only costs a read error.
+    for (Integer i = 0; i < count; ++i) {
+        TBitmap image;
+        image.LoadFromStream(stream);
+        Add(&image);
+    }
+}
+
+void TMvBitmaps::SaveToStream(TStream* stream)
+{
+    const DWORD signature = Signature;
+    stream->WriteBuffer(&signature, 4);
+    const Integer count = GetCount();
+    stream->WriteBuffer(&count, 4);
+    for (const auto& b : FItems)
+        b->SaveToStream(stream);
+}
+
+void TMvBitmaps::LoadFromFile(const AnsiString& fileName)
+{
+    TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+    InUpdate(this, [&] { LoadFromStream(&stream); });
+}
+
+void TMvBitmaps::SaveToFile(const AnsiString& fileName)
+{
+    TFileStream stream(fileName, fmCreate);
+    SaveToStream(&stream);
+}
+
+// --- TMvIntList ---
+
+namespace {
+constexpr Integer MaxListSize = 134217727;
+}
+
+TMvIntList::~TMvIntList() { Clear(); }
+
+Integer TMvIntList::GetItem(Integer index) const
+{
+    if (index < 0 || index >= FCount)
+        throw Exception("TMvIntList index out of bounds");
+    return FItems[index];
+}
+
+void TMvIntList::Grow()
+{
+    Integer delta = FCapacity > 64 ? FCapacity / 4 : (FCapacity > 8 ? 16 : 4);
+    SetCapacity(std::min(MaxListSize, FCapacity + delta));
+}
+
+Integer TMvIntList::Add(Integer value)
+{
+    if (FCount == FCapacity)
+        Grow();
+    FItems[FCount] = value;
+    return FCount++;
+}
+
+void TMvIntList::Delete(Integer index)
+{
+    if (index < 0 || index >= FCount)
+        throw Exception("TMvIntList index out of bounds");
+    std::copy(FItems.get() + index + 1, FItems.get() + FCount, FItems.get() + index);
+    --FCount;
+}
+
+void TMvIntList::SetCapacity(Integer value)
+{
+    if (value < FCount || value > MaxListSize)
+        throw Exception("TMvIntList Capacity overrun");
+    if (value == FCapacity)
+        return;
+    std::unique_ptr<Integer[]> items(value > 0 ? new Integer[value] : nullptr);
+    if (FCount > 0)
+        std::copy(FItems.get(), FItems.get() + FCount, items.get());
+    FItems = std::move(items);
+    FCapacity = value;
+}
+
+void TMvIntList::SetCount(Integer value)
+{
+    if (value < 0 || value > MaxListSize)
+        throw Exception("TMvIntList Count overrun");
+    if (value > FCapacity)
+        SetCapacity(value);
+    if (value > FCount)
+        std::fill(FItems.get() + FCount, FItems.get() + value, 0);
+    FCount = value;
+}
+
+void TMvIntList::Clear()
+{
+    SetCount(0);
+    SetCapacity(0);
+}
+
+// --- TMvCollection ---
+
+TMvCollectionItem::TMvCollectionItem(TMvCollection* collection) { SetCollection(collection); }
+
+TMvCollectionItem::~TMvCollectionItem() { SetCollection(nullptr); }
+
+void TMvCollectionItem::SetCollection(TMvCollection* value)
+{
+    if (value == FCollection)
+        return;
+    if (FCollection)
+        FCollection->RemoveItem(this);
+    if (value)
+        value->InsertItem(this);
+}
+
+void TMvCollectionItem::Changed(bool allItems)
+{
+    if (FCollection && FCollection->FUpdateCount == 0)
+        FCollection->Update(allItems ? nullptr : this);
+}
+
+TMvCollection::TMvCollection() : FItems(std::make_unique<TList>()) {}
+
+TMvCollection::~TMvCollection()
+{
+    FUpdateCount = 1;
+    Clear();
+}
+
+TMvCollectionItem* TMvCollection::GetItem(int index) const
+{
+    return static_cast<TMvCollectionItem*>(FItems->Get(index));
+}
+
+void TMvCollection::Update(TMvCollectionItem*) {}
+
+void TMvCollection::BeginUpdate() { ++FUpdateCount; }
+
+void TMvCollection::EndUpdate()
+{
+    --FUpdateCount;
+    Changed();
+}
+
+void TMvCollection::Changed()
+{
+    if (FUpdateCount == 0)
+        Update(nullptr);
+}
+
+void TMvCollection::Clear()
+{
+    if (FItems->GetCount() == 0)
+        return;
+    BeginUpdate();
+    try {
+        while (FItems->GetCount() > 0)
+            delete static_cast<TMvCollectionItem*>(FItems->Last());
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TMvCollection::InsertItem(TMvCollectionItem* item)
+{
+    item->FIndex = FItems->Add(item);
+    item->FCollection = this;
+}
+
+void TMvCollection::RemoveItem(TMvCollectionItem* item)
+{
+    FItems->Remove(item);
+    item->FCollection = nullptr;
+}

@@ -1,0 +1,616 @@
+// Drawing toolbox of the Mv controls (see Mvsysutils.h). Degenerate sizes that would divide by zero or
+// never finish a loop (a band of 0 pixels, a zero extent) draw nothing.
+
+#include "controls/instruments/Mvsysutils.h"
+
+#include "framework/graphics/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// 0x00E20746: the brush where the source (mask) is white, the destination elsewhere.
+constexpr DWORD RopBrushWhereMaskIsWhite = 0x00E20746;
+
+int RoundInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp<double>(std::nearbyint(value), INT32_MIN, INT32_MAX));
+}
+
+void TextInColor(TCanvas* canvas, int x, int y, const AnsiString& text, TColor color)
+{
+    canvas->GetFont()->SetColor(color);
+    canvas->TextOut(x, y, text);
+}
+
+}  // namespace
+
+int MinIntVal(int a, int b) { return a < b ? a : b; }
+
+int MaxIntVal(int a, int b) { return a > b ? a : b; }
+
+void AdjustRange(int& value, int min, int max)
+{
+    if (value < min)
+        value = min;
+    else if (value > max)
+        value = max;
+}
+
+int Percent(int value, int total)
+{
+    if (total == 0)
+        throw EZeroDivide("Floating point division by zero");
+    return RoundInt(static_cast<double>(value) / total * 100);
+}
+
+int SolveForX(int percent, int total) { return RoundInt(total * (percent * 0.01)); }
+
+int SolveForY(int value, int total)
+{
+    if (total == 0)
+        return 0;
+    return RoundInt(static_cast<double>(value) * 100 / total);
+}
+
+int WidthOf(const TRect& rect) { return rect.Right - rect.Left; }
+
+int HeightOf(const TRect& rect) { return rect.Bottom - rect.Top; }
+
+bool CompareRect(const TRect& a, const TRect& b) { return a == b; }
+
+TRect BitmapRect(TBitmap* bitmap) { return Rect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()); }
+
+TRect GlyphRect(TBitmap* bitmap, int index, int count)
+{
+    if (count <= 1)
+        return BitmapRect(bitmap);
+    const int w = bitmap->GetWidth() / count;
+    return Rect(index * w, 0, index * w + w, bitmap->GetHeight());
+}
+
+AnsiString GetStrParam(AnsiString& s, const AnsiString& separator)
+{
+    const std::size_t at = separator.empty() ? AnsiString::npos : s.find(separator);
+    if (at == AnsiString::npos) {
+        AnsiString all = s;
+        s.clear();
+        return all;
+    }
+    AnsiString first = s.substr(0, at);
+    s.erase(0, at + separator.size());
+    return first;
+}
+
+void AllocateBitmaps(std::vector<TBitmap*>& bitmaps)
+{
+    for (TBitmap*& slot : bitmaps)
+        slot = new TBitmap();
+}
+
+void DeallocateBitmaps(std::vector<TBitmap*>& bitmaps)
+{
+    for (TBitmap*& slot : bitmaps)
+        FreeObject(slot);
+}
+
+TColor Color2RGB(TColor color)
+{
+    if (color < 0)
+        return static_cast<TColor>(GetSysColor(color & 0xFF));
+    return color;
+}
+
+void GetRGB(TColor color, Byte& r, Byte& g, Byte& b)
+{
+    const DWORD rgb = static_cast<DWORD>(Color2RGB(color));
+    r = GetRValue(rgb);
+    g = GetGValue(rgb);
+    b = GetBValue(rgb);
+}
+
+TColor AdjustColor(TColor color, int amount)
+{
+    Byte rgb[3];
+    GetRGB(color, rgb[0], rgb[1], rgb[2]);
+    int out[3];
+    for (int i = 0; i < 3; ++i) {
+        const int v = rgb[i] + amount;
+        if (amount > 0)
+            out[i] = v > 255 ? 254 : v;
+        else
+            out[i] = v < 0 ? 1 : v;
+    }
+    return static_cast<TColor>(RGB(out[0], out[1], out[2]));
+}
+
+namespace {
+
+void Frame(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width, bool outline)
+{
+    if (width <= 0)
+        return;
+    canvas->GetPen()->SetWidth(1);
+    --rect.Right;
+    --rect.Bottom;
+    for (int i = 0; i < width; ++i) {
+        canvas->GetPen()->SetColor(topColor);
+        canvas->Polyline({{rect.Left, rect.Bottom}, {rect.Left, rect.Top}, {rect.Right, rect.Top}});
+        canvas->GetPen()->SetColor(bottomColor);
+        canvas->Polyline({{rect.Right, rect.Top}, {rect.Right, rect.Bottom},
+                          {outline ? rect.Left : rect.Left - 1, rect.Bottom}});
+        ++rect.Left;
+        ++rect.Top;
+        --rect.Right;
+        --rect.Bottom;
+    }
+    ++rect.Right;
+    ++rect.Bottom;
+}
+
+}  // namespace
+
+void DrawFrame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width)
+{
+    Frame(canvas, rect, topColor, bottomColor, width, false);
+}
+
+void DrawOutline3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width)
+{
+    Frame(canvas, rect, topColor, bottomColor, width, true);
+}
+
+void DrawShape(TCanvas* canvas, TMvShapeType shape, int x, int y, int w, int h)
+{
+    if (canvas->GetPen()->GetWidth() == 0) {
+        --w;
+        --h;
+    }
+    const int s = std::min(w, h);
+    if (shape == stSquare || shape == stRoundSquare || shape == stCircle) {
+        x += (w - s) / 2;
+        y += (h - s) / 2;
+        w = s;
+        h = s;
+    }
+    switch (shape) {
+    case stRectangle:
+    case stSquare: canvas->Rectangle(x, y, x + w, y + h); break;
+    case stRoundRect:
+    case stRoundSquare: canvas->RoundRect(x, y, x + w, y + h, s / 4, s / 4); break;
+    case stEllipse:
+    case stCircle: canvas->Ellipse(x, y, x + w, y + h); break;
+    }
+}
+
+void Mvsysutils::DrawGradient(TCanvas* canvas, const TRect& rect, TColor startColor, TColor endColor, int direction,
+                              int bandSize)
+{
+    if (bandSize < 1 || (direction != 0 && direction != 1))
+        return;
+    const int w = std::max(1, WidthOf(rect));
+    const int h = std::max(1, HeightOf(rect));
+    Byte r0, g0, b0, r1, g1, b1;
+    GetRGB(startColor, r0, g0, b0);
+    GetRGB(endColor, r1, g1, b1);
+    double r = r0, g = g0, b = b0;
+    const int extent = direction == 0 ? h : w;
+    const double dr = (static_cast<double>(r1) - r0) / extent * bandSize;
+    const double dg = (static_cast<double>(g1) - g0) / extent * bandSize;
+    const double db = (static_cast<double>(b1) - b0) / extent * bandSize;
+    TRect band = direction == 0 ? Bounds(rect.Left, rect.Top, w, bandSize) : Bounds(rect.Left, rect.Top, bandSize, h);
+    TBrush* brush = canvas->GetBrush();
+    brush->SetStyle(bsSolid);
+    for (Int64 i = 0; i <= extent; i += bandSize) {
+        brush->SetColor(static_cast<TColor>(RGB(std::clamp(RoundInt(r), 0, 255), std::clamp(RoundInt(g), 0, 255),
+                                                std::clamp(RoundInt(b), 0, 255))));
+        canvas->FillRect(band);
+        if (direction == 0)
+            OffsetRect(&band, 0, bandSize);
+        else
+            OffsetRect(&band, bandSize, 0);
+        r += dr;
+        g += dg;
+        b += db;
+    }
+}
+
+void DrawGradientExt(TCanvas* canvas, const TRect& rect, TColor startColor, TColor endColor, int style, int step)
+{
+    const int w = WidthOf(rect);
+    const int h = HeightOf(rect);
+    if (step < 1)
+        return;
+    Byte s[3], e[3];
+    GetRGB(startColor, s[0], s[1], s[2]);
+    GetRGB(endColor, e[0], e[1], e[2]);
+    auto colorAt = [&](Int64 i, Int64 extent) {
+        int c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = static_cast<int>((s[k] + (static_cast<Int64>(e[k]) - s[k]) * i / extent) & 0xFF);
+        return static_cast<TColor>(RGB(c[0], c[1], c[2]));
+    };
+    TBrush* brush = canvas->GetBrush();
+    brush->SetStyle(bsSolid);
+    TPen* pen = canvas->GetPen();
+    switch (style) {
+    case 1:
+        if (h < 1)
+            return;
+        for (Int64 i = 0; i < h; i += step) {
+            brush->SetColor(colorAt(i, h));
+            canvas->FillRect(Rect(rect.Left, static_cast<int>(rect.Top + i), rect.Left + w,
+                                  static_cast<int>(rect.Top + i + step)));
+        }
+        break;
+    case 2:
+        if (w < 1)
+            return;
+        for (Int64 i = 0; i <= w; i += step) {
+            brush->SetColor(colorAt(i, w));
+            canvas->FillRect(Rect(static_cast<int>(rect.Left + i), rect.Top, static_cast<int>(rect.Left + i + step),
+                                  rect.Top + h));
+        }
+        break;
+    case 3:
+    case 4: {
+        const Int64 extent = static_cast<Int64>(w) + h;
+        if (extent < 1)
+            return;
+        pen->SetWidth(step);
+        for (Int64 i = 0; i <= extent; i += step) {
+            pen->SetColor(colorAt(i, extent));
+            const int k = static_cast<int>(i);
+            if (style == 3) {
+                canvas->MoveTo(k, 0);
+                canvas->LineTo(-1, k);
+            } else {
+                canvas->MoveTo(0, h - k);
+                canvas->LineTo(k, h);
+            }
+        }
+        break;
+    }
+    case 5:
+    case 6: {
+        const int extentAll = style == 5 ? h : w;
+        const int half = extentAll / 2;
+        if (extentAll < 2)
+            return;
+        Int64 pos = 0;
+        auto band = [&](Int64 i) {
+            brush->SetColor(colorAt(i, half));
+            if (style == 5)
+                canvas->FillRect(Rect(rect.Left, static_cast<int>(rect.Top + pos), rect.Left + w,
+                                      static_cast<int>(rect.Top + pos + step)));
+            else
+                canvas->FillRect(Rect(static_cast<int>(rect.Left + pos), rect.Top,
+                                      static_cast<int>(rect.Left + pos + step), rect.Top + h));
+            pos += step;
+        };
+        Int64 i = 0;
+        for (; i < half; i += step)
+            band(i);
+        for (; i >= 0; i -= step)
+            band(i);
+        break;
+    }
+    default: break;
+    }
+}
+
+TPoint GetTextSize(TCanvas* canvas, const AnsiString& text)
+{
+    TRect r;
+    DrawText(canvas->GetHandle(), text, -1, &r, DT_CALCRECT);
+    return {r.Width(), r.Height()};
+}
+
+void CalcTextBounds(TCanvas* canvas, const TRect& rect, TRect& textRect, const AnsiString& text)
+{
+    textRect = Rect(0, 0, WidthOf(rect), 0);
+    DrawText(canvas->GetHandle(), text, -1, &textRect, DT_CALCRECT);
+    OffsetRect(&textRect, (WidthOf(rect) - textRect.Width() + 1) / 2 + rect.Left,
+               (HeightOf(rect) - textRect.Height() + 1) / 2 + rect.Top);
+}
+
+void Mvsysutils::DrawButtonText(TCanvas* canvas, const AnsiString& text, const TRect& rect, bool enabled)
+{
+    canvas->GetBrush()->SetStyle(bsClear);
+    TRect r = rect;
+    if (enabled) {
+        DrawText(canvas->GetHandle(), text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        return;
+    }
+    OffsetRect(&r, 1, 1);
+    canvas->GetFont()->SetColor(clBtnHighlight);
+    DrawText(canvas->GetHandle(), text, -1, &r, 0);
+    r = rect;
+    canvas->GetFont()->SetColor(clBtnShadow);
+    DrawText(canvas->GetHandle(), text, -1, &r, 0);
+}
+
+void Draw3DText(TCanvas* canvas, int x, int y, const AnsiString& text, TColor firstColor, TColor secondColor)
+{
+    canvas->GetBrush()->SetStyle(bsClear);
+    const TColor own = canvas->GetFont()->GetColor();
+    TextInColor(canvas, x + 1, y + 1, text, secondColor);
+    TextInColor(canvas, x - 1, y - 1, text, firstColor);
+    TextInColor(canvas, x, y, text, own);
+}
+
+void DrawShadowTextExt(TCanvas* canvas, int x, int y, const AnsiString& text, TColor shadowColor, int dx, int dy)
+{
+    canvas->GetBrush()->SetStyle(bsClear);
+    const TColor own = canvas->GetFont()->GetColor();
+    TextInColor(canvas, x + dx, y + dy, text, shadowColor);
+    TextInColor(canvas, x, y, text, own);
+}
+
+void DrawOutlinedText(TCanvas* canvas, int x, int y, const AnsiString& text, TColor outlineColor, int width)
+{
+    const TColor own = canvas->GetFont()->GetColor();
+    canvas->GetFont()->SetColor(outlineColor);
+    canvas->GetBrush()->SetStyle(bsClear);
+    for (int i = 1; i <= width; ++i) {
+        canvas->TextOut(x + i, y + i, text);
+        canvas->TextOut(x - i, y + i, text);
+        canvas->TextOut(x - i, y - i, text);
+        canvas->TextOut(x + i, y - i, text);
+    }
+    TextInColor(canvas, x, y, text, own);
+}
+
+void SetCanvasTextAngle(TCanvas* canvas, int angle)
+{
+    LOGFONT logFont = canvas->GetFont()->GetLogFont();
+    logFont.lfEscapement = angle * 10;
+    logFont.lfOrientation = angle * 10;
+    const HFONT turned = CreateFontIndirect(logFont);
+    canvas->GetFont()->SetHandle(turned);
+    DeleteObject(turned);
+}
+
+void CanvasTextOutAngle(TCanvas* canvas, int x, int y, int angle, const AnsiString& text)
+{
+    TFont saved;
+    saved.Assign(canvas->GetFont());
+    canvas->GetFont()->SetOrientation(angle * 10);
+    try {
+        canvas->TextOut(x, y, text);
+    } catch (...) {
+        canvas->GetFont()->Assign(&saved);
+        throw;
+    }
+    canvas->GetFont()->Assign(&saved);
+}
+
+namespace {
+
+// image := stretched bitmap inside the black parts of mask, image elsewhere.
+void PaintThroughMask(TBitmap* image, TBitmap* mask, TBitmap* bitmap, int w, int h)
+{
+    TCanvas* canvas = image->GetCanvas();
+    const TCopyMode oldMode = canvas->GetCopyMode();
+    canvas->SetCopyMode(cmSrcInvert);
+    canvas->StretchDraw(Rect(0, 0, w, h), bitmap);
+    canvas->SetCopyMode(cmSrcAnd);
+    canvas->Draw(0, 0, mask);
+    canvas->SetCopyMode(cmSrcInvert);
+    canvas->StretchDraw(Rect(0, 0, w, h), bitmap);
+    canvas->SetCopyMode(oldMode);
+}
+
+}  // namespace
+
+void StretchPaintOnText(TCanvas* canvas, const TRect& rect, int x, int y, const AnsiString& text, TBitmap* bitmap,
+                        int angle)
+{
+    const int w = WidthOf(rect);
+    const int h = HeightOf(rect);
+    if (w <= 0 || h <= 0)
+        return;
+    auto mask = std::make_unique<TBitmap>();
+    mask->SetSize(w, h);
+    mask->GetCanvas()->GetBrush()->SetColor(clWhite);
+    mask->GetCanvas()->FillRect(Rect(0, 0, w, h));
+    mask->GetCanvas()->GetFont()->Assign(canvas->GetFont());
+    mask->GetCanvas()->GetFont()->SetColor(clBlack);
+    SetCanvasTextAngle(mask->GetCanvas(), angle);
+    mask->GetCanvas()->GetBrush()->SetStyle(bsClear);
+    mask->GetCanvas()->TextOut(x, y, text);
+    auto image = std::make_unique<TBitmap>();
+    image->SetSize(w, h);
+    image->GetCanvas()->CopyRect(Rect(0, 0, w, h), canvas, Rect(0, 0, w, h));
+    PaintThroughMask(image.get(), mask.get(), bitmap, w, h);
+    canvas->Draw(0, 0, image.get());
+}
+
+void CalcImageTextLayout(TCanvas* canvas, const TRect& client, const TPoint& offset, const AnsiString& caption,
+                         int layout, int margin, int spacing, const TPoint& glyphSize, TPoint& glyphPos,
+                         TRect& textBounds)
+{
+    const TPoint clientSize{WidthOf(client), HeightOf(client)};
+    TPoint textSize;
+    if (!caption.empty()) {
+        textBounds = Rect(0, 0, clientSize.X, 0);
+        DrawText(canvas->GetHandle(), caption, -1, &textBounds, DT_CALCRECT);
+        textSize = {textBounds.Width(), textBounds.Height()};
+    } else {
+        textBounds = Rect(0, 0, 0, 0);
+    }
+    TPoint textPos;
+    const bool horizontal = layout == 1 || layout == 2;
+    if (horizontal) {
+        glyphPos.Y = (clientSize.Y - glyphSize.Y + 1) / 2;
+        textPos.Y = (clientSize.Y - textSize.Y + 1) / 2;
+    } else {
+        glyphPos.X = (clientSize.X - glyphSize.X + 1) / 2;
+        textPos.X = (clientSize.X - textSize.X + 1) / 2;
+    }
+    if (textSize.X == 0 || glyphSize.X == 0)
+        spacing = 0;
+    const int client1 = horizontal ? clientSize.X : clientSize.Y;
+    const int glyph1 = horizontal ? glyphSize.X : glyphSize.Y;
+    const int text1 = horizontal ? textSize.X : textSize.Y;
+    if (margin == -1) {
+        if (spacing == -1) {
+            margin = (client1 - (glyph1 + text1)) / 3;
+            spacing = margin;
+        } else {
+            margin = (client1 - (glyph1 + spacing + text1) + 1) / 2;
+        }
+    } else if (spacing == -1) {
+        spacing = (client1 - (margin + glyph1) - text1) / 2;
+    }
+    switch (layout) {
+    case 1:
+        glyphPos.X = margin;
+        textPos.X = glyphPos.X + glyphSize.X + spacing;
+        break;
+    case 2:
+        glyphPos.X = clientSize.X - margin - glyphSize.X;
+        textPos.X = glyphPos.X - spacing - textSize.X;
+        break;
+    case 3:
+        glyphPos.Y = margin;
+        textPos.Y = glyphPos.Y + glyphSize.Y + spacing;
+        break;
+    case 4:
+        glyphPos.Y = clientSize.Y - margin - glyphSize.Y;
+        textPos.Y = glyphPos.Y - spacing - textSize.Y;
+        break;
+    default: break;
+    }
+    glyphPos.X += client.Left + offset.X;
+    glyphPos.Y += client.Top + offset.Y;
+    OffsetRect(&textBounds, textPos.X + client.Left + offset.X, textPos.Y + client.Top + offset.Y);
+}
+
+void Mvsysutils::ClearBitmapCanvas(const TRect& rect, TBitmap* bitmap, TColor color)
+{
+    bitmap->SetSize(WidthOf(rect), HeightOf(rect));
+    bitmap->GetCanvas()->GetBrush()->SetStyle(bsSolid);
+    bitmap->GetCanvas()->GetBrush()->SetColor(color);
+    bitmap->GetCanvas()->FillRect(rect);
+}
+
+TBitmap* CreateDitherPattern(TColor color1, TColor color2)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(8, 8);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(color2);
+    canvas->FillRect(Rect(0, 0, 8, 8));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x % 2) == (y % 2))
+                canvas->SetPixels(x, y, color1);
+    return bitmap.release();
+}
+
+void DrawTiledBitmap(TCanvas* canvas, const TRect& rect, TBitmap* bitmap)
+{
+    const int w = bitmap->GetWidth();
+    const int h = bitmap->GetHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    for (Int64 y = rect.Top; y < rect.Bottom; y += h)
+        for (Int64 x = rect.Left; x < rect.Right; x += w)
+            canvas->Draw(static_cast<int>(x), static_cast<int>(y), bitmap);
+}
+
+void DrawBitmap(TCanvas* canvas, const TRect& dest, TBitmap* bitmap, const TRect& source, bool transparent,
+                TColor transparentColor)
+{
+    if (transparent) {
+        canvas->GetBrush()->SetStyle(bsClear);
+        canvas->BrushCopy(dest, bitmap, source, transparentColor);
+    } else {
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->StretchDraw(dest, bitmap);
+    }
+}
+
+void RecolorByMask(TBitmap* bitmap, TBitmap* copy, TColor fromColor, TColor toColor)
+{
+    const int w = bitmap->GetWidth();
+    const int h = bitmap->GetHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    auto mask = std::make_unique<TBitmap>();
+    mask->Assign(copy);
+    mask->Mask(fromColor);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(toColor);
+    HDC dc = canvas->GetHandle();
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    BitBlt(dc, 0, 0, w, h, mask->GetCanvas()->GetHandle(), 0, 0, RopBrushWhereMaskIsWhite);
+}
+
+void ChangeBitmapColor(TBitmap* bitmap, TColor fromColor, TColor toColor)
+{
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(bitmap);
+    copy->SetPixelFormat(pfDevice);
+    RecolorByMask(bitmap, copy.get(), fromColor, toColor);
+}
+
+void DrawRasterPattern(TCanvas* canvas, const TRect& rect, TColor dotColor, TColor backColor, int dotSize, int gap)
+{
+    const Int64 pitch64 = static_cast<Int64>(dotSize) + gap;
+    // A pitch of 0 or less would never step forward; a huge one would make a tile no bitmap can hold.
+    if (pitch64 <= 0 || dotSize <= 0 || pitch64 > 4096)
+        return;
+    const int pitch = static_cast<int>(pitch64);
+    const int tileSize = pitch * 20;
+    auto tile = std::make_unique<TBitmap>();
+    tile->SetSize(tileSize, tileSize);
+    TCanvas* tc = tile->GetCanvas();
+    tc->GetBrush()->SetStyle(bsSolid);
+    tc->GetBrush()->SetColor(backColor);
+    // The whole tile, whatever part of it rect covers: a tile never shows uninitialised pixels.
+    tc->FillRect(Rect(0, 0, tileSize, tileSize));
+    tc->GetBrush()->SetColor(dotColor);
+    for (int y = 0; y <= tileSize; y += pitch)
+        for (int x = 0; x <= tileSize; x += pitch)
+            tc->FillRect(Rect(x, y, x + dotSize, y + dotSize));
+    for (Int64 y = rect.Top; y < rect.Bottom; y += tileSize)
+        for (Int64 x = rect.Left; x < rect.Right; x += tileSize)
+            canvas->Draw(static_cast<int>(x), static_cast<int>(y), tile.get());
+}
+
+void StretchPaintOnRasterPattern(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, TColor dotColor,
+                                 TColor backColor, int dotSize, int gap)
+{
+    const int w = WidthOf(rect);
+    const int h = HeightOf(rect);
+    if (w <= 0 || h <= 0)
+        return;
+    auto mask = std::make_unique<TBitmap>();
+    mask->SetSize(w, h);
+    DrawRasterPattern(mask->GetCanvas(), Rect(0, 0, w, h), clBlack, clWhite, dotSize, gap);
+    auto image = std::make_unique<TBitmap>();
+    image->SetSize(w, h);
+    DrawRasterPattern(image->GetCanvas(), Rect(0, 0, w, h), dotColor, backColor, dotSize, gap);
+    PaintThroughMask(image.get(), mask.get(), bitmap, w, h);
+    canvas->Draw(0, 0, image.get());
+}
+
+void BitmapToLCD(TBitmap* dest, TBitmap* source, TColor dotColor, TColor backColor, int dotSize, int gap)
+{
+    const Int64 pitch = static_cast<Int64>(dotSize) + gap;
+    const Int64 w = source->GetWidth() * pitch;
+    const Int64 h = source->GetHeight() * pitch;
+    if (pitch <= 0 || dotSize <= 0 || w <= 0 || h <= 0 || w > 32767 || h > 32767)
+        return;
+    dest->SetSize(static_cast<int>(w), static_cast<int>(h));
+    StretchPaintOnRasterPattern(dest->GetCanvas(), Rect(0, 0, static_cast<int>(w), static_cast<int>(h)), source,
+                                dotColor, backColor, dotSize, gap);
+}

@@ -1,0 +1,298 @@
+// Timers and threads of the Mv controls (see Mvthreads.h).
+
+#include "controls/instruments/Mvthreads.h"
+
+#include "controls/instruments/Mvinterface.h"
+#include "framework/controls/Forms.h"
+#include "framework/system/EventLoop.h"
+#include "framework/system/SyncObjs.h"
+
+#include <mutex>
+
+namespace {
+
+bool ApplicationTerminating() { return IsUiThread() && Application && Application->Terminated(); }
+
+// A failure on a worker is shown by the UI thread, like every other failure.
+void Report(TObject* sender, std::exception_ptr error)
+{
+    if (IsUiThread())
+        ReportUiException(sender, error);
+    else
+        PostToUiThread([sender, error] { ReportUiException(sender, error); }, sender);
+}
+
+}  // namespace
+
+// --- the worker of a ttThread timer ---
+
+class TMvTimerThread : public TThread {
+public:
+    explicit TMvTimerThread(TMvTimer* owner) : TThread(true), FOwner(owner) {}
+    ~TMvTimerThread() override = default;
+
+    // Ends a wait at once, without a tick.
+    void Wake() { FEvent.SetEvent(); }
+    std::atomic<Cardinal> FInterval{1000};
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated()) {
+            if (!WaitWhileSuspended())
+                break;
+            if (FEvent.WaitFor(FInterval.load()) != wrTimeout)
+                continue;   // woken: stopped or reconfigured
+            if (Terminated() || GetSuspended())
+                continue;
+            if (FOwner->FSyncEvent.load()) {
+                Synchronize([this] {
+                    if (!ApplicationTerminating() && !Terminated())
+                        FOwner->Timer();
+                });
+            } else {
+                FOwner->Timer();
+            }
+        }
+    }
+    void TerminatedSet() override { FEvent.SetEvent(); }
+
+private:
+    TMvTimer* FOwner;
+    TEvent FEvent{false, false};
+};
+
+// --- the worker of a TMvThread ---
+
+class TMvSystemThread : public TThread {
+public:
+    explicit TMvSystemThread(TMvThread* owner) : TThread(true), FOwner(owner) {}
+
+    void SetOnExecute(TNotifyEvent handler)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FOnExecute = std::move(handler);
+    }
+    // The owner's Enabled changed: a worker blocked while disabled looks again.
+    void Wake() { FWake.SetEvent(); }
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated()) {
+            if (!WaitWhileSuspended())
+                break;
+            if (!FOwner->FEnabled.load()) {
+                FWake.WaitFor(INFINITE);
+                continue;
+            }
+            auto call = [this] {
+                TNotifyEvent handler;
+                {
+                    std::lock_guard<std::mutex> lock(FMutex);
+                    handler = FOnExecute;
+                }
+                if (handler && !ApplicationTerminating())
+                    handler(this);
+            };
+            if (FOwner->FSyncEvent.load())
+                Synchronize(call);
+            else
+                call();
+        }
+    }
+    void TerminatedSet() override { FWake.SetEvent(); }
+
+private:
+    TMvThread* FOwner;
+    std::mutex FMutex;
+    TNotifyEvent FOnExecute;
+    TEvent FWake{false, false};
+};
+
+// --- TMvTimer ---
+
+TMvTimer::TMvTimer(TComponent* owner) : TMvComponent(owner) {}
+
+TMvTimer::~TMvTimer()
+{
+    FEnabled = false;
+    OnTimer = nullptr;
+    DestroyTimer();
+}
+
+void TMvTimer::Loaded()
+{
+    TMvComponent::Loaded();
+    UpdateTimer();
+}
+
+void TMvTimer::SetEnabled(bool value)
+{
+    if (value == FEnabled)
+        return;
+    FEnabled = value;
+    if (value)
+        UpdateTimer();
+}
+
+void TMvTimer::SetInterval(Cardinal value)
+{
+    if (value == FInterval)
+        return;
+    FInterval = value;
+    if (FEnabled)
+        UpdateTimer();
+}
+
+void TMvTimer::SetTimerType(TMvTimerType value)
+{
+    if (value == FTimerType)
+        return;
+    DestroyTimer();
+    FTimerType = value;
+    if (FEnabled)
+        UpdateTimer();
+}
+
+void TMvTimer::SetPriority(TThreadPriority value)
+{
+    if (value == FPriority)
+        return;
+    FPriority = value;
+    if (FTimerType == ttThread && FEnabled)
+        UpdateTimer();
+}
+
+void TMvTimer::Timer()
+{
+    if (!FEnabled || !OnTimer)
+        return;
+    try {
+        OnTimer(this);
+    } catch (...) {
+        Report(this, std::current_exception());
+    }
+}
+
+void TMvTimer::CreateTimer()
+{
+    if (FTimerType == ttSystem)
+        FWindowHandle = Vi_AllocateHWnd([this](TMessage& message) { WndProc(message); });
+    else
+        FTimerThread = std::make_unique<TMvTimerThread>(this);
+    FTimerCreated = true;
+}
+
+void TMvTimer::DestroyTimer()
+{
+    if (!FTimerCreated)
+        return;
+    if (FTimerType == ttSystem) {
+        Vi_KillTimer(FWindowHandle, 1);
+        Vi_DeallocateHWnd(FWindowHandle);
+        FWindowHandle = 0;
+    } else {
+        FTimerThread->Terminate();   // opens the gate and ends the wait at once
+        FTimerThread->Resume();
+        FTimerThread.reset();        // waits for the worker, serving its synchronize calls
+    }
+    FTimerCreated = false;
+}
+
+void TMvTimer::UpdateTimer()
+{
+    if (ComponentState().Contains(csDesigning))
+        return;
+    if (!FTimerCreated)
+        CreateTimer();
+    const bool ticks = FInterval != 0 && FEnabled && OnTimer;
+    if (FTimerType == ttSystem) {
+        Vi_KillTimer(FWindowHandle, 1);
+        if (ticks && Vi_SetTimer(FWindowHandle, 1, FInterval) == 0)
+            throw EOutOfResources("No timer resources left.");
+        return;
+    }
+    if (!FTimerThread->GetSuspended())
+        FTimerThread->Suspend();
+    FTimerThread->Wake();   // a wait in progress ends without a tick; the worker parks at its gate
+    FTimerThread->FInterval = FInterval;
+    if (ticks) {
+        FTimerThread->SetPriority(FPriority);
+        while (FTimerThread->GetSuspended())
+            FTimerThread->Resume();
+    }
+}
+
+void TMvTimer::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_TIMER)
+        Timer();
+    else
+        message.Result = Vi_DefWindowProc(FWindowHandle, message.Msg, message.WParam, message.LParam);
+}
+
+// --- TMvThread ---
+
+TMvThread::TMvThread(TComponent* owner) : TMvComponent(owner), FThread(std::make_unique<TMvSystemThread>(this))
+{
+    FThread->SetOnExecute([this](TObject* sender) { ExecuteEvent(sender); });
+}
+
+TMvThread::~TMvThread()
+{
+    FThread->SetOnExecute(nullptr);
+    FThread->Terminate();
+    while (FThread->GetSuspended())
+        FThread->Resume();
+    FThread.reset();
+}
+
+void TMvThread::Loaded()
+{
+    TMvComponent::Loaded();
+    UpdateThreadParams();
+}
+
+void TMvThread::SetEnabled(bool value)
+{
+    if (value == FEnabled)
+        return;
+    FEnabled = value;
+    FThread->Wake();
+    UpdateThreadParams();
+}
+
+void TMvThread::SetPriority(TThreadPriority value)
+{
+    if (value == FPriority)
+        return;
+    FPriority = value;
+    UpdateThreadParams();
+}
+
+bool TMvThread::GetRunning() const { return !FThread->GetSuspended(); }
+
+void TMvThread::UpdateThreadParams()
+{
+    if (ComponentState().Contains(csDesigning))
+        return;
+    if (!FThread->GetSuspended())
+        FThread->Suspend();
+    if (FEnabled) {
+        FThread->SetPriority(FPriority);
+        while (FThread->GetSuspended())
+            FThread->Resume();
+    }
+}
+
+void TMvThread::ExecuteEvent(TObject*)
+{
+    if (!FEnabled || !OnExecute)
+        return;
+    try {
+        OnExecute(this);
+    } catch (...) {
+        Report(this, std::current_exception());
+    }
+}

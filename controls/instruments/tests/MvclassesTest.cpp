@@ -1,0 +1,290 @@
+// Value objects of the Mv controls: change reports, ranges, assignment, the bitmap-list stream and the
+// integer list.
+
+#include "controls/instruments/Mvclasses.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TReportCounter {
+    int Count = 0;
+    TNotifyEvent Handler() { return [this](TObject*) { ++Count; }; }
+};
+
+std::vector<Byte> Bytes(TMemoryStream& stream)
+{
+    std::vector<Byte> out(static_cast<std::size_t>(stream.GetSize()));
+    stream.SetPosition(0);
+    if (!out.empty())
+        stream.ReadBuffer(out.data(), static_cast<int>(out.size()));
+    return out;
+}
+
+std::unique_ptr<TBitmap> MakeBitmap(int w, int h, TColor color)
+{
+    auto b = std::make_unique<TBitmap>();
+    b->SetSize(w, h);
+    b->GetCanvas()->GetBrush()->SetColor(color);
+    b->GetCanvas()->FillRect(Rect(0, 0, w, h));
+    return b;
+}
+
+}  // namespace
+
+TEST(MvPersistent, ReportsOnlyRealChangesAndOnceForAnUpdate)
+{
+    TMvTextOutline outline;
+    TReportCounter reports;
+    outline.OnChange = reports.Handler();
+    outline.SetColor(clNavy);   // the current value
+    EXPECT_EQ(reports.Count, 0);
+    outline.SetColor(clRed);
+    EXPECT_EQ(reports.Count, 1);
+    outline.BeginUpdate();
+    outline.SetWidth(3);
+    outline.SetVisible(false);
+    outline.SetColor(clBlue);
+    EXPECT_EQ(reports.Count, 1);
+    outline.EndUpdate();
+    EXPECT_EQ(reports.Count, 2);
+    outline.EndUpdate();   // unmatched: the count stays at 0 and reports still come
+    outline.SetWidth(4);
+    EXPECT_EQ(reports.Count, 4);
+}
+
+TEST(MvMinMax, ClampsThePositionAndRefusesAnEmptyRange)
+{
+    TMvMinMax range;
+    TReportCounter reports;
+    range.SetPosition(50);
+    range.OnChange = reports.Handler();
+    range.SetMaxValue(40);
+    EXPECT_EQ(range.GetMaxValue(), 40);
+    EXPECT_EQ(range.GetPosition(), 40);
+    EXPECT_EQ(reports.Count, 1);
+    range.SetMinValue(40);   // not below the maximum
+    EXPECT_EQ(range.GetMinValue(), 0);
+    range.SetPosition(500);
+    EXPECT_EQ(range.GetPosition(), 40);
+    range.SetPosition(-5);
+    EXPECT_EQ(range.GetPosition(), 0);
+    EXPECT_EQ(reports.Count, 2);
+    range.SetMinValue(10);   // drags the position along with one report
+    EXPECT_EQ(range.GetPosition(), 10);
+    EXPECT_EQ(reports.Count, 3);
+}
+
+TEST(MvMinMax, AssignmentCopiesTheSourceWhateverTheOldRange)
+{
+    struct Case { int min, max, pos; } sources[] = {{200, 300, 250}, {-300, -200, -250}, {5, 6, 6}};
+    for (const Case& c : sources) {
+        TMvMinMax source;
+        source.SetMinValue(std::min(c.min, 0));
+        source.SetMaxValue(c.max);
+        source.SetMinValue(c.min);
+        source.SetPosition(c.pos);
+        TMvMinMax target;
+        TReportCounter reports;
+        target.OnChange = reports.Handler();
+        target.Assign(&source);
+        EXPECT_EQ(target.GetMinValue(), c.min);
+        EXPECT_EQ(target.GetMaxValue(), c.max);
+        EXPECT_EQ(target.GetPosition(), c.pos);
+        EXPECT_EQ(reports.Count, 1);
+    }
+}
+
+TEST(MvValueClasses, AssignCopiesTheSameClassAndRefusesOthers)
+{
+    TMvRect a, b;
+    a.SetBounds(1, 2, 3, 4);
+    TReportCounter reports;
+    b.OnChange = reports.Handler();
+    b.Assign(&a);
+    EXPECT_EQ(b.GetBoundsRect(), Rect(1, 2, 4, 6));
+    EXPECT_EQ(reports.Count, 1);
+
+    TMvPaletteEx p, q;
+    p.SetLow1(clRed);
+    p.SetHigh1(clBlue);
+    p.SetLow2(clYellow);
+    p.SetHigh2(clWhite);
+    q.Assign(&p);
+    EXPECT_EQ(q.GetLow1(), clRed);
+    EXPECT_EQ(q.GetHigh1(), clBlue);
+    EXPECT_EQ(q.GetLow2(), clYellow);
+    EXPECT_EQ(q.GetHigh2(), clWhite);
+
+    TMvBevel bevel;
+    try {
+        bevel.Assign(&a);
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "Cannot assign a TMvRect to a TMvBevel");
+    }
+    EXPECT_THROW(bevel.Assign(nullptr), EConvertError);
+
+    TMvBitmaps list;
+    list.Add(nullptr);
+    list.Assign(&a);   // ignored
+    EXPECT_EQ(list.GetCount(), 1);
+    list.Assign(nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(MvBevel, DefaultShrinksByFourAndPaintsTheRings)
+{
+    TMvBevel bevel;
+    TRect r = Rect(0, 0, 20, 20);
+    bevel.GetVisibleArea(r);
+    EXPECT_EQ(r, Rect(4, 4, 16, 16));
+    bevel.SetVisible(false);
+    r = Rect(0, 0, 20, 20);
+    bevel.GetVisibleArea(r);
+    EXPECT_EQ(r, Rect(0, 0, 20, 20));
+
+    bevel.SetVisible(true);
+    auto b = MakeBitmap(20, 20, clRed);
+    r = Rect(0, 0, 20, 20);
+    bevel.Paint(b->GetCanvas(), r);
+    EXPECT_EQ(r, Rect(4, 4, 16, 16));
+    EXPECT_EQ(b->GetCanvas()->GetPixels(0, 5), clBlack);                        // outline
+    EXPECT_EQ(b->GetCanvas()->GetPixels(1, 5), ColorToRGB(clBtnHighlight));     // raised outer ring
+    EXPECT_EQ(b->GetCanvas()->GetPixels(18, 5), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(b->GetCanvas()->GetPixels(2, 5), ColorToRGB(clBtnShadow));        // lowered inner ring
+    EXPECT_EQ(b->GetCanvas()->GetPixels(3, 5), ColorToRGB(clBtnFace));          // inner space
+    EXPECT_EQ(b->GetCanvas()->GetPixels(4, 5), clRed);
+}
+
+TEST(MvPalette, ToBMPRecoloursEachPixelOnce)
+{
+    auto b = MakeBitmap(3, 1, clGray);
+    b->GetCanvas()->SetPixels(1, 0, clSilver);
+    b->GetCanvas()->SetPixels(2, 0, clBlue);
+    TMvPalette palette;
+    palette.SetLow(clSilver);   // the low colour becomes the old high colour: not changed twice
+    palette.SetHigh(clRed);
+    palette.ToBMP(b.get(), clGray, clSilver);
+    EXPECT_EQ(b->GetCanvas()->GetPixels(0, 0), clSilver);
+    EXPECT_EQ(b->GetCanvas()->GetPixels(1, 0), clRed);
+    EXPECT_EQ(b->GetCanvas()->GetPixels(2, 0), clBlue);
+    EXPECT_EQ(palette.GetColors(-1), clSilver);
+    EXPECT_EQ(palette.GetColors(1), clRed);
+}
+
+TEST(MvBitmaps, StreamFormatRoundTripsAndAppends)
+{
+    TMvBitmaps list;
+    TMemoryStream empty;
+    list.SaveToStream(&empty);
+    EXPECT_EQ(Bytes(empty), (std::vector<Byte>{0x62, 0x54, 0x35, 0x00, 0, 0, 0, 0}));
+    EXPECT_FALSE(list.HasStoredData());
+
+    auto red = MakeBitmap(2, 3, clRed);
+    auto blue = MakeBitmap(4, 1, clBlue);
+    list.Add(red.get());
+    list.Add(blue.get());
+    TMemoryStream stream;
+    list.SaveToStream(&stream);
+    TMvBitmaps loaded;
+    TReportCounter reports;
+    loaded.OnChange = reports.Handler();
+    stream.SetPosition(0);
+    loaded.LoadFromStream(&stream);
+    stream.SetPosition(0);
+    loaded.LoadFromStream(&stream);
+    ASSERT_EQ(loaded.GetCount(), 4);
+    EXPECT_EQ(loaded.GetBitmap(3)->GetWidth(), 4);
+    EXPECT_EQ(loaded.GetBitmap(2)->GetCanvas()->GetPixels(1, 2), clRed);
+}
+
+TEST(MvBitmaps, BadStreamsRaiseAndKeepWhatWasRead)
+{
+    TMvBitmaps list;
+    TMemoryStream wrong;
+    const Byte bytes[] = {0x62, 0x54, 0x36, 0x00, 1, 0, 0, 0};
+    wrong.WriteBuffer(bytes, sizeof bytes);
+    wrong.SetPosition(0);
+    try {
+        list.LoadFromStream(&wrong);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Invalid file format");
+    }
+
+    // One good image, then a count that promises a million more.
+    TMvBitmaps source;
+    auto red = MakeBitmap(2, 2, clRed);
+    source.Add(red.get());
+    TMemoryStream stream;
+    source.SaveToStream(&stream);
+    const Integer huge = 1000000;
+    stream.SetPosition(4);
+    stream.WriteBuffer(&huge, 4);
+    stream.SetPosition(0);
+    EXPECT_THROW(list.LoadFromStream(&stream), Exception);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_THROW(list.GetBitmap(1), EListError);
+}
+
+TEST(MvIntList, GrowsInStepsAndChecksEveryIndex)
+{
+    TMvIntList list;
+    std::vector<int> capacities;
+    for (int i = 0; i < 95; ++i) {
+        list.Add(i * 10);
+        if (capacities.empty() || capacities.back() != list.GetCapacity())
+            capacities.push_back(list.GetCapacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{4, 8, 12, 28, 44, 60, 76, 95}));
+    EXPECT_EQ(list.GetItem(94), 940);
+    try {
+        list.Delete(-1);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "TMvIntList index out of bounds");
+    }
+    EXPECT_EQ(list.GetCount(), 95);
+    EXPECT_THROW(list.GetItem(95), Exception);
+    list.Delete(0);
+    EXPECT_EQ(list.GetItem(0), 10);
+    try {
+        list.SetCapacity(3);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "TMvIntList Capacity overrun");
+    }
+    try {
+        list.SetCount(-1);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "TMvIntList Count overrun");
+    }
+    list.SetCount(100);
+    EXPECT_EQ(list.GetItem(99), 0);
+}
+
+TEST(MvCollection, ItemsJoinAndLeaveAndUpdatesAreGrouped)
+{
+    struct TCounting : TMvCollection {
+        int Updates = 0;
+        void Update(TMvCollectionItem*) override { ++Updates; }
+    } collection;
+    auto* a = new TMvCollectionItem(&collection);
+    auto* b = new TMvCollectionItem(&collection);
+    EXPECT_EQ(b->GetIndex(), 1);
+    EXPECT_EQ(collection.GetItem(0), a);
+    a->Changed(false);
+    EXPECT_EQ(collection.Updates, 1);
+    collection.BeginUpdate();
+    a->Changed(true);
+    collection.EndUpdate();
+    EXPECT_EQ(collection.Updates, 2);
+    delete a;
+    EXPECT_EQ(collection.GetCount(), 1);
+    b->SetCollection(nullptr);
+    EXPECT_EQ(collection.GetCount(), 0);
+    delete b;
+    new TMvCollectionItem(&collection);   // freed by the collection
+}

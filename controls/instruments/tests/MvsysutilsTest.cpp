@@ -1,0 +1,188 @@
+// The Mv drawing toolbox: helpers, 3-D frames, shapes, gradients, layout, patterns and recolouring.
+
+#include "controls/instruments/Mvsysutils.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+std::unique_ptr<TBitmap> Surface(int w, int h, TColor color = clWhite)
+{
+    auto b = std::make_unique<TBitmap>();
+    b->SetSize(w, h);
+    b->GetCanvas()->GetBrush()->SetColor(color);
+    b->GetCanvas()->FillRect(Rect(0, 0, w, h));
+    return b;
+}
+
+
+}  // namespace
+
+TEST(MvUtilities, IntegerRectangleAndStringHelpers)
+{
+    EXPECT_EQ(MinIntVal(3, -2), -2);
+    EXPECT_EQ(MaxIntVal(3, -2), 3);
+    int v = 12;
+    AdjustRange(v, 0, 10);
+    EXPECT_EQ(v, 10);
+    EXPECT_EQ(Percent(1, 8), 12);   // 12.5 goes to the even neighbour
+    EXPECT_EQ(Percent(3, 8), 38);   // 37.5 -> 38
+    EXPECT_THROW(Percent(5, 0), EZeroDivide);
+    EXPECT_EQ(SolveForX(25, 10), 2);   // 2.5 -> 2
+    EXPECT_EQ(SolveForY(5, 0), 0);
+    EXPECT_EQ(SolveForY(1, 3), 33);
+
+    auto strip = Surface(36, 6);
+    EXPECT_EQ(GlyphRect(strip.get(), 2, 4), Rect(18, 0, 27, 6));
+    EXPECT_EQ(GlyphRect(strip.get(), 2, 1), Rect(0, 0, 36, 6));
+
+    AnsiString s = "a;b;c";
+    EXPECT_EQ(GetStrParam(s, ";"), "a");
+    EXPECT_EQ(s, "b;c");
+    AnsiString t = "abc";
+    EXPECT_EQ(GetStrParam(t, ";"), "abc");
+    EXPECT_EQ(t, "");
+
+    std::vector<TBitmap*> slots(3, nullptr);
+    AllocateBitmaps(slots);
+    EXPECT_NE(slots[2], nullptr);
+    DeallocateBitmaps(slots);
+    EXPECT_EQ(slots[0], nullptr);
+}
+
+TEST(MvUtilities, ColoursResolveAndAdjustWithoutReachingTheLimits)
+{
+    EXPECT_EQ(Color2RGB(clBtnFace), static_cast<TColor>(0xC0C0C0));
+    EXPECT_EQ(Color2RGB(0x123456), 0x123456);
+    EXPECT_EQ(AdjustColor(clWhite, 10), static_cast<TColor>(0xFEFEFE));
+    EXPECT_EQ(AdjustColor(clBlack, -10), static_cast<TColor>(0x010101));
+    EXPECT_EQ(AdjustColor(0x102030, 16), static_cast<TColor>(0x203040));
+}
+
+TEST(MvFrames, Frame3DShrinksTheRectangleAndOwnsTheCornersAsSpecified)
+{
+    auto b = Surface(10, 10);
+    TCanvas* c = b->GetCanvas();
+    TRect r = Rect(0, 0, 10, 10);
+    DrawFrame3D(c, r, clRed, clBlue, 2);
+    EXPECT_EQ(r, Rect(2, 2, 8, 8));
+    EXPECT_EQ(c->GetPixels(0, 0), clRed);
+    EXPECT_EQ(c->GetPixels(9, 0), clBlue);    // top-right corner: bottom colour
+    EXPECT_EQ(c->GetPixels(0, 9), clBlue);    // bottom-left corner drawn last in the bottom colour
+    EXPECT_EQ(c->GetPixels(1, 1), clRed);
+    EXPECT_EQ(c->GetPixels(2, 2), clWhite);
+
+    auto o = Surface(10, 10);
+    TRect q = Rect(0, 0, 10, 10);
+    DrawOutline3D(o->GetCanvas(), q, clRed, clBlue, 1);
+    EXPECT_EQ(o->GetCanvas()->GetPixels(0, 9), clRed);   // the outline keeps the top colour there
+    EXPECT_EQ(o->GetCanvas()->GetPixels(9, 0), clBlue);
+
+    TRect same = Rect(0, 0, 10, 10);
+    DrawFrame3D(o->GetCanvas(), same, clRed, clBlue, 0);
+    EXPECT_EQ(same, Rect(0, 0, 10, 10));
+}
+
+TEST(MvShapes, CircleIsCentredInItsBox)
+{
+    auto b = Surface(60, 30);
+    TCanvas* c = b->GetCanvas();
+    c->GetPen()->SetColor(clBlack);
+    c->GetBrush()->SetColor(clRed);
+    DrawShape(c, stCircle, 0, 0, 40, 20);   // a 20 x 20 circle at x 10
+    EXPECT_EQ(c->GetPixels(20, 10), clRed);
+    EXPECT_EQ(c->GetPixels(9, 10), clWhite);
+    EXPECT_EQ(c->GetPixels(10, 10), clBlack);
+    EXPECT_EQ(c->GetPixels(31, 10), clWhite);
+}
+
+TEST(MvGradients, BandsCoverTheRangeAndDegenerateInputsDrawNothing)
+{
+    auto b = Surface(10, 300, clBlue);
+    TCanvas* c = b->GetCanvas();
+    Mvsysutils::DrawGradient(c, Rect(0, 0, 10, 256), clBlack, clWhite, 0, 1);
+    EXPECT_EQ(c->GetPixels(5, 0), clBlack);
+    EXPECT_EQ(c->GetPixels(5, 128), static_cast<TColor>(0x808080));
+    EXPECT_EQ(c->GetPixels(5, 256), clWhite);   // the 257th band lies below the rectangle
+    EXPECT_EQ(c->GetPixels(5, 257), clBlue);
+
+    auto g = Surface(10, 100, clBlue);
+    DrawGradientExt(g->GetCanvas(), Rect(0, 0, 10, 100), clBlack, clWhite, 5, 10);
+    EXPECT_EQ(g->GetCanvas()->GetPixels(5, 0), clBlack);
+    EXPECT_EQ(g->GetCanvas()->GetPixels(5, 45), static_cast<TColor>(0xCCCCCC));   // 255 * 40 / 50
+    EXPECT_EQ(g->GetCanvas()->GetPixels(5, 55), clWhite);                         // the middle band
+    EXPECT_EQ(g->GetCanvas()->GetPixels(5, 99), static_cast<TColor>(0x333333));   // mirrored back down
+
+    auto untouched = Surface(10, 10, clBlue);
+    Mvsysutils::DrawGradient(untouched->GetCanvas(), Rect(0, 0, 10, 10), clBlack, clWhite, 0, 0);
+    DrawGradientExt(untouched->GetCanvas(), Rect(0, 0, 10, 10), clBlack, clWhite, 1, 0);
+    DrawGradientExt(untouched->GetCanvas(), Rect(0, 0, 10, 1), clBlack, clWhite, 5, 1);
+    DrawGradientExt(untouched->GetCanvas(), Rect(0, 0, 0, 0), clBlack, clWhite, 3, 1);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(untouched->GetCanvas()->GetPixels(5, y), clBlue);
+}
+
+TEST(MvLayout, GlyphAloneIsCentredWhenTheCaptionIsEmpty)
+{
+    auto b = Surface(10, 10);
+    TPoint glyph;
+    TRect text;
+    CalcImageTextLayout(b->GetCanvas(), Rect(10, 20, 110, 60), Point(1, 2), "", 1, -1, 4, Point(20, 10), glyph,
+                        text);
+    EXPECT_EQ(glyph, Point(10 + 40 + 1, 20 + 15 + 2));
+    EXPECT_EQ(text.Width(), 0);
+
+    TPoint glyph2;
+    CalcImageTextLayout(b->GetCanvas(), Rect(0, 0, 100, 40), Point(0, 0), "", 3, 5, -1, Point(20, 10), glyph2, text);
+    EXPECT_EQ(glyph2, Point(40, 5));
+}
+
+TEST(MvPatterns, DitherLcdAndRecolouring)
+{
+    std::unique_ptr<TBitmap> dither(CreateDitherPattern(clBlack, clWhite));
+    EXPECT_EQ(dither->GetWidth(), 8);
+    EXPECT_EQ(dither->GetCanvas()->GetPixels(0, 0), clBlack);
+    EXPECT_EQ(dither->GetCanvas()->GetPixels(1, 1), clBlack);
+    EXPECT_EQ(dither->GetCanvas()->GetPixels(1, 0), clWhite);
+
+    auto source = Surface(2, 1, clRed);
+    source->GetCanvas()->SetPixels(1, 0, clLime);
+    TBitmap lcd;
+    BitmapToLCD(&lcd, source.get(), clYellow, clNavy, 3, 1);
+    ASSERT_EQ(lcd.GetWidth(), 8);
+    ASSERT_EQ(lcd.GetHeight(), 4);
+    EXPECT_EQ(lcd.GetCanvas()->GetPixels(1, 1), clRed);
+    EXPECT_EQ(lcd.GetCanvas()->GetPixels(5, 2), clLime);
+    EXPECT_EQ(lcd.GetCanvas()->GetPixels(3, 1), clNavy);   // the gap
+    EXPECT_EQ(lcd.GetCanvas()->GetPixels(1, 3), clNavy);
+
+    auto glyph = Surface(3, 1, clGreen);
+    glyph->GetCanvas()->SetPixels(2, 0, clBlack);
+    ChangeBitmapColor(glyph.get(), clGreen, clRed);
+    EXPECT_EQ(glyph->GetCanvas()->GetPixels(0, 0), clRed);
+    EXPECT_EQ(glyph->GetCanvas()->GetPixels(2, 0), clBlack);
+
+    auto target = Surface(10, 10, clBlue);
+    DrawRasterPattern(target->GetCanvas(), Rect(0, 0, 10, 10), clRed, clWhite, 0, 0);   // no pitch: nothing
+    EXPECT_EQ(target->GetCanvas()->GetPixels(0, 0), clBlue);
+    DrawRasterPattern(target->GetCanvas(), Rect(0, 0, 10, 10), clRed, clWhite, 2, 1);
+    EXPECT_EQ(target->GetCanvas()->GetPixels(0, 0), clRed);
+    EXPECT_EQ(target->GetCanvas()->GetPixels(2, 0), clWhite);
+    EXPECT_EQ(target->GetCanvas()->GetPixels(3, 4), clRed);
+}
+
+TEST(MvPatterns, TransparentDrawLeavesOutTheKeyColour)
+{
+    auto strip = Surface(4, 1, clBlack);
+    strip->GetCanvas()->SetPixels(1, 0, clLime);
+    auto target = Surface(4, 1, clBlue);
+    DrawBitmap(target->GetCanvas(), Rect(0, 0, 4, 1), strip.get(), Rect(0, 0, 4, 1), true, clBlack);
+    EXPECT_EQ(target->GetCanvas()->GetPixels(0, 0), clBlue);
+    EXPECT_EQ(target->GetCanvas()->GetPixels(1, 0), clLime);
+    auto tiled = Surface(5, 5, clBlue);
+    DrawTiledBitmap(tiled->GetCanvas(), Rect(0, 0, 5, 5), strip.get());
+    EXPECT_EQ(tiled->GetCanvas()->GetPixels(1, 4), clLime);
+}

@@ -1,0 +1,1828 @@
+// Scrolling containers, frames, forms (showing, modal loops, closing, window states, MDI frames and
+// children, focus within a form, dialog keys), the application object and the screen.
+#include "framework/controls/Forms.h"
+
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/qt/WindowBackend.h"
+#include "framework/graphics/qt/CursorBackend.h"
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+#include "framework/graphics/Gdi.h"
+#include "framework/system/EventLoop.h"
+#include "framework/system/Timers.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+TApplication* Application = new TApplication(nullptr);
+TScreen* Screen = new TScreen(nullptr);
+
+namespace {
+
+TModalHook& ModalHook()
+{
+    static TModalHook hook;
+    return hook;
+}
+
+TMessageBoxHook& MessageBoxHook()
+{
+    static TMessageBoxHook hook;
+    return hook;
+}
+
+TFormShortCutHook& ShortCutHook()
+{
+    static TFormShortCutHook hook;
+    return hook;
+}
+
+void WakeUiLoop()
+{
+    PostToUiThread([] {});
+}
+
+constexpr int MdiCaptionHeight = 18;
+constexpr int MdiFrameWidth = 3;
+constexpr int ScrollBarSize = 17;
+
+AnsiString ShortHint(const AnsiString& hint)
+{
+    const auto bar = hint.find('|');
+    return bar == AnsiString::npos ? hint : hint.substr(0, bar);
+}
+
+AnsiString LongHint(const AnsiString& hint)
+{
+    const auto bar = hint.find('|');
+    return bar == AnsiString::npos ? hint : hint.substr(bar + 1);
+}
+
+}  // namespace
+
+namespace {
+struct TScrollFlags {
+    bool Horz = false;
+    bool Vert = false;
+};
+std::map<const TScrollingWinControl*, TScrollFlags>& ScrollFlags()
+{
+    static std::map<const TScrollingWinControl*, TScrollFlags> flags;
+    return flags;
+}
+}  // namespace
+
+void SetModalHook(TModalHook hook) { ModalHook() = std::move(hook); }
+void SetMessageBoxHook(TMessageBoxHook hook) { MessageBoxHook() = std::move(hook); }
+void SetMenuShortCutHook(TFormShortCutHook hook) { ShortCutHook() = std::move(hook); }
+
+void ControlsInternal::HintMouseMove(TControl* control, const TPoint& screenPoint)
+{
+    if (Application)
+        Application->HintMouseMessage(control, screenPoint);
+}
+
+void ControlsInternal::CancelHint()
+{
+    if (Application)
+        Application->CancelHint();
+}
+
+void ControlsInternal::HandleException(TObject* sender)
+{
+    if (Application)
+        Application->HandleException(sender, std::current_exception());
+}
+
+// --- TControlScrollBar ------------------------------------------------------------------------------
+
+void TControlScrollBar::Assign(TPersistent* source)
+{
+    if (auto* other = dynamic_cast<TControlScrollBar*>(source)) {
+        FRange = other->FRange;
+        FIncrement = other->FIncrement;
+        FVisible = other->FVisible;
+        SetPosition(other->FPosition);
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+int TControlScrollBar::ControlSize() const
+{
+    return FKind == sbHorizontal ? FControl->GetClientWidth() : FControl->GetClientHeight();
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const
+{
+    auto it = ScrollFlags().find(FControl);
+    if (it == ScrollFlags().end())
+        return false;
+    return FKind == sbHorizontal ? it->second.Horz : it->second.Vert;
+}
+
+void TControlScrollBar::SetPosition(int value)
+{
+    const int maximum = std::max(0, FRange - ControlSize());
+    value = std::clamp(value, 0, maximum);
+    if (value == FPosition)
+        return;
+    FControl->ScrollTo(this, value);
+}
+
+void TControlScrollBar::SetRange(int value)
+{
+    value = std::max(0, value);
+    if (value == FRange)
+        return;
+    FRange = value;
+    FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetVisible(bool value)
+{
+    if (value == FVisible)
+        return;
+    FVisible = value;
+    FControl->UpdateScrollBars();
+}
+
+// --- TScrollingWinControl ---------------------------------------------------------------------------
+
+TScrollingWinControl::TScrollingWinControl(TComponent* owner)
+    : TWinControl(owner), FHorzScrollBar(std::make_unique<TControlScrollBar>(this, sbHorizontal)),
+      FVertScrollBar(std::make_unique<TControlScrollBar>(this, sbVertical))
+{
+}
+
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+void TScrollingWinControl::SetAutoScroll(bool value)
+{
+    if (value == FAutoScroll)
+        return;
+    FAutoScroll = value;
+    if (value)
+        CalcAutoRange();
+    else {
+        FHorzScrollBar->FRange = 0;
+        FVertScrollBar->FRange = 0;
+        UpdateScrollBars();
+    }
+}
+
+
+TRect TScrollingWinControl::GetNonClientInsets() const { return TWinControl::GetNonClientInsets(); }
+
+void TScrollingWinControl::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    auto it = ScrollFlags().find(this);
+    if (it != ScrollFlags().end()) {
+        if (it->second.Horz)
+            params.Style |= WS_HSCROLL;
+        if (it->second.Vert)
+            params.Style |= WS_VSCROLL;
+    }
+}
+
+void TScrollingWinControl::UpdateScrollBars()
+{
+    if (FUpdatingScrollBars)
+        return;
+    FUpdatingScrollBars = true;
+    TScrollFlags& flags = ScrollFlags()[this];
+    const TScrollFlags old = flags;
+    TRect insets = GetNonClientInsets();
+    // The client extent without any scroll bar.
+    const int rawWidth = FWidth - insets.Left - insets.Right + (old.Vert ? ScrollBarSize : 0);
+    const int rawHeight = FHeight - insets.Top - insets.Bottom + (old.Horz ? ScrollBarSize : 0);
+    bool vert = FVertScrollBar->FVisible && FVertScrollBar->FRange > rawHeight;
+    bool horz = FHorzScrollBar->FVisible && FHorzScrollBar->FRange > rawWidth - (vert ? ScrollBarSize : 0);
+    if (horz && !vert)
+        vert = FVertScrollBar->FVisible && FVertScrollBar->FRange > rawHeight - ScrollBarSize;
+    flags.Horz = horz;
+    flags.Vert = vert;
+    FUpdatingScrollBars = false;
+    if (old.Horz != horz || old.Vert != vert) {
+        Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(GetClientWidth(), GetClientHeight()));
+        Invalidate();
+    }
+    // Keep the positions inside the new limits.
+    for (TControlScrollBar* bar : {FHorzScrollBar.get(), FVertScrollBar.get()}) {
+        const bool shown = bar->FKind == sbHorizontal ? horz : vert;
+        const int maximum = shown ? std::max(0, bar->FRange - bar->ControlSize()) : 0;
+        if (bar->FPosition > maximum)
+            ScrollTo(bar, maximum);
+    }
+}
+
+void TScrollingWinControl::ScrollTo(TControlScrollBar* bar, int position)
+{
+    const int delta = bar->FPosition - position;
+    bar->FPosition = position;
+    if (bar->FKind == sbHorizontal)
+        ScrollBy(delta, 0);
+    else
+        ScrollBy(0, delta);
+    Invalidate();
+}
+
+void TScrollingWinControl::CalcAutoRange()
+{
+    if (!FAutoScroll)
+        return;
+    int right = 0, bottom = 0;
+    for (int i = 0; i < GetControlCount(); ++i) {
+        TControl* c = GetControl(i);
+        if (!c->GetVisible() || c->GetAlign() != alNone)
+            continue;
+        right = std::max(right, c->GetLeft() + c->GetWidth() + FHorzScrollBar->FPosition);
+        bottom = std::max(bottom, c->GetTop() + c->GetHeight() + FVertScrollBar->FPosition);
+    }
+    FHorzScrollBar->FRange = right;
+    FVertScrollBar->FRange = bottom;
+    UpdateScrollBars();
+}
+
+void TScrollingWinControl::AlignControls(TControl* control, TRect& rect)
+{
+    TWinControl::AlignControls(control, rect);
+    if (!ComponentState().Contains(csDestroying))
+        CalcAutoRange();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* control)
+{
+    if (!control || control->GetParent() != this)
+        return;
+    const TRect client = GetClientRect();
+    if (control->GetLeft() < 0)
+        FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + control->GetLeft());
+    else if (control->GetLeft() + control->GetWidth() > client.Right)
+        FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + control->GetLeft() + control->GetWidth() - client.Right);
+    if (control->GetTop() < 0)
+        FVertScrollBar->SetPosition(FVertScrollBar->FPosition + control->GetTop());
+    else if (control->GetTop() + control->GetHeight() > client.Bottom)
+        FVertScrollBar->SetPosition(FVertScrollBar->FPosition + control->GetTop() + control->GetHeight() - client.Bottom);
+}
+
+bool TScrollingWinControl::DoMouseWheelDown(TShiftState, TPoint)
+{
+    if (!FVertScrollBar->IsScrollBarVisible())
+        return false;
+    FVertScrollBar->SetPosition(FVertScrollBar->FPosition + FVertScrollBar->FIncrement * 3);
+    return true;
+}
+
+bool TScrollingWinControl::DoMouseWheelUp(TShiftState, TPoint)
+{
+    if (!FVertScrollBar->IsScrollBarVisible())
+        return false;
+    FVertScrollBar->SetPosition(FVertScrollBar->FPosition - FVertScrollBar->FIncrement * 3);
+    return true;
+}
+
+void TScrollingWinControl::Dispatch(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_HSCROLL: { TWMScroll m(message); WMHScroll(m); break; }
+    case WM_VSCROLL: { TWMScroll m(message); WMVScroll(m); break; }
+    default: TWinControl::Dispatch(message); break;
+    }
+}
+
+namespace {
+void ScrollByCode(TControlScrollBar* bar, const TWMScroll& message)
+{
+    int position = bar->GetPosition();
+    switch (message.ScrollCode()) {
+    case SB_LINEUP: position -= bar->GetIncrement(); break;
+    case SB_LINEDOWN: position += bar->GetIncrement(); break;
+    case SB_PAGEUP: position -= bar->ControlSize(); break;
+    case SB_PAGEDOWN: position += bar->ControlSize(); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: position = message.Pos(); break;
+    case SB_TOP: position = 0; break;
+    case SB_BOTTOM: position = bar->GetRange(); break;
+    default: return;
+    }
+    bar->SetPosition(position);
+}
+}  // namespace
+
+void TScrollingWinControl::WMHScroll(TWMScroll& message)
+{
+    if (message.ScrollBar() == 0)
+        ScrollByCode(FHorzScrollBar.get(), message);
+    else
+        DefaultHandler(message.Message);
+}
+
+void TScrollingWinControl::WMVScroll(TWMScroll& message)
+{
+    if (message.ScrollBar() == 0)
+        ScrollByCode(FVertScrollBar.get(), message);
+    else
+        DefaultHandler(message.Message);
+}
+
+void TScrollingWinControl::WMSize(TWMSize& message)
+{
+    TWinControl::WMSize(message);
+    if (!FUpdatingScrollBars)
+        UpdateScrollBars();
+}
+
+void TScrollingWinControl::WMNCPaint(TMessage& message)
+{
+    TWinControl::WMNCPaint(message);
+    const HDC dc = static_cast<HDC>(message.LParam);
+    if (dc == 0)
+        return;
+    const TRect insets = GetNonClientInsets();
+    const TRect client = GetClientRect();
+    const COLORREF thumb = static_cast<COLORREF>(ColorToRGB(clBtnShadow));
+    auto drawThumb = [&](TControlScrollBar* bar, const TRect& track) {
+        const bool horizontal = bar->GetKind() == sbHorizontal;
+        const int length = horizontal ? track.Width() : track.Height();
+        const int page = bar->ControlSize();
+        if (bar->GetRange() <= 0 || length <= 0)
+            return;
+        const int size = std::max(8, length * page / std::max(page, bar->GetRange()));
+        const int span = std::max(1, bar->GetRange() - page);
+        const int offset = (length - size) * bar->GetPosition() / span;
+        if (horizontal)
+            FillRect(dc, {track.Left + offset, track.Top + 2, track.Left + offset + size, track.Bottom - 2}, thumb);
+        else
+            FillRect(dc, {track.Left + 2, track.Top + offset, track.Right - 2, track.Top + offset + size}, thumb);
+    };
+    auto it = ScrollFlags().find(this);
+    if (it == ScrollFlags().end())
+        return;
+    if (it->second.Vert)
+        drawThumb(FVertScrollBar.get(), Bounds(insets.Left + client.Width(), insets.Top, ScrollBarSize, client.Height()));
+    if (it->second.Horz)
+        drawThumb(FHorzScrollBar.get(), Bounds(insets.Left, insets.Top + client.Height(), client.Width(), ScrollBarSize));
+}
+
+// --- TScrollBox, TCustomFrame ----------------------------------------------------------------------------
+
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner)
+{
+    FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    SetBounds(0, 0, 185, 41);
+    SetColor(clBtnFace);
+    SetParentColor(true);
+}
+
+void TScrollBox::SetBorderStyle(TBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    RecreateWnd();
+    Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(GetClientWidth(), GetClientHeight()));
+}
+
+void TScrollBox::CreateParams(TCreateParams& params)
+{
+    TScrollingWinControl::CreateParams(params);
+    if (FBorderStyle == bsSingle) {
+        if (GetCtl3D())
+            params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            params.Style |= WS_BORDER;
+    }
+}
+
+TCustomFrame::TCustomFrame(TComponent* owner) : TScrollingWinControl(owner)
+{
+    FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    SetBounds(0, 0, 320, 240);
+    SetParentColor(true);
+}
+
+// --- TCustomForm ------------------------------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner), FCanvas(std::make_unique<TControlCanvas>())
+{
+    FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    FFormState += fsCreating;
+    FCanvas->SetControl(this);
+    TControl::SetVisible(false);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 320, 240);
+    Screen->AddForm(this);
+}
+
+TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
+
+TCustomForm::~TCustomForm() { FCanvas->SetControl(nullptr); }
+
+void TCustomForm::AfterConstruction()
+{
+    if (FConstructed)
+        return;
+    FConstructed = true;
+    FFormState -= fsCreating;
+    DoCreate();
+}
+
+void TCustomForm::BeforeDestruction()
+{
+    if (!ComponentState().Contains(csDestroying))
+        DoDestroy();
+    if (FFormState.Contains(fsModal))
+        FModalResult = mrCancel;
+    for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren)) {
+        child->DestroyHandle();
+        child->FMDIParent = nullptr;
+        child->SetParentWindow(0);
+    }
+    FMDIChildren.clear();
+    if (FMDIParent) {
+        auto& list = FMDIParent->FMDIChildren;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        FMDIParent->Invalidate();
+        FMDIParent = nullptr;
+    }
+    if (Application && Application->FMainForm == this)
+        Application->FMainForm = nullptr;
+    if (Screen)
+        Screen->RemoveForm(this);
+    ScrollFlags().erase(this);
+    TScrollingWinControl::BeforeDestruction();
+}
+
+void TCustomForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TCustomForm::DoDestroy()
+{
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+void TCustomForm::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TCustomForm::DoHide()
+{
+    if (OnHide)
+        OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& action)
+{
+    if (OnClose)
+        OnClose(this, action);
+}
+
+void TCustomForm::Activate()
+{
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+void TCustomForm::Paint()
+{
+    if (OnPaint)
+        OnPaint(this);
+}
+
+void TCustomForm::PaintWindow(HDC dc)
+{
+    if (!OnPaint)
+        return;
+    FCanvas->Lock();
+    try {
+        FCanvas->AttachToDC(dc);
+        FCanvas->GetFont()->Assign(GetFont());
+        FCanvas->GetBrush()->SetColor(GetColor());
+        Paint();
+    } catch (...) {
+        FCanvas->FreeHandle();
+        FCanvas->Unlock();
+        throw;
+    }
+    FCanvas->FreeHandle();
+    FCanvas->Unlock();
+}
+
+void TCustomForm::CreateParams(TCreateParams& params)
+{
+    TScrollingWinControl::CreateParams(params);
+    if (GetParent())
+        return;
+    if (FFormStyle == fsMDIChild) {
+        params.Style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU;
+        params.ExStyle |= WS_EX_MDICHILD;
+        params.WndParent = FMDIParent && FMDIParent->HandleAllocated() ? FMDIParent->GetHandle() : GetParentWindow();
+        return;
+    }
+    params.Style &= ~(WS_CHILD | WS_CLIPSIBLINGS | WS_DISABLED);
+    switch (FBorderStyle) {
+    case bsNone: params.Style |= WS_POPUP; break;
+    case bsSingle:
+    case bsToolWindow: params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable:
+    case bsSizeToolWin: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+        params.Style |= WS_POPUP | WS_CAPTION;
+        params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        break;
+    }
+    if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
+        params.ExStyle |= WS_EX_TOOLWINDOW;
+    if (FBorderStyle != bsNone) {
+        if (FBorderIcons.Contains(biSystemMenu))
+            params.Style |= WS_SYSMENU;
+        if (FBorderStyle != bsDialog && FBorderStyle != bsToolWindow && FBorderStyle != bsSizeToolWin) {
+            if (FBorderIcons.Contains(biMinimize))
+                params.Style |= WS_MINIMIZEBOX;
+            if (FBorderIcons.Contains(biMaximize))
+                params.Style |= WS_MAXIMIZEBOX;
+        }
+        if (FBorderIcons.Contains(biHelp))
+            params.ExStyle |= WS_EX_CONTEXTHELP;
+    }
+    if (FFormStyle == fsStayOnTop)
+        params.ExStyle |= WS_EX_TOPMOST;
+    params.WndParent = 0;
+}
+
+void TCustomForm::CreateWindowHandle(const TCreateParams& params)
+{
+    TScrollingWinControl::CreateWindowHandle(params);
+    if (Backend() && !GetParent() && FFormStyle != fsMDIChild)
+        Backend()->SetTopLevelFlags(params.Style, params.ExStyle, FFormStyle == fsStayOnTop, GetModal());
+}
+
+TRect TCustomForm::GetNonClientInsets() const
+{
+    if (GetParent())
+        return TScrollingWinControl::GetNonClientInsets();
+    // A top-level form's frame belongs to the desktop's window manager: its bounds are its client area.
+    const int border = GetBorderWidth() + (FFormStyle == fsMDIChild ? MdiFrameWidth : 0);
+    TRect insets{border, border + (FFormStyle == fsMDIChild ? MdiCaptionHeight : 0), border, border};
+    auto it = ScrollFlags().find(this);
+    if (it != ScrollFlags().end()) {
+        if (it->second.Vert)
+            insets.Right += ScrollBarSize;
+        if (it->second.Horz)
+            insets.Bottom += ScrollBarSize;
+    }
+    return insets;
+}
+
+TPoint TCustomForm::GetClientOrigin() const
+{
+    if (GetParent())
+        return TScrollingWinControl::GetClientOrigin();
+    const TRect insets = GetNonClientInsets();
+    TPoint origin{GetLeft() + insets.Left, GetTop() + insets.Top};
+    if (FMDIParent) {
+        const TPoint frame = FMDIParent->GetClientOrigin();
+        const TRect area = FMDIParent->GetMDIClientRect();
+        origin.X += frame.X + area.Left;
+        origin.Y += frame.Y + area.Top;
+    }
+    return origin;
+}
+
+bool TCustomForm::IsShowing() const
+{
+    if (GetParent())
+        return TScrollingWinControl::IsShowing();
+    if (FMDIParent)
+        return GetVisible() && FMDIParent->IsShowing();
+    return GetVisible();
+}
+
+TRect TCustomForm::GetMDIClientRect() const
+{
+    TRect rect = GetClientRect();
+    for (int i = 0; i < GetControlCount(); ++i) {
+        TControl* c = GetControl(i);
+        if (!c->GetVisible())
+            continue;
+        switch (c->GetAlign()) {
+        case alTop: rect.Top = std::max(rect.Top, c->GetTop() + c->GetHeight()); break;
+        case alBottom: rect.Bottom = std::min(rect.Bottom, c->GetTop()); break;
+        case alLeft: rect.Left = std::max(rect.Left, c->GetLeft() + c->GetWidth()); break;
+        case alRight: rect.Right = std::min(rect.Right, c->GetLeft()); break;
+        default: break;
+        }
+    }
+    if (rect.Right < rect.Left)
+        rect.Right = rect.Left;
+    if (rect.Bottom < rect.Top)
+        rect.Bottom = rect.Top;
+    return rect;
+}
+
+void TCustomForm::AlignControls(TControl* control, TRect& rect)
+{
+    TScrollingWinControl::AlignControls(control, rect);
+    if (FFormStyle != fsMDIForm)
+        return;
+    const TRect area = GetMDIClientRect();
+    if (Backend()) {
+        const TRect insets = GetNonClientInsets();
+        const TRect window{area.Left + insets.Left, area.Top + insets.Top, area.Right + insets.Left, area.Bottom + insets.Top};
+        Backend()->SetClientArea(&window);
+    }
+    for (TCustomForm* child : FMDIChildren)
+        if (child->FWindowState == wsMaximized)
+            child->ApplyWindowState();
+}
+
+void TCustomForm::WMSize(TWMSize& message)
+{
+    TScrollingWinControl::WMSize(message);
+    if (FFormStyle == fsMDIForm) {
+        TRect rect = GetClientRect();
+        AlignControls(nullptr, rect);
+    }
+}
+
+void TCustomForm::UpdateBoundsRect(const TRect& rect)
+{
+    TRect bounds = rect;
+    if (FMDIParent && FFormStyle == fsMDIChild) {
+        // An MDI child keeps its top-left corner inside the frame's client area.
+        const TRect area = FMDIParent->GetMDIClientRect();
+        bounds.Left = std::clamp(bounds.Left, 0, std::max(0, area.Width() - 24));
+        bounds.Top = std::clamp(bounds.Top, 0, std::max(0, area.Height() - 24));
+        bounds.Right = bounds.Left + rect.Width();
+        bounds.Bottom = bounds.Top + rect.Height();
+    }
+    TScrollingWinControl::UpdateBoundsRect(bounds);
+}
+
+void TCustomForm::PaintChildWindows(HDC dc)
+{
+    TScrollingWinControl::PaintChildWindows(dc);
+    if (FFormStyle != fsMDIForm || FMDIChildren.empty())
+        return;
+    const TRect area = GetMDIClientRect();
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, area.Left, area.Top, nullptr);
+    IntersectClipRect(dc, 0, 0, area.Width(), area.Height());
+    FillRect(dc, {0, 0, area.Width(), area.Height()}, static_cast<COLORREF>(ColorToRGB(clAppWorkSpace)));
+    for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it)
+        if ((*it)->GetVisible())
+            (*it)->PaintTo(dc, (*it)->GetLeft(), (*it)->GetTop());
+    RestoreDC(dc, saved);
+}
+
+void TCustomForm::WMNCPaint(TMessage& message)
+{
+    if (FFormStyle != fsMDIChild || GetParent()) {
+        TScrollingWinControl::WMNCPaint(message);
+        return;
+    }
+    const HDC dc = static_cast<HDC>(message.LParam);
+    if (dc == 0)
+        return;
+    const int w = GetWidth(), h = GetHeight();
+    FillRect(dc, {0, 0, w, h}, static_cast<COLORREF>(ColorToRGB(clBtnFace)));
+    FillRect(dc, {0, 0, w, 1}, static_cast<COLORREF>(ColorToRGB(cl3DLight)));
+    FillRect(dc, {0, 0, 1, h}, static_cast<COLORREF>(ColorToRGB(cl3DLight)));
+    FillRect(dc, {0, h - 1, w, h}, static_cast<COLORREF>(ColorToRGB(cl3DDkShadow)));
+    FillRect(dc, {w - 1, 0, w, h}, static_cast<COLORREF>(ColorToRGB(cl3DDkShadow)));
+    const bool active = FMDIParent && FMDIParent->GetActiveMDIChild() == this;
+    const TRect caption{MdiFrameWidth, MdiFrameWidth, w - MdiFrameWidth, MdiFrameWidth + MdiCaptionHeight};
+    FillRect(dc, caption, static_cast<COLORREF>(ColorToRGB(active ? clActiveCaption : clInactiveCaption)));
+    TControlCanvas canvas;
+    canvas.AttachToDC(dc);
+    canvas.GetFont()->Assign(GetFont());
+    canvas.GetFont()->SetStyle(TFontStyles{fsBold});
+    canvas.GetFont()->SetColor(active ? clCaptionText : clInactiveCaptionText);
+    canvas.GetBrush()->SetStyle(bsClear);
+    TRect textRect{caption.Left + 4, caption.Top, caption.Right - 2, caption.Bottom};
+    canvas.TextRect(textRect, GetWideText(), TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine, tfNoPrefix, tfEndEllipsis});
+    canvas.FreeHandle();
+}
+
+void TCustomForm::Dispatch(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_CLOSE: WMClose(message); break;
+    case WM_ACTIVATE: SetActive(message.WParamLo() != WA_INACTIVE); break;
+    case CM_ACTIVATE: CMActivate(message); break;
+    case CM_DEACTIVATE: CMDeactivate(message); break;
+    case CM_RELEASE: CMRelease(message); break;
+    default: TScrollingWinControl::Dispatch(message); break;
+    }
+}
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::CMActivate(TMessage&) { Activate(); }
+
+void TCustomForm::CMDeactivate(TMessage&) { Deactivate(); }
+
+void TCustomForm::CMRelease(TMessage&) { delete this; }
+
+void TCustomForm::WMLButtonDown(TWMMouse& message)
+{
+    if (FMDIParent)
+        FMDIParent->MDIChildActivated(this);
+    TScrollingWinControl::WMLButtonDown(message);
+}
+
+// --- showing and closing ---
+
+void TCustomForm::SetVisible(bool value)
+{
+    if (value == GetVisible())
+        return;
+    if (value) {
+        if (FMDIParent)
+            FMDIParent->HandleNeeded();
+        HandleNeeded();
+        PlaceOnShow();
+        FFormState += fsShowing;
+        try {
+            DoShow();
+        } catch (...) {
+            FFormState -= fsShowing;
+            throw;
+        }
+        FFormState -= fsShowing;
+        TScrollingWinControl::SetVisible(true);
+        FFormState += fsVisible;
+        ApplyWindowState();
+        if (FMDIParent)
+            FMDIParent->MDIChildActivated(this);
+        else if (!GetParent())
+            SetActive(true);
+    } else {
+        FFormState += fsShowing;
+        try {
+            DoHide();
+        } catch (...) {
+            FFormState -= fsShowing;
+            throw;
+        }
+        FFormState -= fsShowing;
+        TScrollingWinControl::SetVisible(false);
+        FFormState -= fsVisible;
+        if (FActive)
+            SetActive(false);
+        if (FMDIParent)
+            FMDIParent->Invalidate();
+    }
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    BringToFront();
+    if (Backend())
+        Backend()->Raise();
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::PlaceOnShow()
+{
+    if (FPlaced || GetParent())
+        return;
+    FPlaced = true;
+    TRect around{0, 0, Screen->GetWidth(), Screen->GetHeight()};
+    bool center = false;
+    switch (FPosition) {
+    case poScreenCenter:
+    case poDesktopCenter: center = true; break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+        TCustomForm* host = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
+        if (!host)
+            host = Application->GetMainForm();
+        if (host && host != this && !FMDIParent) {
+            const TPoint origin = host->GetClientOrigin();
+            around = Bounds(origin.X, origin.Y, host->GetClientWidth(), host->GetClientHeight());
+        }
+        center = true;
+        break;
+    }
+    case poDefault:
+    case poDefaultPosOnly: {
+        static int defaultSlot = 0;
+        const int offset = 8 + 22 * (defaultSlot++ % 8);
+        SetBounds(offset, offset, GetWidth(), GetHeight());
+        break;
+    }
+    default: break;
+    }
+    if (center && !FMDIParent)
+        SetBounds(around.Left + (around.Width() - GetWidth()) / 2, around.Top + (around.Height() - GetHeight()) / 2,
+                  GetWidth(), GetHeight());
+}
+
+int TCustomForm::ShowModal()
+{
+    if (GetVisible() || !GetEnabled() || GetModal() || FFormStyle == fsMDIChild)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    SetCaptureControl(nullptr);
+    FFormState += fsModal;
+    ++Application->FModalLevel;
+    // The other windows stop taking input while the modal form is up.
+    std::vector<TCustomForm*> disabled;
+    for (int i = 0; i < Screen->GetFormCount(); ++i) {
+        TCustomForm* form = Screen->GetForm(i);
+        if (form != this && form->GetVisible() && form->GetEnabled() && !form->GetParent()) {
+            form->SetEnabled(false);
+            disabled.push_back(form);
+        }
+    }
+    auto restore = [&] {
+        for (TCustomForm* form : disabled)
+            for (int i = 0; i < Screen->GetFormCount(); ++i)
+                if (Screen->GetForm(i) == form)
+                    form->SetEnabled(true);
+        --Application->FModalLevel;
+        FFormState -= fsModal;
+    };
+    int result = mrNone;
+    try {
+        FModalResult = mrNone;
+        if (Backend())
+            Backend()->SetTopLevelFlags(0, 0, FFormStyle == fsStayOnTop, true);
+        Show();
+        if (Backend()) {
+            TCreateParams params;
+            CreateParams(params);
+            Backend()->SetTopLevelFlags(params.Style, params.ExStyle, FFormStyle == fsStayOnTop, true);
+        }
+        if (ModalHook())
+            ModalHook()(this);
+        for (;;) {
+            if (FModalResult != mrNone) {
+                CloseModal();
+                if (FModalResult != mrNone)
+                    break;
+                continue;
+            }
+            if (Application->Terminated()) {
+                FModalResult = mrCancel;
+                break;
+            }
+            Application->HandleMessage();
+        }
+        result = FModalResult;
+        if (GetVisible())
+            Hide();
+    } catch (...) {
+        restore();
+        if (GetVisible())
+            Hide();
+        throw;
+    }
+    restore();
+    if (Backend()) {
+        TCreateParams params;
+        CreateParams(params);
+        Backend()->SetTopLevelFlags(params.Style, params.ExStyle, FFormStyle == fsStayOnTop, false);
+    }
+    return result;
+}
+
+void TCustomForm::CloseModal()
+{
+    TCloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        DoClose(action);
+    }
+    switch (action) {
+    case caNone: FModalResult = mrNone; break;
+    case caFree: Release(); break;
+    default: break;
+    }
+}
+
+void TCustomForm::SetModalResult(TModalResult value)
+{
+    FModalResult = value;
+    if (GetModal())
+        WakeUiLoop();
+}
+
+bool TCustomForm::CloseQuery()
+{
+    if (FFormStyle == fsMDIForm)
+        for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren))
+            if (!child->CloseQuery())
+                return false;
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close()
+{
+    if (GetModal()) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = caHide;
+    if (FFormStyle == fsMDIChild)
+        action = FBorderIcons.Contains(biMinimize) ? caMinimize : caNone;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application->GetMainForm() == this) {
+        Application->Terminate();
+        if (action == caFree)
+            Release();
+        else if (action == caHide)
+            Hide();
+        return;
+    }
+    switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    default: Release(); break;
+    }
+}
+
+void TCustomForm::Release() { PostControlMessage(this, CM_RELEASE, 0, 0); }
+
+// --- appearance ---
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    if (Backend() && !GetParent() && FFormStyle != fsMDIChild) {
+        TCreateParams params;
+        CreateParams(params);
+        Backend()->SetTopLevelFlags(params.Style, params.ExStyle, FFormStyle == fsStayOnTop, GetModal());
+    }
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons value)
+{
+    if (value == FBorderIcons)
+        return;
+    FBorderIcons = value;
+    if (Backend() && !GetParent() && FFormStyle != fsMDIChild) {
+        TCreateParams params;
+        CreateParams(params);
+        Backend()->SetTopLevelFlags(params.Style, params.ExStyle, FFormStyle == fsStayOnTop, GetModal());
+    }
+}
+
+TCustomForm* TCustomForm::MDIFrame() const
+{
+    if (Application->GetMainForm() && Application->GetMainForm()->FFormStyle == fsMDIForm)
+        return Application->GetMainForm();
+    for (int i = 0; i < Screen->GetFormCount(); ++i)
+        if (Screen->GetForm(i)->FFormStyle == fsMDIForm)
+            return Screen->GetForm(i);
+    return nullptr;
+}
+
+void TCustomForm::SetFormStyle(TFormStyle value)
+{
+    if (value == FFormStyle)
+        return;
+    if (value == fsMDIChild) {
+        TCustomForm* frame = MDIFrame();
+        if (!frame || frame == this)
+            throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+        const bool hadHandle = HandleAllocated();
+        if (hadHandle)
+            DestroyHandle();
+        FFormStyle = value;
+        FMDIParent = frame;
+        frame->FMDIChildren.insert(frame->FMDIChildren.begin(), this);
+        frame->HandleNeeded();
+        SetParentWindow(frame->GetHandle());
+        if (FPosition == poDefault || FPosition == poDefaultPosOnly || FPosition == poDesigned) {
+            const int slot = static_cast<int>(frame->FMDIChildren.size()) - 1;
+            SetBounds(slot * 22 % 176, slot * 22 % 176, GetWidth(), GetHeight());
+        }
+        FPlaced = true;
+        // MDI children show as soon as they exist.
+        SetVisible(true);
+        return;
+    }
+    if (FFormStyle == fsMDIChild && FMDIParent) {
+        auto& list = FMDIParent->FMDIChildren;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        FMDIParent->Invalidate();
+        FMDIParent = nullptr;
+        DestroyHandle();
+        SetParentWindow(0);
+    }
+    FFormStyle = value;
+    if (HandleAllocated())
+        RecreateWnd();
+    if (value == fsMDIForm) {
+        TRect rect = GetClientRect();
+        AlignControls(nullptr, rect);
+    }
+}
+
+void TCustomForm::SetMenu(TMainMenu* value) { FMenu = value; }
+
+void TCustomForm::SetIcon(TIcon* value)
+{
+    if (!FIcon)
+        FIcon = std::make_unique<TIcon>();
+    FIcon->Assign(value);
+}
+
+// --- window state ---
+
+TRect TCustomForm::GetNormalBounds() const { return FWindowState == wsNormal ? GetBoundsRect() : FNormalBounds; }
+
+void TCustomForm::SetNormalBounds(const TRect& rect)
+{
+    if (FWindowState == wsNormal)
+        SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+    else
+        FNormalBounds = rect;
+}
+
+void TCustomForm::SetWindowState(TWindowState value)
+{
+    if (value == FWindowState)
+        return;
+    if (FWindowState == wsNormal)
+        FNormalBounds = GetBoundsRect();
+    FWindowState = value;
+    ApplyWindowState();
+}
+
+void TCustomForm::ApplyWindowState()
+{
+    if (!GetVisible() && !FMDIParent)
+        return;
+    TRect area{0, 0, Screen->GetWidth(), Screen->GetHeight()};
+    if (!FMDIParent)
+        area = Screen->GetWorkAreaRect();
+    else
+        area = Bounds(0, 0, FMDIParent->GetMDIClientRect().Width(), FMDIParent->GetMDIClientRect().Height());
+    switch (FWindowState) {
+    case wsMaximized:
+        SetBounds(area.Left, area.Top, area.Width(), area.Height());
+        Perform(WM_SIZE, SIZE_MAXIMIZED, MakeLParam(GetClientWidth(), GetClientHeight()));
+        break;
+    case wsMinimized:
+        if (FMDIParent) {
+            SetBounds(0, area.Height() - (MdiCaptionHeight + 2 * MdiFrameWidth), 160, MdiCaptionHeight + 2 * MdiFrameWidth);
+            FMDIParent->ArrangeIcons();
+        } else if (Backend() && Backend()->Widget()) {
+            Backend()->Widget()->showMinimized();
+        }
+        break;
+    case wsNormal:
+        if (FNormalBounds.Width() > 0 || FNormalBounds.Height() > 0)
+            SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width(), FNormalBounds.Height());
+        if (!FMDIParent && Backend() && Backend()->Widget() && Backend()->Widget()->isMinimized())
+            Backend()->Widget()->showNormal();
+        break;
+    }
+}
+
+// --- MDI ---
+
+int TCustomForm::GetMDIChildCount() const
+{
+    int count = 0;
+    for (TCustomForm* child : FMDIChildren)
+        if (child->GetVisible() || child->HandleAllocated())
+            ++count;
+    return count;
+}
+
+TCustomForm* TCustomForm::GetMDIChild(int index) const
+{
+    int i = 0;
+    for (TCustomForm* child : FMDIChildren)
+        if (child->GetVisible() || child->HandleAllocated())
+            if (i++ == index)
+                return child;
+    throw EListError(Format("List index out of bounds (%d)", {index}));
+}
+
+TCustomForm* TCustomForm::GetActiveMDIChild() const
+{
+    for (TCustomForm* child : FMDIChildren)
+        if (child->GetVisible())
+            return child;
+    return nullptr;
+}
+
+void TCustomForm::MDIChildActivated(TCustomForm* child)
+{
+    auto it = std::find(FMDIChildren.begin(), FMDIChildren.end(), child);
+    if (it == FMDIChildren.end())
+        return;
+    TCustomForm* previous = GetActiveMDIChild();
+    FMDIChildren.erase(it);
+    FMDIChildren.insert(FMDIChildren.begin(), child);
+    if (child->Backend())
+        child->Backend()->Raise();
+    if (previous != child) {
+        if (previous) {
+            previous->Deactivate();
+            previous->Invalidate();
+        }
+        child->Activate();
+        child->Invalidate();
+    }
+    Invalidate();
+}
+
+void TCustomForm::Cascade()
+{
+    const TRect area = GetMDIClientRect();
+    const int step = MdiCaptionHeight + MdiFrameWidth;
+    int slot = 0;
+    for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it) {
+        TCustomForm* child = *it;
+        if (!child->GetVisible() || child->FWindowState == wsMinimized)
+            continue;
+        child->SetWindowState(wsNormal);
+        const int offset = step * slot++;
+        child->SetBounds(offset, offset, std::max(120, area.Width() * 3 / 4), std::max(80, area.Height() * 3 / 4));
+    }
+}
+
+void TCustomForm::Tile()
+{
+    const TRect area = GetMDIClientRect();
+    std::vector<TCustomForm*> tiles;
+    for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it)
+        if ((*it)->GetVisible() && (*it)->FWindowState != wsMinimized)
+            tiles.push_back(*it);
+    const int count = static_cast<int>(tiles.size());
+    for (int i = 0; i < count; ++i) {
+        TCustomForm* child = tiles[static_cast<size_t>(i)];
+        child->SetWindowState(wsNormal);
+        if (FTileMode == tbHorizontal) {
+            const int height = area.Height() / count;
+            child->SetBounds(0, i * height, area.Width(), height);
+        } else {
+            const int width = area.Width() / count;
+            child->SetBounds(i * width, 0, width, area.Height());
+        }
+    }
+}
+
+void TCustomForm::ArrangeIcons()
+{
+    const TRect area = GetMDIClientRect();
+    const int height = MdiCaptionHeight + 2 * MdiFrameWidth;
+    int slot = 0;
+    for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it) {
+        TCustomForm* child = *it;
+        if (!child->GetVisible() || child->FWindowState != wsMinimized)
+            continue;
+        const int perRow = std::max(1, area.Width() / 160);
+        child->SetBounds((slot % perRow) * 160, area.Height() - height * (1 + slot / perRow), 160, height);
+        ++slot;
+    }
+}
+
+void TCustomForm::Next()
+{
+    std::vector<TCustomForm*> visible;
+    for (TCustomForm* child : FMDIChildren)
+        if (child->GetVisible())
+            visible.push_back(child);
+    if (visible.size() < 2)
+        return;
+    // The active child goes to the back; the one under it comes up.
+    TCustomForm* active = visible.front();
+    FMDIChildren.erase(std::find(FMDIChildren.begin(), FMDIChildren.end(), active));
+    FMDIChildren.push_back(active);
+    if (active->Backend())
+        active->Backend()->Lower();
+    active->Deactivate();
+    MDIChildActivated(visible[1]);
+    visible[1]->Activate();
+}
+
+void TCustomForm::Previous()
+{
+    std::vector<TCustomForm*> visible;
+    for (TCustomForm* child : FMDIChildren)
+        if (child->GetVisible())
+            visible.push_back(child);
+    if (visible.size() < 2)
+        return;
+    MDIChildActivated(visible.back());
+}
+
+// --- activation and focus ---
+
+void TCustomForm::SetActive(bool value)
+{
+    if (value == FActive)
+        return;
+    FActive = value;
+    if (value) {
+        Screen->SetActiveForm(this);
+        Activate();
+        SetFocusToForm();
+    } else {
+        Deactivate();
+    }
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control)
+{
+    if (control == FActiveControl)
+        return;
+    if (control && (control == this || control->GetParentForm() != this ||
+                    (!ComponentState().Contains(csLoading) && !control->CanFocus())))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    FActiveControl = control;
+    if (FActive && !ComponentState().Contains(csLoading))
+        ControlsInternal::SetFocusedWindow(control ? control : this);
+    if (Screen->OnActiveControlChange)
+        Screen->OnActiveControlChange(Screen);
+}
+
+void TCustomForm::FocusControl(TWinControl* control)
+{
+    const bool wasActive = FActive;
+    SetActiveControl(control);
+    if (!wasActive && GetVisible() && FActiveControl == control) {
+        SetActive(true);
+    }
+    if (FActive && control && !control->Focused())
+        ControlsInternal::SetFocusedWindow(control);
+}
+
+void TCustomForm::SetFocusToForm()
+{
+    if (!GetVisible())
+        return;
+    if (FActiveControl && FActiveControl->CanFocus())
+        ControlsInternal::SetFocusedWindow(FActiveControl);
+    else
+        ControlsInternal::SetFocusedWindow(this);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* control)
+{
+    if (FMDIParent && GetActive() == false)
+        FMDIParent->MDIChildActivated(this);
+    if (control != this)
+        FActiveControl = control;
+    if (!FFocusedControl)
+        FFocusedControl = this;
+    // Leave the controls that do not contain the new one, innermost first.
+    while (FFocusedControl && !FFocusedControl->ContainsControl(control)) {
+        TWinControl* leaving = FFocusedControl;
+        FFocusedControl = leaving->GetParent() ? leaving->GetParent() : this;
+        leaving->Perform(CM_EXIT);
+        if (ControlsInternal::FocusedWindow() != control)
+            return false;
+        if (leaving == this)
+            break;
+    }
+    if (!FFocusedControl)
+        FFocusedControl = this;
+    // Enter the controls down to the new one, outermost first.
+    while (FFocusedControl != control) {
+        TWinControl* entering = control;
+        while (entering->GetParent() && entering->GetParent() != FFocusedControl)
+            entering = entering->GetParent();
+        FFocusedControl = entering;
+        entering->Perform(CM_ENTER);
+        if (ControlsInternal::FocusedWindow() != control)
+            return false;
+        if (!entering->GetParent())
+            break;
+    }
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
+    if (Screen->OnActiveControlChange)
+        Screen->OnActiveControlChange(Screen);
+    return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* control, bool removing)
+{
+    if (!control)
+        return;
+    if (removing && FFocusedControl && control->ContainsControl(FFocusedControl))
+        FFocusedControl = control->GetParent();
+    if (FActiveControl && control->ContainsControl(FActiveControl))
+        FActiveControl = nullptr;
+    TWinControl* focused = ControlsInternal::FocusedWindow();
+    if (focused && control->ContainsControl(focused))
+        ControlsInternal::SetFocusedWindow(FActive && control != this ? this : nullptr);
+}
+
+void TCustomForm::SendCancelMode(TControl* sender)
+{
+    TWinControl* focused = ControlsInternal::FocusedWindow();
+    if (focused && focused != sender && focused->GetParentForm() == this)
+        focused->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(sender));
+    if (TControl* capture = GetCaptureControl(); capture && capture != sender && capture->GetParentForm() == this)
+        capture->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(sender));
+}
+
+bool TCustomForm::IsShortCut(TWMKey& message)
+{
+    bool handled = false;
+    if (OnShortCut)
+        OnShortCut(message, handled);
+    if (!handled && ShortCutHook())
+        handled = ShortCutHook()(this, message);
+    return handled;
+}
+
+void TCustomForm::CMDialogKey(TWMKey& message)
+{
+    if (GetKeyState(VK_MENU) >= 0) {
+        switch (message.CharCode()) {
+        case VK_TAB:
+            if (GetKeyState(VK_CONTROL) >= 0) {
+                SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+                message.Result() = 1;
+                return;
+            }
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            if (FActiveControl && FActiveControl->GetParent()) {
+                FActiveControl->GetParent()->SelectNext(FActiveControl,
+                                                        message.CharCode() == VK_RIGHT || message.CharCode() == VK_DOWN, false);
+                message.Result() = 1;
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
+    TScrollingWinControl::CMDialogKey(message);
+}
+
+// --- TApplication -----------------------------------------------------------------------------------
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+
+TApplication::~TApplication()
+{
+    StopHintTimer();
+}
+
+void TApplication::Initialize()
+{
+    if (FInitialized)
+        return;
+    FInitialized = true;
+    SetExceptionHandler([](TObject* sender, std::exception_ptr error) {
+        if (Application)
+            Application->HandleException(sender, error);
+    });
+    if (FTitle.empty()) {
+        AnsiString name = GetExeName();
+        const auto slash = name.find_last_of('/');
+        if (slash != AnsiString::npos)
+            name = name.substr(slash + 1);
+        FTitle = name;
+    }
+}
+
+AnsiString TApplication::GetExeName() const
+{
+    if (!QCoreApplication::instance())
+        return "";
+    return QCoreApplication::applicationFilePath().toUtf8().toStdString();
+}
+
+void TApplication::FormCreated(TCustomForm* form)
+{
+    form->AfterConstruction();
+    if (!FMainForm)
+        FMainForm = form;
+}
+
+void TApplication::Run()
+{
+    Initialize();
+    FRunning = true;
+    if (FMainForm && FShowMainForm && !FTerminated) {
+        if (FMainForm->GetWindowState() == wsMinimized)
+            Minimize();
+        FMainForm->Show();
+    }
+    while (!FTerminated && FMainForm)
+        HandleMessage();
+    FRunning = false;
+}
+
+void TApplication::ProcessMessages() { ::ProcessMessages(); }
+
+void TApplication::HandleMessage()
+{
+    RunPostedWork();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    RunPostedWork();
+    DoIdle();
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    WakeUiLoop();
+    if (EventLoopRunning())
+        QuitEventLoop(0);
+}
+
+void TApplication::DoIdle()
+{
+    bool done = true;
+    if (OnIdle)
+        OnIdle(this, done);
+}
+
+void TApplication::HandleException(TObject* sender) { HandleException(sender, std::current_exception()); }
+
+void TApplication::HandleException(TObject* sender, std::exception_ptr error)
+{
+    if (!error)
+        return;
+    auto report = [&](Exception& e) {
+        try {
+            if (OnException)
+                OnException(sender, &e);
+            else
+                ShowException(&e);
+        } catch (const std::exception& nested) {
+            std::cerr << "Exception while reporting an exception: " << nested.what() << '\n';
+        } catch (...) {
+            std::cerr << "Exception while reporting an exception\n";
+        }
+    };
+    try {
+        std::rethrow_exception(error);
+    } catch (EAbort&) {
+        // An abort is the quiet way out of an operation: nothing to show.
+    } catch (Exception& e) {
+        report(e);
+    } catch (const std::exception& e) {
+        Exception wrapped(e.what());
+        report(wrapped);
+    } catch (...) {
+        Exception wrapped("Unknown exception");
+        report(wrapped);
+    }
+}
+
+void TApplication::ShowException(Exception* e)
+{
+    AnsiString message = e->Message();
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    MessageBox(message, GetTitle(), MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
+{
+    const AnsiString title = caption.empty() ? GetTitle() : caption;
+    if (MessageBoxHook())
+        return MessageBoxHook()(text, title, flags);
+    struct TButtonSet {
+        std::vector<int> Ids;
+    };
+    std::vector<int> ids;
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: ids = {IDOK, IDCANCEL}; break;
+    case MB_ABORTRETRYIGNORE: ids = {IDABORT, IDRETRY, IDIGNORE}; break;
+    case MB_YESNOCANCEL: ids = {IDYES, IDNO, IDCANCEL}; break;
+    case MB_YESNO: ids = {IDYES, IDNO}; break;
+    case MB_RETRYCANCEL: ids = {IDRETRY, IDCANCEL}; break;
+    default: ids = {IDOK}; break;
+    }
+    const size_t defaultIndex = std::min(ids.size() - 1, static_cast<size_t>((flags & MB_DEFMASK) >> 8));
+    const QString platform = QGuiApplication::platformName();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == "offscreen" || platform == "minimal") {
+        // Nobody can see a box here: the message goes to the error stream and the default button answers.
+        std::cerr << title << ": " << text << '\n';
+        return ids[defaultIndex];
+    }
+    QMessageBox box;
+    box.setWindowTitle(QString::fromUtf8(title.c_str()));
+    box.setText(QString::fromUtf8(text.c_str()));
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (int id : ids) {
+        QMessageBox::StandardButton standard = QMessageBox::Ok;
+        switch (id) {
+        case IDCANCEL: standard = QMessageBox::Cancel; break;
+        case IDABORT: standard = QMessageBox::Abort; break;
+        case IDRETRY: standard = QMessageBox::Retry; break;
+        case IDIGNORE: standard = QMessageBox::Ignore; break;
+        case IDYES: standard = QMessageBox::Yes; break;
+        case IDNO: standard = QMessageBox::No; break;
+        default: break;
+        }
+        buttons.emplace_back(static_cast<QAbstractButton*>(box.addButton(standard)), id);
+    }
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons[defaultIndex].first));
+    ++FModalLevel;
+    box.exec();
+    --FModalLevel;
+    for (const auto& [button, id] : buttons)
+        if (box.clickedButton() == button)
+            return id;
+    // Closed without a button: Cancel when it is offered, else the default.
+    for (int id : ids)
+        if (id == IDCANCEL)
+            return IDCANCEL;
+    return ids[defaultIndex];
+}
+
+void TApplication::Minimize()
+{
+    if (FMainForm)
+        FMainForm->SetWindowState(wsMinimized);
+    if (OnMinimize)
+        OnMinimize(this);
+}
+
+void TApplication::Restore()
+{
+    if (FMainForm)
+        FMainForm->SetWindowState(wsNormal);
+    if (OnRestore)
+        OnRestore(this);
+}
+
+void TApplication::BringToFront()
+{
+    if (FMainForm && FMainForm->Backend())
+        FMainForm->Backend()->Raise();
+}
+
+void TApplication::SetHint(const AnsiString& value)
+{
+    if (value == FHint)
+        return;
+    FHint = value;
+    if (OnHint)
+        OnHint(this);
+}
+
+void TApplication::SetShowHint(bool value)
+{
+    FShowHint = value;
+    if (!value)
+        CancelHint();
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == FHintWindow) {
+        FHintWindow = nullptr;
+        FHintShowing = false;
+    }
+}
+
+void TApplication::StopHintTimer()
+{
+    if (FHintTimer != 0) {
+        RemoveTimer(FHintTimer);
+        FHintTimer = 0;
+    }
+}
+
+void TApplication::HintMouseMessage(TControl* control, const TPoint& screenPoint)
+{
+    FHintCursor = screenPoint;
+    // The control that shows the hint: the first one up the parent chain with ShowHint.
+    TControl* hintControl = control;
+    while (hintControl && !hintControl->GetShowHint())
+        hintControl = hintControl->GetParent();
+    if (control)
+        SetHint(LongHint(control->GetHint()));
+    if (hintControl == FHintControl)
+        return;
+    CancelHint();
+    FHintControl = hintControl;
+    if (!FShowHint || !hintControl || ShortHint(hintControl->GetHint()).empty())
+        return;
+    FHintTimer = AddTimer(static_cast<Cardinal>(std::max(0, FHintPause)), [this] { HintTimerExpired(); });
+}
+
+void TApplication::HintTimerExpired()
+{
+    StopHintTimer();
+    if (FHintShowing)
+        CancelHint();
+    else
+        ActivateHint(FHintCursor);
+}
+
+void TApplication::ActivateHint(const TPoint& cursorPos)
+{
+    TControl* control = FHintControl;
+    if (!control)
+        return;
+    THintInfo info;
+    info.HintControl = control;
+    info.HintPos = {cursorPos.X, cursorPos.Y + 20};
+    info.HintMaxWidth = Screen->GetWidth();
+    info.HintColor = FHintColor;
+    info.CursorRect = control->GetClientRect();
+    try {
+        info.CursorPos = control->ScreenToClient(cursorPos);
+    } catch (const EInvalidOperation&) {
+        info.CursorPos = cursorPos;
+    }
+    info.HideTimeout = FHintHidePause;
+    info.HintStr = ShortHint(control->GetHint());
+    bool canShow = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
+    if (OnShowHint)
+        OnShowHint(info.HintStr, canShow, info);
+    if (!canShow || info.HintStr.empty())
+        return;
+    if (FHintWindow && info.HintWindowClass) {
+        delete FHintWindow;
+        FHintWindow = nullptr;
+    }
+    if (!FHintWindow) {
+        FHintWindow = info.HintWindowClass ? info.HintWindowClass(this) : new THintWindow(this);
+        FHintWindow->FreeNotification(this);
+    }
+    FHintWindow->SetColor(info.HintColor);
+    TRect rect = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+    rect = Bounds(info.HintPos.X, info.HintPos.Y, rect.Width(), rect.Height());
+    FHintWindow->ActivateHintData(rect, info.HintStr, info.HintData);
+    FHintShowing = true;
+    if (info.HideTimeout > 0)
+        FHintTimer = AddTimer(static_cast<Cardinal>(info.HideTimeout), [this] { HintTimerExpired(); });
+}
+
+bool TApplication::IsHintActive() const { return FHintShowing; }
+
+void TApplication::CancelHint()
+{
+    StopHintTimer();
+    if (FHintWindow && FHintShowing)
+        FHintWindow->ReleaseHandle();
+    FHintShowing = false;
+    FHintControl = nullptr;
+}
+
+// --- TScreen ------------------------------------------------------------------------------------------
+
+TScreen::TScreen(TComponent* owner)
+    : TComponent(owner), FHintFont(std::make_unique<TFont>()), FMenuFont(std::make_unique<TFont>())
+{
+    FHintFont->SetColor(clInfoText);
+    FMenuFont->SetColor(clMenuText);
+}
+
+TScreen::~TScreen() = default;
+
+int TScreen::GetWidth() const
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->geometry().width();
+    return 1024;
+}
+
+int TScreen::GetHeight() const
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->geometry().height();
+    return 768;
+}
+
+TRect TScreen::GetWorkAreaRect() const
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect r = screen->availableGeometry();
+            return Bounds(r.x(), r.y(), r.width(), r.height());
+        }
+    return {0, 0, GetWidth(), GetHeight()};
+}
+
+TCustomForm* TScreen::GetForm(int index) const
+{
+    if (index < 0 || index >= GetFormCount())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    return FForms[static_cast<size_t>(index)];
+}
+
+TWinControl* TScreen::GetActiveControl() const
+{
+    TWinControl* focused = ControlsInternal::FocusedWindow();
+    if (focused && FActiveForm && focused != FActiveForm && focused->GetParentForm() == FActiveForm)
+        return focused;
+    return nullptr;
+}
+
+void TScreen::SetCursor(TCursor value)
+{
+    if (value == FCursor)
+        return;
+    const TCursor old = FCursor;
+    FCursor = value;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (value == crDefault) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    } else if (old == crDefault || !QApplication::overrideCursor()) {
+        QApplication::setOverrideCursor(CursorHandleToQCursor(GetCursorHandle(value)));
+    } else {
+        QApplication::changeOverrideCursor(CursorHandleToQCursor(GetCursorHandle(value)));
+    }
+}
+
+TStrings* TScreen::GetFonts()
+{
+    if (!FFonts) {
+        FFonts = std::make_unique<TStringList>();
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            for (const QString& family : QFontDatabase::families())
+                FFonts->Add(family.toUtf8().toStdString());
+        FFonts->SetSorted(true);
+    }
+    return FFonts.get();
+}
+
+void TScreen::AddForm(TCustomForm* form) { FForms.push_back(form); }
+
+void TScreen::RemoveForm(TCustomForm* form)
+{
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (FActiveForm == form) {
+        FActiveForm = nullptr;
+        for (TCustomForm* other : FForms)
+            if (other->GetVisible() && !other->GetParent()) {
+                FActiveForm = other;
+                break;
+            }
+        if (OnActiveFormChange)
+            OnActiveFormChange(this);
+    }
+}
+
+void TScreen::SetActiveForm(TCustomForm* form)
+{
+    if (form == FActiveForm)
+        return;
+    TCustomForm* old = FActiveForm;
+    FActiveForm = form;
+    if (form) {
+        FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+        FForms.insert(FForms.begin(), form);
+    }
+    if (old && old != form && std::find(FForms.begin(), FForms.end(), old) != FForms.end())
+        old->SetActive(false);
+    if (OnActiveFormChange)
+        OnActiveFormChange(this);
+}

@@ -1,0 +1,152 @@
+// Painting: windowless controls on their parent's surface inside their own clip, self-painting windows,
+// panels, z-order and the picture of a whole form.
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/graphics/Gdi.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Paints far beyond its bounds: only its own rectangle may change.
+class TGreedyGraphic : public TGraphicControl {
+public:
+    explicit TGreedyGraphic(TComponent* owner) : TGraphicControl(owner) {}
+    TRect SeenClip;
+    int Paints = 0;
+    TColor Fill = clRed;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        SeenClip = GetCanvas()->GetClipRect();
+        GetCanvas()->GetBrush()->SetColor(Fill);
+        GetCanvas()->FillRect(Rect(-1000, -1000, 1000, 1000));
+        GetCanvas()->SetPixels(0, 0, clBlue);
+    }
+};
+
+class TCrossControl : public TCustomControl {
+public:
+    explicit TCrossControl(TComponent* owner) : TCustomControl(owner) {}
+
+protected:
+    void Paint() override
+    {
+        TCanvas* canvas = GetCanvas();
+        canvas->GetBrush()->SetColor(clWhite);
+        canvas->FillRect(GetClientRect());
+        canvas->GetPen()->SetColor(clBlack);
+        canvas->MoveTo(0, 0);
+        canvas->LineTo(GetWidth(), GetHeight());
+    }
+};
+
+}  // namespace
+
+TEST(Paint, GraphicControlIsPaintedByItsParentInsideItsOwnClip)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 150);
+    form.SetColor(clSilver);
+    auto* graphic = new TGreedyGraphic(&form);
+    graphic->SetParent(&form);
+    graphic->SetBounds(40, 30, 20, 10);
+
+    std::unique_ptr<TBitmap> image = RenderToImage(&form);
+    EXPECT_EQ(graphic->Paints, 1);
+    EXPECT_EQ(graphic->SeenClip, Rect(0, 0, 20, 10));  // its own coordinates
+    EXPECT_EQ(PixelOf(image.get(), 40, 30), clBlue);    // its (0, 0)
+    EXPECT_EQ(PixelOf(image.get(), 41, 30), clRed);
+    EXPECT_EQ(PixelOf(image.get(), 59, 39), clRed);
+    for (TPoint outside : {Point(39, 30), Point(60, 30), Point(40, 29), Point(40, 40), Point(0, 0), Point(199, 149)})
+        EXPECT_EQ(PixelOf(image.get(), outside.X, outside.Y), clSilver) << outside.X << "," << outside.Y;
+}
+
+TEST(Paint, LaterSiblingsPaintOverEarlierOnesAndBringToFrontChangesTheOrder)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    auto* below = new TGreedyGraphic(&form);
+    below->SetParent(&form);
+    below->SetBounds(10, 10, 30, 30);
+    below->Fill = clLime;
+    auto* above = new TGreedyGraphic(&form);
+    above->SetParent(&form);
+    above->SetBounds(20, 20, 30, 30);
+    above->Fill = clRed;
+    EXPECT_EQ(PixelOf(RenderToImage(&form).get(), 25, 25), clRed);
+    below->BringToFront();
+    EXPECT_EQ(PixelOf(RenderToImage(&form).get(), 25, 25), clLime);
+    EXPECT_EQ(form.GetControl(1), below);
+}
+
+TEST(Paint, WindowedChildrenAreDrawnOverTheParentAndHiddenOnesAreNot)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 120, 100);
+    form.SetColor(clSilver);
+    auto* cross = new TCrossControl(&form);
+    cross->SetParent(&form);
+    cross->SetBounds(10, 10, 40, 40);
+    std::unique_ptr<TBitmap> image = RenderToImage(&form);
+    EXPECT_EQ(PixelOf(image.get(), 10, 10), clBlack);   // the diagonal starts at the child's origin
+    EXPECT_EQ(PixelOf(image.get(), 30, 30), clBlack);
+    EXPECT_EQ(PixelOf(image.get(), 40, 20), clWhite);
+    EXPECT_EQ(PixelOf(image.get(), 50, 50), clSilver);  // outside the child
+    cross->Hide();
+    EXPECT_EQ(PixelOf(RenderToImage(&form).get(), 30, 30), clSilver);
+}
+
+TEST(Paint, PanelDrawsItsBevelsFromTheOutsideIn)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 50, 30);
+    panel->SetBevelOuter(bvRaised);
+    panel->SetBevelInner(bvLowered);
+    std::unique_ptr<TBitmap> image = RenderToImage(panel);
+    const TColor highlight = ColorToRGB(clBtnHighlight), shadow = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
+    struct Case { int x, y; TColor color; } cases[] = {
+        {0, 0, highlight}, {0, 29, shadow}, {49, 0, shadow}, {49, 29, shadow}, {10, 0, highlight},
+        {1, 1, shadow}, {48, 28, highlight}, {10, 10, face},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PixelOf(image.get(), c.x, c.y), c.color) << c.x << "," << c.y;
+}
+
+TEST(Paint, WindowRegionClipsThePictureAndTheHitTest)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    form.SetColor(clSilver);
+    auto* cross = new TCrossControl(&form);
+    cross->SetParent(&form);
+    cross->SetBounds(0, 0, 60, 60);
+    cross->SetWindowRgn(CreateRectRgn(0, 0, 30, 30), true);
+    std::unique_ptr<TBitmap> image = RenderToImage(&form);
+    EXPECT_EQ(PixelOf(image.get(), 20, 10), clWhite);
+    EXPECT_EQ(PixelOf(image.get(), 40, 40), clSilver);
+    EXPECT_EQ(form.ControlAtPos(Point(10, 10), false, true), cross);
+    EXPECT_EQ(form.ControlAtPos(Point(40, 40), false, true), nullptr);
+}
+
+TEST(Paint, RenderToPngWritesAFileAndReportsAnUnwritablePath)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 40, 30);
+    const AnsiString path = ::testing::TempDir() + "controls-paint.png";
+    RenderToPng(&form, path);
+    std::ifstream file(path, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_THROW(RenderToPng(&form, "/nonexistent-folder/x.png"), EFCreateError);
+}

@@ -1,0 +1,78 @@
+// The test kit: pictures of controls and forms (pixels or a PNG file), mouse and keyboard input sent the
+// way the window system would route it, the test clock, and a script that answers modal forms and
+// message boxes so tests never wait for a person.
+#pragma once
+
+#include "framework/controls/Forms.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TTestClock;
+
+// What the control shows, its windowed children included, as a 32-bit bitmap of its size. A windowless
+// control is drawn over its parent's colour.
+std::unique_ptr<TBitmap> RenderToImage(TControl* control);
+// The same picture saved as a PNG file; EFCreateError when the file cannot be written.
+void RenderToPng(TControl* control, const AnsiString& fileName);
+// The colour of one pixel of a rendered picture (clNone outside it).
+TColor PixelOf(TBitmap* image, int x, int y);
+
+// Mouse input at a client point of control (a windowless control receives it through its parent).
+void SendMouseDown(TControl* control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});
+void SendMouseUp(TControl* control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});
+void SendMouseMove(TControl* control, int x, int y, TShiftState shift = {});
+void SendClick(TControl* control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});
+void SendDblClick(TControl* control, int x, int y, TShiftState shift = {});
+void SendMouseWheel(TControl* control, int x, int y, int wheelDelta, TShiftState shift = {});
+
+// A key press (down, its character when it makes one, up) to the focused window, or to target.
+void SendKey(Word virtualKey, TShiftState shift = {});
+void SendKeyTo(TWinControl* target, Word virtualKey, TShiftState shift = {});
+// Characters one by one as WM_CHAR, to the focused window or target.
+void TypeText(const WideString& text, TWinControl* target = nullptr);
+void TypeText(const AnsiString& text, TWinControl* target = nullptr);
+
+// Moves the installed test clock on (firing the timers that fall due) and handles the messages posted
+// meanwhile. EInvalidOperation when no test clock is installed.
+void AdvanceClock(Cardinal ms);
+// Handles the messages and work posted so far.
+void ProcessPendingMessages();
+
+// Answers modal forms and message boxes for as long as it lives. Answers are used in the order they
+// were queued; a modal form or message box with no answer left makes ShowModal / MessageBox raise
+// EInvalidOperation, so a test never hangs on a dialog it did not expect.
+class TUiScript {
+public:
+    struct TMessageBoxCall {
+        AnsiString Text;
+        AnsiString Caption;
+        UINT Flags = 0;
+    };
+
+    TUiScript();
+    ~TUiScript();
+    TUiScript(const TUiScript&) = delete;
+    TUiScript& operator=(const TUiScript&) = delete;
+
+    // The next modal form gets this modal result as soon as its modal loop starts.
+    void AnswerModal(TModalResult result);
+    // The next modal form is handed to action when its modal loop starts (it may set ModalResult, start
+    // timers and advance the clock, press keys ...).
+    void OnModal(std::function<void(TCustomForm* form)> action);
+    // The next message box returns this IDxxx answer.
+    void AnswerMessageBox(int answer);
+    void OnMessageBox(std::function<int(const TMessageBoxCall& call)> action);
+
+    const std::vector<TMessageBoxCall>& MessageBoxes() const { return FMessageBoxes; }
+    const std::vector<TCustomForm*>& ModalForms() const { return FModalForms; }
+    int PendingModalAnswers() const { return static_cast<int>(FModalAnswers.size()); }
+
+private:
+    std::deque<std::function<void(TCustomForm*)>> FModalAnswers;
+    std::deque<std::function<int(const TMessageBoxCall&)>> FMessageBoxAnswers;
+    std::vector<TMessageBoxCall> FMessageBoxes;
+    std::vector<TCustomForm*> FModalForms;
+};
