@@ -44,16 +44,6 @@ bool Online(TBelvoDevice& frame)
     });
 }
 
-// The request log's entries that carry a write, as hex.
-std::vector<std::string> WriteFrames(const TKvSimulator& sim)
-{
-    std::vector<std::string> frames;
-    for (const TKvLogEntry& entry : sim.GetRequestLog())
-        if (entry.Request.size() > 5 && entry.Request[5] == BusChar::STX)
-            frames.push_back(Hex(entry.Request));
-    return frames;
-}
-
 bool Logged(const TKvSimulator& sim, const std::string& hex)
 {
     for (const TKvLogEntry& entry : sim.GetRequestLog())
@@ -120,9 +110,11 @@ TEST_P(CommWorkerTest, EveryModelIsIdentifiedReadWholeAndPolled)
         EXPECT_EQ(reads[0], "II");
         for (int i = 0; i < rows; ++i)
             ASSERT_EQ(reads[static_cast<std::size_t>(1 + i)], frame->Parameter(i)->Mnemonic) << "row " << i;
-        for (int i = 0, cyclic = 0; i < rows; ++i)
-            if (frame->Parameter(i)->Cyclic)
+        for (int i = 0, cyclic = 0; i < rows; ++i) {
+            if (frame->Parameter(i)->Cyclic) {
                 ASSERT_EQ(reads[static_cast<std::size_t>(1 + rows + cyclic++)], frame->Parameter(i)->Mnemonic);
+            }
+        }
 
         sim.SetRawValue(23, "1PV", "-3.5");
         EXPECT_TRUE(TickUntil(*frame, [&] { return frame->FValues[c.valueRow] == -3.5f; }));
@@ -260,7 +252,7 @@ TEST_P(CommWorkerTest, ReReadBitIsAnsweredWithAStatusWriteAndAFullRead)
     TKV14 frame(2, 3, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
-    ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim, "1SO") >= 2; }));
+    ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim, "8LH") >= 2; }));
     EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>{"SW>1000"});
     EXPECT_EQ(sim.GetRawValue(23, "SW"), ">1000");
     EXPECT_EQ(ReadCount(sim, "8LH"), 2) << "the first full read and the one the controller asked for";

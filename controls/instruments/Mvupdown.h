@@ -27,7 +27,12 @@ public:
     bool GetRepeatClick() const { return FRepeatClick; }
     void SetRepeatClick(bool value) { FRepeatClick = value; }
     TMvMaxInt GetRepeatPause() const { return FRepeatPause; }
-    void SetRepeatPause(TMvMaxInt value) { FRepeatPause = value; }
+    // At least 1 ms: a pause of 0 or less would stop the repeat or wrap to an endless one.
+    void SetRepeatPause(TMvMaxInt value)
+    {
+        if (value >= 1)
+            FRepeatPause = value;
+    }
 
     TPoint GetGlyphSizeUp() const { return FGlyphSizeUp; }
     TPoint GetGlyphSizeDown() const { return FGlyphSizeDown; }

@@ -1107,6 +1107,8 @@ void TDataSet::InitNewRecord()
         // The new record is dropped and the cursor is back where it was.
         FInsertIndex = -1;
         FEditRecord = TRecord();
+        FBof = FBof || FRecords.empty();
+        FEof = FEof || FRecords.empty();
         SetState(dsBrowse);
         DataEvent(deDataSetChange);
         throw;
@@ -1198,6 +1200,10 @@ void TDataSet::Cancel()
     FModified = false;
     FEditRecord = TRecord();
     FOriginalRecord = TRecord();
+    if (FRecords.empty()) {
+        FBof = true;
+        FEof = true;
+    }
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
     RecordChangeDone(inserting ? rcInsertUndone : rcUpdateUndone);

@@ -211,6 +211,12 @@ TEST_F(DataSetTest, NavigationKeepsBofEofAndRecNo)
     EXPECT_EQ(empty->GetRecNo(), 0);
     EXPECT_TRUE(empty->FieldByName("Name")->IsNull());
     EXPECT_THROW(empty->Delete(), EDatabaseError);
+    empty->Edit();
+    EXPECT_EQ(empty->GetState(), dsInsert) << "editing an empty dataset inserts";
+    EXPECT_FALSE(empty->IsEmpty());
+    empty->Cancel();
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_TRUE(empty->Bof() && empty->Eof());
 }
 
 TEST_F(DataSetTest, FieldByNameNamesTheMissingField)

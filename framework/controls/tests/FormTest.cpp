@@ -1,0 +1,264 @@
+// Forms: modal results through the dialog script and from a timer, closing with its query and actions,
+// MDI children inside their frame, window states, the application's exception dialog and hints.
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/system/TestClock.h"
+#include "framework/system/Timers.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+TEST(Form, ShowModalReturnsTheResultTheScriptGives)
+{
+    TUiScript script;
+    TForm dialog(nullptr);
+    dialog.SetName("Dialog");
+    script.AnswerModal(mrYes);
+    script.OnModal([](TCustomForm* form) { form->SetModalResult(mrRetry); });
+    EXPECT_EQ(dialog.ShowModal(), mrYes);
+    EXPECT_FALSE(dialog.GetVisible());
+    EXPECT_FALSE(dialog.GetModal());
+    EXPECT_EQ(dialog.ShowModal(), mrRetry);
+    ASSERT_EQ(script.ModalForms().size(), 2u);
+
+    // No answer left: the modal loop refuses instead of waiting for a person.
+    EXPECT_THROW(dialog.ShowModal(), EInvalidOperation);
+    EXPECT_FALSE(dialog.GetVisible());
+    EXPECT_EQ(Application->ModalLevel(), 0);
+}
+
+TEST(Form, ModalResultSetFromATimerEndsTheModalLoop)
+{
+    TTestClock clock;
+    TUiScript script;
+    TForm dialog(nullptr);
+    TTimer timer(&dialog);
+    timer.SetInterval(1000);
+    timer.SetOnTimer([&](TObject*) { dialog.SetModalResult(mrAbort); });
+    int shownWhenTicked = -1;
+    dialog.OnShow = [&](TObject*) { shownWhenTicked = 0; };
+    script.OnModal([&](TCustomForm*) {
+        AdvanceClock(999);
+        EXPECT_EQ(dialog.GetModalResult(), mrNone);
+        AdvanceClock(1);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrAbort);
+    EXPECT_EQ(shownWhenTicked, 0);
+}
+
+TEST(Form, ShowModalOfAVisibleFormFails)
+{
+    TForm form(nullptr);
+    form.Show();
+    EXPECT_THROW(form.ShowModal(), EInvalidOperation);
+}
+
+TEST(Form, ModalCloseAsksCloseQueryAndCaNoneKeepsTheFormOpen)
+{
+    TUiScript script;
+    TForm dialog(nullptr);
+    int queries = 0;
+    dialog.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    std::vector<TCloseAction> actions;
+    dialog.OnClose = [&](TObject*, TCloseAction& action) { actions.push_back(action); };
+    script.OnModal([&](TCustomForm* form) {
+        form->Close();                   // refused by the query: the loop goes on
+        EXPECT_EQ(form->GetModalResult(), mrNone);
+        form->SetModalResult(mrOk);     // accepted
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(actions, (std::vector<TCloseAction>{caHide}));
+}
+
+TEST(Form, CloseActionsHideOrFreeTheForm)
+{
+    auto* form = new TForm(nullptr);
+    form->Show();
+    form->Close();
+    EXPECT_FALSE(form->GetVisible());
+
+    form->Show();
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    bool destroyed = false;
+    form->OnDestroy = [&](TObject*) { destroyed = true; };
+    form->Close();
+    EXPECT_FALSE(destroyed);  // freed once the waiting messages are handled
+    ProcessPendingMessages();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(Form, MDIChildStaysInsideItsFrameClientArea)
+{
+    TForm frame(nullptr);
+    Application->SetMainForm(&frame);
+    frame.SetFormStyle(fsMDIForm);
+    frame.SetBounds(50, 40, 400, 300);
+    auto* toolbar = new TPanel(&frame);
+    toolbar->SetParent(&frame);
+    toolbar->SetHeight(30);
+    toolbar->SetAlign(alTop);
+    frame.Show();
+    EXPECT_EQ(frame.GetMDIClientRect(), Rect(0, 30, 400, 300));
+
+    auto* child = new TForm(&frame);
+    child->SetBounds(0, 0, 150, 100);
+    child->SetFormStyle(fsMDIChild);
+    EXPECT_TRUE(child->GetVisible());
+    EXPECT_EQ(frame.GetMDIChildCount(), 1);
+    EXPECT_EQ(frame.GetActiveMDIChild(), child);
+
+    child->SetBounds(-80, 500, 150, 100);
+    EXPECT_GE(child->GetLeft(), 0);
+    EXPECT_LT(child->GetTop(), 270);
+    const TPoint origin = child->ClientToScreen(Point(0, 0));
+    const TPoint area = frame.ClientToScreen(Point(0, 30));
+    EXPECT_GE(origin.X, area.X);
+    EXPECT_GE(origin.Y, area.Y);
+
+    // The frame's picture shows the child inside the client area: its caption bar under the toolbar.
+    child->SetBounds(10, 10, 150, 100);
+    std::unique_ptr<TBitmap> image = RenderToImage(&frame);
+    EXPECT_EQ(PixelOf(image.get(), 10 + 20, 30 + 10 + 5), ColorToRGB(clActiveCaption));
+    EXPECT_EQ(PixelOf(image.get(), 300, 250), ColorToRGB(clAppWorkSpace));
+
+    auto* second = new TForm(&frame);
+    second->SetFormStyle(fsMDIChild);
+    EXPECT_EQ(frame.GetActiveMDIChild(), second);
+    frame.Next();
+    EXPECT_EQ(frame.GetActiveMDIChild(), child);
+    frame.Tile();
+    EXPECT_EQ(child->GetBoundsRect(), Rect(0, 0, 400, 135));
+    EXPECT_EQ(second->GetBoundsRect(), Rect(0, 135, 400, 270));
+    frame.Cascade();
+    EXPECT_EQ(second->GetTop() - child->GetTop(), 21);
+
+    child->SetWindowState(wsMaximized);
+    EXPECT_EQ(child->GetBoundsRect(), Rect(0, 0, 400, 270));
+    child->SetWindowState(wsNormal);
+    EXPECT_EQ(child->GetTop(), 0);
+    EXPECT_EQ(child->GetHeight(), 270 * 3 / 4);
+    Application->SetMainForm(nullptr);
+}
+
+TEST(Form, MDIChildNeedsAFrame)
+{
+    TForm lonely(nullptr);
+    EXPECT_THROW(lonely.SetFormStyle(fsMDIChild), EInvalidOperation);
+}
+
+TEST(Form, PlacementKeepsTheNormalBoundsWhileMaximised)
+{
+    TForm form(nullptr);
+    form.SetBounds(30, 40, 200, 100);
+    form.Show();
+    form.SetWindowState(wsMaximized);
+    EXPECT_EQ(form.GetWidth(), Screen->GetWorkAreaRect().Width());
+    TWindowPlacement placement;
+    ASSERT_TRUE(GetWindowPlacement(form.GetHandle(), &placement));
+    EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(placement.rcNormalPosition, Rect(30, 40, 230, 140));
+
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = Rect(5, 6, 105, 56);
+    ASSERT_TRUE(SetWindowPlacement(form.GetHandle(), &placement));
+    EXPECT_EQ(form.GetWindowState(), wsNormal);
+    EXPECT_EQ(form.GetBoundsRect(), Rect(5, 6, 105, 56));
+}
+
+TEST(Form, ScreenCenterPlacesTheFormOnFirstShow)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    form.SetPosition(poScreenCenter);
+    form.Show();
+    EXPECT_EQ(form.GetLeft(), (Screen->GetWidth() - 200) / 2);
+    EXPECT_EQ(form.GetTop(), (Screen->GetHeight() - 100) / 2);
+}
+
+TEST(Application, ExceptionDialogShowsTheMessageAndAbortIsSilent)
+{
+    TUiScript script;
+    script.AnswerMessageBox(IDOK);
+    Application->SetTitle("Vapordeck");
+    try {
+        throw EConvertError("'x' is not a valid integer value");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    try {
+        throw EAbort("");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    ASSERT_EQ(script.MessageBoxes().size(), 1u);
+    EXPECT_EQ(script.MessageBoxes()[0].Text, "'x' is not a valid integer value.");
+    EXPECT_EQ(script.MessageBoxes()[0].Caption, "Vapordeck");
+
+    std::string seen;
+    Application->OnException = [&](TObject*, Exception* e) { seen = e->Message(); };
+    try {
+        throw std::runtime_error("disk full");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    Application->OnException = nullptr;
+    EXPECT_EQ(seen, "disk full");
+    EXPECT_EQ(script.MessageBoxes().size(), 1u);
+}
+
+TEST(Application, AHandlerExceptionDuringInputGoesToTheExceptionDialog)
+{
+    TUiScript script;
+    script.AnswerMessageBox(IDOK);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    form.OnClick = [](TObject*) { throw Exception("Kiln not answering"); };
+    form.Show();
+    SendClick(&form, 10, 10);
+    ASSERT_EQ(script.MessageBoxes().size(), 1u);
+    EXPECT_EQ(script.MessageBoxes()[0].Text, "Kiln not answering.");
+    EXPECT_EQ(script.MessageBoxes()[0].Flags, MB_OK | MB_ICONSTOP);
+}
+
+TEST(Application, HintShowsAfterThePauseAndHidesAfterTheHidePause)
+{
+    TTestClock clock;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 80, 40);
+    panel->SetHint("Chamber temperature|Temperature of the chamber air");
+    panel->SetShowHint(true);
+    AnsiString hintShown;
+    TWndMethod old = panel->WindowProc;
+    panel->WindowProc = [&](TMessage& message) {
+        if (message.Msg == CM_HINTSHOW)
+            hintShown = reinterpret_cast<THintInfo*>(message.LParam)->HintStr;
+        old(message);
+    };
+    form.Show();
+    SendMouseMove(panel, 5, 5);
+    EXPECT_EQ(Application->GetHint(), "Temperature of the chamber air");
+    AdvanceClock(Application->GetHintPause() - 1);
+    EXPECT_FALSE(Application->IsHintActive());
+    AdvanceClock(1);
+    ASSERT_TRUE(Application->IsHintActive());
+    EXPECT_EQ(hintShown, "Chamber temperature");
+    EXPECT_EQ(Application->GetHintWindow()->GetCaption(), "Chamber temperature");
+    AdvanceClock(Application->GetHintHidePause());
+    EXPECT_FALSE(Application->IsHintActive());
+
+    // A click cancels a waiting hint.
+    SendMouseMove(&form, 150, 150);
+    SendMouseMove(panel, 6, 6);
+    SendMouseDown(panel, 6, 6);
+    AdvanceClock(Application->GetHintPause() * 2);
+    EXPECT_FALSE(Application->IsHintActive());
+    SendMouseUp(panel, 6, 6);
+}
