@@ -1,0 +1,54 @@
+// The Qt side of the standard controls. The control keeps every piece of state (text, selection, items,
+// check state); the widget only shows it and reports what a person did directly on the widget. Only
+// framework .cpp files include this header.
+#pragma once
+
+#include "framework/controls/qt/WindowBackend.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum TNativeKind {
+    nkLineEdit, nkMemo, nkComboBox, nkListBox, nkPushButton, nkCheckBox, nkRadioButton, nkGroupBox,
+    nkHorzScrollBar, nkVertScrollBar
+};
+
+// What the control tells its widget. Calls a kind does not use are ignored.
+class TNativeView {
+public:
+    virtual ~TNativeView() = default;
+    virtual void ShowText(const WideString&) {}
+    virtual void ShowSelection(int /*start*/, int /*length*/) {}
+    virtual void ShowReadOnly(bool) {}
+    virtual void ShowWordWrap(bool) {}
+    virtual void ShowScrollBars(bool /*horz*/, bool /*vert*/) {}
+    virtual void ShowAlignment(int /*0 left, 1 right, 2 centre*/) {}
+    virtual void ShowItems(const std::vector<WideString>&) {}
+    virtual void ShowItemIndex(int) {}
+    virtual void ShowItemSelected(int /*index*/, bool /*selected*/) {}
+    virtual void ShowTopIndex(int) {}
+    virtual void ShowItemHeight(int) {}
+    virtual void ShowChecked(int /*BST_* state*/) {}
+    virtual void ShowDown(bool) {}
+    virtual void ShowDefault(bool) {}
+    virtual void ShowRange(int /*min*/, int /*max*/, int /*position*/, int /*page*/) {}
+    // The text the widget displays (tests and the Unicode kit's checks read it).
+    virtual WideString ShownText() const { return {}; }
+    // Character index under a client point of an edit; -1 when the kind has no text.
+    virtual int CharFromPos(TPoint) const { return -1; }
+};
+
+// What the widget reports back. The control installs the callbacks it needs.
+struct TNativeInput {
+    // The text changed by a widget action the control did not see as keys (paste from the widget's menu).
+    std::function<void(const WideString& text)> TextEdited;
+};
+
+// Makes the native part of a standard control; view is set to the widget's view (owned by the backend).
+std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNativeKind kind, TNativeView*& view,
+                                                      TNativeInput input);
+
+// The clipboard's text (UTF-16) for the edit commands.
+WideString NativeClipboardText();
+void SetNativeClipboardText(const WideString& text);
