@@ -114,9 +114,10 @@ TSimLink::TSimLink(TKvSimulator& sim, TLinkKind kind, int readTimeoutMs) : FSim(
         HANDLE handle = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
         if (handle == INVALID_HANDLE_VALUE)
             throw EInOutError("Cannot open " + path + ": " + CommErrorText());
-        // The application's time-outs, but for the wait on a silent controller.
+        // The application's time-outs, but for the wait on a silent controller and the gap that ends an
+        // answer: the simulator writes an unpaced answer at once, so 5 ms of silence ends it.
         COMMTIMEOUTS timeouts;
-        timeouts.ReadIntervalTimeout = 50;
+        timeouts.ReadIntervalTimeout = 5;
         timeouts.ReadTotalTimeoutMultiplier = 5;
         timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(readTimeoutMs);
         timeouts.WriteTotalTimeoutMultiplier = 5;

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-VD_DECLARE_EXCEPTION(EResNotFound, Exception);
 
 // ---- Streams ------------------------------------------------------------------------------------
 

@@ -194,7 +194,6 @@ void WideFindClose(TSearchRecW& f);
 
 // ---- Modules --------------------------------------------------------------------------------------
 
-VD_DECLARE_EXCEPTION(EPackageError, Exception);
 constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 
 WideString WideGetModuleFileName(HMODULE module);

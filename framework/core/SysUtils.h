@@ -67,6 +67,8 @@ VD_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 VD_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
 VD_DECLARE_EXCEPTION(EDatabaseError, Exception);
 VD_DECLARE_EXCEPTION(ENotSupported, Exception);
+VD_DECLARE_EXCEPTION(EResNotFound, Exception);
+VD_DECLARE_EXCEPTION(EPackageError, Exception);
 
 // Raises the silent exception that unwinds an operation without a message box.
 [[noreturn]] void Abort();

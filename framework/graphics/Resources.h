@@ -16,7 +16,6 @@
 
 #include <vector>
 
-VD_DECLARE_EXCEPTION(EResNotFound, Exception);
 
 // One legend entry: the character used in the grid and the colour it stands for. clNone marks a
 // transparent pixel (cursors and icons).

@@ -1,0 +1,250 @@
+// The Mv foundation: version, update counter, transparency state, change links, the hand cursor and
+// the timers and threads.
+
+#include "controls/instruments/Mvcontrols.h"
+#include "controls/instruments/Mvinterface.h"
+#include "controls/instruments/Mvthreads.h"
+
+#include "framework/graphics/Cursors.h"
+#include "framework/system/EventLoop.h"
+#include "framework/system/TestClock.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+class TSpyControl : public TMvGraphicImageControl {
+public:
+    using TMvGraphicImageControl::TMvGraphicImageControl;
+    int Repaints = 0;
+    int Paints = 0;
+    void Repaint() override { ++Repaints; }
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        ClearBitmapCanvas();
+        TMvGraphicImageControl::Paint();
+    }
+};
+
+// Waits, serving the UI thread, until done() or about ten seconds have passed.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const Int64 start = TimerClockMs();
+    bool result = false;
+    WaitServingUiThread([&] {
+        result = done();
+        return result || TimerClockMs() - start > 10000;
+    });
+    return result;
+}
+
+}  // namespace
+
+TEST(MvControls, VersionUpdateCounterAndLoading)
+{
+    TSpyControl control(nullptr);
+    EXPECT_EQ(control.GetVersion(), "1.3");
+    EXPECT_FALSE(control.GetControlStyle().Contains(csOpaque));
+    control.BeginUpdate();
+    control.BeginUpdate();
+    control.UpdateControlCanvas();
+    control.EndUpdate();
+    EXPECT_EQ(control.Repaints, 0);
+    control.EndUpdate();
+    EXPECT_EQ(control.Repaints, 1);
+    control.EndUpdate();   // unmatched: repaints and leaves the count at 0
+    EXPECT_EQ(control.GetUpdateCount(), 0);
+    control.UpdateControlCanvas();
+    EXPECT_EQ(control.Repaints, 3);
+
+    control.IncludeComponentState(csLoading);
+    control.UpdateControlCanvas();
+    EXPECT_EQ(control.Repaints, 3);
+    control.ExcludeComponentState(csLoading);
+
+    TMvComponent component(nullptr);
+    EXPECT_EQ(component.GetVersion(), "1.3");
+    EXPECT_EQ(GetCursorHandle(crMvHandPoint), LoadCursor(0, "MVCURSORHANDPOINT"));
+}
+
+TEST(MvControls, TransparencyTogglesOpaquenessAndCapturesTheBackgroundOnFullPaints)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    form.SetColor(clRed);
+    form.Show();
+    auto* control = new TSpyControl(&form);
+    control->SetParent(&form);
+    control->SetBounds(10, 10, 20, 20);
+    control->SetTransparent(true);
+    EXPECT_FALSE(control->GetControlStyle().Contains(csOpaque));
+    auto image = RenderToImage(&form);
+    EXPECT_EQ(PixelOf(image.get(), 15, 15), clRed);   // the parent shows through
+    EXPECT_TRUE(control->GetCaptureParent());
+    control->UpdateControlCanvas();   // an own change: opaque repaint over the copy
+    EXPECT_FALSE(control->GetCaptureParent());
+    EXPECT_TRUE(control->GetControlStyle().Contains(csOpaque));
+    control->SetTransparent(false);
+    EXPECT_TRUE(control->GetControlStyle().Contains(csOpaque));
+
+    const int before = control->Paints;
+    control->Perform(WM_PAINT, 0, 0);   // no device context: nothing drawn
+    EXPECT_EQ(control->Paints, before);
+}
+
+TEST(MvChangeLinks, LinksNotifyInOrderAndUnlinkFromEitherSide)
+{
+    auto shared = std::make_unique<TMvSharedComponent>(nullptr);
+    TMvChangeLink first, second;
+    std::vector<int> order;
+    TObject* lastSender = reinterpret_cast<TObject*>(1);
+    first.OnChange = [&](TObject* s) { order.push_back(1); lastSender = s; };
+    second.OnChange = [&](TObject* s) { order.push_back(2); lastSender = s; };
+    shared->InsertLink(&first);
+    shared->InsertLink(&second);
+    shared->NotifyClients();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(lastSender, shared.get());
+    TMvChangeLink stranger;
+    shared->RemoveLink(&stranger);
+    EXPECT_EQ(shared->GetClientCount(), 2);
+    {
+        TMvChangeLink temporary;
+        shared->InsertLink(&temporary);
+    }
+    EXPECT_EQ(shared->GetClientCount(), 2);
+    shared.reset();
+    EXPECT_EQ(first.GetSender(), nullptr);
+    second.Change();
+    EXPECT_EQ(lastSender, nullptr);
+}
+
+TEST(MvInterface, UtilityWindowsDropTicksOnceFreed)
+{
+    TTestClock clock;
+    int ticks = 0;
+    const HWND wnd = Vi_AllocateHWnd([&](TMessage& m) { ticks += m.Msg == WM_TIMER; });
+    EXPECT_NE(Vi_SetTimer(wnd, 1, 50), 0u);
+    clock.Advance(120);
+    EXPECT_EQ(ticks, 2);
+    Vi_DeallocateHWnd(wnd);
+    clock.Advance(200);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(Vi_SetTimer(wnd, 1, 50), 0u);
+    EXPECT_EQ(Vi_SendMessage(wnd, WM_TIMER, 1, 0), 0);
+
+    int calls = 0;
+    TObjectInstance instance = Vi_MakeObjectInstance([&](TMessage& m) { m.Result = ++calls; });
+    EXPECT_EQ(Vi_CallObjectInstance(instance, WM_NULL, 0, 0), 1);
+    Vi_FreeObjectInstance(instance);
+}
+
+TEST(MvTimer, SystemTimerTicksOnTheTestClockOnlyWhenItCan)
+{
+    TTestClock clock;
+    TMvTimer timer(nullptr);
+    timer.SetTimerType(ttSystem);
+    EXPECT_FALSE(timer.GetTimerCreated());   // nothing until the timer is needed
+    int ticks = 0;
+    timer.SetInterval(100);   // enabled but no OnTimer: the window exists, nothing ticks
+    EXPECT_TRUE(timer.GetTimerCreated());
+    clock.Advance(500);
+    timer.OnTimer = [&](TObject* sender) {
+        EXPECT_EQ(sender, &timer);
+        ++ticks;
+    };
+    timer.SetInterval(200);
+    clock.Advance(399);
+    EXPECT_EQ(ticks, 1);
+    timer.SetEnabled(false);   // ticks are dropped
+    clock.Advance(1000);
+    EXPECT_EQ(ticks, 1);
+    timer.SetEnabled(true);    // the full interval again
+    clock.Advance(199);
+    EXPECT_EQ(ticks, 1);
+    clock.Advance(1);
+    EXPECT_EQ(ticks, 2);
+    timer.SetInterval(0);
+    clock.Advance(1000);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(MvTimer, AFailingHandlerIsReportedAndTheTimerGoesOn)
+{
+    TTestClock clock;
+    int reported = 0;
+    SetExceptionHandler([&](TObject*, std::exception_ptr) { ++reported; });
+    TMvTimer timer(nullptr);
+    timer.SetTimerType(ttSystem);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        throw Exception("tick failed");
+    };
+    timer.SetInterval(100);
+    clock.Advance(300);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(reported, 3);
+    SetExceptionHandler(nullptr);
+}
+
+TEST(MvTimer, NothingIsCreatedAtDesignTime)
+{
+    TMvTimer timer(nullptr);
+    timer.SetDesigning(true);
+    timer.OnTimer = [](TObject*) {};
+    timer.SetInterval(10);
+    timer.SetTimerType(ttSystem);
+    EXPECT_FALSE(timer.GetTimerCreated());
+}
+
+TEST(MvTimer, ThreadTimerTicksOnTheUiThreadAndStopsAtOnce)
+{
+    TMvTimer timer(nullptr);
+    std::atomic<int> ticks{0};
+    bool onUiThread = true;
+    timer.OnTimer = [&](TObject*) {
+        onUiThread = onUiThread && IsUiThread();
+        ++ticks;
+    };
+    timer.SetInterval(5);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 3; }));
+    EXPECT_TRUE(onUiThread);
+
+    // Switching the type while enabled replaces the worker by a window.
+    timer.SetTimerType(ttSystem);
+    EXPECT_NE(timer.GetWindowHandle(), 0u);
+
+    // A long interval: destroying the timer must not wait for it.
+    auto slow = std::make_unique<TMvTimer>(nullptr);
+    slow->OnTimer = [](TObject*) {};
+    slow->SetInterval(3600 * 1000);
+    slow.reset();
+}
+
+TEST(MvThread, RunsWhileEnabledAndBlocksWhileDisabled)
+{
+    auto thread = std::make_unique<TMvThread>(nullptr);
+    std::atomic<int> calls{0};
+    thread->OnExecute = [&](TObject* sender) {
+        EXPECT_EQ(sender, thread.get());
+        ++calls;
+    };
+    thread->SetEnabled(false);
+    thread->SetEnabled(true);
+    EXPECT_TRUE(WaitUntil([&] { return calls.load() >= 5; }));
+    thread->SetEnabled(false);
+    ProcessPendingMessages();
+    const int stopped = calls.load();
+    for (int i = 0; i < 20; ++i)
+        ProcessPendingMessages();
+    EXPECT_LE(calls.load(), stopped + 1);   // at most a call already on its way
+    thread.reset();
+}
