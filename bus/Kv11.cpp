@@ -4,6 +4,8 @@
 #include "bus/Kv11.h"
 
 #include "bus/BusTexts.h"
+#include "bus/Display.h"
+#include "framework/controls/ExtCtrls.h"
 
 namespace {
 
@@ -134,10 +136,45 @@ constexpr int RowSW = 1, RowPV1 = 12, RowPV2 = 13, RowPV3 = 14, RowPV4 = 15, Row
 
 } // namespace
 
-TKV11::TKV11(Byte groupDigit, Byte unitDigit, int /*chamberCount*/)
-    : TBelvoDevice(groupDigit, unitDigit, KV11ParameterCount)
+namespace {
+
+// A readout on the picture area, as the panels place them.
+TDisplay* MakeReadout(TWinControl* area, int left, int top, int width, int height, int cells,
+                      const AnsiString& text, bool green)
+{
+    TDisplay* display = new TDisplay(area);
+    display->SetParent(area);
+    display->SetBounds(left, top, width, height);
+    display->SETSignNumber(cells);
+    display->SETIndicatorString(text);
+    if (green) {
+        display->SETBackColor(clGreen);
+        display->SETNumberForeColor(clLime);
+        display->SETNumberBackColor(clGreen);
+    }
+    display->SetVisible(true);
+    display->SetShowHint(true);
+    return display;
+}
+
+} // namespace
+
+TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCount*/)
+    : TBelvoDevice(owner, groupDigit, unitDigit, KV11ParameterCount)
 {
     FModelCode = 12;
+    SetName("KV11");
+    SetWidth(420);
+    FValueDisplay = MakeReadout(Panel1, 98, 65, 80, 36, 3, FValueText, false);
+    FStatusDisplay = MakeReadout(Panel1, 69, 122, 110, 36, 4, FStatusText, false);
+    FProgramDisplay = MakeReadout(Panel1, 68, 65, 27, 35, 1, FProgramText, true);
+}
+
+void TKV11::ShowReadouts()
+{
+    FValueDisplay->SETIndicatorString(FValueText);
+    FStatusDisplay->SETIndicatorString(FStatusText);
+    FProgramDisplay->SETIndicatorString(FProgramText);
 }
 
 void TKV11::RefreshDisplay()
@@ -145,10 +182,16 @@ void TKV11::RefreshDisplay()
     if (FState != dsOnline) {
         FValueText = "ini";
         FButtonsEnabled = false;
+        ShowReadouts();
         return;
     }
     FButtonsEnabled = true;
     FParameterMenuEnabled = true;
+    // Every path below, the early ones included, ends with the readouts showing the texts it left.
+    struct TShowAtEnd {
+        TKV11& Panel;
+        ~TShowAtEnd() { Panel.ShowReadouts(); }
+    } showAtEnd{*this};
 
     // The status word's digits are read strictly; one that is missing or malformed ends the refresh,
     // and the readings wait for a word that reads cleanly.
@@ -283,5 +326,8 @@ bool TKV11::Identify()
 
 void TKV11::ApplyLanguage()
 {
+    FValueDisplay->SetHint(BytesFromWide(StrMeasuredValue));
+    FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
+    FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
     FillKV11Captions();
 }

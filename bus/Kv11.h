@@ -3,6 +3,8 @@
 
 #include "bus/Tdev.h"
 
+class TDisplay;
+
 inline constexpr int KV11ParameterCount = 86;
 
 extern ParameterDef KV11Parameters[KV11ParameterCount];
@@ -17,7 +19,7 @@ extern bool Kv11BlinkPhase;
 class TKV11 : public TBelvoDevice {
 public:
     // chamberCount is always 1 and not used; it keeps the constructor alike for every model.
-    TKV11(Byte groupDigit, Byte unitDigit, int chamberCount);
+    TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCount);
 
     int ParameterCount() const override;
     const ParameterDef* Parameter(int i) const override;
@@ -49,6 +51,11 @@ public:
     int FOverrideTicks = 0;
     int FOverrideProgram = 0;
 
+    // The readouts on the picture area; they show the texts below after every refresh.
+    TDisplay* FValueDisplay = nullptr;
+    TDisplay* FStatusDisplay = nullptr;
+    TDisplay* FProgramDisplay = nullptr;
+
     // What the readouts, buttons and lamps show. FOutLampOn[k - 1] is lamp OUTk; the phase lamps are
     // preheating, heating, steaming and hold.
     AnsiString FValueText = "ini";
@@ -58,4 +65,7 @@ public:
     bool FParameterMenuEnabled = false;
     bool FOutLampOn[4] = {false, false, false, false};
     bool FPhaseLampOn[4] = {false, false, false, false};
+
+private:
+    void ShowReadouts();
 };

@@ -4,6 +4,8 @@
 #include "bus/Kv14.h"
 
 #include "bus/BusTexts.h"
+#include "bus/Display.h"
+#include "framework/controls/ExtCtrls.h"
 
 #include <algorithm>
 
@@ -159,12 +161,49 @@ const char* const PhaseLabels[4] = {"F1  ", "F2  ", "F3  ", "End "};
 
 } // namespace
 
-TKV14::TKV14(Byte groupDigit, Byte unitDigit, int chamberCount)
-    : TBelvoDevice(groupDigit, unitDigit, KV14ParameterCount),
+namespace {
+
+// A readout on the picture area, as the panels place them.
+TDisplay* MakeReadout(TWinControl* area, int left, int top, int width, int height, int cells,
+                      const AnsiString& text, bool green)
+{
+    TDisplay* display = new TDisplay(area);
+    display->SetParent(area);
+    display->SetBounds(left, top, width, height);
+    display->SETSignNumber(cells);
+    display->SETIndicatorString(text);
+    if (green) {
+        display->SETBackColor(clGreen);
+        display->SETNumberForeColor(clLime);
+        display->SETNumberBackColor(clGreen);
+    }
+    display->SetVisible(true);
+    display->SetShowHint(true);
+    return display;
+}
+
+} // namespace
+
+TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCount)
+    : TBelvoDevice(owner, groupDigit, unitDigit, KV14ParameterCount),
       FChamberCount(chamberCount == 2 ? 2 : 4),
       FLampCount(chamberCount == 2 ? 2 : 4)
 {
     FModelCode = 11;
+    SetName(chamberCount == 2 ? "KV12" : "KV14");
+    SetWidth(420);
+    FValueDisplay = MakeReadout(Panel1, 98, 68, 80, 36, 3, FValueText, false);
+    FStatusDisplay = MakeReadout(Panel1, 69, 125, 110, 36, 4, FStatusText, false);
+    FChamberDisplay = MakeReadout(Panel1, 46, 66, 17, 30, 1, FChamberText, true);
+    FProgramDisplay = MakeReadout(Panel1, 68, 68, 27, 35, 1, FProgramText, true);
+}
+
+void TKV14::ShowReadouts()
+{
+    FValueDisplay->SETIndicatorString(FValueText);
+    FStatusDisplay->SETIndicatorString(FStatusText);
+    FChamberDisplay->SETIndicatorString(FChamberText);
+    FProgramDisplay->SETIndicatorString(FProgramText);
 }
 
 void TKV14::StepToNextActiveChamber()
@@ -184,10 +223,16 @@ void TKV14::RefreshDisplay()
     if (FState != dsOnline) {
         FValueText = "ini";
         FButtonsEnabled = false;
+        ShowReadouts();
         return;
     }
     FButtonsEnabled = true;
     FParameterMenuEnabled = true;
+    // Every path below ends with the readouts showing the texts it left.
+    struct TShowAtEnd {
+        TKV14& Panel;
+        ~TShowAtEnd() { Panel.ShowReadouts(); }
+    } showAtEnd{*this};
     if (FSelectedChamber >= FChamberCount)
         FSelectedChamber = 0;
     int s = FSelectedChamber;
@@ -371,5 +416,9 @@ bool TKV14::Identify()
 
 void TKV14::ApplyLanguage()
 {
+    FValueDisplay->SetHint(BytesFromWide(StrMeasuredValue));
+    FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
+    FChamberDisplay->SetHint(BytesFromWide(StrSelectedChamber));
+    FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
     FillKV14Captions();
 }

@@ -4,6 +4,8 @@
 
 #include "bus/Tdev.h"
 
+class TDisplay;
+
 inline constexpr int KV14ParameterCount = 104;
 
 extern ParameterDef KV14Parameters[KV14ParameterCount];
@@ -20,7 +22,7 @@ extern bool Kv14AlternatePhase;
 class TKV14 : public TBelvoDevice {
 public:
     // chamberCount: 4 for a KV14, 2 for a KV12.
-    TKV14(Byte groupDigit, Byte unitDigit, int chamberCount);
+    TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCount);
 
     int ParameterCount() const override;
     const ParameterDef* Parameter(int i) const override;
@@ -58,6 +60,12 @@ public:
     int FOverrideTicks = 0;
     int FOverrideProgram = 0;
 
+    // The readouts on the picture area; they show the texts below after every refresh.
+    TDisplay* FChamberDisplay = nullptr;
+    TDisplay* FProgramDisplay = nullptr;
+    TDisplay* FValueDisplay = nullptr;
+    TDisplay* FStatusDisplay = nullptr;
+
     // What the readouts, buttons and lamps show. Lamps exist for the constructor's chamber count only.
     AnsiString FValueText = "ini";
     AnsiString FStatusText = "8888";
@@ -73,4 +81,5 @@ public:
 
 private:
     void StepToNextActiveChamber();
+    void ShowReadouts();
 };

@@ -5,7 +5,11 @@
 #include "bus/Tdev.h"
 
 #include "bus/BusTexts.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -61,8 +65,9 @@ void ForgetRequests(const std::deque<TPendingEntry>& reads, const std::deque<TPe
 
 } // namespace
 
-TBelvoDevice::TBelvoDevice(Byte groupDigit, Byte unitDigit, int rowCount)
-    : FRawValues(static_cast<std::size_t>(rowCount)),
+TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, int rowCount)
+    : TFrame(owner),
+      FRawValues(static_cast<std::size_t>(rowCount)),
       FValues(static_cast<std::size_t>(rowCount), 0.0f),
       FRowMissing(static_cast<std::size_t>(rowCount), false)
 {
@@ -80,8 +85,146 @@ TBelvoDevice::TBelvoDevice(Byte groupDigit, Byte unitDigit, int rowCount)
         CommThread->SetFreeOnTerminate(false);
     }
     FAddressCaption = "adr:" + IntToStr(groupDigit) + IntToStr(unitDigit);
+    CreateForm();
     FState = dsIdentify;
     QueueRead(0, true);
+}
+
+void TBelvoDevice::CreateForm()
+{
+    SetBounds(0, 0, 236, 236);
+    GetFont()->SetName("Tahoma");
+    GetFont()->SetSize(8);
+    GetFont()->SetStyle(TFontStyles{fsBold});
+    SetDragMode(dmAutomatic);
+
+    Panel1 = new TPanel(this);
+    Panel1->SetParent(this);
+    Panel1->SetAlign(alClient);
+    Panel1->SetBevelInner(bvLowered);
+    Panel1->SetBevelWidth(4);
+
+    GreskaLb = new TLabel(this);
+    GreskaLb->SetParent(Panel1);
+    GreskaLb->SetBounds(16, 8, 113, 13);
+    AddressLb = new TLabel(this);
+    AddressLb->SetParent(Panel1);
+    AddressLb->SetAlignment(taRightJustify);
+    AddressLb->SetBounds(Panel1->GetClientWidth() - 60, 8, 48, 13);
+    AddressLb->SetAnchors(TAnchors{akTop, akRight});
+
+    Panel2 = new TPanel(this);
+    Panel2->SetParent(Panel1);
+    Panel2->SetBounds(8, 152, 220, 76);
+    Panel2->SetAnchors(TAnchors{akLeft, akBottom});
+    Panel2->SetBevelOuter(bvNone);
+    Panel2->SetVisible(false);
+    ImeParametra = new TLabel(this);
+    ImeParametra->SetParent(Panel2);
+    ImeParametra->SetBounds(8, 4, 100, 13);
+    VrednostCombo = new TComboBox(this);
+    VrednostCombo->SetParent(Panel2);
+    VrednostCombo->SetStyle(csDropDownList);
+    VrednostCombo->SetBounds(8, 19, 201, 21);
+    VrednostCombo->OnChange = [this](TObject* sender) { VrednostComboChange(sender); };
+    VrednostEdit = new TEdit(this);
+    VrednostEdit->SetParent(Panel2);
+    VrednostEdit->SetBounds(8, 19, 185, 21);
+    VrednostEdit->SetReadOnly(true);
+    VrednostEdit->SetMaxLength(5);
+    VrednostEdit->SetColor(clWhite);
+    VrednostEdit->SetText("0");
+    VrednostEdit->SetVisible(false);
+    CheckBoxGrupi = new TCheckBox(this);
+    CheckBoxGrupi->SetParent(Panel2);
+    CheckBoxGrupi->SetBounds(4, 43, 80, 17);
+    CheckBoxGrupi->SetCaption("group");
+    CheckBoxMrezi = new TCheckBox(this);
+    CheckBoxMrezi->SetParent(Panel2);
+    CheckBoxMrezi->SetBounds(4, 60, 80, 17);
+    CheckBoxMrezi->SetCaption("network");
+    PostaviBtn = new TButton(this);
+    PostaviBtn->SetParent(Panel2);
+    PostaviBtn->SetBounds(96, 48, 51, 24);
+    PostaviBtn->SetCaption("Set");
+    PostaviBtn->OnClick = [this](TObject* sender) { PostaviBtnClick(sender); };
+    CancelBtn = new TButton(this);
+    CancelBtn->SetParent(Panel2);
+    CancelBtn->SetBounds(152, 48, 57, 24);
+    CancelBtn->SetCaption("Cancel");
+    CancelBtn->OnClick = [this](TObject* sender) { CancelBtnClick(sender); };
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->SetFilter("*.txt");
+    OpenDialog1->SetDefaultExt("*txt");
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->SetFilter("*.txt");
+    SaveDialog1->SetDefaultExt("*.txt");
+    ShowLabels();
+}
+
+void TBelvoDevice::ShowLabels()
+{
+    GreskaLb->SetCaption(FErrorCaption);
+    GreskaLb->SetVisible(FErrorVisible);
+    AddressLb->SetCaption(FAddressCaption);
+}
+
+void TBelvoDevice::OpenEditPanel(int row)
+{
+    const ParameterDef* def = Parameter(row);
+    FSelectedParameter = row;
+    FEditValue = FValues[static_cast<std::size_t>(row)];
+    if (def->Options) {
+        VrednostCombo->GetItems()->Clear();
+        int last = TruncValue(def->Max);
+        for (int i = 0; i <= last; ++i)
+            VrednostCombo->GetItems()->Add(def->Options[i]);
+        int option = TruncValue(FEditValue);
+        VrednostCombo->SetItemIndex(option >= 0 && option <= last ? option : -1);
+        VrednostCombo->SetVisible(true);
+        VrednostEdit->SetVisible(false);
+    } else {
+        FEditDecimals = def->Decimals;
+        double counts = static_cast<double>(FEditValue) * std::pow(10.0, FEditDecimals);
+        counts = std::clamp(counts, -32768.0, 32767.0);
+        // The edit shows the value at once, whatever position the dial had before.
+        DialEditValue(static_cast<SmallInt>(counts), static_cast<SmallInt>(std::clamp(def->Min - 1.0f, -32768.0f, 32767.0f)),
+                      static_cast<SmallInt>(std::clamp(def->Max + 1.0f, -32768.0f, 32767.0f)));
+        FEditValue = FValues[static_cast<std::size_t>(row)];
+        VrednostEdit->SetText(FEditText);
+        VrednostCombo->SetVisible(false);
+        VrednostEdit->SetVisible(true);
+    }
+    ImeParametra->SetCaption(BytesFromWide(CaptionOf(row)));
+    if (!Panel2->GetVisible()) {
+        Panel2->SetVisible(true);
+        SetHeight(GetHeight() + Panel2->GetHeight());
+    }
+}
+
+void TBelvoDevice::CloseEditPanel()
+{
+    if (!Panel2->GetVisible())
+        return;
+    Panel2->SetVisible(false);
+    SetHeight(GetHeight() - Panel2->GetHeight());
+}
+
+void TBelvoDevice::VrednostComboChange(TObject* /*sender*/)
+{
+    FEditValue = static_cast<float>(VrednostCombo->GetItemIndex());
+}
+
+void TBelvoDevice::PostaviBtnClick(TObject* /*sender*/)
+{
+    SendEditedValue(CheckBoxGrupi->GetChecked(), CheckBoxMrezi->GetChecked());
+    CloseEditPanel();
+}
+
+void TBelvoDevice::CancelBtnClick(TObject* /*sender*/)
+{
+    CloseEditPanel();
 }
 
 TBelvoDevice::~TBelvoDevice()
@@ -163,9 +306,13 @@ void TBelvoDevice::ProcessTick()
         return;
     FInTick = true;
     struct TTickGuard {
-        bool& Flag;
-        ~TTickGuard() { Flag = false; }
-    } guard{FInTick};
+        TBelvoDevice& Frame;
+        ~TTickGuard()
+        {
+            Frame.FInTick = false;
+            Frame.ShowLabels();
+        }
+    } guard{*this};
 
     AnsiString workerError;
     if (TakeCommError(workerError))

@@ -6,6 +6,7 @@
 // only in RequestQueue (QueueLock) and ResponseMailbox (MailboxLock), and in the worker's error slot.
 #pragma once
 
+#include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
 #include "framework/system/SyncObjs.h"
 #include "framework/system/Threads.h"
@@ -178,12 +179,21 @@ struct TPendingEntry {
 // dsOnline for dsIdentify, so nothing it last read passes for a current value.
 inline constexpr int SilentLimit = 3;
 
-class TBelvoDevice {
+class TPanel;
+class TLabel;
+class TComboBox;
+class TEdit;
+class TCheckBox;
+class TButton;
+class TOpenDialog;
+class TSaveDialog;
+
+class TBelvoDevice : public TFrame {
 public:
     // rowCount: the row count of the final class's table; the value stores are sized by it before the
     // model's own constructor runs.
-    TBelvoDevice(Byte groupDigit, Byte unitDigit, int rowCount = 3);
-    virtual ~TBelvoDevice();
+    TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, int rowCount = 3);
+    ~TBelvoDevice() override;
     TBelvoDevice(const TBelvoDevice&) = delete;
     TBelvoDevice& operator=(const TBelvoDevice&) = delete;
 
@@ -255,8 +265,32 @@ public:
     bool FDragging = false;
     int FDragY = 0;
 
+    // The frame's form: the picture area with the error and address labels, the edit panel and the
+    // file dialogs.
+    TPanel* Panel1 = nullptr;
+    TLabel* GreskaLb = nullptr;
+    TLabel* AddressLb = nullptr;
+    TPanel* Panel2 = nullptr;
+    TLabel* ImeParametra = nullptr;
+    TComboBox* VrednostCombo = nullptr;
+    TEdit* VrednostEdit = nullptr;
+    TCheckBox* CheckBoxGrupi = nullptr;
+    TCheckBox* CheckBoxMrezi = nullptr;
+    TButton* PostaviBtn = nullptr;
+    TButton* CancelBtn = nullptr;
+    TOpenDialog* OpenDialog1 = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+
+    // The edit panel: opened on a row of the model's table (an option row shows its options in the
+    // combo box, a number row its value in the edit), closed by Set, which writes the value, or by
+    // Cancel. The frame grows by the panel's height while it is open.
+    void OpenEditPanel(int row);
+    void VrednostComboChange(TObject* sender);
+    void PostaviBtnClick(TObject* sender);
+    void CancelBtnClick(TObject* sender);
+
     // What the frame's labels and lamp show: the error label (caption, visible), the address label,
-    // the traffic lamp.
+    // the traffic lamp. The labels follow these after every processing step.
     AnsiString FErrorCaption = "SCAN";
     bool FErrorVisible = true;
     AnsiString FAddressCaption;
@@ -275,6 +309,9 @@ protected:
     void StartFullRead();
 
 private:
+    void CreateForm();
+    void CloseEditPanel();
+    void ShowLabels();
     void HandleWriteAnswers();
     void HandleReadAnswers();
     void IdleStep();

@@ -8,6 +8,8 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
+#include "framework/system/IdTCPClient.h"
+#include "framework/system/TcpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +85,9 @@ TEST_P(CommWorkerTest, EveryModelIsIdentifiedReadWholeAndPolled)
         std::size_t valueRow;
         int cyclicRows;
     } cases[] = {
-        {"KV14", TKvModel::KV14, [] { return std::make_unique<TKV14>(2, 3, 4); }, 16, 34},
-        {"KV12", TKvModel::KV12, [] { return std::make_unique<TKV14>(2, 3, 2); }, 16, 34},
-        {"KV11", TKvModel::KV11, [] { return std::make_unique<TKV11>(2, 3, 1); }, 12, 14},
+        {"KV14", TKvModel::KV14, [] { return std::make_unique<TKV14>(nullptr, 2, 3, 4); }, 16, 34},
+        {"KV12", TKvModel::KV12, [] { return std::make_unique<TKV14>(nullptr, 2, 3, 2); }, 16, 34},
+        {"KV11", TKvModel::KV11, [] { return std::make_unique<TKV11>(nullptr, 2, 3, 1); }, 12, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +131,7 @@ TEST_P(CommWorkerTest, FramesCrossTheLinkByteForByte)
 {
     TKvSimulator sim;
     sim.AddDevice(1, TKvModel::KV14);
-    TKV14 frame(0, 1, 4);
+    TKV14 frame(nullptr, 0, 1, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
     EXPECT_TRUE(Logged(sim, "04 30 30 31 31 31 50 56 05")) << "the read of 1PV";
@@ -150,7 +152,7 @@ TEST_P(CommWorkerTest, BlockCheckThatIsALineBreakCrossesTheLink)
     sim.SetRawValue(23, "OL", "28");   // the answer ends 03 0A
     ASSERT_EQ(BlockCheck(AnsiString("Kt1\x03")), '\r');
     ASSERT_EQ(BlockCheck(AnsiString("OL28\x03")), '\n');
-    TKV11 frame(2, 3, 1);
+    TKV11 frame(nullptr, 2, 3, 1);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
     EXPECT_FLOAT_EQ(frame.FValues[21], 1.0f);
@@ -175,7 +177,7 @@ TEST_P(CommWorkerTest, ForeignIdentityAsksOncePerAnswerAndCancelDeclines)
 {
     TKvSimulator sim;
     sim.AddDevice(7, TKvModel::KV11);
-    TKV14 frame(0, 7, 4);
+    TKV14 frame(nullptr, 0, 7, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(TickUntil(frame, [&] { return Messages.size() == 2; }));
     EXPECT_EQ(Messages[0], u"Misplaced device type with address: 0.7 and ID >1143.\\r\\nTry again?");
@@ -193,7 +195,7 @@ TEST_P(CommWorkerTest, SilentControllerShowsTimeOutAndIsAskedForItsIdentityAgain
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV14);
     sim.InjectFault(23, TKvFault::Silence);
-    TKV14 frame(2, 3, 4);
+    TKV14 frame(nullptr, 2, 3, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim, "II") >= 3; }));
     EXPECT_EQ(ReadCount(sim), ReadCount(sim, "II"));
@@ -210,7 +212,7 @@ TEST_P(CommWorkerTest, WriteIsRepeatedUntilAcceptedOrRefusedAndReportedUnlessItI
 {
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV14);
-    TKV14 frame(2, 3, 4);
+    TKV14 frame(nullptr, 2, 3, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
 
@@ -249,7 +251,7 @@ TEST_P(CommWorkerTest, ReReadBitIsAnsweredWithAStatusWriteAndAFullRead)
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV14);
     sim.SetRawValue(23, "SW", ">1008");
-    TKV14 frame(2, 3, 4);
+    TKV14 frame(nullptr, 2, 3, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
     ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim, "8LH") >= 2; }));
@@ -266,7 +268,7 @@ TEST_P(CommWorkerTest, KeyboardLockReachesTheController)
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV11);
     sim.SetRawValue(23, "SW", ">0001");
-    TKV11 frame(2, 3, 1);
+    TKV11 frame(nullptr, 2, 3, 1);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
 
@@ -297,7 +299,7 @@ TEST_P(CommWorkerTest, ConfigurationSavedAndLoadedBackChangesNothingAndOneEditWr
     sim.AddDevice(25, TKvModel::KV14);   // same group: the load reaches it too
     sim.SetGroupWritesAnswered(true);
     sim.SetRawValue(23, "PP", "5");
-    TKV14 frame(2, 3, 4);
+    TKV14 frame(nullptr, 2, 3, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(Online(frame));
 
@@ -331,7 +333,7 @@ TEST_P(CommWorkerTest, LinkChangeEndsTheExchangeInProgressQuietly)
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV14);
     sim.InjectFault(23, TKvFault::Silence);
-    TKV14 frame(2, 3, 4);
+    TKV14 frame(nullptr, 2, 3, 4);
     {
         TSimLink link(sim, GetParam(), 60000);
         ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim) >= 1; }));
@@ -351,9 +353,36 @@ TEST_P(CommWorkerTest, WorkerIsGoneWithinOneTimeOutOfTheLastFrame)
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV14);
     sim.InjectFault(23, TKvFault::Silence);
-    auto frame = std::make_unique<TKV14>(2, 3, 4);
-    TSimLink link(sim, GetParam(), timeOutMs);
-    ASSERT_TRUE(TickUntil(*frame, [&] { return ReadCount(sim) >= 1; }));
+    // The simulator's gateway answers "ERROR=TIMEOUT" at once; a gateway that keeps the worker in its
+    // read for the whole time-out is a listening socket that never answers.
+    TTcpServer silentGateway;
+    std::unique_ptr<TIdTCPClient> client;
+    std::unique_ptr<TTcpConnection> accepted;
+    std::unique_ptr<TSimLink> link;
+    if (GetParam() == TLinkKind::Serial) {
+        link = std::make_unique<TSimLink>(sim, TLinkKind::Serial, timeOutMs);
+    } else {
+        silentGateway.Listen(0);
+        client = std::make_unique<TIdTCPClient>();
+        client->SetHost("127.0.0.1");
+        client->SetPort(silentGateway.GetPort());
+        client->Connect();
+        accepted = silentGateway.Accept(2000);
+        ASSERT_TRUE(accepted);
+        TimeOutTCP = timeOutMs;
+        ConnectionType = 1;
+        TcpClient = client.get();
+        SetLinkReady(true);
+    }
+    auto frame = std::make_unique<TKV14>(nullptr, 2, 3, 4);
+    if (GetParam() == TLinkKind::Serial) {
+        ASSERT_TRUE(TickUntil(*frame, [&] { return ReadCount(sim) >= 1; }));
+    } else {
+        AnsiString received;
+        for (int i = 0; i < 100 && received.find("\r\n") == AnsiString::npos; ++i)
+            received += accepted->Read(256, 20);
+        ASSERT_EQ(Hex(received), "04 32 32 33 33 49 49 05 0D 0A");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker waits for the answer
     auto before = std::chrono::steady_clock::now();
     frame.reset();
@@ -362,6 +391,12 @@ TEST_P(CommWorkerTest, WorkerIsGoneWithinOneTimeOutOfTheLastFrame)
     EXPECT_EQ(CommThread, nullptr);
     EXPECT_EQ(QueueLock, nullptr);
     EXPECT_EQ(MailboxLock, nullptr);
+    if (client) {
+        BeginLinkChange();
+        TcpClient = nullptr;
+        client.reset();
+        EndLinkChange();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CommWorkerTest, ::testing::Values(TLinkKind::Serial, TLinkKind::Tcp),
@@ -374,7 +409,7 @@ TEST(CommWorker, SleepsWhileTheLinkIsDownThenSendsInQueueOrder)
     SetLinkReady(false);
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV14);
-    TKV14 frame(2, 3, 4);        // "II" at the front
+    TKV14 frame(nullptr, 2, 3, 4);        // "II" at the front
     frame.QueueRead(3, false);   // "V0" behind it
     frame.QueueRead(4, true);    // "CN" ahead of both
     std::clock_t before = std::clock();
@@ -405,7 +440,7 @@ TEST(CommWorker, LostGatewayIsReportedOnceAndTheFrameGoesOn)
         TKvSimulator sim;
         sim.AddDevice(23, TKvModel::KV14);
         sim.InjectFault(23, TKvFault::Silence);
-        TKV14 frame(2, 3, 4);
+        TKV14 frame(nullptr, 2, 3, 4);
         TSimLink link(sim, TLinkKind::Tcp);
         ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim) >= 1; }));
         sim.Stop();   // the gateway goes away

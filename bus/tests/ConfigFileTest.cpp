@@ -23,7 +23,7 @@ protected:
                   ("vd-bus-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(FFolder);
-        FFrame = std::make_unique<TKV14>(0, 5, 4);
+        FFrame = std::make_unique<TKV14>(nullptr, 0, 5, 4);
         // Online with every row read from a controller.
         TKvSimulator sim;
         sim.AddDevice(5, TKvModel::KV14);

@@ -73,9 +73,9 @@ TEST_F(DeviceFrameTest, IdentifiesReadsEverythingThenPollsTheCyclicRows)
         std::size_t valueRow;
         std::size_t cyclicRows;
     } cases[] = {
-        {"KV14", [] { return std::make_unique<TKV14>(0, 5, 4); }, TKvModel::KV14, 16, 34},
-        {"KV12", [] { return std::make_unique<TKV14>(0, 5, 2); }, TKvModel::KV12, 16, 34},
-        {"KV11", [] { return std::make_unique<TKV11>(0, 5, 1); }, TKvModel::KV11, 12, 14},
+        {"KV14", [] { return std::make_unique<TKV14>(nullptr, 0, 5, 4); }, TKvModel::KV14, 16, 34},
+        {"KV12", [] { return std::make_unique<TKV14>(nullptr, 0, 5, 2); }, TKvModel::KV12, 16, 34},
+        {"KV11", [] { return std::make_unique<TKV11>(nullptr, 0, 5, 1); }, TKvModel::KV11, 12, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -108,7 +108,7 @@ TEST_F(DeviceFrameTest, IdentifiesReadsEverythingThenPollsTheCyclicRows)
 
 TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgain)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
     sim.InjectFault(5, TKvFault::Silence);
@@ -125,7 +125,7 @@ TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgain)
 
 TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)
 {
-    TKV14 frame(0, 7, 4);
+    TKV14 frame(nullptr, 0, 7, 4);
     TKvSimulator sim;
     sim.AddDevice(7, TKvModel::KV11);
     Step(frame, sim);
@@ -145,7 +145,7 @@ TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)
 
 TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
     ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
@@ -182,7 +182,7 @@ TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
 
 TEST_F(DeviceFrameTest, GroupAndNetworkWritesAreSentOnceAndNotAwaited)
 {
-    TKV14 frame(3, 5, 4);
+    TKV14 frame(nullptr, 3, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(35, TKvModel::KV14);
     ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
@@ -200,7 +200,7 @@ TEST_F(DeviceFrameTest, GroupAndNetworkWritesAreSentOnceAndNotAwaited)
 
 TEST_F(DeviceFrameTest, ReReadBitIsClearedByAStatusWriteAndEveryRowIsReadAgain)
 {
-    TKV14 frame(1, 2, 4);
+    TKV14 frame(nullptr, 1, 2, 4);
     TKvSimulator sim;
     sim.AddDevice(12, TKvModel::KV14);
     ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
@@ -222,7 +222,7 @@ TEST_F(DeviceFrameTest, ReReadBitIsClearedByAStatusWriteAndEveryRowIsReadAgain)
 
 TEST_F(DeviceFrameTest, KeyboardLockSetsAndClearsBitFourAtTheNextIdleStep)
 {
-    TKV14 frame(1, 2, 4);
+    TKV14 frame(nullptr, 1, 2, 4);
     TKvSimulator sim;
     sim.AddDevice(12, TKvModel::KV14);
     sim.SetRawValue(12, "SW", ">0001");
@@ -243,7 +243,7 @@ TEST_F(DeviceFrameTest, KeyboardLockSetsAndClearsBitFourAtTheNextIdleStep)
 
 TEST_F(DeviceFrameTest, ControllerThatStopsAnsweringLeavesOnline)
 {
-    TKV11 frame(0, 5, 1);
+    TKV11 frame(nullptr, 0, 5, 1);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV11);
     ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
@@ -260,7 +260,7 @@ TEST_F(DeviceFrameTest, ControllerThatStopsAnsweringLeavesOnline)
 
 TEST_F(DeviceFrameTest, FullReadLastsUntilEveryRowWasAnswered)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
     Step(frame, sim);   // identified
@@ -276,7 +276,7 @@ TEST_F(DeviceFrameTest, FullReadLastsUntilEveryRowWasAnswered)
 
 TEST_F(DeviceFrameTest, ProgramCommandsReportOnlyARefusal)
 {
-    TKV14 kv14(0, 5, 4);
+    TKV14 kv14(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
     ASSERT_TRUE(StepUntil(kv14, sim, dsOnline));
@@ -297,7 +297,7 @@ TEST_F(DeviceFrameTest, ProgramCommandsReportOnlyARefusal)
 
 TEST_F(DeviceFrameTest, DialledValueStaysWithinTheRowsLimits)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     frame.FEditDecimals = 1;   // "1OF": -99..99 counts, the up-down runs -100..100
     struct Case {
         SmallInt position, kept;
@@ -322,8 +322,8 @@ TEST_F(DeviceFrameTest, DialledValueStaysWithinTheRowsLimits)
 
 TEST_F(DeviceFrameTest, TwoFramesOnOneAddressEachGetTheirOwnAnswers)
 {
-    TKV14 first(0, 5, 4);
-    TKV14 second(0, 5, 4);
+    TKV14 first(nullptr, 0, 5, 4);
+    TKV14 second(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
     ASSERT_EQ(RequestQueue.size(), 2u);
@@ -337,10 +337,10 @@ TEST_F(DeviceFrameTest, TwoFramesOnOneAddressEachGetTheirOwnAnswers)
 
 TEST_F(DeviceFrameTest, DestroyedFrameLeavesNoReadsButItsWritesGoOutOnce)
 {
-    TKV14 keeper(0, 6, 4);   // keeps the bus alive
+    TKV14 keeper(nullptr, 0, 6, 4);   // keeps the bus alive
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
-    auto frame = std::make_unique<TKV14>(0, 5, 4);
+    auto frame = std::make_unique<TKV14>(nullptr, 0, 5, 4);
     ASSERT_TRUE(StepUntil(*frame, sim, dsOnline));
     frame->ProcessTick();   // a poll cycle is queued
     frame->FSelectedParameter = 5;
@@ -385,7 +385,7 @@ TEST_F(DeviceFrameTest, DestroyedFrameLeavesNoReadsButItsWritesGoOutOnce)
 
 TEST_F(DeviceFrameTest, DraggingRaisesTheValueAndWrapsAtTheScreenEdges)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     int cursor = -1;
     EXPECT_EQ(frame.DragTo(10, 500, 1000, cursor), 0) << "no drag without a press";
     frame.BeginDrag(100);

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(PanelTest, KV14ShowsIniAndKeepsButtonsOffUntilOnline)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     frame.RefreshDisplay();
     EXPECT_EQ(frame.FValueText, "ini");
     EXPECT_EQ(frame.FStatusText, "8888");
@@ -79,7 +79,7 @@ TEST_F(PanelTest, KV14ShowsIniAndKeepsButtonsOffUntilOnline)
 
 TEST_F(PanelTest, KV14DecodesActiveChambersOutputsAndInhibitedValues)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     Online(frame);
     Put(frame, "SY", ">0500");
     Put(frame, "SW", ">8010");
@@ -104,7 +104,7 @@ TEST_F(PanelTest, KV14DecodesActiveChambersOutputsAndInhibitedValues)
 
 TEST_F(PanelTest, KV14StatusWordsTooShortLeaveTheirDigitsAlone)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     Online(frame);
     Put(frame, "1KS", ">0103");
     frame.RefreshDisplay();
@@ -120,7 +120,7 @@ TEST_F(PanelTest, KV14StatusWordsTooShortLeaveTheirDigitsAlone)
 
 TEST_F(PanelTest, KV14LampsFollowTheProgramState)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     Online(frame);
     Put(frame, "3Ks", "2");
     Put(frame, "4Ks", "3");
@@ -158,7 +158,7 @@ TEST_F(PanelTest, KV14ChamberCountAndWoodTemperatureFollowTheSoftwareVersion)
     } cases[] = {{"105", "3", 4}, {"106", "3", 2}, {"107", "3", 3}, {"107", "9", 4}, {"107", "0", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + "/" + c.count);
-        TKV14 frame(0, 5, 2);
+        TKV14 frame(nullptr, 0, 5, 2);
         Online(frame);
         Put(frame, "V0", c.version);
         Put(frame, "CN", c.count);
@@ -169,7 +169,7 @@ TEST_F(PanelTest, KV14ChamberCountAndWoodTemperatureFollowTheSoftwareVersion)
         ResetBus();
     }
 
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     Online(frame);
     Put(frame, "V0", "107");
     Put(frame, "2WE", "1");
@@ -184,7 +184,7 @@ TEST_F(PanelTest, KV14ChamberCountAndWoodTemperatureFollowTheSoftwareVersion)
 
 TEST_F(PanelTest, KV14ProgramChoiceStepsLapsesAndIsConsumedByAStart)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     Online(frame);
     Put(frame, "1KS", ">0006");
     frame.RefreshDisplay();
@@ -228,7 +228,7 @@ TEST_F(PanelTest, KV14ProgramChoiceStepsLapsesAndIsConsumedByAStart)
 
 TEST_F(PanelTest, KV11DecodesItsStatusWordStrictly)
 {
-    TKV11 frame(0, 5, 1);
+    TKV11 frame(nullptr, 0, 5, 1);
     Online(frame);
     Put(frame, "SW", ">C410");
     frame.RefreshDisplay();
@@ -258,7 +258,7 @@ TEST_F(PanelTest, KV11DecodesItsStatusWordStrictly)
 
 TEST_F(PanelTest, KV11ReadingsAndPhaseLamps)
 {
-    TKV11 frame(0, 5, 1);
+    TKV11 frame(nullptr, 0, 5, 1);
     Online(frame);
     Put(frame, "WT", "0");
     Put(frame, "3PV", "44.0");
@@ -293,7 +293,7 @@ TEST_F(PanelTest, KV11ReadingsAndPhaseLamps)
 
 TEST_F(PanelTest, KV11StartsThroughOneKSAndStepsItsProgramsRoundTheEight)
 {
-    TKV11 frame(3, 1, 1);
+    TKV11 frame(nullptr, 3, 1, 1);
     Online(frame);
     Put(frame, "KS", ">0004");
     frame.RefreshDisplay();
@@ -311,8 +311,8 @@ TEST_F(PanelTest, KV11StartsThroughOneKSAndStepsItsProgramsRoundTheEight)
 
 TEST_F(PanelTest, ParameterMenuShowsOptionLabelsOrRawText)
 {
-    TKV14 kv14(0, 5, 4);
-    TKV11 kv11(0, 6, 1);
+    TKV14 kv14(nullptr, 0, 5, 4);
+    TKV11 kv11(nullptr, 0, 6, 1);
     Put(kv14, "SN", "6");
     Put(kv14, "PP", "5");
     Put(kv11, "CT", "1");
@@ -326,7 +326,7 @@ TEST_F(PanelTest, ParameterMenuShowsOptionLabelsOrRawText)
 
 TEST_F(PanelTest, MenusFollowStateStatusWordAndChamberCount)
 {
-    TKV14 frame(0, 5, 4);
+    TKV14 frame(nullptr, 0, 5, 4);
     frame.UpdateMenus();
     EXPECT_FALSE(frame.FMenusEnabled);
     Online(frame);

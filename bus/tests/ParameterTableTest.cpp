@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ParameterTableTest, KV14TableHasItsShape)
 {
-    TKV14 frame(0, 1, 4);
+    TKV14 frame(nullptr, 0, 1, 4);
     TShape shape = ShapeOf(frame);
     EXPECT_EQ(shape.rows, 104);
     EXPECT_EQ(shape.cyclic, Range(12, 43, {1, 2}));
@@ -75,7 +75,7 @@ TEST_F(ParameterTableTest, KV14TableHasItsShape)
 
 TEST_F(ParameterTableTest, KV11TableHasItsShape)
 {
-    TKV11 frame(0, 1, 1);
+    TKV11 frame(nullptr, 0, 1, 1);
     TShape shape = ShapeOf(frame);
     EXPECT_EQ(shape.rows, 86);
     EXPECT_EQ(shape.cyclic, Range(12, 22, {1, 2, 3}));
@@ -91,8 +91,8 @@ TEST_F(ParameterTableTest, KV11TableHasItsShape)
 
 TEST_F(ParameterTableTest, RowsCarryTheirFormats)
 {
-    TKV14 kv14(0, 1, 4);
-    TKV11 kv11(0, 1, 1);
+    TKV14 kv14(nullptr, 0, 1, 4);
+    TKV11 kv11(nullptr, 0, 1, 1);
     struct Case {
         const TBelvoDevice& frame;
         int row;
@@ -133,8 +133,8 @@ TEST_F(ParameterTableTest, RowsCarryTheirFormats)
 
 TEST_F(ParameterTableTest, CaptionsFollowTheLanguageTexts)
 {
-    TKV11 kv11(0, 1, 1);
-    TKV14 kv14(0, 1, 4);
+    TKV11 kv11(nullptr, 0, 1, 1);
+    TKV14 kv14(nullptr, 0, 1, 4);
     EXPECT_EQ(*kv11.Parameter(12)->Caption, u"Temperature");
     EXPECT_EQ(*kv11.Parameter(13)->Caption, u"Temperature II");
     EXPECT_EQ(*kv14.Parameter(11)->Caption, u"Scroll time");

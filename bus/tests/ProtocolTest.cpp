@@ -30,12 +30,12 @@ protected:
 
 TEST_F(ProtocolTest, RequestFramesMatchTheWorkedExamples)
 {
-    TKV14 at01(0, 1, 4);
-    TKV14 at07(0, 7, 4);
-    TKV11 at45(4, 5, 1);
-    TKV14 at05(0, 5, 4);
-    TKV14 at12(1, 2, 4);
-    TKV11 at31(3, 1, 1);
+    TKV14 at01(nullptr, 0, 1, 4);
+    TKV14 at07(nullptr, 0, 7, 4);
+    TKV11 at45(nullptr, 4, 5, 1);
+    TKV14 at05(nullptr, 0, 5, 4);
+    TKV14 at12(nullptr, 1, 2, 4);
+    TKV11 at31(nullptr, 3, 1, 1);
     struct Case {
         const char* what;
         AnsiString request;
@@ -45,7 +45,7 @@ TEST_F(ProtocolTest, RequestFramesMatchTheWorkedExamples)
         {"read II @07", BuildReadRequest(at07, 0), "04 30 30 37 37 49 49 05"},
         {"read Ks @45", BuildReadRequest(at45, RowOf(at45, "Ks")), "04 34 34 35 35 4B 73 05"},
         {"write 1OF device", BuildWriteRequest(at01, wmDevice, "1OF", "2.5"), "04 30 30 31 31 02 31 4F 46 32 2E 35 03 12"},
-        {"write 1OF group", BuildWriteRequest(TKV14(3, 1, 4), wmGroup, "1OF", "2.5"),
+        {"write 1OF group", BuildWriteRequest(TKV14(nullptr, 3, 1, 4), wmGroup, "1OF", "2.5"),
          "04 33 33 7E 7E 02 31 4F 46 32 2E 35 03 12"},
         {"write 1OF network", BuildWriteRequest(at01, wmNetwork, "1OF", "2.5"),
          "04 7E 7E 7E 7E 02 31 4F 46 32 2E 35 03 12"},
@@ -66,7 +66,7 @@ TEST_F(ProtocolTest, RequestFramesMatchTheWorkedExamples)
 
 TEST_F(ProtocolTest, BlockCheckMayBeCarriageReturnOrLineFeed)
 {
-    TKV14 at01(0, 1, 4);
+    TKV14 at01(nullptr, 0, 1, 4);
     EXPECT_EQ(BuildWriteRequest(at01, wmDevice, "1OF", "1").back(), '\x0A');
     EXPECT_EQ(BuildWriteRequest(at01, wmDevice, "1OF", "6").back(), '\x0D');
     EXPECT_EQ(Hex(Answer("Kt", "1")), "02 4B 74 31 03 0D");
@@ -74,7 +74,7 @@ TEST_F(ProtocolTest, BlockCheckMayBeCarriageReturnOrLineFeed)
 
 TEST_F(ProtocolTest, WriteRefusesControlCharactersItCannotCarry)
 {
-    TKV14 at01(0, 1, 4);
+    TKV14 at01(nullptr, 0, 1, 4);
     EXPECT_THROW(BuildWriteRequest(at01, wmDevice, "1OF", "2\x03" "5"), EConvertError);
     EXPECT_THROW(BuildWriteRequest(at01, wmDevice, "1OF", "2\r\n"), EConvertError);
 }
@@ -108,7 +108,7 @@ TEST_F(ProtocolTest, ReadAnswerStatusFollowsItsBytes)
         {"other first byte", Bytes({0x06}), bsProtocol, "old", 1.5f},
         {"nothing", AnsiString(), bsProtocol, "old", 1.5f},
     };
-    TKV14 frame(0, 1, 4);
+    TKV14 frame(nullptr, 0, 1, 4);
     int row = RowOf(frame, "1PV");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +125,7 @@ TEST_F(ProtocolTest, ReadAnswerStatusFollowsItsBytes)
 
 TEST_F(ProtocolTest, TextRowsKeepTheirRawTextAndMnemonicsAreCaseSensitive)
 {
-    TKV14 frame(0, 1, 4);
+    TKV14 frame(nullptr, 0, 1, 4);
     int status = RowOf(frame, "1KS");
     EXPECT_EQ(ParseReadResponse(frame, Answer("1KS", ">0101"), status), bsOk);
     EXPECT_EQ(frame.FRawValues[status], ">0101");
@@ -139,7 +139,7 @@ TEST_F(ProtocolTest, TextRowsKeepTheirRawTextAndMnemonicsAreCaseSensitive)
 
 TEST_F(ProtocolTest, HexDigitAtReadsOnlyDigitsAndUpperCaseLetters)
 {
-    TKV14 frame(0, 1, 4);
+    TKV14 frame(nullptr, 0, 1, 4);
     frame.FRawValues[1] = ">8a0F";
     struct Case {
         int position;

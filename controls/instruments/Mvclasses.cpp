@@ -450,9 +450,42 @@ void TMvBitmaps::LoadFromStream(TStream* stream)
     // refuses headers that promise more than the stream holds), so a huge count only costs a read error.
     for (Integer i = 0; i < count; ++i) {
         TBitmap image;
-        image.LoadFromStream(stream);
+        if (!SkipEmptyImage(stream))
+            image.LoadFromStream(stream);
         Add(&image);
     }
+}
+
+bool TMvBitmaps::SkipEmptyImage(TStream* stream)
+{
+    // An empty entry is written as a BMP of no pixels, which the bitmap reader refuses; recognise it by
+    // its header and step over it, so an empty entry does not cost the entries after it.
+    const Int64 start = stream->GetPosition();
+    Byte header[26] = {};
+    const int got = stream->Read(header, sizeof header);
+    stream->SetPosition(start);
+    if (got < static_cast<int>(sizeof header) || header[0] != 'B' || header[1] != 'M')
+        return false;
+    auto dword = [&](int at) {
+        return static_cast<DWORD>(header[at]) | (static_cast<DWORD>(header[at + 1]) << 8) |
+               (static_cast<DWORD>(header[at + 2]) << 16) | (static_cast<DWORD>(header[at + 3]) << 24);
+    };
+    const DWORD fileSize = dword(2);
+    const DWORD infoSize = dword(14);
+    Int64 width = 0, height = 0;
+    if (infoSize == 12) {
+        width = header[18] | (header[19] << 8);
+        height = header[20] | (header[21] << 8);
+    } else {
+        width = static_cast<Integer>(dword(18));
+        height = static_cast<Integer>(dword(22));
+    }
+    if (width != 0 && height != 0)
+        return false;
+    if (fileSize < sizeof header || static_cast<Int64>(fileSize) > stream->GetSize() - start)
+        throw EReadError("Stream read error");
+    stream->SetPosition(start + fileSize);
+    return true;
 }
 
 void TMvBitmaps::SaveToStream(TStream* stream)

@@ -274,6 +274,7 @@ public:
 
 private:
     void CheckIndex(int index) const;
+    bool SkipEmptyImage(TStream* stream);
     std::vector<std::unique_ptr<TBitmap>> FItems;
 };
 

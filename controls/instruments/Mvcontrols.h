@@ -188,10 +188,10 @@ protected:
     }
 
 private:
-    void NotifyParent(Cardinal msg, TMessage& message)
+    void NotifyParent(Cardinal msg, TMessage&)
     {
         if (this->GetParent())
-            this->GetParent()->Perform(msg, 0, message.LParam != 0 ? message.LParam : reinterpret_cast<LPARAM>(this));
+            this->GetParent()->Perform(msg, 0, reinterpret_cast<LPARAM>(this));
     }
 
     AnsiString FVersion;

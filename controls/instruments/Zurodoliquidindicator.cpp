@@ -14,8 +14,8 @@
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-// A window cannot be larger than this; a refit to an absurd indicator size stops here.
-constexpr int MaxWindowSize = 32767;
+// A refit to an absurd indicator size stops here: the face bitmap has the window's size.
+constexpr int MaxWindowSize = 4096;
 
 struct TScheme {
     TColor Back, Bevel, NumberBack, NumberFore, NumberFore1;
@@ -46,8 +46,12 @@ TZUrodoLiquidIndicator::TZUrodoLiquidIndicator(TComponent* owner)
     FFaceBitmap->SetPixelFormat(pf32bit);
     FFaceBitmap->SetSize(std::max(0, GetWidth()), std::max(0, GetHeight()));
     FConstructed = true;
-    SetWidth(FIndicatorWidth);
-    SetHeight(FIndicatorHeight);
+    // The size handler runs on each of these and takes the indicator size from the window: take both
+    // values before the first one changes them.
+    const Integer width = FIndicatorWidth;
+    const Integer height = FIndicatorHeight;
+    SetWidth(width);
+    SetHeight(height);
     GetIndicatorRgn();
     GetIndicatorImageRgns();
 }
@@ -412,6 +416,15 @@ void TZUrodoLiquidIndicator::WMSize(TWMSize& message)
             GetIndicatorRgn();
         PostNeedRepaint();
     }
+}
+
+void TZUrodoLiquidIndicator::WMEraseBkgnd(TWMEraseBkgnd& message)
+{
+    if (FTransparentMode == tmNone) {
+        TCustomControl::WMEraseBkgnd(message);
+        return;
+    }
+    message.Result() = 1;
 }
 
 void TZUrodoLiquidIndicator::CMMouseEnter(TMessage& message)

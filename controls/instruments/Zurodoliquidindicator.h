@@ -100,6 +100,8 @@ protected:
     void Paint() override;
     void WndProc(TMessage& message) override;
     void WMSize(TWMSize& message) override;
+    // A transparent indicator leaves its background alone, so what lies behind it shows through.
+    void WMEraseBkgnd(TWMEraseBkgnd& message) override;
     void CMMouseEnter(TMessage& message) override;
     void CMMouseLeave(TMessage& message) override;
     void CMNEEDREPAINT(TMessage& message);

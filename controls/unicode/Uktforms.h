@@ -1,7 +1,83 @@
-// Forms and the application object of the kit (accelerator test for wide captions).
+// Forms, scroll boxes and frames with wide captions and hints, and the kit's application object, which
+// keeps the application's title and hint in wide text.
 #pragma once
 
-#include "framework/core/Types.h"
+#include "controls/unicode/Uktcontrols.h"
+#include "framework/controls/Forms.h"
 
 // True when the typed character is the caption's hot key, compared without regard to case.
 bool IsWideCharAccel(Word charCode, const WideString& caption);
+
+class TUktScrollBox : public TScrollBox {
+public:
+    explicit TUktScrollBox(TComponent* owner) : TScrollBox(owner) {}
+    WideString GetHint() { return UktControl_GetHint(this); }
+    void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
+    bool IsHintStored() { return UktControl_IsHintStored(this); }
+
+protected:
+    // A size handling that resizes the box again nests; the 32nd nested WM_SIZE is dropped so that a
+    // layout that never settles cannot exhaust the stack.
+    void WMSize(TWMSize& message) override;
+
+private:
+    int FSizeDepth = 0;
+};
+
+class TUktCustomFrame : public TCustomFrame {
+public:
+    explicit TUktCustomFrame(TComponent* owner) : TCustomFrame(owner) {}
+    WideString GetHint() { return UktControl_GetHint(this); }
+    void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
+    bool IsHintStored() { return UktControl_IsHintStored(this); }
+};
+
+class TUktFrame : public TUktCustomFrame {
+public:
+    using TUktCustomFrame::TUktCustomFrame;
+};
+
+class TUktForm : public TForm {
+public:
+    explicit TUktForm(TComponent* owner) : TForm(owner) {}
+    WideString GetCaption() { return UktControl_GetText(this); }
+    void SetCaption(const WideString& value) { UktControl_SetText(this, value); }
+    bool IsCaptionStored() { return UktControl_IsCaptionStored(this); }
+    WideString GetHint() { return UktControl_GetHint(this); }
+    void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
+    bool IsHintStored() { return UktControl_IsHintStored(this); }
+    // The framework's idle work of a form, then the application's wide idle hint.
+    void UpdateActions();
+};
+
+// Brackets a message loop of the caller's own; kept for callers that pump messages themselves (the
+// framework delivers wide characters natively, so nothing here rewrites messages).
+void EnableManualPeekMessageWithRemove();
+void DisableManualPeekMessageWithRemove();
+int ManualPeekDepth();
+
+// The wide side of the framework's application object.
+class TUktApplication : public TComponent {
+public:
+    explicit TUktApplication(TComponent* owner);
+    ~TUktApplication() override;
+
+    // The wide title; the framework's 8-bit title always holds its conversion. Once the 8-bit title is
+    // changed through the framework, the wide title follows it. The message dialogs of the custom type
+    // take their caption from here.
+    WideString GetTitle();
+    void SetTitle(const WideString& value);
+    // The wide application hint; setting it sets the framework's hint (so OnHint runs).
+    WideString GetHint();
+    void SetHint(const WideString& value);
+    // Copies the long hint of the control under the mouse while the framework's hint still shows it.
+    void DoIdle();
+    WideString GetExeName() const;
+
+private:
+    WideString MouseControlHint() const;
+    WideString FSyncedTitle;
+    WideString FSyncedHint;
+};
+
+extern TUktApplication* UktApplication;

@@ -7,7 +7,7 @@
 // whether the keys come from a person or from a test.
 #pragma once
 
-#include "framework/controls/Controls.h"
+#include "framework/controls/Forms.h"
 
 #include <memory>
 #include <vector>
@@ -111,10 +111,12 @@ public:
 
 // --- edits ----------------------------------------------------------------------------------------
 
-class TCustomEdit : public TWinControl {
+// The editing engine of edits and of a combo box's edit part: the text, the selection, typing, undo and
+// the EM_* messages.
+class TTextEditControl : public TWinControl {
 public:
-    explicit TCustomEdit(TComponent* owner);
-    ~TCustomEdit() override;
+    explicit TTextEditControl(TComponent* owner);
+    ~TTextEditControl() override;
 
     // Positions and lengths count UTF-16 code units of the text.
     int GetSelStart() const;
@@ -186,18 +188,21 @@ protected:
     int LineStart(int position) const;
     int LineEnd(int position) const;
     void PushToView();
-    void SendChange();
+    virtual void SendChange();
     WideString ApplyCharCase(const WideString& text) const;
+
+    // Shows text without a change notification (a combo box showing its selected item).
+    void SetTextQuietly(const WideString& text);
+    void NativeInput(TNativeInput& input);
 
     TNativeView* FView = nullptr;
     int FAnchor = 0;    // the fixed end of the selection
     int FCaret = 0;     // the moving end (where the caret is)
+    WideString FKnownText;   // the text as the edit last saw it; CM_TEXTCHANGED compares against it
 
 private:
+    friend class TMemoStrings;
     void NativeTextEdited(const WideString& text);
-    void NativeInput(TNativeInput& input);
-
-    WideString FKnownText;   // the text as the edit last saw it; CM_TEXTCHANGED compares against it
     int FMaxLength = 0;
     WideChar FPasswordChar = 0;
     bool FReadOnly = false;
@@ -211,6 +216,11 @@ private:
     WideString FUndoText;
     int FUndoAnchor = 0, FUndoCaret = 0;
     bool FMouseSelecting = false;
+};
+
+class TCustomEdit : public TTextEditControl {
+public:
+    explicit TCustomEdit(TComponent* owner) : TTextEditControl(owner) {}
 };
 
 class TEdit : public TCustomEdit {
@@ -585,7 +595,7 @@ protected:
     Cardinal Msg(int what) const override;
 };
 
-class TCustomComboBox : public TCustomEdit {
+class TCustomComboBox : public TTextEditControl {
 public:
     explicit TCustomComboBox(TComponent* owner);
     ~TCustomComboBox() override;
@@ -607,11 +617,9 @@ public:
     void SetSorted(bool value);
     // While the list is dropped down: the item the keys or the mouse point at (-1 none).
     int GetDropDownIndex() const { return FDropIndex; }
-    // The client rectangle of an item in the dropped-down list (the list sits below the combo box).
-    TRect DropDownItemRect(int index) const;
-    // Mouse on the dropped-down list, at a point of that list: a move tracks, an up picks the item.
-    void DropDownMouseMove(const TPoint& pos);
-    void DropDownMouseUp(const TPoint& pos);
+    // The list shown while the combo box is dropped down (a popup window below it; nullptr when closed).
+    // The mouse moving over it tracks an item, a button released on an item picks it.
+    TCustomListBox* GetDropDownList() const { return FDropList.get(); }
     void Clear();
     void AddItem(const AnsiString& item, TObject* object);
     TCanvas* GetCanvas() const { return FCanvas.get(); }
@@ -626,10 +634,14 @@ public:
 protected:
     friend class TComboBoxStrings;
     friend class TListControlItems;
+    friend class TComboDropList;
     struct TEntry {
         WideString Text;
         TObject* Object = nullptr;
     };
+    void SendChange() override;
+    // The drop-down list picked an item (or was closed without one: index -1).
+    void DropListPicked(int index);
 
     bool IsEditable() const { return FStyle == csDropDown || FStyle == csSimple; }
     void CreateParams(TCreateParams& params) override;
@@ -661,6 +673,7 @@ protected:
 private:
     std::unique_ptr<TComboBoxStrings> FItems;
     std::unique_ptr<TControlCanvas> FCanvas;
+    std::unique_ptr<TCustomListBox> FDropList;
     TComboBoxStyle FStyle = csDropDown;
     bool FDroppedDown = false;
     int FDropIndex = -1;

@@ -288,3 +288,20 @@ TEST(MvCollection, ItemsJoinAndLeaveAndUpdatesAreGrouped)
     delete b;
     new TMvCollectionItem(&collection);   // freed by the collection
 }
+
+TEST(MvBitmaps, AnEmptyEntrySurvivesTheStream)
+{
+    TMvBitmaps list;
+    TBitmap empty;
+    list.Add(&empty);
+    auto red = MakeBitmap(1, 1, clRed);
+    list.Add(red.get());
+    TMemoryStream stream;
+    list.SaveToStream(&stream);
+    stream.SetPosition(0);
+    TMvBitmaps loaded;
+    loaded.LoadFromStream(&stream);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    EXPECT_TRUE(loaded.GetBitmap(0)->GetEmpty());
+    EXPECT_EQ(loaded.GetBitmap(1)->GetCanvas()->GetPixels(0, 0), clRed);
+}

@@ -3,11 +3,13 @@
 
 #include "controls/instruments/Mvcontrols.h"
 #include "controls/instruments/Mvinterface.h"
+#include "controls/instruments/Mvsysutils.h"
 #include "controls/instruments/Mvthreads.h"
 
 #include "framework/graphics/Cursors.h"
 #include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
+#include "framework/system/Timers.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +51,8 @@ bool WaitUntil(const std::function<bool()>& done)
 
 TEST(MvControls, VersionUpdateCounterAndLoading)
 {
-    TSpyControl control(nullptr);
+    auto owned = std::make_unique<TSpyControl>(nullptr);
+    TSpyControl& control = *owned;
     EXPECT_EQ(control.GetVersion(), "1.3");
     EXPECT_FALSE(control.GetControlStyle().Contains(csOpaque));
     control.BeginUpdate();
@@ -66,26 +69,29 @@ TEST(MvControls, VersionUpdateCounterAndLoading)
 
     control.IncludeComponentState(csLoading);
     control.UpdateControlCanvas();
+    control.AdjustControlSize();
     EXPECT_EQ(control.Repaints, 3);
     control.ExcludeComponentState(csLoading);
+    control.AdjustControlSize();   // the bounds did not change: an explicit repaint
+    EXPECT_EQ(control.Repaints, 4);
 
-    TMvComponent component(nullptr);
-    EXPECT_EQ(component.GetVersion(), "1.3");
+    auto component = std::make_unique<TMvComponent>(nullptr);
+    EXPECT_EQ(component->GetVersion(), "1.3");
     EXPECT_EQ(GetCursorHandle(crMvHandPoint), LoadCursor(0, "MVCURSORHANDPOINT"));
 }
 
 TEST(MvControls, TransparencyTogglesOpaquenessAndCapturesTheBackgroundOnFullPaints)
 {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 100, 100);
-    form.SetColor(clRed);
-    form.Show();
-    auto* control = new TSpyControl(&form);
-    control->SetParent(&form);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 100, 100);
+    form->SetColor(clRed);
+    form->Show();
+    auto* control = new TSpyControl(form.get());
+    control->SetParent(form.get());
     control->SetBounds(10, 10, 20, 20);
     control->SetTransparent(true);
     EXPECT_FALSE(control->GetControlStyle().Contains(csOpaque));
-    auto image = RenderToImage(&form);
+    auto image = RenderToImage(form.get());
     EXPECT_EQ(PixelOf(image.get(), 15, 15), clRed);   // the parent shows through
     EXPECT_TRUE(control->GetCaptureParent());
     control->UpdateControlCanvas();   // an own change: opaque repaint over the copy
@@ -149,12 +155,15 @@ TEST(MvInterface, UtilityWindowsDropTicksOnceFreed)
 TEST(MvTimer, SystemTimerTicksOnTheTestClockOnlyWhenItCan)
 {
     TTestClock clock;
-    TMvTimer timer(nullptr);
+    auto owner = std::make_unique<TMvTimer>(nullptr);
+    TMvTimer& timer = *owner;
+    timer.SetEnabled(false);
     timer.SetTimerType(ttSystem);
     EXPECT_FALSE(timer.GetTimerCreated());   // nothing until the timer is needed
     int ticks = 0;
-    timer.SetInterval(100);   // enabled but no OnTimer: the window exists, nothing ticks
+    timer.SetEnabled(true);   // no OnTimer: the window exists, nothing ticks
     EXPECT_TRUE(timer.GetTimerCreated());
+    timer.SetInterval(100);
     clock.Advance(500);
     timer.OnTimer = [&](TObject* sender) {
         EXPECT_EQ(sender, &timer);
@@ -181,7 +190,8 @@ TEST(MvTimer, AFailingHandlerIsReportedAndTheTimerGoesOn)
     TTestClock clock;
     int reported = 0;
     SetExceptionHandler([&](TObject*, std::exception_ptr) { ++reported; });
-    TMvTimer timer(nullptr);
+    auto owner = std::make_unique<TMvTimer>(nullptr);
+    TMvTimer& timer = *owner;
     timer.SetTimerType(ttSystem);
     int ticks = 0;
     timer.OnTimer = [&](TObject*) {
@@ -197,7 +207,8 @@ TEST(MvTimer, AFailingHandlerIsReportedAndTheTimerGoesOn)
 
 TEST(MvTimer, NothingIsCreatedAtDesignTime)
 {
-    TMvTimer timer(nullptr);
+    auto owner = std::make_unique<TMvTimer>(nullptr);
+    TMvTimer& timer = *owner;
     timer.SetDesigning(true);
     timer.OnTimer = [](TObject*) {};
     timer.SetInterval(10);
@@ -207,7 +218,8 @@ TEST(MvTimer, NothingIsCreatedAtDesignTime)
 
 TEST(MvTimer, ThreadTimerTicksOnTheUiThreadAndStopsAtOnce)
 {
-    TMvTimer timer(nullptr);
+    auto owner = std::make_unique<TMvTimer>(nullptr);
+    TMvTimer& timer = *owner;
     std::atomic<int> ticks{0};
     bool onUiThread = true;
     timer.OnTimer = [&](TObject*) {
@@ -247,4 +259,24 @@ TEST(MvThread, RunsWhileEnabledAndBlocksWhileDisabled)
         ProcessPendingMessages();
     EXPECT_LE(calls.load(), stopped + 1);   // at most a call already on its way
     thread.reset();
+}
+
+TEST(MvControls, ParentImageCopyShowsTheParentBehindTheControl)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 100, 100);
+    form->SetColor(clRed);
+    form->Show();
+    auto* control = new TSpyControl(form.get());
+    control->SetBounds(10, 10, 20, 20);
+    TBitmap target;
+    target.SetSize(20, 20);
+    target.GetCanvas()->GetBrush()->SetColor(clBlue);
+    target.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+    Mvsysutils::CopyParentImage(control, target.GetCanvas());   // no parent yet: nothing
+    EXPECT_EQ(target.GetCanvas()->GetPixels(5, 5), clBlue);
+    control->SetParent(form.get());
+    Mvsysutils::CopyParentImage(control, target.GetCanvas());
+    EXPECT_EQ(target.GetCanvas()->GetPixels(5, 5), clRed);
+    EXPECT_FALSE(form->GetControlState().Contains(csPaintCopy));
 }

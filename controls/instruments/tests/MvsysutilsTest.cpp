@@ -186,3 +186,19 @@ TEST(MvPatterns, TransparentDrawLeavesOutTheKeyColour)
     DrawTiledBitmap(tiled->GetCanvas(), Rect(0, 0, 5, 5), strip.get());
     EXPECT_EQ(tiled->GetCanvas()->GetPixels(1, 4), clLime);
 }
+
+TEST(MvText, TurnedFontsReplaceTheHandleOrAreUndoneAfterOneText)
+{
+    auto b = Surface(60, 60);
+    TCanvas* c = b->GetCanvas();
+    c->GetFont()->SetColor(clBlack);
+    CanvasTextOutAngle(c, 30, 50, 90, "Hi");
+    EXPECT_EQ(c->GetFont()->GetOrientation(), 0);   // the canvas font is as it was
+    SetCanvasTextAngle(c, 45);
+    EXPECT_EQ(c->GetFont()->GetLogFont().lfEscapement, 450);
+    int ink = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            ink += c->GetPixels(x, y) != clWhite;
+    EXPECT_GT(ink, 0);
+}

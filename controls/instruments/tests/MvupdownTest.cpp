@@ -2,6 +2,7 @@
 
 #include "controls/instruments/Mvupdown.h"
 
+#include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 

@@ -10,8 +10,7 @@
 #include <vector>
 
 enum TNativeKind {
-    nkLineEdit, nkMemo, nkComboBox, nkListBox, nkPushButton, nkCheckBox, nkRadioButton, nkGroupBox,
-    nkHorzScrollBar, nkVertScrollBar
+    nkLineEdit, nkMemo, nkComboBox, nkListBox, nkPushButton, nkCheckBox, nkRadioButton, nkHorzScrollBar, nkVertScrollBar
 };
 
 // What the control tells its widget. Calls a kind does not use are ignored.
@@ -43,6 +42,8 @@ public:
 struct TNativeInput {
     // The text changed by a widget action the control did not see as keys (paste from the widget's menu).
     std::function<void(const WideString& text)> TextEdited;
+    // A scroll bar moved by a person: the SB_* code and the position it asks for.
+    std::function<void(int code, int position)> Scrolled;
 };
 
 // Makes the native part of a standard control; view is set to the widget's view (owned by the backend).

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -98,6 +99,14 @@ TShiftState QtModifiersToShift(Qt::KeyboardModifiers modifiers, Qt::MouseButtons
 }
 
 namespace {
+
+// Raising and activating windows means nothing without a window system (and the headless platform
+// complains about it).
+bool WindowSystemPresent()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
 
 class TQtWindow;
 
@@ -228,19 +237,19 @@ public:
             return;
         if (FNative)
             FWidget->setFocus(Qt::OtherFocusReason);
-        else if (TopLevel() && FWidget->isVisible())
+        else if (TopLevel() && FWidget->isVisible() && WindowSystemPresent())
             FWidget->activateWindow();
     }
 
     void Raise() override
     {
-        if (FWidget)
+        if (FWidget && (!TopLevel() || WindowSystemPresent()))
             FWidget->raise();
     }
 
     void Lower() override
     {
-        if (FWidget)
+        if (FWidget && (!TopLevel() || WindowSystemPresent()))
             FWidget->lower();
     }
 

@@ -2,6 +2,7 @@
 // MDI children inside their frame, window states, the application's exception dialog and hints.
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
 #include "framework/testing/TestKit.h"
@@ -57,18 +58,21 @@ TEST(Form, ShowModalOfAVisibleFormFails)
     EXPECT_THROW(form.ShowModal(), EInvalidOperation);
 }
 
-TEST(Form, ModalCloseAsksCloseQueryAndCaNoneKeepsTheFormOpen)
+TEST(Form, ModalCloseAsksCloseQueryAndARefusalKeepsTheLoopGoing)
 {
     TUiScript script;
     TForm dialog(nullptr);
     int queries = 0;
-    dialog.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    dialog.OnCloseQuery = [&](TObject*, bool& canClose) {
+        canClose = ++queries > 1;
+        if (queries == 1)   // refused: the form stays up until the next answer arrives
+            PostToUiThread([&] { dialog.SetModalResult(mrOk); });
+    };
     std::vector<TCloseAction> actions;
     dialog.OnClose = [&](TObject*, TCloseAction& action) { actions.push_back(action); };
     script.OnModal([&](TCustomForm* form) {
-        form->Close();                   // refused by the query: the loop goes on
-        EXPECT_EQ(form->GetModalResult(), mrNone);
-        form->SetModalResult(mrOk);     // accepted
+        form->Close();
+        EXPECT_EQ(form->GetModalResult(), mrCancel);
     });
     EXPECT_EQ(dialog.ShowModal(), mrOk);
     EXPECT_EQ(queries, 2);

@@ -1,0 +1,165 @@
+// What the frames and panels put on screen: the readout preset, the labels that follow the processing
+// step, the edit panel opened on a row and closed by Set or Cancel, and the readouts that follow a
+// refresh.
+
+#include "BusTestSupport.h"
+
+#include "bus/BusTexts.h"
+#include "bus/Display.h"
+#include "bus/Kv11.h"
+#include "bus/Kv14.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Graphics.h"
+
+#include <gtest/gtest.h>
+
+using namespace bustest;
+
+namespace {
+
+class PanelViewTest : public ::testing::Test {
+protected:
+    void TearDown() override { ResetBus(); }
+
+    // Brings the frame online against a simulated controller served in-process.
+    static void Online(TBelvoDevice& frame, TKvSimulator& sim)
+    {
+        for (int i = 0; i < 20 && (frame.FState != dsOnline || !frame.FPendingReads.empty()); ++i) {
+            ServeQueue(sim);
+            frame.ProcessTick();
+        }
+        ASSERT_EQ(frame.FState, dsOnline);
+    }
+
+    static int Polygons(const TZUrodoLiquidIndicator& display)
+    {
+        return display.GetLitSet().PolygonCount + display.GetUnlitSet().PolygonCount;
+    }
+};
+
+} // namespace
+
+TEST_F(PanelViewTest, ReadoutIsAFourCellMaroonDisplayWithoutBevels)
+{
+    TDisplay display(nullptr);
+    EXPECT_EQ(display.GetSignNumber(), 4);
+    EXPECT_EQ(display.GetWidth(), 129);
+    EXPECT_EQ(display.GetHeight(), 41);
+    EXPECT_EQ(display.GetInnerBevel(), bkNone);
+    EXPECT_EQ(display.GetOuterBevel(), bkNone);
+    EXPECT_EQ(display.GetBackColor(), clMaroon);
+    EXPECT_EQ(display.GetNumberForeColor(), clRed);
+    EXPECT_EQ(display.GetNumberBackColor(), clMaroon);
+    EXPECT_EQ(display.GetIndicatorKind(), ik7segment);
+    EXPECT_EQ(display.GetLitSet().PolygonCount, 0) << "nothing lit before a text is set";
+    int fourCells = Polygons(display);
+    ASSERT_GT(fourCells, 0);
+
+    display.SETSignNumber(3);
+    display.SETIndicatorString("ini");
+    EXPECT_EQ(Polygons(display) * 4, fourCells * 3) << "three cells";
+    EXPECT_GT(display.GetLitSet().PolygonCount, 0);
+}
+
+TEST_F(PanelViewTest, LabelsFollowTheProcessingStep)
+{
+    TKvSimulator sim;
+    sim.AddDevice(7, TKvModel::KV14);
+    sim.InjectFault(7, TKvFault::Silence, "II", 1);
+    TKV14 frame(nullptr, 0, 7, 4);
+    EXPECT_EQ(frame.GetWidth(), 420);
+    EXPECT_EQ(frame.GetHeight(), 236);
+    EXPECT_EQ(frame.GetName(), "KV14");
+    EXPECT_EQ(frame.Panel1->GetAlign(), alClient);
+    EXPECT_EQ(frame.AddressLb->GetCaption(), "adr:07");
+    EXPECT_EQ(frame.GreskaLb->GetCaption(), "SCAN");
+    EXPECT_TRUE(frame.GreskaLb->GetVisible());
+
+    ServeQueue(sim);
+    frame.ProcessTick();
+    EXPECT_EQ(frame.GreskaLb->GetCaption(), "TIME_OUT");
+    EXPECT_TRUE(frame.GreskaLb->GetVisible());
+    Online(frame, sim);
+    EXPECT_FALSE(frame.GreskaLb->GetVisible());
+}
+
+TEST_F(PanelViewTest, EditPanelOpensOnARowAndSetWritesWhatItShows)
+{
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.SetRawValue(5, "FT", "2");
+    sim.SetRawValue(5, "1OF", "-1.5");
+    TKV14 frame(nullptr, 0, 5, 4);
+    Online(frame, sim);
+    ServeQueue(sim);
+    frame.ProcessTick();
+
+    // An option row: its options in the combo box, the current one selected.
+    frame.OpenEditPanel(10);   // "FT"
+    EXPECT_TRUE(frame.Panel2->GetVisible());
+    EXPECT_EQ(frame.GetHeight(), 236 + 76);
+    EXPECT_TRUE(frame.VrednostCombo->GetVisible());
+    EXPECT_FALSE(frame.VrednostEdit->GetVisible());
+    EXPECT_EQ(frame.VrednostCombo->GetItems()->GetCount(), 8);
+    EXPECT_EQ(frame.VrednostCombo->GetItemIndex(), 2);
+    EXPECT_EQ(frame.ImeParametra->GetCaption(), "Input digital filter");
+    frame.VrednostCombo->SetItemIndex(5);
+    frame.VrednostComboChange(frame.VrednostCombo);
+    frame.PostaviBtnClick(frame.PostaviBtn);
+    EXPECT_FALSE(frame.Panel2->GetVisible());
+    EXPECT_EQ(frame.GetHeight(), 236);
+    ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+    EXPECT_EQ(frame.FPendingWrites.front().Request.substr(6, 3), "FT5");
+
+    // A number row: its value in the edit, whatever the edit showed before.
+    frame.OpenEditPanel(52);   // "1OF"
+    EXPECT_FALSE(frame.VrednostCombo->GetVisible());
+    EXPECT_TRUE(frame.VrednostEdit->GetVisible());
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "-1.5");
+    frame.OpenEditPanel(52);
+    EXPECT_EQ(frame.GetHeight(), 236 + 76) << "grows once";
+    frame.CancelBtnClick(frame.CancelBtn);
+    EXPECT_EQ(frame.GetHeight(), 236);
+    EXPECT_EQ(frame.FPendingWrites.size(), 1u) << "Cancel sends nothing";
+
+    // Network wins over group, and its answer is not awaited.
+    frame.OpenEditPanel(52);
+    frame.CheckBoxGrupi->SetChecked(true);
+    frame.CheckBoxMrezi->SetChecked(true);
+    frame.PostaviBtnClick(frame.PostaviBtn);
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes.substr(0, 5)), "04 7E 7E 7E 7E");
+    EXPECT_EQ(frame.FPendingWrites.size(), 1u);
+}
+
+TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
+{
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.AddDevice(6, TKvModel::KV11);
+    sim.SetRawValue(5, "1PV", "48.5");
+    TKV14 kv14(nullptr, 0, 5, 4);
+    TKV11 kv11(nullptr, 0, 6, 1);
+    kv14.RefreshDisplay();
+    EXPECT_EQ(kv14.FValueDisplay->GetIndicatorstring(), "ini");
+    EXPECT_EQ(kv14.FValueDisplay->GetSignNumber(), 3);
+    EXPECT_EQ(kv14.FChamberDisplay->GetBackColor(), clGreen);
+    EXPECT_EQ(kv14.FChamberDisplay->GetNumberForeColor(), clLime);
+    for (int i = 0; i < 20 && (kv14.FState != dsOnline || kv11.FState != dsOnline); ++i) {
+        ServeQueue(sim);
+        kv14.ProcessTick();
+        kv11.ProcessTick();
+    }
+    ASSERT_EQ(kv14.FState, dsOnline);
+    ASSERT_EQ(kv11.FState, dsOnline);
+    kv14.RefreshDisplay();
+    kv11.RefreshDisplay();
+    EXPECT_EQ(kv14.FValueDisplay->GetIndicatorstring(), "48.5");
+    EXPECT_EQ(kv14.FStatusDisplay->GetIndicatorstring(), kv14.FStatusText);
+    EXPECT_EQ(kv14.FProgramDisplay->GetIndicatorstring(), "1");
+    EXPECT_EQ(kv11.FValueDisplay->GetIndicatorstring(), kv11.FValueText);
+    EXPECT_EQ(kv11.FValueDisplay->GetIndicatorstring(), "20");
+
+    kv14.ApplyLanguage();
+    EXPECT_EQ(kv14.FChamberDisplay->GetHint(), BytesFromWide(StrSelectedChamber));
+}

@@ -1,0 +1,466 @@
+// The standard controls with wide text.
+#include "controls/unicode/Uktstdctrls.h"
+
+#include "controls/unicode/Uktsystem.h"
+#include "controls/unicode/Uktsysutils.h"
+#include "framework/controls/Messages.h"
+#include "framework/core/TextCodec.h"
+#include "framework/system/Timers.h"
+
+#include <algorithm>
+
+namespace {
+const char16_t* const ListIndexError = u"List index out of bounds (%d)";
+}
+
+// --- edit ------------------------------------------------------------------------------------------------
+
+WideString TUktCustomEdit::GetSelText()
+{
+    const WideString text = GetText();
+    const int start = std::clamp(GetSelStart(), 0, static_cast<int>(text.size()));
+    const int length = std::clamp(GetSelLength(), 0, static_cast<int>(text.size()) - start);
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+void TUktCustomEdit::SetSelText(const WideString& value) { TEdit::SetSelTextW(value); }
+
+AnsiString TUktCustomEdit::GetAnsiPasswordChar() const
+{
+    const WideChar ch = GetPasswordChar();
+    if (ch == 0)
+        return AnsiString();
+    if (ch < 256)
+        return UktWideToAnsi(WideString(1, ch));
+    return "*";
+}
+
+void TUktCustomEdit::SetAnsiPasswordChar(char value)
+{
+    const WideChar ch = static_cast<WideChar>(static_cast<unsigned char>(value));
+    if (GetAnsiPasswordChar() == AnsiString(value == 0 ? 0 : 1, value))
+        return;
+    SetPasswordChar(ch);
+}
+
+// --- memo ------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Where the lines of a memo text begin, as the edit window counts them: one line more than there are line
+// breaks (an empty text has line 0, a text ending in a break has an empty last line).
+struct TMemoLayout {
+    std::vector<int> Starts;
+    std::vector<int> Lengths;
+};
+
+TMemoLayout LayOut(const WideString& text)
+{
+    TMemoLayout layout;
+    int start = 0;
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n; ++i) {
+        const WideChar c = text[static_cast<size_t>(i)];
+        if (c == u'\r' || c == u'\n') {
+            layout.Starts.push_back(start);
+            layout.Lengths.push_back(i - start);
+            if (c == u'\r' && i + 1 < n && text[static_cast<size_t>(i + 1)] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    layout.Starts.push_back(start);
+    layout.Lengths.push_back(n - start);
+    return layout;
+}
+
+} // namespace
+
+TUktCustomMemo::TUktCustomMemo(TComponent* owner)
+    : TUktWideTextControl<TMemo>(owner), FLines(std::make_unique<TUktMemoStrings>(this))
+{
+}
+
+TUktCustomMemo::~TUktCustomMemo() = default;
+
+std::vector<WideString> TUktMemoStrings::Lines() const
+{
+    const WideString text = FMemo->GetText();
+    const TMemoLayout layout = LayOut(text);
+    std::vector<WideString> lines;
+    for (size_t i = 0; i < layout.Starts.size(); ++i)
+        lines.push_back(text.substr(static_cast<size_t>(layout.Starts[i]), static_cast<size_t>(layout.Lengths[i])));
+    // The list does not count the empty line after a final break (nor the one line of an empty memo).
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+WideString TUktMemoStrings::Get(int index) const
+{
+    const std::vector<WideString> lines = Lines();
+    if (index < 0 || index >= static_cast<int>(lines.size()))
+        Error(ListIndexError, index);
+    return lines[static_cast<size_t>(index)];
+}
+
+int TUktMemoStrings::GetCount() const { return static_cast<int>(Lines().size()); }
+
+void TUktMemoStrings::Put(int index, const WideString& s)
+{
+    WideString text = FMemo->GetText();
+    const TMemoLayout layout = LayOut(text);
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    text.replace(static_cast<size_t>(layout.Starts[static_cast<size_t>(index)]),
+                 static_cast<size_t>(layout.Lengths[static_cast<size_t>(index)]), s);
+    FMemo->SetText(text);
+}
+
+void TUktMemoStrings::Clear() { FMemo->SetText(WideString()); }
+
+void TUktMemoStrings::Delete(int index)
+{
+    WideString text = FMemo->GetText();
+    const TMemoLayout layout = LayOut(text);
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    const size_t start = static_cast<size_t>(layout.Starts[static_cast<size_t>(index)]);
+    const size_t end = static_cast<size_t>(index) + 1 < layout.Starts.size()
+                           ? static_cast<size_t>(layout.Starts[static_cast<size_t>(index) + 1])
+                           : text.size();
+    text.erase(start, end - start);
+    FMemo->SetText(text);
+}
+
+void TUktMemoStrings::Insert(int index, const WideString& s)
+{
+    // An index outside the list is reported as the other lists report it instead of being ignored.
+    if (index < 0 || index > GetCount())
+        Error(ListIndexError, index);
+    WideString text = FMemo->GetText();
+    const TMemoLayout layout = LayOut(text);
+    if (index < static_cast<int>(layout.Starts.size())) {
+        text.insert(static_cast<size_t>(layout.Starts[static_cast<size_t>(index)]), s + u"\r\n");
+    } else {
+        // Appending to a text without a final break: the break goes before the new line.
+        const int previous = index - 1;
+        const int length = layout.Lengths[static_cast<size_t>(previous)];
+        if (length == 0)
+            return;
+        text.insert(static_cast<size_t>(layout.Starts[static_cast<size_t>(previous)] + length), u"\r\n" + s);
+    }
+    FMemo->SetText(text);
+}
+
+WideString TUktMemoStrings::GetTextStr() const { return FMemo->GetText(); }
+
+void TUktMemoStrings::SetTextStr(const WideString& value)
+{
+    const WideString text = UktAdjustLineBreaks(value, tlbsCRLF);
+    if (text != GetTextStr())
+        FMemo->SetText(text);
+}
+
+// --- combo box -------------------------------------------------------------------------------------------
+
+TUktCustomComboBox::TUktCustomComboBox(TComponent* owner)
+    : TUktWideTextControl<TComboBox>(owner), FItems(std::make_unique<TUktComboBoxStrings>(this))
+{
+}
+
+TUktCustomComboBox::~TUktCustomComboBox() = default;
+
+WideString TUktComboBoxStrings::Get(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return WideString();
+    return FCombo->FEntries[static_cast<size_t>(index)].Text;
+}
+
+int TUktComboBoxStrings::GetCount() const { return static_cast<int>(FCombo->FEntries.size()); }
+
+void TUktComboBoxStrings::Put(int index, const WideString& s)
+{
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    TObject* object = GetObject(index);
+    const int selected = FCombo->GetItemIndex();
+    Delete(index);
+    InsertObject(index, s, object);
+    if (selected == index)
+        FCombo->SetItemIndex(index);
+}
+
+TObject* TUktComboBoxStrings::GetObject(int index) const { return FCombo->TComboBox::GetItems()->GetObject(index); }
+
+void TUktComboBoxStrings::PutObject(int index, TObject* object)
+{
+    FCombo->TComboBox::GetItems()->PutObject(index, object);
+}
+
+int TUktComboBoxStrings::Add(const WideString& s)
+{
+    const int index = FCombo->InsertEntry(-1, s);
+    if (index < 0)
+        throw EOutOfResources("Unable to insert a line");
+    return index;
+}
+
+void TUktComboBoxStrings::Insert(int index, const WideString& s)
+{
+    if (FCombo->InsertEntry(index, s) < 0)
+        throw EOutOfResources("Unable to insert a line");
+}
+
+void TUktComboBoxStrings::Delete(int index) { FCombo->TComboBox::GetItems()->Delete(index); }
+
+void TUktComboBoxStrings::Clear()
+{
+    const WideString text = FCombo->GetText();
+    FCombo->TComboBox::GetItems()->Clear();
+    FCombo->SetText(text);
+    FCombo->Update();
+}
+
+int TUktComboBoxStrings::IndexOf(const WideString& s) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (WideCompareText(Get(i), s) == 0)
+            return i;
+    return -1;
+}
+
+WideString TUktCustomComboBox::GetSelText()
+{
+    if (!IsEditable())
+        return WideString();
+    const WideString text = GetText();
+    const int start = std::clamp(GetSelStart(), 0, static_cast<int>(text.size()));
+    const int length = std::clamp(GetSelLength(), 0, static_cast<int>(text.size()) - start);
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+void TUktCustomComboBox::SetSelText(const WideString& value)
+{
+    if (IsEditable())
+        SetSelTextW(value);
+}
+
+int TUktCustomComboBox::FindPrefix(int start, const WideString& text) const
+{
+    const int count = static_cast<int>(FEntries.size());
+    if (count == 0)
+        return -1;
+    const WideString prefix = WideUpperCase(text);
+    const int first = start < 0 || start >= count ? 0 : start + 1;
+    for (int n = 0; n < count; ++n) {
+        const int i = (first + n) % count;
+        const WideString& item = FEntries[static_cast<size_t>(i)].Text;
+        if (item.size() >= prefix.size() && WideUpperCase(item.substr(0, prefix.size())) == prefix)
+            return i;
+    }
+    return -1;
+}
+
+void TUktCustomComboBox::DropDownPreservingSelection()
+{
+    const WideString text = GetText();
+    const int start = GetSelStart();
+    const int length = GetSelLength();
+    SetDroppedDown(true);
+    SetText(text);
+    SetSelStart(start);
+    SetSelLength(length);
+}
+
+bool TUktCustomComboBox::SelectMatch(const WideString& searchText, bool uniqueMatchOnly, bool preserveDataEntryCase)
+{
+    int index = FindPrefix(-1, searchText);
+    if (uniqueMatchOnly && index != -1 && FindPrefix(index, searchText) != index)
+        index = -1;
+    if (index == -1)
+        return false;
+    const WideString item = FEntries[static_cast<size_t>(index)].Text;
+    const bool changed = GetStyle() == csDropDown ? GetText() != item : index != GetItemIndex();
+    SetItemIndex(index);
+    if (IsEditable()) {
+        const WideString text = preserveDataEntryCase && item.size() >= searchText.size()
+                                    ? searchText + item.substr(searchText.size())
+                                    : item;
+        SetText(text);
+        SetSelStart(static_cast<int>(searchText.size()));
+        SetSelLength(static_cast<int>(text.size() - std::min(text.size(), searchText.size())));
+    }
+    if (changed) {
+        Click();
+        Select();
+    }
+    return true;
+}
+
+void TUktCustomComboBox::AutoCompleteKeyPress(WideChar& key)
+{
+    if (!FAutoComplete)
+        return;
+    if (key == 8 || key == 27)
+        return;
+    if (key == 9) {
+        if (FAutoDropDown && GetDroppedDown())
+            SetDroppedDown(false);
+        return;
+    }
+    if (FAutoDropDown && !GetDroppedDown())
+        DropDownPreservingSelection();
+    const WideString text = GetText();
+    const int start = GetSelStart();
+    // Typing inside the text inserts the character without completing.
+    if (start + GetSelLength() != static_cast<int>(text.size()))
+        return;
+    const WideString searchText = text.substr(0, static_cast<size_t>(std::max(0, start))) + WideString(1, key);
+    if (SelectMatch(searchText, GetAutoComplete_UniqueMatchOnly(), GetAutoComplete_PreserveDataEntryCase()))
+        key = 0;
+}
+
+void TUktCustomComboBox::AutoSearchKeyPress(WideChar& key)
+{
+    if (!FAutoComplete)
+        return;
+    if (key == 8) {
+        if (!FSearchText.empty())
+            FSearchText.pop_back();
+        return;
+    }
+    if (key == 9) {
+        if (FAutoDropDown && GetDroppedDown())
+            SetDroppedDown(false);
+        return;
+    }
+    if (key == 27)
+        return;
+    if (FAutoDropDown && !GetDroppedDown())
+        SetDroppedDown(true);
+    // The tick counter wraps; the unsigned difference still measures the pause.
+    const DWORD now = static_cast<DWORD>(TimerClockMs());
+    if (static_cast<DWORD>(now - FLastSearchTick) >= 1250)
+        FSearchText.clear();
+    FLastSearchTick = now;
+    if (SelectMatch(FSearchText + WideString(1, key), false, true)) {
+        FSearchText += key;
+        key = 0;
+    }
+}
+
+bool TUktCustomComboBox::EditChar(WideChar ch)
+{
+    WideChar key = ch;
+    if (IsEditable())
+        AutoCompleteKeyPress(key);
+    else if (GetStyle() == csDropDownList || GetStyle() == csOwnerDrawFixed || GetStyle() == csOwnerDrawVariable)
+        AutoSearchKeyPress(key);
+    if (key == 0)
+        return true;
+    if ((key == 13 || key == 27) && GetDroppedDown()) {
+        SetDroppedDown(false);
+        return true;
+    }
+    return TComboBox::EditChar(key);
+}
+
+// --- list box --------------------------------------------------------------------------------------------
+
+TUktCustomListBox::TUktCustomListBox(TComponent* owner)
+    : TUktWideTextControl<TListBox>(owner), FItems(std::make_unique<TUktListBoxStrings>(this))
+{
+}
+
+TUktCustomListBox::~TUktCustomListBox() = default;
+
+WideString TUktListBoxStrings::Get(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    return FListBox->FEntries[static_cast<size_t>(index)].Text;
+}
+
+int TUktListBoxStrings::GetCount() const { return static_cast<int>(FListBox->FEntries.size()); }
+
+void TUktListBoxStrings::Put(int index, const WideString& s)
+{
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    FListBox->FEntries[static_cast<size_t>(index)].Text = s;
+    FListBox->PushToView();
+    FListBox->Invalidate();
+}
+
+TObject* TUktListBoxStrings::GetObject(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    return FListBox->FEntries[static_cast<size_t>(index)].Object;
+}
+
+void TUktListBoxStrings::PutObject(int index, TObject* object)
+{
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    FListBox->FEntries[static_cast<size_t>(index)].Object = object;
+}
+
+void TUktListBoxStrings::Insert(int index, const WideString& s)
+{
+    if (index < 0 || index > GetCount())
+        Error(ListIndexError, index);
+    if (FListBox->InsertEntry(index, s) < 0)
+        throw EOutOfResources("Unable to insert a line");
+}
+
+void TUktListBoxStrings::Delete(int index)
+{
+    if (index < 0 || index >= GetCount())
+        Error(ListIndexError, index);
+    FListBox->TListBox::GetItems()->Delete(index);
+}
+
+void TUktListBoxStrings::Clear() { FListBox->TListBox::GetItems()->Clear(); }
+
+void TUktListBoxStrings::Exchange(int index1, int index2)
+{
+    if (index1 < 0 || index1 >= GetCount())
+        Error(ListIndexError, index1);
+    if (index2 < 0 || index2 >= GetCount())
+        Error(ListIndexError, index2);
+    auto& entries = FListBox->FEntries;
+    std::swap(entries[static_cast<size_t>(index1)], entries[static_cast<size_t>(index2)]);
+    int& itemIndex = FListBox->FItemIndex;
+    if (itemIndex == index1)
+        itemIndex = index2;
+    else if (itemIndex == index2)
+        itemIndex = index1;
+    FListBox->PushToView();
+    FListBox->Invalidate();
+}
+
+void TUktListBoxStrings::Move(int curIndex, int newIndex)
+{
+    if (curIndex == newIndex)
+        return;
+    if (curIndex < 0 || curIndex >= GetCount())
+        Error(ListIndexError, curIndex);
+    if (newIndex < 0 || newIndex >= GetCount())
+        Error(ListIndexError, newIndex);
+    auto& entries = FListBox->FEntries;
+    auto entry = entries[static_cast<size_t>(curIndex)];
+    entries.erase(entries.begin() + curIndex);
+    entries.insert(entries.begin() + newIndex, entry);
+    int& itemIndex = FListBox->FItemIndex;
+    if (itemIndex == curIndex)
+        itemIndex = newIndex;
+    else if (curIndex < itemIndex && itemIndex <= newIndex)
+        --itemIndex;
+    else if (newIndex <= itemIndex && itemIndex < curIndex)
+        ++itemIndex;
+    FListBox->PushToView();
+    FListBox->Invalidate();
+}

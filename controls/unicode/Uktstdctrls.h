@@ -1,0 +1,252 @@
+// The standard controls with wide text: labels, static texts, buttons, check boxes, radio buttons,
+// group boxes, edits, memos, combo boxes with wide auto-complete and auto-search, and list boxes.
+//
+// Each class is the framework control of the same role; it adds the wide Caption and Hint of the kit
+// (the framework's 8-bit Caption and Hint always hold their conversions) and only the rules that differ.
+#pragma once
+
+#include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktcontrols.h"
+#include "framework/controls/StdCtrls.h"
+
+// The wide Caption and Hint every control of the kit publishes, on top of any framework control.
+template <class TBase>
+class TUktWideTextControl : public TBase {
+public:
+    using TBase::TBase;
+    WideString GetCaption() { return UktControl_GetText(this); }
+    void SetCaption(const WideString& value) { UktControl_SetText(this, value); }
+    bool IsCaptionStored() { return UktControl_IsCaptionStored(this); }
+    WideString GetHint() { return UktControl_GetHint(this); }
+    void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
+    bool IsHintStored() { return UktControl_IsHintStored(this); }
+
+protected:
+    void CMHintShow(TMessage& message) override
+    {
+        ProcessCMHintShowMsg(message);
+        TBase::CMHintShow(message);
+    }
+};
+
+// --- labels, buttons and boxes -----------------------------------------------------------------------
+
+// Hot keys of all these controls are the framework's, which reads the caption in UTF-16.
+class TUktCustomLabel : public TUktWideTextControl<TCustomLabel> {
+public:
+    using TUktWideTextControl<TCustomLabel>::TUktWideTextControl;
+};
+
+class TUktLabel : public TUktCustomLabel {
+public:
+    using TUktCustomLabel::TUktCustomLabel;
+};
+
+class TUktStaticText : public TUktWideTextControl<TStaticText> {
+public:
+    using TUktWideTextControl<TStaticText>::TUktWideTextControl;
+};
+
+class TUktButton : public TUktWideTextControl<TButton> {
+public:
+    using TUktWideTextControl<TButton>::TUktWideTextControl;
+};
+
+class TUktCheckBox : public TUktWideTextControl<TCheckBox> {
+public:
+    using TUktWideTextControl<TCheckBox>::TUktWideTextControl;
+};
+
+class TUktRadioButton : public TUktWideTextControl<TRadioButton> {
+public:
+    using TUktWideTextControl<TRadioButton>::TUktWideTextControl;
+};
+
+class TUktGroupBox : public TUktWideTextControl<TGroupBox> {
+public:
+    using TUktWideTextControl<TGroupBox>::TUktWideTextControl;
+};
+
+// --- edit and memo ---------------------------------------------------------------------------------
+
+class TUktCustomEdit : public TUktWideTextControl<TEdit> {
+public:
+    using TUktWideTextControl<TEdit>::TUktWideTextControl;
+    WideString GetText() { return UktControl_GetText(this); }
+    void SetText(const WideString& value) { UktControl_SetText(this, value); }
+    // Positions and lengths count UTF-16 code units.
+    virtual int GetSelStart() { return TEdit::GetSelStart(); }
+    virtual void SetSelStart(int value) { TEdit::SetSelStart(value); }
+    virtual int GetSelLength() { return TEdit::GetSelLength(); }
+    virtual void SetSelLength(int value) { TEdit::SetSelLength(value); }
+    virtual WideString GetSelText();
+    void SetSelText(const WideString& value);
+    // The wide password character (0: none); it survives every re-creation of the window.
+    WideChar GetPasswordChar() const { return TEdit::GetPasswordChar(); }
+    void SetPasswordChar(WideChar value) { TEdit::SetPasswordChar(value); }
+    // The 8-bit view: the character itself below 256, else "*". Setting it sets the wide character.
+    AnsiString GetAnsiPasswordChar() const;
+    void SetAnsiPasswordChar(char value);
+};
+
+class TUktEdit : public TUktCustomEdit {
+public:
+    using TUktCustomEdit::TUktCustomEdit;
+};
+
+class TUktCustomMemo;
+
+// The memo's lines in wide text, read from and written to the memo's text.
+class TUktMemoStrings : public TUktStrings {
+public:
+    explicit TUktMemoStrings(TUktCustomMemo* memo) : FMemo(memo) {}
+    WideString Get(int index) const override;
+    int GetCount() const override;
+    void Put(int index, const WideString& s) override;
+    void Clear() override;
+    void Delete(int index) override;
+    void Insert(int index, const WideString& s) override;
+    WideString GetTextStr() const override;
+    void SetTextStr(const WideString& value) override;
+
+private:
+    std::vector<WideString> Lines() const;
+    TUktCustomMemo* FMemo;
+};
+
+class TUktCustomMemo : public TUktWideTextControl<TMemo> {
+public:
+    explicit TUktCustomMemo(TComponent* owner);
+    ~TUktCustomMemo() override;
+    WideString GetText() { return UktControl_GetText(this); }
+    void SetText(const WideString& value) { UktControl_SetText(this, value); }
+    TUktStrings* GetLines() const { return FLines.get(); }
+    void SetLines(TUktStrings* value) { FLines->Assign(value); }
+
+private:
+    std::unique_ptr<TUktMemoStrings> FLines;
+};
+
+class TUktMemo : public TUktCustomMemo {
+public:
+    using TUktCustomMemo::TUktCustomMemo;
+};
+
+// --- combo box ---------------------------------------------------------------------------------------
+
+class TUktCustomComboBox;
+
+// The combo box's items in wide text; a bad index reads as an empty string.
+class TUktComboBoxStrings : public TUktStrings {
+public:
+    explicit TUktComboBoxStrings(TUktCustomComboBox* combo) : FCombo(combo) {}
+    WideString Get(int index) const override;
+    int GetCount() const override;
+    void Put(int index, const WideString& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
+    int Add(const WideString& s) override;
+    void Insert(int index, const WideString& s) override;
+    void Delete(int index) override;
+    // Keeps the text shown in the edit field.
+    void Clear() override;
+    // Exact and not case-sensitive, as the combo window searches.
+    int IndexOf(const WideString& s) const override;
+
+private:
+    TUktCustomComboBox* FCombo;
+};
+
+class TUktCustomComboBox : public TUktWideTextControl<TComboBox> {
+public:
+    explicit TUktCustomComboBox(TComponent* owner);
+    ~TUktCustomComboBox() override;
+    WideString GetText() { return UktControl_GetText(this); }
+    void SetText(const WideString& value) { UktControl_SetText(this, value); }
+    TUktStrings* GetItems() const { return FItems.get(); }
+    void SetItems(TUktStrings* value) { FItems->Assign(value); }
+    void AddItem(const WideString& item, TObject* object) { FItems->AddObject(item, object); }
+    int GetSelStart() { return TComboBox::GetSelStart(); }
+    void SetSelStart(int value) { TComboBox::SetSelStart(value); }
+    int GetSelLength() { return TComboBox::GetSelLength(); }
+    void SetSelLength(int value) { TComboBox::SetSelLength(value); }
+    // Empty in the list-only styles.
+    WideString GetSelText();
+    void SetSelText(const WideString& value);
+
+    // Completion of typed text from the items (styles with an edit field) and prefix search by typed
+    // keys (list-only styles); both only while AutoComplete is on.
+    bool GetAutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(bool value) { FAutoComplete = value; }
+    bool GetAutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool value) { FAutoDropDown = value; }
+    virtual bool GetAutoComplete_UniqueMatchOnly() { return false; }
+    virtual bool GetAutoComplete_PreserveDataEntryCase() { return true; }
+
+protected:
+    friend class TUktComboBoxStrings;
+    bool EditChar(WideChar ch) override;
+    // Runs the completion for one typed key; key becomes 0 when an item took it.
+    void AutoCompleteKeyPress(WideChar& key);
+    void AutoSearchKeyPress(WideChar& key);
+    bool SelectMatch(const WideString& searchText, bool uniqueMatchOnly, bool preserveDataEntryCase);
+    // The first item after start (wrapping; -1: the whole list) whose text begins with text, not
+    // case-sensitive; -1 when none.
+    int FindPrefix(int start, const WideString& text) const;
+    void DropDownPreservingSelection();
+
+private:
+    std::unique_ptr<TUktComboBoxStrings> FItems;
+    bool FAutoComplete = true;
+    bool FAutoDropDown = false;
+    WideString FSearchText;
+    DWORD FLastSearchTick = 0;
+};
+
+class TUktComboBox : public TUktCustomComboBox {
+public:
+    using TUktCustomComboBox::TUktCustomComboBox;
+};
+
+// --- list box ----------------------------------------------------------------------------------------
+
+class TUktCustomListBox;
+
+// The list box's items in wide text; a bad index raises "List index out of bounds (%d)".
+class TUktListBoxStrings : public TUktStrings {
+public:
+    explicit TUktListBoxStrings(TUktCustomListBox* listBox) : FListBox(listBox) {}
+    WideString Get(int index) const override;
+    int GetCount() const override;
+    // Keeps the item's object and its selection.
+    void Put(int index, const WideString& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
+    void Insert(int index, const WideString& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    // The selection moves with the items.
+    void Exchange(int index1, int index2) override;
+    void Move(int curIndex, int newIndex) override;
+
+private:
+    TUktCustomListBox* FListBox;
+};
+
+class TUktCustomListBox : public TUktWideTextControl<TListBox> {
+public:
+    explicit TUktCustomListBox(TComponent* owner);
+    ~TUktCustomListBox() override;
+    TUktStrings* GetItems() const { return FItems.get(); }
+    void SetItems(TUktStrings* value) { FItems->Assign(value); }
+    void AddItem(const WideString& item, TObject* object) { FItems->AddObject(item, object); }
+
+private:
+    friend class TUktListBoxStrings;
+    std::unique_ptr<TUktListBoxStrings> FItems;
+};
+
+class TUktListBox : public TUktCustomListBox {
+public:
+    using TUktCustomListBox::TUktCustomListBox;
+};

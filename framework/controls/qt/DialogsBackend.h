@@ -1,0 +1,22 @@
+// The toolkit's side of the dialogs: the file, colour, font and print dialogs and the message box.
+// Each function shows its dialog modally and reports whether it was confirmed. Only framework .cpp
+// files include this header.
+#pragma once
+
+#include "framework/controls/Dialogs.h"
+
+#include <vector>
+
+namespace DialogsBackend {
+
+// False when nobody can see a dialog (no widget application, or a headless platform).
+bool CanShowDialogs();
+// The modal result of the button pressed; escapeResult when the box is closed otherwise.
+int ShowMessageBox(const AnsiString& caption, const AnsiString& text, TMsgDlgType type,
+                   const std::vector<TMsgDlgBtn>& buttons, TMsgDlgBtn defaultButton, int escapeResult, int x, int y);
+bool ShowFileDialog(TOpenDialog& dialog, bool save);
+bool ShowColorDialog(TColorDialog& dialog);
+bool ShowFontDialog(TFontDialog& dialog);
+bool ShowPrintDialog(TPrintDialog& dialog);
+
+}  // namespace DialogsBackend

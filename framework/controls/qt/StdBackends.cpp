@@ -1,0 +1,490 @@
+// The Qt widgets behind the standard controls. Every widget only mirrors the control's state: its own
+// editing, selecting and checking are switched off or overridden, and mouse input on inner parts (a
+// list's viewport, an edit inside a combo box) is sent to the control as routed messages, so the
+// control alone decides what a click or a key does.
+#include "framework/controls/qt/StdBackends.h"
+
+#include "framework/controls/ControlsInternal.h"
+#include "framework/graphics/qt/CanvasBackend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+QString ToQt(const WideString& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
+WideString FromQt(const QString& text)
+{
+    return WideString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+// Sends the mouse input of an inner widget to the control as if it had reached the control's window.
+class TInnerMouseForwarder : public QObject {
+public:
+    TInnerMouseForwarder(TWinControl* control, QWidget* outer) : FControl(control), FOuter(outer) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* inner = qobject_cast<QWidget*>(watched);
+        if (!inner)
+            return false;
+        Cardinal msg = 0;
+        QPoint position;
+        int wheel = 0;
+        TShiftState shift;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool left = mouse->button() == Qt::LeftButton, right = mouse->button() == Qt::RightButton;
+            switch (event->type()) {
+            case QEvent::MouseButtonPress: msg = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN; break;
+            case QEvent::MouseButtonRelease: msg = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP; break;
+            case QEvent::MouseButtonDblClick: msg = left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK; break;
+            default: msg = WM_MOUSEMOVE; break;
+            }
+            position = inner->mapTo(FOuter, mouse->position().toPoint());
+            shift = QtModifiersToShift(mouse->modifiers(), mouse->buttons());
+            break;
+        }
+        case QEvent::Wheel: {
+            auto* wheelEvent = static_cast<QWheelEvent*>(event);
+            msg = WM_MOUSEWHEEL;
+            position = inner->mapTo(FOuter, wheelEvent->position().toPoint());
+            shift = QtModifiersToShift(wheelEvent->modifiers(), wheelEvent->buttons());
+            wheel = wheelEvent->angleDelta().y();
+            break;
+        }
+        default: return false;
+        }
+        const TRect insets = FControl->GetNonClientInsets();
+        TWinControl::RouteMouse(FControl, msg, {position.x() - insets.Left, position.y() - insets.Top}, shift, wheel);
+        return true;
+    }
+
+private:
+    TWinControl* FControl;
+    QWidget* FOuter;
+};
+
+// --- single-line edit ---
+
+class TLineEditView : public TNativeView {
+public:
+    explicit TLineEditView(QLineEdit* edit) : FEdit(edit) {}
+    void ShowText(const WideString& text) override
+    {
+        const QSignalBlocker block(FEdit);
+        if (FEdit->text() != ToQt(text))
+            FEdit->setText(ToQt(text));
+    }
+    void ShowSelection(int start, int length) override
+    {
+        const QSignalBlocker block(FEdit);
+        if (length > 0)
+            FEdit->setSelection(start, length);
+        else
+            FEdit->setCursorPosition(start);
+    }
+    void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
+    void ShowAlignment(int alignment) override
+    {
+        FEdit->setAlignment(alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
+    WideString ShownText() const override { return FromQt(FEdit->text()); }
+    int CharFromPos(TPoint point) const override { return FEdit->cursorPositionAt(QPoint(point.X, point.Y)); }
+
+private:
+    QLineEdit* FEdit;
+};
+
+// --- multi-line edit: the control's text breaks lines with CR LF, the widget with one character ---
+
+class TMemoView : public TNativeView {
+public:
+    explicit TMemoView(QPlainTextEdit* edit) : FEdit(edit) {}
+    void ShowText(const WideString& text) override
+    {
+        FText = text;
+        WideString plain;
+        plain.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                continue;
+            plain += text[i] == u'\r' ? u'\n' : text[i];
+        }
+        const QSignalBlocker block(FEdit);
+        if (FEdit->toPlainText() != ToQt(plain))
+            FEdit->setPlainText(ToQt(plain));
+    }
+    void ShowSelection(int start, int length) override
+    {
+        const QSignalBlocker block(FEdit);
+        QTextCursor cursor = FEdit->textCursor();
+        cursor.setPosition(ToView(start));
+        if (length > 0)
+            cursor.setPosition(ToView(start + length), QTextCursor::KeepAnchor);
+        FEdit->setTextCursor(cursor);
+    }
+    void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
+    void ShowWordWrap(bool wrap) override
+    {
+        FEdit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    }
+    void ShowScrollBars(bool horz, bool vert) override
+    {
+        FEdit->setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        FEdit->setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
+    WideString ShownText() const override { return FromQt(FEdit->toPlainText()); }
+    int CharFromPos(TPoint point) const override
+    {
+        const QPoint inViewport = FEdit->viewport()->mapFrom(FEdit, QPoint(point.X, point.Y));
+        return FromView(FEdit->cursorForPosition(inViewport).position());
+    }
+
+private:
+    int ToView(int position) const
+    {
+        int view = 0;
+        for (int i = 0; i < position && i < static_cast<int>(FText.size()); ++i)
+            if (!(FText[static_cast<size_t>(i)] == u'\r' && i + 1 < static_cast<int>(FText.size()) &&
+                  FText[static_cast<size_t>(i) + 1] == u'\n'))
+                ++view;
+        return view;
+    }
+    int FromView(int view) const
+    {
+        int position = 0;
+        while (view > 0 && position < static_cast<int>(FText.size())) {
+            if (FText[static_cast<size_t>(position)] == u'\r' && position + 1 < static_cast<int>(FText.size()) &&
+                FText[static_cast<size_t>(position) + 1] == u'\n')
+                ++position;
+            ++position;
+            --view;
+        }
+        return position;
+    }
+
+    QPlainTextEdit* FEdit;
+    WideString FText;
+};
+
+// --- combo box: an edit and a drop-down button in one window; the list is the control's own popup ---
+
+class TComboView : public TNativeView {
+public:
+    TComboView(QLineEdit* edit, QToolButton* button) : FEdit(edit), FButton(button) {}
+    void ShowText(const WideString& text) override
+    {
+        if (FEdit->text() != ToQt(text))
+            FEdit->setText(ToQt(text));
+    }
+    void ShowSelection(int start, int length) override
+    {
+        if (length > 0)
+            FEdit->setSelection(start, length);
+        else
+            FEdit->setCursorPosition(start);
+    }
+    void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
+    void ShowDown(bool down) override { FButton->setDown(down); }
+    WideString ShownText() const override { return FromQt(FEdit->text()); }
+    int CharFromPos(TPoint point) const override
+    {
+        return FEdit->cursorPositionAt(FEdit->mapFrom(FEdit->parentWidget(), QPoint(point.X, point.Y)));
+    }
+
+private:
+    QLineEdit* FEdit;
+    QToolButton* FButton;
+};
+
+// --- list box ---
+
+class TListView : public TNativeView {
+public:
+    explicit TListView(QListWidget* list) : FList(list) {}
+    void ShowItems(const std::vector<WideString>& items) override
+    {
+        const QSignalBlocker block(FList);
+        bool same = FList->count() == static_cast<int>(items.size());
+        for (int i = 0; same && i < FList->count(); ++i)
+            same = FList->item(i)->text() == ToQt(items[static_cast<size_t>(i)]);
+        if (same)
+            return;
+        FList->clear();
+        for (const WideString& item : items) {
+            auto* row = new QListWidgetItem(ToQt(item), FList);
+            if (FItemHeight > 0)
+                row->setSizeHint(QSize(0, FItemHeight));
+        }
+    }
+    void ShowItemSelected(int index, bool selected) override
+    {
+        const QSignalBlocker block(FList);
+        if (QListWidgetItem* item = FList->item(index))
+            item->setSelected(selected);
+    }
+    void ShowItemIndex(int index) override
+    {
+        const QSignalBlocker block(FList);
+        FList->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    }
+    void ShowTopIndex(int index) override
+    {
+        if (QListWidgetItem* item = FList->item(index))
+            FList->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    }
+    void ShowItemHeight(int height) override
+    {
+        FItemHeight = height;
+        for (int i = 0; i < FList->count(); ++i)
+            FList->item(i)->setSizeHint(QSize(0, height));
+    }
+    WideString ShownText() const override
+    {
+        QListWidgetItem* item = FList->currentItem();
+        return item ? FromQt(item->text()) : WideString();
+    }
+
+private:
+    QListWidget* FList;
+    int FItemHeight = 0;
+};
+
+// --- buttons ---
+
+// Check boxes and radio buttons whose check state only the control changes.
+class TMirrorCheckBox : public QCheckBox {
+protected:
+    void nextCheckState() override {}
+};
+class TMirrorRadioButton : public QRadioButton {
+public:
+    TMirrorRadioButton() { setAutoExclusive(false); }
+
+protected:
+    void nextCheckState() override {}
+};
+
+class TButtonView : public TNativeView {
+public:
+    explicit TButtonView(QAbstractButton* button) : FButton(button) {}
+    void ShowText(const WideString& text) override { FButton->setText(ToQt(text)); }
+    void ShowChecked(int state) override
+    {
+        const QSignalBlocker block(FButton);
+        if (auto* check = qobject_cast<QCheckBox*>(FButton)) {
+            check->setTristate(state == BST_INDETERMINATE || check->isTristate());
+            check->setCheckState(state == BST_CHECKED ? Qt::Checked : state == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+        } else {
+            FButton->setChecked(state == BST_CHECKED);
+        }
+    }
+    void ShowDown(bool down) override { FButton->setDown(down); }
+    void ShowDefault(bool isDefault) override
+    {
+        if (auto* push = qobject_cast<QPushButton*>(FButton))
+            push->setDefault(isDefault);
+    }
+    WideString ShownText() const override { return FromQt(FButton->text()); }
+
+private:
+    QAbstractButton* FButton;
+};
+
+// --- scroll bar ---
+
+class TScrollBarView : public TNativeView {
+public:
+    explicit TScrollBarView(QScrollBar* bar) : FBar(bar) {}
+    void ShowRange(int min, int max, int position, int page) override
+    {
+        const QSignalBlocker block(FBar);
+        FBar->setRange(min, std::max(min, max - std::max(page - 1, 0)));
+        FBar->setPageStep(std::max(page, 1));
+        // The slider position too: Qt applies it after reporting an action.
+        FBar->setSliderPosition(position);
+        FBar->setValue(position);
+    }
+
+private:
+    QScrollBar* FBar;
+};
+
+// The backend owns the view and the forwarder along with the widget.
+class TStdWindow : public TWindowBackend {
+public:
+    TStdWindow(std::unique_ptr<TWindowBackend> window, std::unique_ptr<TNativeView> view,
+               std::unique_ptr<QObject> helper)
+        : TWindowBackend(window->Control()), FWindow(std::move(window)), FView(std::move(view)), FHelper(std::move(helper))
+    {
+    }
+    ~TStdWindow() override
+    {
+        FView.reset();
+        FWindow.reset();
+        FHelper.reset();
+    }
+    TNativeView* View() const { return FView.get(); }
+
+    QWidget* Widget() const override { return FWindow->Widget(); }
+    QWidget* ClientWidget() const override { return FWindow->ClientWidget(); }
+    void SetGeometry(const TRect& bounds) override { FWindow->SetGeometry(bounds); }
+    void SetParentWidget(QWidget* parent) override { FWindow->SetParentWidget(parent); }
+    void SetVisible(bool visible) override { FWindow->SetVisible(visible); }
+    void SetEnabled(bool enabled) override { FWindow->SetEnabled(enabled); }
+    void SetTitle(const WideString&) override {}   // the control shows its text through the view
+    void SetCursorShape(TCursor cursor) override { FWindow->SetCursorShape(cursor); }
+    void SetFocus() override { FWindow->SetFocus(); }
+    void Raise() override { FWindow->Raise(); }
+    void Lower() override { FWindow->Lower(); }
+    void Invalidate(const TRect* rect) override { FWindow->Invalidate(rect); }
+    void Update() override { FWindow->Update(); }
+    void Flush() override { FWindow->Flush(); }
+    bool IsNative() const override { return true; }
+    bool DefWindowProc(TMessage& message) override { return FWindow->DefWindowProc(message); }
+    void RenderNative(TCanvasImpl& target, TPoint origin) override { FWindow->RenderNative(target, origin); }
+    void SetMask(const TRegionData* region) override { FWindow->SetMask(region); }
+    void SetClientArea(const TRect* rect) override { FWindow->SetClientArea(rect); }
+    void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal) override
+    {
+        FWindow->SetTopLevelFlags(style, exStyle, stayOnTop, modal);
+    }
+
+private:
+    std::unique_ptr<TWindowBackend> FWindow;
+    std::unique_ptr<TNativeView> FView;
+    std::unique_ptr<QObject> FHelper;
+};
+
+}  // namespace
+
+std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNativeKind kind, TNativeView*& view,
+                                                      TNativeInput input)
+{
+    QWidget* widget = nullptr;
+    std::unique_ptr<TNativeView> nativeView;
+    std::unique_ptr<QObject> helper;
+    switch (kind) {
+    case nkLineEdit: {
+        auto* edit = new QLineEdit;
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+        edit->setFrame(true);
+        if (input.TextEdited)
+            QObject::connect(edit, &QLineEdit::textEdited, edit,
+                             [callback = input.TextEdited](const QString& text) { callback(FromQt(text)); });
+        widget = edit;
+        nativeView = std::make_unique<TLineEditView>(edit);
+        break;
+    }
+    case nkMemo: {
+        auto* edit = new QPlainTextEdit;
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+        edit->setTabChangesFocus(true);
+        auto forwarder = std::make_unique<TInnerMouseForwarder>(control, edit);
+        edit->viewport()->installEventFilter(forwarder.get());
+        helper = std::move(forwarder);
+        widget = edit;
+        nativeView = std::make_unique<TMemoView>(edit);
+        break;
+    }
+    case nkComboBox: {
+        auto* box = new QWidget;
+        box->setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* edit = new QLineEdit(box);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* button = new QToolButton(box);
+        button->setArrowType(Qt::DownArrow);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(edit, 1);
+        layout->addWidget(button, 0);
+        widget = box;
+        nativeView = std::make_unique<TComboView>(edit, button);
+        break;
+    }
+    case nkListBox: {
+        auto* list = new QListWidget;
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->setContextMenuPolicy(Qt::NoContextMenu);
+        auto forwarder = std::make_unique<TInnerMouseForwarder>(control, list);
+        list->viewport()->installEventFilter(forwarder.get());
+        helper = std::move(forwarder);
+        widget = list;
+        nativeView = std::make_unique<TListView>(list);
+        break;
+    }
+    case nkPushButton:
+    case nkCheckBox:
+    case nkRadioButton: {
+        QAbstractButton* button = nullptr;
+        if (kind == nkPushButton)
+            button = new QPushButton;
+        else if (kind == nkCheckBox)
+            button = new TMirrorCheckBox;
+        else
+            button = new TMirrorRadioButton;
+        button->setCheckable(kind != nkPushButton);
+        widget = button;
+        nativeView = std::make_unique<TButtonView>(button);
+        break;
+    }
+    case nkHorzScrollBar:
+    case nkVertScrollBar: {
+        auto* bar = new QScrollBar(kind == nkHorzScrollBar ? Qt::Horizontal : Qt::Vertical);
+        if (input.Scrolled)
+            QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, callback = input.Scrolled](int action) {
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepSub: callback(SB_LINEUP, 0); break;
+                case QAbstractSlider::SliderSingleStepAdd: callback(SB_LINEDOWN, 0); break;
+                case QAbstractSlider::SliderPageStepSub: callback(SB_PAGEUP, 0); break;
+                case QAbstractSlider::SliderPageStepAdd: callback(SB_PAGEDOWN, 0); break;
+                case QAbstractSlider::SliderToMinimum: callback(SB_TOP, 0); break;
+                case QAbstractSlider::SliderToMaximum: callback(SB_BOTTOM, 0); break;
+                case QAbstractSlider::SliderMove: callback(SB_THUMBTRACK, bar->sliderPosition()); break;
+                default: break;
+                }
+            });
+        widget = bar;
+        nativeView = std::make_unique<TScrollBarView>(bar);
+        break;
+    }
+    }
+    widget->setObjectName(QString::fromUtf8(control->ClassName().c_str()));
+    auto window = std::make_unique<TStdWindow>(CreateNativeWindow(control, widget), std::move(nativeView), std::move(helper));
+    view = window->View();
+    return window;
+}
+
+WideString NativeClipboardText()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? FromQt(clipboard->text()) : WideString();
+}
+
+void SetNativeClipboardText(const WideString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(ToQt(text));
+}

@@ -1,0 +1,350 @@
+// The database grid: one row per record of a data source, one column per field (the fields of the
+// dataset, or the columns the program declares), a title row and an indicator column, and an in-place
+// editor that edits the selected cell. The grid is drawn with the canvas; its rows are the window of
+// records its data link holds, so scrolling the grid scrolls the dataset.
+#pragma once
+
+#include "framework/controls/StdCtrls.h"
+#include "framework/data/DB.h"
+
+#include <memory>
+
+class TCustomDBGrid;
+class TColumn;
+class TGridDataLink;
+class TInplaceEdit;
+
+enum TDBGridOption {
+    dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+};
+using TDBGridOptions = TSet<TDBGridOption>;
+enum TGridDrawStateFlag { gdSelected, gdFocused, gdFixed };
+using TGridDrawState = TSet<TGridDrawStateFlag>;
+enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+// What a column sets itself instead of taking it from its field or the grid.
+enum TColumnValue {
+    cvColor, cvWidth, cvFont, cvAlignment, cvReadOnly, cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont
+};
+using TColumnValues = TSet<TColumnValue>;
+// Default: the grid builds one column per visible field. Customized: the program's columns.
+enum TDBGridColumnsState { csDefault, csCustomized };
+
+struct TGridCoord {
+    int X = 0;
+    int Y = 0;
+};
+
+using TDrawColumnCellEvent =
+    std::function<void(TObject* sender, const TRect& rect, int dataCol, TColumn* column, TGridDrawState state)>;
+using TDBGridClickEvent = std::function<void(TColumn* column)>;
+
+class TColumnTitle : public TPersistent {
+public:
+    explicit TColumnTitle(TColumn* column);
+    ~TColumnTitle() override;
+    void Assign(TPersistent* source) override;
+
+    TColumn* GetColumn() const { return FColumn; }
+    // The caption set for the column, else the field's display label, else the column's field name.
+    AnsiString GetCaption() const;
+    void SetCaption(const AnsiString& value);
+    AnsiString DefaultCaption() const;
+    TAlignment GetAlignment() const;
+    void SetAlignment(TAlignment value);
+    TColor GetColor() const;
+    void SetColor(TColor value);
+    // The grid's title font until the column sets its own.
+    TFont* GetFont() const;
+    void SetFont(TFont* value);
+    virtual void RestoreDefaults();
+
+private:
+    void FontChanged();
+
+    TColumn* FColumn;
+    AnsiString FCaption;
+    TAlignment FAlignment = taLeftJustify;
+    TColor FColor = clBtnFace;
+    std::unique_ptr<TFont> FFont;
+};
+
+class TColumn : public TCollectionItem {
+public:
+    explicit TColumn(TCollection* collection);
+    ~TColumn() override;
+    void Assign(TPersistent* source) override;
+    AnsiString GetDisplayName() const override;
+
+    TCustomDBGrid* GetGrid() const;
+    const AnsiString& GetFieldName() const { return FFieldName; }
+    void SetFieldName(const AnsiString& value);
+    // The dataset's field of that name (nullptr while the dataset is closed or has none).
+    TField* GetField() const;
+    TColumnTitle* GetTitle() const;
+    // Pixels; until set, wide enough for the field's display width or the title.
+    int GetWidth() const;
+    void SetWidth(int value);
+    int DefaultWidth() const;
+    // Read-only when set so, or when the field is read-only.
+    bool GetReadOnly() const;
+    void SetReadOnly(bool value);
+    bool GetVisible() const { return FVisible; }
+    void SetVisible(bool value);
+    bool Showing() const { return FVisible; }
+    TAlignment GetAlignment() const;
+    void SetAlignment(TAlignment value);
+    TColor GetColor() const;
+    void SetColor(TColor value);
+    TFont* GetFont() const;
+    void SetFont(TFont* value);
+    // Texts offered for the cell: Alt+Down and Alt+Up in the editor step through them; typing stays free.
+    TStrings* GetPickList() const;
+    void SetPickList(TStrings* value);
+    int GetDropDownRows() const { return FDropDownRows; }
+    void SetDropDownRows(int value) { FDropDownRows = value; }
+    TColumnButtonStyle GetButtonStyle() const { return FButtonStyle; }
+    void SetButtonStyle(TColumnButtonStyle value) { FButtonStyle = value; }
+    TColumnValues GetAssignedValues() const { return FAssignedValues; }
+    // A column the program declared (stored), not one the grid built from a field.
+    bool IsStored() const { return FStored; }
+    virtual void RestoreDefaults();
+
+protected:
+    friend class TColumnTitle;
+    friend class TDBGridColumns;
+    // The title object; a derived column may supply its own kind.
+    virtual TColumnTitle* CreateTitle();
+    void ColumnChanged();
+
+private:
+    void FontChanged();
+
+    AnsiString FFieldName;
+    mutable std::unique_ptr<TColumnTitle> FTitle;
+    int FWidth = 64;
+    bool FReadOnly = false;
+    bool FVisible = true;
+    TAlignment FAlignment = taLeftJustify;
+    TColor FColor = clWindow;
+    std::unique_ptr<TFont> FFont;
+    mutable std::unique_ptr<TStringList> FPickList;
+    int FDropDownRows = 7;
+    TColumnButtonStyle FButtonStyle = cbsAuto;
+    TColumnValues FAssignedValues;
+    bool FStored = true;
+};
+
+class TDBGridColumns : public TCollection {
+public:
+    TDBGridColumns(TCustomDBGrid* grid, TCollectionItemClass itemClass);
+
+    TCustomDBGrid* GetGrid() const { return FGrid; }
+    // A new declared column; the first one replaces the columns built from the fields.
+    TColumn* Add();
+    TColumn* GetColumn(int index) const;
+    TColumn* operator[](int index) const { return GetColumn(index); }
+    TDBGridColumnsState GetState() const;
+    // csDefault drops the declared columns and builds one per visible field again.
+    void SetState(TDBGridColumnsState value);
+    void RebuildColumns();
+    void RestoreDefaults();
+
+protected:
+    void Update(TCollectionItem* item) override;
+
+private:
+    friend class TCustomDBGrid;
+    TCustomDBGrid* FGrid;
+    bool FBuilding = false;
+};
+
+class TCustomDBGrid : public TCustomControl {
+public:
+    explicit TCustomDBGrid(TComponent* owner);
+    ~TCustomDBGrid() override;
+
+    TDataSource* GetDataSource() const;
+    void SetDataSource(TDataSource* value);
+    TDBGridColumns* GetColumns() const;
+    void SetColumns(TDBGridColumns* value);
+    TDBGridOptions GetOptions() const { return FOptions; }
+    void SetOptions(TDBGridOptions value);
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    bool GetDefaultDrawing() const { return FDefaultDrawing; }
+    void SetDefaultDrawing(bool value) { FDefaultDrawing = value; }
+    TFont* GetTitleFont() const { return FTitleFont.get(); }
+    void SetTitleFont(TFont* value);
+    TColor GetFixedColor() const { return FFixedColor; }
+    void SetFixedColor(TColor value);
+    // The column the cursor is in (an index into Columns) and its field.
+    int GetSelectedIndex() const { return FSelectedIndex; }
+    void SetSelectedIndex(int value);
+    TField* GetSelectedField() const;
+    void SetSelectedField(TField* value);
+    // The first column shown at the left edge.
+    int GetLeftCol() const { return FLeftCol; }
+    void SetLeftCol(int value);
+    int GetDefaultRowHeight() const;
+    int GetTitleRowHeight() const;
+    // Data rows that fit the client area.
+    int VisibleRowCount() const;
+    TGridDataLink* GetDataLink() const;
+
+    // The editor shows over the selected cell.
+    bool GetEditorMode() const { return FEditorMode; }
+    void SetEditorMode(bool value);
+    TInplaceEdit* GetInplaceEditor() const { return FEditor; }
+    void ShowEditor();
+    void HideEditor();
+
+    // The cell under a client point: X is the column index (-1 the indicator, -2 none), Y the data row
+    // (-1 the title row, -2 none).
+    TGridCoord MouseCoord(int x, int y) const;
+    // The client rectangle of a column index's cell in a data row (-1: the title row); empty when the
+    // cell is not on view.
+    TRect CellRect(int column, int row) const;
+
+    void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
+    void Notification(TComponent* component, TOperation operation) override;
+
+    TDrawColumnCellEvent OnDrawColumnCell;
+    TDBGridClickEvent OnCellClick;
+    TDBGridClickEvent OnTitleClick;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+    TNotifyEvent OnEditButtonClick;
+
+protected:
+    friend class TGridDataLink;
+    friend class TInplaceEdit;
+    friend class TDBGridColumns;
+    friend class TColumn;
+
+    // Factories for the grid's parts; a derived grid supplies its own kinds. Called on first use.
+    virtual TDBGridColumns* CreateColumns();
+    virtual TGridDataLink* CreateDataLink();
+    virtual TInplaceEdit* CreateEditor();
+
+    // The dataset can take an edit of the selected cell now (puts it into edit mode).
+    virtual bool CanEditModify();
+    bool CanEditShow() const;
+    // The text the editor starts with, and the text it holds now.
+    virtual AnsiString GetEditText() const;
+    virtual void SetEditText(const AnsiString& value);
+    // Writes the editor's text into the selected field.
+    virtual void UpdateData();
+    virtual void DrawCell(int column, int row, const TRect& rect, TGridDrawState state);
+    void DrawTitleCell(int column, const TRect& rect);
+    void DrawIndicatorCell(int row, const TRect& rect);
+
+    void LinkActive(bool value);
+    void DataChanged();
+    void RecordChanged(TField* field);
+    void EditingChanged();
+    void LayoutChanged();
+    void Scroll(int distance);
+
+    void Paint() override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    void Resize() override;
+    void WMGetDlgCode(TMessage& message) override;
+    void CMExit(TMessage& message) override;
+    void CMFontChanged(TMessage& message) override;
+
+    // Keys the editor passes on; true when the grid used the key.
+    bool EditorKeyDown(Word key, TShiftState shift);
+    void EditorTextChanged(const AnsiString& text);
+
+    AnsiString FEditText;
+
+private:
+    int IndicatorWidth() const;
+    int LineWidth(TDBGridOption option) const;
+    int CharWidth() const;
+    void UpdateRowCount();
+    void MoveCol(int index, int direction);
+    void MakeColumnVisible(int index);
+    bool CommitEditor();
+    void UpdateEditor();
+    void DeleteRecord();
+    bool NextVisibleColumn(int& index, int direction) const;
+
+    mutable std::unique_ptr<TGridDataLink> FDataLink;
+    mutable std::unique_ptr<TDBGridColumns> FColumns;
+    TInplaceEdit* FEditor = nullptr;
+    std::unique_ptr<TFont> FTitleFont;
+    TDBGridOptions FOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                            dgConfirmDelete, dgCancelOnExit};
+    bool FReadOnly = false;
+    bool FDefaultDrawing = true;
+    TColor FFixedColor = clBtnFace;
+    int FSelectedIndex = 0;
+    int FLeftCol = 0;
+    bool FEditorMode = false;
+    bool FLoadingEditor = false;
+    bool FUpdatingData = false;
+    // Column sizing with the mouse on the title row.
+    int FSizingColumn = -1;
+    int FSizingStartX = 0;
+    int FSizingStartWidth = 0;
+    // The cell the mouse went down on, for the click events of the mouse release.
+    TGridCoord FPressedCell{-2, -2};
+};
+
+class TDBGrid : public TCustomDBGrid {
+public:
+    using TCustomDBGrid::TCustomDBGrid;
+};
+
+// Links the grid to its data source; its record window is the grid's rows.
+class TGridDataLink : public TDataLink {
+public:
+    explicit TGridDataLink(TCustomDBGrid* grid) : FGrid(grid) {}
+    TCustomDBGrid* GetGrid() const { return FGrid; }
+    // The editor's text differs from the field's.
+    void Modified() { FModified = true; }
+    bool GetModified() const { return FModified; }
+    void Reset();
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void DataSetScrolled(int distance) override;
+    void EditingChanged() override;
+    void LayoutChanged() override;
+    void RecordChanged(TField* field) override;
+    void UpdateData() override;
+    void FocusControl(TField* field) override;
+
+private:
+    TCustomDBGrid* FGrid;
+    bool FModified = false;
+    bool FInUpdateData = false;
+};
+
+// The cell editor: an edit without a border placed over the selected cell. It passes the keys that
+// move the cursor to the grid and refuses typing the cell cannot take.
+class TInplaceEdit : public TCustomEdit {
+public:
+    explicit TInplaceEdit(TCustomDBGrid* grid);
+    TCustomDBGrid* GetGrid() const { return FGrid; }
+
+protected:
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+    void Change() override;
+    void DblClick() override;
+    void WMGetDlgCode(TMessage& message) override;
+    void Dispatch(TMessage& message) override;
+
+private:
+    TCustomDBGrid* FGrid;
+};
