@@ -6,6 +6,7 @@
 #include "bus/BusTexts.h"
 #include "bus/Display.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
     FValueDisplay = MakeReadout(Panel1, 98, 65, 80, 36, 3, FValueText, false);
     FStatusDisplay = MakeReadout(Panel1, 69, 122, 110, 36, 4, FStatusText, false);
     FProgramDisplay = MakeReadout(Panel1, 68, 65, 27, 35, 1, FProgramText, true);
+    BuildParameterMenu(14, [this](TObject*) { ResetAlarmClick(); });
 }
 
 void TKV11::ShowReadouts()
@@ -187,6 +189,7 @@ void TKV11::RefreshDisplay()
     }
     FButtonsEnabled = true;
     FParameterMenuEnabled = true;
+    PrmTable->SetEnabled(true);
     // Every path below, the early ones included, ends with the readouts showing the texts it left.
     struct TShowAtEnd {
         TKV11& Panel;
@@ -301,6 +304,7 @@ void TKV11::UpdateMenus()
     Byte digit = 0;
     if (PlainDigitAt(FRawValues[RowSW], 4, digit))
         FKeyboardLockChecked = (digit & 4) != 0;
+    ShowMenuState();
 }
 
 void TKV11::ResetAlarmClick()
@@ -329,5 +333,9 @@ void TKV11::ApplyLanguage()
     FValueDisplay->SetHint(BytesFromWide(StrMeasuredValue));
     FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
     FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
+    FResetAlarmItem->SetCaption(BytesFromWide(StrResetAlarm));
+    CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, &StrMenuControl, nullptr, &StrMenuStatus,
+                       nullptr, &StrMenuProgram1, &StrMenuProgram2, &StrMenuProgram3, &StrMenuProgram4,
+                       &StrMenuProgram5, &StrMenuProgram6, &StrMenuProgram7, &StrMenuProgram8});
     FillKV11Captions();
 }

@@ -6,6 +6,7 @@
 #include "bus/BusTexts.h"
 #include "bus/Display.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
 
 #include <algorithm>
 
@@ -196,6 +197,7 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
     FStatusDisplay = MakeReadout(Panel1, 69, 125, 110, 36, 4, FStatusText, false);
     FChamberDisplay = MakeReadout(Panel1, 46, 66, 17, 30, 1, FChamberText, true);
     FProgramDisplay = MakeReadout(Panel1, 68, 68, 27, 35, 1, FProgramText, true);
+    BuildParameterMenu(18, [this](TObject*) { ResetAlarmClick(); });
 }
 
 void TKV14::ShowReadouts()
@@ -228,6 +230,7 @@ void TKV14::RefreshDisplay()
     }
     FButtonsEnabled = true;
     FParameterMenuEnabled = true;
+    PrmTable->SetEnabled(true);
     // Every path below ends with the readouts showing the texts it left.
     struct TShowAtEnd {
         TKV14& Panel;
@@ -389,8 +392,11 @@ void TKV14::UpdateMenus()
     Byte digit = 0;
     if (PlainDigitAt(FRawValues[RowSW], 4, digit))
         FKeyboardLockChecked = (digit & 4) != 0;
-    for (int i = FChamberCount; i < 4; ++i)
+    for (int i = FChamberCount; i < 4; ++i) {
         FChamberGroupDisabled[i] = true;
+        FGroupItems[static_cast<std::size_t>(5 + i)]->SetEnabled(false);
+    }
+    ShowMenuState();
 }
 
 void TKV14::ResetAlarmClick()
@@ -420,5 +426,10 @@ void TKV14::ApplyLanguage()
     FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
     FChamberDisplay->SetHint(BytesFromWide(StrSelectedChamber));
     FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
+    FResetAlarmItem->SetCaption(BytesFromWide(StrResetAlarm));
+    CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, nullptr, &StrMenuStatus, nullptr,
+                       &StrMenuChamber1, &StrMenuChamber2, &StrMenuChamber3, &StrMenuChamber4, nullptr,
+                       &StrMenuProgram1, &StrMenuProgram2, &StrMenuProgram3, &StrMenuProgram4, &StrMenuProgram5,
+                       &StrMenuProgram6, &StrMenuProgram7, &StrMenuProgram8});
     FillKV14Captions();
 }

@@ -7,6 +7,7 @@
 #include "bus/BusTexts.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 
 #include <algorithm>
@@ -160,7 +161,132 @@ void TBelvoDevice::CreateForm()
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->SetFilter("*.txt");
     SaveDialog1->SetDefaultExt("*.txt");
+
+    PopupMenu = new TPopupMenu(this);
+    PopupMenu->OnPopup = [this](TObject* sender) { PopupMenuPopup(sender); };
+    auto item = [this](TMenuItem* parent, const AnsiString& caption) {
+        TMenuItem* made = new TMenuItem(this);
+        made->SetCaption(caption);
+        parent->Add(made);
+        return made;
+    };
+    Konfiguracija = item(PopupMenu->GetItems(), "&Configuration");
+    Konfiguracija->SetEnabled(false);
+    Zapamti1 = item(Konfiguracija, "Write to file");
+    Zapamti1->OnClick = [this](TObject* sender) { Zapamti1Click(sender); };
+    Ucitaj1 = item(Konfiguracija, "Read from file");
+    Ucitaj1->OnClick = [this](TObject* sender) { Ucitaj1Click(sender); };
+    PosebneFunkcije = item(PopupMenu->GetItems(), "Special functions");
+    PosebneFunkcije->SetEnabled(false);
+    ZakljucanaTastatura = item(PosebneFunkcije, "Lock keyboard");
+    ZakljucanaTastatura->OnClick = [this](TObject* sender) { ZakljucanaTastaturaClick(sender); };
+    PrmTable = item(PopupMenu->GetItems(), "&Parameter table");
+    PrmTable->SetEnabled(false);
+    PrmTable->SetHint("Prikazuje listu parametara");
+    PrmProces = item(PrmTable, "Measured values and status");
+    PrmProces->SetTag(5);
+    SetPopupMenu(PopupMenu);
     ShowLabels();
+}
+
+void TBelvoDevice::PopupMenuPopup(TObject* /*sender*/)
+{
+    Konfiguracija->SetCaption(BytesFromWide(StrMenuConf));
+    Zapamti1->SetCaption(BytesFromWide(StrMenuWriteTFile));
+    Ucitaj1->SetCaption(BytesFromWide(StrMenuReadFFile));
+    PosebneFunkcije->SetCaption(BytesFromWide(StrMenuSpecFunc));
+    ZakljucanaTastatura->SetCaption(BytesFromWide(StrMenuLockKeyb));
+    PrmTable->SetCaption(BytesFromWide(StrMenuParTab));
+    if (PrmProces)
+        PrmProces->SetCaption(BytesFromWide(StrMenuMeasStat));
+    bool online = FState == dsOnline;
+    PrmTable->SetEnabled(online);
+    Konfiguracija->SetEnabled(online);
+    PosebneFunkcije->SetEnabled(online);
+    if (online)
+        UpdateMenus();
+}
+
+void TBelvoDevice::BuildParameterMenu(int groupCount, TNotifyEvent resetAlarmClick)
+{
+    PrmTable->OnClick = [this](TObject* sender) { PrmTableClick(sender); };
+    PrmTable->Clear();
+    PrmProces = nullptr;
+    FResetAlarmItem = new TMenuItem(this);
+    FResetAlarmItem->OnClick = std::move(resetAlarmClick);
+    PosebneFunkcije->Add(FResetAlarmItem);
+    for (int i = 0; i < groupCount; ++i) {
+        TMenuItem* group = new TMenuItem(this);
+        PrmTable->Add(group);
+        FGroupItems.push_back(group);
+    }
+    for (int r = 0; r < ParameterCount(); ++r) {
+        const ParameterDef* def = Parameter(r);
+        TMenuItem* row = new TMenuItem(this);
+        row->SetTag(r);
+        row->SetEnabled(def->Writable == 1);
+        row->OnClick = [this](TObject* sender) { ParameterItemClick(sender); };
+        // A group number beyond the menu would have no item to go in.
+        int group = def->MenuGroup >= 0 && def->MenuGroup < groupCount ? def->MenuGroup : 0;
+        FGroupItems[static_cast<std::size_t>(group)]->Add(row);
+    }
+    PrmTable->SetEnabled(false);
+}
+
+void TBelvoDevice::CaptionGroupItems(std::initializer_list<const WideString*> captions)
+{
+    std::size_t i = 0;
+    for (const WideString* caption : captions) {
+        if (i >= FGroupItems.size())
+            break;
+        FGroupItems[i++]->SetCaption(caption ? BytesFromWide(*caption) : AnsiString("-"));
+    }
+}
+
+void TBelvoDevice::ShowMenuState()
+{
+    Konfiguracija->SetEnabled(FMenusEnabled);
+    PosebneFunkcije->SetEnabled(FMenusEnabled);
+    if (FResetAlarmItem)
+        FResetAlarmItem->SetEnabled(FMenusEnabled);
+    ZakljucanaTastatura->SetChecked(FKeyboardLockChecked);
+}
+
+void TBelvoDevice::PrmTableClick(TObject* /*sender*/)
+{
+    for (TMenuItem* group : FGroupItems) {
+        for (int i = 0; i < group->GetCount(); ++i) {
+            TMenuItem* item = group->Items(i);
+            AnsiString caption = BytesFromWide(ParameterItemCaption(item->GetTag()));
+            if (item->GetCaption() != caption)
+                item->SetCaption(caption);
+        }
+    }
+}
+
+void TBelvoDevice::ParameterItemClick(TObject* sender)
+{
+    TMenuItem* item = dynamic_cast<TMenuItem*>(sender);
+    if (!item)
+        return;
+    int row = item->GetTag();
+    if (row < 0 || row >= ParameterCount())
+        return;
+    FSelectedParameter = row;
+    FEditValue = FValues[static_cast<std::size_t>(row)];
+    if (Parameter(row)->Writable != 1) {
+        ShowBusMessage(FormatText(StrParameterError, {CaptionOf(row)}), bdkError, bdbOk);
+        return;
+    }
+    OpenEditPanel(row);
+}
+
+void TBelvoDevice::ZakljucanaTastaturaClick(TObject* /*sender*/)
+{
+    bool checked = ZakljucanaTastatura->GetChecked();
+    ZakljucanaTastatura->SetChecked(!checked);
+    FKeyboardLockChecked = !checked;
+    ToggleKeyboardLock(checked);
 }
 
 void TBelvoDevice::ShowLabels()

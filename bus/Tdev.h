@@ -12,6 +12,7 @@
 #include "framework/system/Threads.h"
 
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -187,6 +188,8 @@ class TCheckBox;
 class TButton;
 class TOpenDialog;
 class TSaveDialog;
+class TPopupMenu;
+class TMenuItem;
 
 class TBelvoDevice : public TFrame {
 public:
@@ -243,6 +246,10 @@ public:
     // EConvertError naming the line on the first fault. Then writes every changed writable row to the
     // controller's group and awaits the answers. Returns the number of writes queued.
     int LoadConfiguration(const AnsiString& fileName);
+    // The menu commands around them: the file dialogs propose the frame's name + ".cfg"; a failure
+    // is shown in an error box and changes nothing else.
+    void Zapamti1Click(TObject* sender);
+    void Ucitaj1Click(TObject* sender);
 
     // Fields the protocol, the model panels and the chamber window read.
     DeviceState FState = dsIdentify;
@@ -280,6 +287,30 @@ public:
     TButton* CancelBtn = nullptr;
     TOpenDialog* OpenDialog1 = nullptr;
     TSaveDialog* SaveDialog1 = nullptr;
+    // The popup menu; the models fill PrmTable with their own items (PrmProces is gone then).
+    TPopupMenu* PopupMenu = nullptr;
+    TMenuItem* Konfiguracija = nullptr;
+    TMenuItem* Zapamti1 = nullptr;
+    TMenuItem* Ucitaj1 = nullptr;
+    TMenuItem* PosebneFunkcije = nullptr;
+    TMenuItem* ZakljucanaTastatura = nullptr;
+    TMenuItem* PrmTable = nullptr;
+    TMenuItem* PrmProces = nullptr;
+
+    // Before the menu shows: the captions of the language, the commands usable only online.
+    void PopupMenuPopup(TObject* sender);
+    // Lock keyboard: flips the item's check mark and the lock bit at the next idle step.
+    void ZakljucanaTastaturaClick(TObject* sender);
+
+    // The models' parameter menu, built alike for both: the reset-alarm item under the special
+    // functions, group items under PrmTable and one item per table row (tag = row) in the group of its
+    // MenuGroup, enabled for writable rows.
+    TMenuItem* FResetAlarmItem = nullptr;
+    std::vector<TMenuItem*> FGroupItems;
+    // Before PrmTable opens: every row item shows its caption and current value.
+    void PrmTableClick(TObject* sender);
+    // A row item: opens the edit panel on its row; a read-only row is refused with a message.
+    void ParameterItemClick(TObject* sender);
 
     // The edit panel: opened on a row of the model's table (an option row shows its options in the
     // combo box, a number row its value in the edit), closed by Set, which writes the value, or by
@@ -307,6 +338,11 @@ public:
 
 protected:
     void StartFullRead();
+    void BuildParameterMenu(int groupCount, TNotifyEvent resetAlarmClick);
+    // Group item captions in order; null makes a separator line.
+    void CaptionGroupItems(std::initializer_list<const WideString*> captions);
+    // The menu state UpdateMenus decided, put on the items.
+    void ShowMenuState();
 
 private:
     void CreateForm();

@@ -4,6 +4,10 @@
 
 #include "bus/Tdev.h"
 
+#include "bus/BusTexts.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/core/TextCodec.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -124,4 +128,30 @@ int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
     for (const TChange& change : changes)
         QueueWrite(wmGroup, Parameter(change.Row)->Mnemonic, change.Text, change.Row, true, true);
     return static_cast<int>(changes.size());
+}
+
+void TBelvoDevice::Zapamti1Click(TObject* /*sender*/)
+{
+    SaveDialog1->SetFileName(GetName() + ".cfg");
+    if (!SaveDialog1->Execute())
+        return;
+    try {
+        SaveConfiguration(SaveDialog1->GetFileName());
+    } catch (const Exception& e) {
+        ShowBusMessage(Utf8ToWide(e.Message()), bdkError, bdbOk);
+    }
+}
+
+void TBelvoDevice::Ucitaj1Click(TObject* /*sender*/)
+{
+    OpenDialog1->SetTitle("Config file");
+    OpenDialog1->SetFilter("*.cfg");
+    OpenDialog1->SetFileName(GetName() + ".cfg");
+    if (!OpenDialog1->Execute() || !FileExists(OpenDialog1->GetFileName()))
+        return;
+    try {
+        LoadConfiguration(OpenDialog1->GetFileName());
+    } catch (const Exception& e) {
+        ShowBusMessage(Utf8ToWide(e.Message()), bdkError, bdbOk);
+    }
 }

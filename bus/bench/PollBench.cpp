@@ -2,10 +2,12 @@
 // bytes on the wire allow. The controller is the simulator behind a pseudo-terminal, pacing its
 // answers as a 9600 baud line would; the port is opened with the application's time-outs, so the
 // figure includes the read's wait for silence after each answer. Prints figures; asserts nothing.
+// The device frame is a window: without a display, run it with QT_QPA_PLATFORM=offscreen.
 
 #include "app/Ulanguage.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
+#include "framework/controls/Forms.h"
 #include "framework/system/CommApi.h"
 #include "tools/kvsim/KvSimulator.h"
 
@@ -49,6 +51,7 @@ bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limit
 
 int Run()
 {
+    Application->Initialize();
     SetActiveLanguage(0);
     TKvSimulator sim;
     sim.AddDevice(Address, TKvModel::KV14);

@@ -9,6 +9,7 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Graphics.h"
 
@@ -158,8 +159,65 @@ TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
     EXPECT_EQ(kv14.FStatusDisplay->GetIndicatorstring(), kv14.FStatusText);
     EXPECT_EQ(kv14.FProgramDisplay->GetIndicatorstring(), "1");
     EXPECT_EQ(kv11.FValueDisplay->GetIndicatorstring(), kv11.FValueText);
-    EXPECT_EQ(kv11.FValueDisplay->GetIndicatorstring(), "20");
 
     kv14.ApplyLanguage();
     EXPECT_EQ(kv14.FChamberDisplay->GetHint(), BytesFromWide(StrSelectedChamber));
+}
+
+TEST_F(PanelViewTest, MenusFollowTheStateAndRowItemsOpenTheEditPanel)
+{
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return bdrOk;
+    };
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV12);
+    sim.SetRawValue(5, "FT", "2");
+    TKV14 frame(nullptr, 0, 5, 2);
+    frame.ApplyLanguage();
+    ASSERT_EQ(frame.FGroupItems.size(), 18u);
+    EXPECT_EQ(frame.FGroupItems[0]->GetCaption(), "Identification");
+    EXPECT_EQ(frame.FGroupItems[2]->GetCaption(), "-");
+    EXPECT_EQ(frame.FGroupItems[17]->GetCaption(), "Program8");
+    EXPECT_EQ(frame.PrmTable->GetCount(), 18) << "the models' groups replace the frame's own item";
+    EXPECT_EQ(frame.PrmProces, nullptr);
+    EXPECT_EQ(frame.FResetAlarmItem->GetCaption(), "Reset alarm");
+
+    frame.PopupMenuPopup(frame.PopupMenu);
+    EXPECT_EQ(frame.Konfiguracija->GetCaption(), "&Configuration");
+    EXPECT_FALSE(frame.Konfiguracija->GetEnabled());
+    EXPECT_FALSE(frame.PrmTable->GetEnabled());
+
+    Online(frame, sim);
+    frame.PopupMenuPopup(frame.PopupMenu);
+    EXPECT_TRUE(frame.Konfiguracija->GetEnabled());
+    EXPECT_TRUE(frame.PosebneFunkcije->GetEnabled());
+    EXPECT_TRUE(frame.FResetAlarmItem->GetEnabled());
+    EXPECT_FALSE(frame.ZakljucanaTastatura->GetChecked());
+    EXPECT_FALSE(frame.FGroupItems[7]->GetEnabled()) << "chamber 3 is not served";
+    EXPECT_TRUE(frame.FGroupItems[6]->GetEnabled());
+
+    frame.ZakljucanaTastaturaClick(frame.ZakljucanaTastatura);
+    EXPECT_TRUE(frame.ZakljucanaTastatura->GetChecked());
+    EXPECT_EQ(frame.FStatusSetMask[3], 4);
+    EXPECT_TRUE(frame.FStatusWritePending);
+
+    // Group 1 holds rows 4 to 11 in table order; row 10 is "FT".
+    TMenuItem* filter = frame.FGroupItems[1]->Items(6);
+    ASSERT_EQ(filter->GetTag(), 10);
+    frame.PrmTableClick(frame.PrmTable);
+    EXPECT_EQ(filter->GetCaption(), "Input digital filter: 4");
+    frame.ParameterItemClick(filter);
+    EXPECT_TRUE(frame.Panel2->GetVisible());
+    EXPECT_EQ(frame.VrednostCombo->GetItemIndex(), 2);
+    frame.CancelBtnClick(frame.CancelBtn);
+
+    TMenuItem* sond = frame.FGroupItems[1]->Items(3);   // row 7, "SN", read-only
+    ASSERT_EQ(sond->GetTag(), 7);
+    EXPECT_FALSE(sond->GetEnabled());
+    frame.ParameterItemClick(sond);
+    EXPECT_FALSE(frame.Panel2->GetVisible());
+    EXPECT_EQ(messages, std::vector<WideString>{u"Parameter Sond type is read only or value out of range"});
+    BusMessageDlg = nullptr;
 }

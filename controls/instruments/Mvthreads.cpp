@@ -116,9 +116,11 @@ TMvTimer::TMvTimer(TComponent* owner) : TMvComponent(owner) {}
 
 TMvTimer::~TMvTimer()
 {
+    // The worker is ended before the handler is cleared: a worker that ticks outside the UI thread may be
+    // reading the handler at this moment.
     FEnabled = false;
-    OnTimer = nullptr;
     DestroyTimer();
+    OnTimer = nullptr;
 }
 
 void TMvTimer::Loaded()

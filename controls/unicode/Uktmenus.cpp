@@ -1,7 +1,12 @@
-// Shortcut texts and hot keys of the kit. Key names come from a fixed table of the US layout; the
+// Menus with wide text, and the shortcut texts and hot keys of the kit. Key names come from a fixed table of the US layout; the
 // keys the framework names itself keep the framework's texts.
 #include "controls/unicode/Uktmenus.h"
 
+#include "controls/unicode/Uktactnlist.h"
+#include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktcontrols.h"
+#include "controls/unicode/Uktforms.h"
+#include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktwindows.h"
 #include "framework/core/TextCodec.h"
 
@@ -176,3 +181,116 @@ bool WideSameCaption(const WideString& text1, const WideString& text2)
 {
     return WideSameText(WideStripHotkey(text1), WideStripHotkey(text2));
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Menu items with wide text
+
+WideString TUktMenuItem::GetCaption() { return GetSyncedWideString(FWideCaption, TMenuItem::GetCaption()); }
+
+void TUktMenuItem::SetCaption(const WideString& value)
+{
+    SetSyncedWideString(value, FWideCaption, TMenuItem::GetCaption(),
+                        [this](const AnsiString& ansi) { TMenuItem::SetCaption(ansi); });
+}
+
+WideString TUktMenuItem::GetHint() { return GetSyncedWideString(FWideHint, TMenuItem::GetHint()); }
+
+void TUktMenuItem::SetHint(const WideString& value)
+{
+    SetSyncedWideString(value, FWideHint, TMenuItem::GetHint(),
+                        [this](const AnsiString& ansi) { TMenuItem::SetHint(ansi); });
+}
+
+WideString TUktMenuItem::GetDisplayCaption()
+{
+    const WideString caption = GetCaption();
+    TMenuItem* parent = GetParent();
+    const bool onBar = parent && parent->GetParent() == nullptr && dynamic_cast<TMainMenu*>(GetParentMenu());
+    if (GetCount() == 0 && GetShortCut() != 0 && !onBar) {
+        const WideString text = WideShortCutToText(GetShortCut());
+        if (!text.empty())
+            return caption + u"\t" + text;
+    }
+    return caption;
+}
+
+TMenuItem* TUktMenuItem::Find(const WideString& caption)
+{
+    const WideString wanted = WideStripHotkey(caption);
+    for (int i = 0; i < GetCount(); ++i)
+        if (WideSameText(WideStripHotkey(WideGetMenuItemCaption(GetItem(i))), wanted))
+            return GetItem(i);
+    return nullptr;
+}
+
+void TUktMenuItem::SetAction(TBasicAction* value)
+{
+    TMenuItem::SetAction(value);
+    if (auto* action = dynamic_cast<TUktAction*>(value))
+        action->AssignWideTexts(this);
+}
+
+WideString WideGetMenuItemCaption(TMenuItem* item)
+{
+    if (auto* wide = dynamic_cast<TUktMenuItem*>(item))
+        return wide->GetCaption();
+    return UktAnsiToWide(item->GetCaption());
+}
+
+void WideSetMenuItemCaption(TMenuItem* item, const WideString& value)
+{
+    if (auto* wide = dynamic_cast<TUktMenuItem*>(item))
+        wide->SetCaption(value);
+    else
+        item->SetCaption(UktWideToAnsi(value));
+}
+
+WideString WideGetMenuItemHint(TMenuItem* item)
+{
+    if (auto* wide = dynamic_cast<TUktMenuItem*>(item))
+        return wide->GetHint();
+    return UktAnsiToWide(item->GetHint());
+}
+
+void WideSetMenuItemHint(TMenuItem* item, const WideString& value)
+{
+    if (auto* wide = dynamic_cast<TUktMenuItem*>(item))
+        wide->SetHint(value);
+    else
+        item->SetHint(UktWideToAnsi(value));
+}
+
+void UktMenuItemSelected(TMenuItem* item)
+{
+    if (UktApplication)
+        UktApplication->SetHint(item ? WideGetLongHint(WideGetMenuItemHint(item)) : WideString());
+}
+
+TUktMenuItem* WideNewItem(const WideString& caption, TShortCut shortCut, bool checked, bool enabled,
+                          TNotifyEvent onClick, int helpContext, const AnsiString& name)
+{
+    auto* item = new TUktMenuItem(nullptr);
+    item->SetCaption(caption);
+    item->SetShortCut(shortCut);
+    item->SetChecked(checked);
+    item->SetEnabled(enabled);
+    item->OnClick = std::move(onClick);
+    item->SetHelpContext(helpContext);
+    item->SetName(name);
+    return item;
+}
+
+TUktMenuItem* WideNewSubMenu(const WideString& caption, int helpContext, const AnsiString& name,
+                             const std::vector<TMenuItem*>& items, bool enabled)
+{
+    auto* item = new TUktMenuItem(nullptr);
+    for (TMenuItem* child : items)
+        item->Add(child);
+    item->SetCaption(caption);
+    item->SetHelpContext(helpContext);
+    item->SetName(name);
+    item->SetEnabled(enabled);
+    return item;
+}
+
+TUktMenuItem* WideNewLine() { return WideNewItem(u"-", 0, false, true, nullptr, 0, ""); }

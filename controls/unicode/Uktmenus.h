@@ -1,13 +1,7 @@
-// Shortcut texts and hot keys of wide captions.
+// Menus with wide captions and hints, and the shortcut texts and hot keys of wide captions.
 #pragma once
 
-#include "framework/core/Types.h"
-
-// A key in the low byte, modifiers in the high byte.
-using TShortCut = Word;
-constexpr TShortCut scShift = 0x2000;
-constexpr TShortCut scCtrl = 0x4000;
-constexpr TShortCut scAlt = 0x8000;
+#include "framework/controls/Menus.h"
 
 // "Shift+", "Ctrl+", "Alt+" and the key's name; empty for a key without a name.
 WideString WideShortCutToText(TShortCut shortCut);
@@ -20,3 +14,53 @@ WideString WideStripHotkey(const WideString& text);
 bool WideSameCaption(const WideString& text1, const WideString& text2);
 // True on a Far-East system locale (Japanese, Chinese, Korean).
 bool UktSysLocaleFarEast();
+
+// A menu item with a wide caption and hint. The framework's 8-bit caption and hint always hold their
+// conversions; once one of them is changed through the framework, the wide value follows it.
+class TUktMenuItem : public TMenuItem {
+public:
+    explicit TUktMenuItem(TComponent* owner) : TMenuItem(owner) {}
+    WideString GetCaption();
+    void SetCaption(const WideString& value);
+    WideString GetHint();
+    void SetHint(const WideString& value);
+    // The text shown: for an item without sub-items that has a shortcut and is not on a main menu's bar,
+    // the caption, a TAB and the wide shortcut text; otherwise the caption.
+    WideString GetDisplayCaption();
+    // The sub-item whose caption, without hot-key marks, equals caption (not case-sensitive).
+    TMenuItem* Find(const WideString& caption);
+    // Links the item to an action; a kit action gives it its wide caption and hint.
+    void SetAction(TBasicAction* value);
+
+private:
+    WideString FWideCaption;
+    WideString FWideHint;
+};
+
+class TUktMainMenu : public TMainMenu {
+public:
+    explicit TUktMainMenu(TComponent* owner) : TMainMenu(owner) {}
+};
+
+class TUktPopupMenu : public TPopupMenu {
+public:
+    explicit TUktPopupMenu(TComponent* owner) : TPopupMenu(owner) {}
+};
+
+// The wide caption and hint of any menu item (the 8-bit ones made wide for a framework item).
+WideString WideGetMenuItemCaption(TMenuItem* item);
+void WideSetMenuItemCaption(TMenuItem* item, const WideString& value);
+WideString WideGetMenuItemHint(TMenuItem* item);
+void WideSetMenuItemHint(TMenuItem* item, const WideString& value);
+
+// What a form does when the user moves onto a menu item: the application's wide hint becomes the item's
+// long hint (empty for no item, the menu closing).
+void UktMenuItemSelected(TMenuItem* item);
+
+// Item construction with wide captions; properties are set in the order caption, shortcut, checked,
+// enabled, click handler, help context, name.
+TUktMenuItem* WideNewItem(const WideString& caption, TShortCut shortCut, bool checked, bool enabled,
+                          TNotifyEvent onClick, int helpContext, const AnsiString& name);
+TUktMenuItem* WideNewSubMenu(const WideString& caption, int helpContext, const AnsiString& name,
+                             const std::vector<TMenuItem*>& items, bool enabled = true);
+TUktMenuItem* WideNewLine();

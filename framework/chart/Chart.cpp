@@ -346,9 +346,13 @@ std::vector<double> TChartAxis::LabelValues(int maxLabels, double& step) const
     double low = 0, high = 1;
     CalcRange(low, high);
     const double slots = std::max(1, maxLabels);
-    step = NiceStep(std::max((high - low) / slots, FIncrement), FDateTime);
+    const double raw = (high - low) / slots;
+    if (FIncrement > 0 && !FDateTime)
+        step = raw <= FIncrement ? FIncrement : FIncrement * NiceStep(raw / FIncrement, false);
+    else
+        step = NiceStep(std::max(raw, FIncrement), FDateTime);
     std::vector<double> values;
-    const double first = std::ceil(low / step - 1e-9) * step;
+    const double first = std::ceil(low / step - 1e-6) * step;
     for (int k = 0; k < 10000; ++k) {
         double value = first + k * step;
         if (value > high + step * 1e-9)
@@ -371,9 +375,11 @@ AnsiString TChartAxis::LabelText(double value, double step) const
     }
     if (!FValueFormat.empty())
         return FormatFloat(FValueFormat, value);
+    // As many decimals as the step needs to be written exactly (0.25 -> 2, 0.5 -> 1, 20 -> 0).
     int decimals = 0;
-    if (step < 1)
-        decimals = std::min(10, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+    for (double scaled = step; decimals < 10 && std::abs(scaled - std::round(scaled)) > 1e-9 * std::max(1.0, scaled);
+         scaled *= 10)
+        ++decimals;
     AnsiString format = "0";
     if (decimals > 0)
         format += "." + AnsiString(static_cast<size_t>(decimals), '0');

@@ -88,11 +88,19 @@ TControl::TControl(TComponent* owner)
     WindowProc = [this](TMessage& message) { WndProc(message); };
 }
 
-TControl::~TControl() = default;
+TControl::~TControl() { ReleaseControl(); }
 
 void TControl::BeforeDestruction()
 {
     TComponent::BeforeDestruction();
+    ReleaseControl();
+}
+
+void TControl::ReleaseControl()
+{
+    if (FControlReleased)
+        return;
+    FControlReleased = true;
     if (FParent)
         FParent->RemoveControl(this);
     ControlsInternal::ControlGone(this);
@@ -698,8 +706,8 @@ void TControl::WMLButtonDown(TWMMouse& message)
         SetMouseCapture(true);
     if (FControlStyle.Contains(csClickEvents))
         FControlState += csClicked;
-    DoMouseDown(message, mbLeft, TShiftState{});
     DefaultHandler(message.Message);
+    DoMouseDown(message, mbLeft, TShiftState{});
 }
 
 void TControl::WMLButtonUp(TWMMouse& message)
@@ -1114,8 +1122,6 @@ void THintWindow::ActivateHint(TRect rect, const AnsiString& hint)
     FActive = true;
     SetCaption(hint);
     SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
-    if (!GetParentWindow())
-        SetParentWindow(0);
     HandleNeeded();
     SetVisible(true);
     if (Backend())

@@ -349,6 +349,10 @@ private:
     void UpdateAnchorRules();
     void AnchorsParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight);
     void ApplyConstraints(int& width, int& height) const;
+    // Leaves the parent and the input state; runs from BeforeDestruction, or from the destructor of a
+    // control that was not freed with delete.
+    void ReleaseControl();
+    bool FControlReleased = false;
 
     TAlign FAlign = alNone;
     TAnchors FAnchors{akLeft, akTop};
@@ -392,7 +396,7 @@ public:
     TWindowBackend* Backend() const { return FBackend.get(); }
 
     // --- children ---
-    int GetControlCount() const { return static_cast<int>(FControls.size()); }
+    int GetControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
     int ControlCount() const { return GetControlCount(); }
     // In z-order, bottom first: the windowless controls, then the windowed ones.
     TControl* GetControl(int index) const;
@@ -553,6 +557,8 @@ private:
     void AlignControl(TControl* control);
     void ParentResized(int oldWidth, int oldHeight);
     void UpdateTabOrder(int value);
+    void ReleaseWindow();
+    bool FWindowReleased = false;
 
     HWND FHandle = 0;
     HWND FParentWindow = 0;

@@ -163,7 +163,7 @@ TScrollingWinControl::TScrollingWinControl(TComponent* owner)
 {
 }
 
-TScrollingWinControl::~TScrollingWinControl() = default;
+TScrollingWinControl::~TScrollingWinControl() { ScrollFlags().erase(this); }
 
 void TScrollingWinControl::SetAutoScroll(bool value)
 {
@@ -426,7 +426,11 @@ TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner), FCanv
 
 TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
 
-TCustomForm::~TCustomForm() { FCanvas->SetControl(nullptr); }
+TCustomForm::~TCustomForm()
+{
+    ReleaseForm();
+    FCanvas->SetControl(nullptr);
+}
 
 void TCustomForm::AfterConstruction()
 {
@@ -439,8 +443,16 @@ void TCustomForm::AfterConstruction()
 
 void TCustomForm::BeforeDestruction()
 {
-    if (!ComponentState().Contains(csDestroying))
-        DoDestroy();
+    DoDestroy();
+    ReleaseForm();
+    TScrollingWinControl::BeforeDestruction();
+}
+
+void TCustomForm::ReleaseForm()
+{
+    if (FFormReleased)
+        return;
+    FFormReleased = true;
     if (FFormState.Contains(fsModal))
         FModalResult = mrCancel;
     for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren)) {
@@ -460,7 +472,8 @@ void TCustomForm::BeforeDestruction()
     if (Screen)
         Screen->RemoveForm(this);
     ScrollFlags().erase(this);
-    TScrollingWinControl::BeforeDestruction();
+    if (ControlsInternal::FocusedWindow() && ContainsControl(ControlsInternal::FocusedWindow()))
+        ControlsInternal::SetFocusedWindow(nullptr);
 }
 
 void TCustomForm::DoCreate()
@@ -1184,9 +1197,9 @@ void TCustomForm::Tile()
 {
     const TRect area = GetMDIClientRect();
     std::vector<TCustomForm*> tiles;
-    for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it)
-        if ((*it)->GetVisible() && (*it)->FWindowState != wsMinimized)
-            tiles.push_back(*it);
+    for (TCustomForm* child : FMDIChildren)
+        if (child->GetVisible() && child->FWindowState != wsMinimized)
+            tiles.push_back(child);
     const int count = static_cast<int>(tiles.size());
     for (int i = 0; i < count; ++i) {
         TCustomForm* child = tiles[static_cast<size_t>(i)];
@@ -1409,6 +1422,13 @@ void TApplication::Initialize()
     if (FInitialized)
         return;
     FInitialized = true;
+    if (!QCoreApplication::instance()) {
+        // A program with windows needs the widget application; it lives as long as the process.
+        static int argc = 1;
+        static char name[] = "vapordeck";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
     SetExceptionHandler([](TObject* sender, std::exception_ptr error) {
         if (Application)
             Application->HandleException(sender, error);

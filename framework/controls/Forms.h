@@ -258,6 +258,8 @@ private:
     void MDIChildActivated(TCustomForm* child);
     TCustomForm* MDIFrame() const;
     void CloseModal();
+    void ReleaseForm();
+    bool FFormReleased = false;
 
     TFormState FFormState;
     TModalResult FModalResult = mrNone;
@@ -310,6 +312,8 @@ public:
     explicit TApplication(TComponent* owner);
     ~TApplication() override;
 
+    // Makes the widget application when the program has none yet, and routes failures in event handlers
+    // to HandleException.
     void Initialize();
     // Makes a form owned by the application; the first form made this way becomes the main form.
     template <typename TFormClass>

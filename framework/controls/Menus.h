@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+VD_DECLARE_EXCEPTION(EMenuError, Exception);
+
 class TMenu;
 class TMenuItem;
 class TBasicAction;
@@ -160,6 +162,7 @@ public:
 private:
     TMenuItem* FWindowMenu = nullptr;
     std::vector<TMenuItem*> FWindowItems;
+    std::vector<TCustomForm*> FWindowOrder;
 };
 
 enum TPopupAlignment { paLeft, paRight, paCenter };

@@ -1,6 +1,8 @@
 // The standard controls. State lives here; the native widget (qt/StdBackends) only shows it.
 #include "framework/controls/StdCtrls.h"
 
+#include "framework/controls/ActnList.h"
+
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -1290,6 +1292,38 @@ TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner)
 }
 
 TButtonControl::~TButtonControl() = default;
+
+TBasicAction* TButtonControl::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
+
+void TButtonControl::SetAction(TBasicAction* value)
+{
+    if (value == GetAction())
+        return;
+    if (!value) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink)
+        FActionLink = std::make_unique<TButtonActionLink>(this);
+    FActionLink->SetAction(value);
+    value->FreeNotification(this);
+}
+
+void TButtonControl::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && FActionLink && component == FActionLink->GetAction())
+        FActionLink.reset();
+}
+
+void TButtonControl::Click()
+{
+    if (!OnClick && FActionLink && FActionLink->GetAction()) {
+        FActionLink->Execute(this);
+        return;
+    }
+    TWinControl::Click();
+}
 
 void TButtonControl::CreateNative(int kind)
 {

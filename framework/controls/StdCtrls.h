@@ -14,6 +14,8 @@
 
 class TNativeView;
 struct TNativeInput;
+class TBasicAction;
+class TButtonActionLink;
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -306,6 +308,11 @@ public:
     TNativeView* NativeView() const { return FView; }
     bool GetWordWrap() const { return FWordWrap; }
     void SetWordWrap(bool value) { FWordWrap = value; }
+    // The action the button shows and executes when clicked (unless OnClick is set).
+    TBasicAction* GetAction() const;
+    void SetAction(TBasicAction* value);
+    void Click() override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 protected:
     void CreateNative(int kind);
@@ -326,6 +333,7 @@ protected:
 
 private:
     bool FWordWrap = false;
+    std::unique_ptr<TButtonActionLink> FActionLink;
 };
 
 class TCustomButton;
@@ -648,7 +656,6 @@ protected:
     void CreateWindowHandle(const TCreateParams& params) override;
     void Dispatch(TMessage& message) override;
     void CNCommand(TMessage& message) override;
-    void HandleEditMessage(TMessage& message) override;
     bool EditKeyDown(Word key, TShiftState shift) override;
     bool EditChar(WideChar ch) override;
     void WMLButtonDown(TWMMouse& message) override;

@@ -20,11 +20,20 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), FBrush(std::make_
     FBrush->SetColor(GetColor());
 }
 
-TWinControl::~TWinControl() = default;
+TWinControl::~TWinControl() { ReleaseWindow(); }
 
 void TWinControl::BeforeDestruction()
 {
     TControl::BeforeDestruction();
+    ReleaseWindow();
+}
+
+void TWinControl::ReleaseWindow()
+{
+    if (FWindowReleased)
+        return;
+    FWindowReleased = true;
+    ReleaseControl();
     // Children go with their parent window, whoever owns them.
     while (!FWinControls.empty() || !FControls.empty()) {
         TControl* child = !FWinControls.empty() ? static_cast<TControl*>(FWinControls.back()) : FControls.back();

@@ -1133,8 +1133,9 @@ TDBNavigator::TDBNavigator(TComponent* owner)
 
 TDBNavigator::~TDBNavigator()
 {
+    // The buttons are gone already (children go first); the link leaves its source without telling.
     FHints->OnChange = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    FDataLink.reset();
 }
 
 TDataSource* TDBNavigator::GetDataSource() const
@@ -1153,8 +1154,23 @@ void TDBNavigator::SetDataSource(TDataSource* value)
 void TDBNavigator::Notification(TComponent* component, TOperation operation)
 {
     TCustomControl::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
+    if (operation != opRemove)
+        return;
+    for (TNavButton*& button : FButtons) {
+        if (button == component)
+            button = nullptr;
+    }
+    if (FDataLink && component == FDataLink->GetDataSource())
         SetDataSource(nullptr);
+}
+
+bool TDBNavigator::ButtonsAlive() const
+{
+    for (TNavButton* button : FButtons) {
+        if (button == nullptr)
+            return false;
+    }
+    return true;
 }
 
 void TDBNavigator::SetVisibleButtons(TButtonSet value)
@@ -1162,7 +1178,8 @@ void TDBNavigator::SetVisibleButtons(TButtonSet value)
     if (value == FVisibleButtons)
         return;
     FVisibleButtons = value;
-    LayoutButtons();
+    if (ButtonsAlive())
+        LayoutButtons();
     Invalidate();
 }
 
@@ -1171,8 +1188,7 @@ void TDBNavigator::SetFlat(bool value)
     if (value == FFlat)
         return;
     FFlat = value;
-    for (TNavButton* button : FButtons)
-        button->Invalidate();
+    Invalidate();
 }
 
 void TDBNavigator::SetHints(TStrings* value)
@@ -1182,6 +1198,8 @@ void TDBNavigator::SetHints(TStrings* value)
 
 void TDBNavigator::HintsChanged(TObject*)
 {
+    if (!ButtonsAlive())
+        return;
     for (int i = nbFirst; i <= nbRefresh; ++i) {
         const AnsiString hint = i < FHints->GetCount() ? FHints->Get(i) : AnsiString();
         FButtons[i]->SetHint(hint.empty() ? DefaultNavigatorHint(static_cast<TNavigateBtn>(i)) : hint);
@@ -1196,7 +1214,7 @@ void TDBNavigator::SetBounds(int left, int top, int width, int height)
 
 void TDBNavigator::LayoutButtons()
 {
-    if (FButtons[nbRefresh] == nullptr)
+    if (!ButtonsAlive())
         return;
     int count = 0;
     for (int i = nbFirst; i <= nbRefresh; ++i)
@@ -1234,6 +1252,8 @@ void TDBNavigator::CMEnabledChanged(TMessage& message)
 
 void TDBNavigator::ActiveChanged()
 {
+    if (!ButtonsAlive())
+        return;
     if (!GetEnabled() || !FDataLink->GetActive()) {
         for (TNavButton* button : FButtons)
             button->SetEnabled(false);
@@ -1245,6 +1265,8 @@ void TDBNavigator::ActiveChanged()
 
 void TDBNavigator::DataChanged()
 {
+    if (!ButtonsAlive())
+        return;
     const bool active = GetEnabled() && FDataLink->GetActive();
     TDataSet* dataSet = FDataLink->GetDataSet();
     const bool upEnable = active && !dataSet->GetBof();
@@ -1258,6 +1280,8 @@ void TDBNavigator::DataChanged()
 
 void TDBNavigator::EditingChanged()
 {
+    if (!ButtonsAlive())
+        return;
     const bool active = GetEnabled() && FDataLink->GetActive();
     TDataSet* dataSet = FDataLink->GetDataSet();
     const bool canModify = active && dataSet->GetCanModify();

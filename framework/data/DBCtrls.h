@@ -369,6 +369,7 @@ protected:
 private:
     void LayoutButtons();
     void HintsChanged(TObject* sender);
+    bool ButtonsAlive() const;
 
     std::unique_ptr<TNavDataLink> FDataLink;
     std::unique_ptr<TStringList> FHints;

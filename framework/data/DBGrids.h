@@ -243,7 +243,9 @@ protected:
     void DataChanged();
     void RecordChanged(TField* field);
     void EditingChanged();
+    // The fields changed (default columns are built again), or only the columns' look.
     void LayoutChanged();
+    void ColumnsChanged();
     void Scroll(int distance);
 
     void Paint() override;

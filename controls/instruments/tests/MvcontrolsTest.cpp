@@ -35,7 +35,8 @@ protected:
     }
 };
 
-// Waits, serving the UI thread, until done() or about ten seconds have passed.
+// Waits, serving the UI thread, until done(); it looks again whenever work arrives or a worker wakes the
+// waiters, and gives up after about ten seconds of such wake-ups.
 bool WaitUntil(const std::function<bool()>& done)
 {
     const Int64 start = TimerClockMs();
@@ -233,6 +234,21 @@ TEST(MvTimer, ThreadTimerTicksOnTheUiThreadAndStopsAtOnce)
     // Switching the type while enabled replaces the worker by a window.
     timer.SetTimerType(ttSystem);
     EXPECT_NE(timer.GetWindowHandle(), 0u);
+
+    // Ticking on the worker itself, then destroyed while it runs.
+    auto worker = std::make_unique<TMvTimer>(nullptr);
+    std::atomic<int> workerTicks{0};
+    std::atomic<bool> offUiThread{true};
+    worker->SetSyncEvent(false);
+    worker->OnTimer = [&](TObject*) {
+        offUiThread = offUiThread && !IsUiThread();
+        ++workerTicks;
+        WakeUiWaiters();
+    };
+    worker->SetInterval(2);
+    EXPECT_TRUE(WaitUntil([&] { return workerTicks.load() >= 3; }));
+    worker.reset();
+    EXPECT_TRUE(offUiThread);
 
     // A long interval: destroying the timer must not wait for it.
     auto slow = std::make_unique<TMvTimer>(nullptr);

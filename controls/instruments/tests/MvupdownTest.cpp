@@ -227,3 +227,15 @@ TEST_F(UpDown, GlyphStripsAndTheChamberWindowSize)
     EXPECT_EQ(Button->GetGlyphIndex(5, 24), -1);   // the odd last row belongs to no half
     EXPECT_EQ(Pixel(4 + 4, 3 + 1), clGreen);      // frame at ((17 - 9) / 2, (12 - 6) / 2)
 }
+
+TEST_F(UpDown, DestroyingAHeldButtonStopsItsRepeat)
+{
+    TTestClock clock;
+    SendMouseDown(Form.get(), 20, 15);
+    AdvanceClock(450);
+    EXPECT_EQ(Events.size(), 1u);
+    delete Button;
+    AdvanceClock(1000);   // no tick reaches the freed button
+    EXPECT_EQ(Events.size(), 1u);
+    SendMouseUp(Form.get(), 20, 15);
+}

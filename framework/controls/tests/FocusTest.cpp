@@ -18,8 +18,8 @@ public:
 };
 
 struct FocusFixture : ::testing::Test {
+    std::vector<std::string> Events;   // before Form: handlers still run while the form goes
     std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
-    std::vector<std::string> Events;
 
     TFocusable* Add(const char* name, TWinControl* parent = nullptr)
     {

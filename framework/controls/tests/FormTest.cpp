@@ -135,17 +135,17 @@ TEST(Form, MDIChildStaysInsideItsFrameClientArea)
     EXPECT_EQ(frame.GetActiveMDIChild(), second);
     frame.Next();
     EXPECT_EQ(frame.GetActiveMDIChild(), child);
-    frame.Tile();
+    frame.Tile();   // the active child first
     EXPECT_EQ(child->GetBoundsRect(), Rect(0, 0, 400, 135));
     EXPECT_EQ(second->GetBoundsRect(), Rect(0, 135, 400, 270));
-    frame.Cascade();
-    EXPECT_EQ(second->GetTop() - child->GetTop(), 21);
+    frame.Cascade(); // the active child last, on top
+    EXPECT_EQ(second->GetBoundsRect(), Rect(0, 0, 300, 202));
+    EXPECT_EQ(child->GetBoundsRect(), Rect(21, 21, 321, 223));
 
     child->SetWindowState(wsMaximized);
     EXPECT_EQ(child->GetBoundsRect(), Rect(0, 0, 400, 270));
     child->SetWindowState(wsNormal);
-    EXPECT_EQ(child->GetTop(), 0);
-    EXPECT_EQ(child->GetHeight(), 270 * 3 / 4);
+    EXPECT_EQ(child->GetBoundsRect(), Rect(21, 21, 321, 223));
     Application->SetMainForm(nullptr);
 }
 
@@ -257,6 +257,7 @@ TEST(Application, HintShowsAfterThePauseAndHidesAfterTheHidePause)
     EXPECT_EQ(Application->GetHintWindow()->GetCaption(), "Chamber temperature");
     AdvanceClock(Application->GetHintHidePause());
     EXPECT_FALSE(Application->IsHintActive());
+    panel->WindowProc = old;
 
     // A click cancels a waiting hint.
     SendMouseMove(&form, 150, 150);

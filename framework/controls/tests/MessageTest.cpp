@@ -97,6 +97,7 @@ TEST_F(MessageTest, WindowProcCanBeReplacedAndChained)
     };
     control->SetEnabled(false);
     control->Perform(WM_USER + 2);
+    control->WindowProc = old;  // the hook refers to this test's locals
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], CM_ENABLEDCHANGED);
     EXPECT_EQ(control->Trace, (std::vector<std::string>{"WndProc", "handler"}));
@@ -159,6 +160,7 @@ TEST_F(MessageTest, TextGoesThroughTheTextMessagesAndAChangeNotifiesOnce)
     panel->SetWideText(u"\u0160ar\u017ea");
     EXPECT_EQ(panel->GetWideText(), u"\u0160ar\u017ea");
     EXPECT_EQ(changes, 2);
+    panel->WindowProc = old;
 }
 
 TEST_F(MessageTest, FontAndColourFollowTheParentUntilSetOnTheControl)
@@ -203,6 +205,7 @@ TEST_F(MessageTest, WindowTimerSendsWmTimerOnTheTestClockUntilKilled)
     KillTimer(handle, 111);
     AdvanceClock(1000);
     EXPECT_EQ(ticks.size(), 3u);
+    control->WindowProc = old;
 
     // The timers of a window end with the window.
     SetTimer(handle, 7, 100);

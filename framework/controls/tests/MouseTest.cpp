@@ -18,8 +18,8 @@ public:
 };
 
 struct MouseFixture : ::testing::Test {
+    std::vector<std::string> Events;   // before Form: handlers still run while the form goes
     std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
-    std::vector<std::string> Events;
     void SetUp() override
     {
         Form->SetBounds(0, 0, 300, 200);

@@ -2,6 +2,7 @@
 #include "framework/controls/Printers.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/graphics/Gdi.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,12 +52,23 @@ TEST_F(PrinterTest, ThePdfPrinterIsListedLastAndSelectedWhenNoQueueIsTheDefault)
 
 TEST_F(PrinterTest, PageSizeIsInDevicePixelsAndFollowsTheOrientation)
 {
-    // A4 at 600 dots per inch.
-    EXPECT_EQ(FPrinter.GetPageWidth(), 4961);
-    EXPECT_EQ(FPrinter.GetPageHeight(), 7016);
+    // A4 (210 x 297 mm) at 600 dots per inch, within the rounding of the page size to whole points.
+    const int width = FPrinter.GetPageWidth();
+    const int height = FPrinter.GetPageHeight();
+    EXPECT_NEAR(width, 4961, 4);
+    EXPECT_NEAR(height, 7016, 4);
     FPrinter.SetOrientation(poLandscape);
-    EXPECT_EQ(FPrinter.GetPageWidth(), 7016);
-    EXPECT_EQ(FPrinter.GetPageHeight(), 4961);
+    EXPECT_EQ(FPrinter.GetPageWidth(), height);
+    EXPECT_EQ(FPrinter.GetPageHeight(), width);
+
+    // The canvas of a document covers exactly that page.
+    QTemporaryDir dir;
+    FPrinter.SetFileName((dir.path() + "/size.pdf").toStdString());
+    FPrinter.BeginDoc();
+    EXPECT_EQ(GetDeviceCaps(FPrinter.GetCanvas()->GetHandle(), HORZRES), height);
+    EXPECT_EQ(GetDeviceCaps(FPrinter.GetCanvas()->GetHandle(), VERTRES), width);
+    EXPECT_EQ(GetDeviceCaps(FPrinter.GetCanvas()->GetHandle(), LOGPIXELSX), 600);
+    FPrinter.EndDoc();
 }
 
 TEST_F(PrinterTest, TwoPagesReachThePdfFileInOrder)

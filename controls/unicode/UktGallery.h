@@ -1,0 +1,8 @@
+// A sample of the kit's Unicode controls with texts in several scripts, for the control gallery.
+#pragma once
+
+class TWinControl;
+
+// Places the sample on parent (which owns it): labels, buttons, boxes, a password edit, a memo, a combo
+// box with auto-complete, a list box, a panel and an image.
+void AddUnicodeControlsToGallery(TWinControl* parent);

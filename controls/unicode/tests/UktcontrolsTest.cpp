@@ -1,0 +1,195 @@
+// The control base: wide captions and hints beside the framework's 8-bit ones, hint rules, packed WM_CHAR
+// and the wide hint window; the kit's forms and application title.
+#include "controls/unicode/Uktcontrols.h"
+#include "controls/unicode/Uktforms.h"
+#include "controls/unicode/Uktstdctrls.h"
+#include "controls/unicode/Uktsystem.h"
+#include "controls/unicode/Uktsysutils.h"
+#include "controls/unicode/tests/UktTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts CM_TEXTCHANGED on a windowless control.
+class TTextWatch : public TUktLabel {
+public:
+    using TUktLabel::TUktLabel;
+    int Changes = 0;
+
+protected:
+    void CMTextChanged(TMessage& message) override
+    {
+        ++Changes;
+        TUktLabel::CMTextChanged(message);
+    }
+};
+
+} // namespace
+
+TEST(UktControlText, WideCaptionKeepsWhatTheAnsiPageCannotHold)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktForm form(nullptr);
+    TUktButton button(&form);
+    button.SetParent(&form);
+    button.SetCaption(u"Ж &OK");
+    EXPECT_EQ(button.GetCaption(), u"Ж &OK");
+    EXPECT_EQ(button.TControl::GetCaption(), "? &OK");
+    // A change of the window (a style change re-creates it) keeps the wide text.
+    button.HandleNeeded();
+    button.RecreateWnd();
+    button.HandleNeeded();
+    EXPECT_EQ(button.GetCaption(), u"Ж &OK");
+    // Setting the 8-bit caption to its own conversion changes nothing; another value replaces the text.
+    button.TControl::SetCaption("? &OK");
+    EXPECT_EQ(button.GetCaption(), u"Ж &OK");
+    button.TControl::SetCaption("Cancel");
+    EXPECT_EQ(button.GetCaption(), u"Cancel");
+}
+
+TEST(UktControlText, SettingTheCurrentTextSendsNoChange)
+{
+    TTextWatch label(nullptr);
+    label.SetCaption(u"Komora 1");
+    const int after = label.Changes;
+    label.SetCaption(u"Komora 1");
+    EXPECT_EQ(label.Changes, after);
+    label.SetCaption(u"Комора 1");
+    EXPECT_EQ(label.Changes, after + 1);
+}
+
+TEST(UktControlHint, WideHintFollowsAnAnsiChangeAndFallsBackToParents)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktForm form(nullptr);
+    TUktGroupBox box(&form);
+    box.SetParent(&form);
+    TUktEdit edit(&form);
+    edit.SetParent(&box);
+
+    form.SetHint(u"Форма|Длинная");
+    EXPECT_EQ(form.TControl::GetHint(), "?????|???????");
+    EXPECT_EQ(WideGetHint(&edit), u"Форма|Длинная");
+    box.SetHint(u"Box");
+    EXPECT_EQ(WideGetHint(&edit), u"Box");
+    edit.SetHint(u"Ω open|Opens the kiln Ω");
+    EXPECT_EQ(edit.GetHint(), u"Ω open|Opens the kiln Ω");
+    // Changed through the framework: the wide hint follows the 8-bit one.
+    edit.TControl::SetHint("Plain");
+    EXPECT_EQ(edit.GetHint(), u"Plain");
+}
+
+TEST(UktControlHint, ShortAndLongParts)
+{
+    struct Case {
+        const char16_t* hint;
+        const char16_t* shortHint;
+        const char16_t* longHint;
+    } cases[] = {
+        {u"Open|Open a file", u"Open", u"Open a file"},
+        {u"Plain", u"Plain", u"Plain"},
+        {u"a|b|c", u"a", u"b|c"},
+        {u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WideGetShortHint(c.hint), c.shortHint);
+        EXPECT_EQ(WideGetLongHint(c.hint), c.longHint);
+    }
+}
+
+TEST(UktControlHint, HintShowMarksAPlainRequestWideAndLeavesOthersAlone)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktForm form(nullptr);
+    TUktButton button(&form);
+    button.SetParent(&form);
+    button.SetHint(u"Пуск|Starts the chamber");
+
+    THintInfo info;
+    info.HintControl = &button;
+    info.HintStr = "old";
+    button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_TRUE(IsWideHintRequest(&info));
+    EXPECT_EQ(info.HintStr, "????");
+    EXPECT_EQ(GetWideHintText(&info), u"Пуск");
+    // A handler that changed the text is shown as it left it.
+    info.HintStr = "Other";
+    EXPECT_EQ(GetWideHintText(&info), u"Other");
+
+    THintInfo foreign;
+    foreign.HintControl = &button;
+    foreign.HintStr = "8-bit";
+    foreign.HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+    button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&foreign));
+    EXPECT_FALSE(IsWideHintRequest(&foreign));
+    EXPECT_EQ(foreign.HintStr, "8-bit");
+}
+
+TEST(UktHintWindow, ShowsTheWideTextAndSizesToIt)
+{
+    TUktHintWindow window(nullptr);
+    const TRect rect = window.CalcHintRect(300, WideString(u"Ω hint"), nullptr);
+    const TRect wider = window.CalcHintRect(300, WideString(u"Ω hint, longer"), nullptr);
+    EXPECT_GT(rect.Width(), 6);
+    EXPECT_GT(wider.Width(), rect.Width());
+    window.ActivateHint(Bounds(10, 10, rect.Width(), rect.Height()), WideString(u"Ω hint"));
+    EXPECT_EQ(window.GetCaption(), u"Ω hint");
+    EXPECT_EQ(window.GetWidth(), rect.Width());   // an activation keeps the given bounds
+    window.ReleaseHandle();
+}
+
+TEST(PackedWMChar, CharactersAboveFFTravelInTheHighHalf)
+{
+    TMessage message{WM_CHAR, 0x0416, 0, 0};
+    MakeWMCharMsgSafeForAnsi(message);
+    EXPECT_EQ(message.WParam, static_cast<WPARAM>(0x041600FF));
+    EXPECT_EQ(GetWideCharFromWMCharMsg(message), u'Ж');
+    RestoreWMCharMsg(message);
+    EXPECT_EQ(message.WParam, static_cast<WPARAM>(0x0416));
+
+    TMessage latin{WM_CHAR, 0xE9, 0, 0};
+    MakeWMCharMsgSafeForAnsi(latin);
+    EXPECT_EQ(latin.WParam, static_cast<WPARAM>(0xE9));
+    SetWideCharForWMCharMsg(latin, u'€');
+    EXPECT_EQ(GetWideCharFromWMCharMsg(latin), u'€');
+
+    TMessage packed{WM_CHAR, 0x041600FF, 0, 0};
+    EXPECT_THROW(MakeWMCharMsgSafeForAnsi(packed), EUktInternalError);
+    TMessage key{WM_KEYDOWN, 0x41, 0, 0};
+    EXPECT_THROW(RestoreWMCharMsg(key), EUktInternalError);
+    EXPECT_TRUE(IsTextMessage(WM_GETTEXTLENGTH));
+    EXPECT_FALSE(IsTextMessage(WM_CHAR));
+}
+
+TEST(UktApplicationTitle, WideTitleUntilTheFrameworkTitleChanges)
+{
+    TAnsiCodePageScope ansi(1252);
+    UktApplication->SetTitle(u"Парилица");
+    EXPECT_EQ(UktApplication->GetTitle(), u"Парилица");
+    EXPECT_EQ(Application->GetTitle(), "????????");
+    Application->SetTitle("Kiln");
+    EXPECT_EQ(UktApplication->GetTitle(), u"Kiln");
+}
+
+TEST(UktApplicationHint, SettingTheWideHintRunsOnHintEvenWhenTheAnsiTextIsTheSame)
+{
+    TAnsiCodePageScope ansi(1252);
+    int hints = 0;
+    Application->OnHint = [&](TObject*) { ++hints; };
+    UktApplication->SetHint(u"Ж");
+    UktApplication->SetHint(u"Щ");   // both "?" in 8 bits
+    EXPECT_EQ(UktApplication->GetHint(), u"Щ");
+    EXPECT_EQ(hints, 2);
+    Application->OnHint = nullptr;
+    UktApplication->SetHint(u"");
+}
+
+TEST(ManualPeek, DepthNeverGoesBelowZero)
+{
+    EnableManualPeekMessageWithRemove();
+    EXPECT_EQ(ManualPeekDepth(), 1);
+    DisableManualPeekMessageWithRemove();
+    DisableManualPeekMessageWithRemove();
+    EXPECT_EQ(ManualPeekDepth(), 0);
+}

@@ -1,0 +1,1552 @@
+// The common controls, painted with the canvas in the classic look (button-face colours, 3-D edges).
+#include "framework/controls/ComCtrls.h"
+
+#include "framework/controls/Forms.h"
+#include "framework/core/SysUtils.h"
+#include "framework/graphics/Gdi.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Text width in a font without a window: tab and tool-bar layout is needed before a window exists.
+int MeasureText(TFont* font, const AnsiString& text)
+{
+    static TBitmap* measure = [] {
+        auto* bitmap = new TBitmap;
+        bitmap->SetWidth(1);
+        bitmap->SetHeight(1);
+        return bitmap;
+    }();
+    measure->GetCanvas()->GetFont()->Assign(font);
+    return measure->GetCanvas()->TextWidth(text);
+}
+
+AnsiString WithoutAccel(const AnsiString& caption)
+{
+    AnsiString result;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        result += caption[i];
+    }
+    return result;
+}
+
+void Edge(TCanvas* canvas, TRect rect, UINT edge, UINT flags = BF_RECT) { DrawEdge(canvas->GetHandle(), &rect, edge, flags); }
+
+void Fill(TCanvas* canvas, const TRect& rect, TColor color)
+{
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(color);
+    canvas->FillRect(rect);
+}
+
+// A small filled triangle pointing up, down, left or right, centred in rect.
+void Arrow(TCanvas* canvas, const TRect& rect, Word direction, bool enabled)
+{
+    const int cx = (rect.Left + rect.Right) / 2, cy = (rect.Top + rect.Bottom) / 2;
+    const int size = std::max(2, std::min(rect.Width(), rect.Height()) / 4);
+    std::vector<TPoint> points;
+    switch (direction) {
+    case VK_UP: points = {{cx - size, cy + size / 2}, {cx + size, cy + size / 2}, {cx, cy - size / 2 - 1}}; break;
+    case VK_DOWN: points = {{cx - size, cy - size / 2}, {cx + size, cy - size / 2}, {cx, cy + size / 2 + 1}}; break;
+    case VK_LEFT: points = {{cx + size / 2, cy - size}, {cx + size / 2, cy + size}, {cx - size / 2 - 1, cy}}; break;
+    default: points = {{cx - size / 2, cy - size}, {cx - size / 2, cy + size}, {cx + size / 2 + 1, cy}}; break;
+    }
+    const TColor color = enabled ? clBtnText : clGrayText;
+    canvas->GetPen()->SetColor(color);
+    canvas->GetBrush()->SetColor(color);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->Polygon(points);
+}
+
+AnsiString LongHintOf(const AnsiString& hint)
+{
+    const auto bar = hint.find('|');
+    return bar == AnsiString::npos ? hint : hint.substr(bar + 1);
+}
+
+TStatusBar* FindAutoHintBar(TWinControl* parent)
+{
+    if (!parent)
+        return nullptr;
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+        TControl* control = parent->GetControl(i);
+        if (auto* bar = dynamic_cast<TStatusBar*>(control); bar && bar->GetAutoHint())
+            return bar;
+        if (auto* win = dynamic_cast<TWinControl*>(control))
+            if (TStatusBar* bar = FindAutoHintBar(win))
+                return bar;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// --- TStatusPanel, TStatusPanels ----------------------------------------------------------------------
+
+TStatusPanel::TStatusPanel(TCollection* collection) : TCollectionItem(collection) {}
+
+void TStatusPanel::Assign(TPersistent* source)
+{
+    if (auto* other = dynamic_cast<TStatusPanel*>(source)) {
+        FText = other->FText;
+        FWidth = other->FWidth;
+        FAlignment = other->FAlignment;
+        FBevel = other->FBevel;
+        FStyle = other->FStyle;
+        Changed(false);
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+void TStatusPanel::SetText(const AnsiString& value)
+{
+    if (value == FText)
+        return;
+    FText = value;
+    Changed(false);
+}
+
+void TStatusPanel::SetWidth(int value)
+{
+    value = std::max(0, value);
+    if (value == FWidth)
+        return;
+    FWidth = value;
+    Changed(true);
+}
+
+void TStatusPanel::SetAlignment(TAlignment value)
+{
+    if (value == FAlignment)
+        return;
+    FAlignment = value;
+    Changed(false);
+}
+
+void TStatusPanel::SetBevel(TStatusPanelBevel value)
+{
+    if (value == FBevel)
+        return;
+    FBevel = value;
+    Changed(false);
+}
+
+void TStatusPanel::SetStyle(TStatusPanelStyle value)
+{
+    if (value == FStyle)
+        return;
+    FStyle = value;
+    Changed(false);
+}
+
+TStatusPanels::TStatusPanels(TStatusBar* statusBar)
+    : TCollection(CollectionItemClass<TStatusPanel>()), FStatusBar(statusBar) {}
+
+TPersistent* TStatusPanels::GetOwner() const { return FStatusBar; }
+
+void TStatusPanels::Update(TCollectionItem*) { FStatusBar->Invalidate(); }
+
+// --- TStatusBar ---------------------------------------------------------------------------------------
+
+TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner), FPanels(std::make_unique<TStatusPanels>(this))
+{
+    SetControlStyle(GetControlStyle() - csAcceptsControls + csOpaque);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 200, 19);
+    SetAlign(alBottom);
+}
+
+TStatusBar::~TStatusBar() = default;
+
+void TStatusBar::SetSimplePanel(bool value)
+{
+    if (value == FSimplePanel)
+        return;
+    FSimplePanel = value;
+    Invalidate();
+}
+
+void TStatusBar::SetSimpleText(const AnsiString& value)
+{
+    if (value == FSimpleText)
+        return;
+    FSimpleText = value;
+    if (FSimplePanel || FPanels->Count() == 0)
+        Invalidate();
+}
+
+void TStatusBar::SetSizeGrip(bool value)
+{
+    if (value == FSizeGrip)
+        return;
+    FSizeGrip = value;
+    Invalidate();
+}
+
+bool TStatusBar::ShowHintText(const AnsiString& hint)
+{
+    if (!FAutoHint)
+        return false;
+    const AnsiString text = LongHintOf(hint);
+    if (FSimplePanel || FPanels->Count() == 0)
+        SetSimpleText(text);
+    else
+        FPanels->GetItem(0)->SetText(text);
+    if (OnHint)
+        OnHint(this);
+    return true;
+}
+
+TRect TStatusBar::PanelRect(int index) const
+{
+    if (index < 0 || index >= FPanels->Count())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    const TRect client = GetClientRect();
+    int left = 0;
+    for (int i = 0; i < index; ++i)
+        left += FPanels->GetItem(i)->GetWidth();
+    const int right = index == FPanels->Count() - 1 ? client.Right : left + FPanels->GetItem(index)->GetWidth();
+    return TRect(std::min(left, client.Right), client.Top + 2, std::min(right, client.Right), client.Bottom);
+}
+
+int TStatusBar::PanelAtPos(int x) const
+{
+    if (FSimplePanel)
+        return -1;
+    for (int i = 0; i < FPanels->Count(); ++i) {
+        const TRect rect = PanelRect(i);
+        if (x >= rect.Left && x < rect.Right)
+            return i;
+    }
+    return -1;
+}
+
+void TStatusBar::DrawPanel(TStatusPanel* panel, const TRect& rect)
+{
+    if (OnDrawPanel)
+        OnDrawPanel(this, panel, rect);
+}
+
+void TStatusBar::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    Fill(canvas, client, GetColor());
+    canvas->GetFont()->Assign(GetFont());
+    canvas->GetBrush()->SetStyle(bsClear);
+    const auto drawText = [&](const TRect& rect, const AnsiString& text, TAlignment alignment) {
+        const int width = canvas->TextWidth(text);
+        int x = rect.Left + 3;
+        if (alignment == taRightJustify)
+            x = rect.Right - 3 - width;
+        else if (alignment == taCenter)
+            x = (rect.Left + rect.Right - width) / 2;
+        const int y = (rect.Top + rect.Bottom - canvas->TextHeight(text)) / 2;
+        canvas->TextRect(TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1), x, y, text);
+    };
+    if (FSimplePanel || FPanels->Count() == 0) {
+        drawText(TRect(client.Left, client.Top + 2, client.Right, client.Bottom), FSimpleText, taLeftJustify);
+    } else {
+        for (int i = 0; i < FPanels->Count(); ++i) {
+            TStatusPanel* panel = FPanels->GetItem(i);
+            TRect rect = PanelRect(i);
+            if (rect.Width() <= 0)
+                continue;
+            rect.Right -= 2;   // the gap between panels
+            if (panel->GetBevel() != pbNone)
+                Edge(canvas, rect, panel->GetBevel() == pbLowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER);
+            if (panel->GetStyle() == psOwnerDraw)
+                DrawPanel(panel, TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1));
+            else
+                drawText(rect, panel->GetText(), panel->GetAlignment());
+            canvas->GetBrush()->SetStyle(bsClear);
+        }
+    }
+    if (FSizeGrip) {
+        canvas->GetPen()->SetColor(clBtnShadow);
+        for (int i = 0; i < 3; ++i) {
+            const int d = 4 + i * 4;
+            canvas->MoveTo(client.Right - d, client.Bottom - 1);
+            canvas->LineTo(client.Right, client.Bottom - 1 - d);
+        }
+    }
+}
+
+bool ShowHintInStatusBar(const AnsiString& hint)
+{
+    TStatusBar* bar = nullptr;
+    if (Application && Application->GetMainForm())
+        bar = FindAutoHintBar(Application->GetMainForm());
+    if (!bar && Screen && Screen->GetActiveForm())
+        bar = FindAutoHintBar(Screen->GetActiveForm());
+    return bar && bar->ShowHintText(hint);
+}
+
+// --- TToolButton --------------------------------------------------------------------------------------
+
+TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner)
+{
+    SetControlStyle(GetControlStyle() - csClickEvents - csCaptureMouse + csSetCaption);
+    SetBounds(0, 0, 23, 22);
+}
+
+TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(GetParent()); }
+
+void TToolButton::SetStyle(TToolButtonStyle value)
+{
+    if (value == FStyle)
+        return;
+    FStyle = value;
+    if (TToolBar* bar = ToolBar())
+        bar->Arrange();
+    Invalidate();
+}
+
+void TToolButton::SetImageIndex(int value)
+{
+    if (value == FImageIndex)
+        return;
+    FImageIndex = value;
+    Invalidate();
+}
+
+void TToolButton::SetDown(bool value)
+{
+    if (value == FDown)
+        return;
+    FDown = value;
+    if (value && FGrouped && ToolBar()) {
+        // Grouped check buttons next to each other form one group: one of them is down at a time.
+        const std::vector<TToolButton*>& buttons = ToolBar()->FButtons;
+        const auto at = std::find(buttons.begin(), buttons.end(), this);
+        if (at != buttons.end()) {
+            const auto grouped = [](TToolButton* b) { return b->FGrouped && b->FStyle == tbsCheck; };
+            for (auto it = at; it != buttons.begin() && grouped(*(it - 1));) {
+                --it;
+                if ((*it)->FDown) {
+                    (*it)->FDown = false;
+                    (*it)->Invalidate();
+                }
+            }
+            for (auto it = at + 1; it != buttons.end() && grouped(*it); ++it)
+                if ((*it)->FDown) {
+                    (*it)->FDown = false;
+                    (*it)->Invalidate();
+                }
+        }
+    }
+    Invalidate();
+}
+
+void TToolButton::SetIndeterminate(bool value)
+{
+    if (value == FIndeterminate)
+        return;
+    FIndeterminate = value;
+    Invalidate();
+}
+
+int TToolButton::GetIndex() const
+{
+    if (TToolBar* bar = ToolBar()) {
+        const auto at = std::find(bar->FButtons.begin(), bar->FButtons.end(), this);
+        if (at != bar->FButtons.end())
+            return static_cast<int>(at - bar->FButtons.begin());
+    }
+    return -1;
+}
+
+void TToolButton::Click()
+{
+    if (FStyle == tbsSeparator || FStyle == tbsDivider)
+        return;
+    if (FStyle == tbsCheck) {
+        if (!FDown)
+            SetDown(true);
+        else if (!FGrouped || FAllowAllUp)
+            SetDown(false);
+    }
+    TGraphicControl::Click();
+}
+
+void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TGraphicControl::MouseDown(button, shift, x, y);
+    if (button == mbLeft && GetEnabled() && FStyle != tbsSeparator && FStyle != tbsDivider) {
+        FPressed = true;
+        SetMouseCapture(true);
+        Invalidate();
+    }
+}
+
+void TToolButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    const bool wasPressed = FPressed;
+    if (button == mbLeft && FPressed) {
+        FPressed = false;
+        SetMouseCapture(false);
+        Invalidate();
+    }
+    TGraphicControl::MouseUp(button, shift, x, y);
+    if (wasPressed && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight())
+        Click();
+}
+
+void TToolButton::CMTextChanged(TMessage& message)
+{
+    TGraphicControl::CMTextChanged(message);
+    if (TToolBar* bar = ToolBar(); bar && bar->GetShowCaptions())
+        bar->Arrange();
+    Invalidate();
+}
+
+void TToolButton::CMMouseEnter(TMessage& message)
+{
+    TGraphicControl::CMMouseEnter(message);
+    FHot = true;
+    if (TToolBar* bar = ToolBar(); bar && bar->GetFlat())
+        Invalidate();
+}
+
+void TToolButton::CMMouseLeave(TMessage& message)
+{
+    TGraphicControl::CMMouseLeave(message);
+    FHot = false;
+    if (TToolBar* bar = ToolBar(); bar && bar->GetFlat())
+        Invalidate();
+}
+
+void TToolButton::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    const TRect rect(0, 0, GetWidth(), GetHeight());
+    TToolBar* bar = ToolBar();
+    if (FStyle == tbsSeparator)
+        return;
+    if (FStyle == tbsDivider) {
+        Edge(canvas, TRect(rect.Width() / 2 - 1, 1, rect.Width() / 2 + 1, rect.Bottom - 1), EDGE_ETCHED, BF_LEFT);
+        return;
+    }
+    const bool sunk = FPressed || FDown;
+    if (FDown && !FPressed) {
+        Fill(canvas, rect, clBtnHighlight);
+    }
+    if (sunk)
+        Edge(canvas, rect, BDR_SUNKENOUTER);
+    else if (!bar || !bar->GetFlat() || FHot)
+        Edge(canvas, rect, BDR_RAISEDINNER);
+    const int shift = sunk ? 1 : 0;
+    int textTop = (rect.Height() - canvas->TextHeight("Wg")) / 2;
+    if (bar && bar->GetImages() && FImageIndex >= 0 && FImageIndex < bar->GetImages()->GetCount()) {
+        TCustomImageList* images = bar->GetImages();
+        const bool captions = bar->GetShowCaptions();
+        const int x = (rect.Width() - images->GetWidth()) / 2 + shift;
+        const int y = (captions ? 3 : (rect.Height() - images->GetHeight()) / 2) + shift;
+        images->Draw(canvas, x, y, FImageIndex, GetEnabled() && !FIndeterminate);
+        textTop = y + images->GetHeight() + 1;
+    }
+    if (bar && bar->GetShowCaptions()) {
+        canvas->GetFont()->Assign(GetFont());
+        if (!GetEnabled())
+            canvas->GetFont()->SetColor(clGrayText);
+        canvas->GetBrush()->SetStyle(bsClear);
+        const AnsiString text = WithoutAccel(GetCaption());
+        canvas->TextOut((rect.Width() - canvas->TextWidth(text)) / 2 + shift, textTop + shift, text);
+    }
+}
+
+// --- TToolBar -----------------------------------------------------------------------------------------
+
+TToolBar::TToolBar(TComponent* owner) : TCustomControl(owner)
+{
+    SetControlStyle(GetControlStyle() + csAcceptsControls + csOpaque);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 150, 29);
+    SetAlign(alTop);
+}
+
+TToolButton* TToolBar::GetButtons(int index) const
+{
+    if (index < 0 || index >= GetButtonCount())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    return FButtons[index];
+}
+
+void TToolBar::SetButtonWidth(int value)
+{
+    if (value == FButtonWidth || value <= 0)
+        return;
+    FButtonWidth = value;
+    Arrange();
+}
+
+void TToolBar::SetButtonHeight(int value)
+{
+    if (value == FButtonHeight || value <= 0)
+        return;
+    FButtonHeight = value;
+    Arrange();
+}
+
+void TToolBar::SetImages(TCustomImageList* value)
+{
+    if (value == FImages)
+        return;
+    if (FImages)
+        FImages->RemoveFreeNotification(this);
+    FImages = value;
+    if (FImages)
+        FImages->FreeNotification(this);
+    Arrange();
+    Invalidate();
+}
+
+void TToolBar::SetShowCaptions(bool value)
+{
+    if (value == FShowCaptions)
+        return;
+    FShowCaptions = value;
+    Arrange();
+    Invalidate();
+}
+
+void TToolBar::SetFlat(bool value)
+{
+    if (value == FFlat)
+        return;
+    FFlat = value;
+    Invalidate();
+}
+
+void TToolBar::SetWrapable(bool value)
+{
+    if (value == FWrapable)
+        return;
+    FWrapable = value;
+    Arrange();
+}
+
+void TToolBar::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component == FImages) {
+        FImages = nullptr;
+        Invalidate();
+    }
+}
+
+void TToolBar::Dispatch(TMessage& message)
+{
+    if (message.Msg == CM_CONTROLCHANGE)
+        CMControlChange(message);
+    TCustomControl::Dispatch(message);
+}
+
+void TToolBar::CMControlChange(TMessage& message)
+{
+    auto* button = dynamic_cast<TToolButton*>(reinterpret_cast<TControl*>(message.WParam));
+    if (!button)
+        return;
+    if (message.LParam)
+        FButtons.push_back(button);
+    else
+        FButtons.erase(std::remove(FButtons.begin(), FButtons.end(), button), FButtons.end());
+    Arrange();
+}
+
+void TToolBar::AlignControls(TControl* control, TRect& rect)
+{
+    TCustomControl::AlignControls(control, rect);
+    Arrange();
+}
+
+void TToolBar::Arrange()
+{
+    if (FArranging)
+        return;
+    FArranging = true;
+    int width = FButtonWidth, height = FButtonHeight;
+    if (FImages) {
+        width = std::max(width, FImages->GetWidth() + 7);
+        height = std::max(height, FImages->GetHeight() + 6 + (FShowCaptions ? GetFont()->GetHeight() < 0 ? -GetFont()->GetHeight() + 4 : 17 : 0));
+    } else if (FShowCaptions) {
+        height = std::max(height, MeasureText(GetFont(), "Wg") + 8);
+    }
+    if (FShowCaptions)
+        for (TToolButton* button : FButtons)
+            if (button->FStyle != tbsSeparator && button->FStyle != tbsDivider)
+                width = std::max(width, MeasureText(GetFont(), WithoutAccel(button->GetCaption())) + 8);
+    const int clientWidth = GetClientWidth();
+    int x = 0, y = 0;
+    for (TToolButton* button : FButtons) {
+        if (!button->GetVisible())
+            continue;
+        const bool separator = button->FStyle == tbsSeparator || button->FStyle == tbsDivider;
+        const int w = separator ? (button->GetWidth() > 0 && button->GetWidth() != 23 ? button->GetWidth() : 8) : width;
+        if (FWrapable && x > 0 && x + w > clientWidth) {
+            x = 0;
+            y += height;
+        }
+        button->SetBounds(x, y, w, height);
+        x += w;
+    }
+    FArranging = false;
+    Invalidate();
+}
+
+void TToolBar::Paint() { Fill(GetCanvas(), GetClientRect(), GetColor()); }
+
+// --- TCustomTabControl --------------------------------------------------------------------------------
+
+TCustomTabControl::TCustomTabControl(TComponent* owner) : TCustomControl(owner)
+{
+    SetControlStyle(GetControlStyle() + csAcceptsControls + csOpaque);
+    SetColor(clBtnFace);
+    SetTabStop(true);
+    SetBounds(0, 0, 289, 193);
+}
+
+void TCustomTabControl::SetTabHeight(int value)
+{
+    if (value == FTabHeight || value <= 0)
+        return;
+    FTabHeight = value;
+    Realign();
+    Invalidate();
+}
+
+TRect TCustomTabControl::TabRect(int index)
+{
+    if (index < 0)
+        return TRect();
+    int x = 2, shown = 0;
+    for (int i = 0; i < TabCount(); ++i) {
+        if (!TabShown(i))
+            continue;
+        const int width = MeasureText(GetFont(), WithoutAccel(TabCaption(i))) + 12;
+        if (shown == index)
+            return TRect(x, 2, x + width, FTabHeight);
+        x += width;
+        ++shown;
+    }
+    return TRect();
+}
+
+int TCustomTabControl::IndexOfTabAt(int x, int y)
+{
+    if (y < 0 || y >= FTabHeight)
+        return -1;
+    for (int i = 0;; ++i) {
+        const TRect rect = TabRect(i);
+        if (rect.Width() <= 0)
+            return -1;
+        if (x >= rect.Left && x < rect.Right)
+            return i;
+    }
+}
+
+bool TCustomTabControl::CanChange()
+{
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, allow);
+    return allow;
+}
+
+void TCustomTabControl::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TCustomTabControl::SetTabIndexValue(int value)
+{
+    if (value == FTabIndex)
+        return;
+    FTabIndex = value;
+    Invalidate();
+}
+
+void TCustomTabControl::TabsChanged()
+{
+    Realign();
+    Invalidate();
+}
+
+void TCustomTabControl::AdjustClientRect(TRect& rect)
+{
+    TCustomControl::AdjustClientRect(rect);
+    rect = TRect(rect.Left + 4, rect.Top + FTabHeight + 4, std::max(rect.Left + 4, rect.Right - 4),
+                 std::max(rect.Top + FTabHeight + 4, rect.Bottom - 4));
+}
+
+void TCustomTabControl::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    Fill(canvas, client, GetColor());
+    Edge(canvas, TRect(client.Left, client.Top + FTabHeight, client.Right, client.Bottom), EDGE_RAISED);
+    canvas->GetFont()->Assign(GetFont());
+    for (int i = 0;; ++i) {
+        TRect rect = TabRect(i);
+        if (rect.Width() <= 0)
+            break;
+        const bool selected = i == FTabIndex;
+        if (selected)
+            rect = TRect(rect.Left - 2, rect.Top - 2, rect.Right + 2, rect.Bottom + 1);
+        Fill(canvas, rect, GetColor());
+        Edge(canvas, rect, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+        // The caption of the i-th shown tab.
+        AnsiString caption;
+        for (int t = 0, shown = 0; t < TabCount(); ++t)
+            if (TabShown(t) && shown++ == i) {
+                caption = WithoutAccel(TabCaption(t));
+                break;
+            }
+        canvas->GetBrush()->SetStyle(bsClear);
+        canvas->TextOut(rect.Left + (rect.Width() - canvas->TextWidth(caption)) / 2,
+                        rect.Top + (rect.Height() - canvas->TextHeight(caption)) / 2, caption);
+        if (selected && Focused())
+            canvas->DrawFocusRect(TRect(rect.Left + 3, rect.Top + 3, rect.Right - 3, rect.Bottom - 2));
+    }
+}
+
+void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft)
+        return;
+    const int index = IndexOfTabAt(x, y);
+    if (index >= 0 && index != FTabIndex)
+        SelectTab(index);
+}
+
+void TCustomTabControl::KeyDown(Word& key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    int shown = 0;
+    for (int i = 0; i < TabCount(); ++i)
+        shown += TabShown(i) ? 1 : 0;
+    if (shown == 0)
+        return;
+    if (key == VK_RIGHT || key == VK_LEFT || (key == VK_TAB && shift.Contains(ssCtrl))) {
+        const bool forward = key == VK_RIGHT || (key == VK_TAB && !shift.Contains(ssShift));
+        const int next = forward ? (FTabIndex + 1) % shown : (FTabIndex <= 0 ? shown - 1 : FTabIndex - 1);
+        if (key != VK_TAB && ((forward && FTabIndex == shown - 1) || (!forward && FTabIndex == 0)))
+            return;   // arrows stop at the ends; Ctrl+Tab goes round
+        SelectTab(next);
+        key = 0;
+    }
+}
+
+// --- TTabControl --------------------------------------------------------------------------------------
+
+TTabControl::TTabControl(TComponent* owner) : TCustomTabControl(owner), FTabs(std::make_unique<TStringList>())
+{
+    FTabs->OnChange = [this](TObject*) {
+        if (GetTabIndex() >= FTabs->GetCount())
+            SetTabIndexValue(FTabs->GetCount() - 1);
+        else if (GetTabIndex() < 0 && FTabs->GetCount() > 0)
+            SetTabIndexValue(0);
+        TabsChanged();
+    };
+}
+
+TTabControl::~TTabControl() { FTabs->OnChange = nullptr; }
+
+void TTabControl::SetTabIndex(int value)
+{
+    SetTabIndexValue(value >= 0 && value < FTabs->GetCount() ? value : -1);
+}
+
+int TTabControl::TabCount() const { return FTabs->GetCount(); }
+
+AnsiString TTabControl::TabCaption(int index) const { return FTabs->Get(index); }
+
+bool TTabControl::SelectTab(int index)
+{
+    if (!CanChange())
+        return false;
+    SetTabIndexValue(index);
+    Change();
+    return true;
+}
+
+// --- TTabSheet ----------------------------------------------------------------------------------------
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner)
+{
+    SetControlStyle(GetControlStyle() + csAcceptsControls);
+    SetColor(clBtnFace);
+    SetVisible(false);
+    SetAlign(alClient);
+}
+
+TTabSheet::~TTabSheet()
+{
+    if (FPageControl)
+        FPageControl->RemovePage(this);
+}
+
+void TTabSheet::SetPageControl(TPageControl* value)
+{
+    if (value == FPageControl)
+        return;
+    if (FPageControl)
+        FPageControl->RemovePage(this);
+    SetParent(value);
+    if (value)
+        value->InsertPage(this);
+}
+
+int TTabSheet::GetPageIndex() const
+{
+    if (!FPageControl)
+        return -1;
+    const auto& pages = FPageControl->FPages;
+    return static_cast<int>(std::find(pages.begin(), pages.end(), this) - pages.begin());
+}
+
+void TTabSheet::SetPageIndex(int value)
+{
+    if (FPageControl)
+        FPageControl->MovePage(this, value);
+}
+
+void TTabSheet::SetTabVisible(bool value)
+{
+    if (value == FTabVisible)
+        return;
+    FTabVisible = value;
+    if (FPageControl) {
+        FPageControl->SyncTabIndex();
+        FPageControl->TabsChanged();
+    }
+}
+
+int TTabSheet::GetTabIndex() const
+{
+    if (!FPageControl || !FTabVisible)
+        return -1;
+    int index = 0;
+    for (TTabSheet* page : FPageControl->FPages) {
+        if (page == this)
+            return index;
+        if (page->FTabVisible)
+            ++index;
+    }
+    return -1;
+}
+
+void TTabSheet::CMTextChanged(TMessage& message)
+{
+    TWinControl::CMTextChanged(message);
+    if (FPageControl)
+        FPageControl->TabsChanged();
+}
+
+// --- TPageControl -------------------------------------------------------------------------------------
+
+TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner) {}
+
+TPageControl::~TPageControl()
+{
+    // The sheets may outlive the control's bookkeeping (their owner frees them later).
+    for (TTabSheet* page : FPages)
+        page->FPageControl = nullptr;
+    FPages.clear();
+    FActivePage = nullptr;
+}
+
+TTabSheet* TPageControl::GetPages(int index) const
+{
+    if (index < 0 || index >= GetPageCount())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    return FPages[index];
+}
+
+void TPageControl::InsertPage(TTabSheet* page)
+{
+    FPages.push_back(page);
+    page->FPageControl = this;
+    if (!FActivePage)
+        SetActivePage(page);
+    else
+        page->SetVisible(false);
+    TabsChanged();
+}
+
+void TPageControl::RemovePage(TTabSheet* page)
+{
+    const auto at = std::find(FPages.begin(), FPages.end(), page);
+    if (at == FPages.end())
+        return;
+    TTabSheet* next = page == FActivePage ? FindNextPage(page, true, true) : FActivePage;
+    if (next == page)
+        next = nullptr;
+    FPages.erase(at);
+    page->FPageControl = nullptr;
+    if (page == FActivePage) {
+        FActivePage = nullptr;
+        SetActivePage(next);
+    }
+    SyncTabIndex();
+    TabsChanged();
+}
+
+void TPageControl::MovePage(TTabSheet* page, int index)
+{
+    const auto at = std::find(FPages.begin(), FPages.end(), page);
+    if (at == FPages.end())
+        return;
+    FPages.erase(at);
+    index = std::clamp(index, 0, static_cast<int>(FPages.size()));
+    FPages.insert(FPages.begin() + index, page);
+    SyncTabIndex();
+    TabsChanged();
+}
+
+void TPageControl::SyncTabIndex() { SetTabIndexValue(FActivePage ? FActivePage->GetTabIndex() : -1); }
+
+void TPageControl::SetActivePage(TTabSheet* page)
+{
+    if (page && page->FPageControl != this)
+        throw EInvalidOperation(Format("Tab sheet '%s' is not in this page control", {page->GetName()}));
+    if (page == FActivePage)
+        return;
+    TTabSheet* old = FActivePage;
+    FActivePage = page;
+    if (page) {
+        page->BringToFront();
+        page->SetVisible(true);
+        if (page->OnShow)
+            page->OnShow(page);
+    }
+    if (old) {
+        // Focus inside the page that goes away moves to the page control.
+        if (TCustomForm* form = GetParentForm())
+            if (TWinControl* active = form->GetActiveControl(); active && (active == old || old->ContainsControl(active)) && CanFocus())
+                SetFocus();
+        old->SetVisible(false);
+        if (old->OnHide)
+            old->OnHide(old);
+    }
+    SyncTabIndex();
+}
+
+int TPageControl::GetActivePageIndex() const { return FActivePage ? FActivePage->GetPageIndex() : -1; }
+
+void TPageControl::SetActivePageIndex(int value)
+{
+    SetActivePage(value >= 0 && value < GetPageCount() ? FPages[value] : nullptr);
+}
+
+TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) const
+{
+    if (FPages.empty())
+        return nullptr;
+    const int count = GetPageCount();
+    auto at = std::find(FPages.begin(), FPages.end(), current);
+    int start = at == FPages.end() ? (goForward ? count - 1 : 0) : static_cast<int>(at - FPages.begin());
+    int i = start;
+    for (int n = 0; n < count; ++n) {
+        i = goForward ? (i + 1) % count : (i + count - 1) % count;
+        if (!checkTabVisible || FPages[i]->FTabVisible)
+            return FPages[i];
+    }
+    return nullptr;
+}
+
+void TPageControl::SelectNextPage(bool goForward, bool checkTabVisible)
+{
+    TTabSheet* page = FindNextPage(FActivePage, goForward, checkTabVisible);
+    if (page && page != FActivePage && CanChange()) {
+        SetActivePage(page);
+        Change();
+    }
+}
+
+int TPageControl::TabCount() const { return GetPageCount(); }
+
+AnsiString TPageControl::TabCaption(int index) const { return FPages[index]->GetCaption(); }
+
+bool TPageControl::TabShown(int index) const { return FPages[index]->FTabVisible; }
+
+bool TPageControl::SelectTab(int index)
+{
+    TTabSheet* page = nullptr;
+    for (TTabSheet* candidate : FPages)
+        if (candidate->GetTabIndex() == index)
+            page = candidate;
+    if (!page || !CanChange())
+        return false;
+    SetActivePage(page);
+    Change();
+    return true;
+}
+
+// --- TUpDown ------------------------------------------------------------------------------------------
+
+TUpDown::TUpDown(TComponent* owner) : TCustomControl(owner)
+{
+    SetControlStyle(GetControlStyle() - csClickEvents - csDoubleClicks + csOpaque);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 17, 25);
+}
+
+void TUpDown::SetMin(int value)
+{
+    if (value == FMin)
+        return;
+    FMin = value;
+    if (FMin <= FMax)
+        SetPosition(FPosition);
+}
+
+void TUpDown::SetMax(int value)
+{
+    if (value == FMax)
+        return;
+    FMax = value;
+    if (FMin <= FMax)
+        SetPosition(FPosition);
+}
+
+void TUpDown::SetPosition(int value)
+{
+    // The range may run either way (Min above Max counts down).
+    value = std::clamp(value, std::min(FMin, FMax), std::max(FMin, FMax));
+    if (value == FPosition) {
+        UpdateAssociate();
+        return;
+    }
+    FPosition = value;
+    UpdateAssociate();
+}
+
+void TUpDown::SetThousands(bool value)
+{
+    if (value == FThousands)
+        return;
+    FThousands = value;
+    UpdateAssociate();
+}
+
+void TUpDown::SetOrientation(TUDOrientation value)
+{
+    if (value == FOrientation)
+        return;
+    FOrientation = value;
+    Invalidate();
+}
+
+void TUpDown::SetAlignButton(TUDAlignButton value)
+{
+    if (value == FAlignButton)
+        return;
+    FAlignButton = value;
+    PlaceBesideAssociate();
+}
+
+void TUpDown::SetAssociate(TWinControl* value)
+{
+    if (value == FAssociate)
+        return;
+    if (value == this)
+        throw EInvalidOperation("An up-down cannot be associated with itself");
+    if (FAssociate) {
+        FAssociate->WindowProc = std::move(FAssociateProc);
+        FAssociate->RemoveFreeNotification(this);
+    }
+    FAssociate = value;
+    if (!FAssociate)
+        return;
+    FAssociate->FreeNotification(this);
+    FAssociateProc = FAssociate->WindowProc;
+    FAssociate->WindowProc = [this, previous = FAssociateProc](TMessage& message) {
+        if (message.Msg == WM_KEYDOWN && FArrowKeys && (message.WParam == VK_UP || message.WParam == VK_DOWN)) {
+            Step(message.WParam == VK_UP ? btNext : btPrev);
+            return;
+        }
+        previous(message);
+    };
+    PlaceBesideAssociate();
+    UpdateAssociate();
+}
+
+TUpDown::~TUpDown() { SetAssociate(nullptr); }
+
+void TUpDown::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component == FAssociate)
+        FAssociate = nullptr;
+}
+
+void TUpDown::PlaceBesideAssociate()
+{
+    if (!FAssociate)
+        return;
+    // The associated control gives up the room the buttons take, as the classic buddy does.
+    const TRect bounds = FAssociate->GetBoundsRect();
+    const int width = GetWidth();
+    if (GetParent() != FAssociate->GetParent())
+        SetParent(FAssociate->GetParent());
+    FAssociate->SetBounds(FAlignButton == udRight ? bounds.Left : bounds.Left + width, bounds.Top,
+                          std::max(0, bounds.Width() - width), bounds.Height());
+    SetBounds(FAlignButton == udRight ? bounds.Right - width : bounds.Left, bounds.Top, width, bounds.Height());
+}
+
+void TUpDown::UpdateAssociate()
+{
+    if (!FAssociate)
+        return;
+    AnsiString text = IntToStr(FPosition);
+    if (FThousands) {
+        const char separator = GetFormatSettings().ThousandSeparator;
+        const bool negative = FPosition < 0;
+        AnsiString digits = negative ? text.substr(1) : text;
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<size_t>(i), 1, separator);
+        text = (negative ? "-" : "") + digits;
+    }
+    if (FAssociate->GetText() != text)
+        FAssociate->SetText(text);
+}
+
+void TUpDown::Step(TUDBtnType button)
+{
+    if (FAssociate) {
+        // A person may have typed a value into the associated control since the last step.
+        AnsiString typed = FAssociate->GetText();
+        typed.erase(std::remove(typed.begin(), typed.end(), GetFormatSettings().ThousandSeparator), typed.end());
+        int value = 0;
+        if (TryStrToInt(Trim(typed), value))
+            FPosition = std::clamp(value, std::min(FMin, FMax), std::max(FMin, FMax));
+    }
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, allow);
+    if (!allow)
+        return;
+    const int direction = (button == btNext ? 1 : -1) * (FMin <= FMax ? 1 : -1);
+    const int low = std::min(FMin, FMax), high = std::max(FMin, FMax);
+    long long next = static_cast<long long>(FPosition) + static_cast<long long>(direction) * FIncrement;
+    if (next > high)
+        next = FWrap ? low : high;
+    else if (next < low)
+        next = FWrap ? high : low;
+    SetPosition(static_cast<int>(next));
+    Invalidate();
+    if (OnClick)
+        OnClick(this, button);
+}
+
+void TUpDown::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft || !GetEnabled())
+        return;
+    const TUDBtnType which = FOrientation == udVertical ? (y < GetClientHeight() / 2 ? btNext : btPrev)
+                                                        : (x < GetClientWidth() / 2 ? btPrev : btNext);
+    FPressed = which;
+    if (FAssociate && FAssociate->CanFocus())
+        FAssociate->SetFocus();
+    Step(which);
+}
+
+void TUpDown::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseUp(button, shift, x, y);
+    if (FPressed >= 0) {
+        FPressed = -1;
+        Invalidate();
+    }
+}
+
+void TUpDown::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    Fill(canvas, client, clBtnFace);
+    TRect next, prev;
+    if (FOrientation == udVertical) {
+        next = TRect(client.Left, client.Top, client.Right, client.Height() / 2);
+        prev = TRect(client.Left, client.Height() / 2, client.Right, client.Bottom);
+    } else {
+        prev = TRect(client.Left, client.Top, client.Width() / 2, client.Bottom);
+        next = TRect(client.Width() / 2, client.Top, client.Right, client.Bottom);
+    }
+    Edge(canvas, next, FPressed == btNext ? EDGE_SUNKEN : EDGE_RAISED);
+    Edge(canvas, prev, FPressed == btPrev ? EDGE_SUNKEN : EDGE_RAISED);
+    Arrow(canvas, next, FOrientation == udVertical ? VK_UP : VK_RIGHT, GetEnabled());
+    Arrow(canvas, prev, FOrientation == udVertical ? VK_DOWN : VK_LEFT, GetEnabled());
+}
+
+// --- TProgressBar -------------------------------------------------------------------------------------
+
+TProgressBar::TProgressBar(TComponent* owner) : TCustomControl(owner)
+{
+    SetControlStyle(GetControlStyle() + csOpaque);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 150, 16);
+}
+
+void TProgressBar::SetMin(int value)
+{
+    if (value == FMin)
+        return;
+    FMin = value;
+    if (FMin <= FMax)
+        FPosition = std::clamp(FPosition, FMin, FMax);
+    Invalidate();
+}
+
+void TProgressBar::SetMax(int value)
+{
+    if (value == FMax)
+        return;
+    FMax = value;
+    if (FMin <= FMax)
+        FPosition = std::clamp(FPosition, FMin, FMax);
+    Invalidate();
+}
+
+void TProgressBar::SetPosition(int value)
+{
+    if (FMin <= FMax)
+        value = std::clamp(value, FMin, FMax);
+    if (value == FPosition)
+        return;
+    FPosition = value;
+    Invalidate();
+}
+
+void TProgressBar::StepIt()
+{
+    long long next = static_cast<long long>(FPosition) + FStep;
+    const long long range = static_cast<long long>(FMax) - FMin;
+    if (range > 0 && (next > FMax || next < FMin)) {
+        // Past either end the bar starts over from the other, as the classic bar does.
+        next = ((next - FMin) % range + range) % range + FMin;
+    }
+    SetPosition(static_cast<int>(next));
+}
+
+void TProgressBar::StepBy(int delta)
+{
+    SetPosition(static_cast<int>(std::clamp(static_cast<long long>(FPosition) + delta, static_cast<long long>(INT32_MIN),
+                                            static_cast<long long>(INT32_MAX))));
+}
+
+void TProgressBar::SetSmooth(bool value)
+{
+    if (value == FSmooth)
+        return;
+    FSmooth = value;
+    Invalidate();
+}
+
+void TProgressBar::SetOrientation(TProgressBarOrientation value)
+{
+    if (value == FOrientation)
+        return;
+    FOrientation = value;
+    Invalidate();
+}
+
+TRect TProgressBar::BarRect() const
+{
+    const TRect inner(1, 1, std::max(1, GetClientWidth() - 1), std::max(1, GetClientHeight() - 1));
+    const long long range = static_cast<long long>(FMax) - FMin;
+    if (range <= 0)
+        return TRect(inner.Left, inner.Top, inner.Left, inner.Bottom);
+    const long long done = static_cast<long long>(FPosition) - FMin;
+    if (FOrientation == pbHorizontal)
+        return TRect(inner.Left, inner.Top, inner.Left + static_cast<int>(inner.Width() * done / range), inner.Bottom);
+    return TRect(inner.Left, inner.Bottom - static_cast<int>(inner.Height() * done / range), inner.Right, inner.Bottom);
+}
+
+void TProgressBar::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    Fill(canvas, client, GetColor());
+    Edge(canvas, client, BDR_SUNKENOUTER);
+    const TRect bar = BarRect();
+    if (FSmooth) {
+        Fill(canvas, bar, clHighlight);
+        return;
+    }
+    // Blocks with a gap, the last block cut at the bar's end.
+    if (FOrientation == pbHorizontal) {
+        const int block = std::max(2, (bar.Height() * 2) / 3);
+        for (int x = bar.Left; x < bar.Right; x += block + 2)
+            Fill(canvas, TRect(x, bar.Top, std::min(x + block, bar.Right), bar.Bottom), clHighlight);
+    } else {
+        const int block = std::max(2, (bar.Width() * 2) / 3);
+        for (int y = bar.Bottom; y > bar.Top; y -= block + 2)
+            Fill(canvas, TRect(bar.Left, std::max(y - block, bar.Top), bar.Right, y), clHighlight);
+    }
+}
+
+// --- TTrackBar ----------------------------------------------------------------------------------------
+
+namespace {
+constexpr int ThumbLength = 11;   // along the channel
+constexpr int ThumbBreadth = 20;  // across it
+}  // namespace
+
+TTrackBar::TTrackBar(TComponent* owner) : TCustomControl(owner)
+{
+    SetControlStyle(GetControlStyle() + csOpaque);
+    SetColor(clBtnFace);
+    SetTabStop(true);
+    SetBounds(0, 0, 150, 45);
+}
+
+void TTrackBar::SetMin(int value)
+{
+    if (value == FMin)
+        return;
+    FMin = value;
+    if (FMax < FMin)
+        FMax = FMin;
+    FPosition = std::clamp(FPosition, FMin, FMax);
+    Invalidate();
+}
+
+void TTrackBar::SetMax(int value)
+{
+    if (value == FMax)
+        return;
+    FMax = value;
+    if (FMin > FMax)
+        FMin = FMax;
+    FPosition = std::clamp(FPosition, FMin, FMax);
+    Invalidate();
+}
+
+void TTrackBar::SetPosition(int value)
+{
+    value = std::clamp(value, FMin, FMax);
+    if (value == FPosition)
+        return;
+    FPosition = value;
+    Invalidate();
+}
+
+void TTrackBar::ChangePosition(int value)
+{
+    value = std::clamp(value, FMin, FMax);
+    if (value == FPosition)
+        return;
+    FPosition = value;
+    Invalidate();
+    if (OnChange)
+        OnChange(this);
+}
+
+void TTrackBar::SetFrequency(int value)
+{
+    if (value == FFrequency || value <= 0)
+        return;
+    FFrequency = value;
+    Invalidate();
+}
+
+void TTrackBar::SetOrientation(TTrackBarOrientation value)
+{
+    if (value == FOrientation)
+        return;
+    FOrientation = value;
+    // Turning the bar swaps its width and height, as the classic bar does.
+    SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
+    Invalidate();
+}
+
+void TTrackBar::SetTickStyle(TTickStyle value)
+{
+    if (value == FTickStyle)
+        return;
+    FTickStyle = value;
+    Invalidate();
+}
+
+void TTrackBar::SetTickMarks(TTickMark value)
+{
+    if (value == FTickMarks)
+        return;
+    FTickMarks = value;
+    Invalidate();
+}
+
+void TTrackBar::SetTick(int value)
+{
+    if (value <= FMin || value >= FMax)
+        return;   // the ends always have their ticks
+    if (std::find(FTicks.begin(), FTicks.end(), value) == FTicks.end()) {
+        FTicks.push_back(value);
+        Invalidate();
+    }
+}
+
+void TTrackBar::ClearTicks()
+{
+    FTicks.clear();
+    Invalidate();
+}
+
+TRect TTrackBar::Channel() const
+{
+    const int across = FTickMarks == tmTopLeft ? 12 : FTickMarks == tmBoth ? 12 : 8;
+    if (FOrientation == trHorizontal)
+        return TRect(8 + ThumbLength / 2, across + ThumbBreadth / 2 - 2, GetClientWidth() - 8 - ThumbLength / 2,
+                     across + ThumbBreadth / 2 + 2);
+    return TRect(across + ThumbBreadth / 2 - 2, 8 + ThumbLength / 2, across + ThumbBreadth / 2 + 2,
+                 GetClientHeight() - 8 - ThumbLength / 2);
+}
+
+namespace {
+int Along(long long offset, long long span, long long range) { return range <= 0 ? 0 : static_cast<int>(offset * span / range); }
+}  // namespace
+
+TRect TTrackBar::ThumbRect() const
+{
+    const TRect channel = Channel();
+    const long long range = static_cast<long long>(FMax) - FMin;
+    const long long offset = static_cast<long long>(FPosition) - FMin;
+    if (FOrientation == trHorizontal) {
+        const int centre = channel.Left + Along(offset, channel.Width(), range);
+        const int middle = (channel.Top + channel.Bottom) / 2;
+        return TRect(centre - ThumbLength / 2, middle - ThumbBreadth / 2, centre + ThumbLength / 2 + 1, middle + ThumbBreadth / 2);
+    }
+    const int centre = channel.Top + Along(offset, channel.Height(), range);
+    const int middle = (channel.Left + channel.Right) / 2;
+    return TRect(middle - ThumbBreadth / 2, centre - ThumbLength / 2, middle + ThumbBreadth / 2, centre + ThumbLength / 2 + 1);
+}
+
+int TTrackBar::PositionAt(int x, int y) const
+{
+    const TRect channel = Channel();
+    const long long range = static_cast<long long>(FMax) - FMin;
+    const int span = FOrientation == trHorizontal ? channel.Width() : channel.Height();
+    const int offset = FOrientation == trHorizontal ? x - channel.Left : y - channel.Top;
+    if (span <= 0 || range <= 0)
+        return FMin;
+    const long long value = FMin + (static_cast<long long>(std::clamp(offset, 0, span)) * range + span / 2) / span;
+    return static_cast<int>(std::clamp<long long>(value, FMin, FMax));
+}
+
+void TTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft || !GetEnabled())
+        return;
+    if (CanFocus())
+        SetFocus();
+    const TRect thumb = ThumbRect();
+    if (x >= thumb.Left && x < thumb.Right && y >= thumb.Top && y < thumb.Bottom) {
+        FDragging = true;
+        SetMouseCapture(true);
+        return;
+    }
+    // A click beside the thumb moves it by a page towards the click.
+    const bool before = FOrientation == trHorizontal ? x < thumb.Left : y < thumb.Top;
+    ChangePosition(FPosition + (before ? -FPageSize : FPageSize));
+}
+
+void TTrackBar::MouseMove(TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseMove(shift, x, y);
+    if (FDragging)
+        ChangePosition(PositionAt(x, y));
+}
+
+void TTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseUp(button, shift, x, y);
+    if (FDragging) {
+        FDragging = false;
+        SetMouseCapture(false);
+    }
+}
+
+void TTrackBar::KeyDown(Word& key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP: ChangePosition(FPosition - FLineSize); break;
+    case VK_RIGHT:
+    case VK_DOWN: ChangePosition(FPosition + FLineSize); break;
+    case VK_PRIOR: ChangePosition(FPosition - FPageSize); break;
+    case VK_NEXT: ChangePosition(FPosition + FPageSize); break;
+    case VK_HOME: ChangePosition(FMin); break;
+    case VK_END: ChangePosition(FMax); break;
+    default: return;
+    }
+    key = 0;
+}
+
+void TTrackBar::WMGetDlgCode(TMessage& message)
+{
+    TCustomControl::WMGetDlgCode(message);
+    message.Result |= DLGC_WANTARROWS;
+}
+
+void TTrackBar::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    Fill(canvas, client, GetColor());
+    const TRect channel = Channel();
+    Fill(canvas, channel, clWindow);
+    Edge(canvas, channel, EDGE_SUNKEN);
+    // Ticks: the ends always, then every Frequency (tsAuto) or the set ones (tsManual).
+    if (FTickStyle != tsNone) {
+        std::vector<int> ticks{FMin, FMax};
+        if (FTickStyle == tsAuto)
+            for (long long v = static_cast<long long>(FMin) + FFrequency; v < FMax; v += FFrequency)
+                ticks.push_back(static_cast<int>(v));
+        else
+            ticks.insert(ticks.end(), FTicks.begin(), FTicks.end());
+        canvas->GetPen()->SetColor(clBtnText);
+        const long long range = static_cast<long long>(FMax) - FMin;
+        for (int tick : ticks) {
+            const long long offset = static_cast<long long>(tick) - FMin;
+            if (FOrientation == trHorizontal) {
+                const int x = channel.Left + Along(offset, channel.Width(), range);
+                if (FTickMarks != tmTopLeft) {
+                    canvas->MoveTo(x, channel.Bottom + ThumbBreadth / 2 + 2);
+                    canvas->LineTo(x, channel.Bottom + ThumbBreadth / 2 + 5);
+                }
+                if (FTickMarks != tmBottomRight) {
+                    canvas->MoveTo(x, channel.Top - ThumbBreadth / 2 - 5);
+                    canvas->LineTo(x, channel.Top - ThumbBreadth / 2 - 2);
+                }
+            } else {
+                const int y = channel.Top + Along(offset, channel.Height(), range);
+                if (FTickMarks != tmTopLeft) {
+                    canvas->MoveTo(channel.Right + ThumbBreadth / 2 + 2, y);
+                    canvas->LineTo(channel.Right + ThumbBreadth / 2 + 5, y);
+                }
+                if (FTickMarks != tmBottomRight) {
+                    canvas->MoveTo(channel.Left - ThumbBreadth / 2 - 5, y);
+                    canvas->LineTo(channel.Left - ThumbBreadth / 2 - 2, y);
+                }
+            }
+        }
+    }
+    const TRect thumb = ThumbRect();
+    Fill(canvas, thumb, clBtnFace);
+    Edge(canvas, thumb, EDGE_RAISED);
+    if (Focused())
+        canvas->DrawFocusRect(TRect(1, 1, client.Right - 1, client.Bottom - 1));
+}

@@ -1,0 +1,451 @@
+// The common controls: status bar with panels, tool bar and tool buttons, tab control, page control
+// with tab sheets, up-down, progress bar and track bar. Each control keeps its whole state and paints
+// itself with the canvas, so what it shows is the same on screen, in pictures and headless.
+#pragma once
+
+#include "framework/controls/Controls.h"
+#include "framework/graphics/ImgList.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TStatusBar;
+class TPageControl;
+
+// --- status bar ------------------------------------------------------------------------------------
+
+enum TStatusPanelStyle { psText, psOwnerDraw };
+enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
+
+class TStatusPanel : public TCollectionItem {
+public:
+    explicit TStatusPanel(TCollection* collection);
+    void Assign(TPersistent* source) override;
+    AnsiString GetText() const { return FText; }
+    void SetText(const AnsiString& value);
+    int GetWidth() const { return FWidth; }
+    void SetWidth(int value);
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
+    TStatusPanelBevel GetBevel() const { return FBevel; }
+    void SetBevel(TStatusPanelBevel value);
+    TStatusPanelStyle GetStyle() const { return FStyle; }
+    void SetStyle(TStatusPanelStyle value);
+
+private:
+    AnsiString FText;
+    int FWidth = 50;
+    TAlignment FAlignment = taLeftJustify;
+    TStatusPanelBevel FBevel = pbLowered;
+    TStatusPanelStyle FStyle = psText;
+};
+
+class TStatusPanels : public TCollection {
+public:
+    explicit TStatusPanels(TStatusBar* statusBar);
+    TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+    TStatusPanel* GetItem(int index) const { return static_cast<TStatusPanel*>(TCollection::Items(index)); }
+    TStatusPanel* Items(int index) const { return GetItem(index); }
+    TPersistent* GetOwner() const override;
+
+protected:
+    void Update(TCollectionItem* item) override;
+
+private:
+    TStatusBar* FStatusBar;
+};
+
+using TDrawPanelEvent = std::function<void(TStatusBar* statusBar, TStatusPanel* panel, const TRect& rect)>;
+
+class TStatusBar : public TCustomControl {
+public:
+    explicit TStatusBar(TComponent* owner);
+    ~TStatusBar() override;
+
+    TStatusPanels* GetPanels() const { return FPanels.get(); }
+    TStatusPanels* Panels() const { return FPanels.get(); }
+    bool GetSimplePanel() const { return FSimplePanel; }
+    void SetSimplePanel(bool value);
+    AnsiString GetSimpleText() const { return FSimpleText; }
+    void SetSimpleText(const AnsiString& value);
+    bool GetSizeGrip() const { return FSizeGrip; }
+    void SetSizeGrip(bool value);
+    // The long part of the application's hints appears here (first panel, or the simple text).
+    bool GetAutoHint() const { return FAutoHint; }
+    void SetAutoHint(bool value) { FAutoHint = value; }
+    // Shows a hint as AutoHint does; false when AutoHint is off.
+    bool ShowHintText(const AnsiString& hint);
+    // The rectangle of a panel in client coordinates (the last panel reaches the right edge).
+    TRect PanelRect(int index) const;
+    // The panel under a client x; -1 over none.
+    int PanelAtPos(int x) const;
+
+    TDrawPanelEvent OnDrawPanel;
+    TNotifyEvent OnHint;
+
+protected:
+    void Paint() override;
+    virtual void DrawPanel(TStatusPanel* panel, const TRect& rect);
+
+private:
+    friend class TStatusPanels;
+    std::unique_ptr<TStatusPanels> FPanels;
+    bool FSimplePanel = false;
+    AnsiString FSimpleText;
+    bool FSizeGrip = true;
+    bool FAutoHint = false;
+};
+
+// Hands a hint to the AutoHint status bar of the main form (or of the active form); the application
+// calls it when it has no OnHint handler. False when no such status bar exists.
+bool ShowHintInStatusBar(const AnsiString& hint);
+
+// --- tool bar ----------------------------------------------------------------------------------------
+
+enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+class TToolBar;
+
+class TToolButton : public TGraphicControl {
+public:
+    explicit TToolButton(TComponent* owner);
+    TToolButtonStyle GetStyle() const { return FStyle; }
+    void SetStyle(TToolButtonStyle value);
+    int GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int value);
+    // Checked for tbsCheck buttons; grouped check buttons release each other.
+    bool GetDown() const { return FDown; }
+    void SetDown(bool value);
+    bool GetGrouped() const { return FGrouped; }
+    void SetGrouped(bool value) { FGrouped = value; }
+    bool GetAllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool value) { FAllowAllUp = value; }
+    bool GetIndeterminate() const { return FIndeterminate; }
+    void SetIndeterminate(bool value);
+    // The position among the tool bar's buttons.
+    int GetIndex() const;
+    void Click() override;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void CMTextChanged(TMessage& message) override;
+    void CMMouseEnter(TMessage& message) override;
+    void CMMouseLeave(TMessage& message) override;
+
+private:
+    friend class TToolBar;
+    TToolBar* ToolBar() const;
+    TToolButtonStyle FStyle = tbsButton;
+    int FImageIndex = -1;
+    bool FDown = false;
+    bool FGrouped = false;
+    bool FAllowAllUp = false;
+    bool FIndeterminate = false;
+    bool FPressed = false;
+    bool FHot = false;
+};
+
+class TToolBar : public TCustomControl {
+public:
+    explicit TToolBar(TComponent* owner);
+    int GetButtonCount() const { return static_cast<int>(FButtons.size()); }
+    TToolButton* GetButtons(int index) const;
+    TToolButton* Buttons(int index) const { return GetButtons(index); }
+    int GetButtonWidth() const { return FButtonWidth; }
+    void SetButtonWidth(int value);
+    int GetButtonHeight() const { return FButtonHeight; }
+    void SetButtonHeight(int value);
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* value);
+    bool GetShowCaptions() const { return FShowCaptions; }
+    void SetShowCaptions(bool value);
+    bool GetFlat() const { return FFlat; }
+    void SetFlat(bool value);
+    bool GetWrapable() const { return FWrapable; }
+    void SetWrapable(bool value);
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void AlignControls(TControl* control, TRect& rect) override;
+    void Paint() override;
+    void CMControlChange(TMessage& message);
+    void Dispatch(TMessage& message) override;
+
+private:
+    friend class TToolButton;
+    void Arrange();
+    std::vector<TToolButton*> FButtons;
+    int FButtonWidth = 23;
+    int FButtonHeight = 22;
+    TCustomImageList* FImages = nullptr;
+    bool FShowCaptions = false;
+    bool FFlat = false;
+    bool FWrapable = true;
+    bool FArranging = false;
+};
+
+// --- tabs and pages ----------------------------------------------------------------------------------
+
+using TTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
+
+// The tab row both tab controls share: tab captions laid out left to right above the client area.
+class TCustomTabControl : public TCustomControl {
+public:
+    explicit TCustomTabControl(TComponent* owner);
+    int GetTabIndex() const { return FTabIndex; }
+    // The tab rectangle in client coordinates (empty for a hidden tab).
+    TRect TabRect(int index);
+    // The tab under a client point; -1 over none.
+    int IndexOfTabAt(int x, int y);
+    int GetTabHeight() const { return FTabHeight; }
+    void SetTabHeight(int value);
+    TNotifyEvent OnChange;
+    TTabChangingEvent OnChanging;
+
+protected:
+    // The captions of the tabs (hidden tabs as empty optional entries are left out by TabShown).
+    virtual int TabCount() const = 0;
+    virtual AnsiString TabCaption(int index) const = 0;
+    virtual bool TabShown(int) const { return true; }
+    // Asked before a person's click changes the tab.
+    virtual bool CanChange();
+    virtual void Change();
+    // Selects the tab a click or key chose; false when OnChanging refused.
+    virtual bool SelectTab(int index) = 0;
+    void SetTabIndexValue(int value);
+    void AdjustClientRect(TRect& rect) override;
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    void TabsChanged();
+
+private:
+    int FTabIndex = -1;
+    int FTabHeight = 20;
+};
+
+class TTabControl : public TCustomTabControl {
+public:
+    explicit TTabControl(TComponent* owner);
+    ~TTabControl() override;
+    TStrings* GetTabs() const { return FTabs.get(); }
+    TStrings* Tabs() const { return FTabs.get(); }
+    // -1 for none; outside the tabs raises nothing and selects none.
+    void SetTabIndex(int value);
+
+protected:
+    int TabCount() const override;
+    AnsiString TabCaption(int index) const override;
+    bool SelectTab(int index) override;
+
+private:
+    std::unique_ptr<TStringList> FTabs;
+};
+
+class TTabSheet : public TWinControl {
+public:
+    explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
+    TPageControl* GetPageControl() const { return FPageControl; }
+    void SetPageControl(TPageControl* value);
+    int GetPageIndex() const;
+    void SetPageIndex(int value);
+    bool GetTabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool value);
+    // The index among the visible tabs; -1 when the tab is hidden.
+    int GetTabIndex() const;
+    int GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int value) { FImageIndex = value; }
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+
+protected:
+    void CMTextChanged(TMessage& message) override;
+
+private:
+    friend class TPageControl;
+    TPageControl* FPageControl = nullptr;
+    bool FTabVisible = true;
+    int FImageIndex = -1;
+};
+
+class TPageControl : public TCustomTabControl {
+public:
+    explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
+    int GetPageCount() const { return static_cast<int>(FPages.size()); }
+    TTabSheet* GetPages(int index) const;
+    TTabSheet* Pages(int index) const { return GetPages(index); }
+    TTabSheet* GetActivePage() const { return FActivePage; }
+    // Shows the page (nullptr: none); a page of another control raises EInvalidOperation. OnChanging
+    // and OnChange are not called for a change made by code.
+    void SetActivePage(TTabSheet* page);
+    int GetActivePageIndex() const;
+    void SetActivePageIndex(int value);
+    // The next (or previous) page with a visible tab after the active one, wrapping around.
+    TTabSheet* FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) const;
+    void SelectNextPage(bool goForward, bool checkTabVisible = true);
+
+protected:
+    int TabCount() const override;
+    AnsiString TabCaption(int index) const override;
+    bool TabShown(int index) const override;
+    bool SelectTab(int index) override;
+
+private:
+    friend class TTabSheet;
+    void InsertPage(TTabSheet* page);
+    void RemovePage(TTabSheet* page);
+    void MovePage(TTabSheet* page, int index);
+    void ShowActivePage();
+    void SyncTabIndex();
+    std::vector<TTabSheet*> FPages;
+    TTabSheet* FActivePage = nullptr;
+};
+
+// --- up-down, progress bar, track bar -------------------------------------------------------------------
+
+enum TUDBtnType { btNext, btPrev };
+enum TUDAlignButton { udLeft, udRight };
+enum TUDOrientation { udHorizontal, udVertical };
+using TUDClickEvent = std::function<void(TObject* sender, TUDBtnType button)>;
+using TUDChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
+
+class TUpDown : public TCustomControl {
+public:
+    explicit TUpDown(TComponent* owner);
+    int GetMin() const { return FMin; }
+    void SetMin(int value);
+    int GetMax() const { return FMax; }
+    void SetMax(int value);
+    // Kept within Min..Max; the associated control shows it.
+    int GetPosition() const { return FPosition; }
+    void SetPosition(int value);
+    int GetIncrement() const { return FIncrement; }
+    void SetIncrement(int value) { FIncrement = value; }
+    bool GetWrap() const { return FWrap; }
+    void SetWrap(bool value) { FWrap = value; }
+    // Thousands separators in the associated control's text.
+    bool GetThousands() const { return FThousands; }
+    void SetThousands(bool value);
+    bool GetArrowKeys() const { return FArrowKeys; }
+    void SetArrowKeys(bool value) { FArrowKeys = value; }
+    TUDOrientation GetOrientation() const { return FOrientation; }
+    void SetOrientation(TUDOrientation value);
+    TUDAlignButton GetAlignButton() const { return FAlignButton; }
+    void SetAlignButton(TUDAlignButton value);
+    // The control whose text shows the position; the up-down sits beside it.
+    TWinControl* GetAssociate() const { return FAssociate; }
+    void SetAssociate(TWinControl* value);
+    // One step as a click on a button does (OnChanging may refuse; OnClick follows).
+    void Step(TUDBtnType button);
+    void Notification(TComponent* component, TOperation operation) override;
+    ~TUpDown() override;
+
+    TUDClickEvent OnClick;
+    TUDChangingEvent OnChanging;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    void UpdateAssociate();
+    void PlaceBesideAssociate();
+    int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
+    bool FWrap = false;
+    bool FThousands = true;
+    bool FArrowKeys = true;
+    TUDOrientation FOrientation = udVertical;
+    TUDAlignButton FAlignButton = udRight;
+    TWinControl* FAssociate = nullptr;
+    TWndMethod FAssociateProc;   // the associated control's window procedure before ours
+    int FPressed = -1;   // TUDBtnType of the button held down
+};
+
+enum TProgressBarOrientation { pbHorizontal, pbVertical };
+
+class TProgressBar : public TCustomControl {
+public:
+    explicit TProgressBar(TComponent* owner);
+    int GetMin() const { return FMin; }
+    void SetMin(int value);
+    int GetMax() const { return FMax; }
+    void SetMax(int value);
+    int GetPosition() const { return FPosition; }
+    void SetPosition(int value);
+    int GetStep() const { return FStep; }
+    void SetStep(int value) { FStep = value; }
+    // Advances by Step (StepBy: by delta), wrapping to Min after Max as the classic bar does.
+    void StepIt();
+    void StepBy(int delta);
+    bool GetSmooth() const { return FSmooth; }
+    void SetSmooth(bool value);
+    TProgressBarOrientation GetOrientation() const { return FOrientation; }
+    void SetOrientation(TProgressBarOrientation value);
+    // The filled part in client coordinates.
+    TRect BarRect() const;
+
+protected:
+    void Paint() override;
+
+private:
+    int FMin = 0, FMax = 100, FPosition = 0, FStep = 10;
+    bool FSmooth = false;
+    TProgressBarOrientation FOrientation = pbHorizontal;
+};
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
+enum TTickStyle { tsNone, tsAuto, tsManual };
+
+class TTrackBar : public TCustomControl {
+public:
+    explicit TTrackBar(TComponent* owner);
+    int GetMin() const { return FMin; }
+    void SetMin(int value);
+    int GetMax() const { return FMax; }
+    void SetMax(int value);
+    int GetPosition() const { return FPosition; }
+    void SetPosition(int value);
+    int GetFrequency() const { return FFrequency; }
+    void SetFrequency(int value);
+    int GetLineSize() const { return FLineSize; }
+    void SetLineSize(int value) { FLineSize = value; }
+    int GetPageSize() const { return FPageSize; }
+    void SetPageSize(int value) { FPageSize = value; }
+    TTrackBarOrientation GetOrientation() const { return FOrientation; }
+    void SetOrientation(TTrackBarOrientation value);
+    TTickStyle GetTickStyle() const { return FTickStyle; }
+    void SetTickStyle(TTickStyle value);
+    TTickMark GetTickMarks() const { return FTickMarks; }
+    void SetTickMarks(TTickMark value);
+    // Manual ticks (tsManual).
+    void SetTick(int value);
+    void ClearTicks();
+    // The thumb's rectangle and the position a client point stands for.
+    TRect ThumbRect() const;
+    int PositionAt(int x, int y) const;
+    TNotifyEvent OnChange;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    void WMGetDlgCode(TMessage& message) override;
+
+private:
+    TRect Channel() const;
+    void ChangePosition(int value);
+    int FMin = 0, FMax = 10, FPosition = 0, FFrequency = 1, FLineSize = 1, FPageSize = 2;
+    TTrackBarOrientation FOrientation = trHorizontal;
+    TTickStyle FTickStyle = tsAuto;
+    TTickMark FTickMarks = tmBottomRight;
+    std::vector<int> FTicks;
+    bool FDragging = false;
+};

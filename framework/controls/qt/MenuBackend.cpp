@@ -1,0 +1,85 @@
+// Popup menus on Qt: a QMenu rebuilt from the item tree each time it opens. A chosen entry clicks its item
+// from the event loop; an item freed while the menu is open is skipped.
+#include "framework/controls/qt/MenuBackend.h"
+
+#include "framework/controls/Menus.h"
+#include "framework/controls/ControlsInternal.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+QString ToQt(const AnsiString& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+void Fill(QMenu* menu, TMenuItem* parent)
+{
+    menu->clear();
+    for (int i = 0; i < parent->GetCount(); ++i) {
+        TMenuItem* item = parent->GetItem(i);
+        if (!item->GetVisible())
+            continue;
+        if (item->IsLine()) {
+            menu->addSeparator();
+            continue;
+        }
+        if (item->GetCount() > 0) {
+            QMenu* sub = menu->addMenu(ToQt(item->GetDisplayCaption()));
+            sub->setEnabled(item->GetEnabled());
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, item] {
+                if (!MenuItemAlive(item))
+                    return;
+                try {
+                    item->PopupOpening();
+                    if (MenuItemAlive(item))
+                        Fill(sub, item);
+                } catch (...) {
+                    ControlsInternal::HandleException(item);
+                }
+            });
+            continue;
+        }
+        QAction* action = menu->addAction(ToQt(item->GetDisplayCaption()));
+        action->setEnabled(item->GetEnabled());
+        action->setCheckable(item->GetChecked() || item->GetRadioItem() || item->GetAutoCheck());
+        action->setChecked(item->GetChecked());
+        QFont font = action->font();
+        font.setBold(item->GetDefault());
+        action->setFont(font);
+        QObject::connect(action, &QAction::triggered, action, [item] {
+            if (!MenuItemAlive(item))
+                return;
+            try {
+                item->Click();
+            } catch (...) {
+                ControlsInternal::HandleException(item);
+            }
+        });
+    }
+}
+
+class TQtPopup : public TNativePopup {
+public:
+    ~TQtPopup() override { delete FMenu.data(); }
+    void Open(TMenuItem* root, TPoint at) override
+    {
+        if (!FMenu)
+            FMenu = new QMenu;
+        Fill(FMenu, root);
+        FMenu->popup(QPoint(at.X, at.Y));
+    }
+    bool IsOpen() const override { return FMenu && FMenu->isVisible(); }
+    void Close() override
+    {
+        if (FMenu)
+            FMenu->close();
+    }
+
+private:
+    QPointer<QMenu> FMenu;
+};
+
+}  // namespace
+
+std::unique_ptr<TNativePopup> CreateNativePopup() { return std::make_unique<TQtPopup>(); }

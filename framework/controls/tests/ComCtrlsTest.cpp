@@ -1,0 +1,386 @@
+// The common controls: switching pages and tabs, status bar panels and hints, tool buttons, the up-down
+// with its associated edit, progress and track bars.
+#include "framework/controls/ComCtrls.h"
+
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FormFixture : testing::Test {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    void SetUp() override
+    {
+        Form->SetBounds(0, 0, 400, 300);
+        Form->Show();
+    }
+    TPoint CentreOf(const TRect& rect) const { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
+};
+
+// Pixels of the rectangle that are not the background colour.
+int InkIn(TBitmap* image, const TRect& rect, TColor background)
+{
+    int ink = 0;
+    background = ColorToRGB(background);
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+        for (int x = rect.Left; x < rect.Right; ++x)
+            if (PixelOf(image, x, y) != background)
+                ++ink;
+    return ink;
+}
+
+}  // namespace
+
+using PageControl = FormFixture;
+
+TEST_F(PageControl, ClickingATabShowsItsPage)
+{
+    auto* pages = new TPageControl(Form.get());
+    pages->SetParent(Form.get());
+    pages->SetBounds(10, 10, 300, 200);
+    std::vector<TTabSheet*> sheets;
+    for (const char* caption : {"General", "Limits", "Alarms"}) {
+        auto* sheet = new TTabSheet(Form.get());
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(caption);
+        sheets.push_back(sheet);
+    }
+    auto* marker = new TPanel(Form.get());
+    marker->SetParent(sheets[1]);
+    marker->SetBounds(10, 10, 40, 40);
+    marker->SetColor(clRed);
+    marker->SetBevelOuter(bvNone);
+
+    ASSERT_EQ(pages->GetPageCount(), 3);
+    EXPECT_EQ(pages->GetActivePage(), sheets[0]) << "the first page added becomes active";
+    EXPECT_EQ(pages->GetTabIndex(), 0);
+    EXPECT_TRUE(sheets[0]->GetVisible());
+    EXPECT_FALSE(sheets[1]->GetVisible());
+    const TPoint markerOnForm = marker->ClientToParent({20, 20}, Form.get());
+    EXPECT_NE(PixelOf(RenderToImage(Form.get()).get(), markerOnForm.X, markerOnForm.Y), clRed);
+
+    std::vector<std::string> events;
+    bool allow = true;
+    pages->OnChanging = [&](TObject*, bool& allowChange) {
+        events.push_back("changing from " + pages->GetActivePage()->GetCaption());
+        allowChange = allow;
+    };
+    pages->OnChange = [&](TObject*) { events.push_back("change to " + pages->GetActivePage()->GetCaption()); };
+
+    const TPoint secondTab = CentreOf(pages->TabRect(1));
+    SendClick(pages, secondTab.X, secondTab.Y);
+    EXPECT_EQ(pages->GetActivePage(), sheets[1]);
+    EXPECT_EQ(pages->GetActivePageIndex(), 1);
+    EXPECT_FALSE(sheets[0]->GetVisible());
+    EXPECT_TRUE(sheets[1]->GetVisible());
+    EXPECT_EQ(PixelOf(RenderToImage(Form.get()).get(), markerOnForm.X, markerOnForm.Y), clRed)
+        << sheets[1]->GetLeft() << "," << sheets[1]->GetTop() << " " << sheets[1]->GetWidth() << "x" << sheets[1]->GetHeight()
+        << " marker at " << markerOnForm.X << "," << markerOnForm.Y;
+    EXPECT_EQ(events, (std::vector<std::string>{"changing from General", "change to Limits"}));
+
+    // OnChanging can keep the page; a change made by code asks nobody.
+    events.clear();
+    allow = false;
+    const TPoint thirdTab = CentreOf(pages->TabRect(2));
+    SendClick(pages, thirdTab.X, thirdTab.Y);
+    EXPECT_EQ(pages->GetActivePage(), sheets[1]);
+    EXPECT_EQ(events, (std::vector<std::string>{"changing from Limits"}));
+    events.clear();
+    pages->SetActivePageIndex(2);
+    EXPECT_EQ(pages->GetActivePage(), sheets[2]);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(PageControl, HiddenTabsAndRemovedPagesKeepTheTabsConsistent)
+{
+    auto* pages = new TPageControl(Form.get());
+    pages->SetParent(Form.get());
+    pages->SetBounds(0, 0, 300, 200);
+    std::vector<TTabSheet*> sheets;
+    for (const char* caption : {"A", "B", "C"}) {
+        auto* sheet = new TTabSheet(Form.get());
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(pages);
+        sheets.push_back(sheet);
+    }
+    sheets[1]->SetTabVisible(false);
+    EXPECT_EQ(sheets[1]->GetTabIndex(), -1);
+    EXPECT_EQ(sheets[2]->GetTabIndex(), 1);
+    EXPECT_EQ(pages->TabRect(2).Width(), 0) << "only two tabs are shown";
+    EXPECT_EQ(pages->FindNextPage(sheets[0], true, true), sheets[2]);
+    EXPECT_EQ(pages->FindNextPage(sheets[0], true, false), sheets[1]);
+
+    const TPoint secondTab = CentreOf(pages->TabRect(1));
+    SendClick(pages, secondTab.X, secondTab.Y);
+    EXPECT_EQ(pages->GetActivePage(), sheets[2]);
+    EXPECT_EQ(pages->GetTabIndex(), 1);
+
+    pages->SelectNextPage(true);
+    EXPECT_EQ(pages->GetActivePage(), sheets[0]) << "going round, past the hidden tab";
+
+    // Freeing the active page shows the next one; a page of another control is refused.
+    delete sheets[0];
+    EXPECT_EQ(pages->GetPageCount(), 2);
+    EXPECT_EQ(pages->GetActivePage(), sheets[2]);
+    EXPECT_TRUE(sheets[2]->GetVisible());
+    auto* stranger = new TTabSheet(Form.get());
+    EXPECT_THROW(pages->SetActivePage(stranger), EInvalidOperation);
+    sheets[2]->SetPageIndex(0);
+    EXPECT_EQ(pages->GetPages(0), sheets[2]);
+    EXPECT_THROW(pages->GetPages(5), EListError);
+}
+
+TEST_F(PageControl, TabControlSelectsWithMouseAndArrowKeys)
+{
+    auto* tabs = new TTabControl(Form.get());
+    tabs->SetParent(Form.get());
+    tabs->SetBounds(0, 0, 300, 100);
+    tabs->GetTabs()->Add("Live");
+    tabs->GetTabs()->Add("History");
+    int changes = 0;
+    tabs->OnChange = [&](TObject*) { ++changes; };
+    EXPECT_EQ(tabs->GetTabIndex(), 0);
+    const TPoint second = CentreOf(tabs->TabRect(1));
+    SendClick(tabs, second.X, second.Y);
+    EXPECT_EQ(tabs->GetTabIndex(), 1);
+    SendKeyTo(tabs, VK_LEFT);
+    EXPECT_EQ(tabs->GetTabIndex(), 0);
+    SendKeyTo(tabs, VK_LEFT);
+    EXPECT_EQ(tabs->GetTabIndex(), 0) << "arrows stop at the first tab";
+    EXPECT_EQ(changes, 2);
+    tabs->GetTabs()->Delete(1);
+    tabs->SetTabIndex(3);
+    EXPECT_EQ(tabs->GetTabIndex(), -1);
+}
+
+using StatusBar = FormFixture;
+
+TEST_F(StatusBar, PanelsDivideTheBarAndShowTheirTexts)
+{
+    auto* bar = new TStatusBar(Form.get());
+    bar->SetParent(Form.get());
+    EXPECT_EQ(bar->GetAlign(), alBottom);
+    EXPECT_EQ(bar->GetWidth(), Form->GetClientWidth());
+    bar->SetSizeGrip(false);
+    TStatusPanel* link = bar->GetPanels()->Add();
+    link->SetWidth(120);
+    link->SetText("COM1 connected");
+    TStatusPanel* operatorPanel = bar->GetPanels()->Add();
+    operatorPanel->SetWidth(100);
+    TStatusPanel* hint = bar->GetPanels()->Add();
+    hint->SetWidth(10);
+    hint->SetAlignment(taRightJustify);
+    hint->SetText("ready");
+
+    EXPECT_EQ(bar->PanelRect(0).Left, 0);
+    EXPECT_EQ(bar->PanelRect(0).Right, 120);
+    EXPECT_EQ(bar->PanelRect(1).Left, 120);
+    EXPECT_EQ(bar->PanelRect(2).Right, bar->GetClientWidth()) << "the last panel reaches the right edge";
+    EXPECT_EQ(bar->PanelAtPos(130), 1);
+    EXPECT_EQ(bar->PanelAtPos(bar->GetClientWidth() - 1), 2);
+    EXPECT_THROW(bar->PanelRect(3), EListError);
+
+    auto image = RenderToImage(bar);
+    const TRect first = bar->PanelRect(0), second = bar->PanelRect(1), last = bar->PanelRect(2);
+    const auto inner = [](TRect r) { return TRect(r.Left + 2, r.Top + 2, r.Right - 4, r.Bottom - 2); };
+    EXPECT_GT(InkIn(image.get(), inner(first), clBtnFace), 20) << "the first panel's text";
+    EXPECT_EQ(InkIn(image.get(), inner(second), clBtnFace), 0) << "an empty panel";
+    // Right-justified: ink in the right half of the last panel only.
+    const int middle = (last.Left + last.Right) / 2;
+    EXPECT_EQ(InkIn(image.get(), TRect(last.Left + 2, last.Top + 2, middle, last.Bottom - 2), clBtnFace), 0);
+    EXPECT_GT(InkIn(image.get(), TRect(middle, last.Top + 2, last.Right - 4, last.Bottom - 2), clBtnFace), 10);
+
+    // The simple panel hides the panels and shows its own text.
+    bar->SetSimplePanel(true);
+    bar->SetSimpleText("");
+    image = RenderToImage(bar);
+    EXPECT_EQ(InkIn(image.get(), inner(first), clBtnFace), 0);
+}
+
+TEST_F(StatusBar, OwnerDrawnPanelsAndAutoHint)
+{
+    auto* bar = new TStatusBar(Form.get());
+    bar->SetParent(Form.get());
+    bar->GetPanels()->Add()->SetWidth(80);
+    TStatusPanel* drawn = bar->GetPanels()->Add();
+    drawn->SetStyle(psOwnerDraw);
+    std::vector<TRect> drawnRects;
+    bar->OnDrawPanel = [&](TStatusBar* sender, TStatusPanel* panel, const TRect& rect) {
+        EXPECT_EQ(panel, drawn);
+        drawnRects.push_back(rect);
+        sender->GetCanvas()->GetBrush()->SetColor(clLime);
+        sender->GetCanvas()->FillRect(rect);
+    };
+    auto image = RenderToImage(bar);
+    ASSERT_EQ(drawnRects.size(), 1u);
+    EXPECT_EQ(PixelOf(image.get(), (drawnRects[0].Left + drawnRects[0].Right) / 2, (drawnRects[0].Top + drawnRects[0].Bottom) / 2), clLime);
+
+    EXPECT_FALSE(bar->ShowHintText("Open|Opens a chamber window"));
+    bar->SetAutoHint(true);
+    TCustomForm* oldMain = Application->GetMainForm();
+    Application->SetMainForm(Form.get());
+    EXPECT_TRUE(ShowHintInStatusBar("Open|Opens a chamber window"));
+    Application->SetMainForm(oldMain);
+    EXPECT_EQ(bar->GetPanels()->GetItem(0)->GetText(), "Opens a chamber window") << "the long part of the hint";
+    bar->SetSimplePanel(true);
+    bar->ShowHintText("Charge report");
+    EXPECT_EQ(bar->GetSimpleText(), "Charge report");
+}
+
+using ToolBar = FormFixture;
+
+TEST_F(ToolBar, ButtonsLineUpAndGroupedChecksReleaseEachOther)
+{
+    auto* bar = new TToolBar(Form.get());
+    bar->SetParent(Form.get());
+    std::vector<TToolButton*> buttons;
+    for (TToolButtonStyle style : {tbsButton, tbsSeparator, tbsCheck, tbsCheck}) {
+        auto* button = new TToolButton(Form.get());
+        button->SetStyle(style);
+        button->SetParent(bar);
+        buttons.push_back(button);
+    }
+    buttons[2]->SetGrouped(true);
+    buttons[3]->SetGrouped(true);
+    ASSERT_EQ(bar->GetButtonCount(), 4);
+    EXPECT_EQ(buttons[1]->GetIndex(), 1);
+    EXPECT_EQ(buttons[0]->GetLeft(), 0);
+    EXPECT_EQ(buttons[1]->GetLeft(), 23);
+    EXPECT_EQ(buttons[1]->GetWidth(), 8) << "a separator is narrow";
+    EXPECT_EQ(buttons[2]->GetLeft(), 31);
+    EXPECT_EQ(buttons[3]->GetLeft(), 54);
+
+    int clicks = 0;
+    buttons[0]->OnClick = [&](TObject*) { ++clicks; };
+    SendClick(bar, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(buttons[0]->GetDown());
+
+    SendClick(bar, buttons[2]->GetLeft() + 5, 5);
+    EXPECT_TRUE(buttons[2]->GetDown());
+    SendClick(bar, buttons[3]->GetLeft() + 5, 5);
+    EXPECT_TRUE(buttons[3]->GetDown());
+    EXPECT_FALSE(buttons[2]->GetDown());
+    SendClick(bar, buttons[3]->GetLeft() + 5, 5);
+    EXPECT_TRUE(buttons[3]->GetDown()) << "a grouped button stays down without AllowAllUp";
+
+    delete buttons[1];
+    EXPECT_EQ(bar->GetButtonCount(), 3);
+    EXPECT_EQ(buttons[2]->GetLeft(), 23);
+}
+
+using UpDown = FormFixture;
+
+TEST_F(UpDown, StepsShowInTheAssociatedEdit)
+{
+    auto* edit = new TEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 80, 21);
+    auto* upDown = new TUpDown(Form.get());
+    upDown->SetParent(Form.get());
+    upDown->SetMin(0);
+    upDown->SetMax(2000);
+    upDown->SetIncrement(500);
+    upDown->SetPosition(900);
+    upDown->SetAssociate(edit);
+    EXPECT_EQ(edit->GetText(), "900");
+    EXPECT_EQ(edit->GetWidth(), 80 - upDown->GetWidth()) << "the edit gives up room for the buttons";
+    EXPECT_EQ(upDown->GetLeft(), edit->GetLeft() + edit->GetWidth());
+
+    std::vector<TUDBtnType> clicks;
+    upDown->OnClick = [&](TObject*, TUDBtnType button) { clicks.push_back(button); };
+    SendClick(upDown, 5, 2);   // the upper half steps up
+    EXPECT_EQ(upDown->GetPosition(), 1400);
+    EXPECT_EQ(edit->GetText(), "1,400");
+    SendClick(upDown, 5, upDown->GetHeight() - 2);
+    EXPECT_EQ(upDown->GetPosition(), 900);
+
+    // A value typed into the edit is where the next step starts; the range holds.
+    edit->SetText("1,800");
+    SendKeyTo(edit, VK_UP);
+    EXPECT_EQ(upDown->GetPosition(), 2000);
+    EXPECT_EQ(edit->GetText(), "2,000");
+    upDown->SetWrap(true);
+    upDown->Step(btNext);
+    EXPECT_EQ(upDown->GetPosition(), 0) << "wrap goes round to Min";
+    EXPECT_EQ(clicks, (std::vector<TUDBtnType>{btNext, btPrev, btNext, btNext}));
+
+    upDown->OnChanging = [](TObject*, bool& allow) { allow = false; };
+    upDown->Step(btNext);
+    EXPECT_EQ(upDown->GetPosition(), 0);
+    upDown->SetThousands(false);
+    upDown->OnChanging = nullptr;
+    upDown->SetPosition(1500);
+    EXPECT_EQ(edit->GetText(), "1500");
+
+    // The edit freed first: the up-down forgets it.
+    delete edit;
+    EXPECT_EQ(upDown->GetAssociate(), nullptr);
+    upDown->Step(btPrev);
+    EXPECT_EQ(upDown->GetPosition(), 1000);
+}
+
+TEST(ProgressBar, StepItStartsOverPastMaxAndPositionStaysInRange)
+{
+    TProgressBar bar(nullptr);
+    bar.SetBounds(0, 0, 102, 16);
+    struct Case { int position, step, expected; } cases[] = {
+        {0, 10, 10}, {95, 10, 5}, {100, 10, 10}, {50, 250, 0}, {10, -20, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        bar.SetPosition(c.position);
+        bar.SetStep(c.step);
+        bar.StepIt();
+        EXPECT_EQ(bar.GetPosition(), c.expected);
+    }
+    bar.SetPosition(150);
+    EXPECT_EQ(bar.GetPosition(), 100);
+    bar.StepBy(-500);
+    EXPECT_EQ(bar.GetPosition(), 0);
+    bar.SetPosition(25);
+    EXPECT_EQ(bar.BarRect(), TRect(1, 1, 26, 15));
+    bar.SetMin(100);
+    bar.SetMax(100);
+    EXPECT_EQ(bar.BarRect().Width(), 0) << "an empty range draws nothing instead of dividing by zero";
+}
+
+using TrackBar = FormFixture;
+
+TEST_F(TrackBar, KeysAndClicksMoveTheThumbAndReport)
+{
+    auto* bar = new TTrackBar(Form.get());
+    bar->SetParent(Form.get());
+    bar->SetBounds(10, 10, 200, 45);
+    bar->SetMax(20);
+    bar->SetPageSize(5);
+    int changes = 0;
+    bar->OnChange = [&](TObject*) { ++changes; };
+    bar->SetPosition(4);
+    EXPECT_EQ(changes, 0) << "a change made by code is not reported";
+
+    struct Case { Word key; int expected; } cases[] = {
+        {VK_RIGHT, 5}, {VK_LEFT, 4}, {VK_NEXT, 9}, {VK_PRIOR, 4}, {VK_END, 20}, {VK_RIGHT, 20}, {VK_HOME, 0},
+    };
+    for (const Case& c : cases) {
+        SendKeyTo(bar, c.key);
+        EXPECT_EQ(bar->GetPosition(), c.expected) << "key " << c.key;
+    }
+    EXPECT_EQ(changes, 6) << "no report when the position stays";
+
+    const TRect thumb = bar->ThumbRect();
+    SendClick(bar, thumb.Right + 40, (thumb.Top + thumb.Bottom) / 2);
+    EXPECT_EQ(bar->GetPosition(), 5) << "a click beside the thumb moves a page";
+    EXPECT_EQ(bar->PositionAt(0, 0), 0);
+    EXPECT_EQ(bar->PositionAt(1000, 0), 20);
+    const TRect moved = bar->ThumbRect();
+    EXPECT_GT(moved.Left, thumb.Left);
+}

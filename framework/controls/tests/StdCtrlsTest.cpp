@@ -1,0 +1,555 @@
+// The standard controls: editing through key messages, the EM_/LB_/CB_ messages, buttons in a modal
+// form, radio groups, combo box drop-downs and list box selection.
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/qt/StdBackends.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct StdFixture : ::testing::Test {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+
+    StdFixture() { Form->SetBounds(0, 0, 400, 300); }
+
+    template <typename T>
+    T* Make(int left = 10, int top = 10, TWinControl* parent = nullptr)
+    {
+        auto* control = new T(Form.get());
+        control->SetParent(parent ? parent : Form.get());
+        control->SetLeft(left);
+        control->SetTop(top);
+        return control;
+    }
+
+    void Focus(TWinControl* control)
+    {
+        Form->Show();
+        Form->SetActiveControl(control);
+        ASSERT_TRUE(control->Focused());
+    }
+};
+
+}  // namespace
+
+using Edit = StdFixture;
+
+TEST_F(Edit, TypedKeysEndInTextWithOneChangePerEdit)
+{
+    TEdit* edit = Make<TEdit>();
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    Focus(edit);
+
+    TypeText("abc");
+    EXPECT_EQ(edit->GetText(), "abc");
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(edit->GetModified());
+
+    SendKey(VK_LEFT);
+    SendKey(VK_BACK);   // deletes "b"
+    EXPECT_EQ(edit->GetText(), "ac");
+    EXPECT_EQ(edit->GetSelStart(), 1);
+    EXPECT_EQ(changes, 4);
+
+    SendKey(VK_HOME, TShiftState{});
+    SendKey(VK_END, TShiftState{ssShift});   // select all
+    TypeText("Z");
+    EXPECT_EQ(edit->GetText(), "Z");
+    EXPECT_EQ(changes, 5);
+
+    // Keys that change nothing report nothing.
+    SendKey(VK_DELETE);
+    SendKey(VK_LEFT);
+    EXPECT_EQ(changes, 5);
+
+    // The native widget shows the same text and caret.
+    EXPECT_EQ(edit->NativeView()->ShownText(), u"Z");
+}
+
+TEST_F(Edit, SettingTheTextReportsOnceAndOnlyWhenItDiffers)
+{
+    TEdit* edit = Make<TEdit>();
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->SetText("one");
+    edit->SetText("one");
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(edit->GetModified());
+    edit->SetWideText(u"two");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(edit->GetSelStart(), 0);
+}
+
+TEST_F(Edit, MaxLengthReadOnlyAndCharCaseApplyToTyping)
+{
+    TEdit* edit = Make<TEdit>();
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    Focus(edit);
+    edit->SetMaxLength(3);
+    edit->SetCharCase(ecUpperCase);
+    TypeText("abcd");
+    EXPECT_EQ(edit->GetText(), "ABC");
+    EXPECT_EQ(changes, 3);
+
+    edit->SetReadOnly(true);
+    TypeText("x");
+    SendKey(VK_BACK);
+    EXPECT_EQ(edit->GetText(), "ABC");
+    EXPECT_EQ(changes, 3);
+    // A program may still replace the selection of a read-only edit.
+    edit->SelectAll();
+    edit->SetSelText("new");
+    EXPECT_EQ(edit->GetText(), "NEW");
+}
+
+TEST_F(Edit, PasswordEditShowsOnlyThePasswordCharacter)
+{
+    TEdit* edit = Make<TEdit>();
+    edit->SetPasswordChar(u'*');
+    Focus(edit);
+    TypeText("s3cret");
+    EXPECT_EQ(edit->GetText(), "s3cret");
+    EXPECT_EQ(edit->GetDisplayText(), u"******");
+    EXPECT_EQ(edit->NativeView()->ShownText(), u"******");
+    EXPECT_EQ(edit->Perform(EM_GETPASSWORDCHAR), u'*');
+    // Nothing of a password leaves through the clipboard.
+    SetNativeClipboardText(u"before");
+    edit->SelectAll();
+    edit->CopyToClipboard();
+    edit->CutToClipboard();
+    EXPECT_EQ(NativeClipboardText(), u"before");
+    EXPECT_EQ(edit->GetText(), "s3cret");
+
+    edit->Perform(EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(edit->NativeView()->ShownText(), u"s3cret");
+}
+
+TEST_F(Edit, EditMessagesWorkOnTheSameState)
+{
+    TMemo* memo = Make<TMemo>();
+    memo->SetText("first\r\nsecond\r\nthird");
+    EXPECT_EQ(memo->Perform(EM_GETLINECOUNT), 3);
+    EXPECT_EQ(memo->Perform(EM_LINEINDEX, 1), 7);
+    EXPECT_EQ(memo->Perform(EM_LINEINDEX, 5), -1);
+    EXPECT_EQ(memo->Perform(EM_LINEFROMCHAR, 9), 1);
+    EXPECT_EQ(memo->Perform(EM_LINELENGTH, 8), 6);
+
+    char buffer[16] = {};
+    *reinterpret_cast<Word*>(buffer) = 3;   // room for three bytes only
+    EXPECT_EQ(memo->Perform(EM_GETLINE, 2, reinterpret_cast<LPARAM>(buffer)), 3);
+    EXPECT_EQ(std::string(buffer, 3), "thi");
+
+    memo->Perform(EM_SETSEL, 7, 13);
+    EXPECT_EQ(memo->GetSelText(), "second");
+    DWORD start = 0, end = 0;
+    memo->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 7u);
+    EXPECT_EQ(end, 13u);
+    memo->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("2nd"));
+    EXPECT_EQ(memo->GetText(), "first\r\n2nd\r\nthird");
+    EXPECT_EQ(memo->Perform(EM_GETMODIFY), 1);
+    EXPECT_EQ(memo->Perform(EM_CANUNDO), 1);
+    memo->Perform(EM_UNDO);
+    EXPECT_EQ(memo->GetText(), "first\r\nsecond\r\nthird");
+    memo->Perform(EM_SETSEL, static_cast<WPARAM>(0), -1);
+    EXPECT_EQ(memo->GetSelLength(), 20);
+}
+
+TEST_F(Edit, MemoLinesFollowTheLineBreakRules)
+{
+    struct Case {
+        const char* text;
+        int count;
+        const char* afterAdd;   // Lines.Add("x")
+    } cases[] = {
+        {"", 0, "x\r\n"},
+        {"a", 1, "a\r\nx"},
+        {"a\r\n", 1, "a\r\nx\r\n"},
+        {"a\r\nb", 2, "a\r\nb\r\nx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TMemo* memo = Make<TMemo>();
+        memo->SetText(c.text);
+        EXPECT_EQ(memo->Lines()->Count(), c.count);
+        memo->Lines()->Add("x");
+        EXPECT_EQ(memo->GetText(), c.afterAdd);
+    }
+
+    TMemo* memo = Make<TMemo>();
+    int changes = 0;
+    memo->OnChange = [&](TObject*) { ++changes; };
+    memo->Lines()->SetText("one\ntwo\rthree");
+    EXPECT_EQ(memo->GetText(), "one\r\ntwo\r\nthree");
+    EXPECT_EQ(changes, 1);
+    memo->Lines()->SetText("one\r\ntwo\r\nthree");   // the same text: nothing happens
+    EXPECT_EQ(changes, 1);
+    memo->Lines()->Insert(1, "new");
+    memo->Lines()->Delete(0);
+    memo->Lines()->Put(2, "3");
+    EXPECT_EQ(memo->GetText(), "new\r\ntwo\r\n3");
+    EXPECT_EQ(memo->Lines()->Get(9), "");
+}
+
+TEST_F(Edit, MemoTakesEnterOnlyWhenItWantsReturns)
+{
+    TMemo* memo = Make<TMemo>();
+    TButton* ok = Make<TButton>(10, 200);
+    ok->SetDefault(true);
+    int clicks = 0;
+    ok->OnClick = [&](TObject*) { ++clicks; };
+    Focus(memo);
+    TypeText("a");
+    SendKey(VK_RETURN);
+    TypeText("b");
+    EXPECT_EQ(memo->GetText(), "a\r\nb");
+    EXPECT_EQ(clicks, 0);
+
+    memo->SetWantReturns(false);
+    SendKey(VK_RETURN);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(memo->GetText(), "a\r\nb");
+}
+
+using Buttons = StdFixture;
+
+TEST_F(Buttons, EnterAndEscapeClickTheDefaultAndCancelButtonsOfAModalForm)
+{
+    TEdit* edit = Make<TEdit>();
+    TButton* ok = Make<TButton>(10, 50);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    TButton* cancel = Make<TButton>(100, 50);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    TButton* other = Make<TButton>(200, 50);
+    int otherClicks = 0;
+    other->OnClick = [&](TObject*) { ++otherClicks; };
+
+    struct Case {
+        TWinControl* focus;
+        Word key;
+        TModalResult expected;
+    } cases[] = {
+        {edit, VK_RETURN, mrOk},
+        {edit, VK_ESCAPE, mrCancel},
+        {cancel, VK_ESCAPE, mrCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TUiScript script;
+        script.OnModal([&](TCustomForm* form) {
+            form->SetActiveControl(c.focus);
+            SendKey(c.key);
+        });
+        EXPECT_EQ(Form->ShowModal(), c.expected);
+    }
+
+    // With another button focused Enter clicks that button, not the default one.
+    TUiScript script;
+    script.OnModal([&](TCustomForm* form) {
+        form->SetActiveControl(other);
+        SendKey(VK_RETURN);
+        EXPECT_EQ(otherClicks, 1);
+        EXPECT_EQ(form->GetModalResult(), mrNone);
+        form->SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(Form->ShowModal(), mrAbort);
+}
+
+TEST_F(Buttons, ClickNeedsTheMouseReleasedInsideTheButton)
+{
+    TButton* button = Make<TButton>();
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    Form->Show();
+    SendClick(button, 5, 5);
+    EXPECT_EQ(clicks, 1);
+    SendMouseDown(button, 5, 5);
+    SendMouseMove(button, 200, 5, TShiftState{ssLeft});
+    SendMouseUp(button, 200, 5);
+    EXPECT_EQ(clicks, 1);
+    button->SetFocus();
+    SendKey(VK_SPACE);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(Buttons, CheckBoxCyclesThroughGrayedOnlyWhenAllowed)
+{
+    TCheckBox* box = Make<TCheckBox>();
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    Form->Show();
+    SendClick(box, 3, 3);
+    EXPECT_EQ(box->GetState(), cbChecked);
+    SendClick(box, 3, 3);
+    EXPECT_EQ(box->GetState(), cbUnchecked);
+    box->SetAllowGrayed(true);
+    std::vector<TCheckBoxState> states;
+    for (int i = 0; i < 3; ++i) {
+        SendClick(box, 3, 3);
+        states.push_back(box->GetState());
+    }
+    EXPECT_EQ(states, (std::vector<TCheckBoxState>{cbGrayed, cbChecked, cbUnchecked}));
+    EXPECT_EQ(clicks, 5);
+    // BM_SETCHECK shows a state without clicking.
+    box->Perform(BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_TRUE(box->GetChecked());
+    EXPECT_EQ(clicks, 5);
+}
+
+TEST_F(Buttons, RadioButtonsAreExclusiveWithinTheirParentOnly)
+{
+    TGroupBox* group = Make<TGroupBox>(10, 10);
+    TRadioButton* a = Make<TRadioButton>(5, 20, group);
+    TRadioButton* b = Make<TRadioButton>(5, 40, group);
+    TRadioButton* c = Make<TRadioButton>(5, 60, group);
+    TRadioButton* outside = Make<TRadioButton>(250, 10);
+    Form->Show();
+    outside->SetChecked(true);
+    SendClick(a, 3, 3);
+    EXPECT_TRUE(a->GetChecked());
+    SendClick(c, 3, 3);
+    EXPECT_FALSE(a->GetChecked());
+    EXPECT_FALSE(b->GetChecked());
+    EXPECT_TRUE(c->GetChecked());
+    EXPECT_TRUE(outside->GetChecked());
+    b->SetChecked(true);
+    EXPECT_FALSE(c->GetChecked());
+    EXPECT_EQ(a->Perform(BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(b->Perform(BM_GETCHECK), BST_CHECKED);
+}
+
+using Combo = StdFixture;
+
+TEST_F(Combo, KeysSelectItemsAndReportChange)
+{
+    TComboBox* combo = Make<TComboBox>();
+    combo->SetStyle(csDropDownList);
+    for (const char* item : {"COM1", "COM2", "COM3"})
+        combo->Items()->Add(item);
+    std::vector<std::string> events;
+    combo->OnChange = [&](TObject*) { events.push_back("change " + combo->GetText()); };
+    Focus(combo);
+
+    SendKey(VK_DOWN);
+    SendKey(VK_DOWN);
+    SendKey(VK_UP);
+    SendKey(VK_UP);   // already at the first item: no change
+    EXPECT_EQ(combo->GetItemIndex(), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"change COM1", "change COM2", "change COM1"}));
+
+    // A character selects the next item that starts with it.
+    events.clear();
+    TypeText("c");
+    EXPECT_EQ(combo->GetText(), "COM2");
+
+    // With OnSelect set, OnSelect reports a selection instead of OnChange.
+    int selects = 0;
+    combo->OnSelect = [&](TObject*) { ++selects; };
+    SendKey(VK_END);
+    EXPECT_EQ(combo->GetText(), "COM3");
+    EXPECT_EQ(selects, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"change COM2"}));
+}
+
+TEST_F(Combo, DropDownPicksByKeysAndByMouse)
+{
+    TComboBox* combo = Make<TComboBox>();
+    for (const char* item : {"1200", "2400", "4800", "9600"})
+        combo->Items()->Add(item);
+    combo->SetItemIndex(0);
+    std::vector<std::string> events;
+    combo->OnDropDown = [&](TObject*) { events.push_back("drop"); };
+    combo->OnCloseUp = [&](TObject*) { events.push_back("close"); };
+    combo->OnChange = [&](TObject*) { events.push_back("change " + combo->GetText()); };
+    TButton* ok = Make<TButton>(10, 200);
+    ok->SetDefault(true);
+    int okClicks = 0;
+    ok->OnClick = [&](TObject*) { ++okClicks; };
+    Focus(combo);
+
+    SendKey(VK_F4);
+    ASSERT_TRUE(combo->GetDroppedDown());
+    ASSERT_NE(combo->GetDropDownList(), nullptr);
+    SendKey(VK_DOWN);
+    SendKey(VK_RETURN);   // closes the list; the default button stays untouched
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetText(), "2400");
+    EXPECT_EQ(okClicks, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"drop", "change 2400", "close"}));
+
+    // The mouse: a click on the combo box opens the list; moving tracks, releasing on an item picks it.
+    events.clear();
+    combo->SetDroppedDown(true);
+    TCustomListBox* list = combo->GetDropDownList();
+    ASSERT_NE(list, nullptr);
+    const TRect third = list->ItemRect(3);
+    SendMouseMove(list, 5, third.Top + 2);
+    EXPECT_EQ(list->GetItemIndex(), 3);
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    SendClick(list, 5, third.Top + 2);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetText(), "9600");
+    EXPECT_EQ(events, (std::vector<std::string>{"drop", "change 9600", "close"}));
+
+    // Escape closes without a change.
+    events.clear();
+    combo->SetDroppedDown(true);
+    SendKey(VK_ESCAPE);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetText(), "9600");
+    EXPECT_EQ(events, (std::vector<std::string>{"drop", "close"}));
+}
+
+TEST_F(Combo, EditableComboTypesTextAndKeepsItOnItemsClear)
+{
+    TComboBox* combo = Make<TComboBox>();
+    combo->Items()->Add("COM1");
+    combo->Items()->Add("COM2");
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    Focus(combo);
+    TypeText("COM2");
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(combo->GetItemIndex(), 1);   // the typed text names the second item
+    TypeText("x");
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    combo->Items()->Clear();
+    EXPECT_EQ(combo->GetText(), "COM2x");
+    EXPECT_EQ(combo->Items()->Get(5), "");   // a bad index reads as empty
+    combo->Clear();
+    EXPECT_EQ(combo->GetText(), "");
+}
+
+TEST_F(Combo, ComboMessages)
+{
+    TComboBox* combo = Make<TComboBox>();
+    combo->Perform(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("beta"));
+    combo->Perform(CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("alpha"));
+    combo->Perform(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("gamma"));
+    EXPECT_EQ(combo->Perform(CB_GETCOUNT), 3);
+    EXPECT_EQ(combo->Perform(CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("GA")), 2);
+    EXPECT_EQ(combo->Perform(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("bet")), CB_ERR);
+    EXPECT_EQ(combo->Perform(CB_SETCURSEL, 1), 1);
+    EXPECT_EQ(combo->GetText(), "beta");
+    EXPECT_EQ(combo->Perform(CB_SETCURSEL, 7), CB_ERR);
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    EXPECT_EQ(combo->Perform(CB_GETLBTEXTLEN, 9), CB_ERR);
+    char buffer[8] = {};
+    EXPECT_EQ(combo->Perform(CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(buffer)), 5);
+    EXPECT_STREQ(buffer, "gamma");
+    EXPECT_EQ(combo->Perform(CB_DELETESTRING, 0), 2);
+    EXPECT_EQ(combo->Items()->IndexOf("GAMMA"), 1);
+}
+
+using ListBox = StdFixture;
+
+TEST_F(ListBox, ItemsAndMessagesAgree)
+{
+    TListBox* list = Make<TListBox>();
+    list->SetSorted(true);
+    for (const char* item : {"pear", "apple", "fig"})
+        list->Items()->Add(item);
+    EXPECT_EQ(list->Items()->GetCommaText(), "apple,fig,pear");
+    EXPECT_EQ(list->Perform(LB_GETCOUNT), 3);
+    EXPECT_THROW(list->Items()->Get(3), EListError);
+    EXPECT_THROW(list->GetSelected(-1), EListError);
+
+    list->SetItemIndex(2);
+    list->Items()->Put(2, "plum");   // keeps the selection and the object
+    EXPECT_EQ(list->GetItemIndex(), 2);
+    list->Items()->Exchange(2, 0);   // the selection moves with the item
+    EXPECT_EQ(list->GetItemIndex(), 0);
+    EXPECT_EQ(list->Items()->Get(0), "plum");
+    EXPECT_EQ(list->Perform(LB_SETCURSEL, 9), LB_ERR);
+    EXPECT_EQ(list->GetItemIndex(), -1);
+}
+
+TEST_F(ListBox, MouseAndKeysSelect)
+{
+    TListBox* list = Make<TListBox>();
+    list->SetHeight(200);
+    for (int i = 0; i < 6; ++i)
+        list->Items()->Add("item " + std::to_string(i));
+    int clicks = 0;
+    list->OnClick = [&](TObject*) { ++clicks; };
+    Form->Show();
+    const int row = list->GetItemHeight();
+    SendClick(list, 5, row * 2 + 1);
+    EXPECT_EQ(list->GetItemIndex(), 2);
+    EXPECT_EQ(clicks, 1);
+    SendKey(VK_DOWN);
+    EXPECT_EQ(list->GetItemIndex(), 3);
+    SendKey(VK_END);
+    EXPECT_EQ(list->GetItemIndex(), 5);
+    SendKey(VK_END);   // no move: no report
+    EXPECT_EQ(clicks, 3);
+
+    list->SetMultiSelect(true);
+    SendClick(list, 5, 1);
+    SendClick(list, 5, row * 3 + 1, mbLeft, TShiftState{ssShift});
+    EXPECT_EQ(list->GetSelCount(), 4);
+    SendClick(list, 5, row * 1 + 1, mbLeft, TShiftState{ssCtrl});
+    EXPECT_EQ(list->GetSelCount(), 3);
+    EXPECT_FALSE(list->GetSelected(1));
+    int selected[8] = {};
+    EXPECT_EQ(list->Perform(LB_GETSELITEMS, 8, reinterpret_cast<LPARAM>(selected)), 3);
+    EXPECT_EQ(std::vector<int>(selected, selected + 3), (std::vector<int>{0, 2, 3}));
+}
+
+TEST_F(ListBox, OwnerDrawAsksForEveryVisibleItem)
+{
+    TListBox* list = Make<TListBox>();
+    list->SetStyle(lbOwnerDrawVariable);
+    list->OnMeasureItem = [](TWinControl*, int index, int& height) { height = 10 + index; };
+    std::vector<int> drawn;
+    list->OnDrawItem = [&](TWinControl*, int index, TRect rect, TOwnerDrawState state) {
+        drawn.push_back(index);
+        EXPECT_EQ(state.Contains(odSelected), index == 1);
+        EXPECT_EQ(rect.Height(), 10 + index);
+    };
+    for (const char* item : {"a", "b", "c"})
+        list->Items()->Add(item);
+    list->SetItemIndex(1);
+    EXPECT_EQ(list->ItemRect(2).Top, 21);
+    EXPECT_EQ(list->ItemAtPos({3, 15}, true), 1);
+    Form->Show();
+    RenderToImage(list);
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(ScrollBar, ScrollCodesMoveWithinTheRange)
+{
+    TScrollBar bar(nullptr);
+    bar.SetParams(50, 0, 100);
+    bar.SetLargeChange(30);
+    bar.SetPageSize(20);
+    std::vector<int> positions;
+    bar.OnChange = [&](TObject*) { positions.push_back(bar.GetPosition()); };
+    bar.Scroll(scPageDown);
+    bar.Scroll(scPageDown);   // clamped to max - page + 1
+    bar.Scroll(scLineUp);
+    bar.Scroll(scTop);
+    EXPECT_EQ(positions, (std::vector<int>{80, 81, 80, 0}));
+    bar.OnScroll = [](TObject*, TScrollCode, int& position) { position = 42; };
+    bar.Scroll(scLineDown);
+    EXPECT_EQ(bar.GetPosition(), 42);
+    EXPECT_THROW(bar.SetParams(0, 10, 5), EInvalidOperation);
+}
+
+TEST(HotKeys, AcceleratorsIgnoreDoubledAmpersands)
+{
+    EXPECT_EQ(StripHotKey("&Save && exit"), "Save & exit");
+    EXPECT_TRUE(IsAccel('s', "&Save"));
+    EXPECT_FALSE(IsAccel('s', "Save && &exit"));
+    EXPECT_TRUE(IsAccel('E', "Save && &exit"));
+    EXPECT_FALSE(IsAccel('a', "A && B"));
+}

@@ -1,0 +1,302 @@
+// Data-aware controls on a real database: the edit and label follow the record and post what was typed,
+// the lookup combo shows the looked-up text and writes the key, the check box writes its state, and the
+// navigator moves, edits and deletes (asking first).
+#include "framework/controls/Dialogs.h"
+#include "framework/data/DBCtrls.h"
+#include "framework/data/tests/DataTestSupport.h"
+#include "framework/testing/TestKit.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class DBControls : public TDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TDatabaseTest::SetUp();
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceType, Active, RegistryNo) VALUES ('Alpha', 1, 1, 'yes')");
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceType, Active, RegistryNo) VALUES ('Beta', 7, 0, 'maybe')");
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceType, Active, RegistryNo) VALUES ('Gamma', 0, 0, 'no')");
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(0, 0, 400, 300);
+        Kilns = new TADOTable(Form.get());
+        Kilns->SetConnection(Connection.get());
+        Kilns->SetTableName("KilnTable");
+        Source = new TDataSource(Form.get());
+        Source->SetDataSet(Kilns);
+        SetDialogHook([this](const TDialogRequest& request) {
+            Questions.push_back(request);
+            return Answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        SetDialogHook(nullptr);
+        Form.reset();
+        TDatabaseTest::TearDown();
+    }
+
+    template <typename TControlClass>
+    TControlClass* Add(const AnsiString& field, int top)
+    {
+        auto* control = new TControlClass(Form.get());
+        control->SetParent(Form.get());
+        control->SetBounds(10, top, 200, 22);
+        control->SetDataSource(Source);
+        control->SetDataField(field);
+        return control;
+    }
+
+    AnsiString StoredName(int kilnId)
+    {
+        return Scalar("SELECT Name FROM KilnTable WHERE KilnID = " + IntToStr(kilnId)).AsString();
+    }
+
+    std::unique_ptr<TForm> Form;
+    TADOTable* Kilns = nullptr;
+    TDataSource* Source = nullptr;
+    std::vector<TDialogRequest> Questions;
+    int Answer = mrOk;
+};
+
+}  // namespace
+
+TEST_F(DBControls, EditFollowsTheRecordAndPostsWhatWasTyped)
+{
+    TDBEdit* edit = Add<TDBEdit>("Name", 10);
+    TDBText* label = Add<TDBText>("Name", 40);
+    Kilns->Open();
+    Form->Show();
+    EXPECT_EQ(edit->GetText(), "Alpha");
+    EXPECT_EQ(label->GetCaption(), "Alpha");
+
+    Kilns->Next();
+    EXPECT_EQ(edit->GetText(), "Beta");
+    EXPECT_EQ(label->GetCaption(), "Beta");
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+
+    edit->SetFocus();
+    SendKey(VK_END);
+    TypeText(AnsiString("-2"));
+    EXPECT_EQ(edit->GetText(), "Beta-2");
+    EXPECT_EQ(Kilns->GetState(), dsEdit) << "the first key put the dataset into edit mode";
+    EXPECT_EQ(StoredName(2), "Beta") << "nothing is written before the post";
+
+    Kilns->Post();
+    EXPECT_EQ(StoredName(2), "Beta-2");
+    EXPECT_EQ(label->GetCaption(), "Beta-2");
+
+    Kilns->Prior();
+    EXPECT_EQ(edit->GetText(), "Alpha") << "the focused edit follows the dataset too";
+}
+
+TEST_F(DBControls, EscapeTakesTypingBackAndAReadOnlyEditRefusesKeys)
+{
+    TDBEdit* edit = Add<TDBEdit>("Name", 10);
+    Kilns->Open();
+    Form->Show();
+    edit->SetFocus();
+    TypeText(AnsiString("Zeta"));
+    EXPECT_EQ(edit->GetText(), "Zeta");
+    SendKey(VK_ESCAPE);
+    EXPECT_EQ(edit->GetText(), "Alpha");
+    Kilns->Post();
+    EXPECT_EQ(StoredName(1), "Alpha") << "the taken-back text never reached the field";
+
+    edit->SetReadOnly(true);
+    TypeText(AnsiString("x"));
+    EXPECT_EQ(edit->GetText(), "Alpha");
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+
+    // A field the dataset does not have leaves the edit empty and unbound instead of failing.
+    TDBEdit* unbound = Add<TDBEdit>("NoSuchColumn", 70);
+    EXPECT_EQ(unbound->GetField(), nullptr);
+    EXPECT_EQ(unbound->GetText(), "");
+}
+
+TEST_F(DBControls, LookupComboShowsTheLookedUpTextAndWritesTheKey)
+{
+    auto* devices = new TADOTable(Form.get());
+    devices->SetConnection(Connection.get());
+    devices->SetTableName("DeviceTable");
+    auto* deviceSource = new TDataSource(Form.get());
+    deviceSource->SetDataSet(devices);
+    TDBLookupComboBox* combo = Add<TDBLookupComboBox>("DeviceType", 10);
+    combo->SetListSource(deviceSource);
+    combo->SetKeyField("DeviceType");
+    combo->SetListField("DeviceDecs");
+    Kilns->Open();
+    devices->Open();
+    Form->Show();
+
+    EXPECT_EQ(combo->GetItems()->GetCount(), 3);
+    EXPECT_EQ(combo->GetText(), "KV12 (two chambers)");
+    EXPECT_EQ(combo->GetKeyValue().AsInteger(), 1);
+
+    Kilns->Next();
+    EXPECT_EQ(combo->GetItemIndex(), -1) << "a key that no device has shows nothing";
+    EXPECT_EQ(combo->GetText(), "");
+
+    Kilns->Prior();
+    combo->SetFocus();
+    SendKey(VK_DOWN);
+    EXPECT_EQ(combo->GetText(), "KV11 (one chamber)");
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    EXPECT_EQ(Kilns->FieldByName("DeviceType")->GetAsInteger(), 2) << "the key is written, not the text";
+    Kilns->Post();
+    EXPECT_EQ(Scalar("SELECT DeviceType FROM KilnTable WHERE KilnID = 1").AsInteger(), 2);
+    EXPECT_EQ(devices->GetRecNo(), 1) << "reading the list does not move the list dataset";
+}
+
+TEST_F(DBControls, CheckBoxShowsAndWritesItsField)
+{
+    TDBCheckBox* active = Add<TDBCheckBox>("Active", 10);
+    TDBCheckBox* registered = Add<TDBCheckBox>("RegistryNo", 40);
+    registered->SetValueChecked("yes;y");
+    registered->SetValueUnchecked("no;n");
+    Kilns->Open();
+    Form->Show();
+
+    struct Case { int recNo; TCheckBoxState active; TCheckBoxState registered; } cases[] = {
+        {1, cbChecked, cbChecked},
+        {2, cbUnchecked, cbGrayed},   // "maybe" is in neither list
+        {3, cbUnchecked, cbUnchecked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recNo);
+        Kilns->SetRecNo(c.recNo);
+        EXPECT_EQ(active->GetState(), c.active);
+        EXPECT_EQ(registered->GetState(), c.registered);
+    }
+
+    Kilns->First();
+    SendClick(active, 5, 5);
+    SendClick(registered, 5, 5);
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    Kilns->Post();
+    EXPECT_EQ(Scalar("SELECT Active FROM KilnTable WHERE KilnID = 1").AsInteger(), 0);
+    EXPECT_EQ(Scalar("SELECT RegistryNo FROM KilnTable WHERE KilnID = 1").AsString(), "no")
+        << "the first of the unchecked values is written";
+}
+
+TEST_F(DBControls, MemoShowsTheFieldAndPostsItsLines)
+{
+    TDBMemo* memo = Add<TDBMemo>("Location", 10);
+    Kilns->Open();
+    Form->Show();
+    memo->SetFocus();
+    TypeText(AnsiString("Yard 3"));
+    Kilns->Post();
+    EXPECT_EQ(Scalar("SELECT Location FROM KilnTable WHERE KilnID = 1").AsString(), "Yard 3");
+    Kilns->Next();
+    EXPECT_EQ(memo->GetText(), "");
+}
+
+TEST_F(DBControls, NavigatorButtonsMoveInsertEditPostAndCancel)
+{
+    auto* navigator = new TDBNavigator(Form.get());
+    navigator->SetParent(Form.get());
+    navigator->SetBounds(0, 200, 250, 25);
+    navigator->SetDataSource(Source);
+    Kilns->Open();
+    Form->Show();
+    auto click = [&](TNavigateBtn button) {
+        TNavButton* control = navigator->GetButton(button);
+        SendClick(control, control->GetWidth() / 2, control->GetHeight() / 2);
+    };
+
+    EXPECT_FALSE(navigator->GetButton(nbFirst)->GetEnabled());
+    EXPECT_FALSE(navigator->GetButton(nbPrior)->GetEnabled());
+    EXPECT_TRUE(navigator->GetButton(nbNext)->GetEnabled());
+    EXPECT_FALSE(navigator->GetButton(nbPost)->GetEnabled());
+
+    click(nbLast);
+    EXPECT_EQ(Kilns->GetRecNo(), 3);
+    EXPECT_FALSE(navigator->GetButton(nbNext)->GetEnabled());
+    click(nbPrior);
+    EXPECT_EQ(Kilns->GetRecNo(), 2);
+    click(nbFirst);
+    EXPECT_EQ(Kilns->GetRecNo(), 1);
+    click(nbNext);
+    EXPECT_EQ(Kilns->GetRecNo(), 2);
+
+    click(nbInsert);
+    EXPECT_EQ(Kilns->GetState(), dsInsert);
+    EXPECT_TRUE(navigator->GetButton(nbPost)->GetEnabled());
+    EXPECT_FALSE(navigator->GetButton(nbEdit)->GetEnabled());
+    Kilns->FieldByName("Name")->SetAsString("Delta");
+    click(nbPost);
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable WHERE Name = 'Delta'").AsInteger(), 1);
+
+    click(nbEdit);
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    Kilns->FieldByName("Name")->SetAsString("Epsilon");
+    click(nbCancel);
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    EXPECT_EQ(Kilns->FieldByName("Name")->GetAsString(), "Delta");
+
+    std::vector<TNavigateBtn> clicked;
+    navigator->OnClick = [&](TObject*, TNavigateBtn button) { clicked.push_back(button); };
+    click(nbRefresh);
+    EXPECT_EQ(clicked, std::vector<TNavigateBtn>{nbRefresh});
+}
+
+TEST_F(DBControls, NavigatorDeleteAsksFirst)
+{
+    auto* navigator = new TDBNavigator(Form.get());
+    navigator->SetParent(Form.get());
+    navigator->SetDataSource(Source);
+    Kilns->Open();
+    Form->Show();
+    TNavButton* deleteButton = navigator->GetButton(nbDelete);
+
+    Answer = mrCancel;
+    SendClick(deleteButton, 5, 5);
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0].Text, "Delete record?");
+    EXPECT_EQ(Questions[0].Type, mtConfirmation);
+    EXPECT_EQ(Questions[0].Buttons, mbOKCancel);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 3) << "a cancelled question deletes nothing";
+
+    Answer = mrOk;
+    SendClick(deleteButton, 5, 5);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 2);
+    EXPECT_EQ(Kilns->FieldByName("Name")->GetAsString(), "Beta");
+
+    navigator->SetConfirmDelete(false);
+    SendClick(deleteButton, 5, 5);
+    EXPECT_EQ(Questions.size(), 2u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 1);
+}
+
+TEST_F(DBControls, NavigatorHintsAndVisibleButtons)
+{
+    auto* navigator = new TDBNavigator(Form.get());
+    navigator->SetParent(Form.get());
+    navigator->SetBounds(0, 0, 213, 25);
+    EXPECT_EQ(navigator->GetButton(nbPost)->GetHint(), "Post edit");
+
+    TStringList hints;
+    for (const char* text : {"Prva", "Pret", "Sled", "Zadn", "Doda", "Obri", "Izme", "", "Otka", "Obno"})
+        hints.Add(text);
+    navigator->SetHints(&hints);
+    EXPECT_EQ(navigator->GetButton(nbFirst)->GetHint(), "Prva");
+    EXPECT_EQ(navigator->GetButton(nbRefresh)->GetHint(), "Obno");
+    EXPECT_EQ(navigator->GetButton(nbPost)->GetHint(), "Post edit") << "an empty entry keeps the built-in hint";
+
+    navigator->SetVisibleButtons({nbPrior, nbNext, nbInsert, nbEdit, nbPost, nbCancel, nbRefresh});
+    EXPECT_FALSE(navigator->GetButton(nbFirst)->GetVisible());
+    EXPECT_FALSE(navigator->GetButton(nbDelete)->GetVisible());
+    EXPECT_EQ(navigator->GetButton(nbPrior)->GetLeft(), 0);
+    int total = 0;
+    for (TNavigateBtn button : {nbPrior, nbNext, nbInsert, nbEdit, nbPost, nbCancel, nbRefresh}) {
+        EXPECT_TRUE(navigator->GetButton(button)->GetVisible());
+        EXPECT_GE(navigator->GetButton(button)->GetWidth(), 30);
+        total += navigator->GetButton(button)->GetWidth();
+    }
+    EXPECT_EQ(total, 213) << "the visible buttons share the whole width";
+}

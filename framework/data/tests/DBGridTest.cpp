@@ -1,0 +1,263 @@
+// The database grid over a charge list: declared columns with titles and widths, a lookup column, a
+// read-only column, editing a cell in place and posting it, Escape, deleting with a question, and the
+// double click.
+#include "framework/controls/Dialogs.h"
+#include "framework/data/DBGrids.h"
+#include "framework/data/tests/DataTestSupport.h"
+#include "framework/testing/TestKit.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class DBGridTest : public TDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TDatabaseTest::SetUp();
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceType) VALUES ('Kiln A', 0)");
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceType) VALUES ('Kiln B', 1)");
+        Connection->Execute("INSERT INTO ChargeTable (KilnID, Channel, Comment, Complete) VALUES (1, 1, 'oak', 0)");
+        Connection->Execute("INSERT INTO ChargeTable (KilnID, Channel, Comment, Complete) VALUES (2, 2, 'beech', 1)");
+        Connection->Execute("INSERT INTO ChargeTable (KilnID, Channel, Comment, Complete) VALUES (9, 3, 'ash', 1)");
+
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(0, 0, 700, 300);
+        Kilns = new TADOQuery(Form.get());
+        Kilns->SetConnection(Connection.get());
+        Kilns->GetSQL()->SetText("SELECT * FROM KilnTable;");
+        Charges = new TADOQuery(Form.get());
+        Charges->SetConnection(Connection.get());
+        Charges->GetSQL()->SetText("SELECT * FROM ChargeTable ORDER BY ChargeID");
+        auto* chargeId = new TAutoIncField(Form.get());
+        chargeId->SetFieldName("ChargeID");
+        chargeId->SetDataSet(Charges);
+        auto* comment = new TWideStringField(Form.get());
+        comment->SetFieldName("Comment");
+        comment->SetSize(50);
+        comment->SetDataSet(Charges);
+        auto* kilnId = new TSmallintField(Form.get());
+        kilnId->SetFieldName("KilnID");
+        kilnId->SetDataSet(Charges);
+        auto* channel = new TIntegerField(Form.get());
+        channel->SetFieldName("Channel");
+        channel->SetDataSet(Charges);
+        auto* kilnName = new TStringField(Form.get());
+        kilnName->SetFieldName("KilnName");
+        kilnName->SetFieldKind(fkLookup);
+        kilnName->SetLookupDataSet(Kilns);
+        kilnName->SetKeyFields("KilnID");
+        kilnName->SetLookupKeyFields("KilnID");
+        kilnName->SetLookupResultField("Name");
+        kilnName->SetDataSet(Charges);
+        Source = new TDataSource(Form.get());
+        Source->SetDataSet(Charges);
+
+        Grid = new TDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 650, 200);
+        Grid->SetDataSource(Source);
+        struct ColumnSpec { const char* field; const char* title; int width; bool readOnly; } specs[] = {
+            {"ChargeID", "Charge id", 63, true},
+            {"Comment", "Process description", 260, false},
+            {"KilnName", "Automat", 77, true},
+            {"Channel", nullptr, 0, true},
+        };
+        for (const ColumnSpec& spec : specs) {
+            TColumn* column = Grid->GetColumns()->Add();
+            column->SetFieldName(spec.field);
+            if (spec.title)
+                column->GetTitle()->SetCaption(spec.title);
+            if (spec.width)
+                column->SetWidth(spec.width);
+            column->SetReadOnly(spec.readOnly);
+        }
+        Charges->Open();
+        Form->Show();
+        Grid->SetFocus();
+        SetDialogHook([this](const TDialogRequest& request) {
+            Questions.push_back(request.Text);
+            return Answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        SetDialogHook(nullptr);
+        Form.reset();
+        TDatabaseTest::TearDown();
+    }
+
+    AnsiString StoredComment(int chargeId)
+    {
+        return Scalar("SELECT Comment FROM ChargeTable WHERE ChargeID = " + IntToStr(chargeId)).AsString();
+    }
+
+    // The text each data cell is drawn with, by (row, column).
+    std::map<std::pair<int, int>, AnsiString> DrawnCells()
+    {
+        std::map<std::pair<int, int>, AnsiString> cells;
+        Grid->OnDrawColumnCell = [&](TObject*, const TRect& rect, int, TColumn* column, TGridDrawState) {
+            const int row = Grid->MouseCoord(rect.Left + 1, rect.Top + 1).Y;
+            cells[{row, column->GetIndex()}] = column->GetField() ? column->GetField()->GetDisplayText() : "";
+        };
+        RenderToImage(Grid);
+        Grid->OnDrawColumnCell = nullptr;
+        return cells;
+    }
+
+    std::unique_ptr<TForm> Form;
+    TADOQuery* Kilns = nullptr;
+    TADOQuery* Charges = nullptr;
+    TDataSource* Source = nullptr;
+    TDBGrid* Grid = nullptr;
+    std::vector<AnsiString> Questions;
+    int Answer = mrOk;
+};
+
+}  // namespace
+
+TEST_F(DBGridTest, ColumnsShowTheirTitlesWidthsAndLookupText)
+{
+    TDBGridColumns* columns = Grid->GetColumns();
+    EXPECT_EQ(columns->GetState(), csCustomized);
+    EXPECT_EQ(columns->GetColumn(1)->GetTitle()->GetCaption(), "Process description");
+    EXPECT_EQ(columns->GetColumn(3)->GetTitle()->GetCaption(), "Channel") << "untitled: the field's label";
+    EXPECT_EQ(Grid->CellRect(0, -1).Width(), 63);
+    EXPECT_EQ(Grid->CellRect(1, 0).Width(), 260);
+    EXPECT_EQ(Grid->CellRect(2, 2).Width(), 77);
+    EXPECT_EQ(Grid->CellRect(1, 0).Left, Grid->CellRect(0, 0).Right + 1) << "one pixel of grid line between";
+    EXPECT_GT(columns->GetColumn(3)->GetWidth(), 0);
+
+    const auto cells = DrawnCells();
+    EXPECT_EQ(cells.at({0, 1}), "oak");
+    EXPECT_EQ(cells.at({1, 1}), "beech");
+    EXPECT_EQ(cells.at({0, 2}), "Kiln A");
+    EXPECT_EQ(cells.at({1, 2}), "Kiln B");
+    EXPECT_EQ(cells.at({2, 2}), "") << "a charge of an unknown kiln shows no kiln name";
+    EXPECT_EQ(cells.at({2, 3}), "3");
+    EXPECT_EQ(Charges->GetRecNo(), 1) << "drawing does not move the dataset";
+
+    auto image = RenderToImage(Grid);
+    const TRect title = Grid->CellRect(1, -1);
+    EXPECT_EQ(PixelOf(image.get(), title.Right - 3, title.Bottom - 3), static_cast<TColor>(0xC0C0C0));
+    const TRect selected = Grid->CellRect(0, 0);
+    EXPECT_EQ(PixelOf(image.get(), selected.Left + 1, selected.Bottom - 2), static_cast<TColor>(ColorToRGB(clHighlight)));
+}
+
+TEST_F(DBGridTest, TypingInAnEditableCellEditsItInPlaceAndPosts)
+{
+    Grid->SetSelectedIndex(1);
+    TypeText(AnsiString("maple"));
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), "maple") << "the first key replaces the cell's text";
+    EXPECT_EQ(Charges->GetState(), dsEdit);
+    EXPECT_EQ(StoredComment(1), "oak");
+
+    SendKey(VK_RETURN);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Charges->FieldByName("Comment")->GetAsString(), "maple");
+    SendKey(VK_DOWN);
+    EXPECT_EQ(Charges->GetState(), dsBrowse);
+    EXPECT_EQ(Charges->GetRecNo(), 2);
+    EXPECT_EQ(StoredComment(1), "maple") << "moving on posted the record";
+
+    // Moving with the editor still open posts what it holds too.
+    SendKey(VK_F2);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    SendKey(VK_END);
+    TypeText(AnsiString(" wood"));
+    SendKey(VK_UP);
+    EXPECT_EQ(StoredComment(2), "beech wood");
+}
+
+TEST_F(DBGridTest, ReadOnlyAndLookupColumnsRefuseEdits)
+{
+    for (int column : {0, 2, 3}) {
+        SCOPED_TRACE(column);
+        Grid->SetSelectedIndex(column);
+        TypeText(AnsiString("9"));
+        SendKey(VK_F2);
+        EXPECT_FALSE(Grid->GetEditorMode());
+        EXPECT_EQ(Charges->GetState(), dsBrowse);
+    }
+    EXPECT_EQ(Charges->FieldByName("Channel")->GetAsInteger(), 1);
+
+    // A grid without dgEditing refuses every column.
+    Grid->SetOptions(Grid->GetOptions() - dgEditing);
+    Grid->SetSelectedIndex(1);
+    TypeText(AnsiString("x"));
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(StoredComment(1), "oak");
+}
+
+TEST_F(DBGridTest, EscapeTakesBackTheCellThenTheRecord)
+{
+    Grid->SetSelectedIndex(1);
+    TypeText(AnsiString("elm"));
+    SendKey(VK_ESCAPE);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Charges->FieldByName("Comment")->GetAsString(), "oak");
+    EXPECT_EQ(Charges->GetState(), dsEdit);
+    SendKey(VK_ESCAPE);
+    EXPECT_EQ(Charges->GetState(), dsBrowse);
+    EXPECT_EQ(StoredComment(1), "oak");
+}
+
+TEST_F(DBGridTest, ClicksSelectTheCellAndDoubleClickFiresOnDblClick)
+{
+    int doubleClicks = 0;
+    int recNoAtDoubleClick = 0;
+    TColumn* clicked = nullptr;
+    Grid->OnDblClick = [&](TObject*) {
+        ++doubleClicks;
+        recNoAtDoubleClick = Charges->GetRecNo();
+    };
+    Grid->OnCellClick = [&](TColumn* column) { clicked = column; };
+
+    const TRect cell = Grid->CellRect(1, 2);
+    SendClick(Grid, cell.Left + 5, cell.Top + 5);
+    EXPECT_EQ(Charges->GetRecNo(), 3);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 1);
+    EXPECT_EQ(Grid->GetSelectedField()->GetFieldName(), "Comment");
+    EXPECT_EQ(clicked, Grid->GetColumns()->GetColumn(1));
+
+    const TRect other = Grid->CellRect(0, 1);
+    SendDblClick(Grid, other.Left + 5, other.Top + 5);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(recNoAtDoubleClick, 2);
+    EXPECT_FALSE(Grid->GetEditorMode());
+}
+
+TEST_F(DBGridTest, CtrlDeleteAsksBeforeDeleting)
+{
+    Answer = mrCancel;
+    SendKey(VK_DELETE, TShiftState{ssCtrl});
+    ASSERT_EQ(Questions, std::vector<AnsiString>{"Delete record?"});
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ChargeTable").AsInteger(), 3);
+    Answer = mrOk;
+    SendKey(VK_DELETE, TShiftState{ssCtrl});
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ChargeTable").AsInteger(), 2);
+}
+
+TEST_F(DBGridTest, DefaultColumnsFollowTheFieldsAndTitleDragResizes)
+{
+    auto* plain = new TDBGrid(Form.get());
+    plain->SetParent(Form.get());
+    plain->SetBounds(0, 210, 650, 80);
+    plain->SetDataSource(Source);
+    TDBGridColumns* columns = plain->GetColumns();
+    EXPECT_EQ(columns->GetState(), csDefault);
+    ASSERT_EQ(columns->Count(), Charges->GetFieldCount());
+    EXPECT_EQ(columns->GetColumn(1)->GetFieldName(), "Comment");
+
+    const TRect title = plain->CellRect(0, -1);
+    const int before = columns->GetColumn(0)->GetWidth();
+    SendMouseDown(plain, title.Right, title.Top + 3);
+    SendMouseMove(plain, title.Right + 25, title.Top + 3);
+    SendMouseUp(plain, title.Right + 25, title.Top + 3);
+    EXPECT_EQ(columns->GetColumn(0)->GetWidth(), before + 25);
+}

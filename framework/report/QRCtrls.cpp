@@ -1,0 +1,236 @@
+// The printable band components: how each records itself on a page.
+
+#include "framework/report/QRCtrls.h"
+
+#include "framework/chart/Chart.h"
+#include "framework/core/SysUtils.h"
+#include "framework/data/DB.h"
+
+#include <algorithm>
+
+// --- labels --------------------------------------------------------------------------------------
+
+TQRCustomLabel::TQRCustomLabel(TComponent* owner) : TQRPrintable(owner)
+{
+}
+
+void TQRCustomLabel::SetAutoSize(bool value)
+{
+    // The printed width follows the text when the band prints; the control's own size stays as set.
+    if (FAutoSize == value)
+        return;
+    FAutoSize = value;
+    Invalidate();
+}
+
+AnsiString TQRCustomLabel::PrintText(TQuickRep*) const
+{
+    return GetCaption();
+}
+
+void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, int bandWidth)
+{
+    const AnsiString text = PrintText(report);
+    int width = GetWidth();
+    if (FAutoSize && !FWordWrap)
+        width = QRTextExtent(GetFont(), text).cx;
+    TRect rect = PrintRect(bandOrigin, bandWidth, width);
+    if (FAutoSize && !GetAlignToBand() && !FWordWrap) {
+        // An auto-sized text grows away from its aligned edge, as it does on the form.
+        if (GetAlignment() == taRightJustify)
+            rect = Bounds(bandOrigin.X + GetLeft() + GetWidth() - width, rect.Top, width, rect.Height());
+        else if (GetAlignment() == taCenter)
+            rect = Bounds(bandOrigin.X + GetLeft() + (GetWidth() - width) / 2, rect.Top, width, rect.Height());
+    }
+    if (FAutoSize)
+        rect.Bottom = std::max(rect.Bottom, rect.Top + QRTextExtent(GetFont(), text).cy);
+
+    TQRDrawOp op;
+    op.Kind = TQRDrawOp::dkText;
+    op.Rect = rect;
+    op.Text = text;
+    op.Alignment = GetAlignment();
+    op.WordWrap = FWordWrap;
+    op.Font = std::make_shared<TFont>();
+    op.Font->Assign(GetFont());
+    op.BrushColor = GetTransparent() ? clNone : GetColor();
+    page.Add(op);
+    PrintFrame(page, rect);
+}
+
+void TQRCustomLabel::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    canvas->GetFont()->Assign(GetFont());
+    canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
+    canvas->GetBrush()->SetColor(GetColor());
+    TRect rect = GetClientRect();
+    if (!GetTransparent())
+        canvas->FillRect(rect);
+    TTextFormat format{tfNoPrefix};
+    format += GetAlignment() == taCenter ? tfCenter : GetAlignment() == taRightJustify ? tfRight : tfLeft;
+    format += FWordWrap ? tfWordBreak : tfSingleLine;
+    canvas->TextRect(rect, GetCaption(), format);
+}
+
+TQRLabel::TQRLabel(TComponent* owner) : TQRCustomLabel(owner)
+{
+}
+
+// --- dataset field -------------------------------------------------------------------------------
+
+TQRDBText::TQRDBText(TComponent* owner) : TQRCustomLabel(owner)
+{
+}
+
+void TQRDBText::SetDataSet(TDataSet* value)
+{
+    if (FDataSet == value)
+        return;
+    if (FDataSet)
+        FDataSet->RemoveFreeNotification(this);
+    FDataSet = value;
+    if (FDataSet)
+        FDataSet->FreeNotification(this);
+}
+
+void TQRDBText::Notification(TComponent* component, TOperation operation)
+{
+    TQRCustomLabel::Notification(component, operation);
+    if (operation == opRemove && component == FDataSet)
+        FDataSet = nullptr;
+}
+
+AnsiString TQRDBText::PrintText(TQuickRep*) const
+{
+    if (!FDataSet || !FDataSet->GetActive() || FDataField.empty())
+        return "";
+    TField* field = FDataSet->FieldByName(FDataField);
+    if (field->IsNull())
+        return "";
+    if (!FMask.empty()) {
+        if (dynamic_cast<TDateTimeField*>(field))
+            return FormatDateTime(FMask, field->GetAsDateTime());
+        if (dynamic_cast<TNumericField*>(field))
+            return FormatFloat(FMask, field->GetAsFloat());
+    }
+    return field->GetDisplayText();
+}
+
+// --- system data ---------------------------------------------------------------------------------
+
+TQRSysData::TQRSysData(TComponent* owner) : TQRCustomLabel(owner)
+{
+}
+
+AnsiString TQRSysData::PrintText(TQuickRep* report) const
+{
+    AnsiString value;
+    switch (FData) {
+    case qrsTime:
+        value = TimeToStr(Now());
+        break;
+    case qrsDate:
+        value = DateToStr(Now());
+        break;
+    case qrsDateTime:
+        value = DateTimeToStr(Now());
+        break;
+    case qrsPageNumber:
+        value = IntToStr(report ? report->GetPageNumber() : 0);
+        break;
+    case qrsReportTitle:
+        value = report ? report->GetReportTitle() : AnsiString();
+        break;
+    case qrsDetailCount:
+        value = IntToStr(report && report->GetDataSet() && report->GetDataSet()->GetActive()
+                             ? report->GetDataSet()->GetRecordCount()
+                             : 0);
+        break;
+    case qrsDetailNo:
+        value = IntToStr(report ? report->GetDetailNumber() : 0);
+        break;
+    }
+    return FText + value;
+}
+
+// --- shapes --------------------------------------------------------------------------------------
+
+TQRShape::TQRShape(TComponent* owner)
+    : TQRPrintable(owner), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>())
+{
+    SetTransparent(true);
+}
+
+TQRShape::~TQRShape() = default;
+
+void TQRShape::Print(TQuickRep*, TQRPage& page, TPoint bandOrigin, int bandWidth)
+{
+    const TRect rect = PrintRect(bandOrigin, bandWidth, GetWidth());
+    TQRDrawOp op;
+    op.Rect = rect;
+    op.Color = FPen->GetColor();
+    op.PenWidth = FPen->GetWidth();
+    op.PenStyle = FPen->GetStyle();
+    op.BrushColor = FBrush->GetStyle() == bsClear ? clNone : FBrush->GetColor();
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        TQRDrawOp segment = op;
+        segment.Kind = TQRDrawOp::dkLine;
+        segment.Rect = {x1, y1, x2, y2};
+        page.Add(segment);
+    };
+    const int midX = (rect.Left + rect.Right) / 2;
+    const int midY = (rect.Top + rect.Bottom) / 2;
+    switch (FShape) {
+    case qrsRectangle:
+        op.Kind = TQRDrawOp::dkRectangle;
+        page.Add(op);
+        break;
+    case qrsCircle:
+        op.Kind = TQRDrawOp::dkEllipse;
+        page.Add(op);
+        break;
+    case qrsHorLine:
+        line(rect.Left, midY, rect.Right, midY);
+        break;
+    case qrsVertLine:
+        line(midX, rect.Top, midX, rect.Bottom);
+        break;
+    case qrsTopAndBottom:
+        line(rect.Left, rect.Top, rect.Right, rect.Top);
+        line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1);
+        break;
+    case qrsRightAndLeft:
+        line(rect.Left, rect.Top, rect.Left, rect.Bottom);
+        line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom);
+        break;
+    }
+    PrintFrame(page, rect);
+}
+
+// --- chart ---------------------------------------------------------------------------------------
+
+TQRChart::TQRChart(TComponent* owner) : TQRPrintable(owner), FChart(new TChart(this))
+{
+    SetBounds(0, 0, 350, 200);
+    FChart->SetBounds(0, 0, 350, 200);
+    FChart->SetColor(clWhite);
+}
+
+TQRChart::~TQRChart() = default;
+
+void TQRChart::Print(TQuickRep*, TQRPage& page, TPoint bandOrigin, int bandWidth)
+{
+    const TRect rect = PrintRect(bandOrigin, bandWidth, GetWidth());
+    TQRDrawOp op;
+    op.Kind = TQRDrawOp::dkChart;
+    op.Rect = rect;
+    op.Chart = std::shared_ptr<TChart>(FChart->CreateSnapshot().release());
+    page.Add(op);
+    PrintFrame(page, rect);
+}
+
+void TQRChart::Paint()
+{
+    FChart->Draw(GetCanvas(), GetClientRect());
+}

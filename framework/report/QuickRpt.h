@@ -1,0 +1,265 @@
+// The banded report engine: a report (TQuickRep) placed on a form, its bands and the printable
+// components inside them. Prepare lays the bands out page by page and records every page as a list of
+// drawing operations in 96-dpi page pixels, which can be replayed on any canvas: the preview at any zoom,
+// the printer at its own resolution, a PDF file.
+#pragma once
+
+#include "framework/controls/Controls.h"
+#include "framework/controls/Printers.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TChart;
+class TDataSet;
+class TQuickRep;
+class TQRBand;
+
+// Millimetres to the 96-dpi page pixels every report position is given in.
+int MillimetresToPixels(double millimetres);
+// The size text takes in font at 96 dpi.
+TSize QRTextExtent(TFont* font, const AnsiString& text);
+
+// Which sides of a component or band get a line.
+class TQRFrame : public TPersistent {
+public:
+    bool GetDrawTop() const { return FDrawTop; }
+    void SetDrawTop(bool value) { FDrawTop = value; }
+    bool GetDrawBottom() const { return FDrawBottom; }
+    void SetDrawBottom(bool value) { FDrawBottom = value; }
+    bool GetDrawLeft() const { return FDrawLeft; }
+    void SetDrawLeft(bool value) { FDrawLeft = value; }
+    bool GetDrawRight() const { return FDrawRight; }
+    void SetDrawRight(bool value) { FDrawRight = value; }
+    // All four sides at once.
+    void SetAll(bool value) { FDrawTop = FDrawBottom = FDrawLeft = FDrawRight = value; }
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor value) { FColor = value; }
+    int GetWidth() const { return FWidth; }
+    void SetWidth(int value) { FWidth = value < 1 ? 1 : value; }
+    TPenStyle GetStyle() const { return FStyle; }
+    void SetStyle(TPenStyle value) { FStyle = value; }
+    bool AnySide() const { return FDrawTop || FDrawBottom || FDrawLeft || FDrawRight; }
+    void Assign(TPersistent* source) override;
+
+private:
+    bool FDrawTop = false;
+    bool FDrawBottom = false;
+    bool FDrawLeft = false;
+    bool FDrawRight = false;
+    TColor FColor = clBlack;
+    int FWidth = 1;
+    TPenStyle FStyle = psSolid;
+};
+
+// One drawing operation of a recorded page, in 96-dpi page pixels.
+struct TQRDrawOp {
+    enum TKind { dkText, dkFill, dkLine, dkRectangle, dkEllipse, dkChart };
+    TKind Kind = dkFill;
+    TRect Rect;
+    AnsiString Text;
+    TAlignment Alignment = taLeftJustify;
+    bool WordWrap = false;
+    std::shared_ptr<TFont> Font;   // text: the font at 96 dpi
+    TColor Color = clBlack;        // fill colour, line and pen colour
+    TColor BrushColor = clNone;    // shapes: clNone leaves the inside empty
+    int PenWidth = 1;
+    TPenStyle PenStyle = psSolid;
+    std::shared_ptr<TChart> Chart;
+};
+
+// A prepared page: what was printed on it, in order.
+class TQRPage {
+public:
+    TQRPage(int width, int height) : FWidth(width), FHeight(height) {}
+    int GetWidth() const { return FWidth; }
+    int GetHeight() const { return FHeight; }
+    const std::vector<TQRDrawOp>& GetOps() const { return FOps; }
+    void Add(TQRDrawOp op) { FOps.push_back(std::move(op)); }
+    // The texts of the page in the order they were printed.
+    std::vector<AnsiString> Texts() const;
+    // Replays the page onto canvas with its top-left corner at origin, at dpi device pixels per inch
+    // (96 draws the page 1:1).
+    void Draw(TCanvas* canvas, TPoint origin, int dpi) const;
+
+private:
+    int FWidth;
+    int FHeight;
+    std::vector<TQRDrawOp> FOps;
+};
+
+enum TQRBandType { rbTitle, rbPageHeader, rbColumnHeader, rbDetail, rbPageFooter, rbSummary };
+
+// A component a band prints. Positions are relative to the band.
+class TQRPrintable : public TGraphicControl {
+public:
+    explicit TQRPrintable(TComponent* owner);
+    ~TQRPrintable() override;
+
+    TQRFrame* GetFrame() const { return FFrame.get(); }
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
+    // Aligned to the band's edges (Alignment tells which) instead of its own position.
+    bool GetAlignToBand() const { return FAlignToBand; }
+    void SetAlignToBand(bool value) { FAlignToBand = value; }
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool value);
+
+    // Records what the component prints on page, its band's top-left corner at bandOrigin.
+    virtual void Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, int bandWidth);
+
+protected:
+    void Paint() override;
+    // The rectangle the component prints into, band alignment applied.
+    TRect PrintRect(TPoint bandOrigin, int bandWidth, int width) const;
+    void PrintFrame(TQRPage& page, const TRect& rect) const;
+
+private:
+    std::unique_ptr<TQRFrame> FFrame;
+    TAlignment FAlignment = taLeftJustify;
+    bool FAlignToBand = false;
+    bool FTransparent = false;
+};
+
+using TQRBandBeforePrintEvent = std::function<void(TQRBand* sender, bool& printBand)>;
+
+// A band: a strip of the page as wide as the report's printable width, printed whole (never split).
+class TQRBand : public TCustomControl {
+public:
+    explicit TQRBand(TComponent* owner);
+    ~TQRBand() override;
+
+    TQRBandType GetBandType() const { return FBandType; }
+    void SetBandType(TQRBandType value);
+    TQRFrame* GetFrame() const { return FFrame.get(); }
+    TQuickRep* GetReport() const;
+    void SetParent(TWinControl* value) override;
+    // Records the band's frame and its visible components with its top-left corner at origin.
+    void PrintContents(TQuickRep* report, TQRPage& page, TPoint origin, int width);
+
+    // Called before each printing of the band; printBand false leaves it out this time.
+    TQRBandBeforePrintEvent BeforePrint;
+    TNotifyEvent AfterPrint;
+
+protected:
+    void Paint() override;
+
+private:
+    TQRBandType FBandType = rbDetail;
+    std::unique_ptr<TQRFrame> FFrame;
+};
+
+enum TQRPaperSize { A4, Letter };
+
+// Page set-up: size in millimetres, orientation and margins.
+class TQRPageSetup : public TPersistent {
+public:
+    explicit TQRPageSetup(TQuickRep* report) : FReport(report) {}
+    TPrinterOrientation GetOrientation() const { return FOrientation; }
+    void SetOrientation(TPrinterOrientation value);
+    TQRPaperSize GetPaperSize() const { return FPaperSize; }
+    void SetPaperSize(TQRPaperSize value);
+    double GetTopMargin() const { return FTopMargin; }
+    void SetTopMargin(double value);
+    double GetBottomMargin() const { return FBottomMargin; }
+    void SetBottomMargin(double value);
+    double GetLeftMargin() const { return FLeftMargin; }
+    void SetLeftMargin(double value);
+    double GetRightMargin() const { return FRightMargin; }
+    void SetRightMargin(double value);
+    // Paper width and height in millimetres, orientation applied.
+    double GetWidth() const;
+    double GetLength() const;
+
+private:
+    void Changed();
+    void CheckMargin(double value) const;
+    TQuickRep* FReport;
+    TPrinterOrientation FOrientation = poPortrait;
+    TQRPaperSize FPaperSize = A4;
+    double FTopMargin = 10;
+    double FBottomMargin = 10;
+    double FLeftMargin = 10;
+    double FRightMargin = 10;
+};
+
+enum TQuickRepOption { FirstPageHeader, LastPageFooter };
+using TQuickRepOptions = TSet<TQuickRepOption>;
+
+using TQRNotifyOperationEvent = std::function<void(TObject* sender, bool& moreData)>;
+using TQRReportBeforePrintEvent = std::function<void(TQuickRep* sender, bool& printReport)>;
+
+// The report. Its bands are its child controls; the detail band prints once per record of DataSet
+// (once in all when there is no dataset and no OnNeedData).
+class TQuickRep : public TCustomControl {
+public:
+    explicit TQuickRep(TComponent* owner);
+    ~TQuickRep() override;
+
+    TQRPageSetup* GetPage() const { return FPage.get(); }
+    TQRPageSetup* Page() const { return GetPage(); }
+    TDataSet* GetDataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* value);
+    AnsiString GetReportTitle() const { return FReportTitle; }
+    void SetReportTitle(const AnsiString& value) { FReportTitle = value; }
+    // FirstPageHeader: the page header prints on the first page too; LastPageFooter: the page footer
+    // prints on the last page too. Both are on by default.
+    TQuickRepOptions GetOptions() const { return FOptions; }
+    void SetOptions(TQuickRepOptions value) { FOptions = value; }
+
+    // Page size and the printable band width in 96-dpi pixels.
+    int PageWidthPixels() const;
+    int PageHeightPixels() const;
+    int BandWidthPixels() const;
+    // The bands in the order the report lays them out, and the first band of a type (nullptr if none).
+    std::vector<TQRBand*> Bands() const;
+    TQRBand* BandOfType(TQRBandType type) const;
+    // Places the bands below each other at the report's margins with the printable width.
+    void ArrangeBands();
+
+    // Lays the report out into pages. Raises what the dataset or an event raises; the pages of a
+    // failed run are discarded.
+    void Prepare();
+    int GetPageCount() const { return static_cast<int>(FPages.size()); }
+    // EListError outside 0 .. PageCount - 1.
+    const TQRPage& GetPrintedPage(int index) const;
+    // While printing: the current page number (from 1) and the number of the current detail record.
+    int GetPageNumber() const { return FPageNumber; }
+    int GetDetailNumber() const { return FDetailNumber; }
+
+    // Prepares (when not prepared since the last change) and shows the pages in a preview window of
+    // its own, with page navigation and a print button; PreviewModal returns when it is closed.
+    void Preview();
+    void PreviewModal();
+    // Prepares and prints all pages on the process's printer.
+    void Print();
+    // Prepares and writes all pages into a PDF file.
+    void ExportToPdf(const AnsiString& fileName);
+    // Prints the prepared pages on printer (the report's orientation is set on it for the run).
+    void PrintPages(TPrinter* printer);
+
+    TQRReportBeforePrintEvent BeforePrint;
+    TNotifyEvent AfterPrint;
+    TQRNotifyOperationEvent OnNeedData;
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void Paint() override;
+
+private:
+    friend class TQRPageSetup;
+    struct TLayout;
+    bool PrintBand(TLayout& layout, TQRBand* band);
+    void RecordBand(TQRBand* band, TQRPage& page, int top);
+    void StartPage(TLayout& layout);
+
+    std::unique_ptr<TQRPageSetup> FPage;
+    TDataSet* FDataSet = nullptr;
+    AnsiString FReportTitle;
+    TQuickRepOptions FOptions{FirstPageHeader, LastPageFooter};
+    std::vector<TQRPage> FPages;
+    int FPageNumber = 0;
+    int FDetailNumber = 0;
+};

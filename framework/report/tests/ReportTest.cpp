@@ -1,0 +1,366 @@
+// The report engine: band layout into pages (page breaks, headers and footers by page, options), detail
+// rows from a dataset, run-time created columns, the PDF output read back as text, charts in bands and
+// the preview window.
+
+#include "framework/chart/Chart.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/core/SysUtils.h"
+#include "framework/data/ADODB.h"
+#include "framework/data/VapordeckSchema.h"
+#include "framework/report/QRCtrls.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const TDateTime Ten = EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 0);
+
+class TReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Folder = std::filesystem::temp_directory_path() /
+                 ("vd-report-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        Form = std::make_unique<TForm>(nullptr);
+        Report = new TQuickRep(Form.get());
+        Report->SetParent(Form.get());
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Query.reset();
+        Connection.reset();
+        SetNowFunction(nullptr);
+        std::filesystem::remove_all(Folder);
+    }
+
+    // A measurement table with rows minutes 0 .. count-1 after ten o'clock, Ta = 20 + minute / 2.
+    TADOQuery* Measurements(int count)
+    {
+        CreateVapordeckDatabase(VapordeckDatabasePath(Folder.string()));
+        Connection = std::make_unique<TADOConnection>(nullptr);
+        Connection->SetLoginPrompt(false);
+        Connection->SetConnectionString(VapordeckConnectionString(Folder.string()));
+        Connection->Open();
+        Connection->BeginTrans();
+        for (int minute = 0; minute < count; ++minute)
+            Connection->Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) VALUES (1, '" +
+                                FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Ten + minute / 1440.0 + 1e-9) + "', " +
+                                FloatToStr(20 + minute / 2.0) + ", 60, 15)");
+        Connection->CommitTrans();
+        Query = std::make_unique<TADOQuery>(nullptr);
+        Query->SetConnection(Connection.get());
+        Query->GetSQL()->SetText("SELECT * FROM MeasurmentTable ORDER BY Time");
+        Query->Open();
+        return Query.get();
+    }
+
+    TQRBand* Band(TQRBandType type, int height)
+    {
+        auto* band = new TQRBand(Form.get());
+        band->SetBandType(type);
+        band->SetHeight(height);
+        band->SetParent(Report);
+        return band;
+    }
+
+    template <typename T>
+    T* Put(TQRBand* band, int left, int top, int width, int height)
+    {
+        auto* component = new T(Form.get());
+        component->SetParent(band);
+        component->SetBounds(left, top, width, height);
+        return component;
+    }
+
+    TQRLabel* Label(TQRBand* band, const AnsiString& caption, int left = 0, int top = 0)
+    {
+        auto* label = Put<TQRLabel>(band, left, top, 100, 17);
+        label->SetCaption(caption);
+        return label;
+    }
+
+    // The PDF's text, page by page.
+    std::vector<AnsiString> PdfPages(const AnsiString& pdf)
+    {
+        const AnsiString text = (Folder / "out.txt").string();
+        const AnsiString command = "pdftotext -layout '" + pdf + "' '" + text + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(text);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::vector<AnsiString> pages;
+        std::string page;
+        std::istringstream stream(all.str());
+        while (std::getline(stream, page, '\f'))
+            pages.push_back(page);
+        while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos)
+            pages.pop_back();
+        return pages;
+    }
+
+    static int CountOf(const std::vector<AnsiString>& texts, const AnsiString& prefix)
+    {
+        return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                              [&](const AnsiString& t) { return t.rfind(prefix, 0) == 0; }));
+    }
+
+    std::filesystem::path Folder;
+    std::unique_ptr<TForm> Form;
+    TQuickRep* Report = nullptr;
+    std::unique_ptr<TADOConnection> Connection;
+    std::unique_ptr<TADOQuery> Query;
+};
+
+}  // namespace
+
+TEST_F(TReportTest, HundredsOfRowsBecomeAPdfInOrderWithTheFooterOnEveryPageAndTheTitleOnTheFirst)
+{
+    TADOQuery* query = Measurements(300);
+    static_cast<TDateTimeField*>(query->FieldByName("Time"))->SetDisplayFormat("dd/mm/yy hh:nn:ss");
+    Report->GetPage()->SetTopMargin(12.7);
+    Report->GetPage()->SetBottomMargin(12.7);
+    Report->SetDataSet(query);
+    Label(Band(rbTitle, 60), "Measurement list");
+    TQRBand* header = Band(rbColumnHeader, 24);
+    Label(header, "Time");
+    Label(header, "Air", 200);
+    TQRBand* detail = Band(rbDetail, 16);
+    detail->GetFrame()->SetAll(true);
+    auto* time = Put<TQRDBText>(detail, 0, 0, 160, 16);
+    time->SetDataSet(query);
+    time->SetDataField("Time");
+    auto* air = Put<TQRDBText>(detail, 200, 0, 80, 16);
+    air->SetDataSet(query);
+    air->SetDataField("Ta");
+    air->SetMask("0.0");
+    auto* page = Put<TQRSysData>(Band(rbPageFooter, 25), 0, 4, 100, 17);
+    page->SetData(qrsPageNumber);
+    page->SetText("Strana ");
+    page->SetAlignment(taRightJustify);
+    page->SetAlignToBand(true);
+
+    const AnsiString pdf = (Folder / "list.pdf").string();
+    Report->ExportToPdf(pdf);
+    ASSERT_GE(Report->GetPageCount(), 4);
+
+    std::vector<AnsiString> pages = PdfPages(pdf);
+    ASSERT_EQ(static_cast<int>(pages.size()), Report->GetPageCount());
+    std::vector<AnsiString> times;
+    const std::regex timePattern(R"((\d\d).(\d\d).(\d\d) (\d\d):(\d\d):(\d\d) +(\d+)\.(\d))");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i].find("Measurement list") != AnsiString::npos, i == 0);
+        EXPECT_NE(pages[i].find("Strana " + IntToStr(static_cast<int>(i) + 1)), AnsiString::npos);
+        EXPECT_NE(pages[i].find("Air"), AnsiString::npos);
+        for (std::sregex_iterator it(pages[i].begin(), pages[i].end(), timePattern), end; it != end; ++it)
+            times.push_back((*it)[4].str() + ":" + (*it)[5].str() + " " + (*it)[7].str() + "." + (*it)[8].str());
+    }
+    ASSERT_EQ(times.size(), 300u);
+    for (int minute = 0; minute < 300; ++minute)
+        ASSERT_EQ(times[static_cast<size_t>(minute)],
+                  FormatDateTime("hh:nn", Ten + minute / 1440.0 + 1e-9) + " " + FormatFloat("0.0", 20 + minute / 2.0))
+            << minute;
+    // The report leaves the dataset where it ends and the query open.
+    EXPECT_TRUE(query->GetActive());
+}
+
+TEST_F(TReportTest, BandThatDoesNotFitMovesToTheNextPageAndOptionsDropTheFirstHeaderAndLastFooter)
+{
+    // A4 portrait, 10 mm margins: 1123 pixels of page, 38 at top and bottom, a 20-pixel header and a
+    // 25-pixel footer leave 1002 pixels, room for ten 100-pixel rows.
+    int row = 0;
+    Report->OnNeedData = [&](TObject*, bool& more) { more = ++row <= 12; };
+    Label(Band(rbPageHeader, 20), "HEADER");
+    TQRBand* detail = Band(rbDetail, 100);
+    auto* number = Put<TQRSysData>(detail, 0, 0, 100, 17);
+    number->SetData(qrsDetailNo);
+    number->SetText("Row ");
+    Label(Band(rbSummary, 900), "SUMMARY");
+    auto* footer = Put<TQRSysData>(Band(rbPageFooter, 25), 0, 0, 100, 17);
+    footer->SetData(qrsPageNumber);
+    footer->SetText("Page ");
+
+    Report->Prepare();
+    ASSERT_EQ(Report->GetPageCount(), 3);
+    const int footerTop = Report->PageHeightPixels() - MillimetresToPixels(10) - 25;
+    struct Expect { int rows; bool summary; } expect[] = {{10, false}, {2, false}, {0, true}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TQRPage& page = Report->GetPrintedPage(i);
+        std::vector<AnsiString> texts = page.Texts();
+        EXPECT_EQ(texts.front(), "HEADER");
+        EXPECT_EQ(CountOf(texts, "Row "), expect[i].rows);
+        EXPECT_EQ(CountOf(texts, "SUMMARY"), expect[i].summary ? 1 : 0);
+        EXPECT_EQ(texts.back(), "Page " + IntToStr(i + 1));
+        for (const TQRDrawOp& op : page.GetOps()) {
+            if (op.Kind == TQRDrawOp::dkText && op.Text.rfind("Row ", 0) == 0) {
+                EXPECT_LE(op.Rect.Top + 100, footerTop) << op.Text;
+            }
+        }
+    }
+    EXPECT_EQ(Report->GetPrintedPage(1).Texts()[1], "Row 11");
+
+    row = 0;
+    Report->SetOptions({});
+    Report->Prepare();
+    ASSERT_EQ(Report->GetPageCount(), 3);
+    EXPECT_EQ(CountOf(Report->GetPrintedPage(0).Texts(), "HEADER"), 0);
+    EXPECT_EQ(CountOf(Report->GetPrintedPage(0).Texts(), "Row "), 10);
+    EXPECT_EQ(CountOf(Report->GetPrintedPage(1).Texts(), "HEADER"), 1);
+    EXPECT_EQ(CountOf(Report->GetPrintedPage(1).Texts(), "Page "), 1);
+    EXPECT_EQ(CountOf(Report->GetPrintedPage(2).Texts(), "Page "), 0);
+}
+
+TEST_F(TReportTest, ColumnsCreatedAtRunTimePrintAtTheirPlacesWithMasksAndSystemData)
+{
+    TADOQuery* query = Measurements(3);
+    Report->GetPage()->SetLeftMargin(12.7);
+    Report->GetPage()->SetRightMargin(12.7);
+    Report->SetDataSet(query);
+    Report->SetReportTitle("Charge 7");
+    TQRBand* detail = Band(rbDetail, 16);
+    ASSERT_EQ(detail->GetWidth(), 698);
+    const char* fields[] = {"Ts", "Ta", "Td"};
+    const int width = (detail->GetWidth() - 160) / 3;
+    for (int i = 0; i < 3; ++i) {
+        auto* text = new TQRDBText(Form.get());
+        text->SetParent(detail);
+        text->SetBounds(160 + i * width, 2, width, detail->GetHeight());
+        text->SetAutoSize(false);
+        text->SetAlignment(taCenter);
+        text->GetFrame()->SetDrawLeft(true);
+        text->SetDataSet(query);
+        text->SetDataField(fields[i]);
+    }
+    auto* when = Put<TQRDBText>(detail, 0, 2, 160, 16);
+    when->SetDataSet(query);
+    when->SetDataField("Time");
+    when->SetMask("hh:nn");
+    TQRBand* summary = Band(rbSummary, 20);
+    SetNowFunction([] { return EncodeDate(2026, 3, 2) + EncodeTime(9, 30, 0, 0); });
+    auto* printed = Put<TQRSysData>(summary, 0, 0, 200, 17);
+    printed->SetData(qrsDateTime);
+    printed->SetText("Stampano: ");
+    auto* title = Put<TQRSysData>(summary, 300, 0, 200, 17);
+    title->SetData(qrsReportTitle);
+
+    Report->Prepare();
+    ASSERT_EQ(Report->GetPageCount(), 1);
+    const TQRPage& page = Report->GetPrintedPage(0);
+    std::vector<TQRDrawOp> texts;
+    for (const TQRDrawOp& op : page.GetOps())
+        if (op.Kind == TQRDrawOp::dkText)
+            texts.push_back(op);
+    ASSERT_EQ(texts.size(), 14u);
+    const int left = MillimetresToPixels(12.7);
+    EXPECT_EQ(texts[0].Text, "60");
+    EXPECT_EQ(texts[1].Text, "20");
+    EXPECT_EQ(texts[2].Text, "15");
+    EXPECT_EQ(texts[3].Text, "10:00");
+    EXPECT_EQ(texts[5].Text, "20.5");
+    EXPECT_EQ(texts[7].Text, "10:01");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(texts[static_cast<size_t>(i)].Rect.Left, left + 160 + i * 179);
+        EXPECT_EQ(texts[static_cast<size_t>(i)].Rect.Width(), 179);
+        EXPECT_EQ(texts[static_cast<size_t>(i)].Alignment, taCenter);
+    }
+    EXPECT_EQ(texts[12].Text, "Stampano: " + DateTimeToStr(EncodeDate(2026, 3, 2) + EncodeTime(9, 30, 0, 0)));
+    EXPECT_EQ(texts[13].Text, "Charge 7");
+    // Every value cell draws its left line from the top of its cell to the bottom.
+    int leftLines = 0;
+    for (const TQRDrawOp& op : page.GetOps())
+        if (op.Kind == TQRDrawOp::dkLine && op.Rect.Left == op.Rect.Right && op.Rect.Left == left + 339)
+            ++leftLines;
+    EXPECT_EQ(leftLines, 3);
+
+    // Landscape swaps the page's sides and widens the bands.
+    Report->GetPage()->SetOrientation(poLandscape);
+    EXPECT_EQ(Report->PageWidthPixels(), MillimetresToPixels(297));
+    EXPECT_EQ(detail->GetWidth(), MillimetresToPixels(297 - 25.4));
+    EXPECT_THROW(Report->GetPage()->SetTopMargin(-1), EInvalidOperation);
+    EXPECT_THROW(Report->GetPrintedPage(1), EListError);
+}
+
+TEST_F(TReportTest, ChartInABandPrintsAsItWasWhenTheBandPrinted)
+{
+    TQRBand* header = Band(rbColumnHeader, 400);
+    auto* chartBox = Put<TQRChart>(header, 10, 10, 600, 360);
+    TChart* chart = chartBox->GetChart();
+    chart->GetLegend()->SetVisible(false);
+    chart->GetTitle()->SetVisible(false);
+    chart->GetLeftAxis()->SetMinMax(0, 100);
+    auto* series = new TPointSeries(chart);
+    series->SetParentChart(chart);
+    series->SetSeriesColor(clRed);
+    series->GetPointer()->SetStyle(psCircle);
+    for (int i = 0; i <= 20; ++i)
+        series->AddXY(i, 50);
+
+    Report->Prepare();
+    series->Clear();
+    TBitmap bitmap;
+    bitmap.SetSize(Report->PageWidthPixels(), Report->PageHeightPixels());
+    Report->GetPrintedPage(0).Draw(bitmap.GetCanvas(), {0, 0}, 96);
+    int red = 0;
+    const int top = MillimetresToPixels(10) + 10;
+    for (int y = top; y < top + 360; ++y)
+        for (int x = MillimetresToPixels(10); x < MillimetresToPixels(10) + 620; ++x)
+            red += bitmap.GetCanvas()->GetPixels(x, y) == clRed;
+    EXPECT_GT(red, 21 * 9);
+
+    const AnsiString pdf = (Folder / "chart.pdf").string();
+    series->AddXY(0, 10);
+    Report->ExportToPdf(pdf);
+    std::vector<AnsiString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("50"), AnsiString::npos);
+}
+
+TEST_F(TReportTest, ModalPreviewPagesThroughThePreparedReport)
+{
+    int row = 0;
+    Report->OnNeedData = [&](TObject*, bool& more) { more = ++row <= 25; };
+    auto* number = Put<TQRSysData>(Band(rbDetail, 100), 0, 0, 100, 17);
+    number->SetData(qrsDetailNo);
+
+    std::vector<AnsiString> captions;
+    TUiScript script;
+    script.OnModal([&](TCustomForm* preview) {
+        std::function<TControl*(TWinControl*, const AnsiString&)> find = [&](TWinControl* parent, const AnsiString& caption) -> TControl* {
+            for (int i = 0; i < parent->GetControlCount(); ++i) {
+                TControl* control = parent->GetControl(i);
+                if (control->GetCaption().rfind(caption, 0) == 0)
+                    return control;
+                if (auto* inner = dynamic_cast<TWinControl*>(control))
+                    if (TControl* found = find(inner, caption))
+                        return found;
+            }
+            return nullptr;
+        };
+        TControl* label = find(preview, "Page ");
+        ASSERT_NE(label, nullptr);
+        captions.push_back(label->GetCaption());
+        find(preview, ">")->Click();
+        captions.push_back(label->GetCaption());
+        find(preview, ">|")->Click();
+        captions.push_back(label->GetCaption());
+        find(preview, ">")->Click();
+        captions.push_back(label->GetCaption());
+        RenderToImage(preview);
+        preview->SetModalResult(mrCancel);
+    });
+    Report->PreviewModal();
+    EXPECT_EQ(captions, (std::vector<AnsiString>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 3 of 3"}));
+}

@@ -1,0 +1,60 @@
+// The common controls' part of the gallery.
+#include "framework/testing/GalleryCommon.h"
+
+#include "framework/controls/ComCtrls.h"
+
+void AddCommonControlsToGallery(TWinControl* parent)
+{
+    auto* status = new TStatusBar(parent);
+    status->SetName("GalleryStatusBar");
+    status->SetParent(parent);
+    const struct { const char* text; int width; TAlignment alignment; } panels[] = {
+        {"COM1 9600", 90, taLeftJustify}, {"Operator", 110, taCenter}, {"12:00", 60, taRightJustify}};
+    for (const auto& p : panels) {
+        TStatusPanel* panel = status->GetPanels()->Add();
+        panel->SetText(p.text);
+        panel->SetWidth(p.width);
+        panel->SetAlignment(p.alignment);
+    }
+
+    auto* pages = new TPageControl(parent);
+    pages->SetName("GalleryPages");
+    pages->SetParent(parent);
+    pages->SetBounds(8, 8, 320, 190);
+    auto* controlsPage = new TTabSheet(parent);
+    controlsPage->SetCaption("Controls");
+    controlsPage->SetPageControl(pages);
+    auto* emptyPage = new TTabSheet(parent);
+    emptyPage->SetCaption("Second page");
+    emptyPage->SetPageControl(pages);
+
+    auto* tools = new TToolBar(parent);
+    tools->SetParent(controlsPage);
+    tools->SetShowCaptions(true);
+    for (const char* caption : {"Open", "-", "Start", "Stop"}) {
+        auto* button = new TToolButton(parent);
+        if (caption[0] == '-') {
+            button->SetStyle(tbsSeparator);
+        } else {
+            button->SetCaption(caption);
+            button->SetStyle(caption[1] == 't' ? tbsCheck : tbsButton);
+            button->SetGrouped(caption[1] == 't');
+        }
+        button->SetParent(tools);
+    }
+
+    auto* upDown = new TUpDown(parent);
+    upDown->SetParent(controlsPage);
+    upDown->SetBounds(10, 40, 17, 24);
+    upDown->SetPosition(40);
+
+    auto* progress = new TProgressBar(parent);
+    progress->SetParent(controlsPage);
+    progress->SetBounds(40, 44, 200, 16);
+    progress->SetPosition(60);
+
+    auto* track = new TTrackBar(parent);
+    track->SetParent(controlsPage);
+    track->SetBounds(10, 72, 240, 45);
+    track->SetPosition(3);
+}
