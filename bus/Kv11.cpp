@@ -5,6 +5,7 @@
 
 #include "bus/BusTexts.h"
 #include "bus/Display.h"
+#include "bus/Outdioda.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 
@@ -169,6 +170,20 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
     FValueDisplay = MakeReadout(Panel1, 98, 65, 80, 36, 3, FValueText, false);
     FStatusDisplay = MakeReadout(Panel1, 69, 122, 110, 36, 4, FStatusText, false);
     FProgramDisplay = MakeReadout(Panel1, 68, 65, 27, 35, 1, FProgramText, true);
+    auto lamp = [this](int left, int top) {
+        TOutDioda* made = new TOutDioda(Panel1);
+        made->SetParent(Panel1);
+        made->SetLeft(left);
+        made->SetTop(top);
+        made->SetShowHint(true);
+        return made;
+    };
+    // Top to bottom: OUT4, OUT3, OUT1, OUT2.
+    const int outOrder[4] = {3, 2, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        FOutLamps[outOrder[i]] = lamp(310, 88 + 33 * i);
+    for (int k = 0; k < 4; ++k)
+        FPhaseLamps[k] = lamp(252 + 58 * (k / 2), 48 + 15 * (k % 2));
     BuildParameterMenu(14, [this](TObject*) { ResetAlarmClick(); });
 }
 
@@ -177,6 +192,16 @@ void TKV11::ShowReadouts()
     FValueDisplay->SETIndicatorString(FValueText);
     FStatusDisplay->SETIndicatorString(FStatusText);
     FProgramDisplay->SETIndicatorString(FProgramText);
+    for (int i = 0; i < 4; ++i) {
+        if (FOutLampOn[i])
+            FOutLamps[i]->LampOn();
+        else
+            FOutLamps[i]->LampOff();
+        if (FPhaseLampOn[i])
+            FPhaseLamps[i]->LampOn();
+        else
+            FPhaseLamps[i]->LampOff();
+    }
 }
 
 void TKV11::RefreshDisplay()
@@ -333,6 +358,11 @@ void TKV11::ApplyLanguage()
     FValueDisplay->SetHint(BytesFromWide(StrMeasuredValue));
     FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
     FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
+    const WideString* phaseHints[4] = {&StrPreheating, &StrHeating, &StrSteaming, &StrHold};
+    for (int k = 0; k < 4; ++k) {
+        FPhaseLamps[k]->SetHint(BytesFromWide(*phaseHints[k]));
+        FOutLamps[k]->SetHint(BytesFromWide(FormatText(StrOutState, {WideFromBytes(IntToStr(k + 1))})));
+    }
     FResetAlarmItem->SetCaption(BytesFromWide(StrResetAlarm));
     CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, &StrMenuControl, nullptr, &StrMenuStatus,
                        nullptr, &StrMenuProgram1, &StrMenuProgram2, &StrMenuProgram3, &StrMenuProgram4,

@@ -4,6 +4,7 @@
 #include "bus/Tdev.h"
 
 class TDisplay;
+class TOutDioda;
 
 inline constexpr int KV11ParameterCount = 86;
 
@@ -55,6 +56,9 @@ public:
     TDisplay* FValueDisplay = nullptr;
     TDisplay* FStatusDisplay = nullptr;
     TDisplay* FProgramDisplay = nullptr;
+    // FOutLamps[k - 1] is lamp OUTk; the phase lamps are preheating, heating, steaming and hold.
+    TOutDioda* FOutLamps[4] = {nullptr, nullptr, nullptr, nullptr};
+    TOutDioda* FPhaseLamps[4] = {nullptr, nullptr, nullptr, nullptr};
 
     // What the readouts, buttons and lamps show. FOutLampOn[k - 1] is lamp OUTk; the phase lamps are
     // preheating, heating, steaming and hold.

@@ -5,6 +5,7 @@
 
 #include "bus/BusTexts.h"
 #include "bus/Display.h"
+#include "bus/Outdioda.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 
@@ -197,6 +198,23 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
     FStatusDisplay = MakeReadout(Panel1, 69, 125, 110, 36, 4, FStatusText, false);
     FChamberDisplay = MakeReadout(Panel1, 46, 66, 17, 30, 1, FChamberText, true);
     FProgramDisplay = MakeReadout(Panel1, 68, 68, 27, 35, 1, FProgramText, true);
+    for (int i = 0; i < FLampCount; ++i) {
+        auto lamp = [this](int left, int top) {
+            TOutDioda* made = new TOutDioda(Panel1);
+            made->SetParent(Panel1);
+            made->SetLeft(left);
+            made->SetTop(top);
+            made->SetShowHint(true);
+            return made;
+        };
+        if (FLampCount == 4) {
+            FOutLamps[i] = lamp(310, 91 + 33 * i);
+            FChamberLamps[i] = lamp(252 + 58 * (i / 2), 51 + 15 * (i % 2));
+        } else {
+            FOutLamps[i] = lamp(310, 124 + 33 * i);
+            FChamberLamps[i] = lamp(310, 51 + 15 * i);
+        }
+    }
     BuildParameterMenu(18, [this](TObject*) { ResetAlarmClick(); });
 }
 
@@ -206,6 +224,16 @@ void TKV14::ShowReadouts()
     FStatusDisplay->SETIndicatorString(FStatusText);
     FChamberDisplay->SETIndicatorString(FChamberText);
     FProgramDisplay->SETIndicatorString(FProgramText);
+    for (int i = 0; i < FLampCount; ++i) {
+        if (FOutLampOn[i])
+            FOutLamps[i]->LampOn();
+        else
+            FOutLamps[i]->LampOff();
+        if (FChamberLampOn[i])
+            FChamberLamps[i]->LampOn();
+        else
+            FChamberLamps[i]->LampOff();
+    }
 }
 
 void TKV14::StepToNextActiveChamber()
@@ -426,6 +454,11 @@ void TKV14::ApplyLanguage()
     FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
     FChamberDisplay->SetHint(BytesFromWide(StrSelectedChamber));
     FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
+    for (int i = 0; i < FChamberCount && i < FLampCount; ++i) {
+        WideString chamber = WideFromBytes(IntToStr(i + 1));
+        FOutLamps[i]->SetHint(BytesFromWide(FormatText(StrOutState, {chamber})));
+        FChamberLamps[i]->SetHint(BytesFromWide(FormatText(StrChamberState, {chamber})));
+    }
     FResetAlarmItem->SetCaption(BytesFromWide(StrResetAlarm));
     CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, nullptr, &StrMenuStatus, nullptr,
                        &StrMenuChamber1, &StrMenuChamber2, &StrMenuChamber3, &StrMenuChamber4, nullptr,

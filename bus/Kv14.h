@@ -5,6 +5,7 @@
 #include "bus/Tdev.h"
 
 class TDisplay;
+class TOutDioda;
 
 inline constexpr int KV14ParameterCount = 104;
 
@@ -65,6 +66,9 @@ public:
     TDisplay* FProgramDisplay = nullptr;
     TDisplay* FValueDisplay = nullptr;
     TDisplay* FStatusDisplay = nullptr;
+    // Lamps of the chambers the constructor was given; null beyond them.
+    TOutDioda* FOutLamps[4] = {nullptr, nullptr, nullptr, nullptr};
+    TOutDioda* FChamberLamps[4] = {nullptr, nullptr, nullptr, nullptr};
 
     // What the readouts, buttons and lamps show. Lamps exist for the constructor's chamber count only.
     AnsiString FValueText = "ini";

@@ -5,6 +5,8 @@
 #include "bus/Tdev.h"
 
 #include "bus/BusTexts.h"
+#include "bus/Outdioda.h"
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
@@ -87,6 +89,11 @@ TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, i
     }
     FAddressCaption = "adr:" + IntToStr(groupDigit) + IntToStr(unitDigit);
     CreateForm();
+    FTrafficLamp = new TOutDioda(Panel1, 8, clLime, clGreen);
+    FTrafficLamp->SetParent(Panel1);
+    FTrafficLamp->SetTop(56);
+    FTrafficLamp->SetLeft(56);
+    FTrafficLamp->SetVisible(true);
     FState = dsIdentify;
     QueueRead(0, true);
 }
@@ -136,6 +143,25 @@ void TBelvoDevice::CreateForm()
     VrednostEdit->SetColor(clWhite);
     VrednostEdit->SetText("0");
     VrednostEdit->SetVisible(false);
+    VrednostParametra = new TUpDown(this);
+    VrednostParametra->SetParent(Panel2);
+    VrednostParametra->SetBounds(193, 19, 16, 21);
+    VrednostParametra->SetWrap(false);
+    VrednostParametra->SetCursor(crVSplit);
+    VrednostParametra->SetVisible(false);
+    VrednostParametra->OnClick = [this](TObject* sender, TUDBtnType) {
+        bool allow = true;
+        VrednostParametraChangingEx(sender, allow, static_cast<SmallInt>(VrednostParametra->GetPosition()));
+    };
+    VrednostParametra->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        VrednostParametraMouseDown(sender, button, shift, x, y);
+    };
+    VrednostParametra->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
+        VrednostParametraMouseMove(sender, shift, x, y);
+    };
+    VrednostParametra->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        VrednostParametraMouseUp(sender, button, shift, x, y);
+    };
     CheckBoxGrupi = new TCheckBox(this);
     CheckBoxGrupi->SetParent(Panel2);
     CheckBoxGrupi->SetBounds(4, 43, 80, 17);
@@ -294,6 +320,12 @@ void TBelvoDevice::ShowLabels()
     GreskaLb->SetCaption(FErrorCaption);
     GreskaLb->SetVisible(FErrorVisible);
     AddressLb->SetCaption(FAddressCaption);
+    if (FTrafficLamp) {
+        if (FTrafficLampOn)
+            FTrafficLamp->LampOn();
+        else
+            FTrafficLamp->LampOff();
+    }
 }
 
 void TBelvoDevice::OpenEditPanel(int row)
@@ -310,17 +342,23 @@ void TBelvoDevice::OpenEditPanel(int row)
         VrednostCombo->SetItemIndex(option >= 0 && option <= last ? option : -1);
         VrednostCombo->SetVisible(true);
         VrednostEdit->SetVisible(false);
+        VrednostParametra->SetVisible(false);
     } else {
         FEditDecimals = def->Decimals;
-        double counts = static_cast<double>(FEditValue) * std::pow(10.0, FEditDecimals);
-        counts = std::clamp(counts, -32768.0, 32767.0);
+        // The up-down runs one count beyond the row's limits on each side (16-bit, as the tables keep).
+        int lowest = std::clamp(TruncValue(def->Min) - 1, -32768, 32767);
+        int highest = std::clamp(TruncValue(def->Max) + 1, -32768, 32767);
+        int position = std::clamp(TruncValue(static_cast<float>(FEditValue * std::pow(10.0, FEditDecimals))), -32768, 32767);
+        VrednostParametra->SetMin(lowest);
+        VrednostParametra->SetMax(highest);
+        VrednostParametra->SetPosition(position);
         // The edit shows the value at once, whatever position the dial had before.
-        DialEditValue(static_cast<SmallInt>(counts), static_cast<SmallInt>(std::clamp(def->Min - 1.0f, -32768.0f, 32767.0f)),
-                      static_cast<SmallInt>(std::clamp(def->Max + 1.0f, -32768.0f, 32767.0f)));
+        DialEditValue(static_cast<SmallInt>(position), static_cast<SmallInt>(lowest), static_cast<SmallInt>(highest));
         FEditValue = FValues[static_cast<std::size_t>(row)];
         VrednostEdit->SetText(FEditText);
         VrednostCombo->SetVisible(false);
         VrednostEdit->SetVisible(true);
+        VrednostParametra->SetVisible(true);
     }
     ImeParametra->SetCaption(BytesFromWide(CaptionOf(row)));
     if (!Panel2->GetVisible()) {
@@ -340,6 +378,40 @@ void TBelvoDevice::CloseEditPanel()
 void TBelvoDevice::VrednostComboChange(TObject* /*sender*/)
 {
     FEditValue = static_cast<float>(VrednostCombo->GetItemIndex());
+}
+
+void TBelvoDevice::VrednostParametraChangingEx(TObject* /*sender*/, bool& allowChange, SmallInt newValue)
+{
+    DialEditValue(newValue, static_cast<SmallInt>(VrednostParametra->GetMin()),
+                  static_cast<SmallInt>(VrednostParametra->GetMax()));
+    VrednostEdit->SetText(FEditText);
+    allowChange = true;
+}
+
+void TBelvoDevice::VrednostParametraMouseDown(TObject* /*sender*/, TMouseButton, TShiftState, int, int y)
+{
+    BeginDrag(y);
+}
+
+void TBelvoDevice::VrednostParametraMouseMove(TObject* sender, TShiftState, int, int y)
+{
+    if (!FDragging)
+        return;
+    TPoint cursor;
+    GetCursorPos(&cursor);
+    int newCursorY = -1;
+    int delta = DragTo(y, cursor.Y, Screen->GetHeight(), newCursorY);
+    int position = std::clamp(VrednostParametra->GetPosition() + delta, -32768, 32767);
+    VrednostParametra->SetPosition(position);
+    bool allow = true;
+    VrednostParametraChangingEx(sender, allow, static_cast<SmallInt>(position));
+    if (newCursorY >= 0)
+        SetCursorPos(cursor.X, newCursorY);
+}
+
+void TBelvoDevice::VrednostParametraMouseUp(TObject* /*sender*/, TMouseButton, TShiftState, int, int)
+{
+    EndDrag();
 }
 
 void TBelvoDevice::PostaviBtnClick(TObject* /*sender*/)

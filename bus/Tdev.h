@@ -190,6 +190,8 @@ class TOpenDialog;
 class TSaveDialog;
 class TPopupMenu;
 class TMenuItem;
+class TUpDown;
+class TOutDioda;
 
 class TBelvoDevice : public TFrame {
 public:
@@ -275,12 +277,14 @@ public:
     // The frame's form: the picture area with the error and address labels, the edit panel and the
     // file dialogs.
     TPanel* Panel1 = nullptr;
+    TOutDioda* FTrafficLamp = nullptr;
     TLabel* GreskaLb = nullptr;
     TLabel* AddressLb = nullptr;
     TPanel* Panel2 = nullptr;
     TLabel* ImeParametra = nullptr;
     TComboBox* VrednostCombo = nullptr;
     TEdit* VrednostEdit = nullptr;
+    TUpDown* VrednostParametra = nullptr;
     TCheckBox* CheckBoxGrupi = nullptr;
     TCheckBox* CheckBoxMrezi = nullptr;
     TButton* PostaviBtn = nullptr;
@@ -317,6 +321,13 @@ public:
     // Cancel. The frame grows by the panel's height while it is open.
     void OpenEditPanel(int row);
     void VrednostComboChange(TObject* sender);
+    // The up-down moved to newValue (by a click or a drag); the edit shows the value kept within the
+    // row's limits. The platform's up-down reports its new position after the step, which comes to the
+    // same here since every change is allowed.
+    void VrednostParametraChangingEx(TObject* sender, bool& allowChange, SmallInt newValue);
+    void VrednostParametraMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void VrednostParametraMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void VrednostParametraMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void PostaviBtnClick(TObject* sender);
     void CancelBtnClick(TObject* sender);
 

@@ -8,6 +8,8 @@
 #include "bus/Display.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
+#include "bus/Outdioda.h"
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
@@ -63,6 +65,28 @@ TEST_F(PanelViewTest, ReadoutIsAFourCellMaroonDisplayWithoutBevels)
     EXPECT_GT(display.GetLitSet().PolygonCount, 0);
 }
 
+TEST_F(PanelViewTest, LampIsADarkCircleUntilSwitchedOn)
+{
+    TOutDioda lamp(nullptr);
+    EXPECT_EQ(lamp.GetShape(), stCircle);
+    EXPECT_EQ(lamp.GetWidth(), 10);
+    EXPECT_EQ(lamp.GetHeight(), 10);
+    EXPECT_EQ(lamp.GetBrush()->GetColor(), clMaroon);
+    EXPECT_EQ(lamp.GetPen()->GetColor(), clMaroon);
+    lamp.LampOn();
+    lamp.LampOn();
+    EXPECT_EQ(lamp.GetBrush()->GetColor(), clRed);
+    EXPECT_EQ(lamp.GetPen()->GetColor(), clMaroon) << "the outline keeps the dark colour";
+    lamp.LampOff();
+    EXPECT_EQ(lamp.GetBrush()->GetColor(), clMaroon);
+
+    TOutDioda traffic(nullptr, 8, clLime, clGreen);
+    EXPECT_EQ(traffic.GetWidth(), 8);
+    EXPECT_EQ(traffic.GetBrush()->GetColor(), clGreen);
+    traffic.LampOn();
+    EXPECT_EQ(traffic.GetBrush()->GetColor(), clLime);
+}
+
 TEST_F(PanelViewTest, LabelsFollowTheProcessingStep)
 {
     TKvSimulator sim;
@@ -77,10 +101,20 @@ TEST_F(PanelViewTest, LabelsFollowTheProcessingStep)
     EXPECT_EQ(frame.GreskaLb->GetCaption(), "SCAN");
     EXPECT_TRUE(frame.GreskaLb->GetVisible());
 
+    ASSERT_NE(frame.FTrafficLamp, nullptr);
+    EXPECT_EQ(frame.FTrafficLamp->GetLeft(), 56);
+    EXPECT_EQ(frame.FTrafficLamp->GetTop(), 56);
+    EXPECT_EQ(frame.FTrafficLamp->GetBrush()->GetColor(), clGreen);
     ServeQueue(sim);
     frame.ProcessTick();
+    EXPECT_EQ(frame.FTrafficLamp->GetBrush()->GetColor(), clGreen) << "no answer, no light";
     EXPECT_EQ(frame.GreskaLb->GetCaption(), "TIME_OUT");
     EXPECT_TRUE(frame.GreskaLb->GetVisible());
+    ServeQueue(sim);
+    frame.ProcessTick();
+    EXPECT_EQ(frame.FTrafficLamp->GetBrush()->GetColor(), clLime) << "an accepted answer";
+    frame.ProcessTick();
+    EXPECT_EQ(frame.FTrafficLamp->GetBrush()->GetColor(), clGreen) << "off again at the next step";
     Online(frame, sim);
     EXPECT_FALSE(frame.GreskaLb->GetVisible());
 }
@@ -118,7 +152,24 @@ TEST_F(PanelViewTest, EditPanelOpensOnARowAndSetWritesWhatItShows)
     EXPECT_FALSE(frame.VrednostCombo->GetVisible());
     EXPECT_TRUE(frame.VrednostEdit->GetVisible());
     EXPECT_EQ(frame.VrednostEdit->GetText(), "-1.5");
+    ASSERT_TRUE(frame.VrednostParametra->GetVisible());
+    EXPECT_EQ(frame.VrednostParametra->GetMin(), -100);
+    EXPECT_EQ(frame.VrednostParametra->GetMax(), 100);
+    EXPECT_EQ(frame.VrednostParametra->GetPosition(), -15);
+    frame.VrednostParametra->Step(btNext);
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "-1.4");
+    // Dragging 30 pixels upwards adds 30 counts.
+    frame.VrednostParametraMouseDown(frame.VrednostParametra, mbLeft, TShiftState{}, 5, 100);
+    frame.VrednostParametraMouseMove(frame.VrednostParametra, TShiftState{}, 5, 70);
+    frame.VrednostParametraMouseUp(frame.VrednostParametra, mbLeft, TShiftState{}, 5, 70);
+    EXPECT_EQ(frame.VrednostParametra->GetPosition(), 16);
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "1.6");
+    frame.VrednostParametra->SetPosition(99);
+    frame.VrednostParametra->Step(btNext);
+    EXPECT_EQ(frame.VrednostParametra->GetPosition(), 100) << "the up-down may stand one count beyond";
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "9.9") << "the value may not";
     frame.OpenEditPanel(52);
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "-1.5") << "a new edit starts from the controller's value";
     EXPECT_EQ(frame.GetHeight(), 236 + 76) << "grows once";
     frame.CancelBtnClick(frame.CancelBtn);
     EXPECT_EQ(frame.GetHeight(), 236);
@@ -160,8 +211,17 @@ TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
     EXPECT_EQ(kv14.FProgramDisplay->GetIndicatorstring(), "1");
     EXPECT_EQ(kv11.FValueDisplay->GetIndicatorstring(), kv11.FValueText);
 
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(kv14.FOutLamps[i]->GetBrush()->GetColor(), kv14.FOutLampOn[i] ? clRed : clMaroon);
+        EXPECT_EQ(kv11.FPhaseLamps[i]->GetBrush()->GetColor(), kv11.FPhaseLampOn[i] ? clRed : clMaroon);
+    }
+    EXPECT_EQ(kv14.FChamberLamps[3]->GetLeft(), 310);
+    EXPECT_EQ(kv14.FChamberLamps[3]->GetTop(), 66);
+    EXPECT_EQ(kv11.FOutLamps[3]->GetTop(), 88) << "OUT4 on top";
+
     kv14.ApplyLanguage();
     EXPECT_EQ(kv14.FChamberDisplay->GetHint(), BytesFromWide(StrSelectedChamber));
+    EXPECT_EQ(kv14.FOutLamps[1]->GetHint(), "OUT2 state");
 }
 
 TEST_F(PanelViewTest, MenusFollowTheStateAndRowItemsOpenTheEditPanel)

@@ -40,64 +40,39 @@ void UktActionClient_SetHint(TObject* client, const WideString& value)
         UktControl_SetHint(control, value);
 }
 
-WideString TUktAction::GetCaption() { return GetSyncedWideString(FWideCaption, TAction::GetCaption()); }
-
-void TUktAction::SetCaption(const WideString& value)
+void UktAction_UpdateClientCaptions(const std::vector<TBasicActionLink*>& clients, const WideString& oldValue,
+                                    const WideString& newValue)
 {
-    const WideString old = GetCaption();
-    if (value == old)
-        return;
-    // The framework's links compare 8-bit texts, which cannot tell two captions apart that differ only
-    // where the 8-bit page has no character; the wide pass compares the wide texts.
-    for (TBasicActionLink* link : FClients)
-        if (TObject* client = link->GetClient(); client && UktActionClient_GetCaption(client) == old)
-            UktActionClient_SetCaption(client, value);
-    SetSyncedWideString(value, FWideCaption, TAction::GetCaption(),
-                        [this](const AnsiString& ansi) { TAction::SetCaption(ansi); });
+    for (TBasicActionLink* link : clients)
+        if (TObject* client = link->GetClient(); client && UktActionClient_GetCaption(client) == oldValue)
+            UktActionClient_SetCaption(client, newValue);
 }
 
-WideString TUktAction::GetHint() { return GetSyncedWideString(FWideHint, TAction::GetHint()); }
-
-void TUktAction::SetHint(const WideString& value)
+void UktAction_UpdateClientHints(const std::vector<TBasicActionLink*>& clients, const WideString& oldValue,
+                                 const WideString& newValue)
 {
-    const WideString old = GetHint();
-    if (value == old)
-        return;
-    for (TBasicActionLink* link : FClients)
-        if (TObject* client = link->GetClient(); client && UktActionClient_GetHint(client) == old)
-            UktActionClient_SetHint(client, value);
-    SetSyncedWideString(value, FWideHint, TAction::GetHint(),
-                        [this](const AnsiString& ansi) { TAction::SetHint(ansi); });
+    for (TBasicActionLink* link : clients)
+        if (TObject* client = link->GetClient(); client && UktActionClient_GetHint(client) == oldValue)
+            UktActionClient_SetHint(client, newValue);
 }
 
-void TUktAction::Assign(TPersistent* source)
+void UktAction_AssignState(TCustomAction* dest, TCustomAction* source)
 {
-    if (auto* action = dynamic_cast<TCustomAction*>(source)) {
-        SetEnabled(action->GetEnabled());
-        SetChecked(action->GetChecked());
-        SetVisible(action->GetVisible());
-        SetShortCut(action->GetShortCut());
-        SetImageIndex(action->GetImageIndex());
-        SetHelpContext(action->GetHelpContext());
-        if (auto* wide = dynamic_cast<TUktAction*>(action)) {
-            SetCaption(wide->GetCaption());
-            SetHint(wide->GetHint());
-        } else {
-            SetCaption(UktAnsiToWide(action->GetCaption()));
-            SetHint(UktAnsiToWide(action->GetHint()));
-        }
-        return;
-    }
-    TAction::Assign(source);
+    dest->SetEnabled(source->GetEnabled());
+    dest->SetChecked(source->GetChecked());
+    dest->SetVisible(source->GetVisible());
+    dest->SetShortCut(source->GetShortCut());
+    dest->SetImageIndex(source->GetImageIndex());
+    dest->SetHelpContext(source->GetHelpContext());
 }
 
-void TUktAction::AssignWideTexts(TObject* client)
+void UktAction_AssignWideTexts(IUktAction* action, TObject* client)
 {
-    UktActionClient_SetCaption(client, GetCaption());
-    UktActionClient_SetHint(client, GetHint());
+    UktActionClient_SetCaption(client, action->GetCaption());
+    UktActionClient_SetHint(client, action->GetHint());
 }
 
-void UktActionChange(TObject* client, TUktAction* action, bool checkDefaults)
+void UktActionChange(TObject* client, IUktAction* action, bool checkDefaults)
 {
     if (!action)
         return;

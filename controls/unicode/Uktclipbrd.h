@@ -9,7 +9,7 @@ public:
     // The Unicode text; when there is none (another program put only 8-bit text there), the 8-bit text
     // made wide.
     WideString GetAsWideText() const;
-    // Puts both the 8-bit conversion and the Unicode text on the clipboard as one entry.
+    // Puts the text on the clipboard; the framework's 8-bit text then reads as its conversion.
     void SetAsWideText(const WideString& value);
 };
 

@@ -190,6 +190,9 @@ TResult CallOnUiThread(const std::function<TResult()>& work)
     return state->Result;
 }
 
+// A dialog script of the framework (tests, automation) answers the dialog instead of a person.
+bool AskScript(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, int& answer);
+
 } // namespace
 
 WideString GetMessageCaption(int msgType)
@@ -364,6 +367,8 @@ int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButton
     if (!IsUiThread())
         return CallOnUiThread<int>(
             [&] { return WideMessageDlgPosHelp(msg, type, buttons, helpCtx, x, y, helpFileName, defaultButton); });
+    if (int answer = 0; AskScript(msg, type, buttons, defaultButton, answer))
+        return answer;
     std::unique_ptr<TUktMessageForm> form(WideCreateMessageDialog(msg, type, buttons, defaultButton));
     form->SetHelpContext(helpCtx);
     form->SetHelpFile(UktWideToAnsi(helpFileName));
@@ -382,6 +387,13 @@ int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButton
     if (!IsUiThread())
         return CallOnUiThread<int>(
             [&] { return WideMessageDlgPosHelp(msg, type, buttons, helpCtx, x, y, helpFileName); });
+    TMsgDlgBtn defaultButton = mbRetry;
+    if (buttons.Contains(mbOK))
+        defaultButton = mbOK;
+    else if (buttons.Contains(mbYes))
+        defaultButton = mbYes;
+    if (int answer = 0; AskScript(msg, type, buttons, defaultButton, answer))
+        return answer;
     std::unique_ptr<TUktMessageForm> form(WideCreateMessageDialog(msg, type, buttons));
     form->SetHelpContext(helpCtx);
     form->SetHelpFile(UktWideToAnsi(helpFileName));
@@ -486,4 +498,108 @@ WideString WideInputBox(const WideString& caption, const WideString& prompt, con
     WideString value = defaultValue;
     WideInputQuery(caption, prompt, value);
     return value;
+}
+
+namespace {
+
+bool AskScript(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, int& answer)
+{
+    if (!DialogHookInstalled())
+        return false;
+    TDialogRequest request;
+    request.Kind = dkMessage;
+    request.Caption = UktWideToAnsi(GetMessageCaption(type));
+    request.Text = UktWideToAnsi(msg);
+    request.Type = type;
+    request.Buttons = buttons;
+    request.DefaultButton = defaultButton;
+    return AskDialogHook(request, answer);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// File dialogs
+
+TUktOpenDialog::TUktOpenDialog(TComponent* owner) : TOpenDialog(owner), FFiles(std::make_unique<TUktStringList>()) {}
+
+TUktOpenDialog::~TUktOpenDialog() = default;
+
+bool TUktOpenDialog::Execute()
+{
+    if (!IsUiThread())
+        return CallOnUiThread<bool>([this] { return Execute(); });
+    FFiles->Clear();
+    // The framework works on the 8-bit texts; the wide ones travel beside them and come back made wide
+    // only where the 8-bit value was changed by the dialog.
+    if (!TOpenDialog::Execute())
+        return false;
+    TStrings* files = TOpenDialog::GetFiles();
+    for (int i = 0; i < files->GetCount(); ++i)
+        FFiles->Add(UktAnsiToWide(files->Get(i)));
+    if (FFiles->GetCount() > 0)
+        SetFileName(FFiles->Get(0));
+    return true;
+}
+
+WideString TUktOpenDialog::GetDefaultExt() { return GetSyncedWideString(FDefaultExt, TOpenDialog::GetDefaultExt()); }
+void TUktOpenDialog::SetDefaultExt(const WideString& value)
+{
+    SetSyncedWideString(value, FDefaultExt, TOpenDialog::GetDefaultExt(),
+                        [this](const AnsiString& a) { TOpenDialog::SetDefaultExt(a); });
+}
+
+WideString TUktOpenDialog::GetFileName() { return GetSyncedWideString(FFileName, TOpenDialog::GetFileName()); }
+void TUktOpenDialog::SetFileName(const WideString& value)
+{
+    SetSyncedWideString(value, FFileName, TOpenDialog::GetFileName(),
+                        [this](const AnsiString& a) { TOpenDialog::SetFileName(a); });
+}
+
+WideString TUktOpenDialog::GetFilter() { return GetSyncedWideString(FFilter, TOpenDialog::GetFilter()); }
+void TUktOpenDialog::SetFilter(const WideString& value)
+{
+    SetSyncedWideString(value, FFilter, TOpenDialog::GetFilter(),
+                        [this](const AnsiString& a) { TOpenDialog::SetFilter(a); });
+}
+
+WideString TUktOpenDialog::GetInitialDir() { return GetSyncedWideString(FInitialDir, TOpenDialog::GetInitialDir()); }
+void TUktOpenDialog::SetInitialDir(const WideString& value)
+{
+    WideString dir = value;
+    const size_t n = dir.size();
+    if (n > 0 && (dir[n - 1] == u'\\' || dir[n - 1] == u'/') && !(n > 1 && dir[n - 2] == u':') && n > 1)
+        dir.pop_back();
+    SetSyncedWideString(dir, FInitialDir, TOpenDialog::GetInitialDir(),
+                        [this](const AnsiString& a) { TOpenDialog::SetInitialDir(a); });
+}
+
+WideString TUktOpenDialog::GetTitle() { return GetSyncedWideString(FTitle, TOpenDialog::GetTitle()); }
+void TUktOpenDialog::SetTitle(const WideString& value)
+{
+    SetSyncedWideString(value, FTitle, TOpenDialog::GetTitle(),
+                        [this](const AnsiString& a) { TOpenDialog::SetTitle(a); });
+}
+
+bool WidePromptForFileName(WideString& fileName, const WideString& filter, const WideString& defaultExt,
+                           const WideString& title, const WideString& initialDir, bool saveDialog)
+{
+    std::unique_ptr<TUktOpenDialog> dialog;
+    if (saveDialog) {
+        dialog = std::make_unique<TUktSaveDialog>(nullptr);
+        TOpenOptions options = dialog->GetOptions();
+        options.Include(ofOverwritePrompt);
+        dialog->SetOptions(options);
+    } else {
+        dialog = std::make_unique<TUktOpenDialog>(nullptr);
+    }
+    dialog->SetTitle(title);
+    dialog->SetDefaultExt(defaultExt);
+    dialog->SetFilter(filter.empty() ? WideString(u"All files (*.*)|*.*") : filter);
+    dialog->SetInitialDir(initialDir);
+    dialog->SetFileName(fileName);
+    if (!dialog->Execute())
+        return false;
+    fileName = dialog->GetFileName();
+    return true;
 }

@@ -5,6 +5,7 @@
 // thread while the worker waits for the answer, and the UI thread's other windows and timers keep running.
 #pragma once
 
+#include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktforms.h"
 #include "framework/controls/Dialogs.h"
 
@@ -93,3 +94,45 @@ void WideShowMessageFmt(const WideString& msg, TVarRecs params);
 // characters.
 bool WideInputQuery(const WideString& caption, const WideString& prompt, WideString& value);
 WideString WideInputBox(const WideString& caption, const WideString& prompt, const WideString& defaultValue);
+
+// --- file dialogs ----------------------------------------------------------------------------------------
+
+// The open dialog with wide texts. Each wide text is kept beside the framework's 8-bit one and is used
+// while the 8-bit value still equals its conversion.
+class TUktOpenDialog : public TOpenDialog {
+public:
+    explicit TUktOpenDialog(TComponent* owner);
+    ~TUktOpenDialog() override;
+    // Clears Files; on success fills Files with the chosen names and FileName with the first.
+    bool Execute() override;
+
+    WideString GetDefaultExt();
+    void SetDefaultExt(const WideString& value);
+    WideString GetFileName();
+    void SetFileName(const WideString& value);
+    WideString GetFilter();
+    void SetFilter(const WideString& value);
+    // A trailing separator is dropped unless a colon stands before it ("C:\" stays).
+    WideString GetInitialDir();
+    void SetInitialDir(const WideString& value);
+    WideString GetTitle();
+    void SetTitle(const WideString& value);
+    TUktStrings* GetFiles() const { return FFiles.get(); }
+
+private:
+    std::unique_ptr<TUktStringList> FFiles;
+    WideString FDefaultExt, FFileName, FFilter, FInitialDir, FTitle;
+};
+
+class TUktSaveDialog : public TUktOpenDialog {
+public:
+    explicit TUktSaveDialog(TComponent* owner) : TUktOpenDialog(owner) {}
+
+protected:
+    bool IsSaveDialog() const override { return true; }
+};
+
+// Asks for a file name (a save dialog with the overwrite prompt when saveDialog); the filter defaults to
+// "All files (*.*)|*.*". True and fileName set when the user confirmed.
+bool WidePromptForFileName(WideString& fileName, const WideString& filter, const WideString& defaultExt,
+                           const WideString& title, const WideString& initialDir, bool saveDialog);

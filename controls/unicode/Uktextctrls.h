@@ -34,3 +34,66 @@ class TUktPanel : public TUktWideTextControl<TPanel> {
 public:
     using TUktWideTextControl<TPanel>::TUktWideTextControl;
 };
+
+class TUktCustomRadioGroup;
+
+// One button of a radio group; clicks and the keys that would check it go through the group's CanModify.
+class TUktGroupButton : public TUktRadioButton {
+public:
+    explicit TUktGroupButton(TUktCustomRadioGroup* group);
+    ~TUktGroupButton() override;
+
+protected:
+    void ButtonClicked() override;
+    void KeyPress(WideChar& key) override;
+
+private:
+    TUktCustomRadioGroup* FGroup;
+    bool FClickGuard = false;
+};
+
+// A group box with one radio button per item, laid out column by column.
+class TUktCustomRadioGroup : public TUktGroupBox {
+public:
+    explicit TUktCustomRadioGroup(TComponent* owner);
+    ~TUktCustomRadioGroup() override;
+    TUktStrings* GetItems() const { return FItems.get(); }
+    void SetItems(TUktStrings* value) { FItems->Assign(value); }
+    // -1 for none; kept within -1 .. count - 1.
+    int GetItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int value);
+    // 1 to 16; other values are brought into that range.
+    int GetColumns() const { return FColumns; }
+    void SetColumns(int value);
+    int GetButtonCount() const { return static_cast<int>(FButtons.size()); }
+    TUktGroupButton* GetButton(int index) const { return FButtons.at(static_cast<size_t>(index)); }
+    // Whether a click or a key may change the checked item (a data-aware group asks its data link).
+    virtual bool CanModify() { return true; }
+    TNotifyEvent OnChange;
+
+protected:
+    friend class TUktGroupButton;
+    // The text height the layout is computed from.
+    virtual int GetFontHeight();
+    void ArrangeButtons();
+    void UpdateButtons();
+    void SetButtonCount(int count);
+    void ButtonClick(TUktGroupButton* button);
+    void ItemsChange();
+    void CMEnabledChanged(TMessage& message) override;
+    void CMFontChanged(TMessage& message) override;
+    void BoundsChanged() override;
+
+private:
+    std::unique_ptr<TUktStringList> FItems;
+    std::vector<TUktGroupButton*> FButtons;
+    int FItemIndex = -1;
+    int FColumns = 1;
+    bool FSettingChecked = false;
+    bool FDestroying = false;
+};
+
+class TUktRadioGroup : public TUktCustomRadioGroup {
+public:
+    using TUktCustomRadioGroup::TUktCustomRadioGroup;
+};

@@ -226,8 +226,8 @@ TMenuItem* TUktMenuItem::Find(const WideString& caption)
 void TUktMenuItem::SetAction(TBasicAction* value)
 {
     TMenuItem::SetAction(value);
-    if (auto* action = dynamic_cast<TUktAction*>(value))
-        action->AssignWideTexts(this);
+    if (auto* action = dynamic_cast<IUktAction*>(value))
+        UktAction_AssignWideTexts(action, this);
 }
 
 WideString WideGetMenuItemCaption(TMenuItem* item)

@@ -4,6 +4,8 @@
 
 #include "framework/chart/Chart.h"
 
+#include "framework/chart/VectorPaint.h"
+
 #include "framework/controls/Printers.h"
 #include "framework/core/SysUtils.h"
 #include "framework/data/DB.h"
@@ -38,10 +40,53 @@ void UsePen(TCanvas* canvas, TPen* pen, double scale)
     target->SetWidth(pen->GetWidth() <= 1 && pen->GetStyle() != psSolid ? 1 : Scaled(pen->GetWidth(), scale));
 }
 
+// Lines and shapes with the canvas's pen and brush: pixel rules on screens and bitmaps, vectors on a page.
 void Line(TCanvas* canvas, int x1, int y1, int x2, int y2)
 {
+    if (IsVectorCanvas(canvas)) {
+        VectorPolyline(canvas, {{x1, y1}, {x2, y2}});
+        return;
+    }
     canvas->MoveTo(x1, y1);
     canvas->LineTo(x2, y2);
+}
+
+// A polyline that reaches its last point (the canvas leaves the last pixel out).
+void DrawPolyline(TCanvas* canvas, const std::vector<TPoint>& points)
+{
+    if (points.empty())
+        return;
+    if (IsVectorCanvas(canvas)) {
+        VectorPolyline(canvas, points.size() == 1 ? std::vector<TPoint>{points[0], {points[0].X + 1, points[0].Y}} : points);
+        return;
+    }
+    canvas->Polyline(points);
+    canvas->MoveTo(points.back().X, points.back().Y);
+    canvas->LineTo(points.back().X + 1, points.back().Y);
+}
+
+void DrawRectangle(TCanvas* canvas, const TRect& rect)
+{
+    if (IsVectorCanvas(canvas))
+        VectorRectangle(canvas, rect);
+    else
+        canvas->Rectangle(rect);
+}
+
+void DrawEllipse(TCanvas* canvas, const TRect& rect)
+{
+    if (IsVectorCanvas(canvas))
+        VectorEllipse(canvas, rect);
+    else
+        canvas->Ellipse(rect);
+}
+
+void DrawPolygon(TCanvas* canvas, const std::vector<TPoint>& points)
+{
+    if (IsVectorCanvas(canvas))
+        VectorPolygon(canvas, points);
+    else
+        canvas->Polygon(points);
 }
 
 // Date-time steps a label grid uses, in days: seconds, minutes, hours, days, weeks, months, a year.
@@ -931,23 +976,17 @@ void TChartSeries::DrawPointers(TCanvas* canvas, const TChartPlot& plot)
         const TRect box{x - hx, y - hy, x + hx + 1, y + hy + 1};
         switch (pointer->GetStyle()) {
         case psCircle:
-            canvas->Ellipse(box);
+            DrawEllipse(canvas, box);
             break;
-        case psTriangle: {
-            TPoint points[] = {{x, y - hy}, {x + hx, y + hy}, {x - hx, y + hy}};
-            canvas->Polygon(points, 3);
+        case psTriangle:
+            DrawPolygon(canvas, {{x, y - hy}, {x + hx, y + hy}, {x - hx, y + hy}});
             break;
-        }
-        case psDownTriangle: {
-            TPoint points[] = {{x - hx, y - hy}, {x + hx, y - hy}, {x, y + hy}};
-            canvas->Polygon(points, 3);
+        case psDownTriangle:
+            DrawPolygon(canvas, {{x - hx, y - hy}, {x + hx, y - hy}, {x, y + hy}});
             break;
-        }
-        case psDiamond: {
-            TPoint points[] = {{x, y - hy}, {x + hx, y}, {x, y + hy}, {x - hx, y}};
-            canvas->Polygon(points, 4);
+        case psDiamond:
+            DrawPolygon(canvas, {{x, y - hy}, {x + hx, y}, {x, y + hy}, {x - hx, y}});
             break;
-        }
         case psCross:
         case psDiagCross:
         case psStar: {
@@ -968,7 +1007,7 @@ void TChartSeries::DrawPointers(TCanvas* canvas, const TChartPlot& plot)
             canvas->SetPixels(x, y, canvas->GetBrush()->GetColor());
             break;
         case psRectangle:
-            canvas->Rectangle(box);
+            DrawRectangle(canvas, box);
             break;
         }
     }
@@ -994,9 +1033,9 @@ void TChartSeries::DrawLegendSymbol(TCanvas* canvas, const TRect& rect, double s
         canvas->GetBrush()->SetColor(pointer->GetBrush()->GetColor());
         const TRect box{midX - hx, midY - hy, midX + hx + 1, midY + hy + 1};
         if (pointer->GetStyle() == psCircle)
-            canvas->Ellipse(box);
+            DrawEllipse(canvas, box);
         else
-            canvas->Rectangle(box);
+            DrawRectangle(canvas, box);
     }
 }
 
@@ -1025,11 +1064,9 @@ void TCustomLineSeries::DrawSeries(TCanvas* canvas, const TChartPlot& plot)
         std::vector<TPoint> points;
         points.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            points.push_back({static_cast<int>(std::lround(plot.XToPixel(GetXValue(i)))),
-                              static_cast<int>(std::lround(plot.YToPixel(GetYValue(i))))});
-        canvas->Polyline(points);
-        // Polylines leave out their last point; the line should reach it.
-        canvas->LineTo(points.back().X + 1, points.back().Y);
+            points.push_back({static_cast<int>(std::lround(std::clamp(plot.XToPixel(GetXValue(i)), -1e6, 1e6))),
+                              static_cast<int>(std::lround(std::clamp(plot.YToPixel(GetYValue(i)), -1e6, 1e6)))});
+        DrawPolyline(canvas, points);
     }
     DrawPointers(canvas, plot);
 }
@@ -1081,43 +1118,34 @@ void TFastLineSeries::DrawSeries(TCanvas* canvas, const TChartPlot& plot)
     UsePen(canvas, FLinePen.get(), plot.Scale);
     // Points of one pixel column collapse into one vertical stroke from the lowest to the highest value;
     // the line enters the column at its first point and leaves it from its last one.
-    bool open = false;
-    int column = 0, lastY = 0, minY = 0, maxY = 0;
+    std::vector<TPoint> path;
+    int column = 0, firstY = 0, lastY = 0, minY = 0, maxY = 0;
     auto flush = [&] {
-        if (minY != maxY)
-            Line(canvas, column, minY, column, maxY + 1);
-        canvas->MoveTo(column, lastY);
+        path.push_back({column, firstY});
+        if (minY != firstY)
+            path.push_back({column, minY});
+        if (maxY != minY)
+            path.push_back({column, maxY});
+        if (lastY != maxY)
+            path.push_back({column, lastY});
     };
     for (int i = 0; i < count; ++i) {
-        double px = plot.XToPixel(GetXValue(i));
-        double py = plot.YToPixel(GetYValue(i));
         // Far outside values would overflow int; the clip hides what lies beyond the plot anyway.
-        px = std::clamp(px, -1e6, 1e6);
-        py = std::clamp(py, -1e6, 1e6);
-        const int x = static_cast<int>(std::lround(px));
-        const int y = static_cast<int>(std::lround(py));
-        if (!open) {
-            open = true;
-            column = x;
-            lastY = minY = maxY = y;
-            canvas->MoveTo(x, y);
-            continue;
-        }
-        if (x == column) {
+        const int x = static_cast<int>(std::lround(std::clamp(plot.XToPixel(GetXValue(i)), -1e6, 1e6)));
+        const int y = static_cast<int>(std::lround(std::clamp(plot.YToPixel(GetYValue(i)), -1e6, 1e6)));
+        if (i > 0 && x == column) {
             lastY = y;
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
             continue;
         }
-        flush();
-        canvas->LineTo(x, y);
+        if (i > 0)
+            flush();
         column = x;
-        lastY = minY = maxY = y;
+        firstY = lastY = minY = maxY = y;
     }
     flush();
-    if (count == 1 || minY == maxY) {
-        canvas->LineTo(column + 1, lastY);
-    }
+    DrawPolyline(canvas, path);
 }
 
 // --- plot ----------------------------------------------------------------------------------------
@@ -1336,7 +1364,7 @@ void TChart::Draw(TCanvas* canvas, const TRect& rect)
         if (FLegend->GetFrame()->GetVisible()) {
             UsePen(canvas, FLegend->GetFrame(), scale);
             canvas->GetBrush()->SetStyle(bsClear);
-            canvas->Rectangle(box);
+            DrawRectangle(canvas, box);
         }
         int x = box.Left + margin;
         int y = box.Top + Scaled(2, scale);

@@ -5,6 +5,7 @@
 // console tool) the clipboard lives in the process.
 #include "framework/controls/Clipbrd.h"
 
+#include "framework/controls/qt/MimeFormats.h"
 #include "framework/core/SysUtils.h"
 
 #include <QClipboard>
@@ -150,6 +151,118 @@ AnsiString GetClipboardFormatName(UINT format)
     return names.Names[format - FirstRegisteredFormat];
 }
 
+bool MimeFormats::Has(const QMimeData& data, UINT format)
+{
+    if (IsTextFormat(format))
+        return data.hasText();
+    const AnsiString name = GetClipboardFormatName(format);
+    if (name.empty())
+        return false;
+    if (data.hasFormat(PrivateMime(name)))
+        return true;
+    if (IsHtml(name))
+        return data.hasHtml();
+    if (IsRtf(name))
+        return data.hasFormat("text/rtf") || data.hasFormat("application/rtf");
+    return false;
+}
+
+std::vector<UINT> MimeFormats::List(const QMimeData& source)
+{
+    const QMimeData* data = &source;
+    std::vector<UINT> formats;
+    if (data->hasText())
+        formats.insert(formats.end(), {CF_TEXT, CF_UNICODETEXT, CF_OEMTEXT});
+    const auto add = [&](UINT format) {
+        if (std::find(formats.begin(), formats.end(), format) == formats.end())
+            formats.push_back(format);
+    };
+    for (const QString& mime : data->formats()) {
+        if (mime.startsWith(PrivatePrefix))
+            add(RegisterClipboardFormat(QUrl::fromPercentEncoding(mime.mid(static_cast<qsizetype>(std::strlen(PrivatePrefix))).toLatin1()).toUtf8().toStdString()));
+        else if (mime == "text/html")
+            add(RegisterClipboardFormat("HTML Format"));
+        else if (mime == "text/rtf" || mime == "application/rtf")
+            add(RegisterClipboardFormat("Rich Text Format"));
+    }
+    return formats;
+}
+
+void MimeFormats::Put(QMimeData& pending, UINT format, const void* data, int size)
+{
+    if (size < 0 || (size > 0 && !data))
+        throw EInvalidOperation("Invalid clipboard data");
+    const auto* bytes = static_cast<const char*>(data);
+    AnsiString name;
+    if (!IsTextFormat(format)) {
+        name = GetClipboardFormatName(format);
+        if (name.empty())
+            throw EInvalidOperation(Format("Clipboard format %d is not registered", {static_cast<int>(format)}));
+    }
+    if (format == CF_UNICODETEXT) {
+        // UTF-16 up to the first NUL character.
+        std::u16string text;
+        for (int i = 0; i + 1 < size; i += 2) {
+            const char16_t unit = static_cast<char16_t>(static_cast<Byte>(bytes[i]) | (static_cast<Byte>(bytes[i + 1]) << 8));
+            if (unit == 0)
+                break;
+            text.push_back(unit);
+        }
+        pending.setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    } else if (IsTextFormat(format)) {
+        const size_t length = size > 0 ? strnlen(bytes, static_cast<size_t>(size)) : 0;
+        pending.setText(QString::fromUtf8(bytes, static_cast<qsizetype>(length)));
+    } else {
+        const QByteArray raw(bytes, size);
+        pending.setData(PrivateMime(name), raw);
+        if (IsHtml(name))
+            pending.setHtml(QString::fromUtf8(HtmlOfDescription(raw)));
+        else if (IsRtf(name))
+            pending.setData("text/rtf", raw.left(raw.indexOf('\0') < 0 ? raw.size() : raw.indexOf('\0')));
+    }
+}
+
+std::vector<Byte> MimeFormats::Get(const QMimeData& source, UINT format)
+{
+    const QMimeData* data = &source;
+    if (format == CF_UNICODETEXT) {
+        if (!data->hasText())
+            return {};
+        const QString text = data->text();
+        std::vector<Byte> bytes;
+        bytes.reserve(static_cast<size_t>(text.size()) * 2 + 2);
+        for (QChar c : text) {
+            bytes.push_back(static_cast<Byte>(c.unicode() & 0xFF));
+            bytes.push_back(static_cast<Byte>(c.unicode() >> 8));
+        }
+        bytes.insert(bytes.end(), {0, 0});
+        return bytes;
+    }
+    if (IsTextFormat(format)) {
+        if (!data->hasText())
+            return {};
+        QByteArray text = data->text().toUtf8();
+        text.append('\0');
+        return ToBytes(text);
+    }
+    const AnsiString name = GetClipboardFormatName(format);
+    if (name.empty())
+        return {};
+    if (data->hasFormat(PrivateMime(name)))
+        return ToBytes(data->data(PrivateMime(name)));
+    if (IsHtml(name) && data->hasHtml())
+        return ToBytes(DescriptionOfHtml(data->html().toUtf8()));
+    if (IsRtf(name)) {
+        for (const char* mime : {"text/rtf", "application/rtf"})
+            if (data->hasFormat(mime)) {
+                QByteArray rtf = data->data(mime);
+                rtf.append('\0');
+                return ToBytes(rtf);
+            }
+    }
+    return {};
+}
+
 struct TClipboard::TImpl {
     int OpenCount = 0;
     bool Emptied = false;
@@ -205,53 +318,18 @@ void TClipboard::Clear()
 bool TClipboard::HasFormat(UINT format) const
 {
     const QMimeData* data = FImpl->Current();
-    if (!data)
-        return false;
-    if (IsTextFormat(format))
-        return data->hasText();
-    const AnsiString name = GetClipboardFormatName(format);
-    if (name.empty())
-        return false;
-    if (data->hasFormat(PrivateMime(name)))
-        return true;
-    if (IsHtml(name))
-        return data->hasHtml();
-    if (IsRtf(name))
-        return data->hasFormat("text/rtf") || data->hasFormat("application/rtf");
-    return false;
+    return data && MimeFormats::Has(*data, format);
 }
 
 namespace {
-
-std::vector<UINT> FormatsOf(const QMimeData* data)
-{
-    std::vector<UINT> formats;
-    if (!data)
-        return formats;
-    if (data->hasText())
-        formats.insert(formats.end(), {CF_TEXT, CF_UNICODETEXT, CF_OEMTEXT});
-    const auto add = [&](UINT format) {
-        if (std::find(formats.begin(), formats.end(), format) == formats.end())
-            formats.push_back(format);
-    };
-    for (const QString& mime : data->formats()) {
-        if (mime.startsWith(PrivatePrefix))
-            add(RegisterClipboardFormat(QUrl::fromPercentEncoding(mime.mid(static_cast<qsizetype>(std::strlen(PrivatePrefix))).toLatin1()).toUtf8().toStdString()));
-        else if (mime == "text/html")
-            add(RegisterClipboardFormat("HTML Format"));
-        else if (mime == "text/rtf" || mime == "application/rtf")
-            add(RegisterClipboardFormat("Rich Text Format"));
-    }
-    return formats;
-}
-
+std::vector<UINT> ListOf(const QMimeData* data) { return data ? MimeFormats::List(*data) : std::vector<UINT>(); }
 }  // namespace
 
-int TClipboard::GetFormatCount() const { return static_cast<int>(FormatsOf(FImpl->Current()).size()); }
+int TClipboard::GetFormatCount() const { return static_cast<int>(ListOf(FImpl->Current()).size()); }
 
 UINT TClipboard::GetFormats(int index) const
 {
-    const std::vector<UINT> formats = FormatsOf(FImpl->Current());
+    const std::vector<UINT> formats = ListOf(FImpl->Current());
     if (index < 0 || index >= static_cast<int>(formats.size()))
         throw EListError(Format("List index out of bounds (%d)", {index}));
     return formats[index];
@@ -299,38 +377,12 @@ void TClipboard::SetBuffer(UINT format, const void* data, int size)
 {
     if (size < 0 || (size > 0 && !data))
         throw EInvalidOperation("Invalid clipboard data");
-    const auto* bytes = static_cast<const char*>(data);
-    AnsiString name;
-    if (!IsTextFormat(format)) {
-        name = GetClipboardFormatName(format);
-        if (name.empty())
-            throw EInvalidOperation(Format("Clipboard format %d is not registered", {static_cast<int>(format)}));
-    }
+    if (!IsTextFormat(format) && GetClipboardFormatName(format).empty())
+        throw EInvalidOperation(Format("Clipboard format %d is not registered", {static_cast<int>(format)}));
     Open();
     try {
         Adding();
-        QMimeData& pending = *FImpl->Pending;
-        if (format == CF_UNICODETEXT) {
-            // UTF-16 up to the first NUL character.
-            std::u16string text;
-            for (int i = 0; i + 1 < size; i += 2) {
-                const char16_t unit = static_cast<char16_t>(static_cast<Byte>(bytes[i]) | (static_cast<Byte>(bytes[i + 1]) << 8));
-                if (unit == 0)
-                    break;
-                text.push_back(unit);
-            }
-            pending.setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
-        } else if (IsTextFormat(format)) {
-            const size_t length = size > 0 ? strnlen(bytes, static_cast<size_t>(size)) : 0;
-            pending.setText(QString::fromUtf8(bytes, static_cast<qsizetype>(length)));
-        } else {
-            const QByteArray raw(bytes, size);
-            pending.setData(PrivateMime(name), raw);
-            if (IsHtml(name))
-                pending.setHtml(QString::fromUtf8(HtmlOfDescription(raw)));
-            else if (IsRtf(name))
-                pending.setData("text/rtf", raw.left(raw.indexOf('\0') < 0 ? raw.size() : raw.indexOf('\0')));
-        }
+        MimeFormats::Put(*FImpl->Pending, format, data, size);
     } catch (...) {
         Close();
         throw;
@@ -341,44 +393,7 @@ void TClipboard::SetBuffer(UINT format, const void* data, int size)
 std::vector<Byte> TClipboard::GetBuffer(UINT format) const
 {
     const QMimeData* data = FImpl->Current();
-    if (!data)
-        return {};
-    if (format == CF_UNICODETEXT) {
-        if (!data->hasText())
-            return {};
-        const QString text = data->text();
-        std::vector<Byte> bytes;
-        bytes.reserve(static_cast<size_t>(text.size()) * 2 + 2);
-        for (QChar c : text) {
-            bytes.push_back(static_cast<Byte>(c.unicode() & 0xFF));
-            bytes.push_back(static_cast<Byte>(c.unicode() >> 8));
-        }
-        bytes.insert(bytes.end(), {0, 0});
-        return bytes;
-    }
-    if (IsTextFormat(format)) {
-        if (!data->hasText())
-            return {};
-        QByteArray text = data->text().toUtf8();
-        text.append('\0');
-        return ToBytes(text);
-    }
-    const AnsiString name = GetClipboardFormatName(format);
-    if (name.empty())
-        return {};
-    if (data->hasFormat(PrivateMime(name)))
-        return ToBytes(data->data(PrivateMime(name)));
-    if (IsHtml(name) && data->hasHtml())
-        return ToBytes(DescriptionOfHtml(data->html().toUtf8()));
-    if (IsRtf(name)) {
-        for (const char* mime : {"text/rtf", "application/rtf"})
-            if (data->hasFormat(mime)) {
-                QByteArray rtf = data->data(mime);
-                rtf.append('\0');
-                return ToBytes(rtf);
-            }
-    }
-    return {};
+    return data ? MimeFormats::Get(*data, format) : std::vector<Byte>();
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The common controls: status bar with panels, tool bar and tool buttons, tab control, page control
-// with tab sheets, up-down, progress bar and track bar. Each control keeps its whole state and paints
+// with tab sheets, up-down, progress bar, track bar, date-time picker and month calendar. Each control keeps its whole state and paints
 // itself with the canvas, so what it shows is the same on screen, in pictures and headless.
 #pragma once
 
@@ -448,4 +448,101 @@ private:
     TTickMark FTickMarks = tmBottomRight;
     std::vector<int> FTicks;
     bool FDragging = false;
+};
+
+// --- date and time ---------------------------------------------------------------------------------
+
+enum TDateTimeKind { dtkDate, dtkTime };
+enum TDTDateFormat { dfShort, dfLong };
+
+// A date or a time edited field by field: Left and Right choose the field, Up and Down change it
+// (within its range, without carrying into the next field), digits type it. DateTime always carries
+// the full date and time, whatever Kind shows.
+class TDateTimePicker : public TCustomControl {
+public:
+    explicit TDateTimePicker(TComponent* owner);
+    TDateTime GetDateTime() const { return FDateTime; }
+    void SetDateTime(TDateTime value);
+    // The date part (the time of day is kept) and the time part (the date is kept).
+    TDateTime GetDate() const;
+    void SetDate(TDateTime value);
+    TDateTime GetTime() const;
+    void SetTime(TDateTime value);
+    TDateTimeKind GetKind() const { return FKind; }
+    void SetKind(TDateTimeKind value);
+    TDTDateFormat GetDateFormat() const { return FDateFormat; }
+    void SetDateFormat(TDTDateFormat value);
+    // A format of its own ("" uses the short or long date format, or the long time format).
+    AnsiString GetFormat() const { return FFormat; }
+    void SetFormat(const AnsiString& value);
+    // 0: no limit. A value outside the limits is brought inside them.
+    TDateTime GetMinDate() const { return FMinDate; }
+    void SetMinDate(TDateTime value);
+    TDateTime GetMaxDate() const { return FMaxDate; }
+    void SetMaxDate(TDateTime value);
+    bool GetShowCheckbox() const { return FShowCheckbox; }
+    void SetShowCheckbox(bool value);
+    bool GetChecked() const { return FChecked; }
+    void SetChecked(bool value);
+    // The text shown, and the field the keys change (0 = first field of the format).
+    AnsiString DisplayText() const;
+    int GetSelectedField() const { return FField; }
+    void SetSelectedField(int value);
+    TNotifyEvent OnChange;
+
+protected:
+    void Paint() override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void WMGetDlgCode(TMessage& message) override;
+
+private:
+    enum TFieldKind { fkDay, fkMonth, fkYear, fkHour, fkMinute, fkSecond, fkAmPm };
+    struct TField {
+        TFieldKind Kind;
+        int Start;      // in the format
+        int Length;
+    };
+    AnsiString EffectiveFormat() const;
+    std::vector<TField> Fields() const;
+    void ChangeField(TFieldKind kind, int delta, int typedValue = -1);
+    void Store(TDateTime value, bool notify);
+    TDateTime FDateTime = 0;
+    TDateTimeKind FKind = dtkDate;
+    TDTDateFormat FDateFormat = dfShort;
+    AnsiString FFormat;
+    TDateTime FMinDate = 0;
+    TDateTime FMaxDate = 0;
+    bool FShowCheckbox = false;
+    bool FChecked = true;
+    int FField = 0;
+    AnsiString FTyped;
+};
+
+// One month as a grid of days with the month's name and buttons for the previous and next month.
+class TMonthCalendar : public TCustomControl {
+public:
+    explicit TMonthCalendar(TComponent* owner);
+    TDateTime GetDate() const { return FDate; }
+    void SetDate(TDateTime value);
+    // The day under a client point (0 when none); the month shown, as its first day.
+    TDateTime DayAt(int x, int y) const;
+    TDateTime GetVisibleMonth() const { return FMonth; }
+    void ShowMonth(TDateTime anyDayOfMonth);
+    TRect PrevButtonRect() const;
+    TRect NextButtonRect() const;
+    TNotifyEvent OnClick;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    void WMGetDlgCode(TMessage& message) override;
+
+private:
+    void Select(TDateTime value);
+    TRect DayRect(int row, int column) const;
+    TDateTime FDate = 0;
+    TDateTime FMonth = 0;
 };

@@ -319,6 +319,34 @@ void ScrollByCode(TControlScrollBar* bar, const TWMScroll& message)
 }
 }  // namespace
 
+void TScrollingWinControl::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) {
+        const TPoint pos{static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi())};
+        const TRect client = GetClientRect();
+        auto page = [&](TControlScrollBar* bar, int along, int length) {
+            const int page = std::max(1, bar->ControlSize());
+            const int thumb = std::max(8, length * page / std::max(page, bar->GetRange()));
+            const int span = std::max(1, bar->GetRange() - page);
+            const int thumbStart = (length - thumb) * bar->GetPosition() / span;
+            const Cardinal msg = bar->GetKind() == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
+            if (along < thumbStart)
+                Perform(msg, SB_PAGEUP, 0);
+            else if (along >= thumbStart + thumb)
+                Perform(msg, SB_PAGEDOWN, 0);
+        };
+        if (pos.X >= client.Right && pos.Y >= 0 && pos.Y < client.Bottom && FVertScrollBar->IsScrollBarVisible()) {
+            page(FVertScrollBar.get(), pos.Y, client.Height());
+            return;
+        }
+        if (pos.Y >= client.Bottom && pos.X >= 0 && pos.X < client.Right && FHorzScrollBar->IsScrollBarVisible()) {
+            page(FHorzScrollBar.get(), pos.X, client.Width());
+            return;
+        }
+    }
+    TWinControl::WndProc(message);
+}
+
 void TScrollingWinControl::WMHScroll(TWMScroll& message)
 {
     if (message.ScrollBar() == 0)

@@ -99,6 +99,8 @@ protected:
     void WMSize(TWMSize& message) override;
     virtual void WMHScroll(TWMScroll& message);
     virtual void WMVScroll(TWMScroll& message);
+    // A press on a scroll bar (outside the client area) pages towards the press.
+    void WndProc(TMessage& message) override;
 
 private:
     friend class TControlScrollBar;

@@ -454,6 +454,164 @@ void TDBCheckBox::CMExit(TMessage& message)
 }
 
 // =============================================================================================
+// TDBRadioGroup
+
+TDBRadioGroup::TDBRadioGroup(TComponent* owner)
+    : TCustomRadioGroup(owner), FDataLink(std::make_unique<TFieldDataLink>()), FValues(std::make_unique<TStringList>())
+{
+    FDataLink->SetControl(this);
+    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
+    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    FValues->OnChange = [this](TObject* sender) { DataChange(sender); };
+}
+
+TDBRadioGroup::~TDBRadioGroup()
+{
+    FValues->OnChange = nullptr;
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnUpdateData = nullptr;
+    FDataLink->SetDataSource(nullptr);
+}
+
+void TDBRadioGroup::BeforeDestruction()
+{
+    // The buttons go through the group's own list first: releasing the window would free them as
+    // children behind the list's back, and the group's destructor would free them again.
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnUpdateData = nullptr;
+    FValues->OnChange = nullptr;
+    TStringList none;
+    TCustomRadioGroup::SetItems(&none);
+    TCustomRadioGroup::BeforeDestruction();
+}
+
+void TDBRadioGroup::SetDataSource(TDataSource* value)
+{
+    FDataLink->SetDataSource(value);
+    if (value != nullptr)
+        value->FreeNotification(this);
+}
+
+void TDBRadioGroup::Notification(TComponent* component, TOperation operation)
+{
+    TCustomRadioGroup::Notification(component, operation);
+    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
+        FDataLink->SetDataSource(nullptr);
+}
+
+void TDBRadioGroup::SetValues(TStrings* value)
+{
+    FValues->Assign(value);
+    DataChange(this);
+}
+
+void TDBRadioGroup::SetItems(TStrings* value)
+{
+    TCustomRadioGroup::SetItems(value);
+    // The new captions may stand for other values: forget the shown one so the field's is matched again.
+    FValue = AnsiString();
+    SetItemIndex(-1);
+    DataChange(this);
+}
+
+AnsiString TDBRadioGroup::GetButtonValue(int index) const
+{
+    if (index >= 0 && index < FValues->GetCount() && !FValues->Get(index).empty())
+        return FValues->Get(index);
+    if (index >= 0 && index < GetItems()->GetCount())
+        return GetItems()->Get(index);
+    return AnsiString();
+}
+
+void TDBRadioGroup::SetValue(const AnsiString& value)
+{
+    if (value == FValue)
+        return;
+    FInSetValue = true;
+    try {
+        int index = -1;
+        for (int i = 0; i < GetItems()->GetCount(); ++i) {
+            if (GetButtonValue(i) == value) {
+                index = i;
+                break;
+            }
+        }
+        SetItemIndex(index);
+    } catch (...) {
+        FInSetValue = false;
+        throw;
+    }
+    FInSetValue = false;
+    FValue = value;
+    Change();
+}
+
+void TDBRadioGroup::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TDBRadioGroup::DataChange(TObject*)
+{
+    TField* field = FDataLink->GetField();
+    SetValue(field != nullptr ? field->GetText() : AnsiString());
+}
+
+void TDBRadioGroup::UpdateData(TObject*)
+{
+    if (TField* field = FDataLink->GetField())
+        field->SetText(FValue);
+}
+
+void TDBRadioGroup::Click()
+{
+    if (FInSetValue)
+        return;
+    TCustomRadioGroup::Click();
+    if (GetItemIndex() >= 0)
+        SetValue(GetButtonValue(GetItemIndex()));
+    if (FDataLink->GetEditing())
+        FDataLink->Modified();
+}
+
+bool TDBRadioGroup::CanModify()
+{
+    return FDataLink->Edit();
+}
+
+void TDBRadioGroup::KeyPress(WideChar& key)
+{
+    TCustomRadioGroup::KeyPress(key);
+    if (key == 8 || key == ' ')
+        FDataLink->Edit();
+    else if (key == 27)
+        FDataLink->Reset();
+}
+
+void TDBRadioGroup::Dispatch(TMessage& message)
+{
+    if (message.Msg == CM_GETDATALINK) {
+        message.Result = LinkResult(FDataLink.get());
+        return;
+    }
+    TCustomRadioGroup::Dispatch(message);
+}
+
+void TDBRadioGroup::CMExit(TMessage& message)
+{
+    try {
+        FDataLink->UpdateRecord();
+    } catch (...) {
+        const int index = GetItemIndex() >= 0 ? GetItemIndex() : 0;
+        if (index < GetButtonCount() && GetButton(index)->CanFocus())
+            GetButton(index)->SetFocus();
+        throw;
+    }
+    TCustomRadioGroup::CMExit(message);
+}
+
+// =============================================================================================
 // TDBComboBox
 
 TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner), FDataLink(std::make_unique<TFieldDataLink>())

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "framework/controls/StdCtrls.h"
+#include "framework/controls/StdExtCtrls.h"
 #include "framework/data/DB.h"
 
 #include <memory>
@@ -164,6 +165,55 @@ protected:
 private:
     AnsiString FValueCheck = "True";
     AnsiString FValueUncheck = "False";
+};
+
+// --- radio group -----------------------------------------------------------------------------------
+
+// Each button stands for a value: its entry in Values, or its caption when that entry is missing or
+// empty. A field value no button stands for leaves every button clear.
+class TDBRadioGroup : public TCustomRadioGroup {
+public:
+    explicit TDBRadioGroup(TComponent* owner);
+    ~TDBRadioGroup() override;
+
+    TDataSource* GetDataSource() const { return FDataLink->GetDataSource(); }
+    void SetDataSource(TDataSource* value);
+    const AnsiString& GetDataField() const { return FDataLink->GetFieldName(); }
+    void SetDataField(const AnsiString& value) { FDataLink->SetFieldName(value); }
+    TField* GetField() const { return FDataLink->GetField(); }
+    bool GetReadOnly() const { return FDataLink->GetReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
+    // The value of the checked button (or the field's text when no button stands for it).
+    const AnsiString& GetValue() const { return FValue; }
+    void SetValue(const AnsiString& value);
+    TStrings* GetValues() const { return FValues.get(); }
+    void SetValues(TStrings* value);
+    // Replaces the captions and shows the field's value among them again.
+    void SetItems(TStrings* value);
+    AnsiString GetButtonValue(int index) const;
+    TFieldDataLink* GetDataLink() const { return FDataLink.get(); }
+    void Notification(TComponent* component, TOperation operation) override;
+    void Click() override;
+    void BeforeDestruction() override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void DataChange(TObject* sender);
+    virtual void UpdateData(TObject* sender);
+    virtual void Change();
+    // A click first puts the dataset into edit mode; a dataset that cannot be edited keeps the old choice.
+    bool CanModify() override;
+    void KeyPress(WideChar& key) override;
+    void Dispatch(TMessage& message) override;
+    void CMExit(TMessage& message) override;
+
+    std::unique_ptr<TFieldDataLink> FDataLink;
+
+private:
+    AnsiString FValue;
+    std::unique_ptr<TStringList> FValues;
+    bool FInSetValue = false;
 };
 
 // --- combo boxes -----------------------------------------------------------------------------------

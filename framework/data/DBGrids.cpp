@@ -732,6 +732,28 @@ void TCustomDBGrid::SetFixedColor(TColor value)
     Invalidate();
 }
 
+void TCustomDBGrid::SetBorderStyle(TBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    if (HandleAllocated())
+        RecreateWnd();
+    UpdateRowCount();
+    Invalidate();
+}
+
+void TCustomDBGrid::CreateParams(TCreateParams& params)
+{
+    TCustomControl::CreateParams(params);
+    if (FBorderStyle == bsSingle) {
+        if (GetCtl3D())
+            params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            params.Style |= WS_BORDER;
+    }
+}
+
 int TCustomDBGrid::GetDefaultRowHeight() const
 {
     return MeasureTextHeight(GetFont()) + 4;

@@ -178,6 +178,9 @@ public:
     void SetTitleFont(TFont* value);
     TColor GetFixedColor() const { return FFixedColor; }
     void SetFixedColor(TColor value);
+    // bsSingle (the default): a sunken edge around the grid.
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
     // The column the cursor is in (an index into Columns) and its field.
     int GetSelectedIndex() const { return FSelectedIndex; }
     void SetSelectedIndex(int value);
@@ -248,6 +251,7 @@ protected:
     void ColumnsChanged();
     void Scroll(int distance);
 
+    void CreateParams(TCreateParams& params) override;
     void Paint() override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
@@ -288,6 +292,7 @@ private:
     bool FReadOnly = false;
     bool FDefaultDrawing = true;
     TColor FFixedColor = clBtnFace;
+    TBorderStyle FBorderStyle = bsSingle;
     int FSelectedIndex = 0;
     int FLeftCol = 0;
     bool FEditorMode = false;

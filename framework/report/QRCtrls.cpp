@@ -42,18 +42,25 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
         else if (GetAlignment() == taCenter)
             rect = Bounds(bandOrigin.X + GetLeft() + (GetWidth() - width) / 2, rect.Top, width, rect.Height());
     }
-    if (FAutoSize)
-        rect.Bottom = std::max(rect.Bottom, rect.Top + QRTextExtent(GetFont(), text).cy);
-
+    if (!GetTransparent()) {
+        TQRDrawOp fill;
+        fill.Kind = TQRDrawOp::dkFill;
+        fill.Rect = rect;
+        fill.Color = GetColor();
+        page.Add(fill);
+    }
     TQRDrawOp op;
     op.Kind = TQRDrawOp::dkText;
     op.Rect = rect;
+    // A text taller than its box (a large font in a box drawn for a smaller one) is not cut at the bottom;
+    // only the width limits it.
+    if (!FWordWrap)
+        op.Rect.Bottom = std::max(rect.Bottom, rect.Top + QRTextExtent(GetFont(), text).cy);
     op.Text = text;
     op.Alignment = GetAlignment();
     op.WordWrap = FWordWrap;
     op.Font = std::make_shared<TFont>();
     op.Font->Assign(GetFont());
-    op.BrushColor = GetTransparent() ? clNone : GetColor();
     page.Add(op);
     PrintFrame(page, rect);
 }

@@ -4,6 +4,7 @@
 #include "framework/report/QuickRpt.h"
 
 #include "framework/chart/Chart.h"
+#include "framework/chart/VectorPaint.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
@@ -71,6 +72,8 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
         canvas->GetPen()->SetWidth(std::max(1, static_cast<int>(std::lround(op.PenWidth * scale))));
     };
 
+    // Wide page pens become vectors on a printer; the canvas's pixel pens would make regions of them.
+    const bool vector = IsVectorCanvas(canvas);
     TFont* canvasFont = canvas->GetFont();
     const int savedPixelsPerInch = canvasFont->GetPixelsPerInch();
     canvasFont->SetPixelsPerInch(dpi);
@@ -99,8 +102,12 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
             break;
         case TQRDrawOp::dkLine:
             usePen(op);
-            canvas->MoveTo(rect.Left, rect.Top);
-            canvas->LineTo(rect.Right, rect.Bottom);
+            if (vector) {
+                VectorPolyline(canvas, {{rect.Left, rect.Top}, {rect.Right, rect.Bottom}});
+            } else {
+                canvas->MoveTo(rect.Left, rect.Top);
+                canvas->LineTo(rect.Right, rect.Bottom);
+            }
             break;
         case TQRDrawOp::dkRectangle:
         case TQRDrawOp::dkEllipse:
@@ -112,9 +119,9 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
                 canvas->GetBrush()->SetColor(op.BrushColor);
             }
             if (op.Kind == TQRDrawOp::dkRectangle)
-                canvas->Rectangle(rect);
+                vector ? VectorRectangle(canvas, rect) : canvas->Rectangle(rect);
             else
-                canvas->Ellipse(rect);
+                vector ? VectorEllipse(canvas, rect) : canvas->Ellipse(rect);
             break;
         case TQRDrawOp::dkChart:
             op.Chart->Draw(canvas, rect);
@@ -493,12 +500,20 @@ void TQuickRep::Prepare()
         if (FDataSet) {
             if (!FDataSet->GetActive())
                 FDataSet->Open();
-            FDataSet->First();
-            while (!FDataSet->GetEof()) {
-                ++FDetailNumber;
-                PrintBand(layout, detail);
-                FDataSet->Next();
+            // Grids on the dataset need not follow every record the report walks through.
+            FDataSet->DisableControls();
+            try {
+                FDataSet->First();
+                while (!FDataSet->GetEof()) {
+                    ++FDetailNumber;
+                    PrintBand(layout, detail);
+                    FDataSet->Next();
+                }
+            } catch (...) {
+                FDataSet->EnableControls();
+                throw;
             }
+            FDataSet->EnableControls();
         } else if (OnNeedData) {
             for (;;) {
                 bool moreData = false;

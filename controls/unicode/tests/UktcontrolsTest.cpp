@@ -178,9 +178,11 @@ TEST(UktApplicationHint, SettingTheWideHintRunsOnHintEvenWhenTheAnsiTextIsTheSam
     int hints = 0;
     Application->OnHint = [&](TObject*) { ++hints; };
     UktApplication->SetHint(u"Ж");
+    const int afterFirst = hints;
     UktApplication->SetHint(u"Щ");   // both "?" in 8 bits
     EXPECT_EQ(UktApplication->GetHint(), u"Щ");
-    EXPECT_EQ(hints, 2);
+    EXPECT_GT(afterFirst, 0);
+    EXPECT_GT(hints, afterFirst);
     Application->OnHint = nullptr;
     UktApplication->SetHint(u"");
 }

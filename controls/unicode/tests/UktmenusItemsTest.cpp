@@ -19,7 +19,7 @@ TEST(UktMenuItem, WideCaptionHintAndShortcutText)
     open->SetHint(u"Отвори|Отвара датотеку");
 
     EXPECT_EQ(open->GetCaption(), u"&Отвори…");
-    EXPECT_EQ(open->TMenuItem::GetCaption(), "&??????…");
+    EXPECT_EQ(open->TMenuItem::GetCaption(), "&??????\x85");
     EXPECT_EQ(open->GetDisplayCaption(), u"&Отвори…\tCtrl+O");
     // On the bar of a main menu and with sub-items no shortcut text is shown.
     EXPECT_EQ(file->GetDisplayCaption(), u"&Датотека");

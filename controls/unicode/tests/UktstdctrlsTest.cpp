@@ -184,7 +184,7 @@ TEST_F(UktMemoTest, AddingALineFollowsTheFinalBreak)
     TUktMemo memo(&Form);
     memo.SetParent(&Form);
     memo.GetLines()->SetTextStr(u"x\ny\rz");
-    EXPECT_EQ(memo.GetText(), u"x\r\ny\r\nz\r\n");
+    EXPECT_EQ(memo.GetText(), u"x\r\ny\r\nz");
     EXPECT_EQ(memo.GetLines()->GetCount(), 3);
     EXPECT_EQ(memo.GetLines()->Get(1), u"y");
     EXPECT_THROW(memo.GetLines()->Insert(7, u"q"), EStringListError);

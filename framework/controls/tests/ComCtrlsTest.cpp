@@ -64,7 +64,8 @@ TEST_F(PageControl, ClickingATabShowsItsPage)
     EXPECT_EQ(pages->GetTabIndex(), 0);
     EXPECT_TRUE(sheets[0]->GetVisible());
     EXPECT_FALSE(sheets[1]->GetVisible());
-    const TPoint markerOnForm = marker->ClientToParent({20, 20}, Form.get());
+    // Where the marker shows once its page is active (every page covers the same area).
+    const TPoint markerOnForm = sheets[0]->ClientToParent({30, 30}, Form.get());
     EXPECT_NE(PixelOf(RenderToImage(Form.get()).get(), markerOnForm.X, markerOnForm.Y), clRed);
 
     std::vector<std::string> events;
@@ -81,9 +82,7 @@ TEST_F(PageControl, ClickingATabShowsItsPage)
     EXPECT_EQ(pages->GetActivePageIndex(), 1);
     EXPECT_FALSE(sheets[0]->GetVisible());
     EXPECT_TRUE(sheets[1]->GetVisible());
-    EXPECT_EQ(PixelOf(RenderToImage(Form.get()).get(), markerOnForm.X, markerOnForm.Y), clRed)
-        << sheets[1]->GetLeft() << "," << sheets[1]->GetTop() << " " << sheets[1]->GetWidth() << "x" << sheets[1]->GetHeight()
-        << " marker at " << markerOnForm.X << "," << markerOnForm.Y;
+    EXPECT_EQ(PixelOf(RenderToImage(Form.get()).get(), markerOnForm.X, markerOnForm.Y), clRed);
     EXPECT_EQ(events, (std::vector<std::string>{"changing from General", "change to Limits"}));
 
     // OnChanging can keep the page; a change made by code asks nobody.
@@ -383,4 +382,73 @@ TEST_F(TrackBar, KeysAndClicksMoveTheThumbAndReport)
     EXPECT_EQ(bar->PositionAt(1000, 0), 20);
     const TRect moved = bar->ThumbRect();
     EXPECT_GT(moved.Left, thumb.Left);
+}
+
+using DateTimePicker = FormFixture;
+
+TEST_F(DateTimePicker, KeysChangeOneFieldAndKeepTheOtherPart)
+{
+    auto* picker = new TDateTimePicker(Form.get());
+    picker->SetParent(Form.get());
+    picker->SetDateTime(EncodeDate(2024, 1, 31) + EncodeTime(14, 30, 0, 0));
+    EXPECT_EQ(picker->DisplayText(), "31/01/2024");
+    int changes = 0;
+    picker->OnChange = [&](TObject*) { ++changes; };
+
+    // dd/mm/yyyy: the day first; the 31st plus one is the 1st of the same month.
+    SendKeyTo(picker, VK_UP);
+    EXPECT_EQ(picker->DisplayText(), "01/01/2024");
+    SendKeyTo(picker, VK_RIGHT);
+    SendKeyTo(picker, VK_DOWN);
+    EXPECT_EQ(picker->DisplayText(), "01/12/2024") << "months go round without touching the year";
+    TypeText(AnsiString("02"), picker);
+    EXPECT_EQ(picker->GetSelectedField(), 2) << "a complete field moves on";
+    EXPECT_EQ(picker->DisplayText(), "01/02/2024");
+    TypeText(AnsiString("2023"), picker);
+    EXPECT_EQ(picker->DisplayText(), "01/02/2023");
+    EXPECT_NEAR(picker->GetTime(), EncodeTime(14, 30, 0, 0), 1e-7) << "the time of a date picker is kept";
+    EXPECT_GT(changes, 3);
+
+    // A time picker changes the time and keeps the date, as the report dialog relies on.
+    picker->SetKind(dtkTime);
+    EXPECT_EQ(picker->DisplayText(), "14:30:00");
+    SendKeyTo(picker, VK_DOWN);
+    EXPECT_EQ(picker->DisplayText(), "13:30:00");
+    SendKeyTo(picker, VK_RIGHT);
+    SendKeyTo(picker, VK_PRIOR);
+    EXPECT_EQ(picker->DisplayText(), "13:40:00");
+    EXPECT_EQ(picker->GetDate(), EncodeDate(2023, 2, 1));
+    picker->SetDate(EncodeDate(2025, 6, 15));
+    EXPECT_NEAR(picker->GetDateTime(), EncodeDate(2025, 6, 15) + EncodeTime(13, 40, 0, 0), 1e-7);
+
+    picker->SetMaxDate(EncodeDate(2025, 6, 1));
+    EXPECT_EQ(picker->GetDateTime(), EncodeDate(2025, 6, 1)) << "a value past MaxDate is brought back";
+    EXPECT_THROW(picker->SetMinDate(EncodeDate(2026, 1, 1)), EInvalidOperation);
+}
+
+TEST_F(DateTimePicker, MonthCalendarSelectsDaysAndTurnsMonths)
+{
+    auto* calendar = new TMonthCalendar(Form.get());
+    calendar->SetParent(Form.get());
+    calendar->SetDate(EncodeDate(2024, 2, 14));
+    EXPECT_EQ(calendar->GetVisibleMonth(), EncodeDate(2024, 2, 1));
+    int clicks = 0;
+    calendar->OnClick = [&](TObject*) { ++clicks; };
+    // February 2024 starts on a Thursday: with weeks from Monday the 1st is the fourth cell.
+    const int cellWidth = calendar->GetClientWidth() / 7;
+    const int firstRow = 24 + 18 + 4;
+    const int left = (calendar->GetClientWidth() - cellWidth * 7) / 2;
+    EXPECT_EQ(calendar->DayAt(left + 3 * cellWidth + 3, firstRow), EncodeDate(2024, 2, 1));
+    EXPECT_EQ(calendar->DayAt(left + 2, firstRow), EncodeDate(2024, 1, 29));
+    SendClick(calendar, left + 3 * cellWidth + 3, firstRow);
+    EXPECT_EQ(calendar->GetDate(), EncodeDate(2024, 2, 1));
+    EXPECT_EQ(clicks, 1);
+
+    const TRect next = calendar->NextButtonRect();
+    SendClick(calendar, next.Left + 3, next.Top + 3);
+    EXPECT_EQ(calendar->GetVisibleMonth(), EncodeDate(2024, 3, 1));
+    EXPECT_EQ(calendar->GetDate(), EncodeDate(2024, 2, 1)) << "turning the month selects nothing";
+    SendKeyTo(calendar, VK_UP);
+    EXPECT_EQ(calendar->GetDate(), EncodeDate(2024, 1, 25));
+    EXPECT_EQ(calendar->GetVisibleMonth(), EncodeDate(2024, 1, 1));
 }

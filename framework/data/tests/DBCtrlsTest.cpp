@@ -4,8 +4,11 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/data/DBCtrls.h"
 #include "framework/data/tests/DataTestSupport.h"
+#include "framework/testing/GalleryData.h"
 #include "framework/testing/TestKit.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -182,6 +185,70 @@ TEST_F(DBControls, CheckBoxShowsAndWritesItsField)
         << "the first of the unchecked values is written";
 }
 
+TEST_F(DBControls, RadioGroupChecksTheButtonOfTheFieldValueAndWritesTheChosenValue)
+{
+    auto* group = new TDBRadioGroup(Form.get());
+    group->SetParent(Form.get());
+    group->SetBounds(10, 10, 300, 90);
+    TStringList items, values;
+    for (const char* item : {"KV14", "KV12", "KV11"})
+        items.Add(item);
+    for (const char* value : {"0", "1", ""})   // the third button stands for its caption
+        values.Add(value);
+    group->SetItems(&items);
+    group->SetValues(&values);
+    group->SetDataSource(Source);
+    group->SetDataField("DeviceType");
+    Kilns->Open();
+    Form->Show();
+
+    EXPECT_EQ(group->GetItemIndex(), 1);
+    Kilns->Next();
+    EXPECT_EQ(group->GetItemIndex(), -1) << "7 is no button's value";
+    EXPECT_EQ(group->GetValue(), "7");
+    EXPECT_EQ(group->GetButtonValue(2), "KV11");
+
+    Kilns->First();
+    SendClick(group->GetButton(0), 5, 5);
+    EXPECT_EQ(group->GetItemIndex(), 0);
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    Kilns->Post();
+    EXPECT_EQ(Scalar("SELECT DeviceType FROM KilnTable WHERE KilnID = 1").AsInteger(), 0);
+
+    group->SetReadOnly(true);
+    SendClick(group->GetButton(1), 5, 5);
+    EXPECT_EQ(group->GetItemIndex(), 0) << "a read-only group keeps its choice";
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+}
+
+TEST_F(DBControls, ComboBoxShowsTheFieldTextAndWritesTheChosenItem)
+{
+    TDBComboBox* combo = Add<TDBComboBox>("Location", 10);
+    TDBComboBox* list = Add<TDBComboBox>("RegistryNo", 40);
+    list->SetStyle(csDropDownList);
+    for (TDBComboBox* c : {combo, list}) {
+        for (const char* item : {"yes", "no", "North hall"})
+            c->GetItems()->Add(item);
+    }
+    Connection->Execute("UPDATE KilnTable SET Location = 'Yard' WHERE KilnID = 1");
+    Kilns->Open();
+    Form->Show();
+    EXPECT_EQ(combo->GetText(), "Yard") << "an editable combo shows a text that is no item";
+    EXPECT_EQ(list->GetItemIndex(), 0);
+    Kilns->Next();
+    EXPECT_EQ(list->GetItemIndex(), -1) << "a list combo shows no selection for 'maybe'";
+
+    Kilns->First();
+    list->SetFocus();
+    SendKey(VK_DOWN);
+    EXPECT_EQ(list->GetText(), "no");
+    combo->SetFocus();
+    TypeText(AnsiString("Shed"));
+    Kilns->Post();
+    EXPECT_EQ(Scalar("SELECT RegistryNo FROM KilnTable WHERE KilnID = 1").AsString(), "no");
+    EXPECT_EQ(Scalar("SELECT Location FROM KilnTable WHERE KilnID = 1").AsString(), "Shed");
+}
+
 TEST_F(DBControls, MemoShowsTheFieldAndPostsItsLines)
 {
     TDBMemo* memo = Add<TDBMemo>("Location", 10);
@@ -299,4 +366,36 @@ TEST_F(DBControls, NavigatorHintsAndVisibleButtons)
         total += navigator->GetButton(button)->GetWidth();
     }
     EXPECT_EQ(total, 213) << "the visible buttons share the whole width";
+}
+
+TEST(DataGallery, ShowsTheBoundControlsAndRemovesItsDatabaseWhenFreed)
+{
+    namespace fs = std::filesystem;
+    auto galleryFolders = [] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            count += entry.path().filename().string().rfind("vd-gallery-", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    const int before = galleryFolders();
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 800, 400);
+    AddDataControlsToGallery(form.get());
+    form->Show();
+    EXPECT_EQ(galleryFolders(), before + 1);
+
+    auto* panel = dynamic_cast<TWinControl*>(form->FindComponent("GalleryData"));
+    ASSERT_NE(panel, nullptr);
+    TDBEdit* name = nullptr;
+    for (int i = 0; i < panel->GetControlCount(); ++i) {
+        if (auto* edit = dynamic_cast<TDBEdit*>(panel->GetControl(i)); edit && edit->GetDataField() == "Name")
+            name = edit;
+    }
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), "Kiln 1");
+    if (const char* out = std::getenv("VD_GALLERY_PNG"))
+        RenderToPng(form.get(), out);
+
+    form.reset();
+    EXPECT_EQ(galleryFolders(), before);
 }

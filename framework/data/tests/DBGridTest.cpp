@@ -141,11 +141,16 @@ TEST_F(DBGridTest, ColumnsShowTheirTitlesWidthsAndLookupText)
     EXPECT_EQ(cells.at({2, 3}), "3");
     EXPECT_EQ(Charges->GetRecNo(), 1) << "drawing does not move the dataset";
 
+    // The picture holds the sunken border too; cells are in client coordinates inside it.
     auto image = RenderToImage(Grid);
+    const TRect border = Grid->GetNonClientInsets();
+    EXPECT_EQ(border.Left, 2);
     const TRect title = Grid->CellRect(1, -1);
-    EXPECT_EQ(PixelOf(image.get(), title.Right - 3, title.Bottom - 3), static_cast<TColor>(0xC0C0C0));
+    EXPECT_EQ(PixelOf(image.get(), border.Left + title.Right - 3, border.Top + title.Bottom - 3),
+              static_cast<TColor>(0xC0C0C0));
     const TRect selected = Grid->CellRect(0, 0);
-    EXPECT_EQ(PixelOf(image.get(), selected.Left + 1, selected.Bottom - 2), static_cast<TColor>(ColorToRGB(clHighlight)));
+    EXPECT_EQ(PixelOf(image.get(), border.Left + selected.Left + 1, border.Top + selected.Bottom - 2),
+              static_cast<TColor>(ColorToRGB(clHighlight)));
 }
 
 TEST_F(DBGridTest, TypingInAnEditableCellEditsItInPlaceAndPosts)
@@ -260,4 +265,24 @@ TEST_F(DBGridTest, DefaultColumnsFollowTheFieldsAndTitleDragResizes)
     SendMouseMove(plain, title.Right + 25, title.Top + 3);
     SendMouseUp(plain, title.Right + 25, title.Top + 3);
     EXPECT_EQ(columns->GetColumn(0)->GetWidth(), before + 25);
+}
+
+TEST_F(DBGridTest, AltArrowsStepThroughThePickList)
+{
+    TColumn* comment = Grid->GetColumns()->GetColumn(1);
+    for (const char* entry : {"ash", "beech", "oak"})
+        comment->GetPickList()->Add(entry);
+    Grid->SetSelectedIndex(1);
+    SendKey(VK_F2);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), "oak");
+    SendKey(VK_DOWN, TShiftState{ssAlt});
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), "ash") << "after the last entry comes the first";
+    SendKey(VK_UP, TShiftState{ssAlt});
+    SendKey(VK_UP, TShiftState{ssAlt});
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), "beech");
+    EXPECT_EQ(Charges->GetRecNo(), 1) << "Alt+arrows do not move the record";
+    SendKey(VK_RETURN);
+    Charges->Post();
+    EXPECT_EQ(StoredComment(1), "beech");
 }

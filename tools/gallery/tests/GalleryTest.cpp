@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -46,6 +47,14 @@ TEST(Gallery, ScrollBoxScrollsItsPanels)
     EXPECT_EQ(first->GetTop(), top - 40);
     bar->SetPosition(100000);   // limited to the range
     EXPECT_EQ(bar->GetPosition(), bar->GetRange() - form->Box->GetClientHeight());
+
+    // A press on the bar below or above the thumb pages by the client height, within the range.
+    const int limit = bar->GetRange() - form->Box->GetClientHeight();
+    bar->SetPosition(0);
+    SendClick(form->Box, form->Box->GetClientWidth() + 5, form->Box->GetClientHeight() - 2);
+    EXPECT_EQ(bar->GetPosition(), std::min(limit, form->Box->GetClientHeight()));
+    SendClick(form->Box, form->Box->GetClientWidth() + 5, 1);
+    EXPECT_EQ(bar->GetPosition(), 0);
 }
 
 TEST(Gallery, ProgramRendersThePngHeadless)

@@ -1,0 +1,121 @@
+// Charges and measurements from a panel's readings.
+
+#include "app/ChargeRecording.h"
+
+#include "app/AppMessages.h"
+#include "app/Datamodule.h"
+#include "app/Ulanguage.h"
+#include "bus/Kv11.h"
+#include "bus/Kv14.h"
+#include "framework/data/ADODB.h"
+
+TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex)
+{
+    TChamberReading reading;
+    if (const auto* kv14 = dynamic_cast<const TKV14*>(&panel)) {
+        if (chamberIndex < 0 || chamberIndex >= 4)
+            return reading;
+        reading.Runs = kv14->FChamberActive[chamberIndex] != 0 && kv14->FRunning[chamberIndex] != 0;
+        reading.AirTemperature = kv14->FAmbientTemperature[chamberIndex];
+        reading.SetPoint = kv14->FSetPoint[chamberIndex];
+        reading.WoodTemperature = kv14->FWoodTemperature[chamberIndex];
+    } else if (const auto* kv11 = dynamic_cast<const TKV11*>(&panel)) {
+        if (chamberIndex != 0)
+            return reading;
+        reading.Runs = kv11->FRunning != 0;
+        reading.AirTemperature = kv11->FAmbientTemperature;
+        reading.SetPoint = kv11->FSetPoint;
+        reading.WoodTemperature = kv11->FWoodTemperature;
+    }
+    return reading;
+}
+
+TChargeRecorder::TChargeRecorder(int kilnId, int channelCount) : FKilnID(kilnId), FChannelCount(channelCount) {}
+
+void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
+{
+    if (!panel || panel->FState != dsOnline)
+        return;
+    if (++FDatabaseTick > 6)
+        FDatabaseTick = 0;
+    const int lastChannel = FChannelCount == 1 ? 1 : 4;
+    for (int channel = 1; channel <= lastChannel; ++channel) {
+        WideString failure;
+        try {
+            RecordChamber(channel, ReadChamber(*panel, channel - 1), operatorId);
+            continue;
+        } catch (const std::exception& error) {
+            failure = MessageWith(StrDBUnaccesible, error);
+        }
+        // The query is shared by every chamber window, and the message lets their ticks run: it is
+        // closed before the message, so no other tick reads this tick's rows.
+        try {
+            if (DataModule1)
+                DataModule1->ADOUncompleteChargeQuery->Close();
+        } catch (const std::exception&) {
+        }
+        Report(failure);
+    }
+}
+
+void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading, int operatorId)
+{
+    if (!DataModule1)
+        throw EDatabaseError("The data module does not exist");
+    TADOQuery* query = DataModule1->ADOUncompleteChargeQuery;
+    query->Close();
+    query->GetParameters()->ParamByName("kiln_id")->SetAsInteger(FKilnID);
+    query->GetParameters()->ParamByName("channel")->SetAsInteger(channel);
+    query->SetPrepared(true);
+    query->Open();
+    const bool found = !query->IsEmpty();
+    int chargeId = 0;
+    if (found) {
+        query->First();
+        chargeId = query->FieldByName("ChargeID")->GetAsInteger();
+    }
+    query->Close();
+
+    if (found) {
+        if (!reading.Runs) {
+            TADOStoredProc* finish = DataModule1->ADOStoredProcFinishCharge;
+            finish->GetParameters()->ParamByName("charge_id")->SetAsInteger(chargeId);
+            finish->SetPrepared(true);
+            finish->ExecProc();
+        } else if (FDatabaseTick == 0) {
+            TADOStoredProc* insert = DataModule1->ADOStoredProcInsertMeasurment;
+            TParameters* parameters = insert->GetParameters();
+            parameters->ParamByName("charge_id")->SetAsInteger(chargeId);
+            parameters->ParamByName("measured_value")->SetAsFloat(reading.AirTemperature);
+            parameters->ParamByName("set_point")->SetAsFloat(reading.SetPoint);
+            parameters->ParamByName("wood_temperature")->SetAsFloat(reading.WoodTemperature);
+            insert->SetPrepared(true);
+            insert->ExecProc();
+        }
+    } else if (reading.Runs) {
+        TADOStoredProc* open = DataModule1->ADOStoredProcNewCharge;
+        TParameters* parameters = open->GetParameters();
+        parameters->ParamByName("operator_id")->SetAsInteger(operatorId);
+        parameters->ParamByName("kiln_id")->SetAsInteger(FKilnID);
+        parameters->ParamByName("channel")->SetAsFloat(channel);
+        open->SetPrepared(true);
+        open->ExecProc();
+        FDatabaseTick = 6;
+    }
+}
+
+void TChargeRecorder::Report(const WideString& text)
+{
+    if (FReporting) {
+        ++FSuppressedMessages;
+        return;
+    }
+    FReporting = true;
+    try {
+        ShowAppMessage(text);
+    } catch (...) {
+        FReporting = false;
+        throw;
+    }
+    FReporting = false;
+}

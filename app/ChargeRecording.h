@@ -1,0 +1,49 @@
+// Charge recording of one chamber window: at each tick of its database timer, the device panel's
+// running flags become charges (opened, fed with a measurement every seventh tick, finished) in the
+// database. Whether a chamber has an open charge is asked of the database at every tick, so a charge
+// survives a restart of the program or the replacement of the window.
+#pragma once
+
+#include "framework/core/Types.h"
+
+class TBelvoDevice;
+
+// One chamber as the panel reports it.
+struct TChamberReading {
+    bool Runs = false;
+    float AirTemperature = 0;
+    float SetPoint = 0;
+    float WoodTemperature = 0;
+};
+
+// The reading of chamber index (0-based) from a KV14/KV12 or KV11 panel; a chamber the panel does
+// not have, or a panel of another kind, does not run.
+TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex);
+
+class TChargeRecorder {
+public:
+    // channelCount: 1 for a single-chamber kiln (only chamber 1 is recorded), else chambers 1 to 4
+    // are asked for, whatever the count (a chamber the panel does not run stays idle).
+    TChargeRecorder(int kilnId, int channelCount);
+
+    // One tick of the database timer (every 10 s). Nothing happens unless the panel is online. Uses
+    // DataModule1's open-charge query and procedures; operatorId is recorded with a new charge. Each
+    // chamber's step is guarded alone: a failure shows StrDBUnaccesible + " - " + the message and the
+    // next chamber and the next tick go on.
+    void Tick(const TBelvoDevice* panel, int operatorId);
+
+    // 1, 2, ..., 6, 0, 1, ...: a tick at 0 stores measurements; opening a charge sets it to 6.
+    int FDatabaseTick = 0;
+    int FKilnID = 0;
+    int FChannelCount = 1;
+
+    // Failures not shown because this recorder's message was still open (a lasting database fault
+    // fails at every tick, and the modal message lets the timers run on).
+    int FSuppressedMessages = 0;
+
+private:
+    void RecordChamber(int channel, const TChamberReading& reading, int operatorId);
+    void Report(const WideString& text);
+
+    bool FReporting = false;
+};

@@ -1,0 +1,65 @@
+// The data module's components and the database connection.
+
+#include "app/Datamodule.h"
+
+#include "framework/data/ADODB.h"
+#include "framework/data/VapordeckSchema.h"
+
+TDataModule1* DataModule1 = nullptr;
+
+const char* const UncompleteChargeSQL =
+    "SELECT * FROM ChargeTable WHERE ( KilnID = :kiln_id ) AND (Channel =:channel ) AND ( Complete = false );";
+
+namespace {
+
+TADOStoredProc* MakeProcedure(TComponent* owner, TADOConnection* connection, const char* name)
+{
+    auto* procedure = new TADOStoredProc(owner);
+    procedure->SetName(AnsiString("ADOStoredProc") + name);
+    procedure->SetConnection(connection);
+    procedure->SetProcedureName(name);
+    return procedure;
+}
+
+} // namespace
+
+TDataModule1::TDataModule1(TComponent* owner) : TComponent(owner)
+{
+    SetName("DataModule1");
+    RegisterVapordeckProcedures();
+
+    ADOConnection1 = new TADOConnection(this);
+    ADOConnection1->SetName("ADOConnection1");
+    ADOConnection1->SetMode(cmReadWrite);
+    ADOConnection1->SetLoginPrompt(false);
+
+    ADOOperatorTable = new TADOTable(this);
+    ADOOperatorTable->SetName("ADOOperatorTable");
+    ADOOperatorTable->SetConnection(ADOConnection1);
+    ADOOperatorTable->SetTableName("OperatorTable");
+
+    ADOKilnTable = new TADOTable(this);
+    ADOKilnTable->SetName("ADOKilnTable");
+    ADOKilnTable->SetConnection(ADOConnection1);
+    ADOKilnTable->SetTableName("KilnTable");
+
+    ADOUncompleteChargeQuery = new TADOQuery(this);
+    ADOUncompleteChargeQuery->SetName("ADOUncompleteChargeQuery");
+    ADOUncompleteChargeQuery->SetConnection(ADOConnection1);
+    ADOUncompleteChargeQuery->GetSQL()->SetText(UncompleteChargeSQL);
+    ADOUncompleteChargeQuery->GetParameters()->ParamByName("kiln_id")->SetDataType(ftInteger);
+    ADOUncompleteChargeQuery->GetParameters()->ParamByName("channel")->SetDataType(ftInteger);
+
+    ADOStoredProcNewCharge = MakeProcedure(this, ADOConnection1, "NewCharge");
+    ADOStoredProcInsertMeasurment = MakeProcedure(this, ADOConnection1, "InsertMeasurment");
+    ADOStoredProcFinishCharge = MakeProcedure(this, ADOConnection1, "FinishCharge");
+}
+
+TDataModule1::~TDataModule1() = default;
+
+void TDataModule1::ConnectTo(const AnsiString& databaseFolder)
+{
+    ADOConnection1->Close();
+    ADOConnection1->SetConnectionString(VapordeckConnectionString(databaseFolder));
+    ADOConnection1->Open();
+}

@@ -1,0 +1,36 @@
+// The data module: the one database connection and the datasets the start-up and the chamber windows
+// use (the users, the kilns, the open charge of a chamber, the three recording procedures).
+#pragma once
+
+#include "framework/core/Classes.h"
+
+class TADOConnection;
+class TADOTable;
+class TADOQuery;
+class TADOStoredProc;
+
+// The framework has no data-module class; a plain component owns the database components alike.
+class TDataModule1 : public TComponent {
+public:
+    explicit TDataModule1(TComponent* owner);
+    ~TDataModule1() override;
+    TDataModule1(const TDataModule1&) = delete;
+    TDataModule1& operator=(const TDataModule1&) = delete;
+
+    // Closes the connection, points it at the database file of the folder and opens it read-write.
+    // A missing file is not created: the open fails with the engine's message.
+    void ConnectTo(const AnsiString& databaseFolder);
+
+    TADOConnection* ADOConnection1 = nullptr;
+    TADOTable* ADOOperatorTable = nullptr;
+    TADOTable* ADOKilnTable = nullptr;
+    TADOQuery* ADOUncompleteChargeQuery = nullptr;
+    TADOStoredProc* ADOStoredProcNewCharge = nullptr;
+    TADOStoredProc* ADOStoredProcInsertMeasurment = nullptr;
+    TADOStoredProc* ADOStoredProcFinishCharge = nullptr;
+};
+
+extern TDataModule1* DataModule1;
+
+// The open charges of one chamber (parameters kiln_id and channel).
+extern const char* const UncompleteChargeSQL;

@@ -1,0 +1,195 @@
+// Link settings, the serial port and the gateway handshake.
+
+#include "app/MainLink.h"
+
+#include "app/AppMessages.h"
+#include "app/Main.h"
+#include "app/Ulanguage.h"
+#include "bus/LinkSettings.h"
+#include "framework/system/CommApi.h"
+#include "framework/system/IdTCPClient.h"
+#include "framework/system/Registry.h"
+
+namespace {
+
+constexpr int DefaultBaudRateIndex = 3;
+constexpr int DefaultHandshakeTimeoutMs = 5000;
+
+int ReadOrCreateInteger(TRegistry& registry, const char* name, int defaultValue)
+{
+    if (!registry.ValueExists(name))
+        registry.WriteInteger(name, defaultValue);
+    return registry.ReadInteger(name);
+}
+
+AnsiString ReadOrCreateString(TRegistry& registry, const char* name, const AnsiString& defaultValue)
+{
+    if (!registry.ValueExists(name))
+        registry.WriteString(name, defaultValue);
+    return registry.ReadString(name);
+}
+
+void OpenConnectionKey(TRegistry& registry, const AnsiString& registryKey)
+{
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(registryKey + ConnectionSubKey, true))
+        throw ERegistryException("Unable to open key " + registryKey + ConnectionSubKey);
+}
+
+bool OpenSerialLink()
+{
+    try {
+        HANDLE handle = CreateFile(CommPort.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+        if (handle == INVALID_HANDLE_VALUE) {
+            CommHandle = 0;
+            ShowAppMessage(StrNeisprCom);
+            return false;
+        }
+        CommHandle = handle;
+
+        DCB dcb;
+        GetCommState(handle, &dcb);
+        dcb.fBinary = 1;
+        dcb.fParity = 1;
+        dcb.fOutxCtsFlow = 0;
+        dcb.fOutxDsrFlow = 0;
+        dcb.fDtrControl = DTR_CONTROL_DISABLE;
+        dcb.fDsrSensitivity = 0;
+        dcb.fRtsControl = RTS_CONTROL_TOGGLE;
+        dcb.fAbortOnError = 0;
+        dcb.BaudRate = static_cast<DWORD>(LinkBaudRate());
+        dcb.ByteSize = 7;
+        dcb.Parity = EVENPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        SetCommState(handle, &dcb);
+        GetCommState(handle, &dcb);
+
+        COMMTIMEOUTS timeouts;
+        GetCommTimeouts(handle, &timeouts);
+        timeouts.ReadIntervalTimeout = 50;
+        timeouts.ReadTotalTimeoutMultiplier = 5;
+        timeouts.ReadTotalTimeoutConstant = 1000;
+        timeouts.WriteTotalTimeoutMultiplier = 5;
+        timeouts.WriteTotalTimeoutConstant = 100;
+        SetCommTimeouts(handle, &timeouts);
+        GetCommTimeouts(handle, &timeouts);
+
+        SetCommMask(handle, EV_TXEMPTY);
+        return true;
+    } catch (const std::exception& error) {
+        // A port left open here would be refused as busy at the next attempt.
+        const HANDLE handle = CommHandle.exchange(0);
+        if (handle != 0)
+            CloseHandle(handle);
+        ShowAppMessage(MessageWith(StrNoPristupCom, error));
+        return false;
+    }
+}
+
+bool OpenGatewayLink()
+{
+    if (!TcpClient)
+        throw EInvalidOperation("The gateway client does not exist");
+    try {
+        // A connection left open by a refused handshake would make Connect fail for good.
+        if (TcpClient->Connected())
+            TcpClient->Disconnect();
+        TcpClient->SetHost(TcpIpAddress);
+        TcpClient->SetPort(TcpPort);
+        TcpClient->Connect();
+
+        const AnsiString line = GatewayHandshakeLine();
+        TcpClient->WriteLn(line);
+        const int timeoutMs = TimeOutTCP > 0 ? TimeOutTCP.load() : DefaultHandshakeTimeoutMs;
+        const AnsiString answer = TcpClient->ReadLn("\r\n", timeoutMs);
+        if (TcpClient->ReadLnTimedOut())
+            throw EIdConnectTimeout("No answer from " + TcpIpAddress + ":" + IntToStr(TcpPort) + " within " +
+                                    IntToStr(timeoutMs) + " ms");
+        if (answer != line) {
+            ShowAppMessage(StrNeisprServ);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(StrNoPristupServ, error));
+        return false;
+    }
+}
+
+} // namespace
+
+void ReadLinkSettings(const AnsiString& registryKey)
+{
+    TRegistry registry;
+    OpenConnectionKey(registry, registryKey);
+    const int connectionType = ReadOrCreateInteger(registry, ValueConnectionType, 0);
+    ConnectionType = connectionType == 0 ? 0 : 1;
+    CommPort = ReadOrCreateString(registry, ValueCommPort, "COM1");
+    TcpIpAddress = ReadOrCreateString(registry, ValueTcpIpAddress, "localhost");
+    TcpPort = ReadOrCreateInteger(registry, ValueTcpPort, 9099);
+    BaudRate = ReadOrCreateInteger(registry, ValueBaudRate, DefaultBaudRateIndex);
+    TimeOutCom = ReadOrCreateInteger(registry, ValueTimeOutCom, 50);
+    TimeOutTCP = ReadOrCreateInteger(registry, ValueTimeOutTCP, 5000);
+    registry.CloseKey();
+}
+
+void WriteLinkSettings(const AnsiString& registryKey)
+{
+    TRegistry registry;
+    OpenConnectionKey(registry, registryKey);
+    registry.WriteInteger(ValueConnectionType, ConnectionType.load());
+    registry.WriteString(ValueCommPort, CommPort);
+    registry.WriteString(ValueTcpIpAddress, TcpIpAddress);
+    registry.WriteInteger(ValueTcpPort, TcpPort);
+    registry.WriteInteger(ValueBaudRate, BaudRate);
+    registry.WriteInteger(ValueTimeOutCom, TimeOutCom.load());
+    registry.WriteInteger(ValueTimeOutTCP, TimeOutTCP.load());
+    registry.CloseKey();
+}
+
+int LinkBaudRate()
+{
+    const int index = (BaudRate >= 0 && BaudRate < 8) ? BaudRate : DefaultBaudRateIndex;
+    return BaudRates[index];
+}
+
+AnsiString GatewayHandshakeLine()
+{
+    return AnsiString("USER=") + ProductKey + " BAUD=" + IntToStr(LinkBaudRate()) + " PARITY=EVEN" + " DATAB=7" +
+           " STOPB=1" + " TOUT=" + IntToStr(TimeOutCom.load()) + " RET=1 ";
+}
+
+bool OpenLink(int connectionType)
+{
+    return connectionType == 0 ? OpenSerialLink() : OpenGatewayLink();
+}
+
+bool CloseLink(int connectionType)
+{
+    if (connectionType == 1) {
+        if (TcpClient && TcpClient->Connected())
+            TcpClient->Disconnect();
+    } else {
+        const HANDLE handle = CommHandle.exchange(0);
+        if (handle != 0 && handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+    return true;
+}
+
+bool ReplaceLink(const AnsiString& registryKey, int oldConnectionType)
+{
+    BeginLinkChange();
+    bool ready = false;
+    try {
+        CloseLink(oldConnectionType);
+        WriteLinkSettings(registryKey);
+        ready = OpenLink(ConnectionType);
+    } catch (...) {
+        EndLinkChange();
+        throw;
+    }
+    SetLinkReady(ready);
+    EndLinkChange();
+    return ready;
+}

@@ -1,0 +1,36 @@
+// The main unit's link: the link settings kept under the settings key's "Connection\" sub-key, the
+// opening and closing of the serial port or the TCP gateway with its one-line handshake, and the
+// hand-over of a changed link to the bus worker.
+#pragma once
+
+#include "framework/core/Types.h"
+
+// Reads "ConnectionType", "CommPort", "TcpIpAddress", "TcpPort", "BaudRate", "TimeOutCom" and
+// "TimeOutTCP" from registryKey + "Connection\" under HKEY_CURRENT_USER into the link globals, each
+// read-or-create (a missing value is first written with its default). Hand-edited values the link
+// cannot run with are taken leniently and left in the store as they are: a connection type other
+// than 0 means the gateway, a baud-rate index outside the table means 9600.
+void ReadLinkSettings(const AnsiString& registryKey);
+// Writes the seven values from the globals, in the order above.
+void WriteLinkSettings(const AnsiString& registryKey);
+
+// The line speed of the current BaudRate index (9600 for an index outside the table).
+int LinkBaudRate();
+// "USER=Vapordeck BAUD=<speed> PARITY=EVEN DATAB=7 STOPB=1 TOUT=<TimeOutCom> RET=1 " (with the blank
+// at the end); the gateway echoes it when it accepts the line settings.
+AnsiString GatewayHandshakeLine();
+
+// Opens the link of the connection type (0 serial port CommPort, otherwise the gateway at
+// TcpIpAddress:TcpPort through TcpClient) and returns whether it is usable; a failure is shown to the
+// user (StrNeisprCom, StrNoPristupCom, StrNoPristupServ or StrNeisprServ). The caller sets LinkReady.
+// The gateway's echo is awaited TimeOutTCP milliseconds at most (5000 when that is not positive): a
+// silent gateway must not freeze every window.
+bool OpenLink(int connectionType);
+// Closes the gateway connection (type 1) or the serial port (any other type). Closing a link that is
+// closed already does nothing; the serial handle is forgotten once closed. Returns true.
+bool CloseLink(int connectionType);
+
+// What the Communication command does once its dialog returned OK: stops the worker's use of the old
+// link, closes it (oldConnectionType), writes the settings, opens the new link and hands it to the
+// worker. Returns LinkReady.
+bool ReplaceLink(const AnsiString& registryKey, int oldConnectionType);

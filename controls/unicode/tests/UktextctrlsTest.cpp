@@ -1,0 +1,96 @@
+// The radio group: buttons per item laid out column by column, index and column limits, the modify gate;
+// the image.
+#include "controls/unicode/Uktextctrls.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A group whose text is 13 pixels high, so the layout is fixed.
+class TFixedFontRadioGroup : public TUktRadioGroup {
+public:
+    using TUktRadioGroup::TUktRadioGroup;
+    bool Modifiable = true;
+    bool CanModify() override { return Modifiable; }
+
+protected:
+    int GetFontHeight() override { return 13; }
+};
+
+struct UktRadioGroupTest : testing::Test {
+    TForm Form{nullptr};
+    TFixedFontRadioGroup* Group = nullptr;
+    void SetUp() override
+    {
+        Form.SetBounds(0, 0, 300, 200);
+        Group = new TFixedFontRadioGroup(&Form);
+        Group->SetParent(&Form);
+        Group->SetBounds(0, 0, 210, 105);
+        for (const char16_t* item : {u"Један", u"Два", u"Три", u"Четири", u"Пет"})
+            Group->GetItems()->Add(item);
+    }
+};
+
+} // namespace
+
+TEST_F(UktRadioGroupTest, ButtonsFillColumnByColumn)
+{
+    Group->SetColumns(2);
+    ASSERT_EQ(Group->GetButtonCount(), 5);
+    struct Case {
+        int index, left, top;
+    } cases[] = {{0, 8, 14}, {1, 8, 43}, {2, 8, 72}, {3, 108, 14}, {4, 108, 43}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        TUktGroupButton* button = Group->GetButton(c.index);
+        EXPECT_EQ(button->GetLeft(), c.left);
+        EXPECT_EQ(button->GetTop(), c.top);
+        EXPECT_EQ(button->GetWidth(), 100);
+        EXPECT_EQ(button->GetHeight(), 29);
+        EXPECT_TRUE(button->GetVisible());
+    }
+    EXPECT_EQ(Group->GetButton(3)->GetCaption(), u"Четири");
+}
+
+TEST_F(UktRadioGroupTest, ColumnsAndItemIndexStayInRange)
+{
+    Group->SetColumns(0);
+    EXPECT_EQ(Group->GetColumns(), 1);
+    Group->SetColumns(20);
+    EXPECT_EQ(Group->GetColumns(), 16);
+    Group->SetItemIndex(7);
+    EXPECT_EQ(Group->GetItemIndex(), 4);
+    EXPECT_TRUE(Group->GetButton(4)->GetChecked());
+    Group->SetItemIndex(-5);
+    EXPECT_EQ(Group->GetItemIndex(), -1);
+    EXPECT_FALSE(Group->GetButton(4)->GetChecked());
+    // Removing the checked item's line brings the index back into the list.
+    Group->SetItemIndex(4);
+    Group->GetItems()->Delete(4);
+    EXPECT_EQ(Group->GetItemIndex(), 3);
+}
+
+TEST_F(UktRadioGroupTest, ClicksChangeTheIndexOnlyWhenTheGroupMayChange)
+{
+    Form.Show();
+    int changes = 0;
+    Group->OnClick = [&](TObject*) { ++changes; };
+    TUktGroupButton* second = Group->GetButton(1);
+    SendClick(second, 5, 5);
+    EXPECT_EQ(Group->GetItemIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    Group->Modifiable = false;
+    SendClick(Group->GetButton(2), 5, 5);
+    EXPECT_EQ(Group->GetItemIndex(), 1);
+    EXPECT_FALSE(Group->GetButton(2)->GetChecked());
+}
+
+TEST_F(UktRadioGroupTest, ATooSmallGroupGivesButtonsNoNegativeSize)
+{
+    Group->SetBounds(0, 0, 4, 6);
+    for (int i = 0; i < Group->GetButtonCount(); ++i) {
+        EXPECT_GE(Group->GetButton(i)->GetWidth(), 0);
+        EXPECT_GE(Group->GetButton(i)->GetHeight(), 0);
+    }
+}

@@ -1,0 +1,67 @@
+// File dialogs with wide texts, and the message dialog answered by a dialog script.
+#include "controls/unicode/Uktdialogs.h"
+#include "framework/testing/DialogScript.h"
+
+#include <gtest/gtest.h>
+
+TEST(UktOpenDialog, MultiSelectionGivesFilesAndTheFirstAsFileName)
+{
+    TDialogScript script;
+    TUktOpenDialog dialog(nullptr);
+    TOpenOptions options = dialog.GetOptions();
+    options.Include(ofAllowMultiSelect);
+    dialog.SetOptions(options);
+    dialog.SetTitle(u"Отвори конфигурацију");
+    script.ChooseFiles({"/tmp/пећ/a.cfg", "/tmp/пећ/b.cfg"});
+    ASSERT_TRUE(dialog.Execute());
+    ASSERT_EQ(dialog.GetFiles()->GetCount(), 2);
+    EXPECT_EQ(dialog.GetFiles()->Get(1), u"/tmp/пећ/b.cfg");
+    EXPECT_EQ(dialog.GetFileName(), u"/tmp/пећ/a.cfg");
+    EXPECT_EQ(dialog.GetTitle(), u"Отвори конфигурацију");
+
+    script.Answer(mrCancel);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.GetFiles()->GetCount(), 0);
+}
+
+TEST(UktOpenDialog, InitialDirDropsATrailingSeparatorExceptAfterADrive)
+{
+    TUktOpenDialog dialog(nullptr);
+    struct Case {
+        const char16_t* given;
+        const char16_t* kept;
+    } cases[] = {{u"C:\\Data\\", u"C:\\Data"}, {u"C:\\", u"C:\\"}, {u"/home/op/", u"/home/op"}, {u"\\", u"\\"}};
+    for (const Case& c : cases) {
+        dialog.SetInitialDir(c.given);
+        EXPECT_EQ(dialog.GetInitialDir(), c.kept);
+    }
+}
+
+TEST(WidePromptForFileName, SaveAsksTheOverwritePromptAndDefaultsTheFilter)
+{
+    TDialogScript script;
+    AnsiString filter;
+    bool overwrite = false;
+    script.On([&](const TDialogRequest& request) {
+        auto* dialog = static_cast<TOpenDialog*>(request.Dialog);
+        filter = dialog->GetFilter();
+        overwrite = dialog->GetOptions().Contains(ofOverwritePrompt);
+        dialog->SetChosenFiles({"/tmp/izveštaj.txt"});
+        return mrOk;
+    });
+    WideString fileName = u"old.txt";
+    EXPECT_TRUE(WidePromptForFileName(fileName, u"", u"txt", u"Сачувај", u"/tmp", true));
+    EXPECT_EQ(fileName, u"/tmp/izveštaj.txt");
+    EXPECT_EQ(filter, "All files (*.*)|*.*");
+    EXPECT_TRUE(overwrite);
+}
+
+TEST(WideMessageDlg, ADialogScriptAnswersIt)
+{
+    TDialogScript script;
+    script.Press(mbNo);
+    EXPECT_EQ(WideMessageDlg(u"Обрисати пећ?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0), mrNo);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].Caption, "Confirm");
+    EXPECT_EQ(script.Shown()[0].DefaultButton, mbYes);
+}
