@@ -167,6 +167,7 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
     FModelCode = 12;
     SetName("KV11");
     SetWidth(420);
+    LoadPicture("Kv11.bmp");
     FValueDisplay = MakeReadout(Panel1, 98, 65, 80, 36, 3, FValueText, false);
     FStatusDisplay = MakeReadout(Panel1, 69, 122, 110, 36, 4, FStatusText, false);
     FProgramDisplay = MakeReadout(Panel1, 68, 65, 27, 35, 1, FProgramText, true);

@@ -194,6 +194,7 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
     FModelCode = 11;
     SetName(chamberCount == 2 ? "KV12" : "KV14");
     SetWidth(420);
+    LoadPicture(chamberCount == 2 ? "KV12.bmp" : "KV14.bmp");
     FValueDisplay = MakeReadout(Panel1, 98, 68, 80, 36, 3, FValueText, false);
     FStatusDisplay = MakeReadout(Panel1, 69, 125, 110, 36, 4, FStatusText, false);
     FChamberDisplay = MakeReadout(Panel1, 46, 66, 17, 30, 1, FChamberText, true);

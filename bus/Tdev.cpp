@@ -10,6 +10,8 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/StdExtCtrls.h"
+#include "framework/core/TextCodec.h"
 #include "framework/controls/StdCtrls.h"
 
 #include <algorithm>
@@ -111,6 +113,10 @@ void TBelvoDevice::CreateForm()
     Panel1->SetAlign(alClient);
     Panel1->SetBevelInner(bvLowered);
     Panel1->SetBevelWidth(4);
+
+    Image1 = new TImage(this);
+    Image1->SetParent(Panel1);
+    Image1->SetAlign(alClient);
 
     GreskaLb = new TLabel(this);
     GreskaLb->SetParent(Panel1);
@@ -257,6 +263,31 @@ void TBelvoDevice::BuildParameterMenu(int groupCount, TNotifyEvent resetAlarmCli
         FGroupItems[static_cast<std::size_t>(group)]->Add(row);
     }
     PrmTable->SetEnabled(false);
+}
+
+void TBelvoDevice::LoadPicture(const AnsiString& fileName)
+{
+    static std::set<AnsiString> reported;
+    AnsiString folder = ExtractFilePath(Application->GetExeName());
+    AnsiString path = folder + fileName;
+    if (!FileExists(path)) {
+        TSearchRec entry;
+        if (FindFirst(folder + "*", faAnyFile & ~faDirectory, entry) == 0) {
+            do {
+                if (SameText(entry.Name, fileName)) {
+                    path = folder + entry.Name;
+                    break;
+                }
+            } while (FindNext(entry) == 0);
+        }
+        FindClose(entry);
+    }
+    try {
+        Image1->GetPicture()->LoadFromFile(path);
+    } catch (const Exception& e) {
+        if (reported.insert(LowerCase(fileName)).second)
+            ShowBusMessage(Utf8ToWide(e.Message()), bdkWarning, bdbOk);
+    }
 }
 
 void TBelvoDevice::CaptionGroupItems(std::initializer_list<const WideString*> captions)

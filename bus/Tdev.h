@@ -192,6 +192,7 @@ class TPopupMenu;
 class TMenuItem;
 class TUpDown;
 class TOutDioda;
+class TImage;
 
 class TBelvoDevice : public TFrame {
 public:
@@ -277,6 +278,7 @@ public:
     // The frame's form: the picture area with the error and address labels, the edit panel and the
     // file dialogs.
     TPanel* Panel1 = nullptr;
+    TImage* Image1 = nullptr;
     TOutDioda* FTrafficLamp = nullptr;
     TLabel* GreskaLb = nullptr;
     TLabel* AddressLb = nullptr;
@@ -350,6 +352,10 @@ public:
 protected:
     void StartFullRead();
     void BuildParameterMenu(int groupCount, TNotifyEvent resetAlarmClick);
+    // Shows the controller's picture from the program's folder. The name is looked up without regard
+    // to case; a picture that is missing or unreadable leaves a plain background and is reported once
+    // per run, since a kiln window must not be lost over its decoration.
+    void LoadPicture(const AnsiString& fileName);
     // Group item captions in order; null makes a separator line.
     void CaptionGroupItems(std::initializer_list<const WideString*> captions);
     // The menu state UpdateMenus decided, put on the items.

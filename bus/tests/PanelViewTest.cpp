@@ -13,6 +13,8 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdExtCtrls.h"
 #include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -279,5 +281,33 @@ TEST_F(PanelViewTest, MenusFollowTheStateAndRowItemsOpenTheEditPanel)
     frame.ParameterItemClick(sond);
     EXPECT_FALSE(frame.Panel2->GetVisible());
     EXPECT_EQ(messages, std::vector<WideString>{u"Parameter Sond type is read only or value out of range"});
+    BusMessageDlg = nullptr;
+}
+
+TEST_F(PanelViewTest, PictureIsFoundWhateverTheCaseOfItsName)
+{
+    AnsiString folder = ExtractFilePath(Application->GetExeName());
+    AnsiString saved = folder + "kv11.BMP";
+    {
+        TBitmap picture;
+        picture.SetSize(6, 4);
+        picture.SaveToFile(saved);
+    }
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return bdrOk;
+    };
+    {
+        TKV11 frame(nullptr, 0, 1, 1);
+        EXPECT_EQ(frame.Image1->GetAlign(), alClient);
+        EXPECT_EQ(frame.Image1->GetPicture()->GetWidth(), 6);
+        EXPECT_EQ(frame.Image1->GetPicture()->GetHeight(), 4);
+    }
+    DeleteFile(saved);
+    // Without it the panel still comes up, on a plain background.
+    TKV11 frame(nullptr, 0, 1, 1);
+    EXPECT_EQ(frame.Image1->GetPicture()->GetWidth(), 0);
+    EXPECT_LE(messages.size(), 1u) << "reported at most once a run";
     BusMessageDlg = nullptr;
 }

@@ -816,3 +816,241 @@ void TBufferedWideString::AddBuffer(const WideChar* buffer, int count)
 WideString TBufferedWideString::Value() const { return FBuffer.substr(0, FBuffer.find(u'\0')); }
 
 bool ClassIsRegistered(const TGUID&) { return false; }
+
+// ---- Wide form-stream properties ---------------------------------------------------------------------
+
+bool RuntimeUTFStreaming = false;
+
+void TUktFiler::DefineProperty(const AnsiString& name, const std::function<void(const TUktStreamValue&)>& read,
+                               const std::function<TUktStreamValue()>& write, bool hasData)
+{
+    if (FWriting) {
+        if (hasData && write)
+            Properties.push_back({name, write()});
+        return;
+    }
+    for (const TUktStreamProperty& property : Properties)
+        if (property.Name == name && read)
+            read(property.Value);
+}
+
+bool UtfStreamingActive(const TUktFiler* reader)
+{
+    if (!reader->Owner())
+        return false;
+    if (reader->Owner()->ComponentState().Contains(csDesigning))
+        return true;
+    return RuntimeUTFStreaming;
+}
+
+namespace {
+
+bool IsStored(const TUktPublishedProperty& property) { return !property.Stored || property.Stored(); }
+
+const TUktPublishedProperty* FindAncestorProperty(const TUktFiler* filer, const TUktPublishedProperty& property)
+{
+    if (!filer->Ancestor())
+        return nullptr;
+    for (const TUktPublishedProperty& candidate : *filer->Ancestor())
+        if (candidate.Kind == property.Kind && SameText(candidate.Name, property.Name) && candidate.Get)
+            return &candidate;
+    return nullptr;
+}
+
+bool DiffersFromAncestor(const TUktFiler* filer, const TUktPublishedProperty& property)
+{
+    const TUktPublishedProperty* ancestor = FindAncestorProperty(filer, property);
+    return !ancestor || ancestor->Get() != property.Get();
+}
+
+// A wide character is at its default when it cannot be both read and written, when it equals a valid
+// ancestor's value, or else when it equals its declared default.
+bool WideCharIsDefault(const TUktFiler* filer, const TUktPublishedProperty& property)
+{
+    if (!property.Get || !property.Set)
+        return true;
+    const WideString value = property.Get();
+    const WideChar ch = value.empty() ? 0 : value[0];
+    if (filer->AncestorValid()) {
+        const TUktPublishedProperty* ancestor = FindAncestorProperty(filer, property);
+        const WideString ancestorValue = ancestor ? ancestor->Get() : WideString();
+        return ch == (ancestorValue.empty() ? 0 : ancestorValue[0]);
+    }
+    return property.Default != NoDefault && ch == static_cast<WideChar>(property.Default);
+}
+
+// An 8-bit copy is worth writing for a text beyond ASCII: its UTF-8 form read back through the 8-bit
+// page would not give the text. (With UTF-8 as the 8-bit page the round trip itself never differs, so the
+// test is made on the characters.)
+bool NeedsEightBitCopy(const WideString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](WideChar ch) { return ch > 0x7F; });
+}
+
+TUktStreamValue StringValue(const AnsiString& text)
+{
+    TUktStreamValue value;
+    value.Type = text.size() <= 255 ? vaString : vaLString;
+    value.Text = text;
+    return value;
+}
+
+void SetWideChar(const TUktPublishedProperty& property, WideChar ch)
+{
+    if (property.Set)
+        property.Set(ch == 0 ? WideString() : WideString(1, ch));
+}
+
+} // namespace
+
+void UktWritePublishedProperties(TUktFiler* writer, const std::vector<TUktPublishedProperty>& properties)
+{
+    for (const TUktPublishedProperty& property : properties) {
+        if (!property.Get || !IsStored(property))
+            continue;
+        TUktStreamValue value;
+        value.Type = vaWString;
+        value.WideText = property.Get();
+        writer->Properties.push_back({property.Name, value});
+    }
+}
+
+void UktReadPublishedProperties(TUktFiler* reader, const std::vector<TUktPublishedProperty>& properties)
+{
+    for (const TUktPublishedProperty& property : properties)
+        for (const TUktStreamProperty& stored : reader->Properties)
+            if (stored.Name == property.Name && property.Set)
+                property.Set(stored.Value.Type == vaWString ? stored.Value.WideText : UktAnsiToWide(stored.Value.Text));
+}
+
+void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
+                                                   const std::vector<TUktPublishedProperty>& properties)
+{
+    for (const TUktPublishedProperty& property : properties) {
+        if (property.Kind == pkWideString) {
+            filer->DefineProperty(
+                property.Name + "W",
+                [&](const TUktStreamValue& value) {
+                    // Read and dropped without decoding unless applied, so bad bytes there raise nothing.
+                    if (UtfStreamingActive(filer) && property.Set)
+                        property.Set(UTF8ToWideString(value.Text));
+                },
+                nullptr, false);
+            const WideString current = property.Get ? property.Get() : WideString();
+            const bool writeUtf7 = filer->Writing() && IsStored(property) && DiffersFromAncestor(filer, property) &&
+                                   !current.empty() && NeedsEightBitCopy(current);
+            filer->DefineProperty(
+                property.Name + "_UTF7",
+                [&](const TUktStreamValue& value) {
+                    if (UtfStreamingActive(filer) && property.Set)
+                        property.Set(UTF7ToWideString(value.Text));
+                },
+                [&] { return StringValue(WideStringToUTF7(property.Get())); }, writeUtf7);
+        } else {
+            const bool writeW = filer->Writing() && IsStored(property) && DiffersFromAncestor(filer, property) &&
+                                !WideCharIsDefault(filer, property);
+            filer->DefineProperty(
+                property.Name + "W",
+                [&](const TUktStreamValue& value) {
+                    WideString text;
+                    if (value.Type == vaString)
+                        text = UktAnsiToWide(value.Text);
+                    else if (value.Type == vaWString)
+                        text = value.WideText;
+                    else
+                        throw EReadError("Invalid property value");
+                    if (text.size() > 1)
+                        throw EReadError("Invalid property value");
+                    SetWideChar(property, text.empty() ? 0 : text[0]);
+                },
+                [&] {
+                    TUktStreamValue value;
+                    value.Type = vaWString;
+                    const WideString text = property.Get();
+                    value.WideText = WideString(1, text.empty() ? 0 : text[0]);
+                    return value;
+                },
+                writeW);
+            filer->DefineProperty(
+                property.Name + "_UTF7",
+                [&](const TUktStreamValue& value) {
+                    const WideString text = UTF7ToWideString(value.Text);
+                    SetWideChar(property, text.empty() ? 0 : text[0]);
+                },
+                nullptr, false);
+        }
+    }
+}
+
+namespace {
+
+void ReadListInto(TUktStrings* list, const TUktStreamValue& value, const std::function<WideString(const AnsiString&)>& decode)
+{
+    list->BeginUpdate();
+    try {
+        list->Clear();
+        for (const TUktStreamValue& item : value.Items)
+            list->Add(item.Type == vaWString ? item.WideText : decode(item.Text));
+    } catch (...) {
+        list->EndUpdate();
+        throw;
+    }
+    list->EndUpdate();
+}
+
+} // namespace
+
+void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
+{
+    filer->DefineProperty(
+        "Strings", [&](const TUktStreamValue& value) {
+            if (value.Type == vaList)
+                ReadListInto(list, value, [](const AnsiString& s) { return UktAnsiToWide(s); });
+            else
+                list->SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(value.Text));
+        },
+        [&] {
+            TUktStreamValue value;
+            value.Type = vaList;
+            for (int i = 0; i < list->GetCount(); ++i) {
+                TUktStreamValue item;
+                item.Type = vaWString;
+                item.WideText = list->Get(i);
+                value.Items.push_back(item);
+            }
+            return value;
+        },
+        list->GetCount() > 0);
+    filer->DefineProperty(
+        "WideStrings", [&](const TUktStreamValue& value) {
+            if (value.Type == vaList)
+                ReadListInto(list, value, [](const AnsiString& s) { return UktAnsiToWide(s); });
+            else
+                list->SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(value.Text));
+        },
+        nullptr, false);
+    filer->DefineProperty(
+        "WideStringsW", [&](const TUktStreamValue& value) {
+            if (UtfStreamingActive(filer) || list->GetCount() == 0)
+                ReadListInto(list, value, [](const AnsiString& s) { return UTF8ToWideString(s); });
+        },
+        nullptr, false);
+    bool needsUtf7 = false;
+    for (int i = 0; i < list->GetCount() && !needsUtf7; ++i) {
+        const WideString entry = list->Get(i);
+        needsUtf7 = NeedsEightBitCopy(entry);
+    }
+    filer->DefineProperty(
+        "WideStrings_UTF7", [&](const TUktStreamValue& value) {
+            if (UtfStreamingActive(filer))
+                ReadListInto(list, value, [](const AnsiString& s) { return UTF7ToWideString(s); });
+        },
+        [&] {
+            TUktStreamValue value;
+            value.Type = vaList;
+            for (int i = 0; i < list->GetCount(); ++i)
+                value.Items.push_back(StringValue(WideStringToUTF7(list->Get(i))));
+            return value;
+        },
+        list->GetCount() > 0 && needsUtf7);
+}

@@ -273,3 +273,81 @@ struct TGUID {
 };
 // No COM class registry exists here: always false.
 bool ClassIsRegistered(const TGUID& clsid);
+
+// ---- Wide form-stream properties ---------------------------------------------------------------------
+//
+// The kit's form format: a component is stored as named property values of the binary form format's value
+// types. Beside each published wide property P the extra properties "PW" (UTF-8) and "P_UTF7" carry the
+// same text in 8 bits, so that 8-bit copies of non-ASCII texts are written and form files written with
+// those encodings are read back.
+
+// Whether the 8-bit encodings of wide texts are applied when a form is read at run time; false unless a
+// program sets it (nothing in this system does).
+extern bool RuntimeUTFStreaming;
+
+enum TUktValueType : Byte { vaNull = 0, vaList = 1, vaString = 6, vaLString = 12, vaWString = 18 };
+
+struct TUktStreamValue {
+    TUktValueType Type = vaNull;
+    AnsiString Text;                        // vaString, vaLString
+    WideString WideText;                    // vaWString
+    std::vector<TUktStreamValue> Items;     // vaList
+};
+
+struct TUktStreamProperty {
+    AnsiString Name;
+    TUktStreamValue Value;
+};
+
+// A published wide property as the stream sees it. A wide character travels as a one-character text.
+enum TUktPropKind { pkWideString, pkWideChar };
+constexpr Integer NoDefault = static_cast<Integer>(0x80000000);
+struct TUktPublishedProperty {
+    AnsiString Name;
+    TUktPropKind Kind = pkWideString;
+    std::function<WideString()> Get;          // empty: no read accessor
+    std::function<void(const WideString&)> Set;   // empty: no write accessor
+    std::function<bool()> Stored;             // empty: always stored
+    Integer Default = NoDefault;              // a wide character's declared default
+};
+
+// Reads or writes the extra properties of one component. A reader holds the stored records; a writer
+// collects them. Owner is the component being read (nullptr: a reader without owner); Ancestor lists the
+// published properties of the ancestor being written against (nullptr: none).
+class TUktFiler {
+public:
+    TUktFiler(bool writing, TComponent* owner, const std::vector<TUktPublishedProperty>* ancestor = nullptr,
+              bool ancestorValid = false)
+        : FWriting(writing), FOwner(owner), FAncestor(ancestor), FAncestorValid(ancestorValid)
+    {
+    }
+    bool Writing() const { return FWriting; }
+    TComponent* Owner() const { return FOwner; }
+    const std::vector<TUktPublishedProperty>* Ancestor() const { return FAncestor; }
+    // The writer's ancestor is a valid base (its root's class is an ancestor of the root written).
+    bool AncestorValid() const { return FAncestor && FAncestorValid; }
+    // Reading: runs read with the stored value of name, if any. Writing: stores write's value when hasData.
+    void DefineProperty(const AnsiString& name, const std::function<void(const TUktStreamValue&)>& read,
+                        const std::function<TUktStreamValue()>& write, bool hasData);
+    std::vector<TUktStreamProperty> Properties;
+
+private:
+    bool FWriting;
+    TComponent* FOwner;
+    const std::vector<TUktPublishedProperty>* FAncestor;
+    bool FAncestorValid;
+};
+
+// False for a reader without owner; true while the owner is being designed; else RuntimeUTFStreaming.
+bool UtfStreamingActive(const TUktFiler* reader);
+
+// Writes the published values themselves (wide texts as wide-string values), or reads them back.
+void UktWritePublishedProperties(TUktFiler* writer, const std::vector<TUktPublishedProperty>& properties);
+void UktReadPublishedProperties(TUktFiler* reader, const std::vector<TUktPublishedProperty>& properties);
+// Defines "PW" and "P_UTF7" for every published wide string and wide character (called after the
+// framework's own DefineProperties). A malformed "W" of a wide character raises EReadError
+// "Invalid property value"; ill-formed UTF-7 that is applied raises EUktGeneralError "Invalid UTF7".
+void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
+                                                   const std::vector<TUktPublishedProperty>& properties);
+// The list forms of a wide list: "WideStrings", "WideStringsW" and "WideStrings_UTF7" beside "Strings".
+void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list);

@@ -672,7 +672,9 @@ void TSeriesMarks::SetVisible(bool value)
 // Follows the series' dataset: any change marks the points stale; moving the cursor does not.
 class TSeriesDataLink : public TDataLink {
 public:
-    explicit TSeriesDataLink(TChartSeries* series) : FSeries(series) {}
+    TSeriesDataLink() = default;
+    // Leaves the data source before the source the link may own goes with it.
+    ~TSeriesDataLink() override { SetDataSource(nullptr); }
     std::function<void()> OnStale;
     bool Reading = false;
     std::unique_ptr<TDataSource> OwnSource;
@@ -690,7 +692,6 @@ private:
         if (!Reading && OnStale)
             OnStale();
     }
-    TChartSeries* FSeries;
 };
 
 TChartSeries::TChartSeries(TComponent* owner)
@@ -837,7 +838,7 @@ void TChartSeries::SetDataSource(TComponent* value)
     FDataSource = value;
     if (value) {
         value->FreeNotification(this);
-        FDataLink = std::make_unique<TSeriesDataLink>(this);
+        FDataLink = std::make_unique<TSeriesDataLink>();
         FDataLink->OnStale = [this] {
             FDataStale = true;
             Repaint();

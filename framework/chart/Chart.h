@@ -215,7 +215,7 @@ public:
     void SetVisible(bool value);
     TSeriesPointerStyle GetStyle() const { return FStyle; }
     void SetStyle(TSeriesPointerStyle value);
-    // Half sizes, in pixels, as the classic pointer counts them: the mark spans 2 * size + 1.
+    // Half sizes in pixels: the mark spans 2 * size + 1, so a 3 x 3 setting draws a 7-pixel mark.
     int GetHorizSize() const { return FHorizSize; }
     void SetHorizSize(int value);
     int GetVertSize() const { return FVertSize; }

@@ -546,3 +546,180 @@ private:
     TDateTime FDate = 0;
     TDateTime FMonth = 0;
 };
+
+// --- list view ----------------------------------------------------------------------------------------
+
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+class TListView;
+class TListItems;
+
+class TListColumn : public TCollectionItem {
+public:
+    explicit TListColumn(TCollection* collection);
+    void Assign(TPersistent* source) override;
+    AnsiString GetCaption() const { return FCaption; }
+    void SetCaption(const AnsiString& value);
+    int GetWidth() const { return FWidth; }
+    void SetWidth(int value);
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
+
+private:
+    AnsiString FCaption;
+    int FWidth = 50;
+    TAlignment FAlignment = taLeftJustify;
+};
+
+class TListColumns : public TCollection {
+public:
+    explicit TListColumns(TListView* owner);
+    TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
+    TListColumn* GetItem(int index) const { return static_cast<TListColumn*>(TCollection::Items(index)); }
+    TListColumn* Items(int index) const { return GetItem(index); }
+    TPersistent* GetOwner() const override;
+
+protected:
+    void Update(TCollectionItem* item) override;
+
+private:
+    TListView* FOwner;
+};
+
+class TListItem : public TPersistent {
+public:
+    explicit TListItem(TListItems* owner);
+    ~TListItem() override;
+    AnsiString GetCaption() const { return FCaption; }
+    void SetCaption(const AnsiString& value);
+    // The texts of the second and later report columns.
+    TStrings* GetSubItems() const { return FSubItems.get(); }
+    TStrings* SubItems() const { return FSubItems.get(); }
+    void* GetData() const { return FData; }
+    void SetData(void* value) { FData = value; }
+    int GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int value);
+    bool GetSelected() const { return FSelected; }
+    void SetSelected(bool value);
+    int GetIndex() const;
+    TPersistent* GetOwner() const override;
+    TListItems* GetOwnerItems() const { return FOwner; }
+    TListView* GetListView() const;
+    void Delete();
+
+private:
+    friend class TListItems;
+    friend class TListView;
+    TListItems* FOwner;
+    AnsiString FCaption;
+    std::unique_ptr<TStringList> FSubItems;
+    void* FData = nullptr;
+    int FImageIndex = -1;
+    bool FSelected = false;
+};
+
+class TListItems : public TPersistent {
+public:
+    explicit TListItems(TListView* owner);
+    ~TListItems() override;
+    TListItem* Add();
+    TListItem* Insert(int index);
+    void Delete(int index);
+    void Clear();
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return GetCount(); }
+    TListItem* GetItem(int index) const;
+    TListItem* Item(int index) const { return GetItem(index); }
+    int IndexOf(const TListItem* item) const;
+    void BeginUpdate();
+    void EndUpdate();
+    TListView* GetOwnerView() const { return FOwner; }
+
+private:
+    friend class TListItem;
+    friend class TListView;
+    void Changed();
+    TListView* FOwner;
+    std::vector<std::unique_ptr<TListItem>> FItems;
+    int FUpdateCount = 0;
+};
+
+using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
+using TLVColumnClickEvent = std::function<void(TObject* sender, TListColumn* column)>;
+using TLVCompareEvent = std::function<void(TObject* sender, TListItem* item1, TListItem* item2, int data, int& compare)>;
+
+// Items in rows (vsReport, with column headers and sub-items; vsList and vsSmallIcon one text per row)
+// or in a grid of large icons (vsIcon). Up and Down move the selection and keep it in view.
+class TListView : public TCustomControl {
+public:
+    explicit TListView(TComponent* owner);
+    ~TListView() override;
+    TListColumns* GetColumns() const { return FColumns.get(); }
+    TListColumns* Columns() const { return FColumns.get(); }
+    TListItems* GetItems() const { return FItems.get(); }
+    TListItems* Items() const { return FItems.get(); }
+    TViewStyle GetViewStyle() const { return FViewStyle; }
+    void SetViewStyle(TViewStyle value);
+    // The first selected item, nullptr for none; setting selects that one alone.
+    TListItem* GetSelected() const;
+    void SetSelected(TListItem* item);
+    int GetItemIndex() const;
+    void SetItemIndex(int value);
+    int GetSelCount() const;
+    bool GetMultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool value);
+    bool GetRowSelect() const { return FRowSelect; }
+    void SetRowSelect(bool value);
+    bool GetGridLines() const { return FGridLines; }
+    void SetGridLines(bool value);
+    bool GetShowColumnHeaders() const { return FShowColumnHeaders; }
+    void SetShowColumnHeaders(bool value);
+    TCustomImageList* GetSmallImages() const { return FSmallImages; }
+    void SetSmallImages(TCustomImageList* value);
+    TCustomImageList* GetLargeImages() const { return FLargeImages; }
+    void SetLargeImages(TCustomImageList* value);
+    int GetTopIndex() const { return FTopIndex; }
+    void SetTopIndex(int value);
+    // The item under a client point (nullptr over none) and an item's rectangle.
+    TListItem* GetItemAt(int x, int y) const;
+    TRect ItemRect(int index) const;
+    // The column header under a client x in vsReport (-1 over none).
+    int ColumnAtPos(int x) const;
+    // Sorts the items with OnCompare, else by caption (case-insensitive).
+    void AlphaSort();
+    void Notification(TComponent* component, TOperation operation) override;
+
+    TLVSelectItemEvent OnSelectItem;
+    TNotifyEvent OnChange;
+    TLVColumnClickEvent OnColumnClick;
+    TLVCompareEvent OnCompare;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    void WMGetDlgCode(TMessage& message) override;
+
+private:
+    friend class TListItem;
+    friend class TListItems;
+    friend class TListColumns;
+    int RowHeight() const;
+    int HeaderHeight() const;
+    int VisibleRows() const;
+    int IconColumns() const;
+    void ItemSelectionChanged(TListItem* item);
+    void MakeVisible(int index);
+    std::unique_ptr<TListColumns> FColumns;
+    std::unique_ptr<TListItems> FItems;
+    TViewStyle FViewStyle = vsIcon;
+    bool FMultiSelect = false;
+    bool FRowSelect = false;
+    bool FGridLines = false;
+    bool FShowColumnHeaders = true;
+    TCustomImageList* FSmallImages = nullptr;
+    TCustomImageList* FLargeImages = nullptr;
+    int FTopIndex = 0;
+    int FFocusIndex = -1;
+    bool FDestroying = false;
+};

@@ -556,7 +556,6 @@ private:
     void Remove(TControl* control);
     void AlignControl(TControl* control);
     void ParentResized(int oldWidth, int oldHeight);
-    void UpdateTabOrder(int value);
     void ReleaseWindow();
     bool FWindowReleased = false;
 

@@ -183,8 +183,7 @@ TCommonDialog::TCommonDialog(TComponent* owner) : TComponent(owner) {}
 bool TCommonDialog::Run(TDialogKind kind, const std::function<bool()>& showNative)
 {
     return OnUiThread([&] {
-        if (OnShow)
-            OnShow(this);
+        DoShow();
         bool confirmed = false;
         try {
             TDialogRequest request;
@@ -196,14 +195,24 @@ bool TCommonDialog::Run(TDialogKind kind, const std::function<bool()>& showNativ
             else if (DialogsBackend::CanShowDialogs())
                 confirmed = showNative();
         } catch (...) {
-            if (OnClose)
-                OnClose(this);
+            DoClose();
             throw;
         }
-        if (OnClose)
-            OnClose(this);
+        DoClose();
         return confirmed ? 1 : 0;
     }) != 0;
+}
+
+void TCommonDialog::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TCommonDialog::DoClose()
+{
+    if (OnClose)
+        OnClose(this);
 }
 
 // --- TOpenDialog ---------------------------------------------------------------------------------------
@@ -253,6 +262,11 @@ bool TOpenDialog::AcceptChoice()
     if (FOptions.Contains(ofOverwritePrompt) && IsSaveDialog() && FileExists(FFileName)
         && MessageDlg(FFileName + " already exists.\nDo you want to replace it?", mtWarning, {mbYes, mbNo}, 0) != mrYes)
         return false;
+    return DoCanClose();
+}
+
+bool TOpenDialog::DoCanClose()
+{
     bool canClose = true;
     if (OnCanClose)
         OnCanClose(this, canClose);

@@ -83,9 +83,11 @@ public:
     TNotifyEvent OnClose;
 
 protected:
-    // Hook first, then the toolkit's dialog (showNative, true when confirmed); OnShow and OnClose
+    // Hook first, then the toolkit's dialog (showNative, true when confirmed); DoShow and DoClose
     // around it. Without a hook and a display the dialog counts as cancelled.
     bool Run(TDialogKind kind, const std::function<bool()>& showNative);
+    virtual void DoShow();
+    virtual void DoClose();
 
 private:
     bool FCtl3D = true;
@@ -136,6 +138,8 @@ public:
 
 protected:
     virtual bool IsSaveDialog() const { return false; }
+    // Asks OnCanClose; false keeps the dialog open.
+    virtual bool DoCanClose();
     // Applies DefaultExt and the checks of the options; false when the choice is refused.
     bool AcceptChoice();
 

@@ -2,6 +2,7 @@
 #include "framework/controls/StdCtrls.h"
 
 #include "framework/controls/ActnList.h"
+#include "framework/controls/Clipbrd.h"
 
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/core/SysUtils.h"
@@ -121,6 +122,7 @@ TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner)
 {
     FControlStyle += csOpaque;
     FControlStyle += csReplicatable;
+    SetParentColor(true);
     SetBounds(0, 0, 65, 17);
     SetAutoSize(true);
 }
@@ -294,6 +296,7 @@ void TCustomLabel::CMDialogChar(TMessage& message)
 TCustomStaticText::TCustomStaticText(TComponent* owner) : TCustomControl(owner)
 {
     FControlStyle += csOpaque;
+    SetParentColor(true);
     SetBounds(0, 0, 65, 17);
     SetAutoSize(true);
 }
@@ -484,14 +487,14 @@ void TTextEditControl::CopyToClipboard()
     // A password edit never gives its text away.
     if (FPasswordChar != 0 || GetSelLength() == 0)
         return;
-    SetNativeClipboardText(GetSelTextW());
+    Clipboard()->SetAsWideText(GetSelTextW());
 }
 
 void TTextEditControl::CutToClipboard()
 {
     if (FPasswordChar != 0 || FReadOnly || GetSelLength() == 0)
         return;
-    SetNativeClipboardText(GetSelTextW());
+    Clipboard()->SetAsWideText(GetSelTextW());
     ReplaceSelection(WideString(), true);
 }
 
@@ -499,7 +502,7 @@ void TTextEditControl::PasteFromClipboard()
 {
     if (FReadOnly)
         return;
-    WideString text = NativeClipboardText();
+    WideString text = Clipboard()->GetAsWideText();
     if (!IsMultiLine()) {
         // A single-line edit keeps the first line of what is pasted.
         const auto cut = std::find_if(text.begin(), text.end(), IsLineBreak);
@@ -2140,8 +2143,29 @@ void TCustomListBox::DeleteSelected()
     }
 }
 
+WideString TCustomListBox::ItemText(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return WideString();
+    if (!IsVirtual())
+        return FEntries[static_cast<size_t>(index)].Text;
+    AnsiString data;
+    if (OnData)
+        OnData(const_cast<TCustomListBox*>(this), index, data);
+    return AnsiToWide(data);
+}
+
+void TCustomListBox::SetCount(int value)
+{
+    if (!IsVirtual())
+        throw EInvalidOperation("Operation not supported on a list box that is not virtual");
+    Perform(LB_SETCOUNT, static_cast<WPARAM>(std::max(0, value)), 0);
+}
+
 int TCustomListBox::InsertEntry(int index, const WideString& text)
 {
+    if (IsVirtual())
+        return LB_ERR;   // a virtual list holds no strings of its own
     if (index < 0) {
         index = GetCount();
         if (FSorted) {
@@ -2202,8 +2226,22 @@ void TCustomListBox::HandleListMessage(TMessage& message)
         PushToView();
         break;
     case LB_GETCOUNT: message.Result = count; break;
-    case LB_GETTEXT: message.Result = valid ? CopyOut(FEntries[static_cast<size_t>(index)].Text, message.LParam) : LB_ERR; break;
-    case LB_GETTEXTLEN: message.Result = valid ? static_cast<LRESULT>(WideToAnsi(FEntries[static_cast<size_t>(index)].Text).size()) : LB_ERR; break;
+    case LB_GETTEXT: message.Result = valid ? CopyOut(ItemText(index), message.LParam) : LB_ERR; break;
+    case LB_GETTEXTLEN: message.Result = valid ? static_cast<LRESULT>(WideToAnsi(ItemText(index)).size()) : LB_ERR; break;
+    case LB_SETCOUNT: {
+        if (!IsVirtual()) {
+            message.Result = LB_ERR;
+            break;
+        }
+        FEntries.assign(message.WParam, TEntry{WideString(), nullptr, false, GetItemHeight()});
+        if (FItemIndex >= GetCount())
+            FItemIndex = -1;
+        if (FTopIndex >= GetCount())
+            FTopIndex = 0;
+        FAnchorIndex = -1;
+        PushToView();
+        break;
+    }
     case LB_GETITEMDATA: message.Result = valid ? reinterpret_cast<LRESULT>(FEntries[static_cast<size_t>(index)].Object) : LB_ERR; break;
     case LB_SETITEMDATA:
         if (valid)
@@ -2481,8 +2519,7 @@ void TCustomListBox::DrawItem(int index, TRect rect, TOwnerDrawState state)
         // The default drawing: two pixels in, one line, centred vertically, no accelerators.
         TRect textRect = rect;
         textRect.Left += 2;
-        DrawTextW(FCanvas->GetHandle(), FEntries[static_cast<size_t>(index)].Text, -1, &textRect,
-                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(FCanvas->GetHandle(), ItemText(index), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
 }
 
@@ -2555,8 +2592,8 @@ void TCustomListBox::PushToView()
     }
     std::vector<WideString> texts;
     texts.reserve(FEntries.size());
-    for (const TEntry& entry : FEntries)
-        texts.push_back(entry.Text);
+    for (int i = 0; i < GetCount(); ++i)
+        texts.push_back(ItemText(i));
     FView->ShowItems(texts);
     for (int i = 0; i < GetCount(); ++i)
         FView->ShowItemSelected(i, FMultiSelect ? FEntries[static_cast<size_t>(i)].Selected : i == FItemIndex);
@@ -2582,7 +2619,7 @@ class TComboDropList : public TCustomListBox {
 public:
     explicit TComboDropList(TCustomComboBox* combo) : TCustomListBox(nullptr), FCombo(combo)
     {
-        SetStyle(lbOwnerDrawFixed);
+        SetStyle(combo->GetStyle() == csOwnerDrawVariable ? lbOwnerDrawVariable : lbOwnerDrawFixed);
         SetTabStop(false);
         SetVisible(false);
     }
@@ -2605,6 +2642,19 @@ protected:
         params.WndParent = 0;
     }
     void WMLButtonDown(TWMMouse&) override {}
+    void PaintWindow(HDC dc) override
+    {
+        // An owner-drawing handler draws on the combo box's canvas: it shows on this list meanwhile.
+        FCombo->FCanvas->AttachToDC(dc);
+        try {
+            TCustomListBox::PaintWindow(dc);
+        } catch (...) {
+            FCombo->FCanvas->FreeHandle();
+            throw;
+        }
+        FCombo->FCanvas->FreeHandle();
+    }
+    void MeasureItem(int index, int& height) override { FCombo->MeasureItem(index, height); }
     void WMMouseMove(TWMMouse& message) override
     {
         if (const int index = ItemAtPos(message.Pos(), true); index >= 0)
@@ -2624,7 +2674,6 @@ protected:
             TCanvas* target = FCombo->GetCanvas();
             target->SetFont(GetCanvas()->GetFont());
             target->SetBrush(GetCanvas()->GetBrush());
-            // The combo box's handler draws on the list's canvas through the combo's canvas object.
             FCombo->DrawItem(index, rect, state);
             return;
         }
@@ -2836,7 +2885,7 @@ void TCustomComboBox::DrawItem(int index, TRect rect, TOwnerDrawState state)
         OnDrawItem(this, index, rect, state);
         return;
     }
-    TCanvas* canvas = FDropList ? FDropList->GetCanvas() : FCanvas.get();
+    TCanvas* canvas = FCanvas.get();
     canvas->FillRect(rect);
     if (index >= 0 && index < static_cast<int>(FEntries.size())) {
         TRect textRect = rect;

@@ -30,6 +30,7 @@ enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
 using TDrawItemEvent = std::function<void(TWinControl* control, int index, TRect rect, TOwnerDrawState state)>;
 using TMeasureItemEvent = std::function<void(TWinControl* control, int index, int& height)>;
+using TLBGetDataEvent = std::function<void(TWinControl* control, int index, AnsiString& data)>;
 
 // --- labels ---------------------------------------------------------------------------------------
 
@@ -505,6 +506,8 @@ public:
     int GetItemIndex() const;
     void SetItemIndex(int value);
     int GetCount() const { return static_cast<int>(FEntries.size()); }
+    // The number of items of a virtual list (lbVirtual, lbVirtualOwnerDraw); their texts come from OnData.
+    void SetCount(int value);
     // The selection state of an item (multi-select lists); EListError for a bad index.
     bool GetSelected(int index) const;
     void SetSelected(int index, bool value);
@@ -537,6 +540,7 @@ public:
 
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;
+    TLBGetDataEvent OnData;
 
 protected:
     friend class TListBoxStrings;
@@ -549,6 +553,9 @@ protected:
     };
 
     bool IsOwnerDraw() const { return FStyle != lbStandard && FStyle != lbVirtual; }
+    bool IsVirtual() const { return FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw; }
+    // The text of an item: stored, or asked from OnData for a virtual list.
+    WideString ItemText(int index) const;
     void CreateParams(TCreateParams& params) override;
     void CreateWindowHandle(const TCreateParams& params) override;
     void DestroyWindowHandle() override;

@@ -176,8 +176,6 @@ void TColumn::Assign(TPersistent* source)
     }
     FFieldName = other->FFieldName;
     FVisible = other->FVisible;
-    FDropDownRows = other->FDropDownRows;
-    FButtonStyle = other->FButtonStyle;
     const TColumnValues values = other->FAssignedValues;
     if (values.Contains(cvWidth))
         SetWidth(other->FWidth);

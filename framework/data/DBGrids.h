@@ -16,12 +16,11 @@ class TInplaceEdit;
 
 enum TDBGridOption {
     dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit
 };
 using TDBGridOptions = TSet<TDBGridOption>;
 enum TGridDrawStateFlag { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = TSet<TGridDrawStateFlag>;
-enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
 // What a column sets itself instead of taking it from its field or the grid.
 enum TColumnValue {
     cvColor, cvWidth, cvFont, cvAlignment, cvReadOnly, cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont
@@ -101,10 +100,6 @@ public:
     // Texts offered for the cell: Alt+Down and Alt+Up in the editor step through them; typing stays free.
     TStrings* GetPickList() const;
     void SetPickList(TStrings* value);
-    int GetDropDownRows() const { return FDropDownRows; }
-    void SetDropDownRows(int value) { FDropDownRows = value; }
-    TColumnButtonStyle GetButtonStyle() const { return FButtonStyle; }
-    void SetButtonStyle(TColumnButtonStyle value) { FButtonStyle = value; }
     TColumnValues GetAssignedValues() const { return FAssignedValues; }
     // A column the program declared (stored), not one the grid built from a field.
     bool IsStored() const { return FStored; }
@@ -129,8 +124,6 @@ private:
     TColor FColor = clWindow;
     std::unique_ptr<TFont> FFont;
     mutable std::unique_ptr<TStringList> FPickList;
-    int FDropDownRows = 7;
-    TColumnButtonStyle FButtonStyle = cbsAuto;
     TColumnValues FAssignedValues;
     bool FStored = true;
 };
@@ -217,7 +210,6 @@ public:
     TDBGridClickEvent OnTitleClick;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
-    TNotifyEvent OnEditButtonClick;
 
 protected:
     friend class TGridDataLink;

@@ -42,6 +42,8 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
         else if (GetAlignment() == taCenter)
             rect = Bounds(bandOrigin.X + GetLeft() + (GetWidth() - width) / 2, rect.Top, width, rect.Height());
     }
+    if (FAutoStretch && FWordWrap)
+        rect.Bottom = bandOrigin.Y + PrintBottom(report);
     if (!GetTransparent()) {
         TQRDrawOp fill;
         fill.Kind = TQRDrawOp::dkFill;
@@ -63,6 +65,13 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     op.Font->Assign(GetFont());
     page.Add(op);
     PrintFrame(page, rect);
+}
+
+int TQRCustomLabel::PrintBottom(TQuickRep* report) const
+{
+    if (!FAutoStretch || !FWordWrap)
+        return TQRPrintable::PrintBottom(report);
+    return GetTop() + std::max(GetHeight(), QRWrappedTextHeight(GetFont(), PrintText(report), GetWidth()));
 }
 
 void TQRCustomLabel::Paint()

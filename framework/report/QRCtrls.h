@@ -12,12 +12,14 @@ public:
     explicit TQRCustomLabel(TComponent* owner);
     bool GetAutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value) override;
+    // A wrapped text taller than the component prints in full and makes its band taller.
     bool GetAutoStretch() const { return FAutoStretch; }
     void SetAutoStretch(bool value) { FAutoStretch = value; }
     bool GetWordWrap() const { return FWordWrap; }
     void SetWordWrap(bool value) { FWordWrap = value; }
 
     void Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, int bandWidth) override;
+    int PrintBottom(TQuickRep* report) const override;
 
 protected:
     // The text the component prints now.

@@ -32,6 +32,18 @@ TSize QRTextExtent(TFont* font, const AnsiString& text)
     return canvas->TextExtent(text);
 }
 
+int QRWrappedTextHeight(TFont* font, const AnsiString& text, int width)
+{
+    static TBitmap measure;
+    if (measure.GetWidth() == 0)
+        measure.SetSize(1, 1);
+    TCanvas* canvas = measure.GetCanvas();
+    canvas->GetFont()->Assign(font);
+    TRect rect{0, 0, std::max(1, width), 0};
+    canvas->TextRect(rect, text, TTextFormat{tfCalcRect, tfWordBreak, tfNoPrefix});
+    return rect.Height();
+}
+
 void TQRFrame::Assign(TPersistent* source)
 {
     auto* frame = dynamic_cast<TQRFrame*>(source);
@@ -199,6 +211,11 @@ void TQRPrintable::Print(TQuickRep*, TQRPage& page, TPoint bandOrigin, int bandW
     PrintFrame(page, PrintRect(bandOrigin, bandWidth, GetWidth()));
 }
 
+int TQRPrintable::PrintBottom(TQuickRep*) const
+{
+    return GetTop() + GetHeight();
+}
+
 void TQRPrintable::Paint()
 {
     TCanvas* canvas = GetCanvas();
@@ -242,16 +259,22 @@ void TQRBand::SetParent(TWinControl* value)
         report->ArrangeBands();
 }
 
-void TQRBand::PrintContents(TQuickRep* report, TQRPage& page, TPoint origin, int width)
+int TQRBand::PrintHeight(TQuickRep* report) const
+{
+    int height = GetHeight();
+    for (TControl* control : FControls)
+        if (auto* printable = dynamic_cast<TQRPrintable*>(control); printable && printable->GetVisible())
+            height = std::max(height, printable->PrintBottom(report));
+    return height;
+}
+
+void TQRBand::PrintContents(TQuickRep* report, TQRPage& page, TPoint origin, int width, int height)
 {
     for (TControl* control : FControls)
         if (auto* printable = dynamic_cast<TQRPrintable*>(control); printable && printable->GetVisible())
             printable->Print(report, page, origin, width);
-    for (TWinControl* control : FWinControls)
-        if (auto* band = dynamic_cast<TQRBand*>(control); band && band->GetVisible())
-            band->PrintContents(report, page, {origin.X + band->GetLeft(), origin.Y + band->GetTop()}, band->GetWidth());
     if (FFrame->AnySide()) {
-        const TRect rect = Bounds(origin.X, origin.Y, width, GetHeight());
+        const TRect rect = Bounds(origin.X, origin.Y, width, height);
         auto line = [&](int x1, int y1, int x2, int y2) {
             TQRDrawOp op;
             op.Kind = TQRDrawOp::dkLine;
@@ -441,9 +464,9 @@ const TQRPage& TQuickRep::GetPrintedPage(int index) const
     return FPages[static_cast<size_t>(index)];
 }
 
-void TQuickRep::RecordBand(TQRBand* band, TQRPage& page, int top)
+void TQuickRep::RecordBand(TQRBand* band, TQRPage& page, int top, int height)
 {
-    band->PrintContents(this, page, {MillimetresToPixels(FPage->GetLeftMargin()), top}, BandWidthPixels());
+    band->PrintContents(this, page, {MillimetresToPixels(FPage->GetLeftMargin()), top}, BandWidthPixels(), height);
 }
 
 bool TQuickRep::PrintBand(TLayout& layout, TQRBand* band)
@@ -457,10 +480,11 @@ bool TQuickRep::PrintBand(TLayout& layout, TQRBand* band)
         return false;
     // A band that does not fit moves to a new page; one taller than a whole page prints cut off rather
     // than pushing pages out forever.
-    if (layout.Y + band->GetHeight() > layout.Bottom && layout.Y > layout.ContentTop)
+    const int height = band->PrintHeight(this);
+    if (layout.Y + height > layout.Bottom && layout.Y > layout.ContentTop)
         StartPage(layout);
-    RecordBand(band, FPages.back(), layout.Y);
-    layout.Y += band->GetHeight();
+    RecordBand(band, FPages.back(), layout.Y, height);
+    layout.Y += height;
     if (band->AfterPrint)
         band->AfterPrint(band);
     return true;
@@ -540,7 +564,7 @@ void TQuickRep::Prepare()
                 if (footer->BeforePrint)
                     footer->BeforePrint(footer, print);
                 if (print)
-                    RecordBand(footer, FPages[static_cast<size_t>(i)], footerTop);
+                    RecordBand(footer, FPages[static_cast<size_t>(i)], footerTop, footerHeight);
             }
         }
     } catch (...) {

@@ -20,6 +20,8 @@ class TQRBand;
 int MillimetresToPixels(double millimetres);
 // The size text takes in font at 96 dpi.
 TSize QRTextExtent(TFont* font, const AnsiString& text);
+// The height text takes in font at 96 dpi when it is wrapped at width.
+int QRWrappedTextHeight(TFont* font, const AnsiString& text, int width);
 
 // Which sides of a component or band get a line.
 class TQRFrame : public TPersistent {
@@ -108,6 +110,9 @@ public:
 
     // Records what the component prints on page, its band's top-left corner at bandOrigin.
     virtual void Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, int bandWidth);
+    // The lowest line (band coordinates) the component prints on now; a stretching text may go lower
+    // than its own bottom and the band grows with it.
+    virtual int PrintBottom(TQuickRep* report) const;
 
 protected:
     void Paint() override;
@@ -135,8 +140,10 @@ public:
     TQRFrame* GetFrame() const { return FFrame.get(); }
     TQuickRep* GetReport() const;
     void SetParent(TWinControl* value) override;
+    // The height the band prints with now: its own, or more when a stretching text needs it.
+    int PrintHeight(TQuickRep* report) const;
     // Records the band's frame and its visible components with its top-left corner at origin.
-    void PrintContents(TQuickRep* report, TQRPage& page, TPoint origin, int width);
+    void PrintContents(TQuickRep* report, TQRPage& page, TPoint origin, int width, int height);
 
     // Called before each printing of the band; printBand false leaves it out this time.
     TQRBandBeforePrintEvent BeforePrint;
@@ -252,7 +259,7 @@ private:
     friend class TQRPageSetup;
     struct TLayout;
     bool PrintBand(TLayout& layout, TQRBand* band);
-    void RecordBand(TQRBand* band, TQRPage& page, int top);
+    void RecordBand(TQRBand* band, TQRPage& page, int top, int height);
     void StartPage(TLayout& layout);
 
     std::unique_ptr<TQRPageSetup> FPage;

@@ -85,13 +85,13 @@ void AddDataControlsToGallery(TWinControl* parent)
     auto* charges = new TADOQuery(database);
     charges->SetConnection(connection);
     charges->GetSQL()->SetText("SELECT * FROM ChargeTable ORDER BY StartTime DESC");
-    struct FieldSpec { const char* name; TFieldType type; } specs[] = {
+    struct FieldDef { const char* name; TFieldType type; } defs[] = {
         {"ChargeID", ftAutoInc}, {"Comment", ftWideString}, {"KilnID", ftSmallint}, {"Channel", ftInteger},
         {"Complete", ftBoolean}};
-    for (const FieldSpec& spec : specs) {
-        TField* field = CreateFieldOfType(spec.type, database);
-        field->SetFieldName(spec.name);
-        if (spec.type == ftWideString)
+    for (const FieldDef& def : defs) {
+        TField* field = CreateFieldOfType(def.type, database);
+        field->SetFieldName(def.name);
+        if (def.type == ftWideString)
             field->SetSize(50);
         field->SetDataSet(charges);
     }
@@ -138,15 +138,15 @@ void AddDataControlsToGallery(TWinControl* parent)
 
     auto* grid = Place<TDBGrid>(parent, panel, 8, 100, 424, 160);
     grid->SetDataSource(chargeSource);
-    struct ColumnSpec { const char* field; const char* title; int width; bool readOnly; } columns[] = {
+    struct ColumnDef { const char* field; const char* title; int width; bool readOnly; } columns[] = {
         {"ChargeID", "Charge id", 63, true}, {"Complete", "Completed", 72, true},
         {"Comment", "Process description", 160, false}, {"KilnName", "Automat", 77, true}};
-    for (const ColumnSpec& spec : columns) {
+    for (const ColumnDef& def : columns) {
         TColumn* column = grid->GetColumns()->Add();
-        column->SetFieldName(spec.field);
-        column->GetTitle()->SetCaption(spec.title);
-        column->SetWidth(spec.width);
-        column->SetReadOnly(spec.readOnly);
+        column->SetFieldName(def.field);
+        column->GetTitle()->SetCaption(def.title);
+        column->SetWidth(def.width);
+        column->SetReadOnly(def.readOnly);
     }
 
     kilns->Open();

@@ -3,6 +3,7 @@
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/UktGallery.h"
 #include "controls/unicode/Uktmenus.h"
+#include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/testing/TestKit.h"
@@ -93,4 +94,32 @@ TEST(UktGallery, PlacesTheSampleAndPaintsIt)
     form.Show();
     auto image = RenderToImage(&form);
     EXPECT_EQ(image->GetWidth(), form.GetWidth());
+}
+
+TEST(UktEditDelete, RemovesTheCharacterAfterTheCaretAndIsAlwaysEnabled)
+{
+    TForm form(nullptr);
+    TUktEdit edit(&form);
+    edit.SetParent(&form);
+    TUktEditDelete action(nullptr);
+    action.SetCaption(u"Обриши");
+    struct Case {
+        int caret;
+        const char16_t* after;
+    } cases[] = {{3, u"Пећ"}, {4, u"Пећ1"}, {0, u"ећ1"}};
+    for (const Case& c : cases) {
+        edit.SetText(u"Пећ1");
+        edit.SetSelStart(c.caret);
+        edit.SetSelLength(0);
+        action.SetEnabled(false);
+        action.UpdateTarget(&edit);
+        EXPECT_TRUE(action.GetEnabled());
+        action.ExecuteTarget(&edit);
+        EXPECT_EQ(edit.GetText(), c.after);
+    }
+    edit.SetText(u"abcd");
+    edit.SetSelStart(1);
+    edit.SetSelLength(2);
+    action.ExecuteTarget(&edit);
+    EXPECT_EQ(edit.GetText(), u"ad");
 }

@@ -2,6 +2,7 @@
 // labels), the series point list, and series filled from a dataset.
 
 #include "framework/chart/Chart.h"
+#include "framework/controls/Printers.h"
 #include "framework/core/SysUtils.h"
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -302,6 +306,11 @@ TEST_F(TChartDataTest, PointSeriesReadsItsFieldsFromTheDatasetAndFollowsItsChang
     Picture(&chart);
     EXPECT_EQ(series->Count(), 0);
 
+    // A dataset freed under the series leaves it without a source, not with a dangling one.
+    Query.reset();
+    EXPECT_EQ(series->GetDataSource(), nullptr);
+    Picture(&chart);
+
     EXPECT_THROW(series->SetDataSource(&chart), EInvalidOperation);
 }
 
@@ -331,4 +340,38 @@ TEST(ChartPicture, PrintedCopyKeepsThePointsAndSettingsOfTheMoment)
     plot.Area = copy->GetChartRect();
     plot.XLow = 1, plot.XHigh = 2, plot.YLow = 0, plot.YHigh = 100;
     EXPECT_EQ(bitmap->GetCanvas()->GetPixels(Px(plot.XToPixel(1)) + 1, Px(plot.YToPixel(50))), clBlue);
+}
+
+TEST(ChartPicture, PrintsLandscapeIntoThePrintMarginsAndRestoresTheOrientation)
+{
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("vd-chart-print-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    const AnsiString pdf = (folder / "chart.pdf").string();
+    TPrinter* printer = SetPrinter(new TPrinter());
+    printer->SetPrinterIndex(printer->GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+    printer->SetFileName(pdf);
+
+    auto chart = PlainChart();
+    chart->GetLeftAxis()->GetTitle()->SetCaption("Temperature");
+    auto* series = new TFastLineSeries(chart.get());
+    series->SetParentChart(chart.get());
+    for (int i = 0; i < 10000; ++i)
+        series->AddXY(i, 50 + 40 * std::sin(i / 300.0));
+    chart->SetPrintMargins({1, 1, 1, 1});
+    chart->PrintLandscape();
+    EXPECT_EQ(printer->GetOrientation(), poPortrait);
+
+    const AnsiString info = (folder / "info.txt").string();
+    ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + (folder / "text.txt").string() + "'").c_str()), 0);
+    std::stringstream infoText, pageText;
+    infoText << std::ifstream(info).rdbuf();
+    pageText << std::ifstream(folder / "text.txt").rdbuf();
+    EXPECT_NE(infoText.str().find("Pages:           1"), std::string::npos) << infoText.str();
+    EXPECT_NE(infoText.str().find("842 x 595"), std::string::npos) << infoText.str();
+    for (const char* label : {"100", "50", "Temperature", "4000"})
+        EXPECT_NE(pageText.str().find(label), std::string::npos) << label;
+    SetPrinter(new TPrinter());
+    std::filesystem::remove_all(folder);
 }

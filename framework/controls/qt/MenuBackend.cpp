@@ -4,6 +4,7 @@
 
 #include "framework/controls/Menus.h"
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,6 +48,14 @@ void Fill(QMenu* menu, TMenuItem* parent)
         QFont font = action->font();
         font.setBold(item->GetDefault());
         action->setFont(font);
+        // Pointing at an item shows its long hint as the application's hint (a status bar shows it).
+        QObject::connect(action, &QAction::hovered, action, [item] {
+            if (!MenuItemAlive(item) || !Application)
+                return;
+            const AnsiString hint = item->GetHint();
+            const auto bar = hint.find('|');
+            Application->SetHint(bar == AnsiString::npos ? hint : hint.substr(bar + 1));
+        });
         QObject::connect(action, &QAction::triggered, action, [item] {
             if (!MenuItemAlive(item))
                 return;

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -475,16 +474,4 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
     auto window = std::make_unique<TStdWindow>(CreateNativeWindow(control, widget), std::move(nativeView), std::move(helper));
     view = window->View();
     return window;
-}
-
-WideString NativeClipboardText()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard ? FromQt(clipboard->text()) : WideString();
-}
-
-void SetNativeClipboardText(const WideString& text)
-{
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(ToQt(text));
 }

@@ -49,7 +49,3 @@ struct TNativeInput {
 // Makes the native part of a standard control; view is set to the widget's view (owned by the backend).
 std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNativeKind kind, TNativeView*& view,
                                                       TNativeInput input);
-
-// The clipboard's text (UTF-16) for the edit commands.
-WideString NativeClipboardText();
-void SetNativeClipboardText(const WideString& text);

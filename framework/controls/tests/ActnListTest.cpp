@@ -1,6 +1,7 @@
 // Actions: clients follow the action unless changed by hand, short-cuts through action lists, updates,
 // and the standard edit and MDI window actions.
 #include "framework/controls/ActnList.h"
+#include "framework/controls/Clipbrd.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/testing/TestKit.h"
@@ -163,7 +164,7 @@ TEST(StandardActions, EditActionsWorkOnTheFocusedEdit)
     copy->Update();
     EXPECT_TRUE(copy->GetEnabled());
     EXPECT_TRUE(copy->Execute());
-    EXPECT_EQ(NativeClipboardText(), u"ki");
+    EXPECT_EQ(Clipboard()->GetAsWideText(), u"ki");
 
     edit->SetSelStart(4);
     EXPECT_TRUE(paste->Execute());

@@ -452,3 +452,79 @@ TEST_F(DateTimePicker, MonthCalendarSelectsDaysAndTurnsMonths)
     EXPECT_EQ(calendar->GetDate(), EncodeDate(2024, 1, 25));
     EXPECT_EQ(calendar->GetVisibleMonth(), EncodeDate(2024, 1, 1));
 }
+
+using ListView = FormFixture;
+
+TEST_F(ListView, ReportRowsShowSubItemsAndFollowTheSelection)
+{
+    auto* view = new TListView(Form.get());
+    view->SetParent(Form.get());
+    view->SetBounds(0, 0, 300, 100);
+    view->SetViewStyle(vsReport);
+    for (const char* caption : {"Chamber", "Temperature"})
+        view->GetColumns()->Add()->SetCaption(caption);
+    view->GetColumns()->GetItem(0)->SetWidth(100);
+    view->GetColumns()->GetItem(1)->SetWidth(120);
+    for (int i = 0; i < 12; ++i) {
+        TListItem* item = view->GetItems()->Add();
+        item->SetCaption("K" + IntToStr(12 - i));
+        item->GetSubItems()->Add(IntToStr(60 + i) + " C");
+    }
+    std::vector<std::string> events;
+    view->OnSelectItem = [&](TObject*, TListItem* item, bool selected) {
+        events.push_back(item->GetCaption() + (selected ? " on" : " off"));
+    };
+
+    const TRect third = view->ItemRect(2);
+    SendClick(view, 10, third.Top + 2);
+    EXPECT_EQ(view->GetItemIndex(), 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"K10 on"}));
+    // The sub-item is drawn in the second column, the caption in the first.
+    auto image = RenderToImage(view);
+    EXPECT_GT(InkIn(image.get(), TRect(102, view->ItemRect(1).Top, 218, view->ItemRect(1).Bottom), clWindow), 10);
+    EXPECT_EQ(InkIn(image.get(), TRect(222, view->ItemRect(1).Top, 298, view->ItemRect(1).Bottom), clWindow), 0);
+
+    // Keys move the selection and scroll it into view.
+    events.clear();
+    SendKeyTo(view, VK_END);
+    EXPECT_EQ(view->GetItemIndex(), 11);
+    EXPECT_GT(view->GetTopIndex(), 0);
+    EXPECT_LT(view->ItemRect(11).Bottom, view->GetClientHeight() + 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"K10 off", "K1 on"}));
+    EXPECT_EQ(view->GetItemAt(10, view->ItemRect(11).Top + 1), view->GetItems()->GetItem(11));
+
+    int clickedColumn = -1;
+    view->OnColumnClick = [&](TObject*, TListColumn* column) { clickedColumn = column->GetIndex(); };
+    SendClick(view, 150, 3);
+    EXPECT_EQ(clickedColumn, 1);
+
+    view->AlphaSort();
+    EXPECT_EQ(view->GetItems()->GetItem(0)->GetCaption(), "K1");
+    EXPECT_EQ(view->GetItems()->GetItem(0)->GetSubItems()->Get(0), "71 C") << "sub-items travel with their item";
+    EXPECT_EQ(view->GetItemIndex(), 0) << "the selection travels too";
+
+    events.clear();
+    view->GetItems()->Delete(0);
+    EXPECT_EQ(view->GetSelected(), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"K1 off"}));
+    EXPECT_THROW(view->GetItems()->GetItem(11), EListError);
+}
+
+TEST_F(ListView, MultiSelectWithCtrlAndShift)
+{
+    auto* view = new TListView(Form.get());
+    view->SetParent(Form.get());
+    view->SetViewStyle(vsList);
+    view->SetMultiSelect(true);
+    for (const char* caption : {"a", "b", "c", "d"})
+        view->GetItems()->Add()->SetCaption(caption);
+    SendClick(view, 3, view->ItemRect(0).Top + 2);
+    SendClick(view, 3, view->ItemRect(2).Top + 2, mbLeft, {ssShift});
+    EXPECT_EQ(view->GetSelCount(), 3);
+    SendClick(view, 3, view->ItemRect(1).Top + 2, mbLeft, {ssCtrl});
+    EXPECT_EQ(view->GetSelCount(), 2);
+    EXPECT_FALSE(view->GetItems()->GetItem(1)->GetSelected());
+    view->SetMultiSelect(false);
+    EXPECT_EQ(view->GetSelCount(), 1) << "single selection keeps the first selected item";
+    EXPECT_EQ(view->GetSelected(), view->GetItems()->GetItem(0));
+}

@@ -132,12 +132,16 @@ TEST(DropTarget, ReceivesTheToolkitsDragEvents)
     target.Answer = DROPEFFECT_LINK;
     EXPECT_FALSE(Send<QDropEvent>(widget, QEvent::Drop, at, &mime, copyOrMove, Qt::NoModifier, &action));
     target.Answer = DROPEFFECT_COPY;
+    // A second drag.
+    Send<QDragEnterEvent>(widget, QEvent::DragEnter, at, &mime, copyOrMove, Qt::NoModifier, &action);
     EXPECT_TRUE(Send<QDropEvent>(widget, QEvent::Drop, at, &mime, copyOrMove, Qt::ControlModifier, &action));
     EXPECT_EQ(target.DroppedText, "1\t2\r\n");
     EXPECT_EQ(target.DroppedCells, (std::vector<Byte>{2, 0, 0, 0}));
+    // A drag that leaves again.
+    Send<QDragEnterEvent>(widget, QEvent::DragEnter, at, &mime, copyOrMove, Qt::NoModifier, &action);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(widget, &leave);
-    EXPECT_EQ(target.Calls, (std::vector<std::string>{"enter 3 text", "over", "drop", "drop", "leave"}));
+    EXPECT_EQ(target.Calls, (std::vector<std::string>{"enter 3 text", "over", "drop", "enter 3 text", "drop", "enter 3 text", "leave"}));
 
     RevokeDragDrop(panel);
     EXPECT_EQ(GetDropTarget(panel), nullptr);

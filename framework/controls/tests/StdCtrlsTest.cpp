@@ -1,5 +1,6 @@
 // The standard controls: editing through key messages, the EM_/LB_/CB_ messages, buttons in a modal
 // form, radio groups, combo box drop-downs and list box selection.
+#include "framework/controls/Clipbrd.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/testing/TestKit.h"
@@ -120,11 +121,11 @@ TEST_F(Edit, PasswordEditShowsOnlyThePasswordCharacter)
     EXPECT_EQ(edit->NativeView()->ShownText(), u"******");
     EXPECT_EQ(edit->Perform(EM_GETPASSWORDCHAR), u'*');
     // Nothing of a password leaves through the clipboard.
-    SetNativeClipboardText(u"before");
+    Clipboard()->SetAsWideText(u"before");
     edit->SelectAll();
     edit->CopyToClipboard();
     edit->CutToClipboard();
-    EXPECT_EQ(NativeClipboardText(), u"before");
+    EXPECT_EQ(Clipboard()->GetAsWideText(), u"before");
     EXPECT_EQ(edit->GetText(), "s3cret");
 
     edit->Perform(EM_SETPASSWORDCHAR, 0, 0);
@@ -552,4 +553,41 @@ TEST(HotKeys, AcceleratorsIgnoreDoubledAmpersands)
     EXPECT_FALSE(IsAccel('s', "Save && &exit"));
     EXPECT_TRUE(IsAccel('E', "Save && &exit"));
     EXPECT_FALSE(IsAccel('a', "A && B"));
+}
+
+TEST_F(Combo, OwnerDrawnDropDownMeasuresAndDrawsThroughTheCombo)
+{
+    TComboBox* combo = Make<TComboBox>();
+    combo->SetStyle(csOwnerDrawVariable);
+    for (const char* item : {"a", "b"})
+        combo->Items()->Add(item);
+    combo->OnMeasureItem = [](TWinControl*, int index, int& height) { height = 12 + 6 * index; };
+    std::vector<int> drawn;
+    combo->OnDrawItem = [&](TWinControl* control, int index, TRect rect, TOwnerDrawState) {
+        drawn.push_back(index);
+        static_cast<TComboBox*>(control)->GetCanvas()->FillRect(rect);
+    };
+    Focus(combo);
+    combo->SetDroppedDown(true);
+    TCustomListBox* list = combo->GetDropDownList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ItemRect(1).Top, 12);
+    EXPECT_EQ(list->ItemRect(1).Height(), 18);
+    RenderToImage(list);
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1}));
+}
+
+TEST_F(ListBox, VirtualListAsksOnDataForItsTexts)
+{
+    TListBox* list = Make<TListBox>();
+    list->SetStyle(lbVirtual);
+    list->OnData = [](TWinControl*, int index, AnsiString& data) { data = "row " + std::to_string(index); };
+    list->SetCount(1000);
+    EXPECT_EQ(list->Items()->Count(), 1000);
+    EXPECT_EQ(list->Items()->Get(998), "row 998");
+    EXPECT_THROW(list->Items()->Get(1000), EListError);
+    EXPECT_THROW(list->Items()->Add("x"), EOutOfResources);
+    list->SetItemIndex(500);
+    list->SetCount(10);
+    EXPECT_EQ(list->GetItemIndex(), -1);
 }

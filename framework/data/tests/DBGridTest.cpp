@@ -60,20 +60,20 @@ protected:
         Grid->SetParent(Form.get());
         Grid->SetBounds(0, 0, 650, 200);
         Grid->SetDataSource(Source);
-        struct ColumnSpec { const char* field; const char* title; int width; bool readOnly; } specs[] = {
+        struct ColumnDef { const char* field; const char* title; int width; bool readOnly; } defs[] = {
             {"ChargeID", "Charge id", 63, true},
             {"Comment", "Process description", 260, false},
             {"KilnName", "Automat", 77, true},
             {"Channel", nullptr, 0, true},
         };
-        for (const ColumnSpec& spec : specs) {
+        for (const ColumnDef& def : defs) {
             TColumn* column = Grid->GetColumns()->Add();
-            column->SetFieldName(spec.field);
-            if (spec.title)
-                column->GetTitle()->SetCaption(spec.title);
-            if (spec.width)
-                column->SetWidth(spec.width);
-            column->SetReadOnly(spec.readOnly);
+            column->SetFieldName(def.field);
+            if (def.title)
+                column->GetTitle()->SetCaption(def.title);
+            if (def.width)
+                column->SetWidth(def.width);
+            column->SetReadOnly(def.readOnly);
         }
         Charges->Open();
         Form->Show();
@@ -285,4 +285,49 @@ TEST_F(DBGridTest, AltArrowsStepThroughThePickList)
     SendKey(VK_RETURN);
     Charges->Post();
     EXPECT_EQ(StoredComment(1), "beech");
+}
+
+TEST_F(DBGridTest, RowsAreAWindowThatFollowsTheCurrentRecord)
+{
+    const TRect border = Grid->GetNonClientInsets();
+    Grid->SetHeight(border.Top + border.Bottom + Grid->GetTitleRowHeight() + 1 + 2 * (Grid->GetDefaultRowHeight() + 1));
+    ASSERT_EQ(Grid->VisibleRowCount(), 2);
+    SendKey(VK_DOWN);
+    SendKey(VK_DOWN);
+    EXPECT_EQ(Charges->GetRecNo(), 3);
+    auto cells = DrawnCells();
+    EXPECT_EQ(cells.at({0, 1}), "beech");
+    EXPECT_EQ(cells.at({1, 1}), "ash");
+    EXPECT_EQ(cells.count({2, 1}), 0u);
+
+    // A click on the top row goes to the record drawn there.
+    const TRect top = Grid->CellRect(1, 0);
+    SendClick(Grid, top.Left + 3, top.Top + 3);
+    EXPECT_EQ(Charges->GetRecNo(), 2);
+    SendKey(VK_UP);
+    cells = DrawnCells();
+    EXPECT_EQ(cells.at({0, 1}), "oak");
+
+    // Columns scroll the same way: the selected column is brought into view.
+    Grid->SetWidth(300);
+    SendKey(VK_END);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 3);
+    EXPECT_GT(Grid->GetLeftCol(), 0);
+    const TRect last = Grid->CellRect(3, 0);
+    EXPECT_GT(last.Right, last.Left);
+    EXPECT_LE(last.Right, Grid->GetClientWidth());
+    SendKey(VK_HOME);
+    EXPECT_EQ(Grid->GetLeftCol(), 0);
+}
+
+TEST_F(DBGridTest, LeavingTheGridDropsAnUntouchedNewRecord)
+{
+    auto* other = new TEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(0, 250, 100, 21);
+    SendKey(VK_INSERT);
+    EXPECT_EQ(Charges->GetState(), dsInsert);
+    other->SetFocus();
+    EXPECT_EQ(Charges->GetState(), dsBrowse);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ChargeTable").AsInteger(), 3);
 }

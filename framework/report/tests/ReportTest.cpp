@@ -291,6 +291,12 @@ TEST_F(TReportTest, ColumnsCreatedAtRunTimePrintAtTheirPlacesWithMasksAndSystemD
     EXPECT_EQ(detail->GetWidth(), MillimetresToPixels(297 - 25.4));
     EXPECT_THROW(Report->GetPage()->SetTopMargin(-1), EInvalidOperation);
     EXPECT_THROW(Report->GetPrintedPage(1), EListError);
+
+    // A field that is not there fails the run, and the pages of a failed run are not kept.
+    when->SetDataField("Nothing");
+    EXPECT_ANY_THROW(Report->Prepare());
+    EXPECT_EQ(Report->GetPageCount(), 0);
+    EXPECT_FALSE(query->ControlsDisabled());
 }
 
 TEST_F(TReportTest, ChartInABandPrintsAsItWasWhenTheBandPrinted)
@@ -363,4 +369,32 @@ TEST_F(TReportTest, ModalPreviewPagesThroughThePreparedReport)
     });
     Report->PreviewModal();
     EXPECT_EQ(captions, (std::vector<AnsiString>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 3 of 3"}));
+}
+
+TEST_F(TReportTest, WrappedTextThatStretchesMakesItsBandTallerAndPushesTheNextBandDown)
+{
+    TQRBand* title = Band(rbTitle, 20);
+    title->GetFrame()->SetDrawBottom(true);
+    auto* text = Put<TQRLabel>(title, 0, 0, 120, 16);
+    text->SetAutoSize(false);
+    text->SetWordWrap(true);
+    text->SetCaption("a description long enough to need several lines at this width");
+    Label(Band(rbSummary, 20), "NEXT");
+
+    struct Case { bool stretch; bool taller; } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stretch);
+        text->SetAutoStretch(c.stretch);
+        Report->Prepare();
+        int nextTop = 0, frameY = 0;
+        for (const TQRDrawOp& op : Report->GetPrintedPage(0).GetOps()) {
+            if (op.Kind == TQRDrawOp::dkText && op.Text == "NEXT")
+                nextTop = op.Rect.Top;
+            if (op.Kind == TQRDrawOp::dkLine)
+                frameY = op.Rect.Top;
+        }
+        const int titleTop = MillimetresToPixels(10);
+        EXPECT_EQ(nextTop > titleTop + 20, c.taller);
+        EXPECT_EQ(frameY, nextTop - 1);
+    }
 }

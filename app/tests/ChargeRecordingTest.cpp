@@ -1,0 +1,302 @@
+// Charge recording on the test clock: a chamber that starts opens one charge, is measured 10 s later
+// and then every 70 s while it runs and its panel is online, and is finished at the first tick after
+// it stops; everything lands in the database file.
+
+#include "app/ChargeRecording.h"
+#include "app/Ulanguage.h"
+#include "bus/Kv11.h"
+#include "bus/Kv14.h"
+#include "framework/system/TestClock.h"
+#include "framework/system/Timers.h"
+
+#include "AppTestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int KilnID = 5;
+constexpr int OperatorID = 3;
+constexpr Cardinal Tick = 10000;
+
+struct TChargeRow {
+    int ChargeID;
+    int OperatorID;
+    int KilnID;
+    int Channel;
+    bool Complete;
+    TDateTime StartTime;
+    TDateTime EndTime;  // 0 while open
+};
+
+struct TMeasurementRow {
+    int ChargeID;
+    TDateTime Time;
+    double Ta, Ts, Td;
+};
+
+class ChargeRecordingTest : public TAppDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TAppDatabaseTest::SetUp();
+        Clock = std::make_unique<TTestClock>();
+    }
+
+    void TearDown() override
+    {
+        Timer.reset();
+        Clock.reset();
+        TAppDatabaseTest::TearDown();
+    }
+
+    // The window's database timer: every 10 s, the recorder's tick for the panel.
+    void StartTimer(TChargeRecorder& recorder, TBelvoDevice& panel)
+    {
+        Timer = std::make_unique<TTimer>(nullptr);
+        Timer->SetInterval(Tick);
+        Timer->SetOnTimer([&recorder, &panel](TObject*) { recorder.Tick(&panel, OperatorID); });
+    }
+
+    static void Run(TKV14& panel, int index, float air, float setPoint, float wood)
+    {
+        panel.FChamberActive[index] = 1;
+        panel.FRunning[index] = 1;
+        panel.FAmbientTemperature[index] = air;
+        panel.FSetPoint[index] = setPoint;
+        panel.FWoodTemperature[index] = wood;
+    }
+
+    // The rows as another program finds them in the file: a connection of its own.
+    std::vector<TChargeRow> Charges()
+    {
+        TADOConnection connection(nullptr);
+        connection.SetConnectionString(VapordeckConnectionString(FolderName()));
+        connection.Open();
+        TADOQuery query(nullptr);
+        query.SetConnection(&connection);
+        query.GetSQL()->SetText("SELECT * FROM ChargeTable ORDER BY ChargeID");
+        query.Open();
+        std::vector<TChargeRow> rows;
+        for (; !query.Eof(); query.Next()) {
+            rows.push_back({query.FieldByName("ChargeID")->GetAsInteger(), query.FieldByName("OperatorID")->GetAsInteger(),
+                            query.FieldByName("KilnID")->GetAsInteger(), query.FieldByName("Channel")->GetAsInteger(),
+                            query.FieldByName("Complete")->GetAsBoolean(),
+                            query.FieldByName("StartTime")->GetAsDateTime(),
+                            query.FieldByName("EndTime")->IsNull() ? 0.0 : query.FieldByName("EndTime")->GetAsDateTime()});
+        }
+        return rows;
+    }
+
+    std::vector<TMeasurementRow> Measurements()
+    {
+        TADOConnection connection(nullptr);
+        connection.SetConnectionString(VapordeckConnectionString(FolderName()));
+        connection.Open();
+        TADOQuery query(nullptr);
+        query.SetConnection(&connection);
+        query.GetSQL()->SetText("SELECT * FROM MeasurmentTable ORDER BY MeasureID");
+        query.Open();
+        std::vector<TMeasurementRow> rows;
+        for (; !query.Eof(); query.Next()) {
+            rows.push_back({query.FieldByName("ChargeID")->GetAsInteger(), query.FieldByName("Time")->GetAsDateTime(),
+                            query.FieldByName("Ta")->GetAsFloat(), query.FieldByName("Ts")->GetAsFloat(),
+                            query.FieldByName("Td")->GetAsFloat()});
+        }
+        return rows;
+    }
+
+    // Seconds since the clock was installed, of a stored time.
+    double SecondsOf(TDateTime time) const { return std::round((time - Start) * 86400.0); }
+
+    std::unique_ptr<TTestClock> Clock;
+    TDateTime Start = 46023.0 + 8.0 / 24.0;
+    std::unique_ptr<TTimer> Timer;
+    TMessageRecorder Messages;
+};
+
+TEST_F(ChargeRecordingTest, AChamberRunOpensOneChargeMeasuresEverySeventyAndEndsWithoutALastMeasurement)
+{
+    TKV14 panel(nullptr, 1, 2, 4);
+    panel.FState = dsOnline;
+    TChargeRecorder recorder(KilnID, 4);
+    StartTimer(recorder, panel);
+
+    Clock->Advance(Tick);  // t=10: nothing runs
+    EXPECT_TRUE(Charges().empty());
+
+    Run(panel, 0, 61.5f, 70.0f, 40.25f);
+    Clock->Advance(Tick);  // t=20: the charge opens
+    std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(charges[0].OperatorID, OperatorID);
+    EXPECT_EQ(charges[0].KilnID, KilnID);
+    EXPECT_EQ(charges[0].Channel, 1);
+    EXPECT_FALSE(charges[0].Complete);
+    EXPECT_EQ(SecondsOf(charges[0].StartTime), 20);
+    EXPECT_EQ(charges[0].EndTime, 0.0);
+    EXPECT_TRUE(Measurements().empty());
+
+    Clock->Advance(Tick);  // t=30: first measurement
+    Clock->Advance(7 * Tick);  // t=100: second
+    panel.FAmbientTemperature[0] = 65.0f;
+    Clock->Advance(7 * Tick);  // t=170: third
+    Clock->Advance(2 * Tick);  // t=190
+    panel.FRunning[0] = 0;
+    Clock->Advance(Tick);  // t=200: finished, no last measurement
+
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 3u);
+    const double expectedSeconds[] = {30, 100, 170};
+    for (size_t i = 0; i < measurements.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(measurements[i].ChargeID, charges[0].ChargeID);
+        EXPECT_EQ(SecondsOf(measurements[i].Time), expectedSeconds[i]);
+        EXPECT_DOUBLE_EQ(measurements[i].Ts, 70.0);
+        EXPECT_DOUBLE_EQ(measurements[i].Td, 40.25);
+    }
+    EXPECT_DOUBLE_EQ(measurements[0].Ta, 61.5);
+    EXPECT_DOUBLE_EQ(measurements[2].Ta, 65.0);
+
+    charges = Charges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_TRUE(charges[0].Complete);
+    EXPECT_EQ(SecondsOf(charges[0].EndTime), 200);
+
+    Clock->Advance(3 * Tick);  // stopped: nothing more
+    EXPECT_EQ(Charges().size(), 1u);
+    EXPECT_EQ(Measurements().size(), 3u);
+    EXPECT_TRUE(Messages.Shown.empty());
+}
+
+TEST_F(ChargeRecordingTest, NothingIsRecordedWhileThePanelIsNotOnline)
+{
+    TKV14 panel(nullptr, 1, 2, 4);
+    TChargeRecorder recorder(KilnID, 4);
+    StartTimer(recorder, panel);
+    Run(panel, 0, 50, 60, 30);
+
+    // A charge left open by an earlier run is neither fed nor finished meanwhile.
+    TParameters parameters;
+    parameters.CreateParameter("kiln", ftInteger, pdInput, 0, TDbValue(KilnID));
+    Execute("INSERT INTO ChargeTable (OperatorID, KilnID, Channel, Complete) VALUES (1, :kiln, 2, 0)", parameters);
+
+    for (DeviceState state : {dsIdentify, dsReadAll, dsDeclined}) {
+        SCOPED_TRACE(int(state));
+        panel.FState = state;
+        Clock->Advance(10 * Tick);
+        EXPECT_EQ(recorder.FDatabaseTick, 0);
+    }
+    ASSERT_EQ(Charges().size(), 1u);
+    EXPECT_FALSE(Charges()[0].Complete);
+    EXPECT_TRUE(Measurements().empty());
+
+    // Online: chamber 1 opens, the stale charge of chamber 2 (not running) is finished.
+    panel.FState = dsOnline;
+    Clock->Advance(Tick);
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 2u);
+    EXPECT_TRUE(charges[0].Complete);
+    EXPECT_EQ(charges[1].Channel, 1);
+    EXPECT_FALSE(charges[1].Complete);
+}
+
+TEST_F(ChargeRecordingTest, ChambersOfOneWindowShareTheMeasurementTicks)
+{
+    TKV14 panel(nullptr, 1, 2, 4);
+    panel.FState = dsOnline;
+    TChargeRecorder recorder(KilnID, 4);
+    StartTimer(recorder, panel);
+    Run(panel, 0, 50, 60, 30);
+    Run(panel, 2, 51, 61, 31);
+    panel.FChamberActive[1] = 1;  // active but not running: idle
+    panel.FRunning[3] = 1;        // running but not active: idle
+
+    Clock->Advance(Tick);
+    Clock->Advance(Tick);
+    Clock->Advance(7 * Tick);
+
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 2u);
+    EXPECT_EQ(charges[0].Channel, 1);
+    EXPECT_EQ(charges[1].Channel, 3);
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 4u);
+    EXPECT_EQ(measurements[0].Time, measurements[1].Time);
+    EXPECT_EQ(measurements[2].Time, measurements[3].Time);
+    EXPECT_DOUBLE_EQ(measurements[1].Ta, 51.0);
+}
+
+TEST_F(ChargeRecordingTest, ASingleChamberKilnRecordsChannelOne)
+{
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    panel.FRunning = 1;
+    panel.FAmbientTemperature = 80;
+    panel.FSetPoint = 90;
+    panel.FWoodTemperature = 55;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+
+    Clock->Advance(2 * Tick);
+
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(charges[0].Channel, 1);
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 1u);
+    EXPECT_DOUBLE_EQ(measurements[0].Ta, 80.0);
+    EXPECT_DOUBLE_EQ(measurements[0].Ts, 90.0);
+    EXPECT_DOUBLE_EQ(measurements[0].Td, 55.0);
+}
+
+TEST_F(ChargeRecordingTest, ANewWindowCarriesOnWithTheOpenCharge)
+{
+    TKV14 panel(nullptr, 1, 2, 4);
+    panel.FState = dsOnline;
+    Run(panel, 0, 50, 60, 30);
+    {
+        TChargeRecorder first(KilnID, 4);
+        StartTimer(first, panel);
+        Clock->Advance(2 * Tick);
+        Timer.reset();
+    }
+    TChargeRecorder second(KilnID, 4);
+    StartTimer(second, panel);
+    Clock->Advance(7 * Tick);
+
+    ASSERT_EQ(Charges().size(), 1u);
+    EXPECT_EQ(Measurements().size(), 2u);
+    EXPECT_EQ(Measurements()[1].ChargeID, Charges()[0].ChargeID);
+}
+
+TEST_F(ChargeRecordingTest, AFailingDatabaseIsReportedOnceWhileItsMessageIsOpenAndRetried)
+{
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    panel.FRunning = 1;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+
+    Execute("ALTER TABLE ChargeTable RENAME TO ChargeTableAway");
+    // While the message is open the timers go on (three more failing ticks).
+    Messages.WhileShown = [this] {
+        Messages.WhileShown = nullptr;
+        Clock->Advance(3 * Tick);
+    };
+    Clock->Advance(Tick);
+
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text.rfind(StrDBUnaccesible + u" - ", 0), 0u);
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+    EXPECT_EQ(recorder.FSuppressedMessages, 3);
+    EXPECT_FALSE(DataModule1->ADOUncompleteChargeQuery->GetActive());
+
+    // Repaired: the next tick opens the charge.
+    Execute("ALTER TABLE ChargeTableAway RENAME TO ChargeTable");
+    Clock->Advance(Tick);
+    EXPECT_EQ(Charges().size(), 1u);
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+}
+
+} // namespace

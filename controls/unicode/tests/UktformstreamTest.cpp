@@ -1,0 +1,186 @@
+// The wide form-stream properties: "W" and "_UTF7" beside published wide texts, the list forms.
+#include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktsysutils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A component with a wide caption and a wide password character, described as the stream sees them.
+struct TSample {
+    WideString Caption;
+    WideString PasswordChar;   // one character or empty
+    std::vector<TUktPublishedProperty> Properties()
+    {
+        return {
+            {"Caption", pkWideString, [this] { return Caption; }, [this](const WideString& v) { Caption = v; }, {}, NoDefault},
+            {"PasswordChar", pkWideChar, [this] { return PasswordChar; },
+             [this](const WideString& v) { PasswordChar = v; }, {}, 0},
+        };
+    }
+};
+
+TUktStreamValue Str(const AnsiString& text, TUktValueType type = vaString)
+{
+    TUktStreamValue value;
+    value.Type = type;
+    value.Text = text;
+    return value;
+}
+
+TUktStreamValue Wide(const WideString& text)
+{
+    TUktStreamValue value;
+    value.Type = vaWString;
+    value.WideText = text;
+    return value;
+}
+
+const TUktStreamProperty* Find(const TUktFiler& filer, const AnsiString& name)
+{
+    for (const TUktStreamProperty& property : filer.Properties)
+        if (property.Name == name)
+            return &property;
+    return nullptr;
+}
+
+struct TRuntimeUtfScope {
+    explicit TRuntimeUtfScope(bool value) { RuntimeUTFStreaming = value; }
+    ~TRuntimeUtfScope() { RuntimeUTFStreaming = false; }
+};
+
+} // namespace
+
+TEST(WideFormStream, TheUtf7FormIsWrittenOnlyForTextsBeyondAscii)
+{
+    struct Case {
+        const char16_t* caption;
+        const char* utf7;   // nullptr: not written
+    } cases[] = {{u"Abc", nullptr}, {u"Ab€", "Ab+IKw"}, {u"", nullptr}};
+    for (const Case& c : cases) {
+        TSample sample{c.caption, u""};
+        TUktFiler writer(true, nullptr);
+        UktWritePublishedProperties(&writer, sample.Properties());
+        UktPersistent_AfterInherited_DefineProperties(&writer, sample.Properties());
+        const TUktStreamProperty* utf7 = Find(writer, "Caption_UTF7");
+        if (c.utf7) {
+            ASSERT_NE(utf7, nullptr);
+            EXPECT_EQ(utf7->Value.Text, c.utf7);
+        } else {
+            EXPECT_EQ(utf7, nullptr);
+        }
+        EXPECT_EQ(Find(writer, "CaptionW"), nullptr);   // the UTF-8 form is only ever read
+    }
+}
+
+TEST(WideFormStream, AnAncestorWithTheSameTextSuppressesTheCopy)
+{
+    TSample sample{u"Ωmega", u"●"};
+    TSample ancestor{u"Ωmega", u"●"};
+    const auto ancestorProperties = ancestor.Properties();
+    TUktFiler writer(true, nullptr, &ancestorProperties, true);
+    UktPersistent_AfterInherited_DefineProperties(&writer, sample.Properties());
+    EXPECT_TRUE(writer.Properties.empty());
+}
+
+TEST(WideFormStream, RunTimeReadingTakesTheWideValueUnlessUtfStreamingIsOn)
+{
+    TComponent owner(nullptr);
+    for (bool runtimeUtf : {false, true}) {
+        TRuntimeUtfScope scope(runtimeUtf);
+        TSample sample;
+        TUktFiler reader(false, &owner);
+        reader.Properties = {{"Caption", Wide(u"wide")}, {"Caption_UTF7", Str("Ab+IKw")}, {"CaptionW", Str("\xC3\xA9")}};
+        UktReadPublishedProperties(&reader, sample.Properties());
+        UktPersistent_AfterInherited_DefineProperties(&reader, sample.Properties());
+        EXPECT_EQ(sample.Caption, runtimeUtf ? u"Ab€" : u"wide");
+    }
+    // A reader without owner never applies the 8-bit forms, and does not decode what it drops.
+    TRuntimeUtfScope scope(true);
+    TSample sample;
+    TUktFiler reader(false, nullptr);
+    reader.Properties = {{"Caption", Wide(u"wide")}, {"Caption_UTF7", Str("+AH5")}};
+    UktReadPublishedProperties(&reader, sample.Properties());
+    EXPECT_NO_THROW(UktPersistent_AfterInherited_DefineProperties(&reader, sample.Properties()));
+    EXPECT_EQ(sample.Caption, u"wide");
+}
+
+TEST(WideFormStream, WideCharacterValues)
+{
+    TComponent owner(nullptr);
+    struct Case {
+        TUktStreamValue value;
+        const char16_t* result;   // nullptr: "Invalid property value"
+    } cases[] = {
+        {Str("*"), u"*"},
+        {Wide(u"●"), u"●"},
+        {Str(""), u""},
+        {Str("*", vaLString), nullptr},
+        {Wide(u"ab"), nullptr},
+    };
+    for (const Case& c : cases) {
+        TSample sample{u"", u"x"};
+        TUktFiler reader(false, &owner);
+        reader.Properties = {{"PasswordCharW", c.value}};
+        if (c.result) {
+            UktPersistent_AfterInherited_DefineProperties(&reader, sample.Properties());
+            EXPECT_EQ(sample.PasswordChar, c.result);
+        } else {
+            try {
+                UktPersistent_AfterInherited_DefineProperties(&reader, sample.Properties());
+                FAIL();
+            } catch (const EReadError& e) {
+                EXPECT_EQ(e.Message(), "Invalid property value");
+            }
+        }
+    }
+    // Written as a wide value unless it is at its declared default (0).
+    TSample sample{u"", u"●"};
+    TUktFiler writer(true, nullptr);
+    UktPersistent_AfterInherited_DefineProperties(&writer, sample.Properties());
+    ASSERT_NE(Find(writer, "PasswordCharW"), nullptr);
+    EXPECT_EQ(Find(writer, "PasswordCharW")->Value.WideText, u"●");
+    TSample none;
+    TUktFiler quiet(true, nullptr);
+    UktPersistent_AfterInherited_DefineProperties(&quiet, none.Properties());
+    EXPECT_EQ(Find(quiet, "PasswordCharW"), nullptr);
+}
+
+TEST(WideFormStream, ListForms)
+{
+    TUktStringList ascii;
+    ascii.Add(u"COM1");
+    TUktFiler writer(true, nullptr);
+    UktStrings_DefineProperties(&writer, &ascii);
+    EXPECT_NE(Find(writer, "Strings"), nullptr);
+    EXPECT_EQ(Find(writer, "WideStrings_UTF7"), nullptr);
+
+    TUktStringList accented;
+    accented.Add(u"café");
+    accented.Add(u"x");
+    TUktFiler writer2(true, nullptr);
+    UktStrings_DefineProperties(&writer2, &accented);
+    ASSERT_NE(Find(writer2, "WideStrings_UTF7"), nullptr);
+    EXPECT_EQ(Find(writer2, "WideStrings_UTF7")->Value.Items.size(), 2u);
+
+    // "WideStringsW" fills an empty list at run time but leaves one filled from "Strings".
+    TComponent owner(nullptr);
+    TUktStreamValue utf8;
+    utf8.Type = vaList;
+    utf8.Items = {Str("\xC5\xA1")};
+    TUktStringList empty;
+    TUktFiler reader(false, &owner);
+    reader.Properties = {{"WideStringsW", utf8}};
+    UktStrings_DefineProperties(&reader, &empty);
+    ASSERT_EQ(empty.GetCount(), 1);
+    EXPECT_EQ(empty.Get(0), u"š");
+    TUktStringList filled;
+    TUktStreamValue strings;
+    strings.Type = vaList;
+    strings.Items = {Wide(u"Ж")};
+    TUktFiler reader2(false, &owner);
+    reader2.Properties = {{"Strings", strings}, {"WideStringsW", utf8}};
+    UktStrings_DefineProperties(&reader2, &filled);
+    ASSERT_EQ(filled.GetCount(), 1);
+    EXPECT_EQ(filled.Get(0), u"Ж");
+}
