@@ -723,3 +723,166 @@ private:
     int FFocusIndex = -1;
     bool FDestroying = false;
 };
+
+// --- tree view ----------------------------------------------------------------------------------------
+
+VD_DECLARE_EXCEPTION(ETreeViewError, Exception);
+
+class TTreeNodes;
+class TTreeView;
+
+class TTreeNode : public TPersistent {
+public:
+    TTreeNode(TTreeNodes* owner, TTreeNode* parent);
+    ~TTreeNode() override;
+    AnsiString GetText() const { return FText; }
+    void SetText(const AnsiString& value);
+    void* GetData() const { return FData; }
+    void SetData(void* value) { FData = value; }
+    int GetImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int value);
+    int GetSelectedIndex() const { return FSelectedIndex; }
+    void SetSelectedIndex(int value) { FSelectedIndex = value; }
+    TTreeNode* GetParent() const { return FParent; }
+    int GetCount() const { return static_cast<int>(FChildren.size()); }
+    TTreeNode* GetItem(int index) const;
+    bool GetHasChildren() const { return !FChildren.empty(); }
+    // The position among its siblings, and the depth (0 for a top-level node).
+    int GetIndex() const;
+    int GetLevel() const;
+    // The position in the whole tree, counted depth first.
+    int GetAbsoluteIndex() const;
+    TTreeNode* GetFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front(); }
+    TTreeNode* GetNextSibling() const;
+    TTreeNode* GetPrevSibling() const;
+    // The next node depth first (children first), whatever is expanded.
+    TTreeNode* GetNext() const;
+    bool GetExpanded() const { return FExpanded; }
+    void SetExpanded(bool value);
+    void Expand(bool recurse);
+    void Collapse(bool recurse);
+    bool GetSelected() const;
+    void SetSelected(bool value);
+    // Visible: every ancestor expanded.
+    bool IsVisible() const;
+    void Delete();
+    TTreeNodes* GetOwnerNodes() const { return FOwner; }
+
+private:
+    friend class TTreeNodes;
+    friend class TTreeView;
+    TTreeNodes* FOwner;
+    TTreeNode* FParent;
+    std::vector<TTreeNode*> FChildren;   // owned
+    AnsiString FText;
+    void* FData = nullptr;
+    int FImageIndex = -1;
+    int FSelectedIndex = -1;
+    bool FExpanded = false;
+};
+
+class TTreeNodes : public TPersistent {
+public:
+    explicit TTreeNodes(TTreeView* owner);
+    ~TTreeNodes() override;
+    // A node after the last sibling of sibling (at the top level when sibling is nullptr).
+    TTreeNode* Add(TTreeNode* sibling, const AnsiString& text);
+    TTreeNode* AddFirst(TTreeNode* sibling, const AnsiString& text);
+    TTreeNode* AddChild(TTreeNode* parent, const AnsiString& text);
+    TTreeNode* AddChildFirst(TTreeNode* parent, const AnsiString& text);
+    // A node in front of node, among its siblings.
+    TTreeNode* Insert(TTreeNode* node, const AnsiString& text);
+    void Delete(TTreeNode* node);
+    void Clear();
+    // Every node of the tree, depth first.
+    int GetCount() const;
+    int Count() const { return GetCount(); }
+    TTreeNode* GetNodeFromIndex(int index) const;
+    TTreeNode* Item(int index) const { return GetNodeFromIndex(index); }
+    TTreeNode* GetFirstNode() const { return FRoots.empty() ? nullptr : FRoots.front(); }
+    void BeginUpdate();
+    void EndUpdate();
+    TTreeView* GetOwnerView() const { return FOwner; }
+
+private:
+    friend class TTreeNode;
+    friend class TTreeView;
+    TTreeNode* InsertAt(TTreeNode* parent, int index, const AnsiString& text);
+    std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->FChildren : FRoots; }
+    void Changed();
+    TTreeView* FOwner;
+    std::vector<TTreeNode*> FRoots;   // owned
+    int FUpdateCount = 0;
+};
+
+using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+using TTVChangingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowChange)>;
+using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowExpansion)>;
+using TTVCollapsingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowCollapse)>;
+using TTVExpandedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+
+// Nodes in rows, indented by level, with expand buttons and lines. Up and Down move through the shown
+// rows; Left collapses or goes to the parent, Right expands or goes to the first child.
+class TTreeView : public TCustomControl {
+public:
+    explicit TTreeView(TComponent* owner);
+    ~TTreeView() override;
+    TTreeNodes* GetItems() const { return FItems.get(); }
+    TTreeNodes* Items() const { return FItems.get(); }
+    TTreeNode* GetSelected() const { return FSelected; }
+    // Selecting asks OnChanging (false keeps the selection), expands the ancestors and scrolls.
+    void SetSelected(TTreeNode* node);
+    TTreeNode* GetTopItem() const;
+    int GetIndent() const { return FIndent; }
+    void SetIndent(int value);
+    bool GetShowButtons() const { return FShowButtons; }
+    void SetShowButtons(bool value);
+    bool GetShowLines() const { return FShowLines; }
+    void SetShowLines(bool value);
+    bool GetShowRoot() const { return FShowRoot; }
+    void SetShowRoot(bool value);
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* value);
+    // The shown row under a client point (nullptr under the last), and a node's row rectangle.
+    TTreeNode* GetNodeAt(int x, int y) const;
+    TRect NodeRect(TTreeNode* node) const;
+    // The expand button's rectangle of a node with children.
+    TRect ButtonRect(TTreeNode* node) const;
+    void FullExpand();
+    void FullCollapse();
+    void Notification(TComponent* component, TOperation operation) override;
+
+    TTVChangedEvent OnChange;
+    TTVChangingEvent OnChanging;
+    TTVExpandingEvent OnExpanding;
+    TTVCollapsingEvent OnCollapsing;
+    TTVExpandedEvent OnExpanded;
+    TTVExpandedEvent OnCollapsed;
+    TTVExpandedEvent OnDeletion;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
+    void WMGetDlgCode(TMessage& message) override;
+
+private:
+    friend class TTreeNode;
+    friend class TTreeNodes;
+    std::vector<TTreeNode*> ShownRows() const;
+    int RowHeight() const;
+    int VisibleRows() const;
+    void MakeVisible(TTreeNode* node);
+    void NodeGone(TTreeNode* node);
+    std::unique_ptr<TTreeNodes> FItems;
+    TTreeNode* FSelected = nullptr;
+    int FTopRow = 0;
+    int FIndent = 19;
+    bool FShowButtons = true;
+    bool FShowLines = true;
+    bool FShowRoot = true;
+    TCustomImageList* FImages = nullptr;
+    bool FDestroying = false;
+};
