@@ -21,6 +21,15 @@ TCustomRadioGroup::~TCustomRadioGroup()
     FButtons.clear();
 }
 
+void TCustomRadioGroup::BeforeDestruction()
+{
+    // The window release below frees the buttons; forget them first so that a change of the items
+    // during the rest of the destruction cannot free them again.
+    FItems->OnChange = nullptr;
+    FButtons.clear();
+    TCustomGroupBox::BeforeDestruction();
+}
+
 void TCustomRadioGroup::SetItems(TStrings* value) { FItems->Assign(value); }
 
 TRadioButton* TCustomRadioGroup::GetButton(int index) const

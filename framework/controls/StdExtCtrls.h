@@ -12,6 +12,7 @@ class TCustomRadioGroup : public TCustomGroupBox {
 public:
     explicit TCustomRadioGroup(TComponent* owner);
     ~TCustomRadioGroup() override;
+    void BeforeDestruction() override;
     TStrings* GetItems() const { return FItems.get(); }
     TStrings* Items() const { return FItems.get(); }
     void SetItems(TStrings* value);

@@ -108,3 +108,21 @@ TEST(Splitter, DragResizesTheNeighbourWithinMinSize)
     SendMouseUp(splitter, -200, 50);
     EXPECT_EQ(moved, 1);
 }
+
+// A descendant that empties its items while it is destroyed, as a data-aware group does.
+class TClearingRadioGroup : public TRadioGroup {
+public:
+    using TRadioGroup::TRadioGroup;
+    ~TClearingRadioGroup() override { Items()->Clear(); }
+};
+
+TEST(RadioGroup, ItemsChangedDuringDestructionFreeNoButtonTwice)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* group = new TClearingRadioGroup(form.get());
+    group->SetParent(form.get());
+    group->Items()->Add("a");
+    group->Items()->Add("b");
+    form.reset();   // the sanitizer build catches a second free of the buttons
+    SUCCEED();
+}
