@@ -6,6 +6,8 @@
 #include "app/Main.h"
 #include "app/Ulanguage.h"
 #include "bus/LinkSettings.h"
+#include "framework/controls/Forms.h"
+#include "framework/core/Classes.h"
 #include "framework/system/CommApi.h"
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/Registry.h"
@@ -192,4 +194,43 @@ bool ReplaceLink(const AnsiString& registryKey, int oldConnectionType)
     SetLinkReady(ready);
     EndLinkChange();
     return ready;
+}
+
+void RunCommunicationCommand(const AnsiString& registryKey, const std::function<int()>& showDialog)
+{
+    const int oldConnectionType = ConnectionType;
+    const AnsiString oldCommPort = CommPort;
+    const int oldBaudRate = BaudRate;
+    const AnsiString oldTcpIpAddress = TcpIpAddress;
+    const int oldTcpPort = TcpPort;
+    for (;;) {
+        if (showDialog() == mrOk) {
+            if (ReplaceLink(registryKey, oldConnectionType))
+                return;
+        } else {
+            ConnectionType = static_cast<Byte>(oldConnectionType);
+            CommPort = oldCommPort;
+            BaudRate = oldBaudRate;
+            TcpIpAddress = oldTcpIpAddress;
+            TcpPort = oldTcpPort;
+            return;
+        }
+    }
+}
+
+void EnumComPorts(TStrings* list)
+{
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly("\\HARDWARE\\DEVICEMAP\\SERIALCOMM"))
+        return;
+    TStringList names;
+    for (const AnsiString& value : registry.GetValueNames()) {
+        names.Add(Trim(registry.ReadString(value)));
+    }
+    registry.CloseKey();
+    names.CustomSort([](TStringList* sorted, int first, int second) {
+        return AnsiCompareText(sorted->Get(first), sorted->Get(second));
+    });
+    list->Assign(&names);
 }

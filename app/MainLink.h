@@ -5,6 +5,10 @@
 
 #include "framework/core/Types.h"
 
+#include <functional>
+
+class TStrings;
+
 // Reads "ConnectionType", "CommPort", "TcpIpAddress", "TcpPort", "BaudRate", "TimeOutCom" and
 // "TimeOutTCP" from registryKey + "Connection\" under HKEY_CURRENT_USER into the link globals, each
 // read-or-create (a missing value is first written with its default). Hand-edited values the link
@@ -34,3 +38,13 @@ bool CloseLink(int connectionType);
 // link, closes it (oldConnectionType), writes the settings, opens the new link and hands it to the
 // worker. Returns LinkReady.
 bool ReplaceLink(const AnsiString& registryKey, int oldConnectionType);
+
+// The Communication command around its dialog: showDialog shows the dialog modally, whose OK has
+// already put its values into the link globals. OK replaces the link (ReplaceLink) and the dialog
+// comes back until the link is ready; Cancel puts back the connection type, port, baud rate, host and
+// TCP port the command began with and ends it (the store keeps what an earlier OK wrote).
+void RunCommunicationCommand(const AnsiString& registryKey, const std::function<int()>& showDialog);
+
+// Replaces the list with the machine's serial port names, sorted without regard to case (COM10
+// before COM2); the list stays as it was when the port list cannot be read.
+void EnumComPorts(TStrings* list);

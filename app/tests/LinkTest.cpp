@@ -8,6 +8,8 @@
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/PseudoTerminal.h"
 #include "framework/system/Registry.h"
+#include "framework/system/SerialPortList.h"
+#include "framework/controls/Forms.h"
 #include "framework/system/TcpServer.h"
 
 #include "AppTestSupport.h"
@@ -342,6 +344,73 @@ TEST_F(LinkTest, ReplacingTheLinkWritesTheSettingsAndOpensTheNewOne)
     EXPECT_FALSE(ReplaceLink(Key, 1));
     EXPECT_FALSE(LinkReady.load());
     EXPECT_EQ(registry.ReadInteger("TcpPort"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LinkTest, CommunicationCommandRepeatsTheDialogUntilTheLinkIsReady)
+{
+    TGatewayStub gateway([](const AnsiString& line) { return line + "\r\n"; });
+    int shown = 0;
+    RunCommunicationCommand(Key, [&] {
+        ++shown;
+        ConnectionType = 1;
+        TcpIpAddress = "127.0.0.1";
+        // First a port nobody listens on, then the gateway's.
+        TcpPort = shown == 1 ? 1 : gateway.Port();
+        return int(mrOk);
+    });
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(LinkReady.load());
+    EXPECT_EQ(Messages.Shown.size(), 1u);  // the failed first try
+}
+
+TEST_F(LinkTest, CancelAfterAFailedTryRestoresTheSettingsInMemoryOnly)
+{
+    ConnectionType = 0;
+    CommPort = "COM1";
+    BaudRate = 3;
+    TcpIpAddress = "localhost";
+    TcpPort = 9099;
+    int shown = 0;
+    RunCommunicationCommand(Key, [&] {
+        if (++shown == 2)
+            return int(mrCancel);
+        ConnectionType = 1;
+        TcpIpAddress = "127.0.0.1";
+        TcpPort = 1;
+        BaudRate = 6;
+        TimeOutTCP = 700;
+        return int(mrOk);
+    });
+    EXPECT_FALSE(LinkReady.load());
+    EXPECT_EQ(ConnectionType.load(), 0);
+    EXPECT_EQ(TcpIpAddress, "localhost");
+    EXPECT_EQ(TcpPort, 9099);
+    EXPECT_EQ(BaudRate, 3);
+    EXPECT_EQ(TimeOutTCP.load(), 700);  // the time-outs are not put back
+
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(Key + "Connection\\", false));
+    EXPECT_EQ(registry.ReadInteger("ConnectionType"), 1);
+    EXPECT_EQ(registry.ReadInteger("TcpPort"), 1);
+    EXPECT_EQ(registry.ReadInteger("BaudRate"), 6);
+}
+
+TEST(EnumComPorts, ListsTheMachinesPortsSortedWithoutRegardToCase)
+{
+    TStringList list;
+    list.Add("stale");
+    EnumComPorts(&list);
+    std::vector<AnsiString> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.Get(i));
+    std::vector<AnsiString> expected = EnumerateSerialPorts();
+    std::sort(expected.begin(), expected.end(),
+              [](const AnsiString& a, const AnsiString& b) { return AnsiCompareText(a, b) < 0; });
+    EXPECT_EQ(names, expected);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "app/Ulanguage.h"
 #include "bus/LinkSettings.h"
+#include "framework/controls/Forms.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/system/CommApi.h"
 #include "framework/system/IdTCPClient.h"
 #include "tools/kvsim/KvController.h"
@@ -12,16 +14,38 @@
 
 namespace bustest {
 
+const AnsiString PictureNames[3] = {"KV14.bmp", "KV12.bmp", "kv11.BMP"};
+
+AnsiString PictureFolder()
+{
+    return ExtractFilePath(Application->GetExeName());
+}
+
 namespace {
 
-// The program fills its language texts at start-up; the tests start from the built-in ones.
-class TBuiltInLanguage : public ::testing::Environment {
+// What the program finds when it starts: the built-in language texts, and the controllers' pictures
+// installed beside the executable (the KV11's under a name that differs in case, as a copy from
+// another system may have it).
+class TInstalledProgram : public ::testing::Environment {
 public:
-    void SetUp() override { SetActiveLanguage(0); }
+    void SetUp() override
+    {
+        SetActiveLanguage(0);
+        for (const AnsiString& name : PictureNames) {
+            TBitmap picture;
+            picture.SetSize(6, 4);
+            picture.SaveToFile(PictureFolder() + name);
+        }
+    }
+    void TearDown() override
+    {
+        for (const AnsiString& name : PictureNames)
+            DeleteFile(PictureFolder() + name);
+    }
 };
 
-[[maybe_unused]] ::testing::Environment* const BuiltInLanguage =
-    ::testing::AddGlobalTestEnvironment(new TBuiltInLanguage);
+[[maybe_unused]] ::testing::Environment* const InstalledProgram =
+    ::testing::AddGlobalTestEnvironment(new TInstalledProgram);
 
 // "EOT a a u u STX text ETX BCC": the text, or empty for anything else.
 AnsiString WriteText(const AnsiString& request)

@@ -284,30 +284,30 @@ TEST_F(PanelViewTest, MenusFollowTheStateAndRowItemsOpenTheEditPanel)
     BusMessageDlg = nullptr;
 }
 
-TEST_F(PanelViewTest, PictureIsFoundWhateverTheCaseOfItsName)
+TEST_F(PanelViewTest, PictureIsFoundWhateverTheCaseOfItsNameAndIsNoConditionForThePanel)
 {
-    AnsiString folder = ExtractFilePath(Application->GetExeName());
-    AnsiString saved = folder + "kv11.BMP";
-    {
-        TBitmap picture;
-        picture.SetSize(6, 4);
-        picture.SaveToFile(saved);
-    }
     std::vector<WideString> messages;
     BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
         messages.push_back(text);
         return bdrOk;
     };
     {
-        TKV11 frame(nullptr, 0, 1, 1);
+        TKV11 frame(nullptr, 0, 1, 1);   // its picture is installed as "kv11.BMP"
         EXPECT_EQ(frame.Image1->GetAlign(), alClient);
         EXPECT_EQ(frame.Image1->GetPicture()->GetWidth(), 6);
         EXPECT_EQ(frame.Image1->GetPicture()->GetHeight(), 4);
     }
-    DeleteFile(saved);
-    // Without it the panel still comes up, on a plain background.
-    TKV11 frame(nullptr, 0, 1, 1);
-    EXPECT_EQ(frame.Image1->GetPicture()->GetWidth(), 0);
-    EXPECT_LE(messages.size(), 1u) << "reported at most once a run";
+    EXPECT_TRUE(messages.empty());
+    AnsiString installed = PictureFolder() + "kv11.BMP";
+    AnsiString aside = PictureFolder() + "kv11.aside";
+    ASSERT_TRUE(RenameFile(installed, aside));
+    {
+        TKV11 first(nullptr, 0, 1, 1);
+        TKV11 second(nullptr, 0, 2, 1);
+        EXPECT_EQ(first.Image1->GetPicture()->GetWidth(), 0) << "a plain background";
+        EXPECT_EQ(first.FState, dsIdentify);
+    }
+    RenameFile(aside, installed);
+    EXPECT_EQ(messages.size(), 1u) << "reported once";
     BusMessageDlg = nullptr;
 }

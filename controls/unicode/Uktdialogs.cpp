@@ -190,6 +190,16 @@ TResult CallOnUiThread(const std::function<TResult()>& work)
     return state->Result;
 }
 
+// OK when present, else Yes when present, else Retry.
+TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons)
+{
+    if (buttons.Contains(mbOK))
+        return mbOK;
+    if (buttons.Contains(mbYes))
+        return mbYes;
+    return mbRetry;
+}
+
 // A dialog script of the framework (tests, automation) answers the dialog instead of a person.
 bool AskScript(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, int& answer);
 
@@ -295,12 +305,7 @@ void TUktMessageForm::CustomKeyDown(TObject*, Word& key, TShiftState shift)
 
 TUktMessageForm* WideCreateMessageDialog(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    TMsgDlgBtn defaultButton = mbRetry;
-    if (buttons.Contains(mbOK))
-        defaultButton = mbOK;
-    else if (buttons.Contains(mbYes))
-        defaultButton = mbYes;
-    return WideCreateMessageDialog(msg, type, buttons, defaultButton);
+    return WideCreateMessageDialog(msg, type, buttons, DefaultButtonOf(buttons));
 }
 
 TUktMessageForm* WideCreateMessageDialog(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -384,26 +389,7 @@ int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButton
 int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x,
                           int y, const WideString& helpFileName)
 {
-    if (!IsUiThread())
-        return CallOnUiThread<int>(
-            [&] { return WideMessageDlgPosHelp(msg, type, buttons, helpCtx, x, y, helpFileName); });
-    TMsgDlgBtn defaultButton = mbRetry;
-    if (buttons.Contains(mbOK))
-        defaultButton = mbOK;
-    else if (buttons.Contains(mbYes))
-        defaultButton = mbYes;
-    if (int answer = 0; AskScript(msg, type, buttons, defaultButton, answer))
-        return answer;
-    std::unique_ptr<TUktMessageForm> form(WideCreateMessageDialog(msg, type, buttons));
-    form->SetHelpContext(helpCtx);
-    form->SetHelpFile(UktWideToAnsi(helpFileName));
-    if (x >= 0)
-        form->SetLeft(x);
-    if (y >= 0)
-        form->SetTop(y);
-    if (x < 0 && y < 0)
-        form->SetPosition(poScreenCenter);
-    return form->ShowModal();
+    return WideMessageDlgPosHelp(msg, type, buttons, helpCtx, x, y, helpFileName, DefaultButtonOf(buttons));
 }
 
 int WideMessageDlg(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx)

@@ -1607,11 +1607,3 @@ void TChart::PrintLandscape()
     }
     printer->SetOrientation(previous);
 }
-
-void TChart::SaveToBitmapFile(const AnsiString& fileName)
-{
-    TBitmap bitmap;
-    bitmap.SetSize(GetWidth(), GetHeight());
-    Draw(bitmap.GetCanvas(), {0, 0, GetWidth(), GetHeight()});
-    bitmap.SaveToFile(fileName);
-}

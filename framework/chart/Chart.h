@@ -438,7 +438,6 @@ public:
     void Print();
     // Prints in landscape; the printer's orientation is restored afterwards.
     void PrintLandscape();
-    void SaveToBitmapFile(const AnsiString& fileName);
 
     // Called by series and axes when something shown changed.
     void SeriesChanged();

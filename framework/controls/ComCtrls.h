@@ -1,5 +1,6 @@
 // The common controls: status bar with panels, tool bar and tool buttons, tab control, page control
-// with tab sheets, up-down, progress bar, track bar, date-time picker and month calendar. Each control keeps its whole state and paints
+// with tab sheets, up-down, progress bar, track bar, date-time picker, month calendar, list view and
+// tree view. Each control keeps its whole state and paints
 // itself with the canvas, so what it shows is the same on screen, in pictures and headless.
 #pragma once
 

@@ -96,13 +96,16 @@ void TWinControl::CreateParams(TCreateParams& params)
     else
         params.WndParent = FParentWindow;
     params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    params.WinClassName = ClassName();
+    // WinClassName stays empty here: CreateWnd fills in the class name (layout asks for the parameters
+    // often, and the name is only needed when the window is made).
 }
 
 void TWinControl::CreateWnd()
 {
     TCreateParams params;
     CreateParams(params);
+    if (params.WinClassName.empty())
+        params.WinClassName = ClassName();
     if ((params.Style & WS_CHILD) != 0 && params.WndParent == 0)
         throw EInvalidOperation(Format("Control '%s' has no parent window", {GetName()}));
     CreateWindowHandle(params);

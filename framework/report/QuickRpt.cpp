@@ -446,7 +446,7 @@ TQRBand* TQuickRep::BandOfType(TQRBandType type) const
 
 void TQuickRep::ArrangeBands()
 {
-    if (!FPage)
+    if (!FPage || ComponentState().Contains(csDestroying))
         return;
     const int left = MillimetresToPixels(FPage->GetLeftMargin());
     int top = MillimetresToPixels(FPage->GetTopMargin());

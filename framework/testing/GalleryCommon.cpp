@@ -2,6 +2,7 @@
 #include "framework/testing/GalleryCommon.h"
 
 #include "framework/controls/ComCtrls.h"
+#include "framework/core/SysUtils.h"
 
 void AddCommonControlsToGallery(TWinControl* parent)
 {
@@ -24,9 +25,12 @@ void AddCommonControlsToGallery(TWinControl* parent)
     auto* controlsPage = new TTabSheet(parent);
     controlsPage->SetCaption("Controls");
     controlsPage->SetPageControl(pages);
-    auto* emptyPage = new TTabSheet(parent);
-    emptyPage->SetCaption("Second page");
-    emptyPage->SetPageControl(pages);
+    auto* listsPage = new TTabSheet(parent);
+    listsPage->SetCaption("Lists");
+    listsPage->SetPageControl(pages);
+    auto* datesPage = new TTabSheet(parent);
+    datesPage->SetCaption("Dates");
+    datesPage->SetPageControl(pages);
 
     auto* tools = new TToolBar(parent);
     tools->SetParent(controlsPage);
@@ -57,4 +61,37 @@ void AddCommonControlsToGallery(TWinControl* parent)
     track->SetParent(controlsPage);
     track->SetBounds(10, 72, 240, 45);
     track->SetPosition(3);
+
+    auto* list = new TListView(parent);
+    list->SetParent(listsPage);
+    list->SetBounds(4, 4, 170, 150);
+    list->SetViewStyle(vsReport);
+    list->GetColumns()->Add()->SetCaption("Chamber");
+    list->GetColumns()->Add()->SetCaption("Ts");
+    for (int i = 1; i <= 4; ++i) {
+        TListItem* item = list->GetItems()->Add();
+        item->SetCaption("Chamber " + IntToStr(i));
+        item->GetSubItems()->Add(IntToStr(60 + i * 3));
+    }
+    list->SetItemIndex(1);
+
+    auto* tree = new TTreeView(parent);
+    tree->SetParent(listsPage);
+    tree->SetBounds(178, 4, 130, 150);
+    TTreeNode* plant = tree->GetItems()->Add(nullptr, "Plant");
+    TTreeNode* kiln = tree->GetItems()->AddChild(plant, "Kiln 1");
+    tree->GetItems()->AddChild(kiln, "Chamber 1");
+    tree->GetItems()->AddChild(kiln, "Chamber 2");
+    tree->FullExpand();
+
+    auto* date = new TDateTimePicker(parent);
+    date->SetParent(datesPage);
+    date->SetBounds(4, 4, 120, 21);
+    auto* time = new TDateTimePicker(parent);
+    time->SetParent(datesPage);
+    time->SetBounds(130, 4, 90, 21);
+    time->SetKind(dtkTime);
+    auto* calendar = new TMonthCalendar(parent);
+    calendar->SetParent(datesPage);
+    calendar->SetBounds(4, 30, 191, 128);
 }

@@ -375,3 +375,43 @@ TEST(ChartPicture, PrintsLandscapeIntoThePrintMarginsAndRestoresTheOrientation)
     SetPrinter(new TPrinter());
     std::filesystem::remove_all(folder);
 }
+
+TEST(ChartPicture, LegendTakesItsSideOfTheChartAndShowsTheActiveSeriesInTheirColours)
+{
+    auto chart = PlainChart();
+    chart->GetBottomAxis()->SetMinMax(0, 10);
+    TColor colors[] = {clRed, clBlue, clGreen};
+    std::vector<TChartSeries*> series;
+    for (TColor color : colors) {
+        auto* line = new TFastLineSeries(chart.get());
+        line->SetParentChart(chart.get());
+        line->SetSeriesColor(color);
+        line->SetTitle("Series");
+        series.push_back(line);
+    }
+    series[2]->SetActive(false);
+    Picture(chart.get());
+    const TRect bare = chart->GetChartRect();
+
+    chart->GetLegend()->SetVisible(true);
+    chart->GetLegend()->SetAlignment(laTop);
+    auto top = Picture(chart.get());
+    const TRect withTop = chart->GetChartRect();
+    EXPECT_GT(withTop.Top, bare.Top);
+    EXPECT_EQ(withTop.Right, bare.Right);
+    auto countInRows = [&](TBitmap* bitmap, int y1, int y2, TColor color) {
+        int count = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = 0; x < bitmap->GetWidth(); ++x)
+                count += bitmap->GetCanvas()->GetPixels(x, y) == color;
+        return count;
+    };
+    EXPECT_GT(countInRows(top.get(), 0, withTop.Top, clRed), 10);
+    EXPECT_GT(countInRows(top.get(), 0, withTop.Top, clBlue), 10);
+    EXPECT_EQ(countInRows(top.get(), 0, withTop.Top, clGreen), 0);
+
+    chart->GetLegend()->SetAlignment(laRight);
+    Picture(chart.get());
+    EXPECT_LT(chart->GetChartRect().Right, bare.Right);
+    EXPECT_EQ(chart->GetChartRect().Top, bare.Top);
+}

@@ -528,3 +528,76 @@ TEST_F(ListView, MultiSelectWithCtrlAndShift)
     EXPECT_EQ(view->GetSelCount(), 1) << "single selection keeps the first selected item";
     EXPECT_EQ(view->GetSelected(), view->GetItems()->GetItem(0));
 }
+
+using TreeView = FormFixture;
+
+TEST_F(TreeView, NodesExpandSelectAndGoAway)
+{
+    auto* tree = new TTreeView(Form.get());
+    tree->SetParent(Form.get());
+    tree->SetBounds(0, 0, 200, 200);
+    TTreeNodes* nodes = tree->GetItems();
+    TTreeNode* plant = nodes->Add(nullptr, "Plant");
+    TTreeNode* kiln1 = nodes->AddChild(plant, "Kiln 1");
+    TTreeNode* kiln2 = nodes->AddChild(plant, "Kiln 2");
+    nodes->AddChild(kiln1, "Chamber 1");
+    TTreeNode* chamber2 = nodes->AddChild(kiln1, "Chamber 2");
+    TTreeNode* office = nodes->Add(plant, "Office");
+    EXPECT_EQ(nodes->GetCount(), 6);
+    EXPECT_EQ(nodes->Item(4), kiln2) << "depth first";
+    EXPECT_EQ(chamber2->GetLevel(), 2);
+    EXPECT_EQ(chamber2->GetAbsoluteIndex(), 3);
+    EXPECT_EQ(office->GetPrevSibling(), plant);
+    EXPECT_THROW(nodes->Item(6), ETreeViewError);
+
+    std::vector<std::string> events;
+    tree->OnChange = [&](TObject*, TTreeNode* node) { events.push_back("change " + (node ? node->GetText() : "none")); };
+    tree->OnExpanding = [&](TObject*, TTreeNode* node, bool& allow) {
+        events.push_back("expanding " + node->GetText());
+        allow = node != kiln2;
+    };
+
+    // Rows: Plant, Office while collapsed. A click on the button expands, a click on the text selects.
+    EXPECT_EQ(tree->GetNodeAt(5, tree->NodeRect(office).Top + 1), office);
+    const TRect button = tree->ButtonRect(plant);
+    ASSERT_GT(button.Width(), 0);
+    SendClick(tree, (button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
+    EXPECT_TRUE(plant->GetExpanded());
+    EXPECT_EQ(tree->GetNodeAt(5, tree->NodeRect(kiln1).Top + 1), kiln1);
+    SendClick(tree, 60, tree->NodeRect(kiln1).Top + 2);
+    EXPECT_EQ(tree->GetSelected(), kiln1);
+
+    // Right expands, Right again goes to the first child; Left goes back to the parent.
+    SendKeyTo(tree, VK_RIGHT);
+    SendKeyTo(tree, VK_RIGHT);
+    EXPECT_EQ(tree->GetSelected()->GetText(), "Chamber 1");
+    SendKeyTo(tree, VK_DOWN);
+    EXPECT_EQ(tree->GetSelected(), chamber2);
+    SendKeyTo(tree, VK_DOWN);
+    EXPECT_EQ(tree->GetSelected(), kiln2);
+    SendKeyTo(tree, VK_RIGHT);
+    EXPECT_FALSE(kiln2->GetExpanded()) << "kiln 2 has no children";
+    kiln2->SetExpanded(true);
+    nodes->AddChild(kiln2, "Chamber 3");
+    kiln2->SetExpanded(true);
+    EXPECT_FALSE(kiln2->GetExpanded()) << "OnExpanding refused";
+
+    // Collapsing a branch moves a selection inside it up to the branch.
+    tree->SetSelected(chamber2);
+    kiln1->Collapse(false);
+    EXPECT_EQ(tree->GetSelected(), kiln1);
+    EXPECT_FALSE(chamber2->IsVisible());
+
+    // Deleting the selected branch selects a neighbour.
+    events.clear();
+    std::vector<std::string> deleted;
+    tree->OnDeletion = [&](TObject*, TTreeNode* node) { deleted.push_back(node->GetText()); };
+    kiln1->Delete();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"Chamber 1", "Chamber 2", "Kiln 1"}));
+    EXPECT_EQ(tree->GetSelected(), kiln2);
+    EXPECT_EQ(events, (std::vector<std::string>{"change Kiln 2"}));
+    EXPECT_EQ(nodes->GetCount(), 4);
+    nodes->Clear();
+    EXPECT_EQ(tree->GetSelected(), nullptr);
+    EXPECT_EQ(nodes->GetCount(), 0);
+}

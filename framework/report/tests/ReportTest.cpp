@@ -398,3 +398,32 @@ TEST_F(TReportTest, WrappedTextThatStretchesMakesItsBandTallerAndPushesTheNextBa
         EXPECT_EQ(frameY, nextTop - 1);
     }
 }
+
+TEST_F(TReportTest, ShapesRecordTheirOutlineOrLines)
+{
+    TQRBand* band = Band(rbTitle, 100);
+    struct Case { TQRShapeType shape; TQRDrawOp::TKind kind; int count; TRect first; } cases[] = {
+        {qrsRectangle, TQRDrawOp::dkRectangle, 1, {10, 10, 50, 30}},
+        {qrsCircle, TQRDrawOp::dkEllipse, 1, {10, 10, 50, 30}},
+        {qrsHorLine, TQRDrawOp::dkLine, 1, {10, 20, 50, 20}},
+        {qrsVertLine, TQRDrawOp::dkLine, 1, {30, 10, 30, 30}},
+        {qrsTopAndBottom, TQRDrawOp::dkLine, 2, {10, 10, 50, 10}},
+        {qrsRightAndLeft, TQRDrawOp::dkLine, 2, {10, 10, 10, 30}},
+    };
+    auto* shape = Put<TQRShape>(band, 10, 10, 40, 20);
+    shape->GetPen()->SetColor(clRed);
+    shape->GetBrush()->SetStyle(bsClear);
+    const int margin = MillimetresToPixels(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        shape->SetShape(c.shape);
+        Report->Prepare();
+        const std::vector<TQRDrawOp>& ops = Report->GetPrintedPage(0).GetOps();
+        ASSERT_EQ(static_cast<int>(ops.size()), c.count);
+        EXPECT_EQ(ops[0].Kind, c.kind);
+        EXPECT_EQ(ops[0].Color, clRed);
+        EXPECT_EQ(ops[0].BrushColor, clNone);
+        const TRect expected{c.first.Left + margin, c.first.Top + margin, c.first.Right + margin, c.first.Bottom + margin};
+        EXPECT_EQ(ops[0].Rect, expected);
+    }
+}
