@@ -6,6 +6,8 @@
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/system/TestClock.h"
+#include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +196,26 @@ TEST(ManualPeek, DepthNeverGoesBelowZero)
     DisableManualPeekMessageWithRemove();
     DisableManualPeekMessageWithRemove();
     EXPECT_EQ(ManualPeekDepth(), 0);
+}
+
+TEST(UktHintWindow, TheApplicationShowsAControlsWideShortHint)
+{
+    TAnsiCodePageScope ansi(1252);
+    TTestClock clock;
+    TUktForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    TUktButton button(&form);
+    button.SetParent(&form);
+    button.SetBounds(10, 10, 80, 25);
+    button.SetShowHint(true);
+    button.SetHint(u"Пуск|Покреће комору");
+    form.Show();
+    const TPoint point = button.ClientToScreen(TPoint{5, 5});
+    Application->HintMouseMessage(&button, point);
+    AdvanceClock(static_cast<Cardinal>(Application->GetHintPause()) + 1);
+    auto* window = dynamic_cast<TUktCustomHintWindow*>(Application->GetHintWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetCaption(), u"Пуск");
+    Application->CancelHint();
+    Application->HintMouseMessage(nullptr, point);
 }

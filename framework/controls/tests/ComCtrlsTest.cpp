@@ -5,6 +5,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/testing/GalleryCommon.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -600,4 +601,22 @@ TEST_F(TreeView, NodesExpandSelectAndGoAway)
     nodes->Clear();
     EXPECT_EQ(tree->GetSelected(), nullptr);
     EXPECT_EQ(nodes->GetCount(), 0);
+}
+
+TEST_F(PageControl, EveryGalleryPagePaints)
+{
+    AddCommonControlsToGallery(Form.get());
+    auto* pages = dynamic_cast<TPageControl*>(Form->FindComponent("GalleryPages"));
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->GetPageCount(); ++i) {
+        SCOPED_TRACE(i);
+        pages->SetActivePageIndex(i);
+        auto image = RenderToImage(Form.get());
+        // Inside the page something besides the face colour is drawn.
+        const TRect sheet(pages->GetLeft() + 8, pages->GetTop() + 28, pages->GetLeft() + 300, pages->GetTop() + 180);
+        EXPECT_GT(InkIn(image.get(), sheet, clBtnFace), 100);
+    }
+    auto* status = dynamic_cast<TStatusBar*>(Form->FindComponent("GalleryStatusBar"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetTop() + status->GetHeight(), Form->GetClientHeight());
 }
