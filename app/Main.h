@@ -41,3 +41,34 @@ AnsiString SettingsKey();
 // folder separator in the name is read as "/". False when nothing was opened: the caller shows
 // StrNoHelpFile.
 bool OpenHelpFile(const AnsiString& fileHelp);
+
+// Settings of the main key (SettingsKey() under HKEY_CURRENT_USER), each read-or-create.
+
+// "Baza" into DatabaseFolder; its default is GetMyDocuments() + "/TARVO Ferovantix/Vapordeck/Baza"
+// (the folder is only named, never created). GetMyDocuments' failure passes on.
+void ReadDatabaseFolderSetting(const AnsiString& registryKey);
+
+// "Language": LanguageName = the stored name, or "default" when there is none; the language file of
+// that name becomes active. When no file has that name (the built-in language is then active) the
+// name is written back, so a missing value becomes "default".
+void ReadLanguageSetting(const AnsiString& registryKey);
+
+// The start-up's choice of language: with at least one language file the stored one, else the
+// built-in texts ("Language" is then neither read nor written).
+void SelectStartupLanguage(const AnsiString& registryKey);
+
+// Writes "Language" = LanguageName.
+void WriteLanguageSetting(const AnsiString& registryKey);
+
+// The main window's placement: "WindowState" (0 normal, 1 minimised, 2 maximised), "LeftPos",
+// "TopPos", "Height", "Width".
+struct TMainPlacement {
+    int WindowState = 0;
+    int Left = 10;
+    int Top = 5;
+    int Height = 720;
+    int Width = 525;
+};
+// Read-or-create in that order, with the defaults above.
+TMainPlacement ReadMainPlacement(const AnsiString& registryKey);
+void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& placement);

@@ -265,10 +265,13 @@ void TBelvoDevice::BuildParameterMenu(int groupCount, TNotifyEvent resetAlarmCli
     PrmTable->SetEnabled(false);
 }
 
+AnsiString PanelPictureFolder;
+
 void TBelvoDevice::LoadPicture(const AnsiString& fileName)
 {
     static std::set<AnsiString> reported;
-    AnsiString folder = ExtractFilePath(Application->GetExeName());
+    AnsiString folder = PanelPictureFolder.empty() ? ExtractFilePath(Application->GetExeName())
+                                                   : IncludeTrailingPathDelimiter(PanelPictureFolder);
     AnsiString path = folder + fileName;
     if (!FileExists(path)) {
         TSearchRec entry;

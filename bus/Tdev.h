@@ -194,6 +194,9 @@ class TUpDown;
 class TOutDioda;
 class TImage;
 
+// Where the panels find their controller pictures; empty: the folder of the program's executable.
+extern AnsiString PanelPictureFolder;
+
 class TBelvoDevice : public TFrame {
 public:
     // rowCount: the row count of the final class's table; the value stores are sized by it before the

@@ -12,36 +12,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+
 namespace bustest {
 
 const AnsiString PictureNames[3] = {"KV14.bmp", "KV12.bmp", "kv11.BMP"};
 
-AnsiString PictureFolder()
-{
-    return ExtractFilePath(Application->GetExeName());
-}
-
 namespace {
 
 // What the program finds when it starts: the built-in language texts, and the controllers' pictures
-// installed beside the executable (the KV11's under a name that differs in case, as a copy from
-// another system may have it).
+// installed in its folder (the KV11's under a name that differs in case, as a copy from another
+// system may have it). Each test program gets a folder of its own.
 class TInstalledProgram : public ::testing::Environment {
 public:
     void SetUp() override
     {
         SetActiveLanguage(0);
+        FFolder = std::filesystem::temp_directory_path() /
+                  ("vd-bus-pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(FFolder);
+        PanelPictureFolder = FFolder.string();
         for (const AnsiString& name : PictureNames) {
             TBitmap picture;
             picture.SetSize(6, 4);
-            picture.SaveToFile(PictureFolder() + name);
+            picture.SaveToFile(IncludeTrailingPathDelimiter(PanelPictureFolder) + name);
         }
     }
     void TearDown() override
     {
-        for (const AnsiString& name : PictureNames)
-            DeleteFile(PictureFolder() + name);
+        PanelPictureFolder.clear();
+        std::error_code ignored;
+        std::filesystem::remove_all(FFolder, ignored);
     }
+
+private:
+    std::filesystem::path FFolder;
 };
 
 [[maybe_unused]] ::testing::Environment* const InstalledProgram =

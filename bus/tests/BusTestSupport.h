@@ -40,8 +40,7 @@ inline AnsiString Answer(const AnsiString& echo, const AnsiString& value)
     return BusChar::STX + text + BlockCheck(text);
 }
 
-// The folder the panels load their pictures from, and the pictures the tests install there.
-AnsiString PictureFolder();
+// The pictures the tests install in the panels' picture folder.
 extern const AnsiString PictureNames[3];
 
 // The raw value of every row of a simulated controller of the model, as it answers after power-up.

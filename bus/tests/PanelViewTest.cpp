@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace bustest;
 
 namespace {
@@ -298,16 +300,17 @@ TEST_F(PanelViewTest, PictureIsFoundWhateverTheCaseOfItsNameAndIsNoConditionForT
         EXPECT_EQ(frame.Image1->GetPicture()->GetHeight(), 4);
     }
     EXPECT_TRUE(messages.empty());
-    AnsiString installed = PictureFolder() + "kv11.BMP";
-    AnsiString aside = PictureFolder() + "kv11.aside";
-    ASSERT_TRUE(RenameFile(installed, aside));
+    AnsiString installed = PanelPictureFolder;
+    std::filesystem::path empty = std::filesystem::path(installed.c_str()) / "empty";
+    std::filesystem::create_directories(empty);
+    PanelPictureFolder = empty.string();
     {
         TKV11 first(nullptr, 0, 1, 1);
         TKV11 second(nullptr, 0, 2, 1);
         EXPECT_EQ(first.Image1->GetPicture()->GetWidth(), 0) << "a plain background";
         EXPECT_EQ(first.FState, dsIdentify);
     }
-    RenameFile(aside, installed);
+    PanelPictureFolder = installed;
     EXPECT_EQ(messages.size(), 1u) << "reported once";
     BusMessageDlg = nullptr;
 }

@@ -376,6 +376,64 @@ TUktCustomListBox::TUktCustomListBox(TComponent* owner)
 
 TUktCustomListBox::~TUktCustomListBox() = default;
 
+void TUktCustomListBox::SetOnData(TLBGetWideDataEvent value)
+{
+    FOnDataW = std::move(value);
+    // The framework asks its own event for what it shows; it gets the wide text through it.
+    if (FOnDataW)
+        OnData = [this](TWinControl* control, int index, AnsiString& data) {
+            WideString text;
+            FOnDataW(control, index, text);
+            data = UktWideToAnsi(text);
+        };
+    else
+        OnData = nullptr;
+}
+
+bool TUktCustomListBox::GetItemTextW(int index, WideString& text) const
+{
+    text.clear();
+    if (!IsVirtual()) {
+        if (index < 0 || index >= static_cast<int>(FEntries.size()))
+            return false;
+        text = FEntries[static_cast<size_t>(index)].Text;
+        return true;
+    }
+    if (index < 0 || index >= GetCount())
+        return false;
+    auto* self = const_cast<TUktCustomListBox*>(this);
+    if (FOnDataW) {
+        FOnDataW(self, index, text);
+        return true;
+    }
+    if (OnData) {
+        AnsiString data;
+        OnData(self, index, data);
+        text = UktAnsiToWide(data);
+        return true;
+    }
+    return false;
+}
+
+void TUktCustomListBox::CopySelection(TCustomListBox* destination)
+{
+    auto add = [destination](const WideString& text, TObject* object) {
+        // Cut at the first NUL, as a window's item text would be.
+        const WideString item = text.substr(0, text.find(u'\0'));
+        if (auto* wide = dynamic_cast<TUktCustomListBox*>(destination))
+            wide->AddItem(item, object);
+        else
+            destination->AddItem(UktWideToAnsi(item), object);
+    };
+    if (GetMultiSelect()) {
+        for (int i = 0; i < FItems->GetCount(); ++i)
+            if (GetSelected(i))
+                add(FItems->Get(i), FItems->GetObject(i));
+    } else if (GetItemIndex() != -1) {
+        add(FItems->Get(GetItemIndex()), FItems->GetObject(GetItemIndex()));
+    }
+}
+
 WideString TUktListBoxStrings::Get(int index) const
 {
     if (index < 0 || index >= GetCount())

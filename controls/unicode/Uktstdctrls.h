@@ -233,6 +233,8 @@ private:
     TUktCustomListBox* FListBox;
 };
 
+using TLBGetWideDataEvent = std::function<void(TWinControl* control, int index, WideString& data)>;
+
 class TUktCustomListBox : public TUktWideTextControl<TListBox> {
 public:
     explicit TUktCustomListBox(TComponent* owner);
@@ -240,10 +242,19 @@ public:
     TUktStrings* GetItems() const { return FItems.get(); }
     void SetItems(TUktStrings* value) { FItems->Assign(value); }
     void AddItem(const WideString& item, TObject* object) { FItems->AddObject(item, object); }
+    // The texts of a virtual list (lbVirtual, lbVirtualOwnerDraw) in wide text.
+    const TLBGetWideDataEvent& GetOnData() const { return FOnDataW; }
+    void SetOnData(TLBGetWideDataEvent value);
+    // The wide text of an item; in the virtual styles from the wide OnData, else from the framework's 8-bit
+    // OnData made wide; false when there is no text (an index outside the list, no handler).
+    bool GetItemTextW(int index, WideString& text) const;
+    // Adds the selected items (every selected one with MultiSelect, else ItemIndex) with their objects.
+    void CopySelection(TCustomListBox* destination);
 
 private:
     friend class TUktListBoxStrings;
     std::unique_ptr<TUktListBoxStrings> FItems;
+    TLBGetWideDataEvent FOnDataW;
 };
 
 class TUktListBox : public TUktCustomListBox {

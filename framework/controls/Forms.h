@@ -13,6 +13,7 @@
 
 class TMainMenu;
 class TMenu;
+class TMenuItem;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -177,6 +178,17 @@ public:
     bool GetActive() const { return FActive; }
     TMainMenu* GetMenu() const { return FMenu; }
     void SetMenu(TMainMenu* value);
+    // The menu bar a top-level form with a Menu shows above its client area: its height (0 without a bar),
+    // the rectangle of a top-level item on it (window coordinates; empty when the item is not shown there),
+    // and the item whose sub-menu is open.
+    int GetMenuBarHeight() const;
+    TRect GetMenuBarItemRect(const TMenuItem* item) const;
+    TMenuItem* GetMenuBarOpenItem() const;
+    // Selects a bar item as a click on it does: a disabled item does nothing, an item without sub-items
+    // fires its Click, an item with sub-items runs its OnClick and then opens its sub-menu under it.
+    void SelectMenuBarItem(TMenuItem* item);
+    // The menu (or a menu item on it) changed: the bar is laid out and drawn again.
+    void MenuBarChanged();
     TIcon* GetIcon() const { return FIcon.get(); }
     void SetIcon(TIcon* value);
     int GetHelpContext() const { return FHelpContext; }

@@ -215,3 +215,32 @@ TEST_F(UktListBoxTest, PutKeepsObjectAndSelectionAndExchangeMovesIt)
         EXPECT_EQ(e.Message(), "List index out of bounds (5)");
     }
 }
+
+TEST_F(UktListBoxTest, VirtualTextsComeFromTheWideDataEventAndSelectionsCopy)
+{
+    TUktListBox list(&Form);
+    list.SetParent(&Form);
+    list.SetStyle(lbVirtual);
+    list.SetCount(3);
+    list.SetOnData([](TWinControl*, int index, WideString& data) { data = u"Ред " + WideString(1, u'0' + index); });
+    WideString text;
+    ASSERT_TRUE(list.GetItemTextW(2, text));
+    EXPECT_EQ(text, u"Ред 2");
+    EXPECT_FALSE(list.GetItemTextW(3, text));
+    EXPECT_FALSE(list.GetItemTextW(-1, text));
+
+    TUktListBox source(&Form), target(&Form);
+    source.SetParent(&Form);
+    target.SetParent(&Form);
+    source.SetMultiSelect(true);
+    TObject marker;
+    for (const char16_t* item : {u"α", u"β", u"γ"})
+        source.GetItems()->Add(item);
+    source.GetItems()->PutObject(2, &marker);
+    source.SetSelected(0, true);
+    source.SetSelected(2, true);
+    source.CopySelection(&target);
+    ASSERT_EQ(target.GetItems()->GetCount(), 2);
+    EXPECT_EQ(target.GetItems()->Get(1), u"γ");
+    EXPECT_EQ(target.GetItems()->GetObject(1), &marker);
+}

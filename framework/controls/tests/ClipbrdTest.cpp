@@ -167,35 +167,41 @@ QProcessEnvironment ChildEnvironment(const QString& display, const char* role)
 
 }  // namespace
 
-// Runs only inside the child program the exchange test starts on the private X server.
-TEST(ClipboardChild, Role)
-{
-    const char* role = std::getenv("VD_CLIPBOARD_CHILD");
-    if (!role)
-        GTEST_SKIP() << "runs only as the child of Clipboard.TextReachesAndComesFromAnotherProgram";
-    if (std::strcmp(role, "own") == 0) {
-        // Own the clipboard and serve it until the parent ends this process.
-        Clipboard()->SetAsText("Chamber 3: 71.5 \xC2\xB0" "C");
-        std::cout << "READY" << std::endl;
-        for (int i = 0; i < 600; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(50);
+// The other side of the exchange: this test program started again on the private X server with
+// VD_CLIPBOARD_CHILD set plays that role before any test runs, then ends.
+class TClipboardChildRole : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* role = std::getenv("VD_CLIPBOARD_CHILD");
+        if (!role)
+            return;
+        if (std::strcmp(role, "own") == 0) {
+            // Own the clipboard and serve it until the parent ends this process.
+            Clipboard()->SetAsText("Chamber 3: 71.5 \xC2\xB0" "C");
+            std::cout << "READY" << std::endl;
+            for (int i = 0; i < 600; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(50);
+            }
+        } else {
+            // Wait for the other program's text to arrive, then print it.
+            AnsiString text;
+            for (int i = 0; i < 200 && text.empty(); ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                text = Clipboard()->GetAsText();
+            }
+            std::cout << "TEXT[" << text << "]" << std::endl;
         }
-    } else {
-        // Wait for the other program's text to arrive, then print it.
-        AnsiString text;
-        for (int i = 0; i < 200 && text.empty(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            text = Clipboard()->GetAsText();
-        }
-        std::cout << "TEXT[" << text << "]" << std::endl;
+        std::cout.flush();
+        std::_Exit(0);
     }
-}
+};
+
+[[maybe_unused]] testing::Environment* const ClipboardChildRole = testing::AddGlobalTestEnvironment(new TClipboardChildRole);
 
 TEST(Clipboard, TextReachesAndComesFromAnotherProgram)
 {
-    if (std::getenv("VD_CLIPBOARD_CHILD"))
-        GTEST_SKIP() << "this is the child program";
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
         GTEST_SKIP() << "Xvfb or xclip is not installed: the exchange with another program cannot be tried";
     TPrivateXServer server;
@@ -205,7 +211,7 @@ TEST(Clipboard, TextReachesAndComesFromAnotherProgram)
     // This program's text read by xclip.
     QProcess owner;
     owner.setProcessEnvironment(ChildEnvironment(server.Display(), "own"));
-    owner.start(self, {"--gtest_filter=ClipboardChild.Role"});
+    owner.start(self, {"--gtest_filter=Clipboard.FormatsRegisteredByNameKeepTheirNumber"});
     ASSERT_TRUE(owner.waitForStarted(10000));
     QByteArray ownerOutput;
     while (!ownerOutput.contains("READY") && owner.waitForReadyRead(20000))
@@ -231,7 +237,7 @@ TEST(Clipboard, TextReachesAndComesFromAnotherProgram)
     ASSERT_TRUE(writer.waitForFinished(20000));   // xclip serves the selection from a process of its own
     QProcess child;
     child.setProcessEnvironment(ChildEnvironment(server.Display(), "read"));
-    child.start(self, {"--gtest_filter=ClipboardChild.Role"});
+    child.start(self, {"--gtest_filter=Clipboard.FormatsRegisteredByNameKeepTheirNumber"});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_TRUE(child.readAllStandardOutput().contains("TEXT[from another program]"));
 }
