@@ -90,19 +90,22 @@ bool OpenSerialLink()
 
 bool OpenGatewayLink()
 {
-    if (!TcpClient)
-        throw EInvalidOperation("The gateway client does not exist");
     try {
+        if (!TcpClient)
+            throw EInvalidOperation("The gateway client does not exist");
         // A connection left open by a refused handshake would make Connect fail for good.
         if (TcpClient->Connected())
             TcpClient->Disconnect();
+        // The user-interface thread waits here: neither an unreachable host nor a silent gateway may
+        // hold it longer than the answer time-out.
+        const int timeoutMs = TimeOutTCP > 0 ? TimeOutTCP.load() : DefaultHandshakeTimeoutMs;
         TcpClient->SetHost(TcpIpAddress);
         TcpClient->SetPort(TcpPort);
+        TcpClient->SetConnectTimeout(timeoutMs);
         TcpClient->Connect();
 
         const AnsiString line = GatewayHandshakeLine();
         TcpClient->WriteLn(line);
-        const int timeoutMs = TimeOutTCP > 0 ? TimeOutTCP.load() : DefaultHandshakeTimeoutMs;
         const AnsiString answer = TcpClient->ReadLn("\r\n", timeoutMs);
         if (TcpClient->ReadLnTimedOut())
             throw EIdConnectTimeout("No answer from " + TcpIpAddress + ":" + IntToStr(TcpPort) + " within " +

@@ -6,6 +6,7 @@
 #include "bus/BusTexts.h"
 #include "bus/Display.h"
 #include "bus/Outdioda.h"
+#include "framework/controls/Buttons.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 
@@ -159,6 +160,20 @@ TDisplay* MakeReadout(TWinControl* area, int left, int top, int width, int heigh
     return display;
 }
 
+// A button on the picture area: flat, without caption or glyph, disabled until the panel is online.
+TSpeedButton* MakeButton(TWinControl* area, const AnsiString& name, int left, int top, TNotifyEvent click)
+{
+    TSpeedButton* button = new TSpeedButton(area);
+    button->SetName(name);
+    button->SetParent(area);
+    button->SetBounds(left, top, 32, 32);
+    button->SetFlat(true);
+    button->SetShowHint(true);
+    button->OnClick = std::move(click);
+    button->SetEnabled(false);
+    return button;
+}
+
 } // namespace
 
 TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCount*/)
@@ -171,6 +186,8 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
     FValueDisplay = MakeReadout(Panel1, 98, 65, 80, 36, 3, FValueText, false);
     FStatusDisplay = MakeReadout(Panel1, 69, 122, 110, 36, 4, FStatusText, false);
     FProgramDisplay = MakeReadout(Panel1, 68, 65, 27, 35, 1, FProgramText, true);
+    FProgramButton = MakeButton(Panel1, "ProgramButton", 163, 183, [this](TObject*) { ProgramButtonClick(); });
+    FStartButton = MakeButton(Panel1, "StartButton", 258, 148, [this](TObject*) { StartButtonClick(); });
     auto lamp = [this](int left, int top) {
         TOutDioda* made = new TOutDioda(Panel1);
         made->SetParent(Panel1);
@@ -193,6 +210,8 @@ void TKV11::ShowReadouts()
     FValueDisplay->SETIndicatorString(FValueText);
     FStatusDisplay->SETIndicatorString(FStatusText);
     FProgramDisplay->SETIndicatorString(FProgramText);
+    FProgramButton->SetEnabled(FButtonsEnabled);
+    FStartButton->SetEnabled(FButtonsEnabled);
     for (int i = 0; i < 4; ++i) {
         if (FOutLampOn[i])
             FOutLamps[i]->LampOn();
@@ -359,6 +378,8 @@ void TKV11::ApplyLanguage()
     FValueDisplay->SetHint(BytesFromWide(StrMeasuredValue));
     FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
     FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
+    FProgramButton->SetHint(BytesFromWide(StrNextProgram));
+    FStartButton->SetHint(BytesFromWide(StrStartProgram));
     const WideString* phaseHints[4] = {&StrPreheating, &StrHeating, &StrSteaming, &StrHold};
     for (int k = 0; k < 4; ++k) {
         FPhaseLamps[k]->SetHint(BytesFromWide(*phaseHints[k]));

@@ -5,6 +5,7 @@
 
 class TDisplay;
 class TOutDioda;
+class TSpeedButton;
 
 inline constexpr int KV11ParameterCount = 86;
 
@@ -56,6 +57,8 @@ public:
     TDisplay* FValueDisplay = nullptr;
     TDisplay* FStatusDisplay = nullptr;
     TDisplay* FProgramDisplay = nullptr;
+    TSpeedButton* FProgramButton = nullptr;
+    TSpeedButton* FStartButton = nullptr;
     // FOutLamps[k - 1] is lamp OUTk; the phase lamps are preheating, heating, steaming and hold.
     TOutDioda* FOutLamps[4] = {nullptr, nullptr, nullptr, nullptr};
     TOutDioda* FPhaseLamps[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -6,6 +6,7 @@
 #include "bus/BusTexts.h"
 #include "bus/Display.h"
 #include "bus/Outdioda.h"
+#include "framework/controls/Buttons.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 
@@ -184,6 +185,20 @@ TDisplay* MakeReadout(TWinControl* area, int left, int top, int width, int heigh
     return display;
 }
 
+// A button on the picture area: flat, without caption or glyph, disabled until the panel is online.
+TSpeedButton* MakeButton(TWinControl* area, const AnsiString& name, int left, int top, TNotifyEvent click)
+{
+    TSpeedButton* button = new TSpeedButton(area);
+    button->SetName(name);
+    button->SetParent(area);
+    button->SetBounds(left, top, 32, 32);
+    button->SetFlat(true);
+    button->SetShowHint(true);
+    button->OnClick = std::move(click);
+    button->SetEnabled(false);
+    return button;
+}
+
 } // namespace
 
 TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCount)
@@ -199,6 +214,10 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
     FStatusDisplay = MakeReadout(Panel1, 69, 125, 110, 36, 4, FStatusText, false);
     FChamberDisplay = MakeReadout(Panel1, 46, 66, 17, 30, 1, FChamberText, true);
     FProgramDisplay = MakeReadout(Panel1, 68, 68, 27, 35, 1, FProgramText, true);
+    FChamberDisplay->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { ChamberDisplayMouseUp(); };
+    FProgramButton = MakeButton(Panel1, "ProgramButton", 258, 186, [this](TObject*) { ProgramButtonClick(); });
+    FKomoraButton = MakeButton(Panel1, "KomoraButton", 163, 186, [this](TObject*) { KomoraButtonClick(); });
+    FStartButton = MakeButton(Panel1, "StartButton", 258, 151, [this](TObject*) { StartButtonClick(); });
     for (int i = 0; i < FLampCount; ++i) {
         auto lamp = [this](int left, int top) {
             TOutDioda* made = new TOutDioda(Panel1);
@@ -225,6 +244,9 @@ void TKV14::ShowReadouts()
     FStatusDisplay->SETIndicatorString(FStatusText);
     FChamberDisplay->SETIndicatorString(FChamberText);
     FProgramDisplay->SETIndicatorString(FProgramText);
+    FProgramButton->SetEnabled(FButtonsEnabled);
+    FKomoraButton->SetEnabled(FButtonsEnabled);
+    FStartButton->SetEnabled(FButtonsEnabled);
     for (int i = 0; i < FLampCount; ++i) {
         if (FOutLampOn[i])
             FOutLamps[i]->LampOn();
@@ -455,6 +477,9 @@ void TKV14::ApplyLanguage()
     FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
     FChamberDisplay->SetHint(BytesFromWide(StrSelectedChamber));
     FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
+    FProgramButton->SetHint(BytesFromWide(StrNextProgram));
+    FKomoraButton->SetHint(BytesFromWide(StrNextChamber));
+    FStartButton->SetHint(BytesFromWide(StrStartProgram));
     for (int i = 0; i < FChamberCount && i < FLampCount; ++i) {
         WideString chamber = WideFromBytes(IntToStr(i + 1));
         FOutLamps[i]->SetHint(BytesFromWide(FormatText(StrOutState, {chamber})));

@@ -6,6 +6,7 @@
 
 class TDisplay;
 class TOutDioda;
+class TSpeedButton;
 
 inline constexpr int KV14ParameterCount = 104;
 
@@ -66,6 +67,9 @@ public:
     TDisplay* FProgramDisplay = nullptr;
     TDisplay* FValueDisplay = nullptr;
     TDisplay* FStatusDisplay = nullptr;
+    TSpeedButton* FProgramButton = nullptr;
+    TSpeedButton* FKomoraButton = nullptr;
+    TSpeedButton* FStartButton = nullptr;
     // Lamps of the chambers the constructor was given; null beyond them.
     TOutDioda* FOutLamps[4] = {nullptr, nullptr, nullptr, nullptr};
     TOutDioda* FChamberLamps[4] = {nullptr, nullptr, nullptr, nullptr};

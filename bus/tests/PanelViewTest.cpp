@@ -9,6 +9,7 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "bus/Outdioda.h"
+#include "framework/controls/Buttons.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
@@ -201,6 +202,11 @@ TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
     EXPECT_EQ(kv14.FValueDisplay->GetSignNumber(), 3);
     EXPECT_EQ(kv14.FChamberDisplay->GetBackColor(), clGreen);
     EXPECT_EQ(kv14.FChamberDisplay->GetNumberForeColor(), clLime);
+    EXPECT_FALSE(kv14.FStartButton->GetEnabled());
+    EXPECT_EQ(kv14.FStartButton->GetName(), "StartButton");
+    EXPECT_EQ(kv14.FStartButton->GetLeft(), 258);
+    EXPECT_EQ(kv14.FStartButton->GetTop(), 151);
+    EXPECT_FALSE(kv11.FProgramButton->GetEnabled());
     for (int i = 0; i < 20 && (kv14.FState != dsOnline || kv11.FState != dsOnline); ++i) {
         ServeQueue(sim);
         kv14.ProcessTick();
@@ -211,6 +217,9 @@ TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
     kv14.RefreshDisplay();
     kv11.RefreshDisplay();
     EXPECT_EQ(kv14.FValueDisplay->GetIndicatorstring(), "48.5");
+    EXPECT_TRUE(kv14.FStartButton->GetEnabled());
+    EXPECT_TRUE(kv14.FKomoraButton->GetEnabled());
+    EXPECT_TRUE(kv11.FStartButton->GetEnabled());
     EXPECT_EQ(kv14.FStatusDisplay->GetIndicatorstring(), kv14.FStatusText);
     EXPECT_EQ(kv14.FProgramDisplay->GetIndicatorstring(), "1");
     EXPECT_EQ(kv11.FValueDisplay->GetIndicatorstring(), kv11.FValueText);
@@ -226,6 +235,7 @@ TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
     kv14.ApplyLanguage();
     EXPECT_EQ(kv14.FChamberDisplay->GetHint(), BytesFromWide(StrSelectedChamber));
     EXPECT_EQ(kv14.FOutLamps[1]->GetHint(), "OUT2 state");
+    EXPECT_EQ(kv14.FKomoraButton->GetHint(), "Click to select next chamber");
 }
 
 TEST_F(PanelViewTest, MenusFollowTheStateAndRowItemsOpenTheEditPanel)

@@ -4,6 +4,7 @@
 #include "framework/controls/Controls.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/ActnList.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/qt/WindowBackend.h"
 #include "framework/core/SysUtils.h"
@@ -627,8 +628,41 @@ void TControl::Repaint()
 
 void TControl::Click()
 {
+    if (!OnClick && FControlActionLink && FControlActionLink->GetAction()) {
+        FControlActionLink->Execute(this);
+        return;
+    }
     if (OnClick)
         OnClick(this);
+}
+
+TBasicAction* TControl::GetAction() const { return FControlActionLink ? FControlActionLink->GetAction() : nullptr; }
+
+void TControl::SetAction(TBasicAction* value)
+{
+    if (value == GetAction())
+        return;
+    if (TBasicAction* old = GetAction())
+        old->RemoveFreeNotification(this);
+    if (!value) {
+        FControlActionLink.reset();
+        FControlStyle -= csActionClient;
+        return;
+    }
+    if (!FControlActionLink)
+        FControlActionLink = std::make_unique<TControlActionLink>(this);
+    FControlActionLink->SetAction(value);
+    FControlStyle += csActionClient;
+    value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && FControlActionLink && component == FControlActionLink->GetAction()) {
+        FControlActionLink.reset();
+        FControlStyle -= csActionClient;
+    }
 }
 
 void TControl::DblClick()

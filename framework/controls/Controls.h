@@ -20,6 +20,8 @@ class TControl;
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TBasicAction;
+class TControlActionLink;
 class TWindowBackend;
 class TDragObject;
 
@@ -244,6 +246,11 @@ public:
     // --- input ---
     virtual void Click();
     virtual void DblClick();
+    // The action the control shows (caption, enabled, hint, visible) and executes when clicked, unless
+    // OnClick is set. Controls with a richer link (buttons) replace both.
+    virtual TBasicAction* GetAction() const;
+    virtual void SetAction(TBasicAction* value);
+    void Notification(TComponent* component, TOperation operation) override;
     bool GetMouseCapture() const;
     void SetMouseCapture(bool value);
     void BringToFront();
@@ -343,6 +350,7 @@ protected:
 private:
     friend class TWinControl;
     friend struct TControlAccess;
+    std::unique_ptr<TControlActionLink> FControlActionLink;
     void DoMouseDown(TWMMouse& message, TMouseButton button, TShiftState shift);
     void DoMouseUp(TWMMouse& message, TMouseButton button);
     void FontChanged(TObject* sender);

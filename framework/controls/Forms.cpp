@@ -3,6 +3,9 @@
 #include "framework/controls/Forms.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/ActnList.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/qt/MenuBackend.h"
 #include "framework/controls/qt/WindowBackend.h"
 #include "framework/graphics/qt/CursorBackend.h"
 #include "framework/core/SysUtils.h"
@@ -53,6 +56,49 @@ void WakeUiLoop()
 constexpr int MdiCaptionHeight = 18;
 constexpr int MdiFrameWidth = 3;
 constexpr int ScrollBarSize = 17;
+constexpr int MenuBarHeight = 20;
+constexpr int MenuBarItemPadding = 7;
+
+// The open sub-menu of each form's menu bar (a form has at most one open at a time).
+struct TMenuBarState {
+    std::unique_ptr<TNativePopup> Popup;
+    TMenuItem* OpenItem = nullptr;
+};
+
+std::map<const TCustomForm*, TMenuBarState>& MenuBars()
+{
+    static std::map<const TCustomForm*, TMenuBarState> bars;
+    return bars;
+}
+
+// The caption as the bar shows it: "&&" is a literal ampersand, a single "&" marks the underlined letter.
+AnsiString BarCaption(const AnsiString& caption, int* underline)
+{
+    AnsiString text;
+    if (underline)
+        *underline = -1;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption[i] != '&' && underline && *underline < 0)
+                *underline = static_cast<int>(text.size());
+        }
+        text += caption[i];
+    }
+    return text;
+}
+
+int MenuTextWidth(const AnsiString& text)
+{
+    static TBitmap* measure = [] {
+        auto* bitmap = new TBitmap();
+        bitmap->SetWidth(1);
+        bitmap->SetHeight(1);
+        return bitmap;
+    }();
+    measure->GetCanvas()->GetFont()->Assign(Screen ? Screen->GetMenuFont() : nullptr);
+    return measure->GetCanvas()->TextWidth(text);
+}
 
 AnsiString ShortHint(const AnsiString& hint)
 {
@@ -456,6 +502,7 @@ TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
 
 TCustomForm::~TCustomForm()
 {
+    MenuBars().erase(this);
     ReleaseForm();
     FCanvas->SetControl(nullptr);
 }
@@ -626,7 +673,7 @@ TRect TCustomForm::GetNonClientInsets() const
         return TScrollingWinControl::GetNonClientInsets();
     // A top-level form's frame belongs to the desktop's window manager: its bounds are its client area.
     const int border = GetBorderWidth() + (FFormStyle == fsMDIChild ? MdiFrameWidth : 0);
-    TRect insets{border, border + (FFormStyle == fsMDIChild ? MdiCaptionHeight : 0), border, border};
+    TRect insets{border, border + (FFormStyle == fsMDIChild ? MdiCaptionHeight : GetMenuBarHeight()), border, border};
     auto it = ScrollFlags().find(this);
     if (it != ScrollFlags().end()) {
         if (it->second.Vert)
@@ -742,6 +789,8 @@ void TCustomForm::WMNCPaint(TMessage& message)
 {
     if (FFormStyle != fsMDIChild || GetParent()) {
         TScrollingWinControl::WMNCPaint(message);
+        if (const HDC dc = static_cast<HDC>(message.LParam); dc != 0)
+            PaintMenuBar(dc);
         return;
     }
     const HDC dc = static_cast<HDC>(message.LParam);
@@ -787,8 +836,25 @@ void TCustomForm::CMDeactivate(TMessage&) { Deactivate(); }
 
 void TCustomForm::CMRelease(TMessage&) { delete this; }
 
+void TCustomForm::Notification(TComponent* component, TOperation operation)
+{
+    TScrollingWinControl::Notification(component, operation);
+    if (operation == opRemove && component == FMenu) {
+        FMenu = nullptr;
+        MenuBars().erase(this);
+        MenuBarChanged();
+    }
+}
+
 void TCustomForm::WMLButtonDown(TWMMouse& message)
 {
+    // Clicks above the client area land on the menu bar (client coordinates are negative there).
+    if (GetMenuBarHeight() > 0 && message.YPos() < 0) {
+        const TRect insets = GetNonClientInsets();
+        if (TMenuItem* item = MenuBarItemAt({message.XPos() + insets.Left, message.YPos() + insets.Top}))
+            SelectMenuBarItem(item);
+        return;
+    }
     if (FMDIParent)
         FMDIParent->MDIChildActivated(this);
     TScrollingWinControl::WMLButtonDown(message);
@@ -1094,7 +1160,157 @@ void TCustomForm::SetFormStyle(TFormStyle value)
     }
 }
 
-void TCustomForm::SetMenu(TMainMenu* value) { FMenu = value; }
+void TCustomForm::SetMenu(TMainMenu* value)
+{
+    if (value == FMenu)
+        return;
+    if (FMenu)
+        FMenu->RemoveFreeNotification(this);
+    FMenu = value;
+    if (FMenu)
+        FMenu->FreeNotification(this);
+    MenuBarChanged();
+}
+
+int TCustomForm::GetMenuBarHeight() const
+{
+    if (!FMenu || GetParent() || FFormStyle == fsMDIChild)
+        return 0;
+    TMenuItem* root = FMenu->GetItems();
+    for (int i = 0; i < root->GetCount(); ++i)
+        if (root->GetItem(i)->GetVisible())
+            return MenuBarHeight;
+    return 0;
+}
+
+TRect TCustomForm::GetMenuBarItemRect(const TMenuItem* item) const
+{
+    if (!item || GetMenuBarHeight() == 0 || item->GetParent() != FMenu->GetItems() || !item->GetVisible())
+        return {};
+    const int border = GetBorderWidth();
+    int x = border;
+    TMenuItem* root = FMenu->GetItems();
+    for (int i = 0; i < root->GetCount(); ++i) {
+        const TMenuItem* each = root->GetItem(i);
+        if (!each->GetVisible())
+            continue;
+        const int width = MenuTextWidth(BarCaption(each->GetCaption(), nullptr)) + 2 * MenuBarItemPadding;
+        if (each == item)
+            return {x, border, x + width, border + MenuBarHeight};
+        x += width;
+    }
+    return {};
+}
+
+TMenuItem* TCustomForm::GetMenuBarOpenItem() const
+{
+    auto it = MenuBars().find(this);
+    if (it == MenuBars().end() || !it->second.OpenItem)
+        return nullptr;
+    if (!MenuItemAlive(it->second.OpenItem) || !it->second.Popup || !it->second.Popup->IsOpen())
+        return nullptr;
+    return it->second.OpenItem;
+}
+
+void TCustomForm::SelectMenuBarItem(TMenuItem* item)
+{
+    const TRect rect = GetMenuBarItemRect(item);
+    if (rect.Width() <= 0 || !item->GetEnabled())
+        return;
+    if (item->GetCount() == 0) {
+        item->Click();
+        return;
+    }
+    // The item may change its sub-items in OnClick (or even destroy itself): look again afterwards.
+    item->PopupOpening();
+    if (!MenuItemAlive(item) || GetMenuBarItemRect(item).Width() <= 0 || !item->GetEnabled())
+        return;
+    bool anyVisible = false;
+    for (int i = 0; i < item->GetCount(); ++i)
+        anyVisible = anyVisible || item->GetItem(i)->GetVisible();
+    if (!anyVisible)
+        return;
+    TMenuBarState& state = MenuBars()[this];
+    if (state.Popup)
+        state.Popup->Close();
+    else
+        state.Popup = CreateNativePopup();
+    state.OpenItem = item;
+    const TRect insets = GetNonClientInsets();
+    const TPoint below = ClientToScreen({rect.Left - insets.Left, rect.Bottom - insets.Top});
+    state.Popup->Open(item, below);
+    Invalidate();
+}
+
+void TCustomForm::MenuBarChanged()
+{
+    if (ComponentState().Contains(csDestroying))
+        return;
+    TRect rect = GetClientRect();
+    AlignControls(nullptr, rect);
+    if (HandleAllocated())
+        Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(GetClientWidth(), GetClientHeight()));
+    Invalidate();
+}
+
+void TCustomForm::PaintMenuBar(HDC dc)
+{
+    const int height = GetMenuBarHeight();
+    if (height == 0)
+        return;
+    const int border = GetBorderWidth();
+    const TRect bar{border, border, GetWidth() - border, border + height};
+    FillRect(dc, bar, static_cast<COLORREF>(ColorToRGB(clMenu)));
+    FillRect(dc, {bar.Left, bar.Bottom - 1, bar.Right, bar.Bottom}, static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+    TControlCanvas canvas;
+    canvas.AttachToDC(dc);
+    canvas.GetFont()->Assign(Screen ? Screen->GetMenuFont() : GetFont());
+    canvas.GetBrush()->SetStyle(bsClear);
+    TMenuItem* open = GetMenuBarOpenItem();
+    TMenuItem* root = FMenu->GetItems();
+    for (int i = 0; i < root->GetCount(); ++i) {
+        TMenuItem* item = root->GetItem(i);
+        const TRect rect = GetMenuBarItemRect(item);
+        if (rect.Width() <= 0)
+            continue;
+        TColor textColor = item->GetEnabled() ? clMenuText : clGrayText;
+        if (item == open) {
+            FillRect(dc, {rect.Left, rect.Top, rect.Right, rect.Bottom - 1}, static_cast<COLORREF>(ColorToRGB(clHighlight)));
+            textColor = clHighlightText;
+        }
+        int underline = -1;
+        const AnsiString text = BarCaption(item->GetCaption(), &underline);
+        canvas.GetFont()->SetColor(textColor);
+        const int textHeight = canvas.TextHeight(text.empty() ? AnsiString("X") : text);
+        const int x = rect.Left + MenuBarItemPadding;
+        const int y = rect.Top + (height - 1 - textHeight) / 2;
+        canvas.TextOut(x, y, text);
+        if (underline >= 0) {
+            const int from = x + canvas.TextWidth(text.substr(0, underline));
+            std::size_t length = 1;
+            while (underline + length < text.size() && (static_cast<unsigned char>(text[underline + length]) & 0xC0) == 0x80)
+                ++length;
+            const int to = from + canvas.TextWidth(text.substr(underline, length));
+            FillRect(dc, {from, y + textHeight - 1, to, y + textHeight}, static_cast<COLORREF>(ColorToRGB(textColor)));
+        }
+    }
+    canvas.FreeHandle();
+}
+
+TMenuItem* TCustomForm::MenuBarItemAt(TPoint windowPoint) const
+{
+    if (GetMenuBarHeight() == 0)
+        return nullptr;
+    TMenuItem* root = FMenu->GetItems();
+    for (int i = 0; i < root->GetCount(); ++i) {
+        TMenuItem* item = root->GetItem(i);
+        const TRect rect = GetMenuBarItemRect(item);
+        if (windowPoint.X >= rect.Left && windowPoint.X < rect.Right && windowPoint.Y >= rect.Top &&
+            windowPoint.Y < rect.Bottom)
+            return item;
+    }
+    return nullptr;
+}
 
 void TCustomForm::SetIcon(TIcon* value)
 {
@@ -1522,6 +1738,19 @@ void TApplication::DoIdle()
     bool done = true;
     if (OnIdle)
         OnIdle(this, done);
+    // The actions of the shown forms refresh their state (OnUpdate) while the application is idle.
+    if (!Screen)
+        return;
+    std::vector<TCustomForm*> shown;
+    for (int i = 0; i < Screen->GetFormCount(); ++i)
+        if (TCustomForm* form = Screen->GetForm(i); form && form->GetVisible())
+            shown.push_back(form);
+    for (TCustomForm* form : shown)
+        for (int i = 0; i < Screen->GetFormCount(); ++i)
+            if (Screen->GetForm(i) == form) {   // an earlier OnUpdate may have closed and freed it
+                UpdateFormActions(form);
+                break;
+            }
 }
 
 void TApplication::HandleException(TObject* sender) { HandleException(sender, std::current_exception()); }

@@ -262,10 +262,13 @@ protected:
     virtual void CMDeactivate(TMessage& message);
     virtual void CMRelease(TMessage& message);
     void WMLButtonDown(TWMMouse& message) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class TApplication;
     friend class TScreen;
+    void PaintMenuBar(HDC dc);
+    TMenuItem* MenuBarItemAt(TPoint windowPoint) const;
     void SetActive(bool value);
     void PlaceOnShow();
     void ApplyWindowState();

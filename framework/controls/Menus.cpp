@@ -52,6 +52,21 @@ bool MenuShortCut(TCustomForm* form, TWMKey& message)
 {
     if (TMainMenu* menu = form->GetMenu(); menu && menu->IsShortCut(message))
         return true;
+    // Alt+letter opens the menu bar item whose caption marks that letter with "&".
+    if (TMainMenu* menu = form->GetMenu(); menu && form->GetMenuBarHeight() > 0) {
+        const TShortCut shortCut = ShortCutFromMessage(message);
+        if ((shortCut & (scAlt | scCtrl | scShift)) == scAlt) {
+            const Word key = shortCut & 0xFF;
+            TMenuItem* root = menu->GetItems();
+            for (int i = 0; i < root->GetCount(); ++i) {
+                TMenuItem* item = root->GetItem(i);
+                if (item->GetVisible() && item->GetEnabled() && IsAccel(key, item->GetCaption())) {
+                    form->SelectMenuBarItem(item);
+                    return true;
+                }
+            }
+        }
+    }
     // An MDI frame also answers the short-cuts of its active child's menu.
     if (TCustomForm* child = form->GetFormStyle() == fsMDIForm ? form->GetActiveMDIChild() : nullptr)
         if (TMainMenu* menu = child->GetMenu(); menu && menu->IsShortCut(message))
@@ -525,6 +540,13 @@ void TMainMenu::Notification(TComponent* component, TOperation operation)
         FWindowItems.clear();   // they went with their parent
     }
     FWindowItems.erase(std::remove(FWindowItems.begin(), FWindowItems.end(), component), FWindowItems.end());
+}
+
+void TMainMenu::MenuChanged(TMenuItem* item, bool rebuild)
+{
+    TMenu::MenuChanged(item, rebuild);
+    if (auto* form = dynamic_cast<TCustomForm*>(Owner()); form && form->GetMenu() == this)
+        form->MenuBarChanged();
 }
 
 void TMainMenu::UpdateWindowMenu(TCustomForm* frame)

@@ -157,6 +157,8 @@ public:
     void SetWindowMenu(TMenuItem* value);
     // Rebuilds the MDI child list under the window menu for the frame (normally the menu's owner).
     void UpdateWindowMenu(TCustomForm* frame);
+    // The owning form's menu bar follows every change.
+    void MenuChanged(TMenuItem* item, bool rebuild) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

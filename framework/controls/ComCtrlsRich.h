@@ -1,0 +1,188 @@
+// The rich edit: a memo whose characters carry font attributes and whose paragraphs carry alignment and
+// indents, with searching, printing and a reader and writer of rich text (RTF) for its lines.
+#pragma once
+
+#include "framework/controls/StdCtrls.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCustomRichEdit;
+
+enum TAttributeType { atSelected, atDefaultText };
+enum TNumberingStyle { nsNone, nsBullet };
+enum TSearchType { stWholeWord, stMatchCase };
+using TSearchTypes = TSet<TSearchType>;
+
+// The attributes of one character.
+struct TRichCharFormat {
+    TFontName Name = "Tahoma";
+    int Size = 8;   // points
+    TColor Color = clWindowText;
+    TFontStyles Style;
+    TFontCharset Charset = DEFAULT_CHARSET;
+    bool operator==(const TRichCharFormat& other) const = default;
+};
+
+// The attributes of one paragraph; indents in points.
+struct TRichParaFormat {
+    TAlignment Alignment = taLeftJustify;
+    int FirstIndent = 0;
+    int LeftIndent = 0;
+    int RightIndent = 0;
+    TNumberingStyle Numbering = nsNone;
+    bool operator==(const TRichParaFormat& other) const = default;
+};
+
+// The character attributes of the selection (atSelected) or of text typed without other attributes
+// (atDefaultText). Reading the selection's attributes gives those of its first character; with no
+// selection, those that typing at the caret would give.
+class TTextAttributes : public TPersistent {
+public:
+    TTextAttributes(TCustomRichEdit* richEdit, TAttributeType type) : FRichEdit(richEdit), FType(type) {}
+    void Assign(TPersistent* source) override;
+    TFontName GetName() const;
+    void SetName(const TFontName& value);
+    int GetSize() const;
+    void SetSize(int value);
+    TColor GetColor() const;
+    void SetColor(TColor value);
+    TFontStyles GetStyle() const;
+    void SetStyle(TFontStyles value);
+    TFontCharset GetCharset() const;
+    void SetCharset(TFontCharset value);
+    // The pixel height for the screen's 96 pixels per inch (negative, as a font's Height).
+    int GetHeight() const;
+    void SetHeight(int value);
+
+private:
+    TRichCharFormat Get() const;
+    void Change(const std::function<void(TRichCharFormat&)>& edit);
+    TCustomRichEdit* FRichEdit;
+    TAttributeType FType;
+};
+
+// The paragraph attributes of the paragraphs the selection touches (read from the first of them).
+class TParaAttributes : public TPersistent {
+public:
+    explicit TParaAttributes(TCustomRichEdit* richEdit) : FRichEdit(richEdit) {}
+    void Assign(TPersistent* source) override;
+    TAlignment GetAlignment() const;
+    void SetAlignment(TAlignment value);
+    int GetFirstIndent() const;
+    void SetFirstIndent(int value);
+    int GetLeftIndent() const;
+    void SetLeftIndent(int value);
+    int GetRightIndent() const;
+    void SetRightIndent(int value);
+    TNumberingStyle GetNumbering() const;
+    void SetNumbering(TNumberingStyle value);
+
+private:
+    TRichParaFormat Get() const;
+    void Change(const std::function<void(TRichParaFormat&)>& edit);
+    TCustomRichEdit* FRichEdit;
+};
+
+// The lines of a rich edit. Streams and files hold rich text unless the edit's PlainText is set; a stream
+// that does not start as rich text is read as plain text.
+class TRichEditStrings : public TMemoStrings {
+public:
+    explicit TRichEditStrings(TCustomRichEdit* richEdit);
+    void LoadFromStream(TStream* stream) override;
+    void SaveToStream(TStream* stream) override;
+
+private:
+    TCustomRichEdit* FRichEdit;
+};
+
+// A whole rich document: the text (paragraphs end with CR LF), one format per character and one per
+// paragraph (one more paragraph than there are line breaks).
+struct TRichDocument {
+    WideString Text;
+    std::vector<TRichCharFormat> Chars;
+    std::vector<TRichParaFormat> Paras;
+};
+
+// Reads rich text. A stream that breaks off, misses closing braces or carries values out of range is read
+// as far as it is sound; input that is not rich text at all, or nests groups too deeply to be a document,
+// raises EReadError.
+TRichDocument ReadRichText(const AnsiString& rtf, const TRichCharFormat& defaultFormat);
+AnsiString WriteRichText(const TRichDocument& document);
+
+class TCustomRichEdit : public TCustomMemo {
+public:
+    explicit TCustomRichEdit(TComponent* owner);
+    ~TCustomRichEdit() override;
+
+    TRichEditStrings* GetLines() const { return FRichLines.get(); }
+    TRichEditStrings* Lines() const { return FRichLines.get(); }
+    TTextAttributes* GetSelAttributes() const { return FSelAttributes.get(); }
+    TTextAttributes* SelAttributes() const { return FSelAttributes.get(); }
+    void SetSelAttributes(TTextAttributes* value) { FSelAttributes->Assign(value); }
+    TTextAttributes* GetDefAttributes() const { return FDefAttributes.get(); }
+    TTextAttributes* DefAttributes() const { return FDefAttributes.get(); }
+    void SetDefAttributes(TTextAttributes* value) { FDefAttributes->Assign(value); }
+    TParaAttributes* GetParagraph() const { return FParagraph.get(); }
+    TParaAttributes* Paragraph() const { return FParagraph.get(); }
+    bool GetPlainText() const { return FPlainText; }
+    void SetPlainText(bool value) { FPlainText = value; }
+
+    // Selection changes made here report OnSelectionChange like those made by keys and mouse.
+    void SetSelStart(int value);
+    void SetSelLength(int value);
+    void SelectAll();
+
+    // The position of the first match of text in [startPos, startPos + length), or -1.
+    int FindText(const WideString& searchStr, int startPos, int length, TSearchTypes options);
+    int FindText(const AnsiString& searchStr, int startPos, int length, TSearchTypes options);
+    // Prints the document on the process's printer as one job titled caption, wrapping and paging it.
+    void Print(const AnsiString& caption);
+
+    // The document as it stands, and its replacement (the caret goes to the start).
+    TRichDocument GetDocument();
+    void SetDocument(const TRichDocument& document);
+    // The attributes of the character at position (the default ones past the end).
+    TRichCharFormat CharFormatAt(int position);
+    TRichParaFormat ParaFormatAt(int position);
+
+    TNotifyEvent OnSelectionChange;
+
+protected:
+    void SendChange() override;
+    void Dispatch(TMessage& message) override;
+    virtual void SelectionChange();
+
+private:
+    friend class TTextAttributes;
+    friend class TParaAttributes;
+    // Brings the formats in line with the text after any edit: removed characters take their formats
+    // along, inserted ones take the typing format.
+    void Sync();
+    void CheckSelection();
+    int ParagraphOf(int position) const;
+    TRichCharFormat TypingFormat() const;
+    void ApplyCharFormat(int start, int length, const std::function<void(TRichCharFormat&)>& edit);
+    void ApplyParaFormat(const std::function<void(TRichParaFormat&)>& edit);
+    void ApplyDefaultFormat(const std::function<void(TRichCharFormat&)>& edit);
+
+    std::unique_ptr<TRichEditStrings> FRichLines;
+    std::unique_ptr<TTextAttributes> FSelAttributes;
+    std::unique_ptr<TTextAttributes> FDefAttributes;
+    std::unique_ptr<TParaAttributes> FParagraph;
+    bool FPlainText = false;
+    TRichCharFormat FDefaultFormat;
+    std::vector<TRichCharFormat> FChars;
+    std::vector<TRichParaFormat> FParas{TRichParaFormat{}};
+    WideString FSyncedText;
+    // Attributes set with no selection apply to what is typed next at that caret.
+    bool FTypingFormatSet = false;
+    TRichCharFormat FTypingFormat;
+    int FKnownSelStart = 0, FKnownSelLength = 0;
+};
+
+class TRichEdit : public TCustomRichEdit {
+public:
+    using TCustomRichEdit::TCustomRichEdit;
+};
