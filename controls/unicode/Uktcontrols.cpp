@@ -2,6 +2,7 @@
 // and the wide hint window.
 #include "controls/unicode/Uktcontrols.h"
 
+#include "controls/unicode/Uktactnlist.h"
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktsystem.h"
@@ -14,22 +15,29 @@ bool _IsShellProgramming = false;
 
 namespace {
 
-TUktLinkedQuery& CaptionLinkedQuery()
+TCustomAction* ControlAction(TControl* control) { return dynamic_cast<TCustomAction*>(control->GetAction()); }
+
+WideString ActionCaption(TCustomAction* action)
 {
-    static TUktLinkedQuery query;
-    return query;
+    if (auto* wide = dynamic_cast<IUktAction*>(action))
+        return wide->GetCaption();
+    return UktAnsiToWide(action->GetCaption());
 }
 
-TUktLinkedQuery& HintLinkedQuery()
+WideString ActionHint(TCustomAction* action)
 {
-    static TUktLinkedQuery query;
-    return query;
+    if (auto* wide = dynamic_cast<IUktAction*>(action))
+        return wide->GetHint();
+    return UktAnsiToWide(action->GetHint());
 }
 
-TUktActionShortCutQuery& ActionShortCutQuery()
+// The short hint with the shortcut of the control's action, as hints show it.
+WideString HintWithShortCut(TControl* control, const WideString& shortHint)
 {
-    static TUktActionShortCutQuery query;
-    return query;
+    TCustomAction* action = control ? ControlAction(control) : nullptr;
+    if (!action || action->GetShortCut() == 0)
+        return shortHint;
+    return shortHint + u" (" + WideShortCutToText(action->GetShortCut()) + u")";
 }
 
 // Keeps the wide hint (and, for callers that ask, a stored caption) of one control. Made by the first
@@ -86,18 +94,16 @@ bool IsKitHintFactory(const std::function<THintWindow*(TComponent*)>& factory)
 
 } // namespace
 
-void SetUktCaptionLinkedQuery(TUktLinkedQuery query) { CaptionLinkedQuery() = std::move(query); }
-void SetUktHintLinkedQuery(TUktLinkedQuery query) { HintLinkedQuery() = std::move(query); }
-void SetUktActionShortCutQuery(TUktActionShortCutQuery query) { ActionShortCutQuery() = std::move(query); }
-
 bool UktControl_IsCaptionStored(TControl* control)
 {
-    return !(CaptionLinkedQuery() && CaptionLinkedQuery()(control));
+    TCustomAction* action = ControlAction(control);
+    return !(action && UktControl_GetText(control) == ActionCaption(action));
 }
 
 bool UktControl_IsHintStored(TControl* control)
 {
-    return !(HintLinkedQuery() && HintLinkedQuery()(control));
+    TCustomAction* action = ControlAction(control);
+    return !(action && UktControl_GetHint(control) == ActionHint(action));
 }
 
 WideString UktControl_GetText(TControl* control)
@@ -227,7 +233,9 @@ void ProcessCMHintShowMsg(TMessage& message)
     else if (!IsKitHintFactory(info->HintWindowClass))
         return;
     info->HintData = info;
-    info->HintStr = UktWideToAnsi(WideGetShortHint(WideGetHint(info->HintControl)));
+    // Hints show the shortcut of the control's action after the text, as hints with shortcuts do.
+    const WideString shortHint = WideGetShortHint(WideGetHint(info->HintControl));
+    info->HintStr = UktWideToAnsi(shortHint.empty() ? shortHint : HintWithShortCut(info->HintControl, shortHint));
 }
 
 bool IsWideHintRequest(const THintInfo* info)
@@ -243,15 +251,9 @@ WideString GetWideHintText(const THintInfo* info)
     const WideString wide = WideGetShortHint(WideGetHint(info->HintControl));
     if (UktWideToAnsi(wide) == info->HintStr)
         return wide;
-    if (Application && info->HintControl && ActionShortCutQuery()) {
-        const Word shortCut = ActionShortCutQuery()(info->HintControl);
-        if (shortCut != 0) {
-            const WideString shortCutText = WideShortCutToText(shortCut);
-            const WideString withShortCut = wide + u" (" + shortCutText + u")";
-            if (UktWideToAnsi(withShortCut) == info->HintStr)
-                return withShortCut;
-        }
-    }
+    const WideString withShortCut = HintWithShortCut(info->HintControl, wide);
+    if (UktWideToAnsi(withShortCut) == info->HintStr)
+        return withShortCut;
     // A handler changed the text: it is shown as the handler left it.
     return result;
 }

@@ -8,20 +8,12 @@
 
 #include "framework/controls/Controls.h"
 
-#include <functional>
 
 // The type of every published wide Caption of the kit's controls.
 using TWideCaption = WideString;
 
-// What an action link says about a control's caption or hint (true: the action supplies it, so the
-// control does not store it). The action units install the answer; without them nothing is linked.
-using TUktLinkedQuery = std::function<bool(TControl* control)>;
-void SetUktCaptionLinkedQuery(TUktLinkedQuery query);
-void SetUktHintLinkedQuery(TUktLinkedQuery query);
-// The shortcut of the control's action (0: none); used for "hint (shortcut)" texts.
-using TUktActionShortCutQuery = std::function<Word(TControl* control)>;
-void SetUktActionShortCutQuery(TUktActionShortCutQuery query);
-
+// False while the control's action supplies its caption (or hint): the control still shows the action's
+// text. This is the storage rule of every wide Caption and Hint.
 bool UktControl_IsCaptionStored(TControl* control);
 bool UktControl_IsHintStored(TControl* control);
 
@@ -57,8 +49,9 @@ void SetWideCharForWMCharMsg(TMessage& message, WideChar ch);
 extern bool _IsShellProgramming;
 
 // Prepares a CM_HINTSHOW (LParam: THintInfo*) for a wide hint: a plain hint window request becomes a
-// request for the kit's hint window, marked wide, with the 8-bit hint text set from the wide short hint.
-// Requests for other hint window classes are left alone.
+// request for the kit's hint window, marked wide, with the 8-bit hint text set from the wide short hint,
+// followed by " (shortcut)" when the control's action has a shortcut. Requests for other hint window
+// classes are left alone.
 void ProcessCMHintShowMsg(TMessage& message);
 // True when the request was marked wide by ProcessCMHintShowMsg.
 bool IsWideHintRequest(const THintInfo* info);

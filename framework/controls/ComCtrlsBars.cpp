@@ -268,11 +268,37 @@ void TCustomControlBar::Paint()
 
 // --- page scroller ---------------------------------------------------------------------------------
 
+class TPagerView : public TCustomControl {
+public:
+    TPagerView(TPageScroller* scroller) : TCustomControl(scroller), FScroller(scroller)
+    {
+        FControlStyle = TControlStyle{csAcceptsControls, csOpaque};
+        SetColor(scroller->GetColor());
+    }
+
+protected:
+    void AlignControls(TControl* control, TRect& rect) override
+    {
+        TCustomControl::AlignControls(control, rect);
+        FScroller->Arrange();
+    }
+    void Paint() override
+    {
+        GetCanvas()->GetBrush()->SetColor(GetColor());
+        GetCanvas()->FillRect(GetClientRect());
+    }
+
+private:
+    TPageScroller* FScroller;
+};
+
 TPageScroller::TPageScroller(TComponent* owner) : TCustomControl(owner)
 {
     FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque};
     SetBounds(0, 0, 150, 45);
     SetColor(clBtnFace);
+    FView = new TPagerView(this);
+    FView->SetParent(this);
     FRepeatTimer = std::make_unique<TTimer>(nullptr);
     FRepeatTimer->SetEnabled(false);
     FRepeatTimer->SetInterval(RepeatInterval);
@@ -300,8 +326,8 @@ void TPageScroller::SetControl(TWinControl* value)
     FControl = value;
     if (FControl) {
         FControl->FreeNotification(this);
-        if (FControl->GetParent() != this)
-            FControl->SetParent(this);
+        if (FControl->GetParent() != FView)
+            FControl->SetParent(FView);
     }
     FPosition = 0;
     Arrange();
@@ -374,6 +400,11 @@ int TPageScroller::MaxPosition()
     return std::max(0, child - std::max(0, view - 2 * FButtonSize));
 }
 
+int TPageScroller::GetPosition()
+{
+    return std::min(FPosition, MaxPosition());
+}
+
 void TPageScroller::SetPosition(int value)
 {
     value = std::clamp(value, 0, MaxPosition());
@@ -409,16 +440,22 @@ TRect TPageScroller::ButtonRect(TPageScrollerButton button)
 
 void TPageScroller::Arrange()
 {
-    if (FArranging)
-        return;
+    if (FArranging || !FView)
+        return;   // the view is made in the constructor after the first layout request
     FArranging = true;
     FPosition = std::clamp(FPosition, 0, MaxPosition());
-    if (FControl && FControl->GetParent() == this) {
-        const int offset = (MaxPosition() > 0 ? FButtonSize : 0) + FMargin - FPosition;
+    const int buttons = MaxPosition() > 0 ? FButtonSize : 0;
+    const int w = GetClientWidth(), h = GetClientHeight();
+    if (FOrientation == soHorizontal)
+        FView->SetBounds(buttons, 0, std::max(0, w - 2 * buttons), h);
+    else
+        FView->SetBounds(0, buttons, w, std::max(0, h - 2 * buttons));
+    if (FControl && FControl->GetParent() == FView) {
+        const int offset = FMargin - FPosition;
         if (FOrientation == soHorizontal)
-            FControl->SetBounds(offset, 0, FControl->GetWidth(), GetClientHeight());
+            FControl->SetBounds(offset, 0, FControl->GetWidth(), FView->GetClientHeight());
         else
-            FControl->SetBounds(0, offset, GetClientWidth(), FControl->GetHeight());
+            FControl->SetBounds(0, offset, FView->GetClientWidth(), FControl->GetHeight());
     }
     FArranging = false;
     Invalidate();

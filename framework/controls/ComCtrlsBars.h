@@ -9,6 +9,7 @@
 #include <vector>
 
 class TTimer;
+class TPagerView;
 
 // --- control bar -----------------------------------------------------------------------------------
 
@@ -103,7 +104,7 @@ public:
     int GetButtonSize() const { return FButtonSize; }
     void SetButtonSize(int value);
     // The pixels of the child scrolled out of view at its start, 0 to MaxPosition.
-    int GetPosition() const { return FPosition; }
+    int GetPosition();
     void SetPosition(int value);
     int MaxPosition();
     bool GetAutoScroll() const { return FAutoScroll; }
@@ -127,6 +128,7 @@ protected:
     virtual void Scroll(TShiftState shift, int x, int y, TPageScrollerOrientation orientation, int& delta);
 
 private:
+    friend class TPagerView;
     void Arrange();
     void Step(TPageScrollerButton button, TShiftState shift, int x, int y);
     void StartRepeat(TPageScrollerButton button);
@@ -136,6 +138,8 @@ private:
     bool HitButton(int x, int y, TPageScrollerButton& button);
 
     TWinControl* FControl = nullptr;
+    // The window between the buttons that holds Control, so the child never covers a button.
+    TPagerView* FView = nullptr;
     TPageScrollerOrientation FOrientation = soHorizontal;
     int FButtonSize = 12;
     int FPosition = 0;

@@ -453,7 +453,6 @@ AnsiString WriteRichText(const TRichDocument& document)
         if (para.RightIndent != 0) out += "\\ri" + std::to_string(para.RightIndent * 20);
         if (para.FirstIndent != 0) out += "\\fi" + std::to_string(para.FirstIndent * 20);
         if (para.Numbering == nsBullet) out += "{\\*\\pn\\pnlvlblt}";
-        out += " ";
         size_t end = i;
         while (end < text.size() && text[end] != u'\n')
             ++end;

@@ -2,6 +2,8 @@
 // native windows use, the test clock and the dialog script.
 #include "framework/testing/TestKit.h"
 
+#include "framework/controls/qt/WindowBackend.h"
+
 #include "framework/controls/ControlsInternal.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -10,7 +12,13 @@
 #include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 std::unique_ptr<TBitmap> RenderToImage(TControl* control)
 {
@@ -41,12 +49,46 @@ std::unique_ptr<TBitmap> RenderToImage(TControl* control)
 void RenderToPng(TControl* control, const AnsiString& fileName)
 {
     std::unique_ptr<TBitmap> image = RenderToImage(control);
+    SaveToPng(image.get(), fileName);
+}
+
+void SaveToPng(TBitmap* image, const AnsiString& fileName)
+{
     const QImage picture = BitmapToImage(*image);
     if (!picture.save(QString::fromUtf8(fileName.c_str()), "PNG"))
         throw EFCreateError(Format("Cannot create file \"%s\"", {fileName}));
 }
 
 TColor PixelOf(TBitmap* image, int x, int y) { return image->GetCanvas()->GetPixels(x, y); }
+
+std::unique_ptr<TBitmap> GrabFromScreen(TWinControl* window, Cardinal timeoutMs)
+{
+    if (!window || !window->GetVisible() || !window->HandleAllocated() || !window->Backend())
+        throw EInvalidOperation("The window is not shown");
+    QWidget* widget = window->Backend()->Widget();
+    QElapsedTimer clock;
+    clock.start();
+    auto exposed = [widget] { return widget->windowHandle() && widget->windowHandle()->isExposed(); };
+    while (!exposed() && clock.elapsed() < static_cast<qint64>(timeoutMs)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    if (!exposed())
+        throw EInvalidOperation("The window was not exposed in time");
+    // The first paint follows the expose event; a short quiet spell lets it and the flush reach the screen.
+    widget->repaint();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    QScreen* screen = widget->screen();
+    if (!screen)
+        throw EInvalidOperation("The window is on no screen");
+    const QPixmap shot = screen->grabWindow(widget->winId());
+    auto image = std::make_unique<TBitmap>();
+    ImageToBitmap(shot.toImage().convertToFormat(QImage::Format_ARGB32), *image);
+    return image;
+}
 
 namespace {
 

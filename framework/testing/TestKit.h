@@ -17,8 +17,14 @@ class TTestClock;
 std::unique_ptr<TBitmap> RenderToImage(TControl* control);
 // The same picture saved as a PNG file; EFCreateError when the file cannot be written.
 void RenderToPng(TControl* control, const AnsiString& fileName);
+// A picture saved as a PNG file; EFCreateError when the file cannot be written.
+void SaveToPng(TBitmap* image, const AnsiString& fileName);
 // The colour of one pixel of a rendered picture (clNone outside it).
 TColor PixelOf(TBitmap* image, int x, int y);
+// What the screen shows of a top-level window: waits (up to timeoutMs) until the window system has
+// mapped and exposed it, lets it paint, then copies its pixels from the screen. EInvalidOperation when
+// the window is not shown or never becomes exposed in time.
+std::unique_ptr<TBitmap> GrabFromScreen(TWinControl* window, Cardinal timeoutMs = 5000);
 
 // Mouse input at a client point of control (a windowless control receives it through its parent).
 void SendMouseDown(TControl* control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});

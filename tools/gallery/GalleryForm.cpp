@@ -1,7 +1,16 @@
 // The gallery's form and its two demonstration controls.
 #include "tools/gallery/GalleryForm.h"
 
+#include "controls/instruments/Mvupdown.h"
+#include "controls/instruments/Zurodoliquidindicator.h"
+#include "controls/unicode/UktGallery.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
+#include "framework/testing/GalleryChart.h"
+#include "framework/testing/GalleryCommon.h"
+#include "framework/testing/GalleryData.h"
+#include "framework/testing/GalleryStandard.h"
+#include "framework/testing/TestKit.h"
 
 #include <cmath>
 
@@ -65,12 +74,159 @@ void TGallerySwatches::Paint()
     canvas->FrameRect(GetClientRect());
 }
 
+namespace {
+
+TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const AnsiString& caption, TNotifyEvent onClick = nullptr)
+{
+    auto* item = new TMenuItem(owner);
+    item->SetCaption(caption);
+    item->OnClick = std::move(onClick);
+    parent->Add(item);
+    return item;
+}
+
+TLabel* AddLabel(TWinControl* parent, int x, int y, const AnsiString& caption)
+{
+    auto* label = new TLabel(parent);
+    label->SetParent(parent);
+    label->SetLeft(x);
+    label->SetTop(y);
+    label->SetCaption(caption);
+    return label;
+}
+
+// The readout the bus panels show: four cells, red segments on maroon, no bevels. A readout to be
+// rotated is built the way a form loads one (rotation and colour schemes act only after Loaded).
+TZUrodoLiquidIndicator* AddReadout(TWinControl* parent, int x, int y, const AnsiString& text, bool loaded = false)
+{
+    auto* d = new TZUrodoLiquidIndicator(parent);
+    if (loaded)
+        d->IncludeComponentState(csLoading);
+    d->SETSignNumber(4);
+    d->SetWidth(129);
+    d->SetHeight(41);
+    d->SETInnerBevel(bkNone);
+    d->SETOuterBevel(bkNone);
+    d->SETBackColor(clMaroon);
+    d->SETNumberForeColor(clRed);
+    d->SETNumberBackColor(clMaroon);
+    d->SetParent(parent);
+    d->SetBounds(x, y, 129, 41);
+    if (loaded)
+        d->Loaded();
+    d->SETIndicatorString(text);
+    return d;
+}
+
+}  // namespace
+
+TGalleryPage::TGalleryPage(TComponent* owner, const AnsiString& caption, int width, int height) : TForm(owner)
+{
+    SetCaption(caption);
+    SetBounds(0, 0, width, height);
+    Body = new TPanel(this);
+    Body->SetParent(this);
+    Body->SetAlign(alClient);
+    Body->SetBevelOuter(bvNone);
+    Body->SetCaption("");
+}
+
+TInstrumentsPage::TInstrumentsPage(TComponent* owner)
+    : TGalleryPage(owner, "Instrumenti / Инструменти", 640, 420)
+{
+    SetName("InstrumentsPage");
+    AddLabel(Body, 16, 12, "Gore-dole / Горе-доле");
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new TMvUpDown(Body);
+        button->SetParent(Body);
+        button->SetLeft(16 + i * 40);
+        button->SetTop(34);
+        UpDowns.push_back(button);
+    }
+    UpDowns[3]->SetEnabled(false);
+
+    AddLabel(Body, 16, 84, "Šarža / Шаржа");
+    Readout = AddReadout(Body, 16, 102, "12.5");
+
+    AddLabel(Body, 260, 12, "Okrenuto 90° i 45° / Окренуто 90° и 45°");
+    Upright = AddReadout(Body, 260, 34, "12.5", true);
+    Upright->SETIndicatorAngle(900);
+    Tilted = AddReadout(Body, 320, 34, "12.5", true);
+    Tilted->SETIndicatorAngle(450);
+
+    AddLabel(Body, 16, 160, "Vreme / Време");
+    Clock = AddReadout(Body, 16, 178, "12:34");
+    Clock->SETSignNumber(5);
+    Clock->SETIndicatorKind(ik9segment);
+    Clock->SetBounds(16, 178, 161, 41);
+
+    AddLabel(Body, 16, 236, "Matrica / Матрица");
+    Matrix = AddReadout(Body, 16, 254, "Ab.5");
+    Matrix->SETIndicatorKind(ik5x7matrix);
+    Matrix->SETNumberForeColor(clLime);
+    Matrix->SETBackColor(clBlack);
+    Matrix->SETNumberBackColor(0x003000);
+}
+
+void TInstrumentsPage::ShowButtonStates()
+{
+    // Hot: the pointer rests over the second button's upper half; pressed: the third is held down.
+    TMvUpDown* hot = UpDowns[1];
+    TMvUpDown* pressed = UpDowns[2];
+    SendMouseMove(Body, pressed->GetLeft() + 10, pressed->GetTop() + 5);
+    SendMouseDown(Body, pressed->GetLeft() + 10, pressed->GetTop() + 5);
+    // The pointer cannot rest on two controls at once: the hot one is told of a move over it directly,
+    // past the capture that the held button keeps.
+    hot->Perform(WM_MOUSEMOVE, 0, MakeLParam(10, 5));
+    // The held button repeats its click on a timer; nothing listens here, so stop it at the look.
+    pressed->GetTimer()->SetEnabled(false);
+}
+
+void TGalleryForm::CreatePages()
+{
+    if (!Pages.empty())
+        return;
+    auto add = [this](TGalleryPage* page, const AnsiString& name) {
+        page->SetName(name);
+        Pages.push_back(page);
+        AddItem(this, PagesMenu, page->GetCaption(), [page](TObject*) { page->Show(); });
+    };
+    auto* standard = new TGalleryPage(this, "Standardne kontrole / Стандардне контроле", 800, 560);
+    AddStandardControlsToGallery(standard->Body);
+    add(standard, "StandardPage");
+    auto* common = new TGalleryPage(this, "Zajedničke kontrole / Заједничке контроле", 800, 560);
+    AddCommonControlsToGallery(common->Body);
+    add(common, "CommonPage");
+    auto* data = new TGalleryPage(this, "Podaci / Подаци", 800, 560);
+    AddDataControlsToGallery(data->Body);
+    add(data, "DataPage");
+    auto* chart = new TGalleryPage(this, "Grafikon / Графикон", 800, 480);
+    AddChartToGallery(chart->Body);
+    add(chart, "ChartPage");
+    auto* unicode = new TGalleryPage(this, "Unikod / Уникод", 800, 560);
+    AddUnicodeControlsToGallery(unicode->Body);
+    add(unicode, "UnicodePage");
+    add(new TInstrumentsPage(this), "InstrumentsPage");
+}
+
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)
 {
     SetName("GalleryForm");
-    SetCaption("Control gallery");
+    SetCaption("Galerija kontrola / Галерија контрола");
     SetBounds(0, 0, 640, 420);
     SetFormStyle(fsMDIForm);
+
+    MainMenu = new TMainMenu(this);
+    TMenuItem* file = AddItem(this, MainMenu->Items(), "&Datoteka / Датотека");
+    AddItem(this, file, "&Izlaz / Излаз", [this](TObject*) { Close(); });
+    PagesMenu = AddItem(this, MainMenu->Items(), "&Stranice / Странице");
+    TMenuItem* setup = AddItem(this, MainMenu->Items(), "&Podešavanje / Подешавање");
+    AddItem(this, setup, "Komore / Коморе");
+    setup->SetEnabled(false);
+    WindowMenu = AddItem(this, MainMenu->Items(), "Pro&zor / Прозор");
+    AddItem(this, WindowMenu, "&Kaskadno / Каскадно", [this](TObject*) { Cascade(); });
+    MainMenu->SetWindowMenu(WindowMenu);
+    SetMenu(MainMenu);
 
     Header = new TPanel(this);
     Header->SetName("Header");
@@ -78,7 +234,7 @@ TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)
     Header->SetHeight(36);
     Header->SetAlign(alTop);
     Header->SetBevelInner(bvLowered);
-    Header->SetCaption("Vapordeck control gallery");
+    Header->SetCaption("Galerija kontrola / Галерија контрола");
     Header->GetFont()->SetStyle(TFontStyles{fsBold});
 
     Status = new TPanel(this);
@@ -88,7 +244,7 @@ TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)
     Status->SetAlign(alBottom);
     Status->SetBevelOuter(bvLowered);
     Status->SetAlignment(taLeftJustify);
-    Status->SetCaption("  Ready");
+    Status->SetCaption("  Spremno / Спремно");
 
     Tools = new TPanel(this);
     Tools->SetName("Tools");
@@ -117,18 +273,18 @@ TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)
         auto* row = new TPanel(this);
         row->SetParent(Box);
         row->SetBounds(4, 4 + i * 34, 160, 30);
-        row->SetCaption(Format("Panel %d in a scroll box", {i + 1}));
+        row->SetCaption(Format("Šarža / Шаржа %d", {i + 1}));
         row->SetBevelInner(i % 2 ? bvLowered : bvNone);
     }
 
     Child = new TForm(this);
     Child->SetName("Child");
-    Child->SetCaption("Chamber 1");
+    Child->SetCaption("Komora 1 / Комора 1");
     Child->SetBounds(12, 12, 260, 170);
     Child->SetFormStyle(fsMDIChild);
     auto* inside = new TPanel(Child);
     inside->SetParent(Child);
     inside->SetAlign(alClient);
     inside->SetBevelOuter(bvLowered);
-    inside->SetCaption("An MDI child in its frame");
+    inside->SetCaption("Podešavanje / Подешавање");
 }

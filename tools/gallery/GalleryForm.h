@@ -1,9 +1,16 @@
-// The gallery's form: one of each control the framework offers, so a person (or a picture) can check
-// how they look. Later controls are added here as they are built.
+// The gallery: pages of every control the framework and the control libraries offer, so a person (or a
+// picture) can check how they look. The first page is the main form (an MDI frame with a menu bar); the
+// other pages are forms of their own, opened from the main form's "Stranice / Странице" menu.
 #pragma once
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+
+#include <vector>
+
+class TMvUpDown;
+class TZUrodoLiquidIndicator;
 
 // A self-painting window: a round dial with ticks and a pointer at Position (0..100).
 class TGalleryDial : public TCustomControl {
@@ -28,9 +35,36 @@ protected:
     void Paint() override;
 };
 
+// One further page: a form whose client area holds one part of the gallery.
+class TGalleryPage : public TForm {
+public:
+    TGalleryPage(TComponent* owner, const AnsiString& caption, int width, int height);
+    TPanel* Body = nullptr;
+};
+
+// The instrument controls' page: up-down buttons in their four looks and liquid-crystal readouts.
+class TInstrumentsPage : public TGalleryPage {
+public:
+    explicit TInstrumentsPage(TComponent* owner);
+    // Puts the up-down buttons into their hot and pressed looks with mouse input (call once shown).
+    void ShowButtonStates();
+    std::vector<TMvUpDown*> UpDowns;   // normal, hot, pressed, disabled
+    TZUrodoLiquidIndicator* Readout = nullptr;
+    TZUrodoLiquidIndicator* Upright = nullptr;
+    TZUrodoLiquidIndicator* Tilted = nullptr;
+    TZUrodoLiquidIndicator* Clock = nullptr;
+    TZUrodoLiquidIndicator* Matrix = nullptr;
+};
+
 class TGalleryForm : public TForm {
 public:
     explicit TGalleryForm(TComponent* owner);
+    // Makes the further pages (owned by the gallery form), in the order of the pages menu.
+    void CreatePages();
+    std::vector<TGalleryPage*> Pages;
+    TMainMenu* MainMenu = nullptr;
+    TMenuItem* PagesMenu = nullptr;
+    TMenuItem* WindowMenu = nullptr;
 
     TPanel* Header = nullptr;
     TPanel* Tools = nullptr;

@@ -1,32 +1,76 @@
-// The control gallery program: "gallery" shows the form, "gallery --png FILE" renders it to a picture
-// and exits.
+// The control gallery program; "gallery --help" tells its options.
 #include "framework/testing/TestKit.h"
 #include "tools/gallery/GalleryForm.h"
 
 #include <cstring>
 #include <iostream>
+#include <memory>
+
+namespace {
+
+const char* const Usage =
+    "usage: gallery [--png FILE | --screenshot FILE | --help]\n"
+    "  (none)             show the gallery; its \"Stranice / Странице\" menu opens the further pages\n"
+    "  --png FILE         render every page without showing it and exit: the main page to FILE, page N\n"
+    "                     (N = 2, 3 ...) to FILE with \".png\" replaced by \"-N.png\" (FILE-N.png when FILE\n"
+    "                     does not end in \".png\"); pages in the order of the pages menu\n"
+    "  --screenshot FILE  show the main page in a window, copy that window from the screen once it is\n"
+    "                     shown, write it to FILE (PNG) and exit\n"
+    "  --help             print this text\n";
+
+AnsiString PageFile(const AnsiString& file, int page)
+{
+    const AnsiString suffix = "-" + std::to_string(page) + ".png";
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
+        return file.substr(0, file.size() - 4) + suffix;
+    return file + suffix;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    AnsiString pngFile;
+    AnsiString pngFile, screenshotFile;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc && pngFile.empty() && screenshotFile.empty()) {
             pngFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc && pngFile.empty() && screenshotFile.empty()) {
+            screenshotFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::cout << Usage;
+            return 0;
         } else {
-            std::cerr << "usage: gallery [--png FILE]\n";
+            std::cerr << Usage;
             return 2;
         }
     }
     try {
         Application->Initialize();
-        Application->SetTitle("Control gallery");
+        Application->SetTitle("Galerija kontrola / Галерија контрола");
         TGalleryForm* form = nullptr;
         Application->CreateForm(form);
         if (!pngFile.empty()) {
             form->Show();
             RenderToPng(form, pngFile);
+            form->CreatePages();
+            for (std::size_t i = 0; i < form->Pages.size(); ++i) {
+                TGalleryPage* page = form->Pages[i];
+                page->Show();
+                if (auto* instruments = dynamic_cast<TInstrumentsPage*>(page))
+                    instruments->ShowButtonStates();
+                ProcessPendingMessages();
+                RenderToPng(page, PageFile(pngFile, static_cast<int>(i) + 2));
+                page->Hide();
+            }
             return 0;
         }
+        if (!screenshotFile.empty()) {
+            form->Show();
+            std::unique_ptr<TBitmap> shot = GrabFromScreen(form);
+            SaveToPng(shot.get(), screenshotFile);
+            return 0;
+        }
+        form->CreatePages();
         Application->Run();
     } catch (const std::exception& e) {
         std::cerr << "gallery: " << e.what() << '\n';

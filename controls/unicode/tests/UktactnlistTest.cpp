@@ -123,3 +123,27 @@ TEST(UktEditDelete, RemovesTheCharacterAfterTheCaretAndIsAlwaysEnabled)
     action.ExecuteTarget(&edit);
     EXPECT_EQ(edit.GetText(), u"ad");
 }
+
+TEST(UktAction, ALinkedControlDoesNotStoreTheActionsTextAndItsHintShowsTheShortcut)
+{
+    TForm form(nullptr);
+    TUktButton button(&form);
+    button.SetParent(&form);
+    TUktAction action(nullptr);
+    action.SetCaption(u"&Отвори");
+    action.SetHint(u"Отвори|Отвара конфигурацију");
+    action.SetShortCut(scCtrl | 'O');
+    button.SetAction(&action);
+    EXPECT_EQ(button.GetCaption(), u"&Отвори");
+    EXPECT_FALSE(button.IsCaptionStored());
+    EXPECT_FALSE(button.IsHintStored());
+
+    THintInfo info;
+    info.HintControl = &button;
+    button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(GetWideHintText(&info), u"Отвори (Ctrl+O)");
+
+    button.SetCaption(u"Своје");
+    EXPECT_TRUE(button.IsCaptionStored());
+    button.SetAction(nullptr);
+}

@@ -1,0 +1,314 @@
+// The rich edit: rich text saved and read back, hostile rich text, searching, typing with attributes,
+// paragraphs that follow line breaks, and printing.
+#include "framework/controls/ComCtrlsRich.h"
+
+#include "framework/controls/Forms.h"
+#include "framework/controls/Printers.h"
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+struct RichFixture : ::testing::Test {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+
+    RichFixture() { Form->SetBounds(0, 0, 400, 300); }
+
+    TRichEdit* Make()
+    {
+        auto* edit = new TRichEdit(Form.get());
+        edit->SetParent(Form.get());
+        edit->SetBounds(10, 10, 300, 200);
+        return edit;
+    }
+
+    void Focus(TWinControl* control)
+    {
+        Form->Show();
+        Form->SetActiveControl(control);
+        ASSERT_TRUE(control->Focused());
+    }
+
+    static void Select(TRichEdit* edit, int start, int length)
+    {
+        edit->SetSelStart(start);
+        edit->SetSelLength(length);
+    }
+};
+
+std::filesystem::path FreshFolder(const std::string& name)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("richedit-" + name + "-" + std::to_string(std::random_device{}()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TRichDocument Read(const AnsiString& rtf) { return ReadRichText(rtf, TRichCharFormat{}); }
+
+}  // namespace
+
+using RichEdit = RichFixture;
+
+TEST_F(RichEdit, SavedRichTextReadsBackWithRunsParagraphsAndUnicode)
+{
+    TRichEdit* source = Make();
+    // Serbian in both scripts, braces and a backslash that must be escaped, and a character beyond the BMP.
+    const WideString first = Utf8ToWide("Ћирилица и латиница: Đurđevdan, čas, šećer {x}\\y");
+    const WideString second = Utf8ToWide("Друга линија \xF0\x9F\x94\xA5 kraj");
+    source->SetWideText(first + u"\r\n" + second);
+    Select(source, 0, 8);
+    source->SelAttributes()->SetStyle(TFontStyles{fsBold});
+    source->SelAttributes()->SetColor(clRed);
+    Select(source, 11, 8);
+    source->SelAttributes()->SetStyle(TFontStyles{fsItalic, fsUnderline});
+    source->SelAttributes()->SetSize(14);
+    source->SelAttributes()->SetName("Courier New");
+    source->SelAttributes()->SetCharset(238);
+    Select(source, static_cast<int>(first.size()) + 2, 5);
+    source->SelAttributes()->SetStyle(TFontStyles{fsStrikeOut});
+    source->SelAttributes()->SetColor(static_cast<TColor>(0x00336699));
+    source->Paragraph()->SetAlignment(taCenter);
+    source->Paragraph()->SetLeftIndent(18);
+    source->Paragraph()->SetRightIndent(9);
+    source->Paragraph()->SetFirstIndent(-6);
+    source->Paragraph()->SetNumbering(nsBullet);
+
+    const auto folder = FreshFolder("roundtrip");
+    const AnsiString file = (folder / "doc.rtf").string();
+    source->Lines()->SaveToFile(file);
+    TRichEdit* target = Make();
+    target->Lines()->LoadFromFile(file);
+
+    const TRichDocument written = source->GetDocument();
+    const TRichDocument read = target->GetDocument();
+    ASSERT_EQ(read.Text, written.Text);
+    ASSERT_EQ(read.Chars.size(), written.Chars.size());
+    for (size_t i = 0; i < written.Chars.size(); ++i) {
+        if (written.Text[i] == u'\r' || written.Text[i] == u'\n')
+            continue;   // a break carries no visible attributes
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.Chars[i].Name, written.Chars[i].Name);
+        EXPECT_EQ(read.Chars[i].Size, written.Chars[i].Size);
+        EXPECT_EQ(ColorToRGB(read.Chars[i].Color), ColorToRGB(written.Chars[i].Color));
+        EXPECT_TRUE(read.Chars[i].Style == written.Chars[i].Style);
+        EXPECT_EQ(read.Chars[i].Charset, written.Chars[i].Charset);
+    }
+    EXPECT_TRUE(read.Paras == written.Paras);
+    EXPECT_EQ(target->Paragraph()->GetAlignment(), taLeftJustify);
+    target->SetSelStart(static_cast<int>(first.size()) + 3);
+    EXPECT_EQ(target->Paragraph()->GetAlignment(), taCenter);
+    EXPECT_EQ(target->Paragraph()->GetLeftIndent(), 18);
+    EXPECT_TRUE(target->SelAttributes()->GetStyle() == TFontStyles{fsStrikeOut});
+    EXPECT_FALSE(target->GetModified());
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(RichEdit, PlainTextModeAndPlainFilesBypassTheRichTextReader)
+{
+    TRichEdit* edit = Make();
+    TMemoryStream plain;
+    const AnsiString text = "line one\r\n{\\b not rich}\r\n";
+    plain.WriteBuffer(text.data(), static_cast<int>(text.size()));
+    plain.Seek(0, soBeginning);
+    edit->Lines()->LoadFromStream(&plain);
+    ASSERT_EQ(edit->Lines()->GetCount(), 2);
+    EXPECT_EQ(edit->Lines()->Get(1), "{\\b not rich}");
+
+    edit->SetPlainText(true);
+    TMemoryStream saved;
+    edit->Lines()->SaveToStream(&saved);
+    AnsiString out(static_cast<size_t>(saved.GetSize()), '\0');
+    saved.Seek(0, soBeginning);
+    saved.Read(out.data(), static_cast<int>(out.size()));
+    EXPECT_EQ(out.rfind("line one", 0), 0u) << out;
+}
+
+TEST(RichTextReader, HostileInputIsReadAsFarAsItIsSound)
+{
+    struct Case { const char* name; AnsiString rtf; WideString text; int size; };
+    const std::string deepButFine = std::string(100, '{') + "x" + std::string(100, '}');
+    const Case cases[] = {
+        {"unclosed groups", "{\\rtf1 abc{\\b def", u"abcdef", 8},
+        {"extra closing braces", "{\\rtf1 ab}}}}cd", u"ab", 8},
+        {"huge font size", "{\\rtf1\\fs999999999999999999999 big}", u"big", 1638},
+        {"negative font size", "{\\rtf1\\fs-40 neg}", u"neg", 1},
+        {"unicode out of range", "{\\rtf1\\u999999?\\u-70000?z}", u"\uFFFD\uFFFDz", 8},
+        {"negative unicode", "{\\rtf1\\u-3913?}", u"\uF0B7", 8},
+        {"skip count huge", "{\\rtf1\\uc99999\\u1046 abc}", u"\u0416", 8},
+        {"truncated hex", "{\\rtf1 ab\\'", u"ab", 8},
+        {"truncated control word", "{\\rtf1 ab\\b", u"ab", 8},
+        {"truncated font table", "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Ari", u"", 8},
+        {"colour index out of table", "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf99 x\\cf-1 y}", u"xy", 8},
+        {"unknown destination skipped", "{\\rtf1{\\*\\unknown secret}{\\info{\\title t}}shown}", u"shown", 8},
+        {"nul character dropped", AnsiString("{\\rtf1 a\0b\\u0?}", 15), u"ab", 8},
+        {"deep but bounded nesting", "{\\rtf1" + deepButFine + "}", u"x", 8},
+        {"long control word", "{\\rtf1\\" + std::string(10000, 'a') + " ok}", u"ok", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRichDocument document;
+        ASSERT_NO_THROW(document = Read(c.rtf));
+        EXPECT_EQ(document.Text, c.text);
+        EXPECT_EQ(document.Chars.size(), document.Text.size());
+        if (!document.Chars.empty()) {
+            EXPECT_EQ(document.Chars.back().Size, c.size);
+        }
+    }
+    const TRichDocument coloured = Read("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 r\\cf99 x}");
+    EXPECT_EQ(ColorToRGB(coloured.Chars[0].Color), static_cast<TColor>(0x0000FF));
+    EXPECT_EQ(coloured.Chars[1].Color, TRichCharFormat{}.Color);
+}
+
+TEST(RichTextReader, InputThatCannotBeADocumentIsRefused)
+{
+    EXPECT_THROW(Read("plain words"), EReadError);
+    EXPECT_THROW(Read(""), EReadError);
+    try {
+        Read("{\\rtf1" + std::string(200000, '{'));
+        FAIL() << "nesting without end was accepted";
+    } catch (const EReadError& error) {
+        EXPECT_EQ(error.Message(), "Rich text groups are nested too deeply");
+    }
+}
+
+TEST(RichTextReader, EightBitTextFollowsTheFontCharset)
+{
+    // \'e8 is č in the Central European page and и in the Cyrillic one.
+    const TRichDocument document = Read("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Arial;}{\\f1\\fcharset204 Arial;}}"
+                                        "\\f0\\'e8\\f1\\'e8\\par\\pard\\qr\\li200 x}");
+    EXPECT_EQ(document.Text, Utf8ToWide("čи\r\nx"));
+    EXPECT_EQ(document.Chars[0].Charset, 238);
+    ASSERT_EQ(document.Paras.size(), 2u);
+    EXPECT_EQ(document.Paras[1].Alignment, taRightJustify);
+    EXPECT_EQ(document.Paras[1].LeftIndent, 10);
+}
+
+TEST_F(RichEdit, FindTextHonoursCaseWholeWordsAndTheRange)
+{
+    TRichEdit* edit = Make();
+    edit->SetWideText(Utf8ToWide("Kiln kiln KILNS\r\nčas Čas"));
+    struct Case { const char* what; int start, length; TSearchTypes options; int found; } cases[] = {
+        {"kiln", 0, -1, {}, 0},
+        {"kiln", 0, -1, {stMatchCase}, 5},
+        {"kiln", 1, -1, {}, 5},
+        {"kilns", 0, -1, {stWholeWord}, 10},
+        {"kiln", 6, -1, {stWholeWord}, -1},
+        {"KILN", 0, 10, {}, 0},
+        {"KILNS", 0, 14, {}, -1},          // the range ends inside the match
+        {"Čas", 0, -1, {}, 17},            // after a line break counted as two positions
+        {"Čas", 0, -1, {stMatchCase}, 21},
+        {"missing", 0, -1, {}, -1},
+        {"", 0, -1, {}, -1},
+        {"kiln", 500, 10, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + std::string(" from ") + std::to_string(c.start));
+        EXPECT_EQ(edit->FindText(AnsiString(c.what), c.start, c.length, c.options), c.found);
+    }
+}
+
+TEST_F(RichEdit, TypedTextTakesTheAttributesAtTheCaret)
+{
+    TRichEdit* edit = Make();
+    int changes = 0, selections = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->OnSelectionChange = [&](TObject*) { ++selections; };
+    Focus(edit);
+
+    TypeText("ab");
+    edit->SelAttributes()->SetStyle(TFontStyles{fsBold});   // no selection: applies to what comes next
+    TypeText("CD");
+    SendKey(VK_LEFT);
+    SendKey(VK_LEFT);
+    SendKey(VK_LEFT);
+    TypeText("x");   // after the plain "a": plain
+    SendKey(VK_END);
+    TypeText("e");   // after the bold "D": bold
+
+    ASSERT_EQ(edit->GetWideText(), u"axbCDe");
+    const bool bold[] = {false, false, false, true, true, true};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(edit->CharFormatAt(i).Style.Contains(fsBold), bold[i]) << i;
+    EXPECT_EQ(changes, 6);
+    EXPECT_GE(selections, 4);
+
+    SendKey(VK_BACK);
+    SendKey(VK_HOME);
+    SendKey(VK_DELETE);   // "xbCD" left
+    ASSERT_EQ(edit->GetWideText(), u"xbCD");
+    EXPECT_FALSE(edit->CharFormatAt(1).Style.Contains(fsBold));
+    EXPECT_TRUE(edit->CharFormatAt(2).Style.Contains(fsBold));
+}
+
+TEST_F(RichEdit, ParagraphsFollowLineBreaksAndKeysRespectTheLimits)
+{
+    TRichEdit* edit = Make();
+    Focus(edit);
+    TypeText("first");
+    edit->Paragraph()->SetAlignment(taRightJustify);
+    SendKey(VK_RETURN);
+    TypeText("second");
+    EXPECT_EQ(edit->Lines()->GetCount(), 2);
+    EXPECT_EQ(edit->ParaFormatAt(0).Alignment, taRightJustify);
+    EXPECT_EQ(edit->ParaFormatAt(edit->GetSelStart()).Alignment, taRightJustify) << "a split paragraph keeps its attributes";
+    edit->Paragraph()->SetAlignment(taCenter);
+    EXPECT_EQ(edit->ParaFormatAt(0).Alignment, taRightJustify);
+    SendKey(VK_HOME);
+    SendKey(VK_BACK);   // joins the lines: the first paragraph's attributes stay
+    EXPECT_EQ(edit->Lines()->GetCount(), 1);
+    EXPECT_EQ(edit->ParaFormatAt(0).Alignment, taRightJustify);
+
+    edit->SetWantReturns(false);
+    edit->SetMaxLength(static_cast<int>(edit->GetWideText().size()) + 2);
+    SendKey(VK_END);
+    TypeText("xyz");
+    EXPECT_EQ(edit->GetWideText(), u"firstsecondxy");
+}
+
+TEST_F(RichEdit, DefaultAttributesReachOnlyUnformattedText)
+{
+    TRichEdit* edit = Make();
+    edit->SetWideText(u"plain bold");
+    Select(edit, 6, 4);
+    edit->SelAttributes()->SetStyle(TFontStyles{fsBold});
+    edit->DefAttributes()->SetSize(20);
+    edit->DefAttributes()->SetColor(clBlue);
+    EXPECT_EQ(edit->CharFormatAt(0).Size, 20);
+    EXPECT_EQ(edit->CharFormatAt(0).Color, clBlue);
+    EXPECT_EQ(edit->CharFormatAt(7).Size, edit->GetFont()->GetSize());
+    EXPECT_EQ(edit->DefAttributes()->GetSize(), 20);
+    EXPECT_EQ(edit->DefAttributes()->GetHeight(), -27);
+}
+
+TEST_F(RichEdit, PrintWritesTheDocumentAsOneJob)
+{
+    TRichEdit* edit = Make();
+    WideString text;
+    for (int line = 0; line < 120; ++line)
+        text += Utf8ToWide("Ред " + std::to_string(line) + " šećer and a long tail of words that wraps on the page\r\n");
+    edit->SetWideText(text);
+    Select(edit, 0, 40);
+    edit->SelAttributes()->SetSize(30);
+    edit->Paragraph()->SetAlignment(taCenter);
+
+    const auto folder = FreshFolder("print");
+    auto* printer = SetPrinter(new TPrinter);
+    printer->SetPrinterIndex(printer->GetPrinters()->GetCount() - 1);
+    ASSERT_TRUE(printer->IsPdfPrinter());
+    printer->SetFileName((folder / "doc.pdf").string());
+    edit->Print("Batch report");
+    EXPECT_FALSE(printer->GetPrinting());
+    EXPECT_EQ(printer->GetTitle(), "Batch report");
+    ASSERT_TRUE(std::filesystem::exists(folder / "doc.pdf"));
+    EXPECT_GT(std::filesystem::file_size(folder / "doc.pdf"), 1000u);
+    std::filesystem::remove_all(folder);
+}
