@@ -19,8 +19,9 @@ build: deps
 	cmake -S . -B $(RUN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(RUN_BUILD_DIR) -j $(JOBS)
 
+# The application's windows are not built yet; `make run` shows the gallery of every control so far.
 run: build
-	cd $(RUN_BUILD_DIR) && ./app/vapordeck
+	cd $(RUN_BUILD_DIR) && ./tools/gallery/gallery
 
 bench: build
 	bash scripts/run-benchmarks $(RUN_BUILD_DIR)

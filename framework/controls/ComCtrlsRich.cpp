@@ -684,8 +684,127 @@ void TCustomRichEdit::SendChange()
 
 void TCustomRichEdit::Dispatch(TMessage& message)
 {
-    TCustomMemo::Dispatch(message);
+    if (!HandleRichMessage(message))
+        TCustomMemo::Dispatch(message);
     CheckSelection();
+}
+
+void TCustomRichEdit::Change()
+{
+    if (FEventMask & ENM_CHANGE)
+        TCustomMemo::Change();
+}
+
+bool TCustomRichEdit::HandleRichMessage(TMessage& message)
+{
+    const int length = static_cast<int>(FText.size());
+    auto rangeEnd = [length](std::int32_t end) { return end < 0 ? length : std::min<int>(end, length); };
+    switch (message.Msg) {
+    case EM_EXGETSEL:
+        if (auto* range = reinterpret_cast<CHARRANGE*>(message.LParam)) {
+            range->cpMin = GetSelStart();
+            range->cpMax = GetSelStart() + GetSelLength();
+        }
+        message.Result = 0;
+        return true;
+    case EM_EXSETSEL:
+        if (const auto* range = reinterpret_cast<const CHARRANGE*>(message.LParam)) {
+            // cpMin 0 with cpMax -1 selects everything; a negative cpMin removes the selection.
+            const int start = range->cpMin < 0 ? GetSelStart() + GetSelLength() : std::min<int>(range->cpMin, length);
+            const int end = range->cpMin < 0 ? start : std::max(start, rangeEnd(range->cpMax));
+            SetSelection(start, end);
+        }
+        message.Result = GetSelStart() + GetSelLength();
+        return true;
+    case EM_EXLINEFROMCHAR:
+        message.Result = ParagraphOf(static_cast<int>(message.LParam));
+        return true;
+    case EM_GETSELTEXT: {
+        // The buffer holds at least the selection and its terminating zero, as the message requires.
+        const WideString selected = GetSelTextW();
+        if (auto* buffer = reinterpret_cast<WideChar*>(message.LParam)) {
+            std::copy(selected.begin(), selected.end(), buffer);
+            buffer[selected.size()] = 0;
+        }
+        message.Result = static_cast<LRESULT>(selected.size());
+        return true;
+    }
+    case EM_GETEVENTMASK:
+        message.Result = static_cast<LRESULT>(FEventMask);
+        return true;
+    case EM_SETEVENTMASK:
+        message.Result = static_cast<LRESULT>(FEventMask);
+        FEventMask = static_cast<DWORD>(message.LParam);
+        return true;
+    case EM_FINDTEXT:
+    case EM_FINDTEXTW: {
+        message.Result = -1;
+        if (!message.LParam)
+            return true;
+        TSearchTypes options;
+        if (message.WParam & FR_WHOLEWORD)
+            options.Include(stWholeWord);
+        if (message.WParam & FR_MATCHCASE)
+            options.Include(stMatchCase);
+        CHARRANGE range;
+        WideString searched;
+        if (message.Msg == EM_FINDTEXTW) {
+            const auto* find = reinterpret_cast<const FINDTEXTW*>(message.LParam);
+            range = find->chrg;
+            searched = find->lpstrText ? WideString(find->lpstrText) : WideString();
+        } else {
+            const auto* find = reinterpret_cast<const FINDTEXTA*>(message.LParam);
+            range = find->chrg;
+            searched = find->lpstrText ? AnsiToWide(find->lpstrText) : WideString();
+        }
+        const int start = std::clamp<int>(range.cpMin, 0, length);
+        message.Result = FindText(searched, start, rangeEnd(range.cpMax) - start, options);
+        return true;
+    }
+    case EM_SETTEXTEX:
+        if (message.LParam) {
+            const auto* settings = reinterpret_cast<const SETTEXTEX*>(message.WParam);
+            SetTextEx(settings ? *settings : SETTEXTEX{ST_DEFAULT, 0}, AnsiString(reinterpret_cast<const char*>(message.LParam)));
+        }
+        message.Result = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCustomRichEdit::SetTextEx(const SETTEXTEX& settings, const AnsiString& text)
+{
+    const bool rich = text.compare(0, 5, "{\\rtf") == 0;
+    TRichDocument inserted;
+    if (rich) {
+        inserted = ReadRichText(text, TypingFormat());
+    } else {
+        inserted.Text = settings.codepage == 0 ? AnsiToWide(text) : CodePageToWide(text, static_cast<int>(settings.codepage));
+    }
+    if (!(settings.flags & ST_SELECTION)) {
+        if (!rich) {
+            SetWideText(inserted.Text);
+            return;
+        }
+        SetDocument(inserted);
+        return;
+    }
+    // Into the selection: the text goes in as typing would, then the read attributes are laid over it.
+    Sync();
+    const int start = GetSelStart();
+    const TRichParaFormat para = ParaFormatAt(start);
+    SetSelTextW(inserted.Text);
+    Sync();
+    if (rich) {
+        for (size_t i = 0; i < inserted.Chars.size() && start + i < FChars.size(); ++i)
+            FChars[static_cast<size_t>(start) + i] = inserted.Chars[i];
+        const int first = ParagraphOf(start);
+        for (size_t p = 1; p < inserted.Paras.size() && first + p < FParas.size(); ++p)
+            FParas[static_cast<size_t>(first) + p] = inserted.Paras[p];
+        FParas[static_cast<size_t>(first)] = inserted.Paras.empty() ? para : inserted.Paras[0];
+        Invalidate();
+    }
 }
 
 void TCustomRichEdit::CheckSelection()
@@ -698,7 +817,8 @@ void TCustomRichEdit::CheckSelection()
     // A caret that moved forgets the attributes chosen for typing at its old place.
     if (FText == FSyncedText)
         FTypingFormatSet = false;
-    SelectionChange();
+    if (FEventMask & ENM_SELCHANGE)
+        SelectionChange();
 }
 
 void TCustomRichEdit::SelectionChange()

@@ -4,11 +4,49 @@
 
 #include "framework/controls/StdCtrls.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TCustomRichEdit;
+
+// The rich edit's own messages and their records.
+constexpr UINT EM_EXGETSEL = 0x0434;
+constexpr UINT EM_EXLINEFROMCHAR = 0x0436;
+constexpr UINT EM_EXSETSEL = 0x0437;
+constexpr UINT EM_FINDTEXT = 0x0438;
+constexpr UINT EM_GETEVENTMASK = 0x043B;
+constexpr UINT EM_GETSELTEXT = 0x043E;
+constexpr UINT EM_SETEVENTMASK = 0x0445;
+constexpr UINT EM_SETTEXTEX = 0x0461;
+constexpr UINT EM_FINDTEXTW = 0x047B;
+constexpr DWORD ENM_CHANGE = 0x00000001;
+constexpr DWORD ENM_SELCHANGE = 0x00080000;
+constexpr DWORD ST_DEFAULT = 0;
+constexpr DWORD ST_SELECTION = 2;
+constexpr WPARAM FR_DOWN = 0x1;
+constexpr WPARAM FR_WHOLEWORD = 0x2;
+constexpr WPARAM FR_MATCHCASE = 0x4;
+
+struct CHARRANGE {
+    std::int32_t cpMin;
+    std::int32_t cpMax;   // -1: the end of the text
+};
+// EM_FINDTEXT (8-bit text) and EM_FINDTEXTW (wide text) answer the match's position or -1.
+struct FINDTEXTA {
+    CHARRANGE chrg;
+    const char* lpstrText;
+};
+struct FINDTEXTW {
+    CHARRANGE chrg;
+    const WideChar* lpstrText;
+};
+// EM_SETTEXTEX: LParam is the text (8-bit); rich text when it starts as rich text, plain otherwise.
+struct SETTEXTEX {
+    DWORD flags;      // ST_DEFAULT replaces everything, ST_SELECTION the selection
+    UINT codepage;    // 0: the process's 8-bit code page
+};
 
 enum TAttributeType { atSelected, atDefaultText };
 enum TNumberingStyle { nsNone, nsBullet };
@@ -151,6 +189,7 @@ public:
 
 protected:
     void SendChange() override;
+    void Change() override;
     void Dispatch(TMessage& message) override;
     virtual void SelectionChange();
 
@@ -166,6 +205,9 @@ private:
     void ApplyCharFormat(int start, int length, const std::function<void(TRichCharFormat&)>& edit);
     void ApplyParaFormat(const std::function<void(TRichParaFormat&)>& edit);
     void ApplyDefaultFormat(const std::function<void(TRichCharFormat&)>& edit);
+    // The rich edit's own messages; false for any other.
+    bool HandleRichMessage(TMessage& message);
+    void SetTextEx(const SETTEXTEX& settings, const AnsiString& text);
 
     std::unique_ptr<TRichEditStrings> FRichLines;
     std::unique_ptr<TTextAttributes> FSelAttributes;
@@ -180,6 +222,8 @@ private:
     bool FTypingFormatSet = false;
     TRichCharFormat FTypingFormat;
     int FKnownSelStart = 0, FKnownSelLength = 0;
+    // ENM_CHANGE off silences OnChange; ENM_SELCHANGE off silences OnSelectionChange.
+    DWORD FEventMask = ENM_CHANGE | ENM_SELCHANGE;
 };
 
 class TRichEdit : public TCustomRichEdit {

@@ -665,6 +665,11 @@ void TCustomForm::CreateWindowHandle(const TCreateParams& params)
     TScrollingWinControl::CreateWindowHandle(params);
     if (Backend() && !GetParent() && FFormStyle != fsMDIChild)
         Backend()->SetTopLevelFlags(params.Style, params.ExStyle, FFormStyle == fsStayOnTop, GetModal());
+    // The MDI client area exists before the children's windows are made: they are placed inside it.
+    if (Backend() && FFormStyle == fsMDIForm) {
+        TRect rect = GetClientRect();
+        AlignControls(nullptr, rect);
+    }
 }
 
 TRect TCustomForm::GetNonClientInsets() const

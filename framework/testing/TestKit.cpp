@@ -52,6 +52,16 @@ void RenderToPng(TControl* control, const AnsiString& fileName)
     SaveToPng(image.get(), fileName);
 }
 
+std::unique_ptr<TBitmap> LoadPicture(const AnsiString& fileName)
+{
+    QImage picture;
+    if (!picture.load(QString::fromUtf8(fileName.c_str())))
+        throw EFOpenError(Format("Cannot open file \"%s\"", {fileName}));
+    auto image = std::make_unique<TBitmap>();
+    ImageToBitmap(picture.convertToFormat(QImage::Format_ARGB32), *image);
+    return image;
+}
+
 void SaveToPng(TBitmap* image, const AnsiString& fileName)
 {
     const QImage picture = BitmapToImage(*image);

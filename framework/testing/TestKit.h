@@ -19,6 +19,9 @@ std::unique_ptr<TBitmap> RenderToImage(TControl* control);
 void RenderToPng(TControl* control, const AnsiString& fileName);
 // A picture saved as a PNG file; EFCreateError when the file cannot be written.
 void SaveToPng(TBitmap* image, const AnsiString& fileName);
+// A picture read from an image file (PNG and the other formats the toolkit reads) as a 32-bit bitmap;
+// EFOpenError when the file is missing or not a picture.
+std::unique_ptr<TBitmap> LoadPicture(const AnsiString& fileName);
 // The colour of one pixel of a rendered picture (clNone outside it).
 TColor PixelOf(TBitmap* image, int x, int y);
 // What the screen shows of a top-level window: waits (up to timeoutMs) until the window system has

@@ -46,6 +46,7 @@ struct TKeySpot {
 
 struct TFrontLayout {
     const char* Model;
+    bool TrafficLegendBelow;   // no chamber readout under the traffic lamp: its legend goes there
     std::vector<TReadoutSpot> Readouts;
     const char* LampHeading;
     std::vector<TLampSpot> StateLamps;   // chamber or phase lamps in the top right corner
@@ -58,7 +59,7 @@ TFrontLayout LayoutOf(TControllerFront front)
 {
     switch (front) {
     case cfKV14:
-        return {"KV14",
+        return {"KV14", false,
                 {{46, 66, 17, 30, "CH"}, {68, 68, 27, 35, "PRG"}, {98, 68, 80, 36, "TEMP \xC2\xB0" "C"},
                  {69, 125, 110, 36, "STATUS / TIME"}},
                 "CHAMBER",
@@ -66,7 +67,7 @@ TFrontLayout LayoutOf(TControllerFront front)
                 {{310, 91, "OUT 1"}, {310, 124, "OUT 2"}, {310, 157, "OUT 3"}, {310, 190, "OUT 4"}},
                 {{258, 151, ksStartStop, "START"}, {258, 186, ksProgram, "PROG"}, {163, 186, ksChamber, "CHAMBER"}}};
     case cfKV12:
-        return {"KV12",
+        return {"KV12", false,
                 {{46, 66, 17, 30, "CH"}, {68, 68, 27, 35, "PRG"}, {98, 68, 80, 36, "TEMP \xC2\xB0" "C"},
                  {69, 125, 110, 36, "STATUS / TIME"}},
                 "CHAMBER",
@@ -76,7 +77,7 @@ TFrontLayout LayoutOf(TControllerFront front)
     case cfKV11:
         break;
     }
-    return {"KV11",
+    return {"KV11", true,
             {{68, 65, 27, 35, "PRG"}, {98, 65, 80, 36, "AIR \xC2\xB0" "C"}, {69, 122, 110, 36, "TIME"}},
             "PHASE",
             {{252, 48, "PREHEAT"}, {252, 63, "HEAT"}, {310, 48, "STEAM"}, {310, 63, "HOLD"}},
@@ -125,8 +126,8 @@ public:
     void Polygon(std::vector<TPoint> panelPoints, TColor color)
     {
         for (TPoint& p : panelPoints) {
-            p.x -= PanelPictureInset;
-            p.y -= PanelPictureInset;
+            p.X -= PanelPictureInset;
+            p.Y -= PanelPictureInset;
         }
         FCanvas->GetPen()->SetStyle(psSolid);
         FCanvas->GetPen()->SetColor(color);
@@ -182,40 +183,65 @@ void DrawHousing(TFrontPainter& painter, TCanvas* canvas)
 
 void DrawModelName(TFrontPainter& painter, const TFrontLayout& layout)
 {
-    painter.Fill(TRect(140, 16, 144, 44), AccentColor);
+    painter.Fill(TRect(140, 12, 144, 46), AccentColor);
     painter.SetFont(24, true, clWhite);
-    painter.TextAt(150, 28, layout.Model);
+    painter.TextAt(150, 24, layout.Model);
     painter.SetFont(9, false, LegendColor);
-    painter.TextAt(152, 48, "kiln controller");
+    painter.TextAt(152, 41, "kiln controller");
 }
 
 // The display glass holds every readout; each readout gets a darker window two pixels larger than the
 // control, so a readout that is moved by a pixel or two still sits on black.
 void DrawDisplays(TFrontPainter& painter, const TFrontLayout& layout)
 {
-    int left = 1000, top = 1000, right = 0, bottom = 0;
+    int left = 1000, right = 0, bottom = 0;
     for (const TReadoutSpot& r : layout.Readouts) {
         left = std::min(left, r.Left);
-        top = std::min(top, r.Top);
         right = std::max(right, r.Left + r.Width);
         bottom = std::max(bottom, r.Top + r.Height);
     }
     // Room above for the traffic lamp of the frame (at 56, 56) and below for the last legend.
     painter.Sunken(TRect(std::min(left, 46) - 8, 50, right + 8, bottom + 18), GlassColor);
     painter.SetFont(9, true, LegendColor);
-    painter.TextAt(70, 60, "COM");
-    for (const TReadoutSpot& r : layout.Readouts) {
+    if (layout.TrafficLegendBelow)
+        painter.TextRightAligned(64, 72, "COM");
+    else
+        painter.TextAt(70, 60, "COM");
+    // Readouts stand as close as three pixels apart: all rims first, so no rim cuts into a window.
+    for (const TReadoutSpot& r : layout.Readouts)
         painter.Fill(TRect(r.Left - 3, r.Top - 3, r.Left + r.Width + 3, r.Top + r.Height + 3), WindowRim);
+    for (const TReadoutSpot& r : layout.Readouts)
         painter.Fill(TRect(r.Left - 2, r.Top - 2, r.Left + r.Width + 2, r.Top + r.Height + 2), WindowColor);
+    for (const TReadoutSpot& r : layout.Readouts)
         painter.TextCentred(r.Left + r.Width / 2, r.Top + r.Height + 4, r.Legend);
-    }
 }
 
-// A socket ring three pixels wider than the 10 x 10 lamp on every side, the legend to its right.
-void DrawLamp(TFrontPainter& painter, const TLampSpot& lamp)
+// A socket ring three pixels wider than the 10 x 10 lamp on every side, the legend to its right in the
+// largest of the small faces that fits before the next socket or the plate's edge.
+void DrawLamp(TFrontPainter& painter, const TLampSpot& lamp, int legendRight)
 {
     painter.Circle(lamp.Left - 3, lamp.Top - 3, lamp.Left + 13, lamp.Top + 13, SocketRim, SocketColor);
-    painter.TextAt(lamp.Left + 17, lamp.Top + 5, lamp.Legend);
+    const int left = lamp.Left + 17;
+    const struct {
+        int Height;
+        bool Bold;
+    } faces[] = {{10, true}, {9, true}, {9, false}, {8, false}, {7, false}};
+    for (const auto& face : faces) {
+        painter.SetFont(face.Height, face.Bold, LegendColor);
+        if (left + painter.TextWidth(lamp.Legend) <= legendRight)
+            break;
+    }
+    painter.TextAt(left, lamp.Top + 5, lamp.Legend);
+}
+
+// Room for a lamp's legend: up to the next socket on its row, else up to the plate's edge.
+int LegendRight(const TLampSpot& lamp, const std::vector<TLampSpot>& row)
+{
+    int right = 400;
+    for (const TLampSpot& other : row)
+        if (other.Top == lamp.Top && other.Left > lamp.Left)
+            right = std::min(right, other.Left - 6);
+    return right;
 }
 
 void DrawKey(TFrontPainter& painter, const TKeySpot& key)
@@ -255,12 +281,10 @@ void DrawLamps(TFrontPainter& painter, const TFrontLayout& layout)
     for (const TLampSpot& lamp : layout.StateLamps)
         headingLeft = std::min(headingLeft, lamp.Left - 3);
     painter.TextAt(headingLeft, 38, layout.LampHeading);
-    painter.SetFont(9, true, LegendColor);
     for (const TLampSpot& lamp : layout.StateLamps)
-        DrawLamp(painter, lamp);
-    painter.SetFont(10, true, LegendColor);
+        DrawLamp(painter, lamp, LegendRight(lamp, layout.StateLamps));
     for (const TLampSpot& lamp : layout.OutLamps)
-        DrawLamp(painter, lamp);
+        DrawLamp(painter, lamp, LegendRight(lamp, layout.OutLamps));
 }
 
 } // namespace

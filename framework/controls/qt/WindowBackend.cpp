@@ -4,6 +4,7 @@
 
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
+#include "framework/graphics/Gdi.h"
 #include "framework/graphics/Raster.h"
 #include "framework/graphics/qt/CanvasBackend.h"
 #include "framework/graphics/qt/CursorBackend.h"
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QRegion>
 #include <QWheelEvent>
 
@@ -174,6 +176,7 @@ public:
             FWidget->setGeometry(ParentClientOffset().x() + bounds.Left, ParentClientOffset().y() + bounds.Top,
                                  bounds.Width(), bounds.Height());
         FSettingGeometry = false;
+        ApplyMask();
         if (!FNative)
             Invalidate(nullptr);
     }
@@ -289,16 +292,43 @@ public:
 
     void SetMask(const TRegionData* region) override
     {
+        FHasRegion = region != nullptr;
+        FRegion = QRegion();
+        if (region)
+            for (const TRegionData::TRow& row : region->Rows())
+                for (const TRegionData::TSpan& span : row.Spans)
+                    FRegion += QRect(span.X1, row.Y, span.X2 - span.X1, 1);
+        ApplyMask();
+    }
+
+    // A child shows only inside its parent's client area: the parent's borders and scroll bars are the
+    // parent's own (Qt clips a child only to the parent's whole widget). The window region, when there
+    // is one, is cut to the same area.
+    void ApplyMask()
+    {
         if (!FWidget)
             return;
-        if (!region) {
+        QRegion mask = FRegion;
+        bool masked = FHasRegion;
+        TWinControl* parent = Control()->GetParent();
+        if (!TopLevel() && parent && parent->Backend() && FWidget->parentWidget() == parent->Backend()->Widget()) {
+            const TRect insets = parent->GetNonClientInsets();
+            const QRect client(insets.Left, insets.Top, std::max(0, parent->GetWidth() - insets.Left - insets.Right),
+                               std::max(0, parent->GetHeight() - insets.Top - insets.Bottom));
+            const QRect own = FWidget->geometry();
+            if (!client.contains(own)) {
+                const QRegion visible(client.intersected(own).translated(-own.topLeft()));
+                mask = masked ? mask.intersected(visible) : visible;
+                masked = true;
+            }
+        }
+        if (!masked) {
             FWidget->clearMask();
             return;
         }
-        QRegion mask;
-        for (const TRegionData::TRow& row : region->Rows())
-            for (const TRegionData::TSpan& span : row.Spans)
-                mask += QRect(span.X1, row.Y, span.X2 - span.X1, 1);
+        // An empty mask would mean "no mask": a point outside the widget hides it entirely instead.
+        if (mask.isEmpty())
+            mask = QRegion(FWidget->width(), FWidget->height(), 1, 1);
         FWidget->setMask(mask);
     }
 
@@ -312,7 +342,12 @@ public:
         }
         if (!FClientArea) {
             FClientArea = new QWidget(FWidget);
-            FClientArea->setAttribute(Qt::WA_NoSystemBackground);
+            // The frame's workspace colour behind the children, as the frame's own picture paints it.
+            const TColor workspace = ColorToRGB(clAppWorkSpace);
+            QPalette palette = FClientArea->palette();
+            palette.setColor(QPalette::Window, QColor(GetRValue(workspace), GetGValue(workspace), GetBValue(workspace)));
+            FClientArea->setPalette(palette);
+            FClientArea->setAutoFillBackground(true);
             FClientArea->show();
         }
         FClientArea->setGeometry(rect->Left, rect->Top, rect->Width(), rect->Height());
@@ -397,6 +432,8 @@ public:
 
     QPointer<QWidget> FWidget;
     QPointer<QWidget> FClientArea;
+    QRegion FRegion;
+    bool FHasRegion = false;
     bool FNative;
     TEventBridge FBridge;
     QImage FBuffer;

@@ -312,3 +312,54 @@ TEST_F(RichEdit, PrintWritesTheDocumentAsOneJob)
     EXPECT_GT(std::filesystem::file_size(folder / "doc.pdf"), 1000u);
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(RichEdit, MessagesSelectSearchSilenceAndInsertRichText)
+{
+    TRichEdit* edit = Make();
+    edit->SetWideText(u"alpha\r\nbeta gamma");
+    int changes = 0, selections = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->OnSelectionChange = [&](TObject*) { ++selections; };
+
+    CHARRANGE range{0, -1};
+    edit->Perform(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    CHARRANGE got{-5, -5};
+    edit->Perform(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_EQ(got.cpMin, 0);
+    EXPECT_EQ(got.cpMax, 17);
+    range = {7, 11};
+    edit->Perform(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    WideChar buffer[8] = {};
+    EXPECT_EQ(edit->Perform(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 4);
+    EXPECT_EQ(WideString(buffer), u"beta");
+    EXPECT_EQ(selections, 2);
+    EXPECT_EQ(edit->Perform(EM_EXLINEFROMCHAR, 0, 8), 1);
+
+    FINDTEXTW find{{0, -1}, u"Gamma"};
+    EXPECT_EQ(edit->Perform(EM_FINDTEXTW, FR_DOWN | FR_MATCHCASE, reinterpret_cast<LPARAM>(&find)), -1);
+    EXPECT_EQ(edit->Perform(EM_FINDTEXTW, FR_DOWN, reinterpret_cast<LPARAM>(&find)), 12);
+    FINDTEXTA narrow{{0, 11}, "gamma"};
+    EXPECT_EQ(edit->Perform(EM_FINDTEXT, FR_DOWN, reinterpret_cast<LPARAM>(&narrow)), -1);
+
+    const LRESULT mask = edit->Perform(EM_GETEVENTMASK, 0, 0);
+    EXPECT_EQ(mask & ENM_CHANGE, ENM_CHANGE);
+    edit->Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask & ~LRESULT(ENM_CHANGE)));
+    edit->Lines()->SetTextStr("quiet\r\nreplacement");
+    EXPECT_EQ(changes, 0);
+    edit->Perform(EM_SETEVENTMASK, 0, mask);
+
+    // Rich text into the selection keeps its attributes; the text around it keeps its own.
+    range = {0, 5};
+    edit->Perform(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    SETTEXTEX settings{ST_SELECTION, 0};
+    edit->Perform(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings), reinterpret_cast<LPARAM>("{\\rtf1 {\\b Loud}\\par\\pard\\qc next}"));
+    EXPECT_EQ(edit->GetWideText(), u"Loud\r\nnext\r\nreplacement");
+    EXPECT_TRUE(edit->CharFormatAt(0).Style.Contains(fsBold));
+    EXPECT_FALSE(edit->CharFormatAt(6).Style.Contains(fsBold));
+    EXPECT_EQ(edit->ParaFormatAt(6).Alignment, taCenter);
+    EXPECT_EQ(edit->ParaFormatAt(12).Alignment, taLeftJustify);
+    EXPECT_EQ(changes, 1);
+    settings = {ST_DEFAULT, 0};
+    edit->Perform(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings), reinterpret_cast<LPARAM>("plain {\\rtf later"));
+    EXPECT_EQ(edit->GetWideText(), u"plain {\\rtf later");
+}

@@ -1,38 +1,130 @@
-// The gallery form builds, lays out and paints; the program renders it to a PNG without a display.
+// The gallery builds, lays out and paints its pages; the program renders them to PNGs without a display,
+// and a real window on a virtual X screen shows the very pixels of the rendered picture.
+#include "controls/instruments/Mvupdown.h"
+#include "controls/instruments/Zurodoliquidindicator.h"
 #include "framework/testing/TestKit.h"
 #include "tools/gallery/GalleryForm.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+
+namespace {
+
+std::string ReadFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool OnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 TEST(Gallery, FormLaysOutAndPaintsEveryControl)
 {
     auto form = std::make_unique<TGalleryForm>(nullptr);
     form->Show();
+    const int bar = form->GetMenuBarHeight();
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(form->GetClientHeight(), 420 - bar);
     EXPECT_EQ(form->Header->GetBoundsRect(), Rect(0, 0, 640, 36));
-    EXPECT_EQ(form->Status->GetBoundsRect(), Rect(0, 398, 640, 420));
-    EXPECT_EQ(form->Tools->GetBoundsRect(), Rect(210 - 210, 36, 210, 398));
-    EXPECT_EQ(form->GetMDIClientRect(), Rect(210, 36, 640, 398));
+    EXPECT_EQ(form->Status->GetBoundsRect(), Rect(0, 378, 640, 400));
+    EXPECT_EQ(form->Tools->GetBoundsRect(), Rect(0, 36, 210, 378));
+    EXPECT_EQ(form->GetMDIClientRect(), Rect(210, 36, 640, 378));
     EXPECT_EQ(form->GetActiveMDIChild(), form->Child);
 
+    // Picture coordinates: the window's, the menu bar on top.
     std::unique_ptr<TBitmap> image = RenderToImage(form.get());
-    const TPoint tools = Point(0, 36);
+    const TPoint tools = Point(0, bar + 36);
     struct Case { const char* what; int x, y; TColor color; } cases[] = {
-        {"header bevel", 0, 0, ColorToRGB(clBtnHighlight)},
-        {"status bevel", 0, 398, ColorToRGB(clBtnShadow)},
+        {"menu bar", 630, 5, ColorToRGB(clMenu)},
+        {"header bevel", 0, bar, ColorToRGB(clBtnHighlight)},
+        {"status bevel", 0, bar + 378, ColorToRGB(clBtnShadow)},
         {"dial face", tools.X + 10 + 20, tools.Y + 10 + 40, clWhite},
         {"first swatch", tools.X + 105 + 5, tools.Y + 10 + 40, clRed},
         {"last swatch", tools.X + 105 + 85, tools.Y + 10 + 40, clAqua},
-        {"MDI workspace", 600, 380, ColorToRGB(clAppWorkSpace)},
-        {"MDI child caption", 210 + 12 + 30, 36 + 12 + 8, ColorToRGB(clActiveCaption)},
+        {"MDI workspace", 600, bar + 360, ColorToRGB(clAppWorkSpace)},
+        {"MDI child caption", 210 + 12 + 30, bar + 36 + 12 + 8, ColorToRGB(clActiveCaption)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PixelOf(image.get(), c.x, c.y), c.color) << c.what;
+}
+
+TEST(Gallery, WindowMenuOnTheBarListsAndActivatesTheChildren)
+{
+    auto form = std::make_unique<TGalleryForm>(nullptr);
+    form->Show();
+    auto* second = new TForm(form.get());
+    second->SetFormStyle(fsMDIChild);
+    second->SetCaption("Komora 2 / Комора 2");
+    second->Show();
+    EXPECT_EQ(form->GetActiveMDIChild(), second);
+    form->SelectMenuBarItem(form->WindowMenu);
+    EXPECT_EQ(form->GetMenuBarOpenItem(), form->WindowMenu);
+    TMenuItem* first = form->WindowMenu->Find("1 Komora 1 / Комора 1");
+    ASSERT_NE(first, nullptr);
+    first->Click();
+    EXPECT_EQ(form->GetActiveMDIChild(), form->Child);
+    // The disabled setup menu does not open.
+    TMenuItem* setup = form->MainMenu->Items()->Find("Podešavanje / Подешавање");
+    ASSERT_NE(setup, nullptr);
+    form->SelectMenuBarItem(setup);
+    EXPECT_NE(form->GetMenuBarOpenItem(), setup);
+}
+
+TEST(Gallery, InstrumentsPageShowsTheButtonLooksAndTheReadouts)
+{
+    auto form = std::make_unique<TGalleryForm>(nullptr);
+    form->CreatePages();
+    TInstrumentsPage* page = nullptr;
+    for (TGalleryPage* each : form->Pages)
+        if (auto* instruments = dynamic_cast<TInstrumentsPage*>(each))
+            page = instruments;
+    ASSERT_NE(page, nullptr);
+    page->Show();
+    page->ShowButtonStates();
+    ProcessPendingMessages();
+    std::unique_ptr<TBitmap> image = RenderToImage(page);
+    // The up-down buttons stand at x = 16 + 40 i, y = 34; the upper arrow's tip is at (9, 5) of each.
+    struct Case { const char* what; int x, y; TColor color; } cases[] = {
+        {"normal arrow", 16 + 9, 34 + 5, RGB(0, 128, 0)},
+        {"hot arrow", 56 + 9, 34 + 5, RGB(0, 255, 0)},
+        {"pressed arrow", 96 + 9, 34 + 5, RGB(255, 0, 0)},
+        {"readout background", 16 + 2, 102 + 2, ColorToRGB(clMaroon)},
+        {"matrix background", 16 + 4, 254 + 26, clBlack},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PixelOf(image.get(), c.x, c.y), c.color) << c.what;
+    EXPECT_NE(PixelOf(image.get(), 136 + 9, 34 + 5), RGB(0, 128, 0)) << "disabled arrow";
+    // Some segment of the "12.5" readout is lit.
+    bool lit = false;
+    for (int x = 16; x < 16 + 129 && !lit; ++x)
+        for (int y = 102; y < 102 + 41 && !lit; ++y)
+            lit = PixelOf(image.get(), x, y) == ColorToRGB(clRed);
+    EXPECT_TRUE(lit);
+    // The turned readouts take their turned outlines.
+    EXPECT_GT(page->Upright->GetHeight(), page->Upright->GetWidth());
+    EXPECT_EQ(page->Tilted->GetWidth(), page->Tilted->GetHeight());
 }
 
 TEST(Gallery, ScrollBoxScrollsItsPanels)
@@ -57,14 +149,71 @@ TEST(Gallery, ScrollBoxScrollsItsPanels)
     EXPECT_EQ(bar->GetPosition(), 0);
 }
 
-TEST(Gallery, ProgramRendersThePngHeadless)
+TEST(Gallery, ProgramRendersEveryPageHeadless)
 {
     const std::string file = ::testing::TempDir() + "gallery-test.png";
-    std::remove(file.c_str());
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen '") + GALLERY_EXE + "' --png '" + file + "'";
+    std::vector<std::string> files{file};
+    for (int page = 2; page <= 7; ++page)
+        files.push_back(::testing::TempDir() + "gallery-test-" + std::to_string(page) + ".png");
+    for (const std::string& each : files)
+        std::remove(each.c_str());
+    const std::string command = std::string("QT_QPA_PLATFORM=offscreen timeout 120 '") + GALLERY_EXE + "' --png '" + file + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream png(file, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    for (const std::string& each : files)
+        EXPECT_EQ(ReadFile(each).substr(1, 3), "PNG") << each;
+    std::unique_ptr<TBitmap> main = LoadPicture(file);
+    EXPECT_EQ(main->GetWidth(), 640);
+    EXPECT_EQ(main->GetHeight(), 420);
+}
+
+// The window system's picture of the real window against the rendered one, over the whole window (the
+// window manager's frame is not part of either: there is none on the bare virtual screen).
+TEST(Gallery, RealWindowOnAVirtualScreenShowsTheRenderedPixels)
+{
+    if (!OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed: no virtual X screen to show the window on";
+    const std::string dir = ::testing::TempDir();
+    const std::string rendered = dir + "gallery-offscreen.png", shot = dir + "gallery-screen.png";
+    const std::string displayFile = dir + "gallery-display.txt", pidFile = dir + "gallery-xvfb.pid";
+    for (const std::string& each : {rendered, shot, displayFile, pidFile})
+        std::remove(each.c_str());
+
+    // Xvfb picks a free display itself and writes its number to descriptor 3; `timeout` ends it even if
+    // this test dies before it can.
+    const std::string start = "(timeout 180 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>'" +
+                              displayFile + "' >/dev/null 2>&1 & echo $! >'" + pidFile + "')";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    std::string display;
+    for (int i = 0; i < 100 && display.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string text = ReadFile(displayFile);
+        if (!text.empty() && text.back() == '\n')
+            display = text.substr(0, text.size() - 1);
+    }
+    struct TStopXvfb {
+        std::string PidFile;
+        ~TStopXvfb()
+        {
+            const std::string pid = ReadFile(PidFile);
+            if (!pid.empty() && pid.find_first_not_of("0123456789\n") == std::string::npos)
+                (void)std::system(("kill " + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
+        }
+    } stop{pidFile};
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+
+    const std::string exe = std::string("'") + GALLERY_EXE + "'";
+    ASSERT_EQ(std::system(("QT_QPA_PLATFORM=offscreen timeout 120 " + exe + " --png '" + rendered + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("DISPLAY=:" + display + " QT_QPA_PLATFORM=xcb timeout 120 " + exe + " --screenshot '" + shot + "'").c_str()), 0);
+
+    std::unique_ptr<TBitmap> expected = LoadPicture(rendered);
+    std::unique_ptr<TBitmap> actual = LoadPicture(shot);
+    ASSERT_EQ(actual->GetWidth(), expected->GetWidth());
+    ASSERT_EQ(actual->GetHeight(), expected->GetHeight());
+    int differing = 0;
+    TPoint firstDifference{-1, -1};
+    for (int y = 0; y < expected->GetHeight(); ++y)
+        for (int x = 0; x < expected->GetWidth(); ++x)
+            if (PixelOf(expected.get(), x, y) != PixelOf(actual.get(), x, y) && differing++ == 0)
+                firstDifference = {x, y};
+    EXPECT_EQ(differing, 0) << "first difference at " << firstDifference.X << ", " << firstDifference.Y;
 }
