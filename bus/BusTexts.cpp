@@ -14,11 +14,11 @@ WideString FormatText(const WideString& pattern, std::initializer_list<WideStrin
             result += c;
             continue;
         }
-        WideChar spec = pattern[i + 1];
-        if (spec == u'%') {
+        WideChar specifier = pattern[i + 1];
+        if (specifier == u'%') {
             result += u'%';
             ++i;
-        } else if ((spec == u's' || spec == u'd') && next != args.end()) {
+        } else if ((specifier == u's' || specifier == u'd') && next != args.end()) {
             result += *next++;
             ++i;
         } else {

@@ -24,12 +24,12 @@ std::vector<WideString> SpecifierList(const WideString& formatStr)
     return list;
 }
 
-int SpecifierIndex(const WideString& spec)
+int SpecifierIndex(const WideString& specifier)
 {
-    const size_t colon = spec.find(u':');
+    const size_t colon = specifier.find(u':');
     if (colon == WideString::npos)
         return -1;
-    return StrToIntDef(Narrow(spec.substr(1, colon - 1)), -1);
+    return StrToIntDef(Narrow(specifier.substr(1, colon - 1)), -1);
 }
 
 // One entry per argument index: the first specifier text that used it and its class.
@@ -43,8 +43,8 @@ TArgumentTable BuildArgumentTable(const WideString& formatStr)
     const std::vector<WideString> specs = SpecifierList(formatStr);
     int running = -1;
     int highest = -1;
-    for (const WideString& spec : specs) {
-        const int own = SpecifierIndex(spec);
+    for (const WideString& specifier : specs) {
+        const int own = SpecifierIndex(specifier);
         running = own >= 0 ? own : running + 1;
         highest = std::max(highest, running);
     }
@@ -52,17 +52,17 @@ TArgumentTable BuildArgumentTable(const WideString& formatStr)
     table.Texts.resize(static_cast<size_t>(highest + 1));
     table.Classes.resize(static_cast<size_t>(highest + 1), facInteger);
     running = -1;
-    for (const WideString& spec : specs) {
-        const int own = SpecifierIndex(spec);
+    for (const WideString& specifier : specs) {
+        const int own = SpecifierIndex(specifier);
         running = own >= 0 ? own : running + 1;
-        const TUktFormatArgClass argClass = FormatSpecToArgClass(spec.back());
+        const TUktFormatArgClass argClass = FormatSpecToArgClass(specifier.back());
         const auto i = static_cast<size_t>(running);
         if (!table.Texts[i].empty()) {
             if (table.Classes[i] != argClass)
                 throw EFormatSpecError(Format("Argument types for index %d do not match. (%s <> %s)",
-                                              {running, Narrow(table.Texts[i]), Narrow(spec)}));
+                                              {running, Narrow(table.Texts[i]), Narrow(specifier)}));
         } else {
-            table.Texts[i] = spec;
+            table.Texts[i] = specifier;
             table.Classes[i] = argClass;
         }
     }
@@ -197,11 +197,11 @@ WideString ReplaceFloatingArgumentsInFormatString(const WideString& formatStr, T
             break;
         parser.ClearParsedText();
         const bool isSpecifier = parser.ParseFormatSpecifier();
-        const WideString spec = parser.ParsedText();
-        if (isSpecifier && FormatSpecToArgClass(spec.back()) == facFloating)
-            result.AddString(Utf8ToWide(Format(Narrow(spec), args)));
+        const WideString specifier = parser.ParsedText();
+        if (isSpecifier && FormatSpecToArgClass(specifier.back()) == facFloating)
+            result.AddString(Utf8ToWide(Format(Narrow(specifier), args)));
         else
-            result.AddString(spec);
+            result.AddString(specifier);
     }
     return result.Value() + parser.Rest();
 }
