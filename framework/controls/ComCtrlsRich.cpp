@@ -213,6 +213,11 @@ private:
             return;
         }
         FSkipping = 0;
+        if (word == "bin") {
+            // Binary data of the given length: never text, and never read past the end.
+            FPos += static_cast<size_t>(std::clamp<long long>(value, 0, static_cast<long long>(FRtf.size() - FPos)));
+            return;
+        }
         TRichCharFormat& format = FState.Format;
         if (word == "fonttbl") { FState.Destination = 1; FState.Skip = false; return; }
         if (word == "colortbl") { FState.Destination = 2; FColors.clear(); FRed = FGreen = FBlue = 0; return; }

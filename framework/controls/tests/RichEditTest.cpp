@@ -151,6 +151,7 @@ TEST(RichTextReader, HostileInputIsReadAsFarAsItIsSound)
         {"unknown destination skipped", "{\\rtf1{\\*\\unknown secret}{\\info{\\title t}}shown}", u"shown", 8},
         {"nul character dropped", AnsiString("{\\rtf1 a\0b\\u0?}", 15), u"ab", 8},
         {"deep but bounded nesting", "{\\rtf1" + deepButFine + "}", u"x", 8},
+        {"binary data skipped", "{\\rtf1{\\*\\blob\\bin3 }{x}a\\bin99999999 zz", u"a", 8},
         {"long control word", "{\\rtf1\\" + std::string(10000, 'a') + " ok}", u"ok", 8},
     };
     for (const Case& c : cases) {
