@@ -63,6 +63,7 @@ constexpr int MenuBarItemPadding = 7;
 struct TMenuBarState {
     std::unique_ptr<TNativePopup> Popup;
     TMenuItem* OpenItem = nullptr;
+    int Height = 0;   // the bar height the controls were last aligned to
 };
 
 std::map<const TCustomForm*, TMenuBarState>& MenuBars()
@@ -367,6 +368,30 @@ void ScrollByCode(TControlScrollBar* bar, const TWMScroll& message)
 
 void TScrollingWinControl::WndProc(TMessage& message)
 {
+    // Dragging a thumb: the position follows the thumb's place along the track, as the bar draws it.
+    if (FThumbBar && (message.Msg == WM_MOUSEMOVE || message.Msg == WM_LBUTTONUP || message.Msg == WM_CANCELMODE ||
+                      message.Msg == CM_CANCELMODE)) {
+        TControlScrollBar* bar = FThumbBar;
+        const bool horizontal = bar->GetKind() == sbHorizontal;
+        const Cardinal msg = horizontal ? WM_HSCROLL : WM_VSCROLL;
+        if (message.Msg == WM_MOUSEMOVE || message.Msg == WM_LBUTTONUP) {
+            const TPoint pos{static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi())};
+            const int length = horizontal ? GetClientWidth() : GetClientHeight();
+            const int page = std::max(1, bar->ControlSize());
+            const int thumb = std::max(8, length * page / std::max(page, bar->GetRange()));
+            const int span = std::max(0, bar->GetRange() - page);
+            const int travel = std::max(1, length - thumb);
+            const int start = std::clamp((horizontal ? pos.X : pos.Y) - FThumbGrab, 0, travel);
+            const int position = static_cast<int>(static_cast<long long>(start) * span / travel);
+            Perform(msg, MakeWParam(message.Msg == WM_MOUSEMOVE ? SB_THUMBTRACK : SB_THUMBPOSITION, position), 0);
+        }
+        if (message.Msg != WM_MOUSEMOVE) {
+            FThumbBar = nullptr;
+            SetMouseCapture(false);
+            Perform(msg, SB_ENDSCROLL, 0);
+        }
+        return;
+    }
     if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) {
         const TPoint pos{static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi())};
         const TRect client = GetClientRect();
@@ -376,10 +401,15 @@ void TScrollingWinControl::WndProc(TMessage& message)
             const int span = std::max(1, bar->GetRange() - page);
             const int thumbStart = (length - thumb) * bar->GetPosition() / span;
             const Cardinal msg = bar->GetKind() == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
-            if (along < thumbStart)
+            if (along < thumbStart) {
                 Perform(msg, SB_PAGEUP, 0);
-            else if (along >= thumbStart + thumb)
+            } else if (along >= thumbStart + thumb) {
                 Perform(msg, SB_PAGEDOWN, 0);
+            } else {
+                FThumbBar = bar;
+                FThumbGrab = along - thumbStart;
+                SetMouseCapture(true);
+            }
         };
         if (pos.X >= client.Right && pos.Y >= 0 && pos.Y < client.Bottom && FVertScrollBar->IsScrollBarVisible()) {
             page(FVertScrollBar.get(), pos.Y, client.Height());
@@ -846,7 +876,11 @@ void TCustomForm::Notification(TComponent* component, TOperation operation)
     TScrollingWinControl::Notification(component, operation);
     if (operation == opRemove && component == FMenu) {
         FMenu = nullptr;
-        MenuBars().erase(this);
+        if (auto it = MenuBars().find(this); it != MenuBars().end()) {
+            it->second.OpenItem = nullptr;
+            if (it->second.Popup)
+                it->second.Popup->Close();
+        }
         MenuBarChanged();
     }
 }
@@ -1251,6 +1285,14 @@ void TCustomForm::MenuBarChanged()
 {
     if (ComponentState().Contains(csDestroying))
         return;
+    // Most changes (a caption, an enabled state, a sub-item) leave the bar's height alone: a repaint does.
+    const int height = GetMenuBarHeight();
+    int& aligned = MenuBars()[this].Height;
+    if (height == aligned) {
+        Invalidate();
+        return;
+    }
+    aligned = height;
     TRect rect = GetClientRect();
     AlignControls(nullptr, rect);
     if (HandleAllocated())

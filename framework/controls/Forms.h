@@ -111,6 +111,8 @@ private:
     std::unique_ptr<TControlScrollBar> FVertScrollBar;
     bool FAutoScroll = true;
     bool FUpdatingScrollBars = false;
+    TControlScrollBar* FThumbBar = nullptr;   // the bar whose thumb is being dragged
+    int FThumbGrab = 0;                       // where in the thumb the mouse took it
 };
 
 class TScrollBox : public TScrollingWinControl {

@@ -18,8 +18,10 @@ struct TTable {
 
 TTable& Table()
 {
-    static TTable table;
-    return table;
+    // Never destroyed: canvases held by other static objects (the global printer) release their
+    // handles during exit, after this unit's statics would otherwise be gone.
+    static TTable* table = new TTable;
+    return *table;
 }
 
 HGDIOBJ Add(TEntry entry)

@@ -106,6 +106,13 @@ TEST_F(TMenuBarFixture, BarTakesItsHeightFromTheClientAreaAndFollowsTheMenu)
     form.SetMenu(nullptr);
     EXPECT_EQ(form.GetMenuBarHeight(), 0);
     EXPECT_EQ(form.GetClientHeight(), fullHeight);
+    EXPECT_EQ(panel->GetHeight(), fullHeight);
+    // Freeing the form's menu takes the bar away too.
+    form.SetMenu(menu);
+    EXPECT_EQ(panel->GetHeight(), fullHeight - form.GetMenuBarHeight());
+    delete menu;
+    EXPECT_EQ(form.GetMenu(), nullptr);
+    EXPECT_EQ(panel->GetHeight(), fullHeight);
 }
 
 TEST_F(TMenuBarFixture, ClickOpensTheSubMenuAfterTheParentsOnClickAndALeafFiresAtOnce)

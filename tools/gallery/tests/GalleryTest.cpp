@@ -147,6 +147,22 @@ TEST(Gallery, ScrollBoxScrollsItsPanels)
     EXPECT_EQ(bar->GetPosition(), std::min(limit, form->Box->GetClientHeight()));
     SendClick(form->Box, form->Box->GetClientWidth() + 5, 1);
     EXPECT_EQ(bar->GetPosition(), 0);
+
+    // Dragging the thumb moves the position with it, in proportion to the track, and ends on release.
+    const int height = form->Box->GetClientHeight();
+    const int thumb = std::max(8, height * height / bar->GetRange());
+    const int travel = height - thumb;
+    const int x = form->Box->GetClientWidth() + 5;
+    SendMouseDown(form->Box, x, 2);
+    SendMouseMove(form->Box, x, 2 + travel / 2);
+    EXPECT_EQ(bar->GetPosition(), travel / 2 * limit / travel);
+    EXPECT_EQ(first->GetTop(), top - bar->GetPosition());
+    SendMouseMove(form->Box, x, -50);   // above the track: back to the top
+    EXPECT_EQ(bar->GetPosition(), 0);
+    SendMouseUp(form->Box, x, 2 + travel + 40);   // released below the track: the end
+    EXPECT_EQ(bar->GetPosition(), limit);
+    SendMouseMove(form->Box, x, 2);   // no longer dragging
+    EXPECT_EQ(bar->GetPosition(), limit);
 }
 
 TEST(Gallery, ProgramRendersEveryPageHeadless)
