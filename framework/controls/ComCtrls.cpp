@@ -288,6 +288,11 @@ bool ShowHintInStatusBar(const AnsiString& hint)
     return bar && bar->ShowHintText(hint);
 }
 
+namespace {
+// Status bars with AutoHint show the application's hints whenever this unit is part of the program.
+const bool HintDisplayInstalled = (SetDefaultHintDisplay(&ShowHintInStatusBar), true);
+}
+
 // --- TToolButton --------------------------------------------------------------------------------------
 
 TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner)

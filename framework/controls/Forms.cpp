@@ -1925,6 +1925,15 @@ void TApplication::BringToFront()
         FMainForm->Backend()->Raise();
 }
 
+namespace {
+THintDisplay DefaultHintDisplay = nullptr;
+}
+
+void SetDefaultHintDisplay(THintDisplay display)
+{
+    DefaultHintDisplay = display;
+}
+
 void TApplication::SetHint(const AnsiString& value)
 {
     if (value == FHint)
@@ -1932,6 +1941,8 @@ void TApplication::SetHint(const AnsiString& value)
     FHint = value;
     if (OnHint)
         OnHint(this);
+    else if (DefaultHintDisplay)
+        DefaultHintDisplay(FHint);
 }
 
 void TApplication::SetShowHint(bool value)

@@ -326,6 +326,11 @@ using TFormShortCutHook = std::function<bool(TCustomForm* form, TWMKey& message)
 void SetMenuShortCutHook(TFormShortCutHook hook);
 void SetMessageBoxHook(TMessageBoxHook hook);
 
+// Where a hint goes when the application has no OnHint handler: the status bar unit installs the
+// AutoHint status bar here, so forms need not know the common controls.
+using THintDisplay = bool (*)(const AnsiString& hint);
+void SetDefaultHintDisplay(THintDisplay display);
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* owner);

@@ -24,6 +24,31 @@ LRESULT LinkResult(TFieldDataLink* link)
     return reinterpret_cast<LRESULT>(link);
 }
 
+// Every data-aware control talks to its data source the same way: it asks to hear when the source is
+// freed, and it lets go of the source when that happens or when the control itself goes away.
+void AttachDataSource(TDataLink& link, TDataSource* value, TComponent* owner)
+{
+    link.SetDataSource(value);
+    if (value != nullptr)
+        value->FreeNotification(owner);
+}
+
+void ForgetRemovedSource(TDataLink* link, TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && link && component == link->GetDataSource())
+        link->SetDataSource(nullptr);
+}
+
+// Silences the link before dropping the source: the source's last notifications must not reach a control
+// that is already being destroyed. Clearing an event the control never set is harmless.
+void ReleaseFieldLink(TFieldDataLink& link)
+{
+    link.OnDataChange = nullptr;
+    link.OnEditingChange = nullptr;
+    link.OnUpdateData = nullptr;
+    link.SetDataSource(nullptr);
+}
+
 }  // namespace
 
 // =============================================================================================
@@ -160,24 +185,18 @@ TDBEdit::TDBEdit(TComponent* owner) : TCustomEdit(owner), FDataLink(std::make_un
 
 TDBEdit::~TDBEdit()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 void TDBEdit::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 void TDBEdit::Notification(TComponent* component, TOperation operation)
 {
     TCustomEdit::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        FDataLink->SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 void TDBEdit::SetReadOnly(bool value)
@@ -294,22 +313,18 @@ TDBText::TDBText(TComponent* owner) : TCustomLabel(owner), FDataLink(std::make_u
 
 TDBText::~TDBText()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 void TDBText::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 void TDBText::Notification(TComponent* component, TOperation operation)
 {
     TCustomLabel::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        FDataLink->SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 AnsiString TDBText::GetFieldText() const
@@ -351,23 +366,18 @@ TDBCheckBox::TDBCheckBox(TComponent* owner) : TCustomCheckBox(owner), FDataLink(
 
 TDBCheckBox::~TDBCheckBox()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 void TDBCheckBox::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 void TDBCheckBox::Notification(TComponent* component, TOperation operation)
 {
     TCustomCheckBox::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        FDataLink->SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 void TDBCheckBox::SetValueChecked(const AnsiString& value)
@@ -468,9 +478,7 @@ TDBRadioGroup::TDBRadioGroup(TComponent* owner)
 TDBRadioGroup::~TDBRadioGroup()
 {
     FValues->OnChange = nullptr;
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 void TDBRadioGroup::BeforeDestruction()
@@ -487,16 +495,13 @@ void TDBRadioGroup::BeforeDestruction()
 
 void TDBRadioGroup::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 void TDBRadioGroup::Notification(TComponent* component, TOperation operation)
 {
     TCustomRadioGroup::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        FDataLink->SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 void TDBRadioGroup::SetValues(TStrings* value)
@@ -626,24 +631,18 @@ TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner), FDataLink(
 
 TDBComboBox::~TDBComboBox()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 void TDBComboBox::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 void TDBComboBox::Notification(TComponent* component, TOperation operation)
 {
     TCustomComboBox::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        FDataLink->SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 void TDBComboBox::SetReadOnly(bool value)
@@ -787,18 +786,14 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
 
 TDBLookupComboBox::~TDBLookupComboBox()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
     FReadingList = true;   // the list link's last notifications must not touch a half-destroyed combo
     FListLink->SetDataSource(nullptr);
 }
 
 void TDBLookupComboBox::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 TDataSource* TDBLookupComboBox::GetListSource() const
@@ -808,9 +803,7 @@ TDataSource* TDBLookupComboBox::GetListSource() const
 
 void TDBLookupComboBox::SetListSource(TDataSource* value)
 {
-    FListLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FListLink, value, this);
     ListChanged();
 }
 
@@ -971,24 +964,18 @@ TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner), FDataLink(std::make_un
 
 TDBMemo::~TDBMemo()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 void TDBMemo::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 void TDBMemo::Notification(TComponent* component, TOperation operation)
 {
     TCustomMemo::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        FDataLink->SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 void TDBMemo::SetReadOnly(bool value)
@@ -1303,9 +1290,7 @@ TDataSource* TDBNavigator::GetDataSource() const
 
 void TDBNavigator::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
     ActiveChanged();
 }
 

@@ -228,8 +228,11 @@ TEST_F(StatusBar, OwnerDrawnPanelsAndAutoHint)
     TCustomForm* oldMain = Application->GetMainForm();
     Application->SetMainForm(Form.get());
     EXPECT_TRUE(ShowHintInStatusBar("Open|Opens a chamber window"));
-    Application->SetMainForm(oldMain);
     EXPECT_EQ(bar->GetPanels()->GetItem(0)->GetText(), "Opens a chamber window") << "the long part of the hint";
+    Application->SetHint("Print|Prints the charge report");
+    EXPECT_EQ(bar->GetPanels()->GetItem(0)->GetText(), "Prints the charge report") << "the application's hint, with no OnHint";
+    Application->SetHint("");
+    Application->SetMainForm(oldMain);
     bar->SetSimplePanel(true);
     bar->ShowHintText("Charge report");
     EXPECT_EQ(bar->GetSimpleText(), "Charge report");
