@@ -4,6 +4,9 @@ BUILD_DIR ?= build
 RUN_BUILD_DIR ?= build-run
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Let ccache share objects between checkouts in different folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: deps test build run clean bench
 
