@@ -4,6 +4,7 @@
 #include "bus/Kv11.h"
 
 #include "bus/BusTexts.h"
+#include "bus/KvPanelParts.h"
 #include "bus/Display.h"
 #include "bus/Outdioda.h"
 #include "framework/controls/Buttons.h"
@@ -139,43 +140,6 @@ constexpr int RowSW = 1, RowPV1 = 12, RowPV2 = 13, RowPV3 = 14, RowPV4 = 15, Row
 
 } // namespace
 
-namespace {
-
-// A readout on the picture area, as the panels place them.
-TDisplay* MakeReadout(TWinControl* area, int left, int top, int width, int height, int cells,
-                      const AnsiString& text, bool green)
-{
-    TDisplay* display = new TDisplay(area);
-    display->SetParent(area);
-    display->SetBounds(left, top, width, height);
-    display->SETSignNumber(cells);
-    display->SETIndicatorString(text);
-    if (green) {
-        display->SETBackColor(clGreen);
-        display->SETNumberForeColor(clLime);
-        display->SETNumberBackColor(clGreen);
-    }
-    display->SetVisible(true);
-    display->SetShowHint(true);
-    return display;
-}
-
-// A button on the picture area: flat, without caption or glyph, disabled until the panel is online.
-TSpeedButton* MakeButton(TWinControl* area, const AnsiString& name, int left, int top, TNotifyEvent click)
-{
-    TSpeedButton* button = new TSpeedButton(area);
-    button->SetName(name);
-    button->SetParent(area);
-    button->SetBounds(left, top, 32, 32);
-    button->SetFlat(true);
-    button->SetShowHint(true);
-    button->OnClick = std::move(click);
-    button->SetEnabled(false);
-    return button;
-}
-
-} // namespace
-
 TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCount*/)
     : TBelvoDevice(owner, groupDigit, unitDigit, KV11ParameterCount)
 {
@@ -188,14 +152,7 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
     FProgramDisplay = MakeReadout(Panel1, 68, 65, 27, 35, 1, FProgramText, true);
     FProgramButton = MakeButton(Panel1, "ProgramButton", 163, 183, [this](TObject*) { ProgramButtonClick(); });
     FStartButton = MakeButton(Panel1, "StartButton", 258, 148, [this](TObject*) { StartButtonClick(); });
-    auto lamp = [this](int left, int top) {
-        TOutDioda* made = new TOutDioda(Panel1);
-        made->SetParent(Panel1);
-        made->SetLeft(left);
-        made->SetTop(top);
-        made->SetShowHint(true);
-        return made;
-    };
+    auto lamp = [this](int left, int top) { return MakeLamp(Panel1, left, top); };
     // Top to bottom: OUT4, OUT3, OUT1, OUT2.
     const int outOrder[4] = {3, 2, 0, 1};
     for (int i = 0; i < 4; ++i)

@@ -4,6 +4,7 @@
 #include "bus/Kv14.h"
 
 #include "bus/BusTexts.h"
+#include "bus/KvPanelParts.h"
 #include "bus/Display.h"
 #include "bus/Outdioda.h"
 #include "framework/controls/Buttons.h"
@@ -164,43 +165,6 @@ const char* const PhaseLabels[4] = {"F1  ", "F2  ", "F3  ", "End "};
 
 } // namespace
 
-namespace {
-
-// A readout on the picture area, as the panels place them.
-TDisplay* MakeReadout(TWinControl* area, int left, int top, int width, int height, int cells,
-                      const AnsiString& text, bool green)
-{
-    TDisplay* display = new TDisplay(area);
-    display->SetParent(area);
-    display->SetBounds(left, top, width, height);
-    display->SETSignNumber(cells);
-    display->SETIndicatorString(text);
-    if (green) {
-        display->SETBackColor(clGreen);
-        display->SETNumberForeColor(clLime);
-        display->SETNumberBackColor(clGreen);
-    }
-    display->SetVisible(true);
-    display->SetShowHint(true);
-    return display;
-}
-
-// A button on the picture area: flat, without caption or glyph, disabled until the panel is online.
-TSpeedButton* MakeButton(TWinControl* area, const AnsiString& name, int left, int top, TNotifyEvent click)
-{
-    TSpeedButton* button = new TSpeedButton(area);
-    button->SetName(name);
-    button->SetParent(area);
-    button->SetBounds(left, top, 32, 32);
-    button->SetFlat(true);
-    button->SetShowHint(true);
-    button->OnClick = std::move(click);
-    button->SetEnabled(false);
-    return button;
-}
-
-} // namespace
-
 TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCount)
     : TBelvoDevice(owner, groupDigit, unitDigit, KV14ParameterCount),
       FChamberCount(chamberCount == 2 ? 2 : 4),
@@ -219,14 +183,7 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
     FKomoraButton = MakeButton(Panel1, "KomoraButton", 163, 186, [this](TObject*) { KomoraButtonClick(); });
     FStartButton = MakeButton(Panel1, "StartButton", 258, 151, [this](TObject*) { StartButtonClick(); });
     for (int i = 0; i < FLampCount; ++i) {
-        auto lamp = [this](int left, int top) {
-            TOutDioda* made = new TOutDioda(Panel1);
-            made->SetParent(Panel1);
-            made->SetLeft(left);
-            made->SetTop(top);
-            made->SetShowHint(true);
-            return made;
-        };
+        auto lamp = [this](int left, int top) { return MakeLamp(Panel1, left, top); };
         if (FLampCount == 4) {
             FOutLamps[i] = lamp(310, 91 + 33 * i);
             FChamberLamps[i] = lamp(252 + 58 * (i / 2), 51 + 15 * (i % 2));

@@ -183,27 +183,38 @@ TRect TQRPrintable::PrintRect(TPoint bandOrigin, int bandWidth, int width) const
     return Bounds(bandOrigin.X + left, bandOrigin.Y + GetTop(), width, GetHeight());
 }
 
-void TQRPrintable::PrintFrame(TQRPage& page, const TRect& rect) const
+namespace {
+
+// The frame of a printable or a band: one line per side it draws, the bottom and right edges inside the
+// rectangle so that neighbouring frames meet instead of overlapping.
+void DrawFrame(const TQRFrame& frame, TQRPage& page, const TRect& rect)
 {
-    if (!FFrame->AnySide())
+    if (!frame.AnySide())
         return;
     auto line = [&](int x1, int y1, int x2, int y2) {
         TQRDrawOp op;
         op.Kind = TQRDrawOp::dkLine;
         op.Rect = {x1, y1, x2, y2};
-        op.Color = FFrame->GetColor();
-        op.PenWidth = FFrame->GetWidth();
-        op.PenStyle = FFrame->GetStyle();
+        op.Color = frame.GetColor();
+        op.PenWidth = frame.GetWidth();
+        op.PenStyle = frame.GetStyle();
         page.Add(op);
     };
-    if (FFrame->GetDrawTop())
+    if (frame.GetDrawTop())
         line(rect.Left, rect.Top, rect.Right, rect.Top);
-    if (FFrame->GetDrawBottom())
+    if (frame.GetDrawBottom())
         line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1);
-    if (FFrame->GetDrawLeft())
+    if (frame.GetDrawLeft())
         line(rect.Left, rect.Top, rect.Left, rect.Bottom);
-    if (FFrame->GetDrawRight())
+    if (frame.GetDrawRight())
         line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom);
+}
+
+}  // namespace
+
+void TQRPrintable::PrintFrame(TQRPage& page, const TRect& rect) const
+{
+    DrawFrame(*FFrame, page, rect);
 }
 
 void TQRPrintable::Print(TQuickRep*, TQRPage& page, TPoint bandOrigin, int bandWidth)
@@ -273,26 +284,7 @@ void TQRBand::PrintContents(TQuickRep* report, TQRPage& page, TPoint origin, int
     for (TControl* control : FControls)
         if (auto* printable = dynamic_cast<TQRPrintable*>(control); printable && printable->GetVisible())
             printable->Print(report, page, origin, width);
-    if (FFrame->AnySide()) {
-        const TRect rect = Bounds(origin.X, origin.Y, width, height);
-        auto line = [&](int x1, int y1, int x2, int y2) {
-            TQRDrawOp op;
-            op.Kind = TQRDrawOp::dkLine;
-            op.Rect = {x1, y1, x2, y2};
-            op.Color = FFrame->GetColor();
-            op.PenWidth = FFrame->GetWidth();
-            op.PenStyle = FFrame->GetStyle();
-            page.Add(op);
-        };
-        if (FFrame->GetDrawTop())
-            line(rect.Left, rect.Top, rect.Right, rect.Top);
-        if (FFrame->GetDrawBottom())
-            line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1);
-        if (FFrame->GetDrawLeft())
-            line(rect.Left, rect.Top, rect.Left, rect.Bottom);
-        if (FFrame->GetDrawRight())
-            line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom);
-    }
+    DrawFrame(*FFrame, page, Bounds(origin.X, origin.Y, width, height));
 }
 
 void TQRBand::Paint()

@@ -7,10 +7,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+// Leaks inside the system libraries Qt loads are not ours; the same list is handed to the programs the
+// tests start, through LSAN_OPTIONS.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libQt6\nleak:libdbus\nleak:libglib\n";
+}
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string suppressions = std::string("suppressions=") + VD_SOURCE_DIR + "/scripts/lsan.supp:print_suppressions=0";
+    setenv("LSAN_OPTIONS", suppressions.c_str(), 0);
     const std::filesystem::path fontsConf = std::filesystem::path(VD_SOURCE_DIR) / "framework/graphics/fonts.conf";
     if (std::filesystem::exists(fontsConf))
         setenv("FONTCONFIG_FILE", fontsConf.c_str(), 1);
