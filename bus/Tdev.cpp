@@ -45,21 +45,24 @@ void ForgetRequests(const std::deque<TPendingEntry>& reads, const std::deque<TPe
     std::set<UInt64> unseen = readTickets;
     unseen.insert(writeTickets.begin(), writeTickets.end());
 
-    TBusWriteLock queueLock(QueueLock);
-    for (auto it = RequestQueue.begin(); it != RequestQueue.end();) {
-        if (readTickets.count(it->Ticket)) {
-            unseen.erase(it->Ticket);
-            it = RequestQueue.erase(it);
-            continue;
+    {
+        TBusWriteLock queueLock(QueueLock);
+        for (auto it = RequestQueue.begin(); it != RequestQueue.end();) {
+            if (readTickets.count(it->Ticket)) {
+                unseen.erase(it->Ticket);
+                it = RequestQueue.erase(it);
+                continue;
+            }
+            if (writeTickets.count(it->Ticket)) {
+                unseen.erase(it->Ticket);
+                it->WantsAnswer = false;
+            }
+            ++it;
         }
-        if (writeTickets.count(it->Ticket)) {
-            unseen.erase(it->Ticket);
-            it->WantsAnswer = false;
-        }
-        ++it;
     }
-    // The worker never holds both locks, so taking the mailbox's inside the queue's cannot dead-lock;
-    // holding both makes "not queued, not filed" mean "in the worker's hands".
+    // What is neither queued any more nor filed is in the worker's hands, or was filed since the queue
+    // was looked at. The worker files under MailboxLock, so looking in the mailbox and marking the
+    // rest abandoned under one hold of it leaves no gap for an answer to slip through.
     TBusWriteLock mailboxLock(MailboxLock);
     for (UInt64 ticket : std::set<UInt64>(unseen)) {
         if (ResponseMailbox.erase(ticket))

@@ -50,6 +50,32 @@ std::vector<AnsiString> ReadLines(const AnsiString& fileName)
     return lines;
 }
 
+// What a configuration line may carry to a controller: an optional sign, digits and an optional "."
+// fraction with no more significant decimals than the row shows. The line goes on the wire as typed,
+// so blanks, exponents and control characters that the bus's number grammar would read are refused
+// here rather than sent.
+bool IsPlainValue(const AnsiString& text, int decimals)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        std::size_t fractionStart = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i, ++digits;
+        std::size_t significant = i - fractionStart;
+        while (significant > 0 && text[fractionStart + significant - 1] == '0')
+            --significant;
+        if (static_cast<int>(significant) > decimals)
+            return false;
+    }
+    return digits > 0 && i == text.size();
+}
+
 AnsiString LineFault(std::size_t index, const ParameterDef* def, const AnsiString& text)
 {
     return "Line " + IntToStr(static_cast<Int64>(index + 1)) + " (parameter " + def->Mnemonic + "): " + text;
@@ -120,6 +146,10 @@ int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
         // An unchanged value is left alone even when the controller's own value lies beyond the limits.
         if (value == FValues[static_cast<std::size_t>(i)])
             continue;
+        if (!IsPlainValue(text, def->Decimals))
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
+                                          "\"" + text + "\" is not a plain number with at most " +
+                                              IntToStr(def->Decimals) + " decimals"));
         double counts = std::round(static_cast<double>(value) * std::pow(10.0, def->Decimals));
         if (counts < def->Min || counts > def->Max)
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is out of range"));

@@ -22,6 +22,8 @@
 #include <iterator>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace bustest;
 
 namespace {
@@ -289,7 +291,7 @@ TEST_P(CommWorkerTest, ConfigurationSavedAndLoadedBackChangesNothingAndOneEditWr
 {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        ("vd-bus-link-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+        ("vd-bus-link-config-" + std::to_string(::getpid()) +
          (GetParam() == TLinkKind::Serial ? "-serial" : "-tcp"));
     std::filesystem::create_directories(folder);
     AnsiString name = (folder / "KV14.cfg").string();
@@ -424,6 +426,42 @@ TEST(CommWorker, SleepsWhileTheLinkIsDownThenSendsInQueueOrder)
     std::vector<AnsiString> reads = ReadMnemonics(sim);
     ASSERT_GE(reads.size(), 3u);
     EXPECT_EQ(std::vector<AnsiString>(reads.begin(), reads.begin() + 3), (std::vector<AnsiString>{"CN", "II", "V0"}));
+    link.Close();
+    SetLinkReady(false);
+    ResetBus();
+}
+
+TEST(CommWorker, SerialAnswerIsWhatTheReadDeliveredWhateverByteCountIsSet)
+{
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV11);
+    // Fifteen bytes, the longest answer a serial read keeps.
+    sim.SetRawValue(23, "1PV", "-123.4567");
+    const AnsiString longAnswer = Answer("1PV", "-123.4567");
+    ASSERT_EQ(longAnswer.size(), 15u);
+    TKV11 frame(nullptr, 2, 3, 1);   // keeps the worker alive; never ticked
+    TSimLink link(sim, TLinkKind::Serial);
+    auto answerOf = [](UInt64 ticket) {
+        AnsiString answer;
+        for (int i = 0; i < 2500 && answer.empty(); ++i) {
+            answer = TakeResponse(ticket);
+            if (answer.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return answer;
+    };
+    // The byte count comes from the settings: one that would cut every answer short, the usual one,
+    // and one beyond the receive buffer.
+    for (int count : {1, 15, 50, 5000}) {
+        SCOPED_TRACE(count);
+        TimeOutCom = count;
+        UInt64 longRead = QueueRequest(Bytes({0x04, '2', '2', '3', '3', '1', 'P', 'V', 0x05}), false);
+        UInt64 missingRead = QueueRequest(Bytes({0x04, '2', '2', '3', '3', 'X', 'Y', 0x05}), false);
+        EXPECT_EQ(Hex(answerOf(longRead)), Hex(longAnswer));
+        // A lone EOT after a long answer: padding from the buffer would follow it.
+        EXPECT_EQ(Hex(answerOf(missingRead)), "04");
+    }
+    TimeOutCom = 50;
     link.Close();
     SetLinkReady(false);
     ResetBus();

@@ -2,14 +2,20 @@
 
 #include "BusTestSupport.h"
 
+#include "bus/BusTexts.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
+
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Menus.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 using namespace bustest;
 
@@ -20,7 +26,7 @@ protected:
     void SetUp() override
     {
         FFolder = std::filesystem::temp_directory_path() /
-                  ("vd-bus-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ("vd-bus-config-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(FFolder);
         FFrame = std::make_unique<TKV14>(nullptr, 0, 5, 4);
@@ -103,6 +109,11 @@ TEST_F(ConfigFileTest, OneEditedLineWritesOnceToTheGroupAsTyped)
     EXPECT_EQ(FFrame->FPendingWrites.front().Tag, 11);
     EXPECT_EQ(Hex(RequestQueue.front().Bytes), Hex(Bytes({0x04, '0', '0', '~', '~', 0x02, 'P', 'P', '1', '2', '.', '0', 0x03,
                                                           'P' ^ 'P' ^ '1' ^ '2' ^ '.' ^ '0' ^ 0x03})));
+    // Zeros beyond the row's decimals are no finer value: "-2.50" passes on a one-decimal row. The
+    // write to "PP" is still owed an answer, so it is queued again beside it.
+    Write(name, Edited(Read(name), 52, "-2.50"));
+    EXPECT_EQ(FFrame->LoadConfiguration(name), 2);
+    EXPECT_EQ(FFrame->FPendingWrites.back().Request.substr(6, 8), "1OF-2.50");
 }
 
 TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
@@ -116,6 +127,12 @@ TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
     } cases[] = {
         {"not a number on a writable row", Edited(Edited(saved, 11, "12"), 44, "abc")},
         {"out of the row's range", Edited(Edited(saved, 11, "12"), 52, "10.0")},
+        // Lines the bus could read but that would go out as typed: the controller would get blanks,
+        // an exponent or a control character (which no write frame can carry).
+        {"blank after the number", Edited(Edited(saved, 11, "12"), 52, "2.5 ")},
+        {"tab inside", Edited(Edited(saved, 11, "12"), 52, "\t2.5")},
+        {"exponent", Edited(Edited(saved, 11, "12"), 52, "25e-1")},
+        {"more decimals than the row shows", Edited(Edited(saved, 11, "12"), 52, "2.55")},
         {"saved from another model", Edited(Edited(saved, 11, "12"), 0, ">1143")},
         {"too short", saved.substr(0, saved.find("\r\n", 200))},
         {"empty", ""},
@@ -159,4 +176,65 @@ TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFile)
     std::filesystem::create_directory(name + ".tmp");   // the save cannot write beside it
     EXPECT_THROW(FFrame->SaveConfiguration(name), EStreamError);
     EXPECT_EQ(Read(name), "old");
+}
+
+TEST_F(ConfigFileTest, MenuCommandsProposeTheFramesFileAndReportAFaultyLoadWithoutWriting)
+{
+    struct TAsked {
+        TDialogKind Kind;
+        AnsiString Title, Filter, FileName;
+    };
+    std::vector<TAsked> asked;
+    AnsiString choice;   // empty: the user cancels
+    SetDialogHook([&](const TDialogRequest& request) {
+        auto* dialog = dynamic_cast<TOpenDialog*>(request.Dialog);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        asked.push_back({request.Kind, dialog->GetTitle(), dialog->GetFilter(), dialog->GetFileName()});
+        if (choice.empty())
+            return static_cast<int>(mrCancel);
+        dialog->SetChosenFiles({choice});
+        return static_cast<int>(mrOk);
+    });
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return static_cast<int>(bdrOk);
+    };
+
+    choice = File("chosen.cfg");
+    FFrame->Zapamti1Click(FFrame->Zapamti1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Kind, dkSave);
+    EXPECT_EQ(asked[0].FileName, "KV14.cfg");
+    EXPECT_EQ(asked[0].Filter, "*.txt");
+    AnsiString reference = File("reference.cfg");
+    FFrame->SaveConfiguration(reference);
+    EXPECT_EQ(Read(choice), Read(reference));
+
+    std::size_t queued = RequestQueue.size();
+    Write(choice, Edited(Edited(Read(choice), 11, "12"), 52, "99.9"));
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].Kind, dkOpen);
+    EXPECT_EQ(asked[1].Title, "Config file");
+    EXPECT_EQ(asked[1].Filter, "*.cfg");
+    EXPECT_EQ(asked[1].FileName, "KV14.cfg");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"Line 53 (parameter 1OF)"), WideString::npos);
+    EXPECT_EQ(RequestQueue.size(), queued) << "not even the good line before it is written";
+    EXPECT_TRUE(FFrame->FPendingWrites.empty());
+
+    // A chosen file that is not there, and Cancel, end the command quietly.
+    choice = File("not-there.cfg");
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    choice.clear();
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    FFrame->Zapamti1Click(FFrame->Zapamti1);
+    EXPECT_EQ(asked.size(), 5u);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(RequestQueue.size(), queued);
+
+    SetDialogHook(nullptr);
+    BusMessageDlg = nullptr;
 }

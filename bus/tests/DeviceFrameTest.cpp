@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -178,6 +179,40 @@ TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
     EXPECT_TRUE(frame.FPendingWrites.empty());
     ASSERT_EQ(Messages.size(), 2u);
     EXPECT_EQ(Messages[1], u"Parameter Measurment offset is read only or value out of range");
+}
+
+TEST_F(DeviceFrameTest, TickWhileItsMessageIsOpenLeavesTheAnswersToTheTickShowingIt)
+{
+    TKV14 frame(nullptr, 0, 5, 4);
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
+    ServeQueue(sim);
+    frame.ProcessTick();   // takes the cycle's answers
+
+    int depth = 0;
+    int deepest = 0;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        Messages.push_back(text);
+        deepest = std::max(deepest, ++depth);
+        // The window's timer keeps firing while the box is open.
+        frame.ProcessTick();
+        frame.ProcessTick();
+        --depth;
+        return bdrOk;
+    };
+    frame.FSelectedParameter = 5;    // "CO"
+    frame.FEditValue = 12;
+    frame.SendEditedValue(false, false);
+    frame.FSelectedParameter = 11;   // "PP"
+    frame.FEditValue = 7;
+    frame.SendEditedValue(false, false);
+    ServeQueue(sim);
+    frame.ProcessTick();
+    EXPECT_EQ(deepest, 1) << "no box opened from inside another";
+    EXPECT_EQ(Messages, (std::vector<WideString>{u"Parameter Operator code has been changed",
+                                                 u"Parameter Scroll time has been changed"}));
+    EXPECT_TRUE(frame.FPendingWrites.empty());
 }
 
 TEST_F(DeviceFrameTest, GroupAndNetworkWritesAreSentOnceAndNotAwaited)

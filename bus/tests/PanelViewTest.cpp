@@ -189,6 +189,26 @@ TEST_F(PanelViewTest, EditPanelOpensOnARowAndSetWritesWhatItShows)
     EXPECT_EQ(frame.FPendingWrites.size(), 1u);
 }
 
+TEST_F(PanelViewTest, EditShowsTheNewRowsValueWhenTheDialStandsWhereItStood)
+{
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.SetRawValue(5, "1OF", "-1.5");   // one decimal: the dial stands at -15
+    sim.SetRawValue(5, "CO", "-15");     // no decimals: the dial stands at -15 too
+    TKV14 frame(nullptr, 0, 5, 4);
+    Online(frame, sim);
+    frame.OpenEditPanel(52);
+    ASSERT_EQ(frame.VrednostParametra->GetPosition(), -15);
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "-1.5");
+    frame.CancelBtnClick(frame.CancelBtn);
+    frame.OpenEditPanel(5);
+    ASSERT_EQ(frame.VrednostParametra->GetPosition(), -15);
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "-15") << "not the previous row's text";
+    frame.PostaviBtnClick(frame.PostaviBtn);
+    ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+    EXPECT_EQ(frame.FPendingWrites.front().Request.substr(6, 5), "CO-15");
+}
+
 TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
 {
     TKvSimulator sim;

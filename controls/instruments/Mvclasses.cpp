@@ -313,10 +313,8 @@ void TMvGlyphs::Assign(TPersistent* source)
 
 void TMvGlyphs::SetBitmap(TBitmap* value)
 {
-    if (value)
-        FBitmap->Assign(value);
-    else
-        FBitmap = std::make_unique<TBitmap>();
+    // The owned bitmap is never replaced (callers may hold it): none empties it in place.
+    FBitmap->Assign(value);
     Changed();
 }
 
@@ -527,7 +525,11 @@ Integer TMvIntList::GetItem(Integer index) const
 
 void TMvIntList::Grow()
 {
-    Integer delta = FCapacity > 64 ? FCapacity / 4 : (FCapacity > 8 ? 16 : 4);
+    // A full list at the largest capacity cannot grow: that is a capacity overrun, never a write past
+    // the array.
+    if (FCapacity >= MaxListSize)
+        throw Exception("TMvIntList Capacity overrun");
+    const Integer delta = FCapacity > 64 ? FCapacity / 4 : (FCapacity > 8 ? 16 : 4);
     SetCapacity(std::min(MaxListSize, FCapacity + delta));
 }
 

@@ -68,7 +68,11 @@ void Mvsysutils::CopyParentImage(TControl* control, TCanvas* canvas)
             saved = SaveDC(dc);
             try {
                 SetViewportOrgEx(dc, sibling->GetLeft() - left, sibling->GetTop() - top, nullptr);
-                IntersectClipRect(dc, 0, 0, overlap.Width(), overlap.Height());
+                // The overlap in the sibling's own coordinates. Clipping to the overlap's size from the
+                // sibling's corner would be the same for a sibling that starts inside the control, and
+                // would leave out a sibling reaching in from above or from the left.
+                IntersectClipRect(dc, overlap.Left - sibling->GetLeft(), overlap.Top - sibling->GetTop(),
+                                  overlap.Right - sibling->GetLeft(), overlap.Bottom - sibling->GetTop());
                 sibling->Perform(WM_PAINT, static_cast<WPARAM>(dc), 0);
             } catch (...) {
                 RestoreDC(dc, saved);

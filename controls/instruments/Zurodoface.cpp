@@ -1,8 +1,10 @@
 // The indicator face (see Zurodoface.h).
 //
-// Polygons can reach far outside the face when the indicator size is absurd; a region is built scan line
-// by scan line, so such polygons are clipped to a generous box first. Polygons of any real indicator lie
-// well inside the box and are used exactly as computed.
+// Polygons can reach far outside the face when the indicator size or a bevel width is absurd; a region is
+// built scan line by scan line, so such a polygon would cost time in proportion to its height. A polygon
+// reaching well outside the face is therefore clipped to the face with a small border first (nothing
+// outside the face is drawn or shown); polygons of any real indicator stay near the face and are used
+// exactly as computed.
 
 #include "controls/instruments/Zurodoface.h"
 
@@ -14,13 +16,17 @@
 
 namespace {
 
-constexpr int ClipLimit = 1 << 16;
+// How far outside the face a polygon may reach and still be used as computed, and the border of the
+// box a polygon reaching further is clipped to.
+constexpr int ExactMargin = 1024;
+constexpr int ClipBorder = 16;
 
-bool NeedsClipping(const Tpoints& points, std::size_t first, int count)
+bool NeedsClipping(const Tpoints& points, std::size_t first, int count, const TRect& face)
 {
     for (int i = 0; i < count; ++i) {
         const TPoint& p = points[first + i];
-        if (p.X < -ClipLimit || p.X > ClipLimit || p.Y < -ClipLimit || p.Y > ClipLimit)
+        if (p.X < face.Left - ExactMargin || p.X > face.Right + ExactMargin || p.Y < face.Top - ExactMargin ||
+            p.Y > face.Bottom + ExactMargin)
             return true;
     }
     return false;
@@ -44,12 +50,15 @@ std::vector<std::pair<double, double>> ClipSide(const std::vector<std::pair<doub
     return out;
 }
 
-Tpoints ClipToBox(const Tpoints& points, std::size_t first, int count)
+Tpoints ClipToBox(const Tpoints& points, std::size_t first, int count, const TRect& face)
 {
     std::vector<std::pair<double, double>> poly;
     for (int i = 0; i < count; ++i)
         poly.emplace_back(points[first + i].X, points[first + i].Y);
-    const double lim = ClipLimit;
+    const double left = static_cast<double>(face.Left) - ClipBorder;
+    const double right = static_cast<double>(face.Right) + ClipBorder;
+    const double top = static_cast<double>(face.Top) - ClipBorder;
+    const double bottom = static_cast<double>(face.Bottom) + ClipBorder;
     auto cutX = [](double x) {
         return [x](const std::pair<double, double>& a, const std::pair<double, double>& b) {
             const double t = (x - a.first) / (b.first - a.first);
@@ -62,26 +71,26 @@ Tpoints ClipToBox(const Tpoints& points, std::size_t first, int count)
             return std::make_pair(a.first + t * (b.first - a.first), y);
         };
     };
-    poly = ClipSide(poly, [&](auto& p) { return p.first >= -lim; }, cutX(-lim));
-    poly = ClipSide(poly, [&](auto& p) { return p.first <= lim; }, cutX(lim));
-    poly = ClipSide(poly, [&](auto& p) { return p.second >= -lim; }, cutY(-lim));
-    poly = ClipSide(poly, [&](auto& p) { return p.second <= lim; }, cutY(lim));
+    poly = ClipSide(poly, [&](auto& p) { return p.first >= left; }, cutX(left));
+    poly = ClipSide(poly, [&](auto& p) { return p.first <= right; }, cutX(right));
+    poly = ClipSide(poly, [&](auto& p) { return p.second >= top; }, cutY(top));
+    poly = ClipSide(poly, [&](auto& p) { return p.second <= bottom; }, cutY(bottom));
     Tpoints out;
     for (const auto& p : poly)
         out.push_back({static_cast<int>(std::lround(p.first)), static_cast<int>(std::lround(p.second))});
     return out;
 }
 
-// A region of a polygon set, with the polygons that reach absurdly far clipped to the box.
-HRGN SetRegion(const Tpoints& points, const Tintegers& counts, int polygonCount)
+// A region of a polygon set, with the polygons that reach absurdly far clipped to the face.
+HRGN SetRegion(const Tpoints& points, const Tintegers& counts, int polygonCount, const TRect& face)
 {
     Tpoints safePoints;
     Tintegers safeCounts;
     std::size_t first = 0;
     for (int p = 0; p < polygonCount; ++p) {
         const int n = counts[p];
-        if (NeedsClipping(points, first, n)) {
-            const Tpoints clipped = ClipToBox(points, first, n);
+        if (NeedsClipping(points, first, n, face)) {
+            const Tpoints clipped = ClipToBox(points, first, n, face);
             if (clipped.size() >= 3)
                 AddPolytoPPoly(safePoints, safeCounts, clipped);
         } else {
@@ -250,6 +259,7 @@ void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPol
     face.SetSize(0, 0);
     face.SetPixelFormat(pf32bit);
     face.SetSize(std::max(0, g.ControlWidth), std::max(0, g.ControlHeight));
+    const TRect faceRect = Rect(0, 0, face.GetWidth(), face.GetHeight());
     TCanvas* canvas = face.GetCanvas();
     canvas->GetBrush()->SetColor(params.BackColor);
     if (Present(params.BackMaterial))
@@ -271,7 +281,7 @@ void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPol
             Tpoints& quad = quads[order[i]];
             IndicatorToControl(quad, g.IndicatorWidth, g.IndicatorHeight, g.Angle, g.ControlWidth, g.ControlHeight);
             const int four = 4;
-            HRGN region = SetRegion(quad, Tintegers{four}, 1);
+            HRGN region = SetRegion(quad, Tintegers{four}, 1, faceRect);
             if (transparent)
                 CombineRgn(clipRegion, clipRegion, region, RGN_OR);
             TBitmap* material = Present(params.BackMaterial)
@@ -285,7 +295,7 @@ void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPol
     drawBevel(g.InnerBevel, g.OuterBevel != bkNone ? g.OuterBevelWidth : 0, g.InnerBevelWidth);
 
     if (!lit.Points.empty()) {
-        HRGN region = SetRegion(lit.Points, lit.Counts, lit.PolygonCount);
+        HRGN region = SetRegion(lit.Points, lit.Counts, lit.PolygonCount, faceRect);
         if (transparent)
             CombineRgn(clipRegion, clipRegion, region, RGN_OR);
         const bool textured = Present(params.ForeMaterial) && !params.HoverColor;
@@ -294,7 +304,7 @@ void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPol
         DeleteObject(region);
     }
     if (!unlit.Points.empty()) {
-        HRGN region = SetRegion(unlit.Points, unlit.Counts, unlit.PolygonCount);
+        HRGN region = SetRegion(unlit.Points, unlit.Counts, unlit.PolygonCount, faceRect);
         if (params.TransparentMode == tmBackOnly)
             CombineRgn(clipRegion, clipRegion, region, RGN_OR);
         PaintRegion(face, region, params.NumberBackColor,

@@ -343,20 +343,15 @@ void TZUrodoLiquidIndicator::SETColorScheme(TIAColorScheme value)
 
 void TZUrodoLiquidIndicator::SETBackMaterial(TBitmap* value)
 {
-    if (value)
-        FBackMaterial->Assign(value);
-    else
-        FBackMaterial = std::make_unique<TBitmap>();
+    // Copied into the control's own bitmap, which is never replaced: none empties it in place.
+    FBackMaterial->Assign(value);
     SETLD();
     Face();
 }
 
 void TZUrodoLiquidIndicator::SETForeMaterial(TBitmap* value)
 {
-    if (value)
-        FForeMaterial->Assign(value);
-    else
-        FForeMaterial = std::make_unique<TBitmap>();
+    FForeMaterial->Assign(value);
     Face();
 }
 

@@ -1,7 +1,9 @@
 // A sample of the kit's Unicode controls for the control gallery.
 #include "controls/unicode/UktGallery.h"
 
+#include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktextctrls.h"
+#include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
 
 void AddUnicodeControlsToGallery(TWinControl* parent)
@@ -96,4 +98,89 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     ok->SetCaption(u"&Потврди");
     ok->SetHint(u"Потврди|Чува подешавања");
     ok->SetShowHint(true);
+
+    // A menu with wide captions, hints and shortcut texts: the panel's popup menu.
+    auto* popup = new TUktPopupMenu(parent);
+    popup->GetItems()->Add(WideNewItem(u"&Пуштање паре", scCtrl | 'P', false, true, nullptr, 0, "SteamOnItem"));
+    popup->GetItems()->Add(WideNewItem(u"&Zaustavi", scShift | scCtrl | VK_F5, false, true, nullptr, 0, "StopItem"));
+    popup->GetItems()->Add(WideNewLine());
+    popup->GetItems()->Add(WideNewSubMenu(u"&Извештај", 0, "ReportMenu",
+                                          {WideNewItem(u"Дневни", 0, true, true, nullptr, 0, "DailyItem"),
+                                           WideNewItem(u"Nedeljni", 0, false, false, nullptr, 0, "WeeklyItem")}));
+    static_cast<TUktMenuItem*>(popup->GetItems()->GetItem(0))->SetHint(u"Пара|Пушта пару у комору");
+    panel->SetPopupMenu(popup);
+
+    // Second column: radio group, static text, up-down, track and progress bars, an image, pages and
+    // the status bar.
+    const int right = 280;
+    top = 8;
+    auto* priority = new TUktRadioGroup(parent);
+    priority->SetParent(parent);
+    priority->SetBounds(right, top, 250, 72);
+    priority->SetCaption(u"Приоритет · Prioritet");
+    priority->SetColumns(2);
+    for (const char16_t* item : {u"Низак", u"Srednji", u"Висок", u"Hitno"})
+        priority->GetItems()->Add(item);
+    priority->SetItemIndex(2);
+    top += 80;
+
+    auto* staticText = new TUktStaticText(parent);
+    staticText->SetParent(parent);
+    staticText->SetBounds(right, top + 3, 90, 18);
+    staticText->SetCaption(u"&Трајање (мин):");
+    auto* minutes = new TUktEdit(parent);
+    minutes->SetParent(parent);
+    minutes->SetBounds(right + 110, top, 60, 22);
+    minutes->SetText(u"90");
+    staticText->SetFocusControl(minutes);
+    auto* upDown = new TUktUpDown(parent);
+    upDown->SetParent(parent);
+    upDown->SetMin(-999);
+    upDown->SetMax(9999);
+    upDown->SetAssociate(minutes);
+    upDown->SetPosition(90);
+    upDown->SetHint(u"Minuti · Минути");
+    top += 30;
+
+    auto* track = new TUktTrackBar(parent);
+    track->SetParent(parent);
+    track->SetBounds(right, top, 250, 30);
+    track->SetMax(10);
+    track->SetPosition(7);
+    track->SetHint(u"Snaga grejača · Снага грејача");
+    top += 36;
+    auto* progress = new TUktProgressBar(parent);
+    progress->SetParent(parent);
+    progress->SetBounds(right, top, 250, 18);
+    progress->SetPosition(64);
+    progress->SetHint(u"Ток пуњења · Tok punjenja");
+    top += 26;
+
+    auto* picture = new TUktImage(parent);
+    picture->SetParent(parent);
+    picture->SetBounds(right, top, 32, 32);
+    picture->SetHint(u"Комора · Komora");
+    TBitmap kiln;
+    kiln.SetSize(32, 32);
+    kiln.GetCanvas()->GetBrush()->SetColor(clMaroon);
+    kiln.GetCanvas()->FillRect(TRect{0, 0, 32, 32});
+    kiln.GetCanvas()->GetBrush()->SetColor(clSilver);
+    kiln.GetCanvas()->FillRect(TRect{4, 10, 28, 30});
+    picture->GetPicture()->SetGraphic(&kiln);
+    top += 40;
+
+    auto* pages = new TUktPageControl(parent);
+    pages->SetParent(parent);
+    pages->SetBounds(right, top, 250, 90);
+    for (const char16_t* caption : {u"Режим", u"Alarmi"}) {
+        auto* sheet = new TUktTabSheet(parent);
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(caption);
+    }
+    pages->SetActivePageIndex(0);
+
+    auto* status = new TUktStatusBar(parent);
+    status->SetParent(parent);
+    status->SetSimplePanel(true);
+    status->SetSimpleText(u"Веза: COM1 · 9600 · Spremno");
 }

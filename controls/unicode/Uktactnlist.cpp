@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktcontrols.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktsystem.h"
+#include "framework/controls/StdCtrls.h"
 
 WideString UktActionClient_GetCaption(TObject* client)
 {
@@ -84,4 +85,90 @@ void UktActionChange(TObject* client, IUktAction* action, bool checkDefaults)
         UktActionClient_SetCaption(client, action->GetCaption());
     if (!checkDefaults || UktActionClient_GetHint(client).empty())
         UktActionClient_SetHint(client, action->GetHint());
+}
+
+TUktPendingTextScope::TUktPendingTextScope(TUktPendingText& state, const WideString& shownBefore,
+                                           const WideString& newText)
+    : FState(state), FSaved(state)
+{
+    FState.Updating = true;
+    FState.ShownBefore = shownBefore;
+    FState.NewText = newText;
+    FState.AnsiTarget = UktWideToAnsi(newText);
+}
+
+// --- links to the kit's controls ---------------------------------------------------------------------
+
+WideString UktAction_GetCaption(TCustomAction* action)
+{
+    if (auto* wide = dynamic_cast<IUktAction*>(action))
+        return wide->GetCaption();
+    return UktAnsiToWide(action->GetCaption());
+}
+
+WideString UktAction_GetHint(TCustomAction* action)
+{
+    if (auto* wide = dynamic_cast<IUktAction*>(action))
+        return wide->GetHint();
+    return UktAnsiToWide(action->GetHint());
+}
+
+bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TControl* client)
+{
+    return linked && action && UktAction_GetCaption(action) == UktControl_GetText(client);
+}
+
+bool UktActionLink_IsHintLinked(bool linked, TCustomAction* action, TControl* client)
+{
+    return linked && action && UktAction_GetHint(action) == UktControl_GetHint(client);
+}
+
+void UktActionLink_SetCaption(bool linked, TCustomAction* action, TControl* client, const AnsiString& value)
+{
+    if (!linked)
+        return;
+    const WideString text = UktAnsiToWide(value);
+    auto* wide = dynamic_cast<IUktAction*>(action);
+    UktControl_SetText(client, wide ? wide->GetNewCaption(text) : text);
+}
+
+void UktActionLink_SetHint(bool linked, TCustomAction* action, TControl* client, const AnsiString& value)
+{
+    if (!linked)
+        return;
+    const WideString text = UktAnsiToWide(value);
+    auto* wide = dynamic_cast<IUktAction*>(action);
+    UktControl_SetHint(client, wide ? wide->GetNewHint(text) : text);
+}
+
+void UktControl_BeforeInherited_ActionChange(TControl* control, TBasicAction* sender, bool checkDefaults)
+{
+    if (!dynamic_cast<TCustomAction*>(sender))
+        return;
+    if (auto* wide = dynamic_cast<IUktAction*>(sender))
+        UktActionChange(control, wide, checkDefaults);
+}
+
+std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* control)
+{
+    if (dynamic_cast<TButtonControl*>(control))
+        return std::make_unique<TUktButtonActionLink>(control);
+    return std::make_unique<TUktControlActionLink>(control);
+}
+
+void UktControl_SetAction(TControl* control, std::unique_ptr<TControlActionLink>& link, TBasicAction* value)
+{
+    TBasicAction* old = link ? link->GetAction() : nullptr;
+    if (value == old)
+        return;
+    if (old)
+        old->RemoveFreeNotification(control);
+    if (!value) {
+        link.reset();
+        return;
+    }
+    if (!link)
+        link = UktControl_CreateActionLink(control);
+    link->SetAction(value);
+    value->FreeNotification(control);
 }

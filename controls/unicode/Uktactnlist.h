@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktsystem.h"
 #include "framework/controls/ActnList.h"
 
+#include <memory>
 #include <vector>
 
 // The wide caption and hint of a link's client: a kit menu item or control, else the 8-bit text made wide.
@@ -13,12 +14,40 @@ void UktActionClient_SetCaption(TObject* client, const WideString& value);
 WideString UktActionClient_GetHint(TObject* client);
 void UktActionClient_SetHint(TObject* client, const WideString& value);
 
-// What every action of the kit offers: wide caption and hint.
+// What every action of the kit offers: wide caption and hint. While a new wide caption (hint) is on its
+// way through the framework's 8-bit one, GetCaption answers the text the clients showed before and
+// GetNewCaption the new text whole; otherwise GetNewCaption answers defaultText.
 class IUktAction {
 public:
     virtual ~IUktAction() = default;
     virtual WideString GetCaption() = 0;
     virtual WideString GetHint() = 0;
+    virtual WideString GetNewCaption(const WideString& defaultText) = 0;
+    virtual WideString GetNewHint(const WideString& defaultText) = 0;
+};
+
+// A wide caption or hint change in progress on an action.
+struct TUktPendingText {
+    bool Updating = false;
+    WideString ShownBefore;
+    WideString NewText;
+    AnsiString AnsiTarget;
+    // True while the framework's 8-bit text has not reached the 8-bit form of the new text yet.
+    bool Pending(const AnsiString& ansiNow) const { return Updating && ansiNow != AnsiTarget; }
+};
+
+// Marks a change in progress for the life of the scope; a change started inside it (from a handler)
+// leaves the outer one as it was.
+class TUktPendingTextScope {
+public:
+    TUktPendingTextScope(TUktPendingText& state, const WideString& shownBefore, const WideString& newText);
+    ~TUktPendingTextScope() { FState = FSaved; }
+    TUktPendingTextScope(const TUktPendingTextScope&) = delete;
+    TUktPendingTextScope& operator=(const TUktPendingTextScope&) = delete;
+
+private:
+    TUktPendingText& FState;
+    TUktPendingText FSaved;
 };
 
 // Hands a changed wide text to every linked client that still shows the old one; the wide comparison
@@ -39,23 +68,45 @@ template <class TBase>
 class TUktWideAction : public TBase, public IUktAction {
 public:
     using TBase::TBase;
-    WideString GetCaption() override { return GetSyncedWideString(FWideCaption, TBase::GetCaption()); }
+    WideString GetCaption() override
+    {
+        if (FCaptionChange.Pending(TBase::GetCaption()))
+            return FCaptionChange.ShownBefore;
+        return GetSyncedWideString(FWideCaption, TBase::GetCaption());
+    }
+    WideString GetNewCaption(const WideString& defaultText) override
+    {
+        return FCaptionChange.Pending(TBase::GetCaption()) ? FCaptionChange.NewText : defaultText;
+    }
     void SetCaption(const WideString& value)
     {
         const WideString old = GetCaption();
         if (value == old)
             return;
         UktAction_UpdateClientCaptions(this->FClients, old, value);
+        // The framework's links run while the 8-bit caption changes; the kit's links ask for the wide
+        // caption then and must see the one their clients showed, not a half-made one.
+        TUktPendingTextScope change(FCaptionChange, old, value);
         SetSyncedWideString(value, FWideCaption, TBase::GetCaption(),
                             [this](const AnsiString& ansi) { TBase::SetCaption(ansi); });
     }
-    WideString GetHint() override { return GetSyncedWideString(FWideHint, TBase::GetHint()); }
+    WideString GetHint() override
+    {
+        if (FHintChange.Pending(TBase::GetHint()))
+            return FHintChange.ShownBefore;
+        return GetSyncedWideString(FWideHint, TBase::GetHint());
+    }
+    WideString GetNewHint(const WideString& defaultText) override
+    {
+        return FHintChange.Pending(TBase::GetHint()) ? FHintChange.NewText : defaultText;
+    }
     void SetHint(const WideString& value)
     {
         const WideString old = GetHint();
         if (value == old)
             return;
         UktAction_UpdateClientHints(this->FClients, old, value);
+        TUktPendingTextScope change(FHintChange, old, value);
         SetSyncedWideString(value, FWideHint, TBase::GetHint(),
                             [this](const AnsiString& ansi) { TBase::SetHint(ansi); });
     }
@@ -80,6 +131,8 @@ public:
 private:
     WideString FWideCaption;
     WideString FWideHint;
+    TUktPendingText FCaptionChange;
+    TUktPendingText FHintChange;
 };
 
 using TUktAction = TUktWideAction<TAction>;
@@ -95,3 +148,62 @@ public:
 void UktActionChange(TObject* client, IUktAction* action, bool checkDefaults);
 // Gives a client that has just been linked the action's wide texts.
 void UktAction_AssignWideTexts(IUktAction* action, TObject* client);
+
+// --- links to the kit's controls ---------------------------------------------------------------------
+
+// The steps of the kit's links: the framework's test and, in addition, the action's wide text equal to
+// the client's; a linked client takes the action's new wide text (GetNewCaption with the 8-bit text made
+// wide as default).
+bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TControl* client);
+bool UktActionLink_IsHintLinked(bool linked, TCustomAction* action, TControl* client);
+void UktActionLink_SetCaption(bool linked, TCustomAction* action, TControl* client, const AnsiString& value);
+void UktActionLink_SetHint(bool linked, TCustomAction* action, TControl* client, const AnsiString& value);
+// The wide caption and hint of any action: a kit action's own, else the 8-bit ones made wide.
+WideString UktAction_GetCaption(TCustomAction* action);
+WideString UktAction_GetHint(TCustomAction* action);
+// What a kit control takes from a kit action when it is linked or when the action asks (checkDefaults:
+// only an empty caption or one equal to the control's Name, only an empty hint); other actions leave
+// it to the framework.
+void UktControl_BeforeInherited_ActionChange(TControl* control, TBasicAction* sender, bool checkDefaults);
+// The link class for a kit control: the button link for button controls, the control link otherwise.
+std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* control);
+// Links a kit control to an action (nullptr: unlinks it) through its own link.
+void UktControl_SetAction(TControl* control, std::unique_ptr<TControlActionLink>& link, TBasicAction* value);
+
+// A link to a kit control. A client counts as linked only while it also shows the action's wide text,
+// and it receives the wide text whole (during a change of a kit action's wide text, the new one), so a
+// text outside the 8-bit code page neither arrives as question marks nor overwrites a client's own text
+// that only shares its 8-bit form. Linking gives the client a kit action's wide caption and hint first;
+// the framework's link then finds them in place and applies the action's other properties.
+template <class TBase>
+class TUktWideActionLink : public TBase {
+public:
+    using TBase::TBase;
+    bool IsCaptionLinked() const override
+    {
+        return UktActionLink_IsCaptionLinked(TBase::IsCaptionLinked(), this->Action(), this->FControl);
+    }
+    bool IsHintLinked() const override
+    {
+        return UktActionLink_IsHintLinked(TBase::IsHintLinked(), this->Action(), this->FControl);
+    }
+    void SetCaption(const AnsiString& value) override
+    {
+        UktActionLink_SetCaption(IsCaptionLinked(), this->Action(), this->FControl, value);
+    }
+    void SetHint(const AnsiString& value) override
+    {
+        UktActionLink_SetHint(IsHintLinked(), this->Action(), this->FControl, value);
+    }
+
+protected:
+    void AssignClient() override
+    {
+        UktControl_BeforeInherited_ActionChange(this->FControl, this->Action(), false);
+        TBase::AssignClient();
+    }
+};
+
+// Any kit control, and the kit's buttons (a check box or radio button also follows Checked).
+using TUktControlActionLink = TUktWideActionLink<TControlActionLink>;
+using TUktButtonActionLink = TUktWideActionLink<TButtonActionLink>;

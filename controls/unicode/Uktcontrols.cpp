@@ -17,20 +17,6 @@ namespace {
 
 TCustomAction* ControlAction(TControl* control) { return dynamic_cast<TCustomAction*>(control->GetAction()); }
 
-WideString ActionCaption(TCustomAction* action)
-{
-    if (auto* wide = dynamic_cast<IUktAction*>(action))
-        return wide->GetCaption();
-    return UktAnsiToWide(action->GetCaption());
-}
-
-WideString ActionHint(TCustomAction* action)
-{
-    if (auto* wide = dynamic_cast<IUktAction*>(action))
-        return wide->GetHint();
-    return UktAnsiToWide(action->GetHint());
-}
-
 // The short hint with the shortcut of the control's action, as hints show it.
 WideString HintWithShortCut(TControl* control, const WideString& shortHint)
 {
@@ -97,13 +83,13 @@ bool IsKitHintFactory(const std::function<THintWindow*(TComponent*)>& factory)
 bool UktControl_IsCaptionStored(TControl* control)
 {
     TCustomAction* action = ControlAction(control);
-    return !(action && UktControl_GetText(control) == ActionCaption(action));
+    return !(action && UktControl_GetText(control) == UktAction_GetCaption(action));
 }
 
 bool UktControl_IsHintStored(TControl* control)
 {
     TCustomAction* action = ControlAction(control);
-    return !(action && UktControl_GetHint(control) == ActionHint(action));
+    return !(action && UktControl_GetHint(control) == UktAction_GetHint(action));
 }
 
 WideString UktControl_GetText(TControl* control)

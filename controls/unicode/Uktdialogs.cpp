@@ -152,7 +152,9 @@ void DrawDialogIcon(TMsgDlgType type, TBitmap& bitmap)
     }
 }
 
-// Runs work on the UI thread and hands back its result or its failure; the calling worker waits.
+// Runs work on the UI thread and hands back its result or its failure; the calling worker waits. Work
+// that never runs (the application ended first, or the work was withdrawn) releases the worker with an
+// error instead of leaving it waiting for good. The work is tagged with the kit's application object.
 template <typename TResult>
 TResult CallOnUiThread(const std::function<TResult()>& work)
 {
@@ -162,23 +164,46 @@ TResult CallOnUiThread(const std::function<TResult()>& work)
         TResult Result{};
         std::exception_ptr Error;
     };
-    auto state = std::make_shared<TState>();
-    const bool posted = PostToUiThread([state, &work] {
-        TResult result{};
-        std::exception_ptr error;
-        try {
-            result = work();
-        } catch (...) {
-            error = std::current_exception();
-        }
+    // Destroyed with the last copy of the posted work, whether it ran or was dropped.
+    struct TReleaseGuard {
+        std::shared_ptr<TState> State;
+        ~TReleaseGuard()
         {
-            std::lock_guard<std::mutex> guard(state->Lock);
-            state->Result = result;
-            state->Error = error;
-            state->Done = true;
+            if (!State)
+                return;
+            {
+                std::lock_guard<std::mutex> guard(State->Lock);
+                if (State->Done)
+                    return;
+                State->Error = std::make_exception_ptr(
+                    EInvalidOperation("The dialog cannot be shown: the application has ended"));
+                State->Done = true;
+            }
+            WakeUiWaiters();
         }
-        WakeUiWaiters();
-    });
+    };
+    auto state = std::make_shared<TState>();
+    auto release = std::make_shared<TReleaseGuard>();
+    release->State = state;
+    const bool posted = PostToUiThread(
+        [state, release, &work] {
+            TResult result{};
+            std::exception_ptr error;
+            try {
+                result = work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> guard(state->Lock);
+                state->Result = result;
+                state->Error = error;
+                state->Done = true;
+            }
+            WakeUiWaiters();
+        },
+        UktApplication);
+    release.reset();
     if (!posted)
         throw EInvalidOperation("The dialog cannot be shown: the application has ended");
     WaitServingUiThread([state] {

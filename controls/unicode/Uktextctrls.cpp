@@ -149,9 +149,8 @@ void TUktCustomRadioGroup::UpdateButtons()
     SetButtonCount(FItems->GetCount());
     for (int i = 0; i < GetButtonCount(); ++i)
         FButtons[static_cast<size_t>(i)]->SetCaption(FItems->Get(i));
-    // An index read from a stream was stored as it came; it is checked only when a button has it.
-    if (FItemIndex >= GetButtonCount())
-        FItemIndex = GetButtonCount() - 1;
+    // An index read from a stream was stored as it came; it is brought into range before a button has it.
+    FItemIndex = std::clamp(FItemIndex, -1, GetButtonCount() - 1);
     if (FItemIndex >= 0) {
         FSettingChecked = true;
         FButtons[static_cast<size_t>(FItemIndex)]->SetChecked(true);
@@ -159,6 +158,13 @@ void TUktCustomRadioGroup::UpdateButtons()
     }
     ArrangeButtons();
     Invalidate();
+}
+
+void TUktCustomRadioGroup::Loaded()
+{
+    TUktGroupBox::Loaded();
+    // The items' changes were ignored while reading, so the buttons are made only now.
+    UpdateButtons();
 }
 
 void TUktCustomRadioGroup::SetColumns(int value)

@@ -69,6 +69,9 @@ public:
     TUktGroupButton* GetButton(int index) const { return FButtons.at(static_cast<size_t>(index)); }
     // Whether a click or a key may change the checked item (a data-aware group asks its data link).
     virtual bool CanModify() { return true; }
+    // Once the group's stream is read: the buttons for the items read, the index read checked (brought into
+    // range first) and the layout.
+    void Loaded() override;
     TNotifyEvent OnChange;
 
 protected:

@@ -11,7 +11,8 @@ bool IsWideCharAccel(Word charCode, const WideString& caption)
     const WideString hotkey = WideGetHotkey(caption);
     if (hotkey.empty())
         return false;
-    return WideUpperCase(WideString(1, KeyUnicode(charCode))) == WideUpperCase(hotkey);
+    // The framework delivers typed characters in UTF-16, so the code is compared as it comes.
+    return WideUpperCase(WideString(1, static_cast<WideChar>(charCode))) == WideUpperCase(hotkey);
 }
 
 void TUktScrollBox::WMSize(TWMSize& message)

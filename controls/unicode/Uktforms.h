@@ -5,7 +5,8 @@
 #include "controls/unicode/Uktcontrols.h"
 #include "framework/controls/Forms.h"
 
-// True when the typed character is the caption's hot key, compared without regard to case.
+// True when the typed character (a UTF-16 code unit) is the caption's hot key, compared without regard to
+// case.
 bool IsWideCharAccel(Word charCode, const WideString& caption);
 
 class TUktScrollBox : public TScrollBox {

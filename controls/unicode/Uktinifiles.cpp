@@ -6,7 +6,9 @@
 #include "framework/system/UktPlatform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -91,18 +93,27 @@ AnsiString SystemPath(const WideString& fileName)
     return WideToUtf8(path);
 }
 
-TProfile ReadProfile(const WideString& fileName)
+// The whole file as it is on disk; false when there is no file of the name.
+bool ReadProfileBytes(const WideString& fileName, AnsiString& bytes)
 {
-    TProfile profile;
+    bytes.clear();
     if (fileName.empty() || !WideFileExists(fileName))
-        return profile;
+        return false;
     TUktFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
-    profile.Exists = true;
-    profile.Encoding = AutoDetectCharacterSet(&stream);
-    const Int64 size = stream.GetSize() - stream.GetPosition();
-    AnsiString bytes(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
+    const Int64 size = stream.GetSize();
+    bytes.assign(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
     const int read = bytes.empty() ? 0 : stream.Read(bytes.data(), static_cast<int>(bytes.size()));
     bytes.resize(static_cast<size_t>(std::max(read, 0)));
+    return true;
+}
+
+TProfile ParseProfile(const AnsiString& content)
+{
+    TProfile profile;
+    profile.Exists = true;
+    TStringStream stream(content);
+    profile.Encoding = AutoDetectCharacterSet(&stream);
+    const AnsiString bytes = content.substr(static_cast<size_t>(stream.GetPosition()));
     WideString text;
     switch (profile.Encoding) {
     case csUnicode: text = UCS2ToWideString(bytes); break;
@@ -125,6 +136,12 @@ TProfile ReadProfile(const WideString& fileName)
         start = end + 1;
     }
     return profile;
+}
+
+TProfile ReadProfile(const WideString& fileName)
+{
+    AnsiString bytes;
+    return ReadProfileBytes(fileName, bytes) ? ParseProfile(bytes) : TProfile();
 }
 
 bool WriteProfile(const WideString& fileName, const TProfile& profile)
@@ -215,20 +232,30 @@ void ProfileWrite(const WideString& fileName, const WideString& section, const s
         throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
 }
 
-// Names joined as the profile call returns them, cut where its work buffer ends.
-void AddNames(TUktStrings* strings, const std::vector<WideString>& names)
+// How many of the names the profile call returns: it stops at an empty name and where its work
+// buffer ends.
+size_t ListedNames(const std::vector<WideString>& names)
 {
-    TListUpdate update(strings);
-    strings->Clear();
     size_t used = 0;
+    size_t count = 0;
     for (const WideString& name : names) {
         if (name.empty())
             break;
         if (used + name.size() + 1 > ProfileListBuffer - 1)
             break;
         used += name.size() + 1;
-        strings->Add(name);
+        ++count;
     }
+    return count;
+}
+
+void AddNames(TUktStrings* strings, const std::vector<WideString>& names)
+{
+    TListUpdate update(strings);
+    strings->Clear();
+    const size_t count = ListedNames(names);
+    for (size_t i = 0; i < count; ++i)
+        strings->Add(names[i]);
 }
 
 // ---- Hex ----------------------------------------------------------------------------------------
@@ -394,36 +421,129 @@ void TUktCustomIniFile::WriteTime(const WideString& section, const WideString& n
 
 // ---- TUktIniFile --------------------------------------------------------------------------------
 
+// The parsed file with its lookups. Names are keyed by their upper-case form, which is how the
+// profile rules compare them (one code unit for one, so equal keys mean equal names).
 struct TUktIniFile::TProfileCache {
+    struct TSection {
+        WideString Name;
+        std::vector<WideString> KeyNames;
+        std::vector<WideString> Values;
+        // The first key of each name: its index in KeyNames.
+        std::unordered_map<WideString, size_t> FirstKey;
+        // How many of KeyNames the section list shows.
+        size_t Listed = 0;
+    };
+
     bool Valid = false;
+    // The file was changed so shortly before it was read that a later change could leave its size,
+    // times and identity as they were; such a file is read again on every call (and parsed again
+    // when its bytes differ).
+    bool Racy = true;
     UktPlatform::TFileInfo Info;
-    TProfileData Profile;
+    // The bytes parsed, and the code page an 8-bit file was read in.
+    AnsiString Bytes;
+    Cardinal CodePage = 0;
+    // The first section of each name, in the order of the file.
+    std::vector<TSection> Sections;
+    std::unordered_map<WideString, size_t> SectionIndex;
+
+    void Clear()
+    {
+        Valid = false;
+        Bytes.clear();
+        Sections.clear();
+        SectionIndex.clear();
+    }
+
+    void Build(const TProfileData& profile)
+    {
+        Clear();
+        // Only the lines of the first section of each name count; later ones are skipped whole.
+        TSection* current = nullptr;
+        for (const WideString& text : profile.Lines) {
+            TProfileLine line = Classify(text);
+            if (line.Kind == TProfileLine::Section) {
+                const auto [at, added] = SectionIndex.emplace(WideUpperCase(line.Name), Sections.size());
+                if (added) {
+                    Sections.push_back(TSection{});
+                    Sections.back().Name = std::move(line.Name);
+                    current = &Sections.back();
+                } else {
+                    current = nullptr;
+                }
+            } else if (line.Kind == TProfileLine::Key && current) {
+                current->FirstKey.emplace(WideUpperCase(line.Name), current->KeyNames.size());
+                current->KeyNames.push_back(std::move(line.Name));
+                current->Values.push_back(std::move(line.Value));
+            }
+        }
+        for (TSection& section : Sections)
+            section.Listed = ListedNames(section.KeyNames);
+        Valid = true;
+    }
+
+    const TSection* Find(const WideString& section) const
+    {
+        const auto at = SectionIndex.find(WideUpperCase(section));
+        return at == SectionIndex.end() ? nullptr : &Sections[at->second];
+    }
 };
+
+namespace {
+
+// Time stamps can be as coarse as two seconds (FAT); a file changed within that span before it was
+// read may change again without a visible trace.
+constexpr Int64 TimeStampSpanNanoseconds = 2'000'000'000;
+
+Int64 Nanoseconds(Int64 seconds, int nanoseconds) { return seconds * 1'000'000'000 + nanoseconds; }
+
+bool SameFile(const UktPlatform::TFileInfo& a, const UktPlatform::TFileInfo& b)
+{
+    return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size && a.ModifiedSeconds == b.ModifiedSeconds &&
+           a.ModifiedNanoseconds == b.ModifiedNanoseconds && a.ChangedSeconds == b.ChangedSeconds &&
+           a.ChangedNanoseconds == b.ChangedNanoseconds;
+}
+
+} // namespace
 
 TUktIniFile::TUktIniFile(const WideString& fileName)
     : TUktCustomIniFile(fileName), FCache(std::make_unique<TProfileCache>())
 {
 }
 
-const TProfileData& TUktIniFile::Profile()
+const TUktIniFile::TProfileCache& TUktIniFile::Profile()
 {
-    // The language unit asks two questions per text of a file with hundreds of texts; the file is
-    // still examined on every call, but parsed again only when it changed.
+    // The file is examined on every call, so a change by another writer is seen by the next call.
+    // It is read again when its identity, size or times differ from those it had when it was last
+    // read, or when it was read too soon after a change for those to be trusted; it is parsed again
+    // only when its bytes (or the code page of an 8-bit file) differ.
+    const Int64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
     UktPlatform::TFileInfo info;
     const bool exists = !FFileName.empty() && UktPlatform::GetFileInfo(SystemPath(FFileName), info) && !info.IsDirectory;
     if (!exists) {
-        FCache->Valid = false;
-        FCache->Profile = TProfileData();
-        return FCache->Profile;
+        FCache->Clear();
+        return *FCache;
     }
-    if (!FCache->Valid || FCache->Info.Size != info.Size || FCache->Info.ModifiedSeconds != info.ModifiedSeconds ||
-        FCache->Info.ModifiedNanoseconds != info.ModifiedNanoseconds) {
-        FCache->Valid = false;
-        FCache->Profile = ReadProfile(FFileName);
-        FCache->Info = info;
-        FCache->Valid = true;
+    const Cardinal codePage = ResolveCodePage(DefaultSystemCodePage());
+    if (FCache->Valid && !FCache->Racy && FCache->CodePage == codePage && SameFile(FCache->Info, info))
+        return *FCache;
+    AnsiString bytes;
+    if (!ReadProfileBytes(FFileName, bytes)) {
+        FCache->Clear();
+        return *FCache;
     }
-    return FCache->Profile;
+    if (!FCache->Valid || FCache->CodePage != codePage || bytes != FCache->Bytes) {
+        FCache->Build(ParseProfile(bytes));
+        FCache->Bytes = std::move(bytes);
+        FCache->CodePage = codePage;
+    }
+    FCache->Info = info;
+    const Int64 lastChange = std::max(Nanoseconds(info.ModifiedSeconds, info.ModifiedNanoseconds),
+                                      Nanoseconds(info.ChangedSeconds, info.ChangedNanoseconds));
+    FCache->Racy = lastChange > now - TimeStampSpanNanoseconds;
+    return *FCache;
 }
 
 TUktIniFile::~TUktIniFile()
@@ -437,14 +557,11 @@ TUktIniFile::~TUktIniFile()
 
 WideString TUktIniFile::ReadString(const WideString& section, const WideString& ident, const WideString& defaultValue)
 {
-    const TProfile& profile = Profile();
-    size_t end = 0;
-    const int header = FindSection(profile, section, end);
     WideString result = defaultValue;
-    if (header >= 0) {
-        const int at = FindKey(profile, static_cast<size_t>(header) + 1, end, ident);
-        if (at >= 0)
-            result = Classify(profile.Lines[static_cast<size_t>(at)]).Value;
+    if (const TProfileCache::TSection* found = Profile().Find(section)) {
+        const auto at = found->FirstKey.find(WideUpperCase(ident));
+        if (at != found->FirstKey.end())
+            result = found->Values[at->second];
     }
     // The profile call fills a buffer of 2048 characters, its terminator included.
     if (result.size() > MaxProfileValue)
@@ -457,38 +574,47 @@ WideString TUktIniFile::ReadString(const WideString& section, const WideString& 
 
 void TUktIniFile::WriteString(const WideString& section, const WideString& ident, const WideString& value)
 {
-    FCache->Valid = false;
+    FCache->Clear();
     ProfileWrite(FFileName, section, ident, value);
+}
+
+bool TUktIniFile::SectionExists(const WideString& section)
+{
+    const TProfileCache::TSection* found = Profile().Find(section);
+    return found && found->Listed > 0;
+}
+
+bool TUktIniFile::ValueExists(const WideString& section, const WideString& ident)
+{
+    // As the section's key list would answer it: only the names the list shows, compared as the
+    // list compares (locale collation without case). Equal upper-case forms are equal there too,
+    // so the lookup answers most questions; the rest go through the list's comparison.
+    const TProfileCache::TSection* found = Profile().Find(section);
+    if (!found)
+        return false;
+    const auto at = found->FirstKey.find(WideUpperCase(ident));
+    if (at != found->FirstKey.end() && at->second < found->Listed)
+        return true;
+    for (size_t i = 0; i < found->Listed; ++i)
+        if (WideCompareText(found->KeyNames[i], ident) == 0)
+            return true;
+    return false;
 }
 
 void TUktIniFile::ReadSections(TUktStrings* strings)
 {
-    const TProfile& profile = Profile();
+    const TProfileCache& profile = Profile();
     std::vector<WideString> names;
-    for (const WideString& text : profile.Lines) {
-        const TProfileLine line = Classify(text);
-        if (line.Kind != TProfileLine::Section)
-            continue;
-        const bool seen = std::any_of(names.begin(), names.end(), [&](const WideString& n) { return SameName(n, line.Name); });
-        if (!seen)
-            names.push_back(line.Name);
-    }
+    names.reserve(profile.Sections.size());
+    for (const TProfileCache::TSection& section : profile.Sections)
+        names.push_back(section.Name);
     AddNames(strings, names);
 }
 
 void TUktIniFile::ReadSection(const WideString& section, TUktStrings* strings)
 {
-    const TProfile& profile = Profile();
-    size_t end = 0;
-    const int header = FindSection(profile, section, end);
-    std::vector<WideString> names;
-    if (header >= 0)
-        for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
-            const TProfileLine line = Classify(profile.Lines[i]);
-            if (line.Kind == TProfileLine::Key)
-                names.push_back(line.Name);
-        }
-    AddNames(strings, names);
+    const TProfileCache::TSection* found = Profile().Find(section);
+    AddNames(strings, found ? found->KeyNames : std::vector<WideString>());
 }
 
 void TUktIniFile::ReadSectionValues(const WideString& section, TUktStrings* strings)
@@ -503,13 +629,13 @@ void TUktIniFile::ReadSectionValues(const WideString& section, TUktStrings* stri
 
 void TUktIniFile::EraseSection(const WideString& section)
 {
-    FCache->Valid = false;
+    FCache->Clear();
     ProfileWrite(FFileName, section, std::nullopt, std::nullopt);
 }
 
 void TUktIniFile::DeleteKey(const WideString& section, const WideString& ident)
 {
-    FCache->Valid = false;
+    FCache->Clear();
     try {
         ProfileWrite(FFileName, section, ident, std::nullopt);
     } catch (const EIniFileException&) {

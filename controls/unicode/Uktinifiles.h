@@ -1,13 +1,11 @@
 // INI files with wide section names, key names, values and file names: the typed readers and
-// writers of the common base, the profile-style file read and written on every call, the
+// writers of the common base, the profile-style file looked at on every call, the
 // in-memory file written back on request, and the hashed lists behind the in-memory file.
 #pragma once
 
 #include "controls/unicode/Uktclasses.h"
 
 #include <vector>
-
-struct TProfileData;
 
 class TUktCustomIniFile : public TObject {
 public:
@@ -16,8 +14,8 @@ public:
     const WideString& GetFileName() const { return FFileName; }
     const WideString& FileName() const { return FFileName; }
 
-    bool SectionExists(const WideString& section);
-    bool ValueExists(const WideString& section, const WideString& ident);
+    virtual bool SectionExists(const WideString& section);
+    virtual bool ValueExists(const WideString& section, const WideString& ident);
 
     virtual WideString ReadString(const WideString& section, const WideString& ident, const WideString& defaultValue) = 0;
     virtual void WriteString(const WideString& section, const WideString& ident, const WideString& value) = 0;
@@ -48,7 +46,8 @@ protected:
     WideString FFileName;
 };
 
-// The profile file: every call reads the file, every change writes it back whole (atomically, in
+// The profile file: every call looks at the file (and parses it again when it changed), every
+// change writes it back whole (atomically, in
 // the encoding it had: UTF-16 with its mark, UTF-8 with its signature, or the ANSI code page; a new
 // file is UTF-16LE with the mark FF FE). Section and key names compare without regard to case; the
 // first section of a name and the first key of a name count; names and values are trimmed and one
@@ -61,6 +60,8 @@ public:
 
     WideString ReadString(const WideString& section, const WideString& ident, const WideString& defaultValue) override;
     void WriteString(const WideString& section, const WideString& ident, const WideString& value) override;
+    bool SectionExists(const WideString& section) override;
+    bool ValueExists(const WideString& section, const WideString& ident) override;
     void ReadSection(const WideString& section, TUktStrings* strings) override;
     void ReadSections(TUktStrings* strings) override;
     void ReadSectionValues(const WideString& section, TUktStrings* strings) override;
@@ -71,8 +72,8 @@ public:
 
 private:
     struct TProfileCache;
-    // The parsed file, reused while the file's size and modification time stay the same.
-    const TProfileData& Profile();
+    // The parsed file, reused while the file keeps its identity, size and times.
+    const TProfileCache& Profile();
     std::unique_ptr<TProfileCache> FCache;
 };
 

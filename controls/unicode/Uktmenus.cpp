@@ -272,10 +272,10 @@ TUktMenuItem* WideNewItem(const WideString& caption, TShortCut shortCut, bool ch
     auto* item = new TUktMenuItem(nullptr);
     item->SetCaption(caption);
     item->SetShortCut(shortCut);
-    item->SetChecked(checked);
-    item->SetEnabled(enabled);
     item->OnClick = std::move(onClick);
     item->SetHelpContext(helpContext);
+    item->SetChecked(checked);
+    item->SetEnabled(enabled);
     item->SetName(name);
     return item;
 }

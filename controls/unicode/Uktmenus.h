@@ -57,8 +57,9 @@ void WideSetMenuItemHint(TMenuItem* item, const WideString& value);
 // long hint (empty for no item, the menu closing).
 void UktMenuItemSelected(TMenuItem* item);
 
-// Item construction with wide captions; properties are set in the order caption, shortcut, checked,
-// enabled, click handler, help context, name.
+// Item construction with wide captions; properties are set in the order caption, shortcut, click handler,
+// help context, checked, enabled, name (a sub-menu: its items first, then caption, help context, name,
+// enabled).
 TUktMenuItem* WideNewItem(const WideString& caption, TShortCut shortCut, bool checked, bool enabled,
                           TNotifyEvent onClick, int helpContext, const AnsiString& name);
 TUktMenuItem* WideNewSubMenu(const WideString& caption, int helpContext, const AnsiString& name,

@@ -3,6 +3,25 @@
 
 #include "framework/controls/StdCtrls.h"
 
+void UktStdActn_AfterInherited_Assign(TBasicAction* action, TPersistent* source)
+{
+    // The wide caption and hint were taken by the wide action's own assignment; this adds what the
+    // framework's assignment of the standard actions leaves out.
+    if (auto* dest = dynamic_cast<TCommonDialogAction*>(action)) {
+        if (auto* from = dynamic_cast<TCommonDialogAction*>(source)) {
+            dest->BeforeExecute = from->BeforeExecute;
+            dest->OnAccept = from->OnAccept;
+            dest->OnCancel = from->OnCancel;
+        }
+    }
+    if (auto* dest = dynamic_cast<TFileOpenWith*>(action))
+        if (auto* from = dynamic_cast<TFileOpenWith*>(source))
+            dest->SetFileName(from->GetFileName());
+    if (auto* dest = dynamic_cast<TSearchFindNext*>(action))
+        if (auto* from = dynamic_cast<TSearchFindNext*>(source))
+            dest->SetSearchFind(from->GetSearchFind());
+}
+
 void TUktEditDelete::UpdateTarget(TObject*)
 {
     // Enabled whatever the selection: with nothing selected the character after the caret goes.
@@ -18,3 +37,25 @@ void TUktEditDelete::ExecuteTarget(TObject* target)
         edit->SetSelLength(1);
     edit->ClearSelection();
 }
+
+namespace {
+
+template <class TDialog>
+TCommonDialogClass WideDialogClass()
+{
+    return [](TComponent* owner) -> TCommonDialog* { return new TDialog(owner); };
+}
+
+}  // namespace
+
+TCommonDialogClass TUktFileOpen::GetDialogClass() const { return WideDialogClass<TUktOpenDialog>(); }
+TUktOpenDialog* TUktFileOpen::GetDialog() { return dynamic_cast<TUktOpenDialog*>(TCommonDialogAction::GetDialog()); }
+
+TCommonDialogClass TUktFileOpenWith::GetDialogClass() const { return WideDialogClass<TUktOpenDialog>(); }
+TUktOpenDialog* TUktFileOpenWith::GetDialog()
+{
+    return dynamic_cast<TUktOpenDialog*>(TCommonDialogAction::GetDialog());
+}
+
+TCommonDialogClass TUktFileSaveAs::GetDialogClass() const { return WideDialogClass<TUktSaveDialog>(); }
+TUktSaveDialog* TUktFileSaveAs::GetDialog() { return dynamic_cast<TUktSaveDialog*>(TCommonDialogAction::GetDialog()); }

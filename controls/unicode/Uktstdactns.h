@@ -1,34 +1,101 @@
-// The standard actions with wide captions and hints: edit actions, MDI window actions and the hint
-// action that carries the application's wide hint to a status bar.
+// The standard actions with wide captions and hints: edit, MDI window, help, file, search, font, colour,
+// print and hint actions, each the twin of the framework's action of the same name. The file actions
+// show the wide file dialogs; the hint action carries the application's wide hint to a status bar.
 #pragma once
 
 #include "controls/unicode/Uktactnlist.h"
+#include "controls/unicode/Uktdialogs.h"
+#include "framework/controls/StdActns.h"
 
-using TUktEditAction = TUktWideAction<TEditAction>;
-using TUktEditCut = TUktWideAction<TEditCut>;
-using TUktEditCopy = TUktWideAction<TEditCopy>;
-using TUktEditPaste = TUktWideAction<TEditPaste>;
-using TUktEditSelectAll = TUktWideAction<TEditSelectAll>;
-using TUktEditUndo = TUktWideAction<TEditUndo>;
+// What assigning a standard action copies beside the wide caption and hint, each only between actions of
+// the same framework class: the dialog events of a common-dialog action, the FileName of an open-with
+// action, the find action that a find-next action repeats.
+void UktStdActn_AfterInherited_Assign(TBasicAction* action, TPersistent* source);
+
+template <class TBase>
+class TUktStdAction : public TUktWideAction<TBase> {
+public:
+    using TUktWideAction<TBase>::TUktWideAction;
+    void Assign(TPersistent* source) override
+    {
+        TUktWideAction<TBase>::Assign(source);
+        UktStdActn_AfterInherited_Assign(this, source);
+    }
+};
+
+using TUktHintAction = TUktStdAction<THintAction>;
+
+using TUktEditAction = TUktStdAction<TEditAction>;
+using TUktEditCut = TUktStdAction<TEditCut>;
+using TUktEditCopy = TUktStdAction<TEditCopy>;
+using TUktEditPaste = TUktStdAction<TEditPaste>;
+using TUktEditSelectAll = TUktStdAction<TEditSelectAll>;
+using TUktEditUndo = TUktStdAction<TEditUndo>;
 
 // Always enabled; deletes the selection, or the character after the caret when nothing is selected.
-class TUktEditDelete : public TUktWideAction<TEditDelete> {
+class TUktEditDelete : public TUktStdAction<TEditDelete> {
 public:
-    using TUktWideAction<TEditDelete>::TUktWideAction;
+    using TUktStdAction<TEditDelete>::TUktStdAction;
     void UpdateTarget(TObject* target) override;
     void ExecuteTarget(TObject* target) override;
 };
 
-using TUktWindowAction = TUktWideAction<TWindowAction>;
-using TUktWindowClose = TUktWideAction<TWindowClose>;
-using TUktWindowCascade = TUktWideAction<TWindowCascade>;
-using TUktWindowTileHorizontal = TUktWideAction<TWindowTileHorizontal>;
-using TUktWindowTileVertical = TUktWideAction<TWindowTileVertical>;
-using TUktWindowMinimizeAll = TUktWideAction<TWindowMinimizeAll>;
-using TUktWindowArrange = TUktWideAction<TWindowArrange>;
+using TUktWindowAction = TUktStdAction<TWindowAction>;
+using TUktWindowClose = TUktStdAction<TWindowClose>;
+using TUktWindowCascade = TUktStdAction<TWindowCascade>;
+using TUktWindowTileHorizontal = TUktStdAction<TWindowTileHorizontal>;
+using TUktWindowTileVertical = TUktStdAction<TWindowTileVertical>;
+using TUktWindowMinimizeAll = TUktStdAction<TWindowMinimizeAll>;
+using TUktWindowArrange = TUktStdAction<TWindowArrange>;
 
-// Carries a wide hint: executing it hands the hint to whoever shows hints (a status bar's handler).
-class TUktHintAction : public TUktAction {
+using TUktHelpAction = TUktStdAction<THelpAction>;
+using TUktHelpContents = TUktStdAction<THelpContents>;
+using TUktHelpTopicSearch = TUktStdAction<THelpTopicSearch>;
+using TUktHelpOnHelp = TUktStdAction<THelpOnHelp>;
+using TUktHelpContextAction = TUktStdAction<THelpContextAction>;
+
+using TUktCommonDialogAction = TUktStdAction<TCommonDialogAction>;
+using TUktFileAction = TUktStdAction<TFileAction>;
+
+// Shows a wide open dialog.
+class TUktFileOpen : public TUktStdAction<TFileOpen> {
 public:
-    using TUktAction::TUktAction;
+    using TUktStdAction<TFileOpen>::TUktStdAction;
+    TUktOpenDialog* GetDialog();
+
+protected:
+    TCommonDialogClass GetDialogClass() const override;
 };
+
+// Asks with a wide open dialog for the file to open when FileName is empty.
+class TUktFileOpenWith : public TUktStdAction<TFileOpenWith> {
+public:
+    using TUktStdAction<TFileOpenWith>::TUktStdAction;
+    TUktOpenDialog* GetDialog();
+
+protected:
+    TCommonDialogClass GetDialogClass() const override;
+};
+
+// Shows a wide save dialog.
+class TUktFileSaveAs : public TUktStdAction<TFileSaveAs> {
+public:
+    using TUktStdAction<TFileSaveAs>::TUktStdAction;
+    TUktSaveDialog* GetDialog();
+
+protected:
+    TCommonDialogClass GetDialogClass() const override;
+};
+
+using TUktFilePrintSetup = TUktStdAction<TFilePrintSetup>;
+using TUktFileExit = TUktStdAction<TFileExit>;
+
+using TUktSearchAction = TUktStdAction<TSearchAction>;
+using TUktSearchFind = TUktStdAction<TSearchFind>;
+using TUktSearchReplace = TUktStdAction<TSearchReplace>;
+using TUktSearchFindFirst = TUktStdAction<TSearchFindFirst>;
+using TUktSearchFindNext = TUktStdAction<TSearchFindNext>;
+
+using TUktFontEdit = TUktStdAction<TFontEdit>;
+using TUktColorSelect = TUktStdAction<TColorSelect>;
+using TUktPrintDlg = TUktStdAction<TPrintDlg>;

@@ -1,6 +1,7 @@
 // The standard controls with wide text.
 #include "controls/unicode/Uktstdctrls.h"
 
+#include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/Messages.h"
@@ -11,6 +12,83 @@
 
 namespace {
 const char16_t* const ListIndexError = u"List index out of bounds (%d)";
+}
+
+// --- hot keys of labels, buttons and boxes --------------------------------------------------------------
+
+namespace {
+
+// A label's or static text's hot key gives the focus to its FocusControl.
+bool FocusByHotKey(TWinControl* focusControl, bool enabled, bool showAccelChar, Word charCode,
+                   const WideString& caption)
+{
+    if (!focusControl || !enabled || !showAccelChar || !IsWideCharAccel(charCode, caption) ||
+        !focusControl->CanFocus())
+        return false;
+    focusControl->SetFocus();
+    return true;
+}
+
+} // namespace
+
+void TUktCustomLabel::CMDialogChar(TMessage& message)
+{
+    if (FocusByHotKey(GetFocusControl(), GetEnabled(), GetShowAccelChar(), static_cast<Word>(message.WParam),
+                      GetCaption()))
+        message.Result = 1;
+}
+
+void TUktStaticText::Dispatch(TMessage& message)
+{
+    if (message.Msg == CM_DIALOGCHAR) {
+        if (FocusByHotKey(GetFocusControl(), GetEnabled(), GetShowAccelChar(), static_cast<Word>(message.WParam),
+                          GetCaption()))
+            message.Result = 1;
+        return;
+    }
+    TUktWideTextControl<TStaticText>::Dispatch(message);
+}
+
+void TUktButton::CMDialogChar(TWMKey& message)
+{
+    if (IsWideCharAccel(message.CharCode(), GetCaption()) && CanFocus()) {
+        ButtonClicked();
+        message.Result() = 1;
+    }
+}
+
+void TUktCheckBox::CMDialogChar(TWMKey& message)
+{
+    if (IsWideCharAccel(message.CharCode(), GetCaption()) && CanFocus()) {
+        SetFocus();
+        if (Focused())
+            Toggle();
+        message.Result() = 1;
+    }
+}
+
+void TUktRadioButton::CMDialogChar(TWMKey& message)
+{
+    // Only the focus moves: checking stays with a click or the space bar, which a radio group can refuse.
+    if (IsWideCharAccel(message.CharCode(), GetCaption()) && CanFocus()) {
+        SetFocus();
+        message.Result() = 1;
+    }
+}
+
+void TUktGroupBox::Dispatch(TMessage& message)
+{
+    if (message.Msg == CM_DIALOGCHAR) {
+        if (IsWideCharAccel(static_cast<Word>(message.WParam), GetCaption()) && CanFocus()) {
+            SelectFirst();
+            message.Result = 1;
+            return;
+        }
+        // Not the box's own hot key: its children are asked, the 8-bit caption is not.
+        TCustomControl::Dispatch(message);
+        return;
+    }
+    TUktWideTextControl<TGroupBox>::Dispatch(message);
 }
 
 // --- edit ------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // (the framework's 8-bit Caption and Hint always hold their conversions) and only the rules that differ.
 #pragma once
 
+#include "controls/unicode/Uktactnlist.h"
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktcontrols.h"
 #include "framework/controls/StdCtrls.h"
@@ -21,20 +22,48 @@ public:
     void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
     bool IsHintStored() { return UktControl_IsHintStored(this); }
 
+    // The control's action comes through the kit's own link (UktControl_CreateActionLink), which brings
+    // a kit action's wide caption and hint; the framework's link would bring their 8-bit forms.
+    TBasicAction* GetAction() const override { return FActionLink ? FActionLink->GetAction() : nullptr; }
+    void SetAction(TBasicAction* value) override { UktControl_SetAction(this, FActionLink, value); }
+    // The framework's click first (a button's modal result, a tool button's down state, OnClick); the
+    // action runs where the framework's link would run it, when there is no OnClick.
+    void Click() override
+    {
+        TBase::Click();
+        if (!this->OnClick && FActionLink && FActionLink->GetAction())
+            FActionLink->Execute(this);
+    }
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TBase::Notification(component, operation);
+        if (operation == opRemove && FActionLink && component == FActionLink->GetAction())
+            FActionLink.reset();
+    }
+
 protected:
     void CMHintShow(TMessage& message) override
     {
         ProcessCMHintShowMsg(message);
         TBase::CMHintShow(message);
     }
+
+private:
+    std::unique_ptr<TControlActionLink> FActionLink;
 };
 
 // --- labels, buttons and boxes -----------------------------------------------------------------------
 
-// Hot keys of all these controls are the framework's, which reads the caption in UTF-16.
+// The hot key of each of these controls is the "&" mark of its wide caption (IsWideCharAccel), so a caption
+// that the 8-bit code page cannot hold keeps its hot key. A label or static text gives the focus to its
+// FocusControl; a button clicks; a check box takes the focus and toggles; a radio button takes the focus;
+// a group box focuses its first child.
 class TUktCustomLabel : public TUktWideTextControl<TCustomLabel> {
 public:
     using TUktWideTextControl<TCustomLabel>::TUktWideTextControl;
+
+protected:
+    void CMDialogChar(TMessage& message) override;
 };
 
 class TUktLabel : public TUktCustomLabel {
@@ -45,26 +74,41 @@ public:
 class TUktStaticText : public TUktWideTextControl<TStaticText> {
 public:
     using TUktWideTextControl<TStaticText>::TUktWideTextControl;
+
+protected:
+    void Dispatch(TMessage& message) override;
 };
 
 class TUktButton : public TUktWideTextControl<TButton> {
 public:
     using TUktWideTextControl<TButton>::TUktWideTextControl;
+
+protected:
+    void CMDialogChar(TWMKey& message) override;
 };
 
 class TUktCheckBox : public TUktWideTextControl<TCheckBox> {
 public:
     using TUktWideTextControl<TCheckBox>::TUktWideTextControl;
+
+protected:
+    void CMDialogChar(TWMKey& message) override;
 };
 
 class TUktRadioButton : public TUktWideTextControl<TRadioButton> {
 public:
     using TUktWideTextControl<TRadioButton>::TUktWideTextControl;
+
+protected:
+    void CMDialogChar(TWMKey& message) override;
 };
 
 class TUktGroupBox : public TUktWideTextControl<TGroupBox> {
 public:
     using TUktWideTextControl<TGroupBox>::TUktWideTextControl;
+
+protected:
+    void Dispatch(TMessage& message) override;
 };
 
 // --- edit and memo ---------------------------------------------------------------------------------

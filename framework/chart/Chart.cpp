@@ -396,16 +396,14 @@ std::vector<double> TChartAxis::LabelValues(int maxLabels, double& step) const
         step = raw <= FIncrement ? FIncrement : FIncrement * NiceStep(raw / FIncrement, false);
     else
         step = NiceStep(std::max(raw, FIncrement), FDateTime);
+    // Labels are counted in whole steps: a tolerance in the values themselves would drop the end
+    // label of a date-time range, whose day numbers (some 46,000) leave less precision than a
+    // fraction of a one-minute step.
     std::vector<double> values;
-    const double first = std::ceil(low / step - 1e-6) * step;
-    for (int k = 0; k < 10000; ++k) {
-        double value = first + k * step;
-        if (value > high + step * 1e-9)
-            break;
-        if (std::abs(value) < step * 1e-9)
-            value = 0;
-        values.push_back(value);
-    }
+    const double firstIndex = std::ceil(low / step - 1e-6);
+    const double lastIndex = std::floor(high / step + 1e-6);
+    for (double index = firstIndex; index <= lastIndex && values.size() < 10000; ++index)
+        values.push_back(index == 0 ? 0.0 : index * step);
     return values;
 }
 

@@ -1602,6 +1602,7 @@ void TDateTimePicker::SetKind(TDateTimeKind value)
 {
     if (value == FKind)
         return;
+    SetDroppedDown(false);
     FKind = value;
     FField = 0;
     FTyped.clear();
@@ -1750,6 +1751,30 @@ void TDateTimePicker::ChangeField(TFieldKind kind, int delta, int typedValue)
 void TDateTimePicker::KeyDown(Word& key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
+    if (key == VK_F4 || ((key == VK_DOWN || key == VK_UP) && shift.Contains(ssAlt))) {
+        if (FKind == dtkDate) {
+            SetDroppedDown(!FDroppedDown);
+            key = 0;
+        }
+        return;
+    }
+    if (FDroppedDown) {
+        // While the calendar is down the keys move its day; only Enter takes it.
+        const TDateTime shown = FCalendar->GetDate();
+        switch (key) {
+        case VK_ESCAPE: SetDroppedDown(false); break;
+        case VK_RETURN: CalendarPicked(shown); break;
+        case VK_LEFT: FCalendar->SetDate(shown - 1); break;
+        case VK_RIGHT: FCalendar->SetDate(shown + 1); break;
+        case VK_UP: FCalendar->SetDate(shown - 7); break;
+        case VK_DOWN: FCalendar->SetDate(shown + 7); break;
+        case VK_PRIOR: FCalendar->SetDate(IncMonth(shown, -1)); break;
+        case VK_NEXT: FCalendar->SetDate(IncMonth(shown, 1)); break;
+        default: return;
+        }
+        key = 0;
+        return;
+    }
     const std::vector<TField> fields = Fields();
     if (fields.empty())
         return;
@@ -1799,6 +1824,11 @@ void TDateTimePicker::MouseDown(TMouseButton button, TShiftState shift, int x, i
         return;
     if (CanFocus())
         SetFocus();
+    const TRect dropButton = DropDownButtonRect();
+    if (x >= dropButton.Left && x < dropButton.Right && y >= dropButton.Top && y < dropButton.Bottom) {
+        SetDroppedDown(!FDroppedDown);
+        return;
+    }
     int left = 3;
     if (FShowCheckbox) {
         if (x < 17) {
@@ -1827,6 +1857,9 @@ void TDateTimePicker::WMGetDlgCode(TMessage& message)
 {
     TCustomControl::WMGetDlgCode(message);
     message.Result |= DLGC_WANTARROWS;
+    // Enter and Escape belong to the open calendar, not to the form's default and cancel buttons.
+    if (FDroppedDown)
+        message.Result |= DLGC_WANTALLKEYS;
 }
 
 void TDateTimePicker::Paint()
@@ -1848,6 +1881,11 @@ void TDateTimePicker::Paint()
             canvas->LineTo(box.Left + 10, box.Top + 3);
         }
         left = 19;
+    }
+    if (const TRect button = DropDownButtonRect(); button.Width() > 0) {
+        Fill(canvas, button, clBtnFace);
+        Edge(canvas, button, FDroppedDown ? EDGE_SUNKEN : EDGE_RAISED);
+        Arrow(canvas, button, VK_DOWN, GetEnabled());
     }
     const AnsiString format = EffectiveFormat();
     const AnsiString text = DisplayText();
@@ -1949,18 +1987,25 @@ void TMonthCalendar::MouseDown(TMouseButton button, TShiftState shift, int x, in
         return;
     if (CanFocus())
         SetFocus();
-    const auto inside = [x, y](const TRect& r) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; };
-    if (inside(PrevButtonRect())) {
-        ShowMonth(IncMonth(FMonth, -1));
+    if (TurnMonthAt(x, y))
         return;
-    }
-    if (inside(NextButtonRect())) {
-        ShowMonth(IncMonth(FMonth, 1));
-        return;
-    }
     const TDateTime day = DayAt(x, y);
     if (day != 0)
         Select(day);
+}
+
+bool TMonthCalendar::TurnMonthAt(int x, int y)
+{
+    const auto inside = [x, y](const TRect& r) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; };
+    if (inside(PrevButtonRect())) {
+        ShowMonth(IncMonth(FMonth, -1));
+        return true;
+    }
+    if (inside(NextButtonRect())) {
+        ShowMonth(IncMonth(FMonth, 1));
+        return true;
+    }
+    return false;
 }
 
 void TMonthCalendar::KeyDown(Word& key, TShiftState shift)
@@ -2024,6 +2069,107 @@ void TMonthCalendar::Paint()
             canvas->TextOut(cell.Left + (cell.Width() - canvas->TextWidth(text)) / 2,
                             cell.Top + (cell.Height() - canvas->TextHeight(text)) / 2, text);
         }
+}
+
+// --- the date picker's drop-down calendar -----------------------------------------------------------------
+
+// The calendar a date picker drops down: a popup window below the picker that never takes the focus (the
+// keys stay with the picker). A day is chosen when the button comes up over it.
+class TDropDownCalendar : public TMonthCalendar {
+public:
+    explicit TDropDownCalendar(TDateTimePicker* picker) : TMonthCalendar(nullptr), FPicker(picker)
+    {
+        SetTabStop(false);
+        SetVisible(false);
+    }
+
+protected:
+    void CreateParams(TCreateParams& params) override
+    {
+        TMonthCalendar::CreateParams(params);
+        params.Style = WS_POPUP | WS_BORDER;
+        params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+        params.WndParent = 0;
+    }
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override
+    {
+        TCustomControl::MouseDown(button, shift, x, y);
+        if (button == mbLeft)
+            TurnMonthAt(x, y);
+    }
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override
+    {
+        TCustomControl::MouseUp(button, shift, x, y);
+        if (button != mbLeft || !FPicker->GetDroppedDown())
+            return;
+        if (const TDateTime day = DayAt(x, y); day != 0)
+            FPicker->CalendarPicked(day);
+    }
+
+private:
+    TDateTimePicker* FPicker;
+};
+
+TDateTimePicker::~TDateTimePicker() { FCalendar.reset(); }
+
+TRect TDateTimePicker::DropDownButtonRect() const
+{
+    if (FKind != dtkDate)
+        return TRect();
+    const TRect client = GetClientRect();
+    const int width = std::min(17, client.Width() / 2);   // the width of a scroll-bar arrow
+    return TRect(client.Right - 2 - width, client.Top + 2, client.Right - 2, client.Bottom - 2);
+}
+
+void TDateTimePicker::SetDroppedDown(bool value)
+{
+    if (value == FDroppedDown || (value && FKind != dtkDate))
+        return;
+    if (!value) {
+        FDroppedDown = false;
+        if (FCalendar)
+            FCalendar->SetVisible(false);
+        Invalidate();
+        if (OnCloseUp)
+            OnCloseUp(this);
+        return;
+    }
+    if (OnDropDown)
+        OnDropDown(this);
+    if (!FCalendar)
+        FCalendar = std::make_unique<TDropDownCalendar>(this);
+    FCalendar->SetFont(GetFont());
+    FCalendar->SetDate(FDateTime);
+    const TPoint origin = ClientToScreen({0, GetHeight()});
+    FCalendar->SetBounds(origin.X, origin.Y, FCalendar->GetWidth(), FCalendar->GetHeight());
+    FDroppedDown = true;
+    if (HandleAllocated() && IsShowing()) {
+        FCalendar->SetVisible(true);
+        FCalendar->HandleNeeded();
+    }
+    Invalidate();
+}
+
+void TDateTimePicker::CalendarPicked(TDateTime day)
+{
+    SetDroppedDown(false);
+    Store(DatePart(day) + TimePart(FDateTime), true);
+}
+
+void TDateTimePicker::Dispatch(TMessage& message)
+{
+    // A click anywhere else on the form closes the calendar without a change.
+    if (message.Msg == CM_CANCELMODE) {
+        SetDroppedDown(false);
+        return;
+    }
+    TCustomControl::Dispatch(message);
+}
+
+void TDateTimePicker::CMExit(TMessage& message)
+{
+    SetDroppedDown(false);
+    TCustomControl::CMExit(message);
 }
 
 // --- TListColumn, TListColumns ----------------------------------------------------------------------------

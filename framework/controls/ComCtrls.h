@@ -456,12 +456,16 @@ private:
 enum TDateTimeKind { dtkDate, dtkTime };
 enum TDTDateFormat { dfShort, dfLong };
 
+class TMonthCalendar;
+
 // A date or a time edited field by field: Left and Right choose the field, Up and Down change it
 // (within its range, without carrying into the next field), digits type it. DateTime always carries
-// the full date and time, whatever Kind shows.
+// the full date and time, whatever Kind shows. A date picker drops a month calendar down from its
+// button (or Alt+Down, F4): a day clicked there or Enter sets the date, Escape closes it unchanged.
 class TDateTimePicker : public TCustomControl {
 public:
     explicit TDateTimePicker(TComponent* owner);
+    ~TDateTimePicker() override;
     TDateTime GetDateTime() const { return FDateTime; }
     void SetDateTime(TDateTime value);
     // The date part (the time of day is kept) and the time part (the date is kept).
@@ -489,7 +493,15 @@ public:
     AnsiString DisplayText() const;
     int GetSelectedField() const { return FField; }
     void SetSelectedField(int value);
+    // The drop-down calendar (a date picker only); null while it is closed.
+    bool GetDroppedDown() const { return FDroppedDown; }
+    void SetDroppedDown(bool value);
+    TMonthCalendar* DropDownCalendar() const { return FDroppedDown ? FCalendar.get() : nullptr; }
+    // The button that drops the calendar down; empty for a time picker.
+    TRect DropDownButtonRect() const;
     TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnCloseUp;
 
 protected:
     void Paint() override;
@@ -497,8 +509,12 @@ protected:
     void KeyPress(WideChar& key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void WMGetDlgCode(TMessage& message) override;
+    void Dispatch(TMessage& message) override;
+    void CMExit(TMessage& message) override;
 
 private:
+    friend class TDropDownCalendar;
+    void CalendarPicked(TDateTime day);
     enum TFieldKind { fkDay, fkMonth, fkYear, fkHour, fkMinute, fkSecond, fkAmPm };
     struct TField {
         TFieldKind Kind;
@@ -519,6 +535,9 @@ private:
     bool FChecked = true;
     int FField = 0;
     AnsiString FTyped;
+    // Kept after closing (hidden): a day clicked on it closes it from inside its own mouse handling.
+    std::unique_ptr<TMonthCalendar> FCalendar;
+    bool FDroppedDown = false;
 };
 
 // One month as a grid of days with the month's name and buttons for the previous and next month.
@@ -540,6 +559,8 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(Word& key, TShiftState shift) override;
     void WMGetDlgCode(TMessage& message) override;
+    // A click on the month buttons turns the month (true); the day under any other point is DayAt's.
+    bool TurnMonthAt(int x, int y);
 
 private:
     void Select(TDateTime value);

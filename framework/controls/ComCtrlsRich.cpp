@@ -3,12 +3,14 @@
 #include "framework/controls/ComCtrlsRich.h"
 
 #include "framework/controls/Printers.h"
+#include "framework/controls/qt/StdBackends.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
 #include <QChar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 
@@ -680,6 +682,52 @@ void TCustomRichEdit::Sync()
     FTypingFormatSet = false;
 }
 
+void TCustomRichEdit::PushToView()
+{
+    TCustomMemo::PushToView();
+    ShowFormats();
+}
+
+namespace {
+// The screen has 96 pixels per inch.
+int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+}  // namespace
+
+void TCustomRichEdit::ShowFormats()
+{
+    TNativeView* view = NativeView();
+    if (!view)
+        return;
+    Sync();
+    std::vector<TNativeTextRun> runs;
+    for (size_t i = 0; i < FChars.size();) {
+        const TRichCharFormat& format = FChars[i];
+        size_t end = i + 1;
+        while (end < FChars.size() && FChars[end] == format)
+            ++end;
+        TNativeTextRun run;
+        run.Start = static_cast<int>(i);
+        run.Length = static_cast<int>(end - i);
+        run.FontName = format.Name;
+        run.PixelHeight = PointsToPixels(format.Size);
+        run.Color = static_cast<COLORREF>(ColorToRGB(format.Color));
+        run.Bold = format.Style.Contains(fsBold);
+        run.Italic = format.Style.Contains(fsItalic);
+        run.Underline = format.Style.Contains(fsUnderline);
+        run.StrikeOut = format.Style.Contains(fsStrikeOut);
+        runs.push_back(run);
+        i = end;
+    }
+    std::vector<TNativeParagraph> paragraphs;
+    paragraphs.reserve(FParas.size());
+    for (const TRichParaFormat& para : FParas)
+        paragraphs.push_back({para.Alignment == taRightJustify ? 1 : para.Alignment == taCenter ? 2 : 0,
+                              PointsToPixels(para.FirstIndent), PointsToPixels(para.LeftIndent),
+                              PointsToPixels(para.RightIndent),
+                              para.Numbering == nsBullet});
+    view->ShowFormats(runs, paragraphs);
+}
+
 void TCustomRichEdit::SendChange()
 {
     Sync();
@@ -808,6 +856,7 @@ void TCustomRichEdit::SetTextEx(const SETTEXTEX& settings, const AnsiString& tex
         for (size_t p = 1; p < inserted.Paras.size() && first + p < FParas.size(); ++p)
             FParas[static_cast<size_t>(first) + p] = inserted.Paras[p];
         FParas[static_cast<size_t>(first)] = inserted.Paras.empty() ? para : inserted.Paras[0];
+        ShowFormats();
         Invalidate();
     }
 }
@@ -898,6 +947,7 @@ void TCustomRichEdit::ApplyCharFormat(int start, int length, const std::function
     }
     if (changed) {
         SetModified(true);
+        ShowFormats();
         Invalidate();
     }
 }
@@ -909,6 +959,7 @@ void TCustomRichEdit::ApplyParaFormat(const std::function<void(TRichParaFormat&)
     const int last = ParagraphOf(GetSelStart() + GetSelLength());
     for (int p = first; p <= last && p < static_cast<int>(FParas.size()); ++p)
         edit(FParas[static_cast<size_t>(p)]);
+    ShowFormats();
     Invalidate();
 }
 
@@ -923,6 +974,7 @@ void TCustomRichEdit::ApplyDefaultFormat(const std::function<void(TRichCharForma
     for (TRichCharFormat& format : FChars)
         if (format == old)
             format = FDefaultFormat;
+    ShowFormats();
     Invalidate();
 }
 
@@ -964,6 +1016,7 @@ void TCustomRichEdit::SetDocument(const TRichDocument& document)
     FSyncedText = FText;
     FTypingFormatSet = false;
     SetModified(false);
+    ShowFormats();
     Invalidate();
 }
 

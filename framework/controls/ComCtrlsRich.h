@@ -188,6 +188,8 @@ public:
     TNotifyEvent OnSelectionChange;
 
 protected:
+    bool IsRichText() const override { return true; }
+    void PushToView() override;
     void SendChange() override;
     void Change() override;
     void Dispatch(TMessage& message) override;
@@ -200,6 +202,8 @@ private:
     // along, inserted ones take the typing format.
     void Sync();
     void CheckSelection();
+    // Lays the character and paragraph attributes over the text the native part shows.
+    void ShowFormats();
     int ParagraphOf(int position) const;
     TRichCharFormat TypingFormat() const;
     void ApplyCharFormat(int start, int length, const std::function<void(TRichCharFormat&)>& edit);

@@ -753,15 +753,19 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
         }
         receiver = capture;
     } else {
-        // The deepest windowed child under the point gets the message, as the window system would.
+        // The deepest windowed child under the point gets the message, as the window system would. Children
+        // show only inside the client area: a point on the borders or the scroll bars is the window's own.
+        auto inClient = [](TWinControl* w, TPoint p) { return PtInRect(w->GetClientRect(), p); };
         for (;;) {
+            if (!inClient(window, clientPoint))
+                break;
             auto* child = dynamic_cast<TWinControl*>(window->ControlAtPos(clientPoint, true, true));
             if (!child || !child->PtInWindowRgn(child->ScreenToClient(screen)))
                 break;
             window = child;
             clientPoint = window->ScreenToClient(screen);
         }
-        receiver = window->ControlAtPos(clientPoint, false);
+        receiver = inClient(window, clientPoint) ? window->ControlAtPos(clientPoint, false) : nullptr;
         if (!receiver)
             receiver = window;
     }

@@ -328,3 +328,76 @@ bool TPrintDialog::Execute()
         return false;
     return ApplyChoice();
 }
+
+// --- TPrinterSetupDialog ---------------------------------------------------------------------------------
+
+bool TPrinterSetupDialog::Execute()
+{
+    TPrinter* printer = Printer();
+    FPrinterIndex = printer->GetPrinterIndex();
+    FOrientation = printer->GetOrientation();
+    if (!Run(dkPrinterSetup, [this] { return DialogsBackend::ShowPrinterSetupDialog(*this); }))
+        return false;
+    if (FPrinterIndex >= 0 && FPrinterIndex < printer->GetPrinters()->GetCount())
+        printer->SetPrinterIndex(FPrinterIndex);
+    printer->SetOrientation(FOrientation);
+    return true;
+}
+
+// --- TFindDialog, TReplaceDialog ---------------------------------------------------------------------------
+
+bool TFindDialog::Execute()
+{
+    FPressed = false;
+    const bool confirmed =
+        Run(IsReplaceDialog() ? dkReplace : dkFind, [this] { return DialogsBackend::ShowFindDialog(*this, IsReplaceDialog()); });
+    // A scripted answer confirms without pressing: it presses the button its Options name, once.
+    if (confirmed && !FPressed) {
+        if (IsReplaceDialog() && FOptions.Contains(frReplaceAll))
+            PressReplaceAll();
+        else if (IsReplaceDialog() && FOptions.Contains(frReplace))
+            PressReplace();
+        else
+            PressFindNext();
+    }
+    return FPressed;
+}
+
+void TFindDialog::Press(TFindOption button)
+{
+    FPressed = true;
+    FOptions -= frFindNext;
+    FOptions -= frReplace;
+    FOptions -= frReplaceAll;
+    FOptions += button;
+}
+
+void TFindDialog::PressFindNext()
+{
+    Press(frFindNext);
+    Find();
+}
+
+void TFindDialog::PressReplace()
+{
+    Press(frReplace);
+    Replace();
+}
+
+void TFindDialog::PressReplaceAll()
+{
+    Press(frReplaceAll);
+    Replace();
+}
+
+void TFindDialog::Find()
+{
+    if (OnFind)
+        OnFind(this);
+}
+
+void TFindDialog::Replace()
+{
+    if (OnReplace)
+        OnReplace(this);
+}

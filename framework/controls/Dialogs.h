@@ -1,5 +1,5 @@
-// The common dialogs (open and save file, colour, font, print) and the message dialogs with the
-// framework's button sets and modal results. Every dialog first asks the dialog hook, the one seam
+// The common dialogs (open and save file, colour, font, print, printer setup, find and replace) and the
+// message dialogs with the framework's button sets and modal results. Every dialog first asks the dialog hook, the one seam
 // through which a test (or a remote operator) answers a dialog without a person; with no hook the
 // toolkit's dialog is shown, and where nobody can see one (no display) a common dialog is cancelled
 // and a message dialog gives its default button's result.
@@ -7,6 +7,7 @@
 
 #include "framework/controls/Controls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Printers.h"
 #include "framework/core/SysUtils.h"
 
 #include <functional>
@@ -32,10 +33,11 @@ TMsgDlgBtn DefaultMsgDlgButton(TMsgDlgButtons buttons);
 // --- the dialog seam ---------------------------------------------------------------------------------
 
 class TCommonDialog;
-enum TDialogKind { dkMessage, dkMessageBox, dkOpen, dkSave, dkColor, dkFont, dkPrint };
+enum TDialogKind { dkMessage, dkMessageBox, dkOpen, dkSave, dkColor, dkFont, dkPrint, dkPrinterSetup, dkFind, dkReplace };
 
 // What a dialog asks. A common dialog passes itself: the answer sets its properties (FileName, Color,
-// Font, Copies ...) and returns mrOk, or returns mrCancel. A message dialog's answer is the modal
+// Font, Copies ...) and returns mrOk, or returns mrCancel. A find or replace dialog's mrOk presses the
+// button its Options name (frReplaceAll, frReplace, else Find Next) once. A message dialog's answer is the modal
 // result of the button pressed; a message box's answer (dkMessageBox, Flags set) is the IDxxx value.
 struct TDialogRequest {
     TDialogKind Kind = dkMessage;
@@ -251,4 +253,74 @@ private:
     bool FPrintToFile = false;
     TPrintDialogOptions FOptions;
     int FPrinterIndex = -2;   // -2: the printer's current choice
+};
+
+// Chooses the printer and the paper orientation; a confirmed dialog applies both to Printer().
+// Both are taken from Printer() when the dialog opens.
+class TPrinterSetupDialog : public TCommonDialog {
+public:
+    explicit TPrinterSetupDialog(TComponent* owner) : TCommonDialog(owner) {}
+    bool Execute() override;
+    // The printer chosen in the dialog (an index into Printer()->Printers).
+    int GetPrinterIndex() const { return FPrinterIndex; }
+    void SetPrinterIndex(int value) { FPrinterIndex = value; }
+    TPrinterOrientation GetOrientation() const { return FOrientation; }
+    void SetOrientation(TPrinterOrientation value) { FOrientation = value; }
+
+private:
+    int FPrinterIndex = -1;
+    TPrinterOrientation FOrientation = poPortrait;
+};
+
+enum TFindOption {
+    frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase, frDisableMatchCase,
+    frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord, frShowHelp
+};
+using TFindOptions = TSet<TFindOption>;
+
+// Asks for a text to find. While the dialog is open each press of Find Next adds frFindNext to Options
+// and fires OnFind; the dialog stays open until it is closed. Execute answers whether a button was
+// pressed at all.
+class TFindDialog : public TCommonDialog {
+public:
+    explicit TFindDialog(TComponent* owner) : TCommonDialog(owner) {}
+    bool Execute() override;
+    AnsiString GetFindText() const { return FFindText; }
+    void SetFindText(const AnsiString& value) { FFindText = value; }
+    TFindOptions GetOptions() const { return FOptions; }
+    void SetOptions(TFindOptions value) { FOptions = value; }
+
+    // What the dialog's buttons do; a script or the toolkit's dialog calls them.
+    void PressFindNext();
+    void PressReplace();
+    void PressReplaceAll();
+
+    TNotifyEvent OnFind;
+    TNotifyEvent OnReplace;
+
+protected:
+    virtual bool IsReplaceDialog() const { return false; }
+    virtual void Find();
+    virtual void Replace();
+
+private:
+    void Press(TFindOption button);
+    AnsiString FFindText;
+    TFindOptions FOptions{frDown};
+    bool FPressed = false;
+};
+
+// Asks for a text to find and its replacement: Replace adds frReplace, Replace All frReplaceAll, and
+// each fires OnReplace.
+class TReplaceDialog : public TFindDialog {
+public:
+    explicit TReplaceDialog(TComponent* owner) : TFindDialog(owner) {}
+    AnsiString GetReplaceText() const { return FReplaceText; }
+    void SetReplaceText(const AnsiString& value) { FReplaceText = value; }
+
+protected:
+    bool IsReplaceDialog() const override { return true; }
+
+private:
+    AnsiString FReplaceText;
 };

@@ -11,6 +11,7 @@
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
+#include "framework/system/Desktop.h"
 #include "framework/system/EventLoop.h"
 #include "framework/system/Timers.h"
 
@@ -208,6 +209,17 @@ TScrollingWinControl::TScrollingWinControl(TComponent* owner)
     : TWinControl(owner), FHorzScrollBar(std::make_unique<TControlScrollBar>(this, sbHorizontal)),
       FVertScrollBar(std::make_unique<TControlScrollBar>(this, sbVertical))
 {
+    auto message = [](int bar) { return bar == sbHorizontal ? WM_HSCROLL : WM_VSCROLL; };
+    FScrollBarMouse.Layout = [this](int bar) { return ScrollBarLayout(static_cast<TScrollBarKind>(bar)); };
+    FScrollBarMouse.OnStep = [this, message](int bar, TScrollBarPart part) {
+        const int code = part == spLineUp ? SB_LINEUP : part == spLineDown ? SB_LINEDOWN
+                       : part == spPageUp ? SB_PAGEUP : SB_PAGEDOWN;
+        Perform(message(bar), static_cast<WPARAM>(code), 0);
+    };
+    FScrollBarMouse.OnThumb = [this, message](int bar, int position, bool released) {
+        Perform(message(bar), MakeWParam(released ? SB_THUMBPOSITION : SB_THUMBTRACK, position), 0);
+    };
+    FScrollBarMouse.OnRelease = [this, message](int bar) { Perform(message(bar), SB_ENDSCROLL, 0); };
 }
 
 TScrollingWinControl::~TScrollingWinControl() { ScrollFlags().erase(this); }
@@ -348,7 +360,8 @@ void TScrollingWinControl::Dispatch(TMessage& message)
 }
 
 namespace {
-void ScrollByCode(TControlScrollBar* bar, const TWMScroll& message)
+// trackPosition: the full position of the thumb being dragged on the bar, or -1.
+void ScrollByCode(TControlScrollBar* bar, const TWMScroll& message, int trackPosition)
 {
     int position = bar->GetPosition();
     switch (message.ScrollCode()) {
@@ -357,7 +370,14 @@ void ScrollByCode(TControlScrollBar* bar, const TWMScroll& message)
     case SB_PAGEUP: position -= bar->ControlSize(); break;
     case SB_PAGEDOWN: position += bar->ControlSize(); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: position = message.Pos(); break;
+    case SB_THUMBTRACK: {
+        // The message has room for 16 bits of the position, which is never negative; a dragged thumb of a
+        // longer range gives the rest.
+        position = static_cast<Word>(message.Pos());
+        if (trackPosition >= 0 && (trackPosition & 0xFFFF) == position)
+            position = trackPosition;
+        break;
+    }
     case SB_TOP: position = 0; break;
     case SB_BOTTOM: position = bar->GetRange(); break;
     default: return;
@@ -366,67 +386,45 @@ void ScrollByCode(TControlScrollBar* bar, const TWMScroll& message)
 }
 }  // namespace
 
+TScrollBarLayout TScrollingWinControl::ScrollBarLayout(TScrollBarKind kind) const
+{
+    const TControlScrollBar* bar = kind == sbHorizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
+    TScrollBarLayout layout;
+    layout.Horizontal = kind == sbHorizontal;
+    if (bar->IsScrollBarVisible()) {
+        const int width = GetClientWidth(), height = GetClientHeight();
+        layout.Bar = layout.Horizontal ? TRect(0, height, width, height + ScrollBarSize)
+                                       : TRect(width, 0, width + ScrollBarSize, height);
+    }
+    layout.Position = bar->FPosition;
+    layout.Page = bar->ControlSize();
+    layout.Range = bar->FRange;
+    return layout;
+}
+
+int TScrollingWinControl::TrackPosition(TScrollBarKind kind) const
+{
+    int position = -1;
+    return FScrollBarMouse.TrackPosition(kind, position) ? position : -1;
+}
+
+TRect TScrollingWinControl::ScrollPartRect(TScrollBarKind kind, TScrollBarPart part) const
+{
+    const TScrollBarLayout layout = ScrollBarLayout(kind);
+    return layout.Bar.Width() > 0 ? layout.PartRect(part) : TRect();
+}
+
 void TScrollingWinControl::WndProc(TMessage& message)
 {
-    // Dragging a thumb: the position follows the thumb's place along the track, as the bar draws it.
-    if (FThumbBar && (message.Msg == WM_MOUSEMOVE || message.Msg == WM_LBUTTONUP || message.Msg == WM_CANCELMODE ||
-                      message.Msg == CM_CANCELMODE)) {
-        TControlScrollBar* bar = FThumbBar;
-        const bool horizontal = bar->GetKind() == sbHorizontal;
-        const Cardinal msg = horizontal ? WM_HSCROLL : WM_VSCROLL;
-        if (message.Msg == WM_MOUSEMOVE || message.Msg == WM_LBUTTONUP) {
-            const TPoint pos{static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi())};
-            const int length = horizontal ? GetClientWidth() : GetClientHeight();
-            const int page = std::max(1, bar->ControlSize());
-            const int thumb = std::max(8, length * page / std::max(page, bar->GetRange()));
-            const int span = std::max(0, bar->GetRange() - page);
-            const int travel = std::max(1, length - thumb);
-            const int start = std::clamp((horizontal ? pos.X : pos.Y) - FThumbGrab, 0, travel);
-            const int position = static_cast<int>(static_cast<long long>(start) * span / travel);
-            Perform(msg, MakeWParam(message.Msg == WM_MOUSEMOVE ? SB_THUMBTRACK : SB_THUMBPOSITION, position), 0);
-        }
-        if (message.Msg != WM_MOUSEMOVE) {
-            FThumbBar = nullptr;
-            SetMouseCapture(false);
-            Perform(msg, SB_ENDSCROLL, 0);
-        }
+    if (FScrollBarMouse.Handle(message))
         return;
-    }
-    if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) {
-        const TPoint pos{static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi())};
-        const TRect client = GetClientRect();
-        auto page = [&](TControlScrollBar* bar, int along, int length) {
-            const int page = std::max(1, bar->ControlSize());
-            const int thumb = std::max(8, length * page / std::max(page, bar->GetRange()));
-            const int span = std::max(1, bar->GetRange() - page);
-            const int thumbStart = (length - thumb) * bar->GetPosition() / span;
-            const Cardinal msg = bar->GetKind() == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
-            if (along < thumbStart) {
-                Perform(msg, SB_PAGEUP, 0);
-            } else if (along >= thumbStart + thumb) {
-                Perform(msg, SB_PAGEDOWN, 0);
-            } else {
-                FThumbBar = bar;
-                FThumbGrab = along - thumbStart;
-                SetMouseCapture(true);
-            }
-        };
-        if (pos.X >= client.Right && pos.Y >= 0 && pos.Y < client.Bottom && FVertScrollBar->IsScrollBarVisible()) {
-            page(FVertScrollBar.get(), pos.Y, client.Height());
-            return;
-        }
-        if (pos.Y >= client.Bottom && pos.X >= 0 && pos.X < client.Right && FHorzScrollBar->IsScrollBarVisible()) {
-            page(FHorzScrollBar.get(), pos.X, client.Width());
-            return;
-        }
-    }
     TWinControl::WndProc(message);
 }
 
 void TScrollingWinControl::WMHScroll(TWMScroll& message)
 {
     if (message.ScrollBar() == 0)
-        ScrollByCode(FHorzScrollBar.get(), message);
+        ScrollByCode(FHorzScrollBar.get(), message, TrackPosition(sbHorizontal));
     else
         DefaultHandler(message.Message);
 }
@@ -434,7 +432,7 @@ void TScrollingWinControl::WMHScroll(TWMScroll& message)
 void TScrollingWinControl::WMVScroll(TWMScroll& message)
 {
     if (message.ScrollBar() == 0)
-        ScrollByCode(FVertScrollBar.get(), message);
+        ScrollByCode(FVertScrollBar.get(), message, TrackPosition(sbVertical));
     else
         DefaultHandler(message.Message);
 }
@@ -453,29 +451,8 @@ void TScrollingWinControl::WMNCPaint(TMessage& message)
     if (dc == 0)
         return;
     const TRect insets = GetNonClientInsets();
-    const TRect client = GetClientRect();
-    const COLORREF thumb = static_cast<COLORREF>(ColorToRGB(clBtnShadow));
-    auto drawThumb = [&](TControlScrollBar* bar, const TRect& track) {
-        const bool horizontal = bar->GetKind() == sbHorizontal;
-        const int length = horizontal ? track.Width() : track.Height();
-        const int page = bar->ControlSize();
-        if (bar->GetRange() <= 0 || length <= 0)
-            return;
-        const int size = std::max(8, length * page / std::max(page, bar->GetRange()));
-        const int span = std::max(1, bar->GetRange() - page);
-        const int offset = (length - size) * bar->GetPosition() / span;
-        if (horizontal)
-            FillRect(dc, {track.Left + offset, track.Top + 2, track.Left + offset + size, track.Bottom - 2}, thumb);
-        else
-            FillRect(dc, {track.Left + 2, track.Top + offset, track.Right - 2, track.Top + offset + size}, thumb);
-    };
-    auto it = ScrollFlags().find(this);
-    if (it == ScrollFlags().end())
-        return;
-    if (it->second.Vert)
-        drawThumb(FVertScrollBar.get(), Bounds(insets.Left + client.Width(), insets.Top, ScrollBarSize, client.Height()));
-    if (it->second.Horz)
-        drawThumb(FHorzScrollBar.get(), Bounds(insets.Left, insets.Top + client.Height(), client.Width(), ScrollBarSize));
+    for (TScrollBarKind kind : {sbVertical, sbHorizontal})
+        PaintScrollBar(dc, ScrollBarLayout(kind), {insets.Left, insets.Top}, GetEnabled(), FScrollBarMouse.HeldPart(kind));
 }
 
 // --- TScrollBox, TCustomFrame ----------------------------------------------------------------------------
@@ -579,6 +556,53 @@ void TCustomForm::ReleaseForm()
     ScrollFlags().erase(this);
     if (ControlsInternal::FocusedWindow() && ContainsControl(ControlsInternal::FocusedWindow()))
         ControlsInternal::SetFocusedWindow(nullptr);
+}
+
+// --- TDataModule -----------------------------------------------------------------------------------
+
+TDataModule::TDataModule(TComponent* owner) : TComponent(owner)
+{
+    if (Screen)
+        Screen->FDataModules.push_back(this);
+}
+
+TDataModule::~TDataModule()
+{
+    if (Screen) {
+        auto& list = Screen->FDataModules;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void TDataModule::AfterConstruction()
+{
+    if (FConstructed)
+        return;
+    FConstructed = true;
+    DoCreate();
+}
+
+void TDataModule::BeforeDestruction()
+{
+    // The owned components are still there: OnDestroy may close the connection they use.
+    if (!FDestroying) {
+        FDestroying = true;
+        Destroying();
+        DoDestroy();
+    }
+    TComponent::BeforeDestruction();
+}
+
+void TDataModule::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TDataModule::DoDestroy()
+{
+    if (OnDestroy)
+        OnDestroy(this);
 }
 
 void TCustomForm::DoCreate()
@@ -2091,6 +2115,13 @@ TCustomForm* TScreen::GetForm(int index) const
     return FForms[static_cast<size_t>(index)];
 }
 
+TDataModule* TScreen::GetDataModule(int index) const
+{
+    if (index < 0 || index >= GetDataModuleCount())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
+    return FDataModules[static_cast<size_t>(index)];
+}
+
 TWinControl* TScreen::GetActiveControl() const
 {
     TWinControl* focused = ControlsInternal::FocusedWindow();
@@ -2161,3 +2192,15 @@ void TScreen::SetActiveForm(TCustomForm* form)
     if (OnActiveFormChange)
         OnActiveFormChange(this);
 }
+
+// --- help -----------------------------------------------------------------------------------------------
+
+bool TApplication::HelpCommand(int command, LPARAM)
+{
+    // The viewer is a program of its own: there is no help window of ours to close.
+    if (command == HELP_QUIT)
+        return true;
+    return !FHelpFile.empty() && OpenDocument(FHelpFile);
+}
+
+bool TApplication::HelpContext(int) { return HelpCommand(HELP_CONTEXT, 0); }

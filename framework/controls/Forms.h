@@ -5,10 +5,12 @@
 #pragma once
 
 #include "framework/controls/Controls.h"
+#include "framework/controls/ScrollBarParts.h"
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TMainMenu;
@@ -89,6 +91,9 @@ public:
     void ScrollInView(TControl* control);
     TRect GetNonClientInsets() const override;
     void UpdateScrollBars();
+    // A part of a bar the container draws (right of and below the client area), in client coordinates;
+    // empty while that bar is not shown.
+    TRect ScrollPartRect(TScrollBarKind kind, TScrollBarPart part) const;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -100,19 +105,21 @@ protected:
     void WMSize(TWMSize& message) override;
     virtual void WMHScroll(TWMScroll& message);
     virtual void WMVScroll(TWMScroll& message);
-    // A press on a scroll bar (outside the client area) pages towards the press.
+    // The mouse on the bars (outside the client area): arrows step by the bar's Increment, the track pages
+    // by the client extent, both repeating while held; the thumb drags.
     void WndProc(TMessage& message) override;
 
 private:
     friend class TControlScrollBar;
     void CalcAutoRange();
     void ScrollTo(TControlScrollBar* bar, int position);
+    TScrollBarLayout ScrollBarLayout(TScrollBarKind kind) const;
+    int TrackPosition(TScrollBarKind kind) const;
     std::unique_ptr<TControlScrollBar> FHorzScrollBar;
     std::unique_ptr<TControlScrollBar> FVertScrollBar;
     bool FAutoScroll = true;
     bool FUpdatingScrollBars = false;
-    TControlScrollBar* FThumbBar = nullptr;   // the bar whose thumb is being dragged
-    int FThumbGrab = 0;                       // where in the thumb the mouse took it
+    TScrollBarMouse FScrollBarMouse{this, 2};   // bar 0 horizontal, bar 1 vertical
 };
 
 class TScrollBox : public TScrollingWinControl {
@@ -309,6 +316,29 @@ public:
     explicit TForm(TComponent* owner);
 };
 
+// A non-visual container for what a program's forms share (the connection, its tables, queries and stored
+// procedures). Like a form it fires OnCreate once it is fully built (CreateForm, or the derived class's
+// constructor calling AfterConstruction) and OnDestroy when it is freed, while the components it owns still
+// exist. The screen lists the data modules alive.
+class TDataModule : public TComponent {
+public:
+    explicit TDataModule(TComponent* owner);
+    ~TDataModule() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+
+protected:
+    virtual void DoCreate();
+    virtual void DoDestroy();
+
+private:
+    bool FConstructed = false;
+    bool FDestroying = false;
+};
+
 // --- the application ---
 
 using TExceptionEvent = std::function<void(TObject* sender, Exception* e)>;
@@ -331,6 +361,14 @@ void SetMessageBoxHook(TMessageBoxHook hook);
 using THintDisplay = bool (*)(const AnsiString& hint);
 void SetDefaultHintDisplay(THintDisplay display);
 
+// Help commands of TApplication::HelpCommand.
+constexpr int HELP_CONTEXT = 0x0001;
+constexpr int HELP_QUIT = 0x0002;
+constexpr int HELP_CONTENTS = 0x0003;
+constexpr int HELP_HELPONHELP = 0x0004;
+constexpr int HELP_FINDER = 0x000B;
+constexpr int HELP_PARTIALKEY = 0x0105;
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* owner);
@@ -339,13 +377,19 @@ public:
     // Makes the widget application when the program has none yet, and routes failures in event handlers
     // to HandleException.
     void Initialize();
-    // Makes a form owned by the application; the first form made this way becomes the main form.
+    // Makes a form or a data module owned by the application and fires its OnCreate; the first form made this
+    // way becomes the main form (a data module never does).
     template <typename TFormClass>
     void CreateForm(TFormClass*& reference)
     {
-        auto* form = new TFormClass(this);
-        reference = form;
-        FormCreated(form);
+        static_assert(std::is_base_of_v<TCustomForm, TFormClass> || std::is_base_of_v<TDataModule, TFormClass>,
+                      "CreateForm makes forms and data modules");
+        auto* instance = new TFormClass(this);
+        reference = instance;
+        if constexpr (std::is_base_of_v<TCustomForm, TFormClass>)
+            FormCreated(instance);
+        else
+            instance->AfterConstruction();
     }
     void FormCreated(TCustomForm* form);
     // Shows the main form and runs the event loop until Terminate (the main form closing terminates).
@@ -378,6 +422,11 @@ public:
     void SetHint(const AnsiString& value);
     AnsiString GetHelpFile() const { return FHelpFile; }
     void SetHelpFile(const AnsiString& value) { FHelpFile = value; }
+    // Opens HelpFile with the desktop's viewer, which has no topics, so every command and context opens
+    // the whole file. False when there is no help file or the viewer refuses it (not an existing regular
+    // file).
+    bool HelpCommand(int command, LPARAM data);
+    bool HelpContext(int context);
     AnsiString GetExeName() const;
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool value);
@@ -458,16 +507,22 @@ public:
     TStrings* GetFonts();
     TFont* GetHintFont() const { return FHintFont.get(); }
     TFont* GetMenuFont() const { return FMenuFont.get(); }
+    // Data modules in creation order.
+    int GetDataModuleCount() const { return static_cast<int>(FDataModules.size()); }
+    TDataModule* GetDataModule(int index) const;
+    TDataModule* DataModules(int index) const { return GetDataModule(index); }
 
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
 
 private:
     friend class TCustomForm;
+    friend class TDataModule;
     void AddForm(TCustomForm* form);
     void RemoveForm(TCustomForm* form);
     void SetActiveForm(TCustomForm* form);
     std::vector<TCustomForm*> FForms;
+    std::vector<TDataModule*> FDataModules;
     TCustomForm* FActiveForm = nullptr;
     TCursor FCursor = crDefault;
     std::unique_ptr<TStringList> FFonts;

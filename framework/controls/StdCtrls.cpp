@@ -821,7 +821,8 @@ void TTextEditControl::CreateWindowHandle(const TCreateParams& params)
 {
     TNativeInput input;
     NativeInput(input);
-    AttachBackend(CreateStdNativeWindow(this, (params.Style & ES_MULTILINE) ? nkMemo : nkLineEdit, FView, input));
+    const TNativeKind kind = !(params.Style & ES_MULTILINE) ? nkLineEdit : IsRichText() ? nkRichEdit : nkMemo;
+    AttachBackend(CreateStdNativeWindow(this, kind, FView, input));
     FView->ShowReadOnly(FReadOnly);
     PushToView();
 }
@@ -1954,6 +1955,9 @@ TCustomListBox::TCustomListBox(TComponent* owner)
     SetBounds(0, 0, 121, 97);
     SetTabStop(true);
     SetColor(clWindow);
+    FScrollBarMouse.Layout = [this](int) { return ScrollBarLayout(); };
+    FScrollBarMouse.OnStep = [this](int, TScrollBarPart part) { ScrollStep(part); };
+    FScrollBarMouse.OnThumb = [this](int, int position, bool) { SetTopIndex(position); };
 }
 
 TCustomListBox::~TCustomListBox() = default;
@@ -2368,8 +2372,58 @@ void TCustomListBox::HandleListMessage(TMessage& message)
     }
 }
 
+// --- the scroll bar of a list the framework draws ---
+
+namespace {
+constexpr int ListScrollBarWidth = 17;
+}  // namespace
+
+TScrollBarLayout TCustomListBox::ScrollBarLayout() const
+{
+    TScrollBarLayout bar;
+    if (!FView)
+        bar.Bar = TRect(GetClientWidth(), 0, GetClientWidth() + ListScrollBarWidth, GetClientHeight());
+    bar.Position = FTopIndex;
+    bar.Page = VisibleRows();
+    bar.Range = GetCount();
+    return bar;
+}
+
+TRect TCustomListBox::ScrollPartRect(TScrollPart part) const { return ScrollBarLayout().PartRect(part); }
+
+TCustomListBox::TScrollPart TCustomListBox::ScrollPartAt(TPoint clientPos) const
+{
+    return ScrollBarLayout().PartAt(clientPos);
+}
+
+void TCustomListBox::ScrollStep(TScrollPart part)
+{
+    const int maxTop = std::max(0, GetCount() - VisibleRows());
+    int top = FTopIndex;
+    switch (part) {
+    case spLineUp: --top; break;
+    case spLineDown: ++top; break;
+    case spPageUp: top -= VisibleRows(); break;
+    case spPageDown: top += VisibleRows(); break;
+    default: return;
+    }
+    SetTopIndex(std::clamp(top, 0, maxTop));
+}
+
 void TCustomListBox::Dispatch(TMessage& message)
 {
+    // A press on the bar moves the rows only; the selection and the focus stay where they are.
+    if (!FView && FScrollBarMouse.Handle(message))
+        return;
+    if (message.Msg == WM_NCPAINT) {
+        TWinControl::Dispatch(message);
+        if (!FView && message.LParam != 0) {
+            const TRect insets = GetNonClientInsets();
+            PaintScrollBar(static_cast<HDC>(message.LParam), ScrollBarLayout(), {insets.Left, insets.Top}, GetEnabled(),
+                           FScrollBarMouse.HeldPart(0));
+        }
+        return;
+    }
     if (message.Msg >= LB_ADDSTRING && message.Msg <= LB_ITEMFROMPOINT) {
         HandleListMessage(message);
         return;

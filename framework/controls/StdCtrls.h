@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/controls/Forms.h"
+#include "framework/controls/ScrollBarParts.h"
 
 #include <memory>
 #include <vector>
@@ -167,6 +168,8 @@ public:
 
 protected:
     virtual bool IsMultiLine() const { return false; }
+    // A multi-line edit whose native part shows character and paragraph attributes.
+    virtual bool IsRichText() const { return false; }
     virtual void Change();
     void CreateParams(TCreateParams& params) override;
     void CreateWindowHandle(const TCreateParams& params) override;
@@ -190,7 +193,8 @@ protected:
     void SetSelection(int anchor, int caret);
     int LineStart(int position) const;
     int LineEnd(int position) const;
-    void PushToView();
+    // Shows the text and selection on the native part.
+    virtual void PushToView();
     virtual void SendChange();
     WideString ApplyCharCase(const WideString& text) const;
 
@@ -578,6 +582,15 @@ protected:
     int VisibleRows() const;
     void MakeVisible(int index);
 
+public:
+    // The parts of the scroll bar a list drawn by the framework (owner-drawn lists, a combo box's
+    // drop-down) draws beside its rows, in client coordinates (the bar lies right of the client area).
+    using TScrollPart = TScrollBarPart;
+    using enum TScrollBarPart;
+    TScrollPart ScrollPartAt(TPoint clientPos) const;
+    TRect ScrollPartRect(TScrollPart part) const;
+
+protected:
     std::vector<TEntry> FEntries;
     int FItemIndex = -1;   // single select: the selection; multi select: the caret
     int FAnchorIndex = -1;
@@ -593,6 +606,9 @@ private:
     int FItemHeight = 0;   // 0: from the font
     int FTopIndex = 0;
     TBorderStyle FBorderStyle = bsSingle;
+    TScrollBarMouse FScrollBarMouse{this};
+    TScrollBarLayout ScrollBarLayout() const;
+    void ScrollStep(TScrollPart part);
 };
 
 class TListBox : public TCustomListBox {

@@ -977,8 +977,12 @@ void TADOStoredProc::ExecProc()
             parameters.CreateParameter(declared.Name, declared.DataType, pdInput, 0, TDbValue());
     TADOConnection& connection = *GetConnection();
     connection.BeginTrans();
+    // A commit the engine refuses (a deferred constraint, a full disk) can leave the transaction open;
+    // it is rolled back here, or every later procedure would run inside it, return as if stored, and
+    // be lost when the connection closes.
     try {
         entry.Body(connection, parameters);
+        connection.CommitTrans();
     } catch (...) {
         try {
             connection.RollbackTrans();
@@ -987,5 +991,4 @@ void TADOStoredProc::ExecProc()
         }
         throw;
     }
-    connection.CommitTrans();
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -391,13 +392,21 @@ public:
             throw EDbEngineError("unable to open database file: no file name given", SQLITE_CANTOPEN);
         if (options.CreateNew) {
             // O_EXCL: an existing database is never overwritten, not even by a racing second creator.
-            const int fd = ::open(options.FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            // Only its owner may read it: it holds the operators' passwords.
+            const int fd = ::open(options.FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd < 0) {
                 const int error = errno;
                 throw EDbEngineError("cannot create database file " + options.FileName + ": " + std::strerror(error),
                                      SQLITE_CANTOPEN);
             }
             ::close(fd);
+        } else {
+            // SQLite takes an empty file for an empty database and would write a new one into it; for
+            // the program that is a database nobody made (a creation cut short), so it fails like one
+            // that is missing.
+            struct stat info {};
+            if (::stat(options.FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+                throw EDbEngineError("file is not a database: " + options.FileName + " is empty", SQLITE_NOTADB);
         }
         try {
             return OpenExisting(options);

@@ -9,6 +9,7 @@
 #include "framework/core/SysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -67,8 +68,20 @@ Byte MaskValue(DWORD pixel, DWORD mask)
     if (!mask)
         return 0;
     const int shift = MaskShift(mask);
-    const DWORD m = mask >> shift;
-    return static_cast<Byte>(((pixel & mask) >> shift) * 255 / m);
+    const std::uint64_t m = mask >> shift;
+    // 64-bit: a channel as wide as the whole pixel would overflow the scaling in 32 bits.
+    return static_cast<Byte>(static_cast<std::uint64_t>((pixel & mask) >> shift) * 255 / m);
+}
+
+// A colour mask is one run of bits inside the pixel; a zero mask leaves its channel black.
+bool IsContiguousMask(DWORD mask, int bitCount)
+{
+    if (!mask)
+        return true;
+    if (bitCount < 32 && (mask >> bitCount) != 0)
+        return false;
+    const std::uint64_t run = static_cast<std::uint64_t>(mask >> MaskShift(mask));
+    return (run & (run + 1)) == 0;
 }
 
 } // namespace
@@ -544,6 +557,10 @@ void TBitmap::LoadFromStream(TStream* stream)
             greenMask = GetDword(masks + 4);
             blueMask = GetDword(masks + 8);
         }
+        if (!IsContiguousMask(redMask, bitCount) || !IsContiguousMask(greenMask, bitCount)
+            || !IsContiguousMask(blueMask, bitCount) || (redMask & greenMask) || (redMask & blueMask)
+            || (greenMask & blueMask))
+            InvalidBitmap("the colour masks are not separate runs of bits inside the pixel");
     } else if (compression != 0) {
         InvalidBitmap("compression method " + IntToStr(compression) + " is not supported");
     } else if (bitCount == 16) {

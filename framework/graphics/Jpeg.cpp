@@ -35,6 +35,9 @@ void EmitMessage(j_common_ptr info, int level)
         ErrorExit(info);
 }
 
+// The largest decoded picture accepted, as for bitmap files.
+constexpr unsigned long long MaxDecodedBytes = 512ull * 1024 * 1024;
+
 struct TDecodeState {
     jpeg_decompress_struct Info;
     TJpegError Error;
@@ -57,6 +60,15 @@ bool Decode(TDecodeState* state, const Byte* data, size_t size)
     }
     jpeg_mem_src(&state->Info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&state->Info, TRUE);
+    // The header alone can promise a picture of gigabytes; refuse it before anything that size is made.
+    const unsigned long long promised = static_cast<unsigned long long>(state->Info.image_width)
+                                        * state->Info.image_height * 3;
+    if (promised > MaxDecodedBytes) {
+        std::snprintf(state->Error.Message, sizeof state->Error.Message, "the image size %ux%u is too large",
+                      static_cast<unsigned>(state->Info.image_width), static_cast<unsigned>(state->Info.image_height));
+        jpeg_destroy_decompress(&state->Info);
+        return false;
+    }
     state->Info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&state->Info);
     const JDIMENSION width = state->Info.output_width;

@@ -139,6 +139,10 @@ bool GetFileInfo(const AnsiString& path, TFileInfo& info)
     info.Size = st.st_size;
     info.ModifiedSeconds = st.st_mtim.tv_sec;
     info.ModifiedNanoseconds = static_cast<int>(st.st_mtim.tv_nsec);
+    info.ChangedSeconds = st.st_ctim.tv_sec;
+    info.ChangedNanoseconds = static_cast<int>(st.st_ctim.tv_nsec);
+    info.Device = static_cast<UInt64>(st.st_dev);
+    info.Inode = static_cast<UInt64>(st.st_ino);
     return true;
 }
 

@@ -47,6 +47,12 @@ struct TFileInfo {
     // Last write: seconds since 1970 (UTC) and the nanoseconds within that second.
     Int64 ModifiedSeconds = 0;
     int ModifiedNanoseconds = 0;
+    // Last change of content or status (set by the system on every write and rename, not settable
+    // by programs), and the file's identity: a file replaced by a rename has a new one.
+    Int64 ChangedSeconds = 0;
+    int ChangedNanoseconds = 0;
+    UInt64 Device = 0;
+    UInt64 Inode = 0;
 };
 // False (last error set) when the name does not exist or cannot be examined.
 bool GetFileInfo(const AnsiString& path, TFileInfo& info);

@@ -106,7 +106,7 @@ void AddDataControlsToGallery(TWinControl* parent)
     auto* chargeSource = new TDataSource(database);
     chargeSource->SetDataSet(charges);
 
-    auto* panel = Place<TPanel>(parent, parent, 336, 8, 440, 360);
+    auto* panel = Place<TPanel>(parent, parent, 336, 8, 440, 352);
     panel->SetName("GalleryData");
     panel->SetCaption("");
 
@@ -136,7 +136,7 @@ void AddDataControlsToGallery(TWinControl* parent)
     registry->SetDataSource(kilnSource);
     registry->SetDataField("RegistryNo");
 
-    auto* grid = Place<TDBGrid>(parent, panel, 8, 100, 424, 160);
+    auto* grid = Place<TDBGrid>(parent, panel, 8, 100, 424, 136);
     grid->SetDataSource(chargeSource);
     struct ColumnDef { const char* field; const char* title; int width; bool readOnly; } columns[] = {
         {"ChargeID", "Charge id", 63, true}, {"Complete", "Completed", 72, true},
@@ -148,6 +148,28 @@ void AddDataControlsToGallery(TWinControl* parent)
         column->SetWidth(def.width);
         column->SetReadOnly(def.readOnly);
     }
+
+    // The device type once more as buttons, the location as a combo with the usual halls, and the
+    // selected charge's description in a memo.
+    auto* deviceType = Place<TDBRadioGroup>(parent, panel, 8, 244, 200, 100);
+    deviceType->SetCaption("Device type");
+    TStringList deviceNames, deviceValues;
+    for (const char* item : {"KV14", "KV12", "KV11"})
+        deviceNames.Add(item);
+    for (const char* value : {"0", "1", "2"})
+        deviceValues.Add(value);
+    deviceType->SetItems(&deviceNames);
+    deviceType->SetValues(&deviceValues);
+    deviceType->SetDataSource(kilnSource);
+    deviceType->SetDataField("DeviceType");
+    auto* hall = Place<TDBComboBox>(parent, panel, 216, 244, 160, 21);
+    for (const char* item : {"North hall", "South hall", "Yard"})
+        hall->GetItems()->Add(item);
+    hall->SetDataSource(kilnSource);
+    hall->SetDataField("Location");
+    auto* description = Place<TDBMemo>(parent, panel, 216, 272, 216, 72);
+    description->SetDataSource(chargeSource);
+    description->SetDataField("Comment");
 
     kilns->Open();
     devices->Open();

@@ -3,6 +3,7 @@
 
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Buttons.h"
+#include "framework/controls/ComCtrlsRich.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
@@ -109,6 +110,19 @@ void AddStandardControlsToGallery(TWinControl* parent)
         speed->SetGroupIndex(1);
         speed->SetDown(i == 0);
     }
+
+    // A rich edit showing its own attributes: a bold centred heading and a red reading.
+    auto* rich = Place<TRichEdit>(group, 405, 120, 145, 138);
+    rich->SetWideText(u"Komora 1 / Комора 1\r\nTemperatura / Температура: 72 °C");
+    rich->SetSelStart(0);
+    rich->SetSelLength(19);
+    rich->SelAttributes()->SetStyle(TFontStyles{fsBold});
+    rich->SelAttributes()->SetSize(10);
+    rich->Paragraph()->SetAlignment(taCenter);
+    rich->SetSelStart(static_cast<int>(rich->GetWideText().size()) - 5);
+    rich->SetSelLength(5);
+    rich->SelAttributes()->SetColor(clRed);
+    rich->SetSelLength(0);
 
     auto* ok = Place<TButton>(group, 405, 266, 70, 25);
     ok->SetText("OK");

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct TReportCounter {
@@ -304,4 +311,158 @@ TEST(MvBitmaps, AnEmptyEntrySurvivesTheStream)
     ASSERT_EQ(loaded.GetCount(), 2);
     EXPECT_TRUE(loaded.GetBitmap(0)->GetEmpty());
     EXPECT_EQ(loaded.GetBitmap(1)->GetCanvas()->GetPixels(0, 0), clRed);
+}
+
+TEST(MvBitmaps, ListOperationsCopyReorderAndReportEachChange)
+{
+    auto red = MakeBitmap(1, 1, clRed);
+    auto blue = MakeBitmap(2, 1, clBlue);
+    auto lime = MakeBitmap(3, 1, clLime);
+    TMvBitmaps list;
+    TReportCounter reports;
+    list.OnChange = reports.Handler();
+    EXPECT_EQ(list.Add(red.get()), 0);
+    EXPECT_EQ(list.Add(blue.get()), 1);
+    list.Insert(0, lime.get());   // lime, red, blue
+    EXPECT_EQ(reports.Count, 3);
+    EXPECT_EQ(list.IndexOf(red.get()), -1) << "the list holds copies";
+    EXPECT_EQ(list.IndexOf(list.GetBitmap(1)), 1);
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int i = 0; i < list.GetCount(); ++i)
+            w.push_back(list.GetBitmap(i)->GetWidth());
+        return w;
+    };
+    EXPECT_EQ(widths(), (std::vector<int>{3, 1, 2}));
+    list.Exchange(0, 2);
+    EXPECT_EQ(widths(), (std::vector<int>{2, 1, 3}));
+    list.Move(0, 2);
+    EXPECT_EQ(widths(), (std::vector<int>{1, 3, 2}));
+    list.SetBitmap(0, blue.get());
+    EXPECT_EQ(widths(), (std::vector<int>{2, 3, 2}));
+    list.Delete(1);
+    EXPECT_EQ(widths(), (std::vector<int>{2, 2}));
+    EXPECT_EQ(reports.Count, 7);
+    for (auto bad : std::initializer_list<std::function<void()>>{
+             [&] { list.Delete(2); }, [&] { list.Exchange(0, -1); }, [&] { list.Move(5, 0); },
+             [&] { list.Insert(3, red.get()); }, [&] { list.SetBitmap(-1, red.get()); }}) {
+        EXPECT_THROW(bad(), EListError);
+    }
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(reports.Count, 7);
+    list.Clear();
+    EXPECT_EQ(reports.Count, 8) << "a clear reports once";
+}
+
+TEST(MvBitmaps, FilesAndFormDataRoundTrip)
+{
+    TMvBitmaps list;
+    auto red = MakeBitmap(2, 2, clRed);
+    list.Add(red.get());
+    // A name of its own, so test programs running side by side never share the file.
+    const AnsiString path = (std::filesystem::temp_directory_path() /
+                             ("vd_mvbitmaps_" + std::to_string(std::random_device{}()) + ".bin"))
+                                .string();
+    list.SaveToFile(path);
+    TMvBitmaps loaded;
+    loaded.Add(red.get());
+    loaded.LoadFromFile(path);   // appends
+    EXPECT_EQ(loaded.GetCount(), 2);
+    std::filesystem::remove(path);
+
+    // The form's binary property replaces the list rather than appending, and reports once.
+    TMemoryStream data;
+    list.WriteData(&data);
+    data.SetPosition(0);
+    TReportCounter reports;
+    loaded.OnChange = reports.Handler();
+    loaded.ReadData(&data);
+    EXPECT_EQ(loaded.GetCount(), 1);
+    EXPECT_EQ(reports.Count, 1);
+    EXPECT_EQ(loaded.GetBitmap(0)->GetCanvas()->GetPixels(1, 1), clRed);
+}
+
+TEST(MvBitmaps, AnImageHeaderPromisingMorePixelsThanTheStreamHoldsIsRefused)
+{
+    // One good image, then a BMP header that claims 60000 x 60000 pixels followed by nothing.
+    TMvBitmaps source;
+    auto red = MakeBitmap(2, 2, clRed);
+    source.Add(red.get());
+    source.Add(red.get());
+    TMemoryStream stream;
+    source.SaveToStream(&stream);
+    const Int64 secondImage = 8 + (stream.GetSize() - 8) / 2;
+    const Integer huge = 60000;
+    stream.SetPosition(secondImage + 18);
+    stream.WriteBuffer(&huge, 4);
+    stream.WriteBuffer(&huge, 4);
+    stream.SetSize(secondImage + 54);
+    stream.SetPosition(0);
+    TMvBitmaps list;
+    EXPECT_THROW(list.LoadFromStream(&stream), Exception);
+    EXPECT_EQ(list.GetCount(), 1);   // the image read before it stays
+}
+
+TEST(MvGlyphs, SettingTheBitmapAlwaysReportsAndKeepsTheOwnedObject)
+{
+    TMvGlyphs glyphs;
+    EXPECT_EQ(glyphs.GetNumGlyphs(), 2);
+    TReportCounter reports;
+    glyphs.OnChange = reports.Handler();
+    TBitmap* owned = glyphs.GetBitmap();
+    auto strip = MakeBitmap(8, 4, clRed);
+    glyphs.SetBitmap(strip.get());
+    glyphs.SetBitmap(strip.get());   // the same picture again still reports
+    EXPECT_EQ(reports.Count, 2);
+    EXPECT_EQ(owned->GetWidth(), 8);
+    glyphs.SetBitmap(nullptr);
+    EXPECT_EQ(glyphs.GetBitmap(), owned);   // emptied in place: a holder keeps a live object
+    EXPECT_TRUE(owned->GetEmpty());
+    glyphs.SetNumGlyphs(2);
+    EXPECT_EQ(reports.Count, 3);
+    TMvGlyphs copy;
+    glyphs.SetBitmap(strip.get());
+    glyphs.SetNumGlyphs(4);
+    copy.Assign(&glyphs);
+    EXPECT_EQ(copy.GetNumGlyphs(), 4);
+    EXPECT_EQ(copy.GetBitmap()->GetWidth(), 8);
+}
+
+TEST(MvFont3D, RaisedAndSunkenTextPutTheirCopiesOnOppositeSides)
+{
+    // The highlight copy lies up-left of the shadow copy for raised text and down-right for sunken
+    // text; the face is drawn last in the canvas font's own colour, which stays the font colour.
+    struct Case { TMvFont3DStyle style; int highlightMinusShadow; } cases[] = {
+        {f3dRaised, -6}, {f3dSunken, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto surface = MakeBitmap(80, 80, clWhite);
+        TCanvas* canvas = surface->GetCanvas();
+        canvas->GetFont()->SetSize(40);
+        canvas->GetFont()->SetStyle(TFontStyles{fsBold});
+        canvas->GetFont()->SetColor(clBlack);
+        TMvFont3D font;
+        font.SetStyle(c.style);
+        font.SetHighlightColor(clRed);
+        font.SetShadowColor(clBlue);
+        font.SetHighlightDepth(3);
+        font.SetShadowDepth(3);
+        font.Paint(canvas, Rect(10, 5, 70, 75), "I", DT_LEFT | DT_TOP);
+        EXPECT_EQ(canvas->GetFont()->GetColor(), clBlack);
+        int minRed = 1000, minBlue = 1000, black = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const TColor p = canvas->GetPixels(x, y);
+                if (p == clRed)
+                    minRed = std::min(minRed, x);
+                if (p == clBlue)
+                    minBlue = std::min(minBlue, x);
+                black += p == clBlack;
+            }
+        ASSERT_LT(minRed, 1000);
+        ASSERT_LT(minBlue, 1000);
+        EXPECT_EQ(minRed - minBlue, c.highlightMinusShadow);
+        EXPECT_GT(black, 0);
+    }
 }

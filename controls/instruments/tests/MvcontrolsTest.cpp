@@ -296,3 +296,234 @@ TEST(MvControls, ParentImageCopyShowsTheParentBehindTheControl)
     EXPECT_EQ(target.GetCanvas()->GetPixels(5, 5), clRed);
     EXPECT_FALSE(form->GetControlState().Contains(csPaintCopy));
 }
+
+namespace {
+
+// Counts the hooks of an Mv control; Base is TMvGraphicControl or TMvCustomControl.
+template <typename Base>
+struct THooked : Base {
+    using Base::Base;
+    int Enters = 0, Leaves = 0, Fonts = 0, Texts = 0;
+    void Wire()
+    {
+        this->OnMouseEnter = [this](TObject* s) { Enters += s == this; };
+        this->OnMouseLeave = [this](TObject* s) { Leaves += s == this; };
+        this->OnFontChanged = [this](TObject* s) { Fonts += s == this; };
+        this->OnTextChanged = [this](TObject* s) { Texts += s == this; };
+    }
+};
+
+template <typename Control>
+void ExpectEachHookOnce()
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 200, 120);
+    form->Show();
+    auto* control = new Control(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(10, 10, 40, 40);
+    control->Wire();
+    SendMouseMove(form.get(), 20, 20);
+    SendMouseMove(form.get(), 25, 25);
+    EXPECT_EQ(control->Enters, 1);
+    SendMouseMove(form.get(), 150, 100);
+    EXPECT_EQ(control->Leaves, 1);
+    control->GetFont()->SetSize(control->GetFont()->GetSize() + 4);
+    EXPECT_EQ(control->Fonts, 1);
+    control->SetText("changed");
+    EXPECT_EQ(control->Texts, 1);
+    EXPECT_EQ(control->GetVersion(), "1.3");
+}
+
+// Forces a 16 x 16 size in SetBounds, as a descendant that keeps its own size does.
+class TFixedSizeControl : public TSpyControl {
+public:
+    using TSpyControl::TSpyControl;
+    bool Enforce = false;
+    void SetBounds(int left, int top, int width, int height) override
+    {
+        TSpyControl::SetBounds(left, top, Enforce ? 16 : width, Enforce ? 16 : height);
+    }
+};
+
+}  // namespace
+
+TEST(MvControls, EnterLeaveFontAndTextHooksFireOnceWithTheControlAsSender)
+{
+    {
+        SCOPED_TRACE("windowless");
+        ExpectEachHookOnce<THooked<TMvGraphicControl>>();
+    }
+    {
+        SCOPED_TRACE("windowed");
+        ExpectEachHookOnce<THooked<TMvCustomControl>>();
+    }
+}
+
+TEST(MvControls, UpdateControlBoundsRepaintsExplicitlyOnlyWhenTheBoundsStay)
+{
+    // AutoSize with an ordinary alignment asks SetBounds for the size; a change of bounds repaints by
+    // itself, so the explicit repaint comes only when nothing moved. Otherwise: just the repaint.
+    struct Case { bool autoSize; TAlign align; bool enforce; bool loading; int repaints; int width; } cases[] = {
+        {true, alNone, false, false, 1, 30},
+        {true, alNone, true, false, 0, 16},
+        {true, alLeft, true, false, 0, 16},
+        {true, alNone, true, true, 0, 30},    // loading: no SetBounds, no repaint
+        {true, alCustom, true, false, 1, 30}, // no SetBounds for these alignments
+        {false, alNone, true, false, 1, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "autosize " << c.autoSize << " align " << static_cast<int>(c.align)
+                                          << " enforce " << c.enforce << " loading " << c.loading);
+        auto control = std::make_unique<TFixedSizeControl>(nullptr);
+        control->SetBounds(0, 0, 30, 30);
+        control->SetAlign(c.align);
+        control->SetAutoSize(c.autoSize);
+        control->Enforce = c.enforce;
+        if (c.loading)
+            control->IncludeComponentState(csLoading);
+        control->Repaints = 0;
+        control->UpdateControlBounds();
+        EXPECT_EQ(control->Repaints, c.repaints);
+        EXPECT_EQ(control->GetWidth(), c.width);
+    }
+}
+
+TEST(MvControls, WindowedImageControlPaintsItsBitmapAndClearsToItsColour)
+{
+    class TPainted : public TMvCustomImageControl {
+    public:
+        using TMvCustomImageControl::TMvCustomImageControl;
+
+    protected:
+        void Paint() override
+        {
+            ClearBitmapCanvas();
+            GetBitmapCanvas()->GetBrush()->SetColor(clLime);
+            GetBitmapCanvas()->FillRect(Rect(0, 0, 5, 5));
+            TMvCustomImageControl::Paint();
+        }
+    };
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 100, 100);
+    form->SetColor(clRed);
+    form->Show();
+    auto* control = new TPainted(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(10, 10, 30, 20);
+    control->SetColor(clBlue);
+    auto image = RenderToImage(control);
+    EXPECT_EQ(PixelOf(image.get(), 2, 2), clLime);
+    EXPECT_EQ(PixelOf(image.get(), 29, 19), clBlue);   // the whole client, right and bottom edge included
+
+    control->ClearClientCanvas();   // straight onto the control's canvas, in its colour
+}
+
+TEST(MvControls, TransparentControlCopiesTheBackgroundOnceAndThenRepaintsOverTheCopy)
+{
+    // Records the state each repaint starts in, then really repaints.
+    class TRecording : public TSpyControl {
+    public:
+        using TSpyControl::TSpyControl;
+        bool CapturedAtRepaint = true;
+        bool OpaqueAtRepaint = false;
+        void Repaint() override
+        {
+            CapturedAtRepaint = GetCaptureParent();
+            OpaqueAtRepaint = GetControlStyle().Contains(csOpaque);
+            TMvGraphicImageControl::Repaint();
+        }
+    };
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 100, 100);
+    form->SetColor(clRed);
+    form->Show();
+    auto* control = new TRecording(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(10, 10, 20, 20);
+    control->SetTransparent(true);
+    auto first = RenderToImage(form.get());   // a paint the parent starts: the background is taken
+    EXPECT_EQ(PixelOf(first.get(), 15, 15), clRed);
+    EXPECT_TRUE(control->GetCaptureParent());
+
+    const int paints = control->Paints;
+    control->UpdateControlCanvas();   // an own change: an opaque repaint over the copy, no new copy
+    EXPECT_FALSE(control->CapturedAtRepaint);
+    EXPECT_TRUE(control->OpaqueAtRepaint);
+    EXPECT_EQ(control->Paints, paints + 1);
+    // The repaint leaves the control ready for the next paint the parent starts.
+    EXPECT_TRUE(control->GetCaptureParent());
+    EXPECT_FALSE(control->GetControlStyle().Contains(csOpaque));
+
+    form->SetColor(clYellow);
+    auto again = RenderToImage(form.get());   // the parent paints the area again: a fresh copy
+    EXPECT_EQ(PixelOf(again.get(), 15, 15), clYellow);
+
+    control->SetDesigning(true);   // at design time a change of Transparent only invalidates
+    const int repaints = control->Repaints;
+    control->SetTransparent(false);
+    EXPECT_EQ(control->Repaints, repaints);
+}
+
+TEST(MvTimer, FailuresOfATimerTickingOnItsWorkerAreReportedOnTheUiThread)
+{
+    std::atomic<int> reported{0};
+    std::atomic<bool> reportedOnUi{true};
+    SetExceptionHandler([&](TObject*, std::exception_ptr) {
+        reportedOnUi = reportedOnUi && IsUiThread();
+        ++reported;
+    });
+    auto timer = std::make_unique<TMvTimer>(nullptr);
+    std::atomic<int> ticks{0};
+    timer->SetSyncEvent(false);
+    timer->OnTimer = [&](TObject*) {
+        ++ticks;
+        WakeUiWaiters();
+        throw Exception("tick failed on the worker");
+    };
+    timer->SetInterval(2);
+    EXPECT_TRUE(WaitUntil([&] { return reported.load() >= 2; }));
+    timer.reset();
+    ProcessPendingMessages();
+    EXPECT_TRUE(reportedOnUi);
+    EXPECT_GE(ticks.load(), 2);   // the timer went on after the first failure
+    SetExceptionHandler(nullptr);
+}
+
+TEST(MvTimer, DestroyingATimerWhoseWorkerWaitsForTheUiThreadDoesNotDeadlock)
+{
+    // The worker ticks through the UI thread; while the UI thread is busy here, the next tick's worker
+    // is stuck waiting for it. Destroying the timer then must serve that call (which finds the timer
+    // disabled and does nothing) rather than wait for a worker that waits for it.
+    auto timer = std::make_unique<TMvTimer>(nullptr);
+    std::atomic<int> ticks{0};
+    timer->OnTimer = [&](TObject*) { ++ticks; };
+    timer->SetInterval(1);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 1; }));
+    const Int64 busyUntil = TimerClockMs() + 30;   // busy without serving: the worker queues a tick
+    while (TimerClockMs() < busyUntil) {
+    }
+    const int before = ticks.load();
+    timer.reset();
+    ProcessPendingMessages();
+    EXPECT_EQ(ticks.load(), before);   // the queued tick found the timer gone
+}
+
+TEST(MvThread, AFailingHandlerIsReportedAndTheThreadGoesOn)
+{
+    std::atomic<int> reported{0};
+    SetExceptionHandler([&](TObject*, std::exception_ptr) { ++reported; });
+    auto thread = std::make_unique<TMvThread>(nullptr);
+    std::atomic<int> calls{0};
+    thread->OnExecute = [&](TObject*) {
+        ++calls;
+        throw Exception("execute failed");
+    };
+    thread->SetEnabled(false);
+    thread->SetEnabled(true);
+    EXPECT_TRUE(WaitUntil([&] { return reported.load() >= 3; }));
+    thread->SetEnabled(false);
+    thread.reset();
+    SetExceptionHandler(nullptr);
+    EXPECT_GE(calls.load(), 3);
+}

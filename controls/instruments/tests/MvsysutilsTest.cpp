@@ -2,10 +2,16 @@
 
 #include "controls/instruments/Mvsysutils.h"
 
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/graphics/Gdi.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -62,7 +68,7 @@ TEST(MvUtilities, ColoursResolveAndAdjustWithoutReachingTheLimits)
     EXPECT_EQ(AdjustColor(0x102030, 16), static_cast<TColor>(0x203040));
 }
 
-TEST(MvFrames, Frame3DShrinksTheRectangleAndOwnsTheCornersAsSpecified)
+TEST(MvFrames, Frame3DShrinksTheRectangleAndOwnsTheCorners)
 {
     auto b = Surface(10, 10);
     TCanvas* c = b->GetCanvas();
@@ -201,4 +207,181 @@ TEST(MvText, TurnedFontsReplaceTheHandleOrAreUndoneAfterOneText)
         for (int x = 0; x < 60; ++x)
             ink += c->GetPixels(x, y) != clWhite;
     EXPECT_GT(ink, 0);
+}
+
+TEST(MvGradients, ExtendedStylesRampAcrossTheirExtent)
+{
+    // Black to white in steps of 10 (lines of styles 3 and 4 in steps of 1): the colour of a band is
+    // 255 x offset div extent.
+    struct Case { int style; int w, h; int x, y; Byte level; } cases[] = {
+        {1, 10, 100, 5, 0, 0},   {1, 10, 100, 5, 55, 127}, {1, 10, 100, 5, 95, 229},
+        {2, 100, 10, 0, 5, 0},   {2, 100, 10, 55, 5, 127}, {2, 100, 10, 95, 5, 229},
+        {6, 100, 10, 45, 5, 204}, {6, 100, 10, 55, 5, 255}, {6, 100, 10, 99, 5, 51},
+        {3, 10, 10, 0, 0, 0},    {3, 10, 10, 5, 0, 63},
+        {4, 10, 10, 0, 5, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "style " << c.style << " at " << c.x << "," << c.y);
+        auto b = Surface(c.w, c.h, clBlue);
+        DrawGradientExt(b->GetCanvas(), Rect(0, 0, c.w, c.h), clBlack, clWhite, c.style, c.style >= 3 && c.style <= 4 ? 1 : 10);
+        EXPECT_EQ(b->GetCanvas()->GetPixels(c.x, c.y), static_cast<TColor>(RGB(c.level, c.level, c.level)));
+    }
+}
+
+TEST(MvGradients, InputsThatWouldDivideByZeroOrNeverEndDrawNothing)
+{
+    struct Case { const char* what; std::function<void(TCanvas*)> draw; } cases[] = {
+        {"band 0", [](TCanvas* c) { Mvsysutils::DrawGradient(c, Rect(0, 0, 10, 10), clBlack, clWhite, 0, 0); }},
+        {"band -3", [](TCanvas* c) { Mvsysutils::DrawGradient(c, Rect(0, 0, 10, 10), clBlack, clWhite, 1, -3); }},
+        {"direction 2", [](TCanvas* c) { Mvsysutils::DrawGradient(c, Rect(0, 0, 10, 10), clBlack, clWhite, 2, 1); }},
+        {"step 0", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 10), clBlack, clWhite, 1, 0); }},
+        {"step -1", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 10), clBlack, clWhite, 2, -1); }},
+        {"style 1 no height", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 0), clBlack, clWhite, 1, 1); }},
+        {"style 2 no width", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 0, 10), clBlack, clWhite, 2, 1); }},
+        {"style 3 empty", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 0, 0), clBlack, clWhite, 3, 1); }},
+        {"style 4 empty", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 0, 0), clBlack, clWhite, 4, 1); }},
+        {"style 5 height 1", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 1), clBlack, clWhite, 5, 1); }},
+        {"style 6 width 1", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 1, 10), clBlack, clWhite, 6, 1); }},
+        {"style 7", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 10), clBlack, clWhite, 7, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = Surface(10, 10, clBlue);
+        c.draw(b->GetCanvas());
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                ASSERT_EQ(b->GetCanvas()->GetPixels(x, y), clBlue) << x << "," << y;
+    }
+}
+
+TEST(MvShapes, PenWidthZeroShrinksTheBoxAndRoundedShapesCutTheirCorners)
+{
+    for (int penWidth : {1, 0}) {
+        SCOPED_TRACE(penWidth);
+        auto b = Surface(60, 30);
+        TCanvas* c = b->GetCanvas();
+        c->GetPen()->SetColor(clBlack);
+        c->GetPen()->SetWidth(penWidth);
+        c->GetBrush()->SetColor(clRed);
+        DrawShape(c, stCircle, 0, 0, 40, 20);   // 20 x 20 at x 10, or 19 x 19 from a 39 x 19 box
+        EXPECT_EQ(c->GetPixels(penWidth ? 29 : 28, 9), clBlack);
+        EXPECT_EQ(c->GetPixels(29, 9), penWidth ? clBlack : clWhite);
+    }
+    auto r = Surface(60, 30);
+    TCanvas* c = r->GetCanvas();
+    c->GetPen()->SetColor(clBlack);
+    c->GetBrush()->SetColor(clRed);
+    DrawShape(c, stRoundSquare, 0, 0, 40, 20);   // a 20 x 20 square at x 10, corners of 5 x 5
+    EXPECT_EQ(c->GetPixels(10, 0), clWhite);
+    EXPECT_EQ(c->GetPixels(20, 0), clBlack);
+    EXPECT_EQ(c->GetPixels(20, 10), clRed);
+    DrawShape(c, stRectangle, 45, 0, 10, 10);
+    EXPECT_EQ(c->GetPixels(45, 0), clBlack);
+}
+
+TEST(MvText, DecoratedTextDrawsItsCopiesAndLeavesTheFontColourAsDocumented)
+{
+    auto colours = [](TBitmap* b) {
+        std::set<TColor> seen;
+        for (int y = 0; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x)
+                seen.insert(b->GetCanvas()->GetPixels(x, y));
+        return seen;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TCanvas*)> draw;
+        std::vector<TColor> present;
+        TColor fontAfter;
+    } cases[] = {
+        {"3-D", [](TCanvas* c) { Draw3DText(c, 10, 10, "H", clRed, clBlue); }, {clRed, clBlue, clBlack}, clBlack},
+        {"shadow", [](TCanvas* c) { DrawShadowTextExt(c, 10, 10, "H", clBlue, 3, 3); }, {clBlue, clBlack}, clBlack},
+        {"outlined", [](TCanvas* c) { DrawOutlinedText(c, 10, 10, "H", clRed, 2); }, {clRed, clBlack}, clBlack},
+        {"button enabled", [](TCanvas* c) { Mvsysutils::DrawButtonText(c, "H", Rect(0, 0, 60, 60), true); },
+         {clBlack}, clBlack},
+        {"button disabled", [](TCanvas* c) { Mvsysutils::DrawButtonText(c, "H", Rect(0, 0, 60, 60), false); },
+         {ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow)}, clBtnShadow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = Surface(60, 60, clYellow);
+        b->GetCanvas()->GetFont()->SetSize(24);
+        b->GetCanvas()->GetFont()->SetColor(clBlack);
+        c.draw(b->GetCanvas());
+        const std::set<TColor> seen = colours(b.get());
+        for (TColor expected : c.present)
+            EXPECT_TRUE(seen.count(expected)) << std::hex << expected;
+        EXPECT_TRUE(seen.count(clYellow)) << "the brush is clear: the background stays around the text";
+        EXPECT_EQ(b->GetCanvas()->GetFont()->GetColor(), c.fontAfter);
+    }
+}
+
+TEST(MvText, CentredTextBoundsSitInTheMiddleOfTheRectangle)
+{
+    auto b = Surface(10, 10);
+    b->GetCanvas()->GetFont()->SetSize(12);
+    const TPoint size = GetTextSize(b->GetCanvas(), "Wide text");
+    ASSERT_GT(size.X, 0);
+    ASSERT_GT(size.Y, 0);
+    TRect bounds;
+    CalcTextBounds(b->GetCanvas(), Rect(100, 50, 300, 150), bounds, "Wide text");
+    EXPECT_EQ(bounds.Width(), size.X);
+    EXPECT_EQ(bounds.Height(), size.Y);
+    EXPECT_EQ(bounds.Left, (200 - size.X + 1) / 2 + 100);
+    EXPECT_EQ(bounds.Top, (100 - size.Y + 1) / 2 + 50);
+}
+
+namespace {
+
+// A windowless block of one colour.
+class TBlock : public TGraphicControl {
+public:
+    TBlock(TComponent* owner, TColor color) : TGraphicControl(owner), FColor(color) {}
+
+protected:
+    void Paint() override
+    {
+        GetCanvas()->GetBrush()->SetColor(FColor);
+        GetCanvas()->FillRect(Rect(0, 0, GetWidth(), GetHeight()));
+    }
+
+private:
+    TColor FColor;
+};
+
+}  // namespace
+
+TEST(MvControlsTree, ParentImageHoldsTheLowerSiblingsButNotTheHigherOnes)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 100, 100);
+    form->SetColor(clRed);
+    form->Show();
+    auto* below = new TBlock(form.get(), clLime);
+    below->SetParent(form.get());
+    below->SetBounds(0, 0, 20, 20);          // reaches in from the top left
+    auto* inside = new TBlock(form.get(), clGreen);
+    inside->SetParent(form.get());
+    inside->SetBounds(25, 25, 20, 20);        // starts inside and reaches out
+    auto* control = new TBlock(form.get(), clBlack);
+    control->SetParent(form.get());
+    control->SetBounds(10, 10, 20, 20);
+    auto* above = new TBlock(form.get(), clBlue);
+    above->SetParent(form.get());
+    above->SetBounds(20, 20, 20, 20);
+    TBitmap copy;
+    copy.SetSize(20, 20);
+    Mvsysutils::CopyParentImage(control, copy.GetCanvas());
+    EXPECT_EQ(copy.GetCanvas()->GetPixels(5, 5), clLime);     // the siblings below, where they overlap
+    EXPECT_EQ(copy.GetCanvas()->GetPixels(17, 17), clGreen);
+    EXPECT_EQ(copy.GetCanvas()->GetPixels(12, 12), clRed);    // the sibling above is not behind it
+    EXPECT_FALSE(below->GetControlState().Contains(csPaintCopy));
+
+    // The owner chain up to the last windowed control.
+    auto* panel = new TPanel(form.get());
+    auto* owned = new TComponent(panel);
+    EXPECT_EQ(GetOwnerControl(owned), form.get());
+    TComponent plain(nullptr);
+    auto* underPlain = new TComponent(&plain);
+    EXPECT_EQ(GetOwnerControl(underPlain), nullptr);
 }

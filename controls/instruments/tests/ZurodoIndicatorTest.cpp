@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -298,4 +300,139 @@ TEST_F(Indicator, LoadedSizeSettersRefitTheWindowAndHoverWidthThickensSegments)
     SendMouseMove(Form.get(), 390, 290);
     ProcessPendingMessages();
     EXPECT_EQ(d->GetLitSet().Points, normal);
+}
+
+TEST_F(Indicator, EverySetterRebuildsOnceForANewValueAndNotForTheSameOne)
+{
+    // Rebuilds right after the call (the ones a posted repaint adds come later), on a control made in
+    // code and on one loaded from a form. The geometry setters only store until the control is loaded;
+    // the scheme rebuilds through its posted repaint; materials act whatever they are given.
+    TBitmap material;
+    material.SetSize(2, 2);
+    using TSetter = std::function<void(TZUrodoLiquidIndicator*, bool changed)>;
+    struct Case { const char* name; TSetter set; int inCode; int loaded; bool sameActs; } cases[] = {
+        {"SignNumber", [](auto* d, bool c) { d->SETSignNumber(c ? 3 : d->GetSignNumber()); }, 0, 1, false},
+        {"IndicatorWidth", [](auto* d, bool c) { d->SETIndicatorWidth(c ? 150 : d->GetIndicatorWidth()); }, 0, 1, false},
+        {"IndicatorHeight", [](auto* d, bool c) { d->SETIndicatorHeight(c ? 30 : d->GetIndicatorHeight()); }, 0, 1, false},
+        {"IndicatorAngle", [](auto* d, bool c) { d->SETIndicatorAngle(c ? 450 : d->GetIndicatorAngle()); }, 0, 1, false},
+        {"IndicatorGap", [](auto* d, bool c) { d->SETIndicatorGap(c ? 5 : d->GetIndicatorGap()); }, 1, 1, false},
+        {"Indicatorstring", [](auto* d, bool c) { d->SETIndicatorString(c ? "1.5" : d->GetIndicatorstring()); }, 1, 1, false},
+        {"IndicatorKind", [](auto* d, bool c) { d->SETIndicatorKind(c ? ik9segment : d->GetIndicatorKind()); }, 1, 1, false},
+        {"InnerBevel", [](auto* d, bool c) { d->SETInnerBevel(c ? bkUP : d->GetInnerBevel()); }, 1, 1, false},
+        {"OuterBevel", [](auto* d, bool c) { d->SETOuterBevel(c ? bkNone : d->GetOuterBevel()); }, 1, 1, false},
+        {"InnerBevelWidth", [](auto* d, bool c) { d->SETInnerBevelWidth(c ? 3 : d->GetInnerBevelWidth()); }, 1, 1, false},
+        {"OuterBevelWidth", [](auto* d, bool c) { d->SETOuterBevelWidth(c ? 3 : d->GetOuterBevelWidth()); }, 1, 1, false},
+        {"BevelColor", [](auto* d, bool c) { d->SETBevelColor(c ? clRed : d->GetBevelColor()); }, 1, 1, false},
+        {"BackColor", [](auto* d, bool c) { d->SETBackColor(c ? clRed : d->GetBackColor()); }, 1, 1, false},
+        {"NumberForeColor", [](auto* d, bool c) { d->SETNumberForeColor(c ? clRed : d->GetNumberForeColor()); }, 1, 1, false},
+        {"NumberForeColor1", [](auto* d, bool c) { d->SETNumberForeColor1(c ? clLime : d->GetNumberForeColor1()); }, 1, 1, false},
+        {"NumberBackColor", [](auto* d, bool c) { d->SETNumberBackColor(c ? clRed : d->GetNumberBackColor()); }, 1, 1, false},
+        {"IndicatorStyle", [](auto* d, bool c) { d->SETIndicatorStyle(c ? isThick : d->GetIndicatorStyle()); }, 1, 1, false},
+        {"MouseAction", [](auto* d, bool c) { d->SETMouseAction(c ? maBoth : d->GetMouseAction()); }, 1, 1, false},
+        {"TransparentMode", [](auto* d, bool c) { d->SETTransparentMode(c ? tmAll : d->GetTransparentMode()); }, 1, 1, false},
+        {"ColorScheme", [](auto* d, bool c) { d->SETColorScheme(c ? csPlasma : d->GetColorScheme()); }, 0, 0, true},
+        {"BackMaterial", [&](auto* d, bool) { d->SETBackMaterial(&material); }, 1, 1, true},
+        {"ForeMaterial", [&](auto* d, bool) { d->SETForeMaterial(&material); }, 1, 1, true},
+        {"MaterialShadowMode", [](auto* d, bool c) { d->SETMaterialShadowMode(c ? msmNone : d->GetMaterialShadowMode()); }, 1, 1, false},
+        {"MaterialMode", [](auto* d, bool c) { d->SETMaterialMode(c ? mmTile : d->GetMaterialMode()); }, 1, 1, false},
+        {"ForeMaterialMode", [](auto* d, bool c) { d->SETForeMaterialMode(c ? mmTile : d->GetForeMaterialMode()); }, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool loaded : {false, true}) {
+            SCOPED_TRACE(loaded ? "loaded" : "made in code");
+            TZUrodoLiquidIndicator* d = loaded ? LoadedIndicator() : new TZUrodoLiquidIndicator(Form.get());
+            if (!loaded)
+                d->SetParent(Form.get());
+            ProcessPendingMessages();
+            int before = d->GetRebuildCount();
+            c.set(d, true);
+            EXPECT_EQ(d->GetRebuildCount() - before, loaded ? c.loaded : c.inCode);
+            ProcessPendingMessages();
+            before = d->GetRebuildCount();
+            c.set(d, false);
+            EXPECT_EQ(d->GetRebuildCount() - before, c.sameActs ? (loaded ? c.loaded : c.inCode) : 0);
+            ProcessPendingMessages();
+            if (c.sameActs && loaded && std::string(c.name) == "ColorScheme") {
+                EXPECT_EQ(d->GetRebuildCount() - before, 1) << "the posted repaint rebuilds";
+            }
+            delete d;
+        }
+    }
+}
+
+TEST_F(Indicator, InDesignModeEverySetterActsAtOnce)
+{
+    auto* d = new TZUrodoLiquidIndicator(Form.get());
+    d->SetDesigning(true);
+    d->SetParent(Form.get());
+    ProcessPendingMessages();
+    EXPECT_EQ(d->GetWidth(), 172);
+    EXPECT_EQ(d->GetHeight(), 36);
+    EXPECT_EQ(d->GetUnlitSet().PolygonCount, 80);   // ten blank seven-segment cells
+    d->SETSignNumber(4);
+    EXPECT_EQ(d->GetUnlitSet().PolygonCount, 32);
+    d->SETColorScheme(csBlack);
+    EXPECT_EQ(d->GetBackColor(), clBlack);
+    d->SETIndicatorWidth(200);
+    EXPECT_EQ(d->GetWidth(), 200);
+}
+
+TEST_F(Indicator, RefitsWithoutAParentLeaveTheParentAlone)
+{
+    // A loaded control that never got a parent, and one made in code that was turned before it was
+    // sized: both refit their own bounds and skip the repaint of a parent they do not have.
+    auto loaded = std::make_unique<TZUrodoLiquidIndicator>(nullptr);
+    loaded->IncludeComponentState(csLoading);
+    loaded->Loaded();
+    loaded->SETIndicatorWidth(200);
+    loaded->SETIndicatorHeight(50);
+    EXPECT_EQ(loaded->GetWidth(), 200);
+    EXPECT_EQ(loaded->GetHeight(), 50);
+
+    auto turned = std::make_unique<TZUrodoLiquidIndicator>(nullptr);
+    turned->SETIndicatorAngle(450);   // made in code: only stored
+    EXPECT_EQ(turned->GetWidth(), 172);
+    turned->SetWidth(100);            // the size handler refits to the turned 172 x 36 box
+    EXPECT_EQ(turned->GetWidth(), 147);
+    EXPECT_EQ(turned->GetHeight(), 147);
+    ProcessPendingMessages();
+}
+
+TEST_F(Indicator, ClearingAMaterialKeepsTheControlsOwnBitmap)
+{
+    auto* d = new TZUrodoLiquidIndicator(Form.get());
+    TBitmap material;
+    material.SetSize(4, 4);
+    d->SETBackMaterial(&material);
+    d->SETForeMaterial(&material);
+    TBitmap* back = d->GetBackMaterial();
+    TBitmap* fore = d->GetForeMaterial();
+    d->SETBackMaterial(nullptr);
+    d->SETForeMaterial(nullptr);
+    EXPECT_EQ(d->GetBackMaterial(), back);   // a caller holding it keeps a live object
+    EXPECT_EQ(d->GetForeMaterial(), fore);
+    EXPECT_EQ(back->GetWidth(), 0);
+    EXPECT_EQ(fore->GetWidth(), 0);
+    EXPECT_EQ(Face(d, 100, 5), static_cast<TColor>(0xDDDDDD));
+}
+
+TEST_F(Indicator, RepaintsPostedToAnIndicatorFreedBeforeThemAreDropped)
+{
+    // Every path that posts the repaint (a scheme, the pointer entering, a resize), then the control is
+    // freed before the message loop runs; the sanitizer build sees any use of the freed control.
+    for (int path = 0; path < 3; ++path) {
+        SCOPED_TRACE(path);
+        TZUrodoLiquidIndicator* d = LoadedIndicator();
+        d->SetBounds(10, 20, 172, 36);
+        if (path == 0)
+            d->SETColorScheme(csWhite);
+        else if (path == 1)
+            SendMouseMove(Form.get(), 10 + 50, 20 + 10);
+        else
+            d->SetBounds(10, 20, 150, 40);
+        delete d;
+        ProcessPendingMessages();
+    }
+    SUCCEED();
 }

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 // Selects an ANSI code page for one test and restores the previous one afterwards.
 class TAnsiCodePageScope {
 public:
@@ -29,7 +31,8 @@ public:
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         FPath = std::filesystem::temp_directory_path() /
-                ("ukt-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(Counter()++));
+                ("ukt-" + std::to_string(::getpid()) + "-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                 std::to_string(Counter()++));
         std::filesystem::remove_all(FPath);
         std::filesystem::create_directories(FPath);
     }

@@ -1,14 +1,20 @@
-// Actions with wide captions and hints reaching their menu items; the common controls' wide hints.
+// Actions with wide captions and hints reaching their menu items and buttons, the standard actions with
+// their wide dialogs and assignment; the common controls' wide hints.
 #include "controls/unicode/Uktactnlist.h"
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktextctrls.h"
 #include "controls/unicode/UktGallery.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/testing/DialogScript.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 TEST(UktAction, NewCaptionReachesClientsShowingTheOldOneEvenWithEqualAnsiForms)
 {
@@ -146,4 +152,259 @@ TEST(UktAction, ALinkedControlDoesNotStoreTheActionsTextAndItsHintShowsTheShortc
     button.SetCaption(u"Своје");
     EXPECT_TRUE(button.IsCaptionStored());
     button.SetAction(nullptr);
+}
+
+TEST(UktStandardActions, EditCutShowsItsWideCaptionOnALinkedButton)
+{
+    TForm form(nullptr);
+    TUktButton button(&form);
+    button.SetParent(&form);
+    TUktEditCut cut(nullptr);
+    cut.SetCaption(u"Исеци");
+    button.SetAction(&cut);
+    EXPECT_EQ(button.GetCaption(), u"Исеци");
+    cut.SetCaption(u"Исеци све");
+    EXPECT_EQ(button.GetCaption(), u"Исеци све");
+    button.SetAction(nullptr);
+}
+
+TEST(UktStandardActions, FileActionsShowWideDialogsThroughTheScript)
+{
+    TDialogScript script;
+    TUktFileOpen open(nullptr);
+    TUktFileSaveAs saveAs(nullptr);
+    ASSERT_NE(open.GetDialog(), nullptr);
+    ASSERT_NE(saveAs.GetDialog(), nullptr);
+    int accepted = 0;
+    open.OnAccept = [&](TObject*) { ++accepted; };
+    open.GetDialog()->SetTitle(u"Отвори конфигурацију");
+    script.ChooseFiles({"/tmp/Пећ 2.cfg"});
+    script.Answer(mrCancel);
+    EXPECT_TRUE(open.Execute());
+    EXPECT_TRUE(saveAs.Execute());
+    ASSERT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(script.Shown()[0].Kind, dkOpen);
+    EXPECT_EQ(script.Shown()[1].Kind, dkSave);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(open.GetDialog()->GetTitle(), u"Отвори конфигурацију");
+    EXPECT_EQ(open.GetDialog()->GetFiles()->Get(0), u"/tmp/Пећ 2.cfg");
+    EXPECT_FALSE(saveAs.GetExecuteResult());
+}
+
+TEST(UktStandardActions, AssignmentCopiesWideTextsDialogEventsFileNameAndSearchFind)
+{
+    TAnsiCodePageScope ansi(1252);
+    std::string fired;
+    TUktFileOpenWith source(nullptr);
+    source.SetCaption(u"Отвори са…");
+    source.SetHint(u"Отвори са|Отвара извештај");
+    source.BeforeExecute = [&](TObject*) { fired += "before "; };
+    source.OnAccept = [&](TObject*) { fired += "accept "; };
+    source.OnCancel = [&](TObject*) { fired += "cancel "; };
+    source.SetFileName("/tmp/Извештај.pdf");
+
+    TUktFileOpenWith copy(nullptr);
+    copy.Assign(&source);
+    EXPECT_EQ(copy.GetCaption(), u"Отвори са…");
+    EXPECT_EQ(copy.GetHint(), u"Отвори са|Отвара извештај");
+    EXPECT_EQ(copy.GetFileName(), "/tmp/Извештај.pdf");
+    ASSERT_TRUE(copy.BeforeExecute && copy.OnAccept && copy.OnCancel);
+    copy.BeforeExecute(&copy);
+    copy.OnAccept(&copy);
+    copy.OnCancel(&copy);
+    EXPECT_EQ(fired, "before accept cancel ");
+
+    // Between different dialog actions only the events travel; a framework action gives its 8-bit texts.
+    TUktColorSelect colour(nullptr);
+    colour.Assign(&source);
+    EXPECT_TRUE(colour.OnAccept);
+    TFileOpenWith plain(nullptr);
+    plain.SetCaption("Open with");
+    plain.SetFileName("/tmp/a.txt");
+    copy.Assign(&plain);
+    EXPECT_EQ(copy.GetCaption(), u"Open with");
+    EXPECT_EQ(copy.GetFileName(), "/tmp/a.txt");
+    EXPECT_FALSE(copy.OnAccept);
+
+    TUktSearchFind find(nullptr);
+    TUktSearchFindNext next(nullptr), nextCopy(nullptr);
+    next.SetSearchFind(&find);
+    nextCopy.Assign(&next);
+    EXPECT_EQ(nextCopy.GetSearchFind(), &find);
+}
+
+namespace {
+
+// One kind of kit client an action can be linked to; the menu item is the reference the controls follow.
+struct TActionClientKind {
+    const char* name;
+    TObject* (*make)(TForm& form);
+};
+
+template <class TClient>
+TObject* MakeControl(TForm& form)
+{
+    auto* control = new TClient(&form);
+    control->SetParent(&form);
+    return control;
+}
+
+TObject* MakeMenuItem(TForm& form) { return new TUktMenuItem(&form); }
+
+const TActionClientKind LinkableControls[] = {
+    {"button", MakeControl<TUktButton>},
+    {"check box", MakeControl<TUktCheckBox>},
+    {"radio button", MakeControl<TUktRadioButton>},
+    {"label", MakeControl<TUktLabel>},
+    {"static text", MakeControl<TUktStaticText>},
+    {"panel", MakeControl<TUktPanel>},
+    {"group box", MakeControl<TUktGroupBox>},
+    {"tool button", MakeControl<TUktToolButton>},
+};
+
+std::vector<TActionClientKind> ControlsAndMenuItem()
+{
+    std::vector<TActionClientKind> kinds(std::begin(LinkableControls), std::end(LinkableControls));
+    kinds.push_back({"menu item", MakeMenuItem});
+    return kinds;
+}
+
+void LinkClient(TObject* client, TBasicAction* action)
+{
+    if (auto* item = dynamic_cast<TUktMenuItem*>(client))
+        item->SetAction(action);
+    else
+        dynamic_cast<TControl*>(client)->SetAction(action);
+}
+
+// Under code page 1252 every Cyrillic text below has only question marks for its 8-bit form, so a client
+// that takes the action's 8-bit text instead of the wide one shows them.
+template <class TWideAction>
+void CheckWideTextsReachEveryKindOfClient()
+{
+    for (const TActionClientKind& kind : ControlsAndMenuItem()) {
+        SCOPED_TRACE(kind.name);
+        TWideAction action(nullptr);
+        action.SetCaption(u"Пуск печи");
+        action.SetHint(u"Пуск|Покреће комору");
+        TForm form(nullptr);
+        TObject* client = kind.make(form);
+        LinkClient(client, &action);
+        EXPECT_EQ(UktActionClient_GetCaption(client), u"Пуск печи");
+        EXPECT_EQ(UktActionClient_GetHint(client), u"Пуск|Покреће комору");
+
+        action.SetCaption(u"Ж старт");
+        EXPECT_EQ(UktActionClient_GetCaption(client), u"Ж старт");
+        action.SetCaption(u"Щ старт");   // the same "? ?????" in 8 bits
+        EXPECT_EQ(UktActionClient_GetCaption(client), u"Щ старт");
+        action.SetHint(u"Стоп|Зауставља комору");
+        EXPECT_EQ(UktActionClient_GetHint(client), u"Стоп|Зауставља комору");
+
+        // A change of the framework's 8-bit caption of the same action reaches the client too.
+        action.TCustomAction::SetCaption("Start");
+        EXPECT_EQ(UktActionClient_GetCaption(client), u"Start");
+        LinkClient(client, nullptr);
+    }
+}
+
+} // namespace
+
+TEST(UktActionLink, EveryKindOfClientShowsTheWideCaptionAndHintOfAUnicodeAction)
+{
+    TAnsiCodePageScope ansi(1252);
+    {
+        SCOPED_TRACE("TUktAction");
+        CheckWideTextsReachEveryKindOfClient<TUktAction>();
+    }
+    {
+        SCOPED_TRACE("TUktEditCut");
+        CheckWideTextsReachEveryKindOfClient<TUktEditCut>();
+    }
+}
+
+TEST(UktActionLink, AClientChangedByHandKeepsItsTextThoughItsAnsiFormMatchesTheAction)
+{
+    TAnsiCodePageScope ansi(1252);
+    for (const TActionClientKind& kind : LinkableControls) {
+        SCOPED_TRACE(kind.name);
+        TUktAction action(nullptr);
+        action.SetCaption(u"Ж старт");
+        action.SetHint(u"Пуск");
+        TForm form(nullptr);
+        TObject* linked = kind.make(form);
+        TObject* byHand = kind.make(form);
+        LinkClient(linked, &action);
+        LinkClient(byHand, &action);
+        UktActionClient_SetCaption(byHand, u"Ю текст");   // "? ?????" in 8 bits, as the action's caption
+        UktActionClient_SetHint(byHand, u"Свој");         // "????" as the action's hint
+
+        action.SetCaption(u"Покрени");
+        action.SetHint(u"Стоп");
+        // The links ask for the action's texts while its 8-bit ones change; that must not spoil them.
+        EXPECT_EQ(action.GetCaption(), u"Покрени");
+        EXPECT_EQ(action.GetHint(), u"Стоп");
+        EXPECT_EQ(UktActionClient_GetCaption(linked), u"Покрени");
+        EXPECT_EQ(UktActionClient_GetHint(linked), u"Стоп");
+        EXPECT_EQ(UktActionClient_GetCaption(byHand), u"Ю текст");
+        EXPECT_EQ(UktActionClient_GetHint(byHand), u"Свој");
+        LinkClient(linked, nullptr);
+        LinkClient(byHand, nullptr);
+    }
+}
+
+TEST(UktActionLink, APlainFrameworkActionGivesItsAnsiTextsMadeWide)
+{
+    TAnsiCodePageScope ansi(1252);
+    for (const TActionClientKind& kind : ControlsAndMenuItem()) {
+        SCOPED_TRACE(kind.name);
+        TAction action(nullptr);
+        action.SetCaption("\xD6" "ffnen");   // "Öffnen" in code page 1252
+        action.SetHint("\xD6" "ffnet");
+        TForm form(nullptr);
+        TObject* client = kind.make(form);
+        LinkClient(client, &action);
+        EXPECT_EQ(UktActionClient_GetCaption(client), u"Öffnen");
+        EXPECT_EQ(UktActionClient_GetHint(client), u"Öffnet");
+        action.SetCaption("Schlie\xDF" "en");
+        action.SetHint("Schlie\xDF" "t");
+        EXPECT_EQ(UktActionClient_GetCaption(client), u"Schließen");
+        EXPECT_EQ(UktActionClient_GetHint(client), u"Schließt");
+        LinkClient(client, nullptr);
+    }
+}
+
+TEST(UktActionLink, TheKitsLinkKeepsTheFrameworksRulesForClickEnabledCheckedAndAFreedAction)
+{
+    for (const TActionClientKind& kind : LinkableControls) {
+        SCOPED_TRACE(kind.name);
+        TForm form(nullptr);
+        auto* control = dynamic_cast<TControl*>(kind.make(form));
+        auto action = std::make_unique<TUktAction>(nullptr);
+        int executed = 0, clicked = 0;
+        action->OnExecute = [&](TObject*) { ++executed; };
+        action->SetEnabled(false);
+        action->SetChecked(true);
+        control->SetAction(action.get());
+        EXPECT_EQ(control->GetAction(), action.get());
+        EXPECT_FALSE(control->GetEnabled());
+        action->SetEnabled(true);
+        EXPECT_TRUE(control->GetEnabled());
+        if (auto* box = dynamic_cast<TCustomCheckBox*>(control)) {
+            EXPECT_TRUE(box->GetChecked());
+            action->SetChecked(false);
+            EXPECT_FALSE(box->GetChecked());
+        }
+
+        control->Click();
+        EXPECT_EQ(executed, 1);
+        control->OnClick = [&](TObject*) { ++clicked; };
+        control->Click();
+        EXPECT_EQ(executed, 1);
+        EXPECT_EQ(clicked, 1);
+
+        action.reset();
+        EXPECT_EQ(control->GetAction(), nullptr);
+        control->Click();
+        EXPECT_EQ(clicked, 2);
+    }
 }

@@ -29,6 +29,21 @@ AnsiString MessageOf(const std::function<void()>& action)
     return "(no error)";
 }
 
+// A stream that announces more bytes than it holds, as a pipe or a file cut short while being read.
+class TShortStream : public TStringStream {
+public:
+    TShortStream(const AnsiString& bytes, Int64 missing) : TStringStream(bytes), FMissing(missing) {}
+    Int64 GetSize() override { return TStringStream::GetSize() + FMissing; }
+    int Read(void* buffer, int count) override
+    {
+        const Int64 held = TStringStream::GetSize() - GetPosition();
+        return TStringStream::Read(buffer, static_cast<int>(std::clamp<Int64>(held, 0, count)));
+    }
+
+private:
+    Int64 FMissing;
+};
+
 } // namespace
 
 TEST(BomLoading, EveryMarkIsDetectedAndDecoded)
@@ -60,6 +75,30 @@ TEST(BomLoading, EveryMarkIsDetectedAndDecoded)
         EXPECT_EQ(list.GetDetectedFileCharSet(), c.charSet);
         EXPECT_EQ(Entries(list), c.lines);
     }
+}
+
+TEST(BomLoading, AShortReadGivesOnlyTheBytesRead)
+{
+    struct Case {
+        AnsiString bytes;
+        TEntries lines;
+    } cases[] = {
+        {Bytes({0xFF, 0xFE, 0x41, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x42, 0x00}), {u"A", u"B"}},
+        {Bytes({0xEF, 0xBB, 0xBF, 0x61, 0x0A, 0x62}), {u"a", u"b"}},
+        {"ab", {u"ab"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        TShortStream stream(c.bytes, 6);
+        TUktStringList list;
+        list.LoadFromStream(&stream);
+        EXPECT_EQ(Entries(list), c.lines);
+    }
+    // The raw base reading: two units announced beyond the end add nothing.
+    TShortStream raw(Bytes({0x41, 0x00, 0x42, 0x00}), 4);
+    TUktStringList list;
+    list.Uktwidestrings::TWideStrings::LoadFromStream(&raw);
+    EXPECT_EQ(Entries(list), (TEntries{u"AB"}));
 }
 
 TEST(BomLoading, SavingAlwaysWritesUtf16WithAMark)
@@ -122,6 +161,12 @@ TEST(SortedList, DuplicatesAreIgnoredAcceptedOrRefused)
     int index = -1;
     EXPECT_TRUE(accept.Find(u"b", index));
     EXPECT_EQ(index, 1);
+    TUktStringList acceptMore;
+    acceptMore.SetSorted(true);
+    acceptMore.SetDuplicates(dupAccept);
+    for (const char16_t* s : {u"b", u"a", u"B", u"b", u"A"})
+        acceptMore.Add(s);
+    EXPECT_EQ(Entries(acceptMore), (TEntries{u"A", u"a", u"b", u"B", u"b"}));
 
     TUktStringList refuse;
     refuse.SetSorted(true);

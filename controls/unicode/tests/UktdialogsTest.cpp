@@ -4,6 +4,7 @@
 #include "controls/unicode/Uktextctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/Uktsysutils.h"
+#include "framework/graphics/Gdi.h"
 #include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
@@ -87,6 +88,49 @@ TEST(MessageDlgLayout, AWideCaptionWidensEveryButton)
         CalcMessageDlgLayout(measures, u"msg", mtConfirmation, TMsgDlgButtons{mbYes, mbYesToAll});
     EXPECT_EQ(layout.ButtonWidth, 128);
     EXPECT_EQ(layout.ButtonLefts[1] - layout.ButtonLefts[0], 128 + 7);
+}
+
+TEST(MessageDialog, TheBuiltFormFollowsTheLayoutOfItsFont)
+{
+    // The form's own font measured as a caller would; the form, icon, label and buttons must stand where
+    // the layout puts them.
+    const WideString msg = u"Veza sa komorom 3 je prekinuta.\r\nВеза са комором 3 је прекинута.";
+    std::unique_ptr<TUktMessageForm> form(
+        WideCreateMessageDialog(msg, mtError, TMsgDlgButtons{mbOK, mbCancel}));
+    TBitmap bitmap;
+    bitmap.SetSize(1, 1);
+    TCanvas* canvas = bitmap.GetCanvas();
+    canvas->GetFont()->Assign(form->GetFont());
+    TMessageDlgMeasures measures;
+    measures.LettersWidth = canvas->TextExtent(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").cx;
+    TEXTMETRIC metrics;
+    GetTextMetrics(canvas->GetHandle(), &metrics);
+    measures.FontHeight = metrics.tmHeight;
+    measures.CaptionWidth = [canvas](const WideString& caption) {
+        TRect rect{0, 0, 0, 0};
+        DrawTextW(canvas->GetHandle(), caption, -1, &rect, DT_CALCRECT | DT_SINGLELINE);
+        return rect.Right - rect.Left;
+    };
+    measures.TextSize = [canvas](const WideString& text, int maxWidth) {
+        TRect rect{0, 0, maxWidth, 0};
+        DrawTextW(canvas->GetHandle(), text, -1, &rect, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+        return TSize{rect.Right - rect.Left, rect.Bottom - rect.Top};
+    };
+    measures.ScreenWidth = Screen->GetWidth();
+    measures.ScreenHeight = Screen->GetHeight();
+    const TMessageDlgLayout layout = CalcMessageDlgLayout(measures, msg, mtError, TMsgDlgButtons{mbOK, mbCancel});
+    ASSERT_GT(layout.MessageBounds.Height(), measures.FontHeight);   // two lines
+
+    EXPECT_EQ(form->GetClientWidth(), layout.ClientWidth);
+    EXPECT_EQ(form->GetClientHeight(), layout.ClientHeight);
+    EXPECT_EQ(Child<TUktImage>(form.get(), "Image")->GetBoundsRect(), layout.IconBounds);
+    EXPECT_EQ(Child<TUktLabel>(form.get(), "Message")->GetBoundsRect(), layout.MessageBounds);
+    EXPECT_EQ(Child<TUktButton>(form.get(), "OK")->GetBoundsRect(),
+              Bounds(layout.ButtonLefts[0], layout.ButtonTop, layout.ButtonWidth, layout.ButtonHeight));
+    EXPECT_EQ(Child<TUktButton>(form.get(), "Cancel")->GetBoundsRect(),
+              Bounds(layout.ButtonLefts[1], layout.ButtonTop, layout.ButtonWidth, layout.ButtonHeight));
+    EXPECT_EQ(form->GetLeft(), measures.ScreenWidth / 2 - form->GetWidth() / 2);
+    EXPECT_EQ(form->GetTop(), measures.ScreenHeight / 2 - form->GetHeight() / 2);
 }
 
 TEST(MessageDlgTables, CaptionsResultsAndBadValues)
@@ -243,6 +287,26 @@ TEST(MessageDialog, AFailureOnTheUiThreadReachesTheWorker)
         WakeUiWaiters();
     });
     WaitServingUiThread([&] { return done.load(); });
+    worker.join();
+    EXPECT_TRUE(raised);
+}
+
+TEST(MessageDialog, AWorkerWhoseDialogIsNeverShownIsReleasedWithAnError)
+{
+    // The UI thread never runs the posted dialog: it withdraws it, as the end of the application drops
+    // it. The worker must come back with an error instead of waiting for good.
+    std::atomic<bool> done{false};
+    bool raised = false;
+    std::thread worker([&] {
+        try {
+            WideMessageDlg(u"Веза је прекинута", mtError, TMsgDlgButtons{mbOK}, 0);
+        } catch (const EInvalidOperation&) {
+            raised = true;
+        }
+        done = true;
+    });
+    while (!done)
+        RemovePostedWork(UktApplication);
     worker.join();
     EXPECT_TRUE(raised);
 }

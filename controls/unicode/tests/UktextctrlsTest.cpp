@@ -94,3 +94,37 @@ TEST_F(UktRadioGroupTest, ATooSmallGroupGivesButtonsNoNegativeSize)
         EXPECT_GE(Group->GetButton(i)->GetHeight(), 0);
     }
 }
+
+TEST(UktRadioGroupStream, AnIndexReadWithTheItemsIsCheckedOnlyWithinTheItems)
+{
+    // The stream gives the index before the items; the group stores it unchecked and builds its buttons
+    // once loading is over.
+    struct Case {
+        int readIndex;
+        int itemIndex;
+    } cases[] = {{1, 1}, {2, 2}, {9, 2}, {-5, -1}, {-1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readIndex);
+        TForm form(nullptr);
+        auto* group = new TFixedFontRadioGroup(&form);
+        group->SetParent(&form);
+        group->SetBounds(0, 0, 210, 105);
+        group->IncludeComponentState(csLoading);
+        group->IncludeComponentState(csReading);
+        group->SetItemIndex(c.readIndex);
+        for (const char16_t* item : {u"Низак", u"Средњи", u"Visok"})
+            group->GetItems()->Add(item);
+        EXPECT_EQ(group->GetButtonCount(), 0);
+        group->ExcludeComponentState(csReading);
+        group->Loaded();
+
+        ASSERT_EQ(group->GetButtonCount(), 3);
+        EXPECT_EQ(group->GetItemIndex(), c.itemIndex);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(group->GetButton(i)->GetChecked(), i == c.itemIndex) << i;
+            EXPECT_TRUE(group->GetButton(i)->GetVisible()) << i;
+        }
+        EXPECT_EQ(group->GetButton(2)->GetCaption(), u"Visok");
+        EXPECT_EQ(group->GetButton(1)->GetTop(), 14 + 29);   // laid out: 3 rows in 105 - 13 - 5 pixels
+    }
+}

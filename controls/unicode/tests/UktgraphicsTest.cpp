@@ -59,6 +59,31 @@ TEST(UktPicture, SavingReplacesTheFileAndLeavesNoTemporaryFile)
     EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
 }
 
+TEST(UktPicture, AFailedReplaceKeepsTheOldTargetAndLeavesNoTemporaryFile)
+{
+    // The new picture is complete before it replaces the target; when the replacing fails (here the target
+    // is a folder that holds a file), the old target is untouched and the temporary file is gone.
+    TScratchFolder folder;
+    std::filesystem::create_directories(folder.Path("слика.bmp"));
+    folder.Write("слика.bmp/inside.txt", "kept");
+    TUktPicture picture;
+    TBitmap bitmap;
+    bitmap.SetSize(2, 2);
+    picture.SetGraphic(&bitmap);
+    EXPECT_THROW(picture.SaveToFile(folder.WidePath("слика.bmp")), Exception);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"слика.bmp"});
+    EXPECT_EQ(folder.Read("слика.bmp/inside.txt"), "kept");
+
+    // A picture without a graphic writes nothing at all.
+    TUktPicture empty;
+    empty.SaveToFile(folder.WidePath("none.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("none.bmp")));
+}
+
 TEST(UktClipboard, WideTextAndItsAnsiView)
 {
     UktClipboard()->SetAsWideText(u"Ω and é");

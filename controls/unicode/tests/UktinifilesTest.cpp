@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
 namespace {
 
 using TEntries = std::vector<WideString>;
@@ -66,6 +72,81 @@ TEST(ProfileIniFile, ChangesByOthersAreSeenOnTheNextCall)
     EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"22");
     std::filesystem::remove(folder.Path("c.ini"));
     EXPECT_EQ(ini.ReadString(u"S", u"k", u"gone"), u"gone");
+}
+
+TEST(ProfileIniFile, ChangesThatKeepSizeAndModificationTimeAreSeen)
+{
+    TScratchFolder folder;
+    folder.Write("c.ini", "[S]\nk=1\n");
+    // Old enough for the parsed file to be reused, so what follows goes through the reuse check.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    TUktIniFile ini(folder.WidePath("c.ini"));
+    TUktIniFile writer(folder.WidePath("c.ini"));
+    ASSERT_EQ(ini.ReadString(u"S", u"k", u""), u"1");
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        const char16_t* expected;
+    } changes[] = {
+        {"rewritten in place, same size, time put back",
+         [&] {
+             const auto time = std::filesystem::last_write_time(folder.Path("c.ini"));
+             std::fstream out(folder.Path("c.ini"), std::ios::in | std::ios::out | std::ios::binary);
+             out.seekp(6);
+             out << '2';
+             out.close();
+             std::filesystem::last_write_time(folder.Path("c.ini"), time);
+         },
+         u"2"},
+        {"replaced by a rename, same size and time",
+         [&] {
+             const auto time = std::filesystem::last_write_time(folder.Path("c.ini"));
+             folder.Write("other.ini", "[S]\nk=3\n");
+             std::filesystem::last_write_time(folder.Path("other.ini"), time);
+             std::filesystem::rename(folder.Path("other.ini"), folder.Path("c.ini"));
+         },
+         u"3"},
+        {"written through another object", [&] { writer.WriteString(u"S", u"k", u"4"); }, u"4"},
+        {"removed", [&] { std::filesystem::remove(folder.Path("c.ini")); }, u"gone"},
+        {"created again", [&] { folder.Write("c.ini", "[S]\nk=5\n"); }, u"5"},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        EXPECT_EQ(ini.ReadString(u"S", u"k", u"gone"), change.expected) << change.name;
+    }
+}
+
+TEST(ProfileIniFile, ExistenceQuestionsAnswerAsTheKeyListDoes)
+{
+    TScratchFolder folder;
+    // The key list stops at a key without a name and where the list buffer (16384 characters) ends.
+    std::string text = "[Gap]\nfirst=1\n=nameless\nafter=2\n[Lead]\n=x\nk=1\n[Long]\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Key" + std::to_string(100000 + i) + "=v\n"; // 9 characters and a terminator each
+    text += "[gap]\nlater=3\n";
+    folder.Write("e.ini", text);
+    TUktIniFile ini(folder.WidePath("e.ini"));
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        bool exists;
+        const char16_t* value;
+    } cases[] = {
+        {u"Gap", u"FIRST", true, u"1"},   {u"gap", u"after", false, u"2"}, {u"Gap", u"later", false, u"d"},
+        {u"Lead", u"k", false, u"1"},     {u"Long", u"key100000", true, u"v"},
+        {u"Long", u"Key101637", true, u"v"}, // the last of 1638 names that fit
+        {u"Long", u"Key101638", false, u"v"}, {u"None", u"k", false, u"d"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ini.ValueExists(c.section, c.key), c.exists) << WideToUtf8(c.section) << "/" << WideToUtf8(c.key);
+        EXPECT_EQ(ini.ReadString(c.section, c.key, u"d"), c.value) << WideToUtf8(c.section) << "/" << WideToUtf8(c.key);
+    }
+    EXPECT_TRUE(ini.SectionExists(u"GAP"));
+    EXPECT_FALSE(ini.SectionExists(u"Lead"));
+    TUktStringList keys;
+    ini.ReadSection(u"Long", &keys);
+    EXPECT_EQ(keys.GetCount(), 1638);
 }
 
 TEST(ProfileIniFile, ValuesAreCutAt2047Characters)
@@ -159,8 +240,19 @@ TEST(ProfileIniFile, Utf16AndAnsiFilesGiveTheSameValues)
     folder.Write("u16.ini", Utf16File(u"[S]\r\nk=caf\u00E9\r\n"));
     folder.Write("ansi.ini", "[S]\r\nk=caf\xE9\r\n");
     folder.Write("u8.ini", "\xEF\xBB\xBF[S]\r\nk=caf\xC3\xA9\r\n");
-    for (const char* name : {"u16.ini", "ansi.ini", "u8.ini"})
+    folder.Write("u16be.ini", Bytes({0xFE, 0xFF, 0, '[', 0, 'S', 0, ']', 0, '\n', 0, 'k', 0, '=', 0, 'c', 0, 'a', 0, 'f', 0, 0xE9}));
+    // One bad byte in a UTF-8 file costs that byte, not the file.
+    folder.Write("u8bad.ini", "\xEF\xBB\xBF[S]\r\nbad=\xFF\r\nk=caf\xC3\xA9\r\n");
+    for (const char* name : {"u16.ini", "ansi.ini", "u8.ini", "u16be.ini", "u8bad.ini"}) {
         EXPECT_EQ(TUktIniFile(folder.WidePath(name)).ReadString(u"S", u"k", u""), u"caf\u00E9") << name;
+        EXPECT_EQ(TUktMemIniFile(folder.WidePath(name)).ReadString(u"S", u"k", u""), u"caf\u00E9") << name;
+    }
+    EXPECT_EQ(TUktIniFile(folder.WidePath("u8bad.ini")).ReadString(u"S", u"bad", u""), u"\uFFFD");
+    // A big-endian file keeps its encoding when written.
+    TUktIniFile(folder.WidePath("u16be.ini")).WriteString(u"S", u"n", u"\u0416");
+    EXPECT_EQ(folder.Read("u16be.ini"),
+              Bytes({0xFE, 0xFF, 0, '[', 0, 'S', 0, ']', 0, '\r', 0, '\n', 0, 'k', 0, '=', 0, 'c', 0, 'a', 0, 'f', 0, 0xE9,
+                     0, '\r', 0, '\n', 0, 'n', 0, '=', 0x04, 0x16, 0, '\r', 0, '\n'}));
 }
 
 TEST(MemIniFile, ParsesLinesAsTheFileFormatSays)

@@ -162,6 +162,94 @@ TEST_F(UktComboTest, ItemsIndexAndTextSurviveRecreation)
     EXPECT_EQ(Combo->GetItems()->IndexOf(u"ω2"), 1);
 }
 
+namespace {
+// A combo whose two completion choices a test sets, as a descendant would answer them.
+class TTunedCombo : public TUktComboBox {
+public:
+    using TUktComboBox::TUktComboBox;
+    bool UniqueMatchOnly = false;
+    bool PreserveCase = true;
+    bool GetAutoComplete_UniqueMatchOnly() override { return UniqueMatchOnly; }
+    bool GetAutoComplete_PreserveDataEntryCase() override { return PreserveCase; }
+};
+} // namespace
+
+TEST_F(UktComboTest, CompletionFollowsTheUniqueMatchAndCaseChoices)
+{
+    struct Case {
+        const char* name;
+        bool autoComplete, uniqueOnly, preserveCase;
+        std::vector<const char16_t*> items;
+        const char16_t* typed;
+        const char16_t* text;
+        const char16_t* selText;
+        int itemIndex;
+        int events;   // OnClick and OnSelect together
+    } cases[] = {
+        {"typed case kept", true, false, true, {u"Apple"}, u"a", u"apple", u"pple", 0, 2},
+        {"item as written", true, false, false, {u"Apple"}, u"a", u"Apple", u"pple", 0, 2},
+        {"cyrillic", true, false, true, {u"Београд", u"Ниш"}, u"н", u"ниш", u"иш", 1, 2},
+        {"shared prefix, unique only", true, true, true, {u"ab1", u"ab2"}, u"a", u"a", u"", -1, 0},
+        {"own prefix, unique only", true, true, true, {u"ab1", u"cd"}, u"a", u"ab1", u"b1", 0, 2},
+        {"shared prefix, first wins", true, false, true, {u"ab1", u"ab2"}, u"a", u"ab1", u"b1", 0, 2},
+        {"second key moves on", true, false, true, {u"9600", u"19200", u"115200"}, u"11", u"115200", u"5200", 2, 4},
+        {"no item", true, false, true, {u"9600"}, u"x", u"x", u"", -1, 0},
+        {"completion off", false, false, true, {u"Apple"}, u"a", u"a", u"", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTunedCombo combo(&Form);
+        combo.SetParent(&Form);
+        combo.UniqueMatchOnly = c.uniqueOnly;
+        combo.PreserveCase = c.preserveCase;
+        combo.SetAutoComplete(c.autoComplete);
+        for (const char16_t* item : c.items)
+            combo.GetItems()->Add(item);
+        int events = 0;
+        combo.OnClick = [&](TObject*) { ++events; };
+        combo.OnSelect = [&](TObject*) { ++events; };
+        combo.SetFocus();
+        TypeText(WideString(c.typed), &combo);
+        EXPECT_EQ(combo.GetText(), c.text);
+        EXPECT_EQ(combo.GetSelText(), c.selText);
+        EXPECT_EQ(combo.GetItemIndex(), c.itemIndex);
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+TEST_F(UktComboTest, ReturnOrEscapeOnADroppedListOnlyClosesIt)
+{
+    for (Word key : {Word(VK_RETURN), Word(VK_ESCAPE)}) {
+        SCOPED_TRACE(key);
+        Events.clear();
+        Make(csDropDown, {u"COM1", u"COM2"});
+        Combo->SetItemIndex(1);
+        Combo->SetText(u"COM2x");
+        Combo->SetDroppedDown(true);
+        SendKeyTo(Combo, key);
+        EXPECT_FALSE(Combo->GetDroppedDown());
+        EXPECT_EQ(Combo->GetText(), u"COM2x");
+        EXPECT_TRUE(Events.empty());
+        delete Combo;
+    }
+}
+
+TEST_F(UktComboTest, AnUnmatchedSearchKeyLeavesTheSearchTextAlone)
+{
+    // "1" finds 19200; "x" matches nothing and is not added, so "9" within the pause still searches "19".
+    TTestClock clock;
+    Make(csDropDownList, {u"9600", u"19200", u"38400"});
+    TypeText(WideString(u"1"), Combo);
+    AdvanceClock(400);
+    TypeText(WideString(u"x"), Combo);
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+    AdvanceClock(400);
+    TypeText(WideString(u"9"), Combo);
+    EXPECT_EQ(Combo->GetItemIndex(), 1);
+    EXPECT_EQ(Combo->GetText(), u"19200");
+    EXPECT_EQ(Events, (std::vector<AnsiString>{"Click", "Select"}));   // one change only
+}
+
 using UktMemoTest = TFormFixture;
 
 TEST_F(UktMemoTest, AddingALineFollowsTheFinalBreak)
@@ -188,6 +276,38 @@ TEST_F(UktMemoTest, AddingALineFollowsTheFinalBreak)
     EXPECT_EQ(memo.GetLines()->GetCount(), 3);
     EXPECT_EQ(memo.GetLines()->Get(1), u"y");
     EXPECT_THROW(memo.GetLines()->Insert(7, u"q"), EStringListError);
+}
+
+TEST_F(UktMemoTest, AnIndexOutsideTheLinesIsReportedNotIgnored)
+{
+    TUktMemo memo(&Form);
+    memo.SetParent(&Form);
+    memo.SetText(u"прва\r\nдруга");
+    for (int index : {-1, 3}) {
+        SCOPED_TRACE(index);
+        try {
+            memo.GetLines()->Insert(index, u"q");
+            FAIL();
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+        EXPECT_THROW(memo.GetLines()->Get(index), EStringListError);
+        EXPECT_THROW(memo.GetLines()->Delete(index), EStringListError);
+    }
+    EXPECT_EQ(memo.GetText(), u"прва\r\nдруга");
+    memo.GetLines()->Insert(2, u"трећа");   // the end is a valid place
+    EXPECT_EQ(memo.GetText(), u"прва\r\nдруга\r\nтрећа");
+    memo.GetLines()->Insert(0, u"нулта");
+    EXPECT_EQ(memo.GetLines()->Get(0), u"нулта");
+    EXPECT_EQ(memo.GetLines()->GetCount(), 4);
+
+    // Setting the text it already has (after the breaks are made CR LF) changes nothing.
+    int changes = 0;
+    memo.OnChange = [&](TObject*) { ++changes; };
+    memo.GetLines()->SetTextStr(u"нулта\nпрва\nдруга\nтрећа");
+    EXPECT_EQ(changes, 0);
+    memo.GetLines()->SetTextStr(u"нулта");
+    EXPECT_EQ(changes, 1);
 }
 
 using UktListBoxTest = TFormFixture;
@@ -243,4 +363,65 @@ TEST_F(UktListBoxTest, VirtualTextsComeFromTheWideDataEventAndSelectionsCopy)
     ASSERT_EQ(target.GetItems()->GetCount(), 2);
     EXPECT_EQ(target.GetItems()->Get(1), u"γ");
     EXPECT_EQ(target.GetItems()->GetObject(1), &marker);
+}
+
+using UktHotKeyTest = TFormFixture;
+
+TEST_F(UktHotKeyTest, WideCaptionsKeepTheirHotKeysBeyondTheAnsiPage)
+{
+    // Under 1252 the 8-bit captions are question marks; the hot keys come from the wide captions.
+    TAnsiCodePageScope ansi(1252);
+    auto* nameEdit = new TUktEdit(&Form);
+    nameEdit->SetParent(&Form);
+    auto* passwordEdit = new TUktEdit(&Form);
+    passwordEdit->SetParent(&Form);
+    auto* label = new TUktLabel(&Form);
+    label->SetParent(&Form);
+    label->SetCaption(u"&Име:");
+    label->SetFocusControl(nameEdit);
+    auto* staticText = new TUktStaticText(&Form);
+    staticText->SetParent(&Form);
+    staticText->SetCaption(u"&Лозинка");
+    staticText->SetFocusControl(passwordEdit);
+    auto* button = new TUktButton(&Form);
+    button->SetParent(&Form);
+    button->SetCaption(u"&Пуск");
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    auto* check = new TUktCheckBox(&Form);
+    check->SetParent(&Form);
+    check->SetCaption(u"&Активна");
+    auto* radio = new TUktRadioButton(&Form);
+    radio->SetParent(&Form);
+    radio->SetCaption(u"&Ручно");
+    auto* group = new TUktGroupBox(&Form);
+    group->SetParent(&Form);
+    group->SetCaption(u"Ре&жим");
+    auto* groupEdit = new TUktEdit(&Form);
+    groupEdit->SetParent(group);
+
+    struct Case {
+        WideChar typed;
+        TWinControl* focused;   // nullptr: the focus does not move
+        int clicks;
+        bool checked, radioChecked;
+    } cases[] = {
+        {u'и', nameEdit, 0, false, false},
+        {u'Л', passwordEdit, 0, false, false},
+        {u'п', nullptr, 1, false, false},
+        {u'а', check, 1, true, false},
+        {u'Р', radio, 1, true, false},   // the radio button takes the focus only
+        {u'Ж', groupEdit, 1, true, false},
+        {u'?', nullptr, 1, true, false},   // what the 8-bit captions would offer
+        {u'x', nullptr, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(WideString(1, c.typed)));
+        TWinControl* before = Form.GetActiveControl();
+        Form.Perform(CM_DIALOGCHAR, c.typed, 0);
+        EXPECT_EQ(Form.GetActiveControl(), c.focused ? c.focused : before);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(check->GetChecked(), c.checked);
+        EXPECT_EQ(radio->GetChecked(), c.radioChecked);
+    }
 }

@@ -76,6 +76,10 @@ TEST(CodePages, RoundTripsAndTurnsUnmappableCharactersIntoQuestionMarks)
     EXPECT_EQ(WideStringToStringEx(u"a\u20ACb", 1251), "a\x88" "b");
     EXPECT_EQ(WideStringToStringEx(u"\u0416\u03A9", 1250), "??");
     EXPECT_EQ(WideStringToStringEx(u"x\u0E01", 932), "x?");
+    // The five bytes 1252 leaves undefined read as the C1 controls of their value and write back.
+    const AnsiString undefined = "\x81\x8D\x8F\x90\x9D";
+    EXPECT_EQ(StringToWideStringEx(undefined, 1252), u"\u0081\u008D\u008F\u0090\u009D");
+    EXPECT_EQ(WideStringToStringEx(u"\u0081\u008D\u008F\u0090\u009D", 1252), undefined);
 }
 
 TEST(CodePages, AnsiConversionFollowsTheProcessCodePage)

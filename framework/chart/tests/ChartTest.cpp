@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(ChartPicture, TenThousandPointFastLineShowsSeriesGridAndAxesWhereTheRangeSa
     EXPECT_EQ(bitmap->GetCanvas()->GetPixels(Px(plot.XToPixel(3000)), plot.Area.Bottom), clBlack);
 
     const auto file = std::filesystem::temp_directory_path() /
-                      ("vd-chart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                      ("vd-chart-" + std::to_string(getpid()) + "-" +
                        std::to_string(reinterpret_cast<std::uintptr_t>(chart.get())) + ".png");
     RenderToPng(chart.get(), file.string());
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
@@ -156,22 +157,31 @@ TEST(ChartAxis, DateTimeLabelsFallOnWholeMinutesInTheGivenFormat)
     TChartAxis* axis = chart.GetBottomAxis();
     axis->SetDateTime(true);
     axis->SetDateTimeFormat("hh:nn");
-    axis->SetIncrement(1.0 / 1440);
     const TDateTime start = EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0, 0);
-    axis->SetMinMax(start + 20.0 / 86400, start + 1.0 / 24);   // 10:00:20 .. 11:00
-
     double step = 0;
-    std::vector<double> values = axis->LabelValues(8, step);
-    EXPECT_DOUBLE_EQ(step, 10.0 / 1440);
-    std::vector<AnsiString> texts;
-    for (double v : values)
-        texts.push_back(axis->LabelText(v, step));
-    EXPECT_EQ(texts, (std::vector<AnsiString>{"10:10", "10:20", "10:30", "10:40", "10:50", "11:00"}));
+    std::vector<double> values;
+    // One minute as a quotient and as the rounded decimal a report form carries (a hair below it).
+    for (double minute : {1.0 / 1440, 0.000694444444444444}) {
+        SCOPED_TRACE(minute);
+        axis->SetIncrement(minute);
+        axis->SetMinMax(start + 20.0 / 86400, start + 1.0 / 24);   // 10:00:20 .. 11:00
 
-    // Many labels of room still never go below the one-minute increment.
-    values = axis->LabelValues(1000, step);
-    EXPECT_DOUBLE_EQ(step, 1.0 / 1440);
-    EXPECT_EQ(axis->LabelText(values[1], step), "10:02");
+        values = axis->LabelValues(8, step);
+        EXPECT_DOUBLE_EQ(step, 10.0 / 1440);
+        std::vector<AnsiString> texts;
+        for (double v : values)
+            texts.push_back(axis->LabelText(v, step));
+        EXPECT_EQ(texts, (std::vector<AnsiString>{"10:10", "10:20", "10:30", "10:40", "10:50", "11:00"}));
+
+        // Many labels of room still never go below the one-minute increment, and every label is the
+        // next whole minute.
+        values = axis->LabelValues(1000, step);
+        EXPECT_DOUBLE_EQ(step, 1.0 / 1440);
+        ASSERT_EQ(values.size(), 60u);
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(axis->LabelText(values[i], step), FormatDateTime("hh:nn", start + (i + 1) / 1440.0 + 1e-9))
+                << i;
+    }
 
     // Without a format the step picks one: seconds show when the step is below a minute.
     axis->SetDateTimeFormat("");
@@ -230,7 +240,7 @@ protected:
     void SetUp() override
     {
         Folder = std::filesystem::temp_directory_path() /
-                 ("vd-chart-data-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
+                 ("vd-chart-data-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
@@ -345,7 +355,7 @@ TEST(ChartPicture, PrintedCopyKeepsThePointsAndSettingsOfTheMoment)
 TEST(ChartPicture, PrintsLandscapeIntoThePrintMarginsAndRestoresTheOrientation)
 {
     const auto folder = std::filesystem::temp_directory_path() /
-                        ("vd-chart-print-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                        ("vd-chart-print-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const AnsiString pdf = (folder / "chart.pdf").string();
     TPrinter* printer = SetPrinter(new TPrinter());

@@ -1,18 +1,29 @@
-// The dialogs on Qt Widgets: QMessageBox, QFileDialog, QColorDialog, QFontDialog and QPrintDialog, with
-// the framework's properties copied in before and out after a confirmed dialog.
+// The dialogs on Qt Widgets: QMessageBox, QFileDialog, QColorDialog, QFontDialog, QPrintDialog and
+// QPageSetupDialog, with the framework's properties copied in before and out after a confirmed dialog;
+// the find and replace dialog is a small QDialog of our own whose buttons press the framework dialog's.
 #include "framework/controls/qt/DialogsBackend.h"
 
 #include "framework/controls/Printers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -227,4 +238,111 @@ bool DialogsBackend::ShowPrintDialog(TPrintDialog& dialog)
     if (dialog.GetPrintToFile())
         framework->SetFileName(FromQ(printer.outputFileName()));
     return true;
+}
+
+bool DialogsBackend::ShowPrinterSetupDialog(TPrinterSetupDialog& dialog)
+{
+    TPrinter* framework = Printer();
+    QPrinter printer;
+    const AnsiString chosenName = framework->GetPrinters()->Get(dialog.GetPrinterIndex());
+    if (chosenName == TPrinter::PdfPrinterName)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    else
+        printer.setPrinterName(ToQ(chosenName));
+    printer.setPageOrientation(dialog.GetOrientation() == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPageSetupDialog box(&printer);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    dialog.SetOrientation(printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait);
+    return true;
+}
+
+bool DialogsBackend::ShowFindDialog(TFindDialog& dialog, bool replace)
+{
+    const TFindOptions options = dialog.GetOptions();
+    auto* replaceDialog = dynamic_cast<TReplaceDialog*>(&dialog);
+    QDialog box;
+    box.setWindowTitle(replace ? "Replace" : "Find");
+    auto* grid = new QGridLayout;
+    auto* findEdit = new QLineEdit(ToQ(dialog.GetFindText()));
+    grid->addWidget(new QLabel("Fi&nd what:"), 0, 0);
+    grid->addWidget(findEdit, 0, 1);
+    QLineEdit* replaceEdit = nullptr;
+    if (replace && replaceDialog) {
+        replaceEdit = new QLineEdit(ToQ(replaceDialog->GetReplaceText()));
+        grid->addWidget(new QLabel("Re&place with:"), 1, 0);
+        grid->addWidget(replaceEdit, 1, 1);
+    }
+    auto* wholeWord = new QCheckBox("Match &whole word only");
+    wholeWord->setChecked(options.Contains(frWholeWord));
+    wholeWord->setVisible(!options.Contains(frHideWholeWord));
+    wholeWord->setEnabled(!options.Contains(frDisableWholeWord));
+    auto* matchCase = new QCheckBox("Match &case");
+    matchCase->setChecked(options.Contains(frMatchCase));
+    matchCase->setVisible(!options.Contains(frHideMatchCase));
+    matchCase->setEnabled(!options.Contains(frDisableMatchCase));
+    auto* checks = new QVBoxLayout;
+    checks->addWidget(wholeWord);
+    checks->addWidget(matchCase);
+    // The replace dialog always searches down, as its buttons walk the text from the caret onwards.
+    auto* direction = new QGroupBox("Direction");
+    auto* up = new QRadioButton("&Up");
+    auto* down = new QRadioButton("&Down");
+    (options.Contains(frDown) ? down : up)->setChecked(true);
+    auto* directionLayout = new QHBoxLayout(direction);
+    directionLayout->addWidget(up);
+    directionLayout->addWidget(down);
+    direction->setVisible(!replace && !options.Contains(frHideUpDown));
+    direction->setEnabled(!options.Contains(frDisableUpDown));
+    auto* lower = new QHBoxLayout;
+    lower->addLayout(checks);
+    lower->addWidget(direction);
+    grid->addLayout(lower, 2, 0, 1, 2);
+
+    auto* buttons = new QVBoxLayout;
+    auto* findNext = new QPushButton("&Find Next");
+    findNext->setDefault(true);
+    buttons->addWidget(findNext);
+    QPushButton* replaceOne = nullptr;
+    QPushButton* replaceAll = nullptr;
+    if (replace) {
+        replaceOne = new QPushButton("&Replace");
+        replaceAll = new QPushButton("Replace &All");
+        buttons->addWidget(replaceOne);
+        buttons->addWidget(replaceAll);
+    }
+    auto* cancel = new QPushButton("Cancel");
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(&box);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    bool pressed = false;
+    // The framework dialog takes the fields before each press, so its handler sees what is on screen.
+    auto takeFields = [&] {
+        dialog.SetFindText(FromQ(findEdit->text()));
+        if (replaceEdit && replaceDialog)
+            replaceDialog->SetReplaceText(FromQ(replaceEdit->text()));
+        TFindOptions current = dialog.GetOptions();
+        current -= frWholeWord;
+        current -= frMatchCase;
+        current -= frDown;
+        if (wholeWord->isChecked())
+            current += frWholeWord;
+        if (matchCase->isChecked())
+            current += frMatchCase;
+        if (replace || down->isChecked())
+            current += frDown;
+        dialog.SetOptions(current);
+        pressed = true;
+    };
+    QObject::connect(findNext, &QPushButton::clicked, [&] { takeFields(); dialog.PressFindNext(); });
+    if (replaceOne)
+        QObject::connect(replaceOne, &QPushButton::clicked, [&] { takeFields(); dialog.PressReplace(); });
+    if (replaceAll)
+        QObject::connect(replaceAll, &QPushButton::clicked, [&] { takeFields(); dialog.PressReplaceAll(); });
+    QObject::connect(cancel, &QPushButton::clicked, &box, &QDialog::reject);
+    box.exec();
+    return pressed;
 }

@@ -1,4 +1,5 @@
-// The toolkit's side of the dialogs: the file, colour, font and print dialogs and the message box.
+// The toolkit's side of the dialogs: the file, colour, font, print, printer setup, find and replace
+// dialogs and the message box.
 // Each function shows its dialog modally and reports whether it was confirmed. Only framework .cpp
 // files include this header.
 #pragma once
@@ -18,5 +19,8 @@ bool ShowFileDialog(TOpenDialog& dialog, bool save);
 bool ShowColorDialog(TColorDialog& dialog);
 bool ShowFontDialog(TFontDialog& dialog);
 bool ShowPrintDialog(TPrintDialog& dialog);
+bool ShowPrinterSetupDialog(TPrinterSetupDialog& dialog);
+// Modal find (or replace) dialog whose buttons press the dialog's own; true when one was pressed.
+bool ShowFindDialog(TFindDialog& dialog, bool replace);
 
 }  // namespace DialogsBackend

@@ -18,6 +18,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextList>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -114,9 +118,10 @@ private:
 
 // --- multi-line edit: the control's text breaks lines with CR LF, the widget with one character ---
 
+template <class TEditWidget>
 class TMemoView : public TNativeView {
 public:
-    explicit TMemoView(QPlainTextEdit* edit) : FEdit(edit) {}
+    explicit TMemoView(TEditWidget* edit) : FEdit(edit) {}
     void ShowText(const WideString& text) override
     {
         FText = text;
@@ -143,7 +148,7 @@ public:
     void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
     void ShowWordWrap(bool wrap) override
     {
-        FEdit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        FEdit->setLineWrapMode(wrap ? TEditWidget::WidgetWidth : TEditWidget::NoWrap);
     }
     void ShowScrollBars(bool horz, bool vert) override
     {
@@ -157,7 +162,7 @@ public:
         return FromView(FEdit->cursorForPosition(inViewport).position());
     }
 
-private:
+protected:
     int ToView(int position) const
     {
         int view = 0;
@@ -180,9 +185,70 @@ private:
         return position;
     }
 
-    QPlainTextEdit* FEdit;
+    TEditWidget* FEdit;
     WideString FText;
 };
+
+// --- rich edit: the memo's text with the control's character and paragraph attributes laid over it ---
+
+class TRichView : public TMemoView<QTextEdit> {
+public:
+    using TMemoView::TMemoView;
+    void ShowFormats(const std::vector<TNativeTextRun>& runs, const std::vector<TNativeParagraph>& paragraphs) override
+    {
+        const QSignalBlocker block(FEdit);
+        QTextDocument* document = FEdit->document();
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        int index = 0;
+        for (QTextBlock paragraph = document->begin(); paragraph.isValid(); paragraph = paragraph.next(), ++index) {
+            const TNativeParagraph layout = index < static_cast<int>(paragraphs.size())
+                                                ? paragraphs[static_cast<size_t>(index)] : TNativeParagraph{};
+            cursor.setPosition(paragraph.position());
+            QTextBlockFormat format = paragraph.blockFormat();
+            format.setAlignment(layout.Alignment == 1 ? Qt::AlignRight : layout.Alignment == 2 ? Qt::AlignHCenter
+                                                                                               : Qt::AlignLeft);
+            // The first line starts at the left indent plus the first-line indent, which may be negative.
+            format.setLeftMargin(std::max(0, layout.LeftIndent));
+            format.setRightMargin(std::max(0, layout.RightIndent));
+            format.setTextIndent(layout.FirstIndent);
+            format.setIndent(0);
+            cursor.setBlockFormat(format);
+            QTextList* list = cursor.currentList();
+            if (layout.Bullet && !list) {
+                QTextListFormat bullet;
+                bullet.setStyle(QTextListFormat::ListDisc);
+                bullet.setIndent(0);
+                cursor.createList(bullet);
+            } else if (!layout.Bullet && list) {
+                list->remove(cursor.block());
+                cursor.setBlockFormat(format);
+            }
+        }
+        const int end = std::max(0, document->characterCount() - 1);
+        for (const TNativeTextRun& run : runs) {
+            const int from = std::min(ToView(run.Start), end), to = std::min(ToView(run.Start + run.Length), end);
+            if (to <= from)
+                continue;
+            LOGFONT logFont;
+            logFont.lfFaceName = run.FontName;
+            logFont.lfHeight = -std::max(1, run.PixelHeight);
+            logFont.lfWeight = run.Bold ? FW_BOLD : FW_NORMAL;
+            logFont.lfItalic = run.Italic;
+            logFont.lfUnderline = run.Underline;
+            logFont.lfStrikeOut = run.StrikeOut;
+            logFont.lfQuality = ANTIALIASED_QUALITY;
+            QTextCharFormat format;
+            format.setFont(LogFontToQFont(logFont), QTextCharFormat::FontPropertiesAll);
+            format.setForeground(QColor(GetRValue(run.Color), GetGValue(run.Color), GetBValue(run.Color)));
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+        cursor.endEditBlock();
+    }
+};
+
 
 // --- combo box: an edit and a drop-down button in one window; the list is the control's own popup ---
 
@@ -401,7 +467,20 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
         edit->viewport()->installEventFilter(forwarder.get());
         helper = std::move(forwarder);
         widget = edit;
-        nativeView = std::make_unique<TMemoView>(edit);
+        nativeView = std::make_unique<TMemoView<QPlainTextEdit>>(edit);
+        break;
+    }
+    case nkRichEdit: {
+        auto* edit = new QTextEdit;
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+        edit->setTabChangesFocus(true);
+        edit->setAcceptRichText(false);
+        edit->setUndoRedoEnabled(false);
+        auto forwarder = std::make_unique<TInnerMouseForwarder>(control, edit);
+        edit->viewport()->installEventFilter(forwarder.get());
+        helper = std::move(forwarder);
+        widget = edit;
+        nativeView = std::make_unique<TRichView>(edit);
         break;
     }
     case nkComboBox: {

@@ -10,7 +10,26 @@
 #include <vector>
 
 enum TNativeKind {
-    nkLineEdit, nkMemo, nkComboBox, nkListBox, nkPushButton, nkCheckBox, nkRadioButton, nkHorzScrollBar, nkVertScrollBar
+    nkLineEdit, nkMemo, nkRichEdit, nkComboBox, nkListBox, nkPushButton, nkCheckBox, nkRadioButton, nkHorzScrollBar, nkVertScrollBar
+};
+
+// A run of characters with one set of attributes, in the control's positions (a line break counts two).
+struct TNativeTextRun {
+    int Start = 0;
+    int Length = 0;
+    AnsiString FontName;
+    int PixelHeight = 11;
+    COLORREF Color = 0;
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+};
+
+// The layout of one paragraph; indents in pixels.
+struct TNativeParagraph {
+    int Alignment = 0;   // 0 left, 1 right, 2 centre
+    int FirstIndent = 0;
+    int LeftIndent = 0;
+    int RightIndent = 0;
+    bool Bullet = false;
 };
 
 // What the control tells its widget. Calls a kind does not use are ignored.
@@ -32,6 +51,8 @@ public:
     virtual void ShowDown(bool) {}
     virtual void ShowDefault(bool) {}
     virtual void ShowRange(int /*min*/, int /*max*/, int /*position*/, int /*page*/) {}
+    // The attributes of the text shown last (a rich edit); runs and paragraphs cover the whole text.
+    virtual void ShowFormats(const std::vector<TNativeTextRun>&, const std::vector<TNativeParagraph>&) {}
     // The text the widget displays (tests and the Unicode kit's checks read it).
     virtual WideString ShownText() const { return {}; }
     // Character index under a client point of an edit; -1 when the kind has no text.

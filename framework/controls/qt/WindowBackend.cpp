@@ -272,8 +272,14 @@ public:
 
     void Update() override
     {
-        if (FWidget && FWidget->isVisible())
-            FWidget->repaint();
+        if (!FWidget || !FWidget->isVisible())
+            return;
+        // Qt paints only a window the window system has exposed, which a window just shown is not until the
+        // event loop runs: the pending part is drawn into the back buffer now, as a synchronous update
+        // promises, and the paint event shows it.
+        if (!FNative)
+            RenderDirty();
+        FWidget->repaint();
     }
 
     void Flush() override
@@ -405,25 +411,37 @@ public:
         }
     }
 
-    void Paint(QPaintEvent* event)
+    // Draws the invalidated part of the window into the back buffer (the control's own paint messages).
+    void RenderDirty()
     {
+        if (FRendering)
+            return;   // invalidated while painting: drawn the next time
         EnsureBuffer();
         const QRegion dirty = FDirty.intersected(QRect(0, 0, FBuffer.width(), FBuffer.height()));
-        if (!dirty.isEmpty()) {
-            FDirty = QRegion();
-            const QRect box = dirty.boundingRect();
-            TCanvas canvas;
-            AttachCanvasToImage(canvas, &FBuffer);
-            try {
-                const HDC dc = canvas.GetHandle();
-                IntersectClipRect(dc, box.left(), box.top(), box.right() + 1, box.bottom() + 1);
-                ControlsInternal::PaintWindowOn(Control(), dc, nullptr);
-            } catch (...) {
-                DetachCanvas(canvas);
-                ControlsInternal::HandleException(Control());
-            }
+        if (dirty.isEmpty())
+            return;
+        FDirty = QRegion();
+        const QRect box = dirty.boundingRect();
+        FRendering = true;
+        TCanvas canvas;
+        AttachCanvasToImage(canvas, &FBuffer);
+        try {
+            const HDC dc = canvas.GetHandle();
+            IntersectClipRect(dc, box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+            ControlsInternal::PaintWindowOn(Control(), dc, nullptr);
+        } catch (...) {
             DetachCanvas(canvas);
+            FRendering = false;
+            ControlsInternal::HandleException(Control());
+            return;
         }
+        DetachCanvas(canvas);
+        FRendering = false;
+    }
+
+    void Paint(QPaintEvent* event)
+    {
+        RenderDirty();
         QPainter painter(FWidget);
         painter.drawImage(event->rect(), FBuffer, event->rect());
     }
@@ -439,6 +457,7 @@ public:
     QImage FBuffer;
     QRegion FDirty;
     bool FSettingGeometry = false;
+    bool FRendering = false;
     bool FModal = false;
     Qt::WindowFlags FTopFlags = Qt::Window;
 };

@@ -457,6 +457,98 @@ TEST_F(DateTimePicker, MonthCalendarSelectsDaysAndTurnsMonths)
     EXPECT_EQ(calendar->GetVisibleMonth(), EncodeDate(2024, 1, 1));
 }
 
+TEST_F(DateTimePicker, DropDownCalendarSetsTheDateOnceAndEscapeLeavesIt)
+{
+    auto* picker = new TDateTimePicker(Form.get());
+    picker->SetParent(Form.get());
+    picker->SetBounds(10, 10, 150, 21);
+    auto* cancel = new TButton(Form.get());
+    cancel->SetParent(Form.get());
+    cancel->SetBounds(10, 200, 75, 25);
+    cancel->SetCancel(true);
+    int cancelClicks = 0, changes = 0, dropDowns = 0, closeUps = 0;
+    cancel->OnClick = [&](TObject*) { ++cancelClicks; };
+    picker->SetDateTime(EncodeDate(2026, 3, 10) + EncodeTime(6, 15, 0, 0));
+    picker->OnChange = [&](TObject*) { ++changes; };
+    picker->OnDropDown = [&](TObject*) { ++dropDowns; };
+    picker->OnCloseUp = [&](TObject*) { ++closeUps; };
+    Form->SetActiveControl(picker);
+
+    // The button drops the calendar down below the picker, on the picker's month and day.
+    const TRect button = picker->DropDownButtonRect();
+    ASSERT_GT(button.Width(), 0);
+    SendClick(picker, CentreOf(button).X, CentreOf(button).Y);
+    ASSERT_TRUE(picker->GetDroppedDown());
+    TMonthCalendar* calendar = picker->DropDownCalendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->GetVisible());
+    EXPECT_EQ(calendar->GetDate(), EncodeDate(2026, 3, 10));
+    EXPECT_EQ(calendar->ClientToScreen({0, 0}).Y, picker->ClientToScreen({0, picker->GetHeight()}).Y + 1);
+    EXPECT_EQ(dropDowns, 1);
+
+    // A day clicked there sets the date, keeps the time, fires OnChange once and closes the calendar.
+    auto pointOf = [&](TDateTime day) {
+        for (int y = 0; y < calendar->GetClientHeight(); y += 2)
+            for (int x = 0; x < calendar->GetClientWidth(); x += 2)
+                if (calendar->DayAt(x, y) == day)
+                    return TPoint{x + 2, y + 2};
+        ADD_FAILURE() << "day not shown";
+        return TPoint{0, 0};
+    };
+    const TPoint day21 = pointOf(EncodeDate(2026, 3, 21));
+    SendClick(calendar, day21.X, day21.Y);
+    EXPECT_FALSE(picker->GetDroppedDown());
+    EXPECT_FALSE(calendar->GetVisible());
+    EXPECT_NEAR(picker->GetDateTime(), EncodeDate(2026, 3, 21) + EncodeTime(6, 15, 0, 0), 1e-7);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(closeUps, 1);
+
+    // Keys: F4 opens, arrows move the calendar's day only, Escape closes without a change and does
+    // not reach the form's cancel button.
+    SendKeyTo(picker, VK_F4);
+    ASSERT_TRUE(picker->GetDroppedDown());
+    SendKeyTo(picker, VK_RIGHT);
+    SendKeyTo(picker, VK_RIGHT);
+    EXPECT_EQ(picker->DropDownCalendar()->GetDate(), EncodeDate(2026, 3, 23));
+    EXPECT_EQ(picker->GetDate(), EncodeDate(2026, 3, 21));
+    SendKeyTo(picker, VK_ESCAPE);
+    EXPECT_FALSE(picker->GetDroppedDown());
+    EXPECT_EQ(picker->GetDate(), EncodeDate(2026, 3, 21));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cancelClicks, 0);
+
+    // Alt+Down opens, Down moves a week, Enter takes the day.
+    SendKeyTo(picker, VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(picker->GetDroppedDown());
+    SendKeyTo(picker, VK_DOWN);
+    SendKeyTo(picker, VK_RETURN);
+    EXPECT_FALSE(picker->GetDroppedDown());
+    EXPECT_EQ(picker->GetDate(), EncodeDate(2026, 3, 28));
+    EXPECT_EQ(changes, 2);
+
+    // Turning the calendar's month chooses nothing; a click elsewhere on the form closes it unchanged.
+    SendClick(picker, CentreOf(button).X, CentreOf(button).Y);
+    calendar = picker->DropDownCalendar();
+    ASSERT_NE(calendar, nullptr);
+    const TRect next = calendar->NextButtonRect();
+    SendClick(calendar, CentreOf(next).X, CentreOf(next).Y);
+    EXPECT_EQ(calendar->GetVisibleMonth(), EncodeDate(2026, 4, 1));
+    EXPECT_TRUE(picker->GetDroppedDown());
+    SendClick(Form.get(), 300, 150);
+    EXPECT_FALSE(picker->GetDroppedDown());
+    EXPECT_EQ(picker->GetDate(), EncodeDate(2026, 3, 28));
+    EXPECT_EQ(changes, 2);
+
+    // A time picker has no calendar: turning into one closes an open calendar.
+    SendKeyTo(picker, VK_F4);
+    ASSERT_TRUE(picker->GetDroppedDown());
+    picker->SetKind(dtkTime);
+    EXPECT_FALSE(picker->GetDroppedDown());
+    EXPECT_EQ(picker->DropDownButtonRect().Width(), 0);
+    SendKeyTo(picker, VK_F4);
+    EXPECT_FALSE(picker->GetDroppedDown());
+}
+
 using ListView = FormFixture;
 
 TEST_F(ListView, ReportRowsShowSubItemsAndFollowTheSelection)

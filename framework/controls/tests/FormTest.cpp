@@ -149,6 +149,33 @@ TEST(Form, MDIChildStaysInsideItsFrameClientArea)
     Application->SetMainForm(nullptr);
 }
 
+TEST(Form, MDIChildFollowsTheClientAreaWhenTheAlignedControlsGrow)
+{
+    TForm frame(nullptr);
+    frame.SetFormStyle(fsMDIForm);
+    frame.SetBounds(0, 0, 400, 300);
+    auto* toolbar = new TPanel(&frame);
+    toolbar->SetParent(&frame);
+    toolbar->SetBevelOuter(bvNone);
+    toolbar->SetColor(clLime);
+    toolbar->SetHeight(30);
+    toolbar->SetAlign(alTop);
+    frame.Show();
+    auto* child = new TForm(&frame);
+    child->SetBounds(10, -50, 150, 100);
+    child->SetFormStyle(fsMDIChild);
+    EXPECT_EQ(child->GetTop(), 0);
+
+    toolbar->SetHeight(60);
+    EXPECT_EQ(frame.GetMDIClientRect(), Rect(0, 60, 400, 300));
+    EXPECT_GE(child->ClientToScreen(Point(0, 0)).Y, frame.ClientToScreen(Point(0, 60)).Y);
+    // Even a child larger than the client area never paints over the toolbar.
+    child->SetBounds(0, 0, 1000, 1000);
+    std::unique_ptr<TBitmap> image = RenderToImage(&frame);
+    for (TPoint onToolbar : {Point(20, 40), Point(300, 59), Point(399, 35)})
+        EXPECT_EQ(PixelOf(image.get(), onToolbar.X, onToolbar.Y), clLime) << onToolbar.X << "," << onToolbar.Y;
+}
+
 TEST(Form, MDIChildNeedsAFrame)
 {
     TForm lonely(nullptr);
@@ -266,4 +293,72 @@ TEST(Application, HintShowsAfterThePauseAndHidesAfterTheHidePause)
     AdvanceClock(Application->GetHintPause() * 2);
     EXPECT_FALSE(Application->IsHintActive());
     SendMouseUp(panel, 6, 6);
+}
+
+namespace {
+
+// A data module as a program declares one: its components made in the constructor, its handlers bound there.
+class TTestDataModule : public TDataModule {
+public:
+    explicit TTestDataModule(TComponent* owner) : TDataModule(owner)
+    {
+        Connection = new TComponent(this);
+        Connection->SetName("Connection");
+        OnCreate = [this](TObject* sender) {
+            Log.push_back(sender == this && FindComponent("Connection") ? "create" : "create too early");
+        };
+        OnDestroy = [this](TObject*) {
+            // The owned components are still there, and the module knows it is going.
+            Log.push_back(FindComponent("Connection") && ComponentState().Contains(csDestroying) ? "destroy"
+                                                                                                 : "destroy too late");
+            if (Destroyed)
+                *Destroyed = Log;
+        };
+    }
+    TComponent* Connection = nullptr;
+    std::vector<std::string> Log;
+    std::vector<std::string>* Destroyed = nullptr;
+};
+
+}  // namespace
+
+TEST(DataModule, CreateFormFiresOnCreateOnceAndTheModuleNeverBecomesTheMainForm)
+{
+    ASSERT_EQ(Application->GetMainForm(), nullptr);
+    const int modulesBefore = Screen->GetDataModuleCount();
+    TTestDataModule* module = nullptr;
+    Application->CreateForm(module);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetOwner(), Application);
+    EXPECT_EQ(module->Log, (std::vector<std::string>{"create"}));
+    module->AfterConstruction();   // a second call does not fire OnCreate again
+    EXPECT_EQ(module->Log.size(), 1u);
+    EXPECT_EQ(Application->GetMainForm(), nullptr);
+    ASSERT_EQ(Screen->GetDataModuleCount(), modulesBefore + 1);
+    EXPECT_EQ(Screen->GetDataModule(modulesBefore), module);
+
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    EXPECT_EQ(Application->GetMainForm(), form);   // the first form, not the first module
+
+    std::vector<std::string> log;
+    module->Destroyed = &log;
+    delete module;
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "destroy"}));
+    EXPECT_EQ(Screen->GetDataModuleCount(), modulesBefore);
+    EXPECT_THROW(Screen->GetDataModule(modulesBefore), EListError);
+    delete form;
+    EXPECT_EQ(Application->GetMainForm(), nullptr);
+}
+
+TEST(DataModule, OwnerFreesTheModuleWithItsOnDestroy)
+{
+    std::vector<std::string> log;
+    {
+        TComponent owner(nullptr);
+        auto* module = new TTestDataModule(&owner);
+        module->AfterConstruction();
+        module->Destroyed = &log;
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"create", "destroy"}));
 }

@@ -123,6 +123,35 @@ TEST_F(MessageTest, PostedMessageArrivesLaterAndIsDroppedWhenTheControlIsGone)
     EXPECT_EQ(SendMessage(doomedHandle, WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
+TEST_F(MessageTest, PostIsDroppedWhenAnEarlierPostFreesTheTargetOrItsWindowIsMadeAgain)
+{
+    auto* killer = new TTracingControl(Form.get());
+    killer->SetParent(Form.get());
+    auto* doomed = new TTracingControl(Form.get());
+    doomed->SetParent(Form.get());
+    auto* remade = new TTracingControl(Form.get());
+    remade->SetParent(Form.get());
+
+    const TWndMethod old = killer->WindowProc;
+    killer->WindowProc = [&doomed, old](TMessage& message) {
+        if (message.Msg == WM_USER + 3) {
+            delete doomed;
+            doomed = nullptr;
+        }
+        old(message);
+    };
+    ASSERT_TRUE(PostMessage(killer->GetHandle(), WM_USER + 3, 0, 0));
+    ASSERT_TRUE(PostMessage(doomed->GetHandle(), WM_USER + 1, 0, 0));   // queued behind the one that frees it
+    ASSERT_TRUE(PostMessage(remade->GetHandle(), WM_USER + 1, 0, 0));
+    remade->RecreateWnd();   // the message was for the window that is gone
+    ASSERT_TRUE(PostMessage(remade->GetHandle(), WM_USER + 1, 0, 0));
+
+    ProcessPendingMessages();
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(remade->Trace, (std::vector<std::string>{"WndProc", "default"}));   // only the second post
+    killer->WindowProc = old;   // the hook refers to this test's locals
+}
+
 TEST_F(MessageTest, HandlesAreIdsThatAreNeverReused)
 {
     auto* first = new TPanel(Form.get());

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // Paints far beyond its bounds: only its own rectangle may change.
@@ -67,6 +69,67 @@ TEST(Paint, GraphicControlIsPaintedByItsParentInsideItsOwnClip)
     EXPECT_EQ(PixelOf(image.get(), 59, 39), clRed);
     for (TPoint outside : {Point(39, 30), Point(60, 30), Point(40, 29), Point(40, 40), Point(0, 0), Point(199, 149)})
         EXPECT_EQ(PixelOf(image.get(), outside.X, outside.Y), clSilver) << outside.X << "," << outside.Y;
+}
+
+TEST(Paint, GraphicControlReachingBeyondItsParentIsCutAtTheParentAndCoveredByWindowedSiblings)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 150);
+    form.SetColor(clSilver);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(clWhite);
+    panel->SetBounds(10, 10, 50, 50);
+    auto* graphic = new TGreedyGraphic(panel);
+    graphic->SetParent(panel);
+    graphic->SetBounds(30, 30, 40, 40);   // 20 x 20 of it lie inside the panel
+    auto* cover = new TPanel(panel);
+    cover->SetParent(panel);
+    cover->SetBevelOuter(bvNone);
+    cover->SetColor(clLime);
+    cover->SetBounds(35, 35, 5, 5);
+
+    std::unique_ptr<TBitmap> image = RenderToImage(&form);
+    EXPECT_EQ(graphic->SeenClip, Rect(0, 0, 20, 20));
+    struct TCase {
+        TPoint At;   // form coordinates
+        TColor Color;
+    } cases[] = {
+        {{41, 41}, clRed}, {{59, 59}, clRed}, {{40, 40}, clBlue},   // the graphic, its (0, 0) in blue
+        {{39, 45}, clWhite},                                        // the panel beside it
+        {{60, 45}, clSilver}, {{45, 60}, clSilver},                 // outside the panel: the form
+        {{46, 46}, clLime}, {{49, 49}, clLime},                     // the windowed sibling over it
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(PixelOf(image.get(), c.At.X, c.At.Y), c.Color) << c.At.X << "," << c.At.Y;
+}
+
+TEST(Paint, GraphicControlSeesTheUpdateAreaAsItsClipOnScreen)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 150);
+    auto* graphic = new TGreedyGraphic(&form);
+    graphic->SetParent(&form);
+    graphic->SetBounds(40, 30, 20, 10);
+    form.Show();
+    form.Update();
+
+    const int before = graphic->Paints;
+    const TRect part = Rect(45, 32, 50, 35);   // form coordinates
+    InvalidateRect(form.GetHandle(), &part, FALSE);
+    form.Update();
+    EXPECT_EQ(graphic->Paints, before + 1);
+    EXPECT_EQ(graphic->SeenClip, Rect(5, 2, 10, 5));
+
+    const TRect elsewhere = Rect(100, 100, 120, 120);
+    InvalidateRect(form.GetHandle(), &elsewhere, FALSE);
+    form.Update();
+    EXPECT_EQ(graphic->Paints, before + 1);   // not in the update area: not painted
+
+    graphic->Repaint();   // synchronous, the whole control
+    EXPECT_EQ(graphic->Paints, before + 2);
+    EXPECT_EQ(graphic->SeenClip, Rect(0, 0, 20, 10));
 }
 
 TEST(Paint, LaterSiblingsPaintOverEarlierOnesAndBringToFrontChangesTheOrder)
@@ -142,7 +205,7 @@ TEST(Paint, RenderToPngWritesAFileAndReportsAnUnwritablePath)
 {
     TForm form(nullptr);
     form.SetBounds(0, 0, 40, 30);
-    const AnsiString path = ::testing::TempDir() + "controls-paint.png";
+    const AnsiString path = ::testing::TempDir() + "controls-paint-" + std::to_string(::getpid()) + ".png";
     RenderToPng(&form, path);
     std::ifstream file(path, std::ios::binary);
     char signature[8] = {};

@@ -54,6 +54,58 @@ std::filesystem::path FreshFolder(const std::string& name)
 
 TRichDocument Read(const AnsiString& rtf) { return ReadRichText(rtf, TRichCharFormat{}); }
 
+// What the edit shows on screen, cut out of its form: the bands of rows that carry ink (one per line of
+// text) and, per band, the ink in each colour class.
+struct TInk {
+    int Top = 0, Bottom = 0;
+    int Left = 1 << 20, Right = -1;
+    int Dark = 0;                  // near-black pixels
+    int RedLeft = 1 << 20, RedCount = 0;
+    int BlueLeft = 1 << 20, BlueCount = 0;
+};
+
+std::vector<TInk> InkBands(TForm* form, TWinControl* edit)
+{
+    const auto image = RenderToImage(form);
+    const TRect insets = form->GetNonClientInsets();
+    const int left = insets.Left + edit->GetLeft() + 3, top = insets.Top + edit->GetTop() + 3;
+    const int right = left + edit->GetWidth() - 24, bottom = top + edit->GetHeight() - 24;
+    std::vector<TInk> bands;
+    bool inBand = false;
+    for (int y = top; y < bottom; ++y) {
+        bool any = false;
+        for (int x = left; x < right; ++x) {
+            const TColor c = PixelOf(image.get(), x, y);
+            const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+            if (r > 200 && g > 200 && b > 200)
+                continue;
+            if (!inBand) {
+                bands.push_back({});
+                bands.back().Top = y;
+                inBand = true;
+            }
+            any = true;
+            TInk& ink = bands.back();
+            ink.Bottom = y + 1;
+            ink.Left = std::min(ink.Left, x - left);
+            ink.Right = std::max(ink.Right, x - left);
+            if (r < 110 && g < 110 && b < 110)
+                ++ink.Dark;
+            if (r > 150 && g < 110 && b < 110) {
+                ++ink.RedCount;
+                ink.RedLeft = std::min(ink.RedLeft, x - left);
+            }
+            if (b > 150 && r < 110 && g < 110) {
+                ++ink.BlueCount;
+                ink.BlueLeft = std::min(ink.BlueLeft, x - left);
+            }
+        }
+        if (!any)
+            inBand = false;
+    }
+    return bands;
+}
+
 }  // namespace
 
 using RichEdit = RichFixture;
@@ -248,6 +300,85 @@ TEST_F(RichEdit, TypedTextTakesTheAttributesAtTheCaret)
     ASSERT_EQ(edit->GetWideText(), u"xbCD");
     EXPECT_FALSE(edit->CharFormatAt(1).Style.Contains(fsBold));
     EXPECT_TRUE(edit->CharFormatAt(2).Style.Contains(fsBold));
+}
+
+TEST_F(RichEdit, ScreenShowsFontsColoursStylesAndAlignment)
+{
+    TRichEdit* edit = Make();
+    Form->Show();
+    // Four lines: plain then bold; red then blue; small then large; a right-aligned word.
+    TRichDocument document;
+    document.Text = u"WWWW WWWW\r\nRRRR BBBB\r\nHH HH\r\nEnd";
+    TRichCharFormat plain;
+    plain.Name = "Arial";
+    plain.Size = 12;
+    plain.Color = clBlack;
+    document.Chars.assign(document.Text.size(), plain);
+    for (int i = 5; i < 9; ++i)
+        document.Chars[static_cast<size_t>(i)].Style = TFontStyles{fsBold};
+    for (int i = 11; i < 15; ++i)
+        document.Chars[static_cast<size_t>(i)].Color = clRed;
+    for (int i = 16; i < 20; ++i)
+        document.Chars[static_cast<size_t>(i)].Color = clBlue;
+    for (int i = 22; i < 24; ++i)
+        document.Chars[static_cast<size_t>(i)].Size = 8;
+    for (int i = 25; i < 27; ++i)
+        document.Chars[static_cast<size_t>(i)].Size = 24;
+    document.Paras.assign(4, TRichParaFormat{});
+    document.Paras[3].Alignment = taRightJustify;
+    edit->SetDocument(document);
+
+    const std::vector<TInk> bands = InkBands(Form.get(), edit);
+    ASSERT_EQ(bands.size(), 4u);
+    // The bold word takes more ink than the same word plain: split the first line at its middle.
+    const TInk& first = bands[0];
+    EXPECT_EQ(first.RedCount + first.BlueCount, 0);
+    {
+        const auto image = RenderToImage(Form.get());
+        const TRect insets = Form->GetNonClientInsets();
+        const int left = insets.Left + edit->GetLeft() + 3, middle = left + (first.Left + first.Right) / 2;
+        int plainInk = 0, boldInk = 0;
+        for (int y = first.Top; y < first.Bottom; ++y)
+            for (int x = left + first.Left; x <= left + first.Right; ++x)
+                if ((PixelOf(image.get(), x, y) & 0xFF) < 110)
+                    ++(x < middle ? plainInk : boldInk);
+        EXPECT_GT(boldInk, plainInk * 5 / 4);
+    }
+    // Colours reach the screen, each on its own word.
+    EXPECT_GT(bands[1].RedCount, 20);
+    EXPECT_GT(bands[1].BlueCount, 20);
+    EXPECT_LT(bands[1].RedLeft, bands[1].BlueLeft);
+    // The line with the large word is taller than the plain lines.
+    EXPECT_GT(bands[2].Bottom - bands[2].Top, (bands[0].Bottom - bands[0].Top) * 3 / 2);
+    // The right-aligned word sits in the right half.
+    EXPECT_GT(bands[3].Left, (edit->GetWidth() - 24) / 2);
+    EXPECT_LT(bands[0].Left, 10);
+
+    // Attributes applied afterwards reach the screen too: the whole second line turns blue, the last
+    // paragraph moves to the centre.
+    Select(edit, 11, 9);
+    edit->SelAttributes()->SetColor(clBlue);
+    edit->SetSelStart(static_cast<int>(document.Text.size()));
+    edit->Paragraph()->SetAlignment(taCenter);
+    const std::vector<TInk> after = InkBands(Form.get(), edit);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[1].RedCount, 0);
+    EXPECT_LT(after[1].BlueLeft, bands[1].BlueLeft);
+    EXPECT_LT(after[3].Left, bands[3].Left);
+    EXPECT_GT(after[3].Right, after[3].Left);
+}
+
+TEST_F(RichEdit, TypedTextShowsTheTypingAttributes)
+{
+    TRichEdit* edit = Make();
+    Focus(edit);
+    TypeText("ab");
+    edit->SelAttributes()->SetColor(clRed);   // no selection: applies to what comes next
+    TypeText("cd");
+    const std::vector<TInk> bands = InkBands(Form.get(), edit);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_GT(bands[0].RedCount, 5);
+    EXPECT_GT(bands[0].RedLeft, bands[0].Left + 3);   // the plain "ab" comes first
 }
 
 TEST_F(RichEdit, ParagraphsFollowLineBreaksAndKeysRespectTheLimits)

@@ -3,7 +3,12 @@
 #include "framework/controls/Clipbrd.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/StdBackends.h"
+#include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +334,7 @@ TEST_F(Buttons, RadioButtonsAreExclusiveWithinTheirParentOnly)
 }
 
 using Combo = StdFixture;
+using ScrollBarWidget = StdFixture;
 
 TEST_F(Combo, KeysSelectItemsAndReportChange)
 {
@@ -408,6 +414,84 @@ TEST_F(Combo, DropDownPicksByKeysAndByMouse)
     EXPECT_FALSE(combo->GetDroppedDown());
     EXPECT_EQ(combo->GetText(), "9600");
     EXPECT_EQ(events, (std::vector<std::string>{"drop", "close"}));
+}
+
+TEST_F(Combo, DropDownScrollBarStepsPagesRepeatsAndDrags)
+{
+    TTestClock clock;
+    TComboBox* combo = Make<TComboBox>();
+    combo->SetStyle(csDropDownList);
+    for (int i = 0; i < 20; ++i)
+        combo->Items()->Add("item " + std::to_string(i));
+    combo->SetDropDownCount(5);
+    combo->SetItemIndex(0);
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    Focus(combo);
+    combo->SetDroppedDown(true);
+    TCustomListBox* list = combo->GetDropDownList();
+    ASSERT_NE(list, nullptr);
+    auto centre = [&](TCustomListBox::TScrollPart part) {
+        const TRect r = list->ScrollPartRect(part);
+        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+
+    // The bar is drawn: arrow glyphs on the buttons, a raised thumb at the top of the track.
+    {
+        const auto image = RenderToImage(list);
+        const TRect insets = list->GetNonClientInsets();
+        const TRect up = list->ScrollPartRect(TCustomListBox::spLineUp);
+        int dark = 0;
+        for (int y = up.Top; y < up.Bottom; ++y)
+            for (int x = up.Left; x < up.Right; ++x)
+                if (PixelOf(image.get(), x + insets.Left, y + insets.Top) == clBlack)
+                    ++dark;
+        EXPECT_GT(dark, 6) << "the up arrow";
+        EXPECT_EQ(list->ScrollPartRect(TCustomListBox::spThumb).Top, up.Bottom);
+    }
+
+    // A click on an arrow moves one row; the selection stays and the list stays open.
+    SendClick(list, centre(TCustomListBox::spLineDown).X, centre(TCustomListBox::spLineDown).Y);
+    EXPECT_EQ(list->GetTopIndex(), 1);
+    SendClick(list, centre(TCustomListBox::spLineUp).X, centre(TCustomListBox::spLineUp).Y);
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    EXPECT_TRUE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetItemIndex(), 0);
+
+    // Held down, the arrow repeats after a pause until the last rows show, then stops at the end.
+    const TPoint down = centre(TCustomListBox::spLineDown);
+    SendMouseDown(list, down.X, down.Y);
+    EXPECT_EQ(list->GetTopIndex(), 1);
+    AdvanceClock(300);
+    EXPECT_EQ(list->GetTopIndex(), 1) << "no repeat before the first delay";
+    AdvanceClock(100 + 50 * 4);
+    EXPECT_EQ(list->GetTopIndex(), 6);
+    AdvanceClock(50 * 40);
+    EXPECT_EQ(list->GetTopIndex(), 15) << "twenty items, five rows";
+    SendMouseUp(list, down.X, down.Y);
+    AdvanceClock(1000);
+    EXPECT_EQ(list->GetTopIndex(), 15);
+
+    // The track above the thumb pages up by the rows shown.
+    const TPoint pageUp = centre(TCustomListBox::spPageUp);
+    SendClick(list, pageUp.X, pageUp.Y);
+    EXPECT_EQ(list->GetTopIndex(), 10);
+
+    // The thumb dragged to the top of the track brings the first row back.
+    const TRect thumb = list->ScrollPartRect(TCustomListBox::spThumb);
+    SendMouseDown(list, thumb.Left + 3, thumb.Top + 2);
+    SendMouseMove(list, thumb.Left + 3, 0);
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    SendMouseUp(list, thumb.Left + 3, 0);
+    EXPECT_TRUE(combo->GetDroppedDown());
+    EXPECT_EQ(changes, 0);
+
+    // A release on a row still picks it.
+    const TRect row = list->ItemRect(2);
+    SendClick(list, 5, row.Top + 2);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetItemIndex(), 2);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(Combo, EditableComboTypesTextAndKeepsItOnItemsClear)
@@ -544,6 +628,36 @@ TEST(ScrollBar, ScrollCodesMoveWithinTheRange)
     bar.Scroll(scLineDown);
     EXPECT_EQ(bar.GetPosition(), 42);
     EXPECT_THROW(bar.SetParams(0, 10, 5), EInvalidOperation);
+}
+
+TEST_F(ScrollBarWidget, ArrowButtonsStepBySmallChangeAndTheTrackByLargeChange)
+{
+    TScrollBar* bar = Make<TScrollBar>(10, 10);
+    bar->SetBounds(10, 10, 200, 17);
+    bar->SetParams(50, 0, 100);
+    bar->SetSmallChange(7);
+    bar->SetLargeChange(30);
+    std::vector<TScrollCode> codes;
+    bar->OnScroll = [&](TObject*, TScrollCode code, int&) { codes.push_back(code); };
+    Form->Show();
+    QWidget* widget = bar->Backend()->Widget();
+    ASSERT_NE(widget, nullptr);
+    // Real presses on the widget: the arrows sit at its ends, the track between them.
+    auto press = [&](int x) {
+        const QPointF at(x, widget->height() / 2);
+        QMouseEvent down(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &up);
+    };
+    press(widget->width() - 4);
+    EXPECT_EQ(bar->GetPosition(), 57);
+    press(3);
+    press(3);
+    EXPECT_EQ(bar->GetPosition(), 43);
+    press(widget->width() - 30);   // the track right of the thumb
+    EXPECT_EQ(bar->GetPosition(), 73);
+    EXPECT_EQ(codes, (std::vector<TScrollCode>{scLineDown, scLineUp, scLineUp, scPageDown}));
 }
 
 TEST(HotKeys, AcceleratorsIgnoreDoubledAmpersands)

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -275,17 +278,49 @@ TEST(IniFile, AWriteThatCannotCreateTheFileRaises)
 
 TEST(IniFile, AFailedWriteLeavesTheFileAndNoTemporaryBehind)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
+    // Two ways for a write to fail: the temporary file cannot be created (a folder closed to the
+    // user; the superuser passes through it, so that way is only tried for others), or the disk
+    // refuses bytes half way through the temporary file (a file-size limit stops every user).
     TempFolder folder;
     AnsiString name = folder.File("locked.ini");
-    WriteText(name, "[S]\r\nK=1\r\n");
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const AnsiString before = "[S]\r\nK=1\r\n";
+    const AnsiString longValue(8192, 'v');
+
+    if (::geteuid() != 0) {
+        WriteText(name, before);
+        std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        TIniFile ini(name);
+        EXPECT_THROW(ini.WriteString("S", "K", "2"), EIniFileException);
+        std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
+        EXPECT_EQ(ReadText(name), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    }
+
+    WriteText(name, before);
     TIniFile ini(name);
-    EXPECT_THROW(ini.WriteString("S", "K", "2"), EIniFileException);
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(ReadText(name), "[S]\r\nK=1\r\n");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    AnsiString message;
+    try {
+        ini.WriteString("S", "K", longValue);
+    } catch (const EIniFileException& e) {
+        message = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Unable to write to " + name);
+    EXPECT_EQ(ReadText(name), before);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    // Once the disk takes the bytes again, the same write goes through.
+    ini.WriteString("S", "K", longValue);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), longValue);
 }
 
 TEST(IniFile, WritesThroughASymbolicLinkAndKeepsThePermissions)

@@ -184,6 +184,42 @@ TEST_F(ADOTest, AFailingProcedureLeavesNothingBehind)
     EXPECT_EQ(Scalar("SELECT count(*) FROM KilnTable").AsInteger(), 1);
 }
 
+TEST_F(ADOTest, AProcedureWhoseCommitFailsLeavesNoTransactionForTheNextOne)
+{
+    // A deferred constraint is checked only at COMMIT; the engine refuses the commit and keeps the
+    // transaction open.
+    Connection->Execute("CREATE TABLE Parent (ID INTEGER PRIMARY KEY)");
+    Connection->Execute("CREATE TABLE Child (ID INTEGER PRIMARY KEY, ParentID INTEGER "
+                        "REFERENCES Parent (ID) DEFERRABLE INITIALLY DEFERRED)");
+    RegisterStoredProc("AddChild", {{"parent", ftInteger}}, [](TADOConnection& connection, const TParameters& p) {
+        connection.Execute("INSERT INTO Child (ParentID) VALUES (:parent)", p);
+    });
+    TADOStoredProc addChild(nullptr);
+    addChild.SetConnection(Connection.get());
+    addChild.SetProcedureName("AddChild");
+    addChild.GetParameters()->ParamByName("parent")->SetAsInteger(42);
+    try {
+        addChild.ExecProc();
+        FAIL() << "a commit the engine refused was reported as done";
+    } catch (const EDatabaseError& error) {
+        EXPECT_NE(error.Message().find("FOREIGN KEY constraint failed"), AnsiString::npos) << error.Message();
+    }
+    EXPECT_FALSE(Connection->GetInTransaction());
+
+    // The next procedure is its own durable transaction: another connection sees its row at once.
+    Connection->Execute("INSERT INTO Parent (ID) VALUES (7)");
+    addChild.GetParameters()->ParamByName("parent")->SetAsInteger(7);
+    addChild.ExecProc();
+    TADOConnection other(nullptr);
+    other.SetConnectionString(Connection->GetConnectionString());
+    other.Open();
+    TADOQuery children(nullptr);
+    children.SetConnection(&other);
+    children.GetSQL()->SetText("SELECT group_concat(ParentID) FROM Child");
+    children.Open();
+    EXPECT_EQ(children.GetFields()->GetField(0)->GetAsString(), "7");
+}
+
 TEST_F(ADOTest, ConnectionStringsAndModes)
 {
     TScratchFolder folder;

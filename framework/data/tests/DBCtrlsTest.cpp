@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -368,34 +369,98 @@ TEST_F(DBControls, NavigatorHintsAndVisibleButtons)
     EXPECT_EQ(total, 213) << "the visible buttons share the whole width";
 }
 
+TEST_F(DBControls, AbortInBeforePostKeepsWhatWasTypedAndTheRecordInEditState)
+{
+    // As a dialog refuses a record whose password was not typed twice: the post stops silently.
+    TDBEdit* edit = Add<TDBEdit>("Name", 10);
+    auto* navigator = new TDBNavigator(Form.get());
+    navigator->SetParent(Form.get());
+    navigator->SetBounds(0, 200, 250, 25);
+    navigator->SetDataSource(Source);
+    bool refuse = true;
+    std::vector<AnsiString> seenByBeforePost;
+    Kilns->BeforePost = [&](TDataSet* dataSet) {
+        seenByBeforePost.push_back(dataSet->FieldByName("Name")->GetAsString());
+        if (refuse)
+            Abort();
+    };
+    Kilns->Open();
+    Form->Show();
+    TNavButton* post = navigator->GetButton(nbPost);
+
+    edit->SetFocus();
+    SendKey(VK_END);
+    TypeText(AnsiString("-1"));
+    SendClick(post, post->GetWidth() / 2, post->GetHeight() / 2);
+    EXPECT_EQ(seenByBeforePost, std::vector<AnsiString>{"Alpha-1"}) << "the typed text reached the field first";
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    EXPECT_EQ(edit->GetText(), "Alpha-1");
+    EXPECT_TRUE(post->GetEnabled());
+    EXPECT_TRUE(Questions.empty()) << "an abort shows no message";
+    EXPECT_EQ(StoredName(1), "Alpha");
+
+    // Scrolling away posts first, so the refusal keeps the cursor on the record.
+    EXPECT_THROW(Kilns->Next(), EAbort);
+    EXPECT_EQ(Kilns->GetRecNo(), 1);
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+
+    refuse = false;
+    SendClick(post, post->GetWidth() / 2, post->GetHeight() / 2);
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    EXPECT_EQ(StoredName(1), "Alpha-1");
+    EXPECT_EQ(edit->GetText(), "Alpha-1");
+}
+
 TEST(DataGallery, ShowsTheBoundControlsAndRemovesItsDatabaseWhenFreed)
 {
-    namespace fs = std::filesystem;
-    auto galleryFolders = [] {
-        int count = 0;
-        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-            count += entry.path().filename().string().rfind("vd-gallery-", 0) == 0 ? 1 : 0;
-        return count;
-    };
-    const int before = galleryFolders();
     auto form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(0, 0, 800, 400);
+    form->SetBounds(0, 0, 800, 460);
     AddDataControlsToGallery(form.get());
     form->Show();
-    EXPECT_EQ(galleryFolders(), before + 1);
+
+    // The gallery's own database, found through the connection it owns.
+    std::function<TADOConnection*(TComponent*)> findConnection = [&](TComponent* owner) -> TADOConnection* {
+        for (int i = 0; i < owner->GetComponentCount(); ++i) {
+            if (auto* connection = dynamic_cast<TADOConnection*>(owner->GetComponent(i)))
+                return connection;
+            if (TADOConnection* inner = findConnection(owner->GetComponent(i)))
+                return inner;
+        }
+        return nullptr;
+    };
+    TADOConnection* connection = findConnection(form.get());
+    ASSERT_NE(connection, nullptr);
+    const std::filesystem::path file = connection->ConnectionStringValue("Data Source");
+    EXPECT_TRUE(std::filesystem::exists(file));
 
     auto* panel = dynamic_cast<TWinControl*>(form->FindComponent("GalleryData"));
     ASSERT_NE(panel, nullptr);
+    std::vector<AnsiString> boundKinds;
     TDBEdit* name = nullptr;
     for (int i = 0; i < panel->GetControlCount(); ++i) {
-        if (auto* edit = dynamic_cast<TDBEdit*>(panel->GetControl(i)); edit && edit->GetDataField() == "Name")
+        TControl* control = panel->GetControl(i);
+        if (auto* edit = dynamic_cast<TDBEdit*>(control); edit && edit->GetDataField() == "Name")
             name = edit;
+        if (auto* group = dynamic_cast<TDBRadioGroup*>(control)) {
+            EXPECT_EQ(group->GetItemIndex(), 0) << "Kiln 1 is a KV14";
+            boundKinds.push_back("radio");
+        }
+        if (auto* combo = dynamic_cast<TDBComboBox*>(control)) {
+            EXPECT_EQ(combo->GetText(), "North hall");
+            boundKinds.push_back("combo");
+        }
+        if (auto* memo = dynamic_cast<TDBMemo*>(control)) {
+            EXPECT_FALSE(memo->GetText().empty()) << "the newest charge's description";
+            boundKinds.push_back("memo");
+        }
     }
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetText(), "Kiln 1");
+    EXPECT_EQ(boundKinds, (std::vector<AnsiString>{"radio", "combo", "memo"}));
     if (const char* out = std::getenv("VD_GALLERY_PNG"))
         RenderToPng(form.get(), out);
 
     form.reset();
-    EXPECT_EQ(galleryFolders(), before);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
 }

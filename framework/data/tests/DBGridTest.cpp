@@ -259,6 +259,16 @@ TEST_F(DBGridTest, DefaultColumnsFollowTheFieldsAndTitleDragResizes)
     ASSERT_EQ(columns->Count(), Charges->GetFieldCount());
     EXPECT_EQ(columns->GetColumn(1)->GetFieldName(), "Comment");
 
+    // A hidden field has no default column; a field's label titles the columns that give none.
+    Charges->FieldByName("KilnID")->SetVisible(false);
+    Charges->FieldByName("Channel")->SetDisplayLabel("Chamber");
+    std::vector<AnsiString> shown;
+    for (int i = 0; i < columns->Count(); ++i)
+        shown.push_back(columns->GetColumn(i)->GetFieldName() + "=" + columns->GetColumn(i)->GetTitle()->GetCaption());
+    EXPECT_EQ(shown, (std::vector<AnsiString>{"ChargeID=ChargeID", "Comment=Comment", "Channel=Chamber",
+                                              "KilnName=KilnName"}));
+    EXPECT_EQ(Grid->GetColumns()->GetColumn(3)->GetTitle()->GetCaption(), "Chamber");
+
     const TRect title = plain->CellRect(0, -1);
     const int before = columns->GetColumn(0)->GetWidth();
     SendMouseDown(plain, title.Right, title.Top + 3);

@@ -267,13 +267,19 @@ TEST(VapordeckDatabaseFile, AMissingFileFailsToOpenAndIsNotCreated)
     EXPECT_FALSE(connection.GetConnected());
     EXPECT_FALSE(FileExists(VapordeckDatabasePath(folder.Path())));
 
-    // A file that is not a database fails as well and keeps its content.
-    {
-        std::ofstream out(VapordeckDatabasePath(folder.Path()), std::ios::binary);
-        out << "not a database, but somebody's notes";
+    // A file that is not a database fails as well and keeps its content; an empty one (a creation
+    // cut short) is not taken for an empty database either.
+    for (const AnsiString content : {"not a database, but somebody's notes", ""}) {
+        SCOPED_TRACE(content);
+        {
+            std::ofstream out(VapordeckDatabasePath(folder.Path()), std::ios::binary | std::ios::trunc);
+            out << content;
+        }
+        EXPECT_THROW(connection.Open(), EDatabaseError);
+        EXPECT_FALSE(connection.GetConnected());
+        EXPECT_EQ(ReadWholeFile(VapordeckDatabasePath(folder.Path())), content);
+        EXPECT_FALSE(FileExists(VapordeckDatabasePath(folder.Path()) + "-wal"));
     }
-    EXPECT_THROW(connection.Open(), EDatabaseError);
-    EXPECT_EQ(ReadWholeFile(VapordeckDatabasePath(folder.Path())), "not a database, but somebody's notes");
 }
 
 TEST(VapordeckDatabaseFile, CreatingNeverOverwritesAnExistingFile)
@@ -314,6 +320,10 @@ TEST(VapordeckDatabaseFile, InitDbToolCreatesOnceAndRefusesAnExistingFile)
     EXPECT_EQ(run(target), 0);
     const AnsiString created = ReadWholeFile(VapordeckDatabasePath(target));
     EXPECT_FALSE(created.empty());
+    const auto permissions = std::filesystem::status(VapordeckDatabasePath(target)).permissions();
+    EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << "the operators' passwords are for the owner's eyes only";
     EXPECT_NE(run(target), 0);
     EXPECT_EQ(ReadWholeFile(VapordeckDatabasePath(target)), created);
 

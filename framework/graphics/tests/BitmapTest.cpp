@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<Byte> SaveBytes(TGraphic& graphic)
@@ -135,6 +137,139 @@ TEST(BitmapFile, DamagedFilesAreRefusedWithTheReason)
     }
 }
 
+namespace {
+
+// A BMP file written by hand, in the layouts other programs write: rows as stored (bottom-up unless the
+// height is negative), each padded to four bytes by the caller.
+std::vector<Byte> HandMadeBmp(DWORD headerSize, int width, int height, int bitCount, DWORD compression,
+                              const std::vector<DWORD>& palette, const std::vector<DWORD>& masks,
+                              const std::vector<Byte>& rows)
+{
+    std::vector<Byte> header(headerSize, 0);
+    PutDword(header, 0, headerSize);
+    if (headerSize == 12) {
+        header[4] = static_cast<Byte>(width);
+        header[5] = static_cast<Byte>(width >> 8);
+        header[6] = static_cast<Byte>(height);
+        header[7] = static_cast<Byte>(height >> 8);
+        header[8] = 1;
+        header[10] = static_cast<Byte>(bitCount);
+    } else {
+        PutDword(header, 4, static_cast<DWORD>(width));
+        PutDword(header, 8, static_cast<DWORD>(height));
+        header[12] = 1;
+        header[14] = static_cast<Byte>(bitCount);
+        PutDword(header, 16, compression);
+        PutDword(header, 32, static_cast<DWORD>(palette.size()));
+    }
+    std::vector<Byte> table;
+    for (DWORD color : palette) {
+        table.push_back(static_cast<Byte>(color));
+        table.push_back(static_cast<Byte>(color >> 8));
+        table.push_back(static_cast<Byte>(color >> 16));
+        if (headerSize != 12)
+            table.push_back(0);
+    }
+    for (DWORD mask : masks)
+        for (int i = 0; i < 4; ++i)
+            table.push_back(static_cast<Byte>(mask >> (8 * i)));
+    std::vector<Byte> file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    const DWORD offBits = static_cast<DWORD>(14 + header.size() + table.size());
+    PutDword(file, 2, static_cast<DWORD>(offBits + rows.size()));
+    PutDword(file, 10, offBits);
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), table.begin(), table.end());
+    file.insert(file.end(), rows.begin(), rows.end());
+    return file;
+}
+
+} // namespace
+
+TEST(BitmapFile, ReadsTheLayoutsOtherProgramsWrite)
+{
+    // Every image is 3 x 2: the top row red, green, blue; the bottom row white, black, red. Palette values
+    // here are written 0xRRGGBB, as the file stores them (bytes B, G, R).
+    const DWORD red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF, black = 0;
+    std::vector<DWORD> fullPalette(256, black);
+    fullPalette[0] = white;
+    fullPalette[2] = red;
+    fullPalette[3] = green;
+    fullPalette[4] = blue;
+    struct TCase {
+        const char* Name;
+        std::vector<Byte> File;
+        TPixelFormat Format;
+    } cases[] = {
+        {"8-bit, short palette", HandMadeBmp(40, 3, 2, 8, 0, {white, black, red, green, blue}, {},
+                                             {0, 1, 2, 0, 2, 3, 4, 0}), pf8bit},
+        {"4-bit", HandMadeBmp(40, 3, 2, 4, 0, {white, black, red, green, blue}, {},
+                              {0x01, 0x20, 0, 0, 0x23, 0x40, 0, 0}), pf4bit},
+        {"24-bit top-down", HandMadeBmp(40, 3, -2, 24, 0, {}, {},
+                                        {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,
+                                         255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0}), pf24bit},
+        {"32-bit", HandMadeBmp(40, 3, 2, 32, 0, {}, {},
+                               {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 255, 0,
+                                0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}), pf32bit},
+        {"16-bit 5-6-5 bit fields", HandMadeBmp(40, 3, 2, 16, 3, {}, {0xF800, 0x07E0, 0x001F},
+                                                {0xFF, 0xFF, 0x00, 0x00, 0x00, 0xF8, 0, 0,
+                                                 0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0}), pf24bit},
+        // The core header has no colour count: its palette is always complete.
+        {"core header, 8-bit", HandMadeBmp(12, 3, 2, 8, 0, fullPalette, {}, {0, 1, 2, 0, 2, 3, 4, 0}), pf8bit},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap bitmap;
+        LoadBytes(bitmap, c.File);
+        ASSERT_EQ(bitmap.GetWidth(), 3);
+        ASSERT_EQ(bitmap.GetHeight(), 2);
+        EXPECT_EQ(bitmap.GetPixelFormat(), c.Format);
+        TCanvas* canvas = bitmap.GetCanvas();
+        EXPECT_EQ(canvas->GetPixels(0, 0), clRed);
+        EXPECT_EQ(canvas->GetPixels(1, 0), clLime);
+        EXPECT_EQ(canvas->GetPixels(2, 0), clBlue);
+        EXPECT_EQ(canvas->GetPixels(0, 1), clWhite);
+        EXPECT_EQ(canvas->GetPixels(1, 1), clBlack);
+        EXPECT_EQ(canvas->GetPixels(2, 1), clRed);
+        EXPECT_EQ(bitmap.GetTransparentColor(), clWhite);   // the bottom-left pixel
+    }
+}
+
+TEST(BitmapFile, BitFieldMasksMustBeSeparateRunsInsideThePixel)
+{
+    // One 32-bit pixel, all bits set; a 1 x 1 image.
+    const std::vector<Byte> pixel32 = {0xFF, 0xFF, 0xFF, 0xFF};
+    const std::vector<Byte> pixel16 = {0xFF, 0xFF, 0, 0};
+
+    // A channel as wide as the pixel scales to full intensity rather than wrapping around.
+    TBitmap wide;
+    LoadBytes(wide, HandMadeBmp(40, 1, 1, 32, 3, {}, {0xFFFFFFFF, 0, 0}, pixel32));
+    EXPECT_EQ(wide.GetCanvas()->GetPixels(0, 0), clRed);
+
+    struct TCase {
+        const char* Name;
+        int BitCount;
+        std::vector<DWORD> Masks;
+    } cases[] = {
+        {"overlapping", 16, {0xF800, 0x0FE0, 0x001F}},
+        {"gap inside a mask", 16, {0xF0F0, 0x0000, 0x000F}},
+        {"beyond 16 bits", 16, {0x1F0000, 0x07E0, 0x001F}},
+        {"overlapping in 32 bits", 32, {0xFFFFFFFF, 0x0000FF00, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap bitmap;
+        try {
+            LoadBytes(bitmap, HandMadeBmp(40, 1, 1, c.BitCount, 3, {}, c.Masks, c.BitCount == 16 ? pixel16 : pixel32));
+            ADD_FAILURE() << "loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(e.Message().find("colour masks"), AnsiString::npos) << e.Message();
+        }
+        EXPECT_TRUE(bitmap.GetEmpty());
+    }
+}
+
 TEST(BitmapTransparency, DefaultColourIsTheBottomLeftPixel)
 {
     auto bitmap = Sample(pf24bit);
@@ -221,6 +356,32 @@ TEST(JpegImage, DamagedFilesAreRefused)
     }
 }
 
+TEST(JpegImage, AHeaderPromisingAHugePictureIsRefusedBeforeDecoding)
+{
+    TBitmap source;
+    source.SetSize(32, 32);
+    TJPEGImage jpeg;
+    jpeg.Assign(&source);
+    std::vector<Byte> bytes = SaveBytes(jpeg);
+    // The frame header: FF C0, length, precision, then height and width, big-endian.
+    size_t frame = 2;
+    while (frame + 9 < bytes.size() && !(bytes[frame] == 0xFF && bytes[frame + 1] == 0xC0))
+        ++frame;
+    ASSERT_LT(frame + 9, bytes.size());
+    for (size_t at : {frame + 5, frame + 7}) {   // 30000 x 30000: 2.7 GB of pixels
+        bytes[at] = 30000 >> 8;
+        bytes[at + 1] = 30000 & 0xFF;
+    }
+    TJPEGImage loaded;
+    try {
+        LoadBytes(loaded, bytes);
+        ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(e.Message().find("30000x30000 is too large"), AnsiString::npos) << e.Message();
+    }
+    EXPECT_TRUE(loaded.GetEmpty());
+}
+
 TEST(GifImage, DamagedFilesAreRefused)
 {
     // A 1x1 GIF with a two-colour table, then cut short inside the image data.
@@ -242,7 +403,7 @@ TEST(GifImage, DamagedFilesAreRefused)
 
 TEST(Picture, PicksTheGraphicByExtensionAndSignature)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vd-graphics-picture";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vd-graphics-picture-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const AnsiString bmp = (dir / "face.BMP").string();
     Sample(pf24bit)->SaveToFile(bmp);

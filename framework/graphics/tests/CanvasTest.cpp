@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -237,6 +239,82 @@ TEST(CanvasClip, RegionOperations)
     // A deleted handle is refused, not followed.
     EXPECT_FALSE(PtInRegion(a, 3, 4));
     EXPECT_EQ(CombineRgn(r, a, b, RGN_OR), ERROR);
+}
+
+TEST(CanvasClip, PolygonRegionsCoverExactlyThePixelsAFilledPolygonCovers)
+{
+    // One fill rule for both: a window region cut from a polygon must match the polygon drawn there.
+    const std::vector<TPoint> shapes[] = {
+        {{20, 2}, {32, 38}, {1, 15}, {39, 15}, {8, 38}},   // self-overlapping star
+        {{3, 3}, {30, 7}, {25, 33}, {5, 20}},              // slanted edges
+        {{0, 0}, {17, 0}, {17, 17}, {0, 17}},              // square: right and bottom edges left out
+    };
+    for (const std::vector<TPoint>& shape : shapes) {
+        for (int mode : {ALTERNATE, WINDING}) {
+            SCOPED_TRACE(testing::Message() << "shape of " << shape.size() << " points, mode " << mode);
+            auto drawn = MakeBitmap(41, 41, clWhite);
+            drawn->GetCanvas()->GetPen()->SetStyle(psClear);
+            drawn->GetCanvas()->GetBrush()->SetColor(clNavy);
+            SetPolyFillMode(drawn->GetCanvas()->GetHandle(), mode);
+            drawn->GetCanvas()->Polygon(shape);
+            HRGN region = CreatePolygonRgn(shape.data(), static_cast<int>(shape.size()), mode);
+            int differing = 0;
+            for (int y = 0; y < 41; ++y)
+                for (int x = 0; x < 41; ++x)
+                    if ((drawn->GetCanvas()->GetPixels(x, y) == clNavy) != static_cast<bool>(PtInRegion(region, x, y)))
+                        ++differing;
+            EXPECT_EQ(differing, 0);
+            DeleteObject(region);
+        }
+    }
+
+    // Two polygons in one region; reversed corners of a rectangle region are put in order.
+    const TPoint points[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {10, 10}, {14, 10}, {14, 14}, {10, 14}};
+    const int counts[] = {4, 4};
+    HRGN pair = CreatePolyPolygonRgn(points, counts, 2, ALTERNATE);
+    HRGN reversed = CreateRectRgn(14, 14, 10, 10);
+    struct TCase {
+        TPoint Point;
+        bool Inside;
+    } cases[] = {{{0, 0}, true}, {{3, 3}, true}, {{4, 3}, false}, {{7, 7}, false}, {{10, 10}, true}, {{13, 13}, true},
+                 {{14, 13}, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Point.X << ", " << c.Point.Y);
+        EXPECT_EQ(static_cast<bool>(PtInRegion(pair, c.Point.X, c.Point.Y)), c.Inside);
+    }
+    EXPECT_TRUE(PtInRegion(reversed, 10, 10));
+    EXPECT_TRUE(PtInRegion(reversed, 13, 13));
+    EXPECT_FALSE(PtInRegion(reversed, 14, 13));
+    TRect box;
+    GetRgnBox(pair, &box);
+    EXPECT_EQ(box, Rect(0, 0, 14, 14));
+    DeleteObject(pair);
+    DeleteObject(reversed);
+}
+
+TEST(CanvasState, LockIsRecursiveAndKeepsOtherThreadsOut)
+{
+    auto bitmap = MakeBitmap(2, 2, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    auto tryFromAnotherThread = [canvas] {
+        bool got = false;
+        std::thread other([&] {
+            got = canvas->TryLock();
+            if (got)
+                canvas->Unlock();
+        });
+        other.join();
+        return got;
+    };
+    canvas->Lock();
+    canvas->Lock();
+    EXPECT_EQ(canvas->GetLockCount(), 2);
+    EXPECT_FALSE(tryFromAnotherThread());
+    canvas->Unlock();
+    EXPECT_FALSE(tryFromAnotherThread());   // still held once
+    canvas->Unlock();
+    EXPECT_EQ(canvas->GetLockCount(), 0);
+    EXPECT_TRUE(tryFromAnotherThread());
 }
 
 TEST(CanvasState, SaveAndRestoreBringBackOriginAndClip)

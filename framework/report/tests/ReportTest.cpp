@@ -3,6 +3,7 @@
 // the preview window.
 
 #include "framework/chart/Chart.h"
+#include "framework/controls/Printers.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
 #include "framework/data/ADODB.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +30,7 @@ protected:
     void SetUp() override
     {
         Folder = std::filesystem::temp_directory_path() /
-                 ("vd-report-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
+                 ("vd-report-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(Folder);
         std::filesystem::create_directories(Folder);
@@ -369,6 +371,42 @@ TEST_F(TReportTest, ModalPreviewPagesThroughThePreparedReport)
     });
     Report->PreviewModal();
     EXPECT_EQ(captions, (std::vector<AnsiString>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 3 of 3"}));
+}
+
+TEST_F(TReportTest, PrintGoesThroughThePrinterInTheReportsOrientationAndRestoresThePrinters)
+{
+    const AnsiString pdf = (Folder / "printed.pdf").string();
+    TPrinter* printer = SetPrinter(new TPrinter());
+    printer->SetPrinterIndex(printer->GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+    printer->SetFileName(pdf);
+    Report->GetPage()->SetOrientation(poLandscape);
+    Label(Band(rbTitle, 40), "Charge 17");
+    std::vector<AnsiString> events;
+    bool allow = false;
+    Report->BeforePrint = [&](TQuickRep*, bool& printReport) {
+        events.push_back("BeforePrint");
+        printReport = allow;
+    };
+    Report->AfterPrint = [&](TObject*) { events.push_back("AfterPrint"); };
+
+    Report->Print();
+    EXPECT_EQ(events, std::vector<AnsiString>{"BeforePrint"});
+    EXPECT_FALSE(std::filesystem::exists(pdf.c_str())) << "a refused print job prints nothing";
+
+    allow = true;
+    events.clear();
+    Report->Print();
+    EXPECT_EQ(events, (std::vector<AnsiString>{"BeforePrint", "AfterPrint"}));
+    EXPECT_EQ(printer->GetOrientation(), poPortrait);
+    const AnsiString info = (Folder / "info.txt").string();
+    ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()), 0);
+    std::stringstream infoText;
+    infoText << std::ifstream(info).rdbuf();
+    EXPECT_NE(infoText.str().find("842 x 595"), std::string::npos) << infoText.str();
+    std::vector<AnsiString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Charge 17"), AnsiString::npos);
+    SetPrinter(new TPrinter());
 }
 
 TEST_F(TReportTest, WrappedTextThatStretchesMakesItsBandTallerAndPushesTheNextBandDown)

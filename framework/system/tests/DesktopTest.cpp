@@ -3,13 +3,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Puts an environment variable back as it was, unset included.
+class TSavedVariable {
+public:
+    explicit TSavedVariable(const char* name) : FName(name)
+    {
+        const char* value = std::getenv(name);
+        FWasSet = value != nullptr;
+        if (FWasSet)
+            FValue = value;
+    }
+    ~TSavedVariable()
+    {
+        if (FWasSet)
+            ::setenv(FName, FValue.c_str(), 1);
+        else
+            ::unsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    bool FWasSet = false;
+    std::string FValue;
+};
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -47,7 +73,14 @@ TEST_F(DesktopTest, OpenDocumentRefusesWhatIsNotAPlainExistingFile)
     const AnsiString executable = MakeFile("tool.sh", readable | fs::perms::owner_exec);
     const AnsiString groupExecutable = MakeFile("other.sh", readable | fs::perms::group_exec);
     fs::create_directory(Folder + "/Help.pdf");
-    const AnsiString cases[] = {"", Folder, Folder + "/Help.pdf", Folder + "/missing.pdf", executable, groupExecutable};
+    // A pipe would block the viewer (or the caller) on open; a device is no document either.
+    const AnsiString pipe = Folder + "/pipe.pdf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(pipe, Folder + "/link-to-pipe.pdf");
+    fs::create_symlink(Folder + "/gone.pdf", Folder + "/dangling.pdf");
+    const AnsiString cases[] = {"",        Folder,          Folder + "/Help.pdf", Folder + "/missing.pdf",
+                                executable, groupExecutable, pipe,                 Folder + "/link-to-pipe.pdf",
+                                Folder + "/dangling.pdf",    "/dev/null"};
     for (const AnsiString& path : cases) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(OpenDocument(path));
@@ -69,10 +102,8 @@ TEST_F(DesktopTest, OpenDocumentHandsTheViewerTheAbsolutePath)
 
 TEST_F(DesktopTest, DocumentsFolderComesFromUserDirsOrDefaultsUnderHome)
 {
-    const char* oldHome = std::getenv("HOME");
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedHome = oldHome != nullptr ? oldHome : "";
-    const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
+    const TSavedVariable savedHome("HOME");
+    const TSavedVariable savedConfig("XDG_CONFIG_HOME");
     setenv("HOME", Folder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (Folder + "/cfg").c_str(), 1);
 
@@ -82,9 +113,18 @@ TEST_F(DesktopTest, DocumentsFolderComesFromUserDirsOrDefaultsUnderHome)
                                                      "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                                      "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenti/\"\n";
     EXPECT_EQ(GetDocumentsFolder(), Folder + "/Dokumenti");
+}
 
-    setenv("HOME", savedHome.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+TEST(Desktop, ProgramVersionIsTheOneTheBuildSets)
+{
+    int parts[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(std::sscanf(VD_PROGRAM_VERSION, "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]), 4);
+    const TProgramVersion version = GetProgramVersion();
+    EXPECT_EQ(version.Major, parts[0]);
+    EXPECT_EQ(version.Minor, parts[1]);
+    EXPECT_EQ(version.Release, parts[2]);
+    EXPECT_EQ(version.Build, parts[3]);
+    EXPECT_EQ(version.Text(), VD_PROGRAM_VERSION);
 }
 
 TEST(Desktop, ExecutableFolderHoldsTheRunningProgram)

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 std::string ReadFile(const std::string& name)
@@ -36,6 +38,27 @@ bool OnPath(const std::string& program)
         if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program))
             return true;
     return false;
+}
+
+// A folder of this test process's own, so runs of the suite side by side never share picture, display or
+// process-id files; it goes when the process ends.
+std::string OwnTempDir()
+{
+    struct TFolder {
+        std::filesystem::path Path;
+        ~TFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    };
+    static const TFolder folder{[] {
+        const std::filesystem::path path =
+            std::filesystem::path(::testing::TempDir()) / ("gallery-tests-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }()};
+    return folder.Path.string() + "/";
 }
 
 }  // namespace
@@ -140,37 +163,46 @@ TEST(Gallery, ScrollBoxScrollsItsPanels)
     bar->SetPosition(100000);   // limited to the range
     EXPECT_EQ(bar->GetPosition(), bar->GetRange() - form->Box->GetClientHeight());
 
-    // A press on the bar below or above the thumb pages by the client height, within the range.
-    const int limit = bar->GetRange() - form->Box->GetClientHeight();
+    // A press on the track below or above the thumb pages by the client height, within the range; an
+    // arrow steps by the bar's increment.
+    TScrollBox* box = form->Box;
+    auto centre = [&](TScrollBarPart part) {
+        const TRect r = box->ScrollPartRect(sbVertical, part);
+        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    const int limit = bar->GetRange() - box->GetClientHeight();
     bar->SetPosition(0);
-    SendClick(form->Box, form->Box->GetClientWidth() + 5, form->Box->GetClientHeight() - 2);
-    EXPECT_EQ(bar->GetPosition(), std::min(limit, form->Box->GetClientHeight()));
-    SendClick(form->Box, form->Box->GetClientWidth() + 5, 1);
+    SendClick(box, centre(spPageDown).X, centre(spPageDown).Y);
+    EXPECT_EQ(bar->GetPosition(), std::min(limit, box->GetClientHeight()));
+    SendClick(box, centre(spPageUp).X, centre(spPageUp).Y);
     EXPECT_EQ(bar->GetPosition(), 0);
+    SendClick(box, centre(spLineDown).X, centre(spLineDown).Y);
+    EXPECT_EQ(bar->GetPosition(), bar->GetIncrement());
+    bar->SetPosition(0);
 
     // Dragging the thumb moves the position with it, in proportion to the track, and ends on release.
-    const int height = form->Box->GetClientHeight();
-    const int thumb = std::max(8, height * height / bar->GetRange());
-    const int travel = height - thumb;
-    const int x = form->Box->GetClientWidth() + 5;
-    SendMouseDown(form->Box, x, 2);
-    SendMouseMove(form->Box, x, 2 + travel / 2);
+    const TRect thumb = box->ScrollPartRect(sbVertical, spThumb);
+    const int travel = box->ScrollPartRect(sbVertical, spLineDown).Top - thumb.Bottom;
+    ASSERT_GT(travel, 1);
+    const int x = centre(spThumb).X;
+    SendMouseDown(box, x, thumb.Top + 2);
+    SendMouseMove(box, x, thumb.Top + 2 + travel / 2);
     EXPECT_EQ(bar->GetPosition(), travel / 2 * limit / travel);
     EXPECT_EQ(first->GetTop(), top - bar->GetPosition());
-    SendMouseMove(form->Box, x, -50);   // above the track: back to the top
+    SendMouseMove(box, x, -50);   // above the track: back to the top
     EXPECT_EQ(bar->GetPosition(), 0);
-    SendMouseUp(form->Box, x, 2 + travel + 40);   // released below the track: the end
+    SendMouseUp(box, x, thumb.Top + travel + 40);   // released below the track: the end
     EXPECT_EQ(bar->GetPosition(), limit);
-    SendMouseMove(form->Box, x, 2);   // no longer dragging
+    SendMouseMove(box, x, thumb.Top + 2);   // no longer dragging
     EXPECT_EQ(bar->GetPosition(), limit);
 }
 
 TEST(Gallery, ProgramRendersEveryPageHeadless)
 {
-    const std::string file = ::testing::TempDir() + "gallery-test.png";
+    const std::string file = OwnTempDir() + "gallery-test.png";
     std::vector<std::string> files{file};
     for (int page = 2; page <= 7; ++page)
-        files.push_back(::testing::TempDir() + "gallery-test-" + std::to_string(page) + ".png");
+        files.push_back(OwnTempDir() + "gallery-test-" + std::to_string(page) + ".png");
     for (const std::string& each : files)
         std::remove(each.c_str());
     const std::string command = std::string("QT_QPA_PLATFORM=offscreen timeout 120 '") + GALLERY_EXE + "' --png '" + file + "'";
@@ -188,7 +220,7 @@ TEST(Gallery, RealWindowOnAVirtualScreenShowsTheRenderedPixels)
 {
     if (!OnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed: no virtual X screen to show the window on";
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = OwnTempDir();
     const std::string rendered = dir + "gallery-offscreen.png", shot = dir + "gallery-screen.png";
     const std::string displayFile = dir + "gallery-display.txt", pidFile = dir + "gallery-xvfb.pid";
     for (const std::string& each : {rendered, shot, displayFile, pidFile})
