@@ -831,7 +831,7 @@ int Ukt_GetCurrencyFormatW(LCID locale, DWORD /*flags*/, const WideChar* value, 
     RoundDigits(integerDigits, fraction, fmt.NumDigits);
     integerDigits.erase(0, std::min(integerDigits.find_first_not_of('0'), integerDigits.size()));
     if (integerDigits.empty() && fmt.LeadingZero)
-        integerDigits = "0";
+        integerDigits.assign(1, '0');
     if (fraction.find_first_not_of('0') == AnsiString::npos && integerDigits.find_first_not_of('0') == AnsiString::npos)
         negative = false;
     WideString number = GroupDigits(integerDigits, fmt.Grouping, thousand);

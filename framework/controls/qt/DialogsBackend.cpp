@@ -191,15 +191,25 @@ bool DialogsBackend::ShowFontDialog(TFontDialog& dialog)
     return true;
 }
 
-bool DialogsBackend::ShowPrintDialog(TPrintDialog& dialog)
+namespace {
+
+// Points the Qt printer at the framework's printer of that index: the PDF printer or a CUPS queue.
+void SelectPrinter(QPrinter& printer, TPrinter* framework, int index)
 {
-    TPrinter* framework = Printer();
-    QPrinter printer;
-    const AnsiString chosenName = framework->GetPrinters()->Get(dialog.GetPrinterIndex());
+    const AnsiString chosenName = framework->GetPrinters()->Get(index);
     if (chosenName == TPrinter::PdfPrinterName)
         printer.setOutputFormat(QPrinter::PdfFormat);
     else
         printer.setPrinterName(ToQ(chosenName));
+}
+
+} // namespace
+
+bool DialogsBackend::ShowPrintDialog(TPrintDialog& dialog)
+{
+    TPrinter* framework = Printer();
+    QPrinter printer;
+    SelectPrinter(printer, framework, dialog.GetPrinterIndex());
     printer.setCopyCount(dialog.GetCopies());
     printer.setCollateCopies(dialog.GetCollate());
     if (dialog.GetMaxPage() > 0)
@@ -244,11 +254,7 @@ bool DialogsBackend::ShowPrinterSetupDialog(TPrinterSetupDialog& dialog)
 {
     TPrinter* framework = Printer();
     QPrinter printer;
-    const AnsiString chosenName = framework->GetPrinters()->Get(dialog.GetPrinterIndex());
-    if (chosenName == TPrinter::PdfPrinterName)
-        printer.setOutputFormat(QPrinter::PdfFormat);
-    else
-        printer.setPrinterName(ToQ(chosenName));
+    SelectPrinter(printer, framework, dialog.GetPrinterIndex());
     printer.setPageOrientation(dialog.GetOrientation() == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPageSetupDialog box(&printer);
     if (box.exec() != QDialog::Accepted)
