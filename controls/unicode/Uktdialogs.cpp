@@ -385,6 +385,10 @@ TUktMessageForm* WideCreateMessageDialog(const WideString& msg, TMsgDlgType type
         }
         if (b == cancelButton)
             button->SetCancel(true);
+        if (b == mbHelp) {
+            TUktMessageForm* owner = form.get();
+            button->OnClick = [owner](TObject*) { Application->HelpContext(owner->GetHelpContext()); };
+        }
         button->SetBounds(layout.ButtonLefts[i], layout.ButtonTop, layout.ButtonWidth, layout.ButtonHeight);
     }
     return form.release();

@@ -2200,7 +2200,11 @@ bool TApplication::HelpCommand(int command, LPARAM)
     // The viewer is a program of its own: there is no help window of ours to close.
     if (command == HELP_QUIT)
         return true;
-    return !FHelpFile.empty() && OpenDocument(FHelpFile);
+    // The active form's own help file wins over the application's.
+    AnsiString file = FHelpFile;
+    if (TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr; form && !form->GetHelpFile().empty())
+        file = form->GetHelpFile();
+    return !file.empty() && OpenDocument(file);
 }
 
 bool TApplication::HelpContext(int) { return HelpCommand(HELP_CONTEXT, 0); }

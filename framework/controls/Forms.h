@@ -422,9 +422,9 @@ public:
     void SetHint(const AnsiString& value);
     AnsiString GetHelpFile() const { return FHelpFile; }
     void SetHelpFile(const AnsiString& value) { FHelpFile = value; }
-    // Opens HelpFile with the desktop's viewer, which has no topics, so every command and context opens
-    // the whole file. False when there is no help file or the viewer refuses it (not an existing regular
-    // file).
+    // Opens the help file with the desktop's viewer, which has no topics, so every command and context
+    // opens the whole file: the active form's HelpFile when it has one, else the application's. False
+    // when there is no help file or the viewer refuses it (not an existing regular file).
     bool HelpCommand(int command, LPARAM data);
     bool HelpContext(int context);
     AnsiString GetExeName() const;

@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/graphics/Gdi.h"
+#include "framework/system/Desktop.h"
 #include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -209,6 +212,48 @@ TEST(MessageDialog, KeysAndTheCloseBoxGiveTheButtonResults)
         });
         EXPECT_EQ(WideMessageDlg(u"Save the charge?", mtConfirmation, c.buttons, 0), c.result);
     }
+}
+
+// The Help button asks the application's help for the dialog's context: the dialog's own help file
+// when the call names one, else the application's; the dialog stays open.
+TEST(MessageDialog, HelpButtonOpensTheDialogsHelpFileOrTheApplications)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ukt-dialog-help-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string own = (folder / "own.htm").string(), general = (folder / "general.htm").string();
+    std::ofstream(own) << "own";
+    std::ofstream(general) << "general";
+    std::vector<AnsiString> opened;
+    SetDocumentLauncher([&](const AnsiString& path) {
+        opened.push_back(path);
+        return true;
+    });
+    const AnsiString previous = Application->GetHelpFile();
+    Application->SetHelpFile(general);
+    struct Case {
+        WideString helpFile;
+        std::string expected;
+    };
+    for (const Case& c : {Case{UktAnsiToWide(own), own}, Case{u"", general}}) {
+        opened.clear();
+        bool stillOpen = false;
+        TUiScript script;
+        script.OnModal([&](TCustomForm* form) {
+            auto* help = dynamic_cast<TUktButton*>(form->FindComponent("Help"));
+            ASSERT_NE(help, nullptr);
+            help->Click();
+            stillOpen = form->GetModalResult() == mrNone;
+            form->SetModalResult(mrOk);
+        });
+        EXPECT_EQ(WideMessageDlgPosHelp(u"m", mtInformation, TMsgDlgButtons{mbOK, mbHelp}, 7, -1, -1, c.helpFile),
+                  mrOk);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(opened, std::vector<AnsiString>{c.expected});
+    }
+    Application->SetHelpFile(previous);
+    SetDocumentLauncher(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MessageDialog, CtrlCCopiesTheDialogAsTextAndCtrlShiftCDoesNot)
