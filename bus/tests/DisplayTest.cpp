@@ -25,6 +25,20 @@ constexpr TSegmentCentre Segments[] = {
 // What the four cells of "12.5" light: blank, "1", "2" with its point, "5".
 constexpr const char* LitIn12Point5[4] = {"", "bc", "abdeg.", "acdfg"};
 
+// Every segment centre of the four cells of "12.5", red when lit and maroon when not. Cells are 31 wide
+// from x = 2 (the gap) and start 2 from the top of the upright row; `place` turns that point into the
+// rendered picture's.
+template <typename TPlace>
+void ExpectTwelvePointFive(TBitmap* image, TPlace place)
+{
+    for (int cell = 0; cell < 4; ++cell)
+        for (const TSegmentCentre& s : Segments) {
+            const bool lit = std::string(LitIn12Point5[cell]).find(s.name) != std::string::npos;
+            const auto [x, y] = place(2 + 31 * cell + s.x, 2 + s.y);
+            EXPECT_EQ(PixelOf(image, x, y), lit ? clRed : clMaroon) << "cell " << cell + 1 << " segment " << s.name;
+        }
+}
+
 struct DisplayTest : ::testing::Test {
     std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
     void SetUp() override
@@ -64,15 +78,7 @@ TEST_F(DisplayTest, TwelvePointFiveLightsItsSegmentsRedOnMaroon)
     display->SETIndicatorString("12.5");
     ProcessPendingMessages();
     auto image = RenderToImage(display);
-    for (int cell = 0; cell < 4; ++cell)
-        for (const TSegmentCentre& s : Segments) {
-            const bool lit = std::string(LitIn12Point5[cell]).find(s.name) != std::string::npos;
-            // Cells are 31 wide from x = 2 (the gap) and start 2 from the top.
-            const int x = 2 + 31 * cell + s.x;
-            const int y = 2 + s.y;
-            EXPECT_EQ(PixelOf(image.get(), x, y), lit ? clRed : clMaroon)
-                << "cell " << cell + 1 << " segment " << s.name;
-        }
+    ExpectTwelvePointFive(image.get(), [](int x, int y) { return std::pair{x, y}; });
 }
 
 TEST_F(DisplayTest, QuarterTurnedDisplayKeepsItsCells)
@@ -89,12 +95,5 @@ TEST_F(DisplayTest, QuarterTurnedDisplayKeepsItsCells)
     EXPECT_EQ(display->GetIndicatorHeight(), 41);
     EXPECT_EQ(display->GetLitSet().PolygonCount, 2 + 5 + 1 + 5);
     auto image = RenderToImage(display);
-    for (int cell = 0; cell < 4; ++cell)
-        for (const TSegmentCentre& s : Segments) {
-            const bool lit = std::string(LitIn12Point5[cell]).find(s.name) != std::string::npos;
-            const int x = 2 + 31 * cell + s.x;
-            const int y = 2 + s.y;
-            EXPECT_EQ(PixelOf(image.get(), y, 128 - x), lit ? clRed : clMaroon)
-                << "cell " << cell + 1 << " segment " << s.name;
-        }
+    ExpectTwelvePointFive(image.get(), [](int x, int y) { return std::pair{y, 128 - x}; });
 }
