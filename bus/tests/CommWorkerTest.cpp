@@ -200,7 +200,9 @@ TEST_P(CommWorkerTest, SilentControllerShowsTimeOutAndIsAskedForItsIdentityAgain
     TKV14 frame(nullptr, 2, 3, 4);
     TSimLink link(sim, GetParam());
     ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim, "II") >= 3; }));
-    EXPECT_EQ(ReadCount(sim), ReadCount(sim, "II"));
+    // One look at the log: the worker goes on asking while the test reads it.
+    for (const AnsiString& read : ReadMnemonics(sim))
+        EXPECT_EQ(read, "II");
     TickUntil(frame, [&] { return frame.FErrorCaption == "TIME_OUT"; });
     EXPECT_EQ(frame.FState, dsIdentify);
     EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
