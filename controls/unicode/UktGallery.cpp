@@ -3,6 +3,7 @@
 
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktextctrls.h"
+#include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
 
@@ -14,7 +15,7 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     auto* title = new TUktLabel(parent);
     title->SetParent(parent);
     title->SetBounds(left, top, 300, 16);
-    title->SetCaption(u"Парионица · Sušara · 乾燥室 · Ω");
+    title->SetCaption(u"Парионица · Sušara · Ћ Ђ Џ Љ Њ · Ω");
     top += 24;
 
     auto* userLabel = new TUktLabel(parent);
@@ -78,7 +79,7 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     auto* list = new TUktListBox(parent);
     list->SetParent(parent);
     list->SetBounds(left, top, 124, 64);
-    for (const char16_t* item : {u"Комора 1", u"Komora 2", u"室 3"})
+    for (const char16_t* item : {u"Комора 1", u"Komora 2", u"Ćelija 3"})
         list->GetItems()->Add(item);
     list->SetItemIndex(0);
     auto* memo = new TUktMemo(parent);
@@ -183,4 +184,72 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     status->SetParent(parent);
     status->SetSimplePanel(true);
     status->SetSimpleText(u"Веза: COM1 · 9600 · Spremno");
+
+    // Third column: tab control, tool bar, scroll box and frame.
+    const int third = 546;
+    top = 8;
+    auto* halls = new TUktTabControl(parent);
+    halls->SetParent(parent);
+    halls->SetBounds(third, top, 246, 84);
+    for (const char* hall : {"Северна хала", "Južna hala"})
+        halls->GetTabs()->Add(hall);
+    halls->SetHint(u"Хале · Hale");
+    auto* hallText = new TUktLabel(parent);
+    hallText->SetParent(halls);
+    hallText->SetBounds(10, 34, 220, 16);
+    hallText->SetCaption(u"Коморе 1–4 · Komore 1–4");
+    top += 92;
+
+    auto* tools = new TUktToolBar(parent);
+    tools->SetAlign(alNone);
+    tools->SetParent(parent);
+    tools->SetShowCaptions(true);
+    tools->SetCaption(u"Алати · Alati");
+    for (const char16_t* caption : {u"Отвори", u"-", u"Počni", u"Стани"}) {
+        auto* button = new TUktToolButton(parent);
+        if (caption[0] == u'-') {
+            button->SetStyle(tbsSeparator);
+        } else {
+            button->SetCaption(caption);
+            button->SetHint(WideString(caption) + u"|" + WideString(caption));
+        }
+        button->SetParent(tools);
+    }
+    tools->SetBounds(third, top, 246, 28);
+    top += 36;
+
+    auto* box = new TUktScrollBox(parent);
+    box->SetParent(parent);
+    box->SetBounds(third, top, 246, 110);
+    box->SetHint(u"Шарже · Šarže");
+    const char16_t* const charges[] = {u"Шаржа 1 · буква", u"Šarža 2 · hrast", u"Шаржа 3 · јасен", u"Šarža 4 · bukva",
+                                       u"Шаржа 5 · храст"};
+    int row = 0;
+    for (const char16_t* charge : charges) {
+        auto* line = new TUktPanel(parent);
+        line->SetParent(box);
+        line->SetBounds(4, 4 + row * 30, 210, 26);
+        line->SetCaption(charge);
+        line->SetBevelInner(row % 2 ? bvLowered : bvNone);
+        ++row;
+    }
+    top += 118;
+
+    auto* frame = new TUktFrame(parent);
+    frame->SetParent(parent);
+    frame->SetBounds(third, top, 246, 76);
+    frame->SetHint(u"Оквир · Okvir");
+    auto* border = new TUktGroupBox(parent);
+    border->SetParent(frame);
+    border->SetAlign(alClient);
+    border->SetCaption(u"Оквир · Okvir: руковалац");
+    auto* operatorLabel = new TUktLabel(parent);
+    operatorLabel->SetParent(border);
+    operatorLabel->SetBounds(8, 30, 60, 16);
+    operatorLabel->SetCaption(u"&Име:");
+    auto* operatorName = new TUktEdit(parent);
+    operatorName->SetParent(border);
+    operatorName->SetBounds(70, 26, 160, 22);
+    operatorName->SetText(u"Љиљана Ђурић");
+    operatorLabel->SetFocusControl(operatorName);
 }

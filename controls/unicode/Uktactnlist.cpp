@@ -67,12 +67,6 @@ void UktAction_AssignState(TCustomAction* dest, TCustomAction* source)
     dest->SetHelpContext(source->GetHelpContext());
 }
 
-void UktAction_AssignWideTexts(IUktAction* action, TObject* client)
-{
-    UktActionClient_SetCaption(client, action->GetCaption());
-    UktActionClient_SetHint(client, action->GetHint());
-}
-
 void UktActionChange(TObject* client, IUktAction* action, bool checkDefaults)
 {
     if (!action)
@@ -97,7 +91,7 @@ TUktPendingTextScope::TUktPendingTextScope(TUktPendingText& state, const WideStr
     FState.AnsiTarget = UktWideToAnsi(newText);
 }
 
-// --- links to the kit's controls ---------------------------------------------------------------------
+// --- links to the kit's controls and menu items ------------------------------------------------------
 
 WideString UktAction_GetCaption(TCustomAction* action)
 {
@@ -113,40 +107,40 @@ WideString UktAction_GetHint(TCustomAction* action)
     return UktAnsiToWide(action->GetHint());
 }
 
-bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TControl* client)
+bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TObject* client)
 {
-    return linked && action && UktAction_GetCaption(action) == UktControl_GetText(client);
+    return linked && action && UktAction_GetCaption(action) == UktActionClient_GetCaption(client);
 }
 
-bool UktActionLink_IsHintLinked(bool linked, TCustomAction* action, TControl* client)
+bool UktActionLink_IsHintLinked(bool linked, TCustomAction* action, TObject* client)
 {
-    return linked && action && UktAction_GetHint(action) == UktControl_GetHint(client);
+    return linked && action && UktAction_GetHint(action) == UktActionClient_GetHint(client);
 }
 
-void UktActionLink_SetCaption(bool linked, TCustomAction* action, TControl* client, const AnsiString& value)
-{
-    if (!linked)
-        return;
-    const WideString text = UktAnsiToWide(value);
-    auto* wide = dynamic_cast<IUktAction*>(action);
-    UktControl_SetText(client, wide ? wide->GetNewCaption(text) : text);
-}
-
-void UktActionLink_SetHint(bool linked, TCustomAction* action, TControl* client, const AnsiString& value)
+void UktActionLink_SetCaption(bool linked, TCustomAction* action, TObject* client, const AnsiString& value)
 {
     if (!linked)
         return;
     const WideString text = UktAnsiToWide(value);
     auto* wide = dynamic_cast<IUktAction*>(action);
-    UktControl_SetHint(client, wide ? wide->GetNewHint(text) : text);
+    UktActionClient_SetCaption(client, wide ? wide->GetNewCaption(text) : text);
 }
 
-void UktControl_BeforeInherited_ActionChange(TControl* control, TBasicAction* sender, bool checkDefaults)
+void UktActionLink_SetHint(bool linked, TCustomAction* action, TObject* client, const AnsiString& value)
+{
+    if (!linked)
+        return;
+    const WideString text = UktAnsiToWide(value);
+    auto* wide = dynamic_cast<IUktAction*>(action);
+    UktActionClient_SetHint(client, wide ? wide->GetNewHint(text) : text);
+}
+
+void UktControl_BeforeInherited_ActionChange(TObject* client, TBasicAction* sender, bool checkDefaults)
 {
     if (!dynamic_cast<TCustomAction*>(sender))
         return;
     if (auto* wide = dynamic_cast<IUktAction*>(sender))
-        UktActionChange(control, wide, checkDefaults);
+        UktActionChange(client, wide, checkDefaults);
 }
 
 std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* control)

@@ -146,60 +146,58 @@ public:
 // client's caption is empty or equals its Name, the hint only while it is empty; without checkDefaults
 // both are taken.
 void UktActionChange(TObject* client, IUktAction* action, bool checkDefaults);
-// Gives a client that has just been linked the action's wide texts.
-void UktAction_AssignWideTexts(IUktAction* action, TObject* client);
 
-// --- links to the kit's controls ---------------------------------------------------------------------
+// --- links to the kit's controls and menu items ------------------------------------------------------
 
 // The steps of the kit's links: the framework's test and, in addition, the action's wide text equal to
-// the client's; a linked client takes the action's new wide text (GetNewCaption with the 8-bit text made
-// wide as default).
-bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TControl* client);
-bool UktActionLink_IsHintLinked(bool linked, TCustomAction* action, TControl* client);
-void UktActionLink_SetCaption(bool linked, TCustomAction* action, TControl* client, const AnsiString& value);
-void UktActionLink_SetHint(bool linked, TCustomAction* action, TControl* client, const AnsiString& value);
+// the client's (a kit control or menu item, UktActionClient_GetCaption); a linked client takes the
+// action's new wide text (GetNewCaption with the 8-bit text made wide as default).
+bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TObject* client);
+bool UktActionLink_IsHintLinked(bool linked, TCustomAction* action, TObject* client);
+void UktActionLink_SetCaption(bool linked, TCustomAction* action, TObject* client, const AnsiString& value);
+void UktActionLink_SetHint(bool linked, TCustomAction* action, TObject* client, const AnsiString& value);
 // The wide caption and hint of any action: a kit action's own, else the 8-bit ones made wide.
 WideString UktAction_GetCaption(TCustomAction* action);
 WideString UktAction_GetHint(TCustomAction* action);
-// What a kit control takes from a kit action when it is linked or when the action asks (checkDefaults:
-// only an empty caption or one equal to the control's Name, only an empty hint); other actions leave
-// it to the framework.
-void UktControl_BeforeInherited_ActionChange(TControl* control, TBasicAction* sender, bool checkDefaults);
+// What a kit control or menu item takes from a kit action when it is linked or when the action asks
+// (checkDefaults: only an empty caption or one equal to the client's Name, only an empty hint); other
+// actions leave it to the framework.
+void UktControl_BeforeInherited_ActionChange(TObject* client, TBasicAction* sender, bool checkDefaults);
 // The link class for a kit control: the button link for button controls, the control link otherwise.
 std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* control);
 // Links a kit control to an action (nullptr: unlinks it) through its own link.
 void UktControl_SetAction(TControl* control, std::unique_ptr<TControlActionLink>& link, TBasicAction* value);
 
-// A link to a kit control. A client counts as linked only while it also shows the action's wide text,
-// and it receives the wide text whole (during a change of a kit action's wide text, the new one), so a
-// text outside the 8-bit code page neither arrives as question marks nor overwrites a client's own text
-// that only shares its 8-bit form. Linking gives the client a kit action's wide caption and hint first;
-// the framework's link then finds them in place and applies the action's other properties.
+// A link to a kit control or menu item. A client counts as linked only while it also shows the action's
+// wide text, and it receives the wide text whole (during a change of a kit action's wide text, the new
+// one), so a text outside the 8-bit code page neither arrives as question marks nor overwrites a client's
+// own text that only shares its 8-bit form. Linking gives the client a kit action's wide caption and hint
+// first; the framework's link then finds them in place and applies the action's other properties.
 template <class TBase>
 class TUktWideActionLink : public TBase {
 public:
     using TBase::TBase;
     bool IsCaptionLinked() const override
     {
-        return UktActionLink_IsCaptionLinked(TBase::IsCaptionLinked(), this->Action(), this->FControl);
+        return UktActionLink_IsCaptionLinked(TBase::IsCaptionLinked(), this->Action(), this->FClient);
     }
     bool IsHintLinked() const override
     {
-        return UktActionLink_IsHintLinked(TBase::IsHintLinked(), this->Action(), this->FControl);
+        return UktActionLink_IsHintLinked(TBase::IsHintLinked(), this->Action(), this->FClient);
     }
     void SetCaption(const AnsiString& value) override
     {
-        UktActionLink_SetCaption(IsCaptionLinked(), this->Action(), this->FControl, value);
+        UktActionLink_SetCaption(IsCaptionLinked(), this->Action(), this->FClient, value);
     }
     void SetHint(const AnsiString& value) override
     {
-        UktActionLink_SetHint(IsHintLinked(), this->Action(), this->FControl, value);
+        UktActionLink_SetHint(IsHintLinked(), this->Action(), this->FClient, value);
     }
 
 protected:
     void AssignClient() override
     {
-        UktControl_BeforeInherited_ActionChange(this->FControl, this->Action(), false);
+        UktControl_BeforeInherited_ActionChange(this->FClient, this->Action(), false);
         TBase::AssignClient();
     }
 };
@@ -207,3 +205,5 @@ protected:
 // Any kit control, and the kit's buttons (a check box or radio button also follows Checked).
 using TUktControlActionLink = TUktWideActionLink<TControlActionLink>;
 using TUktButtonActionLink = TUktWideActionLink<TButtonActionLink>;
+// A kit menu item (TUktMenuItem::CreateActionLink); the framework's menu link applies the rest.
+using TUktMenuActionLink = TUktWideActionLink<TMenuActionLink>;

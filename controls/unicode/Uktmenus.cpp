@@ -223,11 +223,9 @@ TMenuItem* TUktMenuItem::Find(const WideString& caption)
     return nullptr;
 }
 
-void TUktMenuItem::SetAction(TBasicAction* value)
+std::unique_ptr<TMenuActionLink> TUktMenuItem::CreateActionLink()
 {
-    TMenuItem::SetAction(value);
-    if (auto* action = dynamic_cast<IUktAction*>(value))
-        UktAction_AssignWideTexts(action, this);
+    return std::make_unique<TUktMenuActionLink>(this);
 }
 
 WideString WideGetMenuItemCaption(TMenuItem* item)

@@ -29,8 +29,11 @@ public:
     WideString GetDisplayCaption();
     // The sub-item whose caption, without hot-key marks, equals caption (not case-sensitive).
     TMenuItem* Find(const WideString& caption);
-    // Links the item to an action; a kit action gives it its wide caption and hint.
-    void SetAction(TBasicAction* value);
+
+protected:
+    // The kit's menu link: a kit action gives the item its wide caption and hint, and a caption or hint
+    // the item took from elsewhere stays though its 8-bit form matches the action's.
+    std::unique_ptr<TMenuActionLink> CreateActionLink() override;
 
 private:
     WideString FWideCaption;

@@ -319,9 +319,14 @@ void TMenuItem::SetAction(TBasicAction* value)
         return;
     }
     if (!FActionLink)
-        FActionLink = std::make_unique<TMenuActionLink>(this);
+        FActionLink = CreateActionLink();
     FActionLink->SetAction(value);
     value->FreeNotification(this);
+}
+
+std::unique_ptr<TMenuActionLink> TMenuItem::CreateActionLink()
+{
+    return std::make_unique<TMenuActionLink>(this);
 }
 
 void TMenuItem::Notification(TComponent* component, TOperation operation)

@@ -104,6 +104,9 @@ public:
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     void MenuChanged(bool rebuild);
+    // The link SetAction makes when the item gets its first action; an item that needs more of its link
+    // than the plain menu link gives returns its own kind.
+    virtual std::unique_ptr<TMenuActionLink> CreateActionLink();
 
 private:
     friend class TMenu;

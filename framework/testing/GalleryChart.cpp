@@ -32,7 +32,9 @@ void AddChartToGallery(TWinControl* parent)
     };
     const TDateTime start = EncodeDate(2026, 3, 1) + EncodeTime(8, 0, 0, 0);
     for (const TSample& sample : samples) {
-        auto* series = new TFastLineSeries(chart);
+        // The set point as a plain line series, the readings as fast lines.
+        TChartSeries* series = sample.rise == 0 ? static_cast<TChartSeries*>(new TLineSeries(chart))
+                                                : static_cast<TChartSeries*>(new TFastLineSeries(chart));
         series->SetParentChart(chart);
         series->SetTitle(sample.title);
         series->SetSeriesColor(sample.color);

@@ -2,7 +2,35 @@
 #include "framework/testing/GalleryCommon.h"
 
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/ComCtrlsBars.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
+
+#include <vector>
+
+namespace {
+
+// A tool bar of captioned buttons in one row, as wide as its buttons.
+TToolBar* AddCaptionedToolBar(TComponent* owner, TWinControl* parent, const std::vector<AnsiString>& captions)
+{
+    auto* bar = new TToolBar(owner);
+    bar->SetAlign(alNone);
+    bar->SetWrapable(false);
+    bar->SetShowCaptions(true);
+    bar->SetParent(parent);
+    bar->SetBounds(0, 0, 2000, 22);
+    TToolButton* last = nullptr;
+    for (const AnsiString& caption : captions) {
+        last = new TToolButton(owner);
+        last->SetCaption(caption);
+        last->SetParent(bar);
+    }
+    bar->SetWidth(last->GetLeft() + last->GetWidth());
+    return bar;
+}
+
+}  // namespace
 
 void AddCommonControlsToGallery(TWinControl* parent)
 {
@@ -94,4 +122,58 @@ void AddCommonControlsToGallery(TWinControl* parent)
     auto* calendar = new TMonthCalendar(parent);
     calendar->SetParent(datesPage);
     calendar->SetBounds(4, 30, 191, 128);
+
+    // A tab control: one set of controls whose contents follow the chosen tab.
+    auto* halls = new TTabControl(parent);
+    halls->SetName("GalleryTabs");
+    halls->SetParent(parent);
+    halls->SetBounds(340, 8, 300, 100);
+    for (const char* hall : {"North hall", "South hall", "Yard"})
+        halls->GetTabs()->Add(hall);
+    auto* hallLabel = new TLabel(parent);
+    hallLabel->SetParent(halls);
+    hallLabel->SetBounds(12, 36, 260, 17);
+    hallLabel->SetCaption("Kilns 1 to 4, steaming");
+    halls->OnChange = [halls, hallLabel](TObject*) {
+        static const char* const contents[] = {"Kilns 1 to 4, steaming", "Kilns 5 and 6, drying", "Stacks waiting"};
+        hallLabel->SetCaption(contents[halls->GetTabIndex()]);
+    };
+
+    // A control bar with two tool bars as bands.
+    auto* bands = new TControlBar(parent);
+    bands->SetName("GalleryControlBar");
+    bands->SetParent(parent);
+    bands->SetBounds(8, 206, 320, 30);
+    AddCaptionedToolBar(parent, bands, {"Kilns", "Charges"});
+    bands->MoveBand(AddCaptionedToolBar(parent, bands, {"Report", "Print"}), 0, 160);
+
+    // A page scroller holding a tool bar wider than itself.
+    auto* scroller = new TPageScroller(parent);
+    scroller->SetName("GalleryPageScroller");
+    scroller->SetParent(parent);
+    scroller->SetBounds(340, 116, 300, 34);
+    std::vector<AnsiString> chambers;
+    for (int chamber = 1; chamber <= 10; ++chamber)
+        chambers.push_back("Chamber " + IntToStr(chamber));
+    TToolBar* strip = AddCaptionedToolBar(parent, parent, chambers);
+    scroller->SetControl(strip);
+
+    // A frame: a reusable group of controls placed like one control.
+    auto* frame = new TFrame(parent);
+    frame->SetName("GalleryFrame");
+    frame->SetParent(parent);
+    frame->SetBounds(8, 246, 320, 80);
+    auto* frameBorder = new TGroupBox(parent);
+    frameBorder->SetParent(frame);
+    frameBorder->SetAlign(alClient);
+    frameBorder->SetText("Frame: operator");
+    auto* operatorLabel = new TLabel(parent);
+    operatorLabel->SetParent(frameBorder);
+    operatorLabel->SetBounds(12, 30, 60, 17);
+    operatorLabel->SetCaption("&Name:");
+    auto* operatorName = new TEdit(parent);
+    operatorName->SetParent(frameBorder);
+    operatorName->SetBounds(80, 26, 150, 21);
+    operatorName->SetText("Operator");
+    operatorLabel->SetFocusControl(operatorName);
 }

@@ -106,7 +106,7 @@ void AddDataControlsToGallery(TWinControl* parent)
     auto* chargeSource = new TDataSource(database);
     chargeSource->SetDataSet(charges);
 
-    auto* panel = Place<TPanel>(parent, parent, 336, 8, 440, 352);
+    auto* panel = Place<TPanel>(parent, parent, 8, 8, 440, 352);
     panel->SetName("GalleryData");
     panel->SetCaption("");
 
@@ -122,17 +122,17 @@ void AddDataControlsToGallery(TWinControl* parent)
     auto* location = Place<TDBEdit>(parent, panel, 176, 40, 160, 21);
     location->SetDataSource(kilnSource);
     location->SetDataField("Location");
-    auto* device = Place<TDBLookupComboBox>(parent, panel, 8, 68, 160, 21);
+    auto* device = Place<TDBLookupComboBox>(parent, panel, 8, 68, 190, 21);
     device->SetDataSource(kilnSource);
     device->SetDataField("DeviceType");
     device->SetListSource(deviceSource);
     device->SetKeyField("DeviceType");
     device->SetListField("DeviceDecs");
-    auto* active = Place<TDBCheckBox>(parent, panel, 176, 68, 100, 21);
+    auto* active = Place<TDBCheckBox>(parent, panel, 206, 68, 100, 21);
     active->SetCaption("Active");
     active->SetDataSource(kilnSource);
     active->SetDataField("Active");
-    auto* registry = Place<TDBText>(parent, panel, 284, 72, 100, 17);
+    auto* registry = Place<TDBText>(parent, panel, 314, 72, 100, 17);
     registry->SetDataSource(kilnSource);
     registry->SetDataField("RegistryNo");
 

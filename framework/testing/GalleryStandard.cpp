@@ -4,6 +4,7 @@
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Buttons.h"
 #include "framework/controls/ComCtrlsRich.h"
+#include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
@@ -74,7 +75,6 @@ void AddStandardControlsToGallery(TWinControl* parent)
 
     auto* radio = Place<TRadioGroup>(group, 245, 64, 150, 90);
     radio->SetText("Temperature");
-    radio->SetColumns(2);
     for (const char* unit : {"Celsius", "Fahrenheit", "Kelvin"})
         radio->Items()->Add(unit);
     radio->SetItemIndex(0);
@@ -148,4 +148,46 @@ void AddStandardControlsToGallery(TWinControl* parent)
     list->SetPopupMenu(popup);
     auto* removeButton = Place<TButton>(group, 12, 298, 100, 25);
     removeButton->SetAction(remove);
+
+    // Beside the first group: static text, radio buttons, a picture and two panels with a splitter.
+    auto* more = Place<TGroupBox>(parent, 576, 8, 216, 330);
+    more->SetText("More controls");
+
+    auto* limitText = Place<TStaticText>(more, 12, 26, 90, 17);
+    limitText->SetText("&Limit (°C):");
+    auto* limit = Place<TEdit>(more, 110, 22, 90, 21);
+    limit->SetText("95");
+    limitText->SetFocusControl(limit);
+
+    auto* automatic = Place<TRadioButton>(more, 12, 52, 180, 17);
+    automatic->SetText("&Automatic control");
+    automatic->SetChecked(true);
+    Place<TRadioButton>(more, 12, 74, 180, 17)->SetText("&Manual control");
+
+    // A kiln drawn into the image's own bitmap: a maroon house with a silver door.
+    auto* picture = Place<TImage>(more, 12, 100, 48, 48);
+    TBitmap* kiln = picture->GetPicture()->GetBitmap();
+    kiln->SetSize(48, 48);
+    kiln->GetCanvas()->GetBrush()->SetColor(clMaroon);
+    kiln->GetCanvas()->FillRect(Rect(0, 0, 48, 48));
+    kiln->GetCanvas()->GetBrush()->SetColor(clSilver);
+    kiln->GetCanvas()->FillRect(Rect(8, 16, 40, 44));
+    Place<TLabel>(more, 70, 116, 130, 17)->SetText("Kiln picture");
+
+    auto* split = Place<TPanel>(more, 12, 160, 192, 156);
+    split->SetCaption("");
+    split->SetBevelOuter(bvLowered);
+    auto* left = new TPanel(split);
+    left->SetParent(split);
+    left->SetAlign(alLeft);
+    left->SetWidth(80);
+    left->SetCaption("Plan");
+    auto* splitter = new TSplitter(split);
+    splitter->SetParent(split);
+    splitter->SetAlign(alLeft);
+    splitter->SetLeft(left->GetLeft() + left->GetWidth());
+    auto* right = new TPanel(split);
+    right->SetParent(split);
+    right->SetAlign(alClient);
+    right->SetCaption("Details");
 }

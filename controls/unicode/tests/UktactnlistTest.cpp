@@ -325,7 +325,7 @@ TEST(UktActionLink, EveryKindOfClientShowsTheWideCaptionAndHintOfAUnicodeAction)
 TEST(UktActionLink, AClientChangedByHandKeepsItsTextThoughItsAnsiFormMatchesTheAction)
 {
     TAnsiCodePageScope ansi(1252);
-    for (const TActionClientKind& kind : LinkableControls) {
+    for (const TActionClientKind& kind : ControlsAndMenuItem()) {
         SCOPED_TRACE(kind.name);
         TUktAction action(nullptr);
         action.SetCaption(u"Ж старт");

@@ -2,6 +2,20 @@
 // and a real window on a virtual X screen shows the very pixels of the rendered picture.
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
+#include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktextctrls.h"
+#include "controls/unicode/Uktforms.h"
+#include "controls/unicode/Uktstdctrls.h"
+#include "framework/chart/Chart.h"
+#include "framework/controls/Buttons.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/ComCtrlsBars.h"
+#include "framework/controls/ComCtrlsRich.h"
+#include "framework/controls/Mask.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/StdExtCtrls.h"
+#include "framework/data/DBCtrls.h"
+#include "framework/data/DBGrids.h"
 #include "framework/testing/TestKit.h"
 #include "tools/gallery/GalleryForm.h"
 
@@ -16,6 +30,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include <unistd.h>
 
@@ -61,7 +79,89 @@ std::string OwnTempDir()
     return folder.Path.string() + "/";
 }
 
+// Every control under root, root included, by its exact class.
+void CollectClasses(TControl* root, std::unordered_map<std::type_index, std::vector<TControl*>>& found)
+{
+    found[typeid(*root)].push_back(root);
+    if (auto* parent = dynamic_cast<TWinControl*>(root))
+        for (int i = 0; i < parent->GetControlCount(); ++i)
+            CollectClasses(parent->GetControl(i), found);
+}
+
+// Whether the control shows inside its form's client area: it and each parent up to the form lie within
+// their parent's client rectangle. A control on a tab sheet is looked at with its sheet brought forward.
+bool InsideItsForm(TControl* control)
+{
+    for (TControl* each = control; each->GetParent() && !dynamic_cast<TCustomForm*>(each); each = each->GetParent()) {
+        if (auto* sheet = dynamic_cast<TTabSheet*>(each->GetParent()))
+            sheet->GetPageControl()->SetActivePage(sheet);
+        const TRect r = each->GetBoundsRect();
+        TWinControl* parent = each->GetParent();
+        if (r.Left < 0 || r.Top < 0 || r.Right > parent->GetClientWidth() || r.Bottom > parent->GetClientHeight())
+            return false;
+    }
+    return true;
+}
+
+struct TExpected {
+    const char* name;
+    std::type_index type;
+};
+#define CLASS_OF(T) TExpected{#T, typeid(T)}
+
 }  // namespace
+
+// Each page holds at least one control of every class it is there to show, and each such control lies
+// within the page (a scrolled-away row of a scroll box or page scroller is not looked for).
+TEST(Gallery, EveryPageShowsItsControls)
+{
+    auto form = std::make_unique<TGalleryForm>(nullptr);
+    form->Show();
+    form->CreatePages();
+    const std::vector<std::pair<const char*, std::vector<TExpected>>> pages = {
+        {"GalleryForm", {CLASS_OF(TPanel), CLASS_OF(TScrollBox), CLASS_OF(TGalleryDial), CLASS_OF(TGallerySwatches)}},
+        {"StandardPage",
+         {CLASS_OF(TLabel), CLASS_OF(TStaticText), CLASS_OF(TEdit), CLASS_OF(TMaskEdit), CLASS_OF(TMemo),
+          CLASS_OF(TButton), CLASS_OF(TSpeedButton), CLASS_OF(TCheckBox), CLASS_OF(TRadioButton), CLASS_OF(TGroupBox),
+          CLASS_OF(TRadioGroup), CLASS_OF(TPanel), CLASS_OF(TBevel), CLASS_OF(TShape), CLASS_OF(TImage),
+          CLASS_OF(TPaintBox), CLASS_OF(TComboBox), CLASS_OF(TListBox), CLASS_OF(TScrollBar), CLASS_OF(TSplitter),
+          CLASS_OF(TRichEdit)}},
+        {"CommonPage",
+         {CLASS_OF(TUpDown), CLASS_OF(TTabControl), CLASS_OF(TPageControl), CLASS_OF(TTabSheet), CLASS_OF(TStatusBar),
+          CLASS_OF(TToolBar), CLASS_OF(TToolButton), CLASS_OF(TProgressBar), CLASS_OF(TTrackBar),
+          CLASS_OF(TDateTimePicker), CLASS_OF(TMonthCalendar), CLASS_OF(TListView), CLASS_OF(TTreeView),
+          CLASS_OF(TControlBar), CLASS_OF(TPageScroller), CLASS_OF(TFrame)}},
+        {"DataPage",
+         {CLASS_OF(TDBEdit), CLASS_OF(TDBText), CLASS_OF(TDBCheckBox), CLASS_OF(TDBRadioGroup), CLASS_OF(TDBComboBox),
+          CLASS_OF(TDBLookupComboBox), CLASS_OF(TDBMemo), CLASS_OF(TDBNavigator), CLASS_OF(TDBGrid)}},
+        {"ChartPage", {CLASS_OF(TChart)}},
+        {"UnicodePage",
+         {CLASS_OF(TUktLabel), CLASS_OF(TUktStaticText), CLASS_OF(TUktButton), CLASS_OF(TUktCheckBox),
+          CLASS_OF(TUktRadioButton), CLASS_OF(TUktGroupBox), CLASS_OF(TUktEdit), CLASS_OF(TUktMemo),
+          CLASS_OF(TUktComboBox), CLASS_OF(TUktListBox), CLASS_OF(TUktImage), CLASS_OF(TUktPanel),
+          CLASS_OF(TUktRadioGroup), CLASS_OF(TUktUpDown), CLASS_OF(TUktTrackBar), CLASS_OF(TUktProgressBar),
+          CLASS_OF(TUktTabControl), CLASS_OF(TUktPageControl), CLASS_OF(TUktTabSheet), CLASS_OF(TUktToolBar),
+          CLASS_OF(TUktToolButton), CLASS_OF(TUktStatusBar), CLASS_OF(TUktScrollBox), CLASS_OF(TUktFrame)}},
+        {"InstrumentsPage", {CLASS_OF(TMvUpDown), CLASS_OF(TZUrodoLiquidIndicator)}},
+    };
+    ASSERT_EQ(form->Pages.size() + 1, pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        TForm* page = i == 0 ? static_cast<TForm*>(form.get()) : form->Pages[i - 1];
+        EXPECT_EQ(page->GetName(), pages[i].first);
+        page->Show();
+        std::unordered_map<std::type_index, std::vector<TControl*>> found;
+        CollectClasses(page, found);
+        for (const TExpected& expected : pages[i].second) {
+            const auto each = found.find(expected.type);
+            if (each == found.end()) {
+                ADD_FAILURE() << pages[i].first << " has no " << expected.name;
+                continue;
+            }
+            const bool shown = std::any_of(each->second.begin(), each->second.end(), InsideItsForm);
+            EXPECT_TRUE(shown) << pages[i].first << ": no " << expected.name << " lies within the page";
+        }
+    }
+}
 
 TEST(Gallery, FormLaysOutAndPaintsEveryControl)
 {
