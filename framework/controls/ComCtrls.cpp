@@ -977,6 +977,18 @@ void TPageControl::SelectNextPage(bool goForward, bool checkTabVisible)
     }
 }
 
+void TPageControl::AlignControls(TControl* control, TRect& rect)
+{
+    TCustomTabControl::AlignControls(control, rect);
+    // Every sheet covers the display area, shown or not, so the children of a hidden sheet are laid
+    // out (aligned, anchored) against its real size before it comes forward.
+    TRect display = GetClientRect();
+    AdjustClientRect(display);
+    for (TTabSheet* page : FPages)
+        if (page->GetParent() == this && !page->GetVisible())
+            page->SetBounds(display.Left, display.Top, display.Width(), display.Height());
+}
+
 int TPageControl::TabCount() const { return GetPageCount(); }
 
 AnsiString TPageControl::TabCaption(int index) const { return FPages[index]->GetCaption(); }

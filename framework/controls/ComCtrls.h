@@ -294,6 +294,7 @@ protected:
     AnsiString TabCaption(int index) const override;
     bool TabShown(int index) const override;
     bool SelectTab(int index) override;
+    void AlignControls(TControl* control, TRect& rect) override;
 
 private:
     friend class TTabSheet;

@@ -93,8 +93,7 @@ void TCustomControlBar::Arrange()
             band->Left = std::max(band->Left, x);
             x = band->Left + BandWidth(*band);
             const int height = FRowSnap ? std::max(1, FRowSize - 2 * BandMargin) : band->Control->GetHeight();
-            const int top = row * FRowSize + std::max(0, (FRowSize - height) / 2);
-            band->Control->SetBounds(band->Left + GrabWidth, top, band->Control->GetWidth(), height);
+            band->Control->SetBounds(band->Left + GrabWidth, BandTop(*band), band->Control->GetWidth(), height);
         }
     }
     if (FAutoSizeBands) {
@@ -106,9 +105,24 @@ void TCustomControlBar::Arrange()
     Invalidate();
 }
 
+int TCustomControlBar::BandTop(const TBand& band) const
+{
+    const int height = FRowSnap ? std::max(1, FRowSize - 2 * BandMargin) : band.Control->GetHeight();
+    return band.Row * FRowSize + std::max(0, (FRowSize - height) / 2);
+}
+
 void TCustomControlBar::AlignControls(TControl* control, TRect& rect)
 {
     TCustomControl::AlignControls(control, rect);
+    // A band's control moved by code (Left, Top, SetBounds) takes its band along, as a drag would: the
+    // row under its new top, its place in the row by its new left.
+    if (!FArranging && control && control->GetParent() == this)
+        if (const TBand* band = FindBand(control))
+            if (control->GetLeft() != band->Left + GrabWidth || control->GetTop() != BandTop(*band)) {
+                const int top = control->GetTop();
+                MoveBand(control, top < 0 ? -1 : top / FRowSize, control->GetLeft() - GrabWidth);
+                return;
+            }
     Arrange();
 }
 

@@ -62,6 +62,8 @@ private:
     TBand* FindBand(TControl* control);
     TBand* BandAt(int x, int y, bool& onRightEdge);
     int BandWidth(const TBand& band) const;
+    // Where Arrange puts the top of a band's control.
+    int BandTop(const TBand& band) const;
 
     std::vector<TBand> FBands;
     int FRowSize = 26;

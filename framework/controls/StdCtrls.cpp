@@ -596,8 +596,25 @@ void TTextEditControl::SetSelection(int anchor, int caret)
         return;
     FAnchor = anchor;
     FCaret = caret;
-    if (FView)
-        FView->ShowSelection(GetSelStart(), GetSelLength());
+    ShowSelectionOnView();
+}
+
+void TTextEditControl::ShowSelectionOnView()
+{
+    if (!FView)
+        return;
+    // With HideSelection the selection only shows while the edit has the focus; it is kept all the
+    // same and comes back when the focus returns.
+    const bool shown = Focused() || !FHideSelection;
+    FView->ShowSelection(GetSelStart(), shown ? GetSelLength() : 0);
+}
+
+void TTextEditControl::SetHideSelection(bool value)
+{
+    if (value == FHideSelection)
+        return;
+    FHideSelection = value;
+    ShowSelectionOnView();
 }
 
 bool TTextEditControl::ReplaceSelection(const WideString& typed, bool canUndo)
@@ -766,7 +783,7 @@ void TTextEditControl::PushToView()
     if (!FView)
         return;
     FView->ShowText(GetDisplayText());
-    FView->ShowSelection(GetSelStart(), GetSelLength());
+    ShowSelectionOnView();
 }
 
 void TTextEditControl::SendChange()
@@ -1011,6 +1028,18 @@ void TTextEditControl::CMEnter(TMessage& message)
     if (FAutoSelect && !IsMultiLine() && !GetKeyState(VK_LBUTTON))
         SelectAll();
     TWinControl::CMEnter(message);
+}
+
+void TTextEditControl::WMSetFocus(TWMSetFocus& message)
+{
+    TWinControl::WMSetFocus(message);
+    ShowSelectionOnView();
+}
+
+void TTextEditControl::WMKillFocus(TWMKillFocus& message)
+{
+    TWinControl::WMKillFocus(message);
+    ShowSelectionOnView();
 }
 
 void TTextEditControl::CMFontChanged(TMessage& message)

@@ -155,7 +155,8 @@ public:
     TEditCharCase GetCharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase value);
     bool GetHideSelection() const { return FHideSelection; }
-    void SetHideSelection(bool value) { FHideSelection = value; }
+    // True: the selection shows only while the edit has the focus.
+    void SetHideSelection(bool value);
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
     bool GetOEMConvert() const { return FOEMConvert; }
@@ -179,6 +180,8 @@ protected:
     void CMTextChanged(TMessage& message) override;
     void CMEnter(TMessage& message) override;
     void CMFontChanged(TMessage& message) override;
+    void WMSetFocus(TWMSetFocus& message) override;
+    void WMKillFocus(TWMKillFocus& message) override;
     void WMLButtonDown(TWMMouse& message) override;
     void WMMouseMove(TWMMouse& message) override;
     virtual void CNCommand(TMessage& message);
@@ -193,6 +196,8 @@ protected:
     void SetSelection(int anchor, int caret);
     int LineStart(int position) const;
     int LineEnd(int position) const;
+    // Shows the selection on the native part (hidden there while unfocused, with HideSelection).
+    void ShowSelectionOnView();
     // Shows the text and selection on the native part.
     virtual void PushToView();
     virtual void SendChange();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +33,12 @@ QString ToQt(const WideString& text) { return QString::fromUtf16(text.data(), st
 WideString FromQt(const QString& text)
 {
     return WideString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+QColor ToQtColor(TColor color)
+{
+    const Integer rgb = ColorToRGB(color);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
 // Sends the mouse input of an inner widget to the control as if it had reached the control's window.
@@ -492,6 +499,14 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
         auto* edit = new QLineEdit(box);
         edit->setFocusPolicy(Qt::NoFocus);
         edit->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The selected text (all of it in a list-only combo box) in the system's highlight colours,
+        // as the drop-down list shows its item; the control decides when there is a selection.
+        QPalette palette = edit->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, ToQtColor(clHighlight));
+            palette.setColor(group, QPalette::HighlightedText, ToQtColor(clHighlightText));
+        }
+        edit->setPalette(palette);
         auto* button = new QToolButton(box);
         button->setArrowType(Qt::DownArrow);
         button->setFocusPolicy(Qt::NoFocus);

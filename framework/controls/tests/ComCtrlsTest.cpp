@@ -99,6 +99,44 @@ TEST_F(PageControl, ClickingATabShowsItsPage)
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(PageControl, HiddenSheetsHaveTheDisplayAreaSoTheirChildrenAreLaidOut)
+{
+    auto* pages = new TPageControl(Form.get());
+    pages->SetParent(Form.get());
+    pages->SetBounds(10, 10, 300, 200);
+    auto* first = new TTabSheet(Form.get());
+    first->SetPageControl(pages);
+    auto* second = new TTabSheet(Form.get());
+    second->SetPageControl(pages);
+    ASSERT_FALSE(second->GetVisible());
+    auto* fill = new TPanel(Form.get());
+    fill->SetParent(second);
+    fill->SetAlign(alClient);
+    auto* button = new TButton(Form.get());
+    button->SetParent(second);
+    button->SetBounds(second->GetClientWidth() - 85, 8, 75, 25);
+    button->SetAnchors(TAnchors{akTop, akRight});
+
+    // Both sheets cover the same area whether shown or not; a hidden sheet's children use it.
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(second->GetBoundsRect(), first->GetBoundsRect());
+        EXPECT_GT(second->GetWidth(), 0);
+        EXPECT_EQ(fill->GetBoundsRect(), second->GetClientRect());
+        EXPECT_EQ(button->GetLeft() + button->GetWidth(), second->GetClientWidth() - 10) << "right anchor kept";
+        EXPECT_EQ(button->GetTop(), 8);
+    };
+    check("hidden");
+    pages->SetBounds(10, 10, 360, 240);
+    check("hidden, after the page control grew");
+    pages->SetActivePage(second);
+    check("shown");
+    pages->SetActivePage(first);
+    pages->SetBounds(10, 10, 280, 180);
+    check("hidden again, after the page control shrank");
+    EXPECT_EQ(second->GetClientWidth(), first->GetClientWidth());
+}
+
 TEST_F(PageControl, HiddenTabsAndRemovedPagesKeepTheTabsConsistent)
 {
     auto* pages = new TPageControl(Form.get());

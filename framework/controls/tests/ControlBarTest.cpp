@@ -120,6 +120,40 @@ TEST_F(ControlBar, DraggingABandsRightEdgeResizesItsControl)
     EXPECT_EQ(bar->RowCount(), 1);
 }
 
+TEST_F(ControlBar, MovingABandsControlInCodeRearrangesTheBar)
+{
+    auto* bar = new TControlBar(Form.get());
+    bar->SetParent(Form.get());
+    bar->SetBounds(0, 0, 400, 100);
+    bar->SetAutoSize(true);
+    TPanel* a = Panel(bar, 20, 0, 60);
+    TPanel* b = Panel(bar, 120, 0, 80);
+    ASSERT_EQ(bar->RowCount(), 1);
+    const int border = bar->GetHeight() - bar->GetClientHeight();
+
+    // b's Top set into the second row: a new row for it, and the bar grows to show it.
+    b->SetTop(bar->GetRowSize() + 3);
+    EXPECT_EQ(bar->BandRow(b), 1);
+    EXPECT_EQ(bar->BandRow(a), 0);
+    EXPECT_EQ(bar->RowCount(), 2);
+    EXPECT_EQ(b->GetTop(), bar->GetRowSize() + (bar->GetRowSize() - b->GetHeight()) / 2) << "snapped into its row";
+    EXPECT_EQ(bar->GetHeight(), 2 * bar->GetRowSize() + border);
+
+    // SetBounds back onto row 0 in front of a: b leads the row, a makes way, the empty row closes.
+    b->SetBounds(TControlBar::GrabWidth, 2, b->GetWidth(), b->GetHeight());
+    EXPECT_EQ(bar->RowCount(), 1);
+    EXPECT_EQ(bar->BandRow(b), 0);
+    EXPECT_EQ(bar->BandRect(b).Left, 0);
+    EXPECT_GE(bar->BandRect(a).Left, bar->BandRect(b).Right) << "bands never overlap";
+    EXPECT_EQ(bar->GetHeight(), bar->GetRowSize() + border);
+
+    // Left alone moves along the row and the order follows it.
+    b->SetLeft(bar->BandRect(a).Right + 40 + TControlBar::GrabWidth);
+    EXPECT_LT(bar->BandRect(a).Left, bar->BandRect(b).Left);
+    EXPECT_EQ(bar->BandRect(b).Left, bar->BandRect(a).Right + 40);
+    EXPECT_EQ(b->GetLeft(), bar->BandRect(b).Left + TControlBar::GrabWidth);
+}
+
 using PageScroller = BarFixture;
 
 TEST_F(PageScroller, ButtonsScrollTheChildStepByStepAndWhileHeld)

@@ -7,6 +7,7 @@
 #include "framework/testing/TestKit.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -135,6 +136,34 @@ TEST_F(Edit, PasswordEditShowsOnlyThePasswordCharacter)
 
     edit->Perform(EM_SETPASSWORDCHAR, 0, 0);
     EXPECT_EQ(edit->NativeView()->ShownText(), u"s3cret");
+}
+
+TEST_F(Edit, SelectionShowsOnlyWhileFocusedUnlessHideSelectionIsOff)
+{
+    TEdit* edit = Make<TEdit>();
+    TButton* other = Make<TButton>(10, 200);
+    edit->SetText("Kiln 3");
+    Focus(edit);
+    edit->SetSelStart(1);
+    edit->SetSelLength(3);
+    auto* shown = qobject_cast<QLineEdit*>(edit->Backend()->Widget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->selectedText(), QString("iln"));
+    Focus(other);
+    EXPECT_FALSE(shown->hasSelectedText()) << "hidden while another control has the focus";
+    EXPECT_EQ(edit->GetSelText(), "iln") << "but kept";
+    edit->SetHideSelection(false);
+    EXPECT_EQ(shown->selectedText(), QString("iln"));
+    edit->SetHideSelection(true);
+    EXPECT_FALSE(shown->hasSelectedText());
+    Focus(edit);
+    EXPECT_EQ(shown->selectedText(), QString("Kiln 3")) << "entering again selects all (AutoSelect)";
+    edit->SetAutoSelect(false);
+    edit->SetSelLength(2);
+    Focus(other);
+    EXPECT_FALSE(shown->hasSelectedText());
+    Focus(edit);
+    EXPECT_EQ(shown->selectedText(), QString("Ki")) << "without AutoSelect the kept selection comes back";
 }
 
 TEST_F(Edit, EditMessagesWorkOnTheSameState)
@@ -492,6 +521,45 @@ TEST_F(Combo, DropDownScrollBarStepsPagesRepeatsAndDrags)
     EXPECT_FALSE(combo->GetDroppedDown());
     EXPECT_EQ(combo->GetItemIndex(), 2);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Combo, TextShowsHighlightedOnlyWhileTheComboHasTheFocus)
+{
+    const TColor highlight = ColorToRGB(clHighlight);
+    // The combo box's native part as the form shows it; the text area lies left of the drop-down button.
+    auto highlighted = [&](TComboBox* combo) {
+        const auto image = RenderToImage(Form.get());
+        int count = 0;
+        for (int y = 0; y < combo->GetHeight(); ++y)
+            for (int x = 0; x < combo->GetWidth() - combo->GetHeight(); ++x)
+                if (PixelOf(image.get(), combo->GetLeft() + x, combo->GetTop() + y) == highlight)
+                    ++count;
+        return count;
+    };
+    TButton* other = Make<TButton>(10, 200);
+    for (const TComboBoxStyle style : {csDropDown, csDropDownList}) {
+        SCOPED_TRACE(style == csDropDown ? "csDropDown" : "csDropDownList");
+        TComboBox* combo = Make<TComboBox>(10, 40);
+        combo->SetStyle(style);
+        combo->Items()->Add("Beech 40 mm");
+        combo->Items()->Add("Oak 27 mm");
+        combo->SetItemIndex(1);
+        const int length = static_cast<int>(combo->GetText().size());
+
+        Form->Show();
+        EXPECT_EQ(highlighted(combo), 0) << "unfocused: plain text";
+        Focus(combo);
+        EXPECT_EQ(combo->GetSelStart(), 0) << "entering selects all";
+        EXPECT_EQ(combo->GetSelLength(), length);
+        EXPECT_GT(highlighted(combo), 20) << "focused: the text is highlighted";
+        Focus(other);
+        EXPECT_EQ(highlighted(combo), 0) << "the highlight leaves with the focus";
+        EXPECT_EQ(combo->GetSelLength(), length) << "the selection itself stays";
+        Focus(combo);
+        EXPECT_GT(highlighted(combo), 20) << "and shows again when the focus returns";
+        Focus(other);
+        delete combo;
+    }
 }
 
 TEST_F(Combo, EditableComboTypesTextAndKeepsItOnItemsClear)
