@@ -37,25 +37,3 @@ void TUktEditDelete::ExecuteTarget(TObject* target)
         edit->SetSelLength(1);
     edit->ClearSelection();
 }
-
-namespace {
-
-template <class TDialog>
-TCommonDialogClass WideDialogClass()
-{
-    return [](TComponent* owner) -> TCommonDialog* { return new TDialog(owner); };
-}
-
-}  // namespace
-
-TCommonDialogClass TUktFileOpen::GetDialogClass() const { return WideDialogClass<TUktOpenDialog>(); }
-TUktOpenDialog* TUktFileOpen::GetDialog() { return dynamic_cast<TUktOpenDialog*>(TCommonDialogAction::GetDialog()); }
-
-TCommonDialogClass TUktFileOpenWith::GetDialogClass() const { return WideDialogClass<TUktOpenDialog>(); }
-TUktOpenDialog* TUktFileOpenWith::GetDialog()
-{
-    return dynamic_cast<TUktOpenDialog*>(TCommonDialogAction::GetDialog());
-}
-
-TCommonDialogClass TUktFileSaveAs::GetDialogClass() const { return WideDialogClass<TUktSaveDialog>(); }
-TUktSaveDialog* TUktFileSaveAs::GetDialog() { return dynamic_cast<TUktSaveDialog*>(TCommonDialogAction::GetDialog()); }

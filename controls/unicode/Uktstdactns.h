@@ -57,35 +57,21 @@ using TUktHelpContextAction = TUktStdAction<THelpContextAction>;
 using TUktCommonDialogAction = TUktStdAction<TCommonDialogAction>;
 using TUktFileAction = TUktStdAction<TFileAction>;
 
-// Shows a wide open dialog.
-class TUktFileOpen : public TUktStdAction<TFileOpen> {
+// A file action that shows a wide file dialog; its Dialog is typed as that dialog.
+template <class TBase, class TDialog>
+class TUktFileDialogAction : public TUktStdAction<TBase> {
 public:
-    using TUktStdAction<TFileOpen>::TUktStdAction;
-    TUktOpenDialog* GetDialog();
+    using TUktStdAction<TBase>::TUktStdAction;
+    TDialog* GetDialog() { return dynamic_cast<TDialog*>(TCommonDialogAction::GetDialog()); }
 
 protected:
-    TCommonDialogClass GetDialogClass() const override;
+    TCommonDialogClass GetDialogClass() const override { return CommonDialogClassOf<TDialog>(); }
 };
 
+using TUktFileOpen = TUktFileDialogAction<TFileOpen, TUktOpenDialog>;
 // Asks with a wide open dialog for the file to open when FileName is empty.
-class TUktFileOpenWith : public TUktStdAction<TFileOpenWith> {
-public:
-    using TUktStdAction<TFileOpenWith>::TUktStdAction;
-    TUktOpenDialog* GetDialog();
-
-protected:
-    TCommonDialogClass GetDialogClass() const override;
-};
-
-// Shows a wide save dialog.
-class TUktFileSaveAs : public TUktStdAction<TFileSaveAs> {
-public:
-    using TUktStdAction<TFileSaveAs>::TUktStdAction;
-    TUktSaveDialog* GetDialog();
-
-protected:
-    TCommonDialogClass GetDialogClass() const override;
-};
+using TUktFileOpenWith = TUktFileDialogAction<TFileOpenWith, TUktOpenDialog>;
+using TUktFileSaveAs = TUktFileDialogAction<TFileSaveAs, TUktSaveDialog>;
 
 using TUktFilePrintSetup = TUktStdAction<TFilePrintSetup>;
 using TUktFileExit = TUktStdAction<TFileExit>;

@@ -3,11 +3,11 @@
 #include "framework/controls/ComCtrlsRich.h"
 
 #include "framework/controls/Printers.h"
+#include "framework/controls/TextSearch.h"
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
-#include <QChar>
 
 #include <algorithm>
 #include <cmath>
@@ -1025,29 +1025,8 @@ int TCustomRichEdit::FindText(const WideString& searchStr, int startPos, int len
     const int textLength = static_cast<int>(FText.size());
     const int from = std::clamp(startPos, 0, textLength);
     const int to = length < 0 ? textLength : static_cast<int>(std::clamp<long long>(static_cast<long long>(from) + length, from, textLength));
-    const int needle = static_cast<int>(searchStr.size());
-    if (needle == 0 || needle > to - from)
-        return -1;
-    const bool matchCase = options.Contains(stMatchCase);
-    auto fold = [](WideChar ch) { return static_cast<WideChar>(QChar(ch).toCaseFolded().unicode()); };
-    auto isWordChar = [](WideChar ch) { return ch == u'_' || QChar(ch).isLetterOrNumber() || QChar(ch).isMark(); };
-    for (int i = from; i + needle <= to; ++i) {
-        bool match = true;
-        for (int k = 0; k < needle && match; ++k) {
-            const WideChar a = FText[static_cast<size_t>(i + k)], b = searchStr[static_cast<size_t>(k)];
-            match = matchCase ? a == b : fold(a) == fold(b);
-        }
-        if (!match)
-            continue;
-        if (options.Contains(stWholeWord)) {
-            const bool before = i > 0 && isWordChar(FText[static_cast<size_t>(i - 1)]);
-            const bool after = i + needle < textLength && isWordChar(FText[static_cast<size_t>(i + needle)]);
-            if (before || after)
-                continue;
-        }
-        return i;
-    }
-    return -1;
+    return FindTextIn(FText, searchStr, from, to,
+                      {.Down = true, .MatchCase = options.Contains(stMatchCase), .WholeWord = options.Contains(stWholeWord)});
 }
 
 int TCustomRichEdit::FindText(const AnsiString& searchStr, int startPos, int length, TSearchTypes options)

@@ -2,11 +2,10 @@
 #include "framework/controls/StdActns.h"
 
 #include "framework/controls/StdCtrls.h"
+#include "framework/controls/TextSearch.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/Desktop.h"
-
-#include <QChar>
 
 namespace {
 
@@ -33,83 +32,14 @@ bool ServeAsOwnTarget(TCustomAction& action, bool handled, bool execute)
     return true;
 }
 
-template <class TDialog>
-TCommonDialogClass DialogClassOf()
-{
-    return [](TComponent* owner) -> TCommonDialog* { return new TDialog(owner); };
-}
-
-// --- searching in a text -------------------------------------------------------------------------------
-
-WideChar FoldCase(WideChar c)
-{
-    if (c < 0x80)
-        return c >= u'a' && c <= u'z' ? static_cast<WideChar>(c - u'a' + u'A') : c;
-    // A letter whose capital is longer (ß) stays as it is, so positions keep counting the edit's units.
-    const WideString upper = WideUpperCase(WideString(1, c));
-    return upper.size() == 1 ? upper[0] : c;
-}
-
-WideString FoldCase(const WideString& text)
-{
-    WideString folded = text;
-    for (WideChar& c : folded)
-        c = FoldCase(c);
-    return folded;
-}
-
-bool IsWordChar(char32_t c) { return c == U'_' || QChar::isLetterOrNumber(c); }
-
-// Whether the character that ends just before pos (a surrogate pair counts as one) is part of a word.
-bool WordCharBefore(const WideString& text, int pos)
-{
-    if (pos <= 0)
-        return false;
-    const WideChar last = text[static_cast<size_t>(pos - 1)];
-    if (QChar::isLowSurrogate(last) && pos >= 2 && QChar::isHighSurrogate(text[static_cast<size_t>(pos - 2)]))
-        return IsWordChar(QChar::surrogateToUcs4(text[static_cast<size_t>(pos - 2)], last));
-    return IsWordChar(last);
-}
-
-// Whether the character that starts at pos is part of a word.
-bool WordCharAt(const WideString& text, int pos)
-{
-    if (pos >= static_cast<int>(text.size()))
-        return false;
-    const WideChar first = text[static_cast<size_t>(pos)];
-    if (QChar::isHighSurrogate(first) && pos + 1 < static_cast<int>(text.size())
-        && QChar::isLowSurrogate(text[static_cast<size_t>(pos + 1)]))
-        return IsWordChar(QChar::surrogateToUcs4(first, text[static_cast<size_t>(pos + 1)]));
-    return IsWordChar(first);
-}
-
 // The first match of what in text at or after from (down), or ending at or before from (up); -1 when none.
 int FindInText(const WideString& text, const WideString& what, int from, TFindOptions options)
 {
-    const int length = static_cast<int>(what.size());
-    const int textLength = static_cast<int>(text.size());
-    if (length == 0 || length > textLength)
-        return -1;
-    const bool matchCase = options.Contains(frMatchCase);
-    const WideString haystack = matchCase ? text : FoldCase(text);
-    const WideString needle = matchCase ? what : FoldCase(what);
-    auto matchesAt = [&](int pos) {
-        if (haystack.compare(static_cast<size_t>(pos), static_cast<size_t>(length), needle) != 0)
-            return false;
-        if (!options.Contains(frWholeWord))
-            return true;
-        return !WordCharBefore(text, pos) && !WordCharAt(text, pos + length);
-    };
-    if (options.Contains(frDown)) {
-        for (int pos = std::max(from, 0); pos + length <= textLength; ++pos)
-            if (matchesAt(pos))
-                return pos;
-    } else {
-        for (int pos = std::min(from, textLength) - length; pos >= 0; --pos)
-            if (matchesAt(pos))
-                return pos;
-    }
-    return -1;
+    const TTextSearchOptions search{.Down = options.Contains(frDown),
+                                    .MatchCase = options.Contains(frMatchCase),
+                                    .WholeWord = options.Contains(frWholeWord)};
+    return search.Down ? FindTextIn(text, what, from, static_cast<int>(text.size()), search)
+                       : FindTextIn(text, what, 0, from, search);
 }
 
 }  // namespace
@@ -201,11 +131,11 @@ void TCommonDialogAction::ExecuteTarget(TObject*)
 
 // --- file actions --------------------------------------------------------------------------------------
 
-TCommonDialogClass TFileAction::GetDialogClass() const { return DialogClassOf<TOpenDialog>(); }
+TCommonDialogClass TFileAction::GetDialogClass() const { return CommonDialogClassOf<TOpenDialog>(); }
 
-TCommonDialogClass TFileSaveAs::GetDialogClass() const { return DialogClassOf<TSaveDialog>(); }
+TCommonDialogClass TFileSaveAs::GetDialogClass() const { return CommonDialogClassOf<TSaveDialog>(); }
 
-TCommonDialogClass TFilePrintSetup::GetDialogClass() const { return DialogClassOf<TPrinterSetupDialog>(); }
+TCommonDialogClass TFilePrintSetup::GetDialogClass() const { return CommonDialogClassOf<TPrinterSetupDialog>(); }
 
 void TFileOpenWith::ExecuteTarget(TObject* target)
 {
@@ -277,7 +207,7 @@ void TSearchAction::SetEdit(TCustomEdit* value)
         value->FreeNotification(this);
 }
 
-TCommonDialogClass TSearchAction::GetDialogClass() const { return DialogClassOf<TFindDialog>(); }
+TCommonDialogClass TSearchAction::GetDialogClass() const { return CommonDialogClassOf<TFindDialog>(); }
 
 void TSearchAction::DialogCreated(TCommonDialog* dialog)
 {
@@ -348,7 +278,7 @@ void TSearchAction::ReportNotFound()
     ShowMessage(Format("Search string '%s' not found", {GetDialog()->GetFindText()}));
 }
 
-TCommonDialogClass TSearchReplace::GetDialogClass() const { return DialogClassOf<TReplaceDialog>(); }
+TCommonDialogClass TSearchReplace::GetDialogClass() const { return CommonDialogClassOf<TReplaceDialog>(); }
 
 void TSearchReplace::DialogCreated(TCommonDialog* dialog)
 {
@@ -394,13 +324,10 @@ void TSearchReplace::Replace()
         return;
     }
     // Replace the selection when it is the text sought, then select the next match.
-    const WideString selected = FEdit->GetSelTextW();
-    if (FindInText(selected, what, 0, options) == 0 && selected.size() == what.size()) {
-        const int selStart = FEdit->GetSelStart();
-        const WideString text = FEdit->GetWideText();
-        if (FindInText(text, what, selStart, options) == selStart)
-            FEdit->SetSelTextW(replacement);
-    }
+    const int selStart = FEdit->GetSelStart();
+    if (FEdit->GetSelLength() == static_cast<int>(what.size())
+        && FindInText(FEdit->GetWideText(), what, selStart, options) == selStart)
+        FEdit->SetSelTextW(replacement);
     Search();
 }
 
@@ -452,8 +379,8 @@ void TSearchFindNext::ExecuteTarget(TObject* target)
 
 // --- font, colour, print -------------------------------------------------------------------------------
 
-TCommonDialogClass TFontEdit::GetDialogClass() const { return DialogClassOf<TFontDialog>(); }
+TCommonDialogClass TFontEdit::GetDialogClass() const { return CommonDialogClassOf<TFontDialog>(); }
 
-TCommonDialogClass TColorSelect::GetDialogClass() const { return DialogClassOf<TColorDialog>(); }
+TCommonDialogClass TColorSelect::GetDialogClass() const { return CommonDialogClassOf<TColorDialog>(); }
 
-TCommonDialogClass TPrintDlg::GetDialogClass() const { return DialogClassOf<TPrintDialog>(); }
+TCommonDialogClass TPrintDlg::GetDialogClass() const { return CommonDialogClassOf<TPrintDialog>(); }

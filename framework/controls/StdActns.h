@@ -60,6 +60,13 @@ public:
 // Makes the dialog an action shows, owned by the action.
 using TCommonDialogClass = std::function<TCommonDialog*(TComponent* owner)>;
 
+// The dialog class that makes a TDialog.
+template <class TDialog>
+TCommonDialogClass CommonDialogClassOf()
+{
+    return [](TComponent* owner) -> TCommonDialog* { return new TDialog(owner); };
+}
+
 // Executes its dialog: BeforeExecute, the dialog, then OnAccept when it was confirmed or OnCancel when
 // not. The dialog is made from GetDialogClass the first time it is needed (a constructor cannot ask a
 // derived class), so a derived action chooses the dialog's class by overriding GetDialogClass alone.
