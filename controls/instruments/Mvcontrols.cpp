@@ -100,8 +100,10 @@ void TMvGraphicControl::UpdateControlBounds()
     const TAlign align = GetAlign();
     if (GetAutoSize() && align != alClient && align != alCustom) {
         const TRect before = GetBoundsRect();
+        // The framework applies the auto-size rule only when asked: re-applying the bounds alone would
+        // keep the old size.
         if (!Loading())
-            SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+            AdjustSize();
         if (CompareRect(before, GetBoundsRect()))
             UpdateControlCanvas();
     } else {

@@ -1,6 +1,7 @@
 // The gallery's form and its two demonstration controls.
 #include "tools/gallery/GalleryForm.h"
 
+#include "controls/instruments/MvGallery.h"
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "controls/unicode/UktGallery.h"
@@ -207,6 +208,9 @@ void TGalleryForm::CreatePages()
     AddUnicodeControlsToGallery(unicode->Body);
     add(unicode, "UnicodePage");
     add(new TInstrumentsPage(this), "InstrumentsPage");
+    auto* displays = new TGalleryPage(this, "Pokazivači / Показивачи", 640, 260);
+    AddDisplayInstrumentsToGallery(displays->Body);
+    add(displays, "DisplaysPage");
 }
 
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)

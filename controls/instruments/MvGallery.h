@@ -1,0 +1,8 @@
+// A sample of the display instruments for the control gallery.
+#pragma once
+
+class TWinControl;
+
+// Places the sample on parent (which owns it): level bars, LCD numbers and a running clock, segment
+// digits, effect labels at several angles and blinking lamps of every shape.
+void AddDisplayInstrumentsToGallery(TWinControl* parent);

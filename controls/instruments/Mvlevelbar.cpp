@@ -1,0 +1,244 @@
+// The level bar (see Mvlevelbar.h).
+
+#include "controls/instruments/Mvlevelbar.h"
+
+#include "controls/instruments/Mvsysutils.h"
+
+#include <cmath>
+
+namespace {
+
+// The bar's share computations truncate: half of an odd number of segments lights the lower half
+// rounded down, and a zone never takes a segment it only partly covers.
+int TruncShare(int percent, int total)
+{
+    return static_cast<int>(std::trunc(total * (percent * 0.01)));
+}
+
+// In doubles: the distance between two extreme integers does not fit an int.
+int TruncPercent(double value, double total)
+{
+    return total == 0 ? 0 : static_cast<int>(std::trunc(value * 100 / total));
+}
+
+}  // namespace
+
+TMvLevelBar::TMvLevelBar(TComponent* owner)
+    : TMvGraphicImageControl(owner),
+      FPalette1(std::make_unique<TMvPalette>()),
+      FPalette2(std::make_unique<TMvPalette>()),
+      FPalette3(std::make_unique<TMvPalette>()),
+      FBevel(std::make_unique<TMvBevel>())
+{
+    SetControlStyle(GetControlStyle() + csOpaque);
+    SetBounds(0, 0, 20, 170);
+    SetParentColor(false);
+    SetColor(clBlack);
+    FPalette2->SetLow(clOlive);
+    FPalette2->SetHigh(clYellow);
+    FPalette3->SetLow(clMaroon);
+    FPalette3->SetHigh(clRed);
+    FBevel->SetInnerStyle(Mvclasses::bsLowered);
+    FBevel->SetInnerWidth(2);
+    FBevel->SetInnerColor(clBlack);
+    FPalette1->OnChange = [this](TObject* sender) { Repaint(sender); };
+    FPalette2->OnChange = [this](TObject* sender) { Repaint(sender); };
+    FPalette3->OnChange = [this](TObject* sender) { Repaint(sender); };
+    FBevel->OnChange = [this](TObject* sender) { BevelChanged(sender); };
+}
+
+TMvLevelBar::~TMvLevelBar()
+{
+    FPalette1->OnChange = nullptr;
+    FPalette2->OnChange = nullptr;
+    FPalette3->OnChange = nullptr;
+    FBevel->OnChange = nullptr;
+}
+
+void TMvLevelBar::SetMaxValue(Integer value)
+{
+    if (value == FMaxValue || value <= FMinValue)
+        return;
+    FMaxValue = value;
+    if (FPosition > value) {
+        FPosition = value;
+        UpdateControlCanvas();
+        Changed();
+    } else {
+        UpdateControlCanvas();
+    }
+}
+
+void TMvLevelBar::SetMinValue(Integer value)
+{
+    if (value == FMinValue || value >= FMaxValue)
+        return;
+    FMinValue = value;
+    if (FPosition < value) {
+        FPosition = value;
+        UpdateControlCanvas();
+        Changed();
+    } else {
+        UpdateControlCanvas();
+    }
+}
+
+void TMvLevelBar::SetPosition(Integer value)
+{
+    AdjustRange(value, FMinValue, FMaxValue);
+    if (value == FPosition)
+        return;
+    FPosition = value;
+    UpdateControlCanvas();
+    Changed();
+}
+
+void TMvLevelBar::SetPercent1(TMvPercentInt value)
+{
+    if (value == FPercent1)
+        return;
+    if (!Loading() && value + FPercent2 > 100)
+        value = 100 - FPercent2;
+    FPercent1 = value;
+    UpdateControlCanvas();
+}
+
+void TMvLevelBar::SetPercent2(TMvPercentInt value)
+{
+    // Unlike the first zone, the second is refused rather than reduced when the two would pass 100 %.
+    if (value == FPercent2 || value + FPercent1 > 100)
+        return;
+    FPercent2 = value;
+    UpdateControlCanvas();
+}
+
+void TMvLevelBar::SetOrientation(TMvOrientation value)
+{
+    if (value == FOrientation)
+        return;
+    FOrientation = value;
+    if (!Loading())
+        SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
+    UpdateControlCanvas();
+}
+
+void TMvLevelBar::SetSpacing(Integer value)
+{
+    if (value == FSpacing || value < 0)
+        return;
+    FSpacing = value;
+    UpdateControlCanvas();
+}
+
+void TMvLevelBar::SetTickHeight(Integer value)
+{
+    if (value == FTickHeight || value <= 0)
+        return;
+    FTickHeight = value;
+    UpdateControlCanvas();
+}
+
+void TMvLevelBar::SetStyle(TMvProgressStyle value)
+{
+    if (value == FStyle)
+        return;
+    FStyle = value;
+    UpdateControlCanvas();
+}
+
+int TMvLevelBar::GetPercentDone() const
+{
+    return TruncPercent(static_cast<double>(FPosition) - FMinValue, static_cast<double>(FMaxValue) - FMinValue);
+}
+
+void TMvLevelBar::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+    if (FPosition == FMinValue && OnMinValue)
+        OnMinValue(this);
+    if (FPosition == FMaxValue && OnMaxValue)
+        OnMaxValue(this);
+}
+
+void TMvLevelBar::BevelChanged(TObject*)
+{
+    // Until a paint has measured the bar area there is nothing to keep: resizing to an empty area would
+    // collapse the control.
+    if (!Loading() && FPainted) {
+        TRect insets = GetClientRect();
+        FBevel->GetVisibleArea(insets);
+        const TRect area = Rect(FBarArea.Left - insets.Left, FBarArea.Top - insets.Top,
+                                FBarArea.Right + insets.Left, FBarArea.Bottom + insets.Top);
+        SetBounds(GetLeft(), GetTop(), area.Width(), area.Height());
+    }
+    UpdateControlCanvas();
+}
+
+void TMvLevelBar::CalcPaintParams()
+{
+    FBarStep = FTickHeight + FSpacing;
+    FBarArea = GetClientRect();
+    FBevel->GetVisibleArea(FBarArea);
+    const bool vertical = FOrientation == voVertical;
+    const int length = vertical ? FBarArea.Height() : FBarArea.Width();
+    FCount = length + FSpacing >= 0 ? (length + FSpacing) / FBarStep : 0;
+    // Snap the length to whole segments; a bar too small for one segment keeps its size.
+    if (FCount > 0) {
+        if (vertical)
+            SetHeight(2 * FBarArea.Top + FCount * FBarStep - FSpacing);
+        else
+            SetWidth(2 * FBarArea.Left + FCount * FBarStep - FSpacing);
+        FBarArea = GetClientRect();
+        FBevel->GetVisibleArea(FBarArea);
+    }
+    FPainted = true;
+}
+
+int TMvLevelBar::LitCount() const
+{
+    return TruncShare(GetPercentDone(), FCount);
+}
+
+TRect TMvLevelBar::SegmentRect(int k) const
+{
+    const TRect& a = FBarArea;
+    // Each end is anchored where its drawing starts: a bottom-left bar counts from the top or left edge,
+    // a top-right bar from the bottom or right edge.
+    const int fromEnd = FCount - 1 - k;
+    if (FOrientation == voVertical) {
+        const int top = FStyle == psBottomLeft ? a.Top + fromEnd * FBarStep
+                                               : a.Bottom - FTickHeight - fromEnd * FBarStep;
+        return Rect(a.Left, top, a.Right, top + FTickHeight);
+    }
+    const int left = FStyle == psBottomLeft ? a.Left + k * FBarStep : a.Right - FTickHeight - k * FBarStep;
+    return Rect(left, a.Top, left + FTickHeight, a.Bottom);
+}
+
+bool TMvLevelBar::SegmentLit(int k) const
+{
+    return k < LitCount();
+}
+
+TColor TMvLevelBar::SegmentColor(int k) const
+{
+    const int zone1 = TruncShare(FPercent1, FCount);
+    const int zone2 = zone1 + TruncShare(FPercent2, FCount);
+    const TMvPalette* palette = k < zone1 ? FPalette1.get() : k < zone2 ? FPalette2.get() : FPalette3.get();
+    return palette->GetColors(SegmentLit(k) ? 1 : 0);
+}
+
+void TMvLevelBar::Paint()
+{
+    CalcPaintParams();
+    ClearBitmapCanvas();
+    TCanvas* canvas = GetBitmapCanvas();
+    TRect client = GetClientRect();
+    FBevel->Paint(canvas, client);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    for (int k = 0; k < FCount; ++k) {
+        canvas->GetBrush()->SetColor(SegmentColor(k));
+        canvas->FillRect(SegmentRect(k));
+    }
+    TMvGraphicImageControl::Paint();
+}
