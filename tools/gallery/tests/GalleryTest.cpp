@@ -1,5 +1,10 @@
 // The gallery builds, lays out and paints its pages; the program renders them to PNGs without a display,
 // and a real window on a virtual X screen shows the very pixels of the rendered picture.
+#include "controls/instruments/Blinker.h"
+#include "controls/instruments/Mvdigit.h"
+#include "controls/instruments/Mvlabel.h"
+#include "controls/instruments/Mvlcd.h"
+#include "controls/instruments/Mvlevelbar.h"
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "controls/unicode/Uktcomctrls.h"
@@ -143,6 +148,9 @@ TEST(Gallery, EveryPageShowsItsControls)
           CLASS_OF(TUktTabControl), CLASS_OF(TUktPageControl), CLASS_OF(TUktTabSheet), CLASS_OF(TUktToolBar),
           CLASS_OF(TUktToolButton), CLASS_OF(TUktStatusBar), CLASS_OF(TUktScrollBox), CLASS_OF(TUktFrame)}},
         {"InstrumentsPage", {CLASS_OF(TMvUpDown), CLASS_OF(TZUrodoLiquidIndicator)}},
+        {"DisplaysPage",
+         {CLASS_OF(TMvLevelBar), CLASS_OF(TMvNum), CLASS_OF(TMvClock), CLASS_OF(TMvDigit), CLASS_OF(TMvDigitGroup),
+          CLASS_OF(TMvLabel), CLASS_OF(TBlinker)}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
