@@ -3,10 +3,15 @@
 #include "controls/instruments/MvGallery.h"
 
 #include "controls/instruments/Blinker.h"
+#include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvdigit.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvlcd.h"
 #include "controls/instruments/Mvlevelbar.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -18,6 +23,24 @@ T* Place(TWinControl* parent, int left, int top)
     control->SetLeft(left);
     control->SetTop(top);
     return control;
+}
+
+// A strip of frames w x h: frame i shows a disc of colours[i] on the olive key colour the selectors
+// leave out.
+TBitmap* DiscStrip(int w, int h, const std::vector<TColor>& colours)
+{
+    auto* strip = new TBitmap();
+    strip->SetSize(w * static_cast<int>(colours.size()), h);
+    TCanvas* canvas = strip->GetCanvas();
+    canvas->GetBrush()->SetColor(clOlive);
+    canvas->FillRect(Rect(0, 0, strip->GetWidth(), h));
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const int left = static_cast<int>(i) * w;
+        canvas->GetPen()->SetColor(clBlack);
+        canvas->GetBrush()->SetColor(colours[i]);
+        canvas->Ellipse(left + 1, 1, left + w - 1, h - 1);
+    }
+    return strip;
 }
 
 }  // namespace
@@ -95,5 +118,101 @@ void AddDisplayInstrumentsToGallery(TWinControl* parent)
             lamp->SetBlink(true);
         left += 56;
         ++index;
+    }
+}
+
+void AddButtonInstrumentsToGallery(TWinControl* parent)
+{
+    // Hyper buttons: normal and disabled; shadow buttons: up and in two directions.
+    auto* hyper = Place<TMvHyperButton>(parent, 8, 8);
+    hyper->SetCaption("Pokreni");
+    auto* hyperOff = Place<TMvHyperButton>(parent, 8, 40);
+    hyperOff->SetCaption("Заустави");
+    hyperOff->SetEnabled(false);
+    auto* shadow = Place<TMvShadowButton>(parent, 120, 8);
+    shadow->SetCaption("Sačuvaj");
+    auto* shadowLeft = Place<TMvShadowButton>(parent, 120, 44);
+    shadowLeft->SetCaption("Učitaj");
+    shadowLeft->SetDirection(sdTopLeft);
+    shadowLeft->SetStyle(ssRectangle);
+
+    // Demo buttons (plain and flat) and power buttons (off, on, disabled).
+    auto* demo = Place<TMvDemoButton>(parent, 240, 8);
+    demo->SetCaption("&Demo");
+    auto* flat = Place<TMvDemoButton>(parent, 240, 40);
+    flat->SetCaption("Ravno");
+    flat->SetFlat(true);
+    int top = 8;
+    for (int i = 0; i < 3; ++i) {
+        auto* power = Place<TMvPowerButton>(parent, 400, top);
+        power->SetCaption(i == 0 ? "Grejač" : i == 1 ? "Ventilator" : "Пара");
+        power->SetActive(i == 1);
+        power->SetEnabled(i != 2);
+        top += 30;
+    }
+
+    // A bitmap list feeding an animated switch (latched down), a bitmap image and the selectors.
+    auto* list = new TMvBitmapList(parent);
+    std::unique_ptr<TBitmap> frames(DiscStrip(24, 24, {clGreen, clOlive, clLime}));
+    list->GetBitmaps()->Add(frames.get());
+    std::unique_ptr<TBitmap> checks(DiscStrip(13, 13, {clWhite, clLime, clGray}));
+    list->GetBitmaps()->Add(checks.get());
+    std::unique_ptr<TBitmap> radios(DiscStrip(13, 13, {clWhite, clRed}));
+    list->GetBitmaps()->Add(radios.get());
+
+    auto* ani = Place<TMvAniButton>(parent, 8, 80);
+    ani->SetThreaded(false);
+    ani->SetInterval(120);
+    ani->SetBitmapList(list);
+    ani->SetBitmapIndex(0);
+    ani->SetImageCount(3);
+    ani->SetSwitchStyle(true);
+    ani->SetDown(true);
+    auto* image = Place<TMvBitmapImage>(parent, 48, 80);
+    image->SetBounds(48, 80, 60, 40);
+    image->SetBitmapList(list);
+    image->SetBitmapIndex(0);
+    image->SetStretch(true);
+
+    // A shape button: a filled circle on the face colour, ringed by its generated bevel.
+    auto* shape = Place<TMvShapeBtn>(parent, 120, 90);
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetSize(40, 40);
+    picture->GetCanvas()->GetBrush()->SetColor(clBtnFace);
+    picture->GetCanvas()->FillRect(Rect(0, 0, 40, 40));
+    picture->GetCanvas()->GetPen()->SetColor(clTeal);
+    picture->GetCanvas()->GetBrush()->SetColor(clTeal);
+    picture->GetCanvas()->Ellipse(3, 3, 37, 37);
+    shape->SetBitmap(picture.get());
+    shape->SetCaption("OK");
+
+    // A bitmap button of four frames.
+    auto* bitmapButton = Place<TMvBitmapButton>(parent, 180, 90);
+    bitmapButton->SetNumGlyphs(4);
+    std::unique_ptr<TBitmap> glyph(DiscStrip(30, 30, {clGreen, clLime, clRed, clGray}));
+    bitmapButton->SetGlyph(glyph.get());
+
+    // Bitmap check boxes in their three states and a group of radio buttons.
+    top = 104;
+    const TMvCheckBoxState states[] = {vcbUnchecked, vcbChecked, vcbGrayed};
+    const char* captions[] = {"Komora 1", "Komora 2", "Komora 3"};
+    for (int i = 0; i < 3; ++i) {
+        auto* box = Place<TMvBitmapCheckBox>(parent, 240, top);
+        box->SetBitmapList(list);
+        box->SetEnabledGlyphIndex(1);
+        box->SetAllowGrayed(true);
+        box->SetCaption(captions[i]);
+        box->SetState(states[i]);
+        top += 20;
+    }
+    top = 104;
+    const char* choices[] = {"Ručno", "Automatski", "Ауто"};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = Place<TMvBitmapRadioButton>(parent, 400, top);
+        radio->SetBitmapList(list);
+        radio->SetEnabledGlyphIndex(2);
+        radio->SetCaption(choices[i]);
+        radio->SetChecked(i == 1);
+        top += 20;
     }
 }

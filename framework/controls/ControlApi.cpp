@@ -742,7 +742,26 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
         return;
     }
 
+    // The deepest windowed child of from under the screen point, and the control under it there, as the
+    // window system would find them. Children show only inside the client area: a point on the borders or
+    // the scroll bars is the window's own.
+    auto controlUnder = [&screen](TWinControl*& from, TPoint& point) -> TControl* {
+        auto inClient = [](TWinControl* w, TPoint p) { return PtInRect(w->GetClientRect(), p); };
+        for (;;) {
+            if (!inClient(from, point))
+                break;
+            auto* child = dynamic_cast<TWinControl*>(from->ControlAtPos(point, true, true));
+            if (!child || !child->PtInWindowRgn(child->ScreenToClient(screen)))
+                break;
+            from = child;
+            point = from->ScreenToClient(screen);
+        }
+        TControl* found = inClient(from, point) ? from->ControlAtPos(point, false) : nullptr;
+        return found ? found : from;
+    };
+
     TControl* receiver = window;
+    TControl* under = nullptr;
     if (TControl* capture = s.Capture) {
         TWinControl* captureWindow = dynamic_cast<TWinControl*>(capture);
         if (!captureWindow)
@@ -752,25 +771,19 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
             clientPoint = window->ScreenToClient(screen);
         }
         receiver = capture;
+        // Entering and leaving follow the pointer even while a control holds the capture, so a pressed
+        // button learns that the pointer left it and came back: look from the top-level window down.
+        TWinControl* top = window;
+        while (top->GetParent())
+            top = top->GetParent();
+        TPoint topPoint = top->ScreenToClient(screen);
+        under = controlUnder(top, topPoint);
     } else {
-        // The deepest windowed child under the point gets the message, as the window system would. Children
-        // show only inside the client area: a point on the borders or the scroll bars is the window's own.
-        auto inClient = [](TWinControl* w, TPoint p) { return PtInRect(w->GetClientRect(), p); };
-        for (;;) {
-            if (!inClient(window, clientPoint))
-                break;
-            auto* child = dynamic_cast<TWinControl*>(window->ControlAtPos(clientPoint, true, true));
-            if (!child || !child->PtInWindowRgn(child->ScreenToClient(screen)))
-                break;
-            window = child;
-            clientPoint = window->ScreenToClient(screen);
-        }
-        receiver = inClient(window, clientPoint) ? window->ControlAtPos(clientPoint, false) : nullptr;
-        if (!receiver)
-            receiver = window;
+        receiver = controlUnder(window, clientPoint);
+        under = receiver;
     }
-    if (msg == WM_MOUSEMOVE && !s.Capture)
-        ControlsInternal::SetMouseControl(receiver, screen);
+    if (msg == WM_MOUSEMOVE)
+        ControlsInternal::SetMouseControl(under, screen);
     if (!window->GetEnabledForInput() && !s.Capture)
         return;
     if (TCustomForm* form = window->GetParentForm(); form && !form->GetEnabled())

@@ -211,6 +211,9 @@ void TGalleryForm::CreatePages()
     auto* displays = new TGalleryPage(this, "Pokazivači / Показивачи", 640, 260);
     AddDisplayInstrumentsToGallery(displays->Body);
     add(displays, "DisplaysPage");
+    auto* buttons = new TGalleryPage(this, "Dugmad / Дугмад", 560, 200);
+    AddButtonInstrumentsToGallery(buttons->Body);
+    add(buttons, "ButtonsPage");
 }
 
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)

@@ -1,6 +1,8 @@
 // The gallery builds, lays out and paints its pages; the program renders them to PNGs without a display,
 // and a real window on a virtual X screen shows the very pixels of the rendered picture.
 #include "controls/instruments/Blinker.h"
+#include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvdigit.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvlcd.h"
@@ -151,6 +153,10 @@ TEST(Gallery, EveryPageShowsItsControls)
         {"DisplaysPage",
          {CLASS_OF(TMvLevelBar), CLASS_OF(TMvNum), CLASS_OF(TMvClock), CLASS_OF(TMvDigit), CLASS_OF(TMvDigitGroup),
           CLASS_OF(TMvLabel), CLASS_OF(TBlinker)}},
+        {"ButtonsPage",
+         {CLASS_OF(TMvHyperButton), CLASS_OF(TMvShadowButton), CLASS_OF(TMvDemoButton), CLASS_OF(TMvPowerButton),
+          CLASS_OF(TMvAniButton), CLASS_OF(TMvShapeBtn), CLASS_OF(TMvBitmapButton), CLASS_OF(TMvBitmapImage),
+          CLASS_OF(TMvBitmapCheckBox), CLASS_OF(TMvBitmapRadioButton)}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
