@@ -4,11 +4,16 @@
 
 #include "controls/instruments/Blinker.h"
 #include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvcheckled.h"
 #include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvdigit.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvlcd.h"
+#include "controls/instruments/Mvedit.h"
 #include "controls/instruments/Mvlevelbar.h"
+#include "controls/instruments/Mvrocker.h"
+#include "controls/instruments/Mvspinner.h"
+#include "controls/instruments/Mvwheel.h"
 
 #include <memory>
 #include <vector>
@@ -214,5 +219,55 @@ void AddButtonInstrumentsToGallery(TWinControl* parent)
         radio->SetCaption(choices[i]);
         radio->SetChecked(i == 1);
         top += 20;
+    }
+}
+
+void AddInputInstrumentsToGallery(TWinControl* parent)
+{
+    // Rockers: at rest, upper half latched, lower half latched.
+    int left = 8;
+    for (Mvrocker::TMvRockerState state : {Mvrocker::stNone, Mvrocker::stUpperDown, Mvrocker::stLowerDown}) {
+        auto* rocker = Place<TMvRocker>(parent, left, 8);
+        if (state != Mvrocker::stNone) {
+            rocker->SetStyle(rsSwitch);
+            rocker->SetState(state);
+        }
+        left += 20;
+    }
+    auto* wheel = Place<TMvWheel>(parent, 70, 8);
+    wheel->SetPosition(30);
+
+    // Validating edits: digits only, a number with two decimals, a right-aligned one.
+    auto* digits = Place<TMvStrEdit>(parent, 170, 8);
+    digits->SetValidKeys("0123456789");
+    digits->SetText("1234");
+    auto* number = Place<TMvNumEdit>(parent, 170, 36);
+    number->SetDecimals(2);
+    number->SetValue(72.5);
+    auto* right = Place<TMvNumEdit>(parent, 170, 64);
+    right->SetAlignment(taRightJustify);
+    right->SetValue(100);
+
+    auto* spinner = Place<TMvSpinner>(parent, 320, 8);
+    spinner->SetHeight(44);
+    auto* across = Place<TMvSpinner>(parent, 360, 8);
+    across->SetOrientation(voHorizontal);
+    across->SetBounds(360, 8, 44, 24);
+
+    // LED check boxes (off and on) and radio-style LEDs, one checked.
+    int top = 100;
+    for (int i = 0; i < 2; ++i) {
+        auto* led = Place<TMvCheckLed>(parent, 8, top);
+        led->SetCaption(i == 0 ? "Grejanje" : "Хлађење");
+        led->SetChecked(i == 1);
+        top += 28;
+    }
+    top = 100;
+    for (int i = 0; i < 3; ++i) {
+        auto* led = Place<TMvCheckLed>(parent, 170, top);
+        led->SetCheckStyle(csRadioButton);
+        led->SetCaption(i == 0 ? "Komora 1" : i == 1 ? "Komora 2" : "Komora 3");
+        led->SetChecked(i == 1);
+        top += 28;
     }
 }

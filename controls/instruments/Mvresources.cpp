@@ -1,6 +1,6 @@
 // The pictures the Mv controls load by name: the up-down button's arrow strips, the LCD digits,
-// separators and AM/PM cells, and the hand cursor, drawn here as pixel maps in the exact 16-colour
-// values the controls recolour and key out.
+// separators and AM/PM cells, the wheel's face and handle, the spin buttons' arrows, and the hand
+// cursor, drawn here as pixel maps in the exact 16-colour values the controls recolour and key out.
 
 #include "controls/instruments/Mvresources.h"
 
@@ -388,6 +388,205 @@ const TPixelMap LcdAmPm5x7{{{'.', clBlack}, {'l', clSilver}},
      "............",
     }};
 
+// The wheel's face and handle, and the spin buttons' arrow strips; magenta is their transparent colour.
+// "VWBACK": 85 x 85. A round knob face with twelve ticks on the magenta transparent colour.
+const TPixelMap WheelBack{{{'.', clFuchsia}, {'k', clBlack}, {'g', clGray}, {'s', clSilver}, {'w', clWhite}},
+    {
+     ".....................................................................................",
+     "....................................kkkkkkkkkkkkk....................................",
+     "...............................kkkkkwwwwwwwwwwwwwkkkkk...............................",
+     "............................kkkkwwwwwwwwwwwwwwwwwwwwwkkkk............................",
+     "..........................kkwwwwwwwwwwwwwwwwwwwwwwwwwwwwwkk..........................",
+     "........................kkwwwwwwwwwwssssskkkssssswwwwwwwwwwkk........................",
+     "......................kkwwwwwwwwssssssssskkkssssssssswwwwwssskk......................",
+     "....................kkwwwwwwwsssssssssssskkksssssssssssswsssssskk....................",
+     "...................kwwwwwwwsssssssssssssskkksssssssssssssssssssssk...................",
+     ".................kkwwwwwwssssssssssssgggggggggggsssssssssssssssssskk.................",
+     "................kkwwwwwkkksssssssggggsssssssssssggggssssssskkkssssskk................",
+     "...............kwwwwwsskkkssssgggsssssssssssssssssssgggsssskkksssssssk...............",
+     "..............kwwwwwsssskkksggsssssssssssssssssssssssssggskkksssssssssk..............",
+     ".............kwwwwwsssssksggsssssssssssssssssssssssssssssggskssssssssssk.............",
+     "............kwwwwwssssssggsssssssssssssssssssssssssssssssssggsssssssssssk............",
+     "...........kwwwwsssssssgsssssssssssssssssssssssssssssssssssssgsssssssssssk...........",
+     "..........kwwwwssssssggsssssssssssssssssssssssssssssssssssssssggssssssssssk..........",
+     ".........kkwwwwsssssggsssssssssssssssssssssssssssssssssssssssssggssssssssskk.........",
+     ".........kwwwwsssssggsssssssssssssssssssssssssssssssssssssssssssggsssssssssk.........",
+     "........kwwwwsssssggsssssssssssssssssssssssssssssssssssssssssssssggsssssssssk........",
+     ".......kwwwwsssssggsssssssssssssssssssssssssssssssssssssssssssssssggsssssssssk.......",
+     ".......kwwwsssssggsssssssssssssssssssssssssssssssssssssssssssssssssggssssssssk.......",
+     "......kwwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssgsssssssssk......",
+     "......kwwwkksssgsssssssssssssssssssssssssssssssssssssssssssssssssssssgssskksssk......",
+     ".....kwwwwkkkkgsssssssssssssssssssssssssssssssssssssssssssssssssssssssgkkkkssssk.....",
+     ".....kwwwskkksgsssssssssssssssssssssssssssssssssssssssssssssssssssssssgskkkssssk.....",
+     "....kwwwwssskgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssgkssssssgk....",
+     "....kwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssssggk....",
+     "...kwwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssggggk...",
+     "...kwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgsssssgggk...",
+     "...kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk...",
+     "..kkwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggkk..",
+     "..kwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgsssssgggk..",
+     "..kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk..",
+     "..kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk..",
+     "..kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk..",
+     ".kwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgsssssgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwkkkkgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgkkkkgggk.",
+     ".kwwwkkkkgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgkkkkgggk.",
+     ".kwwwkkkkgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgkkkkgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk.",
+     ".kwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgsssssgggk.",
+     "..kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk..",
+     "..kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk..",
+     "..kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk..",
+     "..kwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgsssssgggk..",
+     "..kkwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggkk..",
+     "...kwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssgggk...",
+     "...kwwwsssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgsssssgggk...",
+     "...kwwwwssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssssgssssggggk...",
+     "....kwwssssssgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssgsssssgggk....",
+     "....kwsssssskgsssssssssssssssssssssssssssssssssssssssssssssssssssssssssgksssggggk....",
+     ".....ksssskkksgsssssssssssssssssssssssssssssssssssssssssssssssssssssssgskkksgggk.....",
+     ".....ksssskkkkgsssssssssssssssssssssssssssssssssssssssssssssssssssssssgkkkkggggk.....",
+     "......kssskksssgsssssssssssssssssssssssssssssssssssssssssssssssssssssgssskkgggk......",
+     "......ksssssssssgsssssssssssssssssssssssssssssssssssssssssssssssssssgsssssggggk......",
+     ".......kssssssssggsssssssssssssssssssssssssssssssssssssssssssssssssggsssssgggk.......",
+     ".......ksssssssssggsssssssssssssssssssssssssssssssssssssssssssssssggsssssggggk.......",
+     "........ksssssssssggsssssssssssssssssssssssssssssssssssssssssssssggsssssggggk........",
+     ".........ksssssssssggsssssssssssssssssssssssssssssssssssssssssssggsssssggggk.........",
+     ".........kksssssssssggsssssssssssssssssssssssssssssssssssssssssggsssssggggkk.........",
+     "..........kssssssssssggsssssssssssssssssssssssssssssssssssssssggssssssggggk..........",
+     "...........ksssssssssssgsssssssssssssssssssssssssssssssssssssgsssssssggggk...........",
+     "............ksssssssssssggsssssssssssssssssssssssssssssssssggssssssgggggk............",
+     ".............kssssssssssksggsssssssssssssssssssssssssssssggsksssssgggggk.............",
+     "..............kssssssssskkksggsssssssssssssssssssssssssggskkkssssgggggk..............",
+     "...............kssssssskkkssssgggsssssssssssssssssssgggsssskkkssgggggk...............",
+     "................kkssssskkksssssssggggsssssssssssggggssssssskkkgggggkk................",
+     ".................kkssssssssssssssssssgggggggggggssssssssssssggggggkk.................",
+     "...................kssssssssssssssssssssskkkssssssssssssssgggggggk...................",
+     "....................kkssssssgsssssssssssskkkssssssssssssgggggggkk....................",
+     "......................kksssgggggssssssssskkksssssssssggggggggkk......................",
+     "........................kkggggggggggssssskkksssssggggggggggkk........................",
+     "..........................kkgggggggggggggggggggggggggggggkk..........................",
+     "............................kkkkgggggggggggggggggggggkkkk............................",
+     "...............................kkkkkgggggggggggggkkkkk...............................",
+     "....................................kkkkkkkkkkkkk....................................",
+     ".....................................................................................",
+    }};
+
+// "VWHANDLE": 9 x 9. The knob's handle, a small dark red dot.
+const TPixelMap WheelHandle{{{'.', clFuchsia}, {'k', clBlack}, {'r', clMaroon}, {'w', clWhite}},
+    {
+     "..kkkkk..",
+     ".krrrrrk.",
+     "krrwrrrrk",
+     "krwrrrrrk",
+     "krrrrrrrk",
+     "krrrrrrrk",
+     "krrrrrrrk",
+     ".krrrrrk.",
+     "..kkkkk..",
+    }};
+
+// "ARROWS_UP": 63 x 16. Frames: disabled, normal, pressed.
+const TPixelMap ArrowsUp{{{'.', clFuchsia}, {'g', clGreen}, {'l', clLime}},
+    {
+     "...............................................................",
+     "...............................................................",
+     "...............................................................",
+     "...............................................................",
+     "..........g....................g...............................",
+     ".........ggg..................glg....................g.........",
+     "........ggggg................glllg..................glg........",
+     ".......ggggggg..............glllllg................glllg.......",
+     "......ggggggggg............glllllllg..............glllllg......",
+     ".....ggggggggggg..........glllllllllg............glllllllg.....",
+     "....ggggggggggggg........glllllllllllg..........glllllllllg....",
+     "...ggggggggggggggg......ggggggggggggggg........glllllllllllg...",
+     "..............................................ggggggggggggggg..",
+     "...............................................................",
+     "...............................................................",
+     "...............................................................",
+    }};
+
+// "ARROWS_DOWN": 63 x 16. Frames: disabled, normal, pressed.
+const TPixelMap ArrowsDown{{{'.', clFuchsia}, {'g', clGreen}, {'l', clLime}},
+    {
+     "...............................................................",
+     "...............................................................",
+     "...............................................................",
+     "...............................................................",
+     "...ggggggggggggggg......ggggggggggggggg........................",
+     "....ggggggggggggg........glllllllllllg........ggggggggggggggg..",
+     ".....ggggggggggg..........glllllllllg..........glllllllllllg...",
+     "......ggggggggg............glllllllg............glllllllllg....",
+     ".......ggggggg..............glllllg..............glllllllg.....",
+     "........ggggg................glllg................glllllg......",
+     ".........ggg..................glg..................glllg.......",
+     "..........g....................g....................glg........",
+     ".....................................................g.........",
+     "...............................................................",
+     "...............................................................",
+     "...............................................................",
+    }};
+
+// "ARROWS_LEFT": 51 x 21. Frames: disabled, normal, pressed.
+const TPixelMap ArrowsLeft{{{'.', clFuchsia}, {'g', clGreen}, {'l', clLime}},
+    {
+     "...................................................",
+     "...................................................",
+     "...................................................",
+     "...................................................",
+     "...........g................g......................",
+     "..........gg...............gg.................g....",
+     ".........ggg..............glg................gg....",
+     "........gggg.............gllg...............glg....",
+     ".......ggggg............glllg..............gllg....",
+     "......gggggg...........gllllg.............glllg....",
+     ".....ggggggg..........glllllg............gllllg....",
+     "......gggggg...........gllllg...........glllllg....",
+     ".......ggggg............glllg............gllllg....",
+     "........gggg.............gllg.............glllg....",
+     ".........ggg..............glg..............gllg....",
+     "..........gg...............gg...............glg....",
+     "...........g................g................gg....",
+     "..............................................g....",
+     "...................................................",
+     "...................................................",
+     "...................................................",
+    }};
+
+// "ARROWS_RIGHT": 51 x 21. Frames: disabled, normal, pressed.
+const TPixelMap ArrowsRight{{{'.', clFuchsia}, {'g', clGreen}, {'l', clLime}},
+    {
+     "...................................................",
+     "...................................................",
+     "...................................................",
+     "...................................................",
+     ".....g................g............................",
+     ".....gg...............gg................g..........",
+     ".....ggg..............glg...............gg.........",
+     ".....gggg.............gllg..............glg........",
+     ".....ggggg............glllg.............gllg.......",
+     ".....gggggg...........gllllg............glllg......",
+     ".....ggggggg..........glllllg...........gllllg.....",
+     ".....gggggg...........gllllg............glllllg....",
+     ".....ggggg............glllg.............gllllg.....",
+     ".....gggg.............gllg..............glllg......",
+     ".....ggg..............glg...............gllg.......",
+     ".....gg...............gg................glg........",
+     ".....g................g.................gg.........",
+     "........................................g..........",
+     "...................................................",
+     "...................................................",
+     "...................................................",
+    }};
+
 }  // namespace
 
 void RegisterMvResources()
@@ -410,6 +609,12 @@ void RegisterMvResources()
         RegisterBitmapResource("NUM5x7", LcdNum5x7);
         RegisterBitmapResource("CLOCKSEP5", LcdClockSep5);
         RegisterBitmapResource("AMPM5x7", LcdAmPm5x7);
+        RegisterBitmapResource("VWBACK", WheelBack);
+        RegisterBitmapResource("VWHANDLE", WheelHandle);
+        RegisterBitmapResource("ARROWS_UP", ArrowsUp);
+        RegisterBitmapResource("ARROWS_DOWN", ArrowsDown);
+        RegisterBitmapResource("ARROWS_LEFT", ArrowsLeft);
+        RegisterBitmapResource("ARROWS_RIGHT", ArrowsRight);
         RegisterCursorResource("MVCURSORHANDPOINT", HandPoint, HandHotSpotX, HandHotSpotY);
         return true;
     }();

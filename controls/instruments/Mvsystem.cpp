@@ -2,6 +2,13 @@
 
 #include "controls/instruments/Mvsystem.h"
 
+#include "controls/instruments/Mvthreads.h"
+#include "framework/controls/Forms.h"
+#include "framework/core/TextCodec.h"
+
+#include <algorithm>
+#include <vector>
+
 // --- TMvBitmapList ---
 
 TMvBitmapList::TMvBitmapList(TComponent* owner) : TMvSharedComponent(owner), FBitmaps(std::make_unique<TMvBitmaps>())
@@ -94,4 +101,568 @@ bool TMvBitmapListLink::Removed(TComponent* component, TOperation operation)
     // The list unlinks its clients itself as it goes.
     FList = nullptr;
     return true;
+}
+
+// --- TMvCopyFile ---
+
+namespace {
+
+// Reads until count bytes or the end of the stream: one short read does not end a copy early.
+int ReadFull(TStream& stream, Byte* buffer, int count)
+{
+    int total = 0;
+    while (total < count) {
+        const int n = stream.Read(buffer + total, count - total);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+}  // namespace
+
+TMvCopyFile::TMvCopyFile(TComponent* owner) : TMvComponent(owner)
+{
+}
+
+TMvCopyFile::~TMvCopyFile()
+{
+    Terminate();
+    *FAlive = false;
+}
+
+bool TMvCopyFile::CheckExists()
+{
+    TSearchRec rec;
+    const bool found = FindFirst(ExpandFileName(SourceFile), faAnyFile, rec) == 0;
+    FindClose(rec);
+    if (found && BeforeOpen)
+        BeforeOpen(this, static_cast<Integer>(rec.Size), Date(), static_cast<TDateTime>(rec.Time));
+    return found;
+}
+
+bool TMvCopyFile::CheckOverwrite()
+{
+    if (Overwrite == omAlways)
+        return true;
+    bool overwrite = true;
+    if (FileExists(DestFile) && BeforeOverwrite)
+        BeforeOverwrite(this, overwrite);
+    return overwrite;
+}
+
+void TMvCopyFile::Execute()
+{
+    const std::shared_ptr<bool> alive = FAlive;
+    FStop = false;
+    std::vector<Byte> buffer(static_cast<size_t>(std::max(BufferSize, 1)));
+    auto afterCopy = [this, &alive] {
+        if (*alive && AfterCopy)
+            AfterCopy(this);
+    };
+    try {
+        CheckExists();
+        if (!*alive)
+            return;
+        TFileStream source(SourceFile, fmOpenRead);
+        const int age = FileAge(SourceFile);
+        if (CheckOverwrite() && *alive) {
+            // Creating the destination truncates it: when it is the source itself, the data would be gone.
+            if (SameFile(SourceFile, DestFile))
+                throw EFCreateError(Format("Cannot create file \"%s\". %s",
+                                           {ExpandFileName(DestFile), "It is the source file"}));
+            TFileStream dest(DestFile, fmCreate);
+            Integer copied = 0;
+            int n = 0;
+            do {
+                Application->ProcessMessages();
+                if (!*alive)
+                    return;
+                n = ReadFull(source, buffer.data(), static_cast<int>(buffer.size()));
+                if (n > 0)
+                    dest.WriteBuffer(buffer.data(), n);
+                copied += n;
+                if (OnProgress)
+                    OnProgress(this, copied, FStop);
+                if (!*alive)
+                    return;
+            } while (n == static_cast<int>(buffer.size()) && !FStop);
+            if (CopyDateTime && age != -1)
+                FileSetDate(DestFile, age);
+        }
+    } catch (...) {
+        afterCopy();
+        throw;
+    }
+    afterCopy();
+}
+
+// --- TMvDirScan ---
+
+namespace {
+
+int AttributeBits(TFileAttributes attributes)
+{
+    static const int bits[] = {faArchive, faReadOnly, faHidden, faSysFile, faDirectory};
+    int mask = 0;
+    for (int i = 0; i < 5; ++i)
+        if (attributes.Contains(static_cast<TFileAttribute>(i)))
+            mask |= bits[i];
+    return mask;
+}
+
+}  // namespace
+
+TMvDirScan::TMvDirScan(TComponent* owner) : TMvComponent(owner)
+{
+}
+
+TMvDirScan::~TMvDirScan()
+{
+    // A scan still running is inside this component's own call chain (a handler or a message handled
+    // during the scan freed it): it sees the component gone and unwinds without touching it.
+    FCancel = true;
+    *FAlive = false;
+}
+
+bool TMvDirScan::AbortScan() const
+{
+    return FCancel || (Application && Application->GetTerminated());
+}
+
+void TMvDirScan::CheckAbort(const std::shared_ptr<bool>& alive) const
+{
+    if (!*alive || AbortScan())
+        Abort();
+}
+
+void TMvDirScan::Execute()
+{
+    const std::shared_ptr<bool> alive = FAlive;
+    FAttrMask = AttributeBits(Attributes);
+    FCancel = false;
+    FScanning = true;
+    AnsiString folder = Path;
+    // The classic separator is taken for this system's own.
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    AnsiString mask = Trim(Mask);
+    if (mask.empty())
+        mask = "*.*";
+    std::vector<TFileIdentity> visited;
+    try {
+        Scan(folder, mask, Recursive, visited);
+    } catch (...) {
+        if (*alive)
+            FScanning = false;
+        throw;
+    }
+    FScanning = false;
+    if (OnNotify)
+        OnNotify(this);
+}
+
+void TMvDirScan::Scan(const AnsiString& folder, const AnsiString& mask, bool recurse,
+                      std::vector<TFileIdentity>& visited)
+{
+    const std::shared_ptr<bool> alive = FAlive;
+    CheckAbort(alive);
+    // A folder reached a second time through a link is not scanned again: a link loop ends here.
+    TFileIdentity identity;
+    if (GetFileIdentity(folder.empty() ? AnsiString(".") : folder, identity)) {
+        if (std::find(visited.begin(), visited.end(), identity) != visited.end())
+            return;
+        visited.push_back(identity);
+    }
+    if (OnPathChange)
+        OnPathChange(this, folder);
+    CheckAbort(alive);
+    TSearchRec rec;
+    if (FindFirst(folder + mask, FAttrMask, rec) == 0) {
+        try {
+            do {
+                if (OnLocate)
+                    OnLocate(this, folder, rec, FCancel);
+                CheckAbort(alive);
+            } while (FindNext(rec) == 0);
+        } catch (...) {
+            FindClose(rec);
+            throw;
+        }
+    }
+    FindClose(rec);
+    if (recurse) {
+        TSearchRec dir;
+        if (FindFirst(folder + "*.*", faDirectory, dir) == 0) {
+            try {
+                do {
+                    Application->ProcessMessages();
+                    CheckAbort(alive);
+                    if ((dir.Attr & faDirectory) && dir.Name != "." && dir.Name != "..")
+                        Scan(folder + dir.Name + "/", mask, recurse, visited);
+                    CheckAbort(alive);
+                } while (FindNext(dir) == 0);
+            } catch (...) {
+                FindClose(dir);
+                throw;
+            }
+        }
+        FindClose(dir);
+    }
+    Application->ProcessMessages();
+}
+
+// --- TMvKeyStatus ---
+
+namespace {
+
+TLockKey LockKeyOf(Word vk)
+{
+    return vk == VK_NUMLOCK ? lkNumLock : vk == VK_CAPITAL ? lkCapsLock : lkScrollLock;
+}
+
+const char* LockKeyName(TLockKey key)
+{
+    return key == lkNumLock ? "Num Lock" : key == lkCapsLock ? "Caps Lock" : "Scroll Lock";
+}
+
+}  // namespace
+
+TMvKeyStatus::TMvKeyStatus(TComponent* owner) : TMvComponent(owner), FBackend(CreateLockKeysBackend())
+{
+    FTimer = std::make_unique<TMvTimer>(nullptr);
+    FTimer->SetEnabled(false);
+    FTimer->SetTimerType(ttSystem);
+    FTimer->SetInterval(100);
+    FTimer->OnTimer = [this](TObject*) { Timer(); };
+}
+
+TMvKeyStatus::~TMvKeyStatus()
+{
+    FTimer.reset();
+}
+
+bool TMvKeyStatus::GetAvailable() const
+{
+    return FBackend && FBackend->Available();
+}
+
+TMvKeyStateTypes TMvKeyStatus::ReadKeys() const
+{
+    TMvKeyStateTypes keys;
+    if (!GetAvailable())
+        return keys;
+    if (FBackend->IsOn(lkNumLock))
+        keys += ksNUM;
+    if (FBackend->IsOn(lkCapsLock))
+        keys += ksCAPS;
+    if (FBackend->IsOn(lkScrollLock))
+        keys += ksSCROLL;
+    return keys;
+}
+
+bool TMvKeyStatus::ChangeState(Word vk, bool on)
+{
+    if (!GetAvailable())
+        return false;
+    const TLockKey key = LockKeyOf(vk);
+    if (FBackend->IsOn(key) == on)
+        return true;
+    return FBackend->Set(key, on);
+}
+
+void TMvKeyStatus::SetKeys(TMvKeyStateTypes value)
+{
+    if (value == FKeys)
+        return;
+    // Every key that has to change must be settable here; otherwise nothing changes at all.
+    const struct {
+        Word Vk;
+        TMvKeyStateType Type;
+    } keys[] = {{VK_NUMLOCK, ksNUM}, {VK_CAPITAL, ksCAPS}, {VK_SCROLL, ksSCROLL}};
+    if (!GetAvailable())
+        throw EMvException("The lock keys cannot be set: the desktop gives no access to the keyboard.");
+    for (const auto& k : keys) {
+        const TLockKey key = LockKeyOf(k.Vk);
+        if (FBackend->IsOn(key) != value.Contains(k.Type) && !FBackend->CanSet(key))
+            throw EMvException(Format("The %s key cannot be set on this desktop.", {LockKeyName(key)}));
+    }
+    FKeys = value;
+    for (const auto& k : keys)
+        ChangeState(k.Vk, value.Contains(k.Type));
+    Changed();
+}
+
+void TMvKeyStatus::SetMonitorEvents(bool value)
+{
+    if (value == FMonitorEvents)
+        return;
+    FMonitorEvents = value;
+    FTimer->SetEnabled(value);
+}
+
+void TMvKeyStatus::Timer()
+{
+    const TMvKeyStateTypes keys = ReadKeys();
+    if (ComponentState().Contains(csDesigning))
+        return;
+    if (keys != FKeys) {
+        FKeys = keys;
+        Changed();
+    }
+}
+
+void TMvKeyStatus::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+// --- TMvRunOnce ---
+
+TMvRunOnce::TMvRunOnce(TComponent* owner) : TMvComponent(owner)
+{
+}
+
+TMvRunOnce::~TMvRunOnce() = default;
+
+void TMvRunOnce::Loaded()
+{
+    TMvComponent::Loaded();
+    const AnsiString name = Application ? Application->GetTitle().substr(0, 255) : AnsiString();
+    FClaim = FInstance.Acquire(name, [this] { BringForward(); });
+    if (FClaim != icHeldByAnother)
+        return;   // acquired, or a failure that lets this copy run normally
+    if (OnExists)
+        OnExists(this);
+    // The other copy is asked to raise its own window; no window of anyone else is renamed or moved here.
+    if (RestorePrevInst)
+        TSingleInstance::AskToActivate(name);
+    if (Terminate) {
+        if (ShowMessage && Application)
+            Application->MessageBox(MessageText, Application->GetTitle(), MB_OK | MB_ICONINFORMATION);
+        if (Application)
+            Application->Terminate();
+    }
+}
+
+void TMvRunOnce::BringForward()
+{
+    if (!Application || !Application->GetMainForm())
+        return;
+    TCustomForm* form = Application->GetMainForm();
+    if (form->GetWindowState() == wsMinimized)
+        form->SetWindowState(wsNormal);
+    form->Show();
+    form->BringToFront();
+}
+
+// --- TMvCustomTrayIcon ---
+
+TMvCustomTrayIcon::TMvCustomTrayIcon(TComponent* owner)
+    : TMvComponent(owner), FIcon(std::make_unique<TIcon>()), FBackend(CreateTrayBackend())
+{
+    FIcon->OnChange = [this](TObject*) { UpdateSystemTray(); };
+    FBackend->OnAction = [this](TTrayAction action) { HandleAction(action); };
+    if (!ComponentState().Contains(csDesigning) && Application) {
+        // Minimising the application with HideTaskBtn leaves only the icon.
+        FPreviousMinimize = Application->OnMinimize;
+        Application->OnMinimize = [this](TObject* sender) {
+            if (FHideTaskBtn)
+                DoHideTaskBtn();
+            if (FPreviousMinimize)
+                FPreviousMinimize(sender);
+        };
+        FHooked = true;
+    }
+}
+
+TMvCustomTrayIcon::~TMvCustomTrayIcon()
+{
+    SetVisible(false);
+    FIcon->OnChange = nullptr;
+    if (FHooked && Application)
+        Application->OnMinimize = FPreviousMinimize;
+    if (FPopupMenu)
+        FPopupMenu->RemoveFreeNotification(this);
+}
+
+void TMvCustomTrayIcon::SetIcon(TIcon* value)
+{
+    FIcon->Assign(value);
+    UpdateSystemTray();
+}
+
+void TMvCustomTrayIcon::SetVisible(bool value)
+{
+    if (value == FVisible)
+        return;
+    FVisible = value;
+    UpdateSystemTray();
+}
+
+void TMvCustomTrayIcon::SetHint(const AnsiString& value)
+{
+    if (value == FHint)
+        return;
+    FHint = value;
+    UpdateHint();
+}
+
+void TMvCustomTrayIcon::SetShowHint(bool value)
+{
+    if (value == FShowHint)
+        return;
+    FShowHint = value;
+    UpdateHint();
+}
+
+void TMvCustomTrayIcon::SetPopupMenu(TPopupMenu* value)
+{
+    if (value == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = value;
+    if (FPopupMenu)
+        FPopupMenu->FreeNotification(this);
+}
+
+void TMvCustomTrayIcon::Notification(TComponent* component, TOperation operation)
+{
+    TMvComponent::Notification(component, operation);
+    if (operation == opRemove && component == FPopupMenu)
+        FPopupMenu = nullptr;
+}
+
+void TMvCustomTrayIcon::UpdateHint()
+{
+    FTip.clear();
+    if (!FHint.empty() && FShowHint) {
+        // At most 63 characters, never cutting a character in two.
+        const WideString wide = AnsiToWide(FHint);
+        WideString cut;
+        int characters = 0;
+        for (size_t i = 0; i < wide.size() && characters < 63; ++characters) {
+            const bool pair = (wide[i] & 0xFC00) == 0xD800 && i + 1 < wide.size();
+            cut += wide.substr(i, pair ? 2 : 1);
+            i += pair ? 2 : 1;
+        }
+        FTip = WideToAnsi(cut);
+    }
+    UpdateSystemTray();
+}
+
+void TMvCustomTrayIcon::UpdateSystemTray()
+{
+    if (FIcon->GetEmpty() || ComponentState().Contains(csDesigning))
+        return;
+    if (!FVisible) {
+        if (FAdded) {
+            FBackend->Hide();
+            FAdded = false;
+        }
+        FTrayStatus.clear();
+        return;
+    }
+    if (!FBackend->Available()) {
+        FTrayStatus = "The desktop has no notification area: the icon cannot be shown.";
+        return;
+    }
+    FBackend->Show(*FIcon, AnsiToWide(FTip));
+    FAdded = true;
+    FTrayStatus.clear();
+}
+
+void TMvCustomTrayIcon::ShowMainForm()
+{
+    if (Application && Application->GetMainForm()) {
+        TCustomForm* form = Application->GetMainForm();
+        form->SetWindowState(wsNormal);
+        form->Show();
+    }
+}
+
+void TMvCustomTrayIcon::HideMainForm()
+{
+    if (Application && Application->GetMainForm())
+        Application->GetMainForm()->Hide();
+}
+
+void TMvCustomTrayIcon::DoHideTaskBtn()
+{
+    // The window goes only when the icon really is in the tray: otherwise the application could not be
+    // reached any more.
+    SetVisible(true);
+    if (FAdded)
+        HideMainForm();
+}
+
+void TMvCustomTrayIcon::HandleAction(TTrayAction action)
+{
+    if (!FEnabled)
+        return;
+    TPoint p;
+    GetCursorPos(&p);
+    const TShiftState shift;
+    switch (action) {
+    case taLeftClick:
+        MouseDown(mbLeft, shift + ssLeft, p.X, p.Y);
+        if (FLeftBtnPopup) {
+            ShowMenu();
+        } else {
+            Click();
+        }
+        MouseUp(mbLeft, shift + ssLeft, p.X, p.Y);
+        break;
+    case taContextMenu:
+        MouseDown(mbRight, shift + ssRight, p.X, p.Y);
+        ShowMenu();
+        MouseUp(mbRight, shift + ssRight, p.X, p.Y);
+        break;
+    case taMiddleClick:
+        MouseDown(mbMiddle, shift + ssMiddle, p.X, p.Y);
+        MouseUp(mbMiddle, shift + ssMiddle, p.X, p.Y);
+        break;
+    case taDoubleClick:
+        DblClick();
+        break;
+    }
+}
+
+void TMvCustomTrayIcon::ShowMenu()
+{
+    if (!FPopupMenu)
+        return;
+    TPoint p;
+    GetCursorPos(&p);
+    if (Application)
+        Application->ProcessMessages();
+    FPopupMenu->Popup(p.X, p.Y);
+}
+
+void TMvCustomTrayIcon::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TMvCustomTrayIcon::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TMvCustomTrayIcon::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TMvCustomTrayIcon::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
 }

@@ -841,7 +841,18 @@ void TTextEditControl::CreateWindowHandle(const TCreateParams& params)
     const TNativeKind kind = !(params.Style & ES_MULTILINE) ? nkLineEdit : IsRichText() ? nkRichEdit : nkMemo;
     AttachBackend(CreateStdNativeWindow(this, kind, FView, input));
     FView->ShowReadOnly(FReadOnly);
+    if (kind == nkLineEdit && FLineAlignment != taLeftJustify)
+        FView->ShowAlignment(FLineAlignment == taRightJustify ? 1 : 2);
     PushToView();
+}
+
+void TTextEditControl::SetLineAlignment(TAlignment value)
+{
+    if (value == FLineAlignment)
+        return;
+    FLineAlignment = value;
+    if (FView && !IsMultiLine())
+        FView->ShowAlignment(value == taLeftJustify ? 0 : value == taRightJustify ? 1 : 2);
 }
 
 void TTextEditControl::DestroyWindowHandle()

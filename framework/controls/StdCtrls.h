@@ -187,6 +187,9 @@ protected:
     virtual void CNCommand(TMessage& message);
     virtual void HandleEditMessage(TMessage& message);
 
+    // Where a single-line edit places its text (a memo keeps its own alignment).
+    TAlignment GetLineAlignment() const { return FLineAlignment; }
+    void SetLineAlignment(TAlignment value);
     // Replaces the selection by text as typing would (read-only, MaxLength and CharCase applied),
     // marks the text modified and sends EN_CHANGE once. False when nothing changed.
     bool ReplaceSelection(const WideString& text, bool canUndo);
@@ -224,6 +227,7 @@ private:
     bool FHideSelection = true;
     TBorderStyle FBorderStyle = bsSingle;
     bool FOEMConvert = false;
+    TAlignment FLineAlignment = taLeftJustify;
     bool FUndoValid = false;
     WideString FUndoText;
     int FUndoAnchor = 0, FUndoCaret = 0;

@@ -429,6 +429,17 @@ AnsiString ExtractFileExt(const AnsiString& fileName);
 AnsiString ExtractFileDrive(const AnsiString& fileName);
 AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension);
 AnsiString ExpandFileName(const AnsiString& fileName);
+// Which file a name leads to (links followed): its device and its number there. False when there is no such
+// file. Two names lead to one file when their identities are equal.
+struct TFileIdentity {
+    UInt64 Device = 0;
+    UInt64 Inode = 0;
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+    friend auto operator<=>(const TFileIdentity&, const TFileIdentity&) = default;
+};
+bool GetFileIdentity(const AnsiString& fileName, TFileIdentity& identity);
+// Both names exist and lead to the same file.
+bool SameFile(const AnsiString& a, const AnsiString& b);
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& s);
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& s);
 AnsiString GetEnvironmentVariable(const AnsiString& name);

@@ -411,3 +411,19 @@ DWORD GetTickCount()
     const UInt64 ms = static_cast<UInt64>(ts.tv_sec) * 1000 + static_cast<UInt64>(ts.tv_nsec) / 1000000;
     return static_cast<DWORD>(ms);
 }
+
+bool GetFileIdentity(const AnsiString& fileName, TFileIdentity& identity)
+{
+    struct stat st{};
+    if (fileName.empty() || stat(fileName.c_str(), &st) != 0)
+        return false;
+    identity.Device = static_cast<UInt64>(st.st_dev);
+    identity.Inode = static_cast<UInt64>(st.st_ino);
+    return true;
+}
+
+bool SameFile(const AnsiString& a, const AnsiString& b)
+{
+    TFileIdentity first, second;
+    return GetFileIdentity(a, first) && GetFileIdentity(b, second) && first == second;
+}

@@ -214,6 +214,9 @@ void TGalleryForm::CreatePages()
     auto* buttons = new TGalleryPage(this, "Dugmad / Дугмад", 560, 200);
     AddButtonInstrumentsToGallery(buttons->Body);
     add(buttons, "ButtonsPage");
+    auto* inputs = new TGalleryPage(this, "Unos / Унос", 440, 190);
+    AddInputInstrumentsToGallery(inputs->Body);
+    add(inputs, "InputsPage");
 }
 
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)

@@ -2,11 +2,16 @@
 // and a real window on a virtual X screen shows the very pixels of the rendered picture.
 #include "controls/instruments/Blinker.h"
 #include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvcheckled.h"
 #include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvdigit.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvlcd.h"
+#include "controls/instruments/Mvedit.h"
 #include "controls/instruments/Mvlevelbar.h"
+#include "controls/instruments/Mvrocker.h"
+#include "controls/instruments/Mvspinner.h"
+#include "controls/instruments/Mvwheel.h"
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "controls/unicode/Uktcomctrls.h"
@@ -157,6 +162,9 @@ TEST(Gallery, EveryPageShowsItsControls)
          {CLASS_OF(TMvHyperButton), CLASS_OF(TMvShadowButton), CLASS_OF(TMvDemoButton), CLASS_OF(TMvPowerButton),
           CLASS_OF(TMvAniButton), CLASS_OF(TMvShapeBtn), CLASS_OF(TMvBitmapButton), CLASS_OF(TMvBitmapImage),
           CLASS_OF(TMvBitmapCheckBox), CLASS_OF(TMvBitmapRadioButton)}},
+        {"InputsPage",
+         {CLASS_OF(TMvRocker), CLASS_OF(TMvWheel), CLASS_OF(TMvStrEdit), CLASS_OF(TMvNumEdit), CLASS_OF(TMvSpinner),
+          CLASS_OF(TMvCheckLed)}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {

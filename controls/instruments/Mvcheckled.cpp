@@ -1,0 +1,254 @@
+// The LED check box (see Mvcheckled.h).
+
+#include "controls/instruments/Mvcheckled.h"
+
+#include "controls/instruments/Mvsysutils.h"
+#include "framework/controls/StdCtrls.h"
+
+namespace {
+
+bool Inside(const TRect& r, int x, int y)
+{
+    return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+}
+
+}  // namespace
+
+TMvCheckLed::TMvCheckLed(TComponent* owner) : TMvCustomImageControl(owner), FPalette(std::make_unique<TMvPalette>())
+{
+    SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csReplicatable});
+    SetBounds(0, 0, 125, 25);
+    SetColor(clBtnFace);
+    SetParentColor(false);
+    SetTabStop(false);
+    FPalette->OnChange = [this](TObject*) { UpdateControlCanvas(); };
+}
+
+TMvCheckLed::~TMvCheckLed()
+{
+    FPalette->OnChange = nullptr;
+}
+
+void TMvCheckLed::SetAndLayout(Integer& field, Integer value, Integer lowest, Integer highest)
+{
+    if (value == field || value < lowest || value > highest)
+        return;
+    field = value;
+    CalcPaintParams(true);
+}
+
+void TMvCheckLed::SetLayout(TMvImageTextLayout value)
+{
+    if (value == FLayout)
+        return;
+    FLayout = value;
+    CalcPaintParams(true);
+}
+
+void TMvCheckLed::CalcPaintParams(bool repaint)
+{
+    FLaidOut = true;
+    TCanvas* canvas = GetCanvas();
+    canvas->SetFont(GetFont());
+    TPoint glyphPos;
+    CalcImageTextLayout(canvas, GetClientRect(), Point(1, 1), GetCaption(), cfImageTextLayout[FLayout], FMargin,
+                        FSpacing, Point(FCheckWidth, FCheckHeight), glyphPos, FTextRect);
+    FLedRect = Bounds(glyphPos.X, glyphPos.Y, FCheckWidth, FCheckHeight);
+    if (repaint)
+        UpdateControlCanvas();
+}
+
+void TMvCheckLed::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMvCheckLed::StoreChecked(bool value)
+{
+    FChecked = value;
+    UpdateControlCanvas();
+}
+
+void TMvCheckLed::SetChecked(bool value)
+{
+    if (value == FChecked)
+        return;
+    StoreChecked(value);
+    if (FCheckStyle == csRadioButton && value) {
+        if (TWinControl* parent = GetParent()) {
+            for (int i = 0; i < parent->GetControlCount(); ++i) {
+                auto* sibling = dynamic_cast<TMvCheckLed*>(parent->GetControl(i));
+                if (sibling && sibling != this && sibling->FCheckStyle == csRadioButton)
+                    sibling->SetChecked(false);
+            }
+        }
+    }
+    Change();
+}
+
+int TMvCheckLed::GlyphState() const
+{
+    if (FChecked)
+        return 2;
+    return FHot ? 1 : 0;
+}
+
+void TMvCheckLed::DrawGlyph(int state, const TRect& rect, TCanvas* canvas)
+{
+    TRect r = rect;
+    if (state == 2)
+        DrawFrame3D(canvas, r, clBlack, clBtnHighlight, 1);
+    else
+        DrawFrame3D(canvas, r, clBtnHighlight, clBlack, 1);
+    DrawFrame3D(canvas, r, clBtnHighlight, clBtnShadow, 1);
+    DrawFrame3D(canvas, r, clBtnFace, clBtnFace, 1);
+    DrawFrame3D(canvas, r, clBlack, clBtnHighlight, 1);
+    TBrush* brush = canvas->GetBrush();
+    brush->SetStyle(bsSolid);
+    if (state == 1) {
+        std::unique_ptr<TBitmap> pattern(CreateDitherPattern(FPalette->GetLow(), FPalette->GetHigh()));
+        brush->SetBitmap(pattern.get());
+        canvas->FillRect(r);
+        // The pattern goes with this fill: the brush must not keep pointing at it.
+        brush->SetBitmap(nullptr);
+    } else {
+        brush->SetColor(state == 2 ? FPalette->GetHigh() : FPalette->GetLow());
+        canvas->FillRect(r);
+    }
+}
+
+void TMvCheckLed::Paint()
+{
+    // A caption set before the window existed is laid out now.
+    if (!FLaidOut)
+        CalcPaintParams(false);
+    ClearBitmapCanvas();
+    TCanvas* canvas = GetBitmapCanvas();
+    DrawGlyph(GlyphState(), FLedRect, canvas);
+    canvas->SetFont(GetFont());
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(GetColor());
+    Mvsysutils::DrawButtonText(canvas, GetCaption(), FTextRect, GetEnabled());
+    TMvCustomImageControl::Paint();
+    ShowFocus();
+}
+
+void TMvCheckLed::ShowFocus()
+{
+    if (!Focused())
+        return;
+    TRect r = FTextRect;
+    r.Left -= 2;
+    r.Top -= 2;
+    r.Right += 2;
+    r.Bottom += 2;
+    GetCanvas()->DrawFocusRect(r);
+}
+
+void TMvCheckLed::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TMvCustomImageControl::MouseDown(button, shift, x, y);
+    if (button == mbLeft && GetEnabled() && Inside(FLedRect, x, y)) {
+        FPressed = true;
+        FCheckedAtPress = FChecked;
+        StoreChecked(!FChecked);   // shown inverted while pressed; no event yet
+    }
+    if (GetTabStop() && CanFocus())
+        SetFocus();
+}
+
+void TMvCheckLed::MouseMove(TShiftState shift, int x, int y)
+{
+    TMvCustomImageControl::MouseMove(shift, x, y);
+    const bool hot = Inside(FLedRect, x, y);
+    if (hot != FHot) {
+        FHot = hot;
+        UpdateControlCanvas();
+    }
+}
+
+void TMvCheckLed::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TMvCustomImageControl::MouseUp(button, shift, x, y);
+    if (FPressed) {
+        FPressed = false;
+        // The display shows the inverted value; put the real one back before going through the setter.
+        FChecked = FCheckedAtPress;
+        if (Inside(FLedRect, x, y))
+            SetChecked(!FCheckedAtPress);
+        else
+            UpdateControlCanvas();
+    }
+}
+
+void TMvCheckLed::KeyPress(WideChar& key)
+{
+    if (key == u' ')
+        SetChecked(!FChecked);
+    TMvCustomImageControl::KeyPress(key);
+}
+
+void TMvCheckLed::CreateParams(TCreateParams& params)
+{
+    TMvCustomImageControl::CreateParams(params);
+    params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TMvCheckLed::WMSize(TWMSize& message)
+{
+    TMvCustomImageControl::WMSize(message);
+    CalcPaintParams(true);
+}
+
+void TMvCheckLed::WMSetFocus(TWMSetFocus& message)
+{
+    TMvCustomImageControl::WMSetFocus(message);
+    UpdateControlCanvas();
+}
+
+void TMvCheckLed::WMKillFocus(TWMKillFocus& message)
+{
+    UpdateControlCanvas();
+    TMvCustomImageControl::WMKillFocus(message);
+}
+
+void TMvCheckLed::CMTextChanged(TMessage& message)
+{
+    TMvCustomImageControl::CMTextChanged(message);
+    if (HandleAllocated())
+        CalcPaintParams(true);
+    else
+        FLaidOut = false;   // laid out at the next paint
+}
+
+void TMvCheckLed::CMFontChanged(TMessage& message)
+{
+    TMvCustomImageControl::CMFontChanged(message);
+    CalcPaintParams(true);
+}
+
+void TMvCheckLed::CMEnabledChanged(TMessage& message)
+{
+    TMvCustomImageControl::CMEnabledChanged(message);
+    UpdateControlCanvas();
+}
+
+void TMvCheckLed::CMMouseLeave(TMessage& message)
+{
+    TMvCustomImageControl::CMMouseLeave(message);
+    FHot = false;
+    UpdateControlCanvas();
+}
+
+void TMvCheckLed::CMDialogChar(TWMKey& message)
+{
+    if (GetEnabled() && CanFocus() && IsAccel(message.CharCode(), GetCaption())) {
+        if (GetTabStop())
+            SetFocus();
+        SetChecked(!FChecked);
+        message.Result() = 1;
+        return;
+    }
+    TMvCustomImageControl::CMDialogChar(message);
+}
