@@ -430,3 +430,84 @@ TEST_F(UktDataTest, ComboBoxShowsTheFieldsWideTextAndPostsThePickedItem)
     EXPECT_EQ(dropDown->GetText(), u"Beta") << "a drop-down style shows the text";
     EXPECT_EQ(Kilns->GetState(), dsBrowse);
 }
+
+// --- memo and rich edit --------------------------------------------------------------------------------
+
+TEST_F(UktDataTest, MemoLoadsABlobOnDemandAndPostsItsWideText)
+{
+    TAnsiCodePageScope codePage(1252);
+    TUktDBMemo* memo = Add<TUktDBMemo>("Note", 10);
+    memo->SetBounds(10, 10, 300, 100);
+    memo->SetAutoDisplay(false);
+    TUktDBMemo* shortMemo = Add<TUktDBMemo>("Name", 120);
+    Kilns->Open();
+    Form->Show();
+    EXPECT_EQ(memo->GetText(), u"(Note)");
+    EXPECT_FALSE(memo->GetValueLoaded());
+    EXPECT_EQ(shortMemo->GetText(), u"Alpha") << "a short field is shown at once";
+
+    memo->SetFocus();
+    TypeText(WideString(u"x"));
+    EXPECT_EQ(memo->GetText(), u"(Note)") << "keys are swallowed until the value is loaded";
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    SendKey(VK_RETURN);
+    EXPECT_EQ(memo->GetText(), u"first");
+    EXPECT_TRUE(memo->GetValueLoaded());
+
+    SendKey(VK_END, TShiftState{ssCtrl});
+    TypeText(u"\r" + Cyrillic + NonBmp);
+    Kilns->Post();
+    EXPECT_EQ(StoredBytes("Note", 1), WideToUtf8(u"first\r\n" + Cyrillic + NonBmp));
+
+    Kilns->Next();
+    EXPECT_EQ(memo->GetText(), u"(Note)");
+    SendDblClick(memo, 5, 5);
+    EXPECT_EQ(memo->GetText(), u"") << "a null memo loads as empty";
+    EXPECT_TRUE(memo->GetValueLoaded());
+
+    // A read-only dataset keeps a loaded memo read-only.
+    Kilns->FieldByName("Note")->SetReadOnly(true);
+    memo->SetFocus();
+    TypeText(WideString(u"y"));
+    EXPECT_EQ(memo->GetText(), u"");
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+}
+
+TEST_F(UktDataTest, OnlyMemoFieldsAndMaximalWideStringsAreBlobLike)
+{
+    Kilns->Open();
+    EXPECT_TRUE(FieldHoldsBlob(Kilns->FieldByName("Note")));
+    EXPECT_FALSE(FieldHoldsBlob(Kilns->FieldByName("Name")));
+    EXPECT_FALSE(FieldHoldsBlob(nullptr));
+    TWideStringField huge(nullptr);
+    huge.SetSize(2147483647);
+    EXPECT_TRUE(FieldHoldsBlob(&huge));
+    huge.SetSize(255);
+    EXPECT_FALSE(FieldHoldsBlob(&huge));
+}
+
+TEST_F(UktDataTest, RichEditKeepsRichTextInTheFieldAndPlainTextWhenAsked)
+{
+    TUktDBRichEdit* rich = Add<TUktDBRichEdit>("Note", 10);
+    rich->SetBounds(10, 10, 300, 100);
+    Kilns->Open();
+    Form->Show();
+    EXPECT_EQ(rich->GetText(), u"first") << "a value that is not rich text reads as plain text";
+
+    rich->SetFocus();
+    SendKey(VK_END, TShiftState{ssCtrl});
+    TypeText(WideString(u" Ђ"));
+    Kilns->Post();
+    const std::string stored = StoredBytes("Note", 1);
+    EXPECT_EQ(stored.rfind("{\\rtf", 0), 0u) << stored;
+    Kilns->Close();
+    Kilns->Open();
+    EXPECT_EQ(rich->GetText(), u"first Ђ");
+
+    rich->SetPlainText(true);
+    Kilns->Next();
+    rich->SetFocus();
+    TypeText(Cyrillic);
+    Kilns->Post();
+    EXPECT_EQ(StoredBytes("Note", 2), WideToUtf8(Cyrillic));
+}
