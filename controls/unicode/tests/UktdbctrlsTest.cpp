@@ -32,9 +32,11 @@ protected:
         {
             std::unique_ptr<TDbConnection> db = DefaultDbDriver()->Open(options);
             db->ExecuteScript("CREATE TABLE Kiln (KilnID INTEGER PRIMARY KEY, Name VARCHAR(50), Note TEXT, "
-                              "Active VARCHAR(5), Priority VARCHAR(2), Moisture FLOAT, Code VARCHAR(10));"
-                              "INSERT INTO Kiln VALUES (1, 'Alpha', 'first', 'True', '0', 12.5, 'AB12');"
-                              "INSERT INTO Kiln VALUES (2, 'Beta', NULL, 'maybe', '7', 8, NULL);");
+                              "Active VARCHAR(5), Priority VARCHAR(2), Moisture FLOAT, Code VARCHAR(10), KindID INTEGER);"
+                              "INSERT INTO Kiln VALUES (1, 'Alpha', 'first', 'True', '0', 12.5, 'AB12', 1);"
+                              "INSERT INTO Kiln VALUES (2, 'Beta', NULL, 'maybe', '7', 8, NULL, 2);"
+                              "CREATE TABLE Kind (KindID INTEGER PRIMARY KEY, Title VARCHAR(30));"
+                              "INSERT INTO Kind VALUES (1, 'Сушење'), (2, 'Parenje'), (3, 'Hlađenje');");
         }
         Connection = std::make_unique<TADOConnection>(nullptr);
         Connection->SetLoginPrompt(false);
