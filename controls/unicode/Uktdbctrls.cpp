@@ -334,7 +334,7 @@ int TUktDBComboBoxStrings::IndexOf(const WideString& s) const
 // TUktCustomDBComboBox
 
 TUktCustomDBComboBox::TUktCustomDBComboBox(TComponent* owner)
-    : TUktWideTextControl<TDBComboBox>(owner), FItems(std::make_unique<TUktDBComboBoxStrings>(this))
+    : TUktComboCompletion<TUktWideTextControl<TDBComboBox>>(owner), FItems(std::make_unique<TUktDBComboBoxStrings>(this))
 {
 }
 

@@ -121,9 +121,11 @@ private:
     TUktCustomDBComboBox* FCombo;
 };
 
+extern template class TUktComboCompletion<TUktWideTextControl<TDBComboBox>>;
+
 // Moves the field's value between the field and the control as a value; the control side is left to the
-// derived class.
-class TUktCustomDBComboBox : public TUktWideTextControl<TDBComboBox> {
+// derived class. Typing completes from the items and searches them as the kit's combo box does.
+class TUktCustomDBComboBox : public TUktComboCompletion<TUktWideTextControl<TDBComboBox>> {
 public:
     explicit TUktCustomDBComboBox(TComponent* owner);
     ~TUktCustomDBComboBox() override;

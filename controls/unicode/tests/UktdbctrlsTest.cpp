@@ -513,3 +513,26 @@ TEST_F(UktDataTest, RichEditKeepsRichTextInTheFieldAndPlainTextWhenAsked)
     Kilns->Post();
     EXPECT_EQ(StoredBytes("Note", 2), WideToUtf8(Cyrillic));
 }
+
+TEST_F(UktDataTest, ComboBoxCompletesTypedTextAndRestoresTheFieldWhenItsListCloses)
+{
+    TAnsiCodePageScope codePage(1252);
+    TUktDBComboBox* combo = Add<TUktDBComboBox>("Name", 10);
+    for (const char16_t* item : {u"Alpha", u"Ђурђевац", u"Beta"})
+        combo->GetItems()->Add(item);
+    Kilns->Open();
+    Form->Show();
+
+    combo->SetText(u"scratch");
+    combo->SetDroppedDown(true);
+    combo->SetDroppedDown(false);
+    EXPECT_EQ(combo->GetText(), u"Alpha") << "closing the list outside edit mode shows the field again";
+
+    combo->SetFocus();
+    combo->SelectAll();
+    TypeText(WideString(u"ђ"));
+    EXPECT_EQ(combo->GetText(), u"ђурђевац") << "completed, keeping the typed case";
+    EXPECT_EQ(combo->GetSelLength(), 7);
+    Kilns->Post();
+    EXPECT_EQ(StoredBytes("Name", 1), WideToUtf8(u"ђурђевац"));
+}
