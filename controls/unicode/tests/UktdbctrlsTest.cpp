@@ -191,6 +191,15 @@ TEST_F(UktDataTest, EncodedStringFieldStoresItsEncodingAndShowsTheDecodedText)
     EXPECT_EQ(code->GetFixedCodePageEnum(), fcpOther);
     code->SetFixedCodePageEnum(fcpOther);
     EXPECT_EQ(code->GetFixedCodePage(), 437);
+    // UTF-8 mode keeps a character above U+FFFF as one four-byte sequence.
+    Kilns->Prior();
+    code->SetEncodingMode(emUTF8);
+    Kilns->Edit();
+    SetWideText(code, u"\U0001F332");
+    EXPECT_EQ(code->GetAsVariant().AsString(), "\xF0\x9F\x8C\xB2") << "raw access gives the stored bytes";
+    code->SetRawVariantAccess(false);
+    EXPECT_EQ(GetAsWideString(code), u"\U0001F332");
+    Kilns->Cancel();
     code->SetEncodingMode(static_cast<TUktStringFieldEncodingMode>(7));
     EXPECT_THROW(code->GetAsWideString(), EUktInternalError);
 }
@@ -234,6 +243,29 @@ TEST_F(UktDataTest, AnEightBitSetTextHandlerOfAWideFieldStillRuns)
     EXPECT_EQ(received, WideToUtf8(Cyrillic));
     EXPECT_EQ(GetAsWideString(name), Cyrillic + u"!");
     Kilns->Cancel();
+}
+
+TEST_F(UktDataTest, DateFieldsReadWideTextAndAnEmptyTextClearsThem)
+{
+    Connection->Execute("CREATE TABLE Stamp (StampID INTEGER PRIMARY KEY, Started DATETIME)");
+    Connection->Execute("INSERT INTO Stamp VALUES (1, '2026-01-02 08:30:00')");
+    TADOTable stamps(nullptr);
+    stamps.SetConnection(Connection.get());
+    stamps.SetTableName("Stamp");
+    auto* started = new TUktDateTimeField(&stamps);
+    started->SetFieldName("Started");
+    started->SetDataSet(&stamps);
+    stamps.Open();
+    const TDateTime before = started->GetAsDateTime();
+
+    stamps.Edit();
+    EXPECT_THROW(started->SetAsString("not a date"), EConvertError);
+    EXPECT_EQ(started->GetAsDateTime(), before) << "a text that does not parse keeps the value";
+    started->SetAsString(DateTimeToStr(before + 31));
+    EXPECT_NEAR(started->GetAsDateTime(), before + 31, 1e-6);
+    started->SetAsString("");
+    EXPECT_TRUE(started->IsNull());
+    stamps.Cancel();
 }
 
 // --- edit, label, check box, radio group, combo ----------------------------------------------------------
@@ -400,6 +432,16 @@ TEST_F(UktDataTest, RadioGroupMapsValuesBothWaysAndLeavesAnUnknownValueUnchecked
     EXPECT_EQ(group->GetValue(), u"7") << "the value no button stands for is still the group's value";
     EXPECT_EQ(Kilns->GetState(), dsBrowse);
     EXPECT_EQ(StoredBytes("Priority", 2), "7");
+
+    // A choice taken back with Escape shows the field's value again; the focus stays in the group.
+    Kilns->Edit();
+    SendClick(group->GetButton(0), 5, 5);
+    EXPECT_EQ(group->GetItemIndex(), 0);
+    SendKey(VK_ESCAPE);
+    EXPECT_EQ(group->GetItemIndex(), -1);
+    EXPECT_EQ(group->GetValue(), u"7");
+    EXPECT_TRUE(group->GetButton(0)->Focused());
+    Kilns->Cancel();
 
     group->SetReadOnly(true);
     SendClick(group->GetButton(0), 5, 5);
