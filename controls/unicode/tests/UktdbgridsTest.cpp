@@ -197,6 +197,13 @@ TEST_F(UktGridTest, EditorKeysPostAndCancelAsTheGridDoes)
     EXPECT_EQ(Kilns->GetState(), dsBrowse);
     EXPECT_EQ(Stored("SELECT Name FROM Kiln WHERE KilnID = 2"), WideToUtf8(u"Betaћ"));
 
+    // An untouched new record is dropped when the cursor leaves its row.
+    SendKey(VK_INSERT);
+    EXPECT_EQ(Kilns->GetState(), dsInsert);
+    SendKey(VK_DOWN);
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Kiln"), "3");
+
     // Left and right move in the editor's text, not to another cell.
     SendKey(VK_F2);
     SendKey(VK_LEFT);
