@@ -187,6 +187,31 @@ std::shared_ptr<const TCollators> Collators()
     return slot;
 }
 
+// Collators of the locales named by callers, kept for the life of the process.
+std::shared_ptr<const TCollators> NamedCollators(const std::string& locale)
+{
+    if (locale.empty())
+        return Collators();
+    std::lock_guard<std::mutex> lock(gCollatorLock);
+    static std::map<std::string, std::shared_ptr<const TCollators>> named;
+    auto it = named.find(locale);
+    if (it != named.end())
+        return it->second;
+    auto collators = std::make_shared<const TCollators>(locale);
+    // A locale without tailoring ("en") opens the root rules too, so ICU's "used default" answer does
+    // not tell an unknown name; the locale ICU took as valid does.
+    bool known = collators->Exact && collators->IgnoreCase;
+    if (known && locale != "root") {
+        UErrorCode status = U_ZERO_ERROR;
+        const char* valid = ucol_getLocaleByType(collators->Exact, ULOC_VALID_LOCALE, &status);
+        known = U_SUCCESS(status) && valid && *valid && std::string(valid) != "root";
+    }
+    if (!known)
+        throw EConvertError("No collation for the locale " + locale);
+    named.emplace(locale, collators);
+    return collators;
+}
+
 int Collate(const UCollator* collator, const WideString& s1, const WideString& s2)
 {
     if (!collator)
@@ -479,4 +504,14 @@ int WideCompareStr(const WideString& s1, const WideString& s2)
 int WideCompareText(const WideString& s1, const WideString& s2)
 {
     return Collate(Collators()->IgnoreCase, s1, s2);
+}
+
+int WideCompareStrIn(const AnsiString& locale, const WideString& s1, const WideString& s2)
+{
+    return Collate(NamedCollators(locale)->Exact, s1, s2);
+}
+
+int WideCompareTextIn(const AnsiString& locale, const WideString& s1, const WideString& s2)
+{
+    return Collate(NamedCollators(locale)->IgnoreCase, s1, s2);
 }

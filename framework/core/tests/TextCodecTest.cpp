@@ -200,3 +200,15 @@ TEST(Utf8, RandomBytesDecodeToTextThatEncodesBackAsWellFormedUtf8)
             ASSERT_EQ(CodePageUpperCase(bytes, codePage).size(), bytes.size());
     }
 }
+
+TEST(TextCodec, CollationUnderANamedLocaleLeavesTheProcessLocaleAlone)
+{
+    const AnsiString before = GetCollationLocale();
+    EXPECT_LT(WideCompareTextIn("en", u"ch", u"h"), 0);
+    EXPECT_GT(WideCompareTextIn("cs", u"ch", u"h"), 0);
+    EXPECT_EQ(WideCompareTextIn("cs", u"CH", u"ch"), 0);
+    EXPECT_NE(WideCompareStrIn("cs", u"CH", u"ch"), 0);
+    EXPECT_EQ(WideCompareTextIn("", u"a", u"A"), 0);
+    EXPECT_THROW(WideCompareTextIn("qq-no-such-place", u"a", u"b"), EConvertError);
+    EXPECT_EQ(GetCollationLocale(), before);
+}
