@@ -111,7 +111,9 @@ TEST(GxutilPositions, PositionsAndTokens)
     EXPECT_EQ(VarPos("bc", "abc", pos), 2);
     EXPECT_EQ(pos, 2);
     EXPECT_EQ(FIPos("BC", "abc"), 2);
+    // An empty search text is found nowhere (and never searched for again and again).
     EXPECT_EQ(FIPos("", "abc"), 0);
+    EXPECT_EQ(VarPos("", "abc", pos), 0);
 
     AnsiString text = "a,b,c";
     EXPECT_EQ(GetToken(text, ","), "a");
@@ -193,6 +195,27 @@ TEST(GxutilKinds, TextTypeOfPlainMarkupFormulaAndEncodedCells)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextType(c.text, c.html), c.type) << Visible(c.text);
+}
+
+TEST(GxutilKinds, KindsOfTypicalCells)
+{
+    // What the grid asks of a cell for alignment, sorting and drawing: its text kind, whether it is
+    // a number, and whether it reads as a date.
+    const TFormatSettings us = UsSettings();
+    struct Case { AnsiString text; TTextType type; TAutoType number; bool date; } cases[] = {
+        {"kiln 4", ttText, atString, false},
+        {"-12", ttText, atNumeric, false},
+        {"1,234.5", ttText, atFloat, false},
+        {"3/15/2020", ttText, atString, true},
+        {"=SUM(A1:A3)", ttFormula, atString, false},
+        {"<B>hot</B>", ttHTML, atString, false},
+        {EncodeWideStr(u"жар"), ttUnicode, atString, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextType(c.text, true), c.type) << Visible(c.text);
+        EXPECT_EQ(IsType(c.text, us), c.number) << Visible(c.text);
+        EXPECT_EQ(IsDateStr(c.text, us), c.date) << Visible(c.text);
+    }
 }
 
 TEST(GxutilKinds, IsTypeFollowsTheSeparators)

@@ -14,6 +14,7 @@ TEST(CellChecker, BaseClassChangesNothing)
     EXPECT_EQ(check.MarkError(1, 2, "teh"), "teh");
     EXPECT_EQ(check.ReplaceOnce("abcabc", "b", "X"), "aXcabc");
     EXPECT_EQ(check.ReplaceOnce("abc", "z", "X"), "abc");
+    EXPECT_EQ(check.ReplaceOnce("abc", "", "X"), "abc");
     EXPECT_EQ(check.HiLight("a teh b", "teh", "E", true), "a <E>teh</E> b");
 }
 
