@@ -139,8 +139,6 @@ public:
     {
         UErrorCode status = U_ZERO_ERROR;
         Exact = ucol_open(locale.c_str(), &status);
-        // ICU answers an unknown name with the root collation and this warning.
-        UsedDefault = status == U_USING_DEFAULT_WARNING;
         if (U_FAILURE(status) && Exact) {
             ucol_close(Exact);
             Exact = nullptr;
@@ -166,7 +164,6 @@ public:
 
     UCollator* Exact = nullptr;
     UCollator* IgnoreCase = nullptr;
-    bool UsedDefault = false;
 };
 
 std::mutex gCollatorLock;
@@ -187,6 +184,19 @@ std::shared_ptr<const TCollators> Collators()
     return slot;
 }
 
+// A locale without tailoring ("en", "de") opens the root rules and ICU answers "used default" as it
+// does for a name it does not know; the locale ICU took as valid tells the two apart.
+bool IsKnownCollation(const TCollators& collators, const std::string& locale)
+{
+    if (!collators.Exact || !collators.IgnoreCase)
+        return false;
+    if (locale == "root")
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const char* valid = ucol_getLocaleByType(collators.Exact, ULOC_VALID_LOCALE, &status);
+    return U_SUCCESS(status) && valid && *valid && std::string(valid) != "root";
+}
+
 // Collators of the locales named by callers, kept for the life of the process.
 std::shared_ptr<const TCollators> NamedCollators(const std::string& locale)
 {
@@ -198,15 +208,7 @@ std::shared_ptr<const TCollators> NamedCollators(const std::string& locale)
     if (it != named.end())
         return it->second;
     auto collators = std::make_shared<const TCollators>(locale);
-    // A locale without tailoring ("en") opens the root rules too, so ICU's "used default" answer does
-    // not tell an unknown name; the locale ICU took as valid does.
-    bool known = collators->Exact && collators->IgnoreCase;
-    if (known && locale != "root") {
-        UErrorCode status = U_ZERO_ERROR;
-        const char* valid = ucol_getLocaleByType(collators->Exact, ULOC_VALID_LOCALE, &status);
-        known = U_SUCCESS(status) && valid && *valid && std::string(valid) != "root";
-    }
-    if (!known)
+    if (!IsKnownCollation(*collators, locale))
         throw EConvertError("No collation for the locale " + locale);
     named.emplace(locale, collators);
     return collators;
@@ -483,7 +485,7 @@ void SetCollationLocale(const AnsiString& locale)
 {
     const std::string name = locale.empty() ? "root" : locale;
     auto collators = std::make_shared<const TCollators>(name);
-    if (!collators->Exact || !collators->IgnoreCase || (collators->UsedDefault && name != "root"))
+    if (!IsKnownCollation(*collators, name))
         throw EConvertError("No collation for the locale " + name);
     std::lock_guard<std::mutex> lock(gCollatorLock);
     gCollationLocale = name;

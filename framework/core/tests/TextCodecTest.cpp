@@ -178,6 +178,9 @@ TEST(Collation, FollowsTheLocaleTheApplicationSets)
     EXPECT_LT(WideCompareText(u"CZ", u"\u010Da"), 0);
     EXPECT_THROW(SetCollationLocale("qq-no-such-place"), EConvertError);
     EXPECT_EQ(GetCollationLocale(), "hr");
+    // A language whose order is the root one is a locale all the same.
+    EXPECT_NO_THROW(SetCollationLocale("de"));
+    EXPECT_EQ(GetCollationLocale(), "de");
     SetCollationLocale("");
     EXPECT_EQ(GetCollationLocale(), "root");
     EXPECT_GT(WideCompareStr(u"cz", u"\u010Da"), 0);
