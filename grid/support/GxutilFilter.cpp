@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -123,28 +124,22 @@ bool ParseLocaleDate(std::string_view text, const TFormatSettings& settings, TDa
         for (char c : part)
             values[k] = values[k] * 10 + (c - '0');
     }
+    // The fields in the order of the format: D, M and Y by their first place in it.
     const AnsiString format = UpperCase(settings.ShortDateFormat);
-    struct TField { size_t at; int* target; } fields[3];
-    int day = 0, month = 0, year = 0;
-    fields[0] = {format.find('D'), &day};
-    fields[1] = {format.find('M'), &month};
-    fields[2] = {format.find('Y'), &year};
-    std::stable_sort(std::begin(fields), std::end(fields), [](const TField& a, const TField& b) { return a.at < b.at; });
-    size_t lengths[3] = {0, 0, 0};
+    std::pair<size_t, int> order[3] = {{format.find('D'), 0}, {format.find('M'), 1}, {format.find('Y'), 2}};
+    std::stable_sort(std::begin(order), std::end(order));
+    int field[3] = {0, 0, 0};  // day, month, year
+    size_t width[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
-        *fields[k].target = values[k];
-        if (fields[k].target == &year)
-            lengths[2] = parts[k].size();
-        else if (fields[k].target == &month)
-            lengths[1] = parts[k].size();
-        else
-            lengths[0] = parts[k].size();
+        field[order[k].second] = values[k];
+        width[order[k].second] = parts[k].size();
     }
+    const int day = field[0], month = field[1], year = field[2];
     if (day >= 32 || month > 12 || day < 1 || month < 1 || year < 1 || year > 9999)
         return false;
     if (!TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day), date))
         return false;
-    shaped = lengths[0] <= 2 && lengths[1] <= 2 && lengths[2] <= 4;
+    shaped = width[0] <= 2 && width[1] <= 2 && width[2] <= 4;
     return true;
 }
 

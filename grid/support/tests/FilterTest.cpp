@@ -135,3 +135,15 @@ TEST(FilterExpression, EncodedCellsKeepTheirZeroBytes)
     EXPECT_FALSE(MatchStrEx("*C", cell, true, us));
     EXPECT_TRUE(Matches("|\\\\?A?B", cell, us));
 }
+
+TEST(FilterExpression, DateOrderFollowsTheShortDateFormat)
+{
+    TFormatSettings iso = UsSettings();
+    iso.ShortDateFormat = "yyyy/MM/dd";
+    TFormatSettings dayFirst = UsSettings();
+    dayFirst.ShortDateFormat = "dd/MM/yyyy";
+    EXPECT_TRUE(MatchStrEx(">2020/1/15", "2020/2/1", false, iso));
+    EXPECT_FALSE(MatchStrEx(">2020/1/15", "2019/12/31", false, iso));
+    EXPECT_TRUE(MatchStrEx("<1/2/2020", "31/1/2020", false, dayFirst));   // 1 February
+    EXPECT_FALSE(MatchStrEx("<1/2/2020", "31/1/2020", false, UsSettings()));  // 31/1 is no US date: text order
+}
