@@ -115,6 +115,37 @@ TEST_F(TMenuBarFixture, BarTakesItsHeightFromTheClientAreaAndFollowsTheMenu)
     EXPECT_EQ(panel->GetHeight(), fullHeight);
 }
 
+// A window too narrow for the bar wraps it into further rows: every item stays within the window and
+// answers a click, the client area starts below the last row, and widening the window takes the rows
+// back.
+TEST_F(TMenuBarFixture, NarrowWindowWrapsTheBarIntoRows)
+{
+    form.SetMenu(menu);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetAlign(alClient);
+    form.Show();
+    const int oneRow = form.GetMenuBarHeight();
+    const TRect fileRect = form.GetMenuBarItemRect(file), helpRect = form.GetMenuBarItemRect(help);
+    form.SetWidth(fileRect.Width() + helpRect.Width() / 2);
+    EXPECT_EQ(form.GetMenuBarHeight(), 3 * oneRow);
+    for (TMenuItem* item : {file, setup, help}) {
+        const TRect r = form.GetMenuBarItemRect(item);
+        EXPECT_EQ(r.Left, 0);
+        EXPECT_LE(r.Right, std::max(form.GetWidth(), r.Width()));
+    }
+    EXPECT_EQ(form.GetMenuBarItemRect(help).Top, 2 * oneRow);
+    EXPECT_EQ(form.GetClientHeight(), 300 - 3 * oneRow);
+    EXPECT_EQ(panel->GetHeight(), form.GetClientHeight());
+    const TPoint at = BarPoint(help);
+    SendClick(&form, at.X, at.Y);
+    EXPECT_EQ(events, (std::vector<std::string>{"help"}));
+
+    form.SetWidth(400);
+    EXPECT_EQ(form.GetMenuBarHeight(), oneRow);
+    EXPECT_EQ(panel->GetHeight(), 300 - oneRow);
+}
+
 TEST_F(TMenuBarFixture, ClickOpensTheSubMenuAfterTheParentsOnClickAndALeafFiresAtOnce)
 {
     form.SetMenu(menu);
