@@ -356,19 +356,35 @@ TEST(Gallery, ScrollBoxScrollsItsPanels)
     EXPECT_EQ(bar->GetPosition(), limit);
 }
 
-TEST(Gallery, ProgramRendersEveryPageHeadless)
+// The program renders every page without a display. Started without FONTCONFIG_FILE it finds the
+// project's font configuration itself: its pictures equal those of a run given that file explicitly.
+TEST(Gallery, ProgramRendersEveryPageHeadlessWithTheProjectsFonts)
 {
-    const std::string file = OwnTempDir() + "gallery-test.png";
-    std::vector<std::string> files{file};
-    for (int page = 2; page <= 8; ++page)
-        files.push_back(OwnTempDir() + "gallery-test-" + std::to_string(page) + ".png");
-    for (const std::string& each : files)
-        std::remove(each.c_str());
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen timeout 120 '") + GALLERY_EXE + "' --png '" + file + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const std::string& each : files)
-        EXPECT_EQ(ReadFile(each).substr(1, 3), "PNG") << each;
-    std::unique_ptr<TBitmap> main = LoadPicture(file);
+    const std::string own = OwnTempDir() + "gallery-own-fonts.png", given = OwnTempDir() + "gallery-given-fonts.png";
+    auto pageFile = [](const std::string& file, int page) {
+        return page == 1 ? file : file.substr(0, file.size() - 4) + "-" + std::to_string(page) + ".png";
+    };
+    for (int page = 1; page <= 8; ++page)
+        for (const std::string& each : {own, given})
+            std::remove(pageFile(each, page).c_str());
+    const std::string exe = std::string("'") + GALLERY_EXE + "'";
+    const std::string fontsConf = std::string(VD_SOURCE_DIR) + "/framework/graphics/fonts.conf";
+    ASSERT_EQ(std::system(("env -u FONTCONFIG_FILE QT_QPA_PLATFORM=offscreen timeout 120 " + exe + " --png '" + own + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("FONTCONFIG_FILE='" + fontsConf + "' QT_QPA_PLATFORM=offscreen timeout 120 " + exe + " --png '" + given + "'").c_str()), 0);
+    for (int page = 1; page <= 8; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        EXPECT_EQ(ReadFile(pageFile(own, page)).substr(1, 3), "PNG");
+        std::unique_ptr<TBitmap> a = LoadPicture(pageFile(own, page));
+        std::unique_ptr<TBitmap> b = LoadPicture(pageFile(given, page));
+        ASSERT_EQ(a->GetWidth(), b->GetWidth());
+        ASSERT_EQ(a->GetHeight(), b->GetHeight());
+        int differing = 0;
+        for (int y = 0; y < a->GetHeight(); ++y)
+            for (int x = 0; x < a->GetWidth(); ++x)
+                differing += PixelOf(a.get(), x, y) != PixelOf(b.get(), x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    std::unique_ptr<TBitmap> main = LoadPicture(own);
     EXPECT_EQ(main->GetWidth(), 640);
     EXPECT_EQ(main->GetHeight(), 420);
 }
