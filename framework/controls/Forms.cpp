@@ -1935,8 +1935,13 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
         return ids[defaultIndex];
     }
     QMessageBox box;
-    box.setWindowTitle(QString::fromUtf8(title.c_str()));
-    box.setText(QString::fromUtf8(text.c_str()));
+    // 8-bit text in the process code page.
+    auto toQt = [](const AnsiString& ansi) {
+        const WideString wide = AnsiToWide(ansi);
+        return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+    };
+    box.setWindowTitle(toQt(title));
+    box.setText(toQt(text));
     switch (flags & MB_ICONMASK) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

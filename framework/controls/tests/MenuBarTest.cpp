@@ -5,6 +5,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/TextCodec.h"
 #include "framework/testing/TestKit.h"
 
 #include <QApplication>
@@ -144,6 +145,27 @@ TEST_F(TMenuBarFixture, NarrowWindowWrapsTheBarIntoRows)
     form.SetWidth(400);
     EXPECT_EQ(form.GetMenuBarHeight(), oneRow);
     EXPECT_EQ(panel->GetHeight(), 300 - oneRow);
+}
+
+// Captions are 8-bit text in the process code page: Cyrillic in UTF-8 or in the Windows Cyrillic page
+// reaches the popup whole.
+TEST_F(TMenuBarFixture, PopupShowsCaptionsInTheProcessCodePage)
+{
+    form.SetMenu(menu);
+    form.Show();
+    const int kept = GetACP();
+    for (const int page : {65001, 1251}) {
+        SCOPED_TRACE(page);
+        SetAnsiCodePage(page);
+        open->SetCaption(WideToAnsi(u"Закључај тастатуру"));
+        form.SelectMenuBarItem(file);
+        QMenu* native = OpenPopup();
+        ASSERT_NE(native, nullptr);
+        ASSERT_FALSE(native->actions().isEmpty());
+        EXPECT_EQ(native->actions().front()->text(), QString::fromUtf8("Закључај тастатуру"));
+        native->close();
+    }
+    SetAnsiCodePage(kept);
 }
 
 TEST_F(TMenuBarFixture, ClickOpensTheSubMenuAfterTheParentsOnClickAndALeafFiresAtOnce)
