@@ -202,7 +202,7 @@ TPanelsPage::TPanelsPage(TComponent* owner)
     FSimulator->AddDevice(5, TKvModel::KV14);
     FSimulator->AddDevice(7, TKvModel::KV12);
     FSimulator->AddDevice(31, TKvModel::KV11);
-    // The panels look for their controller pictures beside the program, where the build draws them.
+    // The controller pictures come from the folder the build draws them into (tools/panelart).
     PanelPictureFolder = GALLERY_PANEL_PICTURES;
     Panels.push_back(new TKV14(this, 0, 5, 4));
     Panels.push_back(new TKV14(this, 0, 7, 2));
