@@ -1,5 +1,6 @@
 # Entry points: `make test` builds with the sanitizers and runs every test; `make run` builds and starts
-# the application. Both install missing packages first.
+# the program (the gallery until the application's windows exist); `make gallery` builds and starts the
+# gallery. Each installs missing packages first; run and gallery build only what they start.
 BUILD_DIR ?= build
 RUN_BUILD_DIR ?= build-run
 JOBS ?= $(shell nproc)
@@ -8,7 +9,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps test build run clean bench
+.PHONY: deps test configure build run gallery clean bench
 
 deps:
 	bash scripts/install-deps
@@ -18,12 +19,18 @@ test: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-build: deps
+configure: deps
 	cmake -S . -B $(RUN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(RUN_BUILD_DIR) -j $(JOBS)
 
 # The application's windows are not built yet; `make run` shows the gallery of every control so far.
-run: build
+# Both need a display (an X server: a desktop session, or Xvfb with DISPLAY set).
+run: gallery
+
+gallery: configure
+	cmake --build $(RUN_BUILD_DIR) -j $(JOBS) --target gallery
 	cd $(RUN_BUILD_DIR) && ./tools/gallery/gallery
 
 bench: build

@@ -2,6 +2,8 @@
 
 #include "bus/BusTexts.h"
 
+#include "framework/core/TextCodec.h"
+
 TBusMessageDlg BusMessageDlg;
 
 WideString FormatText(const WideString& pattern, std::initializer_list<WideString> args)
@@ -45,6 +47,8 @@ AnsiString BytesFromWide(const WideString& text)
         bytes += c < 0x100 ? static_cast<char>(c) : '?';
     return bytes;
 }
+
+AnsiString UiText(const WideString& text) { return WideToAnsi(text); }
 
 int ShowBusMessage(const WideString& text, TBusDlgKind kind, int buttons)
 {

@@ -20,6 +20,11 @@ WideString FormatText(const WideString& pattern, std::initializer_list<WideStrin
 WideString WideFromBytes(const AnsiString& bytes);
 AnsiString BytesFromWide(const WideString& text);
 
+// A language text as the framework's controls, menus and hints take it: 8-bit text in the process code
+// page (UTF-8 unless a program chose another), so Cyrillic and the Latin letters with diacritics arrive
+// whole.
+AnsiString UiText(const WideString& text);
+
 // The message boxes the bus shows on the user-interface thread.
 enum TBusDlgKind { bdkWarning, bdkError, bdkInformation, bdkConfirmation };
 enum TBusDlgButton : int { bdbOk = 1, bdbCancel = 2, bdbYes = 4, bdbNo = 8 };

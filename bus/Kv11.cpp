@@ -332,17 +332,17 @@ bool TKV11::Identify()
 
 void TKV11::ApplyLanguage()
 {
-    FValueDisplay->SetHint(BytesFromWide(StrMeasuredValue));
-    FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
-    FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
-    FProgramButton->SetHint(BytesFromWide(StrNextProgram));
-    FStartButton->SetHint(BytesFromWide(StrStartProgram));
+    FValueDisplay->SetHint(UiText(StrMeasuredValue));
+    FStatusDisplay->SetHint(UiText(StrChamberStatus));
+    FProgramDisplay->SetHint(UiText(StrSelectedProgram));
+    FProgramButton->SetHint(UiText(StrNextProgram));
+    FStartButton->SetHint(UiText(StrStartProgram));
     const WideString* phaseHints[4] = {&StrPreheating, &StrHeating, &StrSteaming, &StrHold};
     for (int k = 0; k < 4; ++k) {
-        FPhaseLamps[k]->SetHint(BytesFromWide(*phaseHints[k]));
-        FOutLamps[k]->SetHint(BytesFromWide(FormatText(StrOutState, {WideFromBytes(IntToStr(k + 1))})));
+        FPhaseLamps[k]->SetHint(UiText(*phaseHints[k]));
+        FOutLamps[k]->SetHint(UiText(FormatText(StrOutState, {WideFromBytes(IntToStr(k + 1))})));
     }
-    FResetAlarmItem->SetCaption(BytesFromWide(StrResetAlarm));
+    FResetAlarmItem->SetCaption(UiText(StrResetAlarm));
     CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, &StrMenuControl, nullptr, &StrMenuStatus,
                        nullptr, &StrMenuProgram1, &StrMenuProgram2, &StrMenuProgram3, &StrMenuProgram4,
                        &StrMenuProgram5, &StrMenuProgram6, &StrMenuProgram7, &StrMenuProgram8});

@@ -430,19 +430,19 @@ bool TKV14::Identify()
 
 void TKV14::ApplyLanguage()
 {
-    FValueDisplay->SetHint(BytesFromWide(StrMeasuredValue));
-    FStatusDisplay->SetHint(BytesFromWide(StrChamberStatus));
-    FChamberDisplay->SetHint(BytesFromWide(StrSelectedChamber));
-    FProgramDisplay->SetHint(BytesFromWide(StrSelectedProgram));
-    FProgramButton->SetHint(BytesFromWide(StrNextProgram));
-    FKomoraButton->SetHint(BytesFromWide(StrNextChamber));
-    FStartButton->SetHint(BytesFromWide(StrStartProgram));
+    FValueDisplay->SetHint(UiText(StrMeasuredValue));
+    FStatusDisplay->SetHint(UiText(StrChamberStatus));
+    FChamberDisplay->SetHint(UiText(StrSelectedChamber));
+    FProgramDisplay->SetHint(UiText(StrSelectedProgram));
+    FProgramButton->SetHint(UiText(StrNextProgram));
+    FKomoraButton->SetHint(UiText(StrNextChamber));
+    FStartButton->SetHint(UiText(StrStartProgram));
     for (int i = 0; i < FChamberCount && i < FLampCount; ++i) {
         WideString chamber = WideFromBytes(IntToStr(i + 1));
-        FOutLamps[i]->SetHint(BytesFromWide(FormatText(StrOutState, {chamber})));
-        FChamberLamps[i]->SetHint(BytesFromWide(FormatText(StrChamberState, {chamber})));
+        FOutLamps[i]->SetHint(UiText(FormatText(StrOutState, {chamber})));
+        FChamberLamps[i]->SetHint(UiText(FormatText(StrChamberState, {chamber})));
     }
-    FResetAlarmItem->SetCaption(BytesFromWide(StrResetAlarm));
+    FResetAlarmItem->SetCaption(UiText(StrResetAlarm));
     CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, nullptr, &StrMenuStatus, nullptr,
                        &StrMenuChamber1, &StrMenuChamber2, &StrMenuChamber3, &StrMenuChamber4, nullptr,
                        &StrMenuProgram1, &StrMenuProgram2, &StrMenuProgram3, &StrMenuProgram4, &StrMenuProgram5,

@@ -226,14 +226,14 @@ void TBelvoDevice::CreateForm()
 
 void TBelvoDevice::PopupMenuPopup(TObject* /*sender*/)
 {
-    Konfiguracija->SetCaption(BytesFromWide(StrMenuConf));
-    Zapamti1->SetCaption(BytesFromWide(StrMenuWriteTFile));
-    Ucitaj1->SetCaption(BytesFromWide(StrMenuReadFFile));
-    PosebneFunkcije->SetCaption(BytesFromWide(StrMenuSpecFunc));
-    ZakljucanaTastatura->SetCaption(BytesFromWide(StrMenuLockKeyb));
-    PrmTable->SetCaption(BytesFromWide(StrMenuParTab));
+    Konfiguracija->SetCaption(UiText(StrMenuConf));
+    Zapamti1->SetCaption(UiText(StrMenuWriteTFile));
+    Ucitaj1->SetCaption(UiText(StrMenuReadFFile));
+    PosebneFunkcije->SetCaption(UiText(StrMenuSpecFunc));
+    ZakljucanaTastatura->SetCaption(UiText(StrMenuLockKeyb));
+    PrmTable->SetCaption(UiText(StrMenuParTab));
     if (PrmProces)
-        PrmProces->SetCaption(BytesFromWide(StrMenuMeasStat));
+        PrmProces->SetCaption(UiText(StrMenuMeasStat));
     bool online = FState == dsOnline;
     PrmTable->SetEnabled(online);
     Konfiguracija->SetEnabled(online);
@@ -302,7 +302,7 @@ void TBelvoDevice::CaptionGroupItems(std::initializer_list<const WideString*> ca
     for (const WideString* caption : captions) {
         if (i >= FGroupItems.size())
             break;
-        FGroupItems[i++]->SetCaption(caption ? BytesFromWide(*caption) : AnsiString("-"));
+        FGroupItems[i++]->SetCaption(caption ? UiText(*caption) : AnsiString("-"));
     }
 }
 
@@ -320,7 +320,7 @@ void TBelvoDevice::PrmTableClick(TObject* /*sender*/)
     for (TMenuItem* group : FGroupItems) {
         for (int i = 0; i < group->GetCount(); ++i) {
             TMenuItem* item = group->Items(i);
-            AnsiString caption = BytesFromWide(ParameterItemCaption(item->GetTag()));
+            AnsiString caption = UiText(ParameterItemCaption(item->GetTag()));
             if (item->GetCaption() != caption)
                 item->SetCaption(caption);
         }
@@ -397,7 +397,7 @@ void TBelvoDevice::OpenEditPanel(int row)
         VrednostEdit->SetVisible(true);
         VrednostParametra->SetVisible(true);
     }
-    ImeParametra->SetCaption(BytesFromWide(CaptionOf(row)));
+    ImeParametra->SetCaption(UiText(CaptionOf(row)));
     if (!Panel2->GetVisible()) {
         Panel2->SetVisible(true);
         SetHeight(GetHeight() + Panel2->GetHeight());
@@ -551,7 +551,7 @@ void TBelvoDevice::ProcessTick()
 
     AnsiString workerError;
     if (TakeCommError(workerError))
-        ShowBusMessage(StrThreadError + u" - " + WideFromBytes(workerError), bdkError, bdbOk);
+        ShowBusMessage(StrThreadError + u" - " + AnsiToWide(workerError), bdkError, bdbOk);
 
     FTrafficLampOn = false;
     if (!FPendingWrites.empty()) {

@@ -16,6 +16,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdExtCtrls.h"
+#include "framework/core/TextCodec.h"
 #include "framework/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -253,7 +254,7 @@ TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
     EXPECT_EQ(kv11.FOutLamps[3]->GetTop(), 88) << "OUT4 on top";
 
     kv14.ApplyLanguage();
-    EXPECT_EQ(kv14.FChamberDisplay->GetHint(), BytesFromWide(StrSelectedChamber));
+    EXPECT_EQ(kv14.FChamberDisplay->GetHint(), UiText(StrSelectedChamber));
     EXPECT_EQ(kv14.FOutLamps[1]->GetHint(), "OUT2 state");
     EXPECT_EQ(kv14.FKomoraButton->GetHint(), "Click to select next chamber");
 }
@@ -343,4 +344,33 @@ TEST_F(PanelViewTest, PictureIsFoundWhateverTheCaseOfItsNameAndIsNoConditionForT
     PanelPictureFolder = installed;
     EXPECT_EQ(messages.size(), 1u) << "reported once";
     BusMessageDlg = nullptr;
+}
+
+// Language texts beyond Latin-1 (Serbian Cyrillic and Latin with diacritics) reach the panel's hints and
+// the frame's menus whole, in the process code page: UTF-8 and a Windows Cyrillic page alike.
+TEST_F(PanelViewTest, SerbianTextsReachHintsAndMenusWhole)
+{
+    const WideString hint = u"Изабрана комора\nКликни за кружење", lock = u"Закључај тастатуру",
+                     reset = u"Поништи аларм · Poništi alarm";
+    const WideString keptHint = StrSelectedChamber, keptLock = StrMenuLockKeyb, keptReset = StrResetAlarm;
+    const int keptPage = GetACP();
+    StrSelectedChamber = hint;
+    StrMenuLockKeyb = lock;
+    StrResetAlarm = reset;
+    for (const int page : {65001, 1251}) {
+        SCOPED_TRACE(page);
+        SetAnsiCodePage(page);
+        TKV14 frame(nullptr, 0, 5, 2);
+        frame.ApplyLanguage();
+        frame.PopupMenuPopup(nullptr);   // the frame's menu takes its texts as it opens
+        EXPECT_EQ(AnsiToWide(frame.FChamberDisplay->GetHint()), hint);
+        EXPECT_EQ(AnsiToWide(frame.ZakljucanaTastatura->GetCaption()), lock);
+        if (page == 65001) {
+            EXPECT_EQ(AnsiToWide(frame.FResetAlarmItem->GetCaption()), reset);
+        }
+    }
+    SetAnsiCodePage(keptPage);
+    StrSelectedChamber = keptHint;
+    StrMenuLockKeyb = keptLock;
+    StrResetAlarm = keptReset;
 }

@@ -2,10 +2,155 @@
 #include "controls/unicode/UktGallery.h"
 
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktdbctrls.h"
+#include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktextctrls.h"
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "framework/data/ADODB.h"
+#include "framework/data/DbDriver.h"
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+// A small kiln table in a temporary SQLite file, removed with its owner.
+class TUktGalleryDatabase : public TComponent {
+public:
+    explicit TUktGalleryDatabase(TComponent* owner) : TComponent(owner)
+    {
+        std::random_device random;
+        for (;;) {
+            FFolder = std::filesystem::temp_directory_path() / ("vd-ukt-gallery-" + std::to_string(random()));
+            if (std::filesystem::create_directory(FFolder))
+                break;
+        }
+        const std::string file = (FFolder / "kilns.db").string();
+        TDbOpenOptions options;
+        options.FileName = file;
+        options.CreateNew = true;
+        {
+            std::unique_ptr<TDbConnection> db = DefaultDbDriver()->Open(options);
+            db->ExecuteScript(
+                "CREATE TABLE Kind (KindID INTEGER PRIMARY KEY, Title VARCHAR(30));"
+                "INSERT INTO Kind VALUES (1, 'Сушење'), (2, 'Parenje'), (3, 'Hlađenje');"
+                "CREATE TABLE Kiln (KilnID INTEGER PRIMARY KEY, Name VARCHAR(40), Wood VARCHAR(20), KindID INTEGER,"
+                " Active VARCHAR(5), Priority VARCHAR(2), Note TEXT);"
+                "INSERT INTO Kiln VALUES (1, 'Комора 1', 'буква', 1, 'True', '0', 'Пара 95 % · 72 °C');"
+                "INSERT INTO Kiln VALUES (2, 'Komora 2 · Ђурђевац', 'hrast', 2, 'False', '1', 'Čeka punjenje');"
+                "INSERT INTO Kiln VALUES (3, 'Ćelija 3 🌲', 'jasen', 3, 'True', '1', NULL);");
+        }
+        Connection = new TADOConnection(this);
+        Connection->SetLoginPrompt(false);
+        Connection->SetConnectionString("Data Source=" + file);
+        Connection->Open();
+    }
+
+    ~TUktGalleryDatabase() override
+    {
+        Connection->Close();
+        std::error_code ignored;
+        std::filesystem::remove_all(FFolder, ignored);
+    }
+
+    TADOConnection* Connection = nullptr;
+
+private:
+    std::filesystem::path FFolder;
+};
+
+template <typename TControlClass>
+TControlClass* PlaceBound(TWinControl* parent, TDataSource* source, const char* field, int left, int top, int width,
+                          int height)
+{
+    auto* control = new TControlClass(parent);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    control->SetDataSource(source);
+    if constexpr (std::is_same_v<TControlClass, TUktDBRadioGroup>)
+        control->SetDataField(UktAnsiToWide(field));
+    else
+        control->SetDataField(field);
+    return control;
+}
+
+// The data-aware controls over the kiln table: edit, label, check box, combo, radio group, memo and a
+// grid with a pick list and a lookup column.
+void AddDataAwareControls(TWinControl* parent, int top)
+{
+    auto* database = new TUktGalleryDatabase(parent);
+    auto* kinds = new TADOTable(database);
+    kinds->SetConnection(database->Connection);
+    kinds->SetTableName("Kind");
+    auto* kilns = new TADOTable(database);
+    kilns->SetConnection(database->Connection);
+    kilns->SetTableName("Kiln");
+    const struct {
+        const char* name;
+        TFieldType type;
+    } columns[] = {{"KilnID", ftInteger}, {"Name", ftWideString}, {"Wood", ftWideString}, {"KindID", ftInteger},
+                   {"Active", ftWideString}, {"Priority", ftWideString}, {"Note", ftMemo}};
+    for (const auto& column : columns) {
+        TField* field = CreateFieldOfType(column.type, kilns);
+        field->SetFieldName(column.name);
+        if (column.type == ftWideString)
+            field->SetSize(40);
+        field->SetDataSet(kilns);
+    }
+    auto* kind = new TWideStringField(kilns);
+    kind->SetFieldName("Kind");
+    kind->SetFieldKind(fkLookup);
+    kind->SetLookupDataSet(kinds);
+    kind->SetKeyFields("KindID");
+    kind->SetLookupKeyFields("KindID");
+    kind->SetLookupResultField("Title");
+    kind->SetDataSet(kilns);
+    SetWideDisplayLabel(kilns->FieldByName("Name"), u"Комора");
+    SetWideDisplayLabel(kilns->FieldByName("Wood"), u"Drvo");
+    SetWideDisplayLabel(kind, u"Режим");
+    auto* source = new TDataSource(database);
+    source->SetDataSet(kilns);
+
+    const int left = 8;
+    PlaceBound<TUktDBEdit>(parent, source, "Name", left, top, 256, 22);
+    PlaceBound<TUktDBText>(parent, source, "Wood", left, top + 28, 120, 18);
+    auto* active = PlaceBound<TUktDBCheckBox>(parent, source, "Active", left + 128, top + 26, 128, 20);
+    active->SetCaption(u"&Активна · Aktivna");
+    auto* wood = PlaceBound<TUktDBComboBox>(parent, source, "Wood", left, top + 52, 256, 22);
+    for (const char16_t* item : {u"буква", u"hrast", u"jasen", u"javor"})
+        wood->GetItems()->Add(item);
+
+    auto* priority = PlaceBound<TUktDBRadioGroup>(parent, source, "Priority", 280, top, 250, 56);
+    priority->SetCaption(u"Приоритет · Prioritet");
+    priority->SetColumns(2);
+    priority->GetItems()->Add(u"OPERATOR");
+    priority->GetItems()->Add(u"ADMINISTRATOR");
+    TUktStringList values;
+    values.Add(u"0");
+    values.Add(u"1");
+    priority->SetValues(&values);
+    PlaceBound<TUktDBMemo>(parent, source, "Note", 280, top + 62, 250, 48);
+
+    auto* grid = new TUktDBGrid(parent);
+    grid->SetParent(parent);
+    grid->SetBounds(546, top, 246, 150);
+    grid->SetDataSource(source);
+    grid->SetHint(u"Коморе · Komore");
+    for (const char* field : {"Name", "Wood", "Kind"})
+        grid->GetColumns()->Add()->SetFieldName(field);
+    TUktColumn* woodColumn = grid->GetColumns()->GetColumn(1);
+    for (const char16_t* item : {u"буква", u"hrast", u"jasen", u"javor"})
+        woodColumn->GetPickList()->Add(item);
+    grid->GetColumns()->GetColumn(0)->SetWidth(84);
+    woodColumn->SetWidth(56);
+
+    kinds->Open();
+    kilns->Open();
+}
+
+}  // namespace
 
 void AddUnicodeControlsToGallery(TWinControl* parent)
 {
@@ -252,4 +397,6 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     operatorName->SetBounds(70, 26, 160, 22);
     operatorName->SetText(u"Љиљана Ђурић");
     operatorLabel->SetFocusControl(operatorName);
+
+    AddDataAwareControls(parent, 372);
 }

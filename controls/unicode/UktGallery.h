@@ -4,5 +4,6 @@
 class TWinControl;
 
 // Places the sample on parent (which owns it): labels, buttons, boxes, a password edit, a memo, a combo
-// box with auto-complete, a list box, a panel and an image.
+// box with auto-complete, a list box, a panel and an image, and the data-aware controls and grid bound to a
+// small kiln table in a temporary SQLite file (removed when parent is freed).
 void AddUnicodeControlsToGallery(TWinControl* parent);

@@ -85,6 +85,8 @@ void TUktGroupButton::ButtonClicked()
 
 void TUktGroupButton::KeyPress(WideChar& key)
 {
+    // The group sees its buttons' keys first (a data-aware group starts editing or resets on them).
+    FGroup->KeyPress(key);
     TUktRadioButton::KeyPress(key);
     if ((key == 8 || key == u' ') && !FGroup->CanModify())
         key = 0;

@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/Messages.h"
+#include "framework/data/DBCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/Timers.h"
 
@@ -243,7 +244,7 @@ void TUktMemoStrings::SetTextStr(const WideString& value)
 // --- combo box -------------------------------------------------------------------------------------------
 
 TUktCustomComboBox::TUktCustomComboBox(TComponent* owner)
-    : TUktWideTextControl<TComboBox>(owner), FItems(std::make_unique<TUktComboBoxStrings>(this))
+    : TUktComboCompletion<TUktWideTextControl<TComboBox>>(owner), FItems(std::make_unique<TUktComboBoxStrings>(this))
 {
 }
 
@@ -325,82 +326,87 @@ void TUktCustomComboBox::SetSelText(const WideString& value)
         SetSelTextW(value);
 }
 
-int TUktCustomComboBox::FindPrefix(int start, const WideString& text) const
+template <class TBase>
+int TUktComboCompletion<TBase>::FindPrefix(int start, const WideString& text) const
 {
-    const int count = static_cast<int>(FEntries.size());
+    const int count = static_cast<int>(this->FEntries.size());
     if (count == 0)
         return -1;
     const WideString prefix = WideUpperCase(text);
     const int first = start < 0 || start >= count ? 0 : start + 1;
     for (int n = 0; n < count; ++n) {
         const int i = (first + n) % count;
-        const WideString& item = FEntries[static_cast<size_t>(i)].Text;
+        const WideString& item = this->FEntries[static_cast<size_t>(i)].Text;
         if (item.size() >= prefix.size() && WideUpperCase(item.substr(0, prefix.size())) == prefix)
             return i;
     }
     return -1;
 }
 
-void TUktCustomComboBox::DropDownPreservingSelection()
+template <class TBase>
+void TUktComboCompletion<TBase>::DropDownPreservingSelection()
 {
-    const WideString text = GetText();
-    const int start = GetSelStart();
-    const int length = GetSelLength();
-    SetDroppedDown(true);
-    SetText(text);
-    SetSelStart(start);
-    SetSelLength(length);
+    const WideString text = UktControl_GetText(this);
+    const int start = this->GetSelStart();
+    const int length = this->GetSelLength();
+    this->SetDroppedDown(true);
+    UktControl_SetText(this, text);
+    this->SetSelStart(start);
+    this->SetSelLength(length);
 }
 
-bool TUktCustomComboBox::SelectMatch(const WideString& searchText, bool uniqueMatchOnly, bool preserveDataEntryCase)
+template <class TBase>
+bool TUktComboCompletion<TBase>::SelectMatch(const WideString& searchText, bool uniqueMatchOnly, bool preserveDataEntryCase)
 {
     int index = FindPrefix(-1, searchText);
     if (uniqueMatchOnly && index != -1 && FindPrefix(index, searchText) != index)
         index = -1;
     if (index == -1)
         return false;
-    const WideString item = FEntries[static_cast<size_t>(index)].Text;
-    const bool changed = GetStyle() == csDropDown ? GetText() != item : index != GetItemIndex();
-    SetItemIndex(index);
-    if (IsEditable()) {
+    const WideString item = this->FEntries[static_cast<size_t>(index)].Text;
+    const bool changed = this->GetStyle() == csDropDown ? UktControl_GetText(this) != item : index != this->GetItemIndex();
+    this->SetItemIndex(index);
+    if (this->IsEditable()) {
         const WideString text = preserveDataEntryCase && item.size() >= searchText.size()
                                     ? searchText + item.substr(searchText.size())
                                     : item;
-        SetText(text);
-        SetSelStart(static_cast<int>(searchText.size()));
-        SetSelLength(static_cast<int>(text.size() - std::min(text.size(), searchText.size())));
+        UktControl_SetText(this, text);
+        this->SetSelStart(static_cast<int>(searchText.size()));
+        this->SetSelLength(static_cast<int>(text.size() - std::min(text.size(), searchText.size())));
     }
     if (changed) {
-        Click();
-        Select();
+        this->Click();
+        this->Select();
     }
     return true;
 }
 
-void TUktCustomComboBox::AutoCompleteKeyPress(WideChar& key)
+template <class TBase>
+void TUktComboCompletion<TBase>::AutoCompleteKeyPress(WideChar& key)
 {
     if (!FAutoComplete)
         return;
     if (key == 8 || key == 27)
         return;
     if (key == 9) {
-        if (FAutoDropDown && GetDroppedDown())
-            SetDroppedDown(false);
+        if (FAutoDropDown && this->GetDroppedDown())
+            this->SetDroppedDown(false);
         return;
     }
-    if (FAutoDropDown && !GetDroppedDown())
+    if (FAutoDropDown && !this->GetDroppedDown())
         DropDownPreservingSelection();
-    const WideString text = GetText();
-    const int start = GetSelStart();
+    const WideString text = UktControl_GetText(this);
+    const int start = this->GetSelStart();
     // Typing inside the text inserts the character without completing.
-    if (start + GetSelLength() != static_cast<int>(text.size()))
+    if (start + this->GetSelLength() != static_cast<int>(text.size()))
         return;
     const WideString searchText = text.substr(0, static_cast<size_t>(std::max(0, start))) + WideString(1, key);
     if (SelectMatch(searchText, GetAutoComplete_UniqueMatchOnly(), GetAutoComplete_PreserveDataEntryCase()))
         key = 0;
 }
 
-void TUktCustomComboBox::AutoSearchKeyPress(WideChar& key)
+template <class TBase>
+void TUktComboCompletion<TBase>::AutoSearchKeyPress(WideChar& key)
 {
     if (!FAutoComplete)
         return;
@@ -410,14 +416,14 @@ void TUktCustomComboBox::AutoSearchKeyPress(WideChar& key)
         return;
     }
     if (key == 9) {
-        if (FAutoDropDown && GetDroppedDown())
-            SetDroppedDown(false);
+        if (FAutoDropDown && this->GetDroppedDown())
+            this->SetDroppedDown(false);
         return;
     }
     if (key == 27)
         return;
-    if (FAutoDropDown && !GetDroppedDown())
-        SetDroppedDown(true);
+    if (FAutoDropDown && !this->GetDroppedDown())
+        this->SetDroppedDown(true);
     // The tick counter wraps; the unsigned difference still measures the pause.
     const DWORD now = static_cast<DWORD>(TimerClockMs());
     if (static_cast<DWORD>(now - FLastSearchTick) >= 1250)
@@ -429,21 +435,25 @@ void TUktCustomComboBox::AutoSearchKeyPress(WideChar& key)
     }
 }
 
-bool TUktCustomComboBox::EditChar(WideChar ch)
+template <class TBase>
+bool TUktComboCompletion<TBase>::EditChar(WideChar ch)
 {
     WideChar key = ch;
-    if (IsEditable())
+    if (this->IsEditable())
         AutoCompleteKeyPress(key);
-    else if (GetStyle() == csDropDownList || GetStyle() == csOwnerDrawFixed || GetStyle() == csOwnerDrawVariable)
+    else if (this->GetStyle() == csDropDownList || this->GetStyle() == csOwnerDrawFixed || this->GetStyle() == csOwnerDrawVariable)
         AutoSearchKeyPress(key);
     if (key == 0)
         return true;
-    if ((key == 13 || key == 27) && GetDroppedDown()) {
-        SetDroppedDown(false);
+    if ((key == 13 || key == 27) && this->GetDroppedDown()) {
+        this->SetDroppedDown(false);
         return true;
     }
-    return TComboBox::EditChar(key);
+    return TBase::EditChar(key);
 }
+
+template class TUktComboCompletion<TUktWideTextControl<TComboBox>>;
+template class TUktComboCompletion<TUktWideTextControl<TDBComboBox>>;
 
 // --- list box --------------------------------------------------------------------------------------------
 

@@ -201,7 +201,40 @@ private:
     TUktCustomComboBox* FCombo;
 };
 
-class TUktCustomComboBox : public TUktWideTextControl<TComboBox> {
+// Completion of typed text from the items (styles with an edit field) and prefix search by typed keys
+// (list-only styles), both only while AutoComplete is on; for any combo box of the kit.
+template <class TBase>
+class TUktComboCompletion : public TBase {
+public:
+    using TBase::TBase;
+    bool GetAutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(bool value) { FAutoComplete = value; }
+    bool GetAutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool value) { FAutoDropDown = value; }
+    virtual bool GetAutoComplete_UniqueMatchOnly() { return false; }
+    virtual bool GetAutoComplete_PreserveDataEntryCase() { return true; }
+
+protected:
+    bool EditChar(WideChar ch) override;
+    // Runs the completion for one typed key; key becomes 0 when an item took it.
+    void AutoCompleteKeyPress(WideChar& key);
+    void AutoSearchKeyPress(WideChar& key);
+    bool SelectMatch(const WideString& searchText, bool uniqueMatchOnly, bool preserveDataEntryCase);
+    // The first item after start (wrapping; -1: the whole list) whose text begins with text, not
+    // case-sensitive; -1 when none.
+    int FindPrefix(int start, const WideString& text) const;
+    void DropDownPreservingSelection();
+
+private:
+    bool FAutoComplete = true;
+    bool FAutoDropDown = false;
+    WideString FSearchText;
+    DWORD FLastSearchTick = 0;
+};
+
+extern template class TUktComboCompletion<TUktWideTextControl<TComboBox>>;
+
+class TUktCustomComboBox : public TUktComboCompletion<TUktWideTextControl<TComboBox>> {
 public:
     explicit TUktCustomComboBox(TComponent* owner);
     ~TUktCustomComboBox() override;
@@ -218,33 +251,11 @@ public:
     WideString GetSelText();
     void SetSelText(const WideString& value);
 
-    // Completion of typed text from the items (styles with an edit field) and prefix search by typed
-    // keys (list-only styles); both only while AutoComplete is on.
-    bool GetAutoComplete() const { return FAutoComplete; }
-    void SetAutoComplete(bool value) { FAutoComplete = value; }
-    bool GetAutoDropDown() const { return FAutoDropDown; }
-    void SetAutoDropDown(bool value) { FAutoDropDown = value; }
-    virtual bool GetAutoComplete_UniqueMatchOnly() { return false; }
-    virtual bool GetAutoComplete_PreserveDataEntryCase() { return true; }
-
 protected:
     friend class TUktComboBoxStrings;
-    bool EditChar(WideChar ch) override;
-    // Runs the completion for one typed key; key becomes 0 when an item took it.
-    void AutoCompleteKeyPress(WideChar& key);
-    void AutoSearchKeyPress(WideChar& key);
-    bool SelectMatch(const WideString& searchText, bool uniqueMatchOnly, bool preserveDataEntryCase);
-    // The first item after start (wrapping; -1: the whole list) whose text begins with text, not
-    // case-sensitive; -1 when none.
-    int FindPrefix(int start, const WideString& text) const;
-    void DropDownPreservingSelection();
 
 private:
     std::unique_ptr<TUktComboBoxStrings> FItems;
-    bool FAutoComplete = true;
-    bool FAutoDropDown = false;
-    WideString FSearchText;
-    DWORD FLastSearchTick = 0;
 };
 
 class TUktComboBox : public TUktCustomComboBox {

@@ -6,6 +6,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/qt/ClassicLook.h"
 #include "framework/controls/qt/WindowBackend.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -850,7 +851,11 @@ void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
 
 void TControl::CMVisibleChanged(TMessage&) { InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque)); }
 
-void TControl::CMFontChanged(TMessage&) { Invalidate(); }
+void TControl::CMFontChanged(TMessage&)
+{
+    ShowControlFont(dynamic_cast<TWinControl*>(this));
+    Invalidate();
+}
 
 void TControl::CMColorChanged(TMessage&) { Invalidate(); }
 
@@ -1013,6 +1018,8 @@ void TControlCanvas::AttachToDC(HDC dc)
         AttachCanvasToPainter(*this, source->Device);
     Impl().State = source->State;
     Impl().Saved.clear();
+    // The new device context knows nothing of this canvas's pen, brush and font: they are selected anew.
+    Refresh();
     FDirect = false;
 }
 

@@ -572,6 +572,8 @@ private:
     std::unique_ptr<TWindowBackend> FBackend;
     std::unique_ptr<TBrush> FBrush;
     std::unique_ptr<class TRegionData> FWindowRegion;
+    // PaintTo without the window region.
+    void PaintUnshaped(HDC dc, int x, int y);
     int FAlignLevel = 0;
     bool FTabStop = false;
     int FBorderWidth = 0;

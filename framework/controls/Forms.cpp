@@ -23,8 +23,14 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include <unistd.h>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -100,6 +106,28 @@ int MenuTextWidth(const AnsiString& text)
     }();
     measure->GetCanvas()->GetFont()->Assign(Screen ? Screen->GetMenuFont() : nullptr);
     return measure->GetCanvas()->TextWidth(text);
+}
+
+// Where the visible items of a menu bar stand in a window of the given width: left to right, and on to
+// a further row when an item would run past the right edge (an item wider than the window keeps a row
+// of its own). Window coordinates.
+std::vector<std::pair<TMenuItem*, TRect>> MenuBarLayout(TMenuItem* root, int windowWidth, int border)
+{
+    std::vector<std::pair<TMenuItem*, TRect>> layout;
+    int x = border, y = border;
+    for (int i = 0; i < root->GetCount(); ++i) {
+        TMenuItem* item = root->GetItem(i);
+        if (!item->GetVisible())
+            continue;
+        const int width = MenuTextWidth(BarCaption(item->GetCaption(), nullptr)) + 2 * MenuBarItemPadding;
+        if (x > border && x + width > windowWidth - border) {
+            x = border;
+            y += MenuBarHeight;
+        }
+        layout.push_back({item, {x, y, x + width, y + MenuBarHeight}});
+        x += width;
+    }
+    return layout;
 }
 
 AnsiString ShortHint(const AnsiString& hint)
@@ -1239,29 +1267,17 @@ int TCustomForm::GetMenuBarHeight() const
 {
     if (!FMenu || GetParent() || FFormStyle == fsMDIChild)
         return 0;
-    TMenuItem* root = FMenu->GetItems();
-    for (int i = 0; i < root->GetCount(); ++i)
-        if (root->GetItem(i)->GetVisible())
-            return MenuBarHeight;
-    return 0;
+    const auto layout = MenuBarLayout(FMenu->GetItems(), GetWidth(), GetBorderWidth());
+    return layout.empty() ? 0 : layout.back().second.Bottom - GetBorderWidth();
 }
 
 TRect TCustomForm::GetMenuBarItemRect(const TMenuItem* item) const
 {
     if (!item || GetMenuBarHeight() == 0 || item->GetParent() != FMenu->GetItems() || !item->GetVisible())
         return {};
-    const int border = GetBorderWidth();
-    int x = border;
-    TMenuItem* root = FMenu->GetItems();
-    for (int i = 0; i < root->GetCount(); ++i) {
-        const TMenuItem* each = root->GetItem(i);
-        if (!each->GetVisible())
-            continue;
-        const int width = MenuTextWidth(BarCaption(each->GetCaption(), nullptr)) + 2 * MenuBarItemPadding;
+    for (const auto& [each, rect] : MenuBarLayout(FMenu->GetItems(), GetWidth(), GetBorderWidth()))
         if (each == item)
-            return {x, border, x + width, border + MenuBarHeight};
-        x += width;
-    }
+            return rect;
     return {};
 }
 
@@ -1354,7 +1370,7 @@ void TCustomForm::PaintMenuBar(HDC dc)
         canvas.GetFont()->SetColor(textColor);
         const int textHeight = canvas.TextHeight(text.empty() ? AnsiString("X") : text);
         const int x = rect.Left + MenuBarItemPadding;
-        const int y = rect.Top + (height - 1 - textHeight) / 2;
+        const int y = rect.Top + (MenuBarHeight - 1 - textHeight) / 2;
         canvas.TextOut(x, y, text);
         if (underline >= 0) {
             const int from = x + canvas.TextWidth(text.substr(0, underline));
@@ -1732,12 +1748,41 @@ TApplication::~TApplication()
     StopHintTimer();
 }
 
+namespace {
+
+// The program draws with the project's font configuration (the Windows face names mapped to fixed
+// families, aliased and fully hinted) at 96 dots per inch, as its tests do, whatever the desktop says. A
+// fonts.conf beside the program wins over the one of the source tree; FONTCONFIG_FILE set by the caller
+// wins over both.
+void UseProjectFonts()
+{
+    setenv("QT_FONT_DPI", "96", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    if (const char* chosen = std::getenv("FONTCONFIG_FILE"); chosen && *chosen)
+        return;
+    char exe[4096];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length > 0) {
+        std::string beside(exe, static_cast<std::size_t>(length));
+        beside = beside.substr(0, beside.find_last_of('/') + 1) + "fonts.conf";
+        if (access(beside.c_str(), R_OK) == 0) {
+            setenv("FONTCONFIG_FILE", beside.c_str(), 1);
+            return;
+        }
+    }
+    if (access(VD_FONTS_CONF, R_OK) == 0)
+        setenv("FONTCONFIG_FILE", VD_FONTS_CONF, 1);
+}
+
+}  // namespace
+
 void TApplication::Initialize()
 {
     if (FInitialized)
         return;
     FInitialized = true;
     if (!QCoreApplication::instance()) {
+        UseProjectFonts();
         // A program with windows needs the widget application; it lives as long as the process.
         static int argc = 1;
         static char name[] = "vapordeck";
@@ -1890,8 +1935,13 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
         return ids[defaultIndex];
     }
     QMessageBox box;
-    box.setWindowTitle(QString::fromUtf8(title.c_str()));
-    box.setText(QString::fromUtf8(text.c_str()));
+    // 8-bit text in the process code page.
+    auto toQt = [](const AnsiString& ansi) {
+        const WideString wide = AnsiToWide(ansi);
+        return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+    };
+    box.setWindowTitle(toQt(title));
+    box.setText(toQt(text));
     switch (flags & MB_ICONMASK) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

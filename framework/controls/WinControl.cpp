@@ -725,6 +725,35 @@ void TWinControl::PaintChildWindows(HDC dc)
 
 void TWinControl::PaintTo(HDC dc, int x, int y)
 {
+    TCanvasImpl* target = FindCanvasImpl(dc);
+    if (target && target->Surface.Valid()) {
+        // The window paints on a surface of its own, as it does on screen: there its origin is the
+        // window's corner (a clip region it selects is in those coordinates), and no clip it selects
+        // reaches past the window or its window region. What lies behind shows where it paints nothing.
+        TBitmap surface;
+        surface.SetPixelFormat(pf32bit);
+        surface.SetSize(std::max(1, FWidth), std::max(1, FHeight));
+        const HDC own = surface.GetCanvas()->GetHandle();
+        BitBlt(own, 0, 0, FWidth, FHeight, dc, x, y, SRCCOPY);
+        PaintUnshaped(own, 0, 0);
+        const int saved = SaveDC(dc);
+        if (FWindowRegion) {
+            TRegionData shape = *FWindowRegion;
+            const TPoint origin = target->ToDevice(x, y);
+            shape.Offset(origin.X, origin.Y);
+            const HRGN clip = GdiObjects::AddRegion(shape);
+            ExtSelectClipRgn(dc, clip, RGN_AND);
+            DeleteObject(clip);
+        }
+        BitBlt(dc, x, y, FWidth, FHeight, own, 0, 0, SRCCOPY);
+        RestoreDC(dc, saved);
+        return;
+    }
+    PaintUnshaped(dc, x, y);
+}
+
+void TWinControl::PaintUnshaped(HDC dc, int x, int y)
+{
     const int saved = SaveDC(dc);
     try {
         OffsetViewportOrgEx(dc, x, y, nullptr);

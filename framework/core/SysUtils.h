@@ -69,6 +69,7 @@ VD_DECLARE_EXCEPTION(EDatabaseError, Exception);
 VD_DECLARE_EXCEPTION(ENotSupported, Exception);
 VD_DECLARE_EXCEPTION(EResNotFound, Exception);
 VD_DECLARE_EXCEPTION(EPackageError, Exception);
+VD_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 
 // Raises the silent exception that unwinds an operation without a message box.
 [[noreturn]] void Abort();

@@ -139,8 +139,6 @@ public:
     {
         UErrorCode status = U_ZERO_ERROR;
         Exact = ucol_open(locale.c_str(), &status);
-        // ICU answers an unknown name with the root collation and this warning.
-        UsedDefault = status == U_USING_DEFAULT_WARNING;
         if (U_FAILURE(status) && Exact) {
             ucol_close(Exact);
             Exact = nullptr;
@@ -166,7 +164,6 @@ public:
 
     UCollator* Exact = nullptr;
     UCollator* IgnoreCase = nullptr;
-    bool UsedDefault = false;
 };
 
 std::mutex gCollatorLock;
@@ -185,6 +182,36 @@ std::shared_ptr<const TCollators> Collators()
     if (!slot)
         slot = std::make_shared<const TCollators>(gCollationLocale);
     return slot;
+}
+
+// A locale without tailoring ("en", "de") opens the root rules and ICU answers "used default" as it
+// does for a name it does not know; the locale ICU took as valid tells the two apart.
+bool IsKnownCollation(const TCollators& collators, const std::string& locale)
+{
+    if (!collators.Exact || !collators.IgnoreCase)
+        return false;
+    if (locale == "root")
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const char* valid = ucol_getLocaleByType(collators.Exact, ULOC_VALID_LOCALE, &status);
+    return U_SUCCESS(status) && valid && *valid && std::string(valid) != "root";
+}
+
+// Collators of the locales named by callers, kept for the life of the process.
+std::shared_ptr<const TCollators> NamedCollators(const std::string& locale)
+{
+    if (locale.empty())
+        return Collators();
+    std::lock_guard<std::mutex> lock(gCollatorLock);
+    static std::map<std::string, std::shared_ptr<const TCollators>> named;
+    auto it = named.find(locale);
+    if (it != named.end())
+        return it->second;
+    auto collators = std::make_shared<const TCollators>(locale);
+    if (!IsKnownCollation(*collators, locale))
+        throw EConvertError("No collation for the locale " + locale);
+    named.emplace(locale, collators);
+    return collators;
 }
 
 int Collate(const UCollator* collator, const WideString& s1, const WideString& s2)
@@ -458,7 +485,7 @@ void SetCollationLocale(const AnsiString& locale)
 {
     const std::string name = locale.empty() ? "root" : locale;
     auto collators = std::make_shared<const TCollators>(name);
-    if (!collators->Exact || !collators->IgnoreCase || (collators->UsedDefault && name != "root"))
+    if (!IsKnownCollation(*collators, name))
         throw EConvertError("No collation for the locale " + name);
     std::lock_guard<std::mutex> lock(gCollatorLock);
     gCollationLocale = name;
@@ -479,4 +506,14 @@ int WideCompareStr(const WideString& s1, const WideString& s2)
 int WideCompareText(const WideString& s1, const WideString& s2)
 {
     return Collate(Collators()->IgnoreCase, s1, s2);
+}
+
+int WideCompareStrIn(const AnsiString& locale, const WideString& s1, const WideString& s2)
+{
+    return Collate(NamedCollators(locale)->Exact, s1, s2);
+}
+
+int WideCompareTextIn(const AnsiString& locale, const WideString& s1, const WideString& s2)
+{
+    return Collate(NamedCollators(locale)->IgnoreCase, s1, s2);
 }

@@ -41,3 +41,8 @@ void SetCollationLocale(const AnsiString& locale);
 AnsiString GetCollationLocale();
 int WideCompareStr(const WideString& s1, const WideString& s2);
 int WideCompareText(const WideString& s1, const WideString& s2);
+// The same comparisons under a named locale, leaving the process-wide one alone (a list that keeps
+// its own comparison locale); an empty name means the process-wide collation. An unknown name
+// raises EConvertError.
+int WideCompareStrIn(const AnsiString& locale, const WideString& s1, const WideString& s2);
+int WideCompareTextIn(const AnsiString& locale, const WideString& s1, const WideString& s2);

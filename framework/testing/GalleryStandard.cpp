@@ -97,6 +97,7 @@ void AddStandardControlsToGallery(TWinControl* parent)
     paint->OnPaint = [paint](TObject*) {
         TCanvas* canvas = paint->GetCanvas();
         canvas->GetBrush()->SetColor(clWhite);
+        canvas->GetPen()->SetColor(clBlack);
         canvas->Rectangle(0, 0, paint->GetWidth(), paint->GetHeight());
         canvas->GetPen()->SetColor(clBlue);
         canvas->MoveTo(4, paint->GetHeight() - 6);

@@ -1,6 +1,8 @@
 // The gallery's form and its two demonstration controls.
 #include "tools/gallery/GalleryForm.h"
 
+#include "bus/Kv11.h"
+#include "bus/Kv14.h"
 #include "controls/instruments/MvGallery.h"
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
@@ -12,6 +14,8 @@
 #include "framework/testing/GalleryData.h"
 #include "framework/testing/GalleryStandard.h"
 #include "framework/testing/TestKit.h"
+#include "framework/system/Timers.h"
+#include "tools/kvsim/KvSimulator.h"
 
 #include <cmath>
 
@@ -167,6 +171,131 @@ TInstrumentsPage::TInstrumentsPage(TComponent* owner)
     Matrix->SETNumberForeColor(clLime);
     Matrix->SETBackColor(clBlack);
     Matrix->SETNumberBackColor(0x003000);
+
+    AddLabel(Body, 260, 184, "Kosine / Косине");
+    Bevelled = new TZUrodoLiquidIndicator(Body);
+    Bevelled->IncludeComponentState(csLoading);
+    Bevelled->SETSignNumber(4);
+    Bevelled->SETOuterBevel(bkUP);
+    Bevelled->SETInnerBevel(bkDown);
+    Bevelled->SETColorScheme(csTIAN);
+    Bevelled->SetParent(Body);
+    Bevelled->SetBounds(260, 202, 145, 57);
+    Bevelled->Loaded();
+    Bevelled->SETIndicatorString("-7.3");
+
+    AddLabel(Body, 430, 184, "Providno / Провидно");
+    Backdrop = new TPanel(Body);
+    Backdrop->SetParent(Body);
+    Backdrop->SetBounds(430, 202, 180, 80);
+    Backdrop->SetBevelOuter(bvLowered);
+    Backdrop->SetColor(clTeal);
+    Backdrop->SetCaption("");
+    Transparent = AddReadout(Backdrop, 24, 20, "88.8");
+    Transparent->SETNumberBackColor(clTeal);
+    Transparent->SETTransparentMode(tmBackOnly);
+}
+
+TPanelsPage::TPanelsPage(TComponent* owner)
+    : TGalleryPage(owner, "Uređaji / Уређаји", 880, 500), FSimulator(std::make_unique<TKvSimulator>())
+{
+    SetName("PanelsPage");
+    FSimulator->AddDevice(5, TKvModel::KV14);
+    FSimulator->AddDevice(7, TKvModel::KV12);
+    FSimulator->AddDevice(31, TKvModel::KV11);
+    // The controller pictures come from the folder the build draws them into (tools/panelart).
+    PanelPictureFolder = GALLERY_PANEL_PICTURES;
+    Panels.push_back(new TKV14(this, 0, 5, 4));
+    Panels.push_back(new TKV14(this, 0, 7, 2));
+    Panels.push_back(new TKV11(this, 3, 1, 1));
+    const TPoint places[] = {{8, 8}, {440, 8}, {8, 256}};
+    for (std::size_t i = 0; i < Panels.size(); ++i) {
+        Panels[i]->SetParent(Body);
+        Panels[i]->SetLeft(places[i].X);
+        Panels[i]->SetTop(places[i].Y);
+        Panels[i]->ApplyLanguage();
+    }
+    // The simulated kilns run while the page is on screen.
+    FTimer = new TTimer(this);
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(100);
+    FTimer->SetOnTimer([this](TObject* sender) { Tick(sender); });
+    OnShow = [this](TObject*) { FTimer->SetEnabled(true); };
+    OnHide = [this](TObject*) { FTimer->SetEnabled(false); };
+}
+
+TPanelsPage::~TPanelsPage()
+{
+    // The frames take their outstanding requests with them as they go; the timer goes first.
+    FTimer->SetEnabled(false);
+    Panels.clear();
+}
+
+void TPanelsPage::Serve()
+{
+    for (;;) {
+        TBusRequest request;
+        {
+            TBusWriteLock lock(QueueLock);
+            if (RequestQueue.empty())
+                break;
+            request = RequestQueue.front();
+            RequestQueue.pop_front();
+        }
+        const AnsiString answer = FSimulator->Exchange(request.Bytes);
+        if (!request.WantsAnswer)
+            continue;
+        TBusWriteLock lock(MailboxLock);
+        ResponseMailbox[request.Ticket] = answer.empty() ? AnsiString(1, static_cast<char>(bsTimeOut)) : answer;
+    }
+}
+
+void TPanelsPage::Tick(TObject*)
+{
+    Serve();
+    for (TBelvoDevice* panel : Panels)
+        panel->ProcessTick();
+    // The readouts follow once a second, as on the chamber windows, while the simulated kilns steam on.
+    if (++FTicks % 10 == 0) {
+        FSimulator->Advance(1.0);
+        for (TBelvoDevice* panel : Panels)
+            if (panel->FState == dsOnline)
+                panel->RefreshDisplay();
+    }
+}
+
+bool TPanelsPage::BringOnlineAndHold()
+{
+    FTimer->SetEnabled(false);
+    auto settled = [this] {
+        for (TBelvoDevice* panel : Panels)
+            if (panel->FState != dsOnline || !panel->FPendingReads.empty())
+                return false;
+        return true;
+    };
+    // Online first, then a few more poll cycles, so every reading shown has been read.
+    int after = 0;
+    for (int round = 0; round < 400 && after < 40; ++round) {
+        Tick(nullptr);
+        if (after > 0 || settled())
+            ++after;
+    }
+    return after > 0;
+}
+
+void TGalleryForm::ShowPage(TGalleryPage* page)
+{
+    if (!page->GetVisible()) {
+        // Beside the gallery when the screen has room for it there; otherwise over the gallery's client
+        // area, below its menu bar.
+        const TRect work = Screen->GetWorkAreaRect();
+        const TPoint client = ClientToScreen({0, 0});
+        if (GetLeft() + GetWidth() + 8 + page->GetWidth() <= work.Right)
+            page->SetBounds(GetLeft() + GetWidth() + 8, GetTop(), page->GetWidth(), page->GetHeight());
+        else
+            page->SetBounds(client.X, client.Y, page->GetWidth(), page->GetHeight());
+    }
+    page->Show();
 }
 
 void TInstrumentsPage::ShowButtonStates()
@@ -190,7 +319,7 @@ void TGalleryForm::CreatePages()
     auto add = [this](TGalleryPage* page, const AnsiString& name) {
         page->SetName(name);
         Pages.push_back(page);
-        AddItem(this, PagesMenu, page->GetCaption(), [page](TObject*) { page->Show(); });
+        AddItem(this, PagesMenu, page->GetCaption(), [this, page](TObject*) { ShowPage(page); });
     };
     auto* standard = new TGalleryPage(this, "Standardne kontrole / Стандардне контроле", 800, 560);
     AddStandardControlsToGallery(standard->Body);
@@ -208,6 +337,7 @@ void TGalleryForm::CreatePages()
     AddUnicodeControlsToGallery(unicode->Body);
     add(unicode, "UnicodePage");
     add(new TInstrumentsPage(this), "InstrumentsPage");
+    add(new TPanelsPage(this), "PanelsPage");
     auto* displays = new TGalleryPage(this, "Pokazivači / Показивачи", 640, 260);
     AddDisplayInstrumentsToGallery(displays->Body);
     add(displays, "DisplaysPage");

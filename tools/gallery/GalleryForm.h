@@ -7,9 +7,13 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 
+#include <memory>
 #include <vector>
 
+class TBelvoDevice;
+class TKvSimulator;
 class TMvUpDown;
+class TTimer;
 class TZUrodoLiquidIndicator;
 
 // A self-painting window: a round dial with ticks and a pointer at Position (0..100).
@@ -54,6 +58,28 @@ public:
     TZUrodoLiquidIndicator* Tilted = nullptr;
     TZUrodoLiquidIndicator* Clock = nullptr;
     TZUrodoLiquidIndicator* Matrix = nullptr;
+    TZUrodoLiquidIndicator* Bevelled = nullptr;      // raised and sunk bevels, a colour scheme
+    TPanel* Backdrop = nullptr;                      // what shows through the transparent readout
+    TZUrodoLiquidIndicator* Transparent = nullptr;
+};
+
+// The device panels (KV14, KV12, KV11) online against controllers simulated in-process: a timer serves
+// the panels' requests from the simulator, lets its process run and ticks the panels.
+class TPanelsPage : public TGalleryPage {
+public:
+    explicit TPanelsPage(TComponent* owner);
+    ~TPanelsPage() override;
+    // Serves requests and ticks the panels until every one is online with its table read (false when
+    // they are not after many rounds), then stops the timer, so a picture shows a settled state.
+    bool BringOnlineAndHold();
+    std::vector<TBelvoDevice*> Panels;   // KV14 at 5, KV12 at 7, KV11 at 31
+
+private:
+    void Serve();
+    void Tick(TObject* sender);
+    std::unique_ptr<TKvSimulator> FSimulator;
+    TTimer* FTimer = nullptr;
+    int FTicks = 0;
 };
 
 class TGalleryForm : public TForm {
@@ -61,6 +87,9 @@ public:
     explicit TGalleryForm(TComponent* owner);
     // Makes the further pages (owned by the gallery form), in the order of the pages menu.
     void CreatePages();
+    // Shows a page beside the gallery's window (to its right, tops aligned), so it never covers the
+    // gallery's menu.
+    void ShowPage(TGalleryPage* page);
     std::vector<TGalleryPage*> Pages;
     TMainMenu* MainMenu = nullptr;
     TMenuItem* PagesMenu = nullptr;

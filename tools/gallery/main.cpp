@@ -14,8 +14,8 @@ const char* const Usage =
     "  --png FILE         render every page without showing it and exit: the main page to FILE, page N\n"
     "                     (N = 2, 3 ...) to FILE with \".png\" replaced by \"-N.png\" (FILE-N.png when FILE\n"
     "                     does not end in \".png\"); pages in the order of the pages menu\n"
-    "  --screenshot FILE  show the main page in a window, copy that window from the screen once it is\n"
-    "                     shown, write it to FILE (PNG) and exit\n"
+    "  --screenshot FILE  show every page in a window in turn, copy it from the screen once it is shown\n"
+    "                     and write it to the files --png names (PNG), then exit\n"
     "  --help             print this text\n";
 
 AnsiString PageFile(const AnsiString& file, int page)
@@ -49,25 +49,33 @@ int main(int argc, char** argv)
         Application->SetTitle("Galerija kontrola / Галерија контрола");
         TGalleryForm* form = nullptr;
         Application->CreateForm(form);
-        if (!pngFile.empty()) {
+        if (!pngFile.empty() || !screenshotFile.empty()) {
+            // Each page as it is first shown: the up-down buttons in their looks, the device panels
+            // online with their tables read; then its picture, rendered or taken from the screen.
+            const bool screen = !screenshotFile.empty();
+            const AnsiString file = screen ? screenshotFile : pngFile;
+            auto picture = [screen](TForm* shown, const AnsiString& name) {
+                if (screen)
+                    SaveToPng(GrabFromScreen(shown).get(), name);
+                else
+                    RenderToPng(shown, name);
+            };
             form->Show();
-            RenderToPng(form, pngFile);
+            picture(form, file);
             form->CreatePages();
             for (std::size_t i = 0; i < form->Pages.size(); ++i) {
                 TGalleryPage* page = form->Pages[i];
-                page->Show();
+                form->ShowPage(page);
                 if (auto* instruments = dynamic_cast<TInstrumentsPage*>(page))
                     instruments->ShowButtonStates();
+                if (auto* panels = dynamic_cast<TPanelsPage*>(page); panels && !panels->BringOnlineAndHold()) {
+                    std::cerr << "gallery: the device panels did not come online\n";
+                    return 1;
+                }
                 ProcessPendingMessages();
-                RenderToPng(page, PageFile(pngFile, static_cast<int>(i) + 2));
+                picture(page, PageFile(file, static_cast<int>(i) + 2));
                 page->Hide();
             }
-            return 0;
-        }
-        if (!screenshotFile.empty()) {
-            form->Show();
-            std::unique_ptr<TBitmap> shot = GrabFromScreen(form);
-            SaveToPng(shot.get(), screenshotFile);
             return 0;
         }
         form->CreatePages();

@@ -4,6 +4,8 @@
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktextctrls.h"
 #include "controls/unicode/UktGallery.h"
+#include "controls/unicode/Uktdbctrls.h"
+#include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
@@ -88,7 +90,7 @@ TEST(UktCommonControls, WideHintsAndStatusText)
 TEST(UktGallery, PlacesTheSampleAndPaintsIt)
 {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 300, 380);
+    form.SetBounds(0, 0, 800, 560);
     AddUnicodeControlsToGallery(&form);
     EXPECT_GT(form.GetComponentCount(), 10);
     TUktEdit* password = nullptr;
@@ -97,6 +99,19 @@ TEST(UktGallery, PlacesTheSampleAndPaintsIt)
             password = edit;
     ASSERT_NE(password, nullptr);
     EXPECT_EQ(password->GetPasswordChar(), u'●');
+    // The data-aware part shows the first kiln of its own database.
+    TUktDBEdit* kiln = nullptr;
+    TUktDBGrid* grid = nullptr;
+    for (int i = 0; i < form.GetComponentCount(); ++i) {
+        if (auto* edit = dynamic_cast<TUktDBEdit*>(form.GetComponent(i)))
+            kiln = edit;
+        if (auto* found = dynamic_cast<TUktDBGrid*>(form.GetComponent(i)))
+            grid = found;
+    }
+    ASSERT_NE(kiln, nullptr);
+    EXPECT_EQ(kiln->GetText(), u"Комора 1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumns()->GetColumn(2)->GetTitle()->GetCaption(), u"Режим");
     form.Show();
     auto image = RenderToImage(&form);
     EXPECT_EQ(image->GetWidth(), form.GetWidth());

@@ -5,6 +5,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
+#include "framework/core/TextCodec.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,7 +13,12 @@
 
 namespace {
 
-QString ToQt(const AnsiString& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// Captions are 8-bit text in the process code page, as everywhere in the framework.
+QString ToQt(const AnsiString& text)
+{
+    const WideString wide = AnsiToWide(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
 
 void Fill(QMenu* menu, TMenuItem* parent)
 {

@@ -567,5 +567,6 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
     widget->setObjectName(QString::fromUtf8(control->ClassName().c_str()));
     auto window = std::make_unique<TStdWindow>(CreateNativeWindow(control, widget), std::move(nativeView), std::move(helper));
     view = window->View();
+    widget->setFont(LogFontToQFont(control->GetFont()->GetLogFont()));
     return window;
 }

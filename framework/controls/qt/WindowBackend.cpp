@@ -2,6 +2,8 @@
 // and for the framework's raster windows a back buffer painted through WM_PAINT with the TCanvas rules.
 #include "framework/controls/qt/WindowBackend.h"
 
+#include "framework/controls/qt/ClassicLook.h"
+
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Gdi.h"
@@ -422,6 +424,7 @@ public:
             return;
         FDirty = QRegion();
         const QRect box = dirty.boundingRect();
+        ShowParentBehind(box);
         FRendering = true;
         TCanvas canvas;
         AttachCanvasToImage(canvas, &FBuffer);
@@ -437,6 +440,22 @@ public:
         }
         DetachCanvas(canvas);
         FRendering = false;
+    }
+
+    // A child window starts from what its parent painted beneath it, so a window that leaves its
+    // background alone (a transparent control) shows the parent there, as the window's picture does.
+    void ShowParentBehind(const QRect& box)
+    {
+        TWinControl* parent = Control()->GetParent();
+        if (TopLevel() || !parent || !parent->Backend() || FWidget->parentWidget() != parent->Backend()->Widget())
+            return;
+        auto* behind = dynamic_cast<TQtWindow*>(parent->Backend());
+        if (!behind || behind->FNative || !behind->FWidget)
+            return;
+        behind->RenderDirty();
+        QPainter painter(&FBuffer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(box, behind->FBuffer, box.translated(FWidget->pos()));
     }
 
     void Paint(QPaintEvent* event)
@@ -585,6 +604,7 @@ bool TQtWindow::Filter(QEvent* event)
 
 std::unique_ptr<TWindowBackend> CreateRasterWindow(TWinControl* control, const TCreateParams& params)
 {
+    EnsureClassicLook();
     auto* widget = new TRasterWidget(nullptr);
     auto window = std::make_unique<TQtWindow>(control, widget, false);
     widget->SetOwner(window.get());
@@ -596,5 +616,6 @@ std::unique_ptr<TWindowBackend> CreateRasterWindow(TWinControl* control, const T
 
 std::unique_ptr<TWindowBackend> CreateNativeWindow(TWinControl* control, QWidget* widget)
 {
+    EnsureClassicLook();
     return std::make_unique<TQtWindow>(control, widget, true);
 }

@@ -5,6 +5,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/TextCodec.h"
 #include "framework/testing/TestKit.h"
 
 #include <QApplication>
@@ -113,6 +114,58 @@ TEST_F(TMenuBarFixture, BarTakesItsHeightFromTheClientAreaAndFollowsTheMenu)
     delete menu;
     EXPECT_EQ(form.GetMenu(), nullptr);
     EXPECT_EQ(panel->GetHeight(), fullHeight);
+}
+
+// A window too narrow for the bar wraps it into further rows: every item stays within the window and
+// answers a click, the client area starts below the last row, and widening the window takes the rows
+// back.
+TEST_F(TMenuBarFixture, NarrowWindowWrapsTheBarIntoRows)
+{
+    form.SetMenu(menu);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetAlign(alClient);
+    form.Show();
+    const int oneRow = form.GetMenuBarHeight();
+    const TRect fileRect = form.GetMenuBarItemRect(file), helpRect = form.GetMenuBarItemRect(help);
+    form.SetWidth(fileRect.Width() + helpRect.Width() / 2);
+    EXPECT_EQ(form.GetMenuBarHeight(), 3 * oneRow);
+    for (TMenuItem* item : {file, setup, help}) {
+        const TRect r = form.GetMenuBarItemRect(item);
+        EXPECT_EQ(r.Left, 0);
+        EXPECT_LE(r.Right, std::max(form.GetWidth(), r.Width()));
+    }
+    EXPECT_EQ(form.GetMenuBarItemRect(help).Top, 2 * oneRow);
+    EXPECT_EQ(form.GetClientHeight(), 300 - 3 * oneRow);
+    EXPECT_EQ(panel->GetHeight(), form.GetClientHeight());
+    const TPoint at = BarPoint(help);
+    SendClick(&form, at.X, at.Y);
+    EXPECT_EQ(events, (std::vector<std::string>{"help"}));
+
+    form.SetWidth(400);
+    EXPECT_EQ(form.GetMenuBarHeight(), oneRow);
+    EXPECT_EQ(panel->GetHeight(), 300 - oneRow);
+}
+
+// Captions are 8-bit text in the process code page: Cyrillic in UTF-8 or in the Windows Cyrillic page
+// reaches the popup whole.
+TEST_F(TMenuBarFixture, PopupShowsCaptionsInTheProcessCodePage)
+{
+    form.SetMenu(menu);
+    form.Show();
+    const int kept = GetACP();
+    for (const int page : {65001, 1251}) {
+        SCOPED_TRACE(page);
+        SetAnsiCodePage(page);
+        open->SetCaption(WideToAnsi(u"Закључај тастатуру"));
+        form.SelectMenuBarItem(file);
+        QMenu* native = OpenPopup();
+        ASSERT_NE(native, nullptr);
+        ASSERT_FALSE(native->actions().isEmpty());
+        EXPECT_EQ(native->actions().front()->text(), QString::fromUtf8("Закључај тастатуру"));
+        native->close();
+    }
+    SetAnsiCodePage(kept);
 }
 
 TEST_F(TMenuBarFixture, ClickOpensTheSubMenuAfterTheParentsOnClickAndALeafFiresAtOnce)

@@ -178,6 +178,9 @@ TEST(Collation, FollowsTheLocaleTheApplicationSets)
     EXPECT_LT(WideCompareText(u"CZ", u"\u010Da"), 0);
     EXPECT_THROW(SetCollationLocale("qq-no-such-place"), EConvertError);
     EXPECT_EQ(GetCollationLocale(), "hr");
+    // A language whose order is the root one is a locale all the same.
+    EXPECT_NO_THROW(SetCollationLocale("de"));
+    EXPECT_EQ(GetCollationLocale(), "de");
     SetCollationLocale("");
     EXPECT_EQ(GetCollationLocale(), "root");
     EXPECT_GT(WideCompareStr(u"cz", u"\u010Da"), 0);
@@ -199,4 +202,16 @@ TEST(Utf8, RandomBytesDecodeToTextThatEncodesBackAsWellFormedUtf8)
         for (int codePage : {1250, 932})
             ASSERT_EQ(CodePageUpperCase(bytes, codePage).size(), bytes.size());
     }
+}
+
+TEST(TextCodec, CollationUnderANamedLocaleLeavesTheProcessLocaleAlone)
+{
+    const AnsiString before = GetCollationLocale();
+    EXPECT_LT(WideCompareTextIn("en", u"ch", u"h"), 0);
+    EXPECT_GT(WideCompareTextIn("cs", u"ch", u"h"), 0);
+    EXPECT_EQ(WideCompareTextIn("cs", u"CH", u"ch"), 0);
+    EXPECT_NE(WideCompareStrIn("cs", u"CH", u"ch"), 0);
+    EXPECT_EQ(WideCompareTextIn("", u"a", u"A"), 0);
+    EXPECT_THROW(WideCompareTextIn("qq-no-such-place", u"a", u"b"), EConvertError);
+    EXPECT_EQ(GetCollationLocale(), before);
 }

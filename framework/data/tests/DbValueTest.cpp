@@ -1,6 +1,7 @@
 // Values crossing the data layer: conversions between kinds and what is refused.
 
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 #include "framework/data/DbValue.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,24 @@ TEST(TDbValue, DateTimesReadTheStoredTextAndDayNumbers)
         SCOPED_TRACE(bad);
         EXPECT_THROW(TDbValue(bad).AsDateTime(), EConvertError);
     }
+}
+
+TEST(TDbValue, TextIsKeptInTheDatabaseFormWhateverTheAnsiCodePage)
+{
+    const int previous = GetACP();
+    SetAnsiCodePage(1252);
+    const TDbValue ansi("caf\xE9");
+    EXPECT_EQ(ansi.AsUtf8(), "caf\xC3\xA9") << "8-bit text is taken in the ANSI page";
+    EXPECT_EQ(ansi.AsString(), "caf\xE9");
+    EXPECT_EQ(ansi.AsWideString(), u"caf\u00E9");
+    const TDbValue wide = TDbValue::Wide(u"\u0416 \U0001F332");
+    EXPECT_EQ(wide.AsWideString(), u"\u0416 \U0001F332") << "wide text keeps what the page cannot hold";
+    EXPECT_EQ(wide.AsString(), "? ?");
+    EXPECT_EQ(wide.AsUtf8(), "\xD0\x96 \xF0\x9F\x8C\xB2");
+    EXPECT_EQ(TDbValue::Utf8("caf\xC3\xA9"), ansi);
+    SetAnsiCodePage(65001);
+    EXPECT_EQ(TDbValue("\xFF\xFE").AsUtf8(), "\xFF\xFE") << "bytes under a UTF-8 page are kept as they are";
+    SetAnsiCodePage(previous);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // The gallery builds, lays out and paints its pages; the program renders them to PNGs without a display,
 // and a real window on a virtual X screen shows the very pixels of the rendered picture.
+#include "bus/Display.h"
+#include "bus/Kv11.h"
+#include "bus/Kv14.h"
 #include "controls/instruments/Blinker.h"
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvcheckled.h"
@@ -49,6 +52,9 @@
 
 #include <unistd.h>
 
+
+// The main page and the further pages of the pages menu.
+constexpr int GalleryPageCount = 10;
 namespace {
 
 std::string ReadFile(const std::string& name)
@@ -155,6 +161,7 @@ TEST(Gallery, EveryPageShowsItsControls)
           CLASS_OF(TUktTabControl), CLASS_OF(TUktPageControl), CLASS_OF(TUktTabSheet), CLASS_OF(TUktToolBar),
           CLASS_OF(TUktToolButton), CLASS_OF(TUktStatusBar), CLASS_OF(TUktScrollBox), CLASS_OF(TUktFrame)}},
         {"InstrumentsPage", {CLASS_OF(TMvUpDown), CLASS_OF(TZUrodoLiquidIndicator)}},
+        {"PanelsPage", {CLASS_OF(TKV14), CLASS_OF(TKV11), CLASS_OF(TDisplay)}},
         {"DisplaysPage",
          {CLASS_OF(TMvLevelBar), CLASS_OF(TMvNum), CLASS_OF(TMvClock), CLASS_OF(TMvDigit), CLASS_OF(TMvDigitGroup),
           CLASS_OF(TMvLabel), CLASS_OF(TBlinker)}},
@@ -267,9 +274,64 @@ TEST(Gallery, InstrumentsPageShowsTheButtonLooksAndTheReadouts)
         for (int y = 102; y < 102 + 41 && !lit; ++y)
             lit = PixelOf(image.get(), x, y) == ColorToRGB(clRed);
     EXPECT_TRUE(lit);
-    // The turned readouts take their turned outlines.
+    // The turned readouts take their turned outlines; the picture keeps the tilted one's window shape:
+    // its bounding box's corners show the page.
     EXPECT_GT(page->Upright->GetHeight(), page->Upright->GetWidth());
     EXPECT_EQ(page->Tilted->GetWidth(), page->Tilted->GetHeight());
+    const TRect tilted = page->Tilted->GetBoundsRect();
+    EXPECT_EQ(PixelOf(image.get(), tilted.Left + 2, tilted.Top + 2), ColorToRGB(clBtnFace));
+    EXPECT_EQ(PixelOf(image.get(), tilted.Right - 3, tilted.Bottom - 3), ColorToRGB(clBtnFace));
+    EXPECT_EQ(PixelOf(image.get(), (tilted.Left + tilted.Right) / 2, (tilted.Top + tilted.Bottom) / 2), ColorToRGB(clMaroon));
+    // The transparent readout shows the teal backdrop between its lit red segments.
+    const TRect backdrop = page->Backdrop->GetBoundsRect();
+    const TRect clear = page->Transparent->GetBoundsRect();
+    int teal = 0, red = 0;
+    for (int y = clear.Top; y < clear.Bottom; ++y)
+        for (int x = clear.Left; x < clear.Right; ++x) {
+            const TColor pixel = PixelOf(image.get(), backdrop.Left + x, backdrop.Top + y);
+            teal += pixel == ColorToRGB(clTeal);
+            red += pixel == ColorToRGB(clRed);
+        }
+    EXPECT_GT(teal, clear.Width() * clear.Height() / 2);
+    EXPECT_GT(red, 50);
+}
+
+// The device panels page runs KV14, KV12 and KV11 panels against controllers simulated in-process: they
+// come online and show the simulated readings.
+TEST(Gallery, DevicePanelsComeOnlineAgainstTheSimulator)
+{
+    auto form = std::make_unique<TGalleryForm>(nullptr);
+    form->CreatePages();
+    TPanelsPage* page = nullptr;
+    for (TGalleryPage* each : form->Pages)
+        if (auto* panels = dynamic_cast<TPanelsPage*>(each))
+            page = panels;
+    ASSERT_NE(page, nullptr);
+    form->ShowPage(page);
+    ASSERT_TRUE(page->BringOnlineAndHold());
+    ASSERT_EQ(page->Panels.size(), 3u);
+    for (TBelvoDevice* panel : page->Panels)
+        EXPECT_EQ(panel->FState, dsOnline);
+    auto* kv12 = dynamic_cast<TKV14*>(page->Panels[1]);
+    ASSERT_NE(kv12, nullptr);
+    EXPECT_EQ(kv12->FChamberCount, 2);
+    EXPECT_FALSE(dynamic_cast<TKV11*>(page->Panels[2])->FValueDisplay->GetIndicatorstring().empty());
+}
+
+// A page opens beside the gallery, or inside its client area below the menu bar when the screen has no
+// room beside it; never over the gallery's menu.
+TEST(Gallery, PagesOpenClearOfTheGalleryMenu)
+{
+    auto form = std::make_unique<TGalleryForm>(nullptr);
+    form->Show();
+    form->CreatePages();
+    const int menuBottom = form->ClientToScreen({0, 0}).Y;
+    for (TGalleryPage* page : form->Pages) {
+        form->ShowPage(page);
+        const bool beside = page->GetLeft() >= form->GetLeft() + form->GetWidth();
+        EXPECT_TRUE(beside || page->GetTop() >= menuBottom) << page->GetName();
+        page->Hide();
+    }
 }
 
 TEST(Gallery, ScrollBoxScrollsItsPanels)
@@ -319,26 +381,42 @@ TEST(Gallery, ScrollBoxScrollsItsPanels)
     EXPECT_EQ(bar->GetPosition(), limit);
 }
 
-TEST(Gallery, ProgramRendersEveryPageHeadless)
+// The program renders every page without a display. Started without FONTCONFIG_FILE it finds the
+// project's font configuration itself: its pictures equal those of a run given that file explicitly.
+TEST(Gallery, ProgramRendersEveryPageHeadlessWithTheProjectsFonts)
 {
-    const std::string file = OwnTempDir() + "gallery-test.png";
-    std::vector<std::string> files{file};
-    for (int page = 2; page <= 7; ++page)
-        files.push_back(OwnTempDir() + "gallery-test-" + std::to_string(page) + ".png");
-    for (const std::string& each : files)
-        std::remove(each.c_str());
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen timeout 120 '") + GALLERY_EXE + "' --png '" + file + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const std::string& each : files)
-        EXPECT_EQ(ReadFile(each).substr(1, 3), "PNG") << each;
-    std::unique_ptr<TBitmap> main = LoadPicture(file);
+    const std::string own = OwnTempDir() + "gallery-own-fonts.png", given = OwnTempDir() + "gallery-given-fonts.png";
+    auto pageFile = [](const std::string& file, int page) {
+        return page == 1 ? file : file.substr(0, file.size() - 4) + "-" + std::to_string(page) + ".png";
+    };
+    for (int page = 1; page <= GalleryPageCount; ++page)
+        for (const std::string& each : {own, given})
+            std::remove(pageFile(each, page).c_str());
+    const std::string exe = std::string("'") + GALLERY_EXE + "'";
+    const std::string fontsConf = std::string(VD_SOURCE_DIR) + "/framework/graphics/fonts.conf";
+    ASSERT_EQ(std::system(("env -u FONTCONFIG_FILE QT_QPA_PLATFORM=offscreen timeout 120 " + exe + " --png '" + own + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("FONTCONFIG_FILE='" + fontsConf + "' QT_QPA_PLATFORM=offscreen timeout 120 " + exe + " --png '" + given + "'").c_str()), 0);
+    for (int page = 1; page <= GalleryPageCount; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        EXPECT_EQ(ReadFile(pageFile(own, page)).substr(1, 3), "PNG");
+        std::unique_ptr<TBitmap> a = LoadPicture(pageFile(own, page));
+        std::unique_ptr<TBitmap> b = LoadPicture(pageFile(given, page));
+        ASSERT_EQ(a->GetWidth(), b->GetWidth());
+        ASSERT_EQ(a->GetHeight(), b->GetHeight());
+        int differing = 0;
+        for (int y = 0; y < a->GetHeight(); ++y)
+            for (int x = 0; x < a->GetWidth(); ++x)
+                differing += PixelOf(a.get(), x, y) != PixelOf(b.get(), x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    std::unique_ptr<TBitmap> main = LoadPicture(own);
     EXPECT_EQ(main->GetWidth(), 640);
     EXPECT_EQ(main->GetHeight(), 420);
 }
 
-// The window system's picture of the real window against the rendered one, over the whole window (the
-// window manager's frame is not part of either: there is none on the bare virtual screen).
-TEST(Gallery, RealWindowOnAVirtualScreenShowsTheRenderedPixels)
+// The window system's picture of every page's real window against the rendered one, over the whole
+// window (the window manager's frame is not part of either: there is none on the bare virtual screen).
+TEST(Gallery, RealWindowsOnAVirtualScreenShowTheRenderedPixels)
 {
     if (!OnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed: no virtual X screen to show the window on";
@@ -350,7 +428,7 @@ TEST(Gallery, RealWindowOnAVirtualScreenShowsTheRenderedPixels)
 
     // Xvfb picks a free display itself and writes its number to descriptor 3; `timeout` ends it even if
     // this test dies before it can.
-    const std::string start = "(timeout 180 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>'" +
+    const std::string start = "(timeout 240 Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>'" +
                               displayFile + "' >/dev/null 2>&1 & echo $! >'" + pidFile + "')";
     ASSERT_EQ(std::system(start.c_str()), 0);
     std::string display;
@@ -373,17 +451,23 @@ TEST(Gallery, RealWindowOnAVirtualScreenShowsTheRenderedPixels)
 
     const std::string exe = std::string("'") + GALLERY_EXE + "'";
     ASSERT_EQ(std::system(("QT_QPA_PLATFORM=offscreen timeout 120 " + exe + " --png '" + rendered + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("DISPLAY=:" + display + " QT_QPA_PLATFORM=xcb timeout 120 " + exe + " --screenshot '" + shot + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("DISPLAY=:" + display + " QT_QPA_PLATFORM=xcb timeout 180 " + exe + " --screenshot '" + shot + "'").c_str()), 0);
 
-    std::unique_ptr<TBitmap> expected = LoadPicture(rendered);
-    std::unique_ptr<TBitmap> actual = LoadPicture(shot);
-    ASSERT_EQ(actual->GetWidth(), expected->GetWidth());
-    ASSERT_EQ(actual->GetHeight(), expected->GetHeight());
-    int differing = 0;
-    TPoint firstDifference{-1, -1};
-    for (int y = 0; y < expected->GetHeight(); ++y)
-        for (int x = 0; x < expected->GetWidth(); ++x)
-            if (PixelOf(expected.get(), x, y) != PixelOf(actual.get(), x, y) && differing++ == 0)
-                firstDifference = {x, y};
-    EXPECT_EQ(differing, 0) << "first difference at " << firstDifference.X << ", " << firstDifference.Y;
+    auto pageFile = [](const std::string& file, int page) {
+        return page == 1 ? file : file.substr(0, file.size() - 4) + "-" + std::to_string(page) + ".png";
+    };
+    for (int page = 1; page <= GalleryPageCount; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        std::unique_ptr<TBitmap> expected = LoadPicture(pageFile(rendered, page));
+        std::unique_ptr<TBitmap> actual = LoadPicture(pageFile(shot, page));
+        ASSERT_EQ(actual->GetWidth(), expected->GetWidth());
+        ASSERT_EQ(actual->GetHeight(), expected->GetHeight());
+        int differing = 0;
+        TPoint firstDifference{-1, -1};
+        for (int y = 0; y < expected->GetHeight(); ++y)
+            for (int x = 0; x < expected->GetWidth(); ++x)
+                if (PixelOf(expected.get(), x, y) != PixelOf(actual.get(), x, y) && differing++ == 0)
+                    firstDifference = {x, y};
+        EXPECT_EQ(differing, 0) << "first difference at " << firstDifference.X << ", " << firstDifference.Y;
+    }
 }
