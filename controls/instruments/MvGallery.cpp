@@ -76,15 +76,14 @@ void AddDisplayInstrumentsToGallery(TWinControl* parent)
     signedNumber->SetStyle(ns7x13);
     signedNumber->GetPalette()->SetLow(static_cast<TColor>(0x000040));
     signedNumber->GetPalette()->SetHigh(clRed);
+    // The clock shows a set time, so the page looks the same on every run (and on screen as in a picture).
     auto* clock = Place<TMvClock>(parent, 150, 64);
     clock->SetWidth(200);
     clock->SetShowSeconds(true);
-    clock->SetHours24(false);
-    clock->SetShowTimeZone(true);
-    clock->SetBlink(true);
-    clock->SetThreaded(false);
-    clock->OnTimerEvent(clock);
-    clock->SetActive(true);
+    clock->SetClockType(ctCustom);
+    clock->SetHours(10);
+    clock->SetMinutes(42);
+    clock->SetSeconds(5);
 
     // Segment digits: one cell showing 7 with its point, and a group showing 3.142.
     auto* digit = Place<TMvDigit>(parent, 150, 100);
@@ -109,7 +108,7 @@ void AddDisplayInstrumentsToGallery(TWinControl* parent)
     shadowed->SetAngle(90);
     shadowed->SetAutoSize(true);
 
-    // Blinking lamps of every shape; two of them blink.
+    // Lamps of every shape, lit and unlit (steady, so every picture of the page is the same).
     left = 150;
     int index = 0;
     for (TShapeType shape : {stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle}) {
@@ -117,10 +116,8 @@ void AddDisplayInstrumentsToGallery(TWinControl* parent)
         lamp->SetParentColor(true);
         lamp->SetShape(shape);
         lamp->SetOnColor(index % 2 ? clLime : clRed);
-        if (index < 4)
+        if (index != 3)
             lamp->On();
-        if (index == 4 || index == 5)
-            lamp->SetBlink(true);
         left += 56;
         ++index;
     }

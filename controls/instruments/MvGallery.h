@@ -3,8 +3,8 @@
 
 class TWinControl;
 
-// Places the sample on parent (which owns it): level bars, LCD numbers and a running clock, segment
-// digits, effect labels at several angles and blinking lamps of every shape.
+// Places the sample on parent (which owns it): level bars, LCD numbers and a clock, segment digits,
+// effect labels at several angles and lamps of every shape.
 void AddDisplayInstrumentsToGallery(TWinControl* parent);
 
 // Places the button family on parent: hyper, shadow, demo and power buttons, an animated switch, a shape

@@ -54,7 +54,7 @@
 
 
 // The main page and the further pages of the pages menu.
-constexpr int GalleryPageCount = 10;
+constexpr int GalleryPageCount = 11;
 namespace {
 
 std::string ReadFile(const std::string& name)
