@@ -8,6 +8,8 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 
+#include "framework/system/TestClock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,8 +146,9 @@ TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)
     EXPECT_EQ(Messages.size(), 2u);
 }
 
-TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
+TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingPacedAndGivenUpAfterItsAttempts)
 {
+    TTestClock clock;
     TKV14 frame(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
@@ -155,22 +158,42 @@ TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
 
     frame.FSelectedParameter = 52;   // "1OF"
     frame.FEditValue = -1.5f;
-    sim.InjectFault(5, TKvFault::Silence, "1OF", 3);
+    sim.InjectFault(5, TKvFault::Silence, "1OF", 2);
     EXPECT_EQ(frame.SendEditedValue(false, false), "-1.5");
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        frame.ProcessTick();   // nothing filed yet: nothing happens
-        ServeQueue(sim);
-        frame.ProcessTick();   // time-out: the same write goes to the front again
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Step(frame, sim);   // time-out: the repeat waits for its pause
         ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+        EXPECT_TRUE(RequestQueue.empty()) << "not sent again at once";
+        clock.Advance(WriteRetryPauseMs - 1);
+        frame.ProcessTick();
+        EXPECT_TRUE(RequestQueue.empty());
+        clock.Advance(1);
+        frame.ProcessTick();   // the same write goes to the front again
         ASSERT_FALSE(RequestQueue.empty());
         EXPECT_EQ(RequestQueue.front().Bytes, frame.FPendingWrites.front().Request);
     }
-    EXPECT_EQ(frame.FState, dsIdentify) << "three silent exchanges in a row";
     Step(frame, sim);
     EXPECT_TRUE(frame.FPendingWrites.empty());
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], u"Parameter Measurment offset has been changed");
-    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>(4, "1OF-1.5"));
+    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>(3, "1OF-1.5"));
+    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
+
+    // A controller that never takes it: three sends, then the write is given up and the label says
+    // why; the three failed exchanges in a row take the frame offline.
+    sim.InjectFault(5, TKvFault::Silence, "1OF");
+    int identityReads = ReadCount(sim, "II");
+    frame.FEditValue = 2.0f;
+    frame.SendEditedValue(false, false);
+    for (int i = 0; i < 10; ++i) {
+        Step(frame, sim);
+        clock.Advance(WriteRetryPauseMs);
+    }
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    EXPECT_EQ(WrittenTexts(sim).size(), 3u + WriteAttemptLimit);
+    EXPECT_GT(ReadCount(sim, "II"), identityReads) << "identified again after going offline";
+    EXPECT_EQ(Messages.size(), 1u);
+    sim.ClearFaults();
     EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
 
     frame.FEditValue = 12.5f;   // beyond 9.9: the controller refuses it
