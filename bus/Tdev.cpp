@@ -499,6 +499,8 @@ void TBelvoDevice::CancelBtnClick(TObject* /*sender*/)
 
 TBelvoDevice::~TBelvoDevice()
 {
+    if (FNextCycleTimer != 0)
+        RemoveTimer(FNextCycleTimer);
     ForgetRequests(FPendingReads, FPendingWrites);
     Unregister();
 }
@@ -560,6 +562,7 @@ void SchedulePollCycle(TBelvoDevice& frame)
     // Rows a full read went on without are asked again now and then, so a controller that got over
     // its fault has them read.
     bool retryGivenUp = frame.FCycleCount++ % GivenUpRetryCycles == GivenUpRetryCycles - 1;
+    frame.FCycleStartMs = TimerClockMs();
     for (int i = 0; i < frame.ParameterCount(); ++i) {
         std::size_t r = static_cast<std::size_t>(i);
         // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
@@ -623,9 +626,25 @@ void TBelvoDevice::AnswersArrived()
         }
     } guard{*this};
     Step();
-    // The cycle's last answer is in: the next cycle need not wait for the window's next tick.
-    if (FPendingReads.empty() && FPendingWrites.empty())
+    if (!FPendingReads.empty() || !FPendingWrites.empty() || FNextCycleTimer != 0)
+        return;
+    // The cycle's last answer is in: the next cycle need not wait for the window's next tick, only
+    // for the shortest period between cycles.
+    Int64 wait = FCycleStartMs + MinCyclePeriodMs - TimerClockMs();
+    if (wait <= 0) {
         Step();
+        return;
+    }
+    FNextCycleTimer = AddTimer(static_cast<Cardinal>(wait), [this] {
+        RemoveTimer(FNextCycleTimer);
+        FNextCycleTimer = 0;
+        if (FInTick || !FPendingReads.empty() || !FPendingWrites.empty())
+            return;
+        FInTick = true;
+        Step();
+        FInTick = false;
+        ShowLabels();
+    });
 }
 
 void DeliverAnswers()

@@ -212,6 +212,9 @@ inline constexpr int GivenUpRetryCycles = 10;
 // Sends of a write that gets no acceptable answer, and the pause before each repeat.
 inline constexpr int WriteAttemptLimit = 3;
 inline constexpr int WriteRetryPauseMs = 500;
+// The shortest time between the starts of two poll cycles when a cycle's last answer starts the next
+// one: a link that answers at once (a gateway on the same machine) is not polled flat out.
+inline constexpr int MinCyclePeriodMs = 100;
 
 class TPanel;
 class TLabel;
@@ -391,6 +394,7 @@ public:
     std::vector<Byte> FRowStatus;
     int FFailureCount = 0;
     int FCycleCount = 0;
+    Int64 FCycleStartMs = 0;
 
     bool RowCurrent(int row) const { return FRowCurrent[static_cast<std::size_t>(row)]; }
     // A row a full read went on without after ReadAttemptLimit failed reads.
@@ -429,6 +433,8 @@ private:
 
     bool FInTick = false;
     int FLastFailedRow = -1;
+    // The timer that starts the next cycle at the end of MinCyclePeriodMs, or 0.
+    Cardinal FNextCycleTimer = 0;
 };
 
 // Queues one poll cycle: in dsReadAll every row still owed an answer and every cyclic row, otherwise

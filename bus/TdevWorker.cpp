@@ -308,7 +308,18 @@ std::size_t MessageEnd(const AnsiString& bytes, std::size_t from)
 std::size_t FindAnswer(const AnsiString& request, const AnsiString& bytes, bool& settled)
 {
     std::size_t at = 0;
+    // Whether `at` follows a whole message (or starts the bytes): there any answer may begin.
+    bool boundary = true;
     while (at < bytes.size()) {
+        // Bytes that start no message are the tail of an answer cut by a gap on the line: the next
+        // text answer may follow them. A lone control byte among them proves nothing (a block check
+        // can have any value), so only a text answer is looked for.
+        if (!boundary) {
+            while (at < bytes.size() && (bytes[at] & 0x7F) != BusChar::STX)
+                ++at;
+            if (at == bytes.size())
+                return AnsiString::npos;
+        }
         std::size_t end = MessageEnd(bytes, at);
         AnsiString message = bytes.substr(at, end == AnsiString::npos ? AnsiString::npos : end - at);
         for (char& c : message)
@@ -317,9 +328,8 @@ std::size_t FindAnswer(const AnsiString& request, const AnsiString& bytes, bool&
             settled = end != AnsiString::npos;
             return at;
         }
-        if (end == AnsiString::npos)
-            return AnsiString::npos;
-        at = end;
+        boundary = end != AnsiString::npos;
+        at = boundary ? end : at + 1;
     }
     return AnsiString::npos;
 }

@@ -66,38 +66,39 @@ struct TCycleFigures {
     double Highest = 0;
 };
 
+std::vector<Int64> StatusWordReads(const TKvSimulator& sim)
+{
+    std::vector<Int64> times;
+    for (const TKvLogEntry& entry : sim.GetRequestLog())
+        if (entry.Request.size() == 8 && entry.Request.substr(5, 2) == "SW")
+            times.push_back(entry.TimeMs);
+    return times;
+}
+
 // Lets the frame come online, then times the periods between the starts of consecutive poll cycles
-// (a cycle starts when the idle step queues its reads), which is what a chamber window gets.
+// (the read of "SW", the first cyclic row, in the simulator's log), which is what a chamber window
+// gets.
 TCycleFigures MeasureCycles(TKvSimulator& sim)
 {
     TCycleFigures figures;
     TKV14 frame(nullptr, 0, Address, 4);
     Cardinal timer = AddTimer(TickMs, [&] { frame.ProcessTick(); });
-    auto idle = [&] { return frame.FState == dsOnline && frame.FPendingReads.empty() && frame.FPendingWrites.empty(); };
-    if (!RunUntil(idle, 120000)) {
+    if (!RunUntil([&] { return frame.FState == dsOnline; }, 120000)) {
         std::fprintf(stderr, "The frame did not come online\n");
         RemoveTimer(timer);
         return figures;
     }
     sim.ClearRequestLog();
-    std::vector<Clock::time_point> starts;
-    std::size_t before = frame.FPendingReads.size();
-    bool ok = RunUntil(
-        [&] {
-            std::size_t now = frame.FPendingReads.size();
-            if (before == 0 && now == CyclicReads)
-                starts.push_back(Clock::now());
-            before = now;
-            return static_cast<int>(starts.size()) > Cycles;
-        },
-        120000);
+    bool ok = RunUntil([&] { return static_cast<int>(StatusWordReads(sim).size()) > Cycles + 1; }, 120000);
     RemoveTimer(timer);
-    if (!ok) {
-        std::fprintf(stderr, "The poll cycles did not complete\n");
+    if (!ok || frame.FState != dsOnline) {
+        std::fprintf(stderr, "The poll cycles did not complete online\n");
         return figures;
     }
-    for (std::size_t i = 1; i < starts.size(); ++i)
-        figures.Periods.push_back(MsBetween(starts[i - 1], starts[i]));
+    std::vector<Int64> starts = StatusWordReads(sim);
+    // The first read may belong to a cycle that started before the log was cleared.
+    for (std::size_t i = 2; i < starts.size(); ++i)
+        figures.Periods.push_back(static_cast<double>(starts[i] - starts[i - 1]));
     for (double t : figures.Periods)
         figures.Mean += t;
     figures.Mean /= static_cast<double>(figures.Periods.size());
