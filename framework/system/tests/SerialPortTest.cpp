@@ -6,6 +6,7 @@
 #include "framework/system/Registry.h"
 #include "framework/system/SerialPort.h"
 #include "framework/system/SerialPortList.h"
+#include "BlockedThread.h"
 
 #include <gtest/gtest.h>
 
@@ -242,11 +243,15 @@ TEST_F(SerialLine, ClosingTheHandleEndsARunningReadAndASecondCloseIsHarmless)
     SetTimeouts(0, 0, 0);   // no time-out at all: only the close can end this read
     DWORD got = 99;
     BOOL ok = TRUE;
+    std::atomic<int> readerId{0};
     std::thread worker([&] {
+        readerId = testsupport::CurrentThreadId();
         char buffer[16];
         ok = ReadFile(Handle, buffer, sizeof buffer, &got, nullptr);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (readerId == 0)
+        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(readerId)) << "the read never started waiting";
     EXPECT_TRUE(CloseHandle(Handle));
     worker.join();
     EXPECT_TRUE(ok);
