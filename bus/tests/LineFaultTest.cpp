@@ -281,3 +281,26 @@ TEST(LineFault, GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce)
     SetLinkReady(false);
     ResetBus();
 }
+
+TEST(LineFault, ReadTimeOutOutOfBoundsInTheSettingsStillEndsEveryExchange)
+{
+    EXPECT_EQ(ClampTcpReadTimeOut(-1), TcpReadTimeOutMin);
+    EXPECT_EQ(ClampTcpReadTimeOut(5000), 5000);
+    EXPECT_EQ(ClampTcpReadTimeOut(1 << 30), TcpReadTimeOutMax);
+    {
+        TKvSimulator sim;
+        sim.AddDevice(Address, TKvModel::KV14);
+        TLineProxy proxy(sim, TLinkKind::Tcp);
+        proxy.SetRule([](const AnsiString&) { return TLineRule{TLineFault::Silent}; });
+        TKV14 frame(nullptr, 2, 3, 4);
+        proxy.Open(ReadTimeOutMs);
+        TimeOutTCP = -1;   // as a damaged setting would have it
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FRowFailures[0] >= 3; }, 10000))
+            << "the worker waits for ever on a silent gateway";
+        EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
+        proxy.Close();
+    }
+    TimeOutTCP = 5000;
+    SetLinkReady(false);
+    ResetBus();
+}

@@ -96,6 +96,10 @@ TEST_F(LineClient, TimeOutReturnsEmptyAndKeepsThePartialLine)
     EXPECT_EQ(Client.ReadLn(), "");
     EXPECT_TRUE(Client.ReadLnTimedOut());
     EXPECT_TRUE(Client.Connected());
+
+    // A negative time-out from the settings does not wait for ever on a silent peer.
+    EXPECT_EQ(Client.ReadLn("\r\n", -5000), "");
+    EXPECT_TRUE(Client.ReadLnTimedOut());
 }
 
 TEST_F(LineClient, PeerCloseRaisesAfterTheLinesItSent)
