@@ -193,7 +193,8 @@ bool Comm::Pass()
         BusWakeup.Wait(IdleWaitMs);
         return false;
     }
-    if (type != 1)
+    // A link the main window opened again in the meantime needs no connecting by the worker.
+    if (type != 1 || (FGatewayLost && client->Connected()))
         FGatewayLost = false;
     if (FGatewayLost && !Reconnect(*client)) {
         // The gateway is still away: the front request gets the time-out status, one per attempt, so
