@@ -8,6 +8,7 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
+#include "framework/system/EventLoop.h"
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/TcpServer.h"
 
@@ -127,6 +128,28 @@ TEST_P(CommWorkerTest, EveryModelIsIdentifiedReadWholeAndPolled)
         link.Close();
         ResetBus();
     }
+}
+
+TEST_P(CommWorkerTest, AnswersAreTakenAsTheyArriveAndTheNextCycleStartsWithoutATick)
+{
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    TKV14 frame(nullptr, 2, 3, 4);
+    TSimLink link(sim, GetParam());
+    // Only the event loop runs, as between two ticks of the window's timer: the worker hands each
+    // answer over as it is filed.
+    auto runUntil = [](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return frame.FState == dsOnline; }));
+    int cycles = ReadCount(sim, "SY");
+    ASSERT_TRUE(runUntil([&] { return ReadCount(sim, "SY") >= cycles + 3; }));
+    EXPECT_EQ(frame.FState, dsOnline);
 }
 
 TEST_P(CommWorkerTest, FramesCrossTheLinkByteForByte)
