@@ -44,8 +44,11 @@ void ForgetRequests(const std::deque<TPendingEntry>& reads, const std::deque<TPe
     std::set<UInt64> writeTickets;
     for (const TPendingEntry& entry : reads)
         readTickets.insert(entry.Ticket);
-    for (const TPendingEntry& entry : writes)
-        writeTickets.insert(entry.Ticket);
+    for (const TPendingEntry& entry : writes) {
+        // A write waiting for its repeat is not on the bus at all.
+        if (entry.Ticket != 0)
+            writeTickets.insert(entry.Ticket);
+    }
     std::set<UInt64> unseen = readTickets;
     unseen.insert(writeTickets.begin(), writeTickets.end());
 
@@ -809,7 +812,12 @@ void TBelvoDevice::IdleStep()
                 std::size_t i = static_cast<std::size_t>(r);
                 complete = Parameter(r)->Cyclic ? FRowCurrent[i] : !FRowMissing[i] || RowGivenUp(r);
             }
+            bool cameOnline = complete && FState != dsOnline;
             FState = complete ? dsOnline : dsReadAll;
+            // The panel's readings (what a chamber window records) follow the rows just read at once,
+            // not at the next display refresh: until then they would be those of before, or zeros.
+            if (cameOnline)
+                RefreshDisplay();
         }
         if (FStatusWritePending) {
             FStatusWritePending = false;

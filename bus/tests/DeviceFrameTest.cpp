@@ -109,6 +109,26 @@ TEST_F(DeviceFrameTest, IdentifiesReadsEverythingThenPollsTheCyclicRows)
     }
 }
 
+TEST_F(DeviceFrameTest, ReadingsFollowTheRowsReadTheMomentTheFrameComesOnline)
+{
+    // A chamber window records what the panel's readings hold while it is online; before the first
+    // display refresh they would still be zeros (a chamber that seems stopped).
+    TKV14 frame(nullptr, 0, 5, 4);
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.SetRawValue(5, "SY", ">0100");
+    sim.SetRawValue(5, "1KS", ">0103");
+    sim.SetRawValue(5, "1SP", "55.5");
+    sim.SetRawValue(5, "1PV", "41.0");
+    for (int step = 0; step < 20 && frame.FState != dsOnline; ++step)
+        Step(frame, sim);
+    ASSERT_EQ(frame.FState, dsOnline);
+    EXPECT_EQ(frame.FChamberActive[0], 1);
+    EXPECT_EQ(frame.FRunning[0], 1);
+    EXPECT_FLOAT_EQ(frame.FSetPoint[0], 55.5f);
+    EXPECT_FLOAT_EQ(frame.FAmbientTemperature[0], 41.0f);
+}
+
 TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgain)
 {
     TKV14 frame(nullptr, 0, 5, 4);
