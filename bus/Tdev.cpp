@@ -797,6 +797,14 @@ void TBelvoDevice::IdleStep()
 {
     if (FState != dsReadAll && FState != dsOnline)
         return;
+    // A cycle whose last answer came early starts the next one by its timer at the end of the
+    // shortest period; a tick before then leaves it to the timer.
+    if (FNextCycleTimer != 0) {
+        if (TimerClockMs() < FCycleStartMs + MinCyclePeriodMs)
+            return;
+        RemoveTimer(FNextCycleTimer);
+        FNextCycleTimer = 0;
+    }
     Byte digit = 0;
     if (HexDigitAt(*this, 1, 5, digit)) {
         if (digit & 8) {

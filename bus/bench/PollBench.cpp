@@ -227,6 +227,7 @@ int TcpBench()
 
     std::printf("KV14 poll cycle over the simulator's TCP gateway, ticked every %d ms\n", TickMs);
     std::printf("  the %d exchanges asked back to back       %8.1f ms\n", CyclicReads, directMs);
+    std::printf("  shortest period a panel keeps between cycles %6d ms\n", MinCyclePeriodMs);
     std::printf("  measured cycle, mean of %d                 %8.1f ms (min %.1f, max %.1f)\n", Cycles, figures.Mean,
                 figures.Lowest, figures.Highest);
     return 0;
