@@ -437,8 +437,9 @@ private:
     Cardinal FNextCycleTimer = 0;
 };
 
-// Queues one poll cycle: in dsReadAll every row still owed an answer and every cyclic row, otherwise
-// the cyclic rows, in table order at the back of the queue.
+// Queues one poll cycle: in dsReadAll every row still owed an answer (and not given up) and every
+// cyclic row, otherwise the cyclic rows; every GivenUpRetryCycles-th cycle also the rows given up.
+// In table order at the back of the queue.
 void SchedulePollCycle(TBelvoDevice& frame);
 
 // Helpers of the model panels, which decode the stored values.
