@@ -210,9 +210,16 @@ TEST_P(CommWorkerTest, ForeignIdentityAsksOncePerAnswerAndCancelDeclines)
     ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsDeclined; }));
     int identityReads = ReadCount(sim, "II");
     EXPECT_EQ(static_cast<int>(Messages.size()), identityReads) << "one question per answer";
-    TickUntil(frame, [] { return false; }, 300);
-    EXPECT_EQ(ReadCount(sim), identityReads) << "a declined frame puts nothing more on the bus";
+    // A declined frame puts nothing more on the bus: it awaits nothing and has nothing queued.
+    frame.ProcessTick();
     EXPECT_EQ(frame.FState, dsDeclined);
+    EXPECT_TRUE(frame.FPendingReads.empty());
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    {
+        TBusReadLock lock(QueueLock);
+        EXPECT_TRUE(RequestQueue.empty());
+    }
+    EXPECT_EQ(ReadCount(sim), identityReads);
 }
 
 TEST_P(CommWorkerTest, SilentControllerShowsTimeOutAndIsAskedForItsIdentityAgain)
