@@ -134,7 +134,8 @@ void ReadLinkSettings(const AnsiString& registryKey)
     TcpPort = ReadOrCreateInteger(registry, ValueTcpPort, 9099);
     BaudRate = ReadOrCreateInteger(registry, ValueBaudRate, DefaultBaudRateIndex);
     TimeOutCom = ReadOrCreateInteger(registry, ValueTimeOutCom, 50);
-    TimeOutTCP = ReadOrCreateInteger(registry, ValueTimeOutTCP, 5000);
+    // A time-out out of bounds (a negative one waits for ever on a silent gateway) is kept within them.
+    TimeOutTCP = ClampTcpReadTimeOut(ReadOrCreateInteger(registry, ValueTimeOutTCP, 5000));
     registry.CloseKey();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/system/CommApi.h"
 #include "framework/system/IdTCPClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +25,24 @@ std::atomic<HANDLE> CommHandle{0};
 TIdTCPClient* TcpClient = nullptr;
 
 TBusWakeup BusWakeup;
+
+int ClampTcpReadTimeOut(int milliseconds)
+{
+    return std::clamp(milliseconds, TcpReadTimeOutMin, TcpReadTimeOutMax);
+}
+
+int TcpReadTimeOut()
+{
+    return ClampTcpReadTimeOut(TimeOutTCP.load());
+}
+
+AnsiString GatewayGreeting()
+{
+    // The baud rate index defaults to 9600 when the settings hold none that exists.
+    int rate = BaudRate >= 0 && BaudRate < 8 ? BaudRates[BaudRate] : BaudRates[3];
+    return AnsiString("USER=Vapordeck BAUD=") + IntToStr(rate) + " PARITY=EVEN DATAB=7 STOPB=1 TOUT=" +
+           IntToStr(TimeOutCom.load()) + " RET=1 ";
+}
 
 namespace {
 

@@ -26,6 +26,18 @@ extern std::atomic<int> TimeOutCom;
 // Milliseconds the worker waits for a gateway's answer line.
 extern std::atomic<int> TimeOutTCP;
 
+// The bounds of a read time-out taken from the settings: a negative or zero one would make the worker
+// wait for ever on a silent gateway (or never), an enormous one freezes the bus as surely.
+inline constexpr int TcpReadTimeOutMin = 100;
+inline constexpr int TcpReadTimeOutMax = 60000;
+int ClampTcpReadTimeOut(int milliseconds);
+// TimeOutTCP within those bounds.
+int TcpReadTimeOut();
+
+// The handshake line a gateway is greeted with and must echo (without the CR LF): the line settings
+// the gateway is to use on its serial side.
+AnsiString GatewayGreeting();
+
 // Set by the main window once the link is open (and, on TCP, the gateway echoed the handshake).
 extern std::atomic<bool> LinkReady;
 // The open serial port (0 before the first open).

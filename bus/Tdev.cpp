@@ -13,6 +13,7 @@
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/system/Timers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,9 @@ using namespace BusChar;
 extern std::set<UInt64> AbandonedTickets;
 
 namespace {
+
+// The frames alive now, for the worker's call that hands them their answers.
+std::set<TBelvoDevice*> LiveFrames;
 
 ParameterDef BaseParameters[3] = {
     {0, "II", 0, 0, 0, 0, 0, 0, {' ', ' ', ' ', ' '}, 0, &StrDeviceType, nullptr},
@@ -40,8 +44,11 @@ void ForgetRequests(const std::deque<TPendingEntry>& reads, const std::deque<TPe
     std::set<UInt64> writeTickets;
     for (const TPendingEntry& entry : reads)
         readTickets.insert(entry.Ticket);
-    for (const TPendingEntry& entry : writes)
-        writeTickets.insert(entry.Ticket);
+    for (const TPendingEntry& entry : writes) {
+        // A write waiting for its repeat is not on the bus at all.
+        if (entry.Ticket != 0)
+            writeTickets.insert(entry.Ticket);
+    }
     std::set<UInt64> unseen = readTickets;
     unseen.insert(writeTickets.begin(), writeTickets.end());
 
@@ -77,30 +84,61 @@ TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, i
     : TFrame(owner),
       FRawValues(static_cast<std::size_t>(rowCount)),
       FValues(static_cast<std::size_t>(rowCount), 0.0f),
-      FRowMissing(static_cast<std::size_t>(rowCount), false)
+      FRowMissing(static_cast<std::size_t>(rowCount), false),
+      FRowCurrent(static_cast<std::size_t>(rowCount), false),
+      FRowFailures(static_cast<std::size_t>(rowCount), 0),
+      FRowStatus(static_cast<std::size_t>(rowCount), 0)
 {
     if (DeviceCount == 0) {
         QueueLock = new TMultiReadExclusiveWriteSynchronizer;
         MailboxLock = new TMultiReadExclusiveWriteSynchronizer;
     }
     ++DeviceCount;
-    if (groupDigit <= 9)
-        FGroupDigit = groupDigit;
-    if (unitDigit <= 9)
-        FUnitDigit = unitDigit;
-    if (!CommThread) {
-        CommThread = new Comm(false);
-        CommThread->SetFreeOnTerminate(false);
+    LiveFrames.insert(this);
+    // A constructor that fails halfway leaves no trace: the count, the worker and the locks go as the
+    // destructor would take them, which does not run for a frame that was never whole.
+    try {
+        if (groupDigit <= 9)
+            FGroupDigit = groupDigit;
+        if (unitDigit <= 9)
+            FUnitDigit = unitDigit;
+        if (!CommThread) {
+            CommThread = new Comm(false);
+            CommThread->SetFreeOnTerminate(false);
+        }
+        FAddressCaption = "adr:" + IntToStr(groupDigit) + IntToStr(unitDigit);
+        CreateForm();
+        FTrafficLamp = new TOutDioda(Panel1, 8, clLime, clGreen);
+        FTrafficLamp->SetParent(Panel1);
+        FTrafficLamp->SetTop(56);
+        FTrafficLamp->SetLeft(56);
+        FTrafficLamp->SetVisible(true);
+        FState = dsIdentify;
+        QueueRead(0, true);
+    } catch (...) {
+        ForgetRequests(FPendingReads, FPendingWrites);
+        Unregister();
+        throw;
     }
-    FAddressCaption = "adr:" + IntToStr(groupDigit) + IntToStr(unitDigit);
-    CreateForm();
-    FTrafficLamp = new TOutDioda(Panel1, 8, clLime, clGreen);
-    FTrafficLamp->SetParent(Panel1);
-    FTrafficLamp->SetTop(56);
-    FTrafficLamp->SetLeft(56);
-    FTrafficLamp->SetVisible(true);
-    FState = dsIdentify;
-    QueueRead(0, true);
+}
+
+void TBelvoDevice::Unregister()
+{
+    LiveFrames.erase(this);
+    --DeviceCount;
+    if (DeviceCount == 0) {
+        if (CommThread) {
+            CommThread->Terminate();
+            CommThread->WaitFor();
+            delete CommThread;
+            CommThread = nullptr;
+        }
+        WithdrawAnswerCalls();
+        delete QueueLock;
+        delete MailboxLock;
+        QueueLock = nullptr;
+        MailboxLock = nullptr;
+    }
 }
 
 void TBelvoDevice::CreateForm()
@@ -464,18 +502,10 @@ void TBelvoDevice::CancelBtnClick(TObject* /*sender*/)
 
 TBelvoDevice::~TBelvoDevice()
 {
+    if (FNextCycleTimer != 0)
+        RemoveTimer(FNextCycleTimer);
     ForgetRequests(FPendingReads, FPendingWrites);
-    --DeviceCount;
-    if (DeviceCount == 0) {
-        CommThread->Terminate();
-        CommThread->WaitFor();
-        delete CommThread;
-        CommThread = nullptr;
-        delete QueueLock;
-        delete MailboxLock;
-        QueueLock = nullptr;
-        MailboxLock = nullptr;
-    }
+    Unregister();
 }
 
 int TBelvoDevice::ParameterCount() const
@@ -513,6 +543,7 @@ void TBelvoDevice::QueueWrite(WriteMode mode, const AnsiString& mnemonic, const 
     entry.Tag = tag;
     entry.ReportAck = reportAck;
     entry.ReportNak = reportNak;
+    entry.Group = mode != wmDevice;
     entry.Ticket = QueueRequest(request, true);
     FPendingWrites.push_back(std::move(entry));
 }
@@ -520,14 +551,28 @@ void TBelvoDevice::QueueWrite(WriteMode mode, const AnsiString& mnemonic, const 
 void TBelvoDevice::StartFullRead()
 {
     FRowMissing.assign(FRowMissing.size(), true);
+    FRowFailures.assign(FRowFailures.size(), 0);
+}
+
+bool TBelvoDevice::RowGivenUp(int row) const
+{
+    std::size_t r = static_cast<std::size_t>(row);
+    return FRowMissing[r] && !Parameter(row)->Cyclic && FRowFailures[r] >= ReadAttemptLimit;
 }
 
 void SchedulePollCycle(TBelvoDevice& frame)
 {
+    // Rows a full read went on without are asked again now and then, so a controller that got over
+    // its fault has them read.
+    bool retryGivenUp = frame.FCycleCount++ % GivenUpRetryCycles == GivenUpRetryCycles - 1;
+    frame.FCycleStartMs = TimerClockMs();
     for (int i = 0; i < frame.ParameterCount(); ++i) {
-        // A full read also repeats, cycle after cycle, every row that has not been answered yet.
-        bool owed = frame.FState == dsReadAll && frame.FRowMissing[static_cast<std::size_t>(i)];
-        if (!frame.Parameter(i)->Cyclic && !owed)
+        std::size_t r = static_cast<std::size_t>(i);
+        // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
+        // to its limit of attempts.
+        bool owed = frame.FState == dsReadAll && frame.FRowMissing[r] && !frame.RowGivenUp(i);
+        bool retry = retryGivenUp && frame.RowGivenUp(i);
+        if (!frame.Parameter(i)->Cyclic && !owed && !retry)
             continue;
         frame.QueueRead(i, false);
     }
@@ -554,6 +599,11 @@ void TBelvoDevice::ProcessTick()
         ShowBusMessage(StrThreadError + u" - " + AnsiToWide(workerError), bdkError, bdbOk);
 
     FTrafficLampOn = false;
+    Step();
+}
+
+void TBelvoDevice::Step()
+{
     if (!FPendingWrites.empty()) {
         HandleWriteAnswers();
         return;
@@ -565,16 +615,68 @@ void TBelvoDevice::ProcessTick()
     IdleStep();
 }
 
+void TBelvoDevice::AnswersArrived()
+{
+    if (FInTick || (FPendingReads.empty() && FPendingWrites.empty()))
+        return;
+    FInTick = true;
+    struct TStepGuard {
+        TBelvoDevice& Frame;
+        ~TStepGuard()
+        {
+            Frame.FInTick = false;
+            Frame.ShowLabels();
+        }
+    } guard{*this};
+    Step();
+    if (!FPendingReads.empty() || !FPendingWrites.empty() || FNextCycleTimer != 0)
+        return;
+    // The cycle's last answer is in: the next cycle need not wait for the window's next tick, only
+    // for the shortest period between cycles.
+    Int64 wait = FCycleStartMs + MinCyclePeriodMs - TimerClockMs();
+    if (wait <= 0) {
+        Step();
+        return;
+    }
+    FNextCycleTimer = AddTimer(static_cast<Cardinal>(wait), [this] {
+        RemoveTimer(FNextCycleTimer);
+        FNextCycleTimer = 0;
+        if (FInTick || !FPendingReads.empty() || !FPendingWrites.empty())
+            return;
+        FInTick = true;
+        Step();
+        FInTick = false;
+        ShowLabels();
+    });
+}
+
+void DeliverAnswers()
+{
+    for (TBelvoDevice* frame : std::vector<TBelvoDevice*>(LiveFrames.begin(), LiveFrames.end())) {
+        // A frame may go while another one's message box is open.
+        if (LiveFrames.count(frame))
+            frame->AnswersArrived();
+    }
+}
+
 void TBelvoDevice::HandleWriteAnswers()
 {
     while (!FPendingWrites.empty()) {
-        TPendingEntry entry = FPendingWrites.front();
-        AnsiString answer = TakeResponse(entry.Ticket);
+        TPendingEntry& front = FPendingWrites.front();
+        if (front.Ticket == 0) {
+            // A repeat waits for its pause, so a controller that does not take a write is not flooded.
+            if (TimerClockMs() < front.RetryAtMs)
+                return;
+            front.Ticket = QueueRequest(front.Request, true);
+            return;
+        }
+        AnsiString answer = TakeResponse(front.Ticket);
         if (answer.empty())
             return;
+        TPendingEntry entry = front;
+        FPendingWrites.pop_front();
         if (answer[0] == ACK || answer[0] == NAK) {
             FTrafficLampOn = true;
-            FPendingWrites.pop_front();
             NoteAnswer();
             if (answer[0] == ACK && entry.ReportAck)
                 ShowBusMessage(FormatText(StrParameterChanged, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk);
@@ -582,15 +684,24 @@ void TBelvoDevice::HandleWriteAnswers()
                 ShowBusMessage(FormatText(StrParameterError, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk);
             continue;
         }
-        // No answer or a garbled one: the same write again, ahead of everything else, for as long as
-        // it takes.
-        FPendingWrites.pop_front();
-        entry.Ticket = QueueRequest(entry.Request, true);
+        bool silence = answer[0] == static_cast<char>(bsTimeOut);
+        // The controllers of a group may all hold their answers back: silence is the usual end of a
+        // group write, and it went out.
+        if (silence && entry.Group)
+            continue;
+        BusStatus status = silence ? bsTimeOut : bsProtocol;
+        NoteFailure();
+        if (entry.Attempts >= WriteAttemptLimit) {
+            // Given up: the error label says why; the value on the controller is what it reads back.
+            FErrorCaption = ErrorNames[status & 0x7F];
+            FErrorVisible = true;
+            continue;
+        }
+        // No answer or a garbled one: the same write again, ahead of everything else, after a pause.
+        ++entry.Attempts;
+        entry.Ticket = 0;
+        entry.RetryAtMs = TimerClockMs() + WriteRetryPauseMs;
         FPendingWrites.push_back(entry);
-        if (answer[0] == static_cast<char>(bsTimeOut))
-            NoteTimeOut();
-        else
-            NoteAnswer();
     }
 }
 
@@ -603,9 +714,15 @@ void TBelvoDevice::HandleReadAnswers()
             return;
         BusStatus status = ParseReadResponse(*this, answer, entry.Tag);
         FPendingReads.pop_front();
-        if (status == bsOk || status == bsFormat)
-            FRowMissing[static_cast<std::size_t>(entry.Tag)] = false;
+        // A read the controller refused brought no value.
+        if (status == bsOk && answer[0] == NAK)
+            status = bsProtocol;
+        std::size_t row = static_cast<std::size_t>(entry.Tag);
+        FRowStatus[row] = status;
         if (status == bsOk) {
+            FRowMissing[row] = false;
+            FRowCurrent[row] = true;
+            FRowFailures[row] = 0;
             FTrafficLampOn = true;
             NoteAnswer();
             if (entry.Tag == 0 && FState == dsIdentify) {
@@ -623,31 +740,54 @@ void TBelvoDevice::HandleReadAnswers()
                         FState = dsDeclined;
                 }
             }
-        } else if (FState == dsIdentify) {
-            QueueRead(0, false);
-        } else if (status == bsTimeOut) {
-            NoteTimeOut();
         } else {
-            NoteAnswer();
+            FRowCurrent[row] = false;
+            ++FRowFailures[row];
+            FLastFailedRow = entry.Tag;
+            if (FState == dsIdentify) {
+                QueueRead(0, false);
+            } else {
+                // A live value that could not be read: the frame is not online (the chamber window
+                // neither plots nor records) until the row is read again.
+                if (FState == dsOnline && Parameter(entry.Tag)->Cyclic)
+                    FState = dsReadAll;
+                NoteFailure();
+            }
         }
-        FErrorCaption = ErrorNames[status & 0x7F];
-        FErrorVisible = (status & 0x7F) != 0;
+        ShowLastFailure();
     }
+}
+
+void TBelvoDevice::ShowLastFailure()
+{
+    // The label names a failure for as long as its row has not been read again, not just until the
+    // next good answer of the same cycle.
+    if (FLastFailedRow < 0 || FRowCurrent[static_cast<std::size_t>(FLastFailedRow)]) {
+        FLastFailedRow = -1;
+        for (std::size_t r = 0; r < FRowStatus.size(); ++r)
+            if (!FRowCurrent[r] && FRowStatus[r] != 0 && FRowStatus[r] != bsOk)
+                FLastFailedRow = static_cast<int>(r);
+    }
+    Byte status = FLastFailedRow < 0 ? Byte(bsOk) : FRowStatus[static_cast<std::size_t>(FLastFailedRow)];
+    FErrorCaption = ErrorNames[status & 0x7F];
+    FErrorVisible = (status & 0x7F) != 0;
 }
 
 void TBelvoDevice::NoteAnswer()
 {
-    FSilentCount = 0;
+    FFailureCount = 0;
 }
 
-void TBelvoDevice::NoteTimeOut()
+void TBelvoDevice::NoteFailure()
 {
-    ++FSilentCount;
-    if (FSilentCount < SilentLimit || (FState != dsReadAll && FState != dsOnline))
+    ++FFailureCount;
+    if (FFailureCount < FailureLimit || (FState != dsReadAll && FState != dsOnline))
         return;
-    // The controller has gone quiet: what the frame holds is no longer current. Back to identifying,
-    // which stops plotting and recording and, once the controller answers, reads everything again.
+    // The controller has gone quiet or garbles everything: what the frame holds is no longer current.
+    // Back to identifying, which stops plotting and recording and, once the controller answers,
+    // reads everything again.
     FState = dsIdentify;
+    FRowCurrent.assign(FRowCurrent.size(), false);
     ForgetRequests(FPendingReads, {});
     FPendingReads.clear();
     QueueRead(0, false);
@@ -657,6 +797,14 @@ void TBelvoDevice::IdleStep()
 {
     if (FState != dsReadAll && FState != dsOnline)
         return;
+    // A cycle whose last answer came early starts the next one by its timer at the end of the
+    // shortest period; a tick before then leaves it to the timer.
+    if (FNextCycleTimer != 0) {
+        if (TimerClockMs() < FCycleStartMs + MinCyclePeriodMs)
+            return;
+        RemoveTimer(FNextCycleTimer);
+        FNextCycleTimer = 0;
+    }
     Byte digit = 0;
     if (HexDigitAt(*this, 1, 5, digit)) {
         if (digit & 8) {
@@ -665,11 +813,19 @@ void TBelvoDevice::IdleStep()
             FState = dsReadAll;
             StartFullRead();
         } else {
+            // Online once every row has a valid value or was given up after its attempts, and every
+            // live row was read in the last cycle.
             bool complete = true;
-            for (bool missing : FRowMissing)
-                complete = complete && !missing;
-            if (complete)
-                FState = dsOnline;
+            for (int r = 0; r < ParameterCount() && complete; ++r) {
+                std::size_t i = static_cast<std::size_t>(r);
+                complete = Parameter(r)->Cyclic ? FRowCurrent[i] : !FRowMissing[i] || RowGivenUp(r);
+            }
+            bool cameOnline = complete && FState != dsOnline;
+            FState = complete ? dsOnline : dsReadAll;
+            // The panel's readings (what a chamber window records) follow the rows just read at once,
+            // not at the next display refresh: until then they would be those of before, or zeros.
+            if (cameOnline)
+                RefreshDisplay();
         }
         if (FStatusWritePending) {
             FStatusWritePending = false;

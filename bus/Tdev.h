@@ -149,6 +149,8 @@ protected:
 
 private:
     bool Pass();
+    bool TakeFront();
+    bool Reconnect(TIdTCPClient& client);
     AnsiString ExchangeSerial(HANDLE handle, const AnsiString& request);
     AnsiString ExchangeTcp(TIdTCPClient& client, const AnsiString& request);
     void Report(const AnsiString& message);
@@ -160,7 +162,24 @@ private:
     AnsiString FLastAnswer;
     std::vector<char> FReceiveBuffer;
     bool FFailing = false;
+    // The gateway's connection was lost and is to be made again before the next exchange.
+    bool FGatewayLost = false;
+    int FReconnectPauseMs = 0;
 };
+
+// Whether an answer belongs to the request: a write is answered ACK or NAK; a read by a text that
+// echoes its mnemonic, a lone EOT or NAK. Anything else is the late answer to another request, or
+// noise.
+bool AnswerMatches(const AnsiString& request, const AnsiString& answer);
+
+// The worker, after filing an answer: has the frames that wait for answers take them on the
+// user-interface thread at once, not at their next processing tick.
+void AnnounceAnswer();
+// Runs on the user-interface thread: every live frame with a request outstanding takes what was
+// filed for it, and a frame whose cycle is complete starts the next one.
+void DeliverAnswers();
+// Withdraws a call of DeliverAnswers that has not run yet (the last frame is going).
+void WithdrawAnswerCalls();
 
 // ---------------------------------------------------------------------------------------------------
 // Device frame
@@ -174,11 +193,28 @@ struct TPendingEntry {
     // report only a refusal, the status-word handshake reports nothing.
     bool ReportAck = true;
     bool ReportNak = true;
+    // A write to a group or to the whole bus: its controllers may all hold their answers back, so
+    // silence ends it as sent.
+    bool Group = false;
+    // Sends so far; a write waiting for its retry has no ticket and goes out at RetryAtMs.
+    int Attempts = 1;
+    Int64 RetryAtMs = 0;
 };
 
-// Consecutive time-outs after which a controller counts as gone: the frame leaves dsReadAll or
-// dsOnline for dsIdentify, so nothing it last read passes for a current value.
-inline constexpr int SilentLimit = 3;
+// Consecutive failed exchanges (no answer, or one that fails its checks) after which a controller
+// counts as gone: the frame leaves dsReadAll or dsOnline for dsIdentify, so nothing it last read
+// passes for a current value.
+inline constexpr int FailureLimit = 3;
+// Reads of a row that is not polled cyclically before a full read goes on without it; the row stays
+// marked as not current and is asked again every GivenUpRetryCycles poll cycles.
+inline constexpr int ReadAttemptLimit = 3;
+inline constexpr int GivenUpRetryCycles = 10;
+// Sends of a write that gets no acceptable answer, and the pause before each repeat.
+inline constexpr int WriteAttemptLimit = 3;
+inline constexpr int WriteRetryPauseMs = 500;
+// The shortest time between the starts of two poll cycles when a cycle's last answer starts the next
+// one: a link that answers at once (a gateway on the same machine) is not polled flat out.
+inline constexpr int MinCyclePeriodMs = 100;
 
 class TPanel;
 class TLabel;
@@ -349,9 +385,24 @@ public:
     bool FMenusEnabled = false;
     bool FKeyboardLockChecked = false;
 
-    // Rows still owed an accepted answer in dsReadAll.
+    // Rows still owed a valid answer in dsReadAll.
     std::vector<bool> FRowMissing;
-    int FSilentCount = 0;
+    // Per row: its last read gave a valid value (a value whose last read failed is not current), the
+    // failed reads in a row, and the status of the last read (0 before the first).
+    std::vector<bool> FRowCurrent;
+    std::vector<int> FRowFailures;
+    std::vector<Byte> FRowStatus;
+    int FFailureCount = 0;
+    int FCycleCount = 0;
+    Int64 FCycleStartMs = 0;
+
+    bool RowCurrent(int row) const { return FRowCurrent[static_cast<std::size_t>(row)]; }
+    // A row a full read went on without after ReadAttemptLimit failed reads.
+    bool RowGivenUp(int row) const;
+
+    // The step DeliverAnswers runs when answers came in between ticks: takes them and, when the cycle
+    // is complete, queues the next one. Unlike ProcessTick it leaves the traffic lamp alone.
+    void AnswersArrived();
 
 protected:
     void StartFullRead();
@@ -373,15 +424,22 @@ private:
     void HandleReadAnswers();
     void IdleStep();
     void QueueStatusWordWrite();
-    void NoteTimeOut();
+    void Step();
+    void NoteFailure();
     void NoteAnswer();
+    void ShowLastFailure();
+    void Unregister();
     WideString CaptionOf(int row) const;
 
     bool FInTick = false;
+    int FLastFailedRow = -1;
+    // The timer that starts the next cycle at the end of MinCyclePeriodMs, or 0.
+    Cardinal FNextCycleTimer = 0;
 };
 
-// Queues one poll cycle: in dsReadAll every row still owed an answer and every cyclic row, otherwise
-// the cyclic rows, in table order at the back of the queue.
+// Queues one poll cycle: in dsReadAll every row still owed an answer (and not given up) and every
+// cyclic row, otherwise the cyclic rows; every GivenUpRetryCycles-th cycle also the rows given up.
+// In table order at the back of the queue.
 void SchedulePollCycle(TBelvoDevice& frame);
 
 // Helpers of the model panels, which decode the stored values.

@@ -11,7 +11,10 @@
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/LinkIo.h"
 
+#include "framework/system/EventLoop.h"
+
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -29,6 +32,11 @@ namespace {
 
 std::atomic<UInt64> NextTicket{1};
 
+// One call to the frames waits on the user-interface thread at a time; it takes every answer filed
+// until it runs.
+std::atomic<bool> AnswerCallWaiting{false};
+const char AnswerCallOwner = 0;
+
 std::mutex ErrorMutex;
 AnsiString ErrorText;
 bool ErrorWaiting = false;
@@ -38,6 +46,10 @@ bool ErrorWaiting = false;
 constexpr int IdleWaitMs = 1000;
 // Pause after a failed exchange, so a broken link is not hammered.
 constexpr int FailureBackOffMs = 1000;
+
+// Pauses between attempts to reach a gateway that went away: doubled after each failed one.
+constexpr int ReconnectFirstPauseMs = 500;
+constexpr int ReconnectLongestPauseMs = 8000;
 
 constexpr int ReceiveBufferSize = 1000;
 // A serial answer is at most this long; what the read returns beyond it is not looked at.
@@ -69,6 +81,24 @@ AnsiString TakeResponse(UInt64 ticket)
     AnsiString answer = std::move(it->second);
     ResponseMailbox.erase(it);
     return answer;
+}
+
+void AnnounceAnswer()
+{
+    if (AnswerCallWaiting.exchange(true))
+        return;
+    PostToUiThread(
+        [] {
+            AnswerCallWaiting = false;
+            DeliverAnswers();
+        },
+        &AnswerCallOwner);
+}
+
+void WithdrawAnswerCalls()
+{
+    RemovePostedWork(&AnswerCallOwner);
+    AnswerCallWaiting = false;
 }
 
 bool TakeCommError(AnsiString& message)
@@ -163,13 +193,20 @@ bool Comm::Pass()
         BusWakeup.Wait(IdleWaitMs);
         return false;
     }
-    {
-        TBusWriteLock lock(QueueLock);
-        if (RequestQueue.empty())
-            return false;
-        FLastRequest = std::move(RequestQueue.front());
-        RequestQueue.pop_front();
+    // A link the main window opened again in the meantime needs no connecting by the worker.
+    if (type != 1 || (FGatewayLost && client->Connected()))
+        FGatewayLost = false;
+    if (FGatewayLost && !Reconnect(*client)) {
+        // The gateway is still away: the front request gets the time-out status, one per attempt, so
+        // the frames learn that their controllers are not heard and go offline.
+        if (TakeFront()) {
+            FLastAnswer = AnsiString(1, static_cast<char>(bsTimeOut));
+            File();
+        }
+        return false;
     }
+    if (!TakeFront())
+        return false;
     FLastAnswer.clear();
     try {
         FLastAnswer = type == 0 ? ExchangeSerial(handle, FLastRequest.Bytes) : ExchangeTcp(*client, FLastRequest.Bytes);
@@ -181,21 +218,146 @@ bool Comm::Pass()
         // Ended on purpose by a link change: nothing to report.
         if (!LinkReady.load())
             return true;
+        if (type == 1) {
+            // The connection is gone (the gateway restarted, the network broke): connect again, with
+            // a pause that grows while the gateway stays away.
+            FGatewayLost = true;
+            FReconnectPauseMs = 0;
+        }
         throw;
     }
     File();
     return true;
 }
 
+bool Comm::TakeFront()
+{
+    TBusWriteLock lock(QueueLock);
+    if (RequestQueue.empty())
+        return false;
+    FLastRequest = std::move(RequestQueue.front());
+    RequestQueue.pop_front();
+    return true;
+}
+
+bool Comm::Reconnect(TIdTCPClient& client)
+{
+    // The pause before this attempt; the first comes at once after the loss, since the report of the
+    // loss already cost the back-off.
+    if (FReconnectPauseMs > 0) {
+        Int64 until = LinkIo::NowMs() + FReconnectPauseMs;
+        for (Int64 now = LinkIo::NowMs(); !Terminated() && LinkReady.load() && now < until; now = LinkIo::NowMs())
+            BusWakeup.Wait(static_cast<int>(until - now));
+    }
+    FReconnectPauseMs = std::clamp(FReconnectPauseMs * 2, ReconnectFirstPauseMs, ReconnectLongestPauseMs);
+    if (Terminated() || !LinkReady.load())
+        return false;
+    try {
+        client.Disconnect();
+        client.SetConnectTimeout(TcpReadTimeOut());
+        client.Connect();
+        const AnsiString greeting = GatewayGreeting();
+        client.WriteLn(greeting);
+        AnsiString echo = client.ReadLn("\r\n", TcpReadTimeOut());
+        if (client.ReadLnTimedOut() || echo != greeting) {
+            client.Disconnect();
+            return false;
+        }
+    } catch (const std::exception&) {
+        client.Disconnect();
+        return false;
+    }
+    FGatewayLost = false;
+    FReconnectPauseMs = 0;
+    FFailing = false;
+    return true;
+}
+
 void Comm::File()
 {
-    TBusWriteLock lock(MailboxLock);
-    if (FLastRequest.WantsAnswer && AbandonedTickets.erase(FLastRequest.Ticket) == 0)
-        ResponseMailbox[FLastRequest.Ticket] = FLastAnswer;
+    {
+        TBusWriteLock lock(MailboxLock);
+        if (FLastRequest.WantsAnswer && AbandonedTickets.erase(FLastRequest.Ticket) == 0)
+            ResponseMailbox[FLastRequest.Ticket] = FLastAnswer;
+    }
+    AnnounceAnswer();
+}
+
+namespace {
+
+// Where the message that starts at `from` ends (the index after its last byte), or npos while it is
+// not whole. A single-byte answer (EOT, ACK, NAK) is whole at once, a text answer with the block
+// check after its ETX; a message that starts with any other byte has no known end (the silence of
+// the line ends it).
+std::size_t MessageEnd(const AnsiString& bytes, std::size_t from)
+{
+    if (from >= bytes.size())
+        return AnsiString::npos;
+    char first = static_cast<char>(bytes[from] & 0x7F);
+    if (first == BusChar::EOT || first == BusChar::ACK || first == BusChar::NAK)
+        return from + 1;
+    if (first != BusChar::STX)
+        return AnsiString::npos;
+    for (std::size_t i = from + 1; i < bytes.size(); ++i)
+        if ((bytes[i] & 0x7F) == BusChar::ETX)
+            return i + 2 <= bytes.size() ? i + 2 : AnsiString::npos;
+    return AnsiString::npos;
+}
+
+// The first message in `bytes` that answers `request` (a whole one, or the broken rest that the line's
+// silence ended), or npos. `settled` tells whether that answer is whole.
+std::size_t FindAnswer(const AnsiString& request, const AnsiString& bytes, bool& settled)
+{
+    std::size_t at = 0;
+    // Whether `at` follows a whole message (or starts the bytes): there any answer may begin.
+    bool boundary = true;
+    while (at < bytes.size()) {
+        // Bytes that start no message are the tail of an answer cut by a gap on the line: the next
+        // text answer may follow them. A lone control byte among them proves nothing (a block check
+        // can have any value), so only a text answer is looked for.
+        if (!boundary) {
+            while (at < bytes.size() && (bytes[at] & 0x7F) != BusChar::STX)
+                ++at;
+            if (at == bytes.size())
+                return AnsiString::npos;
+        }
+        std::size_t end = MessageEnd(bytes, at);
+        AnsiString message = bytes.substr(at, end == AnsiString::npos ? AnsiString::npos : end - at);
+        for (char& c : message)
+            c = static_cast<char>(c & 0x7F);
+        if (AnswerMatches(request, message)) {
+            settled = end != AnsiString::npos;
+            return at;
+        }
+        boundary = end != AnsiString::npos;
+        at = boundary ? end : at + 1;
+    }
+    return AnsiString::npos;
+}
+
+} // namespace
+
+bool AnswerMatches(const AnsiString& request, const AnsiString& answer)
+{
+    if (answer.empty() || request.size() < 6)
+        return false;
+    bool write = request[5] == BusChar::STX;
+    char first = answer[0];
+    if (write)
+        return first == BusChar::ACK || first == BusChar::NAK;
+    if (first == BusChar::EOT || first == BusChar::NAK)
+        return true;
+    if (first != BusChar::STX)
+        return false;
+    // A read answer echoes the mnemonic; the answer of another request echoes another one. Answers
+    // carry no address: the line has one master, and its answers come in the order it asked.
+    AnsiString mnemonic = request.substr(5, request.size() - 6);
+    return answer.compare(1, mnemonic.size(), mnemonic) == 0 && answer.size() > mnemonic.size();
 }
 
 AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
 {
+    // What is left on the line (the late answer to an earlier request) goes before this one is sent.
     if (!PurgeComm(handle, PURGE_TXCLEAR | PURGE_RXCLEAR))
         throw EInOutError(CommErrorText());
     DWORD written = 0;
@@ -203,14 +365,45 @@ AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
         throw EInOutError(CommErrorText());
     // The count asked for comes from the settings; it must neither overrun the buffer nor cut an answer.
     int count = std::clamp(TimeOutCom.load(), SerialAnswerLength, ReceiveBufferSize);
-    DWORD received = 0;
-    if (!ReadFile(handle, FReceiveBuffer.data(), static_cast<DWORD>(count), &received, nullptr))
-        throw EInOutError(CommErrorText());
-    if (received == 0)
+    COMMTIMEOUTS timeouts;
+    GetCommTimeouts(handle, &timeouts);
+    const Int64 deadline = LinkIo::NowMs() + static_cast<Int64>(timeouts.ReadTotalTimeoutConstant) +
+                           static_cast<Int64>(timeouts.ReadTotalTimeoutMultiplier) * count;
+    // The read ends as soon as the answer to this request is whole; only a broken answer waits for the
+    // line's silence. A message that answers something else (a late answer that came in after the
+    // purge) is passed over, and the wait goes on until this request's time-out.
+    AnsiString received;
+    std::size_t answerAt = AnsiString::npos;
+    bool settled = false;
+    for (int read = 0; read < 8; ++read) {
+        DWORD got = 0;
+        auto whole = [&](const unsigned char* bytes, int n) {
+            bool done = false;
+            AnsiString sofar = received + AnsiString(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+            return FindAnswer(request, sofar, done) != AnsiString::npos && done;
+        };
+        std::size_t room = static_cast<std::size_t>(ReceiveBufferSize) - std::min<std::size_t>(received.size(), ReceiveBufferSize);
+        if (room == 0)
+            break;
+        if (!ReadFileUntil(handle, FReceiveBuffer.data(), static_cast<DWORD>(std::min<std::size_t>(room, count)), &got, whole))
+            throw EInOutError(CommErrorText());
+        if (got == 0)
+            break;
+        received.append(FReceiveBuffer.data(), got);
+        answerAt = FindAnswer(request, received, settled);
+        if (answerAt != AnsiString::npos || LinkIo::NowMs() >= deadline || Terminated() || !LinkReady.load())
+            break;
+    }
+    if (received.empty())
         return AnsiString(1, static_cast<char>(bsTimeOut));
-    // Only what this read delivered: padding from an earlier answer could complete a cut-off one.
-    int length = std::min<int>(static_cast<int>(received), SerialAnswerLength);
-    AnsiString answer(FReceiveBuffer.data(), static_cast<std::size_t>(length));
+    // Nothing answered this request: what came is shown for what it is (the frame reports it), so
+    // take the first message of it.
+    std::size_t from = answerAt == AnsiString::npos ? 0 : answerAt;
+    // At most one answer's length: a longer one lost its end on the line.
+    AnsiString answer = received.substr(from, SerialAnswerLength);
+    std::size_t end = MessageEnd(answer, 0);
+    if (end != AnsiString::npos)
+        answer.resize(end);
     for (char& c : answer)
         c = static_cast<char>(c & 0x7F);
     return answer;
@@ -225,8 +418,24 @@ AnsiString Comm::ExchangeTcp(TIdTCPClient& client, const AnsiString& request)
             break;
     }
     client.WriteLn(request);
-    AnsiString line = client.ReadLn("\r\n", TimeOutTCP.load());
-    if (line.empty() || line.find("ERROR=") != AnsiString::npos)
-        return AnsiString(1, static_cast<char>(bsTimeOut));
-    return line;
+    const Int64 deadline = LinkIo::NowMs() + TcpReadTimeOut();
+    AnsiString other;
+    for (;;) {
+        Int64 left = std::max<Int64>(deadline - LinkIo::NowMs(), 0);
+        AnsiString line = client.ReadLn("\r\n", static_cast<int>(left));
+        if (client.ReadLnTimedOut())
+            break;
+        // The gateway's own word that no controller answered.
+        if (line.empty() || line.find("ERROR=") != AnsiString::npos)
+            return AnsiString(1, static_cast<char>(bsTimeOut));
+        if (AnswerMatches(request, line))
+            return line;
+        // The late answer of an earlier request: not this one's. Keep the first such line in case
+        // nothing better comes, so the frame sees what the line brought.
+        if (other.empty())
+            other = line;
+        if (left == 0)
+            break;
+    }
+    return other.empty() ? AnsiString(1, static_cast<char>(bsTimeOut)) : other;
 }

@@ -1,20 +1,25 @@
-// How long one poll cycle of a KV14 (its 34 cyclic reads) takes over a serial line, against what the
-// bytes on the wire allow. The controller is the simulator behind a pseudo-terminal, pacing its
-// answers as a 9600 baud line would; the port is opened with the application's time-outs, so the
-// figure includes the read's wait for silence after each answer. Prints figures; asserts nothing.
-// The device frame is a window: without a display, run it with QT_QPA_PLATFORM=offscreen.
+// How long one poll cycle of a KV14 (its 34 cyclic reads) takes, driven as a chamber window drives
+// its panel: the UI thread's event loop with the 250 ms processing timer. Two links: a serial line
+// (the simulator behind a pseudo-terminal, pacing its answers as a 9600 baud line would, the port
+// opened with the application's time-outs) beside the limit the bytes on the wire set, and the
+// simulator's TCP gateway beside the time the same exchanges take when asked back to back.
+// Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
 
 #include "app/Ulanguage.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"
 #include "framework/system/CommApi.h"
+#include "framework/system/EventLoop.h"
+#include "framework/system/IdTCPClient.h"
+#include "framework/system/Timers.h"
 #include "tools/kvsim/KvSimulator.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -24,35 +29,88 @@ constexpr int Address = 1;
 constexpr int Baud = 9600;
 constexpr int BitsPerCharacter = 10;   // start, 7 data, parity, stop
 constexpr int Cycles = 10;
+constexpr int CyclicReads = 34;
 // The application's serial time-outs: 50 ms of silence ends an answer; a silent controller is given
 // 1000 ms plus 5 ms for each byte asked for.
 constexpr int IntervalMs = 50;
 // The simulator's turnaround before it starts an answer.
 constexpr int TurnaroundMs = 5;
+// The chamber window's processing timer.
+constexpr int TickMs = 250;
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point start)
+double MsBetween(Clock::time_point from, Clock::time_point to)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs)
+// Runs the UI loop until done() or the limit; the frame is ticked by its timer only.
+bool RunUntil(const std::function<bool()>& done, int limitMs)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     while (Clock::now() < deadline) {
-        frame.ProcessTick();
+        ProcessMessages();
         if (done())
             return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return false;
 }
 
-int Run()
+struct TCycleFigures {
+    bool Ok = false;
+    std::vector<double> Periods;   // from one cycle's start to the next's
+    double Mean = 0;
+    double Lowest = 0;
+    double Highest = 0;
+};
+
+std::vector<Int64> StatusWordReads(const TKvSimulator& sim)
 {
-    Application->Initialize();
-    SetActiveLanguage(0);
+    std::vector<Int64> times;
+    for (const TKvLogEntry& entry : sim.GetRequestLog())
+        if (entry.Request.size() == 8 && entry.Request.substr(5, 2) == "SW")
+            times.push_back(entry.TimeMs);
+    return times;
+}
+
+// Lets the frame come online, then times the periods between the starts of consecutive poll cycles
+// (the read of "SW", the first cyclic row, in the simulator's log), which is what a chamber window
+// gets.
+TCycleFigures MeasureCycles(TKvSimulator& sim)
+{
+    TCycleFigures figures;
+    TKV14 frame(nullptr, 0, Address, 4);
+    Cardinal timer = AddTimer(TickMs, [&] { frame.ProcessTick(); });
+    if (!RunUntil([&] { return frame.FState == dsOnline; }, 120000)) {
+        std::fprintf(stderr, "The frame did not come online\n");
+        RemoveTimer(timer);
+        return figures;
+    }
+    sim.ClearRequestLog();
+    bool ok = RunUntil([&] { return static_cast<int>(StatusWordReads(sim).size()) > Cycles + 1; }, 120000);
+    RemoveTimer(timer);
+    if (!ok || frame.FState != dsOnline) {
+        std::fprintf(stderr, "The poll cycles did not complete online\n");
+        return figures;
+    }
+    std::vector<Int64> starts = StatusWordReads(sim);
+    // The first read may belong to a cycle that started before the log was cleared.
+    for (std::size_t i = 2; i < starts.size(); ++i)
+        figures.Periods.push_back(static_cast<double>(starts[i] - starts[i - 1]));
+    for (double t : figures.Periods)
+        figures.Mean += t;
+    figures.Mean /= static_cast<double>(figures.Periods.size());
+    auto [lowest, highest] = std::minmax_element(figures.Periods.begin(), figures.Periods.end());
+    figures.Lowest = *lowest;
+    figures.Highest = *highest;
+    figures.Ok = true;
+    return figures;
+}
+
+int SerialBench()
+{
     TKvSimulator sim;
     sim.AddDevice(Address, TKvModel::KV14);
     AnsiString path = sim.StartPty();
@@ -72,77 +130,118 @@ int Run()
     ConnectionType = 0;
     CommHandle = handle;
     SetLinkReady(true);
+    sim.SetBaudRate(Baud);
 
-    int status = 0;
-    {
-        TKV14 frame(nullptr, 0, Address, 4);
-        // The first full read is not what is measured; it runs at the line's own pace too.
-        sim.SetBaudRate(Baud);
-        auto idle = [&] { return frame.FState == dsOnline && frame.FPendingReads.empty() && frame.FPendingWrites.empty(); };
-        if (!TickUntil(frame, idle, 60000)) {
-            std::fprintf(stderr, "The frame did not come online\n");
-            status = 1;
-        } else {
-            std::vector<double> times;
-            sim.ClearRequestLog();
-            for (int cycle = 0; cycle < Cycles && status == 0; ++cycle) {
-                // The idle step queues the cycle; the cycle ends when its last answer is handled.
-                Clock::time_point start = Clock::now();
-                frame.ProcessTick();
-                if (frame.FPendingReads.size() != 34) {
-                    std::fprintf(stderr, "Expected 34 queued reads, got %zu\n", frame.FPendingReads.size());
-                    status = 1;
-                    break;
-                }
-                if (!TickUntil(frame, idle, 30000)) {
-                    std::fprintf(stderr, "A poll cycle did not complete\n");
-                    status = 1;
-                    break;
-                }
-                times.push_back(MsSince(start));
-            }
-            if (status == 0) {
-                std::vector<TKvLogEntry> log = sim.GetRequestLog();
-                std::size_t requestBytes = 0, answerBytes = 0, exchanges = 0;
-                for (const TKvLogEntry& entry : log) {
-                    requestBytes += entry.Request.size();
-                    answerBytes += entry.Answer.size();
-                    exchanges += entry.Answered ? 1 : 0;
-                }
-                double perCycleRequests = static_cast<double>(requestBytes) / Cycles;
-                double perCycleAnswers = static_cast<double>(answerBytes) / Cycles;
-                double perCycleExchanges = static_cast<double>(exchanges) / Cycles;
-                auto lineMs = [](double bytes) { return bytes * BitsPerCharacter * 1000.0 / Baud; };
-                double wireMs = lineMs(perCycleRequests + perCycleAnswers);
-                // A pseudo-terminal carries the requests at once; only the simulator paces its answers.
-                double expectedMs = lineMs(perCycleAnswers) + perCycleExchanges * (TurnaroundMs + IntervalMs);
-                double mean = 0;
-                for (double t : times)
-                    mean += t;
-                mean /= static_cast<double>(times.size());
-                auto [lowest, highest] = std::minmax_element(times.begin(), times.end());
-
-                std::printf("KV14 poll cycle over a pseudo-terminal, controller paced at %d baud (%d bits a character)\n",
-                            Baud, BitsPerCharacter);
-                std::printf("  cyclic reads per cycle                     %6.0f\n", perCycleExchanges);
-                std::printf("  bytes on the wire per cycle                %6.0f (requests %.0f, answers %.0f)\n",
-                            perCycleRequests + perCycleAnswers, perCycleRequests, perCycleAnswers);
-                std::printf("  physical limit: those bytes at %d baud   %8.1f ms\n", Baud, wireMs);
-                std::printf("  expected on this set-up                    %8.1f ms\n", expectedMs);
-                std::printf("    (answers at %d baud, %d ms turnaround and %d ms of silence ending each read;\n", Baud,
-                            TurnaroundMs, IntervalMs);
-                std::printf("     the pseudo-terminal carries the requests at once)\n");
-                std::printf("  measured, mean of %d cycles                %8.1f ms (min %.1f, max %.1f)\n", Cycles, mean,
-                            *lowest, *highest);
-                std::printf("  measured / physical limit                  %8.2f\n", mean / wireMs);
-            }
-        }
-    }
+    TCycleFigures figures = MeasureCycles(sim);
     BeginLinkChange();
     CloseHandle(CommHandle.load());
     CommHandle = 0;
     EndLinkChange();
     sim.Stop();
+    if (!figures.Ok)
+        return 1;
+
+    std::vector<TKvLogEntry> log = sim.GetRequestLog();
+    std::size_t requestBytes = 0, answerBytes = 0, exchanges = 0;
+    for (const TKvLogEntry& entry : log) {
+        requestBytes += entry.Request.size();
+        answerBytes += entry.Answer.size();
+        exchanges += entry.Answered ? 1 : 0;
+    }
+    double counted = static_cast<double>(exchanges) / CyclicReads;
+    double perCycleRequests = static_cast<double>(requestBytes) / counted;
+    double perCycleAnswers = static_cast<double>(answerBytes) / counted;
+    auto lineMs = [](double bytes) { return bytes * BitsPerCharacter * 1000.0 / Baud; };
+    double wireMs = lineMs(perCycleRequests + perCycleAnswers);
+    // A pseudo-terminal carries the requests at once; only the simulator paces its answers.
+    double setUpMs = lineMs(perCycleAnswers) + CyclicReads * TurnaroundMs;
+
+    std::printf("KV14 poll cycle over a pseudo-terminal, controller paced at %d baud (%d bits a character),\n", Baud,
+                BitsPerCharacter);
+    std::printf("ticked every %d ms as a chamber window ticks it\n", TickMs);
+    std::printf("  cyclic reads per cycle                     %6d\n", CyclicReads);
+    std::printf("  bytes on the wire per cycle                %6.0f (requests %.0f, answers %.0f)\n",
+                perCycleRequests + perCycleAnswers, perCycleRequests, perCycleAnswers);
+    std::printf("  wire limit: those bytes at %d baud       %8.1f ms\n", Baud, wireMs);
+    std::printf("  least this set-up allows                   %8.1f ms\n", setUpMs);
+    std::printf("    (answers at %d baud after a %d ms turnaround; the pseudo-terminal carries\n", Baud, TurnaroundMs);
+    std::printf("     the requests at once; the read's %d ms of silence ends only a broken answer)\n", IntervalMs);
+    std::printf("  measured cycle, mean of %d                 %8.1f ms (min %.1f, max %.1f)\n", Cycles, figures.Mean,
+                figures.Lowest, figures.Highest);
+    std::printf("  measured / wire limit                      %8.2f\n", figures.Mean / wireMs);
+    return 0;
+}
+
+int TcpBench()
+{
+    TKvSimulator sim;
+    sim.AddDevice(Address, TKvModel::KV14);
+    int port = sim.StartTcp(0);
+    const AnsiString handshake = "USER=Vapordeck BAUD=9600 PARITY=EVEN DATAB=7 STOPB=1 TOUT=50 RET=1 ";
+
+    // The gateway's own pace: the cycle's 34 requests asked back to back on a connection of their own.
+    double directMs = 0;
+    {
+        TIdTCPClient client;
+        client.SetHost("127.0.0.1");
+        client.SetPort(port);
+        client.Connect();
+        client.WriteLn(handshake);
+        client.ReadLn("\r\n", 5000);
+        static const char* const mnemonics[] = {"SW", "SY"};
+        auto start = Clock::now();
+        for (int round = 0; round < Cycles; ++round)
+            for (int i = 0; i < CyclicReads; ++i) {
+                AnsiString request = AnsiString("\x04" "0011") + mnemonics[i % 2] + "\x05";
+                client.WriteLn(request);
+                client.ReadLn("\r\n", 5000);
+            }
+        directMs = MsBetween(start, Clock::now()) / Cycles;
+        client.Disconnect();
+    }
+    sim.Stop();
+    sim.StartTcp(port);
+
+    auto client = std::make_unique<TIdTCPClient>();
+    client->SetHost("127.0.0.1");
+    client->SetPort(port);
+    client->Connect();
+    client->WriteLn(handshake);
+    if (client->ReadLn("\r\n", 5000) != handshake) {
+        std::fprintf(stderr, "The gateway did not echo the handshake\n");
+        return 1;
+    }
+    TimeOutTCP = 5000;
+    TcpClient = client.get();
+    ConnectionType = 1;
+    SetLinkReady(true);
+
+    TCycleFigures figures = MeasureCycles(sim);
+    BeginLinkChange();
+    TcpClient = nullptr;
+    client.reset();
+    EndLinkChange();
+    sim.Stop();
+    if (!figures.Ok)
+        return 1;
+
+    std::printf("KV14 poll cycle over the simulator's TCP gateway, ticked every %d ms\n", TickMs);
+    std::printf("  the %d exchanges asked back to back       %8.1f ms\n", CyclicReads, directMs);
+    std::printf("  shortest period a panel keeps between cycles %6d ms\n", MinCyclePeriodMs);
+    std::printf("  measured cycle, mean of %d                 %8.1f ms (min %.1f, max %.1f)\n", Cycles, figures.Mean,
+                figures.Lowest, figures.Highest);
+    return 0;
+}
+
+int Run()
+{
+    Application->Initialize();
+    SetActiveLanguage(0);
+    int status = SerialBench();
+    SetLinkReady(false);
+    std::printf("\n");
+    status |= TcpBench();
+    SetLinkReady(false);
     return status;
 }
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace bustest {
 
 const AnsiString PictureNames[3] = {"KV14.bmp", "KV12.bmp", "kv11.BMP"};
@@ -29,8 +31,9 @@ public:
     void SetUp() override
     {
         SetActiveLanguage(0);
+        // The process id keeps test programs that run at the same time apart.
         FFolder = std::filesystem::temp_directory_path() /
-                  ("vd-bus-pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ("vd-bus-pictures-" + std::to_string(::getpid()) + "-" +
                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(FFolder);
         PanelPictureFolder = FFolder.string();

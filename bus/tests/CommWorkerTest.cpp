@@ -8,6 +8,7 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
+#include "framework/system/EventLoop.h"
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/TcpServer.h"
 
@@ -129,6 +130,28 @@ TEST_P(CommWorkerTest, EveryModelIsIdentifiedReadWholeAndPolled)
     }
 }
 
+TEST_P(CommWorkerTest, AnswersAreTakenAsTheyArriveAndTheNextCycleStartsWithoutATick)
+{
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    TKV14 frame(nullptr, 2, 3, 4);
+    TSimLink link(sim, GetParam());
+    // Only the event loop runs, as between two ticks of the window's timer: the worker hands each
+    // answer over as it is filed.
+    auto runUntil = [](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return frame.FState == dsOnline; }));
+    int cycles = ReadCount(sim, "SY");
+    ASSERT_TRUE(runUntil([&] { return ReadCount(sim, "SY") >= cycles + 3; }));
+    EXPECT_EQ(frame.FState, dsOnline);
+}
+
 TEST_P(CommWorkerTest, FramesCrossTheLinkByteForByte)
 {
     TKvSimulator sim;
@@ -187,9 +210,16 @@ TEST_P(CommWorkerTest, ForeignIdentityAsksOncePerAnswerAndCancelDeclines)
     ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsDeclined; }));
     int identityReads = ReadCount(sim, "II");
     EXPECT_EQ(static_cast<int>(Messages.size()), identityReads) << "one question per answer";
-    TickUntil(frame, [] { return false; }, 300);
-    EXPECT_EQ(ReadCount(sim), identityReads) << "a declined frame puts nothing more on the bus";
+    // A declined frame puts nothing more on the bus: it awaits nothing and has nothing queued.
+    frame.ProcessTick();
     EXPECT_EQ(frame.FState, dsDeclined);
+    EXPECT_TRUE(frame.FPendingReads.empty());
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    {
+        TBusReadLock lock(QueueLock);
+        EXPECT_TRUE(RequestQueue.empty());
+    }
+    EXPECT_EQ(ReadCount(sim), identityReads);
 }
 
 TEST_P(CommWorkerTest, SilentControllerShowsTimeOutAndIsAskedForItsIdentityAgain)
@@ -309,7 +339,12 @@ TEST_P(CommWorkerTest, ConfigurationSavedAndLoadedBackChangesNothingAndOneEditWr
 
     frame.SaveConfiguration(name);
     EXPECT_EQ(frame.LoadConfiguration(name), 0);
-    TickUntil(frame, [] { return false; }, 200);
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    {
+        TBusReadLock lock(QueueLock);
+        for (const TBusRequest& request : RequestQueue)
+            EXPECT_NE(request.Bytes[5], BusChar::STX) << "a write queued: " << Hex(request.Bytes);
+    }
     EXPECT_TRUE(WrittenTexts(sim).empty());
 
     std::ifstream in(name, std::ios::binary);
@@ -341,8 +376,9 @@ TEST_P(CommWorkerTest, LinkChangeEndsTheExchangeInProgressQuietly)
     {
         TSimLink link(sim, GetParam(), 60000);
         ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim) >= 1; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker is in its read now
-        // Closing goes through BeginLinkChange: without it ending the read this would take a minute.
+        // The worker is in its read, or about to enter it. Closing goes through BeginLinkChange, which
+        // ends the read in progress or makes the next one return at once: without it this would take
+        // a minute.
     }
     ASSERT_TRUE(TickUntil(frame, [&] { return frame.FErrorCaption == "TIME_OUT"; }));
     EXPECT_TRUE(Messages.empty()) << "a link closed on purpose is no failure to report";
@@ -387,7 +423,7 @@ TEST_P(CommWorkerTest, WorkerIsGoneWithinOneTimeOutOfTheLastFrame)
             received += accepted->Read(256, 20);
         ASSERT_EQ(Hex(received), "04 32 32 33 33 49 49 05 0D 0A");
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker waits for the answer
+    // The worker waits for the answer, or is about to: ending it ends that wait, or the next one at once.
     auto before = std::chrono::steady_clock::now();
     frame.reset();
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
@@ -486,7 +522,10 @@ TEST(CommWorker, LostGatewayIsReportedOnceAndTheFrameGoesOn)
         sim.Stop();   // the gateway goes away
         // Every exchange now fails; the frame still gets the time-out status for each and asks again.
         ASSERT_TRUE(TickUntil(frame, [&] { return !messages.empty(); }));
-        TickUntil(frame, [] { return false; }, 2500);
+        // Several more exchanges fail (the worker tries to reach the gateway again between them)
+        // without another report.
+        int failures = frame.FRowFailures[0];
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FRowFailures[0] >= failures + 3; }, 30000));
         ASSERT_EQ(messages.size(), 1u) << "one report for the whole run of failures";
         EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
         EXPECT_EQ(frame.FState, dsIdentify);

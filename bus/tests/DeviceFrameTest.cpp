@@ -8,6 +8,8 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 
+#include "framework/system/TestClock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +109,26 @@ TEST_F(DeviceFrameTest, IdentifiesReadsEverythingThenPollsTheCyclicRows)
     }
 }
 
+TEST_F(DeviceFrameTest, ReadingsFollowTheRowsReadTheMomentTheFrameComesOnline)
+{
+    // A chamber window records what the panel's readings hold while it is online; before the first
+    // display refresh they would still be zeros (a chamber that seems stopped).
+    TKV14 frame(nullptr, 0, 5, 4);
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.SetRawValue(5, "SY", ">0100");
+    sim.SetRawValue(5, "1KS", ">0103");
+    sim.SetRawValue(5, "1SP", "55.5");
+    sim.SetRawValue(5, "1PV", "41.0");
+    for (int step = 0; step < 20 && frame.FState != dsOnline; ++step)
+        Step(frame, sim);
+    ASSERT_EQ(frame.FState, dsOnline);
+    EXPECT_EQ(frame.FChamberActive[0], 1);
+    EXPECT_EQ(frame.FRunning[0], 1);
+    EXPECT_FLOAT_EQ(frame.FSetPoint[0], 55.5f);
+    EXPECT_FLOAT_EQ(frame.FAmbientTemperature[0], 41.0f);
+}
+
 TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgain)
 {
     TKV14 frame(nullptr, 0, 5, 4);
@@ -144,8 +166,9 @@ TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)
     EXPECT_EQ(Messages.size(), 2u);
 }
 
-TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
+TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingPacedAndGivenUpAfterItsAttempts)
 {
+    TTestClock clock;
     TKV14 frame(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
@@ -155,22 +178,42 @@ TEST_F(DeviceFrameTest, WriteIsRetriedAheadOfEverythingUntilAnswered)
 
     frame.FSelectedParameter = 52;   // "1OF"
     frame.FEditValue = -1.5f;
-    sim.InjectFault(5, TKvFault::Silence, "1OF", 3);
+    sim.InjectFault(5, TKvFault::Silence, "1OF", 2);
     EXPECT_EQ(frame.SendEditedValue(false, false), "-1.5");
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        frame.ProcessTick();   // nothing filed yet: nothing happens
-        ServeQueue(sim);
-        frame.ProcessTick();   // time-out: the same write goes to the front again
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Step(frame, sim);   // time-out: the repeat waits for its pause
         ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+        EXPECT_TRUE(RequestQueue.empty()) << "not sent again at once";
+        clock.Advance(WriteRetryPauseMs - 1);
+        frame.ProcessTick();
+        EXPECT_TRUE(RequestQueue.empty());
+        clock.Advance(1);
+        frame.ProcessTick();   // the same write goes to the front again
         ASSERT_FALSE(RequestQueue.empty());
         EXPECT_EQ(RequestQueue.front().Bytes, frame.FPendingWrites.front().Request);
     }
-    EXPECT_EQ(frame.FState, dsIdentify) << "three silent exchanges in a row";
     Step(frame, sim);
     EXPECT_TRUE(frame.FPendingWrites.empty());
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0], u"Parameter Measurment offset has been changed");
-    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>(4, "1OF-1.5"));
+    EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>(3, "1OF-1.5"));
+    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
+
+    // A controller that never takes it: three sends, then the write is given up and the label says
+    // why; the three failed exchanges in a row take the frame offline.
+    sim.InjectFault(5, TKvFault::Silence, "1OF");
+    int identityReads = ReadCount(sim, "II");
+    frame.FEditValue = 2.0f;
+    frame.SendEditedValue(false, false);
+    for (int i = 0; i < 10; ++i) {
+        Step(frame, sim);
+        clock.Advance(WriteRetryPauseMs);
+    }
+    EXPECT_TRUE(frame.FPendingWrites.empty());
+    EXPECT_EQ(WrittenTexts(sim).size(), 3u + WriteAttemptLimit);
+    EXPECT_GT(ReadCount(sim, "II"), identityReads) << "identified again after going offline";
+    EXPECT_EQ(Messages.size(), 1u);
+    sim.ClearFaults();
     EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
 
     frame.FEditValue = 12.5f;   // beyond 9.9: the controller refuses it

@@ -232,18 +232,29 @@ BOOL PurgeComm(HANDLE file, DWORD flags)
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped)
 {
+    if (overlapped) {
+        if (bytesRead)
+            *bytesRead = 0;
+        if (!PortOf(file))
+            return FALSE;
+        return Fail(ENOTSUP, "Overlapped reads are not supported on serial ports");
+    }
+    return ReadFileUntil(file, buffer, bytesToRead, bytesRead, nullptr);
+}
+
+BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+                   const std::function<bool(const unsigned char* bytes, int count)>& complete)
+{
     if (bytesRead)
         *bytesRead = 0;
     auto port = PortOf(file);
     if (!port)
         return FALSE;
-    if (overlapped)
-        return Fail(ENOTSUP, "Overlapped reads are not supported on serial ports");
     if (!buffer && bytesToRead > 0)
         return Fail(EINVAL, "No read buffer given");
     try {
         int count = static_cast<int>(std::min<DWORD>(bytesToRead, 0x7FFFFFFF));
-        int n = port->Read(buffer, count);
+        int n = port->Read(buffer, count, complete);
         if (bytesRead)
             *bytesRead = static_cast<DWORD>(n);
     } catch (const ESerialError& e) {

@@ -8,6 +8,8 @@
 #include "framework/core/SysUtils.h"
 #include "framework/system/Win32Base.h"
 
+#include <functional>
+
 inline constexpr DWORD PURGE_TXABORT = 0x0001;
 inline constexpr DWORD PURGE_RXABORT = 0x0002;
 inline constexpr DWORD PURGE_TXCLEAR = 0x0004;
@@ -98,6 +100,10 @@ BOOL GetCommMask(HANDLE file, LPDWORD eventMask);
 BOOL PurgeComm(HANDLE file, DWORD flags);
 // overlapped must be null. A read returns TRUE with *bytesRead 0 when the time-outs passed in silence.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped);
+// ReadFile that also returns as soon as complete(bytes so far, their number) is true: a reader that
+// knows where its messages end need not wait for the interval of silence.
+BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+                   const std::function<bool(const unsigned char* bytes, int count)>& complete);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID overlapped);
 // Ends a read or write in progress on the handle (from any thread); when none is in progress, the next
 // one returns at once with what is there, so a thread stopping the bus never waits out a time-out.

@@ -5,6 +5,7 @@
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/LinkIo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -203,9 +204,10 @@ AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
     FReadLnTimedOut = false;
     const AnsiString term = terminator.empty() ? AnsiString("\r\n") : terminator;
     int timeout = timeoutMs == IdTimeoutDefault ? FReadTimeout : timeoutMs;
-    const Int64 deadline = timeout == IdTimeoutInfinite || timeout < 0 || (timeoutMs == IdTimeoutDefault && timeout == 0)
-                               ? -1
-                               : LinkIo::NowMs() + timeout;
+    // Only the two named values wait without limit; any other negative argument (a time-out that
+    // went wrong on its way here) looks once and returns, rather than hang on a silent peer.
+    const bool unlimited = timeout == IdTimeoutInfinite || (timeoutMs == IdTimeoutDefault && timeout <= 0);
+    const Int64 deadline = unlimited ? -1 : LinkIo::NowMs() + std::max(timeout, 0);
     size_t searchFrom = 0;
     for (;;) {
         size_t at = FImpl->Buffer.find(term, searchFrom);

@@ -26,7 +26,7 @@ private:
     int FLastError = 0;
 };
 
-// Time-out arguments: the client's ReadTimeout, or no limit.
+// Time-out arguments: the client's ReadTimeout, or no limit. Any other negative time-out counts as 0.
 inline constexpr int IdTimeoutDefault = -1;
 inline constexpr int IdTimeoutInfinite = -2;
 

@@ -284,6 +284,11 @@ void TSerialPort::Purge(bool receive, bool transmit)
 
 int TSerialPort::Read(void* buffer, int count)
 {
+    return Read(buffer, count, TReadComplete());
+}
+
+int TSerialPort::Read(void* buffer, int count, const TReadComplete& complete)
+{
     FImpl->RequireOpen();
     if (FImpl->Cancel.IsSignalled()) {
         FImpl->Cancel.Clear();
@@ -340,7 +345,7 @@ int TSerialPort::Read(void* buffer, int count)
     while (got < count) {
         if (readAvailable()) {
             lastByteAt = LinkIo::NowMs();
-            if (returnOnFirstByte || got >= count)
+            if (returnOnFirstByte || got >= count || (complete && complete(bytes, got)))
                 break;
         }
         // Whichever time-out is nearer ends the wait; none set (or no byte yet for the interval)

@@ -5,6 +5,7 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <functional>
 #include <memory>
 
 // A failed serial operation. The message names the port and the OS reason; ErrorCode() is the OS
@@ -90,6 +91,10 @@ public:
     void Purge(bool receive, bool transmit);
     // Reads up to count bytes under the time-outs; returns the number read (0 when none came).
     int Read(void* buffer, int count);
+    // The same read, which also ends as soon as complete(bytes so far, their number) says they make a
+    // whole message, so a reader that knows its frames does not wait out the silence that ends a read.
+    using TReadComplete = std::function<bool(const unsigned char* bytes, int count)>;
+    int Read(void* buffer, int count, const TReadComplete& complete);
     // Writes under the write time-out; returns the number of bytes handed to the driver.
     int Write(const void* buffer, int count);
 

@@ -6,6 +6,7 @@
 #include "framework/system/Registry.h"
 #include "framework/system/SerialPort.h"
 #include "framework/system/SerialPortList.h"
+#include "BlockedThread.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,36 @@ TEST_F(SerialLine, ReadReturnsAtOnceWhenTheCountHasArrived)
     EXPECT_LT(MsSince(start), 30000) << "the read waited for its total time-out";
 }
 
+TEST_F(SerialLine, ReadEndsWhenTheReaderSaysTheMessageIsWhole)
+{
+    // Neither the interval nor the total would end this read for a minute: only the message's end does.
+    SetTimeouts(60000, 0, 60000);
+    auto whole = [](const unsigned char* bytes, int count) { return count >= 2 && bytes[count - 2] == 0x03; };
+    Pty.Write(AnsiString("\x02" "1PV23.4\x03/", 10));
+    char buffer[50];
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFileUntil(Handle, buffer, sizeof buffer, &got, whole));
+    EXPECT_EQ(AnsiString(buffer, got), AnsiString("\x02" "1PV23.4\x03/", 10));
+
+    // A message that comes in pieces is read on until it is whole; without a judge the count or the
+    // time-outs end the read as before.
+    const int readerId = testsupport::CurrentThreadId();
+    std::thread controller([&] {
+        Pty.Write("\x02" "SW>");
+        // The rest once the reader waits with the first piece in hand.
+        testsupport::WaitUntilBlocked(readerId);
+        Pty.Write("0000\x03\x30");
+    });
+    BOOL ok = ReadFileUntil(Handle, buffer, sizeof buffer, &got, whole);
+    controller.join();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(AnsiString(buffer, got), "\x02" "SW>0000\x03\x30");
+    SetTimeouts(0, 0, 60000);
+    Pty.Write("abc");
+    ASSERT_TRUE(ReadFileUntil(Handle, buffer, 3, &got, nullptr));
+    EXPECT_EQ(AnsiString(buffer, got), "abc");
+}
+
 TEST_F(SerialLine, ReadEndsAnIntervalAfterTheLastByte)
 {
     SetTimeouts(50, 0, 60000);
@@ -242,11 +273,15 @@ TEST_F(SerialLine, ClosingTheHandleEndsARunningReadAndASecondCloseIsHarmless)
     SetTimeouts(0, 0, 0);   // no time-out at all: only the close can end this read
     DWORD got = 99;
     BOOL ok = TRUE;
+    std::atomic<int> readerId{0};
     std::thread worker([&] {
+        readerId = testsupport::CurrentThreadId();
         char buffer[16];
         ok = ReadFile(Handle, buffer, sizeof buffer, &got, nullptr);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (readerId == 0)
+        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(readerId)) << "the read never started waiting";
     EXPECT_TRUE(CloseHandle(Handle));
     worker.join();
     EXPECT_TRUE(ok);

@@ -3,6 +3,7 @@
 
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/TcpServer.h"
+#include "BlockedThread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -94,6 +96,10 @@ TEST_F(LineClient, TimeOutReturnsEmptyAndKeepsThePartialLine)
     EXPECT_EQ(Client.ReadLn(), "");
     EXPECT_TRUE(Client.ReadLnTimedOut());
     EXPECT_TRUE(Client.Connected());
+
+    // A negative time-out from the settings does not wait for ever on a silent peer.
+    EXPECT_EQ(Client.ReadLn("\r\n", -5000), "");
+    EXPECT_TRUE(Client.ReadLnTimedOut());
 }
 
 TEST_F(LineClient, PeerCloseRaisesAfterTheLinesItSent)
@@ -121,14 +127,18 @@ TEST_F(LineClient, ResetRaisesASocketErrorWithTheReason)
 TEST_F(LineClient, AnotherThreadCanAskAndDisconnectWhileAReadWaits)
 {
     bool notConnected = false;
+    std::atomic<int> readerId{0};
     std::thread worker([&] {
+        readerId = testsupport::CurrentThreadId();
         try {
             Client.ReadLn("\r\n", IdTimeoutInfinite);
         } catch (const EIdNotConnected&) {
             notConnected = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (readerId == 0)
+        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(readerId)) << "the read never started waiting";
     EXPECT_TRUE(Client.Connected());   // answered while the read waits, not after it
     Client.Disconnect();
     worker.join();

@@ -1,0 +1,306 @@
+// The bus on a line that misbehaves: a proxy between the worker and the controller simulator spoils
+// answers (block check, cut-off, garbled, wrong echo, refused, not a number, late, none), over a
+// pseudo-terminal and through a TCP gateway. What must hold: no value whose read failed passes for
+// current, a controller that is not heard goes offline within a bounded time and comes back by
+// itself, retries are bounded and paced, and a late answer is never taken for the next request's.
+
+#include "LineProxy.h"
+
+#include "bus/BusTexts.h"
+#include "bus/Kv14.h"
+#include "bus/LinkSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace bustest;
+
+namespace {
+
+constexpr int Address = 23;
+constexpr int RowPV1 = 16;   // "1PV"
+constexpr int RowSP1 = 20;   // "1SP"
+constexpr int ReadTimeOutMs = 300;
+
+// Ticks the frame every few milliseconds, as its window's timer would, until the condition holds;
+// `each` runs after every tick (the invariants).
+bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs = 15000,
+               const std::function<void()>& each = nullptr)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        frame.ProcessTick();
+        if (each)
+            each();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+bool Idle(const TBelvoDevice& frame)
+{
+    return frame.FPendingReads.empty() && frame.FPendingWrites.empty();
+}
+
+class LineFaultTest : public ::testing::TestWithParam<TLinkKind> {
+protected:
+    void SetUp() override
+    {
+        BusMessageDlg = [this](const WideString& text, TBusDlgKind, int) {
+            Messages.push_back(text);
+            return bdrOk;
+        };
+        Sim.AddDevice(Address, TKvModel::KV14);
+        Sim.SetRawValue(Address, "1PV", "21.5");
+        Sim.SetRawValue(Address, "1SP", "60.0");
+    }
+    void TearDown() override
+    {
+        BusMessageDlg = nullptr;
+        SetLinkReady(false);
+        ResetBus();
+    }
+
+    // Every value the frame holds as current is the controller's, never another row's; the value
+    // "1PV" had before the fault may stay current only until a read of it fails.
+    void CheckCurrentValues(const TBelvoDevice& frame)
+    {
+        Byte status = frame.FRowStatus[RowPV1];
+        FPvFailed = FPvFailed || (status != 0 && status != bsOk);
+        for (int row : {RowPV1, RowSP1}) {
+            if (!frame.RowCurrent(row))
+                continue;
+            AnsiString raw = frame.FRawValues[static_cast<std::size_t>(row)];
+            if (row == RowPV1 && !FPvFailed && raw == "21.5")
+                continue;
+            ASSERT_EQ(raw, Sim.GetRawValue(Address, frame.Parameter(row)->Mnemonic)) << "row " << row;
+        }
+        if (frame.FState == dsOnline) {
+            ASSERT_TRUE(frame.RowCurrent(RowPV1));
+            ASSERT_TRUE(frame.RowCurrent(RowSP1));
+        }
+    }
+
+    // One fault of the table: on the reads of "1PV" alone, or on every answer.
+    void RunCase(TLineFault fault, int delayMs, bool everyAnswer, const char* label);
+
+    TKvSimulator Sim;
+    std::vector<WideString> Messages;
+    bool FPvFailed = false;
+};
+
+} // namespace
+
+TEST_P(LineFaultTest, NoFailedReadPassesForCurrentAndTheFrameRecoversOnItsOwn)
+{
+    // Each fault hits the reads of "1PV" alone, or every answer of the controller.
+    struct Case {
+        const char* name;
+        TLineFault fault;
+        int delayMs;
+        bool everyAnswer;
+        const char* label;   // what the error label shows while the fault lasts
+    } cases[] = {
+        {"block check of one row", TLineFault::CheckSum, 0, false, "CHESK_SUM"},
+        {"one row refused", TLineFault::Refused, 0, false, "PROTOCOL"},
+        {"one row not a number", TLineFault::NotANumber, 0, false, "FORMAT"},
+        {"one row silent", TLineFault::Silent, 0, false, "TIME_OUT"},
+        {"every answer cut short", TLineFault::Truncated, 0, true, "PROTOCOL"},
+        {"every answer garbled", TLineFault::Garbled, 0, true, "PROTOCOL"},
+        {"every answer with another echo", TLineFault::WrongEcho, 0, true, "MNEMONIK"},
+        {"every answer late", TLineFault::Late, 2 * ReadTimeOutMs, true, nullptr},
+        {"silent controller", TLineFault::Silent, 0, true, "TIME_OUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunCase(c.fault, c.delayMs, c.everyAnswer, c.label);
+        ResetBus();
+    }
+}
+
+void LineFaultTest::RunCase(TLineFault fault, int delayMs, bool everyAnswer, const char* label)
+{
+    Sim.SetRawValue(Address, "1PV", "21.5");
+    {
+        TLineProxy proxy(Sim, GetParam());
+        TKV14 frame(nullptr, 2, 3, 4);
+        proxy.Open(ReadTimeOutMs);
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
+
+        // The value changes on the controller as the fault starts: the frame may keep the old one,
+        // but never as current.
+        Sim.SetRawValue(Address, "1PV", "-7.5");
+        FPvFailed = false;
+        proxy.SetRule([=](const AnsiString& request) {
+            if (everyAnswer || ReadMnemonicOf(request) == "1PV")
+                return TLineRule{fault, delayMs};
+            return TLineRule{};
+        });
+        auto check = [&] { CheckCurrentValues(frame); };
+        if (everyAnswer) {
+            // Nothing is heard from the controller: offline after a few failed exchanges. A late
+            // identity may still pass for the next identity read (the two are the same bytes), but no
+            // late answer is taken for another row's, so the frame never gets back online.
+            ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsIdentify; }, 10 * ReadTimeOutMs + 5000, check));
+            TickUntil(frame, [] { return false; }, 6 * ReadTimeOutMs, [&] {
+                check();
+                ASSERT_NE(frame.FState, dsOnline);
+            });
+        } else {
+            ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState != dsOnline; }, 5000, check));
+            // Only a row that is read in every cycle keeps the frame from being online.
+            TickUntil(frame, [] { return false; }, 6 * ReadTimeOutMs, check);
+            EXPECT_NE(frame.FState, dsOnline);
+            EXPECT_TRUE(FPvFailed);
+            EXPECT_FALSE(frame.RowCurrent(RowPV1));
+        }
+        if (label) {
+            EXPECT_TRUE(frame.FErrorVisible);
+            EXPECT_EQ(frame.FErrorCaption, label);
+        }
+
+        proxy.SetRule(nullptr);
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 15000, check));
+        EXPECT_EQ(frame.FRawValues[RowPV1], "-7.5");
+        EXPECT_FLOAT_EQ(frame.FValues[RowPV1], -7.5f);
+        EXPECT_FALSE(frame.FErrorVisible);
+        EXPECT_TRUE(Messages.empty());
+        proxy.Close();
+    }
+}
+
+TEST_P(LineFaultTest, RowThatNeverReadsIsGivenUpAndAskedAgainLater)
+{
+    TLineProxy proxy(Sim, GetParam());
+    // "8LH" (the last row, read only in a full read) never gets through.
+    proxy.SetRule([](const AnsiString& request) {
+        return ReadMnemonicOf(request) == "8LH" ? TLineRule{TLineFault::CheckSum} : TLineRule{};
+    });
+    TKV14 frame(nullptr, 2, 3, 4);
+    proxy.Open(ReadTimeOutMs);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline; }));
+    EXPECT_EQ(ReadCount(Sim, "8LH"), ReadAttemptLimit);
+    EXPECT_TRUE(frame.RowGivenUp(103));
+    EXPECT_FALSE(frame.RowCurrent(103));
+    EXPECT_TRUE(frame.FErrorVisible) << "the row stays marked";
+    EXPECT_EQ(frame.FErrorCaption, "CHESK_SUM");
+
+    proxy.SetRule(nullptr);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.RowCurrent(103); }));
+    EXPECT_EQ(frame.FState, dsOnline);
+    EXPECT_FALSE(frame.FErrorVisible);
+    EXPECT_EQ(frame.FRawValues[103], Sim.GetRawValue(Address, "8LH"));
+}
+
+TEST_P(LineFaultTest, WritesAreRepeatedAFewTimesAtAPaceAndGroupSilenceEndsAGroupWrite)
+{
+    TLineProxy proxy(Sim, GetParam());
+    TKV14 frame(nullptr, 2, 3, 4);
+    proxy.Open(ReadTimeOutMs);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
+
+    // Every answer to a write is garbled: the write goes out a bounded number of times, paced.
+    proxy.SetRule([](const AnsiString& request) {
+        return request.size() > 5 && request[5] == BusChar::STX ? TLineRule{TLineFault::Garbled} : TLineRule{};
+    });
+    frame.FSelectedParameter = 5;   // "CO"
+    frame.FEditValue = 12;
+    frame.SendEditedValue(false, false);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    TickUntil(frame, [] { return false; }, 2 * WriteRetryPauseMs);
+    std::vector<Int64> sent;
+    for (const TKvLogEntry& entry : Sim.GetRequestLog())
+        if (entry.Request.find("\x02" "CO12") != AnsiString::npos)
+            sent.push_back(entry.TimeMs);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(WriteAttemptLimit));
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_GE(sent[i] - sent[i - 1], WriteRetryPauseMs - 5) << "repeat " << i;
+    EXPECT_TRUE(Messages.empty()) << "neither accepted nor refused";
+
+    // A group write that no controller answers (the simulator holds group answers back) went out;
+    // one that the gateway answers is taken as any answer.
+    proxy.SetRule(nullptr);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
+    Sim.ClearRequestLog();
+    frame.QueueWrite(wmGroup, "PP", "7", 11, true, true);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    EXPECT_EQ(WrittenTexts(Sim), std::vector<AnsiString>{"PP7"});
+    EXPECT_EQ(Sim.GetRawValue(Address, "PP"), "7");
+    Sim.SetGroupWritesAnswered(true);
+    frame.QueueWrite(wmGroup, "PP", "8", 11, true, true);
+    ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
+    EXPECT_EQ(WrittenTexts(Sim), (std::vector<AnsiString>{"PP7", "PP8"}));
+    EXPECT_EQ(Messages, std::vector<WideString>{u"Parameter Scroll time has been changed"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LineFaultTest, ::testing::Values(TLinkKind::Serial, TLinkKind::Tcp),
+                         [](const ::testing::TestParamInfo<TLinkKind>& info) {
+                             return info.param == TLinkKind::Serial ? "Serial" : "Tcp";
+                         });
+
+TEST(LineFault, GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce)
+{
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return bdrOk;
+    };
+    {
+        TKvSimulator sim;
+        sim.AddDevice(Address, TKvModel::KV14);
+        TLineProxy proxy(sim, TLinkKind::Tcp);
+        TKV14 frame(nullptr, 2, 3, 4);
+        proxy.Open(ReadTimeOutMs);
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
+        EXPECT_EQ(proxy.Connections(), 1);
+
+        proxy.StopGateway();
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsIdentify; }, 15000));
+        ASSERT_TRUE(TickUntil(frame, [&] { return !messages.empty(); }));
+        EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
+        proxy.StartGateway();
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
+        EXPECT_EQ(proxy.Connections(), 2) << "connected again, greeted and polled";
+        EXPECT_EQ(messages.size(), 1u) << "the loss is told once";
+
+        // A gateway that cuts the connection instead of answering: the same way back.
+        proxy.SetRule([](const AnsiString& request) {
+            return ReadMnemonicOf(request) == "1PV" ? TLineRule{TLineFault::Cut} : TLineRule{};
+        });
+        ASSERT_TRUE(TickUntil(frame, [&] { return proxy.Connections() >= 3; }, 15000));
+        proxy.SetRule(nullptr);
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }, 30000));
+        proxy.Close();
+    }
+    BusMessageDlg = nullptr;
+    SetLinkReady(false);
+    ResetBus();
+}
+
+TEST(LineFault, ReadTimeOutOutOfBoundsInTheSettingsStillEndsEveryExchange)
+{
+    EXPECT_EQ(ClampTcpReadTimeOut(-1), TcpReadTimeOutMin);
+    EXPECT_EQ(ClampTcpReadTimeOut(5000), 5000);
+    EXPECT_EQ(ClampTcpReadTimeOut(1 << 30), TcpReadTimeOutMax);
+    {
+        TKvSimulator sim;
+        sim.AddDevice(Address, TKvModel::KV14);
+        TLineProxy proxy(sim, TLinkKind::Tcp);
+        proxy.SetRule([](const AnsiString&) { return TLineRule{TLineFault::Silent}; });
+        TKV14 frame(nullptr, 2, 3, 4);
+        proxy.Open(ReadTimeOutMs);
+        TimeOutTCP = -1;   // as a damaged setting would have it
+        ASSERT_TRUE(TickUntil(frame, [&] { return frame.FRowFailures[0] >= 3; }, 10000))
+            << "the worker waits for ever on a silent gateway";
+        EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
+        proxy.Close();
+    }
+    TimeOutTCP = 5000;
+    SetLinkReady(false);
+    ResetBus();
+}
