@@ -112,6 +112,9 @@ bool WindowSystemPresent()
 
 class TQtWindow;
 
+// Marks the widgets that make up a window's MDI client area (not windows of controls of their own).
+constexpr const char* ClientPartProperty = "vdClientPart";
+
 class TRasterWidget : public QWidget {
 public:
     explicit TRasterWidget(TQtWindow* owner) : FOwner(owner)
@@ -153,10 +156,16 @@ public:
     {
         if (auto* raster = dynamic_cast<TRasterWidget*>(FWidget.data()))
             raster->Detach();
+        *FAlive = false;
         if (FWidget) {
             FWidget->removeEventFilter(&FBridge);
             FWidget->hide();
-            delete FWidget.data();
+            // A window freed by its own input (a drop-down list closed by the click that picks an item)
+            // goes once Qt has finished delivering that input to it.
+            if (FFiltering > 0)
+                FWidget->deleteLater();
+            else
+                delete FWidget.data();
         }
     }
 
@@ -348,6 +357,7 @@ public:
         }
         if (!FClientArea) {
             FClientArea = new QWidget(FWidget);
+            FClientArea->setProperty(ClientPartProperty, true);
             // The frame's workspace colour behind the children, as the frame's own picture paints it.
             const TColor workspace = ColorToRGB(clAppWorkSpace);
             QPalette palette = FClientArea->palette();
@@ -447,6 +457,16 @@ public:
     }
 
     bool Filter(QEvent* event);
+    bool FilterEvent(QEvent* event);
+
+    // Qt hands a mouse event that a toolkit widget left unaccepted on to its parent widget. The child's
+    // control has had it already (routed from the child's own window), so the parent must not route it
+    // a second time: a click would reach the child twice. The MDI client area is the window's own part.
+    bool PassedUpFromChild(QPoint point) const
+    {
+        QWidget* child = FWidget ? FWidget->childAt(point) : nullptr;
+        return child && !child->property(ClientPartProperty).toBool();
+    }
 
     QPointer<QWidget> FWidget;
     QPointer<QWidget> FClientArea;
@@ -460,6 +480,9 @@ public:
     bool FRendering = false;
     bool FModal = false;
     Qt::WindowFlags FTopFlags = Qt::Window;
+    // Input may free the window it reaches: false once it is gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    int FFiltering = 0;
 };
 
 void TRasterWidget::paintEvent(QPaintEvent* event)
@@ -488,7 +511,21 @@ Cardinal MouseMessage(QEvent::Type type, Qt::MouseButton button)
 
 bool TQtWindow::Filter(QEvent* event)
 {
+    const std::shared_ptr<bool> alive = FAlive;
+    const bool native = FNative;
+    ++FFiltering;
+    const bool eaten = FilterEvent(event);
+    if (!*alive)
+        return true;
+    --FFiltering;
+    return eaten;
+}
+
+bool TQtWindow::FilterEvent(QEvent* event)
+{
     TWinControl* control = Control();
+    const bool native = FNative;
+    const std::shared_ptr<bool> alive = FAlive;
     try {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -496,20 +533,24 @@ bool TQtWindow::Filter(QEvent* event)
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const TRect insets = control->GetNonClientInsets();
             const QPoint p = mouse->position().toPoint();
+            if (PassedUpFromChild(p))
+                return true;
+            const TRect insets = control->GetNonClientInsets();
             const Cardinal msg = MouseMessage(event->type(), mouse->button());
             TWinControl::RouteMouse(control, msg, {p.x() - insets.Left, p.y() - insets.Top},
                                     QtModifiersToShift(mouse->modifiers(), mouse->buttons()));
-            return !FNative;
+            return !native;
         }
         case QEvent::Wheel: {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const TRect insets = control->GetNonClientInsets();
             const QPoint p = wheel->position().toPoint();
+            if (PassedUpFromChild(p))
+                return true;
+            const TRect insets = control->GetNonClientInsets();
             TWinControl::RouteMouse(control, WM_MOUSEWHEEL, {p.x() - insets.Left, p.y() - insets.Top},
                                     QtModifiersToShift(wheel->modifiers(), wheel->buttons()), wheel->angleDelta().y());
-            return !FNative;
+            return !native;
         }
         case QEvent::Leave: {
             TControl* under = ControlsInternal::MouseControl();
@@ -533,7 +574,7 @@ bool TQtWindow::Filter(QEvent* event)
             if (event->type() == QEvent::KeyRelease) {
                 if (vk)
                     consumed = TWinControl::RouteKey(target, WM_KEYUP, vk, shift);
-                return !FNative || consumed;
+                return !native || consumed;
             }
             if (vk)
                 consumed = TWinControl::RouteKey(target, WM_KEYDOWN, vk, shift);
@@ -543,7 +584,7 @@ bool TQtWindow::Filter(QEvent* event)
                     if (TWinControl::RouteKey(target, WM_CHAR, ch.unicode(), shift))
                         consumed = true;
             }
-            return !FNative || consumed;
+            return !native || consumed;
         }
         case QEvent::Resize:
         case QEvent::Move: {
@@ -575,7 +616,8 @@ bool TQtWindow::Filter(QEvent* event)
             return false;
         }
     } catch (...) {
-        FSettingGeometry = false;
+        if (*alive)
+            FSettingGeometry = false;
         ControlsInternal::HandleException(control);
         return true;
     }
