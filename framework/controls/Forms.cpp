@@ -16,6 +16,7 @@
 #include "framework/system/Timers.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -69,7 +70,9 @@ struct TMenuBarState {
 
 std::map<const TCustomForm*, TMenuBarState>& MenuBars()
 {
-    static std::map<const TCustomForm*, TMenuBarState> bars;
+    // Never destroyed: a bar's native menu belongs to the toolkit, which may be gone by the time the
+    // process runs its static destructors (a form still alive then keeps its menu to the end).
+    static auto& bars = *new std::map<const TCustomForm*, TMenuBarState>;
     return bars;
 }
 
@@ -1725,6 +1728,15 @@ void TCustomForm::CMDialogKey(TWMKey& message)
 
 // --- TApplication -----------------------------------------------------------------------------------
 
+namespace {
+// Whether Initialize made the widget application (a test main makes its own and ends it itself).
+bool& OwnsQtApplication()
+{
+    static bool owns = false;
+    return owns;
+}
+}  // namespace
+
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 
 TApplication::~TApplication()
@@ -1743,6 +1755,7 @@ void TApplication::Initialize()
         static char name[] = "vapordeck";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
+        OwnsQtApplication() = true;
     }
     SetExceptionHandler([](TObject* sender, std::exception_ptr error) {
         if (Application)
@@ -1783,6 +1796,39 @@ void TApplication::Run()
     while (!FTerminated && FMainForm)
         HandleMessage();
     FRunning = false;
+    // The program ends after its loop: the application and its forms go first, the toolkit last. The
+    // exit handler is registered now, after every static the forms and the toolkit have made so far,
+    // so it runs before any of them is destroyed.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(ShutDownApplication);
+    }
+}
+
+void ShutDownApplication()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (Application) {
+        try {
+            Application->CancelHint();
+            // The forms and data modules, the last made first: their destructors stop workers and remove
+            // what they made, while the window system is still there.
+            Application->DestroyComponents();
+        } catch (...) {
+            // Ending anyway: a destructor's failure cannot be shown any more.
+        }
+        TApplication* application = Application;
+        Application = nullptr;
+        delete application;
+    }
+    if (OwnsQtApplication()) {
+        OwnsQtApplication() = false;
+        delete QCoreApplication::instance();
+    }
 }
 
 void TApplication::ProcessMessages() { ::ProcessMessages(); }

@@ -369,6 +369,11 @@ constexpr int HELP_HELPONHELP = 0x0004;
 constexpr int HELP_FINDER = 0x000B;
 constexpr int HELP_PARTIALKEY = 0x0105;
 
+// Frees the application object with the forms and data modules it owns, then the widget application
+// when Initialize made it. Run registers it to run at exit; a program may call it itself earlier.
+// Safe to call more than once.
+void ShutDownApplication();
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* owner);

@@ -10,10 +10,15 @@ namespace XInputLink {
 
 namespace {
 ::Display* X(void* link) { return static_cast<::Display*>(link); }
+
+// Windows come and go while the kit looks at them (another process owns them): a request about a window
+// that is gone fails, and that failure is no reason to end the test (Xlib's own handler exits).
+int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 void* Open(const std::string& display, std::string& error)
 {
+    XSetErrorHandler(IgnoreErrors);
     ::Display* x = XOpenDisplay(display.empty() ? nullptr : display.c_str());
     if (!x) {
         error = "Cannot open the X display " + display;

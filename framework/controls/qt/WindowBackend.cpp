@@ -512,7 +512,6 @@ Cardinal MouseMessage(QEvent::Type type, Qt::MouseButton button)
 bool TQtWindow::Filter(QEvent* event)
 {
     const std::shared_ptr<bool> alive = FAlive;
-    const bool native = FNative;
     ++FFiltering;
     const bool eaten = FilterEvent(event);
     if (!*alive)
