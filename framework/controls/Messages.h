@@ -485,7 +485,11 @@ constexpr int HTMAXBUTTON = 9;
 constexpr int HTLEFT = 10;
 constexpr int HTRIGHT = 11;
 constexpr int HTTOP = 12;
+constexpr int HTTOPLEFT = 13;
+constexpr int HTTOPRIGHT = 14;
 constexpr int HTBOTTOM = 15;
+constexpr int HTBOTTOMLEFT = 16;
+constexpr int HTBOTTOMRIGHT = 17;
 constexpr int HTBORDER = 18;
 constexpr int HTCLOSE = 20;
 
