@@ -556,7 +556,9 @@ void TCustomForm::ReleaseForm()
         auto& list = FMDIParent->FMDIChildren;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         FMDIParent->Invalidate();
+        TCustomForm* frame = FMDIParent;
         FMDIParent = nullptr;
+        frame->UpdateMDIScrollBars();
     }
     if (Application && Application->FMainForm == this)
         Application->FMainForm = nullptr;
@@ -812,6 +814,76 @@ void TCustomForm::AlignControls(TControl* control, TRect& rect)
     for (TCustomForm* child : FMDIChildren)
         if (child->FWindowState == wsMaximized)
             child->ApplyWindowState();
+    UpdateMDIScrollBars();
+}
+
+void TCustomForm::UpdateMDIScrollBars()
+{
+    if (FFormStyle != fsMDIForm || FMDIScrolling || !Backend())
+        return;
+    const TRect area = GetMDIClientRect();
+    // The children's extent, counted from the start of the scrolled area. A maximised child fills the
+    // area: no bars then.
+    int right = 0, bottom = 0;
+    bool maximized = false;
+    for (TCustomForm* child : FMDIChildren) {
+        if (!child->GetVisible())
+            continue;
+        maximized = maximized || child->FWindowState == wsMaximized;
+        right = std::max(right, child->GetLeft() + child->GetWidth() + FMDIScroll.X);
+        bottom = std::max(bottom, child->GetTop() + child->GetHeight() + FMDIScroll.Y);
+    }
+    bool horz = false, vert = false;
+    if (!maximized)
+        for (int pass = 0; pass < 2; ++pass) {
+            horz = right > area.Width() - (vert ? ScrollBarSize : 0);
+            vert = bottom > area.Height() - (horz ? ScrollBarSize : 0);
+        }
+    const int pageW = std::max(0, area.Width() - (vert ? ScrollBarSize : 0));
+    const int pageH = std::max(0, area.Height() - (horz ? ScrollBarSize : 0));
+    // Scrolled further than the children now reach (one moved back, or the area grew): scroll back.
+    const TPoint limit{horz ? right - pageW : 0, vert ? bottom - pageH : 0};
+    if (FMDIScroll.X > limit.X || FMDIScroll.Y > limit.Y) {
+        ScrollMDIClient(false, std::min(FMDIScroll.X, std::max(0, limit.X)));
+        ScrollMDIClient(true, std::min(FMDIScroll.Y, std::max(0, limit.Y)));
+        return;   // ScrollMDIClient updated the bars
+    }
+    TWindowBackend::TClientScrollBar h, v;
+    if (horz)
+        h = {right, pageW, FMDIScroll.X};
+    if (vert)
+        v = {bottom, pageH, FMDIScroll.Y};
+    Backend()->SetClientScrollBars(h, v, ScrollBarSize, [this](bool vertical, int position) {
+        try {
+            ScrollMDIClient(vertical, position);
+        } catch (...) {
+            ControlsInternal::HandleException(this);
+        }
+    });
+}
+
+void TCustomForm::ScrollMDIClient(bool vertical, int position)
+{
+    const int delta = position - (vertical ? FMDIScroll.Y : FMDIScroll.X);
+    if (delta != 0) {
+        FMDIScrolling = true;
+        try {
+            const int dx = vertical ? 0 : -delta, dy = vertical ? -delta : 0;
+            for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren)) {
+                // A maximised child keeps filling the area; where it goes back to moves with the rest.
+                if (child->FWindowState != wsNormal)
+                    OffsetRect(&child->FNormalBounds, dx, dy);
+                if (child->FWindowState != wsMaximized)
+                    child->SetBounds(child->GetLeft() + dx, child->GetTop() + dy, child->GetWidth(), child->GetHeight());
+            }
+        } catch (...) {
+            FMDIScrolling = false;
+            throw;
+        }
+        FMDIScrolling = false;
+        (vertical ? FMDIScroll.Y : FMDIScroll.X) = position;
+    }
+    UpdateMDIScrollBars();
 }
 
 void TCustomForm::WMSize(TWMSize& message)
@@ -826,15 +898,19 @@ void TCustomForm::WMSize(TWMSize& message)
 void TCustomForm::UpdateBoundsRect(const TRect& rect)
 {
     TRect bounds = rect;
-    if (FMDIParent && FFormStyle == fsMDIChild) {
-        // An MDI child keeps its top-left corner inside the frame's client area.
+    if (FMDIParent && FFormStyle == fsMDIChild && !FMDIParent->FMDIScrolling) {
+        // An MDI child keeps its top-left corner inside the frame's client area (the scrolled-away part
+        // of it included).
         const TRect area = FMDIParent->GetMDIClientRect();
-        bounds.Left = std::clamp(bounds.Left, 0, std::max(0, area.Width() - 24));
-        bounds.Top = std::clamp(bounds.Top, 0, std::max(0, area.Height() - 24));
+        const TPoint scroll = FMDIParent->FMDIScroll;
+        bounds.Left = std::clamp(bounds.Left, -scroll.X, std::max(-scroll.X, area.Width() - 24));
+        bounds.Top = std::clamp(bounds.Top, -scroll.Y, std::max(-scroll.Y, area.Height() - 24));
         bounds.Right = bounds.Left + rect.Width();
         bounds.Bottom = bounds.Top + rect.Height();
     }
     TScrollingWinControl::UpdateBoundsRect(bounds);
+    if (FMDIParent && FFormStyle == fsMDIChild)
+        FMDIParent->UpdateMDIScrollBars();
 }
 
 void TCustomForm::PaintChildWindows(HDC dc)
@@ -1257,8 +1333,10 @@ void TCustomForm::SetVisible(bool value)
         TScrollingWinControl::SetVisible(true);
         FFormState += fsVisible;
         ApplyWindowState();
-        if (FMDIParent)
+        if (FMDIParent) {
             FMDIParent->MDIChildActivated(this);
+            FMDIParent->UpdateMDIScrollBars();
+        }
         else if (!GetParent())
             SetActive(true);
     } else {
@@ -1274,8 +1352,10 @@ void TCustomForm::SetVisible(bool value)
         FFormState -= fsVisible;
         if (FActive)
             SetActive(false);
-        if (FMDIParent)
+        if (FMDIParent) {
             FMDIParent->Invalidate();
+            FMDIParent->UpdateMDIScrollBars();
+        }
     }
 }
 

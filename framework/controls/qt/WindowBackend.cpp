@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
@@ -33,6 +34,11 @@ void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
 }
 
 void TWindowBackend::SetTopLevelFlags(DWORD, DWORD, bool, bool) {}
+
+void TWindowBackend::SetClientScrollBars(const TClientScrollBar&, const TClientScrollBar&, int,
+                                         std::function<void(bool, int)>)
+{
+}
 
 Word QtKeyToVirtualKey(int qtKey)
 {
@@ -170,7 +176,12 @@ public:
     }
 
     QWidget* Widget() const override { return FWidget.data(); }
-    QWidget* ClientWidget() const override { return FClientArea ? FClientArea.data() : FWidget.data(); }
+    QWidget* ClientWidget() const override
+    {
+        if (FViewport)
+            return FViewport.data();
+        return FClientArea ? FClientArea.data() : FWidget.data();
+    }
     bool IsNative() const override { return FNative; }
     bool TopLevel() const { return FWidget && FWidget->parentWidget() == nullptr; }
 
@@ -358,6 +369,21 @@ public:
         if (!FClientArea) {
             FClientArea = new QWidget(FWidget);
             FClientArea->setProperty(ClientPartProperty, true);
+            // The children live in a viewport that leaves room for the scroll bars.
+            FViewport = new QWidget(FClientArea);
+            FViewport->setProperty(ClientPartProperty, true);
+            FViewport->show();
+            for (QPointer<QScrollBar>* bar : {&FHorzBar, &FVertBar}) {
+                const bool vertical = bar == &FVertBar;
+                *bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, FClientArea);
+                (*bar)->setProperty(ClientPartProperty, true);
+                (*bar)->hide();
+                QScrollBar* made = bar->data();
+                QObject::connect(made, &QAbstractSlider::valueChanged, made, [this, vertical](int value) {
+                    if (!FSettingScroll && FScrolled)
+                        FScrolled(vertical, value);
+                });
+            }
             // The frame's workspace colour behind the children, as the frame's own picture paints it.
             const TColor workspace = ColorToRGB(clAppWorkSpace);
             QPalette palette = FClientArea->palette();
@@ -367,6 +393,43 @@ public:
             FClientArea->show();
         }
         FClientArea->setGeometry(rect->Left, rect->Top, rect->Width(), rect->Height());
+        LayoutClientArea();
+    }
+
+    void LayoutClientArea()
+    {
+        if (!FClientArea)
+            return;
+        const int w = FClientArea->width(), h = FClientArea->height();
+        const bool horz = FHorzBar && !FHorzBar->isHidden(), vert = FVertBar && !FVertBar->isHidden();
+        const int viewW = std::max(0, w - (vert ? FBarThickness : 0)), viewH = std::max(0, h - (horz ? FBarThickness : 0));
+        FViewport->setGeometry(0, 0, viewW, viewH);
+        if (horz)
+            FHorzBar->setGeometry(0, viewH, viewW, FBarThickness);
+        if (vert)
+            FVertBar->setGeometry(viewW, 0, FBarThickness, viewH);
+    }
+
+    void SetClientScrollBars(const TClientScrollBar& horz, const TClientScrollBar& vert, int thickness,
+                             std::function<void(bool, int)> scrolled) override
+    {
+        if (!FClientArea)
+            return;
+        FScrolled = std::move(scrolled);
+        FBarThickness = thickness;
+        FSettingScroll = true;
+        for (const auto& [bar, info] : {std::pair{FHorzBar.data(), horz}, std::pair{FVertBar.data(), vert}}) {
+            const bool shown = info.Range > info.Page;
+            if (shown) {
+                bar->setRange(0, info.Range - info.Page);
+                bar->setPageStep(std::max(1, info.Page));
+                bar->setSingleStep(std::max(1, info.Page / 10));
+                bar->setValue(info.Position);
+            }
+            bar->setVisible(shown);
+        }
+        FSettingScroll = false;
+        LayoutClientArea();
     }
 
     void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal) override
@@ -470,6 +533,11 @@ public:
 
     QPointer<QWidget> FWidget;
     QPointer<QWidget> FClientArea;
+    QPointer<QWidget> FViewport;
+    QPointer<QScrollBar> FHorzBar, FVertBar;
+    std::function<void(bool, int)> FScrolled;
+    int FBarThickness = 17;
+    bool FSettingScroll = false;
     QRegion FRegion;
     bool FHasRegion = false;
     bool FNative;

@@ -118,3 +118,31 @@ TEST_F(MdiOnScreen, CaptionButtonsMaximiseMinimiseRestoreAndClose)
     ASSERT_TRUE(WaitUntil([&] { return ChildFreed; })) << "the close button did not close the child";
     EXPECT_EQ(Main->GetMDIChildCount(), 0);
 }
+
+TEST_F(MdiOnScreen, ClientAreaScrollsToAChildPastItsEdge)
+{
+    const TRect area = Main->GetMDIClientRect();
+    const TPoint bottomRight = ScreenPointOf(Main.get(), {area.Right - 1, area.Bottom - 1});
+    Child->SetBounds(20, 20, 240, 160);
+    // Dragged so that it runs past the right edge: the horizontal bar appears; its right arrow (at the
+    // area's bottom right, left of where the vertical bar would be) scrolls the children left.
+    Input->Drag(CaptionPoint(), {CaptionPoint().X + area.Width() - 200, CaptionPoint().Y});
+    const int left = area.Width() - 200 + 20;
+    ASSERT_TRUE(WaitUntil([&] { return Child->GetLeft() == left; })) << Child->GetLeft();
+    const TPoint rightArrow{bottomRight.X - 6, bottomRight.Y - 6};
+    Input->Click(rightArrow);
+    ASSERT_TRUE(WaitUntil([&] { return Child->GetLeft() < left; })) << "the client area did not scroll";
+    // Scrolled as far as it goes (clicks past the end do nothing), the child's right edge meets the area's.
+    for (int i = 0; i < 20; ++i)
+        Input->Click(rightArrow);
+    EXPECT_TRUE(WaitUntil([&] { return Child->GetLeft() + Child->GetWidth() == area.Width(); }))
+        << Child->GetLeft() + Child->GetWidth();
+    // Moved back inside, the bar goes and the view returns to the start: nothing is left scrolled away.
+    // The dragged child stays under the pointer while the view scrolls back.
+    const TPoint caption = CaptionPoint();
+    Input->Drag(caption, {caption.X - 200, caption.Y});
+    EXPECT_TRUE(WaitUntil([&] { return Child->GetLeft() == area.Width() - Child->GetWidth() - 200; }))
+        << Child->GetLeft();
+    Child->SetBounds(10, 10, 240, 160);
+    EXPECT_EQ(Child->GetBoundsRect(), Rect(10, 10, 250, 170));
+}
