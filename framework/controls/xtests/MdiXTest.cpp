@@ -103,6 +103,15 @@ TEST_F(MdiOnScreen, CaptionButtonsMaximiseMinimiseRestoreAndClose)
     ASSERT_TRUE(WaitUntil([&] { return Child->GetWindowState() == wsNormal; }));
     EXPECT_EQ(Child->GetBoundsRect(), normal);
 
+    // A double click on the caption maximises, another restores.
+    Input->Click(CaptionPoint());
+    Input->Click(CaptionPoint());
+    ASSERT_TRUE(WaitUntil([&] { return Child->GetWindowState() == wsMaximized; }));
+    Input->Click(CaptionPoint());
+    Input->Click(CaptionPoint());
+    ASSERT_TRUE(WaitUntil([&] { return Child->GetWindowState() == wsNormal; }));
+    EXPECT_EQ(Child->GetBoundsRect(), normal);
+
     // The caption's icon opens the system menu; Escape closes it.
     const std::size_t windows = Input->Windows().size();
     Input->Click(At(Frame + 8, Frame + 8));
