@@ -1239,6 +1239,15 @@ void TCustomForm::Dispatch(TMessage& message)
     case CM_ACTIVATE: CMActivate(message); break;
     case CM_DEACTIVATE: CMDeactivate(message); break;
     case CM_RELEASE: CMRelease(message); break;
+    case WM_MOUSEACTIVATE:
+        if (FMDIParent && FFormStyle == fsMDIChild && !GetParent()) {
+            if (FMDIParent->GetActiveMDIChild() != this)
+                FMDIParent->MDIChildActivated(this);
+            message.Result = MA_ACTIVATE;
+            break;
+        }
+        TScrollingWinControl::Dispatch(message);
+        break;
     case WM_NCHITTEST:
         if (FMDIParent && FFormStyle == fsMDIChild && !GetParent()) {
             const TPoint screen{static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi())};

@@ -471,6 +471,10 @@ constexpr int MK_CONTROL = 0x0008;
 constexpr int MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 
+// WM_MOUSEACTIVATE answers.
+constexpr int MA_ACTIVATE = 1;
+constexpr int MA_NOACTIVATE = 3;
+
 // Hit-test answers.
 constexpr int HTERROR = -2;
 constexpr int HTTRANSPARENT = -1;

@@ -1,6 +1,7 @@
 // MDI children as windows inside their frame's client area, worked with the real pointer: moved by the
 // caption, sized by the border, maximised, minimised and restored by the caption buttons, the system menu
 // opened from the caption's icon, closed by the close button.
+#include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
 
@@ -126,6 +127,27 @@ TEST_F(MdiOnScreen, CaptionButtonsMaximiseMinimiseRestoreAndClose)
     Input->Click(ButtonPoint(0));
     ASSERT_TRUE(WaitUntil([&] { return ChildFreed; })) << "the close button did not close the child";
     EXPECT_EQ(Main->GetMDIChildCount(), 0);
+}
+
+TEST_F(MdiOnScreen, PressAnywhereInABackChildBringsItForward)
+{
+    Child->SetBounds(10, 10, 240, 160);
+    auto* inside = new TPanel(Child);
+    inside->SetParent(Child);
+    inside->SetAlign(alClient);
+    auto* second = new TForm(Main.get());
+    second->SetFormStyle(fsMDIChild);
+    second->SetBounds(150, 60, 240, 160);
+    ASSERT_EQ(Main->GetActiveMDIChild(), second);
+    // On the first child's panel, where the second does not cover it.
+    Input->Click(ScreenPointOf(inside, {20, 60}));
+    ASSERT_TRUE(WaitUntil([&] { return Main->GetActiveMDIChild() == Child; })) << "the click did not activate";
+    // Now in front: a click where the two overlap lands on the first child.
+    int clicks = 0;
+    inside->OnClick = [&](TObject*) { ++clicks; };
+    Input->Click(ScreenPointOf(inside, {200, 100}));
+    EXPECT_TRUE(WaitUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(Main->GetActiveMDIChild(), Child);
 }
 
 TEST_F(MdiOnScreen, ClientAreaScrollsToAChildPastItsEdge)
