@@ -827,7 +827,7 @@ void TCustomForm::UpdateMDIScrollBars()
     int right = 0, bottom = 0;
     bool maximized = false;
     for (TCustomForm* child : FMDIChildren) {
-        if (!child->GetVisible())
+        if (!child->GetVisible() || child->FWindowState == wsMinimized)
             continue;
         maximized = maximized || child->FWindowState == wsMaximized;
         right = std::max(right, child->GetLeft() + child->GetWidth() + FMDIScroll.X);
@@ -860,6 +860,11 @@ void TCustomForm::UpdateMDIScrollBars()
             ControlsInternal::HandleException(this);
         }
     });
+    // The icons of minimised children sit above the horizontal bar.
+    if (horz != FMDIHorzBar) {
+        FMDIHorzBar = horz;
+        ArrangeIcons();
+    }
 }
 
 void TCustomForm::ScrollMDIClient(bool vertical, int position)
@@ -870,10 +875,11 @@ void TCustomForm::ScrollMDIClient(bool vertical, int position)
         try {
             const int dx = vertical ? 0 : -delta, dy = vertical ? -delta : 0;
             for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren)) {
-                // A maximised child keeps filling the area; where it goes back to moves with the rest.
+                // A maximised child keeps filling the area and a minimised one its place in the row of icons
+                // at the bottom; where they go back to moves with the rest.
                 if (child->FWindowState != wsNormal)
                     OffsetRect(&child->FNormalBounds, dx, dy);
-                if (child->FWindowState != wsMaximized)
+                if (child->FWindowState == wsNormal)
                     child->SetBounds(child->GetLeft() + dx, child->GetTop() + dy, child->GetWidth(), child->GetHeight());
             }
         } catch (...) {
@@ -1932,7 +1938,9 @@ void TCustomForm::Tile()
 
 void TCustomForm::ArrangeIcons()
 {
-    const TRect area = GetMDIClientRect();
+    TRect area = GetMDIClientRect();
+    if (FMDIHorzBar)
+        area.Bottom -= ScrollBarSize;
     const int height = MdiCaptionHeight + 2 * MdiFrameWidth;
     int slot = 0;
     for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it) {

@@ -329,6 +329,7 @@ private:
     TPopupMenu* FSystemMenu = nullptr;        // child: made when first opened
     TPoint FMDIScroll;                        // frame: how far the client area is scrolled
     bool FMDIScrolling = false;               // frame: moving the children for a scroll
+    bool FMDIHorzBar = false;                 // frame: the client area shows its horizontal bar
 };
 
 class TForm : public TCustomForm {
