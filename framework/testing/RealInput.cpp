@@ -2,6 +2,7 @@
 #include "framework/testing/RealInput.h"
 
 #include "framework/controls/qt/WindowBackend.h"
+#include "framework/testing/RealInputX11.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,9 +11,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "framework/testing/RealInputX11.h"
-
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -257,7 +255,7 @@ std::vector<TScreenWindow> TRealInput::Windows()
 {
     std::vector<TScreenWindow> windows;
     for (const XInputLink::TWindowInfo& each : XInputLink::MappedTopLevels(FImpl->Link))
-        windows.push_back({each.Id, each.Title, Bounds(each.X, each.Y, each.Width, each.Height), true});
+        windows.push_back({each.Id, each.Title, Bounds(each.X, each.Y, each.Width, each.Height)});
     return windows;
 }
 

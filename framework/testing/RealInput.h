@@ -56,7 +56,6 @@ struct TScreenWindow {
     unsigned long Id = 0;
     AnsiString Title;   // UTF-8
     TRect Bounds;       // on the screen
-    bool Mapped = false;
 };
 
 // Input through the X test extension on one display (an empty name: $DISPLAY).
