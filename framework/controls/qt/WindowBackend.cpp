@@ -379,8 +379,8 @@ public:
                 (*bar)->setProperty(ClientPartProperty, true);
                 (*bar)->hide();
                 QScrollBar* made = bar->data();
-                QObject::connect(made, &QAbstractSlider::valueChanged, made, [this, vertical](int value) {
-                    if (!FSettingScroll && FScrolled)
+                QObject::connect(made, &QAbstractSlider::valueChanged, made, [this, vertical, alive = FAlive](int value) {
+                    if (*alive && !FSettingScroll && FScrolled)
                         FScrolled(vertical, value);
                 });
             }

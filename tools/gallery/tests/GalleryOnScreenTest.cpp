@@ -12,11 +12,14 @@
 
 namespace {
 
+// The first combo box that shows (it and all its parents visible).
 TComboBox* FirstCombo(TWinControl* parent)
 {
     for (int i = 0; i < parent->GetControlCount(); ++i) {
         TControl* each = parent->GetControl(i);
-        if (auto* combo = dynamic_cast<TComboBox*>(each); combo && combo->GetVisible())
+        if (!each->GetVisible())
+            continue;
+        if (auto* combo = dynamic_cast<TComboBox*>(each))
             return combo;
         if (auto* inner = dynamic_cast<TWinControl*>(each))
             if (TComboBox* found = FirstCombo(inner))
