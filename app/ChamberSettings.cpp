@@ -38,11 +38,7 @@ int TruncatedAxisValue(double value)
 
 AnsiString ChamberRegistryKey(const AnsiString& mainKey, const AnsiString& kilnName)
 {
-    AnsiString name = kilnName;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (kilnName.find_first_not_of('\\') == AnsiString::npos)
-        name = "(unnamed)";
-    return mainKey + name + "\\";
+    return mainKey + EscapeKeyName(kilnName) + "\\";
 }
 
 TChamberSettings ReadChamberSettings(const AnsiString& chamberKey)

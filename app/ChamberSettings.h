@@ -4,10 +4,9 @@
 
 #include "framework/core/Types.h"
 
-// mainKey + the kiln name + "\". Kilns of the same name share the key. A name that would not make a
-// key of its own (empty, or only backslashes) would land in the main key and overwrite the main
-// window's "WindowState", so it gets the key "(unnamed)"; a backslash inside a name would nest keys
-// and is kept as "/".
+// mainKey + the kiln name + "\". Kilns of the same name share the key. The name goes through the
+// store's key-name escaping: an empty name, or one holding "\", would otherwise land in the main key
+// (a kiln's "WindowState" over the main window's) or nest keys; ordinary names stay as they are.
 AnsiString ChamberRegistryKey(const AnsiString& mainKey, const AnsiString& kilnName);
 
 struct TChamberSettings {

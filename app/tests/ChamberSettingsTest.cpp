@@ -17,9 +17,11 @@ TEST(ChamberSettings, KeyIsNamedAfterTheKilnAndNeverTheMainKey)
         AnsiString key;
     } cases[] = {
         {"Komora 3", MainKey + "Komora 3\\"},
-        {"", MainKey + "(unnamed)\\"},
-        {"\\", MainKey + "(unnamed)\\"},
-        {"A\\B", MainKey + "A/B\\"},
+        {"", MainKey + "%\\"},
+        {"\\", MainKey + "%5C\\"},
+        {"A\\B", MainKey + "A%5CB\\"},
+        {"A/B", MainKey + "A/B\\"},
+        {"..", MainKey + "..\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1428,3 +1428,23 @@ AnsiString RegistryFileName()
 {
     return ConfigFolder() + "/registry.reg";
 }
+
+AnsiString EscapeKeyName(const AnsiString& text)
+{
+    if (text.empty())
+        return "%";
+    static const char hex[] = "0123456789ABCDEF";
+    AnsiString name;
+    name.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '\\' || byte < 0x20 || byte == 0x7F) {
+            name += '%';
+            name += hex[byte >> 4];
+            name += hex[byte & 0x0F];
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}

@@ -195,3 +195,9 @@ void SetRegistryDiagnosticHandler(std::function<void(const AnsiString& message)>
 
 // The settings file in use (follows XDG_CONFIG_HOME at every call).
 AnsiString RegistryFileName();
+
+// Any text as the name of one key of its own, for names that come from data (a kiln's name): "%",
+// "\" and control characters become "%" and two upper-case hex digits, and the empty text becomes
+// "%". Different texts never give the same key name, no text reaches a key above or beside it, and
+// a name without those characters stays as it is ("Komora 1/2" and ".." are plain names here).
+AnsiString EscapeKeyName(const AnsiString& text);

@@ -371,4 +371,33 @@ TEST_F(RegistryTest, RegistryIniFileKeepsSectionsAsSubKeysOfItsKey)
     EXPECT_FALSE(ini.SectionExists("Columns"));
 }
 
+TEST_F(RegistryTest, EscapedKeyNamesKeepEveryTextInAKeyOfItsOwn)
+{
+    struct Case {
+        AnsiString text;
+        AnsiString name;
+    } cases[] = {
+        {"Komora 3", "Komora 3"}, {"Komora 1/2", "Komora 1/2"}, {"..", ".."},   {"", "%"},
+        {"\\", "%5C"},            {"A\\B", "A%5CB"},          {"50%", "50%25"}, {"a\nb", "a%0Ab"},
+    };
+    TRegistry registry;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(EscapeKeyName(c.text), c.name);
+        ASSERT_TRUE(registry.OpenKey("\\Software\\Escaped\\" + EscapeKeyName(c.text), true));
+        registry.WriteString("Text", c.text);
+    }
+    // Read back from the file: one key per text, each holding its own text, nothing above them.
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKey("\\Software\\Escaped", false));
+    EXPECT_EQ(reader.GetKeyNames().size(), std::size(cases));
+    EXPECT_TRUE(reader.GetValueNames().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TRegistry one;
+        ASSERT_TRUE(one.OpenKey("\\Software\\Escaped\\" + c.name, false));
+        EXPECT_EQ(one.ReadString("Text"), c.text);
+    }
+}
+
 }  // namespace
