@@ -151,6 +151,11 @@ void DecodeGifFrame(const Byte* data, size_t size, const TGifStructure& gif, int
     if (gif.HeaderSize > size || info.Start > info.End || info.End > size)
         throw EInvalidGraphicOperation("GIF frame " + IntToStr(index) + " does not belong to this data");
 
+    // The frame's size comes from its descriptor: refuse what would make a huge raster before giflib
+    // allocates it.
+    if (info.Width > 16384 || info.Height > 16384 || static_cast<Int64>(info.Width) * info.Height > (64 << 20))
+        InvalidGif("the frame size " + IntToStr(info.Width) + " x " + IntToStr(info.Height) + " is too large");
+
     std::vector<Byte> stream(data, data + gif.HeaderSize);
     stream.insert(stream.end(), data + info.Start, data + info.End);
     stream.push_back(0x3B);

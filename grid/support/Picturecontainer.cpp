@@ -14,6 +14,8 @@ namespace {
 
 constexpr char MsgNoMemory[] = "Could not allocate memory for image";
 constexpr char MsgInvalidFormat[] = "Could not load image. Invalid format";
+// The largest image file taken; a larger one is refused as memory the picture could not have.
+constexpr size_t MaxFileBytes = 256u << 20;
 
 int ScaleFrom96(int pixels, int pixelsPerInch)
 {
@@ -29,6 +31,8 @@ std::vector<Byte> ReadAll(TStream* stream)
         if (got <= 0)
             break;
         bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > MaxFileBytes)
+            throw EInvalidGraphic(MsgNoMemory);
     }
     return bytes;
 }
@@ -77,6 +81,9 @@ void THTMLPicture::Assign(TPersistent* source)
 
 void THTMLPicture::SetBytes(std::vector<Byte> bytes)
 {
+    // New bytes are a new file: its animation starts over, and a frame count of the old file never
+    // stands for the new one.
+    ResetAnimation();
     FData = std::move(bytes);
     FGif = TGifStructure();
     FGifRead = false;

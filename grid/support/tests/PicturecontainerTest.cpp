@@ -174,6 +174,7 @@ TEST(HTMLPicture, DamagedFilesAreRefusedWithTheMessage)
         {"gif header only", cut(gif, 6)},
         {"gif cut in the colour table", cut(gif, 16)},
         {"gif cut in the first frame header", cut(gif, 13 + 12 + 8 + 5)},
+        {"gif frame of 60000 x 60000 pixels", patched(gif, 38, {0x60, 0xEA, 0x60, 0xEA})},
         {"gif first frame with a broken code stream", patched(gif, 13 + 12 + 8 + 10, {8, 0xFF, 0xFF})},
         {"bmp cut in the header", cut(bmp, 20)},
         {"bmp cut in the pixels", cut(bmp, bmp.size() - 10)},
@@ -216,6 +217,17 @@ TEST(HTMLPicture, AGifCutInsideALaterFrameKeepsTheFramesBeforeIt)
     EXPECT_EQ(picture.GetFrameTime(3), -1);
     picture.SetFrame(2);
     EXPECT_EQ(picture.GetWidth(), 6);
+}
+
+TEST(HTMLPicture, ANewFileStartsAtItsFirstFrame)
+{
+    THTMLPicture picture;
+    LoadBytes(picture, ThreeFrameGif());
+    picture.SetFrame(3);
+    LoadBytes(picture, MakeGif(8, 8, {{0, 0, 2, 2, 5, 1}, {0, 0, 3, 3, 5, 2}}));
+    EXPECT_EQ(picture.GetFrame(), 1);
+    EXPECT_EQ(picture.GetFrameCount(), 2);
+    EXPECT_EQ(picture.GetWidth(), 2);
 }
 
 TEST(HTMLPicture, URLsLoadFilesAndResourcesAndRememberTheRest)
