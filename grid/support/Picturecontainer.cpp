@@ -59,6 +59,8 @@ void THTMLPicture::ResetAnimation()
 
 void THTMLPicture::Assign(TPersistent* source)
 {
+    if (source == this)
+        return;
     ResetAnimation();
     if (source == nullptr) {
         FData.clear();
@@ -69,8 +71,6 @@ void THTMLPicture::Assign(TPersistent* source)
         return;
     }
     if (auto* picture = dynamic_cast<THTMLPicture*>(source)) {
-        if (picture == this)
-            return;
         SetBytes(picture->FData);
         FEmpty = picture->FEmpty;
         if (!FEmpty)
@@ -364,13 +364,31 @@ void THTMLPicture::DownLoadProgress(Cardinal dwSize, Cardinal dwTotSize)
 
 THTMLPictureCache::~THTMLPictureCache()
 {
-    ClearPictures();
+    Clear();
+}
+
+void THTMLPictureCache::Notify(void* ptr, TListNotification action)
+{
+    auto* picture = static_cast<THTMLPicture*>(ptr);
+    switch (action) {
+    case lnAdded: picture->FCache = this; break;
+    case lnExtracted:
+        if (IndexOf(picture) < 0)
+            picture->FCache = nullptr;
+        break;
+    case lnDeleted:
+        // The cache owns its pictures: one that leaves the list is freed (once, when its last slot goes).
+        if (IndexOf(picture) < 0) {
+            picture->FCache = nullptr;
+            delete picture;
+        }
+        break;
+    }
 }
 
 THTMLPicture* THTMLPictureCache::AddPicture()
 {
     auto* picture = new THTMLPicture();
-    picture->FCache = this;
     TList::Add(picture);
     return picture;
 }
@@ -378,7 +396,7 @@ THTMLPicture* THTMLPictureCache::AddPicture()
 THTMLPicture* THTMLPictureCache::FindPicture(const AnsiString& key) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (GetPicture(i)->FID == key)
+        if (GetPicture(i) && GetPicture(i)->FID == key)
             return GetPicture(i);
     return nullptr;
 }
@@ -390,41 +408,19 @@ THTMLPicture* THTMLPictureCache::GetPicture(int index) const
 
 void THTMLPictureCache::SetPicture(int index, THTMLPicture* picture)
 {
-    THTMLPicture* old = GetPicture(index);
-    if (old == picture)
-        return;
-    if (picture) {
-        if (picture->FCache && picture->FCache != this)
-            picture->FCache->Forget(picture);
-        picture->FCache = this;
-    }
-    TList::Put(index, picture);
-    if (old) {
-        old->FCache = nullptr;
-        if (IndexOf(old) < 0)
-            delete old;
-        else
-            old->FCache = this;
-    }
+    if (picture != GetPicture(index))
+        TList::Put(index, picture);
 }
 
 void THTMLPictureCache::ClearPictures()
 {
-    while (Count() > 0) {
-        THTMLPicture* picture = GetPicture(Count() - 1);
-        TList::Delete(Count() - 1);
-        if (picture && IndexOf(picture) < 0) {
-            picture->FCache = nullptr;
-            delete picture;
-        }
-    }
+    Clear();
 }
 
 void THTMLPictureCache::Forget(THTMLPicture* picture)
 {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (TList::Get(i) == picture)
-            TList::Delete(i);
+    while (IndexOf(picture) >= 0)
+        Extract(picture);
 }
 
 bool THTMLPictureCache::Animate()

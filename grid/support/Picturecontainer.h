@@ -130,8 +130,9 @@ private:
     THTMLPictureCache* FCache = nullptr;
 };
 
-// The pictures loaded from URLs for cell markup. The cache owns them: ClearPictures and the cache's end
-// free them, and a picture freed on its own leaves the cache.
+// The pictures loaded from URLs for cell markup. The cache owns them: a picture deleted from the list
+// (ClearPictures, Clear, Delete, a replaced slot, the cache's end) is freed, one extracted is handed
+// back, and a picture freed on its own leaves the cache.
 class THTMLPictureCache : public TList {
 public:
     THTMLPictureCache() = default;
@@ -145,6 +146,9 @@ public:
     void ClearPictures();
     // Steps every picture; true when any of them changed frame.
     bool Animate();
+
+protected:
+    void Notify(void* ptr, TListNotification action) override;
 
 private:
     friend class THTMLPicture;

@@ -306,6 +306,14 @@ TEST(HTMLPictureCache, GivesTheSamePictureForTheSameKeyAndForgetsFreedOnes)
     EXPECT_EQ(cache.FindPicture(key), nullptr);
     EXPECT_EQ(cache.GetPicture(0), other);
 
+    // One handed back by Extract is the caller's; one deleted from the list is freed by the cache.
+    THTMLPicture* extracted = cache.AddPicture();
+    EXPECT_EQ(cache.Extract(extracted), extracted);
+    delete extracted;
+    cache.AddPicture();
+    cache.Delete(cache.Count() - 1);
+    EXPECT_EQ(cache.Count(), 1);
+
     cache.ClearPictures();
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(cache.FindPicture("RES://NONE"), nullptr);
