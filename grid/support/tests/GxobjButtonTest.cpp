@@ -403,3 +403,50 @@ TEST(FilePicture, ReadsTheSizeWhenNamedAndTheFileOnEveryDraw)
     EXPECT_EQ(picture.GetWidth(), 5);
     EXPECT_THROW(picture.DrawPicture(sheet.GetCanvas(), Rect(0, 0, 10, 10)), Exception);
 }
+
+TEST_F(ButtonTest, TheGlyphFollowsTheStateAndTheShadowFollowsTheHotGlyph)
+{
+    TRudIvizButton* button = Make(10, 10, 60, 30);
+    auto normal = Glyph(8, 8, clBlue);
+    auto hot = Glyph(8, 8, clLime);
+    auto down = Glyph(8, 8, clRed);
+    button->SetGlyph(normal.get());
+    button->SetGlyphHot(hot.get());
+    button->SetGlyphDown(down.get());
+    button->SetCaption("Go");
+    button->SetShaded(true);
+    // Find the glyph's place from the normal look, then compare the looks there.
+    auto image = RenderToImage(button);
+    int gx = -1, gy = -1;
+    for (int y = 0; y < 30 && gx < 0; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (PixelOf(image.get(), x, y) == clBlue) {
+                gx = x;
+                gy = y;
+                break;
+            }
+    ASSERT_GE(gx, 0);
+
+    SendMouseMove(button, 40, 20);
+    ASSERT_TRUE(button->GetHot());
+    image = RenderToImage(button);
+    // Hot: the glyph moves up and left by one and its grey shadow lies 2 pixels right and down of it.
+    EXPECT_EQ(PixelOf(image.get(), gx - 1 + 1, gy - 1 + 1), clLime);
+    EXPECT_EQ(PixelOf(image.get(), gx - 1 + 9, gy - 1 + 9), clGray);
+
+    SendMouseDown(button, 40, 20);
+    EXPECT_EQ(Pixel(button, gx + 1, gy + 1), clRed);
+    SendMouseUp(button, 40, 20);
+}
+
+TEST_F(ButtonTest, TheCaptionsAcceleratorClicks)
+{
+    TRudIvizButton* button = Make();
+    button->SetCaption("&Find");
+    EXPECT_EQ(button->Perform(CM_DIALOGCHAR, 'F', 0), 1);
+    EXPECT_EQ(Events, std::vector<std::string>{"click"});
+    EXPECT_EQ(button->Perform(CM_DIALOGCHAR, 'X', 0), 0);
+    button->SetEnabled(false);
+    EXPECT_EQ(button->Perform(CM_DIALOGCHAR, 'F', 0), 0);
+    EXPECT_EQ(Events.size(), 1u);
+}
