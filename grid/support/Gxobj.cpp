@@ -165,3 +165,34 @@ void TControlList::RemoveControl(int index)
     TList::Delete(index);
     delete item;
 }
+
+// ---- TFilePicture ---------------------------------------------------------------------------------
+
+void TFilePicture::Assign(TPersistent* source)
+{
+    if (auto* other = dynamic_cast<TFilePicture*>(source)) {
+        FFilename = other->FFilename;
+        FWidth = other->FWidth;
+        FHeight = other->FHeight;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+void TFilePicture::SetFileName(const AnsiString& name)
+{
+    FFilename = name;
+    TPicture picture;
+    picture.LoadFromFile(name);
+    FWidth = picture.GetWidth();
+    FHeight = picture.GetHeight();
+}
+
+void TFilePicture::DrawPicture(TCanvas* canvas, const TRect& rect)
+{
+    if (FFilename.empty())
+        return;
+    TPicture picture;
+    picture.LoadFromFile(FFilename);
+    canvas->StretchDraw(rect, picture.GetGraphic());
+}

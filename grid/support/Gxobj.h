@@ -1,8 +1,13 @@
 // Auxiliary objects of the string grid: integer lists that remember the cell they belong to, the
-// list of sort columns with their directions, and the list of controls placed in cells.
+// list of sort columns with their directions, the list of controls placed in cells, pictures named by
+// file, and the themed push button of the grid's find bar.
 #pragma once
 
+#include "framework/controls/ActnList.h"
+#include "framework/controls/Buttons.h"
+#include "framework/controls/Controls.h"
 #include "framework/core/Classes.h"
+#include "framework/graphics/Graphics.h"
 
 #include <functional>
 
@@ -92,4 +97,198 @@ public:
     // True when a windowed control of the list has this window handle.
     bool HasHandle(HWND handle) const;
     void RemoveControl(int index);
+};
+
+// A picture the grid shows by file name: the file is read when the name is set (for its size) and again
+// on every draw. A file that cannot be read raises the framework picture's error; the name is stored
+// all the same and the size keeps its previous value.
+class TFilePicture : public TPersistent {
+public:
+    TFilePicture() = default;
+    // Copies the name and size of another TFilePicture without reading the file; any other source
+    // raises the framework's assignment error.
+    void Assign(TPersistent* source) override;
+
+    AnsiString GetFilename() const { return FFilename; }
+    void SetFileName(const AnsiString& name);
+    int GetWidth() const { return FWidth; }
+    int GetHeight() const { return FHeight; }
+    // Stretches the file's picture into rect; nothing when no file name is set.
+    void DrawPicture(TCanvas* canvas, const TRect& rect);
+
+private:
+    AnsiString FFilename;
+    int FWidth = 0;
+    int FHeight = 0;
+};
+
+// ---- Themed grid button -------------------------------------------------------------------------
+
+enum TRudIvizButtonStyle { tasButton, tasCheck };
+
+class TRudIvizButton;
+
+// Ties a TRudIvizButton to an action: caption, Down (the action's Checked) and the group follow it.
+class TRudIvizButtonActionLink : public TControlActionLink {
+public:
+    explicit TRudIvizButtonActionLink(TRudIvizButton* client);
+    bool IsCaptionLinked() const override;
+    bool IsCheckedLinked() const override;
+    bool IsGroupIndexLinked() const override;
+    void SetCaption(const AnsiString& value) override;
+    void SetChecked(bool value) override;
+    void SetGroupIndex(int value) override;
+
+protected:
+    void AssignClient() override;
+    TRudIvizButton* FClient;
+};
+
+// A windowless push button with hot tracking, an optional check style, glyphs by state with a drop
+// shadow, gradient faces by state, rounded corners, an optional drop-down part, and colour looks that
+// follow the visual style's colour scheme.
+class TRudIvizButton : public TGraphicControl {
+public:
+    explicit TRudIvizButton(TComponent* owner);
+    ~TRudIvizButton() override;
+
+    bool GetAllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool value);
+    bool GetAutoThemeAdapt() const { return FAutoThemeAdapt; }
+    void SetAutoThemeAdapt(bool value);
+    bool GetAutoXPStyle() const { return FAutoXPStyle; }
+    void SetAutoXPStyle(bool value) { FAutoXPStyle = value; }
+    TColor GetBorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor value);
+    TColor GetBorderDownColor() const { return FBorderDownColor; }
+    void SetBorderDownColor(TColor value) { FBorderDownColor = value; }
+    TColor GetBorderHotColor() const { return FBorderHotColor; }
+    void SetBorderHotColor(TColor value) { FBorderHotColor = value; }
+    TColor GetColorTo() const { return FColorTo; }
+    void SetColorTo(TColor value);
+    TColor GetColorHot() const { return FColorHot; }
+    void SetColorHot(TColor value) { FColorHot = value; }
+    TColor GetColorHotTo() const { return FColorHotTo; }
+    void SetColorHotTo(TColor value) { FColorHotTo = value; }
+    TColor GetColorDown() const { return FColorDown; }
+    void SetColorDown(TColor value) { FColorDown = value; }
+    TColor GetColorDownTo() const { return FColorDownTo; }
+    void SetColorDownTo(TColor value) { FColorDownTo = value; }
+    TColor GetColorChecked() const { return FColorChecked; }
+    void SetColorChecked(TColor value);
+    TColor GetColorCheckedTo() const { return FColorCheckedTo; }
+    void SetColorCheckedTo(TColor value);
+    bool GetDown() const { return FDown; }
+    void SetDown(bool value);
+    bool GetDropDownButton() const { return FDropDownButton; }
+    void SetDropDownButton(bool value);
+    TPopupMenu* GetDropDownMenu() const { return FDropDownMenu; }
+    void SetDropDownMenu(TPopupMenu* value);
+    bool GetFlat() const { return FFlat; }
+    void SetFlat(bool value);
+    TBitmap* GetGlyph() const { return FGlyph.get(); }
+    // Copies the bitmap; an empty GlyphDisabled becomes its grey copy.
+    void SetGlyph(TBitmap* value);
+    TBitmap* GetGlyphHot() const { return FGlyphHot.get(); }
+    void SetGlyphHot(TBitmap* value) { FGlyphHot->Assign(value); }
+    TBitmap* GetGlyphDown() const { return FGlyphDown.get(); }
+    void SetGlyphDown(TBitmap* value) { FGlyphDown->Assign(value); }
+    TBitmap* GetGlyphDisabled() const { return FGlyphDisabled.get(); }
+    void SetGlyphDisabled(TBitmap* value) { FGlyphDisabled->Assign(value); }
+    int GetGroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int value);
+    TButtonLayout GetLayout() const { return FLayout; }
+    void SetLayout(TButtonLayout value);
+    int GetMargin() const { return FMargin; }
+    // Values below -1 are refused.
+    void SetMargin(int value);
+    bool GetRounded() const { return FRounded; }
+    void SetRounded(bool value);
+    bool GetShaded() const { return FShaded; }
+    // Switching it on remakes the glyph's shadow.
+    void SetShaded(bool value);
+    bool GetShowCaption() const { return FShowCaption; }
+    void SetShowCaption(bool value);
+    int GetSpacing() const { return FSpacing; }
+    void SetSpacing(int value);
+    TRudIvizButtonStyle GetStyle() const { return FStyle; }
+    void SetStyle(TRudIvizButtonStyle value);
+    TButtonState GetState() const { return FState; }
+    bool GetHot() const { return FHot; }
+    TBitmap* GetShadow() const { return FShadow.get(); }
+
+    // Applies the colour look of the visual style's colour scheme (look 1 without one).
+    void ThemeAdapt();
+    // Colour looks 0 to 6; other numbers change nothing.
+    void SetLook(int look);
+
+    TBasicAction* GetAction() const override;
+    void SetAction(TBasicAction* value) override;
+    void Click() override;
+    void Loaded() override;
+    void Notification(TComponent* component, TOperation operation) override;
+    void WndProc(TMessage& message) override;
+
+    TNotifyEvent OnDropDown;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Dispatch(TMessage& message) override;
+    void WMLButtonDblClk(TWMMouse& message) override;
+    void CMEnabledChanged(TMessage& message) override;
+    void CMFontChanged(TMessage& message) override;
+    void CMTextChanged(TMessage& message) override;
+    void CMSysColorChange(TMessage& message) override;
+    void CMMouseEnter(TMessage& message) override;
+    void CMMouseLeave(TMessage& message) override;
+
+private:
+    friend class TRudIvizButtonActionLink;
+
+    void GenerateShade();
+    void UpdateTracking();
+    void UpdateExclusive();
+    void CMButtonPressed(TMessage& message);
+    void CMDialogChar(TMessage& message);
+    bool Designing() const;
+    void DrawButtonGlyph(TCanvas* canvas, const TPoint& position, TButtonState state);
+    void DrawButtonText(TCanvas* canvas, TRect textRect, TButtonState state);
+
+    std::unique_ptr<TBitmap> FGlyph;
+    std::unique_ptr<TBitmap> FGlyphHot;
+    std::unique_ptr<TBitmap> FGlyphDown;
+    std::unique_ptr<TBitmap> FGlyphDisabled;
+    std::unique_ptr<TBitmap> FShadow;
+    std::unique_ptr<TRudIvizButtonActionLink> FActionLink;
+    bool FAllowAllUp = false;
+    bool FAutoThemeAdapt = false;
+    bool FAutoXPStyle = false;
+    TColor FBorderColor = clNone;
+    TColor FBorderDownColor = clNone;
+    TColor FBorderHotColor = clNone;
+    TColor FColorTo = clNone;
+    TColor FColorHot = 0;
+    TColor FColorHotTo = clNone;
+    TColor FColorDown = 0;
+    TColor FColorDownTo = clNone;
+    TColor FColorChecked = clGray;
+    TColor FColorCheckedTo = clNone;
+    bool FDown = false;
+    bool FDropDownButton = false;
+    TPopupMenu* FDropDownMenu = nullptr;
+    bool FFlat = false;
+    int FGroupIndex = 0;
+    TButtonLayout FLayout = blGlyphLeft;
+    int FMargin = -1;
+    bool FRounded = false;
+    bool FShaded = true;
+    bool FShowCaption = true;
+    int FSpacing = 4;
+    TRudIvizButtonStyle FStyle = tasButton;
+    TButtonState FState = bsUp;
+    bool FHot = false;
+    bool FDragging = false;
 };

@@ -9,11 +9,13 @@
 #include "framework/core/MathUtils.h"  // Max, Min
 #include "framework/core/SysUtils.h"
 #include "framework/core/Types.h"
+#include "framework/graphics/Graphics.h"
 
 #include <bitset>
 #include <string_view>
 
 class TStrings;
+class TControl;
 
 enum TTextType { ttText, ttHTML, ttRTF, ttFormula, ttURL, ttUnicode };
 enum TAutoType { atNumeric, atFloat, atString, atDate, atTime };
@@ -140,3 +142,50 @@ bool MatchStr(const AnsiString& condition, const AnsiString& text, bool caseSens
               const TFormatSettings& settings = GetFormatSettings());
 // One condition on the texts as they are.
 bool Matches(std::string_view condition, std::string_view text, const TFormatSettings& settings = GetFormatSettings());
+
+// ---- Drawing ------------------------------------------------------------------------------------
+// Cell decorations drawn on any canvas with its pen, brush and font; pen and brush keep the colours a
+// routine gave them unless it says otherwise. Rounding is the framework's Round (halves to even).
+
+namespace Gxutil {
+// steps bands (0 counts as 1) from fromColor to toColor, side by side from left to right (horizontal)
+// or from top to bottom, each one pixel longer than its share so the bands overlap. toColor clNone
+// fills the rectangle with fromColor.
+void DrawGradient(TCanvas* canvas, TColor fromColor, TColor toColor, int steps, const TRect& rect, bool horizontal);
+}  // namespace Gxutil
+
+// The colour at position of a gradient from fromColor at start to toColor at end; fromColor when toColor
+// is clNone or start equals end.
+TColor GradientAt(TColor fromColor, TColor toColor, int start, int position, int end);
+// Red, green and blue each halved (system colours resolved first).
+TColor DarkenColor(TColor color);
+// A horizontal progress bar in rect shrunk by the margins: the part for value between min and max in
+// color, the rest in bkColor, the text (value with "%", or format applied to value) centred over both in
+// textColor and bkTextColor; framed in borderColor unless it is clNone, then in the brush colour the
+// canvas had. textShift places the text for a canvas whose y axis points up. min equal to max shows no
+// filled part.
+void DrawProgressLin(TCanvas* canvas, TRect rect, TColor color, TColor textColor, TColor bkColor, TColor bkTextColor,
+                     int value, int marginX, int marginY, int min, int max, const AnsiString& format,
+                     TColor borderColor, bool textShift);
+// A pie in rect: a grey ellipse with lines from the centre to the top and to value / 100 of a turn
+// clockwise, the sector between them filled with color (nothing at 0 or below, the whole ellipse at 100
+// or above). The sector is filled from its outline, not from a seed point, so fillPointUp (the seed's
+// side on a canvas whose y axis points up) changes nothing.
+void DrawProgressPie(TCanvas* canvas, const TRect& rect, TColor color, int value, bool fillPointUp);
+// A bar from the centre of rect (shrunk by 2) to the right in posColor for a positive value, to the left
+// in negColor for a negative one, value / range of half the width, value limited to +-range; the value
+// centred over it when showValue. A range of 0 or below draws no bar.
+void DrawRangeIndicator(TCanvas* canvas, TRect rect, int value, int range, bool showValue, TColor posColor,
+                        TColor negColor);
+// A red zig-zag under length characters of text from character from (0-based), the text as drawn at
+// rect's top-left with the canvas font, lineHeight below rect's top. A range reaching past the text ends
+// 4 pixels right of the last character. control is the window the text belongs to.
+void DrawErrorLines(TControl* control, TCanvas* canvas, const AnsiString& text, int from, int length,
+                    int lineHeight, const TRect& rect);
+// A combo drop-down button in the right 16 pixels of rect (1 pixel in from top and bottom, 2 from the
+// right): the visual style's "combobox" part when themed and styles are bound, else the flat classic one.
+void DrawComboButton(TCanvas* canvas, HWND handle, const TRect& rect, bool themed);
+// The bitmap in its own size at rect's top-left, its top-left pixel's colour shown as color.
+void DrawBitmapTransp(TCanvas* canvas, TBitmap* bitmap, TColor color, const TRect& rect);
+// The program's bitmap resource of that name drawn as by DrawBitmapTransp; EResNotFound when there is none.
+void DrawBitmapResourceTransp(TCanvas* canvas, TColor color, const TRect& rect, const AnsiString& resourceName);

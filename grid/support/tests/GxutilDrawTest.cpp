@@ -1,0 +1,288 @@
+// The grid's drawing routines, checked on pixels of rendered bitmaps.
+#include "grid/support/Gxutil.h"
+
+#include "grid/support/tests/ThemeDouble.h"
+
+#include "framework/graphics/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A bitmap of w x h filled with colour, to draw on.
+std::unique_ptr<TBitmap> Sheet(int w, int h, TColor colour = clWhite)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(w, h);
+    bitmap->GetCanvas()->GetBrush()->SetColor(colour);
+    bitmap->GetCanvas()->FillRect(Rect(0, 0, w, h));
+    return bitmap;
+}
+
+TColor At(TBitmap* bitmap, int x, int y)
+{
+    return bitmap->GetCanvas()->GetPixels(x, y);
+}
+
+// The x positions of one row holding colour.
+std::vector<int> ColumnsOf(TBitmap* bitmap, int y, TColor colour)
+{
+    std::vector<int> xs;
+    for (int x = 0; x < bitmap->GetWidth(); ++x)
+        if (At(bitmap, x, y) == colour)
+            xs.push_back(x);
+    return xs;
+}
+
+bool AnyPixel(TBitmap* bitmap, const TRect& area, TColor colour)
+{
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            if (At(bitmap, x, y) == colour)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(DrawGradient, BandsStepEvenlyAndOverlapByOnePixel)
+{
+    auto sheet = Sheet(100, 10);
+    Gxutil::DrawGradient(sheet->GetCanvas(), clBlack, clWhite, 4, Rect(0, 0, 100, 10), true);
+    // 127.5 rounds to 128 (halves to even).
+    EXPECT_EQ(At(sheet.get(), 0, 5), 0x000000);
+    EXPECT_EQ(At(sheet.get(), 24, 5), 0x000000);
+    EXPECT_EQ(At(sheet.get(), 25, 5), 0x404040);
+    EXPECT_EQ(At(sheet.get(), 50, 5), 0x808080);
+    EXPECT_EQ(At(sheet.get(), 99, 5), 0xBFBFBF);
+
+    auto thirds = Sheet(10, 10);
+    Gxutil::DrawGradient(thirds->GetCanvas(), clRed, clBlue, 3, Rect(0, 0, 10, 10), false);
+    EXPECT_EQ(At(thirds.get(), 5, 2), clRed);
+    EXPECT_EQ(At(thirds.get(), 5, 3), static_cast<TColor>(RGB(170, 0, 85)));
+    EXPECT_EQ(At(thirds.get(), 5, 7), static_cast<TColor>(RGB(85, 0, 170)));
+    EXPECT_EQ(At(thirds.get(), 5, 9), static_cast<TColor>(RGB(85, 0, 170)));
+}
+
+TEST(DrawGradient, NoBandsOrNoSecondColourFillInTheFirst)
+{
+    for (auto [steps, to] : {std::pair{0, clWhite}, std::pair{8, clNone}}) {
+        auto sheet = Sheet(20, 10);
+        Gxutil::DrawGradient(sheet->GetCanvas(), clTeal, to, steps, Rect(0, 0, 20, 10), true);
+        EXPECT_EQ(ColumnsOf(sheet.get(), 5, clTeal).size(), 20u);
+    }
+}
+
+TEST(DrawGradient, ARectangleStartingLeftOfTheCanvasKeepsItsBands)
+{
+    // Two bands over x -50 .. 50: the second starts at 0.
+    auto sheet = Sheet(50, 4);
+    Gxutil::DrawGradient(sheet->GetCanvas(), clBlack, clWhite, 2, Rect(-50, 0, 50, 4), true);
+    EXPECT_EQ(At(sheet.get(), 10, 1), 0x808080);
+    EXPECT_EQ(At(sheet.get(), 49, 1), 0x808080);
+}
+
+TEST(GradientAt, ColourAtAPositionBetweenStartAndEnd)
+{
+    EXPECT_EQ(GradientAt(clBlack, clWhite, 0, 50, 100), 0x808080);
+    EXPECT_EQ(GradientAt(clBlack, clWhite, 100, 150, 200), 0x808080);
+    EXPECT_EQ(GradientAt(clBlack, clWhite, 100, 100, 200), 0x000000);
+    EXPECT_EQ(GradientAt(clRed, clWhite, 5, 5, 5), clRed);
+    EXPECT_EQ(GradientAt(clRed, clNone, 0, 7, 10), clRed);
+    EXPECT_EQ(DarkenColor(clWhite), 0x7F7F7F);
+    EXPECT_EQ(DarkenColor(clBtnFace), 0x606060);
+}
+
+TEST(DrawProgressLin, TheBarShowsTheShareOfTheRangeAboveTheMinimum)
+{
+    // Range 50 .. 150 over a bar of 100 pixels (x 2 .. 101 inside the margins); the texts are drawn in
+    // their own part's colour so only the bar shows.
+    struct Case {
+        int Value;
+        int Filled;
+    } cases[] = {{50, 0}, {40, 0}, {52, 2}, {100, 50}, {150, 100}, {400, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        auto sheet = Sheet(104, 40);
+        TCanvas* canvas = sheet->GetCanvas();
+        canvas->GetBrush()->SetColor(clYellow);
+        DrawProgressLin(canvas, Rect(0, 0, 104, 40), clRed, clRed, clLime, clLime, c.Value, 2, 2, 50, 150, "%d",
+                        clBlue, false);
+        const std::vector<int> red = ColumnsOf(sheet.get(), 20, clRed);
+        EXPECT_EQ(static_cast<int>(red.size()), c.Filled);
+        if (!red.empty()) {
+            EXPECT_EQ(red.front(), 2);
+        }
+        EXPECT_EQ(static_cast<int>(ColumnsOf(sheet.get(), 20, clLime).size()), 100 - c.Filled);
+        EXPECT_EQ(At(sheet.get(), 1, 20), clBlue);      // the frame
+        EXPECT_EQ(At(sheet.get(), 0, 20), clYellow);    // the outer frame in the canvas's brush colour
+        EXPECT_EQ(canvas->GetBrush()->GetColor(), clYellow);
+    }
+}
+
+TEST(DrawProgressLin, WithoutAFormatTheValueIsAPercentage)
+{
+    auto sheet = Sheet(104, 40);
+    DrawProgressLin(sheet->GetCanvas(), Rect(0, 0, 104, 40), clRed, clWhite, clLime, clBlack, 150, 2, 2, 0, 100, "",
+                    clNone, false);
+    // A full bar with white text on it; without a frame colour the inner frame is left alone.
+    EXPECT_EQ(ColumnsOf(sheet.get(), 4, clRed).size(), 100u);
+    EXPECT_TRUE(AnyPixel(sheet.get(), Rect(2, 2, 102, 38), clWhite));
+    EXPECT_EQ(At(sheet.get(), 1, 20), clWhite);
+
+    auto empty = Sheet(104, 40);
+    DrawProgressLin(empty->GetCanvas(), Rect(0, 0, 104, 40), clRed, clRed, clLime, clLime, 7, 2, 2, 5, 5, "%d",
+                    clNone, false);
+    EXPECT_FALSE(AnyPixel(empty.get(), Rect(0, 0, 104, 40), clRed));
+}
+
+TEST(DrawProgressPie, TheSectorGrowsClockwiseFromTheTop)
+{
+    // A 41 x 41 pie centred on (20, 20).
+    struct Case {
+        int Value;
+        bool NearTop, Right, Left;
+    } cases[] = {
+        {0, false, false, false},
+        {5, true, false, false},
+        {50, true, true, false},
+        {100, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        auto sheet = Sheet(41, 41);
+        DrawProgressPie(sheet->GetCanvas(), Rect(0, 0, 41, 41), clRed, c.Value, false);
+        EXPECT_EQ(At(sheet.get(), 22, 6) == clRed, c.NearTop);
+        EXPECT_EQ(At(sheet.get(), 30, 22) == clRed, c.Right);
+        EXPECT_EQ(At(sheet.get(), 10, 22) == clRed, c.Left);
+        EXPECT_EQ(At(sheet.get(), 20, 0), clGray);   // the outline
+        EXPECT_EQ(At(sheet.get(), 0, 0), clWhite);
+    }
+}
+
+TEST(DrawRangeIndicator, BarsRunFromTheCentreByTheShareOfTheRange)
+{
+    struct Case {
+        int Value, Range;
+        TColor Colour;
+        int From, To;   // filled columns, To excluded
+    } cases[] = {
+        {-5, 10, clRed, 27, 52},
+        {7, 10, clLime, 52, 87},
+        {25, 10, clLime, 52, 102},
+        {-25, 10, clRed, 2, 52},
+        {0, 10, clLime, 0, 0},
+        {5, 0, clLime, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        auto sheet = Sheet(104, 20);
+        DrawRangeIndicator(sheet->GetCanvas(), Rect(0, 0, 104, 20), c.Value, c.Range, false, clLime, clRed);
+        const std::vector<int> xs = ColumnsOf(sheet.get(), 10, c.Colour);
+        ASSERT_EQ(static_cast<int>(xs.size()), c.To - c.From);
+        if (!xs.empty()) {
+            EXPECT_EQ(xs.front(), c.From);
+            EXPECT_EQ(xs.back(), c.To - 1);
+        }
+    }
+    auto shown = Sheet(104, 20);
+    shown->GetCanvas()->GetFont()->SetColor(clBlack);
+    DrawRangeIndicator(shown->GetCanvas(), Rect(0, 0, 104, 20), -5, 10, true, clLime, clRed);
+    EXPECT_TRUE(AnyPixel(shown.get(), Rect(40, 2, 64, 18), clBlack));
+}
+
+TEST(DrawErrorLines, TheZigZagRunsUnderTheCharacterRange)
+{
+    auto sheet = Sheet(200, 30);
+    TCanvas* canvas = sheet->GetCanvas();
+    const AnsiString text = "abcdefgh";
+    const int start = canvas->TextWidth("ab");
+    const int lastStart = canvas->TextWidth("abc");
+    DrawErrorLines(nullptr, canvas, text, 2, 2, 12, Rect(10, 0, 200, 30));
+    EXPECT_FALSE(AnyPixel(sheet.get(), Rect(0, 0, 10 + start - 1, 30), clRed));
+    EXPECT_TRUE(AnyPixel(sheet.get(), Rect(10 + start, 12, 10 + start + 3, 17), clRed));
+    EXPECT_TRUE(AnyPixel(sheet.get(), Rect(10 + lastStart, 12, 10 + lastStart + 3, 17), clRed));
+    EXPECT_FALSE(AnyPixel(sheet.get(), Rect(10 + lastStart + 9, 0, 200, 30), clRed));
+    EXPECT_FALSE(AnyPixel(sheet.get(), Rect(0, 0, 200, 11), clRed));
+
+    // A range reaching past the text ends 4 pixels right of the last character's start.
+    auto past = Sheet(200, 30);
+    const int endX = past->GetCanvas()->TextWidth("abcdefg") + 4;
+    DrawErrorLines(nullptr, past->GetCanvas(), text, 5, 40, 12, Rect(0, 0, 200, 30));
+    EXPECT_TRUE(AnyPixel(past.get(), Rect(endX, 12, endX + 4, 17), clRed));
+    EXPECT_FALSE(AnyPixel(past.get(), Rect(endX + 9, 0, 200, 30), clRed));
+}
+
+TEST(DrawComboButton, ClassicOrThemedButtonInTheRightSixteenPixels)
+{
+    auto classic = Sheet(60, 20, clWhite);
+    // Themed asked for, but no visual-styles library is bound: the classic button.
+    DrawComboButton(classic->GetCanvas(), 0, Rect(0, 0, 60, 20), true);
+    EXPECT_TRUE(AnyPixel(classic.get(), Rect(42, 1, 58, 19), clBlack));
+    EXPECT_FALSE(AnyPixel(classic.get(), Rect(0, 0, 42, 20), clBlack));
+    EXPECT_EQ(At(classic.get(), 58, 10), clWhite);
+
+    TThemeDouble theme;
+    auto themed = Sheet(60, 20, clWhite);
+    DrawComboButton(themed->GetCanvas(), 77, Rect(0, 0, 60, 20), true);
+    ASSERT_EQ(theme.Calls.size(), 1u);
+    EXPECT_EQ(theme.Calls[0].ClassName, u"combobox");
+    EXPECT_EQ(theme.Calls[0].Window, HWND{77});
+    EXPECT_EQ(theme.Calls[0].Part, 1);
+    EXPECT_EQ(theme.Calls[0].State, 1);
+    EXPECT_EQ(theme.Calls[0].Rect, Rect(42, 1, 58, 19));
+    EXPECT_EQ(theme.CloseCount(), 1);
+    EXPECT_EQ(At(themed.get(), 50, 10), static_cast<TColor>(TThemeDouble::PartColor(1, 1)));
+
+    // Unthemed callers get the classic button even with a style active.
+    auto unthemed = Sheet(60, 20, clWhite);
+    DrawComboButton(unthemed->GetCanvas(), 77, Rect(0, 0, 60, 20), false);
+    EXPECT_EQ(theme.Calls.size(), 1u);
+}
+
+TEST(DrawBitmapTransp, TheTopLeftColourShowsAsTheGivenColour)
+{
+    TBitmap glyph;
+    glyph.SetSize(4, 4);
+    glyph.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+    glyph.GetCanvas()->SetPixels(2, 2, clBlue);
+    auto sheet = Sheet(10, 10, clYellow);
+    DrawBitmapTransp(sheet->GetCanvas(), &glyph, clLime, Rect(3, 3, 10, 10));
+    EXPECT_EQ(At(sheet.get(), 3, 3), clLime);
+    EXPECT_EQ(At(sheet.get(), 5, 5), clBlue);
+    EXPECT_EQ(At(sheet.get(), 7, 7), clYellow);
+    EXPECT_EQ(At(sheet.get(), 2, 2), clYellow);
+
+    RegisterBitmapResource("PIC23_GLYPH", TPixelMap{{{'m', clFuchsia}, {'b', clBlue}}, {"mm", "mb"}});
+    auto fromResource = Sheet(4, 4, clYellow);
+    DrawBitmapResourceTransp(fromResource->GetCanvas(), clLime, Rect(1, 1, 4, 4), "PIC23_GLYPH");
+    EXPECT_EQ(At(fromResource.get(), 1, 1), clLime);
+    EXPECT_EQ(At(fromResource.get(), 2, 2), clBlue);
+    EXPECT_THROW(DrawBitmapResourceTransp(fromResource->GetCanvas(), clLime, Rect(0, 0, 4, 4), "PIC23_NONE"),
+                 EResNotFound);
+}
+
+// The check-box and radio-button pictures the grid's cells show on the classic road.
+TEST(CellCheckPictures, CheckBoxesAndRadioButtonsShowTheirState)
+{
+    struct Case {
+        UINT Kind;
+        bool Checked;
+    } cases[] = {
+        {DFCS_BUTTONCHECK, false},
+        {DFCS_BUTTONCHECK, true},
+        {DFCS_BUTTONRADIO, false},
+        {DFCS_BUTTONRADIO, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Kind << " " << c.Checked);
+        auto sheet = Sheet(13, 13, clWhite);
+        TRect box(0, 0, 13, 13);
+        DrawFrameControl(sheet->GetCanvas()->GetHandle(), &box, DFC_BUTTON,
+                         c.Kind | DFCS_FLAT | (c.Checked ? DFCS_CHECKED : 0));
+        EXPECT_EQ(AnyPixel(sheet.get(), Rect(4, 4, 9, 9), clBlack), c.Checked);
+    }
+}
