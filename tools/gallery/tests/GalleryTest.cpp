@@ -18,6 +18,7 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ComCtrlsBars.h"
 #include "framework/controls/ComCtrlsRich.h"
+#include "framework/controls/Grids.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
@@ -157,6 +158,7 @@ TEST(Gallery, EveryPageShowsItsControls)
          {CLASS_OF(TMvHyperButton), CLASS_OF(TMvShadowButton), CLASS_OF(TMvDemoButton), CLASS_OF(TMvPowerButton),
           CLASS_OF(TMvAniButton), CLASS_OF(TMvShapeBtn), CLASS_OF(TMvBitmapButton), CLASS_OF(TMvBitmapImage),
           CLASS_OF(TMvBitmapCheckBox), CLASS_OF(TMvBitmapRadioButton)}},
+        {"GridPage", {CLASS_OF(TStringGrid)}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
