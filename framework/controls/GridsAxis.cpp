@@ -127,7 +127,16 @@ bool TGridAxis::IsVisible(int index, int clientExtent) const
         return false;
     if (index < FFixed)
         return Start(index) < clientExtent;
-    return index >= FFirst && Start(index) < clientExtent;
+    if (index < FFirst)
+        return false;
+    // Walks only the entries in view, so asking about a far entry costs no more than the screen.
+    int pos = FixedExtent();
+    for (int i = FFirst; i < index; ++i) {
+        pos += GetExtent(i) + FLineWidth;
+        if (pos >= clientExtent)
+            return false;
+    }
+    return pos < clientExtent;
 }
 
 void TGridAxis::Move(int from, int to)
