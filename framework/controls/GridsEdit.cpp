@@ -59,7 +59,8 @@ void TCustomGrid::ShowEditor()
     FEditorLoading = false;
     FEditOriginal = FInplaceEdit->GetText();
     FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
-    if (Focused() || (HandleAllocated() && IsShowing()))
+    // The editor takes the focus from the grid; a program opening it on an unfocused grid moves no focus.
+    if (Focused() && FInplaceEdit->CanFocus())
         FInplaceEdit->SetFocus();
     InvalidateCell(FCurrent.X, FCurrent.Y);
 }
