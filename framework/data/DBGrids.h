@@ -150,6 +150,9 @@ private:
     bool FBuilding = false;
 };
 
+// The grid base gives the database grid its class, its in-place editor and the editor's hooks
+// (CanEditModify, GetEditText, EditorKeyDown, EditorTextChanged); the record rows, the columns and their
+// painting, keys and mouse stay the database grid's own, and the base's cells, bars and border are unused.
 class TCustomDBGrid : public TCustomGrid {
 public:
     explicit TCustomDBGrid(TComponent* owner);

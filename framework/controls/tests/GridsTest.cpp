@@ -410,4 +410,45 @@ TEST_F(GridTest, ScrollMessagesMoveTheTopRowAndLeftColumnWithinRange)
     EXPECT_EQ(Current(), (TGridCoord{1, 1}));   // scrolling leaves the current cell
 }
 
+TEST_F(GridTest, WithAlwaysShowEditorTheEditorFollowsTheCellAndEdgesMoveOn)
+{
+    Grid->SetOptions(Grid->GetOptions() + goEditing + goAlwaysShowEditor);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    TInplaceEdit* editor = Grid->GetInplaceEditor();
+    ASSERT_TRUE(editor->Focused());
+    EXPECT_EQ(editor->GetText(), "1:1");
+    SendKeyTo(editor, VK_END);        // the caret walks to the end first
+    SendKeyTo(editor, VK_RIGHT);      // at the end: on to the next cell, editor along
+    EXPECT_EQ(Current(), (TGridCoord{2, 1}));
+    EXPECT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetText(), "2:1");
+    EXPECT_EQ(editor->GetBoundsRect(), Grid->CellRect(2, 1));
+    SendKeyTo(editor, VK_HOME);
+    SendKeyTo(editor, VK_LEFT);       // at the start: back to the cell before
+    EXPECT_EQ(Current(), (TGridCoord{1, 1}));
+    SendKeyTo(editor, VK_RETURN);     // Enter keeps it open
+    EXPECT_TRUE(Grid->GetEditorMode());
+}
+
+TEST_F(GridTest, RowSelectPaintsTheWholeRowAndTheDrawGridAsksItsEvent)
+{
+    Grid->SetOptions(Grid->GetOptions() + goRowSelect);
+    Grid->SetRow(3);
+    std::vector<std::pair<int, int>> asked;
+    Grid->OnDrawCell = [&](TObject*, int c, int r, const TRect&, TGridDrawState) { asked.push_back({c, r}); };
+    Grid->Calls.clear();
+    RenderToImage(Grid);
+    for (int col = 1; col <= 4; ++col) {
+        SCOPED_TRACE(col);
+        const auto calls = Grid->Find(col, 3);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].State, (TGridDrawState{gdSelected, gdFocused}));
+    }
+    EXPECT_EQ(Grid->Find(2, 2)[0].State, TGridDrawState{});
+    EXPECT_EQ(asked.size(), Grid->Calls.size());
+    SendKeyTo(Grid, VK_RIGHT);   // scrolls instead of moving a cell
+    EXPECT_EQ(Grid->GetLeftCol(), 2);
+    EXPECT_EQ(Current(), (TGridCoord{1, 3}));
+}
+
 }  // namespace
