@@ -539,93 +539,6 @@ void TGridDataLink::FocusControl(TField* field)
 }
 
 // =============================================================================================
-// TInplaceEdit
-
-TInplaceEdit::TInplaceEdit(TCustomDBGrid* grid) : TCustomEdit(grid), FGrid(grid)
-{
-    SetBorderStyle(bsNone);
-    SetTabStop(false);
-    SetVisible(false);
-    SetParent(grid);
-}
-
-void TInplaceEdit::UpdateContents()
-{
-    FGrid->FEditText = FGrid->GetEditText();
-    SetText(FGrid->FEditText);
-    SetModified(false);
-}
-
-void TInplaceEdit::KeyDown(Word& key, TShiftState shift)
-{
-    TCustomEdit::KeyDown(key, shift);
-    if (key == 0)
-        return;
-    switch (key) {
-    case VK_UP:
-    case VK_DOWN:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_TAB:
-    case VK_F2:
-        if (FGrid->EditorKeyDown(key, shift))
-            key = 0;
-        break;
-    case VK_DELETE:
-        if (shift.Contains(ssCtrl)) {
-            if (FGrid->EditorKeyDown(key, shift))
-                key = 0;
-        } else if (!FGrid->CanEditModify()) {
-            key = 0;
-        }
-        break;
-    default: break;
-    }
-}
-
-void TInplaceEdit::KeyPress(WideChar& key)
-{
-    TCustomEdit::KeyPress(key);
-    if (key == 13 || key == 27 || key == 9) {
-        key = 0;   // handled as keys already; the edit must not beep or insert them
-        return;
-    }
-    if ((key == 8 || key == 22 || key == 24 || key >= 32) && !FGrid->CanEditModify())
-        key = 0;
-}
-
-void TInplaceEdit::Change()
-{
-    TCustomEdit::Change();
-    if (!FGrid->FLoadingEditor)
-        FGrid->EditorTextChanged(GetText());
-}
-
-void TInplaceEdit::DblClick()
-{
-    FGrid->DblClick();
-}
-
-void TInplaceEdit::WMGetDlgCode(TMessage& message)
-{
-    TCustomEdit::WMGetDlgCode(message);
-    message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
-    if (FGrid->GetOptions().Contains(dgTabs))
-        message.Result |= DLGC_WANTTAB;
-}
-
-void TInplaceEdit::Dispatch(TMessage& message)
-{
-    if (message.Msg == WM_PASTE || message.Msg == WM_CUT) {
-        if (!FGrid->CanEditModify())
-            return;
-    }
-    TCustomEdit::Dispatch(message);
-}
-
-// =============================================================================================
 // TInplaceEditList
 
 TInplaceEditList::TInplaceEditList(TCustomDBGrid* grid) : TInplaceEdit(grid)
@@ -677,7 +590,7 @@ void TInplaceEditList::CloseUp(bool accept)
             SetFocus();
     }
     Invalidate();
-    if (accept && FActiveList != nullptr && FActiveList->GetItemIndex() >= 0 && GetGrid()->CanEditModify()) {
+    if (accept && FActiveList != nullptr && FActiveList->GetItemIndex() >= 0 && GetDBGrid()->CanEditModify()) {
         SetWideText(FActiveList->GetItems()->GetCount() > 0
                         ? AnsiToWide(FActiveList->GetItems()->Get(FActiveList->GetItemIndex()))
                         : WideString());
@@ -694,7 +607,7 @@ void TInplaceEditList::ListMouseUp(TObject*, TMouseButton button, TShiftState, i
 
 void TInplaceEditList::DoEditButtonClick()
 {
-    GetGrid()->EditButtonClick();
+    GetDBGrid()->EditButtonClick();
 }
 
 void TInplaceEditList::KeyDown(Word& key, TShiftState shift)
@@ -770,9 +683,12 @@ void TInplaceEditList::WMKillFocus(TWMKillFocus& message)
 // =============================================================================================
 // TCustomDBGrid
 
-TCustomDBGrid::TCustomDBGrid(TComponent* owner) : TCustomControl(owner), FTitleFont(std::make_unique<TFont>())
+TCustomDBGrid::TCustomDBGrid(TComponent* owner) : TCustomGrid(owner), FTitleFont(std::make_unique<TFont>())
 {
-    SetControlStyle(GetControlStyle() + csOpaque + csDoubleClicks + csClickEvents);
+    // The grid keeps its own records, columns and scrolling; the base's bars and border stay off.
+    TCustomGrid::SetScrollBars(ssNone);
+    TCustomGrid::SetBorderStyle(bsNone);
+    SetControlStyle(GetControlStyle() - csCaptureMouse + csOpaque + csDoubleClicks + csClickEvents);
     SetTabStop(true);
     SetColor(clWindow);
     FTitleFont->Assign(GetFont());
@@ -839,7 +755,7 @@ void TCustomDBGrid::SetDataSource(TDataSource* value)
 
 void TCustomDBGrid::Notification(TComponent* component, TOperation operation)
 {
-    TCustomControl::Notification(component, operation);
+    TCustomGrid::Notification(component, operation);
     if (operation != opRemove)
         return;
     if (component == FEditor) {
@@ -895,7 +811,7 @@ void TCustomDBGrid::SetBorderStyle(TBorderStyle value)
 
 void TCustomDBGrid::CreateParams(TCreateParams& params)
 {
-    TCustomControl::CreateParams(params);
+    TCustomGrid::CreateParams(params);
     if (FBorderStyle == bsSingle) {
         if (GetCtl3D())
             params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -943,7 +859,7 @@ void TCustomDBGrid::UpdateRowCount()
 
 void TCustomDBGrid::Resize()
 {
-    TCustomControl::Resize();
+    TCustomGrid::Resize();
     UpdateRowCount();
     UpdateEditor();
     Invalidate();
@@ -951,7 +867,7 @@ void TCustomDBGrid::Resize()
 
 void TCustomDBGrid::CMFontChanged(TMessage& message)
 {
-    TCustomControl::CMFontChanged(message);
+    TCustomGrid::CMFontChanged(message);
     ColumnsChanged();
 }
 
@@ -1214,6 +1130,17 @@ void TCustomDBGrid::SetEditText(const AnsiString& value)
     FEditText = value;
 }
 
+AnsiString TCustomDBGrid::GetEditText(int, int)
+{
+    FEditText = GetEditText();
+    return FEditText;
+}
+
+void TCustomDBGrid::SetEditText(int, int, const AnsiString& Value)
+{
+    SetEditText(Value);
+}
+
 void TCustomDBGrid::EditorTextChanged(const AnsiString& text)
 {
     SetEditText(text);
@@ -1248,14 +1175,14 @@ void TCustomDBGrid::UpdateEditor()
     if (auto* list = dynamic_cast<TInplaceEditList*>(FEditor))
         ChooseEditStyle(list);
     if (!GetDataLink()->GetModified()) {
-        FLoadingEditor = true;
+        FEditorLoading = true;
         try {
             FEditor->UpdateContents();
         } catch (...) {
-            FLoadingEditor = false;
+            FEditorLoading = false;
             throw;
         }
-        FLoadingEditor = false;
+        FEditorLoading = false;
     }
 }
 
@@ -1387,6 +1314,8 @@ bool TCustomDBGrid::EditorKeyDown(Word key, TShiftState shift)
 
 void TCustomDBGrid::KeyDown(Word& key, TShiftState shift)
 {
+    // The record grid moves through its data link, not through the base's cells: only the key events of
+    // the control run before its own keys.
     TCustomControl::KeyDown(key, shift);
     if (key == 0)
         return;
@@ -1510,7 +1439,7 @@ void TCustomDBGrid::CMExit(TMessage& message)
 {
     // Leaving for the grid's own editor is no exit from the grid.
     if (FEditor != nullptr && FEditor->Focused()) {
-        TCustomControl::CMExit(message);
+        TCustomGrid::CMExit(message);
         return;
     }
     if (FOptions.Contains(dgCancelOnExit) && GetDataLink()->GetActive()) {
@@ -1518,7 +1447,7 @@ void TCustomDBGrid::CMExit(TMessage& message)
         if (dataSet->GetState() == dsInsert && !dataSet->GetModified() && !GetDataLink()->GetModified())
             dataSet->Cancel();
     }
-    TCustomControl::CMExit(message);
+    TCustomGrid::CMExit(message);
 }
 
 // --- mouse ----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // records its data link holds, so scrolling the grid scrolls the dataset.
 #pragma once
 
+#include "framework/controls/Grids.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/data/DB.h"
 
@@ -12,7 +13,6 @@
 class TCustomDBGrid;
 class TColumn;
 class TGridDataLink;
-class TInplaceEdit;
 class TInplaceEditList;
 
 enum TDBGridOption {
@@ -20,8 +20,6 @@ enum TDBGridOption {
     dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit
 };
 using TDBGridOptions = TSet<TDBGridOption>;
-enum TGridDrawStateFlag { gdSelected, gdFocused, gdFixed };
-using TGridDrawState = TSet<TGridDrawStateFlag>;
 // What a column sets itself instead of taking it from its field or the grid.
 enum TColumnValue {
     cvColor, cvWidth, cvFont, cvAlignment, cvReadOnly, cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont
@@ -29,11 +27,6 @@ enum TColumnValue {
 using TColumnValues = TSet<TColumnValue>;
 // Default: the grid builds one column per visible field. Customized: the program's columns.
 enum TDBGridColumnsState { csDefault, csCustomized };
-
-struct TGridCoord {
-    int X = 0;
-    int Y = 0;
-};
 
 using TDrawColumnCellEvent =
     std::function<void(TObject* sender, const TRect& rect, int dataCol, TColumn* column, TGridDrawState state)>;
@@ -157,7 +150,10 @@ private:
     bool FBuilding = false;
 };
 
-class TCustomDBGrid : public TCustomControl {
+// The grid base gives the database grid its class, its in-place editor and the editor's hooks
+// (CanEditModify, GetEditText, EditorKeyDown, EditorTextChanged); the record rows, the columns and their
+// painting, keys and mouse stay the database grid's own, and the base's cells, bars and border are unused.
+class TCustomDBGrid : public TCustomGrid {
 public:
     explicit TCustomDBGrid(TComponent* owner);
     ~TCustomDBGrid() override;
@@ -227,17 +223,21 @@ protected:
     // Factories for the grid's parts; a derived grid supplies its own kinds. Called on first use.
     virtual TDBGridColumns* CreateColumns();
     virtual TGridDataLink* CreateDataLink();
-    virtual TInplaceEdit* CreateEditor();
+    TInplaceEdit* CreateEditor() override;
 
     // The dataset can take an edit of the selected cell now (puts it into edit mode).
-    virtual bool CanEditModify();
+    bool CanEditModify() override;
     bool CanEditShow() const;
     // The text the editor starts with, and the text it holds now.
     virtual AnsiString GetEditText() const;
     virtual void SetEditText(const AnsiString& value);
+    // The grid base's editor hooks: the selected field's text, whatever cell the base would name.
+    AnsiString GetEditText(int ACol, int ARow) override;
+    void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
+    bool EditorWantsTab() const override { return FOptions.Contains(dgTabs); }
     // Writes the editor's text into the selected field.
     virtual void UpdateData();
-    virtual void DrawCell(int column, int row, const TRect& rect, TGridDrawState state);
+    void DrawCell(int column, int row, const TRect& rect, TGridDrawState state) override;
     virtual void DrawTitleCell(int column, const TRect& rect);
     // The style of a list editor for the selected cell: a pick list for a lookup column whose key field can
     // be modified (with the lookup list) and for a column with pick-list entries, else a plain edit.
@@ -270,8 +270,8 @@ protected:
     void CMFontChanged(TMessage& message) override;
 
     // Keys the editor passes on; true when the grid used the key.
-    bool EditorKeyDown(Word key, TShiftState shift);
-    void EditorTextChanged(const AnsiString& text);
+    bool EditorKeyDown(Word key, TShiftState shift) override;
+    void EditorTextChanged(const AnsiString& text) override;
 
     AnsiString FEditText;
 
@@ -300,7 +300,6 @@ private:
     int FSelectedIndex = 0;
     int FLeftCol = 0;
     bool FEditorMode = false;
-    bool FLoadingEditor = false;
     bool FUpdatingData = false;
     // Column sizing with the mouse on the title row.
     int FSizingColumn = -1;
@@ -341,28 +340,6 @@ private:
     bool FInUpdateData = false;
 };
 
-// The cell editor: an edit without a border placed over the selected cell. It passes the keys that
-// move the cursor to the grid and refuses typing the cell cannot take.
-class TInplaceEdit : public TCustomEdit {
-public:
-    explicit TInplaceEdit(TCustomDBGrid* grid);
-    TCustomDBGrid* GetGrid() const { return FGrid; }
-
-    // Takes the selected cell's text (the grid's GetEditText) as the edit's own, unmodified.
-    virtual void UpdateContents();
-
-protected:
-    void KeyDown(Word& key, TShiftState shift) override;
-    void KeyPress(WideChar& key) override;
-    void Change() override;
-    void DblClick() override;
-    void WMGetDlgCode(TMessage& message) override;
-    void Dispatch(TMessage& message) override;
-
-private:
-    TCustomDBGrid* FGrid;
-};
-
 enum TEditStyle { esSimple, esEllipsis, esPickList };
 
 // The cell editor with a drop-down list: in the pick-list style Alt+Down, Alt+Up and F4 open and close the
@@ -372,6 +349,7 @@ enum TEditStyle { esSimple, esEllipsis, esPickList };
 class TInplaceEditList : public TInplaceEdit {
 public:
     explicit TInplaceEditList(TCustomDBGrid* grid);
+    TCustomDBGrid* GetDBGrid() const { return static_cast<TCustomDBGrid*>(GetGrid()); }
     ~TInplaceEditList() override;
     TEditStyle GetEditStyle() const { return FEditStyle; }
     void SetEditStyle(TEditStyle value);

@@ -7,6 +7,7 @@
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "controls/unicode/UktGallery.h"
+#include "framework/controls/Grids.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
 #include "framework/testing/GalleryChart.h"
@@ -347,6 +348,21 @@ void TGalleryForm::CreatePages()
     auto* inputs = new TGalleryPage(this, "Unos / Унос", 440, 190);
     AddInputInstrumentsToGallery(inputs->Body);
     add(inputs, "InputsPage");
+    auto* grid = new TGalleryPage(this, "Mreža / Мрежа", 480, 260);
+    auto* strings = new TStringGrid(grid);
+    strings->SetParent(grid->Body);
+    strings->SetAlign(alClient);
+    strings->SetColCount(8);
+    strings->SetRowCount(40);
+    strings->SetOptions(strings->GetOptions() + goEditing + goColSizing + goRowSizing + goColMoving + goTabs);
+    for (int col = 1; col < 8; ++col)
+        strings->SetCells(col, 0, "Komora " + IntToStr(col));
+    for (int row = 1; row < 40; ++row) {
+        strings->SetCells(0, row, IntToStr(row));
+        for (int col = 1; col < 8; ++col)
+            strings->SetCells(col, row, FormatFloat("0.0", 60 + std::fmod(row * 7.3 + col * 3.1, 40.0)));
+    }
+    add(grid, "GridPage");
 }
 
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)

@@ -26,6 +26,7 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ComCtrlsBars.h"
 #include "framework/controls/ComCtrlsRich.h"
+#include "framework/controls/Grids.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
@@ -54,7 +55,7 @@
 
 
 // The main page and the further pages of the pages menu.
-constexpr int GalleryPageCount = 11;
+constexpr int GalleryPageCount = 12;
 namespace {
 
 std::string ReadFile(const std::string& name)
@@ -172,6 +173,7 @@ TEST(Gallery, EveryPageShowsItsControls)
         {"InputsPage",
          {CLASS_OF(TMvRocker), CLASS_OF(TMvWheel), CLASS_OF(TMvStrEdit), CLASS_OF(TMvNumEdit), CLASS_OF(TMvSpinner),
           CLASS_OF(TMvCheckLed)}},
+        {"GridPage", {CLASS_OF(TStringGrid)}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {

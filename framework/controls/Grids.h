@@ -1,0 +1,325 @@
+// The grid base: TCustomGrid (columns and rows with fixed bands, scrolling, the current cell and the
+// selection, keyboard and mouse navigation, sizing and moving of columns and rows, the in-place editor),
+// TDrawGrid (cells the program draws), TStringGrid (a text and an object per cell) and TInplaceEdit.
+// The grid draws itself on its canvas; each cell goes through the virtual DrawCell.
+// Definitions by concern: Grids.cpp (state, selection, scrolling, operations), GridsPaint.cpp,
+// GridsInput.cpp (keys, mouse, wheel, timer, scroll bars), GridsEdit.cpp (the in-place editor),
+// GridsString.cpp (the draw and string grids).
+#pragma once
+
+#include "framework/controls/GridsAxis.h"
+#include "framework/controls/GridsStore.h"
+#include "framework/controls/Mask.h"
+#include "framework/controls/ScrollBarParts.h"
+#include "framework/controls/StdCtrls.h"
+
+#include <memory>
+
+class TCustomGrid;
+class TInplaceEdit;
+
+VD_DECLARE_EXCEPTION(EInvalidGridOperation, Exception);
+
+enum TGridOption {
+    goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing,
+    goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+};
+using TGridOptions = TSet<TGridOption>;
+enum TGridDrawStateFlag { gdSelected, gdFocused, gdFixed };
+using TGridDrawState = TSet<TGridDrawStateFlag>;
+enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
+
+struct TGridCoord {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const TGridCoord&) const = default;
+};
+
+struct TGridRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    bool operator==(const TGridRect&) const = default;
+    bool Contains(int col, int row) const { return col >= Left && col <= Right && row >= Top && row <= Bottom; }
+};
+
+using TSelectCellEvent = std::function<void(TObject* sender, int ACol, int ARow, bool& CanSelect)>;
+using TDrawCellEvent = std::function<void(TObject* sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)>;
+using TGetEditEvent = std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value)>;
+using TSetEditEvent = std::function<void(TObject* sender, int ACol, int ARow, const AnsiString& Value)>;
+using TMovedEvent = std::function<void(TObject* sender, int FromIndex, int ToIndex)>;
+
+class TCustomGrid : public TCustomControl {
+public:
+    // The timer that scrolls while a drag selection is held outside the cells.
+    static constexpr UINT ScrollTimerId = 1;
+    static constexpr UINT ScrollTimerMs = 60;
+    // Pixels either side of a border where the mouse sizes a column or a row.
+    static constexpr int SizingZone = 3;
+
+    explicit TCustomGrid(TComponent* owner);
+    ~TCustomGrid() override;
+
+    // --- dimensions ---
+    int GetColCount() const { return FCols.GetCount(); }
+    void SetColCount(int value);
+    int GetRowCount() const { return FRows.GetCount(); }
+    void SetRowCount(int value);
+    int GetFixedCols() const { return FCols.GetFixed(); }
+    // EInvalidGridOperation when not below the column count.
+    void SetFixedCols(int value);
+    int GetFixedRows() const { return FRows.GetFixed(); }
+    void SetFixedRows(int value);
+    int GetDefaultColWidth() const { return FCols.GetDefaultExtent(); }
+    // Resets every column's width.
+    void SetDefaultColWidth(int value);
+    int GetDefaultRowHeight() const { return FRows.GetDefaultExtent(); }
+    void SetDefaultRowHeight(int value);
+    int GetColWidths(int index) const { return FCols.GetExtent(index); }
+    void SetColWidths(int index, int value);
+    int GetRowHeights(int index) const { return FRows.GetExtent(index); }
+    void SetRowHeights(int index, int value);
+    int GetGridLineWidth() const { return FCols.GetLineWidth(); }
+    void SetGridLineWidth(int value);
+    TColor GetFixedColor() const { return FFixedColor; }
+    void SetFixedColor(TColor value);
+    TGridOptions GetOptions() const { return FOptions; }
+    void SetOptions(TGridOptions value);
+    bool GetDefaultDrawing() const { return FDefaultDrawing; }
+    void SetDefaultDrawing(bool value);
+    TScrollStyle GetScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle value);
+    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    // Sum of the column widths and row heights with their lines.
+    int GetGridWidth() const;
+    int GetGridHeight() const;
+
+    // --- current cell, selection ---
+    int GetCol() const { return FCurrent.X; }
+    void SetCol(int value);
+    int GetRow() const { return FCurrent.Y; }
+    void SetRow(int value);
+    int Col() const { return FCurrent.X; }
+    int Row() const { return FCurrent.Y; }
+    // Left/Top of the rectangle become the anchor, Right/Bottom the current cell.
+    TGridRect GetSelection() const;
+    void SetSelection(const TGridRect& value);
+    // Moves the current cell (through SelectCell); the anchor follows when moveAnchor, and the cell is
+    // scrolled into view when show.
+    void MoveColRow(int ACol, int ARow, bool moveAnchor, bool show);
+
+    // --- scrolling ---
+    int GetLeftCol() const { return FCols.GetFirst(); }
+    void SetLeftCol(int value);
+    int GetTopRow() const { return FRows.GetFirst(); }
+    void SetTopRow(int value);
+    // Non-fixed columns and rows that show whole.
+    int GetVisibleColCount() const;
+    int GetVisibleRowCount() const;
+    // The cell under a client point; -1 for an axis outside the cells.
+    TGridCoord MouseCoord(int x, int y) const;
+    void MouseToCell(int x, int y, int& ACol, int& ARow) const;
+    // The cell's client rectangle (the line after it excluded); empty for a cell out of view.
+    TRect CellRect(int ACol, int ARow) const;
+    // Whether the cell shows at least partly now.
+    bool IsCellVisible(int ACol, int ARow) const;
+    // Where the cell would lie with the current scroll position, in view or not.
+    TRect CellBounds(int ACol, int ARow) const;
+    TGridState GetGridState() const { return FGridState; }
+    void SetGridState(TGridState value) { FGridState = value; }
+    const TGridAxis& ColAxis() const { return FCols; }
+    const TGridAxis& RowAxis() const { return FRows; }
+
+    // --- editing ---
+    bool GetEditorMode() const { return FEditorMode; }
+    void SetEditorMode(bool value);
+    TInplaceEdit* GetInplaceEditor() const { return FInplaceEdit; }
+    void ShowEditor();
+    // Stores the editor's text through SetEditText and hides it.
+    void HideEditor();
+    // Opens the editor with the character typed as its whole text.
+    void ShowEditorChar(WideChar ch);
+    void InvalidateEditor();
+    void UpdateEdit();
+
+    // --- operations ---
+    // Removes a row: its cells, its height and its place (the rows below move up).
+    virtual void DeleteRow(int ARow);
+    virtual void DeleteColumn(int ACol);
+    // Moves a column or row with its width or height, then tells ColumnMoved/RowMoved.
+    void MoveColumn(int FromIndex, int ToIndex);
+    void MoveRow(int FromIndex, int ToIndex);
+    void InvalidateCell(int ACol, int ARow);
+    void InvalidateCol(int ACol);
+    void InvalidateRow(int ARow);
+    void InvalidateGrid() { Invalidate(); }
+
+    TNotifyEvent OnTopLeftChanged;
+
+protected:
+    friend class TInplaceEdit;
+
+    virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) = 0;
+    virtual bool SelectCell(int ACol, int ARow);
+    virtual bool CanEditShow();
+    virtual bool CanEditModify();
+    virtual TInplaceEdit* CreateEditor();
+    virtual AnsiString GetEditText(int ACol, int ARow);
+    virtual void SetEditText(int ACol, int ARow, const AnsiString& Value);
+    virtual AnsiString GetEditMask(int ACol, int ARow);
+    virtual int GetEditLimit();
+    // Keys the editor hands on; true when the grid used the key.
+    virtual bool EditorKeyDown(Word key, TShiftState shift);
+    // The editor's text changed while it was open.
+    virtual void EditorTextChanged(const AnsiString& text);
+    virtual bool EditorWantsTab() const { return FOptions.Contains(goTabs); }
+    virtual void TopLeftChanged();
+    virtual void SizeChanged(int OldColCount, int OldRowCount);
+    virtual void ColWidthsChanged();
+    virtual void RowHeightsChanged();
+    virtual void ColumnMoved(int FromIndex, int ToIndex);
+    virtual void RowMoved(int FromIndex, int ToIndex);
+    // The sizing or moving state a press at (x, y) starts; gsNormal for none.
+    virtual void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs);
+
+    void CreateParams(TCreateParams& params) override;
+    void Paint() override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    void Resize() override;
+    void Dispatch(TMessage& message) override;
+    void WMGetDlgCode(TMessage& message) override;
+    void WMTimer(TWMTimer& message) override;
+    void WMCancelMode(TWMNoParams& message) override;
+    virtual void WMHScroll(TWMScroll& message);
+    virtual void WMVScroll(TWMScroll& message);
+
+    // Draws the lines after each cell of the rectangle in the line colour of its band.
+    void DrawCellLines(const TRect& rect, bool fixed);
+    void ClampScrollPosition();
+    void ScrollCellIntoView(int ACol, int ARow);
+    void InvalidateSelection(const TGridRect& old);
+    // What the in-place editor holds while it loads a cell (its change notices are not edits).
+    bool FEditorLoading = false;
+    TInplaceEdit* FInplaceEdit = nullptr;
+    TGridAxis FCols;
+    TGridAxis FRows;
+
+private:
+    TScrollBarLayout BarLayout(int bar) const;
+    void ScrollBy(int bar, int code, int pos);
+    void StopMouseState();
+    void DrawSizingLine();
+    void MoveCurrentBy(int dCol, int dRow, TShiftState shift);
+    void DoTab(bool goForward);
+
+    TGridCoord FCurrent{1, 1};
+    TGridCoord FAnchor{1, 1};
+    TGridOptions FOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
+    TGridState FGridState = gsNormal;
+    TScrollStyle FScrollBars = ssBoth;
+    TBorderStyle FBorderStyle = bsSingle;
+    TColor FFixedColor = clBtnFace;
+    bool FDefaultDrawing = true;
+    bool FEditorMode = false;
+    AnsiString FEditOriginal;     // the cell's text when the editor opened, for Escape
+    TGridCoord FEditCell{-1, -1};
+    // Sizing and moving with the mouse.
+    int FSizingIndex = -1;
+    int FSizingPos = 0;
+    int FSizingOfs = 0;
+    int FMoveIndex = -1;
+    int FMovePos = -1;
+    TPoint FLastMouse{0, 0};
+    bool FPressedOnCurrent = false;
+    TScrollBarMouse FScrollBarMouse{this, 2};
+};
+
+// The grid whose cells the program draws in OnDrawCell.
+class TDrawGrid : public TCustomGrid {
+public:
+    explicit TDrawGrid(TComponent* owner);
+
+    TSelectCellEvent OnSelectCell;
+    TDrawCellEvent OnDrawCell;
+    TGetEditEvent OnGetEditText;
+    TGetEditEvent OnGetEditMask;
+    TSetEditEvent OnSetEditText;
+    TMovedEvent OnColumnMoved;
+    TMovedEvent OnRowMoved;
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    bool SelectCell(int ACol, int ARow) override;
+    AnsiString GetEditText(int ACol, int ARow) override;
+    AnsiString GetEditMask(int ACol, int ARow) override;
+    void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
+    void ColumnMoved(int FromIndex, int ToIndex) override;
+    void RowMoved(int FromIndex, int ToIndex) override;
+};
+
+// A text and an object per cell; the cells move with their columns and rows.
+class TStringGrid : public TDrawGrid {
+public:
+    explicit TStringGrid(TComponent* owner);
+
+    // Any cell may be read; reads outside the store give "". Writes beyond ColCount are kept.
+    AnsiString GetCells(int ACol, int ARow) const { return FStore.GetText(ACol, ARow); }
+    void SetCells(int ACol, int ARow, const AnsiString& value);
+    AnsiString Cells(int ACol, int ARow) const { return FStore.GetText(ACol, ARow); }
+    // The object of a cell; never freed by the grid, and setting one does not repaint.
+    TObject* GetObjects(int ACol, int ARow) const { return FStore.GetObject(ACol, ARow); }
+    void SetObjects(int ACol, int ARow, TObject* value) { FStore.SetObject(ACol, ARow, value); }
+    // A column's or a row's texts and objects (over the current counts) into a list, and back.
+    void GetCols(int index, TStrings* list) const;
+    void SetCols(int index, TStrings* list);
+    void GetRows(int index, TStrings* list) const;
+    void SetRows(int index, TStrings* list);
+    // Copies texts and objects of row `from` over row `to` for every stored column.
+    void CopyRow(int from, int to);
+    void DeleteRow(int ARow) override;
+    void DeleteColumn(int ACol) override;
+    const TGridCellStore& Store() const { return FStore; }
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    AnsiString GetEditText(int ACol, int ARow) override;
+    void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
+    void SizeChanged(int OldColCount, int OldRowCount) override;
+    void ColumnMoved(int FromIndex, int ToIndex) override;
+    void RowMoved(int FromIndex, int ToIndex) override;
+
+private:
+    TGridCellStore FStore;
+};
+
+// The cell editor: a borderless masked edit over the current cell. Keys that move between cells go to the
+// grid; typing the cell cannot take is refused.
+class TInplaceEdit : public TCustomMaskEdit {
+public:
+    explicit TInplaceEdit(TCustomGrid* grid);
+    TCustomGrid* GetGrid() const { return FGrid; }
+    // Takes the current cell's text (the grid's GetEditText) as the edit's own, unmodified.
+    virtual void UpdateContents();
+    // Places the editor over a client rectangle of the grid and shows it.
+    void Move(const TRect& rect);
+    void Deselect();
+
+protected:
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+    void Change() override;
+    void DblClick() override;
+    void WMGetDlgCode(TMessage& message) override;
+    void Dispatch(TMessage& message) override;
+
+private:
+    TCustomGrid* FGrid;
+};

@@ -1,0 +1,167 @@
+// One axis of a grid: extents, fixed band, scroll position and the pixel geometry that follows from them.
+#include "framework/controls/GridsAxis.h"
+
+#include <algorithm>
+
+void TGridAxis::SetCount(int value)
+{
+    value = std::max(0, value);
+    FCount = value;
+    FExtents.resize(static_cast<size_t>(value), FDefaultExtent);
+    if (FFixed >= FCount)
+        FFixed = std::max(0, FCount - 1);
+    FFirst = std::clamp(FFirst, FFixed, std::max(FFixed, FCount - 1));
+}
+
+void TGridAxis::SetDefaultExtent(int value)
+{
+    FDefaultExtent = value;
+    std::fill(FExtents.begin(), FExtents.end(), value);
+}
+
+int TGridAxis::GetExtent(int index) const
+{
+    if (index < 0 || index >= FCount)
+        return FDefaultExtent;
+    return FExtents[static_cast<size_t>(index)];
+}
+
+void TGridAxis::SetExtent(int index, int value)
+{
+    if (index >= 0 && index < FCount)
+        FExtents[static_cast<size_t>(index)] = std::max(0, value);
+}
+
+int TGridAxis::FixedExtent() const
+{
+    int sum = 0;
+    for (int i = 0; i < FFixed && i < FCount; ++i)
+        sum += GetExtent(i) + FLineWidth;
+    return sum;
+}
+
+int TGridAxis::Start(int index) const
+{
+    if (index < FFixed) {
+        int pos = 0;
+        for (int i = 0; i < index; ++i)
+            pos += GetExtent(i) + FLineWidth;
+        return pos;
+    }
+    int pos = FixedExtent();
+    if (index >= FFirst) {
+        for (int i = FFirst; i < index; ++i)
+            pos += GetExtent(i) + FLineWidth;
+    } else {
+        for (int i = index; i < FFirst; ++i)
+            pos -= GetExtent(i) + FLineWidth;
+    }
+    return pos;
+}
+
+int TGridAxis::IndexAt(int pos, int clientExtent) const
+{
+    if (pos < 0 || pos >= clientExtent)
+        return -1;
+    int start = 0;
+    for (int i = 0; i < FFixed && i < FCount; ++i) {
+        const int next = start + GetExtent(i) + FLineWidth;
+        if (pos < next)
+            return i;
+        start = next;
+    }
+    for (int i = FFirst; i < FCount; ++i) {
+        const int next = start + GetExtent(i) + FLineWidth;
+        if (pos < next)
+            return i;
+        start = next;
+        if (start >= clientExtent)
+            break;
+    }
+    return -1;
+}
+
+int TGridAxis::FullyVisibleCount(int clientExtent) const
+{
+    int pos = FixedExtent();
+    int count = 0;
+    for (int i = FFirst; i < FCount; ++i) {
+        pos += GetExtent(i);
+        if (pos > clientExtent)
+            break;
+        pos += FLineWidth;
+        ++count;
+    }
+    return std::max(count, FCount > FFixed ? 1 : 0);
+}
+
+int TGridAxis::LastVisible(int clientExtent) const
+{
+    int pos = FixedExtent();
+    int last = FFirst - 1;
+    for (int i = FFirst; i < FCount && pos < clientExtent; ++i) {
+        last = i;
+        pos += GetExtent(i) + FLineWidth;
+    }
+    return last;
+}
+
+int TGridAxis::MaxFirst(int clientExtent) const
+{
+    const int room = clientExtent - FixedExtent();
+    int used = 0;
+    int first = FCount;
+    while (first > FFixed) {
+        const int extent = GetExtent(first - 1) + FLineWidth;
+        if (used + extent - FLineWidth > room && first < FCount)
+            break;
+        used += extent;
+        --first;
+    }
+    return std::max(FFixed, std::min(first, FCount - 1));
+}
+
+bool TGridAxis::IsVisible(int index, int clientExtent) const
+{
+    if (index < 0 || index >= FCount)
+        return false;
+    if (index < FFixed)
+        return Start(index) < clientExtent;
+    if (index < FFirst)
+        return false;
+    // Walks only the entries in view, so asking about a far entry costs no more than the screen.
+    int pos = FixedExtent();
+    for (int i = FFirst; i < index; ++i) {
+        pos += GetExtent(i) + FLineWidth;
+        if (pos >= clientExtent)
+            return false;
+    }
+    return pos < clientExtent;
+}
+
+void TGridAxis::Move(int from, int to)
+{
+    if (from < 0 || from >= FCount || to < 0 || to >= FCount || from == to)
+        return;
+    const int extent = FExtents[static_cast<size_t>(from)];
+    FExtents.erase(FExtents.begin() + from);
+    FExtents.insert(FExtents.begin() + to, extent);
+}
+
+void TGridAxis::Delete(int index)
+{
+    if (index < 0 || index >= FCount)
+        return;
+    FExtents.erase(FExtents.begin() + index);
+    --FCount;
+    if (FFixed >= FCount)
+        FFixed = std::max(0, FCount - 1);
+    FFirst = std::clamp(FFirst, FFixed, std::max(FFixed, FCount - 1));
+}
+
+void TGridAxis::Insert(int index)
+{
+    index = std::clamp(index, 0, FCount);
+    FExtents.insert(FExtents.begin() + index, FDefaultExtent);
+    ++FCount;
+}

@@ -1,0 +1,226 @@
+// The grid base's in-place editor: when it opens, what it loads, how its text goes back to the cell, and
+// the keys it hands to the grid.
+#include "framework/controls/Grids.h"
+
+// --- the grid's side ---
+
+bool TCustomGrid::CanEditShow()
+{
+    return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && FCurrent.X >= GetFixedCols() &&
+           FCurrent.Y >= GetFixedRows();
+}
+
+bool TCustomGrid::CanEditModify() { return true; }
+
+TInplaceEdit* TCustomGrid::CreateEditor() { return new TInplaceEdit(this); }
+
+AnsiString TCustomGrid::GetEditText(int, int) { return ""; }
+void TCustomGrid::SetEditText(int, int, const AnsiString&) {}
+AnsiString TCustomGrid::GetEditMask(int, int) { return ""; }
+int TCustomGrid::GetEditLimit() { return 0; }
+
+bool TCustomGrid::EditorKeyDown(Word key, TShiftState shift)
+{
+    KeyDown(key, shift);
+    return true;
+}
+
+void TCustomGrid::EditorTextChanged(const AnsiString& text)
+{
+    if (!FEditorLoading && FEditorMode)
+        SetEditText(FEditCell.X, FEditCell.Y, text);
+}
+
+void TCustomGrid::SetEditorMode(bool value)
+{
+    if (value)
+        ShowEditor();
+    else
+        HideEditor();
+}
+
+void TCustomGrid::ShowEditor()
+{
+    if (FEditorMode || !CanEditShow())
+        return;
+    if (!FInplaceEdit)
+        FInplaceEdit = CreateEditor();
+    FEditorMode = true;
+    FEditCell = FCurrent;
+    ScrollCellIntoView(FCurrent.X, FCurrent.Y);
+    FEditorLoading = true;
+    try {
+        FInplaceEdit->UpdateContents();
+    } catch (...) {
+        FEditorLoading = false;
+        FEditorMode = false;
+        throw;
+    }
+    FEditorLoading = false;
+    FEditOriginal = FInplaceEdit->GetText();
+    FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
+    // The editor takes the focus from the grid; a program opening it on an unfocused grid moves no focus.
+    if (Focused() && FInplaceEdit->CanFocus())
+        FInplaceEdit->SetFocus();
+    InvalidateCell(FCurrent.X, FCurrent.Y);
+}
+
+void TCustomGrid::ShowEditorChar(WideChar ch)
+{
+    ShowEditor();
+    if (!FEditorMode || !FInplaceEdit)
+        return;
+    FInplaceEdit->SetWideText(WideString(1, ch));
+    FInplaceEdit->SetSelStart(1);
+    FInplaceEdit->SetSelLength(0);
+}
+
+void TCustomGrid::HideEditor()
+{
+    if (!FEditorMode)
+        return;
+    FEditorMode = false;
+    if (FInplaceEdit) {
+        const bool hadFocus = FInplaceEdit->Focused();
+        SetEditText(FEditCell.X, FEditCell.Y, FInplaceEdit->GetText());
+        FInplaceEdit->Hide();
+        if (hadFocus && CanFocus())
+            SetFocus();
+    }
+    InvalidateCell(FEditCell.X, FEditCell.Y);
+}
+
+void TCustomGrid::InvalidateEditor()
+{
+    if (FEditorMode && FInplaceEdit) {
+        FEditorLoading = true;
+        FInplaceEdit->UpdateContents();
+        FEditorLoading = false;
+        FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
+    }
+}
+
+void TCustomGrid::UpdateEdit()
+{
+    // With goAlwaysShowEditor the editor moves along with the current cell.
+    if (!FOptions.Contains(goEditing) || !FOptions.Contains(goAlwaysShowEditor))
+        return;
+    if (FEditorMode && !(FEditCell == FCurrent))
+        HideEditor();
+    ShowEditor();
+}
+
+// --- the editor ---
+
+TInplaceEdit::TInplaceEdit(TCustomGrid* grid) : TCustomMaskEdit(grid), FGrid(grid)
+{
+    SetBorderStyle(bsNone);
+    SetTabStop(false);
+    SetVisible(false);
+    SetParent(grid);
+}
+
+void TInplaceEdit::UpdateContents()
+{
+    SetEditMask(FGrid->GetEditMask(FGrid->Col(), FGrid->Row()));
+    SetMaxLength(FGrid->GetEditLimit());
+    SetText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
+    SetModified(false);
+}
+
+void TInplaceEdit::Move(const TRect& rect)
+{
+    if ((rect.Right <= rect.Left || rect.Bottom <= rect.Top)) {
+        Hide();
+        return;
+    }
+    SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+    Show();
+}
+
+void TInplaceEdit::Deselect()
+{
+    SetSelStart(static_cast<int>(GetWideText().size()));
+    SetSelLength(0);
+}
+
+void TInplaceEdit::KeyDown(Word& key, TShiftState shift)
+{
+    TCustomMaskEdit::KeyDown(key, shift);
+    if (key == 0)
+        return;
+    const int length = static_cast<int>(GetWideText().size());
+    const bool atStart = GetSelStart() == 0 && GetSelLength() == 0;
+    const bool atEnd = GetSelStart() == length && GetSelLength() == 0;
+    const bool forwardMovement = FGrid->GetOptions().Contains(goAlwaysShowEditor);
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_TAB:
+    case VK_F2:
+        if (FGrid->EditorKeyDown(key, shift))
+            key = 0;
+        break;
+    case VK_LEFT:
+    case VK_HOME:
+        // With the editor always shown, the caret at the start moves on to the cell before.
+        if (forwardMovement && atStart && FGrid->EditorKeyDown(key, shift))
+            key = 0;
+        break;
+    case VK_RIGHT:
+    case VK_END:
+        if (forwardMovement && atEnd && FGrid->EditorKeyDown(key, shift))
+            key = 0;
+        break;
+    case VK_DELETE:
+        if (shift.Contains(ssCtrl)) {
+            if (FGrid->EditorKeyDown(key, shift))
+                key = 0;
+        } else if (!FGrid->CanEditModify()) {
+            key = 0;
+        }
+        break;
+    default: break;
+    }
+}
+
+void TInplaceEdit::KeyPress(WideChar& key)
+{
+    TCustomMaskEdit::KeyPress(key);
+    if (key == 13 || key == 27 || key == 9) {
+        key = 0;   // handled as keys already; the edit must not beep or insert them
+        return;
+    }
+    if ((key == 8 || key == 22 || key == 24 || key >= 32) && !FGrid->CanEditModify())
+        key = 0;
+}
+
+void TInplaceEdit::Change()
+{
+    TCustomMaskEdit::Change();
+    if (!FGrid->FEditorLoading)
+        FGrid->EditorTextChanged(GetText());
+}
+
+void TInplaceEdit::DblClick() { FGrid->DblClick(); }
+
+void TInplaceEdit::WMGetDlgCode(TMessage& message)
+{
+    TCustomMaskEdit::WMGetDlgCode(message);
+    message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
+    if (FGrid->EditorWantsTab())
+        message.Result |= DLGC_WANTTAB;
+}
+
+void TInplaceEdit::Dispatch(TMessage& message)
+{
+    if (message.Msg == WM_PASTE || message.Msg == WM_CUT) {
+        if (!FGrid->CanEditModify())
+            return;
+    }
+    TCustomMaskEdit::Dispatch(message);
+}

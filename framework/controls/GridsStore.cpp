@@ -1,0 +1,165 @@
+// The string grid's cell store: per-column vectors that grow on first write.
+#include "framework/controls/GridsStore.h"
+
+#include <algorithm>
+
+namespace {
+const AnsiString EmptyText;
+}  // namespace
+
+const TGridCellStore::TCell* TGridCellStore::Find(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= static_cast<int>(FColumns.size()))
+        return nullptr;
+    const std::vector<TCell>& column = FColumns[static_cast<size_t>(col)];
+    if (row >= static_cast<int>(column.size()))
+        return nullptr;
+    return &column[static_cast<size_t>(row)];
+}
+
+std::vector<TGridCellStore::TCell>* TGridCellStore::Column(int col, bool create)
+{
+    if (col < 0)
+        return nullptr;
+    if (col >= static_cast<int>(FColumns.size())) {
+        if (!create)
+            return nullptr;
+        FColumns.resize(static_cast<size_t>(col) + 1);
+    }
+    return &FColumns[static_cast<size_t>(col)];
+}
+
+TGridCellStore::TCell& TGridCellStore::Cell(int col, int row)
+{
+    std::vector<TCell>& column = *Column(col, true);
+    if (row >= static_cast<int>(column.size()))
+        column.resize(static_cast<size_t>(row) + 1);
+    return column[static_cast<size_t>(row)];
+}
+
+const AnsiString& TGridCellStore::GetText(int col, int row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell ? cell->Text : EmptyText;
+}
+
+void TGridCellStore::SetText(int col, int row, const AnsiString& value)
+{
+    if (col < 0 || row < 0)
+        return;
+    if (value.empty() && !Find(col, row))
+        return;
+    Cell(col, row).Text = value;
+}
+
+TObject* TGridCellStore::GetObject(int col, int row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell ? cell->Object : nullptr;
+}
+
+void TGridCellStore::SetObject(int col, int row, TObject* value)
+{
+    if (col < 0 || row < 0)
+        return;
+    if (!value && !Find(col, row))
+        return;
+    Cell(col, row).Object = value;
+}
+
+bool TGridCellStore::Holds(int col, int row) const
+{
+    const TCell* cell = Find(col, row);
+    return cell && (!cell->Text.empty() || cell->Object);
+}
+
+void TGridCellStore::TruncateRows(int rowCount)
+{
+    for (std::vector<TCell>& column : FColumns) {
+        if (static_cast<int>(column.size()) > rowCount)
+            column.resize(static_cast<size_t>(std::max(0, rowCount)));
+    }
+}
+
+void TGridCellStore::DeleteRow(int row)
+{
+    for (std::vector<TCell>& column : FColumns) {
+        if (row >= 0 && row < static_cast<int>(column.size()))
+            column.erase(column.begin() + row);
+    }
+}
+
+void TGridCellStore::InsertRow(int row)
+{
+    for (std::vector<TCell>& column : FColumns) {
+        if (row >= 0 && row < static_cast<int>(column.size()))
+            column.insert(column.begin() + row, TCell{});
+    }
+}
+
+void TGridCellStore::DeleteColumn(int col)
+{
+    if (col >= 0 && col < static_cast<int>(FColumns.size()))
+        FColumns.erase(FColumns.begin() + col);
+}
+
+void TGridCellStore::InsertColumn(int col)
+{
+    if (col >= 0 && col < static_cast<int>(FColumns.size()))
+        FColumns.insert(FColumns.begin() + col, std::vector<TCell>{});
+}
+
+void TGridCellStore::MoveRow(int from, int to)
+{
+    if (from == to || from < 0 || to < 0)
+        return;
+    const int needed = std::max(from, to) + 1;
+    for (std::vector<TCell>& column : FColumns) {
+        if (static_cast<int>(column.size()) <= std::min(from, to))
+            continue;
+        if (static_cast<int>(column.size()) < needed)
+            column.resize(static_cast<size_t>(needed));
+        TCell moved = std::move(column[static_cast<size_t>(from)]);
+        column.erase(column.begin() + from);
+        column.insert(column.begin() + to, std::move(moved));
+    }
+}
+
+void TGridCellStore::MoveColumn(int from, int to)
+{
+    if (from == to || from < 0 || to < 0)
+        return;
+    const int needed = std::max(from, to) + 1;
+    if (static_cast<int>(FColumns.size()) <= std::min(from, to))
+        return;
+    if (static_cast<int>(FColumns.size()) < needed)
+        FColumns.resize(static_cast<size_t>(needed));
+    std::vector<TCell> moved = std::move(FColumns[static_cast<size_t>(from)]);
+    FColumns.erase(FColumns.begin() + from);
+    FColumns.insert(FColumns.begin() + to, std::move(moved));
+}
+
+void TGridCellStore::CopyRow(int from, int to, int colCount)
+{
+    if (from == to || from < 0 || to < 0)
+        return;
+    for (int col = 0; col < colCount; ++col) {
+        const TCell* source = Find(col, from);
+        if (source) {
+            TCell copy = *source;   // Cell() may grow the column and move the source
+            Cell(col, to) = std::move(copy);
+        }
+        else if (Find(col, to))
+            Cell(col, to) = TCell{};
+    }
+}
+
+void TGridCellStore::Clear() { FColumns.clear(); }
+
+size_t TGridCellStore::CellSlots() const
+{
+    size_t slots = 0;
+    for (const std::vector<TCell>& column : FColumns)
+        slots += column.size();
+    return slots;
+}

@@ -1,0 +1,49 @@
+// The string grid's cells: a text and an object per cell, kept by column. Columns at and beyond the grid's
+// column count keep their cells (a grid that hides columns narrows its count but not its store); rows beyond
+// the row count are dropped when the grid shrinks, and reads outside what is stored give an empty cell.
+// The store never frees an object: whoever put it there owns it.
+#pragma once
+
+#include "framework/core/Classes.h"
+
+#include <vector>
+
+class TGridCellStore {
+public:
+    struct TCell {
+        AnsiString Text;
+        TObject* Object = nullptr;
+    };
+
+    const AnsiString& GetText(int col, int row) const;
+    void SetText(int col, int row, const AnsiString& value);
+    TObject* GetObject(int col, int row) const;
+    void SetObject(int col, int row, TObject* value);
+    // Whether anything (text or object) was ever stored for the cell and is still there.
+    bool Holds(int col, int row) const;
+    // Columns that hold cells (may exceed the grid's column count).
+    int StoredColumns() const { return static_cast<int>(FColumns.size()); }
+
+    // Drops every row from `rowCount` on in every column; their objects are let go, not freed.
+    void TruncateRows(int rowCount);
+    void DeleteRow(int row);
+    void InsertRow(int row);
+    void DeleteColumn(int col);
+    void InsertColumn(int col);
+    // Moves a row or a column to another index; those between shift by one.
+    void MoveRow(int from, int to);
+    void MoveColumn(int from, int to);
+    // Copies texts and objects of a row to another row over columns 0..colCount-1 (the object pointers are
+    // shared afterwards; the caller decides who keeps them).
+    void CopyRow(int from, int to, int colCount);
+    void Clear();
+    // Cells stored (with or without content): for the memory figures of the benchmark.
+    size_t CellSlots() const;
+
+private:
+    std::vector<TCell>* Column(int col, bool create);
+    const TCell* Find(int col, int row) const;
+    TCell& Cell(int col, int row);
+
+    std::vector<std::vector<TCell>> FColumns;
+};

@@ -1,0 +1,173 @@
+// The draw grid (the program draws and edits through events) and the string grid (texts and objects in a
+// cell store that follows column and row moves).
+#include "framework/controls/Grids.h"
+
+#include <algorithm>
+
+// --- TDrawGrid ---
+
+TDrawGrid::TDrawGrid(TComponent* owner) : TCustomGrid(owner) {}
+
+void TDrawGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
+{
+    if (OnDrawCell)
+        OnDrawCell(this, ACol, ARow, ARect, AState);
+}
+
+bool TDrawGrid::SelectCell(int ACol, int ARow)
+{
+    bool canSelect = true;
+    if (OnSelectCell)
+        OnSelectCell(this, ACol, ARow, canSelect);
+    return canSelect;
+}
+
+AnsiString TDrawGrid::GetEditText(int ACol, int ARow)
+{
+    AnsiString value;
+    if (OnGetEditText)
+        OnGetEditText(this, ACol, ARow, value);
+    return value;
+}
+
+AnsiString TDrawGrid::GetEditMask(int ACol, int ARow)
+{
+    AnsiString value;
+    if (OnGetEditMask)
+        OnGetEditMask(this, ACol, ARow, value);
+    return value;
+}
+
+void TDrawGrid::SetEditText(int ACol, int ARow, const AnsiString& Value)
+{
+    if (OnSetEditText)
+        OnSetEditText(this, ACol, ARow, Value);
+}
+
+void TDrawGrid::ColumnMoved(int FromIndex, int ToIndex)
+{
+    if (OnColumnMoved)
+        OnColumnMoved(this, FromIndex, ToIndex);
+}
+
+void TDrawGrid::RowMoved(int FromIndex, int ToIndex)
+{
+    if (OnRowMoved)
+        OnRowMoved(this, FromIndex, ToIndex);
+}
+
+// --- TStringGrid ---
+
+TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) {}
+
+void TStringGrid::SetCells(int ACol, int ARow, const AnsiString& value)
+{
+    if (FStore.GetText(ACol, ARow) == value)
+        return;
+    FStore.SetText(ACol, ARow, value);
+    InvalidateCell(ACol, ARow);
+}
+
+void TStringGrid::GetCols(int index, TStrings* list) const
+{
+    list->BeginUpdate();
+    list->Clear();
+    for (int row = 0; row < GetRowCount(); ++row)
+        list->AddObject(FStore.GetText(index, row), FStore.GetObject(index, row));
+    list->EndUpdate();
+}
+
+void TStringGrid::SetCols(int index, TStrings* list)
+{
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const bool inList = row < list->Count();
+        FStore.SetText(index, row, inList ? list->Strings(row) : AnsiString());
+        FStore.SetObject(index, row, inList ? list->Objects(row) : nullptr);
+    }
+    InvalidateCol(index);
+}
+
+void TStringGrid::GetRows(int index, TStrings* list) const
+{
+    list->BeginUpdate();
+    list->Clear();
+    for (int col = 0; col < GetColCount(); ++col)
+        list->AddObject(FStore.GetText(col, index), FStore.GetObject(col, index));
+    list->EndUpdate();
+}
+
+void TStringGrid::SetRows(int index, TStrings* list)
+{
+    for (int col = 0; col < GetColCount(); ++col) {
+        const bool inList = col < list->Count();
+        FStore.SetText(col, index, inList ? list->Strings(col) : AnsiString());
+        FStore.SetObject(col, index, inList ? list->Objects(col) : nullptr);
+    }
+    InvalidateRow(index);
+}
+
+void TStringGrid::CopyRow(int from, int to)
+{
+    FStore.CopyRow(from, to, std::max(GetColCount(), FStore.StoredColumns()));
+    InvalidateRow(to);
+}
+
+void TStringGrid::DeleteRow(int ARow)
+{
+    if (ARow < 0 || ARow >= GetRowCount())
+        return;
+    FStore.DeleteRow(ARow);
+    TDrawGrid::DeleteRow(ARow);
+}
+
+void TStringGrid::DeleteColumn(int ACol)
+{
+    if (ACol < 0 || ACol >= GetColCount())
+        return;
+    FStore.DeleteColumn(ACol);
+    TDrawGrid::DeleteColumn(ACol);
+}
+
+void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
+{
+    if (GetDefaultDrawing()) {
+        TRect textRect = ARect;
+        GetCanvas()->GetBrush()->SetStyle(bsClear);
+        GetCanvas()->TextRect(textRect, ARect.Left + 2, ARect.Top + 2, FStore.GetText(ACol, ARow));
+        GetCanvas()->GetBrush()->SetStyle(bsSolid);
+    }
+    TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+AnsiString TStringGrid::GetEditText(int ACol, int ARow)
+{
+    if (OnGetEditText)
+        return TDrawGrid::GetEditText(ACol, ARow);
+    return FStore.GetText(ACol, ARow);
+}
+
+void TStringGrid::SetEditText(int ACol, int ARow, const AnsiString& Value)
+{
+    SetCells(ACol, ARow, Value);
+    TDrawGrid::SetEditText(ACol, ARow, Value);
+}
+
+void TStringGrid::SizeChanged(int OldColCount, int OldRowCount)
+{
+    // Rows past the new count go (their objects are let go, not freed); columns stay.
+    if (GetRowCount() < OldRowCount)
+        FStore.TruncateRows(GetRowCount());
+    TDrawGrid::SizeChanged(OldColCount, OldRowCount);
+}
+
+void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
+{
+    FStore.MoveColumn(FromIndex, ToIndex);
+    TDrawGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+void TStringGrid::RowMoved(int FromIndex, int ToIndex)
+{
+    FStore.MoveRow(FromIndex, ToIndex);
+    TDrawGrid::RowMoved(FromIndex, ToIndex);
+}

@@ -1,0 +1,454 @@
+// The grid base driven by messages: keys, clicks, drag selection with scrolling on the test clock, sizing
+// and moving columns and rows, the wheel, the in-place editor, and what Paint hands DrawCell. Also the
+// axis geometry and the cell store on their own.
+#include "framework/controls/Forms.h"
+#include "framework/controls/Grids.h"
+#include "framework/system/TestClock.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Widths 64, heights 24, line 1: column c starts at 65·c, row r at 25·r (before scrolling).
+class TRecordingGrid : public TStringGrid {
+public:
+    using TStringGrid::TStringGrid;
+    struct TCall {
+        int Col, Row;
+        TRect Rect;
+        TGridDrawState State;
+    };
+    std::vector<TCall> Calls;
+    std::vector<TCall> Find(int col, int row) const
+    {
+        std::vector<TCall> found;
+        for (const TCall& c : Calls)
+            if (c.Col == col && c.Row == row)
+                found.push_back(c);
+        return found;
+    }
+    using TCustomGrid::FInplaceEdit;
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override
+    {
+        Calls.push_back({ACol, ARow, ARect, AState});
+        TStringGrid::DrawCell(ACol, ARow, ARect, AState);
+    }
+};
+
+struct GridTest : ::testing::Test {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TRecordingGrid* Grid = nullptr;
+
+    GridTest()
+    {
+        Form->SetBounds(0, 0, 500, 400);
+        Grid = new TRecordingGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetScrollBars(ssNone);
+        Grid->SetBorderStyle(bsNone);
+        Grid->SetBounds(0, 0, 65 * 5, 25 * 6);   // 5 columns and 6 rows show whole
+        Grid->SetColCount(20);
+        Grid->SetRowCount(30);
+        for (int c = 0; c < 20; ++c)
+            for (int r = 0; r < 30; ++r)
+                Grid->SetCells(c, r, IntToStr(c) + ":" + IntToStr(r));
+        Form->Show();
+        Grid->SetFocus();
+    }
+    void Key(Word key, TShiftState shift = {}) { SendKeyTo(Grid, key, shift); }
+    TGridCoord Current() const { return {Grid->GetCol(), Grid->GetRow()}; }
+    static TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+};
+
+TEST(GridAxis, PositionsHitsAndScrollRangeFollowExtentsFixedBandAndFirst)
+{
+    TGridAxis axis;
+    axis.SetDefaultExtent(10);
+    axis.SetCount(8);
+    axis.SetFixed(1);
+    axis.SetFirst(3);
+    axis.SetExtent(4, 20);
+    // Fixed 0 at 0; 3 follows the fixed band at 11; 4 at 22; 5 at 43. Scrolled-out 2 lies before the band.
+    EXPECT_EQ(axis.Start(0), 0);
+    EXPECT_EQ(axis.Start(3), 11);
+    EXPECT_EQ(axis.Start(5), 43);
+    EXPECT_EQ(axis.Start(2), 0);
+    EXPECT_EQ(axis.Start(1), -11);
+    struct Case { int pos; int index; } hits[] = {{0, 0}, {10, 0}, {11, 3}, {21, 3}, {22, 4}, {42, 4}, {43, 5}, {49, -1}};
+    for (const Case& c : hits) {
+        SCOPED_TRACE(c.pos);
+        EXPECT_EQ(axis.IndexAt(c.pos, 49), c.index);
+    }
+    EXPECT_EQ(axis.FullyVisibleCount(49), 2);   // 3 and 4 whole, 5 cut
+    EXPECT_EQ(axis.LastVisible(49), 5);
+    // Entries 5..7 take 33 pixels after the fixed band's 11: the last first entry that fills 49 is 5.
+    EXPECT_EQ(axis.MaxFirst(49), 5);
+    axis.SetCount(1);
+    EXPECT_EQ(axis.GetFixed(), 0);   // a count reaching the fixed count lowers it
+}
+
+TEST(GridCellStore, KeepsColumnsBeyondTheCountDropsRowsAndReadsOutsideAsEmpty)
+{
+    TGridCellStore store;
+    TObject object;
+    store.SetText(7, 2, "far");
+    store.SetObject(1, 3, &object);
+    EXPECT_EQ(store.GetText(7, 2), "far");
+    EXPECT_EQ(store.GetText(50, 50), "");
+    EXPECT_EQ(store.GetObject(1, 3), &object);
+    EXPECT_EQ(store.GetText(1, 3), "");   // an object may sit on an empty cell
+    store.TruncateRows(3);
+    EXPECT_EQ(store.GetObject(1, 3), nullptr);
+    EXPECT_EQ(store.GetText(7, 2), "far");
+    store.SetText(0, 0, "a");
+    store.SetText(0, 1, "b");
+    store.SetText(0, 2, "c");
+    store.MoveRow(0, 2);
+    EXPECT_EQ(store.GetText(0, 0), "b");
+    EXPECT_EQ(store.GetText(0, 2), "a");
+    store.CopyRow(0, 5, 8);
+    EXPECT_EQ(store.GetText(0, 5), "b");
+    EXPECT_EQ(store.GetText(7, 1), "far");   // every column's row moves
+    store.MoveColumn(7, 0);
+    EXPECT_EQ(store.GetText(0, 1), "far");
+    EXPECT_EQ(store.GetText(1, 0), "b");
+}
+
+TEST_F(GridTest, ArrowsPagesHomeEndMoveTheCurrentCellAndScrollItIntoView)
+{
+    struct Step { Word key; TShiftState shift; TGridCoord current; int top; } steps[] = {
+        {VK_RIGHT, {}, {2, 1}, 1},
+        {VK_DOWN, {}, {2, 2}, 1},
+        {VK_LEFT, {}, {1, 2}, 1},
+        {VK_LEFT, {}, {1, 2}, 1},        // the fixed column is never current
+        {VK_UP, {}, {1, 1}, 1},
+        {VK_UP, {}, {1, 1}, 1},
+        {VK_NEXT, {}, {1, 6}, 6},        // 5 rows show whole: a page moves both
+        {VK_NEXT, {}, {1, 11}, 11},
+        {VK_PRIOR, {}, {1, 6}, 6},
+        {VK_END, {}, {19, 6}, 6},
+        {VK_HOME, {}, {1, 6}, 6},
+        {VK_END, {ssCtrl}, {1, 29}, 25},
+        {VK_HOME, {ssCtrl}, {1, 1}, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        Key(s.key, s.shift);
+        EXPECT_EQ(Current(), s.current);
+        EXPECT_EQ(Grid->GetTopRow(), s.top);
+    }
+    Key(VK_END);
+    EXPECT_EQ(Grid->GetLeftCol(), 16);   // columns 16..19 fill the view after the fixed one
+}
+
+TEST_F(GridTest, TabMovesOnlyWithGoTabsAndWrapsToTheNextRow)
+{
+    Grid->SetCol(19);
+    Key(VK_TAB);
+    EXPECT_EQ(Current(), (TGridCoord{19, 1}));
+    Grid->SetOptions(Grid->GetOptions() + goTabs);
+    Key(VK_TAB);
+    EXPECT_EQ(Current(), (TGridCoord{1, 2}));
+    Key(VK_TAB, {ssShift});
+    EXPECT_EQ(Current(), (TGridCoord{19, 1}));
+}
+
+TEST_F(GridTest, ShiftExtendsTheSelectionFromTheAnchorOnlyWithRangeSelect)
+{
+    Grid->SetCol(2);
+    Grid->SetRow(2);
+    Key(VK_RIGHT, {ssShift});
+    Key(VK_DOWN, {ssShift});
+    Key(VK_DOWN, {ssShift});
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 2, 3, 4}));
+    Key(VK_LEFT, {ssShift});
+    Key(VK_LEFT, {ssShift});
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 2, 2, 4}));
+    Key(VK_RIGHT);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 4, 2, 4}));
+    Grid->SetOptions(Grid->GetOptions() - goRangeSelect);
+    Key(VK_DOWN, {ssShift});
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 5, 2, 5}));
+    Grid->SetOptions(Grid->GetOptions() + goRowSelect);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 5, 19, 5}));
+}
+
+TEST_F(GridTest, ClicksSelectThroughSelectCellAndShiftClickExtends)
+{
+    std::vector<TGridCoord> asked;
+    Grid->OnSelectCell = [&](TObject*, int c, int r, bool& can) {
+        asked.push_back({c, r});
+        can = !(c == 4 && r == 4);
+    };
+    SendClick(Grid, 3 * 65 + 10, 2 * 25 + 10);
+    EXPECT_EQ(Current(), (TGridCoord{3, 2}));
+    SendClick(Grid, 4 * 65 + 10, 4 * 25 + 10);   // refused
+    EXPECT_EQ(Current(), (TGridCoord{3, 2}));
+    SendClick(Grid, 2 * 65 + 10, 3 * 25 + 10, mbLeft, {ssShift});
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 2, 3, 3}));
+    SendClick(Grid, 10, 10);   // the fixed corner selects nothing
+    EXPECT_EQ(Current(), (TGridCoord{2, 3}));
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(GridTest, DragSelectionScrollsOnTheTimerWhileTheMouseIsBelowTheCells)
+{
+    TTestClock clock;
+    SendMouseDown(Grid, 65 + 10, 25 + 10);
+    SendMouseMove(Grid, 2 * 65 + 10, 3 * 25 + 10);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 1, 2, 3}));
+    EXPECT_EQ(Grid->GetGridState(), gsSelecting);
+    SendMouseMove(Grid, 2 * 65 + 10, Grid->GetClientHeight() + 20);
+    const int rowBefore = Grid->GetRow();
+    AdvanceClock(TCustomGrid::ScrollTimerMs * 3);
+    EXPECT_EQ(Grid->GetTopRow(), 4);
+    EXPECT_EQ(Grid->GetRow(), 8);   // the last whole row after scrolling 3 rows
+    EXPECT_GT(Grid->GetRow(), rowBefore);
+    SendMouseUp(Grid, 2 * 65 + 10, Grid->GetClientHeight() + 20);
+    EXPECT_EQ(Grid->GetGridState(), gsNormal);
+    AdvanceClock(TCustomGrid::ScrollTimerMs * 3);
+    EXPECT_EQ(Grid->GetTopRow(), 4);   // the timer stops with the release
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 1, 2, 8}));
+}
+
+TEST_F(GridTest, ColumnAndRowBordersInTheFixedBandsSizeWithTheMouse)
+{
+    Grid->SetOptions(Grid->GetOptions() + goColSizing + goRowSizing);
+    // Column 1's border lies at 65 + 64 = 129 in the fixed row.
+    SendMouseDown(Grid, 130, 10);
+    EXPECT_EQ(Grid->GetGridState(), gsColSizing);
+    SendMouseMove(Grid, 160, 10);
+    SendMouseUp(Grid, 160, 10);
+    EXPECT_EQ(Grid->GetColWidths(1), 94);
+    EXPECT_EQ(Grid->GetGridState(), gsNormal);
+    // Released left of the column's start: zero wide, not negative.
+    SendMouseDown(Grid, 2 * 65 + 94 + 1, 10);
+    SendMouseUp(Grid, 20, 10);
+    EXPECT_EQ(Grid->GetColWidths(2), 0);
+    // Row 2's border at 50 + 24 = 74 in the fixed column.
+    SendMouseDown(Grid, 10, 75);
+    EXPECT_EQ(Grid->GetGridState(), gsRowSizing);
+    SendMouseUp(Grid, 10, 90);
+    EXPECT_EQ(Grid->GetRowHeights(2), 39);
+    // Without the options a press there selects nothing and sizes nothing.
+    Grid->SetOptions(Grid->GetOptions() - goColSizing);
+    SendMouseDown(Grid, 130, 10);
+    EXPECT_EQ(Grid->GetGridState(), gsNormal);
+    SendMouseUp(Grid, 150, 10);
+}
+
+TEST_F(GridTest, ColumnsAndRowsMoveWithTheirCellsAndExtents)
+{
+    Grid->SetOptions(Grid->GetOptions() + goColMoving + goRowMoving);
+    Grid->SetColWidths(1, 40);
+    std::vector<std::pair<int, int>> moved;
+    Grid->OnColumnMoved = [&](TObject*, int from, int to) { moved.push_back({from, to}); };
+    // Column 1 (65..104) dragged by its header onto column 3 (171..234).
+    SendMouseDown(Grid, 85, 10);
+    EXPECT_EQ(Grid->GetGridState(), gsColMoving);
+    SendMouseMove(Grid, 181, 10);
+    SendMouseUp(Grid, 181, 10);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], std::make_pair(1, 3));
+    EXPECT_EQ(Grid->GetCells(3, 5), "1:5");
+    EXPECT_EQ(Grid->GetCells(1, 5), "2:5");
+    EXPECT_EQ(Grid->GetColWidths(3), 40);
+    EXPECT_EQ(Grid->GetColWidths(1), 64);
+    // Row 2 dragged by the fixed column onto row 1.
+    SendMouseDown(Grid, 10, 2 * 25 + 10);
+    SendMouseMove(Grid, 10, 25 + 10);
+    SendMouseUp(Grid, 10, 25 + 10);
+    EXPECT_EQ(Grid->GetCells(0, 1), "0:2");
+    EXPECT_EQ(Grid->GetCells(0, 2), "0:1");
+}
+
+TEST_F(GridTest, TheWheelMovesTheCurrentRowByOne)
+{
+    Grid->SetRow(3);
+    SendMouseWheel(Grid, 100, 100, -120);
+    EXPECT_EQ(Grid->GetRow(), 4);
+    SendMouseWheel(Grid, 100, 100, 120);
+    SendMouseWheel(Grid, 100, 100, 120);
+    SendMouseWheel(Grid, 100, 100, 120);
+    SendMouseWheel(Grid, 100, 100, 120);
+    EXPECT_EQ(Grid->GetRow(), 1);
+}
+
+TEST_F(GridTest, TheEditorOpensOverTheCellReportsEditsAndStoresOrRestores)
+{
+    std::vector<AnsiString> reported;
+    Grid->OnSetEditText = [&](TObject*, int c, int r, const AnsiString& v) {
+        EXPECT_EQ(c, 2);
+        EXPECT_EQ(r, 1);
+        reported.push_back(v);
+    };
+    Grid->SetCol(2);
+    Key(VK_F2);   // nothing without goEditing
+    EXPECT_FALSE(Grid->GetEditorMode());
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Key(VK_F2);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    TInplaceEdit* editor = Grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetVisible());
+    EXPECT_EQ(editor->GetBoundsRect(), Grid->CellRect(2, 1));
+    EXPECT_EQ(editor->GetText(), "2:1");
+    EXPECT_TRUE(editor->Focused());
+    editor->SelectAll();
+    TypeText(AnsiString("xy"), editor);
+    EXPECT_EQ(Grid->GetCells(2, 1), "xy");
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), "xy");
+    SendKeyTo(editor, VK_RETURN);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_FALSE(editor->GetVisible());
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(Grid->GetCells(2, 1), "xy");
+
+    // Typing on the grid opens the editor with that character; Escape puts the old text back.
+    TypeText(AnsiString("q"), Grid);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetText(), "q");
+    SendKeyTo(editor, VK_ESCAPE);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetCells(2, 1), "xy");
+    EXPECT_EQ(reported.back(), "xy");
+
+    // Moving away closes the editor and keeps what was typed.
+    Key(VK_RETURN);
+    SendKeyTo(editor, VK_END);   // stays in the editor: the caret goes to the end
+    EXPECT_TRUE(Grid->GetEditorMode());
+    TypeText(AnsiString("z"), editor);
+    SendKeyTo(editor, VK_DOWN);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Current(), (TGridCoord{2, 2}));
+    EXPECT_EQ(Grid->GetCells(2, 1), "xyz");
+}
+
+TEST_F(GridTest, PaintHandsDrawCellTheScrolledCellsWithRectanglesAndStates)
+{
+    Grid->SetFixedRows(2);   // two fixed rows, one fixed column
+    Grid->SetLeftCol(3);
+    Grid->SetTopRow(5);
+    Grid->MoveColRow(4, 6, true, true);
+    Grid->MoveColRow(5, 7, false, true);
+    ASSERT_EQ(Grid->GetLeftCol(), 3);
+    ASSERT_EQ(Grid->GetTopRow(), 5);
+    Grid->Calls.clear();
+    RenderToImage(Grid);
+
+    struct Case { int col, row; TRect rect; TGridDrawState state; } cases[] = {
+        {0, 0, {0, 0, 64, 24}, {gdFixed}},
+        {0, 1, {0, 25, 64, 49}, {gdFixed}},
+        {3, 0, {65, 0, 129, 24}, {gdFixed}},      // scrolled column under the fixed row
+        {0, 5, {0, 50, 64, 74}, {gdFixed}},       // scrolled row beside the fixed column
+        {3, 5, {65, 50, 129, 74}, {}},
+        {4, 6, {130, 75, 194, 99}, {gdSelected}},  // the anchor, inside the selection
+        {5, 7, {195, 100, 259, 124}, {gdSelected, gdFocused}},
+        {6, 8, {260, 125, 324, 149}, {}},          // the last column and row in view
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(IntToStr(c.col) + "," + IntToStr(c.row));
+        const auto calls = Grid->Find(c.col, c.row);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Rect, c.rect);
+        EXPECT_EQ(calls[0].State, c.state);
+    }
+    // Scrolled-out columns and rows are not drawn.
+    EXPECT_TRUE(Grid->Find(1, 5).empty());
+    EXPECT_TRUE(Grid->Find(3, 2).empty());
+    EXPECT_TRUE(Grid->Find(3, 4).empty());
+    EXPECT_TRUE(Grid->Find(7, 8).empty());   // starts at the right edge
+    EXPECT_EQ(Grid->CellRect(1, 5), (TRect{0, 0, 0, 0}));
+    EXPECT_FALSE(Grid->IsCellVisible(1, 5));
+}
+
+TEST_F(GridTest, CountsDeleteRowAndFixedCountsKeepTheGridConsistent)
+{
+    TObject object;
+    Grid->SetObjects(2, 29, &object);
+    Grid->SetCells(25, 3, "beyond");
+    Grid->SetColCount(10);
+    EXPECT_EQ(Grid->GetCells(25, 3), "beyond");   // columns past the count keep their cells
+    Grid->SetRowCount(29);
+    Grid->SetRowCount(30);
+    EXPECT_EQ(Grid->GetObjects(2, 29), nullptr);  // rows past the count are gone
+    EXPECT_EQ(Grid->GetCells(2, 29), "");
+    EXPECT_THROW(Grid->SetFixedRows(30), EInvalidGridOperation);
+
+    Grid->SetRowHeights(4, 40);
+    Grid->SetRow(6);
+    Grid->DeleteRow(3);
+    EXPECT_EQ(Grid->GetRowCount(), 29);
+    EXPECT_EQ(Grid->GetCells(1, 3), "1:4");
+    EXPECT_EQ(Grid->GetRowHeights(3), 40);
+    EXPECT_EQ(Grid->GetRow(), 5);
+
+    Grid->SetFixedCols(3);
+    Grid->SetColCount(3);
+    EXPECT_EQ(Grid->GetFixedCols(), 2);   // lowered to count - 1
+}
+
+TEST_F(GridTest, ScrollMessagesMoveTheTopRowAndLeftColumnWithinRange)
+{
+    Grid->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Grid->GetTopRow(), 2);
+    Grid->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(Grid->GetTopRow(), 7);
+    Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(Grid->GetTopRow(), 25);
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, 6), 0);
+    EXPECT_EQ(Grid->GetLeftCol(), 7);
+    Grid->Perform(WM_HSCROLL, SB_TOP, 0);
+    EXPECT_EQ(Grid->GetLeftCol(), 1);
+    EXPECT_EQ(Current(), (TGridCoord{1, 1}));   // scrolling leaves the current cell
+}
+
+TEST_F(GridTest, WithAlwaysShowEditorTheEditorFollowsTheCellAndEdgesMoveOn)
+{
+    Grid->SetOptions(Grid->GetOptions() + goEditing + goAlwaysShowEditor);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    TInplaceEdit* editor = Grid->GetInplaceEditor();
+    ASSERT_TRUE(editor->Focused());
+    EXPECT_EQ(editor->GetText(), "1:1");
+    SendKeyTo(editor, VK_END);        // the caret walks to the end first
+    SendKeyTo(editor, VK_RIGHT);      // at the end: on to the next cell, editor along
+    EXPECT_EQ(Current(), (TGridCoord{2, 1}));
+    EXPECT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetText(), "2:1");
+    EXPECT_EQ(editor->GetBoundsRect(), Grid->CellRect(2, 1));
+    SendKeyTo(editor, VK_HOME);
+    SendKeyTo(editor, VK_LEFT);       // at the start: back to the cell before
+    EXPECT_EQ(Current(), (TGridCoord{1, 1}));
+    SendKeyTo(editor, VK_RETURN);     // Enter keeps it open
+    EXPECT_TRUE(Grid->GetEditorMode());
+}
+
+TEST_F(GridTest, RowSelectPaintsTheWholeRowAndTheDrawGridAsksItsEvent)
+{
+    Grid->SetOptions(Grid->GetOptions() + goRowSelect);
+    Grid->SetRow(3);
+    std::vector<std::pair<int, int>> asked;
+    Grid->OnDrawCell = [&](TObject*, int c, int r, const TRect&, TGridDrawState) { asked.push_back({c, r}); };
+    Grid->Calls.clear();
+    RenderToImage(Grid);
+    for (int col = 1; col <= 4; ++col) {
+        SCOPED_TRACE(col);
+        const auto calls = Grid->Find(col, 3);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].State, (TGridDrawState{gdSelected, gdFocused}));
+    }
+    EXPECT_EQ(Grid->Find(2, 2)[0].State, TGridDrawState{});
+    EXPECT_EQ(asked.size(), Grid->Calls.size());
+    SendKeyTo(Grid, VK_RIGHT);   // scrolls instead of moving a cell
+    EXPECT_EQ(Grid->GetLeftCol(), 2);
+    EXPECT_EQ(Current(), (TGridCoord{1, 3}));
+}
+
+}  // namespace

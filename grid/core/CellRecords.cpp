@@ -1,0 +1,48 @@
+// The cell records in the string grid's object slots.
+#include "grid/core/CellRecords.h"
+
+#include "framework/controls/Grids.h"
+
+bool TCellRecords::Has(int col, int row) const { return FStore.GetObjects(col, row) != nullptr; }
+
+TCellProperties* TCellRecords::Find(int col, int row) const
+{
+    return dynamic_cast<TCellProperties*>(FStore.GetObjects(col, row));
+}
+
+TCellProperties* TCellRecords::Obtain(int col, int row, bool withDefaults)
+{
+    TObject* slot = FStore.GetObjects(col, row);
+    if (auto* record = dynamic_cast<TCellProperties*>(slot))
+        return record;
+    auto* record = new TCellProperties(FGrid, col, row);
+    record->CellObject = slot;   // a foreign object stays the cell's object, not the grid's
+    FStore.SetObjects(col, row, record);
+    if (withDefaults && FFillDefaults)
+        FFillDefaults(record);
+    return record;
+}
+
+void TCellRecords::Replace(int col, int row, TObject* obj)
+{
+    TObject* old = FStore.GetObjects(col, row);
+    if (old == obj)
+        return;
+    FStore.SetObjects(col, row, obj);
+    delete old;
+}
+
+void TCellRecords::FreeRect(int col1, int row1, int col2, int row2)
+{
+    for (int col = col1; col <= col2; ++col)
+        for (int row = row1; row <= row2; ++row)
+            if (FStore.GetObjects(col, row))
+                Free(col, row);
+}
+
+TObject* TCellRecords::Detach(int col, int row)
+{
+    TObject* old = FStore.GetObjects(col, row);
+    FStore.SetObjects(col, row, nullptr);
+    return old;
+}

@@ -1,0 +1,118 @@
+// The base grid's merged blocks: making and splitting them, and where a cell or a block lies on the screen.
+// The platform's line width is 0, so the geometry is sums of widths and heights.
+#include "grid/core/Basegrid.h"
+
+#include <algorithm>
+
+void TBaseGrid::MergeCells(int col, int row, int cols, int rows)
+{
+    FMerges.Merge(col, row, cols, rows);
+    for (int c = col; c < col + cols; ++c)
+        for (int r = row; r < row + rows; ++r)
+            RepaintCell(c, r);
+}
+
+void TBaseGrid::SplitCells(int col, int row)
+{
+    const TGridRect block = FMerges.Split(col, row);
+    for (int c = block.Left; c <= block.Right; ++c)
+        for (int r = block.Top; r <= block.Bottom; ++r)
+            RepaintCell(c, r);
+}
+
+bool TBaseGrid::IsBaseCellEx(int col, int row, int& baseCol, int& baseRow) const
+{
+    baseCol = col;
+    baseRow = row;
+    const TCellProperties* record = FRecords.Find(col, row);
+    if (!record || record->IsBaseCell)
+        return true;
+    const TPoint base = record->GetBaseCell(col, row);
+    baseCol = base.X;
+    baseRow = base.Y;
+    return false;
+}
+
+void TBaseGrid::SelectBaseCell()
+{
+    if (!FRecords.Find(GetCol(), GetRow()))
+        return;
+    const TPoint base = BaseCell(GetCol(), GetRow());
+    SetCol(base.X);
+    SetRow(base.Y);
+}
+
+TRect TBaseGrid::GetCellRect(int col, int row) const { return CellBounds(col, row); }
+
+TRect TBaseGrid::CellRect(int col, int row) const
+{
+    const TCellProperties* record = FRecords.Find(col, row);
+    if (record && (record->CellSpanX != -1 || record->CellSpanY != -1)) {
+        const TPoint base = record->GetBaseCell(col, row);
+        const TPoint span = FMerges.CellSpan(col, row);
+        const TRect first = GetCellRect(base.X, base.Y);
+        const TRect last = GetCellRect(base.X + span.X, base.Y + span.Y);
+        return {std::min(first.Left, last.Left), std::min(first.Top, last.Top), std::max(first.Right, last.Right),
+                std::max(first.Bottom, last.Bottom)};
+    }
+    if (record && record->Control)
+        return GetCellRect(col, row);
+    // The platform gives an empty rectangle for a cell out of view; its corner is kept with the cell's size.
+    const TRect platform = TStringGrid::CellRect(col, row);
+    return {platform.Left, platform.Top, platform.Left + GetColWidths(col), platform.Top + GetRowHeights(row)};
+}
+
+TPoint TBaseGrid::CellSize(int col, int row) const
+{
+    const TCellProperties* record = FRecords.Find(col, row);
+    TRect rect = GetCellRect(col, row);
+    if (record && (record->CellSpanX != -1 || record->CellSpanY != -1))
+        rect = CellRect(col, row);
+    return {rect.Right - rect.Left, rect.Bottom - rect.Top};
+}
+
+int TBaseGrid::FixedColsWidth() const
+{
+    int width = 0;
+    for (int col = 0; col < GetFixedCols(); ++col)
+        width += GetColWidths(col);
+    return width;
+}
+
+int TBaseGrid::FixedRowsHeight() const
+{
+    int height = 0;
+    for (int row = 0; row < GetFixedRows(); ++row)
+        height += GetRowHeights(row);
+    return height;
+}
+
+void TBaseGrid::RepaintFixedMergedCols()
+{
+    if (GetFixedRows() <= 0)
+        return;
+    const int last = std::min(GetColCount() - 1, GetLeftCol() + GetVisibleColCount());
+    for (int col = GetLeftCol(); col <= last; ++col)
+        for (int row = 0; row < GetFixedRows(); ++row)
+            if (IsMergedCell(col, row))
+                RepaintCell(col, row);
+}
+
+void TBaseGrid::RepaintFixedMergedRows()
+{
+    if (GetFixedCols() <= 0)
+        return;
+    const int last = std::min(GetRowCount() - 1, GetTopRow() + GetVisibleRowCount());
+    for (int row = GetTopRow(); row <= last; ++row)
+        for (int col = 0; col < GetFixedCols(); ++col)
+            if (IsMergedCell(col, row))
+                RepaintCell(col, row);
+}
+
+void TBaseGrid::RepaintCell(int col, int row)
+{
+    if (!HandleAllocated())
+        return;
+    const TRect rect = CellRect(col, row);
+    InvalidateRect(&rect, true);
+}

@@ -1,0 +1,79 @@
+// The string grid's undo component.
+#include "grid/core/UndoRedo.h"
+
+#include "grid/core/Basegrid.h"
+
+void TUndoRedoItem::Assign(TPersistent* source)
+{
+    auto* other = dynamic_cast<TUndoRedoItem*>(source);
+    if (!other) {
+        TCollectionItem::Assign(source);
+        return;
+    }
+    Value = other->Value;
+    OrigValue = other->OrigValue;
+    Col = other->Col;
+    Row = other->Row;
+}
+
+TRudIvizUndoRedo::TRudIvizUndoRedo(TComponent* owner)
+    : TComponent(owner), FUndoItems(std::make_unique<TUndoRedoCollection>())
+{
+}
+
+TRudIvizUndoRedo::~TRudIvizUndoRedo() = default;
+
+void TRudIvizUndoRedo::RegisterChange(int col, int row, const AnsiString& oldText, const AnsiString& newText)
+{
+    if (FMaxLevel > 0 && FUndoItems->Count() >= FMaxLevel)
+        FUndoItems->Delete(0);
+    auto* item = static_cast<TUndoRedoItem*>(FUndoItems->Add());
+    item->Col = col;
+    item->Row = row;
+    item->Value = newText;
+    item->OrigValue = oldText;
+    FUndoLevel = FUndoItems->Count();
+}
+
+void TRudIvizUndoRedo::Apply(const TUndoRedoItem* item, const AnsiString& text)
+{
+    TBaseGrid* grid = FUndoGrid;
+    const int col = grid->DisplColIndex(item->Col);
+    if (item->Row < 0 || item->Row >= grid->GetRowCount() || item->Col < 0 || col < 0 || col >= grid->GetColCount())
+        return;
+    grid->SetCellEx(item->Col, item->Row, text);
+    grid->SetCol(col);
+    grid->SetRow(item->Row);
+    grid->RepaintCell(grid->GetCol(), grid->GetRow());
+}
+
+void TRudIvizUndoRedo::Undo()
+{
+    if (!FUndoGrid || FUndoLevel <= 0 || FUndoLevel > FUndoItems->Count())
+        return;
+    const TUndoRedoItem* item = FUndoItems->Item(FUndoLevel - 1);
+    Apply(item, item->OrigValue);
+    --FUndoLevel;
+}
+
+void TRudIvizUndoRedo::Redo()
+{
+    if (!FUndoGrid || FUndoLevel >= FUndoItems->Count())
+        return;
+    const TUndoRedoItem* item = FUndoItems->Item(FUndoLevel);
+    ++FUndoLevel;
+    Apply(item, item->Value);
+}
+
+bool TRudIvizUndoRedo::CanUndo() const { return FUndoLevel > 0 && FUndoLevel <= FUndoItems->Count(); }
+
+bool TRudIvizUndoRedo::CanRedo() const { return FUndoLevel < FUndoItems->Count(); }
+
+void TRudIvizUndoRedo::Reset() { FUndoItems->Clear(); }
+
+void TRudIvizUndoRedo::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && component == FUndoGrid)
+        FUndoGrid = nullptr;
+    TComponent::Notification(component, operation);
+}

@@ -1,0 +1,87 @@
+// A 1,000 x 1,000 string grid on a form: how many cells a second the program can set, how long a full
+// repaint of a screen of cells takes (the grid drawn into a bitmap the size of a 1280 x 1024 screen), and
+// the memory one cell costs. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
+#include "framework/controls/Forms.h"
+#include "framework/controls/Grids.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Cols = 1000;
+constexpr int Rows = 1000;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The resident memory of the process in bytes (Linux /proc), 0 when it cannot be read.
+long long ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * 4096;
+}
+
+}  // namespace
+
+int main()
+{
+    Application->Initialize();
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 1280, 1024);
+    auto* grid = new TStringGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->SetColCount(Cols);
+    grid->SetRowCount(Rows);
+    form->Show();
+
+    // Texts of the kind a kiln log holds, made beforehand so only the grid is timed.
+    std::vector<AnsiString> texts;
+    for (int i = 0; i < Rows; ++i)
+        texts.push_back(FormatFloat("0.00", 20.0 + (i * 37 % 8000) / 100.0));
+
+    const long long before = ResidentBytes();
+    const Clock::time_point fill = Clock::now();
+    for (int col = 0; col < Cols; ++col)
+        for (int row = 0; row < Rows; ++row)
+            grid->SetCells(col, row, texts[static_cast<size_t>(row)]);
+    const double fillSeconds = Seconds(fill);
+    const long long after = ResidentBytes();
+    const double cells = static_cast<double>(Cols) * Rows;
+    std::printf("cells set: %.0f cells/s (%.0f ms for %d x %d)\n", cells / fillSeconds, fillSeconds * 1000, Cols, Rows);
+
+    // Overwriting cells that exist already: no store growth.
+    const Clock::time_point rewrite = Clock::now();
+    for (int col = 0; col < Cols; ++col)
+        for (int row = 0; row < Rows; ++row)
+            grid->SetCells(col, row, texts[static_cast<size_t>((row + 1) % Rows)]);
+    std::printf("cells overwritten: %.0f cells/s\n", cells / Seconds(rewrite));
+
+    TBitmap screen;
+    screen.SetWidth(1280);
+    screen.SetHeight(1024);
+    const int shownCells = (grid->GetVisibleColCount() + grid->GetFixedCols()) * (grid->GetVisibleRowCount() + grid->GetFixedRows());
+    grid->PaintTo(screen.GetCanvas(), 0, 0);   // fonts and caches warm
+    constexpr int Repaints = 20;
+    const Clock::time_point paint = Clock::now();
+    for (int i = 0; i < Repaints; ++i) {
+        grid->SetTopRow(1 + i * 37);
+        grid->SetLeftCol(1 + i * 11);
+        grid->PaintTo(screen.GetCanvas(), 0, 0);
+    }
+    const double paintSeconds = Seconds(paint) / Repaints;
+    std::printf("full repaint: %.2f ms for a 1280 x 1024 screen of about %d cells (%.0f repaints/s)\n",
+                paintSeconds * 1000, shownCells, 1 / paintSeconds);
+
+    std::printf("memory: %.1f bytes per cell resident (%zu cell slots of %zu bytes each in the store)\n",
+                before > 0 ? static_cast<double>(after - before) / cells : 0.0, grid->Store().CellSlots(),
+                sizeof(TGridCellStore::TCell));
+    return 0;
+}
