@@ -531,7 +531,7 @@ void TMvDemoButton::CMTextChanged(TMessage& message)
 // --- TMvPowerButton ---
 
 TMvPowerButton::TMvPowerButton(TComponent* owner)
-    : TMvCustomImageControl(owner), FPalette(std::make_unique<TMvPalette>())
+    : TMvLayoutImageControl(owner), FPalette(std::make_unique<TMvPalette>())
 {
     SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csReplicatable});
     SetBounds(GetLeft(), GetTop(), 125, 25);
@@ -559,7 +559,7 @@ void TMvPowerButton::SetLayout(TMvImageTextLayout value)
     if (value == FLayout)
         return;
     FLayout = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvPowerButton::SetAndLayout(Integer& field, Integer value, Integer lowest)
@@ -567,12 +567,11 @@ void TMvPowerButton::SetAndLayout(Integer& field, Integer value, Integer lowest)
     if (value == field || value < lowest)
         return;
     field = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvPowerButton::CalcPaintParams(bool repaint)
 {
-    FLayoutStale = false;
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
     TRect r = GetClientRect();
@@ -592,13 +591,11 @@ TColor TMvPowerButton::LedColor() const
 
 void TMvPowerButton::Paint()
 {
-    // A caption or size set before the window existed has not been laid out yet.
-    if (FLayoutStale)
-        CalcPaintParams(false);
+    LayoutIfStale();
     ClearBitmapCanvas();
     TCanvas* canvas = GetBitmapCanvas();
     TRect r = GetClientRect();
-    const TColor outline = FFocused ? FFocusColor : FOutlineColor;
+    const TColor outline = GetFocused() ? FFocusColor : FOutlineColor;
     DrawFrame3D(canvas, r, outline, outline, FOutlineWidth);
     if (FPressed) {
         // The pressed frames are painted over the outline: a pressed button shows no focus colour.
@@ -695,37 +692,6 @@ void TMvPowerButton::KeyUp(Word& key, TShiftState shift)
     Toggle();
     UpdateControlCanvas();
     TMvCustomImageControl::Click();
-}
-
-void TMvPowerButton::WMSize(TWMSize& message)
-{
-    TMvCustomImageControl::WMSize(message);
-    CalcPaintParams(true);
-}
-
-void TMvPowerButton::CMFontChanged(TMessage& message)
-{
-    TMvCustomImageControl::CMFontChanged(message);
-    CalcPaintParams(true);
-}
-
-void TMvPowerButton::CMTextChanged(TMessage& message)
-{
-    TMvCustomImageControl::CMTextChanged(message);
-    if (HandleAllocated())
-        CalcPaintParams(true);
-    else
-        FLayoutStale = true;
-}
-
-void TMvPowerButton::CMFocusChanged(TMessage& message)
-{
-    const bool focused = reinterpret_cast<TWinControl*>(message.LParam) == this;
-    if (focused != FFocused) {
-        FFocused = focused;
-        UpdateControlCanvas();
-    }
-    TMvCustomImageControl::CMFocusChanged(message);
 }
 
 void TMvPowerButton::CMEnabledChanged(TMessage& message)

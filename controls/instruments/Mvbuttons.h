@@ -58,14 +58,6 @@ protected:
     void CMEnabledChanged(TMessage& message) override;
 
 private:
-    template <typename T>
-    void SetAndRepaint(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        UpdateControlCanvas();
-    }
     void CalcPaintParams();
 
     std::unique_ptr<TBitmap> FGlyph;
@@ -148,14 +140,6 @@ protected:
     void CMEnabledChanged(TMessage& message) override;
 
 private:
-    template <typename T>
-    void SetAndRepaint(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        UpdateControlCanvas();
-    }
     void DoMouseDown(int x, int y);
     void DrawButton();
 
@@ -231,14 +215,6 @@ protected:
     void CMTextChanged(TMessage& message) override;
 
 private:
-    template <typename T>
-    void SetAndRepaint(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        UpdateControlCanvas();
-    }
     void DoMouseDown(int x, int y);
     void Repaint(TObject*) { UpdateControlCanvas(); }
 
@@ -263,7 +239,7 @@ private:
 
 // --- power button ---
 
-class TMvPowerButton : public TMvCustomImageControl {
+class TMvPowerButton : public TMvLayoutImageControl {
 public:
     explicit TMvPowerButton(TComponent* owner);
     ~TMvPowerButton() override;
@@ -296,7 +272,6 @@ public:
     void SetBevelWidth(TMvByteInt value) { SetAndRepaint(FBevelWidth, value); }
 
     bool GetPressed() const { return FPressed; }
-    bool GetFocused() const { return FFocused; }
     TRect GetLedRect() const { return FLedRect; }
     TRect GetTextRect() const { return FTextRect; }
     // The colour the LED shows now.
@@ -311,24 +286,12 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyUp(Word& key, TShiftState shift) override;
     void Click() override {}
-    void WMSize(TWMSize& message) override;
-    void CMFontChanged(TMessage& message) override;
-    void CMTextChanged(TMessage& message) override;
-    void CMFocusChanged(TMessage& message) override;
     void CMEnabledChanged(TMessage& message) override;
     void CMDialogChar(TWMKey& message) override;
+    void CalcPaintParams(bool repaint) override;
 
 private:
-    template <typename T>
-    void SetAndRepaint(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        UpdateControlCanvas();
-    }
     void SetAndLayout(Integer& field, Integer value, Integer lowest);
-    void CalcPaintParams(bool repaint);
     void Toggle();
 
     bool FActive = false;
@@ -344,12 +307,10 @@ private:
     TColor FHighlightColor = clBtnHighlight;
     TColor FShadowColor = clBtnShadow;
     TMvByteInt FBevelWidth = 2;
-    bool FFocused = false;
     bool FHeld = false;
     bool FPressed = false;
     // A space press on this button began the press the next space release completes.
     bool FSpaceHeld = false;
-    bool FLayoutStale = true;
     TRect FTextRect;
     TRect FLedRect;
 };

@@ -14,7 +14,7 @@ bool Inside(const TRect& r, int x, int y)
 
 }  // namespace
 
-TMvCheckLed::TMvCheckLed(TComponent* owner) : TMvCustomImageControl(owner), FPalette(std::make_unique<TMvPalette>())
+TMvCheckLed::TMvCheckLed(TComponent* owner) : TMvLayoutImageControl(owner), FPalette(std::make_unique<TMvPalette>())
 {
     SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csReplicatable});
     SetBounds(0, 0, 125, 25);
@@ -34,7 +34,7 @@ void TMvCheckLed::SetAndLayout(Integer& field, Integer value, Integer lowest, In
     if (value == field || value < lowest || value > highest)
         return;
     field = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvCheckLed::SetLayout(TMvImageTextLayout value)
@@ -42,12 +42,11 @@ void TMvCheckLed::SetLayout(TMvImageTextLayout value)
     if (value == FLayout)
         return;
     FLayout = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvCheckLed::CalcPaintParams(bool repaint)
 {
-    FLaidOut = true;
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
     TPoint glyphPos;
@@ -120,9 +119,7 @@ void TMvCheckLed::DrawGlyph(int state, const TRect& rect, TCanvas* canvas)
 
 void TMvCheckLed::Paint()
 {
-    // A caption set before the window existed is laid out now.
-    if (!FLaidOut)
-        CalcPaintParams(false);
+    LayoutIfStale();
     ClearBitmapCanvas();
     TCanvas* canvas = GetBitmapCanvas();
     DrawGlyph(GlyphState(), FLedRect, canvas);
@@ -195,12 +192,6 @@ void TMvCheckLed::CreateParams(TCreateParams& params)
     params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
-void TMvCheckLed::WMSize(TWMSize& message)
-{
-    TMvCustomImageControl::WMSize(message);
-    CalcPaintParams(true);
-}
-
 void TMvCheckLed::WMSetFocus(TWMSetFocus& message)
 {
     TMvCustomImageControl::WMSetFocus(message);
@@ -211,21 +202,6 @@ void TMvCheckLed::WMKillFocus(TWMKillFocus& message)
 {
     UpdateControlCanvas();
     TMvCustomImageControl::WMKillFocus(message);
-}
-
-void TMvCheckLed::CMTextChanged(TMessage& message)
-{
-    TMvCustomImageControl::CMTextChanged(message);
-    if (HandleAllocated())
-        CalcPaintParams(true);
-    else
-        FLaidOut = false;   // laid out at the next paint
-}
-
-void TMvCheckLed::CMFontChanged(TMessage& message)
-{
-    TMvCustomImageControl::CMFontChanged(message);
-    CalcPaintParams(true);
 }
 
 void TMvCheckLed::CMEnabledChanged(TMessage& message)

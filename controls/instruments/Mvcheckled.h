@@ -10,7 +10,7 @@
 using TMvCheckInt = Integer;   // 10 .. 40
 enum TMvCheckLedStyle : Byte { csRadioButton, csCheckbox };
 
-class TMvCheckLed : public TMvCustomImageControl {
+class TMvCheckLed : public TMvLayoutImageControl {
 public:
     explicit TMvCheckLed(TComponent* owner);
     ~TMvCheckLed() override;
@@ -49,18 +49,15 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyPress(WideChar& key) override;
-    void WMSize(TWMSize& message) override;
     void WMSetFocus(TWMSetFocus& message) override;
     void WMKillFocus(TWMKillFocus& message) override;
-    void CMTextChanged(TMessage& message) override;
-    void CMFontChanged(TMessage& message) override;
     void CMEnabledChanged(TMessage& message) override;
     void CMMouseLeave(TMessage& message) override;
     void CMDialogChar(TWMKey& message) override;
+    void CalcPaintParams(bool repaint) override;
 
 private:
     void SetAndLayout(Integer& field, Integer value, Integer lowest, Integer highest);
-    void CalcPaintParams(bool repaint);
     void ShowFocus();
     void StoreChecked(bool value);
 
@@ -77,5 +74,4 @@ private:
     bool FHot = false;
     bool FPressed = false;
     bool FCheckedAtPress = false;
-    bool FLaidOut = false;
 };

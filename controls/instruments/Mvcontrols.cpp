@@ -93,6 +93,51 @@ void TMvCustomImageControl::Paint()
            SRCCOPY);
 }
 
+// --- TMvLayoutImageControl ---
+
+void TMvLayoutImageControl::Layout(bool repaint)
+{
+    FLayoutStale = false;
+    CalcPaintParams(repaint);
+}
+
+void TMvLayoutImageControl::LayoutIfStale()
+{
+    if (FLayoutStale)
+        Layout(false);
+}
+
+void TMvLayoutImageControl::WMSize(TWMSize& message)
+{
+    TMvCustomImageControl::WMSize(message);
+    Layout(true);
+}
+
+void TMvLayoutImageControl::CMFontChanged(TMessage& message)
+{
+    TMvCustomImageControl::CMFontChanged(message);
+    Layout(true);
+}
+
+void TMvLayoutImageControl::CMTextChanged(TMessage& message)
+{
+    TMvCustomImageControl::CMTextChanged(message);
+    if (HandleAllocated())
+        Layout(true);
+    else
+        FLayoutStale = true;
+}
+
+void TMvLayoutImageControl::CMFocusChanged(TMessage& message)
+{
+    const bool focused = reinterpret_cast<TWinControl*>(message.LParam) == this;
+    if (focused != FFocused) {
+        FFocused = focused;
+        UpdateControlCanvas();
+    }
+    TMvCustomImageControl::CMFocusChanged(message);
+}
+
 // --- TMvGraphicControl ---
 
 void TMvGraphicControl::UpdateControlBounds()

@@ -141,6 +141,16 @@ public:
     TNotifyEvent OnTextChanged;
 
 protected:
+    // The setter family of the Mv controls: a changed value is stored and the control repaints.
+    template <typename T>
+    void SetAndRepaint(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        UpdateControlCanvas();
+    }
+
     virtual void MouseEnter()
     {
         if (this->OnMouseEnter)
@@ -213,6 +223,32 @@ public:
 protected:
     void Paint() override;
     std::unique_ptr<TBitmap> FBitmap;
+};
+
+// A windowed image control whose caption (and glyph or LED) is laid out when its size, font or text changes,
+// and which follows whether it has the focus. A caption set before the window exists is laid out at the next
+// paint.
+class TMvLayoutImageControl : public TMvCustomImageControl {
+public:
+    explicit TMvLayoutImageControl(TComponent* owner) : TMvCustomImageControl(owner) {}
+    // This control was the last to receive the focus (as CM_FOCUSCHANGED told it).
+    bool GetFocused() const { return FFocused; }
+
+protected:
+    // Computes the layout; repaints when asked.
+    virtual void CalcPaintParams(bool repaint) = 0;
+    // Lays out now and marks the layout current.
+    void Layout(bool repaint);
+    // At the start of a paint: lays out when the caption changed before the window existed.
+    void LayoutIfStale();
+    void WMSize(TWMSize& message) override;
+    void CMFontChanged(TMessage& message) override;
+    void CMTextChanged(TMessage& message) override;
+    void CMFocusChanged(TMessage& message) override;
+
+private:
+    bool FLayoutStale = true;
+    bool FFocused = false;
 };
 
 class TMvGraphicControl : public TMvControlBase<TGraphicControl> {

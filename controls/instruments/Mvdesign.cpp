@@ -320,10 +320,10 @@ void TMvBitmapImage::Paint()
 // --- TMvBitmapSelector ---
 
 TMvBitmapSelector::TMvBitmapSelector(TComponent* owner, Byte numGlyphs)
-    : TMvCustomImageControl(owner),
+    : TMvLayoutImageControl(owner),
       FNumGlyphs(numGlyphs),
       FFont3D(std::make_unique<TMvFont3D>()),
-      FListLink(this, [this](TObject*) { CalcPaintParams(true); })
+      FListLink(this, [this](TObject*) { Layout(true); })
 {
     SetControlStyle(GetControlStyle() + csSetCaption + csOpaque - csDoubleClicks);
     SetBounds(GetLeft(), GetTop(), 140, 17);
@@ -342,7 +342,7 @@ void TMvBitmapSelector::SetLayout(TMvImageTextLayout value)
     if (value == FLayout)
         return;
     FLayout = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetMargin(Integer value)
@@ -350,7 +350,7 @@ void TMvBitmapSelector::SetMargin(Integer value)
     if (value == FMargin)
         return;
     FMargin = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetSpacing(Integer value)
@@ -358,7 +358,7 @@ void TMvBitmapSelector::SetSpacing(Integer value)
     if (value == FSpacing)
         return;
     FSpacing = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetEnabledGlyphIndex(Integer value)
@@ -366,7 +366,7 @@ void TMvBitmapSelector::SetEnabledGlyphIndex(Integer value)
     if (value == FEnabledGlyphIndex)
         return;
     FEnabledGlyphIndex = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetDisabledGlyphIndex(Integer value)
@@ -374,7 +374,7 @@ void TMvBitmapSelector::SetDisabledGlyphIndex(Integer value)
     if (value == FDisabledGlyphIndex)
         return;
     FDisabledGlyphIndex = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetNumGlyphsValue(Byte value, Byte highest)
@@ -382,7 +382,7 @@ void TMvBitmapSelector::SetNumGlyphsValue(Byte value, Byte highest)
     if (value == FNumGlyphs || value < 1 || value > highest)
         return;
     FNumGlyphs = value;
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetTransparentColor(TColor value)
@@ -396,7 +396,7 @@ void TMvBitmapSelector::SetTransparentColor(TColor value)
 void TMvBitmapSelector::SetBitmapList(TMvBitmapList* value)
 {
     FListLink.SetList(value);
-    CalcPaintParams(true);
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetTextureIndex(Integer value)
@@ -447,7 +447,7 @@ void TMvBitmapSelector::Notification(TComponent* component, TOperation operation
 {
     TMvCustomImageControl::Notification(component, operation);
     if (FListLink.Removed(component, operation))
-        CalcPaintParams(true);
+        Layout(true);
 }
 
 void TMvBitmapSelector::UpdateGlyphs()
@@ -465,7 +465,6 @@ void TMvBitmapSelector::UpdateGlyphs()
 
 void TMvBitmapSelector::CalcPaintParams(bool repaint)
 {
-    FLayoutStale = false;
     UpdateGlyphs();
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
@@ -479,9 +478,7 @@ void TMvBitmapSelector::CalcPaintParams(bool repaint)
 
 void TMvBitmapSelector::Paint()
 {
-    // A caption or size set before the window existed has not been laid out yet.
-    if (FLayoutStale)
-        CalcPaintParams(false);
+    LayoutIfStale();
     ClearBitmapCanvas();
     TCanvas* canvas = GetBitmapCanvas();
     const TRect client = GetClientRect();
@@ -503,7 +500,7 @@ void TMvBitmapSelector::Paint()
     }
     canvas->SetFont(GetFont());
     FFont3D->Paint(canvas, FTextRect, GetCaption(), DT_SINGLELINE | DT_VCENTER);
-    if (FFocused && FFocusOffset >= 0) {
+    if (GetFocused() && FFocusOffset >= 0) {
         TRect frame = client;
         frame.Left += FFocusOffset;
         frame.Top += FFocusOffset;
@@ -516,41 +513,10 @@ void TMvBitmapSelector::Paint()
     TMvCustomImageControl::Paint();
 }
 
-void TMvBitmapSelector::WMSize(TWMSize& message)
-{
-    TMvCustomImageControl::WMSize(message);
-    CalcPaintParams(true);
-}
-
-void TMvBitmapSelector::CMFontChanged(TMessage& message)
-{
-    TMvCustomImageControl::CMFontChanged(message);
-    CalcPaintParams(true);
-}
-
-void TMvBitmapSelector::CMTextChanged(TMessage& message)
-{
-    TMvCustomImageControl::CMTextChanged(message);
-    if (HandleAllocated())
-        CalcPaintParams(true);
-    else
-        FLayoutStale = true;
-}
-
 void TMvBitmapSelector::CMEnabledChanged(TMessage& message)
 {
     TMvCustomImageControl::CMEnabledChanged(message);
     UpdateControlCanvas();
-}
-
-void TMvBitmapSelector::CMFocusChanged(TMessage& message)
-{
-    const bool focused = reinterpret_cast<TWinControl*>(message.LParam) == this;
-    if (focused != FFocused) {
-        FFocused = focused;
-        UpdateControlCanvas();
-    }
-    TMvCustomImageControl::CMFocusChanged(message);
 }
 
 // --- TMvBitmapCheckBox ---

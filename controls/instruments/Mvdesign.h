@@ -101,7 +101,7 @@ using TMvRadioButtonGlyphs = Byte;   // 1 .. 2
 enum TMvRadioButtonTexture : Byte { rbtTile, rbtStretch };
 
 // What the bitmap check box and radio button share: strips, texture, layout, 3-D caption, focus frame.
-class TMvBitmapSelector : public TMvCustomImageControl {
+class TMvBitmapSelector : public TMvLayoutImageControl {
 public:
     TMvBitmapSelector(TComponent* owner, Byte numGlyphs);
     ~TMvBitmapSelector() override;
@@ -133,7 +133,6 @@ public:
     TPoint GetCellSize() const { return FCell; }
     TRect GetGlyphRect() const { return FGlyphRect; }
     TRect GetTextRect() const { return FTextRect; }
-    bool GetFocused() const { return FFocused; }
 
     TNotifyEvent OnChange;
 
@@ -148,13 +147,9 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void Notification(TComponent* component, TOperation operation) override;
     void Paint() override;
-    void WMSize(TWMSize& message) override;
-    void CMFontChanged(TMessage& message) override;
-    void CMTextChanged(TMessage& message) override;
     void CMEnabledChanged(TMessage& message) override;
-    void CMFocusChanged(TMessage& message) override;
 
-    void CalcPaintParams(bool repaint);
+    void CalcPaintParams(bool repaint) override;
     bool FTracking = false;
 
 private:
@@ -178,8 +173,6 @@ private:
     TPoint FCell;
     TRect FGlyphRect;
     TRect FTextRect;
-    bool FFocused = false;
-    bool FLayoutStale = true;
 };
 
 class TMvBitmapCheckBox : public TMvBitmapSelector {

@@ -47,14 +47,6 @@ protected:
 private:
     void BitmapChanged(TObject* sender);
     void MeasureText(TCanvas* canvas);
-    template <typename T>
-    void SetAndRepaint(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        UpdateControlCanvas();
-    }
 
     TAlignment FAlignment = taCenter;
     TColor FColorHighlight = clWhite;

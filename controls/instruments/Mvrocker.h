@@ -55,14 +55,6 @@ protected:
     void CMFocusChanged(TMessage& message) override;
 
 private:
-    template <typename T>
-    void SetAndRepaint(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        UpdateControlCanvas();
-    }
 
     TMvByteInt FDepth = 2;
     TColor FShadowColor = clBtnShadow;
