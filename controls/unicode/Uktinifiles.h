@@ -70,8 +70,15 @@ public:
     // Every change is on disk when its call returns, so there is nothing to flush.
     void UpdateFile() override;
 
+    // The code page of a file without a byte-order mark (an 8-bit file); 0, the default, for the
+    // process code page. Lines a write does not change keep their bytes whatever the page.
+    Cardinal GetCodePage() const { return FCodePage; }
+    void SetCodePage(Cardinal codePage);
+
 private:
     struct TProfileCache;
+    Cardinal CodePageOf8BitFile() const;
+    Cardinal FCodePage = 0;
     // The parsed file, reused while the file keeps its identity, size and times.
     const TProfileCache& Profile();
     std::unique_ptr<TProfileCache> FCache;
