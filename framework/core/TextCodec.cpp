@@ -576,6 +576,22 @@ AnsiString GetCollationLocale()
     return gCollationLocale;
 }
 
+int WideCompareIn(const AnsiString& locale, const WideString& s1, const WideString& s2, bool ignoreCase)
+{
+    std::shared_ptr<const TCollators> collators;
+    {
+        static std::map<std::string, std::shared_ptr<const TCollators>> byLocale;
+        std::lock_guard<std::mutex> lock(gCollatorLock);
+        std::shared_ptr<const TCollators>& slot = byLocale[locale];
+        if (!slot)
+            slot = std::make_shared<const TCollators>(locale);
+        collators = slot;
+    }
+    if (!collators->Exact || !collators->IgnoreCase || collators->UsedDefault)
+        return ignoreCase ? WideCompareText(s1, s2) : WideCompareStr(s1, s2);
+    return Collate(ignoreCase ? collators->IgnoreCase : collators->Exact, s1, s2);
+}
+
 int WideCompareStr(const WideString& s1, const WideString& s2)
 {
     return Collate(Collators()->Exact, s1, s2);

@@ -41,3 +41,6 @@ void SetCollationLocale(const AnsiString& locale);
 AnsiString GetCollationLocale();
 int WideCompareStr(const WideString& s1, const WideString& s2);
 int WideCompareText(const WideString& s1, const WideString& s2);
+// The same in the order of a given locale ("sr_Latn", "de", ...); a locale without a collation of
+// its own compares in the order SetCollationLocale set.
+int WideCompareIn(const AnsiString& locale, const WideString& s1, const WideString& s2, bool ignoreCase);
