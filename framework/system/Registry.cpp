@@ -672,6 +672,9 @@ bool KeepDamagedCopy(const AnsiString& path, const AnsiString& text)
 {
     for (int number = 1; number < 1000; ++number) {
         const AnsiString copyName = path + ".bad" + (number == 1 ? AnsiString() : "-" + IntToStr(number));
+        struct stat st;
+        if (lstat(copyName.c_str(), &st) == 0)
+            continue;
         const int error = WriteFileAtomically(copyName, text, true);
         if (error == EEXIST)
             continue;

@@ -1,6 +1,7 @@
 // Code-page conversion: the first byte picks a page, the rest is converted both ways.
 #include "fuzz/FuzzTarget.h"
 
+#include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
 namespace {
@@ -16,14 +17,20 @@ VD_FUZZ_TARGET(code_page)
         return 0;
     const int page = Pages[data[0] % (sizeof Pages / sizeof Pages[0])];
     const AnsiString bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const WideString wide = CodePageToWide(bytes, page);
-    WideToCodePage(wide, page);
     // The same bytes read as UTF-16 text.
     WideString units;
     for (std::size_t i = 1; i + 1 < size; i += 2)
         units += static_cast<WideChar>(data[i] | (data[i + 1] << 8));
-    WideToCodePage(units, page);
     WideToUtf8(units);
     Utf8ToWide(bytes);
+    try {
+        const WideString wide = CodePageToWide(bytes, page);
+        WideToCodePage(wide, page);
+        WideToCodePage(units, page);
+    } catch (const EConvertError&) {
+        // A page without a table is refused, as documented; nothing else may fail.
+        if (IsCodePageSupported(page))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "framework/system/Registry.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -55,12 +56,16 @@ VD_FUZZ_TARGET(settings_store)
     } catch (const Exception&) {
         return 0;
     }
+    // The copies of damaged files are the store's to keep, not the fuzzer's.
+    for (int number = 1; number < 1000; ++number)
+        if (!DeleteFile(name + ".bad" + (number == 1 ? AnsiString() : "-" + IntToStr(number))))
+            break;
     // What was read before the write reads the same after it.
+    const std::map<AnsiString, std::vector<Byte>> written(after.begin(), after.end());
     for (const auto& value : before) {
-        bool found = false;
-        for (const auto& other : after)
-            found = found || (other.first == value.first && other.second == value.second);
-        if (!found && value.first.rfind("\\Software\\Fuzz|Written", 0) != 0)
+        const auto found = written.find(value.first);
+        const bool same = found != written.end() && found->second == value.second;
+        if (!same && value.first.rfind("\\Software\\Fuzz|Written", 0) != 0)
             __builtin_trap();
     }
     return 0;
