@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -431,7 +432,9 @@ double TUktCustomIniFile::ReadFloat(const WideString& section, const WideString&
     if (text.empty())
         return defaultValue;
     try {
-        return StrToFloat(UktWideToAnsi(text));
+        // A file may hold "NAN" or "INF"; no caller can use them as a number.
+        const double value = StrToFloat(UktWideToAnsi(text));
+        return std::isfinite(value) ? value : defaultValue;
     } catch (const EConvertError&) {
         return defaultValue;
     }

@@ -412,6 +412,18 @@ bool RemoveDir(const AnsiString& directory);
 bool DeleteFile(const AnsiString& fileName);
 // Never replaces an existing file: false when newName exists.
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// File handles (descriptors) for the streams. FileOpen's access: 0 read, 1 write, 2 both; a folder
+// is refused with EISDIR. Both give -1 on failure with the errno value in error.
+int FileOpen(const AnsiString& fileName, int access, int& error);
+int FileCreate(const AnsiString& fileName, Cardinal rights, int& error);
+// Bytes transferred, fewer at the end of the file or on a failure.
+int FileRead(int handle, void* buffer, int count);
+int FileWrite(int handle, const void* buffer, int count);
+// origin: 0 beginning, 1 current, 2 end. The new position, or -1.
+Int64 FileSeek(int handle, Int64 offset, int origin);
+bool FileTruncate(int handle, Int64 size);
+void FileClose(int handle);
+
 // Files replaced whole. The new content goes to a temporary file of a fresh name beside the target
 // (created exclusively, so a link planted at that name is never followed), which is flushed to disk
 // and renamed over the target before the folder is flushed: a crash at any moment leaves the old

@@ -512,6 +512,83 @@ int TFileReplacement::Commit(bool failIfExists)
     return 0;
 }
 
+int FileOpen(const AnsiString& fileName, int access, int& error)
+{
+    if (access < 0 || access > 2) {
+        error = EINVAL;
+        return -1;
+    }
+    const int flags = access == 0 ? O_RDONLY : (access == 1 ? O_WRONLY : O_RDWR);
+    const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    // A directory opens for reading on Linux but is no file to stream.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        error = EISDIR;
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+int FileCreate(const AnsiString& fileName, Cardinal rights, int& error)
+{
+    const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(rights));
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+int FileRead(int handle, void* buffer, int count)
+{
+    int done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(handle, out + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+int FileWrite(int handle, const void* buffer, int count)
+{
+    int done = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(handle, in + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+Int64 FileSeek(int handle, Int64 offset, int origin)
+{
+    const int whence = origin == 0 ? SEEK_SET : (origin == 1 ? SEEK_CUR : SEEK_END);
+    return ::lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+bool FileTruncate(int handle, Int64 size)
+{
+    return ::ftruncate(handle, static_cast<off_t>(size)) == 0;
+}
+
+void FileClose(int handle)
+{
+    if (handle >= 0)
+        ::close(handle);
+}
+
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes)
 {
     bytes.clear();

@@ -162,7 +162,7 @@ TEST(ProfileIniFile, TypedReadersTakeHexadecimalAndFallBackToTheDefault)
 {
     TScratchFolder folder;
     folder.Write("t.ini", "[T]\nhex1=0x1F\nhex2=0X1f\nhex3=$1F\nbad=12abc\nshort=0x\nneg=-7\ntwo=2\nzero=0\nword=True\n"
-                          "bin=00AB\nbadbin=0AZZ11\nfloat=2.5\nnotfloat=x\n");
+                          "bin=00AB\nbadbin=0AZZ11\nfloat=2.5\nnotfloat=x\nnan=NAN\ninf=-INF\n");
     TUktIniFile ini(folder.WidePath("t.ini"));
     struct Case {
         const char16_t* key;
@@ -176,6 +176,8 @@ TEST(ProfileIniFile, TypedReadersTakeHexadecimalAndFallBackToTheDefault)
     EXPECT_FALSE(ini.ReadBool(u"T", u"none", false));
     EXPECT_EQ(ini.ReadFloat(u"T", u"float", 0), 2.5);
     EXPECT_EQ(ini.ReadFloat(u"T", u"notfloat", 1.25), 1.25);
+    EXPECT_EQ(ini.ReadFloat(u"T", u"nan", 1.25), 1.25);
+    EXPECT_EQ(ini.ReadFloat(u"T", u"inf", 1.25), 1.25);
 
     TMemoryStream stream;
     EXPECT_EQ(ini.ReadBinaryStream(u"T", u"bin", &stream), 2);
