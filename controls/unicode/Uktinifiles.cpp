@@ -57,7 +57,6 @@ struct TProfileText {
 
     TProfileText() = default;
     TProfileText(WideString text) : Text(std::move(text)) {}
-    TProfileText(WideString text, AnsiString raw) : Text(std::move(text)), Raw(std::move(raw)) {}
     operator const WideString&() const { return Text; }
 };
 
@@ -190,9 +189,9 @@ TProfile ParseProfile(const AnsiString& content, Cardinal codePage)
         size_t end = start;
         while (end < bytes.size() && at(end) != '\r' && at(end) != '\n')
             end += unit;
-        AnsiString raw = bytes.substr(start, end - start);
-        WideString text = DecodeLine(raw, profile.Encoding, codePage);
-        profile.Lines.emplace_back(std::move(text), std::move(raw));
+        TProfileText& line = profile.Lines.emplace_back();
+        line.Raw = bytes.substr(start, end - start);
+        line.Text = DecodeLine(*line.Raw, profile.Encoding, codePage);
         if (end < bytes.size() && at(end) == '\r' && end + unit < bytes.size() && at(end + unit) == '\n')
             end += unit;
         start = end + unit;
