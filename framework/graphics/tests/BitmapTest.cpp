@@ -113,6 +113,8 @@ TEST(BitmapFile, DamagedFilesAreRefusedWithTheReason)
         {"height zero", 22, 0, false, "empty"},
         {"compression", 30, 7, false, "compression method 7"},
         {"pixel offset", 10, 20, false, "points into the headers"},
+        // An offset far past the file's end is refused before anything of its size is reserved.
+        {"pixel offset beyond the file", 10, 400u << 20, false, "is beyond any image"},
         {"truncated", 60, 0, true, "ends inside the pixel data"},
         {"header only", 20, 0, true, "ends inside the bitmap header"},
     };
