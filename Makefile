@@ -3,13 +3,15 @@
 # gallery. Each installs missing packages first; run and gallery build only what they start.
 BUILD_DIR ?= build
 RUN_BUILD_DIR ?= build-run
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # Let ccache share objects between checkouts in different folders.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps test configure build run gallery clean bench
+.PHONY: deps test configure build run gallery clean bench fuzz
 
 deps:
 	bash scripts/install-deps
@@ -36,5 +38,14 @@ gallery: configure
 bench: build
 	bash scripts/run-benchmarks $(RUN_BUILD_DIR)
 
+# Builds the libFuzzer programs with clang in a build of their own and runs each for FUZZ_SECONDS;
+# inputs that fail are kept in fuzz/corpus/<target>/, which `make test` replays.
+fuzz: deps
+	bash scripts/install-fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) $(GENERATOR) -DVD_FUZZ=ON -DVD_BENCHMARKS=OFF \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target vd_fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz $(FUZZ_BUILD_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(RUN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(RUN_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -5,6 +5,7 @@
 #include "app/Ulanguage.h"
 
 #include "controls/unicode/Uktinifiles.h"
+#include "controls/unicode/Uktsystem.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/SyncObjs.h"
@@ -89,6 +90,19 @@ std::vector<AnsiString> LanguageFileNames()
     return names;
 }
 
+// An 8-bit language file is written in the code page of the character set its CodePage names; a
+// file that names none (or one without a code page) is read in the process code page.
+void UseDeclaredCodePage(TUktIniFile& ini)
+{
+    if (!ini.ValueExists(DescriptionSection, u"CodePage"))
+        return;
+    const int charSet = ini.ReadInteger(DescriptionSection, u"CodePage", DefaultCodePage);
+    try {
+        ini.SetCodePage(CharSetToCodePage(static_cast<Cardinal>(charSet)));
+    } catch (const Exception&) {
+    }
+}
+
 // Reads the section [Description] of a language file into item; false when the file is no language
 // (the section is missing or empty, or the file cannot be read).
 bool ReadDescription(const AnsiString& fileName, TLangItem& item)
@@ -97,6 +111,7 @@ bool ReadDescription(const AnsiString& fileName, TLangItem& item)
         TUktIniFile ini(LanguageFilePath(fileName));
         if (!ini.SectionExists(DescriptionSection))
             return false;
+        UseDeclaredCodePage(ini);
         item.FileName = fileName;
         item.NameLang = WideToAnsi(ini.ReadString(DescriptionSection, u"NameLang", WideString()));
         item.NameUniq = WideToAnsi(ini.ReadString(DescriptionSection, u"NameUniq", WideString()));
@@ -128,6 +143,7 @@ bool ReadFileTexts(const AnsiString& fileName, std::vector<WideString>& texts)
 {
     try {
         TUktIniFile ini(LanguageFilePath(fileName));
+        UseDeclaredCodePage(ini);
         TUktStringList keys;
         ini.ReadSection(StringsSection, &keys);
         if (keys.GetCount() == 0)

@@ -9,7 +9,6 @@
 #include "framework/core/TextCodec.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -88,30 +87,10 @@ void TBelvoDevice::SaveConfiguration(const AnsiString& fileName) const
     AnsiString content;
     for (int i = 0; i < ParameterCount(); ++i)
         content += OneLine(FRawValues[static_cast<std::size_t>(i)]) + "\r\n";
-    // Written beside the target and renamed over it, so a failed save leaves the old file whole.
-    std::filesystem::path target(fileName);
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            throw EFCreateError("Cannot create file \"" + fileName + "\"");
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw EWriteError("Cannot write file \"" + fileName + "\"");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw EFCreateError("Cannot create file \"" + fileName + "\": " + error.message());
-    }
+    // Written whole or not at all: a failed or killed save leaves the old file.
+    const int error = WriteFileAtomically(fileName, content);
+    if (error != 0)
+        throw EFCreateError("Cannot create file \"" + fileName + "\": " + SysErrorMessage(error));
 }
 
 int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)

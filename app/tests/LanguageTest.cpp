@@ -294,6 +294,22 @@ TEST_F(LanguageTest, AUtf16FileGivesItsTextsAndNames)
     EXPECT_EQ(StrSetPoint, u"StrSetPoint");
 }
 
+TEST_F(LanguageTest, An8BitFileIsReadInTheCodePageOfItsCharacterSet)
+{
+    // Serbian Latin in code page 1250 (character set 238) and Russian in 1251 (character set 204).
+    WriteFile("sr.txt", "[Description]\r\nNameLang=Srpski \x9A\xE8\r\nCodePage=238\r\n"
+                        "[Strings]\r\nStrChamber=Komora \x9E\xE6\r\n");
+    WriteFile("ru.txt", "[Description]\r\nNameLang=\xD0\xF3\xF1\r\nCodePage=204\r\n[Strings]\r\nStrChamber=\xCA\xE0\r\n");
+    ASSERT_TRUE(ReadAvailableLanguages());
+    ASSERT_EQ(Jezici.Count, 2);
+    EXPECT_EQ(Jezici.Items[2].NameLang, WideToAnsi(u"Srpski \u0161\u010D"));
+    SetActiveLanguage(2);
+    EXPECT_EQ(StrChamber, u"Komora \u017E\u0107");
+    EXPECT_EQ(Jezici.Items[1].NameLang, WideToAnsi(u"\u0420\u0443\u0441"));
+    SetActiveLanguage(1);
+    EXPECT_EQ(StrChamber, u"\u041A\u0430");
+}
+
 TEST_F(LanguageTest, IndexZeroOrPastTheCountGivesTheBuiltInTexts)
 {
     WriteFile("en.txt", Description("English") + "[Strings]\r\nStrChamber=en:StrChamber\r\n");

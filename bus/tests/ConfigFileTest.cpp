@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace bustest;
@@ -173,9 +175,24 @@ TEST_F(ConfigFileTest, FailedSaveKeepsTheOldFile)
     EXPECT_THROW(FFrame->SaveConfiguration(File("no-such-folder/KV14.cfg")), EFCreateError);
     AnsiString name = File("KV14.cfg");
     Write(name, "old");
-    std::filesystem::create_directory(name + ".tmp");   // the save cannot write beside it
-    EXPECT_THROW(FFrame->SaveConfiguration(name), EStreamError);
+    // A link planted at the name an older save used is neither followed nor replaced.
+    Write(File("victim"), "victim");
+    std::filesystem::create_symlink(File("victim"), name + ".tmp");
+    // The disk refuses bytes half way through the new file.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    EXPECT_THROW(FFrame->SaveConfiguration(name), EFCreateError);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(Read(name), "old");
+    FFrame->SaveConfiguration(name);
+    EXPECT_EQ(Read(name).substr(0, 7), ">1084\r\n");
+    EXPECT_EQ(Read(File("victim")), "victim");
+    EXPECT_TRUE(std::filesystem::is_symlink(name + ".tmp"));
 }
 
 TEST_F(ConfigFileTest, MenuCommandsProposeTheFramesFileAndReportAFaultyLoadWithoutWriting)

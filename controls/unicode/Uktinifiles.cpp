@@ -2,11 +2,14 @@
 #include "controls/unicode/Uktinifiles.h"
 
 #include "controls/unicode/Uktsysutils.h"
+#include "controls/unicode/Uktsystem.h"
 #include "framework/core/TextCodec.h"
+#include "framework/system/TestClock.h"
 #include "framework/system/UktPlatform.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -46,10 +49,23 @@ private:
 
 } // namespace
 
+// One line of the file: its text, and the bytes it had in the file while it is unchanged, so a
+// write keeps every line it does not change byte for byte (bytes that do not decode included).
+struct TProfileText {
+    WideString Text;
+    std::optional<AnsiString> Raw;
+
+    TProfileText() = default;
+    TProfileText(WideString text) : Text(std::move(text)) {}
+    operator const WideString&() const { return Text; }
+};
+
 struct TProfileData {
     bool Exists = false;
     TUktStreamCharSet Encoding = csUnicode;
-    std::vector<WideString> Lines;
+    Cardinal CodePage = 0;  // of an 8-bit file
+    std::vector<TProfileText> Lines;
+    AnsiString Tail;  // the odd last byte of a UTF-16 file, kept as it was
 };
 
 namespace {
@@ -57,7 +73,7 @@ namespace {
 using TProfile = TProfileData;
 
 struct TProfileLine {
-    enum TKind { Other, Section, Key } Kind = Other;
+    enum TKind { Other, Section, BrokenSection, Key } Kind = Other;
     WideString Name;
     WideString Value;
 };
@@ -69,9 +85,14 @@ TProfileLine Classify(const WideString& line)
     if (text.empty() || text[0] == u';')
         return result;
     if (text[0] == u'[') {
+        // As the 8-bit INI files read it: "[name]", perhaps a comment after it. Anything else is a
+        // damaged header, which still ends the section above it; its keys belong to no section.
         const size_t close = text.find(u']');
-        result.Kind = TProfileLine::Section;
-        result.Name = TrimBlanks(text.substr(1, close == WideString::npos ? WideString::npos : close - 1));
+        const WideString rest = close == WideString::npos ? WideString() : TrimBlanks(text.substr(close + 1));
+        result.Name = close == WideString::npos ? WideString() : TrimBlanks(text.substr(1, close - 1));
+        result.Kind = close != WideString::npos && !result.Name.empty() && (rest.empty() || rest[0] == u';')
+                          ? TProfileLine::Section
+                          : TProfileLine::BrokenSection;
         return result;
     }
     const size_t equals = text.find(u'=');
@@ -107,61 +128,100 @@ bool ReadProfileBytes(const WideString& fileName, AnsiString& bytes)
     return true;
 }
 
-TProfile ParseProfile(const AnsiString& content)
+WideString DecodeLine(const AnsiString& raw, TUktStreamCharSet encoding, Cardinal codePage)
 {
-    TProfile profile;
-    profile.Exists = true;
-    TStringStream stream(content);
-    profile.Encoding = AutoDetectCharacterSet(&stream);
-    const AnsiString bytes = content.substr(static_cast<size_t>(stream.GetPosition()));
-    WideString text;
-    switch (profile.Encoding) {
-    case csUnicode: text = UCS2ToWideString(bytes); break;
-    case csUnicodeSwapped:
-        text = UCS2ToWideString(bytes);
+    switch (encoding) {
+    case csUnicode: return UCS2ToWideString(raw);
+    case csUnicodeSwapped: {
+        WideString text = UCS2ToWideString(raw);
         for (WideChar& c : text)
             c = static_cast<WideChar>((c >> 8) | (c << 8));
-        break;
-    case csUtf8: text = UTF8ToWideString(bytes); break;
-    case csAnsi: text = UktAnsiToWide(bytes); break;
+        return text;
     }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(u"\r\n", start);
-        if (end == WideString::npos)
-            end = text.size();
-        profile.Lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
+    case csUtf8: return UTF8ToWideString(raw);
+    case csAnsi: break;
     }
-    return profile;
+    return StringToWideStringEx(raw, codePage);
 }
 
-TProfile ReadProfile(const WideString& fileName)
+AnsiString EncodeLine(const WideString& text, TUktStreamCharSet encoding, Cardinal codePage)
 {
-    AnsiString bytes;
-    return ReadProfileBytes(fileName, bytes) ? ParseProfile(bytes) : TProfile();
-}
-
-bool WriteProfile(const WideString& fileName, const TProfile& profile)
-{
-    WideString text;
-    for (const WideString& line : profile.Lines)
-        text += line + u"\r\n";
-    AnsiString bytes;
-    switch (profile.Encoding) {
-    case csUnicode: bytes = "\xFF\xFE" + WideStringToUCS2(text); break;
+    switch (encoding) {
+    case csUnicode: return WideStringToUCS2(text);
     case csUnicodeSwapped: {
         WideString swapped = text;
         for (WideChar& c : swapped)
             c = static_cast<WideChar>((c >> 8) | (c << 8));
-        bytes = "\xFE\xFF" + WideStringToUCS2(swapped);
-        break;
+        return WideStringToUCS2(swapped);
     }
-    case csUtf8: bytes = "\xEF\xBB\xBF" + WideStringToUTF8(text); break;
-    case csAnsi: bytes = UktWideToAnsi(text); break;
+    case csUtf8: return WideStringToUTF8(text);
+    case csAnsi: break;
     }
+    return WideStringToStringEx(text, codePage);
+}
+
+// The file is split into lines on its own bytes (CR and LF in the width of its encoding) and each
+// line decoded alone, so every line keeps the bytes it came from.
+TProfile ParseProfile(const AnsiString& content, Cardinal codePage)
+{
+    TProfile profile;
+    profile.Exists = true;
+    profile.CodePage = codePage;
+    TStringStream stream(content);
+    profile.Encoding = AutoDetectCharacterSet(&stream);
+    AnsiString bytes = content.substr(static_cast<size_t>(stream.GetPosition()));
+    const bool wide = profile.Encoding == csUnicode || profile.Encoding == csUnicodeSwapped;
+    const size_t unit = wide ? 2 : 1;
+    if (wide && bytes.size() % 2 != 0) {
+        profile.Tail = bytes.substr(bytes.size() - 1);
+        bytes.pop_back();
+    }
+    // The code of unit i as a character, in the file's byte order.
+    auto at = [&](size_t i) -> unsigned {
+        if (!wide)
+            return static_cast<unsigned char>(bytes[i]);
+        const unsigned first = static_cast<unsigned char>(bytes[i]);
+        const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+        return profile.Encoding == csUnicode ? first | second << 8 : second | first << 8;
+    };
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = start;
+        while (end < bytes.size() && at(end) != '\r' && at(end) != '\n')
+            end += unit;
+        TProfileText& line = profile.Lines.emplace_back();
+        line.Raw = bytes.substr(start, end - start);
+        line.Text = DecodeLine(*line.Raw, profile.Encoding, codePage);
+        if (end < bytes.size() && at(end) == '\r' && end + unit < bytes.size() && at(end + unit) == '\n')
+            end += unit;
+        start = end + unit;
+    }
+    return profile;
+}
+
+TProfile ReadProfile(const WideString& fileName, Cardinal codePage)
+{
+    AnsiString bytes;
+    if (ReadProfileBytes(fileName, bytes))
+        return ParseProfile(bytes, codePage);
+    TProfile profile;
+    profile.CodePage = codePage;
+    return profile;
+}
+
+bool WriteProfile(const WideString& fileName, const TProfile& profile)
+{
+    AnsiString bytes;
+    switch (profile.Encoding) {
+    case csUnicode: bytes = "\xFF\xFE"; break;
+    case csUnicodeSwapped: bytes = "\xFE\xFF"; break;
+    case csUtf8: bytes = "\xEF\xBB\xBF"; break;
+    case csAnsi: break;
+    }
+    const AnsiString lineBreak = EncodeLine(u"\r\n", profile.Encoding, profile.CodePage);
+    for (const TProfileText& line : profile.Lines)
+        bytes += (line.Raw ? *line.Raw : EncodeLine(line.Text, profile.Encoding, profile.CodePage)) + lineBreak;
+    bytes += profile.Tail;
     return UktPlatform::WriteFileAtomically(SystemPath(fileName), bytes);
 }
 
@@ -172,7 +232,8 @@ int FindSection(const TProfile& profile, const WideString& section, size_t& end)
         const TProfileLine line = Classify(profile.Lines[i]);
         if (line.Kind == TProfileLine::Section && SameName(line.Name, section)) {
             end = i + 1;
-            while (end < profile.Lines.size() && Classify(profile.Lines[end]).Kind != TProfileLine::Section)
+            while (end < profile.Lines.size() && Classify(profile.Lines[end]).Kind != TProfileLine::Section &&
+                   Classify(profile.Lines[end]).Kind != TProfileLine::BrokenSection)
                 ++end;
             return static_cast<int>(i);
         }
@@ -191,10 +252,14 @@ int FindKey(const TProfile& profile, size_t from, size_t end, const WideString& 
 }
 
 // The profile write: a value sets the key; no value deletes the key; no key erases the section.
-void ProfileWrite(const WideString& fileName, const WideString& section, const std::optional<WideString>& key,
-                  const std::optional<WideString>& value)
+void ProfileWrite(const WideString& fileName, Cardinal codePage, const WideString& section,
+                  const std::optional<WideString>& key, const std::optional<WideString>& value)
 {
-    TProfile profile = ReadProfile(fileName);
+    // Two writers of one file would each lose the other's change between read and write.
+    TFileUpdateLock lock(SystemPath(fileName));
+    if (lock.Error() != 0)
+        throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
+    TProfile profile = ReadProfile(fileName, codePage);
     size_t end = 0;
     const int header = FindSection(profile, section, end);
     if (!key) {
@@ -211,7 +276,7 @@ void ProfileWrite(const WideString& fileName, const WideString& section, const s
     } else {
         const WideString line = *key + u"=" + *value;
         if (header < 0) {
-            if (!profile.Lines.empty() && !TrimBlanks(profile.Lines.back()).empty())
+            if (!profile.Lines.empty() && !TrimBlanks(profile.Lines.back().Text).empty())
                 profile.Lines.emplace_back();
             profile.Lines.push_back(u"[" + section + u"]");
             profile.Lines.push_back(line);
@@ -222,7 +287,7 @@ void ProfileWrite(const WideString& fileName, const WideString& section, const s
             } else {
                 // After the section's last line that is not blank.
                 size_t insertAt = end;
-                while (insertAt > static_cast<size_t>(header) + 1 && TrimBlanks(profile.Lines[insertAt - 1]).empty())
+                while (insertAt > static_cast<size_t>(header) + 1 && TrimBlanks(profile.Lines[insertAt - 1].Text).empty())
                     --insertAt;
                 profile.Lines.insert(profile.Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
             }
@@ -366,7 +431,9 @@ double TUktCustomIniFile::ReadFloat(const WideString& section, const WideString&
     if (text.empty())
         return defaultValue;
     try {
-        return StrToFloat(UktWideToAnsi(text));
+        // A file may hold "NAN" or "INF"; no caller can use them as a number.
+        const double value = StrToFloat(UktWideToAnsi(text));
+        return std::isfinite(value) ? value : defaultValue;
     } catch (const EConvertError&) {
         return defaultValue;
     }
@@ -460,7 +527,7 @@ struct TUktIniFile::TProfileCache {
         Clear();
         // Only the lines of the first section of each name count; later ones are skipped whole.
         TSection* current = nullptr;
-        for (const WideString& text : profile.Lines) {
+        for (const TProfileText& text : profile.Lines) {
             TProfileLine line = Classify(text);
             if (line.Kind == TProfileLine::Section) {
                 const auto [at, added] = SectionIndex.emplace(WideUpperCase(line.Name), Sections.size());
@@ -471,6 +538,8 @@ struct TUktIniFile::TProfileCache {
                 } else {
                     current = nullptr;
                 }
+            } else if (line.Kind == TProfileLine::BrokenSection) {
+                current = nullptr;
             } else if (line.Kind == TProfileLine::Key && current) {
                 current->FirstKey.emplace(WideUpperCase(line.Name), current->KeyNames.size());
                 current->KeyNames.push_back(std::move(line.Name));
@@ -517,16 +586,19 @@ const TUktIniFile::TProfileCache& TUktIniFile::Profile()
     // It is read again when its identity, size or times differ from those it had when it was last
     // read, or when it was read too soon after a change for those to be trusted; it is parsed again
     // only when its bytes (or the code page of an 8-bit file) differ.
+    // Time that a test clock lets pass counts as passed, so a test need not wait out the span.
+    const TTestClock* clock = TTestClock::Installed();
     const Int64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+                          .count() +
+                      (clock != nullptr ? clock->ElapsedMs() * 1'000'000 : 0);
     UktPlatform::TFileInfo info;
     const bool exists = !FFileName.empty() && UktPlatform::GetFileInfo(SystemPath(FFileName), info) && !info.IsDirectory;
     if (!exists) {
         FCache->Clear();
         return *FCache;
     }
-    const Cardinal codePage = ResolveCodePage(DefaultSystemCodePage());
+    const Cardinal codePage = CodePageOf8BitFile();
     if (FCache->Valid && !FCache->Racy && FCache->CodePage == codePage && SameFile(FCache->Info, info))
         return *FCache;
     AnsiString bytes;
@@ -535,7 +607,7 @@ const TUktIniFile::TProfileCache& TUktIniFile::Profile()
         return *FCache;
     }
     if (!FCache->Valid || FCache->CodePage != codePage || bytes != FCache->Bytes) {
-        FCache->Build(ParseProfile(bytes));
+        FCache->Build(ParseProfile(bytes, codePage));
         FCache->Bytes = std::move(bytes);
         FCache->CodePage = codePage;
     }
@@ -572,10 +644,42 @@ WideString TUktIniFile::ReadString(const WideString& section, const WideString& 
     return result;
 }
 
+Cardinal TUktIniFile::CodePageOf8BitFile() const
+{
+    return FCodePage != 0 ? ResolveCodePage(FCodePage) : ResolveCodePage(DefaultSystemCodePage());
+}
+
+void TUktIniFile::SetCodePage(Cardinal codePage)
+{
+    if (codePage == FCodePage)
+        return;
+    FCodePage = codePage;
+    FCache->Clear();
+}
+
+namespace {
+
+bool HasLineBreak(const WideString& s) { return s.find_first_of(u"\r\n") != WideString::npos; }
+
+// As the 8-bit INI files check it: a name or value the file could not hold as written would change
+// other entries when read back (a value with a line break could start a section of its own).
+bool IsStorable(const WideString& section, const WideString& ident, const WideString& value)
+{
+    const WideString trimmedSection = TrimBlanks(section);
+    const WideString trimmedIdent = TrimBlanks(ident);
+    return !trimmedSection.empty() && trimmedSection.find(u']') == WideString::npos && !HasLineBreak(section) &&
+           !trimmedIdent.empty() && trimmedIdent.find(u'=') == WideString::npos && trimmedIdent[0] != u';' &&
+           trimmedIdent[0] != u'[' && !HasLineBreak(ident) && !HasLineBreak(value);
+}
+
+} // namespace
+
 void TUktIniFile::WriteString(const WideString& section, const WideString& ident, const WideString& value)
 {
+    if (!IsStorable(section, ident, value))
+        throw EIniFileException("Unable to write to " + WideToUtf8(FFileName));
     FCache->Clear();
-    ProfileWrite(FFileName, section, ident, value);
+    ProfileWrite(FFileName, CodePageOf8BitFile(), section, ident, value);
 }
 
 bool TUktIniFile::SectionExists(const WideString& section)
@@ -630,14 +734,14 @@ void TUktIniFile::ReadSectionValues(const WideString& section, TUktStrings* stri
 void TUktIniFile::EraseSection(const WideString& section)
 {
     FCache->Clear();
-    ProfileWrite(FFileName, section, std::nullopt, std::nullopt);
+    ProfileWrite(FFileName, CodePageOf8BitFile(), section, std::nullopt, std::nullopt);
 }
 
 void TUktIniFile::DeleteKey(const WideString& section, const WideString& ident)
 {
     FCache->Clear();
     try {
-        ProfileWrite(FFileName, section, ident, std::nullopt);
+        ProfileWrite(FFileName, CodePageOf8BitFile(), section, ident, std::nullopt);
     } catch (const EIniFileException&) {
         // A key that cannot be deleted is not reported, as the profile call's failure is not.
     }

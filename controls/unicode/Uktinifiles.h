@@ -52,7 +52,11 @@ protected:
 // file is UTF-16LE with the mark FF FE). Section and key names compare without regard to case; the
 // first section of a name and the first key of a name count; names and values are trimmed and one
 // pair of enclosing quotes is taken off a value; lines starting with ";" are comments; a value is
-// read to at most 2047 characters.
+// read to at most 2047 characters. A header line must be "[name]" (a comment may follow); any other
+// line starting with "[" ends the section above it, as in the 8-bit INI files. A change keeps the
+// bytes of every line it does not touch (bytes that do not decode and the odd last byte of a UTF-16
+// file included), holds the folder's file lock from read to write, and refuses a section, key or
+// value that would break the file (EIniFileException "Unable to write to %s").
 class TUktIniFile : public TUktCustomIniFile {
 public:
     explicit TUktIniFile(const WideString& fileName);
@@ -70,8 +74,15 @@ public:
     // Every change is on disk when its call returns, so there is nothing to flush.
     void UpdateFile() override;
 
+    // The code page of a file without a byte-order mark (an 8-bit file); 0, the default, for the
+    // process code page. Lines a write does not change keep their bytes whatever the page.
+    Cardinal GetCodePage() const { return FCodePage; }
+    void SetCodePage(Cardinal codePage);
+
 private:
     struct TProfileCache;
+    Cardinal CodePageOf8BitFile() const;
+    Cardinal FCodePage = 0;
     // The parsed file, reused while the file keeps its identity, size and times.
     const TProfileCache& Profile();
     std::unique_ptr<TProfileCache> FCache;

@@ -80,6 +80,8 @@ bool DecodeUtf8(const AnsiString& s, WideString& out)
             length = 3;
             if (lead == 0xE0)
                 low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;  // no encoded surrogates, as the core decoder has it
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
             if (lead == 0xF0)

@@ -173,22 +173,25 @@ struct TLocaleData {
     const char16_t* PositiveOrder;
     const char16_t* NegativeOrder;
     const char16_t* ShortDate;
+    // The collation of the language's words; Serbian in Latin letters has its own order (č, ć,
+    // dž, đ, lj, nj, š, ž as letters of their own), which neither "sr" nor the root order gives.
+    const char* Collation;
 };
 
 const TLocaleData Locales[] = {
-    {0x0409, "en_US", u"1252", u".", u",", u"$", u"2", u"0", u"0", u"M/d/yyyy"},
-    {0x0809, "en_GB", u"1252", u".", u",", u"\u00A3", u"2", u"0", u"1", u"dd/MM/yyyy"},
-    {0x0407, "de_DE", u"1252", u",", u".", u"\u20AC", u"2", u"3", u"8", u"dd.MM.yyyy"},
-    {0x040C, "fr_FR", u"1252", u",", u"\u00A0", u"\u20AC", u"2", u"3", u"8", u"dd/MM/yyyy"},
-    {0x0410, "it_IT", u"1252", u",", u".", u"\u20AC", u"2", u"2", u"9", u"dd/MM/yyyy"},
-    {0x0405, "cs_CZ", u"1250", u",", u"\u00A0", u"K\u010D", u"2", u"3", u"8", u"d.M.yyyy"},
-    {0x0415, "pl_PL", u"1250", u",", u"\u00A0", u"z\u0142", u"2", u"3", u"8", u"yyyy-MM-dd"},
-    {0x041A, "hr_HR", u"1250", u",", u".", u"\u20AC", u"2", u"3", u"8", u"d.M.yyyy."},
-    {0x081A, "sr_RS", u"1250", u",", u".", u"din.", u"2", u"3", u"8", u"d.M.yyyy."},
-    {0x0419, "ru_RU", u"1251", u",", u"\u00A0", u"\u20BD", u"2", u"3", u"8", u"dd.MM.yyyy"},
-    {0x0408, "el_GR", u"1253", u",", u".", u"\u20AC", u"2", u"3", u"8", u"d/M/yyyy"},
-    {0x041F, "tr_TR", u"1254", u",", u".", u"\u20BA", u"2", u"0", u"1", u"d.MM.yyyy"},
-    {0x0411, "ja_JP", u"932", u".", u",", u"\u00A5", u"0", u"0", u"1", u"yyyy/MM/dd"},
+    {0x0409, "en_US", u"1252", u".", u",", u"$", u"2", u"0", u"0", u"M/d/yyyy", "en"},
+    {0x0809, "en_GB", u"1252", u".", u",", u"\u00A3", u"2", u"0", u"1", u"dd/MM/yyyy", "en"},
+    {0x0407, "de_DE", u"1252", u",", u".", u"\u20AC", u"2", u"3", u"8", u"dd.MM.yyyy", "de"},
+    {0x040C, "fr_FR", u"1252", u",", u"\u00A0", u"\u20AC", u"2", u"3", u"8", u"dd/MM/yyyy", "fr"},
+    {0x0410, "it_IT", u"1252", u",", u".", u"\u20AC", u"2", u"2", u"9", u"dd/MM/yyyy", "it"},
+    {0x0405, "cs_CZ", u"1250", u",", u"\u00A0", u"K\u010D", u"2", u"3", u"8", u"d.M.yyyy", "cs"},
+    {0x0415, "pl_PL", u"1250", u",", u"\u00A0", u"z\u0142", u"2", u"3", u"8", u"yyyy-MM-dd", "pl"},
+    {0x041A, "hr_HR", u"1250", u",", u".", u"\u20AC", u"2", u"3", u"8", u"d.M.yyyy.", "hr"},
+    {0x081A, "sr_RS", u"1250", u",", u".", u"din.", u"2", u"3", u"8", u"d.M.yyyy.", "sr_Latn"},
+    {0x0419, "ru_RU", u"1251", u",", u"\u00A0", u"\u20BD", u"2", u"3", u"8", u"dd.MM.yyyy", "ru"},
+    {0x0408, "el_GR", u"1253", u",", u".", u"\u20AC", u"2", u"3", u"8", u"d/M/yyyy", "el"},
+    {0x041F, "tr_TR", u"1254", u",", u".", u"\u20BA", u"2", u"0", u"1", u"d.MM.yyyy", "tr"},
+    {0x0411, "ja_JP", u"932", u".", u",", u"\u00A5", u"0", u"0", u"1", u"yyyy/MM/dd", "ja"},
 };
 
 const TLocaleData* FindLocale(LCID locale)
@@ -733,17 +736,20 @@ int Ukt_GetLocaleInfoW(LCID locale, DWORD localeType, WideChar* buffer, int buff
     return static_cast<int>(text.size() + 1);
 }
 
-int Ukt_CompareStringW(LCID /*locale*/, DWORD cmpFlags, const WideChar* string1, int count1, const WideChar* string2,
+int Ukt_CompareStringW(LCID locale, DWORD cmpFlags, const WideChar* string1, int count1, const WideChar* string2,
                        int count2)
 {
-    // One collation serves every locale here (the framework's); the order is linguistic.
+    // The order of the locale's language (the user's for the default locales).
     if (!string1 || !string2) {
         UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     const WideString a = count1 < 0 ? WideString(string1) : WideString(string1, static_cast<size_t>(count1));
     const WideString b = count2 < 0 ? WideString(string2) : WideString(string2, static_cast<size_t>(count2));
-    const int result = (cmpFlags & NORM_IGNORECASE) ? WideCompareText(a, b) : WideCompareStr(a, b);
+    const TLocaleData* data = FindLocale(UktResolveLocale(locale));
+    const int result = data != nullptr ? WideCompareIn(data->Collation, a, b, (cmpFlags & NORM_IGNORECASE) != 0)
+                       : (cmpFlags & NORM_IGNORECASE) ? WideCompareText(a, b)
+                                                      : WideCompareStr(a, b);
     return result < 0 ? CSTR_LESS_THAN : result > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
 }
 

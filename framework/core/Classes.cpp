@@ -7,10 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <typeinfo>
-#include <unistd.h>
 
 namespace {
 
@@ -362,46 +359,23 @@ THandleStream::THandleStream(HANDLE handle) : FHandle(handle)
 
 int THandleStream::Read(void* buffer, int count)
 {
-    int fd = static_cast<int>(FHandle);
-    int done = 0;
-    char* out = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(fd, out + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int>(n);
-    }
-    return done;
+    return FileRead(static_cast<int>(FHandle), buffer, count);
 }
 
 int THandleStream::Write(const void* buffer, int count)
 {
-    int fd = static_cast<int>(FHandle);
-    int done = 0;
-    const char* in = static_cast<const char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::write(fd, in + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int>(n);
-    }
-    return done;
+    return FileWrite(static_cast<int>(FHandle), buffer, count);
 }
 
 Int64 THandleStream::Seek(Int64 offset, TSeekOrigin origin)
 {
-    int whence = origin == soBeginning ? SEEK_SET : (origin == soCurrent ? SEEK_CUR : SEEK_END);
-    return ::lseek(static_cast<int>(FHandle), static_cast<off_t>(offset), whence);
+    return FileSeek(static_cast<int>(FHandle), offset, origin == soBeginning ? 0 : (origin == soCurrent ? 1 : 2));
 }
 
 void THandleStream::SetSize(Int64 newSize)
 {
     Seek(newSize, soBeginning);
-    if (::ftruncate(static_cast<int>(FHandle), static_cast<off_t>(newSize)) != 0)
+    if (!FileTruncate(static_cast<int>(FHandle), newSize))
         RaiseLastOSError();
 }
 
@@ -415,35 +389,16 @@ TFileStream::TFileStream(const AnsiString& fileName, Word mode) : TFileStream(fi
 TFileStream::TFileStream(const AnsiString& fileName, Word mode, Cardinal rights)
     : THandleStream(static_cast<HANDLE>(-1)), FFileName(fileName)
 {
+    int error = 0;
     if ((mode & fmCreate) == fmCreate) {
-        int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(rights));
-        if (fd < 0) {
-            int error = errno;
+        const int fd = FileCreate(fileName, rights, error);
+        if (fd < 0)
             throw EFCreateError("Cannot create file \"" + ExpandFileName(fileName) + "\". " + SysErrorMessage(error));
-        }
         FHandle = static_cast<HANDLE>(fd);
         return;
     }
-    int access = mode & 3;
-    int error = 0;
-    int fd = -1;
-    if (access == 3) {
-        error = EINVAL;
-    } else {
-        int flags = access == fmOpenRead ? O_RDONLY : (access == fmOpenWrite ? O_WRONLY : O_RDWR);
-        fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
-        if (fd < 0) {
-            error = errno;
-        } else {
-            // A directory opens for reading on Linux but is no file to stream.
-            struct stat info {};
-            if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-                ::close(fd);
-                fd = -1;
-                error = EISDIR;
-            }
-        }
-    }
+    const int access = mode & 3;
+    const int fd = FileOpen(fileName, access, error);
     if (fd < 0)
         throw EFOpenError("Cannot open file \"" + ExpandFileName(fileName) + "\". " + SysErrorMessage(error));
     FHandle = static_cast<HANDLE>(fd);
@@ -451,9 +406,7 @@ TFileStream::TFileStream(const AnsiString& fileName, Word mode, Cardinal rights)
 
 TFileStream::~TFileStream()
 {
-    int fd = static_cast<int>(FHandle);
-    if (fd >= 0)
-        ::close(fd);
+    FileClose(static_cast<int>(FHandle));
 }
 
 // ---------------------------------------------------------------------------------------------

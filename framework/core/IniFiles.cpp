@@ -2,13 +2,8 @@
 // every change at once; TMemIniFile keeps the file in memory until UpdateFile.
 #include "framework/core/IniFiles.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cmath>
 #include <unordered_set>
 
 namespace {
@@ -34,90 +29,10 @@ bool HasLineBreak(const AnsiString& s)
     return s.find_first_of("\r\n") != AnsiString::npos;
 }
 
-// Reads the whole file; false when it cannot be opened (missing or unreadable).
 bool ReadWholeFile(const AnsiString& fileName, AnsiString& text, int& error)
 {
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        error = EISDIR;
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-// Replaces the file by text: a temporary file beside it is written, flushed and renamed over the
-// file, so a reader sees either the old or the new content. Returns 0 or the error number.
-int WriteFileAtomically(const AnsiString& fileName, const AnsiString& text)
-{
-    static std::atomic<unsigned> counter{0};
-    AnsiString target = fileName;
-    // Write through a symbolic link to the file it names instead of replacing the link.
-    struct stat info {};
-    bool exists = ::lstat(fileName.c_str(), &info) == 0;
-    if (exists && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(fileName.c_str(), resolved) != nullptr)
-            target = resolved;
-        exists = ::stat(target.c_str(), &info) == 0;
-    }
-    if (exists && S_ISDIR(info.st_mode))
-        return EISDIR;
-
-    AnsiString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".tmp" + IntToStr(::getpid()) + "-" + IntToStr(counter.fetch_add(1));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-    if (exists)
-        ::fchmod(fd, info.st_mode & 07777);
-    int error = 0;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temporary.c_str());
-    return error;
+    error = ReadFileBytes(fileName, text);
+    return error == 0;
 }
 
 AnsiString Dequoted(const AnsiString& value)
@@ -470,6 +385,9 @@ int TCustomIniFile::ReadBinaryStream(const AnsiString& section, const AnsiString
             return c - 'a' + 10;
         return -1;
     };
+    // A lone last digit means the value was cut: the bytes cannot be trusted.
+    if (text.size() % 2 != 0)
+        return 0;
     for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
         int high = digit(text[i]);
         int low = digit(text[i + 1]);
@@ -528,7 +446,10 @@ TDateTime TCustomIniFile::ReadDateTime(const AnsiString& section, const AnsiStri
 
 double TCustomIniFile::ReadFloat(const AnsiString& section, const AnsiString& ident, double defaultValue)
 {
-    return ReadConverted(*this, section, ident, defaultValue, [](const AnsiString& s) { return StrToFloat(s); });
+    // A file may hold "NAN" or "INF"; no caller can use them as a number.
+    const double value =
+        ReadConverted(*this, section, ident, defaultValue, [](const AnsiString& s) { return StrToFloat(s); });
+    return std::isfinite(value) ? value : defaultValue;
 }
 
 TDateTime TCustomIniFile::ReadTime(const AnsiString& section, const AnsiString& ident, TDateTime defaultValue)
@@ -583,12 +504,12 @@ void ReadSectionNames(const TIniDocument& document, TStrings* strings)
         strings->Add(name);
 }
 
-void ReadValues(const TIniDocument& document, const AnsiString& section, TStrings* strings, bool dequote)
+void ReadValues(const TIniDocument& document, const AnsiString& section, TStrings* strings)
 {
     TListUpdate update(strings);
     for (int index : document.KeyLines(section)) {
         const TIniDocument::TLine& line = document.Line(index);
-        strings->Add(line.Name + "=" + (dequote ? Dequoted(line.Value) : line.Value));
+        strings->Add(line.Name + "=" + Dequoted(line.Value));
     }
 }
 
@@ -647,6 +568,10 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, c
 {
     if (!IsStorable(section, ident, value))
         throw EIniFileException("Unable to write to " + FFileName);
+    // Another process changing another key between our read and our write would lose its change.
+    TFileUpdateLock lock(FFileName);
+    if (lock.Error() != 0)
+        throw EIniFileException("Unable to write to " + FFileName);
     TIniDocument document = LoadDocumentForChange(FFileName);
     document.SetValue(section, ident, value);
     SaveDocument(FFileName, document);
@@ -664,11 +589,15 @@ void TIniFile::ReadSections(TStrings* strings)
 
 void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* strings)
 {
-    ReadValues(LoadDocument(FFileName), section, strings, true);
+    ReadValues(LoadDocument(FFileName), section, strings);
 }
 
 void TIniFile::EraseSection(const AnsiString& section)
 {
+    // Another process changing another key between our read and our write would lose its change.
+    TFileUpdateLock lock(FFileName);
+    if (lock.Error() != 0)
+        throw EIniFileException("Unable to write to " + FFileName);
     TIniDocument document = LoadDocumentForChange(FFileName);
     if (document.EraseSection(section))
         SaveDocument(FFileName, document);
@@ -676,6 +605,10 @@ void TIniFile::EraseSection(const AnsiString& section)
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
 {
+    // Another process changing another key between our read and our write would lose its change.
+    TFileUpdateLock lock(FFileName);
+    if (lock.Error() != 0)
+        throw EIniFileException("Unable to write to " + FFileName);
     TIniDocument document = LoadDocumentForChange(FFileName);
     if (document.DeleteKey(section, ident))
         SaveDocument(FFileName, document);
@@ -712,7 +645,7 @@ void TMemIniFile::LoadValues()
 AnsiString TMemIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& defaultValue)
 {
     int index = FDocument->FindKey(section, ident);
-    return index < 0 ? defaultValue : FDocument->Line(index).Value;
+    return index < 0 ? defaultValue : Dequoted(FDocument->Line(index).Value);
 }
 
 void TMemIniFile::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value)
@@ -734,7 +667,7 @@ void TMemIniFile::ReadSections(TStrings* strings)
 
 void TMemIniFile::ReadSectionValues(const AnsiString& section, TStrings* strings)
 {
-    ReadValues(*FDocument, section, strings, false);
+    ReadValues(*FDocument, section, strings);
 }
 
 void TMemIniFile::EraseSection(const AnsiString& section)

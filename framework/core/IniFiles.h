@@ -5,8 +5,9 @@
 // section header that occurs again later adds its lines to the first one; of two equal keys the first
 // counts. Lines starting with ";" are comments. A line that is neither a header, a comment nor
 // key=value is skipped on reading and kept as it stands on writing; the keys under a damaged header
-// belong to no section. A missing file reads as empty. Files are replaced atomically (a temporary
-// file in the same folder, then a rename), and they keep their line breaks (CR LF for new files).
+// belong to no section. A missing file reads as empty. Files are replaced whole and durably
+// (WriteFileAtomically), and they keep their line breaks (CR LF for new files). Both classes read a
+// value alike: blanks around it and one pair of enclosing quotes are taken off.
 #pragma once
 
 #include "framework/core/Classes.h"
@@ -62,8 +63,9 @@ protected:
 
 class TIniDocument;
 
-// Every read loads the file; every change rewrites it at once. A value written with surrounding
-// quotes reads without them. Failures to write raise EIniFileException "Unable to write to %s".
+// Every read loads the file; every change rewrites it at once, holding the folder's file lock from
+// the read to the write, so processes changing different keys lose nothing. Failures to write raise
+// EIniFileException "Unable to write to %s".
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const AnsiString& fileName);

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <initializer_list>
+#include <cstddef>
 #include <memory>
 
 // Base of every failure the framework and the system raise. The message is 8-bit text in the
@@ -412,6 +413,79 @@ bool RemoveDir(const AnsiString& directory);
 bool DeleteFile(const AnsiString& fileName);
 // Never replaces an existing file: false when newName exists.
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// File handles (descriptors) for the streams. FileOpen's access: 0 read, 1 write, 2 both; a folder
+// is refused with EISDIR. Both give -1 on failure with the errno value in error.
+int FileOpen(const AnsiString& fileName, int access, int& error);
+int FileCreate(const AnsiString& fileName, Cardinal rights, int& error);
+// Bytes transferred, fewer at the end of the file or on a failure.
+int FileRead(int handle, void* buffer, int count);
+int FileWrite(int handle, const void* buffer, int count);
+// origin: 0 beginning, 1 current, 2 end. The new position, or -1.
+Int64 FileSeek(int handle, Int64 offset, int origin);
+bool FileTruncate(int handle, Int64 size);
+void FileClose(int handle);
+
+// Files replaced whole. The new content goes to a temporary file of a fresh name beside the target
+// (created exclusively, so a link planted at that name is never followed), which is flushed to disk
+// and renamed over the target before the folder is flushed: a crash at any moment leaves the old
+// content or the new one, never a mix or an empty file. A replaced file keeps its permissions, a new
+// one gets those the umask allows; a symbolic link at the target is written through to its file.
+// Every save holds the lock of the target's folder (TFileUpdateLock), under which it first removes
+// the temporaries that killed saves of the same file left behind.
+class TFileUpdateLock {
+public:
+    // Blocks until this thread holds the lock of the folder of fileName (its link target's folder
+    // for a symbolic link). The same thread may take it again; other threads and processes wait.
+    explicit TFileUpdateLock(const AnsiString& fileName);
+    ~TFileUpdateLock();
+    TFileUpdateLock(const TFileUpdateLock&) = delete;
+    TFileUpdateLock& operator=(const TFileUpdateLock&) = delete;
+
+    // 0 when the lock is held, else the errno value that prevented it.
+    int Error() const { return FError; }
+    // The file that a save of the name replaces (the link target for a symbolic link).
+    const AnsiString& Target() const { return FTarget; }
+
+private:
+    friend class TFileReplacement;
+    struct TEntry;
+    TEntry* FEntry = nullptr;
+    AnsiString FTarget;
+    int FError = 0;
+};
+
+class TFileReplacement {
+public:
+    // Takes the folder lock and creates the temporary file; Error() tells whether that worked.
+    explicit TFileReplacement(const AnsiString& fileName);
+    // Removes the temporary file unless Commit succeeded.
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    // The first failure (an errno value), 0 while everything worked.
+    int Error() const { return FError; }
+    void Write(const void* data, std::size_t size);
+    // Permission bits for the new file in place of the kept or default ones.
+    void SetMode(unsigned mode);
+    // Flushes the file, puts it in place and flushes the folder. With failIfExists the target is
+    // never replaced: an existing one fails with EEXIST, with no window between check and write.
+    // Returns 0 or the errno value.
+    int Commit(bool failIfExists = false);
+
+private:
+    TFileUpdateLock FLock;
+    AnsiString FTemporary;
+    int FFd = -1;
+    int FError = 0;
+    bool FCommitted = false;
+};
+
+// Reads the whole file into bytes. Returns 0 or the errno value (EISDIR for a folder).
+int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes);
+// Replaces (or creates) the file with bytes, as TFileReplacement does. Returns 0 or the errno value.
+int WriteFileAtomically(const AnsiString& fileName, const AnsiString& bytes, bool failIfExists = false);
+
 // Packed local date-time stamps: bits 25-31 year-1980, 21-24 month, 16-20 day, 11-15 hour,
 // 5-10 minute, 0-4 seconds/2. FileAge is -1 when there is no such file (or it is a folder).
 int FileAge(const AnsiString& fileName);

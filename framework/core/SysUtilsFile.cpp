@@ -2,17 +2,25 @@
 // directory searches, path text helpers ('/' delimited), environment, sleeping and the tick count.
 #include "framework/core/SysUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,6 +293,336 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
     if (oldName.empty() || newName.empty() || access(newName.c_str(), F_OK) == 0)
         return false;
     return rename(oldName.c_str(), newName.c_str()) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files replaced whole
+
+namespace {
+
+// Temporaries are hidden beside their target: ".<name>.tmp-" and six letters or digits.
+const char* const TemporaryInfix = ".tmp-";
+constexpr std::size_t TemporaryUniqueLength = 6;
+
+AnsiString TemporaryPrefix(const AnsiString& target)
+{
+    return "." + ExtractFileName(target) + TemporaryInfix;
+}
+
+AnsiString RandomLetters()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}() ^ static_cast<UInt64>(getpid()) << 32};
+    std::lock_guard<std::mutex> guard(mutex);
+    AnsiString result;
+    for (std::size_t i = 0; i < TemporaryUniqueLength; ++i)
+        result += letters[generator() % (sizeof letters - 1)];
+    return result;
+}
+
+bool IsTemporaryOf(const AnsiString& name, const AnsiString& prefix)
+{
+    if (name.size() != prefix.size() + TemporaryUniqueLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The file a save of fileName replaces: a symbolic link is followed to its file.
+AnsiString SaveTarget(const AnsiString& fileName)
+{
+    struct stat info {};
+    if (::lstat(fileName.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(fileName.c_str(), resolved) != nullptr)
+            return resolved;
+    }
+    return fileName;
+}
+
+AnsiString FolderOf(const AnsiString& target)
+{
+    const AnsiString folder = ExtractFileDir(target);
+    if (folder.empty())
+        return ".";
+    return folder;
+}
+
+}  // namespace
+
+// One entry per folder: a recursive mutex orders the threads of this process, the flock on the
+// folder the processes. The lock is released when the last holder in this process lets go.
+struct TFileUpdateLock::TEntry {
+    std::recursive_mutex Mutex;
+    int Depth = 0;
+    int FolderFd = -1;
+};
+
+TFileUpdateLock::TFileUpdateLock(const AnsiString& fileName) : FTarget(SaveTarget(fileName))
+{
+    AnsiString folder = FolderOf(FTarget);
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) != nullptr)
+        folder = resolved;
+    static std::mutex tableMutex;
+    static std::map<AnsiString, std::unique_ptr<TEntry>>* table = new std::map<AnsiString, std::unique_ptr<TEntry>>;
+    {
+        std::lock_guard<std::mutex> guard(tableMutex);
+        std::unique_ptr<TEntry>& slot = (*table)[folder];
+        if (!slot)
+            slot = std::make_unique<TEntry>();
+        FEntry = slot.get();
+    }
+    FEntry->Mutex.lock();
+    if (FEntry->Depth == 0) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            FError = errno;
+            FEntry->Mutex.unlock();
+            FEntry = nullptr;
+            return;
+        }
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                FError = errno;
+                ::close(fd);
+                FEntry->Mutex.unlock();
+                FEntry = nullptr;
+                return;
+            }
+        }
+        FEntry->FolderFd = fd;
+    }
+    ++FEntry->Depth;
+}
+
+TFileUpdateLock::~TFileUpdateLock()
+{
+    if (FEntry == nullptr)
+        return;
+    if (--FEntry->Depth == 0) {
+        // Closing the last descriptor of the open folder releases the flock.
+        ::close(FEntry->FolderFd);
+        FEntry->FolderFd = -1;
+    }
+    FEntry->Mutex.unlock();
+}
+
+TFileReplacement::TFileReplacement(const AnsiString& fileName) : FLock(fileName)
+{
+    FError = FLock.Error();
+    if (FError != 0)
+        return;
+    const AnsiString& target = FLock.Target();
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
+        FError = EISDIR;
+        return;
+    }
+    // Under the lock no other save of this file is under way: what matches the pattern is a leftover.
+    const AnsiString folder = FolderOf(target);
+    const AnsiString prefix = TemporaryPrefix(target);
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const AnsiString name = entry->d_name;
+            if (IsTemporaryOf(name, prefix))
+                ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+        ::closedir(dir);
+    }
+    const AnsiString base = IncludeTrailingPathDelimiter(folder) + prefix;
+    for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
+        FTemporary = base + RandomLetters();
+        FFd = ::open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (FFd < 0 && errno != EEXIST) {
+            FError = errno;
+            FTemporary.clear();
+            return;
+        }
+    }
+    if (FFd < 0) {
+        FError = EEXIST;
+        FTemporary.clear();
+        return;
+    }
+    if (exists && ::fchmod(FFd, info.st_mode & 07777) != 0)
+        FError = errno;
+}
+
+TFileReplacement::~TFileReplacement()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+    if (!FCommitted && !FTemporary.empty())
+        ::unlink(FTemporary.c_str());
+}
+
+void TFileReplacement::Write(const void* data, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (FError == 0 && done < size) {
+        const ssize_t n = ::write(FFd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            FError = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+}
+
+void TFileReplacement::SetMode(unsigned mode)
+{
+    if (FError == 0 && ::fchmod(FFd, static_cast<mode_t>(mode & 07777)) != 0)
+        FError = errno;
+}
+
+int TFileReplacement::Commit(bool failIfExists)
+{
+    if (FError != 0 || FCommitted)
+        return FError;
+    if (::fsync(FFd) != 0)
+        FError = errno;
+    if (::close(FFd) != 0 && FError == 0)
+        FError = errno;
+    FFd = -1;
+    if (FError != 0)
+        return FError;
+    const AnsiString& target = FLock.Target();
+    if (failIfExists) {
+        // Put in place only when nothing is there, in one step; a file system without the
+        // no-replace rename still refuses a hard link onto an existing name.
+        if (::renameat2(AT_FDCWD, FTemporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno != EINVAL && errno != ENOSYS)
+                return FError = errno;
+            if (::link(FTemporary.c_str(), target.c_str()) != 0)
+                return FError = errno;
+            ::unlink(FTemporary.c_str());
+        }
+    } else if (::rename(FTemporary.c_str(), target.c_str()) != 0) {
+        return FError = errno;
+    }
+    FCommitted = true;
+    // The rename reaches the disk with the folder.
+    if (::fsync(FLock.FEntry->FolderFd) != 0 && errno != EINVAL)
+        return FError = errno;
+    return 0;
+}
+
+int FileOpen(const AnsiString& fileName, int access, int& error)
+{
+    if (access < 0 || access > 2) {
+        error = EINVAL;
+        return -1;
+    }
+    const int flags = access == 0 ? O_RDONLY : (access == 1 ? O_WRONLY : O_RDWR);
+    const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    // A directory opens for reading on Linux but is no file to stream.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        error = EISDIR;
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+int FileCreate(const AnsiString& fileName, Cardinal rights, int& error)
+{
+    const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(rights));
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+int FileRead(int handle, void* buffer, int count)
+{
+    int done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(handle, out + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+int FileWrite(int handle, const void* buffer, int count)
+{
+    int done = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(handle, in + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+Int64 FileSeek(int handle, Int64 offset, int origin)
+{
+    const int whence = origin == 0 ? SEEK_SET : (origin == 1 ? SEEK_CUR : SEEK_END);
+    return ::lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+bool FileTruncate(int handle, Int64 size)
+{
+    return ::ftruncate(handle, static_cast<off_t>(size)) == 0;
+}
+
+void FileClose(int handle)
+{
+    if (handle >= 0)
+        ::close(handle);
+}
+
+int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+int WriteFileAtomically(const AnsiString& fileName, const AnsiString& bytes, bool failIfExists)
+{
+    TFileReplacement replacement(fileName);
+    replacement.Write(bytes.data(), bytes.size());
+    return replacement.Commit(failIfExists);
 }
 
 AnsiString GetCurrentDir()

@@ -431,8 +431,13 @@ AnsiString ApplySection(const TFloatSection& section, double magnitude, bool neg
     int fracIndex = 0;
     bool afterPoint = false;
     bool intEmitted = slots > 0;
+    bool exponentDone = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (exponentDone && (c == '0' || c == '#')) {
+            // The section's placeholders end at the exponent; later ones have no digits to show.
+            continue;
+        }
         if (c == '\'' || c == '"') {
             const size_t end = text.find(c, i + 1);
             const size_t stop = end == AnsiString::npos ? text.size() : end;
@@ -441,7 +446,7 @@ AnsiString ApplySection(const TFloatSection& section, double magnitude, bool neg
         } else if ((c == '0' || c == '#') && !afterPoint) {
             const int to = length - (slots - intIndex) + 1;
             const int from = intIndex == 0 ? 0 : to - 1;
-            for (int k = std::max(from, 0); k < to; ++k)
+            for (int k = std::max(from, 0); k < std::min(to, length); ++k)
                 emitIntDigit(k);
             ++intIndex;
         } else if ((c == '0' || c == '#') && afterPoint) {
@@ -477,6 +482,7 @@ AnsiString ApplySection(const TFloatSection& section, double magnitude, bool neg
             out.push_back(c);
             out += ExponentText(exponentValue, std::min(zeros, 4), alwaysSign);
             i = j - 1;
+            exponentDone = true;
         } else {
             out.push_back(c);
         }

@@ -6,12 +6,15 @@
 #include "framework/core/SysUtils.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +24,68 @@ constexpr int CP_UTF8 = 65001;
 constexpr char16_t ReplacementChar = 0xFFFD;
 
 std::atomic<int> gAnsiCodePage{CP_UTF8};
+
+// ICU's own substitution leaves out the default-ignorable characters (U+200B-U+200F, U+FEFF, a soft
+// hyphen the page lacks); every character the page cannot hold becomes "?" here.
+void SubstituteQuestionMark(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
+                            UConverterCallbackReason reason, UErrorCode* status)
+{
+    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
+        return;
+    *status = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, "?", 1, 0, status);
+}
+
+// Bytes that are no character become U+FFFD; on 932, the single byte 0x80 is U+0080 as Windows has it.
+void DecodeUnmapped(const void* context, UConverterToUnicodeArgs* args, const char* bytes, int32_t length,
+                    UConverterCallbackReason reason, UErrorCode* status)
+{
+    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
+        return;
+    *status = U_ZERO_ERROR;
+    const int codePage = static_cast<int>(reinterpret_cast<intptr_t>(context));
+    const UChar unit = codePage == 932 && length == 1 && static_cast<unsigned char>(bytes[0]) == 0x80 ? 0x0080 : 0xFFFD;
+    ucnv_cbToUWriteUChars(args, &unit, 1, 0, status);
+}
+
+// Where ICU's tables for a page differ from the Windows ones: the DOS pages come as IBM's variants,
+// which put the control characters 0x1A, 0x1C and 0x7F in other places and lack some characters;
+// 932 lacks the characters Windows writes in place of their full-width forms.
+struct TPageOverride {
+    int CodePage;
+    const char* Bytes;   // one or two bytes
+    char16_t Unit;
+    bool Decodes;        // the bytes also read as the unit (else the unit only writes as the bytes)
+};
+
+const TPageOverride PageOverrides[] = {
+#define VD_DOS_CONTROLS(page) {page, "\x1A", 0x001A, true}, {page, "\x1C", 0x001C, true}, {page, "\x7F", 0x007F, true}
+    VD_DOS_CONTROLS(437), VD_DOS_CONTROLS(737), VD_DOS_CONTROLS(775), VD_DOS_CONTROLS(850),
+    VD_DOS_CONTROLS(852), VD_DOS_CONTROLS(855), VD_DOS_CONTROLS(857), VD_DOS_CONTROLS(858),
+    VD_DOS_CONTROLS(860), VD_DOS_CONTROLS(862), VD_DOS_CONTROLS(866),
+#undef VD_DOS_CONTROLS
+    {437, "\xE6", 0x00B5, true}, {860, "\xE6", 0x00B5, true}, {862, "\xE6", 0x00B5, true},
+    {852, "\xAA", 0x00AC, true},
+    {932, "\x80", 0x0080, true}, {932, "\x81\x91", 0x00A2, false}, {932, "\x81\x92", 0x00A3, false},
+    {932, "\x81\xCA", 0x00AC, false}, {932, "\x81\x61", 0x2016, false}, {932, "\x81\x7C", 0x2212, false},
+    {932, "\x81\x60", 0x301C, false},
+};
+
+const TPageOverride* OverrideForUnit(int codePage, char16_t unit)
+{
+    for (const TPageOverride& o : PageOverrides)
+        if (o.CodePage == codePage && o.Unit == unit)
+            return &o;
+    return nullptr;
+}
+
+bool HasOverrides(int codePage)
+{
+    for (const TPageOverride& o : PageOverrides)
+        if (o.CodePage == codePage)
+            return true;
+    return false;
+}
 
 // ICU converters are not thread-safe, so every thread keeps its own, one per code page.
 class TConverterCache {
@@ -43,15 +108,27 @@ public:
     }
 
 private:
-    static UConverter* Open(int codePage)
+    static std::vector<std::string> Names(int codePage)
     {
         const std::string number = std::to_string(codePage);
-        for (const std::string& name : {"windows-" + number, "cp" + number, "ibm-" + number}) {
+        // The ISO 8859 pages by their Windows numbers (28591 is ISO-8859-1, ...).
+        if (codePage >= 28591 && codePage <= 28599)
+            return {"iso-8859-" + std::to_string(codePage - 28590)};
+        if (codePage == 28603 || codePage == 28605)
+            return {"iso-8859-" + std::to_string(codePage - 28590)};
+        return {"windows-" + number, "cp" + number, "ibm-" + number};
+    }
+
+    static UConverter* Open(int codePage)
+    {
+        for (const std::string& name : Names(codePage)) {
             UErrorCode status = U_ZERO_ERROR;
             UConverter* converter = ucnv_open(name.c_str(), &status);
             if (U_SUCCESS(status) && converter) {
-                UErrorCode substStatus = U_ZERO_ERROR;
-                ucnv_setSubstChars(converter, "?", 1, &substStatus);
+                UErrorCode callbackStatus = U_ZERO_ERROR;
+                ucnv_setFromUCallBack(converter, SubstituteQuestionMark, nullptr, nullptr, nullptr, &callbackStatus);
+                ucnv_setToUCallBack(converter, DecodeUnmapped, reinterpret_cast<const void*>(static_cast<intptr_t>(codePage)),
+                                    nullptr, nullptr, &callbackStatus);
                 ucnv_setFallback(converter, false);
                 return converter;
             }
@@ -288,8 +365,35 @@ WideString CodePageToWide(const AnsiString& s, int codePage)
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw EConvertError("No mapping for the code page " + std::to_string(codePage));
     result.resize(static_cast<size_t>(length));
+    // The DOS pages are one byte for one character, so a byte's character is at its own position.
+    if (codePage != 932 && result.size() == s.size() && HasOverrides(codePage))
+        for (const TPageOverride& o : PageOverrides)
+            if (o.CodePage == codePage && o.Decodes)
+                for (size_t i = 0; i < s.size(); ++i)
+                    if (s[i] == o.Bytes[0])
+                        result[i] = o.Unit;
     return result;
 }
+
+namespace {
+
+AnsiString FromUnicode(UConverter* converter, const char16_t* text, size_t count, int codePage)
+{
+    if (count == 0)
+        return AnsiString();
+    ucnv_reset(converter);
+    const int32_t maxBytes = UCNV_GET_MAX_BYTES_FOR_STRING(static_cast<int32_t>(count), ucnv_getMaxCharSize(converter));
+    AnsiString result(static_cast<size_t>(maxBytes) + 1, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_fromUChars(converter, result.data(), static_cast<int32_t>(result.size()),
+                                           reinterpret_cast<const UChar*>(text), static_cast<int32_t>(count), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        throw EConvertError("No mapping for the code page " + std::to_string(codePage));
+    result.resize(static_cast<size_t>(length));
+    return result;
+}
+
+}  // namespace
 
 AnsiString WideToCodePage(const WideString& s, int codePage)
 {
@@ -298,18 +402,19 @@ AnsiString WideToCodePage(const WideString& s, int codePage)
     if (s.empty())
         return AnsiString();
     UConverter* converter = ConverterFor(codePage);
-    ucnv_reset(converter);
-    const int32_t maxBytes = UCNV_GET_MAX_BYTES_FOR_STRING(static_cast<int32_t>(s.size()),
-                                                           ucnv_getMaxCharSize(converter));
-    AnsiString result(static_cast<size_t>(maxBytes) + 1, '\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(converter, result.data(), static_cast<int32_t>(result.size()),
-                                           reinterpret_cast<const UChar*>(s.data()),
-                                           static_cast<int32_t>(s.size()), &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        throw EConvertError("No mapping for the code page " + std::to_string(codePage));
-    result.resize(static_cast<size_t>(length));
-    return result;
+    if (!HasOverrides(codePage))
+        return FromUnicode(converter, s.data(), s.size(), codePage);
+    // The text goes to ICU in runs between the characters the page's overrides write themselves.
+    AnsiString result;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (const TPageOverride* o = OverrideForUnit(codePage, s[i])) {
+            result += FromUnicode(converter, s.data() + start, i - start, codePage);
+            result += o->Bytes;
+            start = i + 1;
+        }
+    }
+    return result + FromUnicode(converter, s.data() + start, s.size() - start, codePage);
 }
 
 namespace {
@@ -496,6 +601,18 @@ AnsiString GetCollationLocale()
 {
     std::lock_guard<std::mutex> lock(gCollatorLock);
     return gCollationLocale;
+}
+
+int WideCompareIn(const AnsiString& locale, const WideString& s1, const WideString& s2, bool ignoreCase)
+{
+    std::shared_ptr<const TCollators> collators;
+    try {
+        collators = NamedCollators(locale);
+    } catch (const EConvertError&) {
+        // A locale without a collation of its own compares in the process-wide order.
+        return ignoreCase ? WideCompareText(s1, s2) : WideCompareStr(s1, s2);
+    }
+    return Collate(ignoreCase ? collators->IgnoreCase : collators->Exact, s1, s2);
 }
 
 int WideCompareStr(const WideString& s1, const WideString& s2)

@@ -46,3 +46,6 @@ int WideCompareText(const WideString& s1, const WideString& s2);
 // raises EConvertError.
 int WideCompareStrIn(const AnsiString& locale, const WideString& s1, const WideString& s2);
 int WideCompareTextIn(const AnsiString& locale, const WideString& s1, const WideString& s2);
+// The same in the order of a given locale ("sr_Latn", "de", ...); a locale without a collation of
+// its own compares in the order SetCollationLocale set.
+int WideCompareIn(const AnsiString& locale, const WideString& s1, const WideString& s2, bool ignoreCase);

@@ -1,5 +1,5 @@
-// The framework's basic types: the text types, the fixed-size integers the Parts name, and the
-// geometry records (TPoint, TRect, TSize) every drawing and layout unit shares.
+// The framework's basic types: the text types, the fixed-size integers of the framework's
+// interfaces, and the geometry records (TPoint, TRect, TSize) every drawing and layout unit shares.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +35,21 @@ using HANDLE = std::uintptr_t;
 // Days since 1899-12-30; the fraction is the time of day.
 using TDateTime = double;
 
+// The geometry records have constructors so that TRect(l, t, r, b) is taken by every compiler, not
+// only by those that accept parenthesised aggregate initialisation.
 struct TPoint {
     int X = 0;
     int Y = 0;
+    constexpr TPoint() = default;
+    constexpr TPoint(int x, int y) : X(x), Y(y) {}
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
 struct TSize {
     int cx = 0;
     int cy = 0;
+    constexpr TSize() = default;
+    constexpr TSize(int width, int height) : cx(width), cy(height) {}
     friend bool operator==(const TSize&, const TSize&) = default;
 };
 
@@ -52,6 +58,12 @@ struct TRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
+    constexpr TRect() = default;
+    constexpr TRect(int left, int top, int right, int bottom) : Left(left), Top(top), Right(right), Bottom(bottom) {}
+    constexpr TRect(const TPoint& topLeft, const TPoint& bottomRight)
+        : Left(topLeft.X), Top(topLeft.Y), Right(bottomRight.X), Bottom(bottomRight.Y)
+    {
+    }
 
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }

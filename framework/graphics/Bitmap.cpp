@@ -602,10 +602,12 @@ void TBitmap::LoadFromStream(TStream* stream)
     if (offBits != 0) {
         if (offBits < consumed)
             InvalidBitmap("the pixel data offset " + IntToStr(offBits) + " points into the headers");
-        if (offBits - consumed > MaxBitmapBytes)
+        if (offBits - consumed > MaxBitmapBytes || (remaining >= 0 && offBits > remaining))
             InvalidBitmap("the pixel data offset " + IntToStr(offBits) + " is beyond any image");
-        std::vector<Byte> gap(static_cast<size_t>(offBits - consumed));
-        ReadExactly(stream, gap.data(), static_cast<Int64>(gap.size()), "pixel data");
+        // Skipped in small pieces: the offset alone must not make the reader reserve its size.
+        Byte gap[4096];
+        for (Int64 left = offBits - consumed; left > 0; left -= static_cast<Int64>(sizeof gap))
+            ReadExactly(stream, gap, std::min<Int64>(left, static_cast<Int64>(sizeof gap)), "pixel data");
     }
     if (remaining >= 0 && std::max<Int64>(consumed, offBits) + rowBytes * height > remaining)
         InvalidBitmap("the file ends inside the pixel data (" + IntToStr(rowBytes * height) + " bytes needed)");

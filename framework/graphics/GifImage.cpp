@@ -7,6 +7,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,6 +27,9 @@ int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int count)
     reader->Position += n;
     return static_cast<int>(n);
 }
+
+// The largest screen accepted: 16 million pixels (4096 x 4096), 64 MB decoded.
+constexpr long long MaxScreenPixels = 16LL * 1024 * 1024;
 
 [[noreturn]] void InvalidGif(const AnsiString& reason)
 {
@@ -93,23 +97,85 @@ void TGIFImage::LoadFromStream(TStream* stream)
     TGifCloser gif{DGifOpen(&reader, ReadFromMemory, &error)};
     if (!gif.Gif)
         InvalidGif(GifErrorString(error) ? GifErrorString(error) : "cannot be opened");
-    if (gif.Gif->SWidth <= 0 || gif.Gif->SHeight <= 0 || gif.Gif->SWidth > 16384 || gif.Gif->SHeight > 16384)
-        InvalidGif("the screen size " + IntToStr(gif.Gif->SWidth) + " x " + IntToStr(gif.Gif->SHeight) + " is not usable");
-    if (DGifSlurp(gif.Gif) != GIF_OK)
-        InvalidGif(GifErrorString(gif.Gif->Error) ? GifErrorString(gif.Gif->Error) : "the data is damaged");
-    if (gif.Gif->ImageCount < 1)
-        InvalidGif("the file holds no image");
-    const SavedImage& frame = gif.Gif->SavedImages[0];
-    const GifImageDesc& desc = frame.ImageDesc;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif.Gif->SColorMap;
-    if (!map)
-        InvalidGif("the first image has no colour table");
-    if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 || desc.Left + desc.Width > gif.Gif->SWidth
-        || desc.Top + desc.Height > gif.Gif->SHeight)
-        InvalidGif("the first image lies outside the screen");
+    GifFileType* file = gif.Gif;
+    auto damaged = [file]() {
+        InvalidGif(GifErrorString(file->Error) ? GifErrorString(file->Error) : "the data is damaged");
+    };
+    if (file->SWidth <= 0 || file->SHeight <= 0 ||
+        static_cast<long long>(file->SWidth) * file->SHeight > MaxScreenPixels)
+        InvalidGif("the screen size " + IntToStr(file->SWidth) + " x " + IntToStr(file->SHeight) + " is not usable");
+
+    // Only the first image is decoded: up to it the extensions are read for its control block.
     GraphicsControlBlock gcb;
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif.Gif, 0, &gcb);
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(file, &type) != GIF_OK)
+            damaged();
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            break;
+        if (type == TERMINATE_RECORD_TYPE)
+            InvalidGif("the file holds no image");
+        if (type != EXTENSION_RECORD_TYPE)
+            damaged();
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(file, &code, &block) != GIF_OK)
+            damaged();
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+            DGifExtensionToGCB(block[0], block + 1, &gcb);
+        while (block != nullptr)
+            if (DGifGetExtensionNext(file, &block) != GIF_OK)
+                damaged();
+    }
+    if (DGifGetImageDesc(file) != GIF_OK)
+        damaged();
+    const GifImageDesc desc = file->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : file->SColorMap;
+    if (!map)
+        InvalidGif("the first image has no colour table");
+    if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 || desc.Left + desc.Width > file->SWidth
+        || desc.Top + desc.Height > file->SHeight)
+        InvalidGif("the first image lies outside the screen");
+    // Lines are kept as they decode, so memory follows the data the file really holds; an
+    // interlaced image delivers its rows in four passes.
+    std::vector<GifPixelType> raster;
+    std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+    std::vector<int> rowOrder;
+    const int passStart[] = {0, 4, 2, 1};
+    const int passStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < (desc.Interlace ? 4 : 1); ++pass)
+        for (int y = desc.Interlace ? passStart[pass] : 0; y < desc.Height; y += desc.Interlace ? passStep[pass] : 1)
+            rowOrder.push_back(y);
+    raster.reserve(std::min<size_t>(static_cast<size_t>(desc.Width) * desc.Height, data.size() * 8));
+    for (size_t k = 0; k < rowOrder.size(); ++k) {
+        if (DGifGetLine(file, line.data(), desc.Width) != GIF_OK)
+            damaged();
+        raster.insert(raster.end(), line.begin(), line.end());
+    }
+    // The rest is only counted, its image data skipped undecoded.
+    int frames = 1;
+    bool readable = true;
+    while (readable) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        int code = 0;
+        GifByteType* block = nullptr;
+        readable = DGifGetRecordType(file, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE;
+        if (!readable)
+            break;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            readable = DGifGetImageDesc(file) == GIF_OK && DGifGetCode(file, &code, &block) == GIF_OK;
+            while (readable && block != nullptr)
+                readable = DGifGetCodeNext(file, &block) == GIF_OK;
+            frames += readable ? 1 : 0;
+        } else if (type == EXTENSION_RECORD_TYPE) {
+            readable = DGifGetExtension(file, &code, &block) == GIF_OK;
+            while (readable && block != nullptr)
+                readable = DGifGetExtensionNext(file, &block) == GIF_OK;
+        } else {
+            readable = false;
+        }
+    }
 
     // The screen starts in the background colour (or the transparent one, which stays out of the picture).
     auto colorOf = [&](int index) -> DWORD {
@@ -120,16 +186,17 @@ void TGIFImage::LoadFromStream(TStream* stream)
     };
     TBitmap decoded;
     decoded.SetPixelFormat(pf24bit);
-    decoded.SetSize(gif.Gif->SWidth, gif.Gif->SHeight);
+    decoded.SetSize(file->SWidth, file->SHeight);
     TSurface s = decoded.Impl().GetSurface();
     const bool transparent = gcb.TransparentColor != NO_TRANSPARENT_COLOR;
-    const DWORD background = transparent ? colorOf(gcb.TransparentColor) : colorOf(gif.Gif->SBackGroundColor);
+    const DWORD background = transparent ? colorOf(gcb.TransparentColor) : colorOf(file->SBackGroundColor);
     for (int y = 0; y < s.Height; ++y)
         for (int x = 0; x < s.Width; ++x)
             s.Set(x, y, background);
-    for (int y = 0; y < desc.Height; ++y)
+    for (size_t k = 0; k < rowOrder.size(); ++k)
         for (int x = 0; x < desc.Width; ++x) {
-            const int index = frame.RasterBits[static_cast<size_t>(y) * desc.Width + x];
+            const int y = rowOrder[k];
+            const int index = raster[k * static_cast<size_t>(desc.Width) + static_cast<size_t>(x)];
             if (transparent && index == gcb.TransparentColor)
                 continue;
             s.Set(desc.Left + x, desc.Top + y, colorOf(index));
@@ -139,7 +206,7 @@ void TGIFImage::LoadFromStream(TStream* stream)
         decoded.SetTransparent(true);
     }
     FBitmap->Assign(&decoded);
-    FFrameCount = gif.Gif->ImageCount;
+    FFrameCount = frames;
     FTransparent = transparent;
     FData = std::move(data);
     Changed();

@@ -7,6 +7,7 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,16 @@ void EmitMessage(j_common_ptr info, int level)
 
 // The largest decoded picture accepted, as for bitmap files.
 constexpr unsigned long long MaxDecodedBytes = 512ull * 1024 * 1024;
+// What the decoder may take is sized by the file: a picture needs data in proportion to its area,
+// so a short header cannot make it reserve hundreds of megabytes. Even a flat grey picture takes
+// more than a byte for every 4096 bytes it decodes to; small files get a floor of 16 MB.
+constexpr unsigned long long DecodeBytesPerFileByte = 4096;
+constexpr unsigned long long MinDecodeBudget = 16ull * 1024 * 1024;
+
+unsigned long long DecodeBudget(size_t fileSize)
+{
+    return std::min(MaxDecodedBytes, std::max(MinDecodeBudget, fileSize * DecodeBytesPerFileByte));
+}
 
 struct TDecodeState {
     jpeg_decompress_struct Info;
@@ -58,12 +69,15 @@ bool Decode(TDecodeState* state, const Byte* data, size_t size)
         jpeg_destroy_decompress(&state->Info);
         return false;
     }
+    const unsigned long long budget = DecodeBudget(size);
+    // The decoder's own buffers (whole-image coefficients of a progressive file) stay inside it too.
+    state->Info.mem->max_memory_to_use = static_cast<long>(budget);
     jpeg_mem_src(&state->Info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&state->Info, TRUE);
     // The header alone can promise a picture of gigabytes; refuse it before anything that size is made.
     const unsigned long long promised = static_cast<unsigned long long>(state->Info.image_width)
                                         * state->Info.image_height * 3;
-    if (promised > MaxDecodedBytes) {
+    if (promised > budget) {
         std::snprintf(state->Error.Message, sizeof state->Error.Message, "the image size %ux%u is too large",
                       static_cast<unsigned>(state->Info.image_width), static_cast<unsigned>(state->Info.image_height));
         jpeg_destroy_decompress(&state->Info);

@@ -147,6 +147,13 @@ bool PostToUiThread(std::function<void()> work, const void* owner)
     return true;
 }
 
+bool HasPostedWork()
+{
+    TDispatcher& d = Dispatcher();
+    std::lock_guard lock(d.Mutex);
+    return !d.Queue.empty();
+}
+
 void RemovePostedWork(const void* owner)
 {
     if (owner == nullptr)

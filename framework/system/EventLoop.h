@@ -26,6 +26,9 @@ void CreateEventLoop();
 // `owner` tags the work so RemovePostedWork(owner) can withdraw it while it is still waiting.
 bool PostToUiThread(std::function<void()> work, const void* owner = nullptr);
 
+// True while work posted to the UI thread waits to run (a worker blocked in Synchronize, say).
+bool HasPostedWork();
+
 // Withdraws every waiting piece of work posted with this owner (an object that is being destroyed).
 void RemovePostedWork(const void* owner);
 

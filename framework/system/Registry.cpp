@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +20,9 @@
 namespace {
 
 const char* const FileHeader = "Windows Registry Editor Version 5.00";
+// The last line the store writes: a file without it was cut short (or written by another program,
+// which is read all the same but reported, since the two cannot be told apart).
+const char* const FileEnd = "; End of settings";
 
 struct TRegValue {
     AnsiString Name;
@@ -109,7 +113,8 @@ struct TStore {
     AnsiString LoadedPath;
     TFileStamp Stamp;
     bool Unreadable = false;  // the file exists but cannot be read: never overwrite it
-    AnsiString DamagedText;   // the text of a file with unreadable lines, kept until the first rewrite
+    bool Damaged = false;     // the file was damaged: the first rewrite keeps a copy and says so
+    AnsiString DamagedText;   // the damaged file's text, kept until then
     std::vector<std::unique_ptr<TRegNode>> Roots;
     std::function<std::vector<AnsiString>()> SerialEnumerator;
     std::function<void(const AnsiString&)> Diagnostic;
@@ -185,9 +190,18 @@ AnsiString HexList(const std::vector<Byte>& data)
     return result;
 }
 
+// A text that the code page cannot decode travels with its bytes above 0x7F as the lone low
+// surrogates U+DC80-U+DCFF, which no text in the code page can hold, so it comes back with the bytes
+// it had.
 std::vector<Byte> ToUtf16Le(const std::vector<Byte>& text)
 {
-    const WideString wide = AnsiToWide(AnsiString(text.begin(), text.end()));
+    const AnsiString ansi(text.begin(), text.end());
+    WideString wide = AnsiToWide(ansi);
+    if (WideToAnsi(wide) != ansi) {
+        wide.clear();
+        for (Byte b : text)
+            wide += static_cast<WideChar>(b < 0x80 ? b : 0xDC00 | b);
+    }
     std::vector<Byte> bytes;
     for (WideChar c : wide) {
         bytes.push_back(static_cast<Byte>(c & 0xFF));
@@ -207,8 +221,22 @@ bool FromUtf16Le(const std::vector<Byte>& bytes, std::vector<Byte>& text)
         wide += static_cast<WideChar>(bytes[i] | (bytes[i + 1] << 8));
     if (!wide.empty() && wide.back() == 0)
         wide.pop_back();
-    const AnsiString ansi = WideToAnsi(wide);
-    text.assign(ansi.begin(), ansi.end());
+    text.clear();
+    size_t start = 0;
+    auto flush = [&](size_t end) {
+        const AnsiString ansi = WideToAnsi(wide.substr(start, end - start));
+        text.insert(text.end(), ansi.begin(), ansi.end());
+    };
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const WideChar c = wide[i];
+        const bool paired = i > 0 && wide[i - 1] >= 0xD800 && wide[i - 1] <= 0xDBFF;
+        if (c >= 0xDC80 && c <= 0xDCFF && !paired) {
+            flush(i);
+            text.push_back(static_cast<Byte>(c & 0xFF));
+            start = i + 1;
+        }
+    }
+    flush(wide.size());
     return true;
 }
 
@@ -276,7 +304,7 @@ AnsiString Serialize(const TStore& store)
         for (const auto& root : store.Roots)
             if (root->Name == rootName.Name)
                 WriteNode(*root, root->Name, true, out);
-    return out;
+    return out + FileEnd + "\n";
 }
 
 int HexDigit(char c)
@@ -424,45 +452,89 @@ std::vector<AnsiString> SplitPath(const AnsiString& path)
     return parts;
 }
 
+// A continuation of a hex list: digits, commas and blanks, perhaps another trailing backslash.
+bool IsHexContinuation(const AnsiString& line)
+{
+    const AnsiString trimmed = Trim(line);
+    return !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), [](char c) {
+        return HexDigit(c) >= 0 || c == ',' || c == ' ' || c == '\t' || c == '\\';
+    });
+}
+
+AnsiString NameKey(const AnsiString& name)
+{
+    return AnsiUpperCase(name);
+}
+
 // Builds the tree from the file's text. Lines that cannot be read are reported and skipped; so are
-// the values under a section header that cannot be read, since their key is unknown.
+// the values under a section header that cannot be read, since their key is unknown. A file that is
+// empty, lacks the header, or ends early (a last line without its line break, no end line) is
+// reported too: what it holds is read, and the first rewrite keeps a copy of it.
 void Parse(TStore& store, const AnsiString& text, const AnsiString& fileName)
 {
     store.Roots.clear();
+    store.Damaged = false;
     store.DamagedText.clear();
     bool damaged = false;
+    auto fault = [&](const AnsiString& what) {
+        damaged = true;
+        Report(fileName + ": " + what);
+    };
+    if (text.empty()) {
+        fault("the file is empty; every setting starts from its default");
+        store.Damaged = true;
+        return;
+    }
     TRegNode* section = nullptr;
+    // Values of the sections seen so far by name, so a key with thousands of values reads in linear time.
+    std::unordered_map<TRegNode*, std::unordered_map<AnsiString, size_t>> valueIndex;
     size_t pos = 0;
     int lineNumber = 0;
+    bool endSeen = false;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         pos = 3;
     auto skip = [&](int number, const AnsiString& line) {
-        damaged = true;
-        Report(fileName + ": line " + IntToStr(number) + " cannot be read and is skipped: " + line);
+        fault("line " + IntToStr(number) + " cannot be read and is skipped: " + line);
+    };
+    auto nextLine = [&](AnsiString& line, bool& complete) {
+        size_t end = text.find('\n', pos);
+        complete = end != AnsiString::npos;
+        if (!complete)
+            end = text.size();
+        line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
     };
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == AnsiString::npos)
-            end = text.size();
-        AnsiString line = text.substr(pos, end - pos);
-        pos = end + 1;
-        const int firstLine = ++lineNumber;
-        // Long hex lists may continue on the next lines after a trailing backslash.
-        while (true) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.empty() || line.back() != '\\' || line.find("=hex") == AnsiString::npos || pos >= text.size())
+        AnsiString line;
+        bool complete = true;
+        nextLine(line, complete);
+        const int firstLine = lineNumber;
+        // Long hex lists may continue on the next lines after a trailing backslash; a line that is
+        // no continuation (a section header after a damaged value) is left for the loop.
+        while (complete && !line.empty() && line.back() == '\\' && line.find("=hex") != AnsiString::npos &&
+               pos < text.size()) {
+            const size_t end = text.find('\n', pos);
+            if (!IsHexContinuation(text.substr(pos, (end == AnsiString::npos ? text.size() : end) - pos)))
                 break;
             line.pop_back();
-            end = text.find('\n', pos);
-            if (end == AnsiString::npos)
-                end = text.size();
-            line += TrimLeft(text.substr(pos, end - pos));
-            pos = end + 1;
-            ++lineNumber;
+            AnsiString more;
+            nextLine(more, complete);
+            line += TrimLeft(more);
+        }
+        if (!complete) {
+            fault("the file ends inside line " + IntToStr(firstLine) + ", which is skipped: " + line);
+            break;
         }
         const AnsiString trimmed = TrimRight(line);
-        if (trimmed.empty() || trimmed[0] == ';' || (firstLine == 1 && (trimmed == FileHeader || trimmed == "REGEDIT4")))
+        if (firstLine == 1 && trimmed != FileHeader && trimmed != "REGEDIT4")
+            fault("the file does not start with the line \"" + AnsiString(FileHeader) + "\"");
+        if (trimmed.empty())
+            continue;
+        endSeen = trimmed == FileEnd;
+        if (trimmed[0] == ';' || (firstLine == 1 && (trimmed == FileHeader || trimmed == "REGEDIT4")))
             continue;
         if (trimmed[0] == '[') {
             section = nullptr;
@@ -491,15 +563,26 @@ void Parse(TStore& store, const AnsiString& text, const AnsiString& fileName)
             skip(firstLine, line);
             continue;
         }
-        if (TRegValue* existing = section->Value(value.Name)) {
-            existing->Type = value.Type;
-            existing->Data = std::move(value.Data);
+        std::unordered_map<AnsiString, size_t>& index = valueIndex[section];
+        if (index.empty())
+            for (size_t i = 0; i < section->Values.size(); ++i)
+                index.emplace(NameKey(section->Values[i].Name), i);
+        const auto [slot, added] = index.emplace(NameKey(value.Name), section->Values.size());
+        if (!added) {
+            TRegValue& existing = section->Values[slot->second];
+            existing.Type = value.Type;
+            existing.Data = std::move(value.Data);
         } else {
             section->Values.push_back(std::move(value));
         }
     }
-    if (damaged)
+    if (!endSeen)
+        fault("the file has no line \"" + AnsiString(FileEnd) + "\" after line " + IntToStr(lineNumber) +
+              ": it may have been cut short, and later settings may be missing");
+    if (damaged) {
+        store.Damaged = true;
         store.DamagedText = text;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -522,29 +605,21 @@ bool ReadWholeFile(int fd, AnsiString& text)
     }
 }
 
-bool WriteAll(int fd, const AnsiString& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
+// Creates the folder and every missing one above it (a fresh account has no ~/.config yet).
 bool MakeFolder(const AnsiString& folder)
 {
-    const std::vector<AnsiString> parts = SplitPath(folder);
     AnsiString path;
-    for (const AnsiString& part : parts) {
-        path += "/" + part;
-        if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+    size_t start = 0;
+    while (start < folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == AnsiString::npos)
+            end = folder.size();
+        if (end > start) {
+            path += "/" + folder.substr(start, end - start);
+            if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+        start = end + 1;
     }
     struct stat st;
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -562,6 +637,7 @@ void Refresh(TStore& store)
         if (unchanged && store.Unreadable == !missing)
             return;
         store.Roots.clear();
+        store.Damaged = false;
         store.DamagedText.clear();
         store.Stamp = TFileStamp();
         store.Unreadable = !missing;
@@ -591,41 +667,41 @@ void Refresh(TStore& store)
     Parse(store, text, path);
 }
 
-// Replaces the file with the tree: temporary file, fsync, rename, fsync of the folder.
+// Keeps the damaged file under a name no earlier copy has: registry.reg.bad, then .bad-2, .bad-3...
+bool KeepDamagedCopy(const AnsiString& path, const AnsiString& text)
+{
+    for (int number = 1; number < 1000; ++number) {
+        const AnsiString copyName = path + ".bad" + (number == 1 ? AnsiString() : "-" + IntToStr(number));
+        struct stat st;
+        if (lstat(copyName.c_str(), &st) == 0)
+            continue;
+        const int error = WriteFileAtomically(copyName, text, true);
+        if (error == EEXIST)
+            continue;
+        if (error != 0) {
+            Report(path + ": the damaged file cannot be kept as " + copyName + ": " + strerror(error) +
+                   "; it is left unchanged");
+            return false;
+        }
+        Report(path + ": the damaged file is kept as " + copyName);
+        return true;
+    }
+    return false;
+}
+
+// Replaces the file with the tree, whole and durably; a damaged file is copied first.
 bool WriteStore(TStore& store)
 {
     if (store.Unreadable)
         return false;
     const AnsiString path = store.LoadedPath;
-    const AnsiString folder = path.substr(0, path.rfind('/'));
-    if (!store.DamagedText.empty()) {
-        const AnsiString copyName = path + ".bad";
-        const int copy = open(copyName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool kept = copy >= 0 && WriteAll(copy, store.DamagedText) && fsync(copy) == 0;
-        if (copy >= 0)
-            close(copy);
-        if (!kept)
-            return false;
-        Report(path + ": the damaged file is kept as " + copyName);
-    }
-    AnsiString tempName = path + ".XXXXXX";
-    const int fd = mkstemp(tempName.data());
-    if (fd < 0)
+    if (store.Damaged && !KeepDamagedCopy(path, store.DamagedText))
         return false;
-    const bool written = WriteAll(fd, Serialize(store)) && fsync(fd) == 0;
+    if (WriteFileAtomically(path, Serialize(store)) != 0)
+        return false;
     struct stat st;
-    const bool statted = written && fstat(fd, &st) == 0;
-    close(fd);
-    if (!statted || rename(tempName.c_str(), path.c_str()) != 0) {
-        unlink(tempName.c_str());
-        return false;
-    }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    store.Stamp = TFileStamp::Of(st);
+    store.Stamp = stat(path.c_str(), &st) == 0 ? TFileStamp::Of(st) : TFileStamp();
+    store.Damaged = false;
     store.DamagedText.clear();
     return true;
 }

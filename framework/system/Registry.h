@@ -3,10 +3,13 @@
 // export syntax. Root keys, keys opened with or without creation, typed values, sub-keys; key and
 // value names compare without case and keep the case they were created with.
 //
-// Every change is written at once and atomically (a temporary file, fsync, rename) under an advisory
-// lock, after re-reading the file if another process changed it. A line that cannot be read is
-// reported through the diagnostic handler and skipped; the first rewrite keeps a copy of the damaged
-// file as registry.reg.bad, so nothing that was there is lost.
+// Every change is written at once, whole and durably (WriteFileAtomically) under an advisory lock,
+// after re-reading the file if another process changed it; the folders are created when missing. The
+// file ends with the line "; End of settings". A line that cannot be read, an empty file, a file
+// without its header or cut short is reported through the diagnostic handler, naming the file and
+// the fault; what can be read is kept, and the first rewrite keeps a copy of the damaged file under a
+// name no earlier copy has (registry.reg.bad, registry.reg.bad-2, ...), so nothing that was there is
+// lost.
 //
 // HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM is not stored: it lists the serial ports that the
 // installed enumerator finds, as values "\Device\Serial0", "\Device\Serial1", ... holding the port
@@ -190,7 +193,8 @@ private:
 using TSerialPortEnumerator = std::function<std::vector<AnsiString>()>;
 TSerialPortEnumerator SetSerialPortEnumerator(TSerialPortEnumerator enumerator);
 
-// Receives the reports about the settings file (a line skipped, a copy kept); stderr without one.
+// Receives the reports about the settings file (damage found, a line skipped, a copy kept), for the
+// program to show the operator; standard error without one.
 void SetRegistryDiagnosticHandler(std::function<void(const AnsiString& message)> handler);
 
 // The settings file in use (follows XDG_CONFIG_HOME at every call).

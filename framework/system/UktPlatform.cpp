@@ -1,6 +1,8 @@
 // POSIX side of the Unicode kit's platform services.
 #include "framework/system/UktPlatform.h"
 
+#include "framework/core/SysUtils.h"
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <stdio.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -236,6 +239,12 @@ bool DeleteFile(const AnsiString& path)
 
 bool MoveFile(const AnsiString& from, const AnsiString& to)
 {
+    // One step that refuses an existing target, so nothing can appear there between a check and
+    // the rename.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return Fail(false);
     struct stat st {};
     if (lstat(to.c_str(), &st) == 0) {
         tLastError = EEXIST;
@@ -246,89 +255,49 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
 
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
 {
-    struct stat st {};
-    if (failIfExists && lstat(to.c_str(), &st) == 0) {
-        tLastError = EEXIST;
-        return false;
-    }
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Fail(false);
-    const AnsiString temp = to + ".copy-XXXXXX";
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back('\0');
-    const int out = mkstemp(tempName.data());
-    if (out < 0) {
-        const int error = errno;
+    struct stat source {};
+    if (fstat(in, &source) != 0 || S_ISDIR(source.st_mode)) {
+        tLastError = S_ISDIR(source.st_mode) ? EISDIR : errno;
         close(in);
+        return false;
+    }
+    int error = 0;
+    {
+        TFileReplacement replacement(to);
+        replacement.SetMode(source.st_mode & 07777);
+        char buffer[65536];
+        for (;;) {
+            const Int64 n = ReadFile(in, buffer, sizeof buffer);
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            replacement.Write(buffer, static_cast<size_t>(n));
+        }
+        // Without the replacement the target is never touched; with failIfExists it is put in place
+        // only when no file of that name exists at that moment.
+        if (error == 0)
+            error = replacement.Commit(failIfExists);
+    }
+    close(in);
+    if (error != 0) {
         tLastError = error;
         return false;
     }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const Int64 n = ReadFile(in, buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && WriteFile(out, buffer, n) != n)) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-    }
-    int error = ok ? 0 : errno;
-    struct stat source {};
-    if (ok && fstat(in, &source) == 0)
-        fchmod(out, source.st_mode & 07777);
-    if (ok && fsync(out) != 0) {
-        ok = false;
-        error = errno;
-    }
-    close(in);
-    if (close(out) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(tempName.data(), to.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(tempName.data());
-        tLastError = error;
-    }
-    return ok;
+    return true;
 }
 
 bool WriteFileAtomically(const AnsiString& path, const AnsiString& bytes)
 {
-    const AnsiString temp = path + ".tmp-XXXXXX";
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back('\0');
-    const int fd = mkstemp(tempName.data());
-    if (fd < 0)
-        return Fail(false);
-    struct stat old {};
-    const bool existed = stat(path.c_str(), &old) == 0;
-    fchmod(fd, existed ? (old.st_mode & 07777) : 0644);
-    bool ok = WriteFile(fd, bytes.data(), static_cast<Int64>(bytes.size())) == static_cast<Int64>(bytes.size());
-    int error = ok ? 0 : errno;
-    if (ok && fsync(fd) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(tempName.data(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(tempName.data());
+    const int error = ::WriteFileAtomically(path, bytes);
+    if (error != 0) {
         tLastError = error;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool SetWritable(const AnsiString& path, bool writable)

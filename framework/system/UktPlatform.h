@@ -79,11 +79,12 @@ bool RemoveDirectory(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
 // Fails with ErrorExists when the target exists, as a move on Windows does.
 bool MoveFile(const AnsiString& from, const AnsiString& to);
-// Copies the bytes through a temporary file renamed over the target, so a failed copy keeps the old
-// target.
+// Copies the bytes and the permissions through a temporary file put in place as one step, so a
+// failed copy keeps the old target; with failIfExists an existing target, even one that appears
+// during the copy, is never replaced (ErrorExists).
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
-// Replaces the file's content as one step: the bytes go to a temporary file beside it, which is
-// flushed and renamed over the target, so a failure leaves the old file whole.
+// Replaces the file's content as one step (the run-time library's WriteFileAtomically): a failure
+// or a crash leaves the old file whole; a new file gets the permissions the umask allows.
 bool WriteFileAtomically(const AnsiString& path, const AnsiString& bytes);
 // Adds or removes the write permission of owner, group and others.
 bool SetWritable(const AnsiString& path, bool writable);

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -250,11 +252,17 @@ TEST(MvTimer, ThreadTimerTicksOnTheUiThreadAndStopsAtOnce)
     worker.reset();
     EXPECT_TRUE(offUiThread);
 
-    // A long interval: destroying the timer must not wait for it.
+    // A long interval: destroying the timer must not wait out the hour, and no tick comes.
     auto slow = std::make_unique<TMvTimer>(nullptr);
-    slow->OnTimer = [](TObject*) {};
+    bool slowTicked = false;
+    slow->OnTimer = [&](TObject*) { slowTicked = true; };
     slow->SetInterval(3600 * 1000);
+    EXPECT_TRUE(slow->GetTimerCreated());
+    const auto destroyed = std::chrono::steady_clock::now();
     slow.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, std::chrono::minutes(1));
+    ProcessPendingMessages();
+    EXPECT_FALSE(slowTicked);
 }
 
 TEST(MvThread, RunsWhileEnabledAndBlocksWhileDisabled)
@@ -500,9 +508,11 @@ TEST(MvTimer, DestroyingATimerWhoseWorkerWaitsForTheUiThreadDoesNotDeadlock)
     timer->OnTimer = [&](TObject*) { ++ticks; };
     timer->SetInterval(1);
     EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 1; }));
-    const Int64 busyUntil = TimerClockMs() + 30;   // busy without serving: the worker queues a tick
-    while (TimerClockMs() < busyUntil) {
-    }
+    // Busy without serving until the worker has queued its next tick (within a generous deadline).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!HasPostedWork() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(HasPostedWork());
     const int before = ticks.load();
     timer.reset();
     ProcessPendingMessages();

@@ -431,8 +431,12 @@ TEST_F(Indicator, RepaintsPostedToAnIndicatorFreedBeforeThemAreDropped)
             SendMouseMove(Form.get(), 10 + 50, 20 + 10);
         else
             d->SetBounds(10, 20, 150, 40);
+        const HWND handle = d->GetHandle();
         delete d;
+        EXPECT_FALSE(IsWindow(handle));
         ProcessPendingMessages();
+        // The form lives on without the control and still paints.
+        EXPECT_EQ(Form->ControlCount(), 0);
+        Form->Repaint();
     }
-    SUCCEED();
 }

@@ -132,7 +132,8 @@ TEST(AnsiView, CodePageFilesWithAndWithoutSignature)
     list.GetAnsiStrings()->LoadFromFileEx(folder.WidePath("x.txt"), CP_UTF8);
     EXPECT_EQ(Entries(list), (TEntries{u"\uFEFF\u0416a"}));
     list.GetAnsiStrings()->SaveToFileEx(folder.WidePath("y.txt"), 1251);
-    EXPECT_EQ(folder.Read("y.txt"), "\xC6" "a\r\n");
+    // The byte-order mark read back as text is no character of 1251: it is written as "?", not dropped.
+    EXPECT_EQ(folder.Read("y.txt"), "?\xC6" "a\r\n");
 
     TAnsiCodePageScope ansi(1252);
     TStringList narrow;

@@ -1,14 +1,13 @@
 // Wide INI files: the profile file read and written on every call and the in-memory file.
 #include "controls/unicode/Uktinifiles.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/system/TestClock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -79,7 +78,8 @@ TEST(ProfileIniFile, ChangesThatKeepSizeAndModificationTimeAreSeen)
     TScratchFolder folder;
     folder.Write("c.ini", "[S]\nk=1\n");
     // Old enough for the parsed file to be reused, so what follows goes through the reuse check.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    TTestClock clock;
+    clock.Advance(2200);
     TUktIniFile ini(folder.WidePath("c.ini"));
     TUktIniFile writer(folder.WidePath("c.ini"));
     ASSERT_EQ(ini.ReadString(u"S", u"k", u""), u"1");
@@ -162,7 +162,7 @@ TEST(ProfileIniFile, TypedReadersTakeHexadecimalAndFallBackToTheDefault)
 {
     TScratchFolder folder;
     folder.Write("t.ini", "[T]\nhex1=0x1F\nhex2=0X1f\nhex3=$1F\nbad=12abc\nshort=0x\nneg=-7\ntwo=2\nzero=0\nword=True\n"
-                          "bin=00AB\nbadbin=0AZZ11\nfloat=2.5\nnotfloat=x\n");
+                          "bin=00AB\nbadbin=0AZZ11\nfloat=2.5\nnotfloat=x\nnan=NAN\ninf=-INF\n");
     TUktIniFile ini(folder.WidePath("t.ini"));
     struct Case {
         const char16_t* key;
@@ -176,6 +176,8 @@ TEST(ProfileIniFile, TypedReadersTakeHexadecimalAndFallBackToTheDefault)
     EXPECT_FALSE(ini.ReadBool(u"T", u"none", false));
     EXPECT_EQ(ini.ReadFloat(u"T", u"float", 0), 2.5);
     EXPECT_EQ(ini.ReadFloat(u"T", u"notfloat", 1.25), 1.25);
+    EXPECT_EQ(ini.ReadFloat(u"T", u"nan", 1.25), 1.25);
+    EXPECT_EQ(ini.ReadFloat(u"T", u"inf", 1.25), 1.25);
 
     TMemoryStream stream;
     EXPECT_EQ(ini.ReadBinaryStream(u"T", u"bin", &stream), 2);
@@ -253,6 +255,68 @@ TEST(ProfileIniFile, Utf16AndAnsiFilesGiveTheSameValues)
     EXPECT_EQ(folder.Read("u16be.ini"),
               Bytes({0xFE, 0xFF, 0, '[', 0, 'S', 0, ']', 0, '\r', 0, '\n', 0, 'k', 0, '=', 0, 'c', 0, 'a', 0, 'f', 0, 0xE9,
                      0, '\r', 0, '\n', 0, 'n', 0, '=', 0x04, 0x16, 0, '\r', 0, '\n'}));
+}
+
+TEST(ProfileIniFile, AWriteKeepsTheBytesOfEveryLineItDoesNotChange)
+{
+    TAnsiCodePageScope ansi(65001);
+    TScratchFolder folder;
+    // A byte that is no UTF-8 in an 8-bit and in a UTF-8 file, and an odd last byte of a UTF-16 file.
+    folder.Write("ansi.ini", "[S]\r\nraw=caf\xE9\r\n");
+    folder.Write("u8.ini", "\xEF\xBB\xBF[S]\r\nraw=\xFF\xFE\r\n");
+    folder.Write("u16.ini", Utf16File(u"[S]\r\nk=1\r\n") + "\x41");
+    TUktIniFile(folder.WidePath("ansi.ini")).WriteString(u"S", u"k", u"v");
+    TUktIniFile(folder.WidePath("u8.ini")).WriteString(u"S", u"k", u"v");
+    TUktIniFile(folder.WidePath("u16.ini")).WriteString(u"S", u"n", u"2");
+    EXPECT_EQ(folder.Read("ansi.ini"), "[S]\r\nraw=caf\xE9\r\nk=v\r\n");
+    EXPECT_EQ(folder.Read("u8.ini"), "\xEF\xBB\xBF[S]\r\nraw=\xFF\xFE\r\nk=v\r\n");
+    EXPECT_EQ(folder.Read("u16.ini"), Utf16File(u"[S]\r\nk=1\r\nn=2\r\n") + "\x41");
+}
+
+TEST(ProfileIniFile, NamesAndValuesThatWouldBreakTheFileAreRefused)
+{
+    TScratchFolder folder;
+    TUktIniFile ini(folder.WidePath("safe.ini"));
+    ini.WriteString(u"S", u"K", u"v");
+    const AnsiString before = folder.Read("safe.ini");
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    } cases[] = {
+        {u"S", u"K", u"x\r\n[Injected]\r\nk=1"}, {u"S", u"a=b", u"v"}, {u"S]x", u"K", u"v"}, {u"", u"K", u"v"},
+        {u"S", u"", u"v"}, {u"S", u";K", u"v"}, {u"S\nT", u"K", u"v"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EIniFileException) << WideToUtf8(c.key);
+    }
+    EXPECT_EQ(folder.Read("safe.ini"), before);
+}
+
+TEST(ProfileIniFile, AHeaderWithoutItsBracketEndsTheSectionAsIn8BitFiles)
+{
+    TScratchFolder folder;
+    folder.Write("h.ini", "[A]\r\nk=1\r\n[B\r\nlost=1\r\n[C] ; note\r\nc=3\r\n[D] junk\r\nd=4\r\n");
+    TUktIniFile ini(folder.WidePath("h.ini"));
+    TUktStringList sections;
+    ini.ReadSections(&sections);
+    EXPECT_EQ(Entries(sections), (TEntries{u"A", u"C"}));
+    EXPECT_EQ(ini.ReadString(u"A", u"lost", u"none"), u"none");
+    EXPECT_EQ(ini.ReadString(u"C", u"c", u""), u"3");
+    EXPECT_EQ(ini.ReadString(u"D", u"d", u"none"), u"none");
+}
+
+TEST(ProfileIniFile, An8BitFileReadsAndWritesInTheCodePageItIsGiven)
+{
+    TAnsiCodePageScope ansi(65001);
+    TScratchFolder folder;
+    folder.Write("cp.ini", "[S]\r\nk=\x9A\xE8\r\n");  // "šč" in code page 1250
+    TUktIniFile ini(folder.WidePath("cp.ini"));
+    EXPECT_NE(ini.ReadString(u"S", u"k", u""), u"\u0161\u010D");  // not UTF-8
+    ini.SetCodePage(1250);
+    EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"\u0161\u010D");
+    ini.WriteString(u"S", u"n", u"\u017E");
+    EXPECT_EQ(folder.Read("cp.ini"), "[S]\r\nk=\x9A\xE8\r\nn=\x9E\r\n");
 }
 
 TEST(MemIniFile, ParsesLinesAsTheFileFormatSays)

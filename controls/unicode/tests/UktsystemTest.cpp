@@ -3,6 +3,7 @@
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktwindows.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -104,15 +105,19 @@ TEST(Utf8, BadBytesBecomeReplacementCharactersAndTheRestSurvives)
     EXPECT_EQ(strict, u"\u00FF");
 }
 
-TEST(Utf8, CharactersAboveFFFFUseFourBytesAndOldSurrogateSequencesStillRead)
+TEST(Utf8, CharactersAboveFFFFUseFourBytesAndTheKitDecodesAsTheCoreDoes)
 {
     const WideString grinning = u"\xD83D\xDE00";
     EXPECT_EQ(WideStringToUTF8(grinning), "\xF0\x9F\x98\x80");
     EXPECT_EQ(UTF8ToWideString("\xF0\x9F\x98\x80"), grinning);
-    // Pairs written as two three-byte sequences decode unit by unit.
-    EXPECT_EQ(UTF8ToWideString("\xED\xA0\xBD\xED\xB8\x80"), grinning);
-    // A lone surrogate is kept, not lost.
-    EXPECT_EQ(UTF8ToWideString(WideStringToUTF8(u"a\xD800")), u"a\xD800");
+    // The same bytes read the same through the kit and the core: encoded surrogates (a pair written
+    // as two three-byte sequences, a lone one) are no UTF-8 and become U+FFFD.
+    for (const char* bytes : {"\xED\xA0\xBD\xED\xB8\x80", "a\xED\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                              "\xC0\xAF", "\xF4\x90\x80\x80", "x\xE2\x82"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(UTF8ToWideString(bytes), Utf8ToWide(bytes));
+    }
+    EXPECT_EQ(UTF8ToWideString("a\xED\xA0\x80"), u"a\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(WideStringToUTF8(u"\u00FF"), "\xC3\xBF");
     EXPECT_EQ(StringToWideStringEx("\xE2\x82\xAC", CP_UTF8), u"\u20AC");
 }

@@ -2,6 +2,9 @@
 // clear failure of those that do not.
 #include "controls/unicode/Uktwindows.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/core/TextCodec.h"
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,22 @@ TEST(WideCalls, StringResourcesHonourTheBufferSize)
     EXPECT_EQ(Ukt_LoadStringW(0x77, 3, buffer, 3), 2);
     EXPECT_EQ(WideString(buffer), u"he");
     EXPECT_EQ(Ukt_LoadStringW(0x77, 4, buffer, 8), 0);
+}
+
+TEST(WideCalls, SerbianLatinWordsSortInTheLanguagesOwnOrder)
+{
+    // c č ć d dž đ ... l lj ... n nj ... s š ... z ž: letters of their own, in this order.
+    const WideString words[] = {u"cvet", u"\u010Daj", u"\u0107up", u"dan", u"d\u017Eep", u"\u0111ak", u"lopta",
+                                u"ljubav", u"nos", u"njiva", u"sat", u"\u0161al", u"zec", u"\u017Eaba"};
+    for (size_t i = 0; i + 1 < std::size(words); ++i) {
+        SCOPED_TRACE(WideToUtf8(words[i]) + " < " + WideToUtf8(words[i + 1]));
+        EXPECT_EQ(Ukt_CompareStringW(0x081A, 0, words[i].c_str(), -1, words[i + 1].c_str(), -1), CSTR_LESS_THAN);
+        EXPECT_EQ(Ukt_CompareStringW(0x081A, NORM_IGNORECASE, WideUpperCase(words[i]).c_str(), -1,
+                                     words[i + 1].c_str(), -1),
+                  CSTR_LESS_THAN);
+    }
+    // The root order, which other languages keep, puts "lj" among the "l" words.
+    EXPECT_EQ(Ukt_CompareStringW(0x0409, 0, u"ljubav", -1, u"lopta", -1), CSTR_LESS_THAN);
 }
 
 TEST(WideCalls, ComparisonCaseAndIdentifiers)

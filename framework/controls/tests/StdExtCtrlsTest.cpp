@@ -116,6 +116,21 @@ public:
     ~TClearingRadioGroup() override { Items()->Clear(); }
 };
 
+// Counts the components whose freeing it is told of.
+class TFreeWatcher : public TComponent {
+public:
+    using TComponent::TComponent;
+    int Freed = 0;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove)
+            ++Freed;
+    }
+};
+
 TEST(RadioGroup, ItemsChangedDuringDestructionFreeNoButtonTwice)
 {
     auto form = std::make_unique<TForm>(nullptr);
@@ -123,6 +138,12 @@ TEST(RadioGroup, ItemsChangedDuringDestructionFreeNoButtonTwice)
     group->SetParent(form.get());
     group->Items()->Add("a");
     group->Items()->Add("b");
-    form.reset();   // the sanitizer build catches a second free of the buttons
-    SUCCEED();
+    ASSERT_EQ(group->ControlCount(), 2);
+    // Each button tells the watcher once when it is freed; the sanitizer build also catches a
+    // second free.
+    TFreeWatcher watcher(nullptr);
+    for (int i = 0; i < group->ControlCount(); ++i)
+        group->GetControl(i)->FreeNotification(&watcher);
+    form.reset();
+    EXPECT_EQ(watcher.Freed, 2);
 }

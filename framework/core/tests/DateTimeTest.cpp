@@ -340,9 +340,15 @@ TEST(FormatDateTime, ArbitraryPatternsAndTextsNeverFail)
             pattern.push_back(patternAlphabet[random() % (sizeof(patternAlphabet) - 1)]);
             text.push_back(textAlphabet[random() % (sizeof(textAlphabet) - 1)]);
         }
-        FormatDateTime(pattern, values[random() % (sizeof(values) / sizeof(values[0]))]);
+        // Every pattern character gives a bounded piece of text; a text that reads gives a real date.
+        const AnsiString formatted = FormatDateTime(pattern, values[random() % (sizeof(values) / sizeof(values[0]))]);
+        ASSERT_LT(formatted.size(), 1000u) << pattern;
         TDateTime value = 0;
-        TryStrToDateTime(text, value);
-        TryIsoTextToDateTime(text, value);
+        if (TryStrToDateTime(text, value)) {
+            ASSERT_TRUE(std::isfinite(value)) << text;
+        }
+        if (TryIsoTextToDateTime(text, value)) {
+            ASSERT_TRUE(std::isfinite(value)) << text;
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -340,13 +341,65 @@ TEST(IniFile, WritesThroughASymbolicLinkAndKeepsThePermissions)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST(IniFile, TwoProcessesChangingDifferentKeysLoseNothing)
+{
+    TempFolder folder;
+    AnsiString name = folder.File("shared.ini");
+    std::vector<pid_t> children;
+    for (const char* prefix : {"A", "B"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                TIniFile ini(name);
+                for (int i = 0; i < 40; ++i)
+                    ini.WriteInteger("S", prefix + IntToStr(i), i);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TIniFile ini(name);
+    TStringList keys;
+    ini.ReadSection("S", &keys);
+    EXPECT_EQ(keys.Count(), 80);
+}
+
+TEST_P(IniFiles, BothReadersReadAValueAlike)
+{
+    AnsiString name = FFolder.File("quotes.ini");
+    WriteText(name, "[S]\r\nDouble=\"  in  \"\r\nSingle='x'\r\nPadded=   p q   \r\nOdd=\"open\r\n"
+                    "Hex=ABC\r\nNan=NAN\r\nInf=-INF\r\n");
+    auto ini = Open(GetParam(), name);
+    EXPECT_EQ(ini->ReadString("S", "Double", ""), "  in  ");
+    EXPECT_EQ(ini->ReadString("S", "Single", ""), "x");
+    EXPECT_EQ(ini->ReadString("S", "Padded", ""), "p q");
+    EXPECT_EQ(ini->ReadString("S", "Odd", ""), "\"open");
+    TStringList values;
+    ini->ReadSectionValues("S", &values);
+    EXPECT_EQ(values.Get(0), "Double=  in  ");
+    // A cut binary value and a number that is none are refused, not half read.
+    TMemoryStream bytes;
+    EXPECT_EQ(ini->ReadBinaryStream("S", "Hex", &bytes), 0);
+    EXPECT_EQ(bytes.GetSize(), 0);
+    EXPECT_EQ(ini->ReadFloat("S", "Nan", 1.5), 1.5);
+    EXPECT_EQ(ini->ReadFloat("S", "Inf", 1.5), 1.5);
+}
+
 TEST(MemIniFile, ChangesStayInMemoryUntilUpdateFile)
 {
     TempFolder folder;
     AnsiString name = folder.File("mem.ini");
     WriteText(name, "[S]\r\nK=\"q\"\r\n");
     TMemIniFile ini(name);
-    EXPECT_EQ(ini.ReadString("S", "K", ""), "\"q\"");  // stored as written
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "q");  // read as TIniFile reads it
     ini.WriteString("S", "New", "1");
     EXPECT_EQ(ReadText(name), "[S]\r\nK=\"q\"\r\n");
     ini.UpdateFile();

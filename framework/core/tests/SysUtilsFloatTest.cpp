@@ -295,6 +295,24 @@ TEST(FormatFloat, ArbitraryPatternsAndValuesNeverFail)
     }
 }
 
+TEST(FormatFloat, PlaceholdersAfterTheExponentShowNothing)
+{
+    // They are no digit places of the section: nothing beyond the number's own digits may show.
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"#E+0 ####", -12345.678, "-1E+4 "},
+        {"0.0E-00 #0 x", 12345.678, "1.2E04  x"},
+        {"#E+0#", 7, "7E+0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text);
+    }
+}
+
 TEST(FormatFloat, ReferenceTableOfTheFramework)
 {
     const TFormatSettings point = PointSettings();

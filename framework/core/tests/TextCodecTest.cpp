@@ -56,6 +56,62 @@ TEST(CodePages, WindowsPagesRoundTripAndUnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(CodePageToWide("\x93", 932), u"\uFFFD");
 }
 
+TEST(CodePages, DosPagesAnd932ReadAndWriteAsTheWindowsTablesHaveThem)
+{
+    struct Case {
+        int page;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        // The control characters stay where ASCII has them on every DOS page.
+        {437, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"}, {737, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"},
+        {775, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"}, {850, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"},
+        {852, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"}, {855, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"},
+        {857, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"}, {858, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"},
+        {860, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"}, {862, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"},
+        {866, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"},
+        // The micro sign and the not sign.
+        {437, "5\xE6m", u"5\u00B5m"}, {860, "\xE6", u"\u00B5"}, {862, "\xE6", u"\u00B5"}, {852, "\xAA", u"\u00AC"},
+        // Text around them is untouched.
+        {852, "\xA5\xAA\x1A z", u"\u0105\u00AC\u001A z"}, {866, "\x80\x7F", u"\u0410\u007F"},
+        {932, "\x80", u"\u0080"}, {932, "a\x82\xA0\x80", u"a\u3042\u0080"},
+        {28591, "caf\xE9\xFF", u"caf\u00E9\u00FF"}, {28592, "\xB9", u"\u0161"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page) + ": " + c.bytes);
+        EXPECT_EQ(CodePageToWide(c.bytes, c.page), c.text);
+        EXPECT_EQ(WideToCodePage(c.text, c.page), c.bytes);
+    }
+    // 932 writes these as Windows does, in place of their full-width forms.
+    struct Written {
+        char16_t unit;
+        const char* bytes;
+    } written[] = {{u'\u00A2', "\x81\x91"}, {u'\u00A3', "\x81\x92"}, {u'\u00AC', "\x81\xCA"},
+                   {u'\u2016', "\x81\x61"}, {u'\u2212', "\x81\x7C"}, {u'\u301C', "\x81\x60"}};
+    for (const Written& w : written) {
+        SCOPED_TRACE(static_cast<int>(w.unit));
+        EXPECT_EQ(WideToCodePage(std::u16string(1, w.unit) + u"x", 932), std::string(w.bytes) + "x");
+    }
+    EXPECT_TRUE(IsCodePageSupported(28591));
+}
+
+TEST(CodePages, InvisibleCharactersAPageLacksBecomeQuestionMarks)
+{
+    struct Case {
+        int page;
+        std::u16string text;
+        std::string bytes;
+    } cases[] = {
+        {1252, u"a\u200Bb\u200Fc\uFEFF", "a?b?c?"}, {1252, u"soft\u00ADhyphen", "soft\xADhyphen"},
+        {437, u"soft\u00ADhyphen", "soft?hyphen"},  {1251, u"\u200D\u0416", "?\xC6"},
+        {932, u"\u200E", "?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(WideToCodePage(c.text, c.page), c.bytes);
+    }
+}
+
 TEST(Utf8, MalformedInputBecomesReplacementCharacters)
 {
     struct Case {

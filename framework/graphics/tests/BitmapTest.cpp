@@ -113,6 +113,8 @@ TEST(BitmapFile, DamagedFilesAreRefusedWithTheReason)
         {"height zero", 22, 0, false, "empty"},
         {"compression", 30, 7, false, "compression method 7"},
         {"pixel offset", 10, 20, false, "points into the headers"},
+        // An offset far past the file's end is refused before anything of its size is reserved.
+        {"pixel offset beyond the file", 10, 400u << 20, false, "is beyond any image"},
         {"truncated", 60, 0, true, "ends inside the pixel data"},
         {"header only", 20, 0, true, "ends inside the bitmap header"},
     };
@@ -368,18 +370,24 @@ TEST(JpegImage, AHeaderPromisingAHugePictureIsRefusedBeforeDecoding)
     while (frame + 9 < bytes.size() && !(bytes[frame] == 0xFF && bytes[frame + 1] == 0xC0))
         ++frame;
     ASSERT_LT(frame + 9, bytes.size());
-    for (size_t at : {frame + 5, frame + 7}) {   // 30000 x 30000: 2.7 GB of pixels
-        bytes[at] = 30000 >> 8;
-        bytes[at + 1] = 30000 & 0xFF;
+    // 30000 x 30000 is 2.7 GB of pixels; 8000 x 8000 (192 MB) is far more than a file of some
+    // hundred bytes can describe.
+    for (int side : {30000, 8000}) {
+        SCOPED_TRACE(side);
+        for (size_t at : {frame + 5, frame + 7}) {
+            bytes[at] = static_cast<Byte>(side >> 8);
+            bytes[at + 1] = static_cast<Byte>(side & 0xFF);
+        }
+        TJPEGImage loaded;
+        try {
+            LoadBytes(loaded, bytes);
+            ADD_FAILURE() << "loaded";
+        } catch (const EInvalidGraphic& e) {
+            const AnsiString size = IntToStr(side) + "x" + IntToStr(side) + " is too large";
+            EXPECT_NE(e.Message().find(size), AnsiString::npos) << e.Message();
+        }
+        EXPECT_TRUE(loaded.GetEmpty());
     }
-    TJPEGImage loaded;
-    try {
-        LoadBytes(loaded, bytes);
-        ADD_FAILURE() << "loaded";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_NE(e.Message().find("30000x30000 is too large"), AnsiString::npos) << e.Message();
-    }
-    EXPECT_TRUE(loaded.GetEmpty());
 }
 
 TEST(GifImage, DamagedFilesAreRefused)
@@ -399,6 +407,32 @@ TEST(GifImage, DamagedFilesAreRefused)
         EXPECT_THROW(LoadBytes(cut, std::vector<Byte>(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(length))),
                      EInvalidGraphic);
     }
+}
+
+TEST(GifImage, OnlyTheFirstImageIsDecodedAndTheScreenIsBounded)
+{
+    // Two 1x1 images on a 2x1 screen; the second, white, is counted but never drawn.
+    const std::vector<Byte> two = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,
+                                   0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                   0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,
+                                   0x2C, 1, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    TGIFImage image;
+    LoadBytes(image, two);
+    EXPECT_EQ(image.GetFrameCount(), 2);
+    EXPECT_EQ(image.GetBitmap()->GetCanvas()->GetPixels(0, 0), clBlack);
+    EXPECT_EQ(image.GetBitmap()->GetCanvas()->GetPixels(1, 0), clBlack);  // the background
+
+    // 35 bytes declaring a 16384 x 16384 screen are refused before a pixel is made.
+    std::vector<Byte> huge = two;
+    huge[6] = 0x00, huge[7] = 0x40, huge[8] = 0x00, huge[9] = 0x40;
+    TGIFImage refused;
+    try {
+        LoadBytes(refused, huge);
+        ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(e.Message().find("16384 x 16384 is not usable"), AnsiString::npos) << e.Message();
+    }
+    EXPECT_TRUE(refused.GetEmpty());
 }
 
 TEST(Picture, PicksTheGraphicByExtensionAndSignature)

@@ -86,7 +86,38 @@ TEST_F(RegistryTest, ReadOrCreateWritesTheDefaultOnceAndReadsItBack)
                           "[HKEY_CURRENT_USER\\Software\\TARVO Ferovantix]\n\n"
                           "[HKEY_CURRENT_USER\\Software\\TARVO Ferovantix\\Vapordeck]\n"
                           "\"Height\"=dword:000002d0\n"
-                          "\"Baza\"=\"/home/op/Documents/TARVO Ferovantix/Vapordeck/Baza\"\n\n");
+                          "\"Baza\"=\"/home/op/Documents/TARVO Ferovantix/Vapordeck/Baza\"\n\n"
+                          "; End of settings\n");
+    EXPECT_TRUE(Diagnostics.empty());
+}
+
+TEST_F(RegistryTest, AFreshAccountWithoutAConfigFolderGetsTheWholeChain)
+{
+    const std::string home = fs::path(RegistryFileName()).parent_path().parent_path().string();
+    setenv("XDG_CONFIG_HOME", (home + "/no/config/yet").c_str(), 1);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteString("Baza", "/srv/kiln");
+    EXPECT_EQ(RegistryFileName(), home + "/no/config/yet/vapordeck/registry.reg");
+    EXPECT_NE(FileText().find("\"Baza\"=\"/srv/kiln\""), AnsiString::npos);
+    EXPECT_EQ(fs::status(home + "/no/config/yet/vapordeck").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST_F(RegistryTest, TextWithBytesTheCodePageCannotDecodeKeepsItsBytes)
+{
+    const AnsiString raw("tab\there \xFF\xFE, bell \x07", 19);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(AppKey, true));
+        reg.WriteString("Raw", raw);
+        reg.WriteString("Other", "x");  // rewrites the file, with Raw read back from it
+    }
+    WriteFileAsAnotherProcess(FileText());
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, false));
+    reg.WriteInteger("Again", 1);
+    EXPECT_EQ(reg.ReadString("Raw"), raw);
+    EXPECT_TRUE(Diagnostics.empty());
 }
 
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
@@ -248,8 +279,9 @@ TEST_F(RegistryTest, ADamagedLineIsReportedAndSkippedWithoutLosingTheOtherKeys)
     unsigned char bytes[3] = {};
     EXPECT_EQ(reg.ReadBinaryData("Good3", bytes, 3), 3);
     EXPECT_EQ(bytes[2], 3);
-    ASSERT_EQ(Diagnostics.size(), 4u);
+    ASSERT_EQ(Diagnostics.size(), 5u);
     EXPECT_NE(Diagnostics[0].find("line 5 cannot be read"), AnsiString::npos) << Diagnostics[0];
+    EXPECT_NE(Diagnostics[4].find("cut short"), AnsiString::npos) << Diagnostics[4];
 
     // The first rewrite keeps the damaged file beside the new one.
     reg.WriteInteger("New", 1);
@@ -258,6 +290,70 @@ TEST_F(RegistryTest, ADamagedLineIsReportedAndSkippedWithoutLosingTheOtherKeys)
     keptText << kept.rdbuf();
     EXPECT_EQ(keptText.str(), damaged);
     EXPECT_EQ(FileText().find("garbage"), AnsiString::npos);
+}
+
+TEST_F(RegistryTest, EveryKindOfDamageIsReportedAndEachDamagedFileKeptUnderItsOwnName)
+{
+    const AnsiString header = "Windows Registry Editor Version 5.00\n\n";
+    const AnsiString section = "[HKEY_CURRENT_USER\\Software\\A]\n";
+    struct Case {
+        const char* what;
+        AnsiString text;
+        AnsiString report;   // part of the message
+        bool keepsGood;      // the value "Good" is still read
+    } cases[] = {
+        {"empty", "", "the file is empty", false},
+        {"cut inside a line", header + section + "\"Good\"=dword:00000001\n\"Baza\"=\"/srv/ki", "ends inside line 5",
+         true},
+        {"cut at a line end", header + section + "\"Good\"=dword:00000001\n", "cut short", true},
+        {"no header", section + "\"Good\"=dword:00000001\n\n; End of settings\n", "does not start with", true},
+        // A damaged value ending in "\" must not swallow the header below it.
+        {"backslash before a header",
+         header + "[HKEY_CURRENT_USER\\Software\\B]\n\"Bin\"=hex:01,zz,\\\n" + section + "\"Good\"=dword:00000001\n\n"
+                  "; End of settings\n",
+         "line 4 cannot be read", true},
+    };
+    int copies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Diagnostics.clear();
+        WriteFileAsAnotherProcess(c.text);
+        TRegistry reg;
+        EXPECT_EQ(reg.OpenKey("\\Software\\A", false) && reg.ValueExists("Good"), c.keepsGood);
+        if (c.keepsGood) {
+            EXPECT_EQ(reg.ReadInteger("Good"), 1);
+        }
+        EXPECT_FALSE(reg.OpenKey("\\Software\\B", false) && reg.ValueExists("Good"));
+        ASSERT_FALSE(Diagnostics.empty());
+        EXPECT_EQ(Diagnostics[0].find(RegistryFileName() + ": "), 0u) << Diagnostics[0];
+        EXPECT_NE(Diagnostics[0].find(c.report), AnsiString::npos) << Diagnostics[0];
+
+        // The first change keeps the damaged file under a name of its own and says where.
+        ASSERT_TRUE(reg.OpenKey("\\Software\\A", true));
+        reg.WriteInteger("New", 1);
+        const AnsiString copy = RegistryFileName() + ".bad" + (copies == 0 ? AnsiString() : "-" + IntToStr(copies + 1));
+        ++copies;
+        std::ifstream kept(copy, std::ios::binary);
+        std::stringstream keptText;
+        keptText << kept.rdbuf();
+        EXPECT_TRUE(kept.is_open()) << copy;
+        EXPECT_EQ(keptText.str(), c.text);
+        EXPECT_NE(Diagnostics.back().find("kept as " + copy), AnsiString::npos) << Diagnostics.back();
+    }
+}
+
+TEST_F(RegistryTest, ManyValuesOfOneKeyReadTheLastOfEachName)
+{
+    AnsiString text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Many]\n";
+    for (int i = 0; i < 8000; ++i)
+        text += "\"V" + IntToStr(i % 4000) + "\"=dword:" + IntToHex(i, 8) + "\n";
+    WriteFileAsAnotherProcess(text + "\n; End of settings\n");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Many"));
+    EXPECT_EQ(reg.GetValueNames().size(), 4000u);
+    EXPECT_EQ(reg.ReadInteger("v0"), 4000);
+    EXPECT_EQ(reg.ReadInteger("V3999"), 7999);
+    EXPECT_TRUE(Diagnostics.empty());
 }
 
 TEST_F(RegistryTest, AChangeByAnotherProcessIsSeenAndConcurrentWritersLoseNothing)

@@ -1,0 +1,193 @@
+// Files replaced whole: permissions, links, leftovers, the no-replace mode, and a saver killed at
+// random moments, which must always leave the old or the new content.
+#include "framework/core/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileReplacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "vd-replace-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        FFolder = pattern;
+    }
+    void TearDown() override { fs::remove_all(FFolder); }
+
+    AnsiString File(const AnsiString& name) const { return FFolder + "/" + name; }
+
+    std::set<AnsiString> Names() const
+    {
+        std::set<AnsiString> names;
+        for (const auto& entry : fs::directory_iterator(FFolder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    AnsiString FFolder;
+};
+
+AnsiString ReadText(const AnsiString& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+unsigned ModeOf(const AnsiString& fileName)
+{
+    struct stat info {};
+    ::stat(fileName.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST_F(FileReplacementTest, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    const AnsiString name = File("settings.ini");
+    const mode_t previous = ::umask(027);
+    EXPECT_EQ(WriteFileAtomically(name, "one"), 0);
+    ::umask(previous);
+    EXPECT_EQ(ModeOf(name), 0640u);
+
+    ::chmod(name.c_str(), 0604);
+    EXPECT_EQ(WriteFileAtomically(name, "two"), 0);
+    EXPECT_EQ(ReadText(name), "two");
+    EXPECT_EQ(ModeOf(name), 0604u);
+    EXPECT_EQ(Names(), std::set<AnsiString>{"settings.ini"});
+}
+
+TEST_F(FileReplacementTest, LeftoversAreRemovedAndPlantedLinksNeverFollowed)
+{
+    const AnsiString name = File("plant.cfg");
+    const AnsiString victim = File("victim");
+    std::ofstream(victim) << "untouched";
+    // What killed saves leave, and a link someone planted at a temporary's name.
+    std::ofstream(File(".plant.cfg.tmp-Ab12Cd")) << "half";
+    std::ofstream(File(".plant.cfg.tmp-zzzzzz")) << "";
+    fs::create_symlink(victim, File(".plant.cfg.tmp-LINKED"));
+    // Not ours: other names, another file's temporaries, a longer suffix.
+    std::ofstream(File(".other.cfg.tmp-Ab12Cd")) << "x";
+    std::ofstream(File("plant.cfg.tmp-Ab12Cd")) << "x";
+    std::ofstream(File(".plant.cfg.tmp-Ab12Cd7")) << "x";
+
+    EXPECT_EQ(WriteFileAtomically(name, "new"), 0);
+    EXPECT_EQ(ReadText(name), "new");
+    EXPECT_EQ(ReadText(victim), "untouched");
+    EXPECT_EQ(Names(), (std::set<AnsiString>{"plant.cfg", "victim", ".other.cfg.tmp-Ab12Cd", "plant.cfg.tmp-Ab12Cd",
+                                             ".plant.cfg.tmp-Ab12Cd7"}));
+}
+
+TEST_F(FileReplacementTest, ALinkAtTheTargetIsWrittenThrough)
+{
+    const AnsiString real = File("real.txt");
+    std::ofstream(real) << "old";
+    fs::create_symlink(real, File("link.txt"));
+    EXPECT_EQ(WriteFileAtomically(File("link.txt"), "new"), 0);
+    EXPECT_TRUE(fs::is_symlink(File("link.txt")));
+    EXPECT_EQ(ReadText(real), "new");
+}
+
+TEST_F(FileReplacementTest, FailIfExistsNeverReplacesAndFailuresLeaveNoTemporary)
+{
+    const AnsiString name = File("copy.txt");
+    EXPECT_EQ(WriteFileAtomically(name, "first", true), 0);
+    EXPECT_EQ(WriteFileAtomically(name, "second", true), EEXIST);
+    EXPECT_EQ(ReadText(name), "first");
+    EXPECT_EQ(WriteFileAtomically(File("missing/x.txt"), "x"), ENOENT);
+    fs::create_directory(File("folder"));
+    EXPECT_EQ(WriteFileAtomically(File("folder"), "x"), EISDIR);
+    EXPECT_EQ(Names(), (std::set<AnsiString>{"copy.txt", "folder"}));
+
+    // A replacement given up before Commit leaves nothing.
+    {
+        TFileReplacement replacement(File("abandoned.txt"));
+        ASSERT_EQ(replacement.Error(), 0);
+        replacement.Write("partial", 7);
+    }
+    EXPECT_EQ(Names(), (std::set<AnsiString>{"copy.txt", "folder"}));
+}
+
+// The content of save number n: its number first, a body whose size and bytes follow n, its number last.
+AnsiString Content(int n)
+{
+    AnsiString text = "save " + IntToStr(n) + "\n";
+    std::mt19937 bytes(static_cast<unsigned>(n));
+    const std::size_t size = 48 * 1024 + static_cast<std::size_t>(n % 7) * 4093;
+    for (std::size_t i = 0; i < size; ++i)
+        text += static_cast<char>('a' + bytes() % 26);
+    return text + "\nend " + IntToStr(n) + "\n";
+}
+
+int SaveNumber(const AnsiString& text)
+{
+    if (text.compare(0, 5, "save ") != 0)
+        return -1;
+    const int n = StrToIntDef(text.substr(5, text.find('\n') - 5), -1);
+    return n >= 0 && text == Content(n) ? n : -1;
+}
+
+TEST_F(FileReplacementTest, ASaverKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    const AnsiString name = File("state.dat");
+    ASSERT_EQ(WriteFileAtomically(name, Content(0)), 0);
+    std::mt19937 random(20261212);
+    int previous = 0;
+    int leftovers = 0;
+    for (int kill = 0; kill < 60; ++kill) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        // Each child numbers its saves from its own thousand, so the file tells who wrote it.
+        const int first = (kill + 1) * 1000;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            for (int n = first;; ++n) {
+                const char tick = 1;
+                if (::write(pipeFds[1], &tick, 1) != 1 || WriteFileAtomically(name, Content(n)) != 0)
+                    ::_exit(1);
+            }
+        }
+        ::close(pipeFds[1]);
+        // Let the child begin a random number of saves, then kill it a random time into the last.
+        const int started = 1 + static_cast<int>(random() % 3);
+        int seen = 0;
+        char tick = 0;
+        while (seen < started && ::read(pipeFds[0], &tick, 1) == 1)
+            ++seen;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 3000);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipeFds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver failed before it was killed";
+
+        const int found = SaveNumber(ReadText(name));
+        ASSERT_TRUE(found == previous || (found >= first && found < first + 1000))
+            << "kill " << kill << ": neither the old nor a new file (" << found << ")";
+        previous = found;
+        leftovers += static_cast<int>(Names().size()) - 1;
+    }
+    // The next save clears what the killed ones left.
+    ASSERT_EQ(WriteFileAtomically(name, Content(1)), 0);
+    EXPECT_EQ(SaveNumber(ReadText(name)), 1);
+    EXPECT_EQ(Names(), std::set<AnsiString>{"state.dat"});
+    RecordProperty("temporaries_seen_after_kills", leftovers);
+}
+
+}  // namespace
