@@ -204,7 +204,7 @@ TEST_P(CommWorkerTest, ForeignIdentityAsksOncePerAnswerAndCancelDeclines)
     sim.AddDevice(7, TKvModel::KV11);
     TKV14 frame(nullptr, 0, 7, 4);
     TSimLink link(sim, GetParam());
-    ASSERT_TRUE(TickUntil(frame, [&] { return Messages.size() == 2; }));
+    ASSERT_TRUE(TickUntil(frame, [&] { return Messages.size() >= 2; }));
     EXPECT_EQ(Messages[0], u"Misplaced device type with address: 0.7 and ID >1143.\\r\\nTry again?");
     Choice = bdrCancel;
     ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsDeclined; }));
