@@ -453,23 +453,41 @@ TEST(Gallery, RealWindowsOnAVirtualScreenShowTheRenderedPixels)
 
     const std::string exe = std::string("'") + GALLERY_EXE + "'";
     ASSERT_EQ(std::system(("QT_QPA_PLATFORM=offscreen timeout 120 " + exe + " --png '" + rendered + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("DISPLAY=:" + display + " QT_QPA_PLATFORM=xcb timeout 180 " + exe + " --screenshot '" + shot + "'").c_str()), 0);
+    const std::string takeShots = "DISPLAY=:" + display + " QT_QPA_PLATFORM=xcb timeout 180 " + exe + " --screenshot '" + shot + "'";
+    ASSERT_EQ(std::system(takeShots.c_str()), 0);
 
     auto pageFile = [](const std::string& file, int page) {
         return page == 1 ? file : file.substr(0, file.size() - 4) + "-" + std::to_string(page) + ".png";
     };
-    for (int page = 1; page <= GalleryPageCount; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
+    // The pixels of one page that differ, and where the first one is.
+    auto compare = [&](int page, TPoint& firstDifference) {
         std::unique_ptr<TBitmap> expected = LoadPicture(pageFile(rendered, page));
         std::unique_ptr<TBitmap> actual = LoadPicture(pageFile(shot, page));
-        ASSERT_EQ(actual->GetWidth(), expected->GetWidth());
-        ASSERT_EQ(actual->GetHeight(), expected->GetHeight());
+        if (actual->GetWidth() != expected->GetWidth() || actual->GetHeight() != expected->GetHeight())
+            return -1;
         int differing = 0;
-        TPoint firstDifference{-1, -1};
         for (int y = 0; y < expected->GetHeight(); ++y)
             for (int x = 0; x < expected->GetWidth(); ++x)
                 if (PixelOf(expected.get(), x, y) != PixelOf(actual.get(), x, y) && differing++ == 0)
                     firstDifference = {x, y};
+        return differing;
+    };
+    std::vector<int> differingPages;
+    for (int page = 1; page <= GalleryPageCount; ++page) {
+        TPoint first{-1, -1};
+        if (compare(page, first) != 0)
+            differingPages.push_back(page);
+    }
+    // On a heavily loaded machine the screen copy can be taken before the server has drawn everything the
+    // window painted; the pages that differ are taken once more before they count as different.
+    if (!differingPages.empty()) {
+        ASSERT_EQ(std::system(takeShots.c_str()), 0);
+    }
+    for (int page : differingPages) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        TPoint firstDifference{-1, -1};
+        const int differing = compare(page, firstDifference);
+        ASSERT_NE(differing, -1) << "the screen's page has another size than the rendered one";
         EXPECT_EQ(differing, 0) << "first difference at " << firstDifference.X << ", " << firstDifference.Y;
     }
 }
