@@ -22,9 +22,12 @@ build: deps
 	cmake -S . -B $(RUN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(RUN_BUILD_DIR) -j $(JOBS)
 
-# The application's windows are not built yet; `make run` shows the gallery of every control so far.
-run: build
-	cd $(RUN_BUILD_DIR) && ./tools/gallery/gallery
+# The program on the demo plant: the simulated controllers, a demo database and settings of its own, all
+# in $(RUN_BUILD_DIR)/demo (scripts/run-demo). Only the programs it needs are built.
+run: deps
+	cmake -S . -B $(RUN_BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RUN_BUILD_DIR) -j $(JOBS) --target vapordeck kvsim vapordeck-initdb
+	bash scripts/run-demo $(RUN_BUILD_DIR)
 
 bench: build
 	bash scripts/run-benchmarks $(RUN_BUILD_DIR)
