@@ -4,7 +4,7 @@
 #include "framework/controls/Forms.h"
 
 class TUktLabel;
-class TUktDBEdit;
+class TDBEdit;
 class TUktButton;
 class TDBNavigator;
 class TADOTable;
@@ -21,13 +21,13 @@ public:
     void FormClose(TObject* sender, TCloseAction& action);
 
     TUktLabel* Label3 = nullptr;
-    TUktDBEdit* DBEdit3 = nullptr;  // Name
+    TDBEdit* DBEdit3 = nullptr;  // Name
     TUktLabel* Label4 = nullptr;
-    TUktDBEdit* DBEdit4 = nullptr;  // Location
+    TDBEdit* DBEdit4 = nullptr;  // Location
     TUktLabel* Label5 = nullptr;
-    TUktDBEdit* DBEdit5 = nullptr;  // Country
+    TDBEdit* DBEdit5 = nullptr;  // Country
     TUktLabel* Label6 = nullptr;
-    TUktDBEdit* DBEdit6 = nullptr;  // RegNo
+    TDBEdit* DBEdit6 = nullptr;  // RegNo
     TUktButton* CancelBtn = nullptr;
     TDBNavigator* DBNavigator1 = nullptr;
     TADOTable* ADOFacilityTable = nullptr;

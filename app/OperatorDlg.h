@@ -3,16 +3,14 @@
 #pragma once
 
 #include "framework/controls/Forms.h"
+#include "framework/data/ADODB.h"
 
 class TUktLabel;
-class TUktDBEdit;
+class TDBEdit;
 class TUktEdit;
-class TUktDBRadioGroup;
+class TDBRadioGroup;
 class TUktButton;
 class TDBNavigator;
-class TADOTable;
-class TDataSource;
-class TDataSet;
 
 class TOperatorDlg : public TForm {
 public:
@@ -31,15 +29,17 @@ public:
     void ADOOperatorTableAfterScroll(TDataSet* dataSet);
     // The first user of an empty table is an administrator, and the user type cannot be changed.
     void ADOOperatorTableNewRecord(TDataSet* dataSet);
-    void ADOOperatorTableRecordChangeComplete();
+    // The user type is fixed exactly while the table has no user.
+    void ADOOperatorTableRecordChangeComplete(TCustomADODataSet* dataSet, TEventReason reason, int recordCount,
+                                              TEventStatus& eventStatus);
 
     TUktLabel* Label1 = nullptr;
-    TUktDBEdit* DBEdit1 = nullptr;  // Name
+    TDBEdit* DBEdit1 = nullptr;  // Name
     TUktLabel* Label2 = nullptr;
-    TUktDBEdit* DBEdit2 = nullptr;  // Password, shown as stars
+    TDBEdit* DBEdit2 = nullptr;  // Password, shown as stars
     TUktLabel* Label3 = nullptr;
     TUktEdit* Edit1 = nullptr;      // the password retyped, not bound
-    TUktDBRadioGroup* DBRadioGroup1 = nullptr;  // Priority: "0" operator, "1" administrator
+    TDBRadioGroup* DBRadioGroup1 = nullptr;  // Priority: "0" operator, "1" administrator
     TUktButton* CancelBtn = nullptr;
     TDBNavigator* DBNavigator1 = nullptr;
     TADOTable* ADOOperatorTable = nullptr;

@@ -1,0 +1,198 @@
+// The controllers dialog.
+
+#include "app/KomoreDlg.h"
+
+#include "app/AppMessages.h"
+#include "app/Datamodule.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktstdctrls.h"
+#include "framework/core/TextCodec.h"
+#include "framework/data/ADODB.h"
+#include "framework/data/DBCtrls.h"
+
+namespace {
+
+// The chamber windows have a panel for these device types only.
+constexpr int FirstDeviceType = 0;
+constexpr int LastDeviceType = 2;
+constexpr int LastDeviceAdr = 99;
+
+void FillNavigatorHints(TDBNavigator* navigator, std::initializer_list<const WideString*> hints)
+{
+    TStrings* list = navigator->GetHints();
+    list->Clear();
+    for (const WideString* hint : hints)
+        list->Add(WideToAnsi(*hint));
+}
+
+// Why the row cannot be posted; empty when it can. A bad row would give a kiln without a window or
+// whose settings key has no name.
+WideString KilnRowFault(TDataSet* kilns, TDataSet* devices)
+{
+    if (Trim(kilns->FieldByName("Name")->GetAsString()).empty())
+        return u"The controller needs a name.";
+    TField* type = kilns->FieldByName("DeviceType");
+    if (type->IsNull())
+        return u"Choose the controller's device type.";
+    const int deviceType = type->GetAsInteger();
+    const bool listed = !devices->GetActive() || !devices->Lookup("DeviceType", TDbValue(deviceType), "DeviceType").IsNull();
+    if (!listed || deviceType < FirstDeviceType || deviceType > LastDeviceType)
+        return u"Device type " + AnsiToWide(IntToStr(deviceType)) + u" is not a controller model the program knows.";
+    TField* address = kilns->FieldByName("DeviceAdr");
+    if (address->IsNull() || address->GetAsInteger() < 0 || address->GetAsInteger() > LastDeviceAdr)
+        return u"The communication address must be a number from 0 to 99.";
+    return WideString();
+}
+
+} // namespace
+
+TKomoreDlg::TKomoreDlg(TComponent* owner) : TForm(owner)
+{
+    SetName("KomoreDlg");
+    SetCaption("Controller setup");
+    SetBorderStyle(bsDialog);
+    SetPosition(poOwnerFormCenter);
+    GetFont()->SetName("Tahoma");
+    GetFont()->SetSize(8);
+    GetFont()->SetStyle(TFontStyles{fsBold});
+    SetClientWidth(361);
+    SetClientHeight(297);
+
+    ADOKilnTable = new TADOTable(this);
+    ADOKilnTable->SetName("ADOKilnTable");
+    ADOKilnTable->SetConnection(DataModule1 ? DataModule1->ADOConnection1 : nullptr);
+    ADOKilnTable->SetTableName("KilnTable");
+    ADOKilnTable->BeforePost = [this](TDataSet* dataSet) { ADOKilnTableBeforePost(dataSet); };
+    ADOKilnTable->AfterPost = [this](TDataSet* dataSet) { ADOKilnTableAfterPost(dataSet); };
+    KilnDataSource = new TDataSource(this);
+    KilnDataSource->SetName("KilnDataSource");
+    KilnDataSource->SetDataSet(ADOKilnTable);
+    ADODeviceTable = new TADOTable(this);
+    ADODeviceTable->SetName("ADODeviceTable");
+    ADODeviceTable->SetConnection(DataModule1 ? DataModule1->ADOConnection1 : nullptr);
+    ADODeviceTable->SetTableName("DeviceTable");
+    DeviceSource = new TDataSource(this);
+    DeviceSource->SetName("DeviceSource");
+    DeviceSource->SetDataSet(ADODeviceTable);
+
+    int top = 8;
+    auto addLabel = [this, &top](const char* name, const WideString& text) {
+        auto* label = new TUktLabel(this);
+        label->SetName(name);
+        label->SetParent(this);
+        label->SetBounds(8, top, 200, 13);
+        label->SetCaption(text);
+        top += 15;
+        return label;
+    };
+    auto addEdit = [this, &top](const char* name, const char* field) {
+        auto* edit = new TDBEdit(this);
+        edit->SetName(name);
+        edit->SetParent(this);
+        edit->SetBounds(8, top, 345, 21);
+        edit->SetDataSource(KilnDataSource);
+        edit->SetDataField(field);
+        top += 27;
+        return edit;
+    };
+    Label1 = addLabel("Label1", u"Name:");
+    DBEdit1 = addEdit("DBEdit1", "Name");
+    Label2 = addLabel("Label2", u"Address:");
+    DBEdit2 = addEdit("DBEdit2", "Location");
+    Label7 = addLabel("Label7", u"Registration number:");
+    DBEdit7 = addEdit("DBEdit7", "RegistryNo");
+    Label3 = addLabel("Label3", u"Device type:");
+    DBLookupComboBox1 = new TDBLookupComboBox(this);
+    DBLookupComboBox1->SetName("DBLookupComboBox1");
+    DBLookupComboBox1->SetParent(this);
+    DBLookupComboBox1->SetBounds(8, top, 345, 21);
+    DBLookupComboBox1->SetDataSource(KilnDataSource);
+    DBLookupComboBox1->SetDataField("DeviceType");
+    DBLookupComboBox1->SetListSource(DeviceSource);
+    DBLookupComboBox1->SetKeyField("DeviceType");
+    DBLookupComboBox1->SetListField("DeviceDecs");
+    top += 27;
+    Label8 = addLabel("Label8", u"Communication address:");
+    DBEdit8 = addEdit("DBEdit8", "DeviceAdr");
+
+    DBCheckBox1 = new TDBCheckBox(this);
+    DBCheckBox1->SetName("DBCheckBox1");
+    DBCheckBox1->SetParent(this);
+    DBCheckBox1->SetBounds(8, top, 200, 17);
+    DBCheckBox1->SetCaption("Active");
+    DBCheckBox1->SetDataSource(KilnDataSource);
+    DBCheckBox1->SetDataField("Active");
+    DBCheckBox1->SetValueChecked("True");
+    DBCheckBox1->SetValueUnchecked("False");
+
+    DBNavigator1 = new TDBNavigator(this);
+    DBNavigator1->SetName("DBNavigator1");
+    DBNavigator1->SetParent(this);
+    DBNavigator1->SetBounds(8, 266, 175, 25);
+    DBNavigator1->SetDataSource(KilnDataSource);
+    DBNavigator1->SetVisibleButtons(TButtonSet{nbPrior, nbNext, nbInsert, nbEdit, nbPost, nbCancel, nbRefresh});
+    DBNavigator1->SetFlat(true);
+    DBNavigator1->SetShowHint(true);
+
+    OKBtn = new TUktButton(this);
+    OKBtn->SetName("OKBtn");
+    OKBtn->SetParent(this);
+    OKBtn->SetBounds(278, 266, 75, 25);
+    OKBtn->SetCaption(u"Close");
+    OKBtn->SetDefault(true);
+    OKBtn->SetCancel(true);
+    OKBtn->SetModalResult(mrOk);
+    OKBtn->OnClick = [this](TObject* sender) { OKBtnClick(sender); };
+
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+}
+
+TKomoreDlg::~TKomoreDlg() = default;
+
+void TKomoreDlg::FormShow(TObject*)
+{
+    SetCaption(WideToAnsi(StrKomoreCaption));
+    Label1->SetCaption(StrKomoreNaziv);
+    Label2->SetCaption(StrKomoreAdresa);
+    Label7->SetCaption(StrKomoreRegBroj);
+    Label3->SetCaption(StrKomoreTipUredjaja);
+    Label8->SetCaption(StrKomoreKomAdresa);
+    DBCheckBox1->SetCaption(WideToAnsi(StrKomoreAktivan));
+    OKBtn->SetCaption(StrKomoreBZatvori);
+    FillNavigatorHints(DBNavigator1, {&StrKHPrva, &StrKHPret, &StrKHSled, &StrKHZadn, &StrKHDoda, &StrKHObri,
+                                      &StrKHIzme, &StrKHPotv, &StrKHOtka, &StrKHObno});
+    // A table that cannot be opened would leave an empty dialog that looks like an empty table.
+    try {
+        ADOKilnTable->Open();
+        ADODeviceTable->Open();
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(StrNoPristupBazi, error));
+    }
+}
+
+void TKomoreDlg::ADOKilnTableBeforePost(TDataSet* dataSet)
+{
+    const WideString fault = KilnRowFault(dataSet, ADODeviceTable);
+    if (fault.empty())
+        return;
+    ShowAppMessage(fault);
+    Abort();
+}
+
+void TKomoreDlg::ADOKilnTableAfterPost(TDataSet*)
+{
+    FPosted = true;
+    ADOKilnTable->UpdateBatch(arAll);
+}
+
+void TKomoreDlg::OKBtnClick(TObject*)
+{
+    SetModalResult(FPosted ? mrOk : mrCancel);
+}
+
+void TKomoreDlg::FormClose(TObject*, TCloseAction&)
+{
+    ADOKilnTable->Close();
+    ADODeviceTable->Close();
+}

@@ -1,0 +1,273 @@
+// The setup dialogs on a real database, driven through their controls while they are modal: the
+// controllers dialog's result and its refusal of rows no window could serve, the company record, and
+// the users dialog's first administrator and password retype check.
+
+#include "app/FirmaDlg.h"
+#include "app/KomoreDlg.h"
+#include "app/OperatorDlg.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktstdctrls.h"
+#include "framework/core/TextCodec.h"
+#include "framework/data/DBCtrls.h"
+#include "framework/testing/TestKit.h"
+
+#include "AppTestSupport.h"
+
+namespace {
+
+class SetupDialogsTest : public TAppDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TAppDatabaseTest::SetUp();
+        SetActiveLanguage(0);
+    }
+
+    TDbValue Scalar(const AnsiString& sql)
+    {
+        TADOQuery query(nullptr);
+        query.SetConnection(DataModule1->ADOConnection1);
+        query.GetSQL()->SetText(sql);
+        query.Open();
+        return query.GetFields()->GetField(0)->GetValue();
+    }
+
+    // Typed at the end of what the control shows.
+    static void Type(TWinControl* control, const WideString& text)
+    {
+        control->SetFocus();
+        SendKey(VK_END);
+        TypeText(text);
+    }
+
+    static void ClickUserType(TOperatorDlg& dialog, int item)
+    {
+        TControl* button = dialog.DBRadioGroup1->GetButton(item);
+        SendClick(button, 6, button->GetHeight() / 2);
+    }
+
+    static void Press(TDBNavigator* navigator, TNavigateBtn button)
+    {
+        TNavButton* target = navigator->GetButton(button);
+        SendClick(target, target->GetWidth() / 2, target->GetHeight() / 2);
+    }
+
+    // A new controller typed in and posted with the navigator.
+    void InsertKiln(TKomoreDlg* dialog, const WideString& name, int deviceType, const WideString& address)
+    {
+        Press(dialog->DBNavigator1, nbInsert);
+        Type(dialog->DBEdit1, name);
+        if (deviceType >= 0)
+            dialog->ADOKilnTable->FieldByName("DeviceType")->SetAsInteger(deviceType);
+        Type(dialog->DBEdit8, address);
+        Press(dialog->DBNavigator1, nbPost);
+    }
+
+    TMessageRecorder Messages;
+    TUiScript Script;
+};
+
+TEST_F(SetupDialogsTest, ControllersDialogReturnsOkOnlyWhenARowWasPostedAndClosePressed)
+{
+    struct Case {
+        const char* what;
+        bool post;
+        bool closeButton;
+        int result;
+    } cases[] = {
+        {"posted, Close", true, true, mrOk},
+        {"nothing posted, Close", false, true, mrCancel},
+        {"posted, close box", true, false, mrCancel},
+    };
+    int kilns = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKomoreDlg dialog(nullptr);
+        Script.OnModal([&](TCustomForm*) {
+            EXPECT_EQ(dialog.GetCaption(), WideToAnsi(StrKomoreCaption));
+            EXPECT_EQ(dialog.OKBtn->GetCaption(), StrKomoreBZatvori);
+            EXPECT_EQ(dialog.DBNavigator1->GetHints()->GetCount(), 10);
+            EXPECT_EQ(dialog.DBNavigator1->GetHints()->Get(5), WideToAnsi(StrKHObri));
+            EXPECT_FALSE(dialog.DBNavigator1->GetVisibleButtons().Contains(nbDelete));
+            EXPECT_EQ(dialog.DBLookupComboBox1->GetItems()->GetCount(), 3);
+            if (c.post) {
+                InsertKiln(&dialog, u"Sušara " + AnsiToWide(IntToStr(kilns)), 1, u"47");
+                ++kilns;
+            }
+            if (c.closeButton)
+                dialog.OKBtn->Click();
+            else
+                dialog.Close();
+        });
+        EXPECT_EQ(dialog.ShowModal(), c.result);
+        EXPECT_EQ(dialog.FPosted, c.post);
+        EXPECT_FALSE(dialog.ADOKilnTable->GetActive());
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), kilns);
+    }
+    EXPECT_TRUE(Messages.Shown.empty());
+    EXPECT_EQ(Scalar("SELECT DeviceAdr FROM KilnTable WHERE Name = 'Sušara 0'").AsInteger(), 47);
+    EXPECT_EQ(Scalar("SELECT DeviceType FROM KilnTable WHERE Name = 'Sušara 0'").AsInteger(), 1);
+}
+
+TEST_F(SetupDialogsTest, AControllerWithoutNameKnownModelOrTwoDigitAddressIsNotPosted)
+{
+    Execute("INSERT INTO DeviceTable (DeviceType, DeviceDecs) VALUES (7, 'KV99')");
+    struct Case {
+        WideString name;
+        int deviceType;  // -1: none chosen
+        WideString address;
+        WideString message;
+    } cases[] = {
+        {u"", 0, u"12", u"The controller needs a name."},
+        {u"   ", 0, u"12", u"The controller needs a name."},
+        {u"Sušara", -1, u"12", u"Choose the controller's device type."},
+        {u"Sušara", 5, u"12", u"Device type 5 is not a controller model the program knows."},
+        {u"Sušara", 7, u"12", u"Device type 7 is not a controller model the program knows."},
+        {u"Sušara", 2, u"100", u"The communication address must be a number from 0 to 99."},
+        {u"Sušara", 2, u"-1", u"The communication address must be a number from 0 to 99."},
+        {u"Sušara", 2, u"", u"The communication address must be a number from 0 to 99."},
+    };
+    TKomoreDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(WideToAnsi(c.name) + "/" + std::to_string(c.deviceType) + "/" + WideToAnsi(c.address));
+            Messages.Shown.clear();
+            InsertKiln(&dialog, c.name, c.deviceType, c.address);
+            ASSERT_EQ(Messages.Shown.size(), 1u);
+            EXPECT_EQ(Messages.Shown[0].Text, c.message);
+            EXPECT_EQ(Messages.Shown[0].Type, mtError);
+            EXPECT_EQ(dialog.ADOKilnTable->GetState(), dsInsert) << "the row stays for correction";
+            EXPECT_FALSE(dialog.FPosted);
+            Press(dialog.DBNavigator1, nbCancel);
+        }
+        // Corrected, the same row posts.
+        Messages.Shown.clear();
+        InsertKiln(&dialog, u"Sušara", 2, u"99");
+        EXPECT_TRUE(Messages.Shown.empty());
+        dialog.OKBtn->Click();
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 1);
+    EXPECT_EQ(Scalar("SELECT DeviceAdr FROM KilnTable").AsInteger(), 99);
+}
+
+TEST_F(SetupDialogsTest, ControllersDialogSaysSoWhenTheTablesCannotBeOpened)
+{
+    Execute("DROP TABLE KilnTable");
+    TKomoreDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) { dialog.OKBtn->Click(); });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text.substr(0, StrNoPristupBazi.size() + 3), StrNoPristupBazi + u" - ");
+}
+
+TEST_F(SetupDialogsTest, CompanyDialogEditsTheOneCompanyRecord)
+{
+    TFirmaDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        EXPECT_EQ(dialog.GetCaption(), WideToAnsi(StrCaptionFirma));
+        EXPECT_EQ(dialog.Label5->GetCaption(), StrDrzavaFirma);
+        EXPECT_EQ(dialog.DBNavigator1->GetVisibleButtons(), (TButtonSet{nbEdit, nbPost, nbCancel}));
+        Press(dialog.DBNavigator1, nbEdit);
+        Type(dialog.DBEdit3, u"Драгачево д.о.о.");
+        Type(dialog.DBEdit5, u"Srbija");
+        Press(dialog.DBNavigator1, nbPost);
+        dialog.CancelBtn->Click();
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_FALSE(dialog.ADOFacilityTable->GetActive());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM FacilityTable").AsInteger(), 1);
+    EXPECT_EQ(Scalar("SELECT Name FROM FacilityTable").AsString(), "Драгачево д.о.о.");
+    EXPECT_EQ(Scalar("SELECT Country FROM FacilityTable").AsString(), "Srbija");
+}
+
+TEST_F(SetupDialogsTest, TheFirstUserIsAnAdministratorAndLaterUsersChooseTheirType)
+{
+    TOperatorDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        EXPECT_EQ(dialog.DBRadioGroup1->GetItems()->Get(1), WideToAnsi(StrOAdministrator));
+        EXPECT_EQ(dialog.DBEdit2->GetPasswordChar(), '*');
+        EXPECT_EQ(dialog.Edit1->GetPasswordChar(), u'*');
+
+        Press(dialog.DBNavigator1, nbInsert);
+        EXPECT_EQ(dialog.DBRadioGroup1->GetItemIndex(), 1) << "ADMINISTRATOR preselected";
+        EXPECT_TRUE(dialog.DBRadioGroup1->GetReadOnly());
+        ClickUserType(dialog, 0);
+        EXPECT_EQ(dialog.DBRadioGroup1->GetItemIndex(), 1) << "the first user stays an administrator";
+        Type(dialog.DBEdit1, u"Марко");
+        Type(dialog.DBEdit2, u"тајна");
+        Type(dialog.Edit1, u"тајна");
+        Press(dialog.DBNavigator1, nbPost);
+        EXPECT_EQ(dialog.ADOOperatorTable->GetState(), dsBrowse);
+        EXPECT_FALSE(dialog.DBRadioGroup1->GetReadOnly());
+
+        Press(dialog.DBNavigator1, nbInsert);
+        EXPECT_FALSE(dialog.DBRadioGroup1->GetReadOnly());
+        EXPECT_EQ(dialog.DBRadioGroup1->GetItemIndex(), 1) << "new users default to administrator";
+        Type(dialog.DBEdit1, u"Petar");
+        Type(dialog.DBEdit2, u"x");
+        Type(dialog.Edit1, u"x");
+        ClickUserType(dialog, 0);
+        Press(dialog.DBNavigator1, nbPost);
+        dialog.CancelBtn->Click();
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_TRUE(Messages.Shown.empty());
+    EXPECT_FALSE(dialog.ADOOperatorTable->GetActive());
+    EXPECT_EQ(Scalar("SELECT Priority FROM OperatorTable WHERE Name = 'Марко'").AsInteger(), 1);
+    EXPECT_EQ(Scalar("SELECT Password FROM OperatorTable WHERE Name = 'Марко'").AsString(), "тајна");
+    EXPECT_EQ(Scalar("SELECT Priority FROM OperatorTable WHERE Name = 'Petar'").AsInteger(), 0);
+}
+
+TEST_F(SetupDialogsTest, APasswordIsPostedOnlyWhenRetypedAndEveryRowStartsWithAnEmptyRetype)
+{
+    Execute("INSERT INTO OperatorTable (Name, Password, Priority) VALUES ('Ana', 'jedan', 1)");
+    Execute("INSERT INTO OperatorTable (Name, Password, Priority) VALUES ('Ivan', 'dva', 0)");
+    TOperatorDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        struct Case {
+            WideString retype;
+            bool posted;
+        } cases[] = {{u"", false}, {u"jedaN", false}, {u"jedan ", false}, {u"jedan", true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(WideToAnsi(c.retype));
+            Messages.Shown.clear();
+            // Only the name changes; the password must still be retyped.
+            Press(dialog.DBNavigator1, nbEdit);
+            Type(dialog.DBEdit1, u"a");
+            dialog.Edit1->SetText(c.retype);
+            Press(dialog.DBNavigator1, nbPost);
+            if (c.posted) {
+                EXPECT_TRUE(Messages.Shown.empty());
+                EXPECT_EQ(dialog.ADOOperatorTable->GetState(), dsBrowse);
+            } else {
+                ASSERT_EQ(Messages.Shown.size(), 1u);
+                EXPECT_EQ(Messages.Shown[0].Text, StrOPonovo);
+                EXPECT_EQ(dialog.ADOOperatorTable->GetState(), dsEdit);
+                Press(dialog.DBNavigator1, nbCancel);
+            }
+        }
+        Type(dialog.Edit1, u"something");
+        Press(dialog.DBNavigator1, nbNext);
+        EXPECT_EQ(dialog.Edit1->GetText(), u"");
+        dialog.CancelBtn->Click();
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM OperatorTable WHERE Name = 'Anaa'").AsInteger(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM OperatorTable WHERE Name = 'Ana'").AsInteger(), 0);
+}
+
+TEST_F(SetupDialogsTest, UsersDialogStaysOpenWithTheTableClosedWhenItCannotBeOpened)
+{
+    Execute("DROP TABLE OperatorTable");
+    TOperatorDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        EXPECT_FALSE(dialog.ADOOperatorTable->GetActive());
+        dialog.CancelBtn->Click();
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text.substr(0, StrErrorTableOper.size() + 3), StrErrorTableOper + u" - ");
+}
+
+} // namespace
