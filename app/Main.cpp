@@ -350,8 +350,11 @@ TMainForm::~TMainForm()
 {
     if (MainForm == this)
         MainForm = nullptr;
-    // The client goes with this window; the worker must not find it afterwards.
+    // The gateway client goes with this window, and the bus worker may outlive it by a moment (it ends
+    // with the last chamber window): the worker is taken off the link before the client is forgotten.
+    BeginLinkChange();
     TcpClient = nullptr;
+    EndLinkChange();
 }
 
 void TMainForm::FormShow(TObject*)
