@@ -34,7 +34,8 @@ std::string ReadText(const fs::path& file)
     return text.str();
 }
 
-// utime + stime of the process, in clock ticks, from /proc; -1 when it is gone.
+// utime + stime of the process (or of one of its threads: "PID/task/TID"), in clock ticks, from /proc;
+// -1 when it is gone.
 long long CpuTicks(const std::string& pid)
 {
     const std::string stat = ReadText("/proc/" + pid + "/stat");
@@ -177,18 +178,25 @@ int main(int argc, char** argv)
     for (int minute = 1; minute <= minutes; ++minute) {
         simulator.ClearRequestLog();
         const long long before = CpuTicks(pid);
+        // The user-interface thread is the process's first thread; the bus worker and the toolkit's
+        // helpers are the others.
+        const std::string uiThread = pid + "/task/" + pid;
+        const long long uiBefore = CpuTicks(uiThread);
         const TClock::time_point from = TClock::now();
         std::this_thread::sleep_until(from + std::chrono::minutes(1));
         const long long after = CpuTicks(pid);
+        const long long uiAfter = CpuTicks(uiThread);
         const double wall = std::chrono::duration<double>(TClock::now() - from).count();
         if (before < 0 || after < 0) {
             std::fprintf(stderr, "vapordeck-bench: the program ended\n%s", ReadText(folder / "vapordeck.log").c_str());
             return 1;
         }
         const double cpu = double(after - before) / double(ticksPerSecond);
+        const double uiCpu = double(uiAfter - uiBefore) / double(ticksPerSecond);
         const size_t requests = simulator.GetRequestLog().size();
-        std::printf("minute %d with %d kilns online: %.2f s CPU in %.1f s wall = %.2f %% of one core (%zu bus requests)\n",
-                    minute, KilnCount, cpu, wall, 100.0 * cpu / wall, requests);
+        std::printf("minute %d with %d kilns online: %.2f s CPU in %.1f s wall = %.2f %% of one core, of which the UI "
+                    "thread %.2f %% (%zu bus requests)\n",
+                    minute, KilnCount, cpu, wall, 100.0 * cpu / wall, 100.0 * uiCpu / wall, requests);
         std::fflush(stdout);
     }
     return 0;
