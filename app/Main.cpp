@@ -147,7 +147,13 @@ void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, in
         ShowAppMessage(fault);
         return;
     }
-    *slot = new TMDIChild(Application, kilnName, deviceAdr, kilnId, deviceType);
+    // A window that cannot be made costs that kiln only, not the program (and is no database failure).
+    try {
+        *slot = new TMDIChild(Application, kilnName, deviceAdr, kilnId, deviceType);
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(AnsiToWide(kilnName), error));
+        return;
+    }
     (*slot)->ApplyLanguage();
 }
 

@@ -93,7 +93,8 @@ void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& pla
 // Puts a new chamber window for the kiln into the lowest free slot of ChamberWindows and applies the
 // language to it. With all 16 slots taken it shows StrNemaSlobodneMemorije and opens nothing. A kiln
 // row the window cannot serve (a device type other than 0, 1 and 2, or a bus address outside 0-99) is
-// refused with a message naming the kiln; the other kilns still open.
+// refused with a message naming the kiln, and so is a window that fails while it is made; the other
+// kilns still open.
 void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, int deviceType);
 // Closes every chamber window (each saves its settings and goes) and empties all slots. True.
 bool CloseAllChambers();
