@@ -13,6 +13,7 @@
 #include "framework/chart/Chart.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/Printers.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/Timers.h"
@@ -399,6 +400,9 @@ void TMDIChild::Odstampaj1Click(TObject*)
 {
     if (!PrintDialog1->Execute())
         return;
+    // The printer is the process's: a file chosen for an earlier print must not swallow this one.
+    if (!PrintDialog1->GetPrintToFile())
+        Printer()->SetFileName("");
     try {
         Chart1->SetPrintMargins(TRect{1, 1, 1, 1});
         Chart1->PrintLandscape();

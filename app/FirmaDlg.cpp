@@ -4,6 +4,7 @@
 
 #include "app/Datamodule.h"
 #include "app/Ulanguage.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
@@ -40,7 +41,7 @@ TFirmaDlg::TFirmaDlg(TComponent* owner) : TForm(owner)
         return label;
     };
     auto addEdit = [this, &top](const char* name, const char* field) {
-        auto* edit = new TDBEdit(this);
+        auto* edit = new TUktDBEdit(this);
         edit->SetName(name);
         edit->SetParent(this);
         edit->SetBounds(8, top, 345, 21);

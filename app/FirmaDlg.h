@@ -4,7 +4,7 @@
 #include "framework/controls/Forms.h"
 
 class TUktLabel;
-class TDBEdit;
+class TUktDBEdit;
 class TUktButton;
 class TDBNavigator;
 class TADOTable;
@@ -21,13 +21,13 @@ public:
     void FormClose(TObject* sender, TCloseAction& action);
 
     TUktLabel* Label3 = nullptr;
-    TDBEdit* DBEdit3 = nullptr;  // Name
+    TUktDBEdit* DBEdit3 = nullptr;  // Name
     TUktLabel* Label4 = nullptr;
-    TDBEdit* DBEdit4 = nullptr;  // Location
+    TUktDBEdit* DBEdit4 = nullptr;  // Location
     TUktLabel* Label5 = nullptr;
-    TDBEdit* DBEdit5 = nullptr;  // Country
+    TUktDBEdit* DBEdit5 = nullptr;  // Country
     TUktLabel* Label6 = nullptr;
-    TDBEdit* DBEdit6 = nullptr;  // RegNo
+    TUktDBEdit* DBEdit6 = nullptr;  // RegNo
     TUktButton* CancelBtn = nullptr;
     TDBNavigator* DBNavigator1 = nullptr;
     TADOTable* ADOFacilityTable = nullptr;

@@ -5,6 +5,7 @@
 #include "app/AppMessages.h"
 #include "app/Datamodule.h"
 #include "app/Ulanguage.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
@@ -86,7 +87,7 @@ TKomoreDlg::TKomoreDlg(TComponent* owner) : TForm(owner)
         return label;
     };
     auto addEdit = [this, &top](const char* name, const char* field) {
-        auto* edit = new TDBEdit(this);
+        auto* edit = new TUktDBEdit(this);
         edit->SetName(name);
         edit->SetParent(this);
         edit->SetBounds(8, top, 345, 21);
@@ -115,11 +116,11 @@ TKomoreDlg::TKomoreDlg(TComponent* owner) : TForm(owner)
     Label8 = addLabel("Label8", u"Communication address:");
     DBEdit8 = addEdit("DBEdit8", "DeviceAdr");
 
-    DBCheckBox1 = new TDBCheckBox(this);
+    DBCheckBox1 = new TUktDBCheckBox(this);
     DBCheckBox1->SetName("DBCheckBox1");
     DBCheckBox1->SetParent(this);
     DBCheckBox1->SetBounds(8, top, 200, 17);
-    DBCheckBox1->SetCaption("Active");
+    DBCheckBox1->SetCaption(u"Active");
     DBCheckBox1->SetDataSource(KilnDataSource);
     DBCheckBox1->SetDataField("Active");
     DBCheckBox1->SetValueChecked("True");
@@ -158,7 +159,7 @@ void TKomoreDlg::FormShow(TObject*)
     Label7->SetCaption(StrKomoreRegBroj);
     Label3->SetCaption(StrKomoreTipUredjaja);
     Label8->SetCaption(StrKomoreKomAdresa);
-    DBCheckBox1->SetCaption(WideToAnsi(StrKomoreAktivan));
+    DBCheckBox1->SetCaption(StrKomoreAktivan);
     OKBtn->SetCaption(StrKomoreBZatvori);
     FillNavigatorHints(DBNavigator1, {&StrKHPrva, &StrKHPret, &StrKHSled, &StrKHZadn, &StrKHDoda, &StrKHObri,
                                       &StrKHIzme, &StrKHPotv, &StrKHOtka, &StrKHObno});

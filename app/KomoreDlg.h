@@ -5,8 +5,8 @@
 #include "framework/controls/Forms.h"
 
 class TUktLabel;
-class TDBEdit;
-class TDBCheckBox;
+class TUktDBEdit;
+class TUktDBCheckBox;
 class TUktButton;
 class TDBLookupComboBox;
 class TDBNavigator;
@@ -34,16 +34,16 @@ public:
     void OKBtnClick(TObject* sender);
 
     TUktLabel* Label1 = nullptr;
-    TDBEdit* DBEdit1 = nullptr;  // Name
+    TUktDBEdit* DBEdit1 = nullptr;  // Name
     TUktLabel* Label2 = nullptr;
-    TDBEdit* DBEdit2 = nullptr;  // Location
+    TUktDBEdit* DBEdit2 = nullptr;  // Location
     TUktLabel* Label7 = nullptr;
-    TDBEdit* DBEdit7 = nullptr;  // RegistryNo
+    TUktDBEdit* DBEdit7 = nullptr;  // RegistryNo
     TUktLabel* Label3 = nullptr;
     TDBLookupComboBox* DBLookupComboBox1 = nullptr;  // DeviceType, listing DeviceTable.DeviceDecs
     TUktLabel* Label8 = nullptr;
-    TDBEdit* DBEdit8 = nullptr;  // DeviceAdr
-    TDBCheckBox* DBCheckBox1 = nullptr;  // Active
+    TUktDBEdit* DBEdit8 = nullptr;  // DeviceAdr
+    TUktDBCheckBox* DBCheckBox1 = nullptr;  // Active
     TUktButton* OKBtn = nullptr;
     TDBNavigator* DBNavigator1 = nullptr;
     TADOTable* ADOKilnTable = nullptr;

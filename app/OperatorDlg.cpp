@@ -5,6 +5,7 @@
 #include "app/AppMessages.h"
 #include "app/Datamodule.h"
 #include "app/Ulanguage.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/DBCtrls.h"
@@ -62,7 +63,7 @@ TOperatorDlg::TOperatorDlg(TComponent* owner) : TForm(owner)
         return label;
     };
     auto addEdit = [this](const char* editName, int top, const char* field) {
-        auto* edit = new TDBEdit(this);
+        auto* edit = new TUktDBEdit(this);
         edit->SetName(editName);
         edit->SetParent(this);
         edit->SetBounds(8, top, 345, 21);
@@ -83,18 +84,18 @@ TOperatorDlg::TOperatorDlg(TComponent* owner) : TForm(owner)
     Edit1->SetPasswordChar(u'*');
     Edit1->SetText(u"");
 
-    DBRadioGroup1 = new TDBRadioGroup(this);
+    DBRadioGroup1 = new TUktDBRadioGroup(this);
     DBRadioGroup1->SetName("DBRadioGroup1");
     DBRadioGroup1->SetParent(this);
     DBRadioGroup1->SetBounds(8, 136, 345, 57);
-    DBRadioGroup1->SetCaption("USER TYPE");
+    DBRadioGroup1->SetCaption(u"USER TYPE");
     DBRadioGroup1->SetColumns(2);
-    DBRadioGroup1->GetItems()->Add("OPERATOR");
-    DBRadioGroup1->GetItems()->Add("ADMINISTRATOR");
-    DBRadioGroup1->GetValues()->Add("0");
-    DBRadioGroup1->GetValues()->Add("1");
+    DBRadioGroup1->GetItems()->Add(u"OPERATOR");
+    DBRadioGroup1->GetItems()->Add(u"ADMINISTRATOR");
+    DBRadioGroup1->GetValues()->Add(u"0");
+    DBRadioGroup1->GetValues()->Add(u"1");
     DBRadioGroup1->SetDataSource(DataSource1);
-    DBRadioGroup1->SetDataField("Priority");
+    DBRadioGroup1->SetDataField(u"Priority");
 
     DBNavigator1 = new TDBNavigator(this);
     DBNavigator1->SetName("DBNavigator1");
@@ -125,9 +126,9 @@ void TOperatorDlg::FormShow(TObject*)
     Label1->SetCaption(StrONaziv);
     Label2->SetCaption(StrOLozinka);
     Label3->SetCaption(StrOPonoviLozinku);
-    DBRadioGroup1->SetCaption(WideToAnsi(StrOTipKorisnika));
-    DBRadioGroup1->GetItems()->Put(0, WideToAnsi(StrOOperator));
-    DBRadioGroup1->GetItems()->Put(1, WideToAnsi(StrOAdministrator));
+    DBRadioGroup1->SetCaption(StrOTipKorisnika);
+    DBRadioGroup1->GetItems()->Put(0, StrOOperator);
+    DBRadioGroup1->GetItems()->Put(1, StrOAdministrator);
     CancelBtn->SetCaption(StrOBZatvori);
     TStrings* hints = DBNavigator1->GetHints();
     hints->Clear();
@@ -148,7 +149,7 @@ void TOperatorDlg::ADOOperatorTableAfterScroll(TDataSet*)
 
 void TOperatorDlg::ADOOperatorTableBeforePost(TDataSet*)
 {
-    if (Edit1->GetText() == AnsiToWide(DBEdit2->GetText()))
+    if (Edit1->GetText() == DBEdit2->GetText())
         return;
     ShowAppMessage(StrOPonovo);
     Abort();

@@ -6,9 +6,9 @@
 #include "framework/data/ADODB.h"
 
 class TUktLabel;
-class TDBEdit;
+class TUktDBEdit;
 class TUktEdit;
-class TDBRadioGroup;
+class TUktDBRadioGroup;
 class TUktButton;
 class TDBNavigator;
 
@@ -34,12 +34,12 @@ public:
                                               TEventStatus& eventStatus);
 
     TUktLabel* Label1 = nullptr;
-    TDBEdit* DBEdit1 = nullptr;  // Name
+    TUktDBEdit* DBEdit1 = nullptr;  // Name
     TUktLabel* Label2 = nullptr;
-    TDBEdit* DBEdit2 = nullptr;  // Password, shown as stars
+    TUktDBEdit* DBEdit2 = nullptr;  // Password, shown as stars
     TUktLabel* Label3 = nullptr;
     TUktEdit* Edit1 = nullptr;      // the password retyped, not bound
-    TDBRadioGroup* DBRadioGroup1 = nullptr;  // Priority: "0" operator, "1" administrator
+    TUktDBRadioGroup* DBRadioGroup1 = nullptr;  // Priority: "0" operator, "1" administrator
     TUktButton* CancelBtn = nullptr;
     TDBNavigator* DBNavigator1 = nullptr;
     TADOTable* ADOOperatorTable = nullptr;

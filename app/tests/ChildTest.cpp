@@ -318,11 +318,17 @@ TEST_F(ChildTest, PrintWritesTheChartOnALandscapePdfPage)
 
     const std::filesystem::path file = Folder / "chart.pdf";
     TPrinter* printer = Printer();
-    printer->SetFileName(file.string());
+    const int pdfPrinter = printer->GetPrinters()->IndexOf(TPrinter::PdfPrinterName);
     TDialogScript dialogs;
-    dialogs.ChoosePrinter(printer->GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+    // Printing to a file, as the print dialog reports it.
+    dialogs.On([&](const TDialogRequest& request) {
+        auto& dialog = dynamic_cast<TPrintDialog&>(*request.Dialog);
+        dialog.SetPrinterIndex(pdfPrinter);
+        dialog.SetPrintToFile(true);
+        printer->SetFileName(file.string());
+        return int(mrOk);
+    });
     window->Odstampaj1->Click();
-    printer->SetFileName("");
 
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].Kind, dkPrint);
@@ -338,6 +344,19 @@ TEST_F(ChildTest, PrintWritesTheChartOnALandscapePdfPage)
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [%lf %lf %lf %lf]", &x0, &y0, &x1, &y1), 4);
     EXPECT_GT(x1 - x0, y1 - y0);
+
+    // The next print without a file of its own does not overwrite the last one's file.
+    const auto written = std::filesystem::last_write_time(file);
+    dialogs.On([&](const TDialogRequest& request) {
+        auto& dialog = dynamic_cast<TPrintDialog&>(*request.Dialog);
+        dialog.SetPrinterIndex(pdfPrinter);
+        dialog.SetPrintToFile(false);
+        return int(mrOk);
+    });
+    window->Odstampaj1->Click();
+    ASSERT_EQ(Messages.Shown.size(), 1u) << "the PDF printer needs a file";
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    EXPECT_EQ(std::filesystem::file_size(file), pdf.size());
 
     // A cancelled dialog prints nothing.
     std::filesystem::remove(file);

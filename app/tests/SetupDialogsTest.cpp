@@ -6,6 +6,7 @@
 #include "app/KomoreDlg.h"
 #include "app/OperatorDlg.h"
 #include "app/Ulanguage.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/DBCtrls.h"
@@ -185,7 +186,7 @@ TEST_F(SetupDialogsTest, TheFirstUserIsAnAdministratorAndLaterUsersChooseTheirTy
 {
     TOperatorDlg dialog(nullptr);
     Script.OnModal([&](TCustomForm*) {
-        EXPECT_EQ(dialog.DBRadioGroup1->GetItems()->Get(1), WideToAnsi(StrOAdministrator));
+        EXPECT_EQ(dialog.DBRadioGroup1->GetItems()->Get(1), StrOAdministrator);
         EXPECT_EQ(dialog.DBEdit2->GetPasswordChar(), '*');
         EXPECT_EQ(dialog.Edit1->GetPasswordChar(), u'*');
 

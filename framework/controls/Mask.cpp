@@ -150,14 +150,19 @@ WideString ToValue(const TParsedMask& mask, const WideString& editText)
 
 AnsiString FormatMaskText(const AnsiString& editMask, const AnsiString& value)
 {
-    const TParsedMask mask = ParseMask(AnsiToWide(editMask));
+    return WideToAnsi(FormatMaskTextW(AnsiToWide(editMask), AnsiToWide(value)));
+}
+
+WideString FormatMaskTextW(const WideString& editMask, const WideString& value)
+{
+    const TParsedMask mask = ParseMask(editMask);
     if (mask.Positions.empty())
         return value;
-    WideString text = ToEditText(mask, AnsiToWide(value));
+    WideString text = ToEditText(mask, value);
     for (size_t i = 0; i < text.size(); ++i)
         if (!mask.Positions[i].Literal && text[i] == mask.Blank)
             text[i] = u' ';
-    return WideToAnsi(text);
+    return text;
 }
 
 TCustomMaskEdit::TCustomMaskEdit(TComponent* owner) : TCustomEdit(owner) {}

@@ -14,6 +14,7 @@ VD_DECLARE_EXCEPTION(EDBEditError, Exception);
 
 // The text an edit with this mask shows for value (blanks as spaces).
 AnsiString FormatMaskText(const AnsiString& editMask, const AnsiString& value);
+WideString FormatMaskTextW(const WideString& editMask, const WideString& value);
 
 class TCustomMaskEdit : public TCustomEdit {
 public:
@@ -21,6 +22,8 @@ public:
     AnsiString GetEditMask() const { return FEditMask; }
     void SetEditMask(const AnsiString& value);
     bool IsMasked() const { return !FPositions.empty(); }
+    // The value as Text gives it, in UTF-16.
+    WideString GetWideValue() const { return IsMasked() ? EditTextToValue(GetWideText()) : GetWideText(); }
     // The text as the edit shows it: literals and blanks included.
     AnsiString GetEditText() const;
     void SetEditText(const AnsiString& value);

@@ -3,6 +3,7 @@
 #include "framework/data/DB.h"
 
 #include "framework/core/TextCodec.h"
+#include "framework/controls/Mask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,12 +251,29 @@ void TField::SetAsString(const AnsiString& value)
 
 WideString TField::GetAsWideString() const
 {
-    return AnsiToWide(GetAsString());
+    const TDbValue value = GetValue();
+    if (value.IsNull())
+        return WideString();
+    if (value.Kind() == TDbValueKind::Text &&
+        (FDataType == ftWideString || FDataType == ftMemo || FDataType == ftString))
+        return value.AsWideString();
+    return AnsiToWide(FormatValue(value, tmAsString));
 }
 
 void TField::SetAsWideString(const WideString& value)
 {
-    SetAsString(WideToAnsi(value));
+    if (FDataType == ftWideString || FDataType == ftMemo || FDataType == ftString)
+        SetValue(TDbValue::Wide(value));
+    else
+        SetAsString(WideToAnsi(value));
+}
+
+void TField::SetEditMask(const AnsiString& mask)
+{
+    if (mask == FEditMask)
+        return;
+    FEditMask = mask;
+    LayoutChanged();
 }
 
 int TField::GetAsInteger() const
@@ -389,6 +407,13 @@ bool TStringField::GetAsBoolean() const
     throw EConvertError("'" + text + "' is not a valid boolean value");
 }
 
+AnsiString TStringField::FormatValue(const TDbValue& value, TFieldTextMode mode) const
+{
+    if (mode == tmDisplayText && !GetEditMask().empty())
+        return WideToAnsi(FormatMaskTextW(AnsiToWide(GetEditMask()), value.AsWideString()));
+    return value.AsString();
+}
+
 TDbValue TStringField::ConvertForStorage(const TDbValue& value) const
 {
     if (value.IsNull())
@@ -410,24 +435,31 @@ TDbValue TWideStringField::ConvertForStorage(const TDbValue& value) const
 {
     if (value.IsNull())
         return value;
-    AnsiString text = value.AsString();
-    // An 8-bit text never has fewer bytes than UTF-16 code units, so short texts need no count.
+    const AnsiString text = value.AsUtf8();
+    // UTF-8 never has fewer bytes than UTF-16 code units, so short texts need no count.
     if (GetSize() > 0 && text.size() > static_cast<size_t>(GetSize())) {
-        WideString wide = AnsiToWide(text);
+        WideString wide = Utf8ToWide(text);
         if (wide.size() > static_cast<size_t>(GetSize())) {
             size_t cut = static_cast<size_t>(GetSize());
             // Never leave half of a surrogate pair.
             if (wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF)
                 --cut;
             wide.resize(cut);
-            text = WideToAnsi(wide);
+            return TDbValue::Wide(wide);
         }
     }
-    return TDbValue(text);
+    return TDbValue::Utf8(text);
 }
 
 TMemoField::TMemoField(TComponent* owner) : TStringField(owner, ftMemo)
 {
+}
+
+TDbValue TMemoField::ConvertForStorage(const TDbValue& value) const
+{
+    if (value.IsNull() || value.Kind() == TDbValueKind::Text)
+        return value;
+    return TDbValue(value.AsString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -611,6 +643,20 @@ TDbValue TDateTimeField::ConvertForStorage(const TDbValue& value) const
     if (value.Kind() == TDbValueKind::Boolean)
         throw EConvertError("A boolean value is not a valid date and time");
     return TDbValue::DateTime(value.AsFloat());
+}
+
+AnsiString TDateField::FormatValue(const TDbValue& value, TFieldTextMode mode) const
+{
+    if (mode == tmDisplayText && !GetDisplayFormat().empty())
+        return TDateTimeField::FormatValue(value, mode);
+    return DateToStr(value.AsDateTime());
+}
+
+AnsiString TTimeField::FormatValue(const TDbValue& value, TFieldTextMode mode) const
+{
+    if (mode == tmDisplayText && !GetDisplayFormat().empty())
+        return TDateTimeField::FormatValue(value, mode);
+    return TimeToStr(value.AsDateTime());
 }
 
 TField* CreateFieldOfType(TFieldType dataType, TComponent* owner)

@@ -85,6 +85,10 @@ public:
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool GetVisible() const { return FVisible; }
     void SetVisible(bool visible);
+    // The mask an edit of the field takes ("pattern;save literals;blank", see Mask.h); a text field's
+    // display text is the value laid out by it.
+    const AnsiString& GetEditMask() const { return FEditMask; }
+    void SetEditMask(const AnsiString& mask);
     bool GetRequired() const { return FRequired; }
     void SetRequired(bool required) { FRequired = required; }
     // The value a new record starts with (as text, converted like AsString).
@@ -113,6 +117,8 @@ public:
 
     virtual AnsiString GetAsString() const;
     virtual void SetAsString(const AnsiString& value);
+    // The text of a text field keeps every character, whatever the ANSI code page; other fields give
+    // their AsString text.
     WideString GetAsWideString() const;
     void SetAsWideString(const WideString& value);
     virtual int GetAsInteger() const;
@@ -162,6 +168,7 @@ private:
     TFieldKind FFieldKind = fkData;
     int FSize = 0;
     AnsiString FDisplayLabel;
+    AnsiString FEditMask;
     int FDisplayWidth = -1;
     bool FReadOnly = false;
     bool FVisible = true;
@@ -186,11 +193,13 @@ public:
 
 protected:
     TStringField(TComponent* owner, TFieldType dataType);
+    AnsiString FormatValue(const TDbValue& value, TFieldTextMode mode) const override;
     TDbValue ConvertForStorage(const TDbValue& value) const override;
     int DefaultDisplayWidth() const override;
 };
 
-// Text of Size UTF-16 code units; the value is kept as 8-bit text like every AnsiString.
+// Text of Size UTF-16 code units. The value keeps every character (it never passes through the ANSI
+// code page); AsString gives its ANSI conversion, AsWideString the text itself.
 class TWideStringField : public TStringField {
 public:
     explicit TWideStringField(TComponent* owner);
@@ -199,9 +208,13 @@ protected:
     TDbValue ConvertForStorage(const TDbValue& value) const override;
 };
 
+// A text column without a size: the value is the database's text, kept whole like a wide string's.
 class TMemoField : public TStringField {
 public:
     explicit TMemoField(TComponent* owner);
+
+protected:
+    TDbValue ConvertForStorage(const TDbValue& value) const override;
 };
 
 class TNumericField : public TField {
@@ -311,6 +324,24 @@ protected:
 
 private:
     AnsiString FDisplayFormat;
+};
+
+// A date without a time of day, and a time of day without a date: the same value as a date-time field,
+// shown as the short date or the long time until a DisplayFormat is set.
+class TDateField : public TDateTimeField {
+public:
+    using TDateTimeField::TDateTimeField;
+
+protected:
+    AnsiString FormatValue(const TDbValue& value, TFieldTextMode mode) const override;
+};
+
+class TTimeField : public TDateTimeField {
+public:
+    using TDateTimeField::TDateTimeField;
+
+protected:
+    AnsiString FormatValue(const TDbValue& value, TFieldTextMode mode) const override;
 };
 
 // Makes the field object of a type (nullptr for ftUnknown).

@@ -128,7 +128,12 @@ void TFieldDataLink::FocusControl(TField* field)
 
 void TFieldDataLink::LayoutChanged()
 {
+    // The same field may now show differently (a new DisplayFormat, EditMask or label): the control shows
+    // it again, unless it holds a change of its own that is not written yet.
+    TField* before = FField;
     UpdateField();
+    if (FField != nullptr && FField == before && !FModified)
+        DataChange();
 }
 
 void TFieldDataLink::RecordChanged(TField* field)
@@ -173,7 +178,7 @@ bool DBValueMatches(const AnsiString& values, const AnsiString& text)
 // =============================================================================================
 // TDBEdit
 
-TDBEdit::TDBEdit(TComponent* owner) : TCustomEdit(owner), FDataLink(std::make_unique<TFieldDataLink>())
+TDBEdit::TDBEdit(TComponent* owner) : TCustomMaskEdit(owner), FDataLink(std::make_unique<TFieldDataLink>())
 {
     SetControlStyle(GetControlStyle() + csReplicatable);
     TTextEditControl::SetReadOnly(true);
@@ -195,7 +200,7 @@ void TDBEdit::SetDataSource(TDataSource* value)
 
 void TDBEdit::Notification(TComponent* component, TOperation operation)
 {
-    TCustomEdit::Notification(component, operation);
+    TCustomMaskEdit::Notification(component, operation);
     ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
@@ -208,9 +213,11 @@ void TDBEdit::DataChange(TObject*)
 {
     TField* field = FDataLink->GetField();
     if (field == nullptr) {
+        SetEditMask(AnsiString());
         SetText(Designing(this) ? GetName() : AnsiString());
         return;
     }
+    SetEditMask(field->GetEditMask());
     if (!Designing(this) && (field->GetDataType() == ftString || field->GetDataType() == ftWideString) &&
         GetMaxLength() == 0)
         SetMaxLength(field->GetSize());
@@ -230,6 +237,7 @@ void TDBEdit::EditingChange(TObject*)
 
 void TDBEdit::UpdateData(TObject*)
 {
+    ValidateEdit();
     FDataLink->GetField()->SetText(GetText());
 }
 
@@ -244,19 +252,19 @@ void TDBEdit::SetFocused(bool value)
 void TDBEdit::Change()
 {
     FDataLink->Modified();
-    TCustomEdit::Change();
+    TCustomMaskEdit::Change();
 }
 
 void TDBEdit::KeyDown(Word& key, TShiftState shift)
 {
-    TCustomEdit::KeyDown(key, shift);
+    TCustomMaskEdit::KeyDown(key, shift);
     if (key == VK_DELETE || (key == VK_INSERT && shift.Contains(ssShift)))
         FDataLink->Edit();
 }
 
 void TDBEdit::KeyPress(WideChar& key)
 {
-    TCustomEdit::KeyPress(key);
+    TCustomMaskEdit::KeyPress(key);
     if (key == 8 || key == 22 || key == 24 || key >= 32) {
         FDataLink->Edit();
     } else if (key == 27) {
@@ -276,13 +284,13 @@ void TDBEdit::Dispatch(TMessage& message)
         break;
     default: break;
     }
-    TCustomEdit::Dispatch(message);
+    TCustomMaskEdit::Dispatch(message);
 }
 
 void TDBEdit::CMEnter(TMessage& message)
 {
     SetFocused(true);
-    TCustomEdit::CMEnter(message);
+    TCustomMaskEdit::CMEnter(message);
 }
 
 void TDBEdit::CMExit(TMessage& message)
@@ -296,7 +304,7 @@ void TDBEdit::CMExit(TMessage& message)
         throw;
     }
     SetFocused(false);
-    TCustomEdit::CMExit(message);
+    TCustomMaskEdit::CMExit(message);
 }
 
 // =============================================================================================

@@ -8,6 +8,7 @@
 // edited refuses the keystroke.
 #pragma once
 
+#include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/data/DB.h"
@@ -66,7 +67,8 @@ bool DBValueMatches(const AnsiString& values, const AnsiString& text);
 
 // --- edit ------------------------------------------------------------------------------------------
 
-class TDBEdit : public TCustomEdit {
+// Takes its field's EditMask: the masked value is checked (ValidateEdit) before it is written.
+class TDBEdit : public TCustomMaskEdit {
 public:
     explicit TDBEdit(TComponent* owner);
     ~TDBEdit() override;

@@ -5,6 +5,7 @@
 #include "framework/data/DBGrids.h"
 
 #include "framework/controls/Dialogs.h"
+#include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -502,7 +503,9 @@ void TGridDataLink::LayoutChanged()
 void TGridDataLink::RecordChanged(TField* field)
 {
     FGrid->RecordChanged(field);
-    FModified = false;
+    // A change of another field leaves the cell being edited, and its pending text, as they are.
+    if (field == nullptr || field == FGrid->GetSelectedField())
+        FModified = false;
 }
 
 void TGridDataLink::UpdateData()
@@ -544,6 +547,13 @@ TInplaceEdit::TInplaceEdit(TCustomDBGrid* grid) : TCustomEdit(grid), FGrid(grid)
     SetTabStop(false);
     SetVisible(false);
     SetParent(grid);
+}
+
+void TInplaceEdit::UpdateContents()
+{
+    FGrid->FEditText = FGrid->GetEditText();
+    SetText(FGrid->FEditText);
+    SetModified(false);
 }
 
 void TInplaceEdit::KeyDown(Word& key, TShiftState shift)
@@ -613,6 +623,148 @@ void TInplaceEdit::Dispatch(TMessage& message)
             return;
     }
     TCustomEdit::Dispatch(message);
+}
+
+// =============================================================================================
+// TInplaceEditList
+
+TInplaceEditList::TInplaceEditList(TCustomDBGrid* grid) : TInplaceEdit(grid)
+{
+}
+
+TInplaceEditList::~TInplaceEditList() = default;
+
+void TInplaceEditList::SetEditStyle(TEditStyle value)
+{
+    if (value == FEditStyle)
+        return;
+    if (FListVisible)
+        CloseUp(false);
+    FEditStyle = value;
+}
+
+void TInplaceEditList::DropDown()
+{
+    if (FListVisible || FActiveList == nullptr)
+        return;
+    TCustomForm* form = GetParentForm();
+    TWinControl* host = form != nullptr ? static_cast<TWinControl*>(form) : GetParent();
+    if (FActiveList->GetParent() != host)
+        FActiveList->SetParent(host);
+    const TPoint below = host->ScreenToClient(ClientToScreen(TPoint{0, GetHeight()}));
+    const TPoint above = host->ScreenToClient(ClientToScreen(TPoint{0, 0}));
+    const int width = std::max(FActiveList->GetWidth(), GetWidth());
+    const int height = FActiveList->GetHeight();
+    int top = below.Y;
+    if (top + height > host->GetClientHeight() && above.Y - height >= 0)
+        top = above.Y - height;
+    FActiveList->SetBounds(below.X, top, width, height);
+    FActiveList->BringToFront();
+    FActiveList->SetVisible(true);
+    FListVisible = true;
+    Invalidate();
+}
+
+void TInplaceEditList::CloseUp(bool accept)
+{
+    if (!FListVisible)
+        return;
+    FListVisible = false;
+    if (FActiveList != nullptr) {
+        const bool listFocused = FActiveList->Focused();
+        FActiveList->SetVisible(false);
+        if (listFocused && CanFocus())
+            SetFocus();
+    }
+    Invalidate();
+    if (accept && FActiveList != nullptr && FActiveList->GetItemIndex() >= 0 && GetGrid()->CanEditModify()) {
+        SetWideText(FActiveList->GetItems()->GetCount() > 0
+                        ? AnsiToWide(FActiveList->GetItems()->Get(FActiveList->GetItemIndex()))
+                        : WideString());
+        SelectAll();
+    }
+}
+
+void TInplaceEditList::ListMouseUp(TObject*, TMouseButton button, TShiftState, int x, int y)
+{
+    if (button != mbLeft || FActiveList == nullptr)
+        return;
+    CloseUp(x >= 0 && y >= 0 && x < FActiveList->GetWidth() && y < FActiveList->GetHeight());
+}
+
+void TInplaceEditList::DoEditButtonClick()
+{
+    GetGrid()->EditButtonClick();
+}
+
+void TInplaceEditList::KeyDown(Word& key, TShiftState shift)
+{
+    if (FEditStyle == esPickList &&
+        (key == VK_F4 || ((key == VK_DOWN || key == VK_UP) && shift.Contains(ssAlt)))) {
+        if (FListVisible)
+            CloseUp(true);
+        else
+            DropDown();
+        key = 0;
+        return;
+    }
+    if (FListVisible && FActiveList != nullptr) {
+        switch (key) {
+        case VK_RETURN: CloseUp(true); key = 0; return;
+        case VK_ESCAPE: CloseUp(false); key = 0; return;
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT: {
+            const int count = FActiveList->GetItems()->GetCount();
+            const int page = std::max(1, FDropDownRows);
+            int index = FActiveList->GetItemIndex();
+            const int step = key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
+            if (count == 0)
+                index = -1;
+            else if (index < 0)
+                index = step > 0 ? 0 : count - 1;
+            else
+                index = std::clamp(index + step, 0, count - 1);
+            FActiveList->SetItemIndex(index);
+            key = 0;
+            return;
+        }
+        default: break;
+        }
+    }
+    if (FEditStyle == esEllipsis && key == VK_RETURN && shift.Contains(ssCtrl)) {
+        DoEditButtonClick();
+        key = 0;
+        return;
+    }
+    TInplaceEdit::KeyDown(key, shift);
+}
+
+void TInplaceEditList::KeyPress(WideChar& key)
+{
+    if (FListVisible && FActiveList != nullptr && (key == 8 || key >= 32)) {
+        FActiveList->Perform(WM_CHAR, key, 0);
+        key = 0;
+        return;
+    }
+    TInplaceEdit::KeyPress(key);
+}
+
+void TInplaceEditList::DblClick()
+{
+    if (FEditStyle == esEllipsis)
+        DoEditButtonClick();
+    else
+        TInplaceEdit::DblClick();
+}
+
+void TInplaceEditList::WMKillFocus(TWMKillFocus& message)
+{
+    // A click on the list takes the focus there; the list closes on the button's release instead.
+    if (FActiveList == nullptr || FindControl(message.FocusedWnd()) != FActiveList)
+        CloseUp(false);
+    TInplaceEdit::WMKillFocus(message);
 }
 
 // =============================================================================================
@@ -1093,13 +1245,48 @@ void TCustomDBGrid::UpdateEditor()
         return;
     }
     FEditor->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+    if (auto* list = dynamic_cast<TInplaceEditList*>(FEditor))
+        ChooseEditStyle(list);
     if (!GetDataLink()->GetModified()) {
         FLoadingEditor = true;
-        FEditText = GetEditText();
-        FEditor->SetText(FEditText);
-        FEditor->SetModified(false);
+        try {
+            FEditor->UpdateContents();
+        } catch (...) {
+            FLoadingEditor = false;
+            throw;
+        }
         FLoadingEditor = false;
     }
+}
+
+void TCustomDBGrid::ChooseEditStyle(TInplaceEditList* editor)
+{
+    TEditStyle style = esSimple;
+    editor->SetUseLookupList(false);
+    TColumn* column = FSelectedIndex >= 0 && FSelectedIndex < GetColumns()->Count() ? GetColumns()->GetColumn(FSelectedIndex)
+                                                                                      : nullptr;
+    TField* field = column != nullptr ? column->GetField() : nullptr;
+    TGridDataLink* link = GetDataLink();
+    if (field != nullptr && field->GetLookup()) {
+        TDataSet* dataSet = field->GetDataSet();
+        const AnsiString keys = field->GetKeyFields();
+        TField* key = keys.find(';') == AnsiString::npos ? dataSet->FindField(keys) : nullptr;
+        if (key != nullptr && key->GetCanModify() && link->GetActive() && !link->GetReadOnly()) {
+            editor->SetUseLookupList(true);
+            style = esPickList;
+        }
+    } else if (column != nullptr && column->GetPickList()->GetCount() > 0) {
+        style = esPickList;
+    }
+    editor->SetEditStyle(style);
+    if (column != nullptr)
+        editor->SetDropDownRows(column->GetDropDownRows());
+}
+
+void TCustomDBGrid::EditButtonClick()
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick(this);
 }
 
 void TCustomDBGrid::ShowEditor()

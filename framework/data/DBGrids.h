@@ -13,6 +13,7 @@ class TCustomDBGrid;
 class TColumn;
 class TGridDataLink;
 class TInplaceEdit;
+class TInplaceEditList;
 
 enum TDBGridOption {
     dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
@@ -100,6 +101,9 @@ public:
     // Texts offered for the cell: Alt+Down and Alt+Up in the editor step through them; typing stays free.
     TStrings* GetPickList() const;
     void SetPickList(TStrings* value);
+    // Rows the cell's drop-down list shows at most (7 until set).
+    int GetDropDownRows() const { return FDropDownRows; }
+    void SetDropDownRows(int value) { FDropDownRows = value; }
     TColumnValues GetAssignedValues() const { return FAssignedValues; }
     // A column the program declared (stored), not one the grid built from a field.
     bool IsStored() const { return FStored; }
@@ -124,6 +128,7 @@ private:
     TColor FColor = clWindow;
     std::unique_ptr<TFont> FFont;
     mutable std::unique_ptr<TStringList> FPickList;
+    int FDropDownRows = 7;
     TColumnValues FAssignedValues;
     bool FStored = true;
 };
@@ -210,10 +215,12 @@ public:
     TDBGridClickEvent OnTitleClick;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
+    TNotifyEvent OnEditButtonClick;
 
 protected:
     friend class TGridDataLink;
     friend class TInplaceEdit;
+    friend class TInplaceEditList;
     friend class TDBGridColumns;
     friend class TColumn;
 
@@ -231,7 +238,12 @@ protected:
     // Writes the editor's text into the selected field.
     virtual void UpdateData();
     virtual void DrawCell(int column, int row, const TRect& rect, TGridDrawState state);
-    void DrawTitleCell(int column, const TRect& rect);
+    virtual void DrawTitleCell(int column, const TRect& rect);
+    // The style of a list editor for the selected cell: a pick list for a lookup column whose key field can
+    // be modified (with the lookup list) and for a column with pick-list entries, else a plain edit.
+    void ChooseEditStyle(TInplaceEditList* editor);
+    // The ellipsis button of the cell (OnEditButtonClick).
+    virtual void EditButtonClick();
     void DrawIndicatorCell(int row, const TRect& rect);
 
     void LinkActive(bool value);
@@ -336,6 +348,9 @@ public:
     explicit TInplaceEdit(TCustomDBGrid* grid);
     TCustomDBGrid* GetGrid() const { return FGrid; }
 
+    // Takes the selected cell's text (the grid's GetEditText) as the edit's own, unmodified.
+    virtual void UpdateContents();
+
 protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
@@ -346,4 +361,48 @@ protected:
 
 private:
     TCustomDBGrid* FGrid;
+};
+
+enum TEditStyle { esSimple, esEllipsis, esPickList };
+
+// The cell editor with a drop-down list: in the pick-list style Alt+Down, Alt+Up and F4 open and close the
+// active list below the cell; while it is open, the arrow and page keys move its selection, typed characters
+// go to it, Enter closes it taking its choice and Escape closes it leaving the cell as it was. The list is a
+// control of the grid's form laid over the controls below the cell.
+class TInplaceEditList : public TInplaceEdit {
+public:
+    explicit TInplaceEditList(TCustomDBGrid* grid);
+    ~TInplaceEditList() override;
+    TEditStyle GetEditStyle() const { return FEditStyle; }
+    void SetEditStyle(TEditStyle value);
+    // The cell takes its list from a lookup field's dataset (set by the grid with the pick-list style).
+    bool GetUseLookupList() const { return FUseLookupList; }
+    void SetUseLookupList(bool value) { FUseLookupList = value; }
+    int GetDropDownRows() const { return FDropDownRows; }
+    void SetDropDownRows(int value) { FDropDownRows = value; }
+    TCustomListBox* GetActiveList() const { return FActiveList; }
+    void SetActiveList(TCustomListBox* value) { FActiveList = value; }
+    bool GetListVisible() const { return FListVisible; }
+    // Places the active list below the cell (above it when the form has no room below) and shows it.
+    virtual void DropDown();
+    // Hides the list; accepting takes its selected entry as the cell's text.
+    virtual void CloseUp(bool accept);
+    // A mouse button released over the list closes it, accepting when the point lies inside.
+    void ListMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+
+protected:
+    virtual void DoEditButtonClick();
+    // Hides the list without a choice; the list leaves with the editor when the editor goes first.
+    void ForgetList() { FListVisible = false; }
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+    void DblClick() override;
+    void WMKillFocus(TWMKillFocus& message) override;
+
+private:
+    TEditStyle FEditStyle = esSimple;
+    bool FUseLookupList = false;
+    int FDropDownRows = 7;
+    TCustomListBox* FActiveList = nullptr;
+    bool FListVisible = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/data/DbValue.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 
 #include <charconv>
 #include <cmath>
@@ -40,6 +41,25 @@ TDbValue::TDbValue(float value) : FKind(TDbValueKind::Float), FFloat(value)
     }
 }
 
+TDbValue::TDbValue(const AnsiString& value) : FKind(TDbValueKind::Text)
+{
+    // Under a UTF-8 ANSI page the bytes are kept as they are, also those that are not a character.
+    FText = GetACP() == 65001 ? value : WideToUtf8(AnsiToWide(value));
+}
+
+TDbValue TDbValue::Wide(const WideString& value)
+{
+    return Utf8(WideToUtf8(value));
+}
+
+TDbValue TDbValue::Utf8(AnsiString value)
+{
+    TDbValue result;
+    result.FKind = TDbValueKind::Text;
+    result.FText = std::move(value);
+    return result;
+}
+
 TDbValue TDbValue::DateTime(TDateTime value)
 {
     TDbValue result;
@@ -66,7 +86,7 @@ Int64 TDbValue::AsInteger() const
         Int64 value = 0;
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
-            throw EConvertError("'" + FText + "' is not a valid integer value");
+            throw EConvertError("'" + AsString() + "' is not a valid integer value");
         return value;
     }
     }
@@ -89,7 +109,7 @@ double TDbValue::AsFloat() const
         double value = 0;
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || ec != std::errc() || ptr != text.data() + text.size())
-            throw EConvertError("'" + FText + "' is not a valid floating point value");
+            throw EConvertError("'" + AsString() + "' is not a valid floating point value");
         return value;
     }
     }
@@ -113,7 +133,7 @@ bool TDbValue::AsBoolean() const
             return true;
         if (SameText(text, "False") || text == "0")
             return false;
-        throw EConvertError("'" + FText + "' is not a valid boolean value");
+        throw EConvertError("'" + AsString() + "' is not a valid boolean value");
     }
     }
     return false;
@@ -133,9 +153,19 @@ AnsiString TDbValue::AsString() const
     case TDbValueKind::DateTime:
         return DateTimeToIsoText(FFloat);
     case TDbValueKind::Text:
-        return FText;
+        return GetACP() == 65001 ? FText : WideToAnsi(Utf8ToWide(FText));
     }
     return AnsiString();
+}
+
+WideString TDbValue::AsWideString() const
+{
+    return FKind == TDbValueKind::Text ? Utf8ToWide(FText) : AnsiToWide(AsString());
+}
+
+AnsiString TDbValue::AsUtf8() const
+{
+    return FKind == TDbValueKind::Text ? FText : AsString();
 }
 
 TDateTime TDbValue::AsDateTime() const
@@ -146,7 +176,7 @@ TDateTime TDbValue::AsDateTime() const
     case TDbValueKind::Text: {
         TDateTime value = 0;
         if (!TryIsoTextToDateTime(Trimmed(FText), value))
-            throw EConvertError("'" + FText + "' is not a valid date and time");
+            throw EConvertError("'" + AsString() + "' is not a valid date and time");
         return value;
     }
     case TDbValueKind::Boolean:

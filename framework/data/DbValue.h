@@ -40,9 +40,13 @@ public:
     // 23.399999618530273), so readings stored from single-precision values print as they were read.
     TDbValue(float value);
     TDbValue(bool value) : FKind(TDbValueKind::Boolean), FInteger(value ? 1 : 0) {}
-    TDbValue(const char* value) : FKind(TDbValueKind::Text), FText(value) {}
-    TDbValue(const AnsiString& value) : FKind(TDbValueKind::Text), FText(value) {}
-    TDbValue(AnsiString&& value) : FKind(TDbValueKind::Text), FText(std::move(value)) {}
+    // Text in the process ANSI code page. A value keeps its text as UTF-8, the database's form, so a
+    // text made wide (Wide) keeps every character whatever the ANSI code page is.
+    TDbValue(const char* value) : TDbValue(AnsiString(value)) {}
+    TDbValue(const AnsiString& value);
+    static TDbValue Wide(const WideString& value);
+    // Text as the database holds it (UTF-8 bytes, taken as they are).
+    static TDbValue Utf8(AnsiString value);
 
     // A TDateTime is a double, so a date-time value has to be asked for by name.
     static TDbValue DateTime(TDateTime value);
@@ -55,11 +59,15 @@ public:
     Int64 AsInteger() const;
     double AsFloat() const;
     bool AsBoolean() const;
+    // Text in the process ANSI code page (characters the page cannot hold become '?').
     AnsiString AsString() const;
+    // Text in UTF-16, and in the database's UTF-8; other kinds as their AsString text.
+    WideString AsWideString() const;
+    AnsiString AsUtf8() const;
     // Text is read in the database's ISO form (see DateTimeToIsoText); numbers as days since 1899-12-30.
     TDateTime AsDateTime() const;
 
-    // Same kind and same content (integers and booleans compare by number, texts byte by byte).
+    // Same kind and same content (integers and booleans compare by number, texts character by character).
     friend bool operator==(const TDbValue& a, const TDbValue& b);
 
 private:

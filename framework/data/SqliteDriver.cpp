@@ -151,7 +151,7 @@ public:
             break;
         }
         case TDbValueKind::Text: {
-            const AnsiString text = value.AsString();
+            const AnsiString text = value.AsUtf8();
             rc = sqlite3_bind_text64(FStmt, index + 1, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
@@ -222,7 +222,7 @@ public:
         default: {
             const unsigned char* text = sqlite3_column_text(FStmt, index);
             const int bytes = sqlite3_column_bytes(FStmt, index);
-            return TDbValue(AnsiString(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)));
+            return TDbValue::Utf8(AnsiString(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)));
         }
         }
     }

@@ -1,0 +1,255 @@
+// The data-aware controls of the kit: each keeps the framework control's data link, read-only handling
+// and editing protocol, and moves the field's value as wide text through the field functions of
+// Uktdb, so a value the ANSI code page cannot hold reaches the control and the record unchanged.
+#pragma once
+
+#include "controls/unicode/Uktdb.h"
+#include "controls/unicode/Uktextctrls.h"
+#include "controls/unicode/Uktstdctrls.h"
+#include "framework/controls/ComCtrlsRich.h"
+#include "framework/data/DBCtrls.h"
+
+// --- edit and label ------------------------------------------------------------------------------
+
+// Shows the field's wide display text, and its wide edit text while it has the focus and the field can be
+// modified; takes the field's EditMask; writes the typed text with SetWideText.
+class TUktDBEdit : public TUktWideTextControl<TDBEdit> {
+public:
+    using TUktWideTextControl<TDBEdit>::TUktWideTextControl;
+    WideString GetText() { return UktControl_GetText(this); }
+    void SetText(const WideString& value) { UktControl_SetText(this, value); }
+    WideString GetSelText() { return GetSelTextW(); }
+    void SetSelText(const WideString& value) { SetSelTextW(value); }
+    // Positions and lengths count UTF-16 code units.
+    int GetSelStart() { return TDBEdit::GetSelStart(); }
+    void SetSelStart(int value) { TDBEdit::SetSelStart(value); }
+    int GetSelLength() { return TDBEdit::GetSelLength(); }
+    void SetSelLength(int value) { TDBEdit::SetSelLength(value); }
+
+protected:
+    void DataChange(TObject* sender) override;
+    void UpdateData(TObject* sender) override;
+};
+
+// Shows the field's wide display text.
+class TUktDBText : public TUktWideTextControl<TDBText> {
+public:
+    using TUktWideTextControl<TDBText>::TUktWideTextControl;
+    // The field's wide display text; the component's name while designing; else empty.
+    WideString GetWideFieldText();
+
+protected:
+    void DataChange(TObject* sender) override;
+    void DoDrawText(TRect& rect, UINT flags) override;
+};
+
+// --- check box and radio group -----------------------------------------------------------------------
+
+// A toggle writes ValueChecked or ValueUnchecked into the record at once (not when the focus leaves).
+class TUktDBCheckBox : public TUktWideTextControl<TDBCheckBox> {
+public:
+    using TUktWideTextControl<TDBCheckBox>::TUktWideTextControl;
+
+protected:
+    void Toggle() override;
+};
+
+// Each button stands for its entry in Values, or for its caption when that entry is missing or empty; a
+// field value no button stands for leaves every button clear and is still the group's Value.
+class TUktDBRadioGroup : public TUktCustomRadioGroup {
+public:
+    explicit TUktDBRadioGroup(TComponent* owner);
+    ~TUktDBRadioGroup() override;
+
+    TDataSource* GetDataSource() const { return FDataLink->GetDataSource(); }
+    void SetDataSource(TDataSource* value);
+    WideString GetDataField() const;
+    void SetDataField(const WideString& value);
+    TField* GetField() const { return FDataLink->GetField(); }
+    bool GetReadOnly() const { return FDataLink->GetReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
+    const WideString& GetValue() const { return FValue; }
+    void SetValue(const WideString& value);
+    TUktStrings* GetValues() const { return FValues.get(); }
+    void SetValues(TUktStrings* value);
+    void SetItems(TUktStrings* value);
+    WideString GetButtonValue(int index) const;
+    TFieldDataLink* GetDataLink() const { return FDataLink.get(); }
+    void Notification(TComponent* component, TOperation operation) override;
+    void Click() override;
+    // Puts the dataset into edit mode first; a dataset that cannot be edited keeps the old choice.
+    bool CanModify() override;
+
+    // The value changed (by the field or by a click).
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void DataChange(TObject* sender);
+    virtual void UpdateData(TObject* sender);
+    virtual void Change();
+    void KeyPress(WideChar& key) override;
+    void Dispatch(TMessage& message) override;
+    void CMExit(TMessage& message) override;
+
+private:
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    WideString FValue;
+    std::unique_ptr<TUktStringList> FValues;
+    bool FSettingValue = false;
+};
+
+// --- combo box -----------------------------------------------------------------------------------------
+
+class TUktCustomDBComboBox;
+
+// The combo box's items in wide text; a bad index reads as an empty string.
+class TUktDBComboBoxStrings : public TUktStrings {
+public:
+    explicit TUktDBComboBoxStrings(TUktCustomDBComboBox* combo) : FCombo(combo) {}
+    WideString Get(int index) const override;
+    int GetCount() const override;
+    void Put(int index, const WideString& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
+    void Insert(int index, const WideString& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    // Exact and not case-sensitive, as the combo searches.
+    int IndexOf(const WideString& s) const override;
+
+private:
+    TUktCustomDBComboBox* FCombo;
+};
+
+// Moves the field's value between the field and the control as a value; the control side is left to the
+// derived class.
+class TUktCustomDBComboBox : public TUktWideTextControl<TDBComboBox> {
+public:
+    explicit TUktCustomDBComboBox(TComponent* owner);
+    ~TUktCustomDBComboBox() override;
+    WideString GetText() { return UktControl_GetText(this); }
+    void SetText(const WideString& value) { UktControl_SetText(this, value); }
+    TUktStrings* GetItems() const { return FItems.get(); }
+    // Takes the list and shows the field's value among the new items.
+    void SetItems(TUktStrings* value);
+    WideString GetSelText() { return GetSelTextW(); }
+    void SetSelText(const WideString& value) { SetSelTextW(value); }
+
+protected:
+    friend class TUktDBComboBoxStrings;
+    virtual TDbValue GetFieldValue();
+    virtual void SetFieldValue(const TDbValue& value);
+    virtual TDbValue GetComboValue() = 0;
+    virtual void SetComboValue(const TDbValue& value) = 0;
+    void DataChange(TObject* sender) override;
+    void UpdateData(TObject* sender) override;
+    // Closing the list without a pick while the dataset is not editing shows the field's value again.
+    void CloseUp() override;
+
+private:
+    std::unique_ptr<TUktDBComboBoxStrings> FItems;
+};
+
+// Shows the field's wide edit text: the matching item in the list styles (none when no item matches), the
+// text itself in the styles with an edit field; writes the value back with SetWideText.
+class TUktDBComboBox : public TUktCustomDBComboBox {
+public:
+    using TUktCustomDBComboBox::TUktCustomDBComboBox;
+
+protected:
+    TDbValue GetFieldValue() override;
+    void SetFieldValue(const TDbValue& value) override;
+    TDbValue GetComboValue() override;
+    void SetComboValue(const TDbValue& value) override;
+};
+
+// --- memo and rich edit ----------------------------------------------------------------------------------
+
+// A field counts as blob-like when it is a memo field or a wide-string field of the maximal size
+// (2147483647); a missing field is not.
+bool FieldHoldsBlob(TField* field);
+
+// The protocol the memo and the rich edit share: a short field is shown and edited like an edit; a
+// blob-like field is loaded only on demand (AutoDisplay, a double click or Enter; until then the control
+// shows "(DisplayName)" and is read-only), edited as a whole and written back as a whole.
+template <class TBase>
+class TUktDBBlobControl : public TBase {
+public:
+    explicit TUktDBBlobControl(TComponent* owner);
+    ~TUktDBBlobControl() override;
+    WideString GetText() { return UktControl_GetText(this); }
+    void SetText(const WideString& value) { UktControl_SetText(this, value); }
+
+    TDataSource* GetDataSource() const { return FDataLink->GetDataSource(); }
+    void SetDataSource(TDataSource* value);
+    WideString GetDataField() const { return UktAnsiToWide(FDataLink->GetFieldName()); }
+    void SetDataField(const WideString& value) { FDataLink->SetFieldName(UktWideToAnsi(value)); }
+    void SetDataField(const AnsiString& value) { FDataLink->SetFieldName(value); }
+    TField* GetField() const { return FDataLink->GetField(); }
+    bool GetReadOnly() const { return FDataLink->GetReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
+    bool GetAutoDisplay() const { return FAutoDisplay; }
+    // Switching it on loads the value.
+    void SetAutoDisplay(bool value);
+    bool GetValueLoaded() const { return FValueLoaded; }
+    // Loads a blob-like field's value that is not loaded yet.
+    void LoadMemo();
+    TFieldDataLink* GetDataLink() const { return FDataLink.get(); }
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    virtual void DataChange(TObject* sender);
+    virtual void EditingChange(TObject* sender);
+    virtual void UpdateData(TObject* sender) = 0;
+    virtual void InternalLoadMemo() = 0;
+    // True when a reload of a blob-like field's value can be skipped (the rich edit's unchanged value).
+    virtual bool KeepLoadedValue() { return false; }
+    // Puts the record into edit mode.
+    virtual void BeginEditing() { FDataLink->Edit(); }
+    // The keys that start editing beside Delete and Shift+Insert.
+    virtual bool StartsEditing(Word key, TShiftState shift) const;
+    void SetFocused(bool value);
+    void Change() override;
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+    void Dispatch(TMessage& message) override;
+    void CMEnter(TMessage& message) override;
+    void CMExit(TMessage& message) override;
+    void WMLButtonDblClk(TWMMouse& message) override;
+
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    bool FAutoDisplay = true;
+    bool FFocused = false;
+    bool FValueLoaded = false;
+};
+
+extern template class TUktDBBlobControl<TUktCustomMemo>;
+extern template class TUktDBBlobControl<TUktWideTextControl<TCustomRichEdit>>;
+
+// The wide memo over a field; the value goes back with SetAsWideString.
+class TUktDBMemo : public TUktDBBlobControl<TUktCustomMemo> {
+public:
+    using TUktDBBlobControl<TUktCustomMemo>::TUktDBBlobControl;
+
+protected:
+    void UpdateData(TObject* sender) override;
+    void InternalLoadMemo() override;
+};
+
+// The rich edit over a field: a blob-like field holds rich text (plain text with PlainText). Starting to
+// edit re-reads the record; an unchanged value is not loaded again, so the caret and selection stay.
+class TUktDBRichEdit : public TUktDBBlobControl<TUktWideTextControl<TCustomRichEdit>> {
+public:
+    using TUktDBBlobControl<TUktWideTextControl<TCustomRichEdit>>::TUktDBBlobControl;
+
+protected:
+    void UpdateData(TObject* sender) override;
+    void InternalLoadMemo() override;
+    void InternalSaveMemo();
+    bool KeepLoadedValue() override;
+    void BeginEditing() override;
+    bool StartsEditing(Word key, TShiftState shift) const override;
+
+private:
+    AnsiString FSavedFieldText;
+};

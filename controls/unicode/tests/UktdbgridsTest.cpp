@@ -1,0 +1,312 @@
+// The kit's database grid over a real SQLite file: columns from the fields and from the column list,
+// wide titles and widths, the cell editor's keys, the pick list and the lookup list dropped down and a
+// picked value posted.
+#include "controls/unicode/Uktdbgrids.h"
+#include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/data/ADODB.h"
+#include "framework/data/DbDriver.h"
+#include "framework/system/TestClock.h"
+#include "framework/testing/TestKit.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+class UktGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TDbOpenOptions options;
+        options.FileName = Folder.Path("grid.db");
+        options.CreateNew = true;
+        {
+            std::unique_ptr<TDbConnection> db = DefaultDbDriver()->Open(options);
+            db->ExecuteScript("CREATE TABLE Kiln (KilnID INTEGER PRIMARY KEY, Name VARCHAR(50), Wood VARCHAR(20), "
+                              "KindID INTEGER);"
+                              "INSERT INTO Kiln VALUES (1, 'Alpha', 'bukva', 1);"
+                              "INSERT INTO Kiln VALUES (2, 'Beta', 'hrast', 2);"
+                              "INSERT INTO Kiln VALUES (3, 'Gamma', NULL, 3);"
+                              "CREATE TABLE Kind (KindID INTEGER PRIMARY KEY, Title VARCHAR(30));"
+                              "INSERT INTO Kind VALUES (1, 'Сушење'), (2, 'Parenje'), (3, 'Hlađenje');");
+        }
+        Connection = std::make_unique<TADOConnection>(nullptr);
+        Connection->SetLoginPrompt(false);
+        Connection->SetConnectionString("Data Source=" + Folder.Path("grid.db"));
+        Connection->Open();
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(0, 0, 600, 400);
+        Kilns = new TADOTable(Form.get());
+        Kilns->SetConnection(Connection.get());
+        Kilns->SetTableName("Kiln");
+        Kinds = new TADOTable(Form.get());
+        Kinds->SetConnection(Connection.get());
+        Kinds->SetTableName("Kind");
+        Source = new TDataSource(Form.get());
+        Source->SetDataSet(Kilns);
+        Grid = new TUktDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(10, 10, 560, 200);
+        Grid->SetDataSource(Source);
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        Connection.reset();
+    }
+
+    // Persistent fields with a lookup of the kind's title.
+    void DeclareFields()
+    {
+        for (const char* name : {"KilnID", "KindID"}) {
+            auto* field = new TIntegerField(Kilns);
+            field->SetFieldName(name);
+            field->SetDataSet(Kilns);
+        }
+        for (const char* name : {"Name", "Wood"}) {
+            auto* field = new TWideStringField(Kilns);
+            field->SetFieldName(name);
+            field->SetSize(50);
+            field->SetDataSet(Kilns);
+        }
+        auto* kind = new TWideStringField(Kilns);
+        kind->SetFieldName("Kind");
+        kind->SetFieldKind(fkLookup);
+        kind->SetLookupDataSet(Kinds);
+        kind->SetKeyFields("KindID");
+        kind->SetLookupKeyFields("KindID");
+        kind->SetLookupResultField("Title");
+        kind->SetDataSet(Kilns);
+    }
+
+    std::string Stored(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(Folder.Path("grid.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        std::string result = "<none>";
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+            result.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return result;
+    }
+
+    TUktColumn* AddColumn(const AnsiString& field)
+    {
+        TUktColumn* column = Grid->GetColumns()->Add();
+        column->SetFieldName(field);
+        return column;
+    }
+
+    TScratchFolder Folder;
+    std::unique_ptr<TADOConnection> Connection;
+    std::unique_ptr<TForm> Form;
+    TADOTable* Kilns = nullptr;
+    TADOTable* Kinds = nullptr;
+    TDataSource* Source = nullptr;
+    TUktDBGrid* Grid = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UktGridTest, ColumnsComeFromTheFieldsOrTheColumnListWithWideTitlesAndWidths)
+{
+    TAnsiCodePageScope codePage(1252);
+    Kilns->Open();
+    TUktDBGridColumns* columns = Grid->GetColumns();
+    ASSERT_EQ(columns->Count(), 4);
+    EXPECT_EQ(columns->GetState(), csDefault);
+    EXPECT_EQ(columns->GetColumn(1)->GetTitle()->GetCaption(), u"Name");
+    SetWideDisplayLabel(Kilns->FieldByName("Wood"), u"Drvo");
+    EXPECT_EQ(columns->GetColumn(2)->GetTitle()->GetCaption(), u"Drvo") << "the field's display label";
+    // A built column takes its caption only in 8-bit form.
+    columns->GetColumn(1)->GetTitle()->SetCaption(u"Ime сушаре");
+    EXPECT_EQ(columns->GetColumn(1)->GetTitle()->GetCaption(), u"Ime ??????");
+
+    TUktColumn* name = AddColumn("Name");
+    TUktColumn* wood = AddColumn("Wood");
+    EXPECT_EQ(columns->GetState(), csCustomized);
+    ASSERT_EQ(columns->Count(), 2);
+    name->GetTitle()->SetCaption(u"Ime сушаре");
+    EXPECT_EQ(name->GetTitle()->GetCaption(), u"Ime сушаре") << "a stored column keeps its wide title";
+    EXPECT_TRUE(name->GetTitle()->IsCaptionStored());
+    name->GetTitle()->TColumnTitle::SetCaption("Renamed");
+    EXPECT_EQ(name->GetTitle()->GetCaption(), u"Renamed") << "an 8-bit change made elsewhere shows";
+
+    wood->GetTitle()->SetCaption(u"Drvo");
+    EXPECT_FALSE(wood->GetTitle()->IsCaptionAssigned()) << "the default caption set again changes nothing";
+    EXPECT_FALSE(wood->GetTitle()->IsCaptionStored());
+
+    wood->SetWidth(140);
+    const TRect nameCell = Grid->CellRect(0, 0);
+    const TRect woodCell = Grid->CellRect(1, 0);
+    EXPECT_EQ(woodCell.Width(), 140);
+    EXPECT_GT(woodCell.Left, nameCell.Left);
+
+    wood->GetPickList()->Add(u"bukva");
+    EXPECT_EQ(wood->TColumn::GetPickList()->GetCount(), 1) << "the 8-bit pick list follows";
+    wood->SetPickList(nullptr);
+    EXPECT_EQ(wood->TColumn::GetPickList()->GetCount(), 0);
+    EXPECT_EQ(wood->GetPickList()->GetCount(), 0);
+}
+
+TEST_F(UktGridTest, EditorKeysPostAndCancelAsTheGridDoes)
+{
+    TAnsiCodePageScope codePage(1252);
+    Kilns->Open();
+    Form->Show();
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(1);
+
+    // The first typed character opens the editor with that character.
+    TypeText(WideString(u"Ж"));
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), u"Ж");
+    TypeText(WideString(u"ар \U0001F332"));
+    SendKey(VK_DOWN);
+    EXPECT_EQ(Kilns->GetState(), dsBrowse) << "leaving the row posts it";
+    EXPECT_EQ(Stored("SELECT Name FROM Kiln WHERE KilnID = 1"), WideToUtf8(u"Жар \U0001F332"));
+    EXPECT_EQ(Kilns->GetRecNo(), 2);
+
+    // F2 opens the editor on the cell's text; Escape takes the cell back, a second Escape the record.
+    SendKey(VK_F2);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), u"Beta");
+    SendKey(VK_END);
+    TypeText(WideString(u"ђ"));
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    SendKey(VK_ESCAPE);
+    EXPECT_EQ(Kilns->FieldByName("Name")->GetAsWideString(), u"Beta");
+    SendKey(VK_ESCAPE);
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    EXPECT_EQ(Stored("SELECT Name FROM Kiln WHERE KilnID = 2"), "Beta");
+
+    // Enter writes the cell into the record and closes the editor; the post writes the file.
+    SendKey(VK_F2);
+    SendKey(VK_END);
+    TypeText(WideString(u"ћ"));
+    SendKey(VK_RETURN);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Kilns->FieldByName("Name")->GetAsWideString(), u"Betaћ");
+    SendKey(VK_UP);
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    EXPECT_EQ(Stored("SELECT Name FROM Kiln WHERE KilnID = 2"), WideToUtf8(u"Betaћ"));
+
+    // Left and right move in the editor's text, not to another cell.
+    SendKey(VK_F2);
+    SendKey(VK_LEFT);
+    EXPECT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetSelectedIndex(), 1);
+}
+
+TEST_F(UktGridTest, PickListDropsDownSizedSearchedAndPostsThePickedEntry)
+{
+    TTestClock clock;
+    Kilns->Open();
+    AddColumn("Name");
+    TUktColumn* wood = AddColumn("Wood");
+    for (const char16_t* entry : {u"bukva", u"hrast", u"jasen", u"javor crni, vrlo dugačak naziv"})
+        wood->GetPickList()->Add(entry);
+    wood->SetDropDownRows(3);
+    Form->Show();
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(1);
+    SendKey(VK_F2);
+    TUktDBGridInplaceEdit* editor = Grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetEditStyle(), esPickList);
+
+    SendKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(editor->GetListVisible());
+    TUktPopupListbox* list = editor->GetWidePickListBox();
+    EXPECT_EQ(list->GetHeight(), 3 * list->GetItemHeight() + 4) << "DropDownRows 3 of 4 entries";
+    EXPECT_EQ(list->GetItemIndex(), 0) << "the cell's text is selected";
+    EXPECT_GT(list->GetWidth(), editor->GetWidth()) << "widened to the longest entry";
+
+    // Typed characters search from the start of the entries.
+    TypeText(WideString(u"ja"));
+    EXPECT_EQ(list->GetItemIndex(), 2);
+    TypeText(WideString(u"v"));
+    EXPECT_EQ(list->GetItemIndex(), 3);
+    AdvanceClock(2001);
+    TypeText(WideString(u"h"));
+    EXPECT_EQ(list->GetItemIndex(), 1) << "a pause starts a new search";
+    EXPECT_EQ(list->GetTypedText(), u"h");
+
+    SendKey(VK_RETURN);
+    EXPECT_FALSE(editor->GetListVisible());
+    EXPECT_EQ(Kilns->FieldByName("Wood")->GetAsWideString(), u"hrast");
+    Kilns->Post();
+    EXPECT_EQ(Stored("SELECT Wood FROM Kiln WHERE KilnID = 1"), "hrast");
+
+    // Escape closes the list and keeps the field.
+    SendKey(VK_DOWN, TShiftState{ssAlt});
+    SendKey(VK_DOWN);
+    SendKey(VK_ESCAPE);
+    EXPECT_FALSE(editor->GetListVisible());
+    EXPECT_EQ(Kilns->FieldByName("Wood")->GetAsWideString(), u"hrast");
+
+    // With fewer entries than DropDownRows the list is as high as its entries.
+    wood->SetDropDownRows(7);
+    SendKey(VK_DOWN, TShiftState{ssAlt});
+    EXPECT_EQ(list->GetHeight(), 4 * list->GetItemHeight() + 4);
+    // A click inside the list picks the entry under it.
+    SendClick(list, 5, list->GetItemHeight() * 2 + 2);
+    EXPECT_FALSE(editor->GetListVisible());
+    EXPECT_EQ(Kilns->FieldByName("Wood")->GetAsWideString(), u"jasen");
+}
+
+TEST_F(UktGridTest, LookupColumnDropsDownTheLookupRowsAndWritesThePickedKey)
+{
+    TAnsiCodePageScope codePage(1252);
+    DeclareFields();
+    Kinds->Open();
+    Kilns->Open();
+    AddColumn("Name");
+    AddColumn("Kind");
+    Form->Show();
+    EXPECT_EQ(GetWideDisplayText(Kilns->FieldByName("Kind")), u"Сушење");
+
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(1);
+    SendKey(VK_F2);
+    TUktDBGridInplaceEdit* editor = Grid->GetInplaceEditor();
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetText(), u"Сушење");
+    EXPECT_TRUE(editor->GetUseLookupList());
+    SendKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(editor->GetListVisible());
+    TUktPopupDataList* list = editor->GetLookupList();
+    ASSERT_EQ(list->GetItems()->GetCount(), 3);
+    EXPECT_EQ(list->GetItems()->Get(2), u"Hlađenje");
+    EXPECT_EQ(list->GetItemIndex(), 0);
+    SendKey(VK_DOWN);
+    SendKey(VK_DOWN);
+    SendKey(VK_RETURN);
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    EXPECT_EQ(Kilns->FieldByName("KindID")->GetAsInteger(), 3);
+    EXPECT_EQ(GetWideDisplayText(Kilns->FieldByName("Kind")), u"Hlađenje");
+    Kilns->Post();
+    EXPECT_EQ(Stored("SELECT KindID FROM Kiln WHERE KilnID = 1"), "3");
+}
+
+TEST_F(UktGridTest, AChangeOfAnotherFieldLeavesTheOpenEditorAlone)
+{
+    Kilns->Open();
+    Form->Show();
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(1);
+    SendKey(VK_F2);
+    SendKey(VK_END);
+    TypeText(WideString(u"-x"));
+    Kilns->FieldByName("Wood")->SetAsWideString(u"jela");
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), u"Alpha-x");
+    SendKey(VK_RETURN);
+    Kilns->Post();
+    EXPECT_EQ(Stored("SELECT Name || '/' || Wood FROM Kiln WHERE KilnID = 1"), "Alpha-x/jela");
+}
