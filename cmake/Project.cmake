@@ -37,6 +37,10 @@ function(vd_tests_for_all_libraries)
     if(TESTS)
       vd_test_program(${NAME}_tests SOURCES ${TESTS} LIBS ${NAME} vd_framework_testing)
     endif()
+    file(GLOB XTESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${DIR}/xtests/*.cpp)
+    if(XTESTS)
+      vd_realinput_test_program(${NAME}_xtests SOURCES ${XTESTS} LIBS ${NAME} vd_framework_testing)
+    endif()
   endforeach()
 endfunction()
 
@@ -51,4 +55,18 @@ function(vd_test_program NAME)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()
+
+# A program of tests that drive real windows with real X input: its main starts a virtual X screen of its
+# own, and every test runs in a process of its own (CTest starts the program once per test).
+function(vd_realinput_test_program NAME)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${NAME} ${ARG_SOURCES})
+  target_compile_definitions(${NAME} PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             VD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} vd_realinput_main)
+  gtest_discover_tests(${NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
 endfunction()

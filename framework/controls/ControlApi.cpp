@@ -776,6 +776,10 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
     if (TCustomForm* form = window->GetParentForm(); form && !form->GetEnabled())
         return;
     try {
+        // A press first activates the window it lands in (an MDI child under its frame), as the window
+        // system asks before it delivers the click.
+        if ((msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN) && !s.Capture)
+            window->Perform(WM_MOUSEACTIVATE, 0, MakeLParam(HTCLIENT, msg));
         window->Perform(msg, keys, MakeLParam(clientPoint.X, clientPoint.Y));
     } catch (...) {
         ControlsInternal::HandleException(window);

@@ -234,6 +234,10 @@ void TControl::DefaultHandler(TMessage& message)
             if (PopupInvoker()(FPopupMenu, this, at))
                 message.Result = 1;
         }
+        // A control without a menu of its own passes the request up, as the window system does: a frame's
+        // or a form's menu opens over any child that has none.
+        if (message.Result == 0 && FParent)
+            message.Result = FParent->Perform(WM_CONTEXTMENU, message.WParam, message.LParam);
         break;
     default:
         break;
@@ -780,7 +784,7 @@ void TControl::WMRButtonUp(TWMMouse& message)
 {
     DefaultHandler(message.Message);
     DoMouseUp(message, mbRight);
-    if (message.Message.Result == 0 && FPopupMenu) {
+    if (message.Message.Result == 0) {
         const TPoint screen = ClientToScreen(message.Pos());
         Perform(WM_CONTEXTMENU, 0, MakeLParam(screen.X, screen.Y));
     }

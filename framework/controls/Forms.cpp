@@ -16,6 +16,7 @@
 #include "framework/system/Timers.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -56,6 +57,12 @@ void WakeUiLoop()
 
 constexpr int MdiCaptionHeight = 18;
 constexpr int MdiFrameWidth = 3;
+constexpr int MdiButtonWidth = 16;
+constexpr int MdiButtonHeight = 14;
+constexpr int MdiIconSize = 16;
+// The smallest an MDI child is sized to by its border: the caption with its buttons.
+constexpr int MdiMinTrackWidth = 112;
+constexpr int MdiMinTrackHeight = MdiCaptionHeight + 2 * MdiFrameWidth;
 constexpr int ScrollBarSize = 17;
 constexpr int MenuBarHeight = 20;
 constexpr int MenuBarItemPadding = 7;
@@ -69,7 +76,9 @@ struct TMenuBarState {
 
 std::map<const TCustomForm*, TMenuBarState>& MenuBars()
 {
-    static std::map<const TCustomForm*, TMenuBarState> bars;
+    // Never destroyed: a bar's native menu belongs to the toolkit, which may be gone by the time the
+    // process runs its static destructors (a form still alive then keeps its menu to the end).
+    static auto& bars = *new std::map<const TCustomForm*, TMenuBarState>;
     return bars;
 }
 
@@ -547,7 +556,9 @@ void TCustomForm::ReleaseForm()
         auto& list = FMDIParent->FMDIChildren;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         FMDIParent->Invalidate();
+        TCustomForm* frame = FMDIParent;
         FMDIParent = nullptr;
+        frame->UpdateMDIScrollBars();
     }
     if (Application && Application->FMainForm == this)
         Application->FMainForm = nullptr;
@@ -803,6 +814,82 @@ void TCustomForm::AlignControls(TControl* control, TRect& rect)
     for (TCustomForm* child : FMDIChildren)
         if (child->FWindowState == wsMaximized)
             child->ApplyWindowState();
+    UpdateMDIScrollBars();
+}
+
+void TCustomForm::UpdateMDIScrollBars()
+{
+    if (FFormStyle != fsMDIForm || FMDIScrolling || !Backend())
+        return;
+    const TRect area = GetMDIClientRect();
+    // The children's extent, counted from the start of the scrolled area. A maximised child fills the
+    // area: no bars then.
+    int right = 0, bottom = 0;
+    bool maximized = false;
+    for (TCustomForm* child : FMDIChildren) {
+        if (!child->GetVisible() || child->FWindowState == wsMinimized)
+            continue;
+        maximized = maximized || child->FWindowState == wsMaximized;
+        right = std::max(right, child->GetLeft() + child->GetWidth() + FMDIScroll.X);
+        bottom = std::max(bottom, child->GetTop() + child->GetHeight() + FMDIScroll.Y);
+    }
+    bool horz = false, vert = false;
+    if (!maximized)
+        for (int pass = 0; pass < 2; ++pass) {
+            horz = right > area.Width() - (vert ? ScrollBarSize : 0);
+            vert = bottom > area.Height() - (horz ? ScrollBarSize : 0);
+        }
+    const int pageW = std::max(0, area.Width() - (vert ? ScrollBarSize : 0));
+    const int pageH = std::max(0, area.Height() - (horz ? ScrollBarSize : 0));
+    // Scrolled further than the children now reach (one moved back, or the area grew): scroll back.
+    const TPoint limit{horz ? right - pageW : 0, vert ? bottom - pageH : 0};
+    if (FMDIScroll.X > limit.X || FMDIScroll.Y > limit.Y) {
+        ScrollMDIClient(false, std::min(FMDIScroll.X, std::max(0, limit.X)));
+        ScrollMDIClient(true, std::min(FMDIScroll.Y, std::max(0, limit.Y)));
+        return;   // ScrollMDIClient updated the bars
+    }
+    TWindowBackend::TClientScrollBar h, v;
+    if (horz)
+        h = {right, pageW, FMDIScroll.X};
+    if (vert)
+        v = {bottom, pageH, FMDIScroll.Y};
+    Backend()->SetClientScrollBars(h, v, ScrollBarSize, [this](bool vertical, int position) {
+        try {
+            ScrollMDIClient(vertical, position);
+        } catch (...) {
+            ControlsInternal::HandleException(this);
+        }
+    });
+    // The icons of minimised children sit above the horizontal bar.
+    if (horz != FMDIHorzBar) {
+        FMDIHorzBar = horz;
+        ArrangeIcons();
+    }
+}
+
+void TCustomForm::ScrollMDIClient(bool vertical, int position)
+{
+    const int delta = position - (vertical ? FMDIScroll.Y : FMDIScroll.X);
+    if (delta != 0) {
+        FMDIScrolling = true;
+        try {
+            const int dx = vertical ? 0 : -delta, dy = vertical ? -delta : 0;
+            for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren)) {
+                // A maximised child keeps filling the area and a minimised one its place in the row of icons
+                // at the bottom; where they go back to moves with the rest.
+                if (child->FWindowState != wsNormal)
+                    OffsetRect(&child->FNormalBounds, dx, dy);
+                if (child->FWindowState == wsNormal)
+                    child->SetBounds(child->GetLeft() + dx, child->GetTop() + dy, child->GetWidth(), child->GetHeight());
+            }
+        } catch (...) {
+            FMDIScrolling = false;
+            throw;
+        }
+        FMDIScrolling = false;
+        (vertical ? FMDIScroll.Y : FMDIScroll.X) = position;
+    }
+    UpdateMDIScrollBars();
 }
 
 void TCustomForm::WMSize(TWMSize& message)
@@ -817,15 +904,19 @@ void TCustomForm::WMSize(TWMSize& message)
 void TCustomForm::UpdateBoundsRect(const TRect& rect)
 {
     TRect bounds = rect;
-    if (FMDIParent && FFormStyle == fsMDIChild) {
-        // An MDI child keeps its top-left corner inside the frame's client area.
+    if (FMDIParent && FFormStyle == fsMDIChild && !FMDIParent->FMDIScrolling) {
+        // An MDI child keeps its top-left corner inside the frame's client area (the scrolled-away part
+        // of it included).
         const TRect area = FMDIParent->GetMDIClientRect();
-        bounds.Left = std::clamp(bounds.Left, 0, std::max(0, area.Width() - 24));
-        bounds.Top = std::clamp(bounds.Top, 0, std::max(0, area.Height() - 24));
+        const TPoint scroll = FMDIParent->FMDIScroll;
+        bounds.Left = std::clamp(bounds.Left, -scroll.X, std::max(-scroll.X, area.Width() - 24));
+        bounds.Top = std::clamp(bounds.Top, -scroll.Y, std::max(-scroll.Y, area.Height() - 24));
         bounds.Right = bounds.Left + rect.Width();
         bounds.Bottom = bounds.Top + rect.Height();
     }
     TScrollingWinControl::UpdateBoundsRect(bounds);
+    if (FMDIParent && FFormStyle == fsMDIChild)
+        FMDIParent->UpdateMDIScrollBars();
 }
 
 void TCustomForm::PaintChildWindows(HDC dc)
@@ -864,15 +955,286 @@ void TCustomForm::WMNCPaint(TMessage& message)
     const bool active = FMDIParent && FMDIParent->GetActiveMDIChild() == this;
     const TRect caption{MdiFrameWidth, MdiFrameWidth, w - MdiFrameWidth, MdiFrameWidth + MdiCaptionHeight};
     FillRect(dc, caption, static_cast<COLORREF>(ColorToRGB(active ? clActiveCaption : clInactiveCaption)));
+    const COLORREF ink = static_cast<COLORREF>(ColorToRGB(clBtnText));
+    auto fill = [&](int x1, int y1, int x2, int y2, COLORREF color) { FillRect(dc, {x1, y1, x2, y2}, color); };
+    TRect textRect{caption.Left + 4, caption.Top, caption.Right - 2, caption.Bottom};
+    // The system menu's icon: a small window.
+    if (const TRect icon = MDIFramePart(HTSYSMENU); icon.Width() > 0) {
+        const int x = icon.Left, y = icon.Top;
+        fill(x + 1, y + 3, x + 15, y + 14, ink);
+        fill(x + 2, y + 4, x + 14, y + 13, static_cast<COLORREF>(ColorToRGB(clWindow)));
+        fill(x + 2, y + 4, x + 14, y + 6, static_cast<COLORREF>(ColorToRGB(clHighlight)));
+        textRect.Left = icon.Right + 2;
+    }
+    // The caption buttons, each a small push button with its glyph.
+    for (const int hit : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+        TRect r = MDIFramePart(hit);
+        if (r.Width() <= 0)
+            continue;
+        textRect.Right = std::min(textRect.Right, static_cast<int>(r.Left - 2));
+        const bool pressed = FFrameTracking == hit && FFramePressed;
+        DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+        const int x = r.Left + (pressed ? 1 : 0), y = r.Top + (pressed ? 1 : 0);
+        const bool restore = (hit == HTMAXBUTTON && FWindowState == wsMaximized) ||
+                             (hit == HTMINBUTTON && FWindowState == wsMinimized);
+        if (hit == HTCLOSE) {
+            for (int i = 0; i < 7; ++i) {
+                fill(x + 4 + i, y + 3 + i, x + 6 + i, y + 4 + i, ink);
+                fill(x + 10 - i, y + 3 + i, x + 12 - i, y + 4 + i, ink);
+            }
+        } else if (restore) {
+            fill(x + 5, y + 2, x + 12, y + 4, ink);    // the window behind
+            fill(x + 11, y + 4, x + 12, y + 8, ink);
+            fill(x + 10, y + 7, x + 11, y + 8, ink);
+            fill(x + 5, y + 4, x + 6, y + 5, ink);
+            fill(x + 3, y + 5, x + 10, y + 7, ink);    // the window in front
+            fill(x + 3, y + 7, x + 4, y + 11, ink);
+            fill(x + 9, y + 7, x + 10, y + 11, ink);
+            fill(x + 3, y + 10, x + 10, y + 11, ink);
+        } else if (hit == HTMAXBUTTON) {
+            fill(x + 3, y + 2, x + 12, y + 4, ink);
+            fill(x + 3, y + 4, x + 4, y + 11, ink);
+            fill(x + 11, y + 4, x + 12, y + 11, ink);
+            fill(x + 3, y + 10, x + 12, y + 11, ink);
+        } else {
+            fill(x + 4, y + 9, x + 10, y + 11, ink);
+        }
+    }
     TControlCanvas canvas;
     canvas.AttachToDC(dc);
     canvas.GetFont()->Assign(GetFont());
     canvas.GetFont()->SetStyle(TFontStyles{fsBold});
     canvas.GetFont()->SetColor(active ? clCaptionText : clInactiveCaptionText);
     canvas.GetBrush()->SetStyle(bsClear);
-    TRect textRect{caption.Left + 4, caption.Top, caption.Right - 2, caption.Bottom};
-    canvas.TextRect(textRect, GetWideText(), TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine, tfNoPrefix, tfEndEllipsis});
+    if (textRect.Right > textRect.Left)
+        canvas.TextRect(textRect, GetWideText(), TTextFormat{tfLeft, tfVerticalCenter, tfSingleLine, tfNoPrefix, tfEndEllipsis});
     canvas.FreeHandle();
+}
+
+// --- an MDI child's frame ---
+
+TRect TCustomForm::MDIFramePart(int hit) const
+{
+    const int w = GetWidth();
+    const TRect none{0, 0, 0, 0};
+    const TRect close = Bounds(w - MdiFrameWidth - 2 - MdiButtonWidth, MdiFrameWidth + 2, MdiButtonWidth, MdiButtonHeight);
+    const bool system = FBorderIcons.Contains(biSystemMenu);
+    switch (hit) {
+    case HTSYSMENU:
+        return system ? Bounds(MdiFrameWidth + 1, MdiFrameWidth + 1, MdiIconSize, MdiIconSize) : none;
+    case HTCLOSE:
+        return system ? close : none;
+    case HTMAXBUTTON: {
+        if (!system || !FBorderIcons.Contains(biMaximize))
+            return none;
+        TRect r = close;
+        OffsetRect(&r, -(MdiButtonWidth + 2), 0);
+        return r;
+    }
+    case HTMINBUTTON: {
+        if (!system || !FBorderIcons.Contains(biMinimize))
+            return none;
+        TRect r = close;
+        OffsetRect(&r, -(MdiButtonWidth + 2) - (FBorderIcons.Contains(biMaximize) ? MdiButtonWidth : 0), 0);
+        return r;
+    }
+    default:
+        return none;
+    }
+}
+
+int TCustomForm::MDIHitTest(TPoint p) const
+{
+    const int w = GetWidth(), h = GetHeight();
+    if (p.X < 0 || p.Y < 0 || p.X >= w || p.Y >= h)
+        return HTNOWHERE;
+    for (const int part : {HTSYSMENU, HTCLOSE, HTMAXBUTTON, HTMINBUTTON})
+        if (PtInRect(MDIFramePart(part), p))
+            return part;
+    if (FWindowState == wsNormal) {
+        // The border, with corners that reach along the caption's height.
+        const int corner = MdiFrameWidth + MdiCaptionHeight;
+        const bool left = p.X < MdiFrameWidth, right = p.X >= w - MdiFrameWidth;
+        const bool top = p.Y < MdiFrameWidth, bottom = p.Y >= h - MdiFrameWidth;
+        const bool nearLeft = p.X < corner, nearRight = p.X >= w - corner;
+        const bool nearTop = p.Y < corner, nearBottom = p.Y >= h - corner;
+        if ((top && nearLeft) || (left && nearTop))
+            return HTTOPLEFT;
+        if ((top && nearRight) || (right && nearTop))
+            return HTTOPRIGHT;
+        if ((bottom && nearLeft) || (left && nearBottom))
+            return HTBOTTOMLEFT;
+        if ((bottom && nearRight) || (right && nearBottom))
+            return HTBOTTOMRIGHT;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+        if (top)
+            return HTTOP;
+        if (bottom)
+            return HTBOTTOM;
+    }
+    const TRect caption{MdiFrameWidth, MdiFrameWidth, w - MdiFrameWidth, MdiFrameWidth + MdiCaptionHeight};
+    if (PtInRect(caption, p))
+        return HTCAPTION;
+    const TRect insets = GetNonClientInsets();
+    if (PtInRect(TRect{insets.Left, insets.Top, w - insets.Right, h - insets.Bottom}, p))
+        return HTCLIENT;
+    return HTBORDER;
+}
+
+namespace {
+
+TCursor FramePartCursor(int hit)
+{
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: return crSizeWE;
+    case HTTOP:
+    case HTBOTTOM: return crSizeNS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: return crSizeNWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: return crSizeNESW;
+    default: return crDefault;
+    }
+}
+
+bool IsCaptionButton(int hit) { return hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON; }
+
+}  // namespace
+
+// Mouse messages that reach an MDI child outside its client area (client coordinates are negative or
+// past the client size there) work its frame; true when the message was the frame's.
+bool TCustomForm::MDIFrameMouse(TWMMouse& message, Cardinal msg)
+{
+    if (!FMDIParent || FFormStyle != fsMDIChild || GetParent())
+        return false;
+    const TRect insets = GetNonClientInsets();
+    const TPoint windowPoint{message.XPos() + insets.Left, message.YPos() + insets.Top};
+    const TPoint screen = ClientToScreen(message.Pos());
+    const int hit = MDIHitTest(windowPoint);
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (FFrameTracking == 0 && (hit == HTCLIENT || hit == HTNOWHERE))
+            return false;
+        FMDIParent->MDIChildActivated(this);
+        if (hit == HTSYSMENU) {
+            if (msg == WM_LBUTTONDBLCLK)
+                Close();
+            else
+                OpenSystemMenu();
+            return true;
+        }
+        if (msg == WM_LBUTTONDBLCLK && hit == HTCAPTION) {
+            SetWindowState(FWindowState == wsNormal ? wsMaximized : wsNormal);
+            return true;
+        }
+        FFrameTracking = hit;
+        FFramePressed = IsCaptionButton(hit);
+        FFrameStart = screen;
+        FFrameStartBounds = GetBoundsRect();
+        SetMouseCapture(true);
+        if (FFramePressed)
+            Invalidate();
+        return true;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+        if (FFrameTracking == 0) {
+            if (msg == WM_LBUTTONUP)
+                return false;
+            if (Backend())
+                Backend()->SetCursorShape(hit == HTCLIENT ? GetCursor() : FramePartCursor(hit));
+            return hit != HTCLIENT && hit != HTNOWHERE;
+        }
+        // The release ends a move or a size where the pointer is (the window system may have merged the
+        // last moves into it).
+        const int dx = screen.X - FFrameStart.X, dy = screen.Y - FFrameStart.Y;
+        const TRect b = FFrameStartBounds;
+        TRect r = b;
+        switch (FFrameTracking) {
+        case HTCAPTION:
+            if (FWindowState == wsNormal)
+                OffsetRect(&r, dx, dy);
+            break;
+        case HTLEFT:
+        case HTTOPLEFT:
+        case HTBOTTOMLEFT: r.Left = std::min(b.Left + dx, b.Right - MdiMinTrackWidth); break;
+        case HTRIGHT:
+        case HTTOPRIGHT:
+        case HTBOTTOMRIGHT: r.Right = std::max(b.Right + dx, b.Left + MdiMinTrackWidth); break;
+        default: break;
+        }
+        switch (FFrameTracking) {
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT: r.Top = std::min(b.Top + dy, b.Bottom - MdiMinTrackHeight); break;
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT: r.Bottom = std::max(b.Bottom + dy, b.Top + MdiMinTrackHeight); break;
+        default: break;
+        }
+        if (IsCaptionButton(FFrameTracking)) {
+            const bool pressed = hit == FFrameTracking;
+            if (pressed != FFramePressed) {
+                FFramePressed = pressed;
+                Invalidate();
+            }
+        } else if (r != GetBoundsRect()) {
+            SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        }
+        if (msg == WM_MOUSEMOVE)
+            return true;
+        const int held = FFrameTracking;
+        FFrameTracking = 0;
+        FFramePressed = false;
+        SetMouseCapture(false);
+        if (!IsCaptionButton(held))
+            return true;
+        Invalidate();
+        if (hit != held)
+            return true;
+        if (held == HTCLOSE)
+            Close();
+        else if (held == HTMAXBUTTON)
+            SetWindowState(FWindowState == wsMaximized ? wsNormal : wsMaximized);
+        else
+            SetWindowState(FWindowState == wsMinimized ? wsNormal : wsMinimized);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TCustomForm::OpenSystemMenu()
+{
+    if (!FSystemMenu) {
+        FSystemMenu = new TPopupMenu(this);
+        auto add = [this](const AnsiString& caption, std::function<void()> action) {
+            auto* item = new TMenuItem(FSystemMenu);
+            item->SetCaption(caption);
+            if (action)
+                item->OnClick = [action](TObject*) { action(); };
+            FSystemMenu->GetItems()->Add(item);
+            return item;
+        };
+        add("&Restore", [this] { SetWindowState(wsNormal); });
+        add("Mi&nimize", [this] { SetWindowState(wsMinimized); });
+        add("Ma&ximize", [this] { SetWindowState(wsMaximized); });
+        add("-", nullptr);
+        add("&Close", [this] { Close(); });
+    }
+    TMenuItem* items = FSystemMenu->GetItems();
+    items->GetItem(0)->SetEnabled(FWindowState != wsNormal);
+    items->GetItem(1)->SetEnabled(FWindowState != wsMinimized && FBorderIcons.Contains(biMinimize));
+    items->GetItem(2)->SetEnabled(FWindowState != wsMaximized && FBorderIcons.Contains(biMaximize));
+    const TRect icon = MDIFramePart(HTSYSMENU);
+    const TRect insets = GetNonClientInsets();
+    const TPoint at = ClientToScreen({icon.Left - insets.Left, icon.Bottom - insets.Top});
+    FSystemMenu->Popup(at.X, at.Y);
 }
 
 void TCustomForm::Dispatch(TMessage& message)
@@ -883,8 +1245,45 @@ void TCustomForm::Dispatch(TMessage& message)
     case CM_ACTIVATE: CMActivate(message); break;
     case CM_DEACTIVATE: CMDeactivate(message); break;
     case CM_RELEASE: CMRelease(message); break;
+    case WM_MOUSEACTIVATE:
+        if (FMDIParent && FFormStyle == fsMDIChild && !GetParent()) {
+            if (FMDIParent->GetActiveMDIChild() != this)
+                FMDIParent->MDIChildActivated(this);
+            message.Result = MA_ACTIVATE;
+            break;
+        }
+        TScrollingWinControl::Dispatch(message);
+        break;
+    case WM_NCHITTEST:
+        if (FMDIParent && FFormStyle == fsMDIChild && !GetParent()) {
+            const TPoint screen{static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi())};
+            const TPoint origin = ClientToScreen({0, 0});
+            const TRect insets = GetNonClientInsets();
+            message.Result = MDIHitTest({screen.X - origin.X + insets.Left, screen.Y - origin.Y + insets.Top});
+            break;
+        }
+        TScrollingWinControl::Dispatch(message);
+        break;
     default: TScrollingWinControl::Dispatch(message); break;
     }
+}
+
+void TCustomForm::WMLButtonUp(TWMMouse& message)
+{
+    if (!MDIFrameMouse(message, WM_LBUTTONUP))
+        TScrollingWinControl::WMLButtonUp(message);
+}
+
+void TCustomForm::WMLButtonDblClk(TWMMouse& message)
+{
+    if (!MDIFrameMouse(message, WM_LBUTTONDBLCLK))
+        TScrollingWinControl::WMLButtonDblClk(message);
+}
+
+void TCustomForm::WMMouseMove(TWMMouse& message)
+{
+    if (!MDIFrameMouse(message, WM_MOUSEMOVE))
+        TScrollingWinControl::WMMouseMove(message);
 }
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
@@ -898,6 +1297,8 @@ void TCustomForm::CMRelease(TMessage&) { delete this; }
 void TCustomForm::Notification(TComponent* component, TOperation operation)
 {
     TScrollingWinControl::Notification(component, operation);
+    if (operation == opRemove && component == FSystemMenu)
+        FSystemMenu = nullptr;
     if (operation == opRemove && component == FMenu) {
         FMenu = nullptr;
         if (auto it = MenuBars().find(this); it != MenuBars().end()) {
@@ -911,6 +1312,8 @@ void TCustomForm::Notification(TComponent* component, TOperation operation)
 
 void TCustomForm::WMLButtonDown(TWMMouse& message)
 {
+    if (MDIFrameMouse(message, WM_LBUTTONDOWN))
+        return;
     // Clicks above the client area land on the menu bar (client coordinates are negative there).
     if (GetMenuBarHeight() > 0 && message.YPos() < 0) {
         const TRect insets = GetNonClientInsets();
@@ -945,8 +1348,10 @@ void TCustomForm::SetVisible(bool value)
         TScrollingWinControl::SetVisible(true);
         FFormState += fsVisible;
         ApplyWindowState();
-        if (FMDIParent)
+        if (FMDIParent) {
             FMDIParent->MDIChildActivated(this);
+            FMDIParent->UpdateMDIScrollBars();
+        }
         else if (!GetParent())
             SetActive(true);
     } else {
@@ -962,8 +1367,10 @@ void TCustomForm::SetVisible(bool value)
         FFormState -= fsVisible;
         if (FActive)
             SetActive(false);
-        if (FMDIParent)
+        if (FMDIParent) {
             FMDIParent->Invalidate();
+            FMDIParent->UpdateMDIScrollBars();
+        }
     }
 }
 
@@ -1531,7 +1938,9 @@ void TCustomForm::Tile()
 
 void TCustomForm::ArrangeIcons()
 {
-    const TRect area = GetMDIClientRect();
+    TRect area = GetMDIClientRect();
+    if (FMDIHorzBar)
+        area.Bottom -= ScrollBarSize;
     const int height = MdiCaptionHeight + 2 * MdiFrameWidth;
     int slot = 0;
     for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it) {
@@ -1725,6 +2134,15 @@ void TCustomForm::CMDialogKey(TWMKey& message)
 
 // --- TApplication -----------------------------------------------------------------------------------
 
+namespace {
+// Whether Initialize made the widget application (a test main makes its own and ends it itself).
+bool& OwnsQtApplication()
+{
+    static bool owns = false;
+    return owns;
+}
+}  // namespace
+
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 
 TApplication::~TApplication()
@@ -1743,6 +2161,7 @@ void TApplication::Initialize()
         static char name[] = "vapordeck";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
+        OwnsQtApplication() = true;
     }
     SetExceptionHandler([](TObject* sender, std::exception_ptr error) {
         if (Application)
@@ -1783,6 +2202,39 @@ void TApplication::Run()
     while (!FTerminated && FMainForm)
         HandleMessage();
     FRunning = false;
+    // The program ends after its loop: the application and its forms go first, the toolkit last. The
+    // exit handler is registered now, after every static the forms and the toolkit have made so far,
+    // so it runs before any of them is destroyed.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(ShutDownApplication);
+    }
+}
+
+void ShutDownApplication()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (Application) {
+        try {
+            Application->CancelHint();
+            // The forms and data modules, the last made first: their destructors stop workers and remove
+            // what they made, while the window system is still there.
+            Application->DestroyComponents();
+        } catch (...) {
+            // Ending anyway: a destructor's failure cannot be shown any more.
+        }
+        TApplication* application = Application;
+        Application = nullptr;
+        delete application;
+    }
+    if (OwnsQtApplication()) {
+        OwnsQtApplication() = false;
+        delete QCoreApplication::instance();
+    }
 }
 
 void TApplication::ProcessMessages() { ::ProcessMessages(); }

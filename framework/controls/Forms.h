@@ -15,6 +15,7 @@
 
 class TMainMenu;
 class TMenu;
+class TPopupMenu;
 class TMenuItem;
 
 using TModalResult = int;
@@ -271,9 +272,21 @@ protected:
     virtual void CMDeactivate(TMessage& message);
     virtual void CMRelease(TMessage& message);
     void WMLButtonDown(TWMMouse& message) override;
+    void WMLButtonUp(TWMMouse& message) override;
+    void WMLButtonDblClk(TWMMouse& message) override;
+    void WMMouseMove(TWMMouse& message) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // An MDI child's own frame: what lies at a window point (HTCAPTION, HTCLOSE, HTLEFT ...), the frame
+    // parts, and the moving, sizing and button presses the mouse makes on them.
+    int MDIHitTest(TPoint windowPoint) const;
+    TRect MDIFramePart(int hit) const;
+    bool MDIFrameMouse(TWMMouse& message, Cardinal msg);
+    void OpenSystemMenu();
+    // A frame's MDI client area: scroll bars while a child runs past its edge; scrolling moves the children.
+    void UpdateMDIScrollBars();
+    void ScrollMDIClient(bool vertical, int position);
     friend class TApplication;
     friend class TScreen;
     void PaintMenuBar(HDC dc);
@@ -309,6 +322,14 @@ private:
     TTileMode FTileMode = tbHorizontal;
     std::vector<TCustomForm*> FMDIChildren;   // frame: most recently activated first
     TCustomForm* FMDIParent = nullptr;        // child: its frame
+    int FFrameTracking = 0;                   // child: the frame part the mouse holds (HTxxx, 0: none)
+    bool FFramePressed = false;               // child: the held caption button shows pressed
+    TPoint FFrameStart;                       // child: where the press was, on the screen
+    TRect FFrameStartBounds;                  // child: the bounds then
+    TPopupMenu* FSystemMenu = nullptr;        // child: made when first opened
+    TPoint FMDIScroll;                        // frame: how far the client area is scrolled
+    bool FMDIScrolling = false;               // frame: moving the children for a scroll
+    bool FMDIHorzBar = false;                 // frame: the client area shows its horizontal bar
 };
 
 class TForm : public TCustomForm {
@@ -368,6 +389,11 @@ constexpr int HELP_CONTENTS = 0x0003;
 constexpr int HELP_HELPONHELP = 0x0004;
 constexpr int HELP_FINDER = 0x000B;
 constexpr int HELP_PARTIALKEY = 0x0105;
+
+// Frees the application object with the forms and data modules it owns, then the widget application
+// when Initialize made it. Run registers it to run at exit; a program may call it itself earlier.
+// Safe to call more than once.
+void ShutDownApplication();
 
 class TApplication : public TComponent {
 public:

@@ -471,6 +471,10 @@ constexpr int MK_CONTROL = 0x0008;
 constexpr int MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 
+// WM_MOUSEACTIVATE answers.
+constexpr int MA_ACTIVATE = 1;
+constexpr int MA_NOACTIVATE = 3;
+
 // Hit-test answers.
 constexpr int HTERROR = -2;
 constexpr int HTTRANSPARENT = -1;
@@ -485,7 +489,11 @@ constexpr int HTMAXBUTTON = 9;
 constexpr int HTLEFT = 10;
 constexpr int HTRIGHT = 11;
 constexpr int HTTOP = 12;
+constexpr int HTTOPLEFT = 13;
+constexpr int HTTOPRIGHT = 14;
 constexpr int HTBOTTOM = 15;
+constexpr int HTBOTTOMLEFT = 16;
+constexpr int HTBOTTOMRIGHT = 17;
 constexpr int HTBORDER = 18;
 constexpr int HTCLOSE = 20;
 

@@ -2771,6 +2771,8 @@ TCustomComboBox::TCustomComboBox(TComponent* owner)
     : TTextEditControl(owner), FItems(std::make_unique<TComboBoxStrings>(this)), FCanvas(std::make_unique<TControlCanvas>())
 {
     FCanvas->SetControl(this);
+    // OnClick tells of a picked item (CBN_SELCHANGE), never of the click that opens the list.
+    FControlStyle -= csClickEvents;
     SetBounds(0, 0, 145, 21);
     SetAutoSelect(true);
 }

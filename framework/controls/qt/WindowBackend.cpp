@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
@@ -33,6 +34,11 @@ void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
 }
 
 void TWindowBackend::SetTopLevelFlags(DWORD, DWORD, bool, bool) {}
+
+void TWindowBackend::SetClientScrollBars(const TClientScrollBar&, const TClientScrollBar&, int,
+                                         std::function<void(bool, int)>)
+{
+}
 
 Word QtKeyToVirtualKey(int qtKey)
 {
@@ -112,6 +118,9 @@ bool WindowSystemPresent()
 
 class TQtWindow;
 
+// Marks the widgets that make up a window's MDI client area (not windows of controls of their own).
+constexpr const char* ClientPartProperty = "vdClientPart";
+
 class TRasterWidget : public QWidget {
 public:
     explicit TRasterWidget(TQtWindow* owner) : FOwner(owner)
@@ -153,15 +162,26 @@ public:
     {
         if (auto* raster = dynamic_cast<TRasterWidget*>(FWidget.data()))
             raster->Detach();
+        *FAlive = false;
         if (FWidget) {
             FWidget->removeEventFilter(&FBridge);
             FWidget->hide();
-            delete FWidget.data();
+            // A window freed by its own input (a drop-down list closed by the click that picks an item)
+            // goes once Qt has finished delivering that input to it.
+            if (FFiltering > 0)
+                FWidget->deleteLater();
+            else
+                delete FWidget.data();
         }
     }
 
     QWidget* Widget() const override { return FWidget.data(); }
-    QWidget* ClientWidget() const override { return FClientArea ? FClientArea.data() : FWidget.data(); }
+    QWidget* ClientWidget() const override
+    {
+        if (FViewport)
+            return FViewport.data();
+        return FClientArea ? FClientArea.data() : FWidget.data();
+    }
     bool IsNative() const override { return FNative; }
     bool TopLevel() const { return FWidget && FWidget->parentWidget() == nullptr; }
 
@@ -348,6 +368,22 @@ public:
         }
         if (!FClientArea) {
             FClientArea = new QWidget(FWidget);
+            FClientArea->setProperty(ClientPartProperty, true);
+            // The children live in a viewport that leaves room for the scroll bars.
+            FViewport = new QWidget(FClientArea);
+            FViewport->setProperty(ClientPartProperty, true);
+            FViewport->show();
+            for (QPointer<QScrollBar>* bar : {&FHorzBar, &FVertBar}) {
+                const bool vertical = bar == &FVertBar;
+                *bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, FClientArea);
+                (*bar)->setProperty(ClientPartProperty, true);
+                (*bar)->hide();
+                QScrollBar* made = bar->data();
+                QObject::connect(made, &QAbstractSlider::valueChanged, made, [this, vertical, alive = FAlive](int value) {
+                    if (*alive && !FSettingScroll && FScrolled)
+                        FScrolled(vertical, value);
+                });
+            }
             // The frame's workspace colour behind the children, as the frame's own picture paints it.
             const TColor workspace = ColorToRGB(clAppWorkSpace);
             QPalette palette = FClientArea->palette();
@@ -357,6 +393,43 @@ public:
             FClientArea->show();
         }
         FClientArea->setGeometry(rect->Left, rect->Top, rect->Width(), rect->Height());
+        LayoutClientArea();
+    }
+
+    void LayoutClientArea()
+    {
+        if (!FClientArea)
+            return;
+        const int w = FClientArea->width(), h = FClientArea->height();
+        const bool horz = FHorzBar && !FHorzBar->isHidden(), vert = FVertBar && !FVertBar->isHidden();
+        const int viewW = std::max(0, w - (vert ? FBarThickness : 0)), viewH = std::max(0, h - (horz ? FBarThickness : 0));
+        FViewport->setGeometry(0, 0, viewW, viewH);
+        if (horz)
+            FHorzBar->setGeometry(0, viewH, viewW, FBarThickness);
+        if (vert)
+            FVertBar->setGeometry(viewW, 0, FBarThickness, viewH);
+    }
+
+    void SetClientScrollBars(const TClientScrollBar& horz, const TClientScrollBar& vert, int thickness,
+                             std::function<void(bool, int)> scrolled) override
+    {
+        if (!FClientArea)
+            return;
+        FScrolled = std::move(scrolled);
+        FBarThickness = thickness;
+        FSettingScroll = true;
+        for (const auto& [bar, info] : {std::pair{FHorzBar.data(), horz}, std::pair{FVertBar.data(), vert}}) {
+            const bool shown = info.Range > info.Page;
+            if (shown) {
+                bar->setRange(0, info.Range - info.Page);
+                bar->setPageStep(std::max(1, info.Page));
+                bar->setSingleStep(std::max(1, info.Page / 10));
+                bar->setValue(info.Position);
+            }
+            bar->setVisible(shown);
+        }
+        FSettingScroll = false;
+        LayoutClientArea();
     }
 
     void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal) override
@@ -447,9 +520,24 @@ public:
     }
 
     bool Filter(QEvent* event);
+    bool FilterEvent(QEvent* event);
+
+    // Qt hands a mouse event that a toolkit widget left unaccepted on to its parent widget. The child's
+    // control has had it already (routed from the child's own window), so the parent must not route it
+    // a second time: a click would reach the child twice. The MDI client area is the window's own part.
+    bool PassedUpFromChild(QPoint point) const
+    {
+        QWidget* child = FWidget ? FWidget->childAt(point) : nullptr;
+        return child && !child->property(ClientPartProperty).toBool();
+    }
 
     QPointer<QWidget> FWidget;
     QPointer<QWidget> FClientArea;
+    QPointer<QWidget> FViewport;
+    QPointer<QScrollBar> FHorzBar, FVertBar;
+    std::function<void(bool, int)> FScrolled;
+    int FBarThickness = 17;
+    bool FSettingScroll = false;
     QRegion FRegion;
     bool FHasRegion = false;
     bool FNative;
@@ -460,6 +548,9 @@ public:
     bool FRendering = false;
     bool FModal = false;
     Qt::WindowFlags FTopFlags = Qt::Window;
+    // Input may free the window it reaches: false once it is gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    int FFiltering = 0;
 };
 
 void TRasterWidget::paintEvent(QPaintEvent* event)
@@ -488,7 +579,20 @@ Cardinal MouseMessage(QEvent::Type type, Qt::MouseButton button)
 
 bool TQtWindow::Filter(QEvent* event)
 {
+    const std::shared_ptr<bool> alive = FAlive;
+    ++FFiltering;
+    const bool eaten = FilterEvent(event);
+    if (!*alive)
+        return true;
+    --FFiltering;
+    return eaten;
+}
+
+bool TQtWindow::FilterEvent(QEvent* event)
+{
     TWinControl* control = Control();
+    const bool native = FNative;
+    const std::shared_ptr<bool> alive = FAlive;
     try {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -496,20 +600,24 @@ bool TQtWindow::Filter(QEvent* event)
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const TRect insets = control->GetNonClientInsets();
             const QPoint p = mouse->position().toPoint();
+            if (PassedUpFromChild(p))
+                return true;
+            const TRect insets = control->GetNonClientInsets();
             const Cardinal msg = MouseMessage(event->type(), mouse->button());
             TWinControl::RouteMouse(control, msg, {p.x() - insets.Left, p.y() - insets.Top},
                                     QtModifiersToShift(mouse->modifiers(), mouse->buttons()));
-            return !FNative;
+            return !native;
         }
         case QEvent::Wheel: {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const TRect insets = control->GetNonClientInsets();
             const QPoint p = wheel->position().toPoint();
+            if (PassedUpFromChild(p))
+                return true;
+            const TRect insets = control->GetNonClientInsets();
             TWinControl::RouteMouse(control, WM_MOUSEWHEEL, {p.x() - insets.Left, p.y() - insets.Top},
                                     QtModifiersToShift(wheel->modifiers(), wheel->buttons()), wheel->angleDelta().y());
-            return !FNative;
+            return !native;
         }
         case QEvent::Leave: {
             TControl* under = ControlsInternal::MouseControl();
@@ -533,7 +641,7 @@ bool TQtWindow::Filter(QEvent* event)
             if (event->type() == QEvent::KeyRelease) {
                 if (vk)
                     consumed = TWinControl::RouteKey(target, WM_KEYUP, vk, shift);
-                return !FNative || consumed;
+                return !native || consumed;
             }
             if (vk)
                 consumed = TWinControl::RouteKey(target, WM_KEYDOWN, vk, shift);
@@ -543,7 +651,7 @@ bool TQtWindow::Filter(QEvent* event)
                     if (TWinControl::RouteKey(target, WM_CHAR, ch.unicode(), shift))
                         consumed = true;
             }
-            return !FNative || consumed;
+            return !native || consumed;
         }
         case QEvent::Resize:
         case QEvent::Move: {
@@ -575,7 +683,8 @@ bool TQtWindow::Filter(QEvent* event)
             return false;
         }
     } catch (...) {
-        FSettingGeometry = false;
+        if (*alive)
+            FSettingGeometry = false;
         ControlsInternal::HandleException(control);
         return true;
     }

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class TCanvasImpl;
 
 class TWindowBackend {
@@ -51,6 +53,16 @@ public:
     virtual void SetMask(const class TRegionData* region) = 0;
     // A frame's MDI client area in window coordinates (nullptr: none); ClientWidget() then returns it.
     virtual void SetClientArea(const TRect* rect) = 0;
+    // The MDI client area's scroll bars: a bar shows while its range exceeds its page, at the right or
+    // bottom edge of the area (thickness pixels), and the children's part of the area shrinks by it.
+    // The user's scrolling reports the new position (0 .. range - page) to scrolled.
+    struct TClientScrollBar {
+        int Range = 0;
+        int Page = 0;
+        int Position = 0;
+    };
+    virtual void SetClientScrollBars(const TClientScrollBar& horz, const TClientScrollBar& vert, int thickness,
+                                     std::function<void(bool vertical, int position)> scrolled);
     virtual void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal);
 
 private:

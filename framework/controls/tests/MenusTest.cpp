@@ -1,5 +1,6 @@
 // Menus: short-cut texts, items fired by a click in the native menu and by their short-cut, radio
 // groups, the opening of sub-menus and the MDI window list.
+#include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/testing/TestKit.h"
@@ -155,6 +156,41 @@ TEST(Menus, ControlPopupMenuOpensOnContextMenu)
     edit->Perform(WM_CONTEXTMENU, 0, MakeLParam(5, 6));
     EXPECT_EQ(opened, 1);
     popup->CloseMenu();
+}
+
+// A right click on a control without a menu of its own asks its parents, nearest first; a control with
+// one keeps the request.
+TEST(Menus, RightClickWithoutAMenuOpensTheNearestParentsMenu)
+{
+    TForm form(nullptr);
+    auto* formMenu = new TPopupMenu(&form);
+    Item(&form, "Form", formMenu->Items());
+    form.SetPopupMenu(formMenu);
+    auto* panelMenu = new TPopupMenu(&form);
+    Item(&form, "Panel", panelMenu->Items());
+    auto* outer = new TPanel(&form);
+    outer->SetParent(&form);
+    outer->SetBounds(0, 0, 200, 150);
+    auto* inner = new TPanel(&form);
+    inner->SetParent(outer);
+    inner->SetBounds(10, 10, 100, 80);
+    auto* label = new TLabel(&form);
+    label->SetParent(inner);
+    label->SetBounds(5, 5, 50, 15);
+    label->SetCaption("Kv14");
+    std::vector<std::string> opened;
+    formMenu->OnPopup = [&](TObject*) { opened.push_back("form"); };
+    panelMenu->OnPopup = [&](TObject*) { opened.push_back("panel"); };
+    form.Show();
+
+    SendClick(label, 3, 3, mbRight);   // windowless, in a panel without a menu: the form's
+    SendClick(inner, 60, 60, mbRight);
+    outer->SetPopupMenu(panelMenu);
+    SendClick(label, 3, 3, mbRight);   // now the outer panel's, and the form's stays shut
+    EXPECT_EQ(opened, (std::vector<std::string>{"form", "form", "panel"}));
+    EXPECT_EQ(panelMenu->GetPopupComponent(), outer);
+    formMenu->CloseMenu();
+    panelMenu->CloseMenu();
 }
 
 TEST(Menus, RadioItemsOfAGroupExcludeEachOther)

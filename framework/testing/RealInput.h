@@ -1,0 +1,98 @@
+// Real windows with real input for tests: a private virtual X screen, pointer and keyboard events sent
+// through the X test extension (they reach the program exactly as a person's would, through the window
+// system and the toolkit), the screen position of a control, and waiting on a condition while the
+// event loop runs.
+#pragma once
+
+#include "framework/controls/Controls.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A virtual X server of the test's own (Xvfb, on a free display it picks itself). It ends with the
+// object, and with the process that started it.
+class TVirtualScreen {
+public:
+    // True when Xvfb is installed.
+    static bool Available();
+    // EInvalidOperation when the server cannot start.
+    explicit TVirtualScreen(int width = 1024, int height = 768);
+    ~TVirtualScreen();
+    TVirtualScreen(const TVirtualScreen&) = delete;
+    TVirtualScreen& operator=(const TVirtualScreen&) = delete;
+
+    // ":N", for DISPLAY.
+    const AnsiString& Display() const { return FDisplay; }
+
+private:
+    int FPid = -1;
+    AnsiString FDisplay;
+};
+
+// A program started by a test, with extra environment variables; it is killed if it still runs when
+// the object goes.
+class TChildProgram {
+public:
+    // EInvalidOperation when it cannot start.
+    TChildProgram(const AnsiString& path, const std::vector<AnsiString>& arguments,
+                  const std::vector<std::pair<AnsiString, AnsiString>>& environment);
+    ~TChildProgram();
+    TChildProgram(const TChildProgram&) = delete;
+    TChildProgram& operator=(const TChildProgram&) = delete;
+
+    // Waits up to timeoutMs for the program to end; true with its exit code (128 + N for a signal N).
+    bool WaitForExit(Cardinal timeoutMs, int& exitCode);
+    bool Running();
+
+private:
+    int FPid = -1;
+    int FStatus = -1;
+};
+
+// A top-level window of the display as the window system knows it.
+struct TScreenWindow {
+    unsigned long Id = 0;
+    AnsiString Title;   // UTF-8
+    TRect Bounds;       // on the screen
+};
+
+// Input through the X test extension on one display (an empty name: $DISPLAY).
+class TRealInput {
+public:
+    explicit TRealInput(const AnsiString& display = AnsiString());
+    ~TRealInput();
+    TRealInput(const TRealInput&) = delete;
+    TRealInput& operator=(const TRealInput&) = delete;
+
+    void MoveTo(TPoint screen);
+    void Press(TMouseButton button = mbLeft);
+    void Release(TMouseButton button = mbLeft);
+    void Click(TPoint screen, TMouseButton button = mbLeft);
+    // Press at from, move there in steps, release at to.
+    void Drag(TPoint from, TPoint to, TMouseButton button = mbLeft);
+    // A key pressed and released (virtual-key code), with the modifiers of shift held around it.
+    void Key(Word virtualKey, TShiftState shift = {});
+
+    // The mapped top-level windows, topmost last.
+    std::vector<TScreenWindow> Windows();
+    // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    void RequestClose(unsigned long window);
+    // Waits (handling nothing of this process) until the display has handled every request sent.
+    void Sync();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// The screen point of a client point of control, from the window system's own idea of where the
+// control's window is.
+TPoint ScreenPointOf(TControl* control, TPoint client);
+// Runs the event loop until condition holds or timeoutMs passes; returns the condition's last value.
+bool WaitUntil(const std::function<bool()>& condition, Cardinal timeoutMs = 5000);
+// Runs the event loop until the window system has mapped and exposed the top-level window of control.
+bool WaitUntilExposed(TControl* control, Cardinal timeoutMs = 5000);
+// True when the program's windows are on a real (virtual) X screen; tests of real input skip otherwise.
+bool RealScreenPresent();

@@ -1,0 +1,114 @@
+// Xlib and the X test extension for the real-input kit.
+#include "framework/testing/RealInputX11.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace XInputLink {
+
+namespace {
+::Display* X(void* link) { return static_cast<::Display*>(link); }
+
+// Windows come and go while the kit looks at them (another process owns them): a request about a window
+// that is gone fails, and that failure is no reason to end the test (Xlib's own handler exits).
+int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+void* Open(const std::string& display, std::string& error)
+{
+    XSetErrorHandler(IgnoreErrors);
+    ::Display* x = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+    if (!x) {
+        error = "Cannot open the X display " + display;
+        return nullptr;
+    }
+    int event, base, major, minor;
+    if (!XTestQueryExtension(x, &event, &base, &major, &minor)) {
+        XCloseDisplay(x);
+        error = "The X display has no test extension";
+        return nullptr;
+    }
+    return x;
+}
+
+void Close(void* link) { XCloseDisplay(X(link)); }
+
+void Motion(void* link, int x, int y)
+{
+    XTestFakeMotionEvent(X(link), -1, x, y, CurrentTime);
+    XFlush(X(link));
+}
+
+void Button(void* link, unsigned int button, bool down)
+{
+    XTestFakeButtonEvent(X(link), button, down ? True : False, CurrentTime);
+    XFlush(X(link));
+}
+
+bool Key(void* link, unsigned long keysym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(X(link), keysym);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(X(link), code, down ? True : False, CurrentTime);
+    XFlush(X(link));
+    return true;
+}
+
+std::vector<TWindowInfo> MappedTopLevels(void* link)
+{
+    std::vector<TWindowInfo> windows;
+    ::Display* x = X(link);
+    Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, root, &root, &parent, &children, &count))
+        return windows;
+    const Atom netName = XInternAtom(x, "_NET_WM_NAME", False), utf8 = XInternAtom(x, "UTF8_STRING", False);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.c_class != InputOutput ||
+            attributes.map_state != IsViewable)
+            continue;
+        TWindowInfo each;
+        each.Id = children[i];
+        each.X = attributes.x;
+        each.Y = attributes.y;
+        each.Width = attributes.width;
+        each.Height = attributes.height;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            each.Title.assign(reinterpret_cast<const char*>(data), items);
+            XFree(data);
+        }
+        windows.push_back(each);
+    }
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+void RequestClose(void* link, unsigned long window)
+{
+    ::Display* x = X(link);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XSync(x, False);
+}
+
+void Sync(void* link) { XSync(X(link), False); }
+void Flush(void* link) { XFlush(X(link)); }
+
+}  // namespace XInputLink

@@ -1,0 +1,36 @@
+// The Xlib side of the real-input kit, apart from the project's headers (Xlib's names clash with
+// them). Plain types only; used by RealInput.cpp alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace XInputLink {
+
+struct TWindowInfo {
+    unsigned long Id = 0;
+    std::string Title;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+// nullptr when the display cannot be opened or has no test extension (error says which).
+void* Open(const std::string& display, std::string& error);
+void Close(void* link);
+void Motion(void* link, int x, int y);
+void Button(void* link, unsigned int button, bool down);
+// False when the key has no key code on the display.
+bool Key(void* link, unsigned long keysym, bool down);
+std::vector<TWindowInfo> MappedTopLevels(void* link);
+void RequestClose(void* link, unsigned long window);
+void Sync(void* link);
+void Flush(void* link);
+
+// Key symbols of the keys the kit presses.
+enum : unsigned long {
+    KsBackSpace = 0xff08, KsTab = 0xff09, KsReturn = 0xff0d, KsEscape = 0xff1b, KsHome = 0xff50,
+    KsLeft = 0xff51, KsUp = 0xff52, KsRight = 0xff53, KsDown = 0xff54, KsPrior = 0xff55, KsNext = 0xff56,
+    KsEnd = 0xff57, KsInsert = 0xff63, KsF1 = 0xffbe, KsShiftL = 0xffe1, KsControlL = 0xffe3, KsAltL = 0xffe9,
+    KsDelete = 0xffff, KsSpace = 0x20, KsDigit0 = 0x30, KsLetterA = 0x61,
+};
+
+}  // namespace XInputLink
