@@ -1,14 +1,18 @@
 // The whole program on a virtual X screen against the simulated gateway: the vapordeck process is
 // started on a database with three kilns, every kiln comes online and records the charge of its
 // running chamber with the simulator's values, a chamber stopped in the simulator completes its
-// charge, and the screen shows the main window with the three chamber windows.
+// charge, the screen shows the main window with the three chamber windows, and closing the main window
+// through the window system ends the program cleanly once the question is answered.
 
 #include "app/ChamberSettings.h"
 #include "app/Main.h"
+#include "app/Ulanguage.h"
+#include "framework/core/TextCodec.h"
 #include "framework/core/SysUtils.h"
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
 #include "framework/system/Registry.h"
+#include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "tools/kvsim/KvSimulator.h"
 
@@ -26,25 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool OnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && fs::exists(fs::path(dir) / program))
-            return true;
-    return false;
-}
 
 // Polls the condition until it holds or the deadline passes; the program runs on real time.
 bool WaitFor(const std::function<bool()>& condition, int seconds)
@@ -69,17 +54,6 @@ AnsiString StartStop(int address, int chamber, bool run)
         bcc = static_cast<char>(bcc ^ c);
     return AnsiString("\x04") + group + group + unit + unit + "\x02" + text + bcc;
 }
-
-// Ends a process started in the background through its id file.
-struct TStopProcess {
-    fs::path PidFile;
-    ~TStopProcess()
-    {
-        const std::string pid = ReadText(PidFile);
-        if (!pid.empty() && pid.find_first_not_of("0123456789\n") == std::string::npos)
-            (void)std::system(("kill " + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
-    }
-};
 
 struct TCharge {
     int ChargeID;
@@ -138,8 +112,8 @@ protected:
 
 TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
 {
-    if (!OnPath("Xvfb") || !OnPath("xwd") || !OnPath("convert"))
-        GTEST_SKIP() << "Xvfb, xwd or convert is missing: no virtual X screen to run the program on";
+    if (!TVirtualScreen::Available())
+        GTEST_SKIP() << "Xvfb is not installed: no virtual X screen to run the program on";
 
     // The plant: a chamber runs on every controller, at values that stand still (the simulator's
     // process only moves when told to).
@@ -183,29 +157,13 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
     }
     registry.CloseKey();
 
-    // A virtual screen (Xvfb picks a free display and tells it on descriptor 3), then the program.
-    const fs::path displayFile = Folder / "display.txt", xvfbPid = Folder / "xvfb.pid", programPid = Folder / "vapordeck.pid";
-    const std::string xvfb = "(timeout 600 Xvfb -displayfd 3 -screen 0 1600x800x24 -dpi 96 -nolisten tcp 3>'" +
-                             displayFile.string() + "' >/dev/null 2>&1 & echo $! >'" + xvfbPid.string() + "')";
-    ASSERT_EQ(std::system(xvfb.c_str()), 0);
-    TStopProcess stopXvfb{xvfbPid};
-    std::string display;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const std::string text = ReadText(displayFile);
-            if (!text.empty() && text.back() == '\n')
-                display = text.substr(0, text.size() - 1);
-            return !display.empty();
-        },
-        20))
-        << "Xvfb did not start";
-
-    const std::string program = "(cd '" + Folder.string() + "' && DISPLAY=:" + display +
-                                " QT_QPA_PLATFORM=xcb FONTCONFIG_FILE='" VD_SOURCE_DIR "/framework/graphics/fonts.conf'" +
-                                " timeout 500 '" + VAPORDECK_EXE + "' >'" + (Folder / "vapordeck.log").string() +
-                                "' 2>&1 & echo $! >'" + programPid.string() + "')";
-    ASSERT_EQ(std::system(program.c_str()), 0);
-    TStopProcess stopProgram{programPid};
+    // A virtual screen of the test's own, then the program on it.
+    TVirtualScreen screen(1600, 800);
+    const AnsiString log = (Folder / "vapordeck.log").string();
+    TChildProgram program(VAPORDECK_EXE, {},
+                          {{"DISPLAY", screen.Display()},
+                           {"QT_QPA_PLATFORM", "xcb"},
+                           {"FONTCONFIG_FILE", VD_SOURCE_DIR "/framework/graphics/fonts.conf"}});
 
     // Online and recording: each kiln opens the charge of its running chamber.
     auto openCharge = [&](int kilnId, int channel) {
@@ -215,7 +173,7 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
         return 0;
     };
     ASSERT_TRUE(WaitFor([&] { return openCharge(1, 1) && openCharge(2, 2) && openCharge(3, 1); }, 120))
-        << "charges so far: " << Charges().size() << "\n" << ReadText(Folder / "vapordeck.log");
+        << "charges so far: " << Charges().size();
     EXPECT_EQ(Charges().size(), 3u);
     const int charge = openCharge(1, 1);
 
@@ -227,12 +185,12 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
 
     const fs::path shot = fs::path(VD_BINARY_DIR) / "vapordeck-screen.png";
     fs::remove(shot);
-    ASSERT_EQ(std::system(("xwd -root -silent -display :" + display + " | convert xwd:- '" + shot.string() + "'").c_str()), 0);
-    std::unique_ptr<TBitmap> screen = LoadPicture(shot.string());
-    EXPECT_EQ(screen->GetWidth(), 1600);
+    ASSERT_EQ(std::system(("xwd -root -silent -display " + screen.Display() + " | convert xwd:- '" + shot.string() + "'").c_str()), 0);
+    std::unique_ptr<TBitmap> picture = LoadPicture(shot.string());
+    EXPECT_EQ(picture->GetWidth(), 1600);
     // The three chamber windows lie side by side at the top of the workspace, each with its white chart.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(PixelOf(screen.get(), i * 510 + 250, 560), clWhite) << "chamber window " << i + 1;
+        EXPECT_EQ(PixelOf(picture.get(), i * 510 + 250, 560), clWhite) << "chamber window " << i + 1;
 
     // Stopped in the controller, the charge completes at the next database tick.
     ASSERT_EQ(simulator.Exchange(StartStop(11, 1, false)), "\x06");
@@ -246,6 +204,33 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
         40));
     EXPECT_NE(openCharge(2, 2), 0);
     EXPECT_NE(openCharge(3, 1), 0);
+
+    // Closed as a window manager closes it: the program asks first, and OK ends it cleanly (the
+    // sanitizers of this build would turn a fault at exit into a failing exit code).
+    TRealInput input(screen.Display());
+    SetActiveLanguage(0);  // the built-in texts, which the program shows
+    const AnsiString title = WideToAnsi(StrMasterCaption);
+    unsigned long mainWindow = 0;
+    std::string titles;
+    for (const TScreenWindow& window : input.Windows()) {
+        titles += " \"" + window.Title + "\"";
+        if (window.Title == title)
+            mainWindow = window.Id;
+    }
+    ASSERT_NE(mainWindow, 0u) << "windows:" << titles;
+    const size_t windowsBefore = input.Windows().size();
+    input.RequestClose(mainWindow);
+    ASSERT_TRUE(WaitFor([&] { return input.Windows().size() > windowsBefore; }, 20)) << "no question came up";
+    input.Key(VK_RETURN);
+    int exitCode = -1;
+    ASSERT_TRUE(program.WaitForExit(60000, exitCode)) << "the program did not end";
+    EXPECT_EQ(exitCode, 0);
+    // The chamber windows saved their settings on the way out, the main window its placement.
+    ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Komora 2"), false));
+    EXPECT_EQ(registry.ReadInteger("WindowLeft"), 510);
+    EXPECT_EQ(registry.ReadInteger("Maksimum"), 120);
+    ASSERT_TRUE(registry.OpenKey(SettingsKey(), false));
+    EXPECT_EQ(registry.ReadInteger("Width"), 1580);
     Connection->Close();
 }
 
