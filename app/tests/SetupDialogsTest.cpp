@@ -134,15 +134,30 @@ TEST_F(SetupDialogsTest, AControllerWithoutNameKnownModelOrTwoDigitAddressIsNotP
             SCOPED_TRACE(WideToAnsi(c.name) + "/" + std::to_string(c.deviceType) + "/" + WideToAnsi(c.address));
             Messages.Shown.clear();
             InsertKiln(&dialog, c.name, c.deviceType, c.address);
-            ASSERT_EQ(Messages.Shown.size(), 1u);
-            EXPECT_EQ(Messages.Shown[0].Text, c.message);
-            EXPECT_EQ(Messages.Shown[0].Type, mtError);
+            // No ASSERT inside the modal dialog: it must always reach its Close.
+            EXPECT_EQ(Messages.Shown.size(), 1u);
+            if (Messages.Shown.size() == 1) {
+                EXPECT_EQ(Messages.Shown[0].Text, c.message);
+                EXPECT_EQ(Messages.Shown[0].Type, mtError);
+            }
             EXPECT_EQ(dialog.ADOKilnTable->GetState(), dsInsert) << "the row stays for correction";
             EXPECT_FALSE(dialog.FPosted);
             Press(dialog.DBNavigator1, nbCancel);
         }
-        // Corrected, the same row posts.
+        // Letters for the address never reach the row: the field refuses them with its conversion error,
+        // which the application reports.
         Messages.Shown.clear();
+        Script.AnswerMessageBox(IDOK);
+        InsertKiln(&dialog, u"Sušara", 2, u"4a");
+        EXPECT_TRUE(Messages.Shown.empty());
+        EXPECT_EQ(Script.MessageBoxes().size(), 1u);
+        if (!Script.MessageBoxes().empty()) {
+            EXPECT_NE(Script.MessageBoxes()[0].Text.find("4a"), AnsiString::npos) << Script.MessageBoxes()[0].Text;
+        }
+        EXPECT_EQ(dialog.ADOKilnTable->GetState(), dsInsert);
+        Press(dialog.DBNavigator1, nbCancel);
+
+        // Corrected, the same row posts.
         InsertKiln(&dialog, u"Sušara", 2, u"99");
         EXPECT_TRUE(Messages.Shown.empty());
         dialog.OKBtn->Click();
@@ -242,8 +257,10 @@ TEST_F(SetupDialogsTest, APasswordIsPostedOnlyWhenRetypedAndEveryRowStartsWithAn
                 EXPECT_TRUE(Messages.Shown.empty());
                 EXPECT_EQ(dialog.ADOOperatorTable->GetState(), dsBrowse);
             } else {
-                ASSERT_EQ(Messages.Shown.size(), 1u);
-                EXPECT_EQ(Messages.Shown[0].Text, StrOPonovo);
+                EXPECT_EQ(Messages.Shown.size(), 1u);
+                if (Messages.Shown.size() == 1) {
+                    EXPECT_EQ(Messages.Shown[0].Text, StrOPonovo);
+                }
                 EXPECT_EQ(dialog.ADOOperatorTable->GetState(), dsEdit);
                 Press(dialog.DBNavigator1, nbCancel);
             }
