@@ -123,7 +123,9 @@ TEST_F(MdiOnScreen, CaptionButtonsMaximiseMinimiseRestoreAndClose)
     // A press on the close button that is released elsewhere closes nothing; a click closes the child
     // through OnClose.
     Input->Drag(ButtonPoint(0), {ButtonPoint(0).X - 60, ButtonPoint(0).Y + 40});
-    EXPECT_FALSE(WaitUntil([&] { return ChildFreed; }, 300));
+    Input->Click(ButtonPoint(1));   // handled after the drag: the child is still there to maximise
+    ASSERT_TRUE(WaitUntil([&] { return Child->GetWindowState() == wsMaximized || ChildFreed; }));
+    ASSERT_FALSE(ChildFreed);
     Input->Click(ButtonPoint(0));
     ASSERT_TRUE(WaitUntil([&] { return ChildFreed; })) << "the close button did not close the child";
     EXPECT_EQ(Main->GetMDIChildCount(), 0);
