@@ -332,6 +332,36 @@ TEST_F(MainFormTest, ActiveKilnsGetOneWindowEachUpToSixteen)
     }
 }
 
+TEST_F(MainFormTest, ControllersClosedWithOkOpensTheWindowsAnewFromTheTable)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};
+    ASSERT_TRUE(Form->RunStartUp());
+    ASSERT_EQ(OpenWindows(), 1);
+    TMDIChild* first = ChamberWindows[0];
+    TParameters none;
+    DataModule1->ADOConnection1->Execute(
+        "INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES ('Komora B', 12, 1, 1)", none);
+
+    bool shown = false;
+    ExpectDialog<TKomoreDlg>(mrCancel, &shown);
+    Form->KomoreItemClick(Form);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(OpenWindows(), 1);  // nothing posted: the windows stay
+    EXPECT_EQ(ChamberWindows[0], first);
+
+    shown = false;
+    ExpectDialog<TKomoreDlg>(mrOk, &shown);
+    Form->KomoreItemClick(Form);
+    ProcessPendingMessages();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(OpenWindows(), 2);
+    EXPECT_EQ(ChamberWindows[0]->GetCaption(), "Komora A");
+    EXPECT_EQ(ChamberWindows[1]->GetCaption(), "Komora B");
+    EXPECT_EQ(Form->GetMDIChildCount(), 2);  // the old window is gone
+}
+
 TEST_F(MainFormTest, ARowWithoutAPanelIsRefusedByNameAndTheOthersOpen)
 {
     CreateDatabase({{"Stara", 11, 7, true}, {"Daleka", 140, 0, true}, {"Nova", 12, 1, true}});
