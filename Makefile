@@ -1,6 +1,6 @@
 # Entry points: `make test` builds with the sanitizers and runs every test; `make run` builds and starts
-# the program (the gallery until the application's windows exist); `make gallery` builds and starts the
-# gallery. Each installs missing packages first; run and gallery build only what they start.
+# the program on a simulated demo plant; `make gallery` builds and starts the gallery. Each installs
+# missing packages first; run and gallery build only what they start.
 BUILD_DIR ?= build
 RUN_BUILD_DIR ?= build-run
 FUZZ_BUILD_DIR ?= build-fuzz
@@ -27,9 +27,12 @@ configure: deps
 build: configure
 	cmake --build $(RUN_BUILD_DIR) -j $(JOBS)
 
-# The application's windows are not built yet; `make run` shows the gallery of every control so far.
-# Both need a display (an X server: a desktop session, or Xvfb with DISPLAY set).
-run: gallery
+# The program on the demo plant: the simulated controllers, a demo database and settings of its own, all
+# in $(RUN_BUILD_DIR)/demo (scripts/run-demo). Only the programs it needs are built. Both run and gallery
+# need a display (an X server: a desktop session, or Xvfb with DISPLAY set).
+run: configure
+	cmake --build $(RUN_BUILD_DIR) -j $(JOBS) --target vapordeck kvsim vapordeck-initdb
+	bash scripts/run-demo $(RUN_BUILD_DIR)
 
 gallery: configure
 	cmake --build $(RUN_BUILD_DIR) -j $(JOBS) --target gallery

@@ -1,14 +1,33 @@
-// The main unit's shared state and settings key.
+// The main unit: the shared state and settings key, the main window with the start-up sequence and
+// the commands of its menus, and the program's entry.
 
 #include "app/Main.h"
 
-#include "framework/core/SysUtils.h"
+#include "app/AppMessages.h"
+#include "app/Child.h"
+#include "app/Datamodule.h"
+#include "app/FirmaDlg.h"
+#include "app/KomoreDlg.h"
+#include "app/Login.h"
+#include "app/MainLink.h"
+#include "app/OperatorDlg.h"
+#include "app/OptionForm.h"
+#include "app/PasswordForm.h"
 #include "app/Uabout.h"
 #include "app/Ulanguage.h"
+#include "controls/unicode/Uktmenus.h"
+#include "framework/controls/ActnList.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+#include "framework/data/ADODB.h"
+#include "framework/graphics/Cursors.h"
 #include "framework/system/Desktop.h"
+#include "framework/system/IdTCPClient.h"
 #include "framework/system/Registry.h"
 
 #include <algorithm>
+#include <memory>
 
 TMDIChild* ChamberWindows[MaxChamberWindows] = {};
 AnsiString DatabaseFolder;
@@ -112,4 +131,446 @@ void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& pla
     registry.WriteInteger("TopPos", placement.Top);
     registry.WriteInteger("Height", placement.Height);
     registry.WriteInteger("Width", placement.Width);
+}
+
+// --- the chamber windows ---
+
+void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, int deviceType)
+{
+    TMDIChild** slot = std::find(std::begin(ChamberWindows), std::end(ChamberWindows), nullptr);
+    if (slot == std::end(ChamberWindows)) {
+        ShowAppMessage(StrNemaSlobodneMemorije);
+        return;
+    }
+    const WideString fault = ChamberRowFault(kilnName, deviceAdr, deviceType);
+    if (!fault.empty()) {
+        ShowAppMessage(fault);
+        return;
+    }
+    // A window that cannot be made costs that kiln only, not the program (and is no database failure).
+    try {
+        *slot = new TMDIChild(Application, kilnName, deviceAdr, kilnId, deviceType);
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(AnsiToWide(kilnName), error));
+        return;
+    }
+    (*slot)->ApplyLanguage();
+}
+
+bool CloseAllChambers()
+{
+    for (TMDIChild*& window : ChamberWindows) {
+        if (window) {
+            window->Close();
+            window = nullptr;
+        }
+    }
+    return true;
+}
+
+TKilnTableResult OpenActiveChambers()
+{
+    try {
+        TADOTable* kilns = DataModule1->ADOKilnTable;
+        kilns->SetActive(true);
+        kilns->Refresh();
+        if (kilns->IsEmpty())
+            return ktEmpty;
+        kilns->First();
+        while (!kilns->Eof()) {
+            if (kilns->FieldByName("Active")->GetAsBoolean())
+                OpenChamberWindow(kilns->FieldByName("Name")->GetAsString(),
+                                  kilns->FieldByName("DeviceAdr")->GetAsInteger(),
+                                  kilns->FieldByName("KilnID")->GetAsInteger(),
+                                  kilns->FieldByName("DeviceType")->GetAsInteger());
+            kilns->Next();
+        }
+        return ktOpened;
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(StrNoPristupBazi, error));
+        ShowAppMessage(StrAppPrekid);
+        return ktFailed;
+    }
+}
+
+// --- the main window ---
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+TUktMenuItem* AddMenuItem(TMainForm* form, TMenuItem* parent, const char* name)
+{
+    auto* item = new TUktMenuItem(form);
+    item->SetName(name);
+    parent->Add(item);
+    return item;
+}
+
+TToolButton* AddToolButton(TMainForm* form, TToolBar* bar, const char* name, TBasicAction* action)
+{
+    auto* button = new TToolButton(form);
+    button->SetName(name);
+    button->SetParent(bar);
+    if (action)
+        button->SetAction(action);
+    else
+        button->SetStyle(tbsSeparator);
+    return button;
+}
+
+template <typename TWindowActionClass>
+TWindowActionClass* AddWindowAction(TMainForm* form, TActionList* list, const char* name)
+{
+    auto* action = new TWindowActionClass(form);
+    action->SetName(name);
+    action->SetActionList(list);
+    action->SetForm(form);
+    return action;
+}
+
+void SetItemTexts(TUktMenuItem* item, const WideString& caption, const WideString& hint)
+{
+    item->SetCaption(caption);
+    item->SetHint(hint);
+}
+
+void SetButtonTexts(TToolButton* button, const WideString& caption, const WideString& hint)
+{
+    button->SetCaption(WideToAnsi(caption));
+    button->SetHint(WideToAnsi(hint));
+}
+
+} // namespace
+
+TMainForm::TMainForm(TComponent* owner) : TForm(owner)
+{
+    SetName("MainForm");
+    SetFormStyle(fsMDIForm);
+    SetColor(clAppWorkSpace);
+    GetFont()->SetName("Tahoma");
+    GetFont()->SetSize(8);
+    GetFont()->SetStyle(TFontStyles{fsBold});
+    SetShowHint(true);
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+
+    ActionList1 = new TActionList(this);
+    ActionList1->SetName("ActionList1");
+    NewReport = new TAction(this);
+    NewReport->SetName("NewReport");
+    NewReport->SetActionList(ActionList1);
+    NewReport->SetShortCut(ShortCut('N', TShiftState{ssCtrl}));
+    // The charge list it opens is not part of the program yet; without a handler the action stays
+    // disabled, like OpenReport.
+    OpenReport = new TAction(this);
+    OpenReport->SetName("OpenReport");
+    OpenReport->SetActionList(ActionList1);
+    OpenReport->SetShortCut(ShortCut('O', TShiftState{ssCtrl}));
+    WindowCascade1 = AddWindowAction<TWindowCascade>(this, ActionList1, "WindowCascade1");
+    WindowTileHorizontal1 = AddWindowAction<TWindowTileHorizontal>(this, ActionList1, "WindowTileHorizontal1");
+    WindowTileVertical1 = AddWindowAction<TWindowTileVertical>(this, ActionList1, "WindowTileVertical1");
+    WindowMinimizeAll1 = AddWindowAction<TWindowMinimizeAll>(this, ActionList1, "WindowMinimizeAll1");
+    WindowArrangeAll1 = AddWindowAction<TWindowArrange>(this, ActionList1, "WindowArrangeAll1");
+    HelpAbout1 = new TAction(this);
+    HelpAbout1->SetName("HelpAbout1");
+    HelpAbout1->SetActionList(ActionList1);
+    HelpAbout1->OnExecute = [this](TObject* sender) { HelpAbout1Execute(sender); };
+
+    MainMenu1 = new TUktMainMenu(this);
+    MainMenu1->SetName("MainMenu1");
+    TMenuItem* bar = MainMenu1->Items();
+    File1 = AddMenuItem(this, bar, "File1");
+    FileNewItem = AddMenuItem(this, File1, "FileNewItem");
+    FileNewItem->SetAction(NewReport);
+    FileNewItem->SetShortCut(ShortCut('I', TShiftState{ssCtrl}));
+    N1 = AddMenuItem(this, File1, "N1");
+    N1->SetCaption(u"-");
+    IzlazItem = AddMenuItem(this, File1, "IzlazItem");
+    IzlazItem->OnClick = [this](TObject* sender) { IzlazItemClick(sender); };
+    Edit1 = AddMenuItem(this, bar, "Edit1");
+    CommunicationItem = AddMenuItem(this, Edit1, "CommunicationItem");
+    CommunicationItem->OnClick = [this](TObject* sender) { CommunicationItemClick(sender); };
+    FirmaItem = AddMenuItem(this, Edit1, "FirmaItem");
+    FirmaItem->OnClick = [this](TObject* sender) { FirmaItemClick(sender); };
+    KomoreItem = AddMenuItem(this, Edit1, "KomoreItem");
+    KomoreItem->OnClick = [this](TObject* sender) { KomoreItemClick(sender); };
+    OperatorItem = AddMenuItem(this, Edit1, "OperatorItem");
+    OperatorItem->OnClick = [this](TObject* sender) { OperatorItemClick(sender); };
+    for (TMenuItem* setup : {static_cast<TMenuItem*>(CommunicationItem), static_cast<TMenuItem*>(FirmaItem),
+                             static_cast<TMenuItem*>(KomoreItem), static_cast<TMenuItem*>(OperatorItem)})
+        setup->SetEnabled(false);
+    MLang = AddMenuItem(this, Edit1, "MLang");
+    MLang->OnClick = [this](TObject* sender) { MLangClick(sender); };
+    Window1 = AddMenuItem(this, bar, "Window1");
+    WindowCascadeItem = AddMenuItem(this, Window1, "WindowCascadeItem");
+    WindowCascadeItem->SetAction(WindowCascade1);
+    WindowTileItem = AddMenuItem(this, Window1, "WindowTileItem");
+    WindowTileItem->SetAction(WindowTileHorizontal1);
+    WindowTileItem2 = AddMenuItem(this, Window1, "WindowTileItem2");
+    WindowTileItem2->SetAction(WindowTileVertical1);
+    WindowArrangeItem = AddMenuItem(this, Window1, "WindowArrangeItem");
+    WindowArrangeItem->SetAction(WindowArrangeAll1);
+    WindowMinimizeItem = AddMenuItem(this, Window1, "WindowMinimizeItem");
+    WindowMinimizeItem->SetAction(WindowMinimizeAll1);
+    Help1 = AddMenuItem(this, bar, "Help1");
+    ContentItem = AddMenuItem(this, Help1, "ContentItem");
+    ContentItem->OnClick = [this](TObject* sender) { ContentItemClick(sender); };
+    HelpAboutItem = AddMenuItem(this, Help1, "HelpAboutItem");
+    HelpAboutItem->SetAction(HelpAbout1);
+    MainMenu1->SetWindowMenu(Window1);
+    SetMenu(MainMenu1);
+
+    ToolBar2 = new TToolBar(this);
+    ToolBar2->SetName("ToolBar2");
+    ToolBar2->SetParent(this);
+    ToolBar2->SetAlign(alTop);
+    ToolBar2->SetShowCaptions(true);
+    ToolButton9 = AddToolButton(this, ToolBar2, "ToolButton9", NewReport);
+    ToolButton1 = AddToolButton(this, ToolBar2, "ToolButton1", OpenReport);
+    ToolButton2 = AddToolButton(this, ToolBar2, "ToolButton2", nullptr);
+    ToolButton8 = AddToolButton(this, ToolBar2, "ToolButton8", WindowCascade1);
+    ToolButton10 = AddToolButton(this, ToolBar2, "ToolButton10", WindowTileHorizontal1);
+    ToolButton11 = AddToolButton(this, ToolBar2, "ToolButton11", WindowTileVertical1);
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->SetName("StatusBar");
+    StatusBar->SetParent(this);
+    StatusBar->SetAlign(alBottom);
+    StatusBar->SetSimplePanel(true);
+    StatusBar->SetAutoHint(true);
+
+    TcpClient = new TIdTCPClient(this);
+    FRootKey = HKEY_CURRENT_USER;
+    FRegistryKey = SettingsKey();
+    SelectStartupLanguage(FRegistryKey);
+    MLangClick(MLang);
+    // The submenu is built once here and again at each switch, not every time it opens.
+    MLang->OnClick = nullptr;
+    ApplyLanguage();
+    ReadDatabaseFolderSetting(FRegistryKey);
+    std::fill(std::begin(ChamberWindows), std::end(ChamberWindows), nullptr);
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+    // The gateway client goes with this window, and the bus worker may outlive it by a moment (it ends
+    // with the last chamber window): the worker is taken off the link before the client is forgotten.
+    BeginLinkChange();
+    TcpClient = nullptr;
+    EndLinkChange();
+}
+
+void TMainForm::FormShow(TObject*)
+{
+    if (FStartUpRun)
+        return;
+    FStartUpRun = true;
+    if (!RunStartUp())
+        Application->Terminate();
+}
+
+bool TMainForm::RunStartUp()
+{
+    bool connected = false;
+    try {
+        DataModule1->ConnectTo(DatabaseFolder);
+        connected = DataModule1->ADOConnection1->GetConnected();
+        if (connected)
+            connected = LogOperatorIn(DataModule1->ADOOperatorTable,
+                                      [this] { return std::make_unique<TPasswordPrompt>(this); }, FOperatorID,
+                                      FPriority);
+        else
+            ShowAppMessage(StrNoPristupBazi);
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(StrNoPristupBazi, error, u". "));
+        return false;
+    }
+    if (!connected)
+        return false;
+
+    ChargeOperatorID = FOperatorID;
+    const bool setupRights = HasSetupRights(FPriority);
+    CommunicationItem->SetEnabled(setupRights);
+    KomoreItem->SetEnabled(setupRights);
+    FirmaItem->SetEnabled(setupRights);
+    OperatorItem->SetEnabled(setupRights);
+
+    ReadLinkSettings(FRegistryKey);
+    ApplyPlacement(ReadMainPlacement(FRegistryKey));
+
+    SetLinkReady(OpenLink(ConnectionType));
+    if (!LinkReady && setupRights &&
+        ShowAppMessage(StrDrugoPodesenje, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk)
+        CommunicationItemClick(this);
+
+    CloseAllChambers();
+    switch (OpenActiveChambers()) {
+    case ktFailed:
+        return false;
+    case ktEmpty:
+        if (setupRights)
+            KomoreItemClick(this);
+        break;
+    case ktOpened:
+        break;
+    }
+    return true;
+}
+
+void TMainForm::ApplyPlacement(const TMainPlacement& placement)
+{
+    const int state = placement.WindowState;
+    SetWindowState(state == 1 ? wsMinimized : state == 2 ? wsMaximized : wsNormal);
+    SetLeft(placement.Left);
+    SetTop(placement.Top);
+    SetHeight(placement.Height);
+    SetWidth(placement.Width);
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction& action)
+{
+    TMainPlacement placement;
+    placement.WindowState = static_cast<int>(GetWindowState());
+    placement.Left = GetLeft();
+    placement.Top = GetTop();
+    placement.Height = GetHeight();
+    placement.Width = GetWidth();
+    WriteMainPlacement(FRegistryKey, placement);
+    if (ShowAppMessage(StrPrekidApplikacije, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk) {
+        CloseAllChambers();
+        action = caFree;
+    } else {
+        action = caNone;
+    }
+}
+
+void TMainForm::MLangClick(TObject*)
+{
+    MLang->Clear();
+    for (int i = 0; i <= Jezici.Count; ++i) {
+        auto* item = new TUktMenuItem(this);
+        item->SetCaption(AnsiToWide(Jezici.Items[i].NameLang));
+        item->SetRadioItem(true);
+        item->SetChecked(i == Jezici.Active);
+        item->OnClick = [this](TObject* sender) { MLangOnClick(sender); };
+        MLang->Add(item);
+    }
+}
+
+void TMainForm::MLangOnClick(TObject* sender)
+{
+    auto* item = dynamic_cast<TMenuItem*>(sender);
+    if (!item || item->GetParent() != MLang)
+        return;
+    Screen->SetCursor(crHourGlass);
+    SetActiveLanguage(static_cast<TIndexLang>(item->GetMenuIndex()));
+    item->SetChecked(true);
+    ApplyLanguage();
+    LanguageName = Jezici.Items[Jezici.Active].NameLang;
+    WriteLanguageSetting(FRegistryKey);
+    Screen->SetCursor(crDefault);
+    Repaint();
+}
+
+void TMainForm::ApplyLanguage()
+{
+    GetFont()->SetCharset(static_cast<TFontCharset>(Jezici.Items[Jezici.Active].CodePage & 0xFF));
+    SetCaption(WideToAnsi(StrMasterCaption));
+    Application->SetTitle(WideToAnsi(StrMasterCaption));
+    SetItemTexts(File1, StrMenuFile, StrMenuHFile);
+    SetItemTexts(FileNewItem, StrMenuIzvestaj, StrMenuHIzvestaj);
+    SetItemTexts(IzlazItem, StrMenuExit, StrMenuHExit);
+    SetItemTexts(Edit1, StrMenuSetings, StrMenuHSetings);
+    SetItemTexts(CommunicationItem, StrMenuComm, StrMenuHComm);
+    SetItemTexts(FirmaItem, StrMenuFirma, StrMenuHFirma);
+    SetItemTexts(KomoreItem, StrMenuKomore, StrMenuHKomore);
+    SetItemTexts(OperatorItem, StrMenuOperateri, StrMenuHOperateri);
+    SetItemTexts(MLang, StrMenuJezik, StrMenuHJezik);
+    SetItemTexts(Window1, StrMenuProzori, StrMenuHProzori);
+    SetItemTexts(WindowCascadeItem, StrMenuKaskadno, StrMenuHKaskadno);
+    SetButtonTexts(ToolButton8, StrMenuKaskadno, StrMenuHKaskadno);
+    SetItemTexts(WindowTileItem, StrMenuHorizontalno, StrMenuHHorizontalno);
+    SetButtonTexts(ToolButton10, StrMenuHorizontalno, StrMenuHHorizontalno);
+    SetItemTexts(WindowTileItem2, StrMenuVertikalno, StrMenuHVertikalno);
+    SetButtonTexts(ToolButton11, StrMenuVertikalno, StrMenuHVertikalno);
+    SetItemTexts(WindowMinimizeItem, StrMenuMinimizuj, StrMenuHMinimizuj);
+    SetItemTexts(WindowArrangeItem, StrMenuUredi, StrMenuHUredi);
+    SetItemTexts(Help1, StrMenuHelp, StrMenuHHelp);
+    SetItemTexts(ContentItem, StrMenuSadrzaj, StrMenuHSadrzaj);
+    SetItemTexts(HelpAboutItem, StrMenuAbout, StrMenuHAbout);
+    SetButtonTexts(ToolButton9, StrToolBNew, StrToolBHNew);
+    SetButtonTexts(ToolButton1, StrToolBOpen, StrToolBHOpen);
+    for (TMDIChild* window : ChamberWindows) {
+        if (!window)
+            break;
+        window->ApplyLanguage();
+    }
+    SetHelpFile(Jezici.Items[Jezici.Active].FileHelp);
+    Application->SetHelpFile(Jezici.Items[Jezici.Active].FileHelp);
+}
+
+void TMainForm::IzlazItemClick(TObject*)
+{
+    Close();
+}
+
+void TMainForm::CommunicationItemClick(TObject*)
+{
+    RunCommunicationCommand(FRegistryKey, [this] { return ShowOptionForm(this); });
+}
+
+void TMainForm::FirmaItemClick(TObject*)
+{
+    std::unique_ptr<TFirmaDlg> dialog(new TFirmaDlg(this));
+    dialog->ShowModal();
+}
+
+void TMainForm::KomoreItemClick(TObject*)
+{
+    int result = mrNone;
+    {
+        std::unique_ptr<TKomoreDlg> dialog(new TKomoreDlg(this));
+        result = dialog->ShowModal();
+    }
+    if (result == mrOk) {
+        CloseAllChambers();
+        if (OpenActiveChambers() == ktFailed)
+            Application->Terminate();
+    }
+}
+
+void TMainForm::OperatorItemClick(TObject*)
+{
+    std::unique_ptr<TOperatorDlg> dialog(new TOperatorDlg(this));
+    dialog->ShowModal();
+}
+
+void TMainForm::ContentItemClick(TObject*)
+{
+    if (!OpenHelpFile(GetHelpFile()))
+        ShowAppMessage(StrNoHelpFile);
+}
+
+void TMainForm::HelpAbout1Execute(TObject*)
+{
+    RunFormAbout();
+}
+
+// --- the program ---
+
+int WinMain()
+{
+    try {
+        Application->Initialize();
+        Application->CreateForm(MainForm);
+        DataModule1 = new TDataModule1(Application);
+        Application->CreateForm(FormAbout);
+        Application->Run();
+    } catch (...) {
+        Application->HandleException(Application, std::current_exception());
+    }
+    return 0;
 }

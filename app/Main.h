@@ -1,12 +1,27 @@
 // The main unit: the state the application's windows and the bus worker share for the whole run
-// (the link, the open chamber windows, the database folder, the language) and the names of the
-// settings key. The main window itself joins this unit.
+// (the link, the open chamber windows, the database folder, the language), the names of the settings
+// key, the multiple-document main window with its start-up sequence, and the program's entry.
 #pragma once
 
 #include "bus/LinkSettings.h"
+#include "framework/controls/Forms.h"
 #include "framework/core/Types.h"
+#include "framework/system/Registry.h"
 
 class TMDIChild;
+class TAction;
+class TActionList;
+class TMenuItem;
+class TStatusBar;
+class TToolBar;
+class TToolButton;
+class TUktMainMenu;
+class TUktMenuItem;
+class TWindowArrange;
+class TWindowCascade;
+class TWindowMinimizeAll;
+class TWindowTileHorizontal;
+class TWindowTileVertical;
 
 // The open chamber windows, filled from slot 0 upward and emptied all together.
 constexpr int MaxChamberWindows = 16;
@@ -72,3 +87,121 @@ struct TMainPlacement {
 // Read-or-create in that order, with the defaults above.
 TMainPlacement ReadMainPlacement(const AnsiString& registryKey);
 void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& placement);
+
+// --- the chamber windows ---
+
+// Puts a new chamber window for the kiln into the lowest free slot of ChamberWindows and applies the
+// language to it. With all 16 slots taken it shows StrNemaSlobodneMemorije and opens nothing. A kiln
+// row the window cannot serve (a device type other than 0, 1 and 2, or a bus address outside 0-99) is
+// refused with a message naming the kiln, and so is a window that fails while it is made; the other
+// kilns still open.
+void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, int deviceType);
+// Closes every chamber window (each saves its settings and goes) and empties all slots. True.
+bool CloseAllChambers();
+
+// What OpenActiveChambers found. An empty kiln table and a table that cannot be read are told apart:
+// after a failure nothing more may be opened, while an empty table asks for the Controllers dialog.
+enum TKilnTableResult { ktOpened, ktEmpty, ktFailed };
+// One chamber window per active row of DataModule1's kiln table (which stays open). ktOpened also when
+// no row is active. A database failure shows StrNoPristupBazi + " - " + the message and StrAppPrekid.
+TKilnTableResult OpenActiveChambers();
+
+// --- the main window ---
+
+// The multiple-document main window: menus, tool bar and status bar, the logged-in operator, the
+// language switch, and the start-up sequence run when it is first shown.
+class TMainForm : public TForm {
+public:
+    // Creates the gateway client (TcpClient), selects the start-up language and applies it, reads the
+    // database folder and empties the chamber slots.
+    explicit TMainForm(TComponent* owner);
+    ~TMainForm() override;
+
+    // The start-up sequence, run once when the main window is first shown; ends the program when
+    // RunStartUp says so.
+    void FormShow(TObject* sender);
+    // Opens the database, logs the operator in, enables the Setup commands for Priority 1 or more,
+    // reads the link settings and the window's placement, opens the link and the chamber windows.
+    // False when the program must end (the reason has been shown). Only an operator with Setup rights
+    // is offered the Communication dialog when the link fails and the Controllers dialog when the kiln
+    // table is empty.
+    bool RunStartUp();
+    // Saves the placement, then asks StrPrekidApplikacije: OK closes every chamber window and the
+    // program ends; Cancel keeps everything open.
+    void FormClose(TObject* sender, TCloseAction& action);
+
+    // (Re)builds the language submenu: the built-in language and one radio item per language file.
+    void MLangClick(TObject* sender);
+    // Switches to the language of the clicked submenu item and writes "Language".
+    void MLangOnClick(TObject* sender);
+    // Every text of the main window and of the open chamber windows.
+    void ApplyLanguage();
+
+    void IzlazItemClick(TObject* sender);
+    void CommunicationItemClick(TObject* sender);
+    void FirmaItemClick(TObject* sender);
+    // The Controllers dialog; when it returns OK the chamber windows are opened anew from the table.
+    void KomoreItemClick(TObject* sender);
+    void OperatorItemClick(TObject* sender);
+    // Opens the active language's help file; StrNoHelpFile when there is none to open.
+    void ContentItemClick(TObject* sender);
+    void HelpAbout1Execute(TObject* sender);
+
+    // OperatorID of the logged-in user (0 nobody, -1 a known name with a wrong password during login).
+    int FOperatorID = 0;
+    // Priority of the logged-in user; 1 or more unlocks the Setup commands.
+    int FPriority = 0;
+    AnsiString FRegistryKey;
+    HKEY FRootKey = 0;
+
+    TUktMainMenu* MainMenu1 = nullptr;
+    TUktMenuItem* File1 = nullptr;
+    TUktMenuItem* FileNewItem = nullptr;
+    TUktMenuItem* N1 = nullptr;
+    TUktMenuItem* IzlazItem = nullptr;
+    TUktMenuItem* Edit1 = nullptr;
+    TUktMenuItem* CommunicationItem = nullptr;
+    TUktMenuItem* FirmaItem = nullptr;
+    TUktMenuItem* KomoreItem = nullptr;
+    TUktMenuItem* OperatorItem = nullptr;
+    TUktMenuItem* MLang = nullptr;
+    TUktMenuItem* Window1 = nullptr;
+    TUktMenuItem* WindowCascadeItem = nullptr;
+    TUktMenuItem* WindowTileItem = nullptr;
+    TUktMenuItem* WindowTileItem2 = nullptr;
+    TUktMenuItem* WindowArrangeItem = nullptr;
+    TUktMenuItem* WindowMinimizeItem = nullptr;
+    TUktMenuItem* Help1 = nullptr;
+    TUktMenuItem* ContentItem = nullptr;
+    TUktMenuItem* HelpAboutItem = nullptr;
+
+    TToolBar* ToolBar2 = nullptr;
+    TToolButton* ToolButton9 = nullptr;
+    TToolButton* ToolButton1 = nullptr;
+    TToolButton* ToolButton2 = nullptr;
+    TToolButton* ToolButton8 = nullptr;
+    TToolButton* ToolButton10 = nullptr;
+    TToolButton* ToolButton11 = nullptr;
+
+    TActionList* ActionList1 = nullptr;
+    TAction* NewReport = nullptr;
+    TAction* OpenReport = nullptr;
+    TWindowCascade* WindowCascade1 = nullptr;
+    TWindowTileHorizontal* WindowTileHorizontal1 = nullptr;
+    TWindowTileVertical* WindowTileVertical1 = nullptr;
+    TWindowMinimizeAll* WindowMinimizeAll1 = nullptr;
+    TWindowArrange* WindowArrangeAll1 = nullptr;
+    TAction* HelpAbout1 = nullptr;
+
+    TStatusBar* StatusBar = nullptr;
+
+private:
+    void ApplyPlacement(const TMainPlacement& placement);
+    bool FStartUpRun = false;
+};
+
+extern TMainForm* MainForm;
+
+// The program: the application object, the main window, the data module and the about box in that
+// order, then the message loop until the main window closes. Returns 0.
+int WinMain();

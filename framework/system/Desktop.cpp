@@ -1,6 +1,8 @@
 // Desktop services on XDG conventions and /proc.
 #include "framework/system/Desktop.h"
 
+#include <algorithm>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -126,6 +128,24 @@ bool OpenDocument(const AnsiString& path)
     }
     // The absolute path starts with "/", so the viewer cannot take it for an option.
     return launcher ? launcher(resolved) : LaunchViewer(resolved);
+}
+
+bool OpenWebAddress(const AnsiString& url)
+{
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    const bool printable = std::all_of(url.begin(), url.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte != 0x7F;
+    });
+    if (!web || !printable || url.find("://") + 3 >= url.size())
+        return false;
+    std::function<bool(const AnsiString&)> launcher;
+    {
+        std::lock_guard lock(LauncherMutex);
+        launcher = Launcher;
+    }
+    // The address starts with its scheme, so the opener cannot take it for an option.
+    return launcher ? launcher(url) : LaunchViewer(url);
 }
 
 void SetDocumentLauncher(std::function<bool(const AnsiString& absolutePath)> launcher)

@@ -29,6 +29,11 @@ TProgramVersion GetProgramVersion();
 // permission, is refused: the result is false and nothing runs.
 bool OpenDocument(const AnsiString& path);
 
-// Replaces the launcher that OpenDocument hands an accepted file to (its absolute path); nullptr puts
-// xdg-open back. Tests use it to see what would be opened without starting a viewer.
+// Opens a web address in the desktop's browser (through the same opener, without a shell). Only an
+// "http://" or "https://" address of printable characters without blanks is handed on; anything else
+// is refused (false) and nothing runs.
+bool OpenWebAddress(const AnsiString& url);
+
+// Replaces the launcher that OpenDocument and OpenWebAddress hand an accepted file to (its absolute path); nullptr puts
+// xdg-open back. Tests use it to see what would be opened or browsed without starting a viewer.
 void SetDocumentLauncher(std::function<bool(const AnsiString& absolutePath)> launcher);

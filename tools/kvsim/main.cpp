@@ -1,5 +1,5 @@
 // kvsim: simulated kiln controllers on a pseudo-terminal or behind a serial-to-TCP gateway port.
-//   kvsim --device ADDR:MODEL [--device ...] (--tcp PORT | --pty PATH) [--baud RATE]
+//   kvsim --device ADDR:MODEL [--device ...] [--run ADDR:CHAMBER ...] (--tcp PORT | --pty PATH) [--baud RATE]
 // Every request is printed in hex with the answer sent. Ends cleanly on SIGINT or SIGTERM.
 
 #include "tools/kvsim/KvSimulator.h"
@@ -10,6 +10,8 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,8 +23,10 @@ extern "C" void OnStopSignal(int)
 }
 
 const char* Usage =
-    "usage: kvsim --device ADDR:MODEL [--device ADDR:MODEL ...] (--tcp PORT | --pty PATH) [--baud RATE]\n"
+    "usage: kvsim --device ADDR:MODEL [--device ADDR:MODEL ...] [--run ADDR:CHAMBER ...]\n"
+    "             (--tcp PORT | --pty PATH) [--baud RATE]\n"
     "  ADDR   bus address 0-99; MODEL   KV14, KV12 or KV11\n"
+    "  --run  start chamber CHAMBER (1-4) of the controller at ADDR with program 1, as a master would\n"
     "  --tcp  serve as the serial-to-TCP gateway on 127.0.0.1:PORT (0 picks a free port)\n"
     "  --pty  create a pseudo-terminal and a symbolic link PATH to it\n"
     "  --baud pace answers on the pseudo-terminal as a line of RATE baud\n";
@@ -42,6 +46,18 @@ int ParseInt(const AnsiString& text, const AnsiString& what, int min, int max)
     return value;
 }
 
+// The start command a master writes: "EOT a a u u STX <chamber>KS >0100 ETX BCC".
+AnsiString StartCommand(int address, int chamber)
+{
+    const char group = static_cast<char>('0' + address / 10);
+    const char unit = static_cast<char>('0' + address % 10);
+    const AnsiString text = IntToStr(chamber) + "KS>0100\x03";
+    char bcc = 0;
+    for (char c : text)
+        bcc = static_cast<char>(bcc ^ c);
+    return AnsiString("\x04") + group + group + unit + unit + "\x02" + text + bcc;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,6 +67,7 @@ int main(int argc, char** argv)
     AnsiString ptyPath;
     int baud = 0;
     int devices = 0;
+    std::vector<std::pair<int, int>> started;
     for (int i = 1; i < argc; ++i) {
         AnsiString arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -71,6 +88,12 @@ int main(int argc, char** argv)
                 Fail(e.Message());
             }
             ++devices;
+        } else if (arg == "--run") {
+            size_t colon = value.find(':');
+            if (colon == AnsiString::npos)
+                Fail("bad chamber \"" + value + "\" (expected ADDR:CHAMBER)");
+            started.emplace_back(ParseInt(value.substr(0, colon), "address", 0, 99),
+                                 ParseInt(value.substr(colon + 1), "chamber", 1, 4));
         } else if (arg == "--tcp") {
             tcpPort = ParseInt(value, "port", 0, 65535);
         } else if (arg == "--pty") {
@@ -85,6 +108,10 @@ int main(int argc, char** argv)
         Fail("no --device given");
     if ((tcpPort >= 0) == !ptyPath.empty())
         Fail("give exactly one of --tcp and --pty");
+
+    for (const auto& [address, chamber] : started)
+        if (simulator.Exchange(StartCommand(address, chamber)) != "\x06")
+            Fail("controller " + IntToStr(address) + " has no chamber " + IntToStr(chamber));
 
     std::mutex outputLock;
     simulator.SetOnRequest([&outputLock](const TKvLogEntry& entry) {

@@ -100,6 +100,33 @@ TEST_F(DesktopTest, OpenDocumentHandsTheViewerTheAbsolutePath)
     EXPECT_EQ(Launched, (std::vector<AnsiString>{document}));
 }
 
+TEST_F(DesktopTest, OnlyWebAddressesReachTheBrowser)
+{
+    struct Case {
+        AnsiString url;
+        bool opened;
+    } cases[] = {
+        {"https://www.example.org/vapordeck", true},
+        {"http://10.0.0.7:8080/", true},
+        {"file:///etc/passwd", false},
+        {"--help", false},
+        {"https://", false},
+        {"https://a b", false},
+        {"https://a\nb", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Launched.clear();
+        EXPECT_EQ(OpenWebAddress(c.url), c.opened);
+        EXPECT_EQ(Launched.size(), c.opened ? 1u : 0u);
+        if (c.opened && !Launched.empty()) {
+            EXPECT_EQ(Launched[0], c.url);
+        }
+    }
+}
+
 TEST_F(DesktopTest, DocumentsFolderComesFromUserDirsOrDefaultsUnderHome)
 {
     const TSavedVariable savedHome("HOME");

@@ -1,0 +1,72 @@
+// The about box: its texts in the active language, the version of the build, the only way out (OK),
+// and the link handed to the desktop's browser; and the main window's Help commands that reach it.
+
+#include "app/Main.h"
+#include "app/Uabout.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktmenus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/core/TextCodec.h"
+#include "framework/system/Desktop.h"
+#include "framework/testing/TestKit.h"
+
+#include "AppTestSupport.h"
+
+namespace {
+
+TEST(AboutBox, ShowsTheTitleAndTheBuildsVersionAndClosesWithOk)
+{
+    TFormAbout about(nullptr);
+    FormAbout = &about;
+    EXPECT_TRUE(about.GetBorderIcons().Empty());
+    EXPECT_FALSE(about.ButtonOK->GetVisible());
+    EXPECT_EQ(about.GetFileInfo(nullptr, "FileVersion"), GetProgramVersion().Text());
+    EXPECT_EQ(about.GetFileInfo(nullptr, "CompanyName"), "");
+
+    TUiScript script;
+    script.OnModal([&about](TCustomForm* form) {
+        EXPECT_EQ(form, &about);
+        EXPECT_TRUE(about.ButtonOK->GetVisible());
+        about.ButtonOK->Click();
+    });
+    EXPECT_EQ(RunFormAbout(), mrOk);
+    EXPECT_EQ(about.GetCaption(), WideToAnsi(StrAboutCaption));
+    EXPECT_EQ(about.LabelApplication->GetCaption(), WideToAnsi(StrMasterCaption));
+    EXPECT_EQ(about.LabelVer->GetCaption(), WideToAnsi(StrVersion) + GetProgramVersion().Text());
+    FormAbout = nullptr;
+}
+
+TEST(AboutBox, TheLinkOpensTheMakersAddressInTheBrowser)
+{
+    std::vector<AnsiString> opened;
+    SetDocumentLauncher([&opened](const AnsiString& target) {
+        opened.push_back(target);
+        return true;
+    });
+    TFormAbout about(nullptr);
+    about.LabelLink->Click();
+    SetDocumentLauncher(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], MakerWebAddress);
+    EXPECT_EQ(about.LabelLink->GetCaption(), MakerWebAddress);
+}
+
+TEST(MainWindowHelp, ContentsWithoutAHelpFileSaysSoAndAboutShowsTheBox)
+{
+    TMessageRecorder messages;
+    TMainForm form(nullptr);
+    TFormAbout about(nullptr);
+    FormAbout = &about;
+    form.SetHelpFile("no-such-help.htm");
+    form.ContentItem->Click();
+    EXPECT_EQ(messages.Texts(), std::vector<WideString>{StrNoHelpFile});
+
+    TUiScript script;
+    script.AnswerModal(mrOk);
+    form.HelpAbout1Execute(&form);
+    ASSERT_EQ(script.ModalForms().size(), 1u);
+    EXPECT_EQ(script.ModalForms()[0], &about);
+    FormAbout = nullptr;
+}
+
+} // namespace
