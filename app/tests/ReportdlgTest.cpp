@@ -205,7 +205,7 @@ protected:
 TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
 {
     TReportDlg dialog(nullptr, 0);
-    dialog.FormShow(&dialog);
+    dialog.Show();
     struct Column {
         const char* Field;
         int Width;
