@@ -181,19 +181,19 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
 
     GroupBox2 = Place<TUktGroupBox>(this, this, "GroupBox2", 8, 88, 498, 52);
     GroupBox2->SetCaption(u"Temperature range");
-    Label7 = Place<TUktLabel>(GroupBox2, this, "Label7", 12, 24, 80, 13);
+    Label7 = Place<TUktLabel>(GroupBox2, this, "Label7", 12, 24, 96, 13);
     Label7->SetCaption(u"Min. value:");
-    TMinEdit = Place<TUktEdit>(GroupBox2, this, "TMinEdit", 100, 20, 60, 21);
-    TMin = Place<TUktUpDown>(GroupBox2, this, "TMin", 160, 20, 16, 21);
+    TMinEdit = Place<TUktEdit>(GroupBox2, this, "TMinEdit", 112, 20, 60, 21);
+    TMin = Place<TUktUpDown>(GroupBox2, this, "TMin", 172, 20, 16, 21);
     TMin->SetMin(-999);
     TMin->SetMax(9999);
     TMin->SetThousands(false);
     TMin->SetAssociate(TMinEdit);
     TMin->SetPosition(0);
-    Label6 = Place<TUktLabel>(GroupBox2, this, "Label6", 250, 24, 80, 13);
+    Label6 = Place<TUktLabel>(GroupBox2, this, "Label6", 250, 24, 96, 13);
     Label6->SetCaption(u"Max. value:");
-    TMaxEdit = Place<TUktEdit>(GroupBox2, this, "TMaxEdit", 340, 20, 60, 21);
-    TMax = Place<TUktUpDown>(GroupBox2, this, "TMax", 400, 20, 16, 21);
+    TMaxEdit = Place<TUktEdit>(GroupBox2, this, "TMaxEdit", 350, 20, 60, 21);
+    TMax = Place<TUktUpDown>(GroupBox2, this, "TMax", 410, 20, 16, 21);
     TMax->SetMin(-999);
     TMax->SetMax(9999);
     TMax->SetThousands(false);
@@ -203,7 +203,7 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
     GroupBox1 = Place<TUktGroupBox>(this, this, "GroupBox1", 8, 144, 498, 140);
     GroupBox1->SetCaption(u"Channel setup");
     SondGrid = Place<TSondGrid>(GroupBox1, this, "SondGrid", 6, 18, ColWidths[0] + ColWidths[1] + 4,
-                                TSondGrid::RowCount * TSondGrid::RowHeight + 4);
+                                TSondGrid::RowCount * TSondGrid::RowHeight + 6);
     SondGrid->GetColumnHeaders()->Add(u"Name/description");
     SondGrid->GetColumnHeaders()->Add(u"Color");
     SondGrid->OnDblClickCell = [this](TObject* sender, int row, int column) { SondGridDblClickCell(sender, row, column); };
