@@ -7,12 +7,14 @@
 #include "app/Child.h"
 #include "app/Datamodule.h"
 #include "app/FirmaDlg.h"
+#include "app/Genizvestaj.h"
 #include "app/KomoreDlg.h"
 #include "app/Login.h"
 #include "app/MainLink.h"
 #include "app/OperatorDlg.h"
 #include "app/OptionForm.h"
 #include "app/PasswordForm.h"
+#include "app/Reportdlg.h"
 #include "app/Uabout.h"
 #include "app/Ulanguage.h"
 #include "controls/unicode/Uktmenus.h"
@@ -261,8 +263,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     NewReport->SetName("NewReport");
     NewReport->SetActionList(ActionList1);
     NewReport->SetShortCut(ShortCut('N', TShiftState{ssCtrl}));
-    // The charge list it opens is not part of the program yet; without a handler the action stays
-    // disabled, like OpenReport.
+    NewReport->OnExecute = [this](TObject* sender) { NewReportExecute(sender); };
+    // OpenReport has no handler, so it stays disabled.
     OpenReport = new TAction(this);
     OpenReport->SetName("OpenReport");
     OpenReport->SetActionList(ActionList1);
@@ -559,6 +561,11 @@ void TMainForm::HelpAbout1Execute(TObject*)
     RunFormAbout();
 }
 
+void TMainForm::NewReportExecute(TObject*)
+{
+    ShowChargeList(this, FPriority);
+}
+
 // --- the program ---
 
 int WinMain()
@@ -567,6 +574,7 @@ int WinMain()
         Application->Initialize();
         Application->CreateForm(MainForm);
         DataModule1 = new TDataModule1(Application);
+        GenIzvestajForm = new TGenIzvestajForm(Application);
         Application->CreateForm(FormAbout);
         Application->Run();
     } catch (...) {

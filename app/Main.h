@@ -146,6 +146,7 @@ public:
     // Opens the active language's help file; StrNoHelpFile when there is none to open.
     void ContentItemClick(TObject* sender);
     void HelpAbout1Execute(TObject* sender);
+    void NewReportExecute(TObject* sender);
 
     // OperatorID of the logged-in user (0 nobody, -1 a known name with a wrong password during login).
     int FOperatorID = 0;

@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/OptionForm.h"
 #include "app/PasswordForm.h"
+#include "app/Reportdlg.h"
 #include "app/Ulanguage.h"
 #include "bus/Tdev.h"
 #include "controls/unicode/Uktmenus.h"
@@ -224,6 +225,22 @@ TEST_F(MainFormTest, AnEmptyUserTableLogsInUserOneAsAdministratorWithoutADialog)
     EXPECT_EQ(ChargeOperatorID, 1);
     EXPECT_TRUE(SetupEnabled());
     EXPECT_EQ(OpenWindows(), 1);
+}
+
+TEST_F(MainFormTest, FileReportOpensTheChargeListWithTheOperatorsRights)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    LinkToSimulator();
+    MakeForm();
+    ASSERT_TRUE(Form->RunStartUp());
+    bool chargeList = false;
+    Script.OnModal([&chargeList](TCustomForm* form) {
+        // The list is freed once it closes: look at it while it is shown.
+        chargeList = dynamic_cast<TReportDlg*>(form) != nullptr;
+        form->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(Form->NewReport->Execute());
+    EXPECT_TRUE(chargeList);
 }
 
 TEST_F(MainFormTest, ThreeFailedLoginsEndTheProgram)

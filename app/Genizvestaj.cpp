@@ -1,0 +1,316 @@
+// The report options dialog and its table of series.
+
+#include "app/Genizvestaj.h"
+
+#include "app/Main.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktcomctrls.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/core/TextCodec.h"
+#include "framework/system/Registry.h"
+
+TDateTime ReportStart = 0;
+TDateTime ReportEnd = 0;
+TGenIzvestajForm* GenIzvestajForm = nullptr;
+
+namespace {
+
+template <class T>
+T* Place(TWinControl* parent, TComponent* owner, const char* name, int left, int top, int width, int height)
+{
+    auto* control = new T(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+const int ColWidths[TSondGrid::ColCount] = {254, 230};
+
+// The settings key of the application, opened with creation allowed; the object closes it when it goes.
+std::unique_ptr<TRegistry> OpenSettings()
+{
+    auto registry = std::make_unique<TRegistry>();
+    registry->SetRootKey(HKEY_CURRENT_USER);
+    if (!registry->OpenKey(SettingsKey(), true))
+        throw ERegistryException("Failed to get data for '" + SettingsKey() + "'");
+    return registry;
+}
+
+}  // namespace
+
+// --- the series table ----------------------------------------------------------------------------------
+
+TSondGrid::TSondGrid(TComponent* owner) : TUktListBox(owner), FColumnHeaders(std::make_unique<TUktStringList>())
+{
+    SetStyle(lbOwnerDrawFixed);
+    SetItemHeight(RowHeight);
+    for (int row = 0; row < RowCount; ++row) {
+        GetItems()->Add(u"");
+        for (int column = 0; column < ColCount; ++column)
+            FColors[column][row] = row == 0 ? clBtnFace : clWindow;
+    }
+}
+
+TSondGrid::~TSondGrid() = default;
+
+void TSondGrid::CheckCell(int column, int row) const
+{
+    if (column < 0 || column >= ColCount)
+        throw EListError("List index out of bounds (" + IntToStr(column) + ")");
+    if (row < 0 || row >= RowCount)
+        throw EListError("List index out of bounds (" + IntToStr(row) + ")");
+}
+
+WideString TSondGrid::GetCellEx(int column, int row) const
+{
+    CheckCell(column, row);
+    if (row == 0 && column < FColumnHeaders->GetCount())
+        return FColumnHeaders->Get(column);
+    return FCells[column][row];
+}
+
+void TSondGrid::SetCellEx(int column, int row, const WideString& text)
+{
+    CheckCell(column, row);
+    FCells[column][row] = text;
+    Invalidate();
+}
+
+TColor TSondGrid::GetColors(int column, int row) const
+{
+    CheckCell(column, row);
+    return FColors[column][row];
+}
+
+void TSondGrid::SetColors(int column, int row, TColor color)
+{
+    CheckCell(column, row);
+    FColors[column][row] = color;
+    Invalidate();
+}
+
+int TSondGrid::GetColWidths(int column) const
+{
+    CheckCell(column, 0);
+    return ColWidths[column];
+}
+
+bool TSondGrid::CellAt(int x, int y, int& column, int& row) const
+{
+    const int index = ItemAtPos(TPoint{x, y}, true);
+    if (index < 0 || x < 0)
+        return false;
+    int left = 0;
+    for (column = 0; column < ColCount; ++column) {
+        left += ColWidths[column];
+        if (x < left) {
+            row = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TSondGrid::DrawItem(int index, TRect rect, TOwnerDrawState)
+{
+    TCanvas* canvas = GetCanvas();
+    int left = rect.Left;
+    for (int column = 0; column < ColCount; ++column) {
+        const TRect cell{left, rect.Top, left + ColWidths[column], rect.Bottom};
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->GetBrush()->SetColor(FColors[column][index]);
+        canvas->FillRect(cell);
+        canvas->GetPen()->SetColor(index == 0 ? clBtnShadow : clSilver);
+        canvas->MoveTo(cell.Right - 1, cell.Top);
+        canvas->LineTo(cell.Right - 1, cell.Bottom);
+        canvas->MoveTo(cell.Left, cell.Bottom - 1);
+        canvas->LineTo(cell.Right, cell.Bottom - 1);
+        // The colour column shows its colour only.
+        if (index == 0 || column == 0) {
+            canvas->GetBrush()->SetStyle(bsClear);
+            canvas->GetFont()->SetColor(index == 0 ? clBtnText : clWindowText);
+            canvas->TextRect(TRect{cell.Left + 2, cell.Top, cell.Right - 2, cell.Bottom - 1}, cell.Left + 2,
+                             cell.Top + 1, WideToAnsi(GetCellEx(column, index)));
+        }
+        left = cell.Right;
+    }
+}
+
+void TSondGrid::WMLButtonDblClk(TWMMouse& message)
+{
+    TUktListBox::WMLButtonDblClk(message);
+    int column = 0;
+    int row = 0;
+    if (OnDblClickCell && CellAt(message.XPos(), message.YPos(), column, row))
+        OnDblClickCell(this, row, column);
+}
+
+// --- the dialog ----------------------------------------------------------------------------------------
+
+TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
+{
+    SetName("GenIzvestajForm");
+    SetCaption("Report setup");
+    SetBorderStyle(bsDialog);
+    SetPosition(poMainFormCenter);
+    GetFont()->SetName("Tahoma");
+    GetFont()->SetSize(8);
+    GetFont()->SetStyle({fsBold});
+    SetClientWidth(514);
+    SetClientHeight(330);
+
+    GroupBox3 = Place<TUktGroupBox>(this, this, "GroupBox3", 8, 4, 498, 80);
+    GroupBox3->SetCaption(u"Time range");
+    Label1 = Place<TUktLabel>(GroupBox3, this, "Label1", 12, 24, 60, 13);
+    Label1->SetCaption(u"Start:");
+    StartDate = Place<TDateTimePicker>(GroupBox3, this, "StartDate", 90, 20, 120, 21);
+    StartDate->SetKind(dtkDate);
+    StartTime = Place<TDateTimePicker>(GroupBox3, this, "StartTime", 220, 20, 100, 21);
+    StartTime->SetKind(dtkTime);
+    Label2 = Place<TUktLabel>(GroupBox3, this, "Label2", 12, 52, 60, 13);
+    Label2->SetCaption(u"End:");
+    EndDate = Place<TDateTimePicker>(GroupBox3, this, "EndDate", 90, 48, 120, 21);
+    EndDate->SetKind(dtkDate);
+    EndTime = Place<TDateTimePicker>(GroupBox3, this, "EndTime", 220, 48, 100, 21);
+    EndTime->SetKind(dtkTime);
+    StartDate->OnChange = [this](TObject* sender) { StartDateChange(sender); };
+    EndDate->OnChange = [this](TObject* sender) { EndDateChange(sender); };
+
+    GroupBox2 = Place<TUktGroupBox>(this, this, "GroupBox2", 8, 88, 498, 52);
+    GroupBox2->SetCaption(u"Temperature range");
+    Label7 = Place<TUktLabel>(GroupBox2, this, "Label7", 12, 24, 96, 13);
+    Label7->SetCaption(u"Min. value:");
+    TMinEdit = Place<TUktEdit>(GroupBox2, this, "TMinEdit", 112, 20, 60, 21);
+    TMin = Place<TUktUpDown>(GroupBox2, this, "TMin", 172, 20, 16, 21);
+    TMin->SetMin(-999);
+    TMin->SetMax(9999);
+    TMin->SetThousands(false);
+    TMin->SetAssociate(TMinEdit);
+    TMin->SetPosition(0);
+    Label6 = Place<TUktLabel>(GroupBox2, this, "Label6", 250, 24, 96, 13);
+    Label6->SetCaption(u"Max. value:");
+    TMaxEdit = Place<TUktEdit>(GroupBox2, this, "TMaxEdit", 350, 20, 60, 21);
+    TMax = Place<TUktUpDown>(GroupBox2, this, "TMax", 410, 20, 16, 21);
+    TMax->SetMin(-999);
+    TMax->SetMax(9999);
+    TMax->SetThousands(false);
+    TMax->SetAssociate(TMaxEdit);
+    TMax->SetPosition(100);
+
+    GroupBox1 = Place<TUktGroupBox>(this, this, "GroupBox1", 8, 144, 498, 140);
+    GroupBox1->SetCaption(u"Channel setup");
+    SondGrid = Place<TSondGrid>(GroupBox1, this, "SondGrid", 6, 18, ColWidths[0] + ColWidths[1] + 4,
+                                TSondGrid::RowCount * TSondGrid::RowHeight + 6);
+    SondGrid->GetColumnHeaders()->Add(u"Name/description");
+    SondGrid->GetColumnHeaders()->Add(u"Color");
+    SondGrid->OnDblClickCell = [this](TObject* sender, int row, int column) { SondGridDblClickCell(sender, row, column); };
+    HzGrid = Place<TUktCheckBox>(GroupBox1, this, "HzGrid", 12, 94, 200, 17);
+    HzGrid->SetCaption(u"Horizontal grid");
+    HzGrid->SetChecked(true);
+    MvGrid = Place<TUktCheckBox>(GroupBox1, this, "MvGrid", 12, 114, 200, 17);
+    MvGrid->SetCaption(u"Vertical grid");
+    MvGrid->SetChecked(true);
+
+    Button1 = Place<TUktButton>(this, this, "Button1", 8, 294, 190, 25);
+    Button1->SetCaption(u"&Make Graphic Report");
+    Button1->SetModalResult(mrGraphicReport);
+    Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
+    Button3 = Place<TUktButton>(this, this, "Button3", 204, 294, 190, 25);
+    Button3->SetCaption(u"&Make Text Report");
+    Button3->SetModalResult(mrTextReport);
+    Button3->OnClick = [this](TObject* sender) { Button1Click(sender); };
+    Button2 = Place<TUktButton>(this, this, "Button2", 400, 294, 106, 25);
+    Button2->SetCaption(u"&Cancel");
+    Button2->SetModalResult(mrCancel);
+    Button2->SetCancel(true);
+
+    ColorDialog1 = new TColorDialog(this);
+    ColorDialog1->SetName("ColorDialog1");
+
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+
+    // Row 1 is the set point, row 2 the air and row 3 the wood temperature, as the report builder reads
+    // them; a stored name wins over the language's.
+    const WideString defaultNames[3] = {SKStrSetPointTemperature, SKStrAirTemperature, SKStrWoodTemperature};
+    std::unique_ptr<TRegistry> registry = OpenSettings();
+    for (int n = 1; n <= 3; ++n) {
+        const AnsiString colour = "Boja" + IntToStr(n);
+        SondGrid->SetColors(1, n, registry->ValueExists(colour) ? TColor(registry->ReadInteger(colour)) : TColor(0));
+        const AnsiString name = "Naziv" + IntToStr(n);
+        SondGrid->SetCellEx(0, n, registry->ValueExists(name) ? AnsiToWide(registry->ReadString(name)) : defaultNames[n - 1]);
+    }
+}
+
+TGenIzvestajForm::~TGenIzvestajForm()
+{
+    if (GenIzvestajForm == this)
+        GenIzvestajForm = nullptr;
+}
+
+void TGenIzvestajForm::FormShow(TObject*)
+{
+    StartDate->SetDateTime(ReportStart);
+    StartTime->SetDateTime(ReportStart);
+    EndDate->SetDateTime(ReportEnd);
+    EndTime->SetDateTime(ReportEnd);
+
+    SetCaption(WideToAnsi(StrGCaption));
+    GroupBox3->SetCaption(StrVremOpseg);
+    Label1->SetCaption(StrPocetak);
+    Label2->SetCaption(StrKraj);
+    GroupBox2->SetCaption(StrTempOpseg);
+    Label7->SetCaption(StrMinVrednost);
+    Label6->SetCaption(StrMaxVrednost);
+    GroupBox1->SetCaption(StrPodesavanjeKanala);
+    HzGrid->SetCaption(StrHorizGrid);
+    MvGrid->SetCaption(StrVertikGrid);
+    Button1->SetCaption(StrBGenerisiGraficki);
+    Button3->SetCaption(StrBGenerisiTekstualni);
+    Button2->SetCaption(StrBOtkazi);
+    SondGrid->GetColumnHeaders()->Clear();
+    SondGrid->GetColumnHeaders()->Add(StrNazivOpis);
+    SondGrid->GetColumnHeaders()->Add(StrBoja);
+    SondGrid->Invalidate();
+}
+
+void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
+{
+    std::unique_ptr<TRegistry> registry = OpenSettings();
+    for (int n = 1; n <= 3; ++n) {
+        registry->WriteInteger("Boja" + IntToStr(n), static_cast<int>(SondGrid->GetColors(1, n)));
+        registry->WriteString("Naziv" + IntToStr(n), WideToAnsi(SondGrid->GetCellEx(0, n)));
+    }
+}
+
+void TGenIzvestajForm::Button1Click(TObject*)
+{
+    ReportStart = StartTime->GetDateTime();
+    ReportEnd = EndTime->GetDateTime();
+    if (!(ReportStart < ReportEnd)) {
+        SetModalResult(mrNone);
+        if (GetVisible() && StartDate->CanFocus())
+            StartDate->SetFocus();
+        else
+            SetActiveControl(StartDate);
+    }
+}
+
+void TGenIzvestajForm::StartDateChange(TObject*)
+{
+    StartTime->SetDate(StartDate->GetDate());
+}
+
+void TGenIzvestajForm::EndDateChange(TObject*)
+{
+    EndTime->SetDate(EndDate->GetDate());
+}
+
+void TGenIzvestajForm::SondGridDblClickCell(TObject*, int row, int column)
+{
+    if (ColorDialog1->Execute())
+        SondGrid->SetColors(column, row, ColorDialog1->GetColor());
+}

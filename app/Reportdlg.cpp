@@ -1,0 +1,469 @@
+// The charge list and the report builder.
+
+#include "app/Reportdlg.h"
+
+#include "app/AppMessages.h"
+#include "app/Datamodule.h"
+#include "app/Genizvestaj.h"
+#include "app/Grafizvestaj.h"
+#include "app/Qrlist.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktdbgrids.h"
+#include "framework/chart/Chart.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/core/TextCodec.h"
+#include "framework/data/ADODB.h"
+#include "framework/data/DBCtrls.h"
+#include "framework/report/QRCtrls.h"
+
+#include <algorithm>
+#include <memory>
+
+const char* const ChargeListSQL = "SELECT * FROM ChargeTable ORDER BY StartTime DESC";
+const char* const KilnListSQL = "SELECT * FROM KilnTable;";
+const char* const MeasurmentSQL =
+    "SELECT * FROM MeasurmentTable WHERE ( ChargeID = :charge_id )  AND ( Time >= :STime )\n"
+    "AND ( Time <= :ETime ) ORDER BY Time";
+
+namespace {
+
+template <class T>
+T* Field(TComponent* owner, TDataSet* dataSet, const char* name, bool readOnly = false)
+{
+    auto* field = new T(owner);
+    field->SetName(AnsiString(dataSet->GetName()) + name);
+    field->SetFieldName(name);
+    field->SetReadOnly(readOnly);
+    field->SetDataSet(dataSet);
+    return field;
+}
+
+TADOQuery* Query(TComponent* owner, const char* name, const char* sql)
+{
+    auto* query = new TADOQuery(owner);
+    query->SetName(name);
+    query->SetConnection(DataModule1 ? DataModule1->ADOConnection1 : nullptr);
+    query->GetSQL()->SetText(sql);
+    return query;
+}
+
+AnsiString Text(const WideString& text)
+{
+    return WideToAnsi(text);
+}
+
+struct TColumnSpec {
+    const char* Field;
+    int Width;   // 0: the column's default
+    const char* Title;
+};
+const TColumnSpec ChargeColumns[] = {
+    {"ChargeID", 63, "Charge id"},   {"Complete", 72, "Completed"}, {"Comment", 260, "Process description"},
+    {"KilnName", 77, "Automat"},     {"Channel", 0, "Chamber"},     {"StartTime", 142, "Start Time"},
+    {"EndTime", 158, "End time"},
+};
+
+// The measurements stay open only while a report uses them.
+struct TCloseOnExit {
+    TDataSet* DataSet;
+    ~TCloseOnExit() { DataSet->Close(); }
+};
+
+}  // namespace
+
+// What the header of both reports shows of the charge.
+struct TReportDlg::TChargeHeader {
+    int ChargeId = 0;
+    WideString Comment;
+    TDbValue KilnId;
+    int Channel = 0;
+    AnsiString Period;
+};
+
+TReportDlg::TReportDlg(TComponent* owner, int priority) : TForm(owner)
+{
+    SetName("ReportDlg");
+    SetCaption("Completed reports");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    GetFont()->SetName("Tahoma");
+    GetFont()->SetSize(8);
+    GetFont()->SetStyle({fsBold});
+    SetClientWidth(880);
+    SetClientHeight(420);
+
+    ADOChargeQuery = Query(this, "ADOChargeQuery", ChargeListSQL);
+    ADOKilnQuery = Query(this, "ADOKilnQuery", KilnListSQL);
+    ADOFacilityTable = new TADOTable(this);
+    ADOFacilityTable->SetName("ADOFacilityTable");
+    ADOFacilityTable->SetConnection(DataModule1 ? DataModule1->ADOConnection1 : nullptr);
+    ADOFacilityTable->SetTableName("FacilityTable");
+    ADOMeasurmentQuery = Query(this, "ADOMeasurmentQuery", MeasurmentSQL);
+
+    Field<TAutoIncField>(this, ADOChargeQuery, "ChargeID", true);
+    Field<TIntegerField>(this, ADOChargeQuery, "OperatorID");
+    Field<TWideStringField>(this, ADOChargeQuery, "Comment")->SetSize(50);
+    Field<TDateTimeField>(this, ADOChargeQuery, "StartTime");
+    Field<TDateTimeField>(this, ADOChargeQuery, "EndTime");
+    Field<TSmallintField>(this, ADOChargeQuery, "KilnID");
+    Field<TIntegerField>(this, ADOChargeQuery, "Channel");
+    Field<TBooleanField>(this, ADOChargeQuery, "Complete");
+    auto* kilnName = new TStringField(this);
+    kilnName->SetName("ADOChargeQueryKilnName");
+    kilnName->SetFieldName("KilnName");
+    kilnName->SetFieldKind(fkLookup);
+    kilnName->SetLookupDataSet(ADOKilnQuery);
+    kilnName->SetKeyFields("KilnID");
+    kilnName->SetLookupKeyFields("KilnID");
+    kilnName->SetLookupResultField("Name");
+    kilnName->SetSize(50);
+    kilnName->SetDataSet(ADOChargeQuery);
+
+    ADOMeasurmentQuery->GetParameters()->ParamByName("charge_id")->SetDataType(ftInteger);
+    ADOMeasurmentQuery->GetParameters()->ParamByName("STime")->SetDataType(ftDateTime);
+    ADOMeasurmentQuery->GetParameters()->ParamByName("ETime")->SetDataType(ftDateTime);
+    Field<TAutoIncField>(this, ADOMeasurmentQuery, "MeasureID", true);
+    Field<TIntegerField>(this, ADOMeasurmentQuery, "ChargeID");
+    Field<TDateTimeField>(this, ADOMeasurmentQuery, "Time")->SetDisplayFormat("dd/mm/yy hh:mm:ss");
+    Field<TFloatField>(this, ADOMeasurmentQuery, "Ta");
+    Field<TFloatField>(this, ADOMeasurmentQuery, "Ts");
+    Field<TFloatField>(this, ADOMeasurmentQuery, "Td");
+
+    DataSource1 = new TDataSource(this);
+    DataSource1->SetName("DataSource1");
+    DataSource1->SetDataSet(ADOChargeQuery);
+
+    DBGrid1 = new TUktDBGrid(this);
+    DBGrid1->SetName("DBGrid1");
+    DBGrid1->SetParent(this);
+    DBGrid1->SetHeight(370);
+    DBGrid1->SetAlign(alTop);
+    DBGrid1->SetHint(u"Dupli klik na polje u tabeli otvara odgovarajuci izvestaj");
+    DBGrid1->SetShowHint(true);
+    for (const TColumnSpec& spec : ChargeColumns) {
+        TUktColumn* column = DBGrid1->GetColumns()->Add();
+        column->SetFieldName(spec.Field);
+        if (spec.Width > 0)
+            column->SetWidth(spec.Width);
+        column->SetReadOnly(AnsiString(spec.Field) != "Comment");
+        column->GetTitle()->SetCaption(AnsiToWide(spec.Title));
+    }
+    DBGrid1->SetDataSource(DataSource1);
+    DBGrid1->OnDblClick = [this](TObject* sender) { DBGrid1DblClick(sender); };
+
+    DBNavigator1 = new TDBNavigator(this);
+    DBNavigator1->SetName("DBNavigator1");
+    DBNavigator1->SetParent(this);
+    DBNavigator1->SetBounds(8, 382, 240, 25);
+    DBNavigator1->SetDataSource(DataSource1);
+
+    OpenBtn = new TUktButton(this);
+    OpenBtn->SetName("OpenBtn");
+    OpenBtn->SetParent(this);
+    OpenBtn->SetBounds(700, 382, 80, 25);
+    OpenBtn->SetCaption(u"Open");
+    OpenBtn->OnClick = [this](TObject* sender) { OpenBtnClick(sender); };
+    CancelBtn = new TUktButton(this);
+    CancelBtn->SetName("CancelBtn");
+    CancelBtn->SetParent(this);
+    CancelBtn->SetBounds(788, 382, 80, 25);
+    CancelBtn->SetCaption(u"Close");
+    CancelBtn->SetCancel(true);
+    CancelBtn->SetModalResult(mrCancel);
+
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+
+    // An empty list would look like "no charges", so a database that cannot be read says so.
+    try {
+        ADOChargeQuery->SetPrepared(true);
+        if (!ADOChargeQuery->GetActive())
+            ADOChargeQuery->Open();
+        if (!ADOFacilityTable->GetActive())
+            ADOFacilityTable->SetActive(true);
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(StrNoPristupBazi, error));
+    }
+
+    TButtonSet buttons{nbFirst, nbPrior, nbNext, nbLast, nbEdit, nbPost, nbRefresh};
+    if (priority >= 1)
+        buttons = buttons + TButtonSet{nbDelete};
+    DBNavigator1->SetVisibleButtons(buttons);
+}
+
+TReportDlg::~TReportDlg() = default;
+
+void TReportDlg::FormShow(TObject*)
+{
+    const WideString titles[] = {StrRepID, StrRepComplet, StrRepComment, StrRepKilnName, StrRepChannel, StrRepStart,
+                                 StrRepEndT};
+    for (int i = 0; i < 7; ++i)
+        DBGrid1->GetColumns()->GetColumn(i)->GetTitle()->SetCaption(titles[i]);
+}
+
+void TReportDlg::DBGrid1DblClick(TObject*)
+{
+    BuildChargeReport();
+}
+
+void TReportDlg::OpenBtnClick(TObject*)
+{
+    BuildChargeReport();
+}
+
+void TReportDlg::BuildChargeReport()
+{
+    if (!ADOChargeQuery->GetActive() || ADOChargeQuery->IsEmpty())
+        return;
+    TChargeHeader charge;
+    charge.ChargeId = ADOChargeQuery->FieldByName("ChargeID")->GetAsInteger();
+    charge.Comment = ADOChargeQuery->FieldByName("Comment")->GetAsWideString();
+    ReportStart = ADOChargeQuery->FieldByName("StartTime")->GetAsDateTime();
+    ReportEnd = ADOChargeQuery->FieldByName("EndTime")->GetAsDateTime();
+    charge.KilnId = ADOChargeQuery->FieldByName("KilnID")->GetValue();
+    charge.Channel = ADOChargeQuery->FieldByName("Channel")->GetAsInteger();
+    // A charge still running ends now.
+    if (ReportEnd == 0)
+        ReportEnd = Now();
+    // The charge's own times: narrowing the range in the dialog does not change the period printed.
+    charge.Period = FormatDateTime("dd/mm/yyyy hh:mm", ReportStart) + " - " + FormatDateTime("dd/mm/yyyy hh:mm", ReportEnd);
+
+    if (!GenIzvestajForm)
+        GenIzvestajForm = new TGenIzvestajForm(Application);
+    GenIzvestajForm->SetCaption("Report options: " + Text(charge.Comment));
+    const int result = GenIzvestajForm->ShowModal();
+    if (result == mrGraphicReport)
+        BuildGraphicReport(charge);
+    else if (result == mrTextReport)
+        BuildTextReport(charge);
+}
+
+void TReportDlg::OpenMeasurements(int chargeId)
+{
+    ADOMeasurmentQuery->Close();
+    TParameters* parameters = ADOMeasurmentQuery->GetParameters();
+    parameters->ParamByName("charge_id")->SetAsInteger(chargeId);
+    // Bound as full date-times: a range within one day must keep its times of day.
+    parameters->ParamByName("STime")->SetAsDateTime(ReportStart);
+    parameters->ParamByName("ETime")->SetAsDateTime(ReportEnd);
+    ADOMeasurmentQuery->SetPrepared(true);
+    ADOMeasurmentQuery->Open();
+}
+
+template <class TReportForm>
+void TReportDlg::FillHeader(TReportForm* form, const TChargeHeader& charge)
+{
+    if (!charge.KilnId.IsNull() && ADOKilnQuery->GetActive() && ADOKilnQuery->Locate("KilnID", charge.KilnId)) {
+        form->Komora->SetCaption(Text(ADOKilnQuery->FieldByName("Name")->GetAsWideString()) + "\\" +
+                                 IntToStr(charge.Channel));
+        form->Lokacija->SetCaption(Text(ADOKilnQuery->FieldByName("Location")->GetAsWideString()));
+        form->RegistarskiBroj->SetCaption(Text(ADOKilnQuery->FieldByName("RegistryNo")->GetAsWideString()));
+    }
+    const bool company = ADOFacilityTable->GetActive() && !ADOFacilityTable->IsEmpty();
+    auto companyText = [&](const char* field) {
+        return company ? Text(ADOFacilityTable->FieldByName(field)->GetAsWideString()) : AnsiString();
+    };
+    form->PravnoLice->SetCaption(companyText("Name"));
+    form->FirmLok->SetCaption(companyText("Location"));
+    form->Country->SetCaption(companyText("Country"));
+    form->RegNo->SetCaption(companyText("RegNo"));
+    OpenMeasurements(charge.ChargeId);
+    form->ChargeId->SetCaption(IntToStr(charge.ChargeId));
+    form->Naslov->SetCaption(Text(charge.Comment));
+    form->Tretman->SetCaption(charge.Period);
+}
+
+namespace {
+
+template <class TReportForm>
+void SetHeaderTexts(TReportForm* form)
+{
+    form->QRLabelID->SetCaption(Text(StrIdentBrojProcesa));
+    form->QRLabelVreme->SetCaption(Text(StrVreme));
+    form->QRLabelKomora->SetCaption(Text(StrKomora));
+    form->QRLabelLokacija->SetCaption(Text(StrLokacija));
+    form->QRLabelRegBr2->SetCaption(Text(StrRegBroj));
+    form->QRLabelNazivFirme->SetCaption(Text(StrNazivFirme));
+    form->QRLabelAdresa->SetCaption(Text(StrAdresa));
+    form->QRLabelComent->SetCaption(Text(StrKomentar));
+    form->QRLabelRegBr->SetCaption(Text(StrRegBroj));
+    form->QRLabelOdgLice->SetCaption(Text(StrOdgLice));
+    form->QRSysDataVremeStampanja->SetText(Text(StrStampano));
+}
+
+// A caption and its value on one line. The language's captions may be longer than the design left room
+// for: a right-aligned caption grows to the left (as far as the band's edge), and a value that a caption
+// would overprint moves right past it, so the header stays readable on paper.
+void KeepApart(TQRLabel* caption, TQRLabel* value)
+{
+    const int textWidth = QRTextExtent(caption->GetFont(), caption->GetCaption()).cx;
+    int right = caption->GetLeft() + textWidth;
+    if (!caption->GetAutoSize()) {
+        right = caption->GetLeft() + caption->GetWidth();
+        if (caption->GetAlignment() == taRightJustify && textWidth > caption->GetWidth()) {
+            const int left = std::max(0, right - textWidth);
+            caption->SetWidth(right - left);
+            caption->SetLeft(left);
+        }
+        right = std::max(right, caption->GetLeft() + textWidth);
+    }
+    const int gap = 6;
+    if (value->GetLeft() < right + gap)
+        value->SetLeft(right + gap);
+}
+
+template <class TReportForm>
+void LayOutHeader(TReportForm* form)
+{
+    KeepApart(form->QRLabelID, form->ChargeId);
+    KeepApart(form->QRLabelIspodID, form->Naslov);
+    KeepApart(form->QRLabelVreme, form->Tretman);
+    KeepApart(form->QRLabelKomora, form->Komora);
+    KeepApart(form->QRLabelLokacija, form->Lokacija);
+    KeepApart(form->QRLabelRegBr2, form->RegistarskiBroj);
+    KeepApart(form->QRLabelNazivFirme, form->PravnoLice);
+    KeepApart(form->QRLabelAdresa, form->FirmLok);
+    KeepApart(form->QRLabelComent, form->Country);
+    KeepApart(form->QRLabelRegBr, form->RegNo);
+}
+
+}  // namespace
+
+void TReportDlg::BuildGraphicReport(const TChargeHeader& charge)
+{
+    // A report that cannot be made says why, as the text report does.
+    std::unique_ptr<TGrafIzvestajForm> form = std::make_unique<TGrafIzvestajForm>(this);
+    TCloseOnExit closeMeasurements{ADOMeasurmentQuery};
+    form->SetCaption(Text(StrICaption));
+    SetHeaderTexts(form.get());
+    form->QRLabelIspodID->SetCaption(Text(StrIspodID2));
+    TStrings* title = form->QRDBChart1->GetTitle()->GetText();
+    title->Clear();
+    title->Add(Text(StrDijagTitle));
+    FillHeader(form.get(), charge);
+    LayOutHeader(form.get());
+    title->Put(0, Text(charge.Comment));
+    form->QuickRep1->SetDataSet(ADOMeasurmentQuery);
+    form->QuickRep1->SetReportTitle(Text(StrICaption));
+
+    TChartAxis* left = form->QRDBChart1->GetLeftAxis();
+    left->SetMaximum(GenIzvestajForm->TMax->GetPosition());
+    left->SetMinimum(GenIzvestajForm->TMin->GetPosition());
+    left->GetGrid()->SetVisible(GenIzvestajForm->HzGrid->GetChecked());
+    form->QRDBChart1->GetBottomAxis()->GetGrid()->SetVisible(GenIzvestajForm->MvGrid->GetChecked());
+
+    struct {
+        TPointSeries* Series;
+        int Row;
+        const char* Field;
+    } const series[] = {{form->Series17, 1, "Ts"}, {form->Series18, 2, "Ta"}, {form->Series1, 3, "Td"}};
+    for (const auto& s : series) {
+        const TColor colour = GenIzvestajForm->SondGrid->GetColors(1, s.Row);
+        s.Series->SetActive(true);
+        s.Series->SetTitle(Text(GenIzvestajForm->SondGrid->GetCellEx(0, s.Row)));
+        s.Series->SetSeriesColor(colour);
+        s.Series->GetPointer()->GetBrush()->SetColor(colour);
+        s.Series->GetPointer()->SetHorizSize(3);
+        s.Series->GetPointer()->SetVertSize(3);
+        s.Series->GetPointer()->GetPen()->SetVisible(false);
+        s.Series->GetPointer()->SetStyle(psCircle);
+        s.Series->GetPointer()->SetVisible(true);
+        s.Series->GetXValues()->SetValueSource("Time");
+        s.Series->GetYValues()->SetValueSource(s.Field);
+        s.Series->SetDataSource(ADOMeasurmentQuery);
+    }
+
+    SetReport(form->QuickRep1);
+    try {
+        form->QuickRep1->PreviewModal();
+    } catch (...) {
+        SetReport(nullptr);
+        throw;
+    }
+    SetReport(nullptr);
+}
+
+void TReportDlg::BuildTextReport(const TChargeHeader& charge)
+{
+    std::unique_ptr<TQRListForm> form = std::make_unique<TQRListForm>(this);
+    TCloseOnExit closeMeasurements{ADOMeasurmentQuery};
+    form->SetCaption(Text(StrTCaption));
+    SetHeaderTexts(form.get());
+    form->QRLabelIspodID->SetCaption(Text(StrIspodID));
+    form->QRLabelVremeTab->SetCaption(Text(StrTTVreme));
+    form->QRSysDataStrana->SetText(Text(StrStrana));
+    FillHeader(form.get(), charge);
+    LayOutHeader(form.get());
+    form->QuickRep1->SetDataSet(ADOMeasurmentQuery);
+    form->QuickRep1->SetReportTitle(Text(StrTCaption));
+    form->QRDBText1->SetDataSet(ADOMeasurmentQuery);
+
+    struct {
+        const char* ValueName;
+        const char* Field;
+        const char* TitleName;
+        const WideString& Title;
+    } const pairs[] = {
+        {"ZadataQRDBText", "Ts", "ZadataQRLabel", SKStrSetPointTemperature},
+        {"IzmerenaQRDBText", "Ta", "IzmerenaQRLabel", SKStrAirTemperature},
+        {"TemperaturaDrvetaQRDBText", "Td", "TemperaturaDrvetaQRLabel", SKStrWoodTemperature},
+    };
+    auto style = [](TQRCustomLabel* cell, TQRBand* band) {
+        cell->SetParent(band);
+        cell->SetTop(2);
+        cell->SetHeight(band->GetHeight());
+        cell->GetFrame()->SetColor(clBlack);
+        cell->GetFrame()->SetAll(false);
+        cell->GetFrame()->SetDrawLeft(true);
+        cell->SetAlignment(taCenter);
+        cell->SetAlignToBand(false);
+        cell->SetAutoSize(false);
+        cell->SetAutoStretch(false);
+        cell->SetColor(clWhite);
+        cell->SetTransparent(false);
+        cell->SetParentFont(false);
+        cell->GetFont()->SetName("Arial");
+        cell->GetFont()->SetHeight(-11);
+        cell->GetFont()->SetCharset(DEFAULT_CHARSET);
+        cell->GetFont()->SetColor(clWindowText);
+        cell->GetFont()->SetStyle({});
+    };
+    for (const auto& pair : pairs) {
+        auto* value = new TQRDBText(form.get());
+        value->SetName(pair.ValueName);
+        style(value, form->DetailBand1);
+        value->SetDataSet(ADOMeasurmentQuery);
+        value->SetDataField(pair.Field);
+        value->SetWordWrap(false);
+        form->FValueTexts.push_back(value);
+        auto* title = new TQRLabel(form.get());
+        title->SetName(pair.TitleName);
+        style(title, form->ColumnHeaderBand1);
+        title->SetWordWrap(true);
+        title->SetCaption(Text(pair.Title));
+        form->FHeaderLabels.push_back(title);
+    }
+    const int count = static_cast<int>(form->FValueTexts.size());
+    const int width = (form->DetailBand1->GetWidth() - 160) / count;
+    for (int i = 0; i < count; ++i) {
+        form->FValueTexts[static_cast<size_t>(i)]->SetLeft(160 + i * width);
+        form->FValueTexts[static_cast<size_t>(i)]->SetWidth(width);
+        form->FHeaderLabels[static_cast<size_t>(i)]->SetLeft(160 + i * width);
+        form->FHeaderLabels[static_cast<size_t>(i)]->SetWidth(width);
+    }
+
+    SetReport(form->QuickRep1);
+    try {
+        form->QuickRep1->PreviewModal();
+    } catch (...) {
+        SetReport(nullptr);
+        throw;
+    }
+    SetReport(nullptr);
+}
+
+void ShowChargeList(TComponent* owner, int priority)
+{
+    std::unique_ptr<TReportDlg> dialog = std::make_unique<TReportDlg>(owner, priority);
+    dialog->ShowModal();
+}

@@ -1,0 +1,136 @@
+// Times the reports of a long charge: 30 days with a measurement every 70 s, as the charge recording
+// stores them (about 37,000 rows). Each report is opened from the charge list as the user opens it
+// (options answered at once), prepared for its preview and written to PDF.
+// Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
+
+#include "app/Datamodule.h"
+#include "app/Genizvestaj.h"
+#include "app/Reportdlg.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktstdctrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/core/SysUtils.h"
+#include "framework/data/ADODB.h"
+#include "framework/data/VapordeckSchema.h"
+#include "framework/report/QuickRpt.h"
+#include "framework/testing/TestKit.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+const TDateTime ChargeStart = EncodeDate(2026, 1, 5) + EncodeTime(6, 0, 0, 0);
+constexpr int Days = 30;
+constexpr int StepSeconds = 70;
+
+int FillCharge()
+{
+    TADOConnection* connection = DataModule1->ADOConnection1;
+    connection->Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active, RegistryNo, Location) "
+                        "VALUES (1, 'Komora 1', 11, 0, 1, 'RB-1', 'Pogon')");
+    TParameters charge;
+    charge.CreateParameter("start", ftDateTime, pdInput, 0, TDbValue::DateTime(ChargeStart));
+    charge.CreateParameter("end", ftDateTime, pdInput, 0, TDbValue::DateTime(ChargeStart + Days));
+    connection->Execute("INSERT INTO ChargeTable (ChargeID, OperatorID, Comment, StartTime, EndTime, KilnID, Channel, "
+                        "Complete) VALUES (1, 1, 'Bukva, 30 dana', :start, :end, 1, 1, 1)",
+                        charge);
+    TParameters row;
+    row.CreateParameter("time", ftDateTime, pdInput, 0, TDbValue());
+    row.CreateParameter("ta", ftFloat, pdInput, 0, TDbValue());
+    connection->BeginTrans();
+    int count = 0;
+    for (int second = StepSeconds; second < Days * 86400; second += StepSeconds, ++count) {
+        row.ParamByName("time")->SetAsDateTime(ChargeStart + second / 86400.0);
+        row.ParamByName("ta")->SetAsFloat(40 + 30 * std::sin(second / 20000.0));
+        connection->Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) VALUES (1, :time, :ta, 70, 35)",
+                            row);
+    }
+    connection->CommitTrans();
+    return count;
+}
+
+struct TFigures {
+    double Total = 0;   // from the Open button to the PDF written
+    double Pdf = 0;     // of which the PDF file
+    int Pages = 0;
+};
+
+TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const AnsiString& pdf)
+{
+    TFigures figures;
+    TUiScript script;
+    script.OnModal([button](TCustomForm*) { (GenIzvestajForm->*button)->Click(); });
+    script.OnModal([&](TCustomForm* preview) {
+        const TClock::time_point start = TClock::now();
+        TQuickRep* report = dialog.GetReport();
+        figures.Pages = report->GetPageCount();
+        TPrinter printer;
+        printer.SetPrinterIndex(printer.GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+        printer.SetFileName(pdf);
+        report->PrintPages(&printer);
+        figures.Pdf = MsSince(start);
+        preview->SetModalResult(mrCancel);
+    });
+    const TClock::time_point start = TClock::now();
+    dialog.OpenBtn->Click();
+    figures.Total = MsSince(start);
+    return figures;
+}
+
+int Run(const std::filesystem::path& folder)
+{
+    Application->Initialize();
+    SetActiveLanguage(0);
+    CreateVapordeckDatabase(VapordeckDatabasePath(folder.string()));
+    DataModule1 = new TDataModule1(nullptr);
+    DataModule1->ConnectTo(folder.string());
+    const int rows = FillCharge();
+    GenIzvestajForm = new TGenIzvestajForm(nullptr);
+
+    TReportDlg dialog(nullptr, 1);
+    std::printf("Reports of a %d-day charge with %d measurements (one every %d s), to PDF\n", Days, rows, StepSeconds);
+    const TFigures text = Report(dialog, &TGenIzvestajForm::Button3, (folder / "text.pdf").string());
+    std::printf("  text report:    %8.0f ms in all, of which the PDF %6.0f ms (%d pages)\n", text.Total, text.Pdf,
+                text.Pages);
+    const TFigures graphic = Report(dialog, &TGenIzvestajForm::Button1, (folder / "graphic.pdf").string());
+    std::printf("  graphic report: %8.0f ms in all, of which the PDF %6.0f ms (%d page)\n", graphic.Total, graphic.Pdf,
+                graphic.Pages);
+    delete GenIzvestajForm;
+    delete DataModule1;
+    DataModule1 = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    std::random_device random;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vd-report-bench-" + std::to_string(random()));
+    std::filesystem::create_directories(folder / "config");
+    // The options dialog keeps its series in the settings: this run's stay in its own folder.
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int status = 1;
+    try {
+        status = Run(folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}

@@ -1,0 +1,209 @@
+// The report options dialog: the range rule, the date pickers feeding the time pickers, the series'
+// names and colours kept in the settings, and the colour dialog on a double-clicked cell.
+
+#include "app/Genizvestaj.h"
+
+#include "app/Main.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktcomctrls.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/core/TextCodec.h"
+#include "framework/system/Registry.h"
+#include "framework/testing/DialogScript.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TDateTime At(int day, int hour, int minute)
+{
+    return EncodeDate(2026, 3, day) + EncodeTime(hour, minute, 0, 0);
+}
+
+class GenIzvestaj : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetActiveLanguage(0);
+        TRegistry registry;
+        registry.OpenKey(SettingsKey(), true);
+        for (const char* name : {"Boja1", "Boja2", "Boja3", "Naziv1", "Naziv2", "Naziv3"})
+            registry.DeleteValue(name);
+        ReportStart = At(2, 10, 0);
+        ReportEnd = At(3, 18, 30);
+    }
+
+    static AnsiString StoredString(const AnsiString& name)
+    {
+        TRegistry registry;
+        registry.OpenKey(SettingsKey(), true);
+        return registry.ValueExists(name) ? registry.ReadString(name) : AnsiString("<missing>");
+    }
+    static int StoredInteger(const AnsiString& name)
+    {
+        TRegistry registry;
+        registry.OpenKey(SettingsKey(), true);
+        return registry.ValueExists(name) ? registry.ReadInteger(name) : -1;
+    }
+};
+
+TEST_F(GenIzvestaj, AStartNotBeforeTheEndKeepsTheDialogOpenWithTheFocusOnTheStartDate)
+{
+    TGenIzvestajForm form(nullptr);
+    struct Case {
+        TDateTime Start, End;
+        bool Accepted;
+    } cases[] = {
+        {At(3, 18, 30), At(3, 18, 30), false},   // equal
+        {At(3, 18, 31), At(3, 18, 30), false},   // the end before the start
+        {At(4, 10, 0), At(3, 18, 30), false},    // a day later
+        {At(3, 18, 29), At(3, 18, 30), true},
+        {At(1, 0, 0), At(1, 6, 0), true},        // outside the charge: the report shows what is there
+    };
+    std::vector<TDateTime> shownStart;
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        shownStart.push_back(form.StartTime->GetDateTime());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(FormatDateTime("dd.mm hh:nn", c.Start));
+            form.SetActiveControl(form.Button1);
+            form.StartTime->SetDateTime(c.Start);
+            form.EndTime->SetDateTime(c.End);
+            form.Button1->Click();
+            EXPECT_EQ(form.GetModalResult(), c.Accepted ? mrGraphicReport : mrNone);
+            EXPECT_EQ(form.GetActiveControl() == form.StartDate, !c.Accepted);
+            // The range is taken whether accepted or not.
+            EXPECT_EQ(ReportStart, c.Start);
+            EXPECT_EQ(ReportEnd, c.End);
+            form.SetModalResult(mrNone);
+        }
+        form.Button3->Click();
+    });
+    EXPECT_EQ(form.ShowModal(), mrTextReport);
+    EXPECT_EQ(shownStart, std::vector<TDateTime>{At(2, 10, 0)});
+}
+
+TEST_F(GenIzvestaj, CancelLeavesTheRangeAsItWas)
+{
+    TGenIzvestajForm form(nullptr);
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        form.StartTime->SetDateTime(At(2, 11, 0));
+        form.Button2->Click();
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(ReportStart, At(2, 10, 0));
+    EXPECT_EQ(ReportEnd, At(3, 18, 30));
+}
+
+TEST_F(GenIzvestaj, ADateChosenOnADatePickerMovesOnlyTheDateOfItsTimePicker)
+{
+    TGenIzvestajForm form(nullptr);
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        // Only the time changed: the date stays the one the dialog opened with.
+        form.StartTime->SetTime(EncodeTime(7, 15, 0, 0));
+        // One day on through the date pickers' keys.
+        form.StartDate->SetSelectedField(0);
+        SendKeyTo(form.StartDate, VK_UP);
+        form.EndDate->SetSelectedField(0);
+        SendKeyTo(form.EndDate, VK_UP);
+        form.Button1->Click();
+        if (form.GetModalResult() == mrNone)
+            form.Button2->Click();
+    });
+    EXPECT_EQ(form.ShowModal(), mrGraphicReport);
+    EXPECT_DOUBLE_EQ(ReportStart, At(3, 7, 15));
+    EXPECT_DOUBLE_EQ(ReportEnd, At(4, 18, 30));
+}
+
+TEST_F(GenIzvestaj, TheTemperatureRangeAndGridSwitchesStartAtTheirDesignValues)
+{
+    TGenIzvestajForm form(nullptr);
+    EXPECT_EQ(form.TMin->GetPosition(), 0);
+    EXPECT_EQ(form.TMax->GetPosition(), 100);
+    EXPECT_EQ(form.TMaxEdit->GetText(), WideString(u"100"));
+    form.TMax->SetPosition(20000);
+    form.TMin->SetPosition(-5000);
+    EXPECT_EQ(form.TMax->GetPosition(), 9999);
+    EXPECT_EQ(form.TMin->GetPosition(), -999);
+    EXPECT_TRUE(form.HzGrid->GetChecked());
+    EXPECT_TRUE(form.MvGrid->GetChecked());
+}
+
+TEST_F(GenIzvestaj, AFirstRunGivesBlackSeriesNamedInTheLanguageAndEveryCloseWritesThem)
+{
+    {
+        TGenIzvestajForm form(nullptr);
+        // Rows are set point, air, wood: the order the report builder reads them in.
+        EXPECT_EQ(form.SondGrid->GetCellEx(0, 1), SKStrSetPointTemperature);
+        EXPECT_EQ(form.SondGrid->GetCellEx(0, 2), SKStrAirTemperature);
+        EXPECT_EQ(form.SondGrid->GetCellEx(0, 3), SKStrWoodTemperature);
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(form.SondGrid->GetColors(1, row), clBlack);
+        EXPECT_EQ(StoredInteger("Boja1"), -1) << "reading writes nothing";
+
+        TUiScript script;
+        script.AnswerModal(mrCancel);
+        EXPECT_EQ(form.ShowModal(), mrCancel);
+        EXPECT_EQ(form.SondGrid->GetCellEx(0, 0), StrNazivOpis);
+        EXPECT_EQ(form.SondGrid->GetCellEx(1, 0), StrBoja);
+    }
+    EXPECT_EQ(StoredInteger("Boja1"), 0);
+    EXPECT_EQ(StoredInteger("Boja2"), 0);
+    EXPECT_EQ(StoredInteger("Boja3"), 0);
+    EXPECT_EQ(StoredString("Naziv1"), "Set Point");
+    EXPECT_EQ(StoredString("Naziv2"), "Air Temperature");
+    EXPECT_EQ(StoredString("Naziv3"), "Wood Temperature");
+}
+
+TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
+{
+    {
+        TRegistry registry;
+        registry.OpenKey(SettingsKey(), true);
+        registry.WriteInteger("Boja1", 0x0000FF);
+        registry.WriteString("Naziv3", WideToAnsi(u"Temperatura drveta (°C) – буква"));
+    }
+    TGenIzvestajForm form(nullptr);
+    EXPECT_EQ(form.SondGrid->GetColors(1, 1), TColor(0x0000FF));
+    EXPECT_EQ(form.SondGrid->GetCellEx(0, 3), WideString(u"Temperatura drveta (°C) – буква"));
+    EXPECT_EQ(form.SondGrid->GetCellEx(0, 2), SKStrAirTemperature);
+
+    TDialogScript dialogs;
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        const int rowMiddle = TSondGrid::RowHeight / 2;
+        const int colourX = form.SondGrid->GetColWidths(0) + 20;
+        // The colour cell of row 2 through a real double click; a cancelled dialog changes nothing.
+        dialogs.ChooseColor(TColor(0x00C000));
+        SendDblClick(form.SondGrid, colourX, 2 * TSondGrid::RowHeight + rowMiddle);
+        dialogs.Answer(mrCancel);
+        SendDblClick(form.SondGrid, colourX, 3 * TSondGrid::RowHeight + rowMiddle);
+        // A name cell takes a colour too, but only column 1 is a series colour.
+        dialogs.ChooseColor(TColor(0xFF0000));
+        SendDblClick(form.SondGrid, 20, 1 * TSondGrid::RowHeight + rowMiddle);
+        std::unique_ptr<TBitmap> picture = RenderToImage(form.SondGrid);
+        EXPECT_EQ(PixelOf(picture.get(), colourX + 2, 2 * TSondGrid::RowHeight + rowMiddle), TColor(0x00C000));
+        EXPECT_EQ(PixelOf(picture.get(), colourX + 2, 1 * TSondGrid::RowHeight + rowMiddle), TColor(0x0000FF));
+        form.Button2->Click();
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(dialogs.Shown().size(), 3u);
+    EXPECT_EQ(form.SondGrid->GetColors(1, 2), TColor(0x00C000));
+    EXPECT_EQ(form.SondGrid->GetColors(1, 3), clBlack);
+    EXPECT_EQ(form.SondGrid->GetColors(0, 1), TColor(0xFF0000));
+
+    EXPECT_EQ(StoredInteger("Boja1"), 0x0000FF);
+    EXPECT_EQ(StoredInteger("Boja2"), 0x00C000);
+    EXPECT_EQ(StoredInteger("Boja3"), 0);
+    EXPECT_EQ(StoredString("Naziv3"), WideToAnsi(u"Temperatura drveta (°C) – буква"));
+
+    TGenIzvestajForm again(nullptr);
+    EXPECT_EQ(again.SondGrid->GetColors(1, 2), TColor(0x00C000));
+    EXPECT_EQ(again.SondGrid->GetCellEx(0, 3), WideString(u"Temperatura drveta (°C) – буква"));
+}
+
+}  // namespace

@@ -1,0 +1,500 @@
+// The charge list and the reports built from it: the list's order, columns and navigator, deleting and
+// describing a charge, opening a report from the selected row, the text report's rows and header on
+// paper (PDF through the preview's print), the graphic report's series, axis and grid on a page
+// picture, and failures that reach the user instead of an empty list or no report.
+
+#include "app/Reportdlg.h"
+
+#include "AppTestSupport.h"
+#include "app/Genizvestaj.h"
+#include "app/Grafizvestaj.h"
+#include "app/Main.h"
+#include "app/Qrlist.h"
+#include "app/Ulanguage.h"
+#include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktdbgrids.h"
+#include "framework/chart/Chart.h"
+#include "framework/controls/Printers.h"
+#include "framework/core/TextCodec.h"
+#include "framework/data/DBCtrls.h"
+#include "framework/report/QRCtrls.h"
+#include "framework/system/Registry.h"
+#include "framework/testing/DialogScript.h"
+#include "framework/testing/TestKit.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+TDateTime At(int month, int day, int hour, int minute, int second = 0)
+{
+    return EncodeDate(2026, month, day) + EncodeTime(hour, minute, second, 0);
+}
+
+// Charge 1: kiln 3, chamber 2, 10:00 to 12:00 on 1 March, a measurement every minute from 9:59 to 12:01.
+// Charge 2: a kiln since removed, still running since 8:00 on 2 March. Charge 3: kiln 3, in February,
+// with one measurement that falls inside charge 1's hours.
+class ReportDlg : public TAppDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        TAppDatabaseTest::SetUp();
+        SetActiveLanguage(0);
+        TRegistry registry;
+        registry.OpenKey(SettingsKey(), true);
+        for (const char* name : {"Boja1", "Boja2", "Boja3", "Naziv1", "Naziv2", "Naziv3"})
+            registry.DeleteValue(name);
+        GenIzvestajForm = new TGenIzvestajForm(nullptr);
+
+        Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active, RegistryNo, Location) "
+                "VALUES (3, 'Komora Sever', 12, 0, 1, 'RB-114', 'Vrsac')");
+        // The new database holds the one company record.
+        Execute("UPDATE FacilityTable SET Name = 'Drvo Prom', Location = 'Beograd', Country = 'Srbija', "
+                "RegNo = 'PIB-777'");
+        AddCharge(1, 3, 2, u"Bukva 28 m3", At(3, 1, 10, 0), At(3, 1, 12, 0));
+        AddCharge(2, 99, 1, u"Hrast", At(3, 2, 8, 0), 0);
+        AddCharge(3, 3, 1, u"Jasen", At(2, 27, 7, 0), At(2, 27, 9, 0));
+        DataModule1->ADOConnection1->BeginTrans();
+        for (int minute = -1; minute <= 121; ++minute)
+            AddMeasurement(1, At(3, 1, 10, 0) + minute / 1440.0, 20 + minute / 2.0);
+        AddMeasurement(3, At(3, 1, 11, 0, 30), 99.25);
+        for (TDateTime time : {At(3, 2, 8, 10), At(3, 2, 8, 20), At(3, 2, 9, 0), At(3, 2, 9, 10)})
+            AddMeasurement(2, time, 30);
+        DataModule1->ADOConnection1->CommitTrans();
+
+        PdfPrinter = SetPrinter(new TPrinter());
+        PdfPrinter->SetPrinterIndex(PdfPrinter->GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+    }
+
+    void TearDown() override
+    {
+        delete GenIzvestajForm;
+        SetPrinter(new TPrinter());
+        SetNowFunction(nullptr);
+        TAppDatabaseTest::TearDown();
+    }
+
+    void AddCharge(int id, int kiln, int channel, const WideString& comment, TDateTime start, TDateTime end)
+    {
+        TParameters p;
+        p.CreateParameter("id", ftInteger, pdInput, 0, TDbValue(id));
+        p.CreateParameter("kiln", ftInteger, pdInput, 0, TDbValue(kiln));
+        p.CreateParameter("channel", ftInteger, pdInput, 0, TDbValue(channel));
+        p.CreateParameter("comment", ftWideString, pdInput, 0, TDbValue(WideToAnsi(comment)));
+        p.CreateParameter("start", ftDateTime, pdInput, 0, TDbValue::DateTime(start));
+        p.CreateParameter("end", ftDateTime, pdInput, 0, end == 0 ? TDbValue() : TDbValue::DateTime(end));
+        p.CreateParameter("complete", ftBoolean, pdInput, 0, TDbValue(end != 0));
+        Execute("INSERT INTO ChargeTable (ChargeID, OperatorID, Comment, StartTime, EndTime, KilnID, Channel, Complete) "
+                "VALUES (:id, 1, :comment, :start, :end, :kiln, :channel, :complete)", p);
+    }
+
+    void AddMeasurement(int charge, TDateTime time, double ta)
+    {
+        TParameters p;
+        p.CreateParameter("charge", ftInteger, pdInput, 0, TDbValue(charge));
+        p.CreateParameter("time", ftDateTime, pdInput, 0, TDbValue::DateTime(time));
+        p.CreateParameter("ta", ftFloat, pdInput, 0, TDbValue(ta));
+        Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) VALUES (:charge, :time, :ta, 60, 15)", p);
+    }
+
+    int Count(const AnsiString& sql)
+    {
+        TADOQuery query(nullptr);
+        query.SetConnection(DataModule1->ADOConnection1);
+        query.GetSQL()->SetText(sql);
+        query.Open();
+        return query.GetFields()->GetField(0)->GetAsInteger();
+    }
+
+    AnsiString Pdf(const char* name) const { return (Folder / name).string(); }
+
+    std::vector<AnsiString> PdfPages(const AnsiString& pdf)
+    {
+        const AnsiString text = (Folder / "out.txt").string();
+        EXPECT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
+        std::stringstream all;
+        all << std::ifstream(text).rdbuf();
+        std::vector<AnsiString> pages;
+        std::string page;
+        std::istringstream stream(all.str());
+        while (std::getline(stream, page, '\f'))
+            pages.push_back(page);
+        while (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos)
+            pages.pop_back();
+        return pages;
+    }
+
+    // The measurement times a text report printed, in the order printed.
+    static std::vector<AnsiString> PrintedTimes(const std::vector<AnsiString>& pages)
+    {
+        std::vector<AnsiString> times;
+        const std::regex pattern(R"(\b\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d\b)");
+        for (const AnsiString& page : pages)
+            for (std::sregex_iterator it(page.begin(), page.end(), pattern), end; it != end; ++it)
+                times.push_back(it->str());
+        return times;
+    }
+
+    static std::vector<AnsiString> MinuteTimes(TDateTime from, TDateTime to)
+    {
+        std::vector<AnsiString> times;
+        for (TDateTime t = from; t <= to + 1e-9; t += 1 / 1440.0)
+            times.push_back(FormatDateTime("dd/mm/yy hh:mm:ss", t));
+        return times;
+    }
+
+    static AnsiString Period(TDateTime from, TDateTime to)
+    {
+        return FormatDateTime("dd/mm/yyyy hh:mm", from) + " - " + FormatDateTime("dd/mm/yyyy hh:mm", to);
+    }
+
+    // Opens the report of a charge with the Open button: options answers the options dialog (and clicks
+    // a button), preview sees the report while its preview is open.
+    void OpenReport(TReportDlg& dialog, int chargeId, const std::function<void(TGenIzvestajForm&)>& options,
+                    const std::function<void(TQuickRep*, TCustomForm*)>& preview = nullptr)
+    {
+        ASSERT_TRUE(dialog.ADOChargeQuery->Locate("ChargeID", TDbValue(chargeId)));
+        TUiScript script;
+        script.OnModal([&](TCustomForm*) { options(*GenIzvestajForm); });
+        if (preview)
+            script.OnModal([&](TCustomForm* form) {
+                preview(dialog.GetReport(), form);
+                form->SetModalResult(mrCancel);
+            });
+        dialog.OpenBtn->Click();
+        EXPECT_EQ(script.PendingModalAnswers(), 0);
+    }
+
+    static TControl* FindByCaption(TWinControl* parent, const AnsiString& caption)
+    {
+        for (int i = 0; i < parent->GetControlCount(); ++i) {
+            TControl* control = parent->GetControl(i);
+            if (control->GetCaption() == caption)
+                return control;
+            if (auto* inner = dynamic_cast<TWinControl*>(control))
+                if (TControl* found = FindByCaption(inner, caption))
+                    return found;
+        }
+        return nullptr;
+    }
+
+    static std::unique_ptr<TBitmap> PagePicture(const TQRPage& page)
+    {
+        auto picture = std::make_unique<TBitmap>();
+        picture->SetSize(page.GetWidth(), page.GetHeight());
+        picture->GetCanvas()->GetBrush()->SetColor(clWhite);
+        picture->GetCanvas()->FillRect(Rect(0, 0, page.GetWidth(), page.GetHeight()));
+        page.Draw(picture->GetCanvas(), {0, 0}, 96);
+        return picture;
+    }
+
+    static int PixelsOf(TBitmap* picture, TColor colour)
+    {
+        int count = 0;
+        for (int y = 0; y < picture->GetHeight(); ++y)
+            for (int x = 0; x < picture->GetWidth(); ++x)
+                count += PixelOf(picture, x, y) == colour;
+        return count;
+    }
+
+    TPrinter* PdfPrinter = nullptr;
+};
+
+TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
+{
+    TReportDlg dialog(nullptr, 0);
+    dialog.Show();
+    struct Column {
+        const char* Field;
+        int Width;
+        WideString Title;
+        bool ReadOnly;
+    } const columns[] = {
+        {"ChargeID", 63, StrRepID, true},        {"Complete", 72, StrRepComplet, true},
+        {"Comment", 260, StrRepComment, false},  {"KilnName", 77, StrRepKilnName, true},
+        {"Channel", -1, StrRepChannel, true},    {"StartTime", 142, StrRepStart, true},
+        {"EndTime", 158, StrRepEndT, true},
+    };
+    ASSERT_EQ(dialog.DBGrid1->GetColumns()->GetCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        TUktColumn* column = dialog.DBGrid1->GetColumns()->GetColumn(i);
+        EXPECT_EQ(column->GetFieldName(), columns[i].Field);
+        if (columns[i].Width > 0) {
+            EXPECT_EQ(column->GetWidth(), columns[i].Width);
+        }
+        EXPECT_EQ(column->GetTitle()->GetCaption(), columns[i].Title);
+        EXPECT_EQ(column->GetReadOnly(), columns[i].ReadOnly);
+    }
+
+    std::vector<int> ids;
+    std::vector<AnsiString> kilns;
+    for (dialog.ADOChargeQuery->First(); !dialog.ADOChargeQuery->GetEof(); dialog.ADOChargeQuery->Next()) {
+        ids.push_back(dialog.ADOChargeQuery->FieldByName("ChargeID")->GetAsInteger());
+        kilns.push_back(dialog.ADOChargeQuery->FieldByName("KilnName")->GetDisplayText());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(kilns, (std::vector<AnsiString>{"", "Komora Sever", "Komora Sever"}));
+    EXPECT_TRUE(dialog.ADOFacilityTable->GetActive());
+}
+
+TEST_F(ReportDlg, TheNavigatorOffersDeleteOnlyToAnAdministratorAndInsertOrCancelToNobody)
+{
+    const TButtonSet reader{nbFirst, nbPrior, nbNext, nbLast, nbEdit, nbPost, nbRefresh};
+    for (int priority : {0, 1, 2}) {
+        SCOPED_TRACE(priority);
+        TReportDlg dialog(nullptr, priority);
+        EXPECT_EQ(dialog.DBNavigator1->GetVisibleButtons(), priority >= 1 ? reader + TButtonSet{nbDelete} : reader);
+    }
+}
+
+TEST_F(ReportDlg, DeletingAChargeAsksFirstAndTakesItsMeasurementsWithIt)
+{
+    TReportDlg dialog(nullptr, 1);
+    ASSERT_TRUE(dialog.ADOChargeQuery->Locate("ChargeID", TDbValue(1)));
+    TDialogScript dialogs;
+    dialogs.Press(mbCancel);
+    SendClick(dialog.DBNavigator1->GetButton(nbDelete), 4, 4);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Type, mtConfirmation);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ChargeTable"), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM MeasurmentTable WHERE ChargeID = 1"), 123);
+
+    dialogs.Press(mbOK);
+    SendClick(dialog.DBNavigator1->GetButton(nbDelete), 4, 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ChargeTable WHERE ChargeID = 1"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM MeasurmentTable WHERE ChargeID = 1"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM MeasurmentTable"), 5) << "other charges keep theirs";
+    EXPECT_EQ(dialog.ADOChargeQuery->GetRecordCount(), 2);
+}
+
+TEST_F(ReportDlg, AnOperatorEditsAndPostsADescription)
+{
+    TReportDlg dialog(nullptr, 0);
+    ASSERT_TRUE(dialog.ADOChargeQuery->Locate("ChargeID", TDbValue(3)));
+    SendClick(dialog.DBNavigator1->GetButton(nbEdit), 4, 4);
+    ASSERT_EQ(dialog.ADOChargeQuery->GetState(), dsEdit);
+    dialog.ADOChargeQuery->FieldByName("Comment")->SetAsWideString(u"Jasen, 12 m³ – ćevapi");
+    SendClick(dialog.DBNavigator1->GetButton(nbPost), 4, 4);
+    EXPECT_EQ(dialog.ADOChargeQuery->GetState(), dsBrowse);
+
+    TADOQuery check(nullptr);
+    check.SetConnection(DataModule1->ADOConnection1);
+    check.GetSQL()->SetText("SELECT Comment FROM ChargeTable WHERE ChargeID = 3");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("Comment")->GetAsWideString(), WideString(u"Jasen, 12 m³ – ćevapi"));
+}
+
+TEST_F(ReportDlg, ADoubleClickOnARowOrTheOpenButtonAsksForTheOptionsOfThatCharge)
+{
+    TReportDlg dialog(nullptr, 0);
+    dialog.Show();
+    ProcessPendingMessages();
+    std::vector<std::pair<TDateTime, TDateTime>> ranges;
+    TUiScript script;
+    auto cancel = [&](TCustomForm* form) {
+        ranges.emplace_back(ReportStart, ReportEnd);
+        EXPECT_EQ(form, GenIzvestajForm);
+        form->SetModalResult(mrCancel);
+    };
+    script.OnModal(cancel);
+    // The second data row is charge 1 (newest first).
+    const TRect cell = dialog.DBGrid1->CellRect(1, 1);
+    SendDblClick(dialog.DBGrid1, cell.Left + 5, cell.Top + 3);
+    EXPECT_EQ(dialog.ADOChargeQuery->FieldByName("ChargeID")->GetAsInteger(), 1);
+    script.OnModal(cancel);
+    ASSERT_TRUE(dialog.ADOChargeQuery->Locate("ChargeID", TDbValue(3)));
+    dialog.OpenBtn->Click();
+    EXPECT_EQ(script.PendingModalAnswers(), 0);
+    EXPECT_EQ(ranges, (std::vector<std::pair<TDateTime, TDateTime>>{{At(3, 1, 10, 0), At(3, 1, 12, 0)},
+                                                                     {At(2, 27, 7, 0), At(2, 27, 9, 0)}}));
+    EXPECT_EQ(dialog.GetReport(), nullptr);
+}
+
+TEST_F(ReportDlg, TheTextReportPrintsTheHeaderAndExactlyTheMeasurementsOfTheChosenRangeOnEveryPage)
+{
+    TReportDlg dialog(nullptr, 0);
+    const AnsiString pdf = Pdf("text.pdf");
+    PdfPrinter->SetFileName(pdf);
+    int pageCount = 0;
+    OpenReport(
+        dialog, 1,
+        [](TGenIzvestajForm& options) {
+            // Narrowed to 10:30 .. 11:40 of the same day: both ends are measurements and belong in.
+            options.StartTime->SetTime(EncodeTime(10, 30, 0, 0));
+            options.EndTime->SetTime(EncodeTime(11, 40, 0, 0));
+            options.Button3->Click();
+        },
+        [&](TQuickRep* report, TCustomForm* preview) {
+            ASSERT_NE(report, nullptr);
+            auto* form = dynamic_cast<TQRListForm*>(report->GetOwner());
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->GetCaption(), WideToAnsi(StrTCaption));
+            // Time, then three temperature columns of equal width, all as high as their bands.
+            ASSERT_EQ(form->FValueTexts.size(), 3u);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(form->FValueTexts[i]->GetLeft(), 160 + i * 179);
+                EXPECT_EQ(form->FValueTexts[i]->GetWidth(), 179);
+                EXPECT_EQ(form->FHeaderLabels[i]->GetLeft(), 160 + i * 179);
+                EXPECT_EQ(form->FValueTexts[i]->GetHeight(), 16);
+                EXPECT_EQ(form->FHeaderLabels[i]->GetHeight(), 40);
+            }
+            pageCount = report->GetPageCount();
+            TDialogScript dialogs;
+            dialogs.ChoosePrinter(PdfPrinter->GetPrinterIndex());
+            TControl* print = FindByCaption(preview, "Print");
+            ASSERT_NE(print, nullptr);
+            print->Click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+        });
+    EXPECT_FALSE(dialog.ADOMeasurmentQuery->GetActive());
+    EXPECT_EQ(dialog.GetReport(), nullptr);
+
+    std::vector<AnsiString> pages = PdfPages(pdf);
+    ASSERT_EQ(static_cast<int>(pages.size()), pageCount);
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_NE(pages[i].find(WideToAnsi(StrStrana) + IntToStr(static_cast<int>(i) + 1)), AnsiString::npos) << i;
+    const AnsiString& first = pages[0];
+    for (const AnsiString& text :
+         {WideToAnsi(StrIdentBrojProcesa), AnsiString("Bukva 28 m3"), WideToAnsi(StrIspodID),
+          Period(At(3, 1, 10, 0), At(3, 1, 12, 0)), AnsiString("Komora Sever\\2"), AnsiString("Vrsac"),
+          AnsiString("RB-114"), AnsiString("Drvo Prom"), AnsiString("Beograd"), AnsiString("Srbija"),
+          AnsiString("PIB-777"), WideToAnsi(SKStrAirTemperature), WideToAnsi(StrStampano)})
+        EXPECT_NE(first.find(text), AnsiString::npos) << text;
+    EXPECT_EQ(PrintedTimes(pages), MinuteTimes(At(3, 1, 10, 30), At(3, 1, 11, 40)));
+    EXPECT_EQ(first.find("99.25"), AnsiString::npos) << "another charge's measurement";
+    EXPECT_NE(first.find("35"), AnsiString::npos) << "Ta of 10:30";
+}
+
+TEST_F(ReportDlg, ARunningChargeOfARemovedKilnEndsNowAndShowsThePlaceholders)
+{
+    SetNowFunction([] { return At(3, 2, 9, 0); });
+    TReportDlg dialog(nullptr, 0);
+    const AnsiString pdf = Pdf("running.pdf");
+    OpenReport(
+        dialog, 2, [](TGenIzvestajForm& options) { options.Button3->Click(); },
+        [&](TQuickRep* report, TCustomForm*) { report->ExportToPdf(pdf); });
+    EXPECT_EQ(ReportEnd, At(3, 2, 9, 0));
+    std::vector<AnsiString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find(Period(At(3, 2, 8, 0), At(3, 2, 9, 0))), AnsiString::npos);
+    for (const char* placeholder : {"Chamber", "Location", "Reg. number"})
+        EXPECT_NE(pages[0].find(placeholder), AnsiString::npos) << placeholder;
+    EXPECT_EQ(PrintedTimes(pages), (std::vector<AnsiString>{FormatDateTime("dd/mm/yy hh:mm:ss", At(3, 2, 8, 10)),
+                                                            FormatDateTime("dd/mm/yy hh:mm:ss", At(3, 2, 8, 20)),
+                                                            FormatDateTime("dd/mm/yy hh:mm:ss", At(3, 2, 9, 0))}));
+}
+
+TEST_F(ReportDlg, ARangeOutsideTheChargePrintsTheHeaderWithoutMeasurements)
+{
+    TReportDlg dialog(nullptr, 0);
+    const AnsiString pdf = Pdf("outside.pdf");
+    OpenReport(
+        dialog, 1,
+        [](TGenIzvestajForm& options) {
+            options.StartTime->SetDateTime(At(3, 5, 0, 0));
+            options.EndTime->SetDateTime(At(3, 6, 0, 0));
+            options.Button3->Click();
+        },
+        [&](TQuickRep* report, TCustomForm*) { report->ExportToPdf(pdf); });
+    std::vector<AnsiString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find(Period(At(3, 1, 10, 0), At(3, 1, 12, 0))), AnsiString::npos);
+    EXPECT_TRUE(PrintedTimes(pages).empty());
+}
+
+TEST_F(ReportDlg, TheGraphicReportDrawsThreeSeriesInTheChosenColoursOnTheChosenAxisAndGrid)
+{
+    const TColor setPoint = TColor(0x0000FF), air = TColor(0x00C000), wood = TColor(0xFF0000);
+    auto graphic = [&](bool horizontalGrid, const AnsiString& pdf, std::unique_ptr<TBitmap>& picture) {
+        TReportDlg dialog(nullptr, 0);
+        OpenReport(
+            dialog, 1,
+            [&](TGenIzvestajForm& options) {
+                options.SondGrid->SetColors(1, 1, setPoint);
+                options.SondGrid->SetColors(1, 2, air);
+                options.SondGrid->SetColors(1, 3, wood);
+                options.SondGrid->SetCellEx(0, 2, u"Vazduh");
+                options.TMin->SetPosition(10);
+                options.TMax->SetPosition(70);
+                options.HzGrid->SetChecked(horizontalGrid);
+                options.MvGrid->SetChecked(false);
+                options.Button1->Click();
+            },
+            [&](TQuickRep* report, TCustomForm*) {
+                auto* form = dynamic_cast<TGrafIzvestajForm*>(report->GetOwner());
+                ASSERT_NE(form, nullptr);
+                TChart* chart = form->QRDBChart1;
+                EXPECT_EQ(chart->GetLeftAxis()->GetMinimum(), 10);
+                EXPECT_EQ(chart->GetLeftAxis()->GetMaximum(), 70);
+                EXPECT_FALSE(chart->GetLeftAxis()->GetAutomatic());
+                EXPECT_EQ(chart->GetLeftAxis()->GetGrid()->GetVisible(), horizontalGrid);
+                EXPECT_FALSE(chart->GetBottomAxis()->GetGrid()->GetVisible());
+                EXPECT_EQ(form->Series18->GetTitle(), "Vazduh");
+                EXPECT_EQ(form->Series17->GetSeriesColor(), setPoint);
+                for (TPointSeries* series : {form->Series17, form->Series18, form->Series1})
+                    EXPECT_EQ(series->GetCount(), 121) << series->GetName();
+                EXPECT_EQ(form->Series18->GetYValue(0), 20);
+                ASSERT_EQ(report->GetPageCount(), 1);
+                picture = PagePicture(report->GetPrintedPage(0));
+                report->ExportToPdf(pdf);
+            });
+    };
+    std::unique_ptr<TBitmap> withoutGrid, withGrid;
+    graphic(false, Pdf("graphic.pdf"), withoutGrid);
+    graphic(true, Pdf("graphic-grid.pdf"), withGrid);
+    SaveToPng(withoutGrid.get(), (Folder / "graphic.png").string());
+
+    for (TColor colour : {setPoint, air, wood})
+        EXPECT_GT(PixelsOf(withoutGrid.get(), colour), 500) << std::hex << colour;
+    EXPECT_GT(PixelsOf(withGrid.get(), clSilver), PixelsOf(withoutGrid.get(), clSilver) + 300)
+        << "the horizontal grid is drawn only when switched on";
+
+    std::vector<AnsiString> pages = PdfPages(Pdf("graphic.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    for (const AnsiString& text : {WideToAnsi(StrIspodID2), AnsiString("Bukva 28 m3"), AnsiString("Komora Sever\\2"),
+                                   Period(At(3, 1, 10, 0), At(3, 1, 12, 0)), AnsiString("Drvo Prom"),
+                                   AnsiString("Vazduh"), WideToAnsi(SKStrWoodTemperature), AnsiString("70"),
+                                   AnsiString("10")})
+        EXPECT_NE(pages[0].find(text), AnsiString::npos) << text;
+    // Captions longer than the design left room for push their values aside instead of printing over them.
+    for (const char* line : {R"(Registracioni broj:\s+RB-114)", R"(Naziv firme:\s+Drvo Prom)",
+                             R"(Identifikacioni broj procesa parenja:\s+1\b)"})
+        EXPECT_TRUE(std::regex_search(pages[0], std::regex(line))) << line;
+}
+
+TEST_F(ReportDlg, AReportThatCannotReadItsMeasurementsFailsToTheUserAndLeavesNothingOpen)
+{
+    TReportDlg dialog(nullptr, 0);
+    const int components = dialog.GetComponentCount();
+    Execute("ALTER TABLE MeasurmentTable RENAME TO Gone");
+    for (bool graphic : {true, false}) {
+        SCOPED_TRACE(graphic);
+        ASSERT_TRUE(dialog.ADOChargeQuery->Locate("ChargeID", TDbValue(1)));
+        TUiScript script;
+        script.OnModal([&](TCustomForm*) { (graphic ? GenIzvestajForm->Button1 : GenIzvestajForm->Button3)->Click(); });
+        EXPECT_THROW(dialog.OpenBtn->Click(), Exception);
+        EXPECT_EQ(dialog.GetComponentCount(), components) << "the report form is freed";
+        EXPECT_FALSE(dialog.ADOMeasurmentQuery->GetActive());
+        EXPECT_EQ(dialog.GetReport(), nullptr);
+    }
+}
+
+TEST_F(ReportDlg, AListThatCannotBeReadSaysSoAndStillOpens)
+{
+    TMessageRecorder messages;
+    Execute("DROP TABLE ChargeTable");
+    TReportDlg dialog(nullptr, 1);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Text.rfind(StrNoPristupBazi + u" - ", 0), 0u);
+    EXPECT_EQ(messages.Shown[0].Type, mtError);
+    EXPECT_FALSE(dialog.ADOChargeQuery->GetActive());
+    TUiScript script;
+    dialog.OpenBtn->Click();   // nothing to report: no options dialog
+    EXPECT_TRUE(script.ModalForms().empty());
+}
+
+}  // namespace
