@@ -11,6 +11,7 @@
 #include "framework/data/ADODB.h"
 #include "framework/data/DbDriver.h"
 
+#include <array>
 #include <filesystem>
 #include <random>
 
@@ -399,4 +400,39 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     operatorLabel->SetFocusControl(operatorName);
 
     AddDataAwareControls(parent, 372);
+
+    // Bottom row: a report list of kilns and the plant as a tree.
+    top = 532;
+    auto* kilns = new TUktListView(parent);
+    kilns->SetParent(parent);
+    kilns->SetBounds(8, top, 400, 104);
+    kilns->SetViewStyle(vsReport);
+    kilns->SetGridLines(true);
+    kilns->SetHint(u"Коморе · Komore");
+    const std::pair<const char16_t*, int> columns[] = {{u"Комора · Komora", 150}, {u"Дрво · Drvo", 110}, {u"Стање · Stanje", 120}};
+    for (const auto& [caption, width] : columns) {
+        TUktListColumn* column = kilns->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(width);
+    }
+    const std::array<const char16_t*, 3> rows[] = {{u"Комора 1", u"буква", u"Пара 95 %"},
+                                                    {u"Komora 2 · Ђурђевац", u"hrast", u"Čeka punjenje"},
+                                                    {u"Ćelija 3 🌲", u"јасен", u"Хлађење"}};
+    for (const auto& row : rows) {
+        TUktListItem* item = kilns->Items()->Add();
+        item->SetCaption(row[0]);
+        item->SubItems()->Add(row[1]);
+        item->SubItems()->Add(row[2]);
+    }
+    kilns->Items()->GetItem(1)->SetSelected(true);
+
+    auto* plant = new TUktTreeView(parent);
+    plant->SetParent(parent);
+    plant->SetBounds(420, top, 372, 104);
+    plant->SetHint(u"Погон · Pogon");
+    TUktTreeStrings lines;
+    lines.SetTextStr(u"Погон Ђурђевац\n\tСеверна хала\n\t\tКомора 1 · буква\n\t\tKomora 2 · hrast\n\tJužna hala\n"
+                     u"\t\tĆelija 3 · jasen\nСкладиште · Skladište");
+    lines.LoadTree(plant);
+    plant->FullExpand();
 }

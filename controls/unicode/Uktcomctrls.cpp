@@ -2,6 +2,12 @@
 #include "controls/unicode/Uktcomctrls.h"
 
 #include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktsystem.h"
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+
+#include <algorithm>
+#include <cstdint>
 
 WideString TUktStatusBar::GetSimpleText()
 {
@@ -12,4 +18,788 @@ void TUktStatusBar::SetSimpleText(const WideString& value)
 {
     SetSyncedWideString(value, FWideSimpleText, TStatusBar::GetSimpleText(),
                         [this](const AnsiString& ansi) { TStatusBar::SetSimpleText(ansi); });
+}
+
+// --- list view -----------------------------------------------------------------------------------------
+
+namespace {
+
+// Raises the list view's change counter while a wide text is written into the framework's copy, so
+// that the 8-bit change is not taken back over the wide text; released also when the write fails.
+class TWideItemChange {
+public:
+    explicit TWideItemChange(TUktCustomListView* view) : FView(view)
+    {
+        if (FView)
+            FView->BeginChangingWideItem();
+    }
+    ~TWideItemChange()
+    {
+        if (FView)
+            FView->EndChangingWideItem();
+    }
+    TWideItemChange(const TWideItemChange&) = delete;
+    TWideItemChange& operator=(const TWideItemChange&) = delete;
+
+private:
+    TUktCustomListView* FView;
+};
+
+template <class T, class S>
+T* CheckedCast(S* object)
+{
+    if (!object)
+        return nullptr;
+    T* result = dynamic_cast<T*>(object);
+    if (!result)
+        throw EInvalidCast("Invalid class typecast");
+    return result;
+}
+
+} // namespace
+
+TUktListColumn::TUktListColumn(TCollection* collection) : TListColumn(collection) {}
+
+WideString TUktListColumn::GetCaption() { return GetSyncedWideString(FWideCaption, TListColumn::GetCaption()); }
+
+void TUktListColumn::SetCaption(const WideString& value)
+{
+    SetSyncedWideString(value, FWideCaption, TListColumn::GetCaption(),
+                        [this](const AnsiString& ansi) { SetInheritedCaption(ansi); });
+}
+
+void TUktListColumn::Assign(TPersistent* source)
+{
+    TListColumn::Assign(source);
+    if (auto* column = dynamic_cast<TUktListColumn*>(source))
+        SetCaption(column->GetCaption());
+    else if (auto* ansiColumn = dynamic_cast<TListColumn*>(source))
+        FWideCaption = UktAnsiToWide(ansiColumn->GetCaption());
+}
+
+TUktListColumns::TUktListColumns(TUktCustomListView* owner) : TListColumns(owner, CollectionItemClass<TUktListColumn>()) {}
+
+TUktCustomListView* TUktListColumns::Owner() const { return CheckedCast<TUktCustomListView>(GetOwner()); }
+
+TUktListColumn* TUktListColumns::Add() { return CheckedCast<TUktListColumn>(TListColumns::Add()); }
+
+TUktListColumn* TUktListColumns::GetItem(int index) const { return CheckedCast<TUktListColumn>(TListColumns::GetItem(index)); }
+
+// --- wide sub-items ---
+
+TStrings* TWideSubItems::AnsiSubItems() const { return FOwner->TListItem::GetSubItems(); }
+
+void TWideSubItems::InsertItem(int index, const WideString& s, TObject* object)
+{
+    TWideItemChange change(FOwner->GetListView());
+    TUktStringList::InsertItem(index, s, nullptr);
+    if (!FMirrorOff)
+        AnsiSubItems()->InsertObject(index, UktWideToAnsi(s), object);
+}
+
+void TWideSubItems::Put(int index, const WideString& s)
+{
+    TWideItemChange change(FOwner->GetListView());
+    TUktStringList::Put(index, s);
+    if (!FMirrorOff)
+        AnsiSubItems()->Put(index, UktWideToAnsi(s));
+}
+
+TObject* TWideSubItems::GetObject(int index) const
+{
+    TStrings* ansi = AnsiSubItems();
+    if (index < 0 || index >= ansi->GetCount())
+        Error(u"List index out of bounds (%d)", index);
+    return ansi->GetObject(index);
+}
+
+void TWideSubItems::PutObject(int index, TObject* object)
+{
+    TStrings* ansi = AnsiSubItems();
+    if (index < 0 || index >= ansi->GetCount())
+        Error(u"List index out of bounds (%d)", index);
+    ansi->PutObject(index, object);
+}
+
+void TWideSubItems::Clear()
+{
+    TWideItemChange change(FOwner->GetListView());
+    TUktStringList::Clear();
+    if (!FMirrorOff)
+        AnsiSubItems()->Clear();
+}
+
+void TWideSubItems::Delete(int index)
+{
+    TWideItemChange change(FOwner->GetListView());
+    TUktStringList::Delete(index);
+    if (!FMirrorOff)
+        AnsiSubItems()->Delete(index);
+}
+
+void TWideSubItems::Exchange(int index1, int index2)
+{
+    TWideItemChange change(FOwner->GetListView());
+    TUktStringList::Exchange(index1, index2);
+    if (!FMirrorOff)
+        AnsiSubItems()->Exchange(index1, index2);
+}
+
+void TWideSubItems::SetUpdateState(bool updating)
+{
+    TUktStringList::SetUpdateState(updating);
+    if (updating)
+        AnsiSubItems()->BeginUpdate();
+    else
+        AnsiSubItems()->EndUpdate();
+}
+
+void TWideSubItems::FollowAnsiSubItems()
+{
+    TStrings* ansi = AnsiSubItems();
+    FMirrorOff = true;
+    try {
+        for (int i = 0; i < ansi->GetCount(); ++i) {
+            const AnsiString text = ansi->Get(i);
+            if (i >= GetCount())
+                TUktStringList::InsertItem(i, UktAnsiToWide(text), nullptr);
+            else if (UktWideToAnsi(Get(i)) != text)
+                TUktStringList::Put(i, UktAnsiToWide(text));
+        }
+        while (GetCount() > ansi->GetCount())
+            TUktStringList::Delete(GetCount() - 1);
+    } catch (...) {
+        FMirrorOff = false;
+        throw;
+    }
+    FMirrorOff = false;
+}
+
+// --- items ---
+
+TUktListItem::TUktListItem(TListItems* owner) : TListItem(owner), FWideSubItems(std::make_unique<TWideSubItems>(this))
+{
+    // Code that changes the 8-bit sub-items directly is followed by the wide list.
+    auto* ansi = static_cast<TStringList*>(TListItem::GetSubItems());
+    TNotifyEvent frameworkChange = ansi->OnChange;
+    ansi->OnChange = [this, frameworkChange](TObject* sender) {
+        TUktCustomListView* view = GetListView();
+        if (FWideSubItems && !(view && view->ChangingWideItem()))
+            FWideSubItems->FollowAnsiSubItems();
+        if (frameworkChange)
+            frameworkChange(sender);
+    };
+}
+
+TUktListItem::~TUktListItem()
+{
+    static_cast<TStringList*>(TListItem::GetSubItems())->OnChange = nullptr;
+    FWideSubItems.reset();
+}
+
+TUktCustomListView* TUktListItem::GetListView() const { return dynamic_cast<TUktCustomListView*>(TListItem::GetListView()); }
+
+WideString TUktListItem::GetCaption() { return GetSyncedWideString(FWideCaption, TListItem::GetCaption()); }
+
+void TUktListItem::SetCaption(const WideString& value)
+{
+    TWideItemChange change(GetListView());
+    SetSyncedWideString(value, FWideCaption, TListItem::GetCaption(),
+                        [this](const AnsiString& ansi) { SetInheritedCaption(ansi); });
+}
+
+void TUktListItem::SetSubItems(TUktStrings* value)
+{
+    if (value)
+        FWideSubItems->Assign(value);
+}
+
+void TUktListItem::Assign(TPersistent* source)
+{
+    auto* item = dynamic_cast<TUktListItem*>(source);
+    if (!item) {
+        TListItem::Assign(source);
+        return;
+    }
+    SetCaption(item->GetCaption());
+    SetData(item->GetData());
+    SetImageIndex(item->GetImageIndex());
+    FWideSubItems->BeginUpdate();
+    try {
+        FWideSubItems->Clear();
+        for (int i = 0; i < item->FWideSubItems->GetCount(); ++i)
+            FWideSubItems->AddObject(item->FWideSubItems->Get(i), item->FWideSubItems->GetObject(i));
+    } catch (...) {
+        FWideSubItems->EndUpdate();
+        throw;
+    }
+    FWideSubItems->EndUpdate();
+    SetChecked(item->GetChecked());
+}
+
+TUktListItem* TUktListItems::Add() { return CheckedCast<TUktListItem>(FItems->Add()); }
+
+TUktListItem* TUktListItems::Insert(int index) { return CheckedCast<TUktListItem>(FItems->Insert(index)); }
+
+TUktListItem* TUktListItems::GetItem(int index) const { return CheckedCast<TUktListItem>(FItems->GetItem(index)); }
+
+TUktCustomListView* TUktListItems::Owner() const { return CheckedCast<TUktCustomListView>(FItems->GetOwnerView()); }
+
+std::unique_ptr<TUktListItemsEnumerator> TUktListItems::GetEnumerator() const
+{
+    return std::make_unique<TUktListItemsEnumerator>(this);
+}
+
+bool TUktListItemsEnumerator::MoveNext()
+{
+    if (FIndex >= FItems->GetCount() - 1)
+        return false;
+    ++FIndex;
+    return true;
+}
+
+// --- the view ---
+
+TUktCustomListView::TUktCustomListView(TComponent* owner)
+    : TUktWideTextControl<TListView>(owner), FItemsView(TListView::GetItems())
+{
+    ReplaceColumns(std::make_unique<TUktListColumns>(this));
+}
+
+std::unique_ptr<TListItem> TUktCustomListView::CreateListItem(TListItems* owner) { return std::make_unique<TUktListItem>(owner); }
+
+WideString TUktCustomListView::ItemDisplayText(TListItem* item, int column)
+{
+    auto* wide = static_cast<TUktListItem*>(item);
+    if (column == 0)
+        return wide->GetCaption();
+    return column - 1 < wide->SubItems()->GetCount() ? wide->SubItems()->Get(column - 1) : WideString();
+}
+
+WideString TUktCustomListView::ColumnDisplayText(TListColumn* column) { return static_cast<TUktListColumn*>(column)->GetCaption(); }
+
+int TUktCustomListView::CompareItems(TListItem* item1, TListItem* item2)
+{
+    return WideCompareStr(static_cast<TUktListItem*>(item1)->GetCaption(), static_cast<TUktListItem*>(item2)->GetCaption());
+}
+
+void TUktCustomListView::AddItem(const WideString& item, TObject* object)
+{
+    TUktListItem* added = Items()->Add();
+    added->SetCaption(item);
+    added->SetData(object);
+}
+
+TUktListItem* TUktCustomListView::FindCaption(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap)
+{
+    const int count = Items()->GetCount();
+    if (count == 0)
+        return nullptr;
+    const WideString wanted = WideUpperCase(value);
+    const auto matches = [&](int index) {
+        const WideString caption = WideUpperCase(Items()->GetItem(index)->GetCaption());
+        return partial ? caption.compare(0, wanted.size(), wanted) == 0 && caption.size() >= wanted.size()
+                       : caption == wanted;
+    };
+    const int first = std::max(0, inclusive ? startIndex : startIndex + 1);
+    for (int i = first; i < count; ++i)
+        if (matches(i))
+            return Items()->GetItem(i);
+    if (wrap)
+        for (int i = 0; i < std::min(first, count); ++i)
+            if (matches(i))
+                return Items()->GetItem(i);
+    return nullptr;
+}
+
+int TUktCustomListView::StringWidth(const WideString& s)
+{
+    TCanvas* canvas = GetCanvas();
+    canvas->GetFont()->Assign(GetFont());
+    return canvas->TextWidth(s);
+}
+
+void TUktCustomListView::EditCaption(TUktListItem* item)
+{
+    if (!item)
+        return;
+    if (FEditor && FEditItem)
+        CloseEditor(true);
+    if (!FEditor) {
+        FEditor = new TUktEdit(this);
+        FEditor->SetParent(this);
+        FEditor->OnKeyDown = [this](TObject*, Word& key, TShiftState) {
+            if (key == VK_RETURN || key == VK_ESCAPE) {
+                const bool accept = key == VK_RETURN;
+                key = 0;
+                CloseEditor(accept);
+            }
+        };
+        FEditor->OnExit = [this](TObject*) { CloseEditor(true); };
+    }
+    FEditItem = item;
+    TRect rect = ItemRect(item->GetIndex());
+    rect.Bottom = rect.Top + std::max(rect.Height(), 20);
+    FEditor->SetBoundsRect(rect);
+    FEditor->SetText(item->GetCaption());
+    FEditor->SetVisible(true);
+    if (FEditor->CanFocus())
+        FEditor->SetFocus();
+    FEditor->SelectAll();
+}
+
+void TUktCustomListView::CloseEditor(bool accept)
+{
+    TUktListItem* item = FEditItem;
+    if (!item)
+        return;
+    FEditItem = nullptr;
+    const WideString text = FEditor->GetText();
+    FEditor->SetVisible(false);
+    Edit(item, accept ? &text : nullptr);
+}
+
+void TUktCustomListView::Edit(TUktListItem* item, const WideString* text)
+{
+    if (!text) {
+        if (OnCancelEdit)
+            OnCancelEdit(this, item);
+        return;
+    }
+    WideString s = *text;
+    if (OnEdited)
+        OnEdited(this, item, s);
+    if (item)
+        item->SetCaption(s);
+}
+
+// --- tree nodes ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int NodeRecordFixedSize = 25;   // six 32-bit fields and the text length
+constexpr int NodeRecordMaxText = 255;
+const AnsiString Utf8Marker = "\xEF\xBB\xBF";
+
+void WriteInt32(TStream* stream, std::int32_t value)
+{
+    Byte bytes[4];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<Byte>(static_cast<std::uint32_t>(value) >> (8 * i));
+    stream->WriteBuffer(bytes, 4);
+}
+
+std::int32_t ReadInt32(TStream* stream)
+{
+    Byte bytes[4];
+    stream->ReadBuffer(bytes, 4);
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t ReadInt32(const Byte* bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return static_cast<std::int32_t>(value);
+}
+
+bool IsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The marker and the UTF-8 form of the longest prefix of text that fits in 255 bytes; the cut never
+// falls between the two halves of a surrogate pair.
+AnsiString NodeRecordText(const WideString& text)
+{
+    size_t count = std::min<size_t>(text.size(), NodeRecordMaxText);
+    const auto keepPairs = [&] {
+        if (count > 0 && count < text.size() && IsHighSurrogate(text[count - 1]) && IsLowSurrogate(text[count]))
+            --count;
+    };
+    keepPairs();
+    AnsiString result = Utf8Marker + WideStringToUTF8(text.substr(0, count));
+    while (result.size() > NodeRecordMaxText) {
+        --count;
+        keepPairs();
+        result = Utf8Marker + WideStringToUTF8(text.substr(0, count));
+    }
+    return result;
+}
+
+} // namespace
+
+WideString TUktTreeNode::GetText() { return GetSyncedWideString(FWideText, TTreeNode::GetText()); }
+
+void TUktTreeNode::SetText(const WideString& value)
+{
+    SetSyncedWideString(value, FWideText, TTreeNode::GetText(), [this](const AnsiString& ansi) { SetInheritedText(ansi); });
+}
+
+bool TUktTreeNode::IsEqual(TUktTreeNode* node) { return GetText() == node->GetText() && GetData() == node->GetData(); }
+
+void TUktTreeNode::Assign(TPersistent* source)
+{
+    auto* node = dynamic_cast<TUktTreeNode*>(source);
+    if (!node) {
+        TTreeNode::Assign(source);
+        return;
+    }
+    SetText(node->GetText());
+    SetData(node->GetData());
+    SetImageIndex(node->GetImageIndex());
+    SetSelectedIndex(node->GetSelectedIndex());
+    FStateIndex = node->FStateIndex;
+    FOverlayIndex = node->FOverlayIndex;
+}
+
+TUktTreeNodes* TUktTreeNode::GetNodeOwner() const { return static_cast<TUktTreeNodes*>(GetOwnerNodes()); }
+
+TUktCustomTreeView* TUktTreeNode::GetTreeView() const { return GetNodeOwner()->GetNodesOwner(); }
+
+void TUktTreeNode::WriteData(TStream* stream)
+{
+    const AnsiString text = NodeRecordText(GetText());
+    WriteInt32(stream, NodeRecordFixedSize + static_cast<std::int32_t>(text.size()));
+    WriteInt32(stream, GetImageIndex());
+    WriteInt32(stream, GetSelectedIndex());
+    WriteInt32(stream, FStateIndex);
+    WriteInt32(stream, FOverlayIndex);
+    // The record has room for 32 bits of Data.
+    WriteInt32(stream, static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(GetData())));
+    WriteInt32(stream, GetCount());
+    const Byte length = static_cast<Byte>(text.size());
+    stream->WriteBuffer(&length, 1);
+    stream->WriteBuffer(text.data(), static_cast<int>(text.size()));
+    for (int i = 0; i < GetCount(); ++i)
+        GetItem(i)->WriteData(stream);
+}
+
+void TUktTreeNode::ReadData(TStream* stream)
+{
+    const std::int32_t size = ReadInt32(stream);
+    if (size < NodeRecordFixedSize || size > NodeRecordFixedSize + NodeRecordMaxText)
+        throw EReadError(Format("Invalid tree node record size (%d)", {size}));
+    Byte record[NodeRecordFixedSize + NodeRecordMaxText];
+    stream->ReadBuffer(record, size);
+    const int length = record[24];
+    if (NodeRecordFixedSize + length != size)
+        throw EReadError(Format("Invalid tree node record size (%d)", {size}));
+    const AnsiString bytes(reinterpret_cast<const char*>(record + NodeRecordFixedSize), static_cast<size_t>(length));
+    if (bytes.compare(0, Utf8Marker.size(), Utf8Marker) == 0 && bytes.size() >= Utf8Marker.size()) {
+        WideString text;
+        if (!TryUTF8ToWideString(bytes.substr(Utf8Marker.size()), text))
+            text = UktAnsiToWide(bytes.substr(Utf8Marker.size()));
+        SetText(text);
+    } else {
+        SetText(UktAnsiToWide(bytes));
+    }
+    SetImageIndex(ReadInt32(record));
+    SetSelectedIndex(ReadInt32(record + 4));
+    FStateIndex = ReadInt32(record + 8);
+    FOverlayIndex = ReadInt32(record + 12);
+    SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(ReadInt32(record + 16))));
+    const std::int32_t count = ReadInt32(record + 20);
+    for (std::int32_t i = 0; i < count; ++i)
+        GetNodeOwner()->AddChild(this, WideString())->ReadData(stream);
+}
+
+TUktTreeNodes::TUktTreeNodes(TUktCustomTreeView* owner) : TTreeNodes(owner) {}
+
+TUktCustomTreeView* TUktTreeNodes::GetNodesOwner() const { return static_cast<TUktCustomTreeView*>(GetOwnerView()); }
+
+TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, void* ptr, int mode)
+{
+    TTreeNode* node = nullptr;
+    switch (mode) {
+    case 0: node = TTreeNodes::Add(relative, AnsiString()); break;
+    case 1: node = TTreeNodes::AddFirst(relative, AnsiString()); break;
+    case 2: node = TTreeNodes::AddChild(relative, AnsiString()); break;
+    case 3: node = TTreeNodes::AddChildFirst(relative, AnsiString()); break;
+    default: node = TTreeNodes::Insert(relative, AnsiString()); break;
+    }
+    auto* wide = static_cast<TUktTreeNode*>(node);
+    wide->SetData(ptr);
+    wide->SetText(s);
+    return wide;
+}
+
+TUktTreeNode* TUktTreeNodes::AddObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 0); }
+TUktTreeNode* TUktTreeNodes::AddObjectFirst(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 1); }
+TUktTreeNode* TUktTreeNodes::AddChildObject(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 2); }
+TUktTreeNode* TUktTreeNodes::AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 3); }
+TUktTreeNode* TUktTreeNodes::InsertObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 4); }
+
+std::unique_ptr<TUktTreeNodesEnumerator> TUktTreeNodes::GetEnumerator() const { return std::make_unique<TUktTreeNodesEnumerator>(this); }
+
+bool TUktTreeNodesEnumerator::MoveNext()
+{
+    if (FIndex >= FNodes->GetCount() - 1)
+        return false;
+    ++FIndex;
+    return true;
+}
+
+void TUktTreeNodes::GetNodeTexts(TUktStringList* list)
+{
+    list->Clear();
+    for (TUktTreeNode* node = GetFirstNode(); node; node = node->GetNext())
+        list->Add(node->GetText());
+}
+
+void TUktTreeNodes::WriteData(TStream* stream)
+{
+    std::int32_t count = 0;
+    for (TUktTreeNode* node = GetFirstNode(); node; node = node->getNextSibling())
+        ++count;
+    WriteInt32(stream, count);
+    for (TUktTreeNode* node = GetFirstNode(); node; node = node->getNextSibling())
+        node->WriteData(stream);
+}
+
+void TUktTreeNodes::ReadData(TStream* stream)
+{
+    BeginUpdate();
+    try {
+        Clear();
+        const std::int32_t count = ReadInt32(stream);
+        for (std::int32_t i = 0; i < count; ++i)
+            AddChild(nullptr, WideString())->ReadData(stream);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TUktTreeNodes::DefineProperties(TUktFiler* filer, TUktTreeNodes* ancestor)
+{
+    bool hasData;
+    if (!ancestor) {
+        hasData = GetCount() > 0;
+    } else {
+        hasData = ancestor->GetCount() != GetCount();
+        for (int i = 0; !hasData && i < GetCount(); ++i)
+            hasData = !GetNodeFromIndex(i)->IsEqual(ancestor->GetNodeFromIndex(i));
+    }
+    filer->DefineProperty(
+        "Utf8Data",
+        [this](const TUktStreamValue& value) {
+            if (value.Type != vaBinary)
+                throw EReadError("Invalid property value");
+            TStringStream stream(value.Text);
+            ReadData(&stream);
+        },
+        [this] {
+            TStringStream stream;
+            WriteData(&stream);
+            TUktStreamValue value;
+            value.Type = vaBinary;
+            value.Text = stream.DataString();
+            return value;
+        },
+        hasData);
+}
+
+void TUktTreeNodes::Assign(TPersistent* source)
+{
+    auto* nodes = dynamic_cast<TUktTreeNodes*>(source);
+    if (!nodes) {
+        TTreeNodes::Assign(source);
+        return;
+    }
+    if (nodes == this)
+        return;
+    TUktMemoryStream stream;
+    nodes->WriteData(&stream);
+    stream.SetPosition(0);
+    ReadData(&stream);
+    // The stream keeps 32 bits of Data; the copy takes the full values from the source.
+    for (TUktTreeNode *to = GetFirstNode(), *from = nodes->GetFirstNode(); to && from; to = to->GetNext(), from = from->GetNext())
+        to->SetData(from->GetData());
+}
+
+// --- tree text files -----------------------------------------------------------------------------------
+
+WideString TUktTreeStrings::CountIndent(const WideString& text, int& level)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u'\t' || text[i] == u' '))
+        ++i;
+    level = static_cast<int>(i);
+    return text.substr(i);
+}
+
+void TUktTreeStrings::SaveTree(TUktCustomTreeView* treeView)
+{
+    BeginUpdate();
+    try {
+        Clear();
+        for (TUktTreeNode* node = treeView->Items()->GetFirstNode(); node; node = node->GetNext())
+            Add(WideString(static_cast<size_t>(node->GetLevel()), u'\t') + node->GetText());
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TUktTreeStrings::LoadTree(TUktCustomTreeView* treeView)
+{
+    TUktTreeNodes* nodes = treeView->Items();
+    nodes->BeginUpdate();
+    try {
+        nodes->Clear();
+        TUktTreeNode* previous = nullptr;
+        int previousLevel = 0;
+        for (int i = 0; i < GetCount(); ++i) {
+            int level = 0;
+            const WideString text = CountIndent(Get(i), level);
+            TUktTreeNode* node = nullptr;
+            if (!previous) {
+                node = nodes->AddChild(nullptr, text);
+                level = 0;
+            } else if (level == previousLevel) {
+                node = nodes->AddChild(previous->GetParent(), text);
+            } else if (level == previousLevel + 1) {
+                node = nodes->AddChild(previous, text);
+            } else if (level > previousLevel + 1) {
+                throw ETreeViewError(Format("Invalid level (%d) for item \"%s\"", {level, UktWideToAnsi(text)}));
+            } else {
+                TUktTreeNode* ancestor = previous->GetParent();
+                while (ancestor && ancestor->GetLevel() > level)
+                    ancestor = ancestor->GetParent();
+                node = nodes->AddChild(ancestor ? ancestor->GetParent() : nullptr, text);
+            }
+            previous = node;
+            previousLevel = node->GetLevel();
+        }
+    } catch (...) {
+        nodes->EndUpdate();
+        treeView->Invalidate();
+        throw;
+    }
+    nodes->EndUpdate();
+}
+
+// --- the view ---
+
+TUktCustomTreeView::TUktCustomTreeView(TComponent* owner) : TUktWideTextControl<TTreeView>(owner)
+{
+    ReplaceNodes(std::make_unique<TUktTreeNodes>(this));
+}
+
+TTreeNode* TUktCustomTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent) { return new TUktTreeNode(owner, parent); }
+
+WideString TUktCustomTreeView::NodeDisplayText(TTreeNode* node) { return static_cast<TUktTreeNode*>(node)->GetText(); }
+
+void TUktCustomTreeView::SetSortType(TSortType value)
+{
+    if (value == FSortType)
+        return;
+    FSortType = value;
+    if (FSortType == stText || FSortType == stBoth)
+        AlphaSort();
+}
+
+void TUktCustomTreeView::AlphaSort(bool recurse)
+{
+    SortNodes(
+        [this](TTreeNode* node1, TTreeNode* node2) {
+            auto* wide1 = static_cast<TUktTreeNode*>(node1);
+            auto* wide2 = static_cast<TUktTreeNode*>(node2);
+            int compare = 0;
+            if (OnCompare)
+                OnCompare(this, wide1, wide2, 0, compare);
+            else
+                compare = WideCompareStr(wide1->GetText(), wide2->GetText());
+            return compare;
+        },
+        recurse);
+}
+
+void TUktCustomTreeView::LoadFromFile(const WideString& fileName)
+{
+    TUktTreeStrings lines;
+    lines.LoadFromFile(fileName);
+    lines.LoadTree(this);
+}
+
+void TUktCustomTreeView::LoadFromStream(TStream* stream)
+{
+    TUktTreeStrings lines;
+    lines.LoadFromStream(stream);
+    lines.LoadTree(this);
+}
+
+void TUktCustomTreeView::SaveToFile(const WideString& fileName)
+{
+    TUktTreeStrings lines;
+    lines.SaveTree(this);
+    lines.SaveToFile(fileName);
+}
+
+void TUktCustomTreeView::SaveToStream(TStream* stream)
+{
+    TUktTreeStrings lines;
+    lines.SaveTree(this);
+    lines.SaveToStream(stream);
+}
+
+void TUktCustomTreeView::EditText(TUktTreeNode* node)
+{
+    if (!node)
+        return;
+    if (FEditNode)
+        CloseEditor(true);
+    if (!FEditor) {
+        FEditor = new TUktEdit(this);
+        FEditor->SetParent(this);
+        FEditor->OnKeyDown = [this](TObject*, Word& key, TShiftState) {
+            if (key == VK_RETURN || key == VK_ESCAPE) {
+                const bool accept = key == VK_RETURN;
+                key = 0;
+                CloseEditor(accept);
+            }
+        };
+        FEditor->OnExit = [this](TObject*) { CloseEditor(true); };
+    }
+    SetSelected(node);
+    FEditNode = node;
+    TRect rect = NodeRect(node);
+    rect.Left += (node->GetLevel() + (GetShowRoot() ? 1 : 0)) * GetIndent();
+    rect.Bottom = rect.Top + std::max(rect.Height(), 20);
+    FEditor->SetBoundsRect(rect);
+    FEditor->SetText(node->GetText());
+    FEditor->SetVisible(true);
+    if (FEditor->CanFocus())
+        FEditor->SetFocus();
+    FEditor->SelectAll();
+}
+
+void TUktCustomTreeView::CloseEditor(bool accept)
+{
+    TUktTreeNode* node = FEditNode;
+    if (!node)
+        return;
+    FEditNode = nullptr;
+    const WideString text = FEditor->GetText();
+    FEditor->SetVisible(false);
+    Edit(node, accept ? &text : nullptr);
+}
+
+void TUktCustomTreeView::Edit(TUktTreeNode* node, const WideString* text)
+{
+    if (!text) {
+        if (OnCancelEdit)
+            OnCancelEdit(this, node);
+        return;
+    }
+    WideString s = *text;
+    if (OnEdited)
+        OnEdited(this, node, s);
+    if (node)
+        node->SetText(s);
 }

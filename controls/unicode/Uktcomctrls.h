@@ -57,3 +57,320 @@ public:
 private:
     WideString FWideSimpleText;
 };
+
+// --- list view -----------------------------------------------------------------------------------------
+//
+// The framework's items and columns keep 8-bit copies of the texts (its own code reads and writes
+// them); the kit's items and columns hold the wide texts. A wide write stores the wide text and its
+// 8-bit form; a wide read first takes over an 8-bit text that code knowing only the 8-bit side changed.
+
+class TUktCustomListView;
+class TUktListItem;
+
+class TUktListColumn : public TListColumn {
+public:
+    explicit TUktListColumn(TCollection* collection);
+    void Assign(TPersistent* source) override;
+    WideString GetCaption();
+    void SetCaption(const WideString& value);
+    void SetInheritedCaption(const AnsiString& value) { TListColumn::SetCaption(value); }
+
+private:
+    WideString FWideCaption;
+};
+
+class TUktListColumns : public TListColumns {
+public:
+    explicit TUktListColumns(TUktCustomListView* owner);
+    TUktCustomListView* Owner() const;
+    TUktListColumn* Add();
+    TUktListColumn* GetItem(int index) const;
+    TUktListColumn* Items(int index) const { return GetItem(index); }
+};
+
+// The wide texts of an item's sub-items. The objects attached to sub-items live only in the framework's
+// 8-bit sub-items of the same item, index for index. Every change is mirrored into the 8-bit list unless
+// the list is following that list's own change.
+class TWideSubItems : public TUktStringList {
+public:
+    explicit TWideSubItems(TUktListItem* owner) : FOwner(owner) {}
+    void Put(int index, const WideString& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
+    void Clear() override;
+    void Delete(int index) override;
+    void Exchange(int index1, int index2) override;
+    void SetUpdateState(bool updating) override;
+    // Takes over the 8-bit sub-items changed by code that knows only them; a wide text whose 8-bit form
+    // still equals the 8-bit text at its index stays.
+    void FollowAnsiSubItems();
+
+protected:
+    void InsertItem(int index, const WideString& s, TObject* object) override;
+
+private:
+    TStrings* AnsiSubItems() const;
+    bool FMirrorOff = false;
+    TUktListItem* FOwner;
+};
+
+class TUktListItem : public TListItem {
+public:
+    explicit TUktListItem(TListItems* owner);
+    ~TUktListItem() override;
+    WideString GetCaption();
+    void SetCaption(const WideString& value);
+    void SetInheritedCaption(const AnsiString& value) { TListItem::SetCaption(value); }
+    TUktStrings* GetSubItems() const { return FWideSubItems.get(); }
+    TUktStrings* SubItems() const { return FWideSubItems.get(); }
+    // A missing value changes nothing.
+    void SetSubItems(TUktStrings* value);
+    // From a kit item: caption, Data, image index, sub-items with their objects, then Checked.
+    void Assign(TPersistent* source) override;
+    bool GetChecked() const { return FChecked; }
+    void SetChecked(bool value) { FChecked = value; }
+    TUktCustomListView* GetListView() const;
+
+private:
+    friend class TWideSubItems;
+    WideString FWideCaption;
+    std::unique_ptr<TWideSubItems> FWideSubItems;
+    bool FChecked = false;
+};
+
+class TUktListItemsEnumerator;
+
+class TUktListItems {
+public:
+    explicit TUktListItems(TListItems* items) : FItems(items) {}
+    TUktListItem* Add();
+    TUktListItem* Insert(int index);
+    TUktListItem* GetItem(int index) const;
+    TUktListItem* Item(int index) const { return GetItem(index); }
+    int GetCount() const { return FItems->GetCount(); }
+    int Count() const { return GetCount(); }
+    void Delete(int index) { FItems->Delete(index); }
+    void Clear() { FItems->Clear(); }
+    void BeginUpdate() { FItems->BeginUpdate(); }
+    void EndUpdate() { FItems->EndUpdate(); }
+    TUktCustomListView* Owner() const;
+    std::unique_ptr<TUktListItemsEnumerator> GetEnumerator() const;
+    TListItems* Framework() const { return FItems; }
+
+private:
+    TListItems* FItems;
+};
+
+class TUktListItemsEnumerator : public TObject {
+public:
+    explicit TUktListItemsEnumerator(const TUktListItems* items) : FItems(items) {}
+    // Advances while there is a next item; on the last one it answers false and stays there.
+    bool MoveNext();
+    TUktListItem* GetCurrent() const { return FItems->GetItem(FIndex); }
+
+private:
+    int FIndex = -1;
+    const TUktListItems* FItems;
+};
+
+// The edited label: Item, the text that the edit leaves (S may be changed by the handler).
+using TUktLVEditedEvent = std::function<void(TObject* sender, TUktListItem* item, WideString& s)>;
+using TUktLVCancelEditEvent = std::function<void(TObject* sender, TUktListItem* item)>;
+
+// The framework's list view showing, sorting and editing the wide texts of its items, sub-items and
+// columns.
+class TUktCustomListView : public TUktWideTextControl<TListView> {
+public:
+    explicit TUktCustomListView(TComponent* owner);
+    TUktListColumns* GetColumns() const { return static_cast<TUktListColumns*>(TListView::GetColumns()); }
+    TUktListColumns* Columns() const { return GetColumns(); }
+    TUktListItems* GetItems() { return &FItemsView; }
+    TUktListItems* Items() { return &FItemsView; }
+    TUktListItem* GetSelected() const { return static_cast<TUktListItem*>(TListView::GetSelected()); }
+    TUktListItem* GetItemAt(int x, int y) const { return static_cast<TUktListItem*>(TListView::GetItemAt(x, y)); }
+    // Adds an item with the caption and Data.
+    virtual void AddItem(const WideString& item, TObject* object);
+    // The next item from StartIndex (the start item itself when Inclusive) whose caption equals Value,
+    // ignoring case, or begins with it when Partial; Wrap goes on from the first item. nullptr: none.
+    TUktListItem* FindCaption(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap);
+    int StringWidth(const WideString& s);
+    // The in-place label editor: opens over the item's label with its caption. Enter (or leaving the
+    // editor) ends the edit, Escape cancels it.
+    void EditCaption(TUktListItem* item);
+    bool IsEditing() const { return FEditItem != nullptr; }
+    // Ends an edit of Item: with a text, OnEdited may change it and the item's caption becomes it;
+    // without one (cancelled) OnCancelEdit is told and nothing changes.
+    void Edit(TUktListItem* item, const WideString* text);
+    void BeginChangingWideItem() { ++FWideChangeDepth; }
+    void EndChangingWideItem()
+    {
+        if (FWideChangeDepth > 0)
+            --FWideChangeDepth;
+    }
+    bool ChangingWideItem() const { return FWideChangeDepth > 0; }
+
+    TUktLVEditedEvent OnEdited;
+    TUktLVCancelEditEvent OnCancelEdit;
+
+protected:
+    std::unique_ptr<TListItem> CreateListItem(TListItems* owner) override;
+    WideString ItemDisplayText(TListItem* item, int column) override;
+    WideString ColumnDisplayText(TListColumn* column) override;
+    // Without OnCompare: the locale order of the wide captions.
+    int CompareItems(TListItem* item1, TListItem* item2) override;
+
+private:
+    void CloseEditor(bool accept);
+    TUktListItems FItemsView;
+    int FWideChangeDepth = 0;
+    TUktEdit* FEditor = nullptr;
+    TUktListItem* FEditItem = nullptr;
+};
+
+class TUktListView : public TUktCustomListView {
+public:
+    using TUktCustomListView::TUktCustomListView;
+};
+
+// --- tree view -----------------------------------------------------------------------------------------
+
+class TUktCustomTreeView;
+class TUktTreeNodes;
+
+class TUktTreeNode : public TTreeNode {
+public:
+    TUktTreeNode(TTreeNodes* owner, TTreeNode* parent) : TTreeNode(owner, parent) {}
+    WideString GetText();
+    void SetText(const WideString& value);
+    void SetInheritedText(const AnsiString& value) { TTreeNode::SetText(value); }
+    // Equal wide texts (exact) and equal Data.
+    bool IsEqual(TUktTreeNode* node);
+    // Kit nodes: the wide text, images, state and overlay index and Data (not the children).
+    void Assign(TPersistent* source) override;
+    int GetStateIndex() const { return FStateIndex; }
+    void SetStateIndex(int value) { FStateIndex = value; }
+    int GetOverlayIndex() const { return FOverlayIndex; }
+    void SetOverlayIndex(int value) { FOverlayIndex = value; }
+    // One "Utf8Data" node record and, depth first, the records of its children.
+    void ReadData(TStream* stream);
+    void WriteData(TStream* stream);
+
+    TUktTreeNode* GetParent() const { return static_cast<TUktTreeNode*>(TTreeNode::GetParent()); }
+    TUktTreeNode* GetItem(int index) const { return static_cast<TUktTreeNode*>(TTreeNode::GetItem(index)); }
+    TUktTreeNode* getFirstChild() const { return static_cast<TUktTreeNode*>(TTreeNode::GetFirstChild()); }
+    TUktTreeNode* getNextSibling() const { return static_cast<TUktTreeNode*>(TTreeNode::GetNextSibling()); }
+    TUktTreeNode* getPrevSibling() const { return static_cast<TUktTreeNode*>(TTreeNode::GetPrevSibling()); }
+    TUktTreeNode* GetNext() const { return static_cast<TUktTreeNode*>(TTreeNode::GetNext()); }
+    TUktTreeNodes* GetNodeOwner() const;
+    TUktCustomTreeView* GetTreeView() const;
+
+private:
+    WideString FWideText;
+    int FStateIndex = -1;
+    int FOverlayIndex = -1;
+};
+
+class TUktTreeNodesEnumerator;
+class TUktStringList;
+
+class TUktTreeNodes : public TTreeNodes {
+public:
+    explicit TUktTreeNodes(TUktCustomTreeView* owner);
+    TUktTreeNode* Add(TTreeNode* sibling, const WideString& s) { return AddObject(sibling, s, nullptr); }
+    TUktTreeNode* AddObject(TTreeNode* sibling, const WideString& s, void* ptr);
+    TUktTreeNode* AddFirst(TTreeNode* sibling, const WideString& s) { return AddObjectFirst(sibling, s, nullptr); }
+    TUktTreeNode* AddObjectFirst(TTreeNode* sibling, const WideString& s, void* ptr);
+    TUktTreeNode* AddChild(TTreeNode* parent, const WideString& s) { return AddChildObject(parent, s, nullptr); }
+    TUktTreeNode* AddChildObject(TTreeNode* parent, const WideString& s, void* ptr);
+    TUktTreeNode* AddChildFirst(TTreeNode* parent, const WideString& s) { return AddChildObjectFirst(parent, s, nullptr); }
+    TUktTreeNode* AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr);
+    TUktTreeNode* Insert(TTreeNode* sibling, const WideString& s) { return InsertObject(sibling, s, nullptr); }
+    TUktTreeNode* InsertObject(TTreeNode* sibling, const WideString& s, void* ptr);
+    TUktTreeNode* GetNodeFromIndex(int index) const { return static_cast<TUktTreeNode*>(TTreeNodes::GetNodeFromIndex(index)); }
+    TUktTreeNode* Item(int index) const { return GetNodeFromIndex(index); }
+    TUktTreeNode* GetFirstNode() const { return static_cast<TUktTreeNode*>(TTreeNodes::GetFirstNode()); }
+    TUktCustomTreeView* GetNodesOwner() const;
+    std::unique_ptr<TUktTreeNodesEnumerator> GetEnumerator() const;
+    // Every node's wide text, depth first.
+    void GetNodeTexts(TUktStringList* list);
+    // The "Utf8Data" value: a 32-bit count of top-level nodes, then their records. Reading replaces the
+    // nodes; a record of a bad size raises EReadError and a stream that ends early the stream's read error.
+    void ReadData(TStream* stream);
+    void WriteData(TStream* stream);
+    // "Utf8Data" beside the framework's node texts: written when there is no ancestor and the tree has
+    // nodes, or when the ancestor's nodes differ (count, or a node not IsEqual at its index).
+    void DefineProperties(TUktFiler* filer, TUktTreeNodes* ancestor);
+    // From kit nodes: a copy of the whole tree through the node stream.
+    void Assign(TPersistent* source) override;
+
+private:
+    TUktTreeNode* AddNode(TTreeNode* relative, const WideString& s, void* ptr, int mode);
+};
+
+class TUktTreeNodesEnumerator : public TObject {
+public:
+    explicit TUktTreeNodesEnumerator(const TUktTreeNodes* nodes) : FNodes(nodes) {}
+    bool MoveNext();
+    TUktTreeNode* GetCurrent() const { return FNodes->GetNodeFromIndex(FIndex); }
+
+private:
+    int FIndex = -1;
+    const TUktTreeNodes* FNodes;
+};
+
+// A tree as indented text: one line per node, depth first, the level written as that many TABs.
+class TUktTreeStrings : public TUktStringList {
+public:
+    void SaveTree(TUktCustomTreeView* treeView);
+    // Rebuilds the tree's nodes. Each leading TAB or space counts as one level; the first line is a
+    // top-level node whatever its indent; a line more than one level deeper than the line before raises
+    // ETreeViewError "Invalid level (%d) for item "%s"" (the nodes built so far stay).
+    void LoadTree(TUktCustomTreeView* treeView);
+    static WideString CountIndent(const WideString& text, int& level);
+};
+
+enum TSortType { stNone, stData, stText, stBoth };
+using TUktTVEditedEvent = std::function<void(TObject* sender, TUktTreeNode* node, WideString& s)>;
+using TUktTVCancelEditEvent = std::function<void(TObject* sender, TUktTreeNode* node)>;
+using TUktTVCompareEvent = std::function<void(TObject* sender, TUktTreeNode* node1, TUktTreeNode* node2, int data, int& compare)>;
+
+class TUktCustomTreeView : public TUktWideTextControl<TTreeView> {
+public:
+    explicit TUktCustomTreeView(TComponent* owner);
+    TUktTreeNodes* GetItems() const { return static_cast<TUktTreeNodes*>(TTreeView::GetItems()); }
+    TUktTreeNodes* Items() const { return GetItems(); }
+    void SetItems(TUktTreeNodes* value) { GetItems()->Assign(value); }
+    TUktTreeNode* GetSelected() const { return static_cast<TUktTreeNode*>(TTreeView::GetSelected()); }
+    TUktTreeNode* GetNodeAt(int x, int y) const { return static_cast<TUktTreeNode*>(TTreeView::GetNodeAt(x, y)); }
+    TUktTreeNode* GetTopItem() const { return static_cast<TUktTreeNode*>(TTreeView::GetTopItem()); }
+    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order).
+    TSortType GetSortType() const { return FSortType; }
+    void SetSortType(TSortType value);
+    void AlphaSort(bool recurse = true);
+    void LoadFromFile(const WideString& fileName);
+    void LoadFromStream(TStream* stream);
+    void SaveToFile(const WideString& fileName);
+    void SaveToStream(TStream* stream);
+    void EditText(TUktTreeNode* node);
+    bool IsEditing() const { return FEditNode != nullptr; }
+    void Edit(TUktTreeNode* node, const WideString* text);
+
+    TUktTVEditedEvent OnEdited;
+    TUktTVCancelEditEvent OnCancelEdit;
+    TUktTVCompareEvent OnCompare;
+
+protected:
+    TTreeNode* CreateNode(TTreeNodes* owner, TTreeNode* parent) override;
+    WideString NodeDisplayText(TTreeNode* node) override;
+
+private:
+    void CloseEditor(bool accept);
+    TSortType FSortType = stNone;
+    TUktEdit* FEditor = nullptr;
+    TUktTreeNode* FEditNode = nullptr;
+};
+
+class TUktTreeView : public TUktCustomTreeView {
+public:
+    using TUktCustomTreeView::TUktCustomTreeView;
+};

@@ -3,6 +3,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -2225,7 +2226,7 @@ void TListColumn::SetAlignment(TAlignment value)
     Changed(false);
 }
 
-TListColumns::TListColumns(TListView* owner) : TCollection(CollectionItemClass<TListColumn>()), FOwner(owner) {}
+TListColumns::TListColumns(TListView* owner, TCollectionItemClass itemClass) : TCollection(std::move(itemClass)), FOwner(owner) {}
 
 TPersistent* TListColumns::GetOwner() const { return FOwner; }
 
@@ -2289,7 +2290,7 @@ TListItem* TListItems::Insert(int index)
 {
     if (index < 0 || index > GetCount())
         throw EListError(Format("List index out of bounds (%d)", {index}));
-    FItems.insert(FItems.begin() + index, std::make_unique<TListItem>(this));
+    FItems.insert(FItems.begin() + index, FOwner->CreateListItem(this));
     Changed();
     return FItems[index].get();
 }
@@ -2585,9 +2586,28 @@ void TListView::AlphaSort()
         if (OnCompare)
             OnCompare(this, a.get(), b.get(), 0, compare);
         else
-            compare = AnsiCompareText(a->FCaption, b->FCaption);
+            compare = CompareItems(a.get(), b.get());
         return compare < 0;
     });
+    Invalidate();
+}
+
+std::unique_ptr<TListItem> TListView::CreateListItem(TListItems* owner) { return std::make_unique<TListItem>(owner); }
+
+WideString TListView::ItemDisplayText(TListItem* item, int column)
+{
+    if (column == 0)
+        return AnsiToWide(item->FCaption);
+    return column - 1 < item->FSubItems->GetCount() ? AnsiToWide(item->FSubItems->Get(column - 1)) : WideString();
+}
+
+WideString TListView::ColumnDisplayText(TListColumn* column) { return AnsiToWide(column->GetCaption()); }
+
+int TListView::CompareItems(TListItem* item1, TListItem* item2) { return AnsiCompareText(item1->FCaption, item2->FCaption); }
+
+void TListView::ReplaceColumns(std::unique_ptr<TListColumns> columns)
+{
+    FColumns = std::move(columns);
     Invalidate();
 }
 
@@ -2667,7 +2687,7 @@ void TListView::Paint()
     const TRect client = GetClientRect();
     Fill(canvas, client, GetColor());
     canvas->GetFont()->Assign(GetFont());
-    const auto text = [&](const TRect& cell, const AnsiString& value, TAlignment alignment, bool selected) {
+    const auto text = [&](const TRect& cell, const WideString& value, TAlignment alignment, bool selected) {
         canvas->GetFont()->SetColor(selected ? clHighlightText : GetFont()->GetColor());
         canvas->GetBrush()->SetStyle(bsClear);
         const int width = canvas->TextWidth(value);
@@ -2686,7 +2706,7 @@ void TListView::Paint()
             const TRect cell(left, 0, left + column->GetWidth(), headerHeight);
             Fill(canvas, cell, clBtnFace);
             Edge(canvas, cell, EDGE_RAISED);
-            text(TRect(cell.Left + 2, cell.Top, cell.Right - 2, cell.Bottom), column->GetCaption(), column->GetAlignment(), false);
+            text(TRect(cell.Left + 2, cell.Top, cell.Right - 2, cell.Bottom), ColumnDisplayText(column), column->GetAlignment(), false);
             left += column->GetWidth();
         }
         if (left < client.Right) {
@@ -2711,7 +2731,7 @@ void TListView::Paint()
             const TRect label(rect.Left + 1, imageBottom + 1, rect.Right - 1, rect.Bottom - 1);
             if (selected)
                 Fill(canvas, label, clHighlight);
-            text(label, item->FCaption, taCenter, selected);
+            text(label, ItemDisplayText(item, 0), taCenter, selected);
             continue;
         }
         int left = 0;
@@ -2720,10 +2740,11 @@ void TListView::Paint()
             left = FSmallImages->GetWidth() + 4;
         }
         if (FViewStyle != vsReport) {
-            const TRect label(left, rect.Top, std::min(client.Right, left + canvas->TextWidth(item->FCaption) + 4), rect.Bottom);
+            const WideString caption = ItemDisplayText(item, 0);
+            const TRect label(left, rect.Top, std::min(client.Right, left + canvas->TextWidth(caption) + 4), rect.Bottom);
             if (selected)
                 Fill(canvas, label, clHighlight);
-            text(label, item->FCaption, taLeftJustify, selected);
+            text(label, caption, taLeftJustify, selected);
             continue;
         }
         if (selected)
@@ -2732,8 +2753,7 @@ void TListView::Paint()
         for (int c = 0; c < std::max(1, FColumns->Count()); ++c) {
             const int width = FColumns->Count() > 0 ? FColumns->GetItem(c)->GetWidth() : client.Width();
             const TAlignment alignment = FColumns->Count() > 0 ? FColumns->GetItem(c)->GetAlignment() : taLeftJustify;
-            const AnsiString value = c == 0 ? item->FCaption
-                                            : (c - 1 < item->FSubItems->GetCount() ? item->FSubItems->Get(c - 1) : AnsiString());
+            const WideString value = ItemDisplayText(item, c);
             const TRect cell(x + (c == 0 ? left : 0) + 2, rect.Top, x + width - 2, rect.Bottom);
             text(cell, value, alignment, selected && (c == 0 || FRowSelect));
             x += width;
@@ -2906,7 +2926,7 @@ TTreeNodes::~TTreeNodes()
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const AnsiString& text)
 {
-    auto* node = new TTreeNode(this, parent);
+    TTreeNode* node = FOwner->CreateNode(this, parent);
     node->FText = text;
     auto& siblings = SiblingsOf(parent);
     siblings.insert(siblings.begin() + std::clamp(index, 0, static_cast<int>(siblings.size())), node);
@@ -3317,12 +3337,37 @@ void TTreeView::Paint()
                 FImages->Draw(canvas, x, top + (height - FImages->GetHeight()) / 2, image);
             x += FImages->GetWidth() + 2;
         }
-        const TRect label(x, top, x + canvas->TextWidth(node->FText) + 4, top + height);
+        const WideString text = NodeDisplayText(node);
+        const TRect label(x, top, x + canvas->TextWidth(text) + 4, top + height);
         const bool selected = node == FSelected;
         if (selected)
             Fill(canvas, label, Focused() ? clHighlight : clBtnFace);
         canvas->GetBrush()->SetStyle(bsClear);
         canvas->GetFont()->SetColor(selected && Focused() ? clHighlightText : GetFont()->GetColor());
-        canvas->TextOut(x + 2, top + (height - canvas->TextHeight(node->FText)) / 2, node->FText);
+        canvas->TextOut(x + 2, top + (height - canvas->TextHeight(text)) / 2, text);
     }
+}
+
+TTreeNode* TTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent) { return new TTreeNode(owner, parent); }
+
+WideString TTreeView::NodeDisplayText(TTreeNode* node) { return AnsiToWide(node->FText); }
+
+void TTreeView::ReplaceNodes(std::unique_ptr<TTreeNodes> nodes)
+{
+    FSelected = nullptr;
+    FItems = std::move(nodes);
+    FTopRow = 0;
+    Invalidate();
+}
+
+void TTreeView::SortNodes(const std::function<int(TTreeNode* node1, TTreeNode* node2)>& compare, bool recurse)
+{
+    const std::function<void(std::vector<TTreeNode*>&)> sortLevel = [&](std::vector<TTreeNode*>& siblings) {
+        std::stable_sort(siblings.begin(), siblings.end(), [&](TTreeNode* a, TTreeNode* b) { return compare(a, b) < 0; });
+        if (recurse)
+            for (TTreeNode* node : siblings)
+                sortLevel(node->FChildren);
+    };
+    sortLevel(FItems->FRoots);
+    Invalidate();
 }
