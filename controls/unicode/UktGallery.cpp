@@ -405,11 +405,11 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     top = 532;
     auto* kilns = new TUktListView(parent);
     kilns->SetParent(parent);
-    kilns->SetBounds(8, top, 400, 104);
+    kilns->SetBounds(8, top, 264, 104);
     kilns->SetViewStyle(vsReport);
     kilns->SetGridLines(true);
     kilns->SetHint(u"Коморе · Komore");
-    const std::pair<const char16_t*, int> columns[] = {{u"Комора · Komora", 150}, {u"Дрво · Drvo", 110}, {u"Стање · Stanje", 120}};
+    const std::pair<const char16_t*, int> columns[] = {{u"Комора · Komora", 110}, {u"Дрво", 50}, {u"Стање · Stanje", 100}};
     for (const auto& [caption, width] : columns) {
         TUktListColumn* column = kilns->Columns()->Add();
         column->SetCaption(caption);
@@ -428,11 +428,18 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
 
     auto* plant = new TUktTreeView(parent);
     plant->SetParent(parent);
-    plant->SetBounds(420, top, 372, 104);
+    plant->SetBounds(280, top, 250, 104);
     plant->SetHint(u"Погон · Pogon");
     TUktTreeStrings lines;
     lines.SetTextStr(u"Погон Ђурђевац\n\tСеверна хала\n\t\tКомора 1 · буква\n\t\tKomora 2 · hrast\n\tJužna hala\n"
                      u"\t\tĆelija 3 · jasen\nСкладиште · Skladište");
     lines.LoadTree(plant);
     plant->FullExpand();
+
+    auto* notes = new TUktRichEdit(parent);
+    notes->SetParent(parent);
+    notes->SetBounds(third, top, 246, 104);
+    notes->SetHint(u"Белешке · Bilješke");
+    notes->SetText(u"{\\rtf1\\ansi {\\b \\u1064?\\u1072?\\u1088?\\u1078?\\u1072? 7}\\par "
+                   u"Temperatura {\\i 72 \\u176?C}, para 95 %\\par {\\ul Čeka punjenje}}");
 }

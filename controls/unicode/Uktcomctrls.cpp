@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 WideString TUktStatusBar::GetSimpleText()
 {
@@ -802,4 +803,144 @@ void TUktCustomTreeView::Edit(TUktTreeNode* node, const WideString* text)
         OnEdited(this, node, s);
     if (node)
         node->SetText(s);
+}
+
+// --- rich edit -----------------------------------------------------------------------------------------
+
+TUktRichEditStrings::TUktRichEditStrings(TUktCustomRichEdit* richEdit) : TUktMemoStrings(richEdit), FRichEdit(richEdit) {}
+
+void TUktRichEditStrings::SetChangeEvents(bool on)
+{
+    DWORD mask = static_cast<DWORD>(FRichEdit->Perform(EM_GETEVENTMASK, 0, 0));
+    mask = on ? (mask | ENM_CHANGE) : (mask & ~ENM_CHANGE);
+    FRichEdit->Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask));
+}
+
+void TUktRichEditStrings::SetTextStr(const WideString& value)
+{
+    SetChangeEvents(false);
+    try {
+        TUktMemoStrings::SetTextStr(value);
+    } catch (...) {
+        SetChangeEvents(true);
+        throw;
+    }
+    SetChangeEvents(true);
+}
+
+void TUktRichEditStrings::AddStrings(Uktwidestrings::TWideStrings* strings)
+{
+    TNotifyEvent selectionChange = std::move(FRichEdit->OnSelectionChange);
+    FRichEdit->OnSelectionChange = nullptr;
+    try {
+        TUktMemoStrings::AddStrings(strings);
+    } catch (...) {
+        FRichEdit->OnSelectionChange = std::move(selectionChange);
+        throw;
+    }
+    FRichEdit->OnSelectionChange = std::move(selectionChange);
+}
+
+void TUktRichEditStrings::LoadFromStream_BOM(TStream* stream, bool withBOM)
+{
+    if (FRichEdit->GetPlainText())
+        TUktMemoStrings::LoadFromStream_BOM(stream, withBOM);
+    else
+        FRichEdit->TCustomRichEdit::GetLines()->LoadFromStream(stream);
+}
+
+void TUktRichEditStrings::SaveToStream_BOM(TStream* stream, bool withBOM)
+{
+    if (FRichEdit->GetPlainText())
+        TUktMemoStrings::SaveToStream_BOM(stream, withBOM);
+    else
+        FRichEdit->TCustomRichEdit::GetLines()->SaveToStream(stream);
+}
+
+void TUktRichEditStrings::LoadFromFile(const WideString& fileName)
+{
+    if (FRichEdit->GetPlainText())
+        TUktMemoStrings::LoadFromFile(fileName);
+    else
+        FRichEdit->TCustomRichEdit::GetLines()->LoadFromFile(UktWideToAnsi(fileName));
+}
+
+void TUktRichEditStrings::SaveToFile(const WideString& fileName)
+{
+    if (FRichEdit->GetPlainText())
+        TUktMemoStrings::SaveToFile(fileName);
+    else
+        FRichEdit->TCustomRichEdit::GetLines()->SaveToFile(UktWideToAnsi(fileName));
+}
+
+namespace {
+
+// Rich text in 8 bits: a character beyond ASCII travels as its \u control word (with "?" for readers
+// without them), so no code page can lose it.
+AnsiString RichTextTo8Bit(const WideString& value)
+{
+    AnsiString result;
+    result.reserve(value.size());
+    for (WideChar ch : value) {
+        if (ch < 0x80)
+            result += static_cast<char>(ch);
+        else
+            result += "\\u" + std::to_string(static_cast<std::int16_t>(ch)) + "?";
+    }
+    return result;
+}
+
+} // namespace
+
+TUktCustomRichEdit::TUktCustomRichEdit(TComponent* owner)
+    : TUktWideTextControl<TCustomRichEdit>(owner), FRichLines(std::make_unique<TUktRichEditStrings>(this))
+{
+}
+
+TUktCustomRichEdit::~TUktCustomRichEdit() { FRichLines.reset(); }
+
+WideString TUktCustomRichEdit::GetText() { return UktControl_GetText(this); }
+
+void TUktCustomRichEdit::SetText(const WideString& value)
+{
+    if (IsRTF(value)) {
+        SetRTFText(ST_DEFAULT, RichTextTo8Bit(value));
+        return;
+    }
+    if (value != GetText())
+        UktControl_SetText(this, UktAdjustLineBreaks(value, LineBreakStyle()));
+}
+
+void TUktCustomRichEdit::SetWideSelText(const WideString& value)
+{
+    if (IsRTF(value))
+        SetRTFText(ST_SELECTION, RichTextTo8Bit(value));
+    else
+        TCustomRichEdit::SetSelTextW(UktAdjustLineBreaks(value, LineBreakStyle()));
+}
+
+LRESULT TUktCustomRichEdit::SetRTFText(DWORD flags, const AnsiString& value)
+{
+    SETTEXTEX settings{flags, 0};
+    return Perform(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings), reinterpret_cast<LPARAM>(value.c_str()));
+}
+
+bool TUktCustomRichEdit::SwallowsReturn(TShiftState shift) const
+{
+    const TShiftState keys = shift * TShiftState{ssShift, ssCtrl, ssAlt};
+    return !GetWantReturns() && !(keys == TShiftState{ssCtrl});
+}
+
+void TUktCustomRichEdit::KeyDown(Word& key, TShiftState shift)
+{
+    TUktWideTextControl<TCustomRichEdit>::KeyDown(key, shift);
+    if (key == VK_RETURN && SwallowsReturn(shift))
+        key = 0;
+}
+
+bool TUktCustomRichEdit::EditChar(WideChar ch)
+{
+    if ((ch == u'\r' || ch == u'\n') && SwallowsReturn(GetShiftState()))
+        return false;
+    return TUktWideTextControl<TCustomRichEdit>::EditChar(ch);
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "controls/unicode/Uktstdctrls.h"
+#include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/ComCtrlsRich.h"
 
 class TUktUpDown : public TUktWideTextControl<TUpDown> {
 public:
@@ -373,4 +375,67 @@ private:
 class TUktTreeView : public TUktCustomTreeView {
 public:
     using TUktCustomTreeView::TUktCustomTreeView;
+};
+
+// --- rich edit -----------------------------------------------------------------------------------------
+//
+// The framework's rich edit keeps its text in UTF-16 with CR LF line breaks, so texts, positions and
+// selections pass unchanged: a line break counts as two characters on both sides.
+
+class TUktCustomRichEdit;
+
+// The rich edit's lines. With PlainText on, files and streams are wide plain text (a byte-order mark
+// chooses the encoding when reading; UTF-16LE with its mark when writing); with it off, rich text through
+// the framework's reader and writer.
+class TUktRichEditStrings : public TUktMemoStrings {
+public:
+    explicit TUktRichEditStrings(TUktCustomRichEdit* richEdit);
+    // Replaces the text without a change notification.
+    void SetTextStr(const WideString& value) override;
+    // Adds the lines with OnSelectionChange detached.
+    void AddStrings(Uktwidestrings::TWideStrings* strings) override;
+    using TUktMemoStrings::AddStrings;
+    void LoadFromFile(const WideString& fileName) override;
+    void SaveToFile(const WideString& fileName) override;
+    void LoadFromStream_BOM(TStream* stream, bool withBOM) override;
+    void SaveToStream_BOM(TStream* stream, bool withBOM) override;
+    // Switches the edit's change notification (ENM_CHANGE of its event mask).
+    void SetChangeEvents(bool on);
+
+private:
+    TUktCustomRichEdit* FRichEdit;
+};
+
+class TUktCustomRichEdit : public TUktWideTextControl<TCustomRichEdit> {
+public:
+    explicit TUktCustomRichEdit(TComponent* owner);
+    ~TUktCustomRichEdit() override;
+    TUktTextLineBreakStyle LineBreakStyle() const { return tlbsCRLF; }
+    // A text that starts as rich text ("{\rtf", any case) is loaded as rich text; setting the text
+    // the control already holds changes nothing.
+    WideString GetText();
+    void SetText(const WideString& value);
+    WideString GetWideSelText() const { return TCustomRichEdit::GetSelTextW(); }
+    // Rich text replaces the selection as rich text.
+    void SetWideSelText(const WideString& value);
+    // Loads 8-bit rich (or plain) text over the whole content (flags ST_DEFAULT) or the selection
+    // (ST_SELECTION).
+    LRESULT SetRTFText(DWORD flags, const AnsiString& value);
+    TUktStrings* GetLines() const { return FRichLines.get(); }
+    TUktStrings* Lines() const { return FRichLines.get(); }
+    void SetLines(TUktStrings* value) { FRichLines->Assign(value); }
+
+protected:
+    // With WantReturns off, Enter with any shift state but Ctrl alone breaks no line.
+    void KeyDown(Word& key, TShiftState shift) override;
+    bool EditChar(WideChar ch) override;
+
+private:
+    bool SwallowsReturn(TShiftState shift) const;
+    std::unique_ptr<TUktRichEditStrings> FRichLines;
+};
+
+class TUktRichEdit : public TUktCustomRichEdit {
+public:
+    using TUktCustomRichEdit::TUktCustomRichEdit;
 };

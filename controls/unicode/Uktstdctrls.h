@@ -143,7 +143,7 @@ class TUktCustomMemo;
 // The memo's lines in wide text, read from and written to the memo's text.
 class TUktMemoStrings : public TUktStrings {
 public:
-    explicit TUktMemoStrings(TUktCustomMemo* memo) : FMemo(memo) {}
+    explicit TUktMemoStrings(TCustomMemo* memo) : FMemo(memo) {}
     WideString Get(int index) const override;
     int GetCount() const override;
     void Put(int index, const WideString& s) override;
@@ -155,7 +155,7 @@ public:
 
 private:
     std::vector<WideString> Lines() const;
-    TUktCustomMemo* FMemo;
+    TCustomMemo* FMemo;
 };
 
 class TUktCustomMemo : public TUktWideTextControl<TMemo> {

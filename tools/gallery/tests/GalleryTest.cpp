@@ -160,7 +160,7 @@ TEST(Gallery, EveryPageShowsItsControls)
           CLASS_OF(TUktRadioGroup), CLASS_OF(TUktUpDown), CLASS_OF(TUktTrackBar), CLASS_OF(TUktProgressBar),
           CLASS_OF(TUktTabControl), CLASS_OF(TUktPageControl), CLASS_OF(TUktTabSheet), CLASS_OF(TUktToolBar),
           CLASS_OF(TUktToolButton), CLASS_OF(TUktStatusBar), CLASS_OF(TUktScrollBox), CLASS_OF(TUktFrame),
-          CLASS_OF(TUktListView), CLASS_OF(TUktTreeView)}},
+          CLASS_OF(TUktListView), CLASS_OF(TUktTreeView), CLASS_OF(TUktRichEdit)}},
         {"InstrumentsPage", {CLASS_OF(TMvUpDown), CLASS_OF(TZUrodoLiquidIndicator)}},
         {"PanelsPage", {CLASS_OF(TKV14), CLASS_OF(TKV11), CLASS_OF(TDisplay)}},
         {"DisplaysPage",
