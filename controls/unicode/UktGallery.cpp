@@ -325,6 +325,11 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
         sheet->SetCaption(caption);
     }
     pages->SetActivePageIndex(0);
+    auto* start = new TUktDateTimePicker(parent);
+    start->SetParent(pages->GetPages(0));
+    start->SetBounds(8, 8, 120, 22);
+    start->SetDateTime(EncodeDate(2026, 3, 14));
+    start->SetHint(u"Почетак · Početak");
 
     auto* status = new TUktStatusBar(parent);
     status->SetParent(parent);
@@ -337,7 +342,7 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     auto* halls = new TUktTabControl(parent);
     halls->SetParent(parent);
     halls->SetBounds(third, top, 246, 84);
-    for (const char* hall : {"Северна хала", "Južna hala"})
+    for (const char16_t* hall : {u"Северна хала", u"Južna hala"})
         halls->GetTabs()->Add(hall);
     halls->SetHint(u"Хале · Hale");
     auto* hallText = new TUktLabel(parent);

@@ -2,16 +2,204 @@
 #include "controls/unicode/Uktcomctrls.h"
 
 #include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
+// --- tabs ----------------------------------------------------------------------------------------------
+
+void TUktTabStrings::Align() const
+{
+    FTexts.resize(static_cast<size_t>(FTabs->GetCount()));
+}
+
+WideString TUktTabStrings::Get(int index) const
+{
+    if (index < 0 || index >= FTabs->GetCount())
+        throw EListError(Format("Failed to retrieve tab at index %d", {index}));
+    Align();
+    return GetSyncedWideString(FTexts[static_cast<size_t>(index)], FTabs->Get(index));
+}
+
+void TUktTabStrings::Put(int index, const WideString& s)
+{
+    if (index < 0 || index >= FTabs->GetCount())
+        throw EListError(Format("Failed to set tab \"%s\" at index %d", {UktWideToAnsi(s), index}));
+    Align();
+    FTexts[static_cast<size_t>(index)] = s;
+    FTabs->Put(index, UktWideToAnsi(s));
+}
+
+void TUktTabStrings::Insert(int index, const WideString& s)
+{
+    if (index < 0 || index > FTabs->GetCount())
+        throw EListError(Format("Failed to set tab \"%s\" at index %d", {UktWideToAnsi(s), index}));
+    Align();
+    FTexts.insert(FTexts.begin() + index, s);
+    FTabs->Insert(index, UktWideToAnsi(s));
+}
+
+void TUktTabStrings::Delete(int index)
+{
+    Align();
+    FTabs->Delete(index);
+    FTexts.erase(FTexts.begin() + index);
+}
+
+void TUktTabStrings::Clear()
+{
+    FTabs->Clear();
+    FTexts.clear();
+}
+
+void TUktTabStrings::SetUpdateState(bool updating)
+{
+    TUktStrings::SetUpdateState(updating);
+    if (updating)
+        FTabs->BeginUpdate();
+    else
+        FTabs->EndUpdate();
+}
+
+TUktCustomTabControl::TUktCustomTabControl(TComponent* owner)
+    : TUktWideTextControl<TTabControl>(owner), FWideTabs(std::make_unique<TUktTabStrings>(TTabControl::GetTabs()))
+{
+}
+
+void TUktCustomTabControl::CMDialogChar(TWMKey& message)
+{
+    for (int i = 0; i < FWideTabs->GetCount(); ++i)
+        if (IsWideCharAccel(message.CharCode(), FWideTabs->Get(i)) && CanFocus()) {
+            message.Result() = 1;
+            SelectTab(i);
+            return;
+        }
+    TUktWideTextControl<TTabControl>::CMDialogChar(message);
+}
+
+void TUktPageControl::CMDialogChar(TWMKey& message)
+{
+    for (int i = 0; i < GetPageCount(); ++i) {
+        TTabSheet* page = GetPages(i);
+        if (IsWideCharAccel(message.CharCode(), page->GetWideText()) && page->GetTabIndex() >= 0 && CanFocus()) {
+            message.Result() = 1;
+            SelectTab(page->GetTabIndex());
+            return;
+        }
+    }
+    TUktWideTextControl<TPageControl>::CMDialogChar(message);
+}
+
+// --- tool bar ------------------------------------------------------------------------------------------
+
+void TUktToolButton::SetMenuItem(TMenuItem* value)
+{
+    if (value == FMenuItem)
+        return;
+    if (FMenuItem)
+        FMenuItem->RemoveFreeNotification(this);
+    FMenuItem = value;
+    if (!FMenuItem)
+        return;
+    FMenuItem->FreeNotification(this);
+    if (auto* item = dynamic_cast<TUktMenuItem*>(FMenuItem)) {
+        SetCaption(item->GetCaption());
+        SetHint(item->GetHint());
+    } else {
+        SetCaption(UktAnsiToWide(FMenuItem->GetCaption()));
+        SetHint(UktAnsiToWide(FMenuItem->GetHint()));
+    }
+}
+
+void TUktToolButton::Click()
+{
+    TUktWideTextControl<TToolButton>::Click();
+    if (!OnClick && FMenuItem)
+        FMenuItem->Click();
+}
+
+void TUktToolButton::Notification(TComponent* component, TOperation operation)
+{
+    TUktWideTextControl<TToolButton>::Notification(component, operation);
+    if (operation == opRemove && component == FMenuItem)
+        FMenuItem = nullptr;
+}
+
+void TUktToolBar::SetMenu(TMenu* value)
+{
+    if (value == FMenu)
+        return;
+    if (FMenu)
+        FMenu->RemoveFreeNotification(this);
+    FMenu = value;
+    if (!FMenu)
+        return;
+    FMenu->FreeNotification(this);
+    for (int i = GetButtonCount() - 1; i >= 0; --i)
+        delete GetButtons(i);
+    TMenuItem* items = FMenu->GetItems();
+    for (int i = 0; i < items->GetCount(); ++i) {
+        auto button = std::make_unique<TUktToolButton>(this);
+        button->SetAutoSize(true);
+        button->SetGrouped(true);
+        button->SetParent(this);
+        button->SetMenuItem(items->GetItem(i));
+        button.release();
+    }
+}
+
+void TUktToolBar::Notification(TComponent* component, TOperation operation)
+{
+    TUktWideTextControl<TToolBar>::Notification(component, operation);
+    if (operation == opRemove && component == FMenu)
+        FMenu = nullptr;
+}
+
+// --- status bar ----------------------------------------------------------------------------------------
+
+WideString TUktStatusPanel::GetText() { return GetSyncedWideString(FWideText, TStatusPanel::GetText()); }
+
+void TUktStatusPanel::SetText(const WideString& value)
+{
+    SetSyncedWideString(value, FWideText, TStatusPanel::GetText(), [this](const AnsiString& ansi) { SetInheritedText(ansi); });
+}
+
+void TUktStatusPanel::Assign(TPersistent* source)
+{
+    TStatusPanel::Assign(source);
+    if (auto* panel = dynamic_cast<TUktStatusPanel*>(source))
+        SetText(panel->GetText());
+}
+
+TUktStatusBar::TUktStatusBar(TComponent* owner) : TUktWideTextControl<TStatusBar>(owner)
+{
+    ReplacePanels(std::make_unique<TUktStatusPanels>(this));
+}
+
+WideString TUktStatusBar::SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue)
+{
+    const size_t ansiTabs = ansiValue.find_first_not_of('\t') == AnsiString::npos ? ansiValue.size() : ansiValue.find_first_not_of('\t');
+    WideString result = wideValue;
+    const auto wideTabs = [&] {
+        const size_t first = result.find_first_not_of(u'\t');
+        return first == WideString::npos ? result.size() : first;
+    };
+    while (wideTabs() < ansiTabs)
+        result.insert(result.begin(), u'\t');
+    while (wideTabs() > ansiTabs)
+        result.erase(result.begin());
+    return result;
+}
+
 WideString TUktStatusBar::GetSimpleText()
 {
+    FWideSimpleText = SyncLeadingTabs(FWideSimpleText, TStatusBar::GetSimpleText());
     return GetSyncedWideString(FWideSimpleText, TStatusBar::GetSimpleText());
 }
 
@@ -20,6 +208,12 @@ void TUktStatusBar::SetSimpleText(const WideString& value)
     SetSyncedWideString(value, FWideSimpleText, TStatusBar::GetSimpleText(),
                         [this](const AnsiString& ansi) { TStatusBar::SetSimpleText(ansi); });
 }
+
+// --- month calendar ------------------------------------------------------------------------------------
+
+TDateTime TUktMonthCalendar::GetDate() const { return std::trunc(TMonthCalendar::GetDate()); }
+
+void TUktMonthCalendar::SetDate(TDateTime value) { TMonthCalendar::SetDate(std::trunc(value)); }
 
 // --- list view -----------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // adds the kit's wide Hint (and Caption where the control shows one).
 #pragma once
 
+#include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/ComCtrls.h"
@@ -23,14 +24,57 @@ public:
     using TUktWideTextControl<TProgressBar>::TUktWideTextControl;
 };
 
-class TUktTabControl : public TUktWideTextControl<TTabControl> {
+// The wide tab texts of a tab control. The framework's tab list keeps their 8-bit forms and the objects;
+// a text changed there by code that knows only the 8-bit side is taken over by the next read.
+class TUktTabStrings : public TUktStrings {
 public:
-    using TUktWideTextControl<TTabControl>::TUktWideTextControl;
+    explicit TUktTabStrings(TStrings* frameworkTabs) : FTabs(frameworkTabs) {}
+    // A bad index raises EListError "Failed to retrieve tab at index %d".
+    WideString Get(int index) const override;
+    int GetCount() const override { return FTabs->GetCount(); }
+    TObject* GetObject(int index) const override { return FTabs->GetObject(index); }
+    void PutObject(int index, TObject* object) override { FTabs->PutObject(index, object); }
+    // A bad index raises EListError "Failed to set tab "%s" at index %d".
+    void Put(int index, const WideString& s) override;
+    void Insert(int index, const WideString& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void SetUpdateState(bool updating) override;
+
+private:
+    void Align() const;
+    TStrings* FTabs;
+    mutable std::vector<WideString> FTexts;
 };
 
+class TUktCustomTabControl : public TUktWideTextControl<TTabControl> {
+public:
+    explicit TUktCustomTabControl(TComponent* owner);
+    TUktStrings* GetTabs() const { return FWideTabs.get(); }
+    TUktStrings* Tabs() const { return FWideTabs.get(); }
+    void SetTabs(TUktStrings* value) { FWideTabs->Assign(value); }
+
+protected:
+    WideString TabDisplayCaption(int index) const override { return FWideTabs->Get(index); }
+    // Alt and the "&" character of a wide tab text selects that tab when OnChanging allows it.
+    void CMDialogChar(TWMKey& message) override;
+
+private:
+    std::unique_ptr<TUktTabStrings> FWideTabs;
+};
+
+class TUktTabControl : public TUktCustomTabControl {
+public:
+    using TUktCustomTabControl::TUktCustomTabControl;
+};
+
+// Each tab shows its sheet's wide caption; Alt and the "&" character of a caption selects its page.
 class TUktPageControl : public TUktWideTextControl<TPageControl> {
 public:
     using TUktWideTextControl<TPageControl>::TUktWideTextControl;
+
+protected:
+    void CMDialogChar(TWMKey& message) override;
 };
 
 class TUktTabSheet : public TUktWideTextControl<TTabSheet> {
@@ -38,26 +82,87 @@ public:
     using TUktWideTextControl<TTabSheet>::TUktWideTextControl;
 };
 
-class TUktToolBar : public TUktWideTextControl<TToolBar> {
-public:
-    using TUktWideTextControl<TToolBar>::TUktWideTextControl;
-};
-
+// A tool button that can stand for a menu item: it takes the item's wide caption and hint, and a click
+// runs the item.
 class TUktToolButton : public TUktWideTextControl<TToolButton> {
 public:
     using TUktWideTextControl<TToolButton>::TUktWideTextControl;
+    TMenuItem* GetMenuItem() const { return FMenuItem; }
+    void SetMenuItem(TMenuItem* value);
+    void Click() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TMenuItem* FMenuItem = nullptr;
 };
 
-// A status bar whose simple text is wide; the framework's 8-bit simple text holds its conversion and,
-// once changed through the framework, the wide text follows it.
+class TUktToolBar : public TUktWideTextControl<TToolBar> {
+public:
+    using TUktWideTextControl<TToolBar>::TUktWideTextControl;
+    TMenu* GetMenu() const { return FMenu; }
+    // Replaces the buttons by one tool button per top-level item of the menu (none for nullptr, which
+    // keeps the buttons); the same menu again changes nothing.
+    void SetMenu(TMenu* value);
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TMenu* FMenu = nullptr;
+};
+
+// A status panel with a wide text; the framework's 8-bit text holds its conversion.
+class TUktStatusPanel : public TStatusPanel {
+public:
+    explicit TUktStatusPanel(TCollection* collection) : TStatusPanel(collection) {}
+    WideString GetText();
+    void SetText(const WideString& value);
+    void SetInheritedText(const AnsiString& value) { TStatusPanel::SetText(value); }
+    void Assign(TPersistent* source) override;
+
+private:
+    WideString FWideText;
+};
+
+class TUktStatusPanels : public TStatusPanels {
+public:
+    explicit TUktStatusPanels(TStatusBar* statusBar) : TStatusPanels(statusBar, CollectionItemClass<TUktStatusPanel>()) {}
+    TUktStatusPanel* Add() { return static_cast<TUktStatusPanel*>(TStatusPanels::Add()); }
+    TUktStatusPanel* GetItem(int index) const { return static_cast<TUktStatusPanel*>(TStatusPanels::GetItem(index)); }
+    TUktStatusPanel* Items(int index) const { return GetItem(index); }
+};
+
+// A status bar with wide panel texts and a wide simple text; the framework's 8-bit texts hold their
+// conversions and, once changed through the framework, the wide texts follow them.
 class TUktStatusBar : public TUktWideTextControl<TStatusBar> {
 public:
-    using TUktWideTextControl<TStatusBar>::TUktWideTextControl;
+    explicit TUktStatusBar(TComponent* owner);
+    TUktStatusPanels* GetPanels() const { return static_cast<TUktStatusPanels*>(TStatusBar::GetPanels()); }
+    TUktStatusPanels* Panels() const { return GetPanels(); }
     WideString GetSimpleText();
     void SetSimpleText(const WideString& value);
+    // WideValue with as many leading TABs as AnsiValue has.
+    static WideString SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue);
+
+protected:
+    WideString PanelDisplayText(TStatusPanel* panel) override { return static_cast<TUktStatusPanel*>(panel)->GetText(); }
+    WideString SimpleDisplayText() override { return GetSimpleText(); }
 
 private:
     WideString FWideSimpleText;
+};
+
+// --- date-time picker and month calendar ---------------------------------------------------------------
+
+class TUktDateTimePicker : public TUktWideTextControl<TDateTimePicker> {
+public:
+    using TUktWideTextControl<TDateTimePicker>::TUktWideTextControl;
+};
+
+// A month calendar whose Date is a whole day: a time of day given is cut off (toward zero).
+class TUktMonthCalendar : public TUktWideTextControl<TMonthCalendar> {
+public:
+    using TUktWideTextControl<TMonthCalendar>::TUktWideTextControl;
+    TDateTime GetDate() const;
+    void SetDate(TDateTime value);
 };
 
 // --- list view -----------------------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 namespace {
 
 // Text width in a font without a window: tab and tool-bar layout is needed before a window exists.
-int MeasureText(TFont* font, const AnsiString& text)
+TCanvas* MeasureCanvas(TFont* font)
 {
     static TBitmap* measure = [] {
         auto* bitmap = new TBitmap;
@@ -21,16 +21,19 @@ int MeasureText(TFont* font, const AnsiString& text)
         return bitmap;
     }();
     measure->GetCanvas()->GetFont()->Assign(font);
-    return measure->GetCanvas()->TextWidth(text);
+    return measure->GetCanvas();
 }
 
-AnsiString WithoutAccel(const AnsiString& caption)
+int MeasureText(TFont* font, const AnsiString& text) { return MeasureCanvas(font)->TextWidth(text); }
+
+int MeasureText(TFont* font, const WideString& text) { return MeasureCanvas(font)->TextWidth(text); }
+
+WideString WithoutAccel(const WideString& caption)
 {
-    AnsiString result;
+    WideString result;
     for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
             ++i;
-        }
         result += caption[i];
     }
     return result;
@@ -146,8 +149,8 @@ void TStatusPanel::SetStyle(TStatusPanelStyle value)
     Changed(false);
 }
 
-TStatusPanels::TStatusPanels(TStatusBar* statusBar)
-    : TCollection(CollectionItemClass<TStatusPanel>()), FStatusBar(statusBar) {}
+TStatusPanels::TStatusPanels(TStatusBar* statusBar, TCollectionItemClass itemClass)
+    : TCollection(std::move(itemClass)), FStatusBar(statusBar) {}
 
 TPersistent* TStatusPanels::GetOwner() const { return FStatusBar; }
 
@@ -228,6 +231,16 @@ int TStatusBar::PanelAtPos(int x) const
     return -1;
 }
 
+WideString TStatusBar::PanelDisplayText(TStatusPanel* panel) { return AnsiToWide(panel->GetText()); }
+
+WideString TStatusBar::SimpleDisplayText() { return AnsiToWide(FSimpleText); }
+
+void TStatusBar::ReplacePanels(std::unique_ptr<TStatusPanels> panels)
+{
+    FPanels = std::move(panels);
+    Invalidate();
+}
+
 void TStatusBar::DrawPanel(TStatusPanel* panel, const TRect& rect)
 {
     if (OnDrawPanel)
@@ -241,7 +254,7 @@ void TStatusBar::Paint()
     Fill(canvas, client, GetColor());
     canvas->GetFont()->Assign(GetFont());
     canvas->GetBrush()->SetStyle(bsClear);
-    const auto drawText = [&](const TRect& rect, const AnsiString& text, TAlignment alignment) {
+    const auto drawText = [&](const TRect& rect, const WideString& text, TAlignment alignment) {
         const int width = canvas->TextWidth(text);
         int x = rect.Left + 3;
         if (alignment == taRightJustify)
@@ -252,7 +265,7 @@ void TStatusBar::Paint()
         canvas->TextRect(TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1), x, y, text);
     };
     if (FSimplePanel || FPanels->Count() == 0) {
-        drawText(TRect(client.Left, client.Top + 2, client.Right, client.Bottom), FSimpleText, taLeftJustify);
+        drawText(TRect(client.Left, client.Top + 2, client.Right, client.Bottom), SimpleDisplayText(), taLeftJustify);
     } else {
         for (int i = 0; i < FPanels->Count(); ++i) {
             TStatusPanel* panel = FPanels->GetItem(i);
@@ -265,7 +278,7 @@ void TStatusBar::Paint()
             if (panel->GetStyle() == psOwnerDraw)
                 DrawPanel(panel, TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1));
             else
-                drawText(rect, panel->GetText(), panel->GetAlignment());
+                drawText(rect, PanelDisplayText(panel), panel->GetAlignment());
             canvas->GetBrush()->SetStyle(bsClear);
         }
     }
@@ -462,7 +475,7 @@ void TToolButton::Paint()
         if (!GetEnabled())
             canvas->GetFont()->SetColor(clGrayText);
         canvas->GetBrush()->SetStyle(bsClear);
-        const AnsiString text = WithoutAccel(GetCaption());
+        const WideString text = WithoutAccel(GetWideText());
         canvas->TextOut((rect.Width() - canvas->TextWidth(text)) / 2 + shift, textTop + shift, text);
     }
 }
@@ -587,7 +600,7 @@ void TToolBar::Arrange()
     if (FShowCaptions)
         for (TToolButton* button : FButtons)
             if (button->FStyle != tbsSeparator && button->FStyle != tbsDivider)
-                width = std::max(width, MeasureText(GetFont(), WithoutAccel(button->GetCaption())) + 8);
+                width = std::max(width, MeasureText(GetFont(), WithoutAccel(button->GetWideText())) + 8);
     const int clientWidth = GetClientWidth();
     int x = 0, y = 0;
     for (TToolButton* button : FButtons) {
@@ -635,7 +648,7 @@ TRect TCustomTabControl::TabRect(int index)
     for (int i = 0; i < TabCount(); ++i) {
         if (!TabShown(i))
             continue;
-        const int width = MeasureText(GetFont(), WithoutAccel(TabCaption(i))) + 12;
+        const int width = MeasureText(GetFont(), WithoutAccel(TabDisplayCaption(i))) + 12;
         if (shown == index)
             return TRect(x, 2, x + width, FTabHeight);
         x += width;
@@ -709,10 +722,10 @@ void TCustomTabControl::Paint()
         Fill(canvas, rect, GetColor());
         Edge(canvas, rect, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         // The caption of the i-th shown tab.
-        AnsiString caption;
+        WideString caption;
         for (int t = 0, shown = 0; t < TabCount(); ++t)
             if (TabShown(t) && shown++ == i) {
-                caption = WithoutAccel(TabCaption(t));
+                caption = WithoutAccel(TabDisplayCaption(t));
                 break;
             }
         canvas->GetBrush()->SetStyle(bsClear);
@@ -772,6 +785,8 @@ void TTabControl::SetTabIndex(int value)
 }
 
 int TTabControl::TabCount() const { return FTabs->GetCount(); }
+
+WideString TCustomTabControl::TabDisplayCaption(int index) const { return AnsiToWide(TabCaption(index)); }
 
 AnsiString TTabControl::TabCaption(int index) const { return FTabs->Get(index); }
 
@@ -993,6 +1008,8 @@ void TPageControl::AlignControls(TControl* control, TRect& rect)
 int TPageControl::TabCount() const { return GetPageCount(); }
 
 AnsiString TPageControl::TabCaption(int index) const { return FPages[index]->GetCaption(); }
+
+WideString TPageControl::TabDisplayCaption(int index) const { return FPages[index]->GetWideText(); }
 
 bool TPageControl::TabShown(int index) const { return FPages[index]->FTabVisible; }
 

@@ -44,7 +44,7 @@ private:
 
 class TStatusPanels : public TCollection {
 public:
-    explicit TStatusPanels(TStatusBar* statusBar);
+    explicit TStatusPanels(TStatusBar* statusBar, TCollectionItemClass itemClass = CollectionItemClass<TStatusPanel>());
     TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
     TStatusPanel* GetItem(int index) const { return static_cast<TStatusPanel*>(TCollection::Items(index)); }
     TStatusPanel* Items(int index) const { return GetItem(index); }
@@ -88,6 +88,11 @@ public:
 protected:
     void Paint() override;
     virtual void DrawPanel(TStatusPanel* panel, const TRect& rect);
+    // The texts shown; the defaults widen the 8-bit texts from the process code page.
+    virtual WideString PanelDisplayText(TStatusPanel* panel);
+    virtual WideString SimpleDisplayText();
+    // Puts another panel collection (of a descendant's panel class) in place of the panels.
+    void ReplacePanels(std::unique_ptr<TStatusPanels> panels);
 
 private:
     friend class TStatusPanels;
@@ -210,6 +215,8 @@ protected:
     virtual int TabCount() const = 0;
     virtual AnsiString TabCaption(int index) const = 0;
     virtual bool TabShown(int) const { return true; }
+    // The caption shown; the default widens TabCaption from the process code page.
+    virtual WideString TabDisplayCaption(int index) const;
     // Asked before a person's click changes the tab.
     virtual bool CanChange();
     virtual void Change();
@@ -292,6 +299,8 @@ public:
 protected:
     int TabCount() const override;
     AnsiString TabCaption(int index) const override;
+    // A sheet's own (wide) caption.
+    WideString TabDisplayCaption(int index) const override;
     bool TabShown(int index) const override;
     bool SelectTab(int index) override;
     void AlignControls(TControl* control, TRect& rect) override;
