@@ -2,6 +2,7 @@
 #include "controls/unicode/Uktcomctrls.h"
 
 #include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktactiveimm.h"
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/core/SysUtils.h"
@@ -1117,6 +1118,12 @@ LRESULT TUktCustomRichEdit::SetRTFText(DWORD flags, const AnsiString& value)
 {
     SETTEXTEX settings{flags, 0};
     return Perform(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings), reinterpret_cast<LPARAM>(value.c_str()));
+}
+
+void TUktCustomRichEdit::CreateWnd()
+{
+    TUktWideTextControl<TCustomRichEdit>::CreateWnd();
+    FUsesActiveIMM = EnsureActiveIMM();
 }
 
 bool TUktCustomRichEdit::SwallowsReturn(TShiftState shift) const

@@ -529,8 +529,12 @@ public:
     TUktStrings* GetLines() const { return FRichLines.get(); }
     TUktStrings* Lines() const { return FRichLines.get(); }
     void SetLines(TUktStrings* value) { FRichLines->Assign(value); }
+    // Whether the window was switched to the input-method server (EnsureActiveIMM); otherwise the
+    // desktop's input method reaches it through the framework.
+    bool UsesActiveIMM() const { return FUsesActiveIMM; }
 
 protected:
+    void CreateWnd() override;
     // With WantReturns off, Enter with any shift state but Ctrl alone breaks no line.
     void KeyDown(Word& key, TShiftState shift) override;
     bool EditChar(WideChar ch) override;
@@ -538,6 +542,7 @@ protected:
 private:
     bool SwallowsReturn(TShiftState shift) const;
     std::unique_ptr<TUktRichEditStrings> FRichLines;
+    bool FUsesActiveIMM = false;
 };
 
 class TUktRichEdit : public TUktCustomRichEdit {

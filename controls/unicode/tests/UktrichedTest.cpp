@@ -1,5 +1,6 @@
 // The wide rich edit: rich and plain text in and out, positions with CR LF breaks, Enter without
 // WantReturns.
+#include "controls/unicode/Uktactiveimm.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/testing/TestKit.h"
@@ -112,4 +113,20 @@ TEST_F(UktRichEditTest, WithoutWantReturnsOnlyCtrlEnterBreaksALine)
         enter(c.shift);
         EXPECT_EQ(Rich->GetText(), c.breaks ? u"a\r\nb" : u"ab") << c.shift.Contains(ssShift) << c.shift.Contains(ssCtrl);
     }
+}
+
+TEST_F(UktRichEditTest, TheInputMethodServerIsNotRegisteredAndTheEditTakesThePlainRoad)
+{
+    EXPECT_FALSE(ClassIsRegistered(CLASS_CActiveIMM));
+    try {
+        CoCActiveIMM::Create();
+        FAIL() << "no error";
+    } catch (const EOleSysError& e) {
+        EXPECT_STREQ(e.what(), "Class not registered");
+    }
+    EXPECT_FALSE(EnsureActiveIMM());
+    Rich->HandleNeeded();
+    EXPECT_FALSE(Rich->UsesActiveIMM());
+    TypeText(WideString(u"Ђ😀"), Rich);
+    EXPECT_EQ(Rich->GetText(), u"Ђ😀");
 }
