@@ -486,6 +486,13 @@ void TUktCustomListView::AddItem(const WideString& item, TObject* object)
     added->SetData(object);
 }
 
+void TUktCustomListView::CopySelection(TControl* destination)
+{
+    for (int i = 0; i < Items()->GetCount(); ++i)
+        if (TUktListItem* item = Items()->GetItem(i); item->GetSelected())
+            WideListControl_AddItem(destination, item->GetCaption(), static_cast<TObject*>(item->GetData()));
+}
+
 TUktListItem* TUktCustomListView::FindCaption(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap)
 {
     const int count = Items()->GetCount();

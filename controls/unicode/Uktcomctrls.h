@@ -286,7 +286,7 @@ using TUktLVCancelEditEvent = std::function<void(TObject* sender, TUktListItem* 
 
 // The framework's list view showing, sorting and editing the wide texts of its items, sub-items and
 // columns.
-class TUktCustomListView : public TUktWideTextControl<TListView> {
+class TUktCustomListView : public TUktWideTextControl<TListView>, public IWideCustomListControl {
 public:
     explicit TUktCustomListView(TComponent* owner);
     TUktListColumns* GetColumns() const { return static_cast<TUktListColumns*>(TListView::GetColumns()); }
@@ -296,7 +296,9 @@ public:
     TUktListItem* GetSelected() const { return static_cast<TUktListItem*>(TListView::GetSelected()); }
     TUktListItem* GetItemAt(int x, int y) const { return static_cast<TUktListItem*>(TListView::GetItemAt(x, y)); }
     // Adds an item with the caption and Data.
-    virtual void AddItem(const WideString& item, TObject* object);
+    void AddItem(const WideString& item, TObject* object) override;
+    // Adds every selected item, in index order, with its caption and Data to a list control.
+    void CopySelection(TControl* destination);
     // The next item from StartIndex (the start item itself when Inclusive) whose caption equals Value,
     // ignoring case, or begins with it when Partial; Wrap goes on from the first item. nullptr: none.
     TUktListItem* FindCaption(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap);

@@ -503,15 +503,27 @@ bool TUktCustomListBox::GetItemTextW(int index, WideString& text) const
     return false;
 }
 
-void TUktCustomListBox::CopySelection(TCustomListBox* destination)
+void WideListControl_AddItem(TControl* control, const WideString& item, TObject* object)
+{
+    if (auto* wide = dynamic_cast<IWideCustomListControl*>(control))
+        wide->AddItem(item, object);
+    else if (auto* list = dynamic_cast<TCustomListBox*>(control))
+        list->AddItem(UktWideToAnsi(item), object);
+    else if (auto* combo = dynamic_cast<TCustomComboBox*>(control))
+        combo->AddItem(UktWideToAnsi(item), object);
+}
+
+void TUktCustomComboBox::CopySelection(TControl* destination)
+{
+    if (GetItemIndex() != -1)
+        WideListControl_AddItem(destination, FItems->Get(GetItemIndex()), FItems->GetObject(GetItemIndex()));
+}
+
+void TUktCustomListBox::CopySelection(TControl* destination)
 {
     auto add = [destination](const WideString& text, TObject* object) {
         // Cut at the first NUL, as a window's item text would be.
-        const WideString item = text.substr(0, text.find(u'\0'));
-        if (auto* wide = dynamic_cast<TUktCustomListBox*>(destination))
-            wide->AddItem(item, object);
-        else
-            destination->AddItem(UktWideToAnsi(item), object);
+        WideListControl_AddItem(destination, text.substr(0, text.find(u'\0')), object);
     };
     if (GetMultiSelect()) {
         for (int i = 0; i < FItems->GetCount(); ++i)

@@ -484,3 +484,35 @@ TEST_F(UktTreeViewTest, EditingANodeTakesTheTextAndACancelChangesNothing)
     node->TTreeNode::SetText("Caf\xE9");
     EXPECT_EQ(node->GetText(), u"Café");
 }
+
+// Selections copied between the kit's list controls keep their wide texts and objects; a framework list
+// gets the 8-bit form.
+TEST_F(UktListViewTest, SelectionsCopyBetweenListControlsAsWideItems)
+{
+    TAnsiCodePageScope ansi(1252);
+    TObject marker;
+    auto* combo = new TUktComboBox(&Form);
+    combo->SetParent(&Form);
+    combo->AddItem(u"Ђурђевак", &marker);
+    combo->AddItem(u"Šljiva", nullptr);
+    combo->SetItemIndex(0);
+    combo->CopySelection(List);
+    ASSERT_EQ(List->Items()->Count(), 1);
+    EXPECT_EQ(List->Items()->GetItem(0)->GetCaption(), u"Ђурђевак");
+    EXPECT_EQ(List->Items()->GetItem(0)->GetData(), &marker);
+
+    List->AddItem(u"Жута", nullptr);
+    List->SetMultiSelect(true);
+    List->Items()->GetItem(0)->SetSelected(true);
+    List->Items()->GetItem(1)->SetSelected(true);
+    auto* wideList = new TUktListBox(&Form);
+    wideList->SetParent(&Form);
+    List->CopySelection(wideList);
+    ASSERT_EQ(wideList->GetItems()->GetCount(), 2);
+    EXPECT_EQ(wideList->GetItems()->Get(1), u"Жута");
+    EXPECT_EQ(wideList->GetItems()->GetObject(0), &marker);
+    auto* plain = new TListBox(&Form);
+    plain->SetParent(&Form);
+    WideListControl_AddItem(plain, u"Café Ж", nullptr);
+    EXPECT_EQ(plain->GetItems()->Get(0), "Caf\xE9 ?");
+}
