@@ -221,3 +221,13 @@ TEST_F(UktBarsTest, CalendarDateIsAWholeDay)
     calendar->SetDate(45000.75);
     EXPECT_EQ(calendar->GetDate(), 45000.0);
 }
+
+TEST_F(UktBarsTest, ALabelDrawsItsWideCaptionUnderAn8BitPage)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* wide = Make<TUktLabel>();
+    wide->SetCaption(u"Ђурђевац");
+    auto* marks = Make<TUktLabel>();
+    marks->SetCaption(u"????????");
+    EXPECT_TRUE(PicturesDiffer(wide, marks));
+}
