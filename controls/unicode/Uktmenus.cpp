@@ -82,6 +82,8 @@ bool WideSameText(const WideString& a, const WideString& b) { return WideUpperCa
 
 } // namespace
 
+TShortCut MessageToShortCut(const TWMKey& message) { return ShortCut(message.CharCode(), KeyDataToShiftState(message.KeyData())); }
+
 WideString WideShortCutToText(TShortCut shortCut)
 {
     const int key = shortCut & 0xFF;
