@@ -45,6 +45,7 @@ public:
 
 protected:
     void ButtonClicked() override;
+    void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
 
 private:
