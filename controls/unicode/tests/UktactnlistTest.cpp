@@ -423,3 +423,27 @@ TEST(UktActionLink, TheKitsLinkKeepsTheFrameworksRulesForClickEnabledCheckedAndA
         EXPECT_EQ(clicked, 2);
     }
 }
+
+TEST(UktAction, FreeSettersAndAssignFromAControlCarryWideTexts)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    TUktCustomAction wide(&form);
+    TAction plain(&form);
+    UktAction_SetCaption(&wide, u"Почни");
+    UktAction_SetHint(&wide, u"Парење");
+    UktAction_SetCaption(&plain, u"Café");
+    EXPECT_EQ(UktAction_GetCaption(&wide), u"Почни");
+    EXPECT_EQ(UktAction_GetHint(&wide), u"Парење");
+    EXPECT_EQ(plain.GetCaption(), "Caf\xE9");
+
+    auto* button = new TUktButton(&form);
+    button->SetCaption(u"Стани");
+    button->SetHint(u"Хлађење");
+    button->SetEnabled(false);
+    TUktAction fromControl(&form);
+    fromControl.Assign(button);
+    EXPECT_EQ(fromControl.GetCaption(), u"Стани");
+    EXPECT_EQ(fromControl.GetHint(), u"Хлађење");
+    EXPECT_FALSE(fromControl.GetEnabled());
+}
