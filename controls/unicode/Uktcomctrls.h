@@ -7,6 +7,7 @@
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/ComCtrlsBars.h"
 #include "framework/controls/ComCtrlsRich.h"
 
 class TUktUpDown : public TUktWideTextControl<TUpDown> {
@@ -22,6 +23,16 @@ public:
 class TUktProgressBar : public TUktWideTextControl<TProgressBar> {
 public:
     using TUktWideTextControl<TProgressBar>::TUktWideTextControl;
+};
+
+class TUktControlBar : public TUktWideTextControl<TControlBar> {
+public:
+    using TUktWideTextControl<TControlBar>::TUktWideTextControl;
+};
+
+class TUktPageScroller : public TUktWideTextControl<TPageScroller> {
+public:
+    using TUktWideTextControl<TPageScroller>::TUktWideTextControl;
 };
 
 // The wide tab texts of a tab control. The framework's tab list keeps their 8-bit forms and the objects;

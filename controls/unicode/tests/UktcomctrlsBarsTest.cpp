@@ -231,3 +231,25 @@ TEST_F(UktBarsTest, ALabelDrawsItsWideCaptionUnderAn8BitPage)
     marks->SetCaption(u"????????");
     EXPECT_TRUE(PicturesDiffer(wide, marks));
 }
+
+#include "controls/unicode/Uktextctrls.h"
+
+// The controls that show no text of their own still keep a wide hint, and show it as a wide hint.
+TEST_F(UktBarsTest, ShapesBoxesAndBarsKeepWideHints)
+{
+    TAnsiCodePageScope ansi(1252);
+    const std::vector<TControl*> controls{Make<TUktShape>(),    Make<TUktPaintBox>(), Make<TUktBevel>(),
+                                          Make<TUktSplitter>(), Make<TUktScrollBar>(), Make<TUktControlBar>(),
+                                          Make<TUktPageScroller>()};
+    for (TControl* control : controls) {
+        UktControl_SetHint(control, u"Ђурђевац|Парење");
+        EXPECT_EQ(UktControl_GetHint(control), u"Ђурђевац|Парење") << control->ClassName();
+        EXPECT_EQ(control->GetHint(), "????????|??????") << control->ClassName();
+        THintInfo info{};
+        info.HintControl = control;
+        TMessage message{CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info), 0};
+        control->Dispatch(message);
+        EXPECT_TRUE(IsWideHintRequest(&info)) << control->ClassName();
+        EXPECT_EQ(GetWideHintText(&info), u"Ђурђевац") << control->ClassName();
+    }
+}
