@@ -48,7 +48,7 @@ public:
     void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
     bool IsHintStored() { return UktControl_IsHintStored(this); }
     // The framework's idle work of a form, then the application's wide idle hint.
-    void UpdateActions();
+    void UpdateActions() override;
 };
 
 // Brackets a message loop of the caller's own; kept for callers that pump messages themselves (the
