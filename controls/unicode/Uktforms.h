@@ -74,6 +74,9 @@ public:
     // Copies the long hint of the control under the mouse while the framework's hint still shows it.
     void DoIdle();
     WideString GetExeName() const;
+    // Whether control hints show their action's shortcut (on by default).
+    bool GetHintShortCuts() const { return UktHintShortCuts; }
+    void SetHintShortCuts(bool value) { UktHintShortCuts = value; }
 
 private:
     WideString MouseControlHint() const;

@@ -3,6 +3,7 @@
 #include "controls/unicode/Uktactnlist.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktextctrls.h"
+#include "controls/unicode/Uktforms.h"
 #include "controls/unicode/UktGallery.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
@@ -163,6 +164,12 @@ TEST(UktAction, ALinkedControlDoesNotStoreTheActionsTextAndItsHintShowsTheShortc
     info.HintControl = &button;
     button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(GetWideHintText(&info), u"Отвори (Ctrl+O)");
+    UktApplication->SetHintShortCuts(false);
+    THintInfo plain;
+    plain.HintControl = &button;
+    button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&plain));
+    UktApplication->SetHintShortCuts(true);
+    EXPECT_EQ(GetWideHintText(&plain), u"Отвори");
 
     button.SetCaption(u"Своје");
     EXPECT_TRUE(button.IsCaptionStored());
