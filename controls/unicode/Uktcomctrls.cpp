@@ -462,6 +462,16 @@ TUktCustomListView::TUktCustomListView(TComponent* owner)
     ReplaceColumns(std::make_unique<TUktListColumns>(this));
 }
 
+void TUktCustomListView::Notification(TComponent* component, TOperation operation)
+{
+    TUktWideTextControl<TListView>::Notification(component, operation);
+    // The editor goes with the view's components: an edit still open ends with nothing to report.
+    if (operation == opRemove && component == FEditor) {
+        FEditor = nullptr;
+        FEditItem = nullptr;
+    }
+}
+
 std::unique_ptr<TListItem> TUktCustomListView::CreateListItem(TListItems* owner) { return std::make_unique<TUktListItem>(owner); }
 
 WideString TUktCustomListView::ItemDisplayText(TListItem* item, int column)
@@ -559,6 +569,9 @@ void TUktCustomListView::CloseEditor(bool accept)
     FEditItem = nullptr;
     const WideString text = FEditor->GetText();
     FEditor->SetVisible(false);
+    // An item deleted while its label was being edited has nothing left to take the text.
+    if (Items()->Framework()->IndexOf(item) < 0)
+        return;
     Edit(item, accept ? &text : nullptr);
 }
 
@@ -894,6 +907,15 @@ TUktCustomTreeView::TUktCustomTreeView(TComponent* owner) : TUktWideTextControl<
     ReplaceNodes(std::make_unique<TUktTreeNodes>(this));
 }
 
+void TUktCustomTreeView::Notification(TComponent* component, TOperation operation)
+{
+    TUktWideTextControl<TTreeView>::Notification(component, operation);
+    if (operation == opRemove && component == FEditor) {
+        FEditor = nullptr;
+        FEditNode = nullptr;
+    }
+}
+
 TTreeNode* TUktCustomTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent) { return new TUktTreeNode(owner, parent); }
 
 WideString TUktCustomTreeView::NodeDisplayText(TTreeNode* node) { return static_cast<TUktTreeNode*>(node)->GetText(); }
@@ -990,6 +1012,12 @@ void TUktCustomTreeView::CloseEditor(bool accept)
     FEditNode = nullptr;
     const WideString text = FEditor->GetText();
     FEditor->SetVisible(false);
+    // A node deleted while its text was being edited has nothing left to take the text.
+    TUktTreeNode* alive = Items()->GetFirstNode();
+    while (alive && alive != node)
+        alive = alive->GetNext();
+    if (!alive)
+        return;
     Edit(node, accept ? &text : nullptr);
 }
 

@@ -300,6 +300,7 @@ using TUktLVCancelEditEvent = std::function<void(TObject* sender, TUktListItem* 
 class TUktCustomListView : public TUktWideTextControl<TListView>, public IWideCustomListControl {
 public:
     explicit TUktCustomListView(TComponent* owner);
+    void Notification(TComponent* component, TOperation operation) override;
     TUktListColumns* GetColumns() const { return static_cast<TUktListColumns*>(TListView::GetColumns()); }
     TUktListColumns* Columns() const { return GetColumns(); }
     TUktListItems* GetItems() { return &FItemsView; }
@@ -457,6 +458,7 @@ using TUktTVCompareEvent = std::function<void(TObject* sender, TUktTreeNode* nod
 class TUktCustomTreeView : public TUktWideTextControl<TTreeView> {
 public:
     explicit TUktCustomTreeView(TComponent* owner);
+    void Notification(TComponent* component, TOperation operation) override;
     TUktTreeNodes* GetItems() const { return static_cast<TUktTreeNodes*>(TTreeView::GetItems()); }
     TUktTreeNodes* Items() const { return GetItems(); }
     void SetItems(TUktTreeNodes* value) { GetItems()->Assign(value); }

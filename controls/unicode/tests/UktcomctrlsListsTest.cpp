@@ -516,3 +516,27 @@ TEST_F(UktListViewTest, SelectionsCopyBetweenListControlsAsWideItems)
     WideListControl_AddItem(plain, u"Café Ж", nullptr);
     EXPECT_EQ(plain->GetItems()->Get(0), "Caf\xE9 ?");
 }
+
+TEST_F(UktTreeViewTest, AnEditEndsQuietlyWhenItsNodeOrItemWasDeleted)
+{
+    TUktTreeNode* node = Tree->Items()->Add(nullptr, u"Ђак");
+    int edited = 0;
+    Tree->OnEdited = [&](TObject*, TUktTreeNode*, WideString&) { ++edited; };
+    Tree->EditText(node);
+    node->Delete();
+    SendKey(VK_RETURN);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(edited, 0);
+
+    auto* list = new TUktListView(&Form);
+    list->SetParent(&Form);
+    TUktListItem* item = list->Items()->Add();
+    list->OnEdited = [&](TObject*, TUktListItem*, WideString&) { ++edited; };
+    list->EditCaption(item);
+    list->Items()->Delete(0);
+    SendKey(VK_RETURN);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(edited, 0);
+    list->EditCaption(list->Items()->Add());
+    delete list;   // with its editor open
+}
