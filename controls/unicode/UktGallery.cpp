@@ -11,6 +11,7 @@
 #include "framework/data/ADODB.h"
 #include "framework/data/DbDriver.h"
 
+#include <array>
 #include <filesystem>
 #include <random>
 
@@ -324,6 +325,11 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
         sheet->SetCaption(caption);
     }
     pages->SetActivePageIndex(0);
+    auto* start = new TUktDateTimePicker(parent);
+    start->SetParent(pages->GetPages(0));
+    start->SetBounds(8, 8, 120, 22);
+    start->SetDateTime(EncodeDate(2026, 3, 14));
+    start->SetHint(u"Почетак · Početak");
 
     auto* status = new TUktStatusBar(parent);
     status->SetParent(parent);
@@ -336,7 +342,7 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     auto* halls = new TUktTabControl(parent);
     halls->SetParent(parent);
     halls->SetBounds(third, top, 246, 84);
-    for (const char* hall : {"Северна хала", "Južna hala"})
+    for (const char16_t* hall : {u"Северна хала", u"Južna hala"})
         halls->GetTabs()->Add(hall);
     halls->SetHint(u"Хале · Hale");
     auto* hallText = new TUktLabel(parent);
@@ -399,4 +405,46 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     operatorLabel->SetFocusControl(operatorName);
 
     AddDataAwareControls(parent, 372);
+
+    // Bottom row: a report list of kilns and the plant as a tree.
+    top = 532;
+    auto* kilns = new TUktListView(parent);
+    kilns->SetParent(parent);
+    kilns->SetBounds(8, top, 264, 104);
+    kilns->SetViewStyle(vsReport);
+    kilns->SetGridLines(true);
+    kilns->SetHint(u"Коморе · Komore");
+    const std::pair<const char16_t*, int> columns[] = {{u"Комора · Komora", 110}, {u"Дрво", 50}, {u"Стање · Stanje", 100}};
+    for (const auto& [caption, width] : columns) {
+        TUktListColumn* column = kilns->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(width);
+    }
+    const std::array<const char16_t*, 3> rows[] = {{u"Комора 1", u"буква", u"Пара 95 %"},
+                                                    {u"Komora 2 · Ђурђевац", u"hrast", u"Čeka punjenje"},
+                                                    {u"Ćelija 3 🌲", u"јасен", u"Хлађење"}};
+    for (const auto& row : rows) {
+        TUktListItem* item = kilns->Items()->Add();
+        item->SetCaption(row[0]);
+        item->SubItems()->Add(row[1]);
+        item->SubItems()->Add(row[2]);
+    }
+    kilns->Items()->GetItem(1)->SetSelected(true);
+
+    auto* plant = new TUktTreeView(parent);
+    plant->SetParent(parent);
+    plant->SetBounds(280, top, 250, 104);
+    plant->SetHint(u"Погон · Pogon");
+    TUktTreeStrings lines;
+    lines.SetTextStr(u"Погон Ђурђевац\n\tСеверна хала\n\t\tКомора 1 · буква\n\t\tKomora 2 · hrast\n\tJužna hala\n"
+                     u"\t\tĆelija 3 · jasen\nСкладиште · Skladište");
+    lines.LoadTree(plant);
+    plant->FullExpand();
+
+    auto* notes = new TUktRichEdit(parent);
+    notes->SetParent(parent);
+    notes->SetBounds(third, top, 246, 104);
+    notes->SetHint(u"Белешке · Bilješke");
+    notes->SetText(u"{\\rtf1\\ansi {\\b \\u1064?\\u1072?\\u1088?\\u1078?\\u1072? 7}\\par "
+                   u"Temperatura {\\i 72 \\u176?C}, para 95 %\\par {\\ul Čeka punjenje}}");
 }

@@ -107,6 +107,22 @@ WideString UktAction_GetHint(TCustomAction* action)
     return UktAnsiToWide(action->GetHint());
 }
 
+void UktAction_SetCaption(TCustomAction* action, const WideString& value)
+{
+    if (auto* wide = dynamic_cast<IUktAction*>(action))
+        wide->SetCaption(value);
+    else
+        action->SetCaption(UktWideToAnsi(value));
+}
+
+void UktAction_SetHint(TCustomAction* action, const WideString& value)
+{
+    if (auto* wide = dynamic_cast<IUktAction*>(action))
+        wide->SetHint(value);
+    else
+        action->SetHint(UktWideToAnsi(value));
+}
+
 bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TObject* client)
 {
     return linked && action && UktAction_GetCaption(action) == UktActionClient_GetCaption(client);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "controls/unicode/Uktclasses.h"
+#include "controls/unicode/Uktcontrols.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/controls/ActnList.h"
 
@@ -24,6 +25,8 @@ public:
     virtual WideString GetHint() = 0;
     virtual WideString GetNewCaption(const WideString& defaultText) = 0;
     virtual WideString GetNewHint(const WideString& defaultText) = 0;
+    virtual void SetCaption(const WideString& value) = 0;
+    virtual void SetHint(const WideString& value) = 0;
 };
 
 // A wide caption or hint change in progress on an action.
@@ -78,7 +81,7 @@ public:
     {
         return FCaptionChange.Pending(TBase::GetCaption()) ? FCaptionChange.NewText : defaultText;
     }
-    void SetCaption(const WideString& value)
+    void SetCaption(const WideString& value) override
     {
         const WideString old = GetCaption();
         if (value == old)
@@ -100,7 +103,7 @@ public:
     {
         return FHintChange.Pending(TBase::GetHint()) ? FHintChange.NewText : defaultText;
     }
-    void SetHint(const WideString& value)
+    void SetHint(const WideString& value) override
     {
         const WideString old = GetHint();
         if (value == old)
@@ -110,9 +113,17 @@ public:
         SetSyncedWideString(value, FWideHint, TBase::GetHint(),
                             [this](const AnsiString& ansi) { TBase::SetHint(ansi); });
     }
-    // Copies another action's state; from a kit action the wide caption and hint as well.
+    // Copies another action's state; from a kit action the wide caption and hint as well. From a control:
+    // its enabled and visible state, wide text and wide hint.
     void Assign(TPersistent* source) override
     {
+        if (auto* control = dynamic_cast<TControl*>(source)) {
+            this->SetEnabled(control->GetEnabled());
+            this->SetVisible(control->GetVisible());
+            SetCaption(UktControl_GetText(control));
+            SetHint(UktControl_GetHint(control));
+            return;
+        }
         auto* action = dynamic_cast<TCustomAction*>(source);
         if (!action) {
             TBase::Assign(source);
@@ -135,7 +146,13 @@ private:
     TUktPendingText FHintChange;
 };
 
+using TUktCustomAction = TUktWideAction<TCustomAction>;
 using TUktAction = TUktWideAction<TAction>;
+
+// The wide caption and hint of any action: a kit action's own, else the framework's 8-bit texts made from
+// (or widened into) the wide ones.
+void UktAction_SetCaption(TCustomAction* action, const WideString& value);
+void UktAction_SetHint(TCustomAction* action, const WideString& value);
 
 class TUktActionList : public TActionList {
 public:

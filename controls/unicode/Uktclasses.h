@@ -285,11 +285,11 @@ bool ClassIsRegistered(const TGUID& clsid);
 // program sets it (nothing in this system does).
 extern bool RuntimeUTFStreaming;
 
-enum TUktValueType : Byte { vaNull = 0, vaList = 1, vaString = 6, vaLString = 12, vaWString = 18 };
+enum TUktValueType : Byte { vaNull = 0, vaList = 1, vaString = 6, vaBinary = 10, vaLString = 12, vaWString = 18 };
 
 struct TUktStreamValue {
     TUktValueType Type = vaNull;
-    AnsiString Text;                        // vaString, vaLString
+    AnsiString Text;                        // vaString, vaLString; the bytes of vaBinary
     WideString WideText;                    // vaWString
     std::vector<TUktStreamValue> Items;     // vaList
 };

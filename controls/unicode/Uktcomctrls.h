@@ -3,8 +3,12 @@
 // adds the kit's wide Hint (and Caption where the control shows one).
 #pragma once
 
+#include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/ComCtrlsBars.h"
+#include "framework/controls/ComCtrlsRich.h"
 
 class TUktUpDown : public TUktWideTextControl<TUpDown> {
 public:
@@ -21,14 +25,67 @@ public:
     using TUktWideTextControl<TProgressBar>::TUktWideTextControl;
 };
 
-class TUktTabControl : public TUktWideTextControl<TTabControl> {
+class TUktControlBar : public TUktWideTextControl<TControlBar> {
 public:
-    using TUktWideTextControl<TTabControl>::TUktWideTextControl;
+    using TUktWideTextControl<TControlBar>::TUktWideTextControl;
 };
 
+class TUktPageScroller : public TUktWideTextControl<TPageScroller> {
+public:
+    using TUktWideTextControl<TPageScroller>::TUktWideTextControl;
+};
+
+// The wide tab texts of a tab control. The framework's tab list keeps their 8-bit forms and the objects;
+// a text changed there by code that knows only the 8-bit side is taken over by the next read.
+class TUktTabStrings : public TUktStrings {
+public:
+    explicit TUktTabStrings(TStrings* frameworkTabs) : FTabs(frameworkTabs) {}
+    // A bad index raises EListError "Failed to retrieve tab at index %d".
+    WideString Get(int index) const override;
+    int GetCount() const override { return FTabs->GetCount(); }
+    TObject* GetObject(int index) const override { return FTabs->GetObject(index); }
+    void PutObject(int index, TObject* object) override { FTabs->PutObject(index, object); }
+    // A bad index raises EListError "Failed to set tab "%s" at index %d".
+    void Put(int index, const WideString& s) override;
+    void Insert(int index, const WideString& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void SetUpdateState(bool updating) override;
+
+private:
+    void Align() const;
+    TStrings* FTabs;
+    mutable std::vector<WideString> FTexts;
+};
+
+class TUktCustomTabControl : public TUktWideTextControl<TTabControl> {
+public:
+    explicit TUktCustomTabControl(TComponent* owner);
+    TUktStrings* GetTabs() const { return FWideTabs.get(); }
+    TUktStrings* Tabs() const { return FWideTabs.get(); }
+    void SetTabs(TUktStrings* value) { FWideTabs->Assign(value); }
+
+protected:
+    WideString TabDisplayCaption(int index) const override { return FWideTabs->Get(index); }
+    // Alt and the "&" character of a wide tab text selects that tab when OnChanging allows it.
+    void CMDialogChar(TWMKey& message) override;
+
+private:
+    std::unique_ptr<TUktTabStrings> FWideTabs;
+};
+
+class TUktTabControl : public TUktCustomTabControl {
+public:
+    using TUktCustomTabControl::TUktCustomTabControl;
+};
+
+// Each tab shows its sheet's wide caption; Alt and the "&" character of a caption selects its page.
 class TUktPageControl : public TUktWideTextControl<TPageControl> {
 public:
     using TUktWideTextControl<TPageControl>::TUktWideTextControl;
+
+protected:
+    void CMDialogChar(TWMKey& message) override;
 };
 
 class TUktTabSheet : public TUktWideTextControl<TTabSheet> {
@@ -36,24 +93,474 @@ public:
     using TUktWideTextControl<TTabSheet>::TUktWideTextControl;
 };
 
-class TUktToolBar : public TUktWideTextControl<TToolBar> {
-public:
-    using TUktWideTextControl<TToolBar>::TUktWideTextControl;
-};
-
+// A tool button that can stand for a menu item: it takes the item's wide caption and hint, and a click
+// runs the item.
 class TUktToolButton : public TUktWideTextControl<TToolButton> {
 public:
     using TUktWideTextControl<TToolButton>::TUktWideTextControl;
+    TMenuItem* GetMenuItem() const { return FMenuItem; }
+    void SetMenuItem(TMenuItem* value);
+    void Click() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TMenuItem* FMenuItem = nullptr;
 };
 
-// A status bar whose simple text is wide; the framework's 8-bit simple text holds its conversion and,
-// once changed through the framework, the wide text follows it.
+class TUktToolBar : public TUktWideTextControl<TToolBar> {
+public:
+    using TUktWideTextControl<TToolBar>::TUktWideTextControl;
+    TMenu* GetMenu() const { return FMenu; }
+    // Replaces the buttons by one tool button per top-level item of the menu (none for nullptr, which
+    // keeps the buttons); the same menu again changes nothing.
+    void SetMenu(TMenu* value);
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TMenu* FMenu = nullptr;
+};
+
+// A status panel with a wide text; the framework's 8-bit text holds its conversion.
+class TUktStatusPanel : public TStatusPanel {
+public:
+    explicit TUktStatusPanel(TCollection* collection) : TStatusPanel(collection) {}
+    WideString GetText();
+    void SetText(const WideString& value);
+    void SetInheritedText(const AnsiString& value) { TStatusPanel::SetText(value); }
+    void Assign(TPersistent* source) override;
+
+private:
+    WideString FWideText;
+};
+
+class TUktStatusPanels : public TStatusPanels {
+public:
+    explicit TUktStatusPanels(TStatusBar* statusBar) : TStatusPanels(statusBar, CollectionItemClass<TUktStatusPanel>()) {}
+    TUktStatusPanel* Add() { return static_cast<TUktStatusPanel*>(TStatusPanels::Add()); }
+    TUktStatusPanel* GetItem(int index) const { return static_cast<TUktStatusPanel*>(TStatusPanels::GetItem(index)); }
+    TUktStatusPanel* Items(int index) const { return GetItem(index); }
+};
+
+// A status bar with wide panel texts and a wide simple text; the framework's 8-bit texts hold their
+// conversions and, once changed through the framework, the wide texts follow them.
 class TUktStatusBar : public TUktWideTextControl<TStatusBar> {
 public:
-    using TUktWideTextControl<TStatusBar>::TUktWideTextControl;
+    explicit TUktStatusBar(TComponent* owner);
+    TUktStatusPanels* GetPanels() const { return static_cast<TUktStatusPanels*>(TStatusBar::GetPanels()); }
+    TUktStatusPanels* Panels() const { return GetPanels(); }
     WideString GetSimpleText();
     void SetSimpleText(const WideString& value);
+    // WideValue with as many leading TABs as AnsiValue has.
+    static WideString SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue);
+
+protected:
+    WideString PanelDisplayText(TStatusPanel* panel) override { return static_cast<TUktStatusPanel*>(panel)->GetText(); }
+    WideString SimpleDisplayText() override { return GetSimpleText(); }
 
 private:
     WideString FWideSimpleText;
+};
+
+// --- date-time picker and month calendar ---------------------------------------------------------------
+
+class TUktDateTimePicker : public TUktWideTextControl<TDateTimePicker> {
+public:
+    using TUktWideTextControl<TDateTimePicker>::TUktWideTextControl;
+};
+
+// A month calendar whose Date is a whole day: a time of day given is cut off (toward zero).
+class TUktMonthCalendar : public TUktWideTextControl<TMonthCalendar> {
+public:
+    using TUktWideTextControl<TMonthCalendar>::TUktWideTextControl;
+    TDateTime GetDate() const;
+    void SetDate(TDateTime value);
+};
+
+// --- list view -----------------------------------------------------------------------------------------
+//
+// The framework's items and columns keep 8-bit copies of the texts (its own code reads and writes
+// them); the kit's items and columns hold the wide texts. A wide write stores the wide text and its
+// 8-bit form; a wide read first takes over an 8-bit text that code knowing only the 8-bit side changed.
+
+class TUktCustomListView;
+class TUktListItem;
+
+class TUktListColumn : public TListColumn {
+public:
+    explicit TUktListColumn(TCollection* collection);
+    void Assign(TPersistent* source) override;
+    WideString GetCaption();
+    void SetCaption(const WideString& value);
+    void SetInheritedCaption(const AnsiString& value) { TListColumn::SetCaption(value); }
+
+private:
+    WideString FWideCaption;
+};
+
+class TUktListColumns : public TListColumns {
+public:
+    explicit TUktListColumns(TUktCustomListView* owner);
+    TUktCustomListView* Owner() const;
+    TUktListColumn* Add();
+    TUktListColumn* GetItem(int index) const;
+    TUktListColumn* Items(int index) const { return GetItem(index); }
+};
+
+// The wide texts of an item's sub-items. The objects attached to sub-items live only in the framework's
+// 8-bit sub-items of the same item, index for index. Every change is mirrored into the 8-bit list unless
+// the list is following that list's own change.
+class TWideSubItems : public TUktStringList {
+public:
+    explicit TWideSubItems(TUktListItem* owner) : FOwner(owner) {}
+    void Put(int index, const WideString& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
+    void Clear() override;
+    void Delete(int index) override;
+    void Exchange(int index1, int index2) override;
+    void SetUpdateState(bool updating) override;
+    // Takes over the 8-bit sub-items changed by code that knows only them; a wide text whose 8-bit form
+    // still equals the 8-bit text at its index stays.
+    void FollowAnsiSubItems();
+
+protected:
+    void InsertItem(int index, const WideString& s, TObject* object) override;
+
+private:
+    TStrings* AnsiSubItems() const;
+    bool FMirrorOff = false;
+    TUktListItem* FOwner;
+};
+
+class TUktListItem : public TListItem {
+public:
+    explicit TUktListItem(TListItems* owner);
+    ~TUktListItem() override;
+    WideString GetCaption();
+    void SetCaption(const WideString& value);
+    void SetInheritedCaption(const AnsiString& value) { TListItem::SetCaption(value); }
+    TUktStrings* GetSubItems() const { return FWideSubItems.get(); }
+    TUktStrings* SubItems() const { return FWideSubItems.get(); }
+    // A missing value changes nothing.
+    void SetSubItems(TUktStrings* value);
+    // From a kit item: caption, Data, image index, sub-items with their objects, then Checked.
+    void Assign(TPersistent* source) override;
+    bool GetChecked() const { return FChecked; }
+    void SetChecked(bool value) { FChecked = value; }
+    TUktCustomListView* GetListView() const;
+
+private:
+    friend class TWideSubItems;
+    WideString FWideCaption;
+    std::unique_ptr<TWideSubItems> FWideSubItems;
+    bool FChecked = false;
+};
+
+class TUktListItemsEnumerator;
+
+class TUktListItems {
+public:
+    explicit TUktListItems(TListItems* items) : FItems(items) {}
+    TUktListItem* Add();
+    TUktListItem* Insert(int index);
+    TUktListItem* GetItem(int index) const;
+    TUktListItem* Item(int index) const { return GetItem(index); }
+    int GetCount() const { return FItems->GetCount(); }
+    int Count() const { return GetCount(); }
+    void Delete(int index) { FItems->Delete(index); }
+    void Clear() { FItems->Clear(); }
+    void BeginUpdate() { FItems->BeginUpdate(); }
+    void EndUpdate() { FItems->EndUpdate(); }
+    TUktCustomListView* Owner() const;
+    std::unique_ptr<TUktListItemsEnumerator> GetEnumerator() const;
+    TListItems* Framework() const { return FItems; }
+
+private:
+    TListItems* FItems;
+};
+
+class TUktListItemsEnumerator : public TObject {
+public:
+    explicit TUktListItemsEnumerator(const TUktListItems* items) : FItems(items) {}
+    // Advances while there is a next item; on the last one it answers false and stays there.
+    bool MoveNext();
+    TUktListItem* GetCurrent() const { return FItems->GetItem(FIndex); }
+
+private:
+    int FIndex = -1;
+    const TUktListItems* FItems;
+};
+
+// The edited label: Item, the text that the edit leaves (S may be changed by the handler).
+using TUktLVEditedEvent = std::function<void(TObject* sender, TUktListItem* item, WideString& s)>;
+using TUktLVCancelEditEvent = std::function<void(TObject* sender, TUktListItem* item)>;
+
+// The framework's list view showing, sorting and editing the wide texts of its items, sub-items and
+// columns.
+class TUktCustomListView : public TUktWideTextControl<TListView>, public IWideCustomListControl {
+public:
+    explicit TUktCustomListView(TComponent* owner);
+    void Notification(TComponent* component, TOperation operation) override;
+    TUktListColumns* GetColumns() const { return static_cast<TUktListColumns*>(TListView::GetColumns()); }
+    TUktListColumns* Columns() const { return GetColumns(); }
+    TUktListItems* GetItems() { return &FItemsView; }
+    TUktListItems* Items() { return &FItemsView; }
+    TUktListItem* GetSelected() const { return static_cast<TUktListItem*>(TListView::GetSelected()); }
+    TUktListItem* GetItemAt(int x, int y) const { return static_cast<TUktListItem*>(TListView::GetItemAt(x, y)); }
+    // Adds an item with the caption and Data.
+    void AddItem(const WideString& item, TObject* object) override;
+    // Adds every selected item, in index order, with its caption and Data to a list control.
+    void CopySelection(TControl* destination);
+    // The next item from StartIndex (the start item itself when Inclusive) whose caption equals Value,
+    // ignoring case, or begins with it when Partial; Wrap goes on from the first item. nullptr: none.
+    TUktListItem* FindCaption(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap);
+    int StringWidth(const WideString& s);
+    // The in-place label editor: opens over the item's label with its caption. Enter (or leaving the
+    // editor) ends the edit, Escape cancels it.
+    void EditCaption(TUktListItem* item);
+    bool IsEditing() const { return FEditItem != nullptr; }
+    // Ends an edit of Item: with a text, OnEdited may change it and the item's caption becomes it;
+    // without one (cancelled) OnCancelEdit is told and nothing changes.
+    void Edit(TUktListItem* item, const WideString* text);
+    void BeginChangingWideItem() { ++FWideChangeDepth; }
+    void EndChangingWideItem()
+    {
+        if (FWideChangeDepth > 0)
+            --FWideChangeDepth;
+    }
+    bool ChangingWideItem() const { return FWideChangeDepth > 0; }
+
+    TUktLVEditedEvent OnEdited;
+    TUktLVCancelEditEvent OnCancelEdit;
+
+protected:
+    std::unique_ptr<TListItem> CreateListItem(TListItems* owner) override;
+    WideString ItemDisplayText(TListItem* item, int column) override;
+    WideString ColumnDisplayText(TListColumn* column) override;
+    // Without OnCompare: the locale order of the wide captions.
+    int CompareItems(TListItem* item1, TListItem* item2) override;
+
+private:
+    void CloseEditor(bool accept);
+    TUktListItems FItemsView;
+    int FWideChangeDepth = 0;
+    TUktEdit* FEditor = nullptr;
+    TUktListItem* FEditItem = nullptr;
+};
+
+class TUktListView : public TUktCustomListView {
+public:
+    using TUktCustomListView::TUktCustomListView;
+};
+
+// --- tree view -----------------------------------------------------------------------------------------
+
+class TUktCustomTreeView;
+class TUktTreeNodes;
+
+class TUktTreeNode : public TTreeNode {
+public:
+    TUktTreeNode(TTreeNodes* owner, TTreeNode* parent) : TTreeNode(owner, parent) {}
+    WideString GetText();
+    void SetText(const WideString& value);
+    void SetInheritedText(const AnsiString& value) { TTreeNode::SetText(value); }
+    // Equal wide texts (exact) and equal Data.
+    bool IsEqual(TUktTreeNode* node);
+    // Kit nodes: the wide text, images, state and overlay index and Data (not the children).
+    void Assign(TPersistent* source) override;
+    int GetStateIndex() const { return FStateIndex; }
+    void SetStateIndex(int value) { FStateIndex = value; }
+    int GetOverlayIndex() const { return FOverlayIndex; }
+    void SetOverlayIndex(int value) { FOverlayIndex = value; }
+    // One "Utf8Data" node record and, depth first, the records of its children.
+    void ReadData(TStream* stream);
+    void WriteData(TStream* stream);
+
+    TUktTreeNode* GetParent() const { return static_cast<TUktTreeNode*>(TTreeNode::GetParent()); }
+    TUktTreeNode* GetItem(int index) const { return static_cast<TUktTreeNode*>(TTreeNode::GetItem(index)); }
+    TUktTreeNode* getFirstChild() const { return static_cast<TUktTreeNode*>(TTreeNode::GetFirstChild()); }
+    TUktTreeNode* getNextSibling() const { return static_cast<TUktTreeNode*>(TTreeNode::GetNextSibling()); }
+    TUktTreeNode* getPrevSibling() const { return static_cast<TUktTreeNode*>(TTreeNode::GetPrevSibling()); }
+    TUktTreeNode* GetNext() const { return static_cast<TUktTreeNode*>(TTreeNode::GetNext()); }
+    TUktTreeNodes* GetNodeOwner() const;
+    TUktCustomTreeView* GetTreeView() const;
+
+private:
+    WideString FWideText;
+    int FStateIndex = -1;
+    int FOverlayIndex = -1;
+};
+
+class TUktTreeNodesEnumerator;
+class TUktStringList;
+
+class TUktTreeNodes : public TTreeNodes {
+public:
+    explicit TUktTreeNodes(TUktCustomTreeView* owner);
+    TUktTreeNode* Add(TTreeNode* sibling, const WideString& s) { return AddObject(sibling, s, nullptr); }
+    TUktTreeNode* AddObject(TTreeNode* sibling, const WideString& s, void* ptr);
+    TUktTreeNode* AddFirst(TTreeNode* sibling, const WideString& s) { return AddObjectFirst(sibling, s, nullptr); }
+    TUktTreeNode* AddObjectFirst(TTreeNode* sibling, const WideString& s, void* ptr);
+    TUktTreeNode* AddChild(TTreeNode* parent, const WideString& s) { return AddChildObject(parent, s, nullptr); }
+    TUktTreeNode* AddChildObject(TTreeNode* parent, const WideString& s, void* ptr);
+    TUktTreeNode* AddChildFirst(TTreeNode* parent, const WideString& s) { return AddChildObjectFirst(parent, s, nullptr); }
+    TUktTreeNode* AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr);
+    TUktTreeNode* Insert(TTreeNode* sibling, const WideString& s) { return InsertObject(sibling, s, nullptr); }
+    TUktTreeNode* InsertObject(TTreeNode* sibling, const WideString& s, void* ptr);
+    TUktTreeNode* GetNodeFromIndex(int index) const { return static_cast<TUktTreeNode*>(TTreeNodes::GetNodeFromIndex(index)); }
+    TUktTreeNode* Item(int index) const { return GetNodeFromIndex(index); }
+    TUktTreeNode* GetFirstNode() const { return static_cast<TUktTreeNode*>(TTreeNodes::GetFirstNode()); }
+    TUktCustomTreeView* GetNodesOwner() const;
+    std::unique_ptr<TUktTreeNodesEnumerator> GetEnumerator() const;
+    // Every node's wide text, depth first.
+    void GetNodeTexts(TUktStringList* list);
+    // The "Utf8Data" value: a 32-bit count of top-level nodes, then their records. Reading replaces the
+    // nodes; a record of a bad size raises EReadError and a stream that ends early the stream's read error.
+    void ReadData(TStream* stream);
+    void WriteData(TStream* stream);
+    // "Utf8Data" beside the framework's node texts: written when there is no ancestor and the tree has
+    // nodes, or when the ancestor's nodes differ (count, or a node not IsEqual at its index).
+    void DefineProperties(TUktFiler* filer, TUktTreeNodes* ancestor);
+    // From kit nodes: a copy of the whole tree through the node stream.
+    void Assign(TPersistent* source) override;
+
+private:
+    TUktTreeNode* AddNode(TTreeNode* relative, const WideString& s, void* ptr, int mode);
+};
+
+class TUktTreeNodesEnumerator : public TObject {
+public:
+    explicit TUktTreeNodesEnumerator(const TUktTreeNodes* nodes) : FNodes(nodes) {}
+    bool MoveNext();
+    TUktTreeNode* GetCurrent() const { return FNodes->GetNodeFromIndex(FIndex); }
+
+private:
+    int FIndex = -1;
+    const TUktTreeNodes* FNodes;
+};
+
+// A tree as indented text: one line per node, depth first, the level written as that many TABs.
+class TUktTreeStrings : public TUktStringList {
+public:
+    void SaveTree(TUktCustomTreeView* treeView);
+    // Rebuilds the tree's nodes. Each leading TAB or space counts as one level; the first line is a
+    // top-level node whatever its indent; a line more than one level deeper than the line before raises
+    // ETreeViewError "Invalid level (%d) for item "%s"" (the nodes built so far stay).
+    void LoadTree(TUktCustomTreeView* treeView);
+    static WideString CountIndent(const WideString& text, int& level);
+};
+
+enum TSortType { stNone, stData, stText, stBoth };
+using TUktTVEditedEvent = std::function<void(TObject* sender, TUktTreeNode* node, WideString& s)>;
+using TUktTVCancelEditEvent = std::function<void(TObject* sender, TUktTreeNode* node)>;
+using TUktTVCompareEvent = std::function<void(TObject* sender, TUktTreeNode* node1, TUktTreeNode* node2, int data, int& compare)>;
+
+class TUktCustomTreeView : public TUktWideTextControl<TTreeView> {
+public:
+    explicit TUktCustomTreeView(TComponent* owner);
+    void Notification(TComponent* component, TOperation operation) override;
+    TUktTreeNodes* GetItems() const { return static_cast<TUktTreeNodes*>(TTreeView::GetItems()); }
+    TUktTreeNodes* Items() const { return GetItems(); }
+    void SetItems(TUktTreeNodes* value) { GetItems()->Assign(value); }
+    TUktTreeNode* GetSelected() const { return static_cast<TUktTreeNode*>(TTreeView::GetSelected()); }
+    TUktTreeNode* GetNodeAt(int x, int y) const { return static_cast<TUktTreeNode*>(TTreeView::GetNodeAt(x, y)); }
+    TUktTreeNode* GetTopItem() const { return static_cast<TUktTreeNode*>(TTreeView::GetTopItem()); }
+    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order).
+    TSortType GetSortType() const { return FSortType; }
+    void SetSortType(TSortType value);
+    void AlphaSort(bool recurse = true);
+    void LoadFromFile(const WideString& fileName);
+    void LoadFromStream(TStream* stream);
+    void SaveToFile(const WideString& fileName);
+    void SaveToStream(TStream* stream);
+    void EditText(TUktTreeNode* node);
+    bool IsEditing() const { return FEditNode != nullptr; }
+    void Edit(TUktTreeNode* node, const WideString* text);
+
+    TUktTVEditedEvent OnEdited;
+    TUktTVCancelEditEvent OnCancelEdit;
+    TUktTVCompareEvent OnCompare;
+
+protected:
+    TTreeNode* CreateNode(TTreeNodes* owner, TTreeNode* parent) override;
+    WideString NodeDisplayText(TTreeNode* node) override;
+
+private:
+    void CloseEditor(bool accept);
+    TSortType FSortType = stNone;
+    TUktEdit* FEditor = nullptr;
+    TUktTreeNode* FEditNode = nullptr;
+};
+
+class TUktTreeView : public TUktCustomTreeView {
+public:
+    using TUktCustomTreeView::TUktCustomTreeView;
+};
+
+// --- rich edit -----------------------------------------------------------------------------------------
+//
+// The framework's rich edit keeps its text in UTF-16 with CR LF line breaks, so texts, positions and
+// selections pass unchanged: a line break counts as two characters on both sides.
+
+class TUktCustomRichEdit;
+
+// The rich edit's lines. With PlainText on, files and streams are wide plain text (a byte-order mark
+// chooses the encoding when reading; UTF-16LE with its mark when writing); with it off, rich text through
+// the framework's reader and writer.
+class TUktRichEditStrings : public TUktMemoStrings {
+public:
+    explicit TUktRichEditStrings(TUktCustomRichEdit* richEdit);
+    // Replaces the text without a change notification.
+    void SetTextStr(const WideString& value) override;
+    // Adds the lines with OnSelectionChange detached.
+    void AddStrings(Uktwidestrings::TWideStrings* strings) override;
+    using TUktMemoStrings::AddStrings;
+    void LoadFromFile(const WideString& fileName) override;
+    void SaveToFile(const WideString& fileName) override;
+    void LoadFromStream_BOM(TStream* stream, bool withBOM) override;
+    void SaveToStream_BOM(TStream* stream, bool withBOM) override;
+    // Switches the edit's change notification (ENM_CHANGE of its event mask).
+    void SetChangeEvents(bool on);
+
+private:
+    TUktCustomRichEdit* FRichEdit;
+};
+
+class TUktCustomRichEdit : public TUktWideTextControl<TCustomRichEdit> {
+public:
+    explicit TUktCustomRichEdit(TComponent* owner);
+    ~TUktCustomRichEdit() override;
+    TUktTextLineBreakStyle LineBreakStyle() const { return tlbsCRLF; }
+    // A text that starts as rich text ("{\rtf", any case) is loaded as rich text; setting the text
+    // the control already holds changes nothing.
+    WideString GetText();
+    void SetText(const WideString& value);
+    WideString GetWideSelText() const { return TCustomRichEdit::GetSelTextW(); }
+    // Rich text replaces the selection as rich text.
+    void SetWideSelText(const WideString& value);
+    // Loads 8-bit rich (or plain) text over the whole content (flags ST_DEFAULT) or the selection
+    // (ST_SELECTION).
+    LRESULT SetRTFText(DWORD flags, const AnsiString& value);
+    TUktStrings* GetLines() const { return FRichLines.get(); }
+    TUktStrings* Lines() const { return FRichLines.get(); }
+    void SetLines(TUktStrings* value) { FRichLines->Assign(value); }
+    // Whether the window was switched to the input-method server (EnsureActiveIMM); otherwise the
+    // desktop's input method reaches it through the framework.
+    bool UsesActiveIMM() const { return FUsesActiveIMM; }
+
+protected:
+    void CreateWnd() override;
+    // With WantReturns off, Enter with any shift state but Ctrl alone breaks no line.
+    void KeyDown(Word& key, TShiftState shift) override;
+    bool EditChar(WideChar ch) override;
+
+private:
+    bool SwallowsReturn(TShiftState shift) const;
+    std::unique_ptr<TUktRichEditStrings> FRichLines;
+    bool FUsesActiveIMM = false;
+};
+
+class TUktRichEdit : public TUktCustomRichEdit {
+public:
+    using TUktCustomRichEdit::TUktCustomRichEdit;
 };

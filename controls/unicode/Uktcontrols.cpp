@@ -13,6 +13,8 @@
 
 bool _IsShellProgramming = false;
 
+bool UktHintShortCuts = true;
+
 namespace {
 
 TCustomAction* ControlAction(TControl* control) { return dynamic_cast<TCustomAction*>(control->GetAction()); }
@@ -21,7 +23,7 @@ TCustomAction* ControlAction(TControl* control) { return dynamic_cast<TCustomAct
 WideString HintWithShortCut(TControl* control, const WideString& shortHint)
 {
     TCustomAction* action = control ? ControlAction(control) : nullptr;
-    if (!action || action->GetShortCut() == 0)
+    if (!action || action->GetShortCut() == 0 || !UktHintShortCuts)
         return shortHint;
     return shortHint + u" (" + WideShortCutToText(action->GetShortCut()) + u")";
 }

@@ -14,6 +14,10 @@ using TWideCaption = WideString;
 
 // False while the control's action supplies its caption (or hint): the control still shows the action's
 // text. This is the storage rule of every wide Caption and Hint.
+// The application's switch for shortcuts in hints: on, a hint of a control whose action has a shortcut
+// shows the shortcut in parentheses after the text (TUktApplication's HintShortCuts).
+extern bool UktHintShortCuts;
+
 bool UktControl_IsCaptionStored(TControl* control);
 bool UktControl_IsHintStored(TControl* control);
 

@@ -83,6 +83,14 @@ void TUktGroupButton::ButtonClicked()
     FClickGuard = false;
 }
 
+void TUktGroupButton::KeyDown(Word& key, TShiftState shift)
+{
+    // The group sees its buttons' keys first.
+    FGroup->KeyDown(key, shift);
+    if (key != 0)
+        TUktRadioButton::KeyDown(key, shift);
+}
+
 void TUktGroupButton::KeyPress(WideChar& key)
 {
     // The group sees its buttons' keys first (a data-aware group starts editing or resets on them).

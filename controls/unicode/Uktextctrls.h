@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktgraphics.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdExtCtrls.h"
 
 #include <memory>
 
@@ -45,6 +46,7 @@ public:
 
 protected:
     void ButtonClicked() override;
+    void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
 
 private:
@@ -99,4 +101,31 @@ private:
 class TUktRadioGroup : public TUktCustomRadioGroup {
 public:
     using TUktCustomRadioGroup::TUktCustomRadioGroup;
+};
+
+// --- shapes, boxes and bars with wide hints --------------------------------------------------------------
+
+class TUktShape : public TUktWideTextControl<TShape> {
+public:
+    using TUktWideTextControl<TShape>::TUktWideTextControl;
+};
+
+class TUktPaintBox : public TUktWideTextControl<TPaintBox> {
+public:
+    using TUktWideTextControl<TPaintBox>::TUktWideTextControl;
+};
+
+class TUktBevel : public TUktWideTextControl<TBevel> {
+public:
+    using TUktWideTextControl<TBevel>::TUktWideTextControl;
+};
+
+class TUktSplitter : public TUktWideTextControl<TSplitter> {
+public:
+    using TUktWideTextControl<TSplitter>::TUktWideTextControl;
+};
+
+class TUktScrollBar : public TUktWideTextControl<TScrollBar> {
+public:
+    using TUktWideTextControl<TScrollBar>::TUktWideTextControl;
 };

@@ -30,6 +30,7 @@ void TUktScrollBox::WMSize(TWMSize& message)
 
 void TUktForm::UpdateActions()
 {
+    TForm::UpdateActions();
     if (UktApplication)
         UktApplication->DoIdle();
 }

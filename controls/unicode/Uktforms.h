@@ -48,7 +48,7 @@ public:
     void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
     bool IsHintStored() { return UktControl_IsHintStored(this); }
     // The framework's idle work of a form, then the application's wide idle hint.
-    void UpdateActions();
+    void UpdateActions() override;
 };
 
 // Brackets a message loop of the caller's own; kept for callers that pump messages themselves (the
@@ -74,6 +74,9 @@ public:
     // Copies the long hint of the control under the mouse while the framework's hint still shows it.
     void DoIdle();
     WideString GetExeName() const;
+    // Whether control hints show their action's shortcut (on by default).
+    bool GetHintShortCuts() const { return UktHintShortCuts; }
+    void SetHintShortCuts(bool value) { UktHintShortCuts = value; }
 
 private:
     WideString MouseControlHint() const;

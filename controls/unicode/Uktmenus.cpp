@@ -1,6 +1,7 @@
 // Menus with wide text, and the shortcut texts and hot keys of the kit. Key names come from a fixed table of the US layout; the
 // keys the framework names itself keep the framework's texts.
 #include "controls/unicode/Uktmenus.h"
+#include "framework/controls/MenuText.h"
 
 #include "controls/unicode/Uktactnlist.h"
 #include "controls/unicode/Uktclasses.h"
@@ -81,6 +82,8 @@ WideString ModifierTexts(TShortCut shortCut)
 bool WideSameText(const WideString& a, const WideString& b) { return WideUpperCase(a) == WideUpperCase(b); }
 
 } // namespace
+
+TShortCut MessageToShortCut(const TWMKey& message) { return ShortCut(message.CharCode(), KeyDataToShiftState(message.KeyData())); }
 
 WideString WideShortCutToText(TShortCut shortCut)
 {
@@ -292,3 +295,17 @@ TUktMenuItem* WideNewSubMenu(const WideString& caption, int helpContext, const A
 }
 
 TUktMenuItem* WideNewLine() { return WideNewItem(u"-", 0, false, true, nullptr, 0, ""); }
+
+namespace {
+
+// Native menus show a kit item's wide text (caption and wide shortcut text).
+WideString KitMenuText(TMenuItem* item)
+{
+    if (auto* wide = dynamic_cast<TUktMenuItem*>(item))
+        return wide->GetDisplayCaption();
+    return UktAnsiToWide(item->GetDisplayCaption());
+}
+
+const bool KitMenuTextInstalled = (SetMenuTextProvider(&KitMenuText), true);
+
+} // namespace

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "framework/controls/Menus.h"
+#include "framework/controls/Messages.h"
 
+// The shortcut of a key message: its key code with the shift state of its key data (Alt) and of the
+// Shift and Ctrl keys held.
+TShortCut MessageToShortCut(const TWMKey& message);
 // "Shift+", "Ctrl+", "Alt+" and the key's name; empty for a key without a name.
 WideString WideShortCutToText(TShortCut shortCut);
 // The shortcut a text names (prefixes "Shift+", "^", "Ctrl+", "Alt+" are case-sensitive), or 0.

@@ -164,7 +164,7 @@ TUktCustomMemo::~TUktCustomMemo() = default;
 
 std::vector<WideString> TUktMemoStrings::Lines() const
 {
-    const WideString text = FMemo->GetText();
+    const WideString text = UktControl_GetText(FMemo);
     const TMemoLayout layout = LayOut(text);
     std::vector<WideString> lines;
     for (size_t i = 0; i < layout.Starts.size(); ++i)
@@ -187,20 +187,20 @@ int TUktMemoStrings::GetCount() const { return static_cast<int>(Lines().size());
 
 void TUktMemoStrings::Put(int index, const WideString& s)
 {
-    WideString text = FMemo->GetText();
+    WideString text = UktControl_GetText(FMemo);
     const TMemoLayout layout = LayOut(text);
     if (index < 0 || index >= GetCount())
         Error(ListIndexError, index);
     text.replace(static_cast<size_t>(layout.Starts[static_cast<size_t>(index)]),
                  static_cast<size_t>(layout.Lengths[static_cast<size_t>(index)]), s);
-    FMemo->SetText(text);
+    UktControl_SetText(FMemo, text);
 }
 
-void TUktMemoStrings::Clear() { FMemo->SetText(WideString()); }
+void TUktMemoStrings::Clear() { UktControl_SetText(FMemo, WideString()); }
 
 void TUktMemoStrings::Delete(int index)
 {
-    WideString text = FMemo->GetText();
+    WideString text = UktControl_GetText(FMemo);
     const TMemoLayout layout = LayOut(text);
     if (index < 0 || index >= GetCount())
         Error(ListIndexError, index);
@@ -209,7 +209,7 @@ void TUktMemoStrings::Delete(int index)
                            ? static_cast<size_t>(layout.Starts[static_cast<size_t>(index) + 1])
                            : text.size();
     text.erase(start, end - start);
-    FMemo->SetText(text);
+    UktControl_SetText(FMemo, text);
 }
 
 void TUktMemoStrings::Insert(int index, const WideString& s)
@@ -217,7 +217,7 @@ void TUktMemoStrings::Insert(int index, const WideString& s)
     // An index outside the list is reported as the other lists report it instead of being ignored.
     if (index < 0 || index > GetCount())
         Error(ListIndexError, index);
-    WideString text = FMemo->GetText();
+    WideString text = UktControl_GetText(FMemo);
     const TMemoLayout layout = LayOut(text);
     if (index < static_cast<int>(layout.Starts.size())) {
         text.insert(static_cast<size_t>(layout.Starts[static_cast<size_t>(index)]), s + u"\r\n");
@@ -229,16 +229,16 @@ void TUktMemoStrings::Insert(int index, const WideString& s)
             return;
         text.insert(static_cast<size_t>(layout.Starts[static_cast<size_t>(previous)] + length), u"\r\n" + s);
     }
-    FMemo->SetText(text);
+    UktControl_SetText(FMemo, text);
 }
 
-WideString TUktMemoStrings::GetTextStr() const { return FMemo->GetText(); }
+WideString TUktMemoStrings::GetTextStr() const { return UktControl_GetText(FMemo); }
 
 void TUktMemoStrings::SetTextStr(const WideString& value)
 {
     const WideString text = UktAdjustLineBreaks(value, tlbsCRLF);
     if (text != GetTextStr())
-        FMemo->SetText(text);
+        UktControl_SetText(FMemo, text);
 }
 
 // --- combo box -------------------------------------------------------------------------------------------
@@ -503,15 +503,27 @@ bool TUktCustomListBox::GetItemTextW(int index, WideString& text) const
     return false;
 }
 
-void TUktCustomListBox::CopySelection(TCustomListBox* destination)
+void WideListControl_AddItem(TControl* control, const WideString& item, TObject* object)
+{
+    if (auto* wide = dynamic_cast<IWideCustomListControl*>(control))
+        wide->AddItem(item, object);
+    else if (auto* list = dynamic_cast<TCustomListBox*>(control))
+        list->AddItem(UktWideToAnsi(item), object);
+    else if (auto* combo = dynamic_cast<TCustomComboBox*>(control))
+        combo->AddItem(UktWideToAnsi(item), object);
+}
+
+void TUktCustomComboBox::CopySelection(TControl* destination)
+{
+    if (GetItemIndex() != -1)
+        WideListControl_AddItem(destination, FItems->Get(GetItemIndex()), FItems->GetObject(GetItemIndex()));
+}
+
+void TUktCustomListBox::CopySelection(TControl* destination)
 {
     auto add = [destination](const WideString& text, TObject* object) {
         // Cut at the first NUL, as a window's item text would be.
-        const WideString item = text.substr(0, text.find(u'\0'));
-        if (auto* wide = dynamic_cast<TUktCustomListBox*>(destination))
-            wide->AddItem(item, object);
-        else
-            destination->AddItem(UktWideToAnsi(item), object);
+        WideListControl_AddItem(destination, text.substr(0, text.find(u'\0')), object);
     };
     if (GetMultiSelect()) {
         for (int i = 0; i < FItems->GetCount(); ++i)

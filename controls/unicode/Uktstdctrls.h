@@ -143,7 +143,7 @@ class TUktCustomMemo;
 // The memo's lines in wide text, read from and written to the memo's text.
 class TUktMemoStrings : public TUktStrings {
 public:
-    explicit TUktMemoStrings(TUktCustomMemo* memo) : FMemo(memo) {}
+    explicit TUktMemoStrings(TCustomMemo* memo) : FMemo(memo) {}
     WideString Get(int index) const override;
     int GetCount() const override;
     void Put(int index, const WideString& s) override;
@@ -155,7 +155,7 @@ public:
 
 private:
     std::vector<WideString> Lines() const;
-    TUktCustomMemo* FMemo;
+    TCustomMemo* FMemo;
 };
 
 class TUktCustomMemo : public TUktWideTextControl<TMemo> {
@@ -175,6 +175,19 @@ class TUktMemo : public TUktCustomMemo {
 public:
     using TUktCustomMemo::TUktCustomMemo;
 };
+
+// --- list controls -----------------------------------------------------------------------------------
+
+// The kit's list-like controls (list box, combo box, list view) take wide items through this interface.
+class IWideCustomListControl {
+public:
+    virtual ~IWideCustomListControl() = default;
+    virtual void AddItem(const WideString& item, TObject* object) = 0;
+};
+
+// Adds an item to a list control: its wide AddItem when it implements IWideCustomListControl, else the
+// framework's AddItem of a list or combo box with the item's 8-bit form.
+void WideListControl_AddItem(TControl* control, const WideString& item, TObject* object);
 
 // --- combo box ---------------------------------------------------------------------------------------
 
@@ -234,7 +247,7 @@ private:
 
 extern template class TUktComboCompletion<TUktWideTextControl<TComboBox>>;
 
-class TUktCustomComboBox : public TUktComboCompletion<TUktWideTextControl<TComboBox>> {
+class TUktCustomComboBox : public TUktComboCompletion<TUktWideTextControl<TComboBox>>, public IWideCustomListControl {
 public:
     explicit TUktCustomComboBox(TComponent* owner);
     ~TUktCustomComboBox() override;
@@ -242,7 +255,9 @@ public:
     void SetText(const WideString& value) { UktControl_SetText(this, value); }
     TUktStrings* GetItems() const { return FItems.get(); }
     void SetItems(TUktStrings* value) { FItems->Assign(value); }
-    void AddItem(const WideString& item, TObject* object) { FItems->AddObject(item, object); }
+    void AddItem(const WideString& item, TObject* object) override { FItems->AddObject(item, object); }
+    // Adds the selected item (ItemIndex), with its object, to a list control.
+    void CopySelection(TControl* destination);
     int GetSelStart() { return TComboBox::GetSelStart(); }
     void SetSelStart(int value) { TComboBox::SetSelStart(value); }
     int GetSelLength() { return TComboBox::GetSelLength(); }
@@ -290,13 +305,13 @@ private:
 
 using TLBGetWideDataEvent = std::function<void(TWinControl* control, int index, WideString& data)>;
 
-class TUktCustomListBox : public TUktWideTextControl<TListBox> {
+class TUktCustomListBox : public TUktWideTextControl<TListBox>, public IWideCustomListControl {
 public:
     explicit TUktCustomListBox(TComponent* owner);
     ~TUktCustomListBox() override;
     TUktStrings* GetItems() const { return FItems.get(); }
     void SetItems(TUktStrings* value) { FItems->Assign(value); }
-    void AddItem(const WideString& item, TObject* object) { FItems->AddObject(item, object); }
+    void AddItem(const WideString& item, TObject* object) override { FItems->AddObject(item, object); }
     // The texts of a virtual list (lbVirtual, lbVirtualOwnerDraw) in wide text.
     const TLBGetWideDataEvent& GetOnData() const { return FOnDataW; }
     void SetOnData(TLBGetWideDataEvent value);
@@ -304,7 +319,7 @@ public:
     // OnData made wide; false when there is no text (an index outside the list, no handler).
     bool GetItemTextW(int index, WideString& text) const;
     // Adds the selected items (every selected one with MultiSelect, else ItemIndex) with their objects.
-    void CopySelection(TCustomListBox* destination);
+    void CopySelection(TControl* destination);
 
 private:
     friend class TUktListBoxStrings;

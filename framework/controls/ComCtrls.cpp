@@ -3,6 +3,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 namespace {
 
 // Text width in a font without a window: tab and tool-bar layout is needed before a window exists.
-int MeasureText(TFont* font, const AnsiString& text)
+TCanvas* MeasureCanvas(TFont* font)
 {
     static TBitmap* measure = [] {
         auto* bitmap = new TBitmap;
@@ -20,16 +21,19 @@ int MeasureText(TFont* font, const AnsiString& text)
         return bitmap;
     }();
     measure->GetCanvas()->GetFont()->Assign(font);
-    return measure->GetCanvas()->TextWidth(text);
+    return measure->GetCanvas();
 }
 
-AnsiString WithoutAccel(const AnsiString& caption)
+int MeasureText(TFont* font, const AnsiString& text) { return MeasureCanvas(font)->TextWidth(text); }
+
+int MeasureText(TFont* font, const WideString& text) { return MeasureCanvas(font)->TextWidth(text); }
+
+WideString WithoutAccel(const WideString& caption)
 {
-    AnsiString result;
+    WideString result;
     for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
             ++i;
-        }
         result += caption[i];
     }
     return result;
@@ -145,8 +149,8 @@ void TStatusPanel::SetStyle(TStatusPanelStyle value)
     Changed(false);
 }
 
-TStatusPanels::TStatusPanels(TStatusBar* statusBar)
-    : TCollection(CollectionItemClass<TStatusPanel>()), FStatusBar(statusBar) {}
+TStatusPanels::TStatusPanels(TStatusBar* statusBar, TCollectionItemClass itemClass)
+    : TCollection(std::move(itemClass)), FStatusBar(statusBar) {}
 
 TPersistent* TStatusPanels::GetOwner() const { return FStatusBar; }
 
@@ -227,6 +231,16 @@ int TStatusBar::PanelAtPos(int x) const
     return -1;
 }
 
+WideString TStatusBar::PanelDisplayText(TStatusPanel* panel) { return AnsiToWide(panel->GetText()); }
+
+WideString TStatusBar::SimpleDisplayText() { return AnsiToWide(FSimpleText); }
+
+void TStatusBar::ReplacePanels(std::unique_ptr<TStatusPanels> panels)
+{
+    FPanels = std::move(panels);
+    Invalidate();
+}
+
 void TStatusBar::DrawPanel(TStatusPanel* panel, const TRect& rect)
 {
     if (OnDrawPanel)
@@ -240,7 +254,7 @@ void TStatusBar::Paint()
     Fill(canvas, client, GetColor());
     canvas->GetFont()->Assign(GetFont());
     canvas->GetBrush()->SetStyle(bsClear);
-    const auto drawText = [&](const TRect& rect, const AnsiString& text, TAlignment alignment) {
+    const auto drawText = [&](const TRect& rect, const WideString& text, TAlignment alignment) {
         const int width = canvas->TextWidth(text);
         int x = rect.Left + 3;
         if (alignment == taRightJustify)
@@ -251,7 +265,7 @@ void TStatusBar::Paint()
         canvas->TextRect(TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1), x, y, text);
     };
     if (FSimplePanel || FPanels->Count() == 0) {
-        drawText(TRect(client.Left, client.Top + 2, client.Right, client.Bottom), FSimpleText, taLeftJustify);
+        drawText(TRect(client.Left, client.Top + 2, client.Right, client.Bottom), SimpleDisplayText(), taLeftJustify);
     } else {
         for (int i = 0; i < FPanels->Count(); ++i) {
             TStatusPanel* panel = FPanels->GetItem(i);
@@ -264,7 +278,7 @@ void TStatusBar::Paint()
             if (panel->GetStyle() == psOwnerDraw)
                 DrawPanel(panel, TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1));
             else
-                drawText(rect, panel->GetText(), panel->GetAlignment());
+                drawText(rect, PanelDisplayText(panel), panel->GetAlignment());
             canvas->GetBrush()->SetStyle(bsClear);
         }
     }
@@ -461,7 +475,7 @@ void TToolButton::Paint()
         if (!GetEnabled())
             canvas->GetFont()->SetColor(clGrayText);
         canvas->GetBrush()->SetStyle(bsClear);
-        const AnsiString text = WithoutAccel(GetCaption());
+        const WideString text = WithoutAccel(GetWideText());
         canvas->TextOut((rect.Width() - canvas->TextWidth(text)) / 2 + shift, textTop + shift, text);
     }
 }
@@ -586,7 +600,7 @@ void TToolBar::Arrange()
     if (FShowCaptions)
         for (TToolButton* button : FButtons)
             if (button->FStyle != tbsSeparator && button->FStyle != tbsDivider)
-                width = std::max(width, MeasureText(GetFont(), WithoutAccel(button->GetCaption())) + 8);
+                width = std::max(width, MeasureText(GetFont(), WithoutAccel(button->GetWideText())) + 8);
     const int clientWidth = GetClientWidth();
     int x = 0, y = 0;
     for (TToolButton* button : FButtons) {
@@ -634,7 +648,7 @@ TRect TCustomTabControl::TabRect(int index)
     for (int i = 0; i < TabCount(); ++i) {
         if (!TabShown(i))
             continue;
-        const int width = MeasureText(GetFont(), WithoutAccel(TabCaption(i))) + 12;
+        const int width = MeasureText(GetFont(), WithoutAccel(TabDisplayCaption(i))) + 12;
         if (shown == index)
             return TRect(x, 2, x + width, FTabHeight);
         x += width;
@@ -708,10 +722,10 @@ void TCustomTabControl::Paint()
         Fill(canvas, rect, GetColor());
         Edge(canvas, rect, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
         // The caption of the i-th shown tab.
-        AnsiString caption;
+        WideString caption;
         for (int t = 0, shown = 0; t < TabCount(); ++t)
             if (TabShown(t) && shown++ == i) {
-                caption = WithoutAccel(TabCaption(t));
+                caption = WithoutAccel(TabDisplayCaption(t));
                 break;
             }
         canvas->GetBrush()->SetStyle(bsClear);
@@ -771,6 +785,8 @@ void TTabControl::SetTabIndex(int value)
 }
 
 int TTabControl::TabCount() const { return FTabs->GetCount(); }
+
+WideString TCustomTabControl::TabDisplayCaption(int index) const { return AnsiToWide(TabCaption(index)); }
 
 AnsiString TTabControl::TabCaption(int index) const { return FTabs->Get(index); }
 
@@ -992,6 +1008,8 @@ void TPageControl::AlignControls(TControl* control, TRect& rect)
 int TPageControl::TabCount() const { return GetPageCount(); }
 
 AnsiString TPageControl::TabCaption(int index) const { return FPages[index]->GetCaption(); }
+
+WideString TPageControl::TabDisplayCaption(int index) const { return FPages[index]->GetWideText(); }
 
 bool TPageControl::TabShown(int index) const { return FPages[index]->FTabVisible; }
 
@@ -2225,7 +2243,7 @@ void TListColumn::SetAlignment(TAlignment value)
     Changed(false);
 }
 
-TListColumns::TListColumns(TListView* owner) : TCollection(CollectionItemClass<TListColumn>()), FOwner(owner) {}
+TListColumns::TListColumns(TListView* owner, TCollectionItemClass itemClass) : TCollection(std::move(itemClass)), FOwner(owner) {}
 
 TPersistent* TListColumns::GetOwner() const { return FOwner; }
 
@@ -2289,7 +2307,7 @@ TListItem* TListItems::Insert(int index)
 {
     if (index < 0 || index > GetCount())
         throw EListError(Format("List index out of bounds (%d)", {index}));
-    FItems.insert(FItems.begin() + index, std::make_unique<TListItem>(this));
+    FItems.insert(FItems.begin() + index, FOwner->CreateListItem(this));
     Changed();
     return FItems[index].get();
 }
@@ -2585,9 +2603,28 @@ void TListView::AlphaSort()
         if (OnCompare)
             OnCompare(this, a.get(), b.get(), 0, compare);
         else
-            compare = AnsiCompareText(a->FCaption, b->FCaption);
+            compare = CompareItems(a.get(), b.get());
         return compare < 0;
     });
+    Invalidate();
+}
+
+std::unique_ptr<TListItem> TListView::CreateListItem(TListItems* owner) { return std::make_unique<TListItem>(owner); }
+
+WideString TListView::ItemDisplayText(TListItem* item, int column)
+{
+    if (column == 0)
+        return AnsiToWide(item->FCaption);
+    return column - 1 < item->FSubItems->GetCount() ? AnsiToWide(item->FSubItems->Get(column - 1)) : WideString();
+}
+
+WideString TListView::ColumnDisplayText(TListColumn* column) { return AnsiToWide(column->GetCaption()); }
+
+int TListView::CompareItems(TListItem* item1, TListItem* item2) { return AnsiCompareText(item1->FCaption, item2->FCaption); }
+
+void TListView::ReplaceColumns(std::unique_ptr<TListColumns> columns)
+{
+    FColumns = std::move(columns);
     Invalidate();
 }
 
@@ -2667,7 +2704,7 @@ void TListView::Paint()
     const TRect client = GetClientRect();
     Fill(canvas, client, GetColor());
     canvas->GetFont()->Assign(GetFont());
-    const auto text = [&](const TRect& cell, const AnsiString& value, TAlignment alignment, bool selected) {
+    const auto text = [&](const TRect& cell, const WideString& value, TAlignment alignment, bool selected) {
         canvas->GetFont()->SetColor(selected ? clHighlightText : GetFont()->GetColor());
         canvas->GetBrush()->SetStyle(bsClear);
         const int width = canvas->TextWidth(value);
@@ -2686,7 +2723,7 @@ void TListView::Paint()
             const TRect cell(left, 0, left + column->GetWidth(), headerHeight);
             Fill(canvas, cell, clBtnFace);
             Edge(canvas, cell, EDGE_RAISED);
-            text(TRect(cell.Left + 2, cell.Top, cell.Right - 2, cell.Bottom), column->GetCaption(), column->GetAlignment(), false);
+            text(TRect(cell.Left + 2, cell.Top, cell.Right - 2, cell.Bottom), ColumnDisplayText(column), column->GetAlignment(), false);
             left += column->GetWidth();
         }
         if (left < client.Right) {
@@ -2711,7 +2748,7 @@ void TListView::Paint()
             const TRect label(rect.Left + 1, imageBottom + 1, rect.Right - 1, rect.Bottom - 1);
             if (selected)
                 Fill(canvas, label, clHighlight);
-            text(label, item->FCaption, taCenter, selected);
+            text(label, ItemDisplayText(item, 0), taCenter, selected);
             continue;
         }
         int left = 0;
@@ -2720,10 +2757,11 @@ void TListView::Paint()
             left = FSmallImages->GetWidth() + 4;
         }
         if (FViewStyle != vsReport) {
-            const TRect label(left, rect.Top, std::min(client.Right, left + canvas->TextWidth(item->FCaption) + 4), rect.Bottom);
+            const WideString caption = ItemDisplayText(item, 0);
+            const TRect label(left, rect.Top, std::min(client.Right, left + canvas->TextWidth(caption) + 4), rect.Bottom);
             if (selected)
                 Fill(canvas, label, clHighlight);
-            text(label, item->FCaption, taLeftJustify, selected);
+            text(label, caption, taLeftJustify, selected);
             continue;
         }
         if (selected)
@@ -2732,8 +2770,7 @@ void TListView::Paint()
         for (int c = 0; c < std::max(1, FColumns->Count()); ++c) {
             const int width = FColumns->Count() > 0 ? FColumns->GetItem(c)->GetWidth() : client.Width();
             const TAlignment alignment = FColumns->Count() > 0 ? FColumns->GetItem(c)->GetAlignment() : taLeftJustify;
-            const AnsiString value = c == 0 ? item->FCaption
-                                            : (c - 1 < item->FSubItems->GetCount() ? item->FSubItems->Get(c - 1) : AnsiString());
+            const WideString value = ItemDisplayText(item, c);
             const TRect cell(x + (c == 0 ? left : 0) + 2, rect.Top, x + width - 2, rect.Bottom);
             text(cell, value, alignment, selected && (c == 0 || FRowSelect));
             x += width;
@@ -2906,7 +2943,7 @@ TTreeNodes::~TTreeNodes()
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const AnsiString& text)
 {
-    auto* node = new TTreeNode(this, parent);
+    TTreeNode* node = FOwner->CreateNode(this, parent);
     node->FText = text;
     auto& siblings = SiblingsOf(parent);
     siblings.insert(siblings.begin() + std::clamp(index, 0, static_cast<int>(siblings.size())), node);
@@ -3317,12 +3354,37 @@ void TTreeView::Paint()
                 FImages->Draw(canvas, x, top + (height - FImages->GetHeight()) / 2, image);
             x += FImages->GetWidth() + 2;
         }
-        const TRect label(x, top, x + canvas->TextWidth(node->FText) + 4, top + height);
+        const WideString text = NodeDisplayText(node);
+        const TRect label(x, top, x + canvas->TextWidth(text) + 4, top + height);
         const bool selected = node == FSelected;
         if (selected)
             Fill(canvas, label, Focused() ? clHighlight : clBtnFace);
         canvas->GetBrush()->SetStyle(bsClear);
         canvas->GetFont()->SetColor(selected && Focused() ? clHighlightText : GetFont()->GetColor());
-        canvas->TextOut(x + 2, top + (height - canvas->TextHeight(node->FText)) / 2, node->FText);
+        canvas->TextOut(x + 2, top + (height - canvas->TextHeight(text)) / 2, text);
     }
+}
+
+TTreeNode* TTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent) { return new TTreeNode(owner, parent); }
+
+WideString TTreeView::NodeDisplayText(TTreeNode* node) { return AnsiToWide(node->FText); }
+
+void TTreeView::ReplaceNodes(std::unique_ptr<TTreeNodes> nodes)
+{
+    FSelected = nullptr;
+    FItems = std::move(nodes);
+    FTopRow = 0;
+    Invalidate();
+}
+
+void TTreeView::SortNodes(const std::function<int(TTreeNode* node1, TTreeNode* node2)>& compare, bool recurse)
+{
+    const std::function<void(std::vector<TTreeNode*>&)> sortLevel = [&](std::vector<TTreeNode*>& siblings) {
+        std::stable_sort(siblings.begin(), siblings.end(), [&](TTreeNode* a, TTreeNode* b) { return compare(a, b) < 0; });
+        if (recurse)
+            for (TTreeNode* node : siblings)
+                sortLevel(node->FChildren);
+    };
+    sortLevel(FItems->FRoots);
+    Invalidate();
 }

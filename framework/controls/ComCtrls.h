@@ -44,7 +44,7 @@ private:
 
 class TStatusPanels : public TCollection {
 public:
-    explicit TStatusPanels(TStatusBar* statusBar);
+    explicit TStatusPanels(TStatusBar* statusBar, TCollectionItemClass itemClass = CollectionItemClass<TStatusPanel>());
     TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
     TStatusPanel* GetItem(int index) const { return static_cast<TStatusPanel*>(TCollection::Items(index)); }
     TStatusPanel* Items(int index) const { return GetItem(index); }
@@ -88,6 +88,11 @@ public:
 protected:
     void Paint() override;
     virtual void DrawPanel(TStatusPanel* panel, const TRect& rect);
+    // The texts shown; the defaults widen the 8-bit texts from the process code page.
+    virtual WideString PanelDisplayText(TStatusPanel* panel);
+    virtual WideString SimpleDisplayText();
+    // Puts another panel collection (of a descendant's panel class) in place of the panels.
+    void ReplacePanels(std::unique_ptr<TStatusPanels> panels);
 
 private:
     friend class TStatusPanels;
@@ -210,6 +215,8 @@ protected:
     virtual int TabCount() const = 0;
     virtual AnsiString TabCaption(int index) const = 0;
     virtual bool TabShown(int) const { return true; }
+    // The caption shown; the default widens TabCaption from the process code page.
+    virtual WideString TabDisplayCaption(int index) const;
     // Asked before a person's click changes the tab.
     virtual bool CanChange();
     virtual void Change();
@@ -292,6 +299,8 @@ public:
 protected:
     int TabCount() const override;
     AnsiString TabCaption(int index) const override;
+    // A sheet's own (wide) caption.
+    WideString TabDisplayCaption(int index) const override;
     bool TabShown(int index) const override;
     bool SelectTab(int index) override;
     void AlignControls(TControl* control, TRect& rect) override;
@@ -595,7 +604,7 @@ private:
 
 class TListColumns : public TCollection {
 public:
-    explicit TListColumns(TListView* owner);
+    explicit TListColumns(TListView* owner, TCollectionItemClass itemClass = CollectionItemClass<TListColumn>());
     TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
     TListColumn* GetItem(int index) const { return static_cast<TListColumn*>(TCollection::Items(index)); }
     TListColumn* Items(int index) const { return GetItem(index); }
@@ -722,6 +731,16 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     void WMGetDlgCode(TMessage& message) override;
+    // Builds every new item; a descendant answers its own item class.
+    virtual std::unique_ptr<TListItem> CreateListItem(TListItems* owner);
+    // The text shown in column (0: the caption, n: sub-item n - 1; empty past the sub-items), and the
+    // header text of a column. The defaults widen the 8-bit texts from the process code page.
+    virtual WideString ItemDisplayText(TListItem* item, int column);
+    virtual WideString ColumnDisplayText(TListColumn* column);
+    // AlphaSort's order when OnCompare is not assigned.
+    virtual int CompareItems(TListItem* item1, TListItem* item2);
+    // Puts another column collection (of a descendant's column class) in place of the columns.
+    void ReplaceColumns(std::unique_ptr<TListColumns> columns);
 
 private:
     friend class TListItem;
@@ -874,6 +893,9 @@ public:
     void FullExpand();
     void FullCollapse();
     void Notification(TComponent* component, TOperation operation) override;
+    // Orders the siblings of every level (only the top level when recurse is false) by compare
+    // (negative: node1 first); equal nodes keep their order.
+    void SortNodes(const std::function<int(TTreeNode* node1, TTreeNode* node2)>& compare, bool recurse = true);
 
     TTVChangedEvent OnChange;
     TTVChangingEvent OnChanging;
@@ -890,6 +912,12 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     void WMGetDlgCode(TMessage& message) override;
+    // Builds every new node; a descendant answers its own node class.
+    virtual TTreeNode* CreateNode(TTreeNodes* owner, TTreeNode* parent);
+    // The text shown for a node; the default widens its 8-bit text from the process code page.
+    virtual WideString NodeDisplayText(TTreeNode* node);
+    // Puts another node collection (a descendant's) in place of the nodes.
+    void ReplaceNodes(std::unique_ptr<TTreeNodes> nodes);
 
 private:
     friend class TTreeNode;

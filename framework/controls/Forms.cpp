@@ -2301,6 +2301,8 @@ void TApplication::Terminate()
         QuitEventLoop(0);
 }
 
+void TCustomForm::UpdateActions() { UpdateFormActions(this); }
+
 void TApplication::DoIdle()
 {
     bool done = true;
@@ -2316,7 +2318,7 @@ void TApplication::DoIdle()
     for (TCustomForm* form : shown)
         for (int i = 0; i < Screen->GetFormCount(); ++i)
             if (Screen->GetForm(i) == form) {   // an earlier OnUpdate may have closed and freed it
-                UpdateFormActions(form);
+                form->UpdateActions();
                 break;
             }
 }

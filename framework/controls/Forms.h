@@ -162,6 +162,8 @@ public:
     virtual bool CloseQuery();
     // Frees the form once the messages now waiting have been handled.
     void Release();
+    // The form's idle work, run while the application is idle: its actions refresh their state.
+    virtual void UpdateActions();
     bool GetModal() const { return FFormState.Contains(fsModal); }
     TFormState GetFormState() const { return FFormState; }
 

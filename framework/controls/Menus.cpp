@@ -1,11 +1,13 @@
 // Menus, menu items and short-cuts. Menus claim their short-cuts through the form's short-cut hook
 // before the focused control sees the key; popup menus open through the control layer's invoker.
 #include "framework/controls/Menus.h"
+#include "framework/controls/MenuText.h"
 
 #include "framework/controls/ActnList.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/MenuBackend.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 
 #include <algorithm>
 #include <set>
@@ -423,6 +425,17 @@ TMenu* TMenuItem::GetParentMenu() const
     while (item->FParent)
         item = item->FParent;
     return item->FMenu;
+}
+
+namespace {
+TMenuTextProvider MenuTextProvider = nullptr;
+}
+
+void SetMenuTextProvider(TMenuTextProvider provider) { MenuTextProvider = provider; }
+
+WideString MenuItemDisplayText(TMenuItem* item)
+{
+    return MenuTextProvider ? MenuTextProvider(item) : AnsiToWide(item->GetDisplayCaption());
 }
 
 AnsiString TMenuItem::GetDisplayCaption() const

@@ -201,7 +201,10 @@ AnsiString TCustomLabel::GetLabelText() const { return GetText(); }
 
 void TCustomLabel::DoDrawText(TRect& rect, UINT flags)
 {
-    WideString text = AnsiToWide(GetLabelText());
+    // The label's own caption is drawn from its wide text (its 8-bit form may have lost characters); a
+    // descendant's other label text is widened.
+    const AnsiString labelText = GetLabelText();
+    WideString text = labelText == GetText() ? GetWideText() : AnsiToWide(labelText);
     // An empty caption, or one that is only the accelerator mark, still measures as one line.
     if ((flags & DT_CALCRECT) != 0 && (text.empty() || (FShowAccelChar && text == u"&")))
         text += u' ';

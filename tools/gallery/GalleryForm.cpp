@@ -334,7 +334,7 @@ void TGalleryForm::CreatePages()
     auto* chart = new TGalleryPage(this, "Grafikon / Графикон", 800, 480);
     AddChartToGallery(chart->Body);
     add(chart, "ChartPage");
-    auto* unicode = new TGalleryPage(this, "Unikod / Уникод", 800, 560);
+    auto* unicode = new TGalleryPage(this, "Unikod / Уникод", 800, 664);
     AddUnicodeControlsToGallery(unicode->Body);
     add(unicode, "UnicodePage");
     add(new TInstrumentsPage(this), "InstrumentsPage");

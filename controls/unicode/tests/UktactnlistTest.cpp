@@ -3,6 +3,7 @@
 #include "controls/unicode/Uktactnlist.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktextctrls.h"
+#include "controls/unicode/Uktforms.h"
 #include "controls/unicode/UktGallery.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
@@ -163,6 +164,12 @@ TEST(UktAction, ALinkedControlDoesNotStoreTheActionsTextAndItsHintShowsTheShortc
     info.HintControl = &button;
     button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(GetWideHintText(&info), u"Отвори (Ctrl+O)");
+    UktApplication->SetHintShortCuts(false);
+    THintInfo plain;
+    plain.HintControl = &button;
+    button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&plain));
+    UktApplication->SetHintShortCuts(true);
+    EXPECT_EQ(GetWideHintText(&plain), u"Отвори");
 
     button.SetCaption(u"Своје");
     EXPECT_TRUE(button.IsCaptionStored());
@@ -422,4 +429,28 @@ TEST(UktActionLink, TheKitsLinkKeepsTheFrameworksRulesForClickEnabledCheckedAndA
         control->Click();
         EXPECT_EQ(clicked, 2);
     }
+}
+
+TEST(UktAction, FreeSettersAndAssignFromAControlCarryWideTexts)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    TUktCustomAction wide(&form);
+    TAction plain(&form);
+    UktAction_SetCaption(&wide, u"Почни");
+    UktAction_SetHint(&wide, u"Парење");
+    UktAction_SetCaption(&plain, u"Café");
+    EXPECT_EQ(UktAction_GetCaption(&wide), u"Почни");
+    EXPECT_EQ(UktAction_GetHint(&wide), u"Парење");
+    EXPECT_EQ(plain.GetCaption(), "Caf\xE9");
+
+    auto* button = new TUktButton(&form);
+    button->SetCaption(u"Стани");
+    button->SetHint(u"Хлађење");
+    button->SetEnabled(false);
+    TUktAction fromControl(&form);
+    fromControl.Assign(button);
+    EXPECT_EQ(fromControl.GetCaption(), u"Стани");
+    EXPECT_EQ(fromControl.GetHint(), u"Хлађење");
+    EXPECT_FALSE(fromControl.GetEnabled());
 }

@@ -219,3 +219,30 @@ TEST(UktHintWindow, TheApplicationShowsAControlsWideShortHint)
     Application->CancelHint();
     Application->HintMouseMessage(nullptr, point);
 }
+
+TEST(UktFormIdle, TheApplicationsIdleWorkReachesTheKitFormAndItsActions)
+{
+    class TCountingForm : public TUktForm {
+    public:
+        using TUktForm::TUktForm;
+        int Idle = 0;
+        void UpdateActions() override
+        {
+            ++Idle;
+            TUktForm::UpdateActions();
+        }
+    };
+    TCountingForm form(nullptr);
+    auto* actions = new TActionList(&form);
+    auto* action = new TUktAction(&form);
+    action->SetActionList(actions);
+    int updates = 0;
+    action->OnUpdate = [&](TObject*) { ++updates; };
+    auto* button = new TUktButton(&form);
+    button->SetParent(&form);
+    button->SetAction(action);
+    form.Show();
+    Application->DoIdle();
+    EXPECT_EQ(form.Idle, 1);
+    EXPECT_GE(updates, 1);
+}

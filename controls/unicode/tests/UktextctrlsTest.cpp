@@ -128,3 +128,23 @@ TEST(UktRadioGroupStream, AnIndexReadWithTheItemsIsCheckedOnlyWithinTheItems)
         EXPECT_EQ(group->GetButton(1)->GetTop(), 14 + 29);   // laid out: 3 rows in 105 - 13 - 5 pixels
     }
 }
+
+TEST_F(UktRadioGroupTest, TheGroupSeesTheKeysOfItsButtonsFirst)
+{
+    Form.Show();
+    Group->SetItemIndex(1);
+    std::vector<Word> downs;
+    std::vector<WideChar> presses;
+    Group->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+        downs.push_back(key);
+        if (key == VK_F2)
+            key = 0;   // taken by the group: the button never sees it
+    };
+    Group->OnKeyPress = [&](TObject*, WideChar& key) { presses.push_back(key); };
+    Group->GetButton(1)->SetFocus();
+    ASSERT_EQ(Form.GetActiveControl(), Group->GetButton(1));
+    SendKey(VK_F2);
+    SendKey(VK_ESCAPE);
+    EXPECT_EQ(downs, (std::vector<Word>{VK_F2, VK_ESCAPE}));
+    EXPECT_EQ(presses, (std::vector<WideChar>{u'\x1B'}));
+}

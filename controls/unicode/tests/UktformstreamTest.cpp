@@ -184,3 +184,69 @@ TEST(WideFormStream, ListForms)
     ASSERT_EQ(filled.GetCount(), 1);
     EXPECT_EQ(filled.Get(0), u"Ж");
 }
+
+// --- controls in the stream ---
+
+#include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktstreaming.h"
+#include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/controls/Forms.h"
+
+TEST(WideFormStream, ControlsWrittenAndReadBackKeepTheirWideTexts)
+{
+    TAnsiCodePageScope ansi(1252);   // none of the texts survives the 8-bit page
+    TForm form(nullptr);
+    auto* button = new TUktButton(&form);
+    button->SetCaption(u"&Почни 😀");
+    button->SetHint(u"Парење · Šarža");
+    auto* edit = new TUktEdit(&form);
+    edit->SetText(u"Љиљана Ђурић");
+    auto* tabs = new TUktTabControl(&form);
+    tabs->GetTabs()->Add(u"Северна");
+    tabs->GetTabs()->Add(u"Južna");
+    auto* tree = new TUktTreeView(&form);
+    tree->Items()->AddChild(tree->Items()->Add(nullptr, u"Погон"), u"Комора 1");
+    auto* list = new TUktListBox(&form);
+    list->GetItems()->Add(u"Ћелија");
+
+    TUktMemoryStream stream;
+    for (TControl* control : std::initializer_list<TControl*>{button, edit, tabs, tree, list})
+        UktWriteControl(&stream, control);
+    stream.SetPosition(0);
+    auto* button2 = new TUktButton(&form);
+    auto* edit2 = new TUktEdit(&form);
+    auto* tabs2 = new TUktTabControl(&form);
+    auto* tree2 = new TUktTreeView(&form);
+    auto* list2 = new TUktListBox(&form);
+    for (TControl* control : std::initializer_list<TControl*>{button2, edit2, tabs2, tree2, list2})
+        UktReadControl(&stream, control);
+    EXPECT_EQ(button2->GetCaption(), u"&Почни 😀");
+    EXPECT_EQ(button2->GetHint(), u"Парење · Šarža");
+    EXPECT_EQ(edit2->GetText(), u"Љиљана Ђурић");
+    ASSERT_EQ(tabs2->GetTabs()->GetCount(), 2);
+    EXPECT_EQ(tabs2->GetTabs()->Get(0), u"Северна");
+    ASSERT_EQ(tree2->Items()->GetCount(), 2);
+    EXPECT_EQ(tree2->Items()->GetNodeFromIndex(1)->GetText(), u"Комора 1");
+    EXPECT_EQ(tree2->Items()->GetNodeFromIndex(1)->GetLevel(), 1);
+    ASSERT_EQ(list2->GetItems()->GetCount(), 1);
+    EXPECT_EQ(list2->GetItems()->Get(0), u"Ћелија");
+}
+
+TEST(WideFormStream, AStreamCutShortOrOfAnUnknownValueTypeIsAReadError)
+{
+    TForm form(nullptr);
+    auto* button = new TUktButton(&form);
+    button->SetCaption(u"Ђак");
+    TUktMemoryStream stream;
+    UktWriteControl(&stream, button);
+    TUktMemoryStream cut;
+    stream.SetPosition(0);
+    cut.CopyFrom(&stream, stream.GetSize() - 3);
+    cut.SetPosition(0);
+    EXPECT_THROW(UktReadControl(&cut, button), EReadError);
+    TStringStream unknown(std::string("\x07" "Caption" "\x63", 9));
+    EXPECT_THROW(UktReadControl(&unknown, button), EReadError);
+    TStringStream tooLong(std::string("\x07" "Caption" "\x12\xFF\xFF\xFF\x0F", 13));
+    EXPECT_THROW(UktReadControl(&tooLong, button), EReadError);
+    EXPECT_EQ(button->GetCaption(), u"Ђак");
+}

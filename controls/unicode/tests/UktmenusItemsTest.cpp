@@ -1,6 +1,7 @@
 // Menu items with wide captions, hints and shortcut texts.
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktmenus.h"
+#include "framework/controls/MenuText.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ TEST(UktMenuItem, WideCaptionHintAndShortcutText)
     EXPECT_EQ(open->GetCaption(), u"&Отвори…");
     EXPECT_EQ(open->TMenuItem::GetCaption(), "&??????\x85");
     EXPECT_EQ(open->GetDisplayCaption(), u"&Отвори…\tCtrl+O");
+    EXPECT_EQ(MenuItemDisplayText(open), u"&Отвори…\tCtrl+O");   // what native menus show
     // On the bar of a main menu and with sub-items no shortcut text is shown.
     EXPECT_EQ(file->GetDisplayCaption(), u"&Датотека");
     EXPECT_EQ(file->Find(u"отвори…"), open);

@@ -3,6 +3,7 @@
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktwindows.h"
 
+#include "framework/controls/Controls.h"
 #include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -62,4 +63,27 @@ TEST(HotKeys, MarksDoubledAmpersandsAndTheLastMark)
     EXPECT_FALSE(IsWideCharAccel(u'x', u"&File"));
     for (Word c : {u'F', u'i', u'&'})
         EXPECT_FALSE(IsWideCharAccel(c, u"File"));
+}
+
+TEST(ShortCutText, AKeyMessageGivesItsShortCut)
+{
+    struct Case {
+        Word key;
+        LPARAM keyData;
+        bool shift, ctrl;
+        const char16_t* text;
+    } cases[] = {
+        {'O', 0, false, true, u"Ctrl+O"},
+        {VK_F5, 0x20000000, true, false, u"Shift+Alt+F5"},
+        {'X', 0, false, false, u"X"},
+    };
+    for (const Case& c : cases) {
+        SetKeyDown(VK_SHIFT, c.shift);
+        SetKeyDown(VK_CONTROL, c.ctrl);
+        TMessage message{WM_KEYDOWN, c.key, c.keyData, 0};
+        const TWMKey key(message);
+        EXPECT_EQ(WideShortCutToText(MessageToShortCut(key)), c.text);
+    }
+    SetKeyDown(VK_SHIFT, false);
+    SetKeyDown(VK_CONTROL, false);
 }

@@ -3,6 +3,7 @@
 #include "framework/controls/qt/MenuBackend.h"
 
 #include "framework/controls/Menus.h"
+#include "framework/controls/MenuText.h"
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
@@ -13,10 +14,11 @@
 
 namespace {
 
-// Captions are 8-bit text in the process code page, as everywhere in the framework.
-QString ToQt(const AnsiString& text)
+// The item's text as menus show it (MenuItemDisplayText: by default its 8-bit caption in the process code
+// page).
+QString ItemText(TMenuItem* item)
 {
-    const WideString wide = AnsiToWide(text);
+    const WideString wide = MenuItemDisplayText(item);
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
@@ -32,7 +34,7 @@ void Fill(QMenu* menu, TMenuItem* parent)
             continue;
         }
         if (item->GetCount() > 0) {
-            QMenu* sub = menu->addMenu(ToQt(item->GetDisplayCaption()));
+            QMenu* sub = menu->addMenu(ItemText(item));
             sub->setEnabled(item->GetEnabled());
             QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, item] {
                 if (!MenuItemAlive(item))
@@ -47,7 +49,7 @@ void Fill(QMenu* menu, TMenuItem* parent)
             });
             continue;
         }
-        QAction* action = menu->addAction(ToQt(item->GetDisplayCaption()));
+        QAction* action = menu->addAction(ItemText(item));
         action->setEnabled(item->GetEnabled());
         action->setCheckable(item->GetChecked() || item->GetRadioItem() || item->GetAutoCheck());
         action->setChecked(item->GetChecked());

@@ -15,6 +15,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -128,6 +129,8 @@ public:
     explicit TRasterWidget(TQtWindow* owner) : FOwner(owner)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // Text composed with the desktop's input method arrives as input-method events.
+        setAttribute(Qt::WA_InputMethodEnabled);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -671,6 +674,20 @@ bool TQtWindow::FilterEvent(QEvent* event)
                         consumed = true;
             }
             return !native || consumed;
+        }
+        case QEvent::InputMethod: {
+            // The text the input method commits reaches the focused control as wide characters, one
+            // WM_CHAR per UTF-16 unit; a native widget takes it itself.
+            if (FNative)
+                return false;
+            TWinControl* target = control;
+            TWinControl* focused = ControlsInternal::FocusedWindow();
+            TCustomForm* form = control->GetParentForm();
+            if (focused && form && focused->GetParentForm() == form)
+                target = focused;
+            for (QChar ch : static_cast<QInputMethodEvent*>(event)->commitString())
+                TWinControl::RouteKey(target, WM_CHAR, ch.unicode(), TShiftState{});
+            return true;
         }
         case QEvent::Resize:
         case QEvent::Move: {

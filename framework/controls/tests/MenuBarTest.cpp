@@ -3,6 +3,7 @@
 // any control, refreshed while the application is idle.
 #include "framework/controls/ActnList.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/MenuText.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/TextCodec.h"
@@ -274,3 +275,18 @@ TEST(ControlAction, AnyControlTakesAnActionAndIdleProcessingUpdatesIt)
 }
 
 }  // namespace
+
+// A kit that keeps wide captions decides the text the popup shows.
+TEST_F(TMenuBarFixture, PopupShowsTheTextOfTheInstalledProvider)
+{
+    form.SetMenu(menu);
+    form.Show();
+    SetMenuTextProvider([](TMenuItem* item) { return WideString(u"Ђ ") + AnsiToWide(item->GetCaption()); });
+    form.SelectMenuBarItem(file);
+    QMenu* native = OpenPopup();
+    SetMenuTextProvider(nullptr);
+    ASSERT_NE(native, nullptr);
+    ASSERT_FALSE(native->actions().isEmpty());
+    EXPECT_EQ(native->actions().front()->text(), QString::fromUtf8("Ђ &Otvori"));
+    native->close();
+}

@@ -1,0 +1,255 @@
+// Tabs, pages, tool bar, status bar and the pickers: wide captions shown and hints kept under an 8-bit
+// code page and under UTF-8, tab texts and accelerators, panels, buttons from a menu.
+#include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/core/SysUtils.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TBarsFixture : testing::Test {
+    TForm Form{nullptr};
+    void SetUp() override
+    {
+        Form.SetBounds(0, 0, 500, 300);
+        Form.Show();
+    }
+    template <class T>
+    T* Make()
+    {
+        auto* control = new T(&Form);
+        control->SetParent(&Form);
+        control->SetBounds(0, 0, 240, 60);
+        return control;
+    }
+};
+
+bool PicturesDiffer(TControl* a, TControl* b)
+{
+    auto first = RenderToImage(a);
+    auto second = RenderToImage(b);
+    for (int y = 0; y < std::min(first->GetHeight(), second->GetHeight()); ++y)
+        for (int x = 0; x < std::min(first->GetWidth(), second->GetWidth()); ++x)
+            if (PixelOf(first.get(), x, y) != PixelOf(second.get(), x, y))
+                return true;
+    return false;
+}
+
+} // namespace
+
+using UktBarsTest = TBarsFixture;
+
+// Each control shows its wide text, not the 8-bit form that an 8-bit code page leaves of it ("?"), and
+// keeps its wide hint.
+TEST_F(UktBarsTest, WideTextsShowAndHintsStayUnder1252AndUtf8)
+{
+    for (int codePage : {1252, 65001}) {
+        SCOPED_TRACE(codePage);
+        TAnsiCodePageScope ansi(codePage);
+        const WideString wide = u"Ђурђевац";
+        const WideString marks(wide.size(), u'?');
+        // A pair of controls: one with the wide text, one with the question marks.
+        const auto shown = [&](auto make, auto set) {
+            auto* withWide = make();
+            auto* withMarks = make();
+            set(withWide, wide);
+            set(withMarks, marks);
+            const bool differ = PicturesDiffer(withWide, withMarks);
+            delete withWide;
+            delete withMarks;
+            return differ;
+        };
+        EXPECT_TRUE(shown([&] { return Make<TUktTabControl>(); },
+                          [](TUktTabControl* c, const WideString& s) { c->GetTabs()->Add(s); }))
+            << "tab control";
+        EXPECT_TRUE(shown([&] { return Make<TUktPageControl>(); },
+                          [&](TUktPageControl* c, const WideString& s) {
+                              auto* sheet = new TUktTabSheet(&Form);
+                              sheet->SetPageControl(c);
+                              sheet->SetCaption(s);
+                          }))
+            << "page control";
+        EXPECT_TRUE(shown(
+            [&] {
+                auto* bar = Make<TUktToolBar>();
+                bar->SetShowCaptions(true);
+                return bar;
+            },
+            [&](TUktToolBar* c, const WideString& s) {
+                auto* button = new TUktToolButton(&Form);
+                button->SetCaption(s);
+                button->SetParent(c);
+            }))
+            << "tool bar";
+        EXPECT_TRUE(shown([&] { return Make<TUktStatusBar>(); },
+                          [](TUktStatusBar* c, const WideString& s) {
+                              TUktStatusPanel* panel = c->Panels()->Add();
+                              panel->SetWidth(200);
+                              panel->SetText(s);
+                          }))
+            << "status panel";
+        EXPECT_TRUE(shown([&] { return Make<TUktStatusBar>(); },
+                          [](TUktStatusBar* c, const WideString& s) {
+                              c->SetSimplePanel(true);
+                              c->SetSimpleText(s);
+                          }))
+            << "simple text";
+
+        auto* picker = Make<TUktDateTimePicker>();
+        auto* calendar = Make<TUktMonthCalendar>();
+        auto* tabs = Make<TUktTabControl>();
+        for (TControl* control : std::initializer_list<TControl*>{picker, calendar, tabs}) {
+            UktControl_SetHint(control, u"Датум · Čas");
+            EXPECT_EQ(UktControl_GetHint(control), u"Датум · Čas");
+        }
+    }
+}
+
+TEST_F(UktBarsTest, TabTextsAreWideAndBadIndexesAreReported)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* tabs = Make<TUktTabControl>();
+    TObject marker;
+    tabs->GetTabs()->AddObject(u"Северна", &marker);
+    tabs->GetTabs()->Add(u"Južna");
+    EXPECT_EQ(tabs->TTabControl::GetTabs()->Get(0), "???????");
+    EXPECT_EQ(tabs->TTabControl::GetTabs()->GetObject(0), &marker);
+    EXPECT_EQ(tabs->GetTabs()->GetObject(0), &marker);
+    tabs->TTabControl::GetTabs()->Put(1, "Ju\x9Ena");   // 8-bit code changes a text
+    EXPECT_EQ(tabs->GetTabs()->Get(1), u"Južna");
+    EXPECT_EQ(tabs->GetTabs()->Get(0), u"Северна");
+    try {
+        tabs->GetTabs()->Get(2);
+        FAIL() << "no error";
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "Failed to retrieve tab at index 2");
+    }
+    try {
+        tabs->GetTabs()->Put(5, u"x");
+        FAIL() << "no error";
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "Failed to set tab \"x\" at index 5");
+    }
+}
+
+TEST_F(UktBarsTest, AWideAcceleratorSelectsItsTabOrPage)
+{
+    auto* tabs = Make<TUktTabControl>();
+    tabs->GetTabs()->Add(u"&Север");
+    tabs->GetTabs()->Add(u"&Југ");
+    bool allow = true;
+    tabs->OnChanging = [&](TObject*, bool& allowChange) { allowChange = allow; };
+    auto* pages = Make<TUktPageControl>();
+    pages->SetTop(70);
+    for (const char16_t* caption : {u"Ре&жим", u"&Аларми"}) {
+        auto* sheet = new TUktTabSheet(&Form);
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(caption);
+    }
+    pages->SetActivePageIndex(0);
+
+    Form.Perform(CM_DIALOGCHAR, u'ј', 0);
+    EXPECT_EQ(tabs->GetTabIndex(), 1);
+    allow = false;
+    Form.Perform(CM_DIALOGCHAR, u'С', 0);
+    EXPECT_EQ(tabs->GetTabIndex(), 1);
+    Form.Perform(CM_DIALOGCHAR, u'а', 0);
+    EXPECT_EQ(pages->GetActivePageIndex(), 1);
+    Form.Perform(CM_DIALOGCHAR, u'?', 0);   // what the 8-bit captions would offer
+    EXPECT_EQ(pages->GetActivePageIndex(), 1);
+}
+
+TEST_F(UktBarsTest, StatusTextsFollowThe8BitSideAndKeepItsLeadingTabs)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* bar = Make<TUktStatusBar>();
+    TUktStatusPanel* panel = bar->Panels()->Add();
+    panel->SetText(u"Веза");
+    EXPECT_EQ(panel->TStatusPanel::GetText(), "????");
+    panel->SetInheritedText("Caf\xE9");
+    EXPECT_EQ(panel->GetText(), u"Café");
+    TUktStatusPanel* copy = bar->Panels()->Add();
+    panel->SetText(u"Пара");
+    copy->Assign(panel);
+    EXPECT_EQ(copy->GetText(), u"Пара");
+
+    bar->SetSimpleText(u"Спремно");
+    bar->TStatusBar::SetSimpleText("Offline");
+    EXPECT_EQ(bar->GetSimpleText(), u"Offline");
+    struct Case {
+        const char16_t* wide;
+        const char* ansi;
+        const char16_t* expected;
+    } cases[] = {{u"abc", "\t\tx", u"\t\tabc"}, {u"\t\t\tabc", "\tx", u"\tabc"}, {u"\tabc", "x", u"abc"}, {u"", "\t", u"\t"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TUktStatusBar::SyncLeadingTabs(c.wide, c.ansi), c.expected) << c.ansi;
+}
+
+TEST_F(UktBarsTest, AToolBarMadeFromAMenuHasOneWideButtonPerTopLevelItem)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* menu = new TUktMainMenu(&Form);
+    int opened = 0;
+    for (const char16_t* caption : {u"&Отвори", u"Počni", u"Стани"}) {
+        auto* item = new TUktMenuItem(&Form);
+        item->SetCaption(caption);
+        item->SetHint(WideString(caption) + u" · hint");
+        menu->GetItems()->Add(item);
+    }
+    menu->GetItems()->GetItem(0)->OnClick = [&](TObject*) { ++opened; };
+    auto* bar = Make<TUktToolBar>();
+    new TUktToolButton(&Form);
+    bar->SetMenu(menu);
+    ASSERT_EQ(bar->GetButtonCount(), 3);
+    auto* first = dynamic_cast<TUktToolButton*>(bar->GetButtons(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetCaption(), u"&Отвори");
+    EXPECT_EQ(first->GetHint(), u"&Отвори · hint");
+    EXPECT_EQ(dynamic_cast<TUktToolButton*>(bar->GetButtons(2))->GetCaption(), u"Стани");
+    first->Click();
+    EXPECT_EQ(opened, 1);
+    bar->SetMenu(menu);
+    EXPECT_EQ(bar->GetButtonCount(), 3);
+    EXPECT_EQ(bar->GetButtons(0), first);
+}
+
+TEST_F(UktBarsTest, CalendarDateIsAWholeDay)
+{
+    auto* calendar = Make<TUktMonthCalendar>();
+    calendar->SetDate(45000.75);
+    EXPECT_EQ(calendar->GetDate(), 45000.0);
+}
+
+TEST_F(UktBarsTest, ALabelDrawsItsWideCaptionUnderAn8BitPage)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* wide = Make<TUktLabel>();
+    wide->SetCaption(u"Ђурђевац");
+    auto* marks = Make<TUktLabel>();
+    marks->SetCaption(u"????????");
+    EXPECT_TRUE(PicturesDiffer(wide, marks));
+}
+
+#include "controls/unicode/Uktextctrls.h"
+
+// The controls that show no text of their own still keep a wide hint, and show it as a wide hint.
+TEST_F(UktBarsTest, ShapesBoxesAndBarsKeepWideHints)
+{
+    TAnsiCodePageScope ansi(1252);
+    const std::vector<TControl*> controls{Make<TUktShape>(),    Make<TUktPaintBox>(), Make<TUktBevel>(),
+                                          Make<TUktSplitter>(), Make<TUktScrollBar>(), Make<TUktControlBar>(),
+                                          Make<TUktPageScroller>()};
+    for (TControl* control : controls) {
+        UktControl_SetHint(control, u"Ђурђевац|Парење");
+        EXPECT_EQ(UktControl_GetHint(control), u"Ђурђевац|Парење") << control->ClassName();
+        EXPECT_EQ(control->GetHint(), "????????|??????") << control->ClassName();
+        THintInfo info{};
+        info.HintControl = control;
+        TMessage message{CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info), 0};
+        control->Dispatch(message);
+        EXPECT_TRUE(IsWideHintRequest(&info)) << control->ClassName();
+        EXPECT_EQ(GetWideHintText(&info), u"Ђурђевац") << control->ClassName();
+    }
+}

@@ -1,0 +1,132 @@
+// The wide rich edit: rich and plain text in and out, positions with CR LF breaks, Enter without
+// WantReturns.
+#include "controls/unicode/Uktactiveimm.h"
+#include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRichFixture : testing::Test {
+    TForm Form{nullptr};
+    TUktRichEdit* Rich = nullptr;
+    int Changes = 0;
+    void SetUp() override
+    {
+        Form.SetBounds(0, 0, 400, 300);
+        Form.Show();
+        Rich = new TUktRichEdit(&Form);
+        Rich->SetParent(&Form);
+        Rich->SetBounds(0, 0, 300, 200);
+        Rich->OnChange = [this](TObject*) { ++Changes; };
+    }
+};
+
+} // namespace
+
+using UktRichEditTest = TRichFixture;
+
+TEST_F(UktRichEditTest, PositionsCountALineBreakAsTwoCharacters)
+{
+    Rich->SetText(u"Ђа\r\nŠb\r\nЖ");
+    EXPECT_EQ(Rich->GetText(), u"Ђа\r\nŠb\r\nЖ");
+    Rich->SetSelStart(4);
+    Rich->SetSelLength(2);
+    EXPECT_EQ(Rich->GetWideSelText(), u"Šb");
+    EXPECT_EQ(Rich->GetSelStart(), 4);
+    EXPECT_EQ(Rich->FindText(u"Ж", 0, 20, {}), 8);
+    EXPECT_EQ(Rich->FindText(u"Ћ", 0, 20, {}), -1);
+    Rich->SetWideSelText(u"x\ny");   // a bare LF becomes the control's break
+    EXPECT_EQ(Rich->GetText(), u"Ђа\r\nx\r\ny\r\nЖ");
+}
+
+TEST_F(UktRichEditTest, RichTextIsLoadedAndTheSamePlainTextChangesNothing)
+{
+    TAnsiCodePageScope ansi(1252);
+    Rich->SetText(u"{\\rtf1\\ansi {\\b \\u1026?\\u1072?\\u1082?}\\par \\u352?ljiva}");
+    EXPECT_EQ(Rich->GetText(), u"Ђак\r\nŠljiva");
+    Rich->SetSelStart(1);
+    EXPECT_TRUE(Rich->GetSelAttributes()->GetStyle().Contains(fsBold));
+    const int changes = Changes;
+    Rich->SetText(u"Ђак\r\nŠljiva");
+    EXPECT_EQ(Changes, changes);
+
+    Rich->SetSelStart(5);
+    Rich->SetSelLength(6);
+    Rich->SetWideSelText(u"{\\rtf1 {\\i Жута}}");   // raw wide characters inside rich text keep their values
+    EXPECT_EQ(Rich->GetText(), u"Ђак\r\nЖута");
+
+    // Replacing the lines' text is not reported as a change.
+    Changes = 0;
+    Rich->GetLines()->SetTextStr(u"Један\nДва");
+    EXPECT_EQ(Rich->GetText(), u"Један\r\nДва");
+    EXPECT_EQ(Changes, 0);
+    Rich->SetText(u"Три");
+    EXPECT_EQ(Changes, 1);
+}
+
+TEST_F(UktRichEditTest, FilesHoldRichTextOrWidePlainText)
+{
+    TScratchFolder folder;
+    Rich->SetText(u"{\\rtf1 {\\b Ђурђевак} Čačak}");
+    Rich->GetLines()->SaveToFile(folder.WidePath("doc.rtf"));
+    EXPECT_EQ(folder.Read("doc.rtf").rfind("{\\rtf", 0), 0u);
+    TUktRichEdit other(&Form);
+    other.SetParent(&Form);
+    other.GetLines()->LoadFromFile(folder.WidePath("doc.rtf"));
+    EXPECT_EQ(other.GetText(), u"Ђурђевак Čačak");
+    other.SetSelStart(1);
+    EXPECT_TRUE(other.GetSelAttributes()->GetStyle().Contains(fsBold));
+
+    Rich->SetPlainText(true);
+    Rich->GetLines()->SaveToFile(folder.WidePath("doc.txt"));
+    EXPECT_EQ(folder.Read("doc.txt").substr(0, 4), std::string("\xFF\xFE\x02\x04", 4));
+    folder.Write("utf8.txt", "\xEF\xBB\xBF\xD0\x96\xD1\x83\xD1\x82\xD0\xB0\r\nPlain {\\rtf");
+    Rich->GetLines()->LoadFromFile(folder.WidePath("utf8.txt"));
+    EXPECT_EQ(Rich->GetText(), u"Жута\r\nPlain {\\rtf");
+}
+
+TEST_F(UktRichEditTest, WithoutWantReturnsOnlyCtrlEnterBreaksALine)
+{
+    Rich->SetWantReturns(false);
+    Rich->SetFocus();
+    // Enter as the keyboard sends it: the key with its shift keys held, then its character (a line
+    // feed with Ctrl held, a carriage return otherwise).
+    const auto enter = [this](TShiftState shift) {
+        SetKeyDown(VK_SHIFT, shift.Contains(ssShift));
+        SetKeyDown(VK_CONTROL, shift.Contains(ssCtrl));
+        if (!TWinControl::RouteKey(Rich, WM_KEYDOWN, VK_RETURN, shift))
+            TWinControl::RouteKey(Rich, WM_CHAR, shift.Contains(ssCtrl) ? u'\n' : u'\r', shift);
+        TWinControl::RouteKey(Rich, WM_KEYUP, VK_RETURN, shift);
+        SetKeyDown(VK_SHIFT, false);
+        SetKeyDown(VK_CONTROL, false);
+    };
+    struct Case {
+        TShiftState shift;
+        bool breaks;
+    } cases[] = {{{}, false}, {{ssShift}, false}, {{ssCtrl, ssShift}, false}, {{ssCtrl}, true}};
+    for (const Case& c : cases) {
+        Rich->SetText(u"ab");
+        Rich->SetSelStart(1);
+        enter(c.shift);
+        EXPECT_EQ(Rich->GetText(), c.breaks ? u"a\r\nb" : u"ab") << c.shift.Contains(ssShift) << c.shift.Contains(ssCtrl);
+    }
+}
+
+TEST_F(UktRichEditTest, TheInputMethodServerIsNotRegisteredAndTheEditTakesThePlainRoad)
+{
+    EXPECT_FALSE(ClassIsRegistered(CLASS_CActiveIMM));
+    try {
+        CoCActiveIMM::Create();
+        FAIL() << "no error";
+    } catch (const EOleSysError& e) {
+        EXPECT_STREQ(e.what(), "Class not registered");
+    }
+    EXPECT_FALSE(EnsureActiveIMM());
+    Rich->HandleNeeded();
+    EXPECT_FALSE(Rich->UsesActiveIMM());
+    TypeText(WideString(u"Ђ😀"), Rich);
+    EXPECT_EQ(Rich->GetText(), u"Ђ😀");
+}
