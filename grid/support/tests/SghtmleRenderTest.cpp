@@ -402,3 +402,63 @@ TEST_F(MarkupRender, ACheckBoxIsDrawnCheckedForAnyCaseOfTrue)
 }
 
 } // namespace
+
+#include "grid/support/Gxobj.h"
+
+namespace {
+
+TEST(PopupButton, APlainCaptionIsCentredAndMarkupIsRendered)
+{
+    TBitmap sheet;
+    sheet.SetSize(200, 24);
+    TCanvas* canvas = sheet.GetCanvas();
+    canvas->GetFont()->SetName("Courier New");
+    canvas->GetFont()->SetSize(10);
+    canvas->GetFont()->SetColor(clBlack);
+    TPopupButton button(nullptr);
+    button.SetFlat(true);
+    auto paint = [&](const AnsiString& caption) {
+        canvas->GetBrush()->SetColor(clWhite);
+        canvas->FillRect(Rect(0, 0, 200, 24));
+        button.SetCaption(caption);
+        button.PaintTo(canvas, Rect(0, 0, 200, 24));
+    };
+    auto inkBetween = [&](int from, int to, TColor colour) {
+        for (int y = 0; y < 24; ++y)
+            for (int x = from; x < to; ++x)
+                if (canvas->GetPixels(x, y) == colour)
+                    return true;
+        return false;
+    };
+    paint("MM");
+    EXPECT_FALSE(inkBetween(0, 80, clBlack));
+    EXPECT_TRUE(inkBetween(90, 110, clBlack));
+    // With an end tag the caption is markup: drawn from the left, the tag itself not shown.
+    paint("<FONT COLOR=\"clred\">MM</FONT>");
+    EXPECT_TRUE(inkBetween(0, 30, clRed));
+    EXPECT_FALSE(inkBetween(40, 200, clRed));
+    EXPECT_FALSE(inkBetween(0, 200, clBlack));
+}
+
+TEST(ArrowWindow, OutlinesPointTheWayTheGridExpects)
+{
+    // The tip of each outline: up at the top, down at the bottom, arrLeft at the right, arrRight at the left.
+    auto tip = [](TArrowDirection d) { return TArrowWindow::Outline(d); };
+    EXPECT_EQ(tip(arrUp)[0], Point(5, 0));
+    EXPECT_EQ(tip(arrDown)[4], Point(5, 8));
+    EXPECT_EQ(tip(arrLeft)[4], Point(8, 5));
+    EXPECT_EQ(tip(arrRight)[0], Point(0, 5));
+    for (TArrowDirection d : {arrUp, arrDown, arrLeft, arrRight}) {
+        TArrowWindow arrow(nullptr, d);
+        EXPECT_EQ(arrow.GetColor(), clLime);
+        EXPECT_FALSE(arrow.GetVisible());
+        for (const TPoint& p : tip(d)) {
+            EXPECT_GE(p.X, 0);
+            EXPECT_LE(p.X, 10);
+            EXPECT_GE(p.Y, 0);
+            EXPECT_LE(p.Y, 10);
+        }
+    }
+}
+
+} // namespace
