@@ -608,7 +608,7 @@ public:
                 if (p < up.size() && up[p] == '"')
                     ++p;
                 const int size = FontSizeOf(ReadInt(up.substr(p)));
-                if (size > 0)
+                if (size > 0 && size <= 1000)
                     C->GetFont()->SetSize(size);
             }
         }
@@ -715,9 +715,10 @@ public:
             return;
         const AnsiString name = C->GetFont()->GetName();
         C->GetFont()->SetName("Symbol");
-        const AnsiString bullet(1, S->ListLevel % 2 == 1 ? '\xB7' : 'o');
+        // The symbol font's bullet (0xB7) on odd levels, drawn as the Unicode bullet whatever the code page.
+        const WideString bullet(1, S->ListLevel % 2 == 1 ? u'\u2022' : u'o');
         TRect r = Rect(LineRect.Left + XAdvance - 12, LineRect.Top, LineRect.Right, LineRect.Bottom - TextOffset);
-        DrawTextExA(C->GetHandle(), bullet, -1, &r, TextFlags, nullptr);
+        DrawTextExW(C->GetHandle(), bullet, -1, &r, TextFlags, nullptr);
         C->GetFont()->SetName(name);
     }
 

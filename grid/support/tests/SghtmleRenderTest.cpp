@@ -242,6 +242,26 @@ TEST_F(MarkupRender, NestedAndUnclosedTagsLeaveNoFontOrColourBehind)
     }
 }
 
+TEST_F(MarkupRender, DamagedMarkupEndsAndDrawsWhatItCan)
+{
+    for (const char* markup : {"<", "<<<<", "<A", "</", "</A>x</A>", "<IMG SRC=\"IDX:99999999999\">", "<IMG SRC=\"\">",
+                               "<FONT SIZE=\"-5\">x", "<FONT SIZE=\"0x7FFFFFFF\">x", "<IND x=\"99999\">x", "<R a=\"",
+                               "<CONTROL WIDTH=\"100000\" TYPE=\"EDIT\">x", "<P INDENT=\"-500\" ALIGN=\"CENTER\">x",
+                               "<LI><LI><LI>", "</UL></UL><UL><UL>x", "<BODY BGCOLOR=\"\" BACKGROUND=\"nothing\">x"}) {
+        for (const bool wrap : {true, false}) {
+            TCall c;
+            c.Wrap = wrap;
+            c.HitX = 5;
+            c.HitY = 5;
+            EXPECT_NO_THROW(Run(markup, c)) << markup;
+            EXPECT_GE(c.ExtentY, GH) << markup;
+        }
+    }
+    TCall narrow;
+    narrow.Bounds = Rect(0, 0, 1, 1);
+    EXPECT_NO_THROW(Run("abc def<IMG SRC=\"IDX:0\"><CONTROL TYPE=\"CHECK\">", narrow));
+}
+
 TEST_F(MarkupRender, ColourValues)
 {
     struct Case {
@@ -459,6 +479,45 @@ TEST(ArrowWindow, OutlinesPointTheWayTheGridExpects)
             EXPECT_LE(p.Y, 10);
         }
     }
+}
+
+} // namespace
+
+#include "grid/support/SghtmleSample.h"
+
+namespace {
+
+TEST(MarkupSample, RendersEveryKindOfMarkupWhereTheLayoutPutsIt)
+{
+    TBitmap sheet;
+    sheet.SetSize(360, 140);
+    TMarkupSample sample(nullptr);
+    sample.PaintTo(sheet.GetCanvas(), Rect(0, 0, 360, 140));
+    TCanvas* c = sheet.GetCanvas();
+    c->GetFont()->SetName("Arial");
+    c->GetFont()->SetSize(10);
+    const int gh = c->TextHeight("gh");
+    auto count = [&](int top, int bottom, TColor colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 360; ++x)
+                n += c->GetPixels(x, y) == colour;
+        return n;
+    };
+    const int line1 = 4, line2 = line1 + gh, line3 = line2 + gh, line4 = line3 + gh;
+    const int line5 = line4 + std::max(gh, 16);
+    EXPECT_GT(count(line1, line2, clRed), 5);        // the red reading
+    EXPECT_GT(count(line1 + 1, line2 + 1, clGray), 5); // the shadow
+    EXPECT_GT(count(line2, line3 - 2, clYellow), 20); // the highlighted word's background
+    EXPECT_GT(count(line3 - 2, line3 + 1, clRed), 10);  // the zig-zag under the misspelt word
+    // The rule one pixel below the second line, across the sample.
+    int rule = 0;
+    for (int x = 0; x < 360; ++x)
+        rule += c->GetPixels(x, line3 + 1) == clBlack;
+    EXPECT_GT(rule, 300);
+    EXPECT_GT(count(line4, line5, clGreen), 50);     // the picture from the image list
+    EXPECT_GT(count(line5, line5 + std::max(gh, 16), clBlue), 10); // the anchor
+    EXPECT_EQ(count(line5 + std::max(gh, 16) + 4, 140, clBlue), 0);
 }
 
 } // namespace
