@@ -195,6 +195,15 @@ TEST_F(MarkupRender, AnchorsAreHitInsideTheirTextBandAndMissedJustOutside)
     TCall focused;
     focused.FocusedAnchor = 1;
     EXPECT_EQ(Run(markup, focused).FocusedHref, "u2");
+    // The focus frame's left side runs one pixel left of the second anchor; the first has none.
+    auto inkInColumn = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < GH; ++y)
+            n += Canvas()->GetPixels(x, y) != clWhite;
+        return n;
+    };
+    EXPECT_GE(inkInColumn(1 + 3 * CW - 1), GH / 3);
+    EXPECT_EQ(inkInColumn(0), 0);
 }
 
 TEST_F(MarkupRender, HoverStylingUnderlinesOnlyTheHoveredAnchor)
