@@ -80,6 +80,9 @@ bool HTMLDrawEx(TCanvas* canvas, const AnsiString& markup, const TRect& bounds, 
                 AnsiString& hitControlValue, AnsiString& hitControlType, THTMLPictureCache* pictureCache,
                 TPictureContainer* pictures, HWND themeWindow);
 
+// Copies the whole bitmap onto canvas, stretched into rect (how printed cells scale their images).
+void PrintBitmap(TCanvas* canvas, const TRect& rect, TBitmap* bitmap);
+
 // The colour of a markup colour value: "#RRGGBB" (a pair holding a non-hex digit gives 0) or a colour
 // name such as "clRed" (unknown names give black).
 TColor HTMLColorValue(const AnsiString& value);

@@ -383,8 +383,8 @@ public:
                 TBitmap bitmap;
                 bitmap.SetSize(Images->GetWidth(), Images->GetHeight());
                 Images->Draw(bitmap.GetCanvas(), 0, 0, index);
-                C->StretchDraw(Rect(x, y, x + static_cast<int>(w * ScaleFactor), y + static_cast<int>(h * ScaleFactor)),
-                               &bitmap);
+                PrintBitmap(C, Rect(x, y, x + static_cast<int>(w * ScaleFactor), y + static_cast<int>(h * ScaleFactor)),
+                            &bitmap);
             };
         } else {
             THTMLPicture* picture = FindPicture(src, srcWritten);
@@ -1119,6 +1119,12 @@ bool TRenderer::Run(AnsiString markup)
 }
 
 } // namespace
+
+void PrintBitmap(TCanvas* canvas, const TRect& rect, TBitmap* bitmap)
+{
+    if (canvas && bitmap && !bitmap->GetEmpty())
+        canvas->StretchDraw(rect, bitmap);
+}
 
 TColor HTMLColorValue(const AnsiString& value)
 {

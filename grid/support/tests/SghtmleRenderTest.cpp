@@ -337,6 +337,18 @@ TEST_F(MarkupRender, ImagesFromTheImageListAreHitOnlyInsideAnAnchor)
     EXPECT_EQ(Canvas()->GetPixels(8, 8), clRed);
     EXPECT_FALSE(AnyPixel(Rect(18, 0, 60, 16), clRed));
 
+    // Printing copies the picture through a bitmap stretched by the scale factor.
+    Canvas()->FillRect(Rect(0, 0, 240, 120));
+    TCall printed;
+    printed.Images = &images;
+    HTMLDrawEx(Canvas(), "<IMG SRC=\"IDX:0\">", printed.Bounds, &images, -1, -1, -1, 0, 1, false, false, true, false,
+               true, false, true, false, 2.0, clBlue, clNone, clNone, clGray, printed.HitAnchor, printed.PlainText,
+               printed.FocusedHref, printed.AnchorTitle, printed.ExtentX, printed.ExtentY, printed.AnchorCount,
+               printed.HitAnchorNumber, printed.HitAnchorRect, printed.HitControlRect, printed.HitControlID,
+               printed.HitControlValue, printed.HitControlType, nullptr, nullptr, 0);
+    EXPECT_EQ(Canvas()->GetPixels(28, 28), clRed);
+    EXPECT_NE(Canvas()->GetPixels(36, 36), clRed);
+
     for (const bool inAnchor : {false, true}) {
         TCall hit;
         hit.Images = &images;
