@@ -6,9 +6,11 @@
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Buttons.h"
 #include "framework/controls/Controls.h"
+#include "framework/controls/ExtCtrls.h"
 #include "framework/core/Classes.h"
 #include "framework/graphics/Graphics.h"
 
+#include <array>
 #include <functional>
 
 class TControl;
@@ -120,6 +122,61 @@ private:
     AnsiString FFilename;
     int FWidth = 0;
     int FHeight = 0;
+};
+
+// ---- Drop arrows and the dragged column's caption ----------------------------------------------
+
+class TCustomImageList;
+
+enum TArrowDirection { arrUp, arrDown, arrLeft, arrRight };
+
+// A small lime arrow (11 x 11 pixels at most) marking a drop position while columns are dragged. The
+// window takes the arrow's outline as its region. arrLeft points right and arrRight points left: the
+// grid places each beside the edge it marks.
+class TArrowWindow : public TPanel {
+public:
+    TArrowWindow(TComponent* owner, TArrowDirection direction);
+    TArrowDirection GetDirection() const { return FDirection; }
+    // The outline's seven corners for a direction.
+    static std::array<TPoint, 7> Outline(TArrowDirection direction);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void Paint() override;
+
+private:
+    TArrowDirection FDirection;
+    std::array<TPoint, 7> FArrow{};
+};
+
+// The floating caption shown at a column header while the column is dragged: a disabled, bordered
+// topmost popup that paints its caption plainly (centred, with an ellipsis) or, when it holds an end
+// tag, as cell markup. Changing the fields does not repaint by itself.
+class TPopupButton : public TCustomControl {
+public:
+    explicit TPopupButton(TComponent* owner);
+
+    bool GetFlat() const { return FFlat; }
+    void SetFlat(bool value) { FFlat = value; }
+    TColor GetGradFrom() const { return FGradFrom; }
+    void SetGradFrom(TColor value) { FGradFrom = value; }
+    TColor GetGradTo() const { return FGradTo; }
+    void SetGradTo(TColor value) { FGradTo = value; }
+    TCustomImageList* GetCaptionImages() const { return FCaptionImages; }
+    void SetCaptionImages(TCustomImageList* value) { FCaptionImages = value; }
+    // Paints the caption onto canvas over rect (what Paint does with the control's own canvas).
+    void PaintTo(TCanvas* canvas, const TRect& rect);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void Paint() override;
+
+private:
+    bool FFlat = false;
+    TColor FGradFrom = clNone;
+    TColor FGradTo = clNone;
+    TCustomImageList* FCaptionImages = nullptr;
 };
 
 // ---- Themed grid button -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/core/Types.h"
+#include "framework/graphics/Graphics.h"
 
 // ---- Markup text utilities ----------------------------------------------------------------------
 
@@ -52,3 +53,36 @@ AnsiString GetControlProp(const AnsiString& markup, const AnsiString& id);
 // Rewrites the element with this ID as <CONTROL ID VALUE WIDTH TYPE [PROP]> with the new value
 // escaped; the markup around it is kept. False, and the markup unchanged, when no element has the ID.
 bool SetControlValue(AnsiString& markup, const AnsiString& id, const AnsiString& value);
+
+// ---- The markup renderer ------------------------------------------------------------------------
+
+class TCustomImageList;
+class THTMLPictureCache;
+class TPictureContainer;
+
+namespace Sghtmle {
+// Whether the platform draws controls in the themed look when a visual style is active.
+extern const bool IsWinXP;
+}
+
+// Lays markup out line by line in bounds and draws it, only measures it (measureOnly) or only tests
+// the point (hitX, hitY) against anchors, images in anchors and controls (hitTestOnly). True when the
+// point lies on a control, an image inside an anchor or an anchor's text. The canvas font, pen and
+// brush are as they were on return. hitAnchor is not cleared on entry; hitControlID is an input with
+// hitTestOnly (a control with that ID counts as hit). A picture that cannot be loaded draws nothing.
+bool HTMLDrawEx(TCanvas* canvas, const AnsiString& markup, const TRect& bounds, TCustomImageList* images,
+                int hitX, int hitY, int focusedAnchor, int hoveredAnchor, int shadowDistance, bool hitTestOnly,
+                bool measureOnly, bool printing, bool cellSelected, bool blinkVisible, bool styleHoveredOnly,
+                bool wrapWords, bool buttonDown, double scaleFactor, TColor anchorColor, TColor hoverBackColor,
+                TColor hoverTextColor, TColor dropShadowColor, AnsiString& hitAnchor, AnsiString& plainText,
+                AnsiString& focusedHref, AnsiString& anchorTitle, int& extentX, int& extentY, int& anchorCount,
+                int& hitAnchorNumber, TRect& hitAnchorRect, TRect& hitControlRect, AnsiString& hitControlID,
+                AnsiString& hitControlValue, AnsiString& hitControlType, THTMLPictureCache* pictureCache,
+                TPictureContainer* pictures, HWND themeWindow);
+
+// Copies the whole bitmap onto canvas, stretched into rect (how printed cells scale their images).
+void PrintBitmap(TCanvas* canvas, const TRect& rect, TBitmap* bitmap);
+
+// The colour of a markup colour value: "#RRGGBB" (a pair holding a non-hex digit gives 0) or a colour
+// name such as "clRed" (unknown names give black).
+TColor HTMLColorValue(const AnsiString& value);

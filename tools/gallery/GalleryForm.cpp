@@ -7,6 +7,7 @@
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "controls/unicode/UktGallery.h"
+#include "grid/support/SghtmleSample.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
@@ -363,6 +364,9 @@ void TGalleryForm::CreatePages()
             strings->SetCells(col, row, FormatFloat("0.0", 60 + std::fmod(row * 7.3 + col * 3.1, 40.0)));
     }
     add(grid, "GridPage");
+    auto* markup = new TGalleryPage(this, "Oznake u ćeliji / Ознаке у ћелији", 380, 160);
+    AddMarkupSampleToGallery(markup->Body);
+    add(markup, "MarkupPage");
 }
 
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)

@@ -34,6 +34,7 @@
 #include "framework/data/DBGrids.h"
 #include "framework/testing/TestKit.h"
 #include "tools/gallery/GalleryForm.h"
+#include "grid/support/SghtmleSample.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@
 
 
 // The main page and the further pages of the pages menu.
-constexpr int GalleryPageCount = 12;
+constexpr int GalleryPageCount = 13;
 namespace {
 
 std::string ReadFile(const std::string& name)
@@ -176,6 +177,7 @@ TEST(Gallery, EveryPageShowsItsControls)
          {CLASS_OF(TMvRocker), CLASS_OF(TMvWheel), CLASS_OF(TMvStrEdit), CLASS_OF(TMvNumEdit), CLASS_OF(TMvSpinner),
           CLASS_OF(TMvCheckLed)}},
         {"GridPage", {CLASS_OF(TStringGrid)}},
+        {"MarkupPage", {CLASS_OF(TMarkupSample)}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {

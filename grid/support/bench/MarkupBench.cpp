@@ -1,0 +1,47 @@
+// Cells per second the markup renderer draws: a typical two-line cell (bold, a colour, an anchor) drawn
+// into a cell-sized rectangle of a bitmap, and the same cell only measured, as sizing a row does.
+// Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
+#include "grid/support/Sghtmle.h"
+
+#include "framework/controls/Forms.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+double CellsPerSecond(TCanvas* canvas, const AnsiString& markup, bool measureOnly, int cells)
+{
+    AnsiString anchor, plain, focused, title, id, value, type;
+    int extentX = 0, extentY = 0, anchors = 0, number = 0;
+    TRect anchorRect, controlRect;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < cells; ++i) {
+        const int top = (i % 20) * 36;
+        HTMLDrawEx(canvas, markup, Rect(0, top, 200, top + 36), nullptr, -1, -1, -1, 0, 1, false, measureOnly,
+                   false, false, true, false, true, false, 1.0, clBlue, clNone, clNone, clGray, anchor, plain,
+                   focused, title, extentX, extentY, anchors, number, anchorRect, controlRect, id, value, type,
+                   nullptr, nullptr, 0);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return cells / seconds;
+}
+
+}  // namespace
+
+int main()
+{
+    Application->Initialize();
+    TBitmap sheet;
+    sheet.SetSize(200, 720);
+    TCanvas* canvas = sheet.GetCanvas();
+    canvas->GetFont()->SetName("Tahoma");
+    canvas->GetFont()->SetSize(8);
+    const AnsiString cell = "<B>Komora 3</B> <FONT COLOR=\"clred\">118.4</FONT> C<BR>"
+                            "Ciklus <A HREF=\"c17\">17</A> &amp; para <I>otvorena</I>";
+    CellsPerSecond(canvas, cell, false, 200); // warm the font caches
+    std::printf("%-34s %14s\n", "two-line markup cell", "cells/s");
+    std::printf("%-34s %14.0f\n", "drawn", CellsPerSecond(canvas, cell, false, 20000));
+    std::printf("%-34s %14.0f\n", "measured only", CellsPerSecond(canvas, cell, true, 20000));
+    return 0;
+}
