@@ -3,6 +3,8 @@
 // the find and replace dialog is a small QDialog of our own whose buttons press the framework dialog's.
 #include "framework/controls/qt/DialogsBackend.h"
 
+#include "framework/core/TextCodec.h"
+
 #include "framework/controls/Printers.h"
 
 #include <QApplication>
@@ -27,8 +29,17 @@
 
 namespace {
 
+// File names, folders, printer and font names: the system's own bytes (UTF-8).
 QString ToQ(const AnsiString& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 AnsiString FromQ(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Texts a person reads or types (captions, messages, search texts): 8-bit text in the process code page.
+QString TextToQ(const AnsiString& text)
+{
+    const WideString wide = AnsiToWide(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+AnsiString TextFromQ(const QString& text) { return WideToAnsi(text.toStdU16String()); }
 
 QColor ToQColor(TColor color)
 {
@@ -66,8 +77,8 @@ int DialogsBackend::ShowMessageBox(const AnsiString& caption, const AnsiString& 
                                    int x, int y)
 {
     QMessageBox box;
-    box.setWindowTitle(ToQ(caption));
-    box.setText(ToQ(text));
+    box.setWindowTitle(TextToQ(caption));
+    box.setText(TextToQ(text));
     switch (type) {
     case mtWarning: box.setIcon(QMessageBox::Warning); break;
     case mtError: box.setIcon(QMessageBox::Critical); break;
@@ -80,7 +91,7 @@ int DialogsBackend::ShowMessageBox(const AnsiString& caption, const AnsiString& 
         // Help has no help system to open here; the button is left out rather than closing the box.
         if (button == mbHelp)
             continue;
-        QPushButton* pushButton = box.addButton(ToQ(MsgDlgButtonCaption(button)), QMessageBox::ActionRole);
+        QPushButton* pushButton = box.addButton(TextToQ(MsgDlgButtonCaption(button)), QMessageBox::ActionRole);
         results.emplace_back(pushButton, MsgDlgButtonResult(button));
         if (button == defaultButton)
             box.setDefaultButton(pushButton);
@@ -101,7 +112,7 @@ int DialogsBackend::ShowMessageBox(const AnsiString& caption, const AnsiString& 
 bool DialogsBackend::ShowFileDialog(TOpenDialog& dialog, bool save)
 {
     QFileDialog box;
-    box.setWindowTitle(ToQ(dialog.GetTitle()));
+    box.setWindowTitle(TextToQ(dialog.GetTitle()));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const TOpenOptions options = dialog.GetOptions();
     if (save)
@@ -270,12 +281,12 @@ bool DialogsBackend::ShowFindDialog(TFindDialog& dialog, bool replace)
     QDialog box;
     box.setWindowTitle(replace ? "Replace" : "Find");
     auto* grid = new QGridLayout;
-    auto* findEdit = new QLineEdit(ToQ(dialog.GetFindText()));
+    auto* findEdit = new QLineEdit(TextToQ(dialog.GetFindText()));
     grid->addWidget(new QLabel("Fi&nd what:"), 0, 0);
     grid->addWidget(findEdit, 0, 1);
     QLineEdit* replaceEdit = nullptr;
     if (replace && replaceDialog) {
-        replaceEdit = new QLineEdit(ToQ(replaceDialog->GetReplaceText()));
+        replaceEdit = new QLineEdit(TextToQ(replaceDialog->GetReplaceText()));
         grid->addWidget(new QLabel("Re&place with:"), 1, 0);
         grid->addWidget(replaceEdit, 1, 1);
     }
@@ -327,9 +338,9 @@ bool DialogsBackend::ShowFindDialog(TFindDialog& dialog, bool replace)
     bool pressed = false;
     // The framework dialog takes the fields before each press, so its handler sees what is on screen.
     auto takeFields = [&] {
-        dialog.SetFindText(FromQ(findEdit->text()));
+        dialog.SetFindText(TextFromQ(findEdit->text()));
         if (replaceEdit && replaceDialog)
-            replaceDialog->SetReplaceText(FromQ(replaceEdit->text()));
+            replaceDialog->SetReplaceText(TextFromQ(replaceEdit->text()));
         TFindOptions current = dialog.GetOptions();
         current -= frWholeWord;
         current -= frMatchCase;
