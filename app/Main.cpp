@@ -380,6 +380,17 @@ bool TMainForm::RunStartUp()
     try {
         DataModule1->ConnectTo(DatabaseFolder);
         connected = DataModule1->ADOConnection1->GetConnected();
+        if (connected) {
+            // A second program on the same database would record every kiln twice: the folder's lock says
+            // who holds it, and this program ends.
+            try {
+                FFolderLock = std::make_unique<TFolderLock>(DatabaseFolder);
+            } catch (const EFolderInUse& inUse) {
+                DataModule1->ADOConnection1->SetConnected(false);
+                ShowAppMessage(AnsiToWide(inUse.Message()));
+                return false;
+            }
+        }
         if (connected)
             connected = LogOperatorIn(DataModule1->ADOOperatorTable,
                                       [this] { return std::make_unique<TPasswordPrompt>(this); }, FOperatorID,

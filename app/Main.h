@@ -6,7 +6,10 @@
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/Types.h"
+#include "framework/system/InstanceLock.h"
 #include "framework/system/Registry.h"
+
+#include <memory>
 
 class TMDIChild;
 class TAction;
@@ -199,6 +202,8 @@ public:
 private:
     void ApplyPlacement(const TMainPlacement& placement);
     bool FStartUpRun = false;
+    // One program per database folder: held from a successful connection to the end of the program.
+    std::unique_ptr<TFolderLock> FFolderLock;
 };
 
 extern TMainForm* MainForm;

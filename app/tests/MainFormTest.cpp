@@ -15,6 +15,7 @@
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/core/TextCodec.h"
+#include "framework/system/InstanceLock.h"
 #include "framework/system/Registry.h"
 #include "framework/system/TcpServer.h"
 #include "framework/system/TestClock.h"
@@ -241,6 +242,19 @@ TEST_F(MainFormTest, FileReportOpensTheChargeListWithTheOperatorsRights)
     });
     ASSERT_TRUE(Form->NewReport->Execute());
     EXPECT_TRUE(chargeList);
+}
+
+TEST_F(MainFormTest, ASecondProgramOnTheSameDatabaseIsToldWhoHoldsItAndEnds)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    LinkToSimulator();
+    TFolderLock first(Folder.string());   // another program holds the database folder
+    MakeForm();
+    EXPECT_FALSE(Form->RunStartUp());
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_NE(Messages.Shown[0].Text.find(u"in use by another instance"), WideString::npos) << WideToAnsi(Messages.Shown[0].Text);
+    EXPECT_EQ(OpenWindows(), 0);
+    EXPECT_TRUE(Script.ModalForms().empty());   // no login was asked for
 }
 
 TEST_F(MainFormTest, ThreeFailedLoginsEndTheProgram)
