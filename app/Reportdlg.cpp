@@ -53,12 +53,13 @@ AnsiString Text(const WideString& text)
     return WideToAnsi(text);
 }
 
-struct TColumnSpec {
+// The charge list's columns: field, width (0: the column's default) and design title.
+struct TChargeColumn {
     const char* Field;
-    int Width;   // 0: the column's default
+    int Width;
     const char* Title;
 };
-const TColumnSpec ChargeColumns[] = {
+const TChargeColumn ChargeColumns[] = {
     {"ChargeID", 63, "Charge id"},   {"Complete", 72, "Completed"}, {"Comment", 260, "Process description"},
     {"KilnName", 77, "Automat"},     {"Channel", 0, "Chamber"},     {"StartTime", 142, "Start Time"},
     {"EndTime", 158, "End time"},
@@ -141,13 +142,13 @@ TReportDlg::TReportDlg(TComponent* owner, int priority) : TForm(owner)
     DBGrid1->SetAlign(alTop);
     DBGrid1->SetHint(u"Dupli klik na polje u tabeli otvara odgovarajuci izvestaj");
     DBGrid1->SetShowHint(true);
-    for (const TColumnSpec& spec : ChargeColumns) {
+    for (const TChargeColumn& chargeColumn : ChargeColumns) {
         TUktColumn* column = DBGrid1->GetColumns()->Add();
-        column->SetFieldName(spec.Field);
-        if (spec.Width > 0)
-            column->SetWidth(spec.Width);
-        column->SetReadOnly(AnsiString(spec.Field) != "Comment");
-        column->GetTitle()->SetCaption(AnsiToWide(spec.Title));
+        column->SetFieldName(chargeColumn.Field);
+        if (chargeColumn.Width > 0)
+            column->SetWidth(chargeColumn.Width);
+        column->SetReadOnly(AnsiString(chargeColumn.Field) != "Comment");
+        column->GetTitle()->SetCaption(AnsiToWide(chargeColumn.Title));
     }
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->OnDblClick = [this](TObject* sender) { DBGrid1DblClick(sender); };
