@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // --- tabs ----------------------------------------------------------------------------------------------
@@ -215,6 +216,42 @@ void TUktStatusBar::SetSimpleText(const WideString& value)
 TDateTime TUktMonthCalendar::GetDate() const { return std::trunc(TMonthCalendar::GetDate()); }
 
 void TUktMonthCalendar::SetDate(TDateTime value) { TMonthCalendar::SetDate(std::trunc(value)); }
+
+// --- in-place label editor of the list and tree views ---------------------------------------------------
+
+namespace {
+
+// The editor is made on first use as a child of view: Enter keeps the text, Escape drops it, and leaving
+// the editor keeps it; close(accept) ends the edit.
+void MakeLabelEditor(TWinControl* view, TUktEdit*& editor, const std::function<void(bool accept)>& close)
+{
+    if (editor)
+        return;
+    editor = new TUktEdit(view);
+    editor->SetParent(view);
+    editor->OnKeyDown = [close](TObject*, Word& key, TShiftState) {
+        if (key == VK_RETURN || key == VK_ESCAPE) {
+            const bool accept = key == VK_RETURN;
+            key = 0;
+            close(accept);
+        }
+    };
+    editor->OnExit = [close](TObject*) { close(true); };
+}
+
+// Shows the editor over rect (at least 20 pixels high) with text, focused and all selected.
+void ShowLabelEditor(TUktEdit* editor, TRect rect, const WideString& text)
+{
+    rect.Bottom = rect.Top + std::max(rect.Height(), 20);
+    editor->SetBoundsRect(rect);
+    editor->SetText(text);
+    editor->SetVisible(true);
+    if (editor->CanFocus())
+        editor->SetFocus();
+    editor->SelectAll();
+}
+
+}  // namespace
 
 // --- list view -----------------------------------------------------------------------------------------
 
@@ -538,27 +575,9 @@ void TUktCustomListView::EditCaption(TUktListItem* item)
         return;
     if (FEditor && FEditItem)
         CloseEditor(true);
-    if (!FEditor) {
-        FEditor = new TUktEdit(this);
-        FEditor->SetParent(this);
-        FEditor->OnKeyDown = [this](TObject*, Word& key, TShiftState) {
-            if (key == VK_RETURN || key == VK_ESCAPE) {
-                const bool accept = key == VK_RETURN;
-                key = 0;
-                CloseEditor(accept);
-            }
-        };
-        FEditor->OnExit = [this](TObject*) { CloseEditor(true); };
-    }
+    MakeLabelEditor(this, FEditor, [this](bool accept) { CloseEditor(accept); });
     FEditItem = item;
-    TRect rect = ItemRect(item->GetIndex());
-    rect.Bottom = rect.Top + std::max(rect.Height(), 20);
-    FEditor->SetBoundsRect(rect);
-    FEditor->SetText(item->GetCaption());
-    FEditor->SetVisible(true);
-    if (FEditor->CanFocus())
-        FEditor->SetFocus();
-    FEditor->SelectAll();
+    ShowLabelEditor(FEditor, ItemRect(item->GetIndex()), item->GetCaption());
 }
 
 void TUktCustomListView::CloseEditor(bool accept)
@@ -979,29 +998,12 @@ void TUktCustomTreeView::EditText(TUktTreeNode* node)
         return;
     if (FEditNode)
         CloseEditor(true);
-    if (!FEditor) {
-        FEditor = new TUktEdit(this);
-        FEditor->SetParent(this);
-        FEditor->OnKeyDown = [this](TObject*, Word& key, TShiftState) {
-            if (key == VK_RETURN || key == VK_ESCAPE) {
-                const bool accept = key == VK_RETURN;
-                key = 0;
-                CloseEditor(accept);
-            }
-        };
-        FEditor->OnExit = [this](TObject*) { CloseEditor(true); };
-    }
+    MakeLabelEditor(this, FEditor, [this](bool accept) { CloseEditor(accept); });
     SetSelected(node);
     FEditNode = node;
     TRect rect = NodeRect(node);
     rect.Left += (node->GetLevel() + (GetShowRoot() ? 1 : 0)) * GetIndent();
-    rect.Bottom = rect.Top + std::max(rect.Height(), 20);
-    FEditor->SetBoundsRect(rect);
-    FEditor->SetText(node->GetText());
-    FEditor->SetVisible(true);
-    if (FEditor->CanFocus())
-        FEditor->SetFocus();
-    FEditor->SelectAll();
+    ShowLabelEditor(FEditor, rect, node->GetText());
 }
 
 void TUktCustomTreeView::CloseEditor(bool accept)
