@@ -5,6 +5,7 @@
 #include "framework/core/SysUtils.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -179,17 +180,25 @@ public:
         if (std::strcmp(role, "own") == 0) {
             // Own the clipboard and serve it until the parent ends this process.
             Clipboard()->SetAsText("Chamber 3: 71.5 \xC2\xB0" "C");
+            // Let the claim reach the X server before the other side is told to read.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
             std::cout << "READY" << std::endl;
             for (int i = 0; i < 600; ++i) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 QThread::msleep(50);
             }
         } else {
-            // Wait for the other program's text to arrive, then print it.
+            // Wait for the other program's text to arrive, then print it. xclip takes the selection
+            // from a process it forks after its own exit, so on a loaded machine the text can come
+            // seconds later: wait on the clock, not on a count of passes that may each take no time.
             AnsiString text;
-            for (int i = 0; i < 200 && text.empty(); ++i) {
+            QElapsedTimer waited;
+            waited.start();
+            while (text.empty() && waited.elapsed() < 30000) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 text = Clipboard()->GetAsText();
+                if (text.empty())
+                    QThread::msleep(50);
             }
             std::cout << "TEXT[" << text << "]" << std::endl;
         }
@@ -239,5 +248,6 @@ TEST(Clipboard, TextReachesAndComesFromAnotherProgram)
     child.setProcessEnvironment(ChildEnvironment(server.Display(), "read"));
     child.start(self, {"--gtest_filter=Clipboard.FormatsRegisteredByNameKeepTheirNumber"});
     ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_TRUE(child.readAllStandardOutput().contains("TEXT[from another program]"));
+    const QByteArray childOutput = child.readAllStandardOutput();
+    EXPECT_TRUE(childOutput.contains("TEXT[from another program]")) << childOutput.toStdString();
 }
