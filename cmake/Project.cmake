@@ -44,6 +44,15 @@ function(vd_tests_for_all_libraries)
   endforeach()
 endfunction()
 
+# Keeps cmake/SlowTests.cmake the last file CTest reads in this folder, after every test program's list.
+function(vd_start_slow_tests_first)
+  set(SLOW ${PROJECT_SOURCE_DIR}/cmake/SlowTests.cmake)
+  get_property(files DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(REMOVE_ITEM files ${SLOW})
+  list(APPEND files ${SLOW})
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${files})
+endfunction()
+
 # A GoogleTest program with the common test main and environment.
 function(vd_test_program NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -55,6 +64,7 @@ function(vd_test_program NAME)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  vd_start_slow_tests_first()
 endfunction()
 
 # A program of tests that drive real windows with real X input: its main starts a virtual X screen of its
@@ -69,4 +79,5 @@ function(vd_realinput_test_program NAME)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
+  vd_start_slow_tests_first()
 endfunction()

@@ -14,6 +14,9 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
 #include <thread>
 
 using namespace bustest;
@@ -47,7 +50,31 @@ bool Idle(const TBelvoDevice& frame)
     return frame.FPendingReads.empty() && frame.FPendingWrites.empty();
 }
 
-class LineFaultTest : public ::testing::TestWithParam<TLinkKind> {
+// One fault of the table: on the reads of "1PV" alone, or on every answer of the controller.
+struct TFaultCase {
+    const char* Name;
+    TLineFault Fault;
+    int DelayMs;
+    bool EveryAnswer;
+    const char* Label;   // what the error label shows while the fault lasts
+};
+
+const TFaultCase FaultCases[] = {
+    {"OneRowBlockCheck", TLineFault::CheckSum, 0, false, "CHESK_SUM"},
+    {"OneRowRefused", TLineFault::Refused, 0, false, "PROTOCOL"},
+    {"OneRowNotANumber", TLineFault::NotANumber, 0, false, "FORMAT"},
+    {"OneRowSilent", TLineFault::Silent, 0, false, "TIME_OUT"},
+    {"EveryAnswerCutShort", TLineFault::Truncated, 0, true, "PROTOCOL"},
+    {"EveryAnswerGarbled", TLineFault::Garbled, 0, true, "PROTOCOL"},
+    {"EveryAnswerWithAnotherEcho", TLineFault::WrongEcho, 0, true, "MNEMONIK"},
+    {"EveryAnswerLate", TLineFault::Late, 2 * ReadTimeOutMs, true, nullptr},
+    {"SilentController", TLineFault::Silent, 0, true, "TIME_OUT"},
+};
+
+void PrintTo(const TFaultCase& faultCase, std::ostream* out) { *out << faultCase.Name; }
+
+template <class Param>
+class LineFaultFixture : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override
     {
@@ -86,48 +113,43 @@ protected:
         }
     }
 
-    // One fault of the table: on the reads of "1PV" alone, or on every answer.
-    void RunCase(TLineFault fault, int delayMs, bool everyAnswer, const char* label);
+    void RunCase(TLinkKind kind, const TFaultCase& faultCase);
 
     TKvSimulator Sim;
     std::vector<WideString> Messages;
     bool FPvFailed = false;
 };
 
+class LineFaultTest : public LineFaultFixture<TLinkKind> {};
+class LineFaultCaseTest : public LineFaultFixture<std::tuple<TLinkKind, TFaultCase>> {};
+
+const char* LinkName(TLinkKind kind) { return kind == TLinkKind::Serial ? "Serial" : "Tcp"; }
+
 } // namespace
 
-TEST_P(LineFaultTest, NoFailedReadPassesForCurrentAndTheFrameRecoversOnItsOwn)
+// Each case runs on its own, so the slow ones (they wait out read time-outs) run side by side.
+TEST_P(LineFaultCaseTest, NoFailedReadPassesForCurrentAndTheFrameRecoversOnItsOwn)
 {
-    // Each fault hits the reads of "1PV" alone, or every answer of the controller.
-    struct Case {
-        const char* name;
-        TLineFault fault;
-        int delayMs;
-        bool everyAnswer;
-        const char* label;   // what the error label shows while the fault lasts
-    } cases[] = {
-        {"block check of one row", TLineFault::CheckSum, 0, false, "CHESK_SUM"},
-        {"one row refused", TLineFault::Refused, 0, false, "PROTOCOL"},
-        {"one row not a number", TLineFault::NotANumber, 0, false, "FORMAT"},
-        {"one row silent", TLineFault::Silent, 0, false, "TIME_OUT"},
-        {"every answer cut short", TLineFault::Truncated, 0, true, "PROTOCOL"},
-        {"every answer garbled", TLineFault::Garbled, 0, true, "PROTOCOL"},
-        {"every answer with another echo", TLineFault::WrongEcho, 0, true, "MNEMONIK"},
-        {"every answer late", TLineFault::Late, 2 * ReadTimeOutMs, true, nullptr},
-        {"silent controller", TLineFault::Silent, 0, true, "TIME_OUT"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RunCase(c.fault, c.delayMs, c.everyAnswer, c.label);
-        ResetBus();
-    }
+    const auto& [kind, faultCase] = GetParam();
+    RunCase(kind, faultCase);
 }
 
-void LineFaultTest::RunCase(TLineFault fault, int delayMs, bool everyAnswer, const char* label)
+INSTANTIATE_TEST_SUITE_P(Faults, LineFaultCaseTest,
+                         ::testing::Combine(::testing::Values(TLinkKind::Serial, TLinkKind::Tcp), ::testing::ValuesIn(FaultCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<TLinkKind, TFaultCase>>& info) {
+                             return std::string(LinkName(std::get<0>(info.param))) + std::get<1>(info.param).Name;
+                         });
+
+template <class Param>
+void LineFaultFixture<Param>::RunCase(TLinkKind kind, const TFaultCase& faultCase)
 {
+    const TLineFault fault = faultCase.Fault;
+    const int delayMs = faultCase.DelayMs;
+    const bool everyAnswer = faultCase.EveryAnswer;
+    const char* const label = faultCase.Label;
     Sim.SetRawValue(Address, "1PV", "21.5");
     {
-        TLineProxy proxy(Sim, GetParam());
+        TLineProxy proxy(Sim, kind);
         TKV14 frame(nullptr, 2, 3, 4);
         proxy.Open(ReadTimeOutMs);
         ASSERT_TRUE(TickUntil(frame, [&] { return frame.FState == dsOnline && Idle(frame); }));
@@ -239,9 +261,7 @@ TEST_P(LineFaultTest, WritesAreRepeatedAFewTimesAtAPaceAndGroupSilenceEndsAGroup
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LineFaultTest, ::testing::Values(TLinkKind::Serial, TLinkKind::Tcp),
-                         [](const ::testing::TestParamInfo<TLinkKind>& info) {
-                             return info.param == TLinkKind::Serial ? "Serial" : "Tcp";
-                         });
+                         [](const ::testing::TestParamInfo<TLinkKind>& info) { return LinkName(info.param); });
 
 TEST(LineFault, GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce)
 {
