@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -179,7 +180,7 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
 
     // The measurement follows at the next database tick, with the controller's values.
     double airTemperature = 0, setPoint = 0;
-    ASSERT_TRUE(WaitFor([&] { return Measurements(charge, airTemperature, setPoint) > 0; }, 40));
+    ASSERT_TRUE(WaitFor([&] { return Measurements(charge, airTemperature, setPoint) > 0; }, 90));
     EXPECT_FLOAT_EQ(airTemperature, 64.5);
     EXPECT_FLOAT_EQ(setPoint, 80.0);
 
@@ -201,7 +202,7 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
                     return each.Complete && each.HasEnd;
             return false;
         },
-        40));
+        90));
     EXPECT_NE(openCharge(2, 2), 0);
     EXPECT_NE(openCharge(3, 1), 0);
 
@@ -218,12 +219,25 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
             mainWindow = window.Id;
     }
     ASSERT_NE(mainWindow, 0u) << "windows:" << titles;
-    const size_t windowsBefore = input.Windows().size();
+    std::set<unsigned long> before;
+    for (const TScreenWindow& window : input.Windows())
+        before.insert(window.Id);
     input.RequestClose(mainWindow);
-    ASSERT_TRUE(WaitFor([&] { return input.Windows().size() > windowsBefore; }, 20)) << "no question came up";
+    // The answer goes to the question only once it holds the keyboard: a loaded machine can show the
+    // window well before the program gives it the focus.
+    unsigned long question = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const TScreenWindow& window : input.Windows())
+                if (!before.count(window.Id))
+                    question = window.Id;
+            return question != 0 && input.FocusedWindow() == question;
+        },
+        60))
+        << "no question came up and took the keyboard";
     input.Key(VK_RETURN);
     int exitCode = -1;
-    ASSERT_TRUE(program.WaitForExit(60000, exitCode)) << "the program did not end";
+    ASSERT_TRUE(program.WaitForExit(120000, exitCode)) << "the program did not end";
     EXPECT_EQ(exitCode, 0);
     // The chamber windows saved their settings on the way out, the main window its placement.
     ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Komora 2"), false));

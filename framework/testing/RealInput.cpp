@@ -261,6 +261,8 @@ std::vector<TScreenWindow> TRealInput::Windows()
 
 void TRealInput::RequestClose(unsigned long window) { XInputLink::RequestClose(FImpl->Link, window); }
 
+unsigned long TRealInput::FocusedWindow() { return XInputLink::FocusedTopLevel(FImpl->Link); }
+
 void TRealInput::Sync() { XInputLink::Sync(FImpl->Link); }
 
 // --- positions and waiting ---

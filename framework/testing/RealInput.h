@@ -79,6 +79,8 @@ public:
     std::vector<TScreenWindow> Windows();
     // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);
+    // The top-level window that holds the keyboard focus (0 when none does).
+    unsigned long FocusedWindow();
     // Waits (handling nothing of this process) until the display has handled every request sent.
     void Sync();
 

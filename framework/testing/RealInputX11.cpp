@@ -108,6 +108,29 @@ void RequestClose(void* link, unsigned long window)
     XSync(x, False);
 }
 
+unsigned long FocusedTopLevel(void* link)
+{
+    ::Display* x = X(link);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    const Window root = DefaultRootWindow(x);
+    if (focus == None || focus == PointerRoot || focus == root)
+        return 0;
+    // Climb to the child of the root: the window the program mapped.
+    for (;;) {
+        Window rootOfTree = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, focus, &rootOfTree, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return focus;
+        focus = parent;
+    }
+}
+
 void Sync(void* link) { XSync(X(link), False); }
 void Flush(void* link) { XFlush(X(link)); }
 

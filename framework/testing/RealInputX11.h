@@ -22,6 +22,8 @@ void Button(void* link, unsigned int button, bool down);
 bool Key(void* link, unsigned long keysym, bool down);
 std::vector<TWindowInfo> MappedTopLevels(void* link);
 void RequestClose(void* link, unsigned long window);
+// The top-level window that holds the keyboard focus; 0 when none does.
+unsigned long FocusedTopLevel(void* link);
 void Sync(void* link);
 void Flush(void* link);
 

@@ -63,8 +63,10 @@ TEST(GalleryOnScreen, EveryPageUsedThenClosedEndsCleanly)
     for (std::size_t i = 0; i < layout->Pages.size(); ++i) {
         TGalleryPage* page = layout->Pages[i];
         SCOPED_TRACE(page->GetName());
+        const std::size_t windowsBeforeMenu = input.Windows().size();
         input.Click(pagesMenu);
-        // The menu takes the keyboard: step down to the page's entry and choose it.
+        ASSERT_TRUE(WaitUntil([&] { return input.Windows().size() > windowsBeforeMenu; }, 20000)) << "the menu did not open";
+        // The open menu takes the keyboard: step down to the page's entry and choose it.
         for (std::size_t step = 0; step <= i; ++step)
             input.Key(VK_DOWN);
         input.Key(VK_RETURN);
