@@ -432,29 +432,6 @@ void TUktCustomDBGrid::DefaultDrawDataCell(const TRect& rect, TField* field, TGr
                       taLeftJustify);
 }
 
-void TUktCustomDBGrid::DrawCell(int column, int row, const TRect& rect, TGridDrawState state)
-{
-    TCanvas* canvas = GetCanvas();
-    TUktColumn* item = GetColumns()->GetColumn(column);
-    if (!item->Showing())
-        return;
-    canvas->SetFont(item->GetFont());
-    canvas->GetBrush()->SetColor(item->GetColor());
-    TInplaceEdit* editor = TCustomDBGrid::GetInplaceEditor();
-    if (state.Contains(gdSelected) &&
-        (Focused() || GetOptions().Contains(dgAlwaysShowSelection) || (editor != nullptr && editor->Focused()))) {
-        canvas->GetBrush()->SetColor(clHighlight);
-        canvas->GetFont()->SetColor(clHighlightText);
-    }
-    if (!GetEnabled())
-        canvas->GetFont()->SetColor(clGrayText);
-    if (GetDefaultDrawing())
-        DefaultDrawColumnCell(rect, column, item, state);
-    if (OnDrawColumnCell)
-        OnDrawColumnCell(this, rect, column, item, state);
-    (void)row;
-}
-
 void TUktCustomDBGrid::DrawTitleCell(int column, const TRect& rect)
 {
     TCanvas* canvas = GetCanvas();
@@ -464,8 +441,4 @@ void TUktCustomDBGrid::DrawTitleCell(int column, const TRect& rect)
     canvas->SetFont(title->GetFont());
     canvas->FillRect(rect);
     WriteWideCellText(canvas, rect, 2, 2, title->GetCaption(), title->GetAlignment());
-    if (GetOptions().Contains(dgRowLines) && GetOptions().Contains(dgColLines)) {
-        TRect edge = rect;
-        DrawEdge(canvas->GetHandle(), &edge, BDR_RAISEDINNER, BF_RECT);
-    }
 }

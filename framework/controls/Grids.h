@@ -8,12 +8,14 @@
 #pragma once
 
 #include "framework/controls/GridsAxis.h"
+#include "framework/controls/GridsColumnMap.h"
 #include "framework/controls/GridsStore.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/ScrollBarParts.h"
 #include "framework/controls/StdCtrls.h"
 
 #include <memory>
+#include <vector>
 
 class TCustomGrid;
 class TInplaceEdit;
@@ -95,6 +97,17 @@ public:
     // Sum of the column widths and row heights with their lines.
     int GetGridWidth() const;
     int GetGridHeight() const;
+
+    // --- data columns ---
+    // For a grid whose columns stand for data columns of its own, some hidden: after the fixed columns the
+    // grid has one column per shown data column (at least one, standing for none when none shows).
+    void SetDataColumns(const std::vector<bool>& hidden);
+    // The data column of a grid column (-1 for a fixed column or one standing for none); the grid column
+    // of a data column (for a hidden one the nearest shown one; -1 when none shows). Without data columns
+    // every scrolled grid column is its own data column, counted from 0.
+    int RawToDataColumn(int ACol) const;
+    int DataToRawColumn(int dataCol) const;
+    const TGridColumnMap& ColumnMap() const { return FColumnMap; }
 
     // --- current cell, selection ---
     int GetCol() const { return FCurrent.X; }
@@ -205,6 +218,9 @@ protected:
     void DrawCellLines(const TRect& rect, bool fixed);
     void ClampScrollPosition();
     void ScrollCellIntoView(int ACol, int ARow);
+    // Puts the current cell, with the anchor, where a cursor of the derived grid's own now is (a dataset's
+    // record, say) and scrolls it into view: no SelectCell, no click, the editor left alone.
+    void PlaceCurrent(int ACol, int ARow);
     void InvalidateSelection(const TGridRect& old);
     // What the in-place editor holds while it loads a cell (its change notices are not edits).
     bool FEditorLoading = false;
@@ -213,6 +229,7 @@ protected:
     TGridAxis FRows;
 
 private:
+    TGridColumnMap FColumnMap;
     TScrollBarLayout BarLayout(int bar) const;
     void ScrollBy(int bar, int code, int pos);
     void StopMouseState();
