@@ -434,11 +434,6 @@ void TUktCustomDBGrid::DefaultDrawDataCell(const TRect& rect, TField* field, TGr
 
 void TUktCustomDBGrid::DrawTitleCell(int column, const TRect& rect)
 {
-    TCanvas* canvas = GetCanvas();
-    TUktColumn* item = GetColumns()->GetColumn(column);
-    TUktColumnTitle* title = item->GetTitle();
-    canvas->GetBrush()->SetColor(title->GetColor());
-    canvas->SetFont(title->GetFont());
-    canvas->FillRect(rect);
-    WriteWideCellText(canvas, rect, 2, 2, title->GetCaption(), title->GetAlignment());
+    TUktColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
+    WriteWideCellText(GetCanvas(), rect, 2, 2, title->GetCaption(), title->GetAlignment());
 }

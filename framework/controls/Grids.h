@@ -149,9 +149,11 @@ public:
     bool GetEditorMode() const { return FEditorMode; }
     void SetEditorMode(bool value);
     TInplaceEdit* GetInplaceEditor() const { return FInplaceEdit; }
-    void ShowEditor();
+    // A derived grid with an editing of its own (a dataset's fields) opens and closes the editor its way;
+    // the grid base then hides it wherever it would hide its own.
+    virtual void ShowEditor();
     // Stores the editor's text through SetEditText and hides it.
-    void HideEditor();
+    virtual void HideEditor();
     // Opens the editor with the character typed as its whole text.
     void ShowEditorChar(WideChar ch);
     void InvalidateEditor();
@@ -224,6 +226,7 @@ protected:
     void InvalidateSelection(const TGridRect& old);
     // What the in-place editor holds while it loads a cell (its change notices are not edits).
     bool FEditorLoading = false;
+    bool FEditorMode = false;
     TInplaceEdit* FInplaceEdit = nullptr;
     TGridAxis FCols;
     TGridAxis FRows;
@@ -245,7 +248,6 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     TColor FFixedColor = clBtnFace;
     bool FDefaultDrawing = true;
-    bool FEditorMode = false;
     AnsiString FEditOriginal;     // the cell's text when the editor opened, for Escape
     TGridCoord FEditCell{-1, -1};
     // Sizing and moving with the mouse.

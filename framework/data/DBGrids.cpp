@@ -851,6 +851,8 @@ void TCustomDBGrid::UpdateLayout()
             options += goTabs;
         if (FOptions.Contains(dgRowSelect))
             options += goRowSelect;
+        if (FOptions.Contains(dgEditing))
+            options += goEditing;
         TCustomGrid::SetOptions(options);
         // Data rows take the grid font's height, the title row the title font's.
         SetDefaultRowHeight(MeasureTextHeight(GetFont()) + 4);
@@ -1256,14 +1258,6 @@ void TCustomDBGrid::HideEditor()
     Invalidate();
 }
 
-void TCustomDBGrid::SetEditorMode(bool value)
-{
-    if (value)
-        ShowEditor();
-    else
-        HideEditor();
-}
-
 bool TCustomDBGrid::CommitEditor()
 {
     if (!FEditorMode || !GetDataLink()->GetModified())
@@ -1449,10 +1443,9 @@ void TCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int
 {
     const TGridCoord cell = MouseCoord(x, y);
     TGridDataLink* link = GetDataLink();
-    const bool onSelected = link->GetActive() && cell.Y >= 0 && cell.Y == link->GetActiveRecord() &&
-                            cell.X >= 0 && cell.X == GetSelectedIndex();
     FPressedCell = {-2, -2};
-    // The base takes the focus, starts sizing on a title's border and moves to a data cell (SelectCell).
+    // The base takes the focus, starts sizing on a title's border, moves to a data cell (SelectCell) and,
+    // on the release over the cell that was selected already, opens the editor.
     TCustomGrid::MouseDown(button, shift, x, y);
     if (button != mbLeft || GetGridState() != gsNormal)
         return;
@@ -1462,8 +1455,6 @@ void TCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int
         CommitEditor();
         link->GetDataSet()->MoveBy(cell.Y - link->GetActiveRecord());
     }
-    if (onSelected && !shift.Contains(ssDouble) && !FEditorMode)
-        ShowEditor();
 }
 
 void TCustomDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
@@ -1508,14 +1499,12 @@ bool TCustomDBGrid::DoMouseWheelUp(TShiftState shift, TPoint mousePos)
 
 // --- painting -------------------------------------------------------------------------------
 
-void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* column, TGridDrawState)
+namespace {
+
+// Left (2 pixels in), right (3 pixels from the edge) or centred text in a cell, 2 pixels below its top.
+void WriteCellText(TCanvas* canvas, const TRect& rect, const AnsiString& text, TAlignment alignment)
 {
-    TCanvas* canvas = GetCanvas();
-    TField* field = column != nullptr ? column->GetField() : nullptr;
-    const AnsiString text = field != nullptr ? field->GetDisplayText() : AnsiString();
-    canvas->FillRect(rect);
     int left = rect.Left + 2;
-    const TAlignment alignment = column != nullptr ? column->GetAlignment() : taLeftJustify;
     if (alignment == taRightJustify)
         left = rect.Right - canvas->TextWidth(text) - 3;
     else if (alignment == taCenter)
@@ -1523,21 +1512,20 @@ void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* colum
     canvas->TextRect(rect, left, rect.Top + 2, text);
 }
 
+}  // namespace
+
+void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* column, TGridDrawState)
+{
+    TField* field = column != nullptr ? column->GetField() : nullptr;
+    GetCanvas()->FillRect(rect);
+    WriteCellText(GetCanvas(), rect, field != nullptr ? field->GetDisplayText() : AnsiString(),
+                  column != nullptr ? column->GetAlignment() : taLeftJustify);
+}
+
 void TCustomDBGrid::DrawTitleCell(int column, const TRect& rect)
 {
-    TCanvas* canvas = GetCanvas();
-    TColumn* item = GetColumns()->GetColumn(column);
-    TColumnTitle* title = item->GetTitle();
-    canvas->GetBrush()->SetColor(title->GetColor());
-    canvas->SetFont(title->GetFont());
-    canvas->FillRect(rect);
-    const AnsiString caption = title->GetCaption();
-    int left = rect.Left + 2;
-    if (title->GetAlignment() == taRightJustify)
-        left = rect.Right - canvas->TextWidth(caption) - 3;
-    else if (title->GetAlignment() == taCenter)
-        left = rect.Left + rect.Width() / 2 - canvas->TextWidth(caption) / 2;
-    canvas->TextRect(rect, left, rect.Top + 2, caption);
+    TColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
+    WriteCellText(GetCanvas(), rect, title->GetCaption(), title->GetAlignment());
 }
 
 void TCustomDBGrid::DrawIndicatorCell(int row, const TRect& rect)
@@ -1607,8 +1595,14 @@ void TCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawSta
     if (ARow < GetFixedRows()) {
         if (ACol < GetFixedCols())
             DrawIndicatorCell(-1, rect);
-        else if (column >= 0)
+        else if (column >= 0) {
+            TColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
+            TCanvas* canvas = GetCanvas();
+            canvas->GetBrush()->SetColor(title->GetColor());
+            canvas->SetFont(title->GetFont());
+            canvas->FillRect(rect);
             DrawTitleCell(column, rect);
+        }
         return;
     }
     TGridDataLink* link = GetDataLink();

@@ -188,11 +188,9 @@ public:
     int VisibleRowCount() const;
     TGridDataLink* GetDataLink() const;
 
-    // The editor shows over the selected cell.
-    bool GetEditorMode() const { return FEditorMode; }
-    void SetEditorMode(bool value);
-    void ShowEditor();
-    void HideEditor();
+    // The editor shows over the selected cell (the base's GetEditorMode and SetEditorMode open and close it).
+    void ShowEditor() override;
+    void HideEditor() override;
 
     // The cell under a client point: X is the column index (-1 the indicator, -2 none), Y the data row
     // (-1 the title row, -2 none).
@@ -237,6 +235,7 @@ protected:
     virtual void UpdateData();
     // The base's cell (grid coordinates): the indicator, a title or a column's cell of a record.
     void DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawState state) override;
+    // A column's title caption, on the canvas the grid has set to the title's colour and font.
     virtual void DrawTitleCell(int column, const TRect& rect);
     // A column's cell of the record the link has active: its colours, the default drawing, OnDrawColumnCell.
     void DrawColumnCell(const TRect& rect, int column, TGridDrawState state);
@@ -299,7 +298,6 @@ private:
     TDBGridOptions FOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                             dgConfirmDelete, dgCancelOnExit};
     bool FReadOnly = false;
-    bool FEditorMode = false;
     bool FUpdatingData = false;
     bool FLayingOut = false;
     // The link's active record when a paint began (-1 outside a paint).
