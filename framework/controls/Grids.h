@@ -224,6 +224,8 @@ protected:
     // record, say) and scrolls it into view: no SelectCell, no click, the editor left alone.
     void PlaceCurrent(int ACol, int ARow);
     void InvalidateSelection(const TGridRect& old);
+    // The editor takes the current cell's contents; its change notices meanwhile are no edits.
+    void LoadEditorContents();
     // What the in-place editor holds while it loads a cell (its change notices are not edits).
     bool FEditorLoading = false;
     bool FEditorMode = false;

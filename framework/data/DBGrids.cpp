@@ -1183,16 +1183,8 @@ void TCustomDBGrid::UpdateEditor()
     FInplaceEdit->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
     if (auto* list = dynamic_cast<TInplaceEditList*>(FInplaceEdit))
         ChooseEditStyle(list);
-    if (!GetDataLink()->GetModified()) {
-        FEditorLoading = true;
-        try {
-            FInplaceEdit->UpdateContents();
-        } catch (...) {
-            FEditorLoading = false;
-            throw;
-        }
-        FEditorLoading = false;
-    }
+    if (!GetDataLink()->GetModified())
+        LoadEditorContents();
 }
 
 void TCustomDBGrid::ChooseEditStyle(TInplaceEditList* editor)
