@@ -883,6 +883,8 @@ void TCustomDBGrid::SyncRows()
     const bool active = link != nullptr && link->GetActive();
     const int records = active ? link->GetRecordCount() : 0;
     SetRowCount(GetFixedRows() + std::max(1, records));
+    // The base keeps a row after the titles; with no record to show it takes no height.
+    SetRowHeights(GetFixedRows(), records > 0 ? GetDefaultRowHeight() : 0);
     PlaceCurrent(GetCol(), GetFixedRows() + (active ? std::max(0, link->GetActiveRecord()) : 0));
 }
 

@@ -458,6 +458,17 @@ TEST_F(DBGridTest, TheTitleRowTakesTheTitleFontsHeightAndDataRowsTheGridFonts)
     SendClick(Grid, Grid->CellRect(1, 1).Left + 5, Grid->CellRect(1, 1).Top + 2);
     EXPECT_EQ(Charges->GetRecNo(), 2);
 
+    // With no record the titles stand alone: no empty row, no lines, nothing selected below them.
+    Charges->Close();
+    Charges->GetSQL()->SetText("SELECT * FROM ChargeTable WHERE ChargeID > 100");
+    Charges->Open();
+    const TRect border = Grid->GetNonClientInsets();
+    auto image = RenderToImage(Grid);
+    for (int x : {Grid->CellRect(0, -1).Left + 3, Grid->CellRect(1, -1).Left + 3, Grid->CellRect(1, -1).Right})
+        for (int y : {titleHeight + 2, titleHeight + 6, titleHeight + rowHeight})
+            EXPECT_EQ(PixelOf(image.get(), border.Left + x, border.Top + y), clWhite) << x << "," << y;
+    EXPECT_EQ(Grid->MouseCoord(20, titleHeight + 3).Y, -2);
+
     // Without titles the records start at the top.
     Grid->SetOptions(Grid->GetOptions() - dgTitles);
     EXPECT_EQ(Grid->GetTitleRowHeight(), 0);
