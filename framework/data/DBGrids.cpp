@@ -974,9 +974,10 @@ void TCustomDBGrid::TopLeftChanged()
 void TCustomDBGrid::ColWidthsChanged()
 {
     TCustomGrid::ColWidthsChanged();
-    if (FLayingOut)
+    // The base tells row height changes here too; before the columns exist there is nothing to write back.
+    TDBGridColumns* columns = FColumns.get();
+    if (FLayingOut || columns == nullptr)
         return;
-    TDBGridColumns* columns = GetColumns();
     for (int raw = GetFixedCols(); raw < GetColCount(); ++raw) {
         const int column = RawToDataColumn(raw);
         if (column >= 0 && GetColWidths(raw) != columns->GetColumn(column)->GetWidth())
