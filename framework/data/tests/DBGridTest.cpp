@@ -427,6 +427,12 @@ TEST_F(DBGridTest, TheIndicatorMarksTheCurrentRecordAndItsStateAndAClickOnItMove
     EXPECT_EQ(Charges->GetRecNo(), 3);
     EXPECT_EQ(Grid->GetSelectedIndex(), 1);
     EXPECT_EQ(Grid->Row(), Grid->GetFixedRows() + 2) << "the grid's current row is the record's";
+
+    // Without the indicator the columns start at the left edge and keep the selection.
+    Grid->SetOptions(Grid->GetOptions() - dgIndicator);
+    EXPECT_EQ(Grid->CellRect(0, 0).Left, 0);
+    EXPECT_EQ(Grid->MouseCoord(3, Grid->CellRect(0, 0).Top + 3).X, 0);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 1);
 }
 
 TEST_F(DBGridTest, TheTitleRowTakesTheTitleFontsHeightAndDataRowsTheGridFonts)
