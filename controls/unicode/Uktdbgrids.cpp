@@ -3,7 +3,6 @@
 
 #include "controls/unicode/Uktgraphics.h"
 #include "framework/core/TextCodec.h"
-#include "framework/graphics/Gdi.h"
 #include "framework/system/Timers.h"
 
 #include <algorithm>

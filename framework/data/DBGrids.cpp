@@ -6,7 +6,6 @@
 
 #include "framework/controls/Dialogs.h"
 #include "framework/core/TextCodec.h"
-#include "framework/graphics/Gdi.h"
 
 #include <algorithm>
 
@@ -883,7 +882,8 @@ void TCustomDBGrid::SyncRows()
     const bool active = link != nullptr && link->GetActive();
     const int records = active ? link->GetRecordCount() : 0;
     SetRowCount(GetFixedRows() + std::max(1, records));
-    // The base keeps a row after the titles; with no record to show it takes no height.
+    // The base keeps a row after the titles; with no record to show it takes no height. (This row may also
+    // have been the title row before the titles were turned off.)
     SetRowHeights(GetFixedRows(), records > 0 ? GetDefaultRowHeight() : 0);
     PlaceCurrent(GetCol(), GetFixedRows() + (active ? std::max(0, link->GetActiveRecord()) : 0));
 }

@@ -472,7 +472,7 @@ TEST(GridColumnMap, MapsShownPlacesToDataColumnsAndAHiddenOneToTheNearestShown)
     EXPECT_EQ(map.NearestShown(0), -1);
 }
 
-TEST_F(GridTest, HiddenDataColumnsGetNoGridColumnSoKeysClicksAndPaintPassThem)
+TEST_F(GridTest, HiddenDataColumnsGetNoGridColumnSoKeysAndClicksPassThem)
 {
     // Data columns 0..5 behind one fixed column; 1 and 2 hidden.
     Grid->SetDataColumns({false, true, true, false, false, false});

@@ -464,7 +464,16 @@ TEST_F(DBGridTest, TheTitleRowTakesTheTitleFontsHeightAndDataRowsTheGridFonts)
     SendClick(Grid, Grid->CellRect(1, 1).Left + 5, Grid->CellRect(1, 1).Top + 2);
     EXPECT_EQ(Charges->GetRecNo(), 2);
 
+    // Without titles the records start at the top.
+    Grid->SetOptions(Grid->GetOptions() - dgTitles);
+    EXPECT_EQ(Grid->GetTitleRowHeight(), 0);
+    EXPECT_EQ(Grid->CellRect(1, 0).Top, 0);
+    EXPECT_EQ(Grid->CellRect(1, 0).Height(), rowHeight) << "the row that held the titles is a data row";
+    EXPECT_EQ(Grid->CellRect(1, 1).Top, rowHeight + 1);
+    EXPECT_EQ(Grid->CellRect(1, -1), TRect());
+
     // With no record the titles stand alone: no empty row, no lines, nothing selected below them.
+    Grid->SetOptions(Grid->GetOptions() + dgTitles);
     Charges->Close();
     Charges->GetSQL()->SetText("SELECT * FROM ChargeTable WHERE ChargeID > 100");
     Charges->Open();
@@ -474,12 +483,6 @@ TEST_F(DBGridTest, TheTitleRowTakesTheTitleFontsHeightAndDataRowsTheGridFonts)
         for (int y : {titleHeight + 2, titleHeight + 6, titleHeight + rowHeight})
             EXPECT_EQ(PixelOf(image.get(), border.Left + x, border.Top + y), clWhite) << x << "," << y;
     EXPECT_EQ(Grid->MouseCoord(20, titleHeight + 3).Y, -2);
-
-    // Without titles the records start at the top.
-    Grid->SetOptions(Grid->GetOptions() - dgTitles);
-    EXPECT_EQ(Grid->GetTitleRowHeight(), 0);
-    EXPECT_EQ(Grid->CellRect(1, 0).Top, 0);
-    EXPECT_EQ(Grid->CellRect(1, -1), TRect());
 }
 
 TEST_F(DBGridTest, ADatasetLongerThanTheWindowScrollsUnderKeysWheelAndClicks)
