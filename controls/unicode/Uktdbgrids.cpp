@@ -3,7 +3,6 @@
 
 #include "controls/unicode/Uktgraphics.h"
 #include "framework/core/TextCodec.h"
-#include "framework/graphics/Gdi.h"
 #include "framework/system/Timers.h"
 
 #include <algorithm>
@@ -432,40 +431,8 @@ void TUktCustomDBGrid::DefaultDrawDataCell(const TRect& rect, TField* field, TGr
                       taLeftJustify);
 }
 
-void TUktCustomDBGrid::DrawCell(int column, int row, const TRect& rect, TGridDrawState state)
-{
-    TCanvas* canvas = GetCanvas();
-    TUktColumn* item = GetColumns()->GetColumn(column);
-    if (!item->Showing())
-        return;
-    canvas->SetFont(item->GetFont());
-    canvas->GetBrush()->SetColor(item->GetColor());
-    TInplaceEdit* editor = TCustomDBGrid::GetInplaceEditor();
-    if (state.Contains(gdSelected) &&
-        (Focused() || GetOptions().Contains(dgAlwaysShowSelection) || (editor != nullptr && editor->Focused()))) {
-        canvas->GetBrush()->SetColor(clHighlight);
-        canvas->GetFont()->SetColor(clHighlightText);
-    }
-    if (!GetEnabled())
-        canvas->GetFont()->SetColor(clGrayText);
-    if (GetDefaultDrawing())
-        DefaultDrawColumnCell(rect, column, item, state);
-    if (OnDrawColumnCell)
-        OnDrawColumnCell(this, rect, column, item, state);
-    (void)row;
-}
-
 void TUktCustomDBGrid::DrawTitleCell(int column, const TRect& rect)
 {
-    TCanvas* canvas = GetCanvas();
-    TUktColumn* item = GetColumns()->GetColumn(column);
-    TUktColumnTitle* title = item->GetTitle();
-    canvas->GetBrush()->SetColor(title->GetColor());
-    canvas->SetFont(title->GetFont());
-    canvas->FillRect(rect);
-    WriteWideCellText(canvas, rect, 2, 2, title->GetCaption(), title->GetAlignment());
-    if (GetOptions().Contains(dgRowLines) && GetOptions().Contains(dgColLines)) {
-        TRect edge = rect;
-        DrawEdge(canvas->GetHandle(), &edge, BDR_RAISEDINNER, BF_RECT);
-    }
+    TUktColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
+    WriteWideCellText(GetCanvas(), rect, 2, 2, title->GetCaption(), title->GetAlignment());
 }

@@ -148,13 +148,13 @@ class TUktCustomDBGrid : public TUktWideTextControl<TCustomDBGrid> {
 public:
     using TUktWideTextControl<TCustomDBGrid>::TUktWideTextControl;
     TUktDBGridColumns* GetColumns() const { return static_cast<TUktDBGridColumns*>(TCustomDBGrid::GetColumns()); }
-    TUktDBGridInplaceEdit* GetInplaceEditor() const { return static_cast<TUktDBGridInplaceEdit*>(TCustomDBGrid::GetInplaceEditor()); }
+    TUktDBGridInplaceEdit* GetInplaceEditor() const { return static_cast<TUktDBGridInplaceEdit*>(TCustomGrid::GetInplaceEditor()); }
     // The selected cell's wide edit text (the field's GetWideText; empty without a field), also kept as the
     // text being edited.
     WideString GetWideEditText();
     const WideString& GetEditingText() const { return FEditText; }
     // Draw the column field's (or the field's) wide display text as the framework would draw 8-bit text.
-    void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
+    void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state) override;
     void DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
 
 protected:
@@ -165,7 +165,6 @@ protected:
     TInplaceEdit* CreateEditor() override;
     void SetEditText(const AnsiString& value) override;
     void UpdateData() override;
-    void DrawCell(int column, int row, const TRect& rect, TGridDrawState state) override;
     void DrawTitleCell(int column, const TRect& rect) override;
 
 private:

@@ -208,7 +208,7 @@ int TCustomGrid::GetGridHeight() const
 {
     int sum = 0;
     for (int i = 0; i < GetRowCount(); ++i)
-        sum += GetRowHeights(i) + GetGridLineWidth();
+        sum += GetRowHeights(i) + FRows.GetLineWidth();
     return sum;
 }
 
@@ -219,8 +219,36 @@ void TCustomGrid::CreateParams(TCreateParams& params)
         params.Style |= WS_HSCROLL;
     if (FScrollBars == ssVertical || FScrollBars == ssBoth)
         params.Style |= WS_VSCROLL;
-    if (FBorderStyle == bsSingle)
-        params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) {
+        if (GetCtl3D())
+            params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            params.Style |= WS_BORDER;
+    }
+}
+
+// --- data columns ---
+
+void TCustomGrid::SetDataColumns(const std::vector<bool>& hidden)
+{
+    FColumnMap.Assign(hidden);
+    SetColCount(GetFixedCols() + std::max(1, FColumnMap.ShownCount()));
+}
+
+int TCustomGrid::RawToDataColumn(int ACol) const
+{
+    if (ACol < GetFixedCols() || ACol >= GetColCount())
+        return -1;
+    const int place = ACol - GetFixedCols();
+    return FColumnMap.Assigned() ? FColumnMap.DataColumnAt(place) : place;
+}
+
+int TCustomGrid::DataToRawColumn(int dataCol) const
+{
+    if (!FColumnMap.Assigned())
+        return dataCol >= 0 && GetFixedCols() + dataCol < GetColCount() ? GetFixedCols() + dataCol : -1;
+    const int shown = FColumnMap.NearestShown(dataCol);
+    return shown < 0 ? -1 : GetFixedCols() + FColumnMap.ShownPlace(shown);
 }
 
 // --- current cell and selection ---
@@ -277,6 +305,17 @@ void TCustomGrid::MoveColRow(int ACol, int ARow, bool moveAnchor, bool show)
         UpdateEdit();
         Click();
     }
+}
+
+void TCustomGrid::PlaceCurrent(int ACol, int ARow)
+{
+    ACol = std::clamp(ACol, GetFixedCols(), GetColCount() - 1);
+    ARow = std::clamp(ARow, GetFixedRows(), GetRowCount() - 1);
+    const TGridRect old = GetSelection();
+    FCurrent = {ACol, ARow};
+    FAnchor = FCurrent;
+    ScrollCellIntoView(ACol, ARow);
+    InvalidateSelection(old);
 }
 
 void TCustomGrid::InvalidateSelection(const TGridRect& old)
@@ -516,8 +555,8 @@ void TCustomGrid::InvalidateCell(int ACol, int ARow)
     if (!IsCellVisible(ACol, ARow) || !HandleAllocated())
         return;
     TRect rect = CellRect(ACol, ARow);
-    rect.Right += GetGridLineWidth();
-    rect.Bottom += GetGridLineWidth();
+    rect.Right += FCols.GetLineWidth();
+    rect.Bottom += FRows.GetLineWidth();
     InvalidateRect(&rect, false);
 }
 
@@ -528,7 +567,7 @@ void TCustomGrid::InvalidateCol(int ACol)
     TRect rect = CellBounds(ACol, 0);
     rect.Top = 0;
     rect.Bottom = GetClientHeight();
-    rect.Right += GetGridLineWidth();
+    rect.Right += FCols.GetLineWidth();
     InvalidateRect(&rect, false);
 }
 
@@ -539,6 +578,6 @@ void TCustomGrid::InvalidateRow(int ARow)
     TRect rect = CellBounds(0, ARow);
     rect.Left = 0;
     rect.Right = GetClientWidth();
-    rect.Bottom += GetGridLineWidth();
+    rect.Bottom += FRows.GetLineWidth();
     InvalidateRect(&rect, false);
 }

@@ -8,12 +8,14 @@
 #pragma once
 
 #include "framework/controls/GridsAxis.h"
+#include "framework/controls/GridsColumnMap.h"
 #include "framework/controls/GridsStore.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/ScrollBarParts.h"
 #include "framework/controls/StdCtrls.h"
 
 #include <memory>
+#include <vector>
 
 class TCustomGrid;
 class TInplaceEdit;
@@ -96,6 +98,17 @@ public:
     int GetGridWidth() const;
     int GetGridHeight() const;
 
+    // --- data columns ---
+    // For a grid whose columns stand for data columns of its own, some hidden: after the fixed columns the
+    // grid has one column per shown data column (at least one, standing for none when none shows).
+    void SetDataColumns(const std::vector<bool>& hidden);
+    // The data column of a grid column (-1 for a fixed column or one standing for none); the grid column
+    // of a data column (for a hidden one the nearest shown one; -1 when none shows). Without data columns
+    // every scrolled grid column is its own data column, counted from 0.
+    int RawToDataColumn(int ACol) const;
+    int DataToRawColumn(int dataCol) const;
+    const TGridColumnMap& ColumnMap() const { return FColumnMap; }
+
     // --- current cell, selection ---
     int GetCol() const { return FCurrent.X; }
     void SetCol(int value);
@@ -136,9 +149,11 @@ public:
     bool GetEditorMode() const { return FEditorMode; }
     void SetEditorMode(bool value);
     TInplaceEdit* GetInplaceEditor() const { return FInplaceEdit; }
-    void ShowEditor();
+    // A derived grid with an editing of its own (a dataset's fields) opens and closes the editor its way;
+    // the grid base then hides it wherever it would hide its own.
+    virtual void ShowEditor();
     // Stores the editor's text through SetEditText and hides it.
-    void HideEditor();
+    virtual void HideEditor();
     // Opens the editor with the character typed as its whole text.
     void ShowEditorChar(WideChar ch);
     void InvalidateEditor();
@@ -205,14 +220,21 @@ protected:
     void DrawCellLines(const TRect& rect, bool fixed);
     void ClampScrollPosition();
     void ScrollCellIntoView(int ACol, int ARow);
+    // Puts the current cell, with the anchor, where a cursor of the derived grid's own now is (a dataset's
+    // record, say) and scrolls it into view: no SelectCell, no click, the editor left alone.
+    void PlaceCurrent(int ACol, int ARow);
     void InvalidateSelection(const TGridRect& old);
+    // The editor takes the current cell's contents; its change notices meanwhile are no edits.
+    void LoadEditorContents();
     // What the in-place editor holds while it loads a cell (its change notices are not edits).
     bool FEditorLoading = false;
+    bool FEditorMode = false;
     TInplaceEdit* FInplaceEdit = nullptr;
     TGridAxis FCols;
     TGridAxis FRows;
 
 private:
+    TGridColumnMap FColumnMap;
     TScrollBarLayout BarLayout(int bar) const;
     void ScrollBy(int bar, int code, int pos);
     void StopMouseState();
@@ -228,7 +250,6 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     TColor FFixedColor = clBtnFace;
     bool FDefaultDrawing = true;
-    bool FEditorMode = false;
     AnsiString FEditOriginal;     // the cell's text when the editor opened, for Escape
     TGridCoord FEditCell{-1, -1};
     // Sizing and moving with the mouse.

@@ -95,6 +95,14 @@ int TGridAxis::FullyVisibleCount(int clientExtent) const
     return std::max(count, FCount > FFixed ? 1 : 0);
 }
 
+int TGridAxis::DefaultFitCount(int clientExtent) const
+{
+    const int step = FDefaultExtent + FLineWidth;
+    if (step <= 0)
+        return 1;
+    return std::max(1, (clientExtent - FixedExtent()) / step);
+}
+
 int TGridAxis::LastVisible(int clientExtent) const
 {
     int pos = FixedExtent();

@@ -32,6 +32,9 @@ public:
     int IndexAt(int pos, int clientExtent) const;
     // Non-fixed entries that fit whole from the first one on (at least 1 while any exists).
     int FullyVisibleCount(int clientExtent) const;
+    // Entries of the default extent that fit whole after the fixed band (at least 1): the size of a window
+    // of entries the grid fills from outside (a dataset's records).
+    int DefaultFitCount(int clientExtent) const;
     // The last entry that shows at least partly.
     int LastVisible(int clientExtent) const;
     // The largest first entry that still fills the client extent (the scroll range's end).

@@ -48,21 +48,30 @@ void TCustomGrid::ShowEditor()
     FEditorMode = true;
     FEditCell = FCurrent;
     ScrollCellIntoView(FCurrent.X, FCurrent.Y);
-    FEditorLoading = true;
     try {
-        FInplaceEdit->UpdateContents();
+        LoadEditorContents();
     } catch (...) {
-        FEditorLoading = false;
         FEditorMode = false;
         throw;
     }
-    FEditorLoading = false;
     FEditOriginal = FInplaceEdit->GetText();
     FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
     // The editor takes the focus from the grid; a program opening it on an unfocused grid moves no focus.
     if (Focused() && FInplaceEdit->CanFocus())
         FInplaceEdit->SetFocus();
     InvalidateCell(FCurrent.X, FCurrent.Y);
+}
+
+void TCustomGrid::LoadEditorContents()
+{
+    FEditorLoading = true;
+    try {
+        FInplaceEdit->UpdateContents();
+    } catch (...) {
+        FEditorLoading = false;
+        throw;
+    }
+    FEditorLoading = false;
 }
 
 void TCustomGrid::ShowEditorChar(WideChar ch)
@@ -93,9 +102,7 @@ void TCustomGrid::HideEditor()
 void TCustomGrid::InvalidateEditor()
 {
     if (FEditorMode && FInplaceEdit) {
-        FEditorLoading = true;
-        FInplaceEdit->UpdateContents();
-        FEditorLoading = false;
+        LoadEditorContents();
         FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
     }
 }

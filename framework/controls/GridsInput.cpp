@@ -158,7 +158,7 @@ void TCustomGrid::CalcSizingState(int x, int y, TGridState& state, int& index, i
         for (int row = 0; row <= FRows.LastVisible(clientH); ++row) {
             if (row >= GetFixedRows() && row < GetTopRow())
                 continue;
-            const int border = CellBounds(0, row).Bottom + line / 2;
+            const int border = CellBounds(0, row).Bottom + FRows.GetLineWidth() / 2;
             if (std::abs(y - border) <= SizingZone) {
                 state = gsRowSizing;
                 index = row;
@@ -266,7 +266,7 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
             break;
         case gsRowSizing:
             SetRowHeights(FSizingIndex, std::max(0, y + FSizingOfs - CellBounds(0, FSizingIndex).Top -
-                                                        GetGridLineWidth() / 2));
+                                                        FRows.GetLineWidth() / 2));
             break;
         case gsColMoving:
             if (FMovePos != FMoveIndex)

@@ -7,18 +7,20 @@
 
 void TCustomGrid::DrawCellLines(const TRect& rect, bool fixed)
 {
-    const int line = GetGridLineWidth();
-    if (line <= 0)
+    // Each axis has its own line width (a grid may draw column lines and no row lines).
+    const int vline = FCols.GetLineWidth();
+    const int hline = FRows.GetLineWidth();
+    if (vline <= 0 && hline <= 0)
         return;
     TCanvas* canvas = GetCanvas();
     const bool vert = FOptions.Contains(fixed ? goFixedVertLine : goVertLine);
     const bool horz = FOptions.Contains(fixed ? goFixedHorzLine : goHorzLine);
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->GetBrush()->SetColor(fixed ? clBlack : clSilver);
-    if (vert)
-        canvas->FillRect(TRect(rect.Right, rect.Top, rect.Right + line, rect.Bottom + line));
-    if (horz)
-        canvas->FillRect(TRect(rect.Left, rect.Bottom, rect.Right + line, rect.Bottom + line));
+    if (vert && vline > 0)
+        canvas->FillRect(TRect(rect.Right, rect.Top, rect.Right + vline, rect.Bottom + hline));
+    if (horz && hline > 0)
+        canvas->FillRect(TRect(rect.Left, rect.Bottom, rect.Right + vline, rect.Bottom + hline));
 }
 
 void TCustomGrid::Paint()
@@ -92,8 +94,8 @@ void TCustomGrid::Paint()
     // What lies beyond the last column and row shows the grid's colour.
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->GetBrush()->SetColor(GetColor());
-    const int right = lastCol >= 0 ? CellBounds(lastCol, 0).Right + GetGridLineWidth() : 0;
-    const int bottom = lastRow >= 0 ? CellBounds(0, lastRow).Bottom + GetGridLineWidth() : 0;
+    const int right = lastCol >= 0 ? CellBounds(lastCol, 0).Right + FCols.GetLineWidth() : 0;
+    const int bottom = lastRow >= 0 ? CellBounds(0, lastRow).Bottom + FRows.GetLineWidth() : 0;
     if (right < clientW)
         canvas->FillRect(TRect(right, 0, clientW, clientH));
     if (bottom < clientH)

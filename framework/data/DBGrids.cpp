@@ -6,14 +6,12 @@
 
 #include "framework/controls/Dialogs.h"
 #include "framework/core/TextCodec.h"
-#include "framework/graphics/Gdi.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int IndicatorColumnWidth = 11;
-constexpr int SizingMargin = 2;
 constexpr int MinColumnWidth = 4;
 
 int MeasureTextHeight(TFont* font)
@@ -685,15 +683,15 @@ void TInplaceEditList::WMKillFocus(TWMKillFocus& message)
 
 TCustomDBGrid::TCustomDBGrid(TComponent* owner) : TCustomGrid(owner), FTitleFont(std::make_unique<TFont>())
 {
-    // The grid keeps its own records, columns and scrolling; the base's bars and border stay off.
+    // The record window is the grid's rows, so the base has no vertical scrolling of its own to show.
     TCustomGrid::SetScrollBars(ssNone);
-    TCustomGrid::SetBorderStyle(bsNone);
     SetControlStyle(GetControlStyle() - csCaptureMouse + csOpaque + csDoubleClicks + csClickEvents);
     SetTabStop(true);
     SetColor(clWindow);
     FTitleFont->Assign(GetFont());
     FTitleFont->OnChange = [this](TObject*) { ColumnsChanged(); };
     SetBounds(0, 0, 320, 120);
+    UpdateLayout();
 }
 
 TCustomDBGrid::~TCustomDBGrid()
@@ -758,8 +756,8 @@ void TCustomDBGrid::Notification(TComponent* component, TOperation operation)
     TCustomGrid::Notification(component, operation);
     if (operation != opRemove)
         return;
-    if (component == FEditor) {
-        FEditor = nullptr;
+    if (component == FInplaceEdit) {
+        FInplaceEdit = nullptr;
         FEditorMode = false;
     }
     if (FDataLink && component == FDataLink->GetDataSource())
@@ -790,54 +788,17 @@ void TCustomDBGrid::SetTitleFont(TFont* value)
     FTitleFont->Assign(value);
 }
 
-void TCustomDBGrid::SetFixedColor(TColor value)
-{
-    if (value == FFixedColor)
-        return;
-    FFixedColor = value;
-    Invalidate();
-}
-
 void TCustomDBGrid::SetBorderStyle(TBorderStyle value)
 {
-    if (value == FBorderStyle)
+    if (value == GetBorderStyle())
         return;
-    FBorderStyle = value;
-    if (HandleAllocated())
-        RecreateWnd();
+    TCustomGrid::SetBorderStyle(value);
     UpdateRowCount();
-    Invalidate();
-}
-
-void TCustomDBGrid::CreateParams(TCreateParams& params)
-{
-    TCustomGrid::CreateParams(params);
-    if (FBorderStyle == bsSingle) {
-        if (GetCtl3D())
-            params.ExStyle |= WS_EX_CLIENTEDGE;
-        else
-            params.Style |= WS_BORDER;
-    }
-}
-
-int TCustomDBGrid::GetDefaultRowHeight() const
-{
-    return MeasureTextHeight(GetFont()) + 4;
 }
 
 int TCustomDBGrid::GetTitleRowHeight() const
 {
-    return FOptions.Contains(dgTitles) ? MeasureTextHeight(FTitleFont.get()) + 4 : 0;
-}
-
-int TCustomDBGrid::IndicatorWidth() const
-{
-    return FOptions.Contains(dgIndicator) ? IndicatorColumnWidth : 0;
-}
-
-int TCustomDBGrid::LineWidth(TDBGridOption option) const
-{
-    return FOptions.Contains(option) ? 1 : 0;
+    return FOptions.Contains(dgTitles) ? GetRowHeights(0) : 0;
 }
 
 int TCustomDBGrid::CharWidth() const
@@ -847,14 +808,84 @@ int TCustomDBGrid::CharWidth() const
 
 int TCustomDBGrid::VisibleRowCount() const
 {
-    const int titleSpace = FOptions.Contains(dgTitles) ? GetTitleRowHeight() + LineWidth(dgRowLines) : 0;
-    const int rowSpace = GetDefaultRowHeight() + LineWidth(dgRowLines);
-    return std::max(1, (GetClientHeight() - titleSpace) / rowSpace);
+    return FRows.DefaultFitCount(GetClientHeight());
+}
+
+void TCustomDBGrid::UpdateLayout()
+{
+    if (FLayingOut)
+        return;
+    FLayingOut = true;
+    try {
+        // The columns are made on first use only, so a derived grid's kind is made (never during construction).
+        TDBGridColumns* columns = FColumns.get();
+        const int columnCount = columns != nullptr ? columns->Count() : 0;
+        const int selected = GetSelectedIndex();
+        // The indicator is the fixed column, the titles the fixed row.
+        const int fixedCols = FOptions.Contains(dgIndicator) ? 1 : 0;
+        const int fixedRows = FOptions.Contains(dgTitles) ? 1 : 0;
+        if (GetColCount() <= fixedCols)
+            SetColCount(fixedCols + 1);
+        SetFixedCols(fixedCols);
+        std::vector<bool> hidden(static_cast<size_t>(columnCount));
+        for (int i = 0; i < columnCount; ++i)
+            hidden[static_cast<size_t>(i)] = !columns->GetColumn(i)->Showing();
+        SetDataColumns(hidden);
+        if (fixedCols > 0)
+            SetColWidths(0, IndicatorColumnWidth);
+        for (int raw = fixedCols; raw < GetColCount(); ++raw) {
+            const int column = RawToDataColumn(raw);
+            SetColWidths(raw, column >= 0 ? columns->GetColumn(column)->GetWidth() : 0);
+        }
+        FCols.SetLineWidth(FOptions.Contains(dgColLines) ? 1 : 0);
+        FRows.SetLineWidth(FOptions.Contains(dgRowLines) ? 1 : 0);
+        TGridOptions options;
+        if (FOptions.Contains(dgColLines))
+            options += TGridOptions{goFixedVertLine, goVertLine};
+        if (FOptions.Contains(dgRowLines))
+            options += TGridOptions{goFixedHorzLine, goHorzLine};
+        if (FOptions.Contains(dgColumnResize))
+            options += goColSizing;
+        if (FOptions.Contains(dgTabs))
+            options += goTabs;
+        if (FOptions.Contains(dgRowSelect))
+            options += goRowSelect;
+        if (FOptions.Contains(dgEditing))
+            options += goEditing;
+        TCustomGrid::SetOptions(options);
+        // Data rows take the grid font's height, the title row the title font's.
+        SetDefaultRowHeight(MeasureTextHeight(GetFont()) + 4);
+        if (GetRowCount() <= fixedRows)
+            SetRowCount(fixedRows + 1);
+        SetFixedRows(fixedRows);
+        if (fixedRows > 0)
+            SetRowHeights(0, MeasureTextHeight(FTitleFont.get()) + 4);
+        PlaceCurrent(DataToRawColumn(selected), GetRow());
+    } catch (...) {
+        FLayingOut = false;
+        throw;
+    }
+    FLayingOut = false;
+    UpdateRowCount();
 }
 
 void TCustomDBGrid::UpdateRowCount()
 {
-    GetDataLink()->SetBufferCount(VisibleRowCount());
+    if (FDataLink)
+        FDataLink->SetBufferCount(VisibleRowCount());
+    SyncRows();
+}
+
+void TCustomDBGrid::SyncRows()
+{
+    TGridDataLink* link = FDataLink.get();
+    const bool active = link != nullptr && link->GetActive();
+    const int records = active ? link->GetRecordCount() : 0;
+    SetRowCount(GetFixedRows() + std::max(1, records));
+    // The base keeps a row after the titles; with no record to show it takes no height. (This row may also
+    // have been the title row before the titles were turned off.)
+    SetRowHeights(GetFixedRows(), records > 0 ? GetDefaultRowHeight() : 0);
+    PlaceCurrent(GetCol(), GetFixedRows() + (active ? std::max(0, link->GetActiveRecord()) : 0));
 }
 
 void TCustomDBGrid::Resize()
@@ -871,12 +902,18 @@ void TCustomDBGrid::CMFontChanged(TMessage& message)
     ColumnsChanged();
 }
 
+int TCustomDBGrid::GetSelectedIndex() const
+{
+    return std::max(0, RawToDataColumn(GetCol()));
+}
+
 TField* TCustomDBGrid::GetSelectedField() const
 {
     TDBGridColumns* columns = GetColumns();
-    if (FSelectedIndex < 0 || FSelectedIndex >= columns->Count())
+    const int index = RawToDataColumn(GetCol());
+    if (index < 0 || index >= columns->Count())
         return nullptr;
-    return columns->GetColumn(FSelectedIndex)->GetField();
+    return columns->GetColumn(index)->GetField();
 }
 
 void TCustomDBGrid::SetSelectedField(TField* value)
@@ -894,14 +931,12 @@ void TCustomDBGrid::SetSelectedField(TField* value)
 
 void TCustomDBGrid::SetSelectedIndex(int value)
 {
-    const int count = GetColumns()->Count();
-    if (count == 0) {
-        FSelectedIndex = 0;
+    // A hidden column has no grid column: the nearest shown one takes the selection.
+    const int raw = DataToRawColumn(std::clamp(value, 0, std::max(0, GetColumns()->Count() - 1)));
+    if (raw < 0)
         return;
-    }
-    value = std::clamp(value, 0, count - 1);
-    if (value == FSelectedIndex) {
-        MakeColumnVisible(value);
+    if (raw == GetCol()) {
+        ScrollCellIntoView(raw, GetRow());
         return;
     }
     const bool editorWasShown = FEditorMode;
@@ -910,8 +945,7 @@ void TCustomDBGrid::SetSelectedIndex(int value)
     HideEditor();
     if (OnColExit)
         OnColExit(this);
-    FSelectedIndex = value;
-    MakeColumnVisible(value);
+    PlaceCurrent(raw, GetRow());
     Invalidate();
     if (OnColEnter)
         OnColEnter(this);
@@ -919,106 +953,89 @@ void TCustomDBGrid::SetSelectedIndex(int value)
         ShowEditor();
 }
 
+int TCustomDBGrid::GetLeftCol() const
+{
+    return std::max(0, RawToDataColumn(TCustomGrid::GetLeftCol()));
+}
+
 void TCustomDBGrid::SetLeftCol(int value)
 {
-    const int count = GetColumns()->Count();
-    value = std::clamp(value, 0, std::max(0, count - 1));
-    if (value == FLeftCol)
-        return;
-    FLeftCol = value;
+    const int raw = DataToRawColumn(value);
+    if (raw >= 0)
+        TCustomGrid::SetLeftCol(raw);
+}
+
+void TCustomDBGrid::TopLeftChanged()
+{
+    TCustomGrid::TopLeftChanged();
     UpdateEditor();
-    Invalidate();
 }
 
-void TCustomDBGrid::MakeColumnVisible(int index)
+void TCustomDBGrid::ColWidthsChanged()
 {
-    if (index < FLeftCol) {
-        SetLeftCol(index);
+    TCustomGrid::ColWidthsChanged();
+    // The base tells row height changes here too; before the columns exist there is nothing to write back.
+    TDBGridColumns* columns = FColumns.get();
+    if (FLayingOut || columns == nullptr)
         return;
+    for (int raw = GetFixedCols(); raw < GetColCount(); ++raw) {
+        const int column = RawToDataColumn(raw);
+        if (column >= 0 && GetColWidths(raw) != columns->GetColumn(column)->GetWidth())
+            columns->GetColumn(column)->SetWidth(std::max(MinColumnWidth, GetColWidths(raw)));
     }
-    // Move the left edge on until the column's right edge is inside the client area.
-    TDBGridColumns* columns = GetColumns();
-    while (FLeftCol < index) {
-        int right = IndicatorWidth() + LineWidth(dgColLines);
-        for (int i = FLeftCol; i <= index; ++i) {
-            if (columns->GetColumn(i)->Showing())
-                right += columns->GetColumn(i)->GetWidth() + LineWidth(dgColLines);
-        }
-        if (right <= GetClientWidth())
-            break;
-        SetLeftCol(FLeftCol + 1);
-    }
+    UpdateEditor();
 }
 
-bool TCustomDBGrid::NextVisibleColumn(int& index, int direction) const
+void TCustomDBGrid::CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs)
 {
-    TDBGridColumns* columns = GetColumns();
-    for (int i = index + direction; i >= 0 && i < columns->Count(); i += direction) {
-        if (columns->GetColumn(i)->Showing()) {
-            index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-void TCustomDBGrid::MoveCol(int index, int direction)
-{
-    int target = index;
-    if (NextVisibleColumn(target, direction))
-        SetSelectedIndex(target);
+    TCustomGrid::CalcSizingState(x, y, state, index, sizingPos, sizingOfs);
+    if (state == gsColSizing && RawToDataColumn(index) < 0)
+        state = gsNormal;
 }
 
 TRect TCustomDBGrid::CellRect(int column, int row) const
 {
     TDBGridColumns* columns = GetColumns();
-    if (column < 0 || column >= columns->Count() || !columns->GetColumn(column)->Showing() || column < FLeftCol)
+    if (column < 0 || column >= columns->Count() || !columns->GetColumn(column)->Showing())
         return TRect();
-    int x = IndicatorWidth() + (FOptions.Contains(dgIndicator) ? LineWidth(dgColLines) : 0);
-    for (int i = FLeftCol; i < column; ++i) {
-        if (columns->GetColumn(i)->Showing())
-            x += columns->GetColumn(i)->GetWidth() + LineWidth(dgColLines);
-    }
-    if (x >= GetClientWidth())
+    if (row < 0 && !FOptions.Contains(dgTitles))
         return TRect();
-    const int titleHeight = GetTitleRowHeight();
-    if (row < 0)
-        return FOptions.Contains(dgTitles) ? Rect(x, 0, x + columns->GetColumn(column)->GetWidth(), titleHeight)
-                                           : TRect();
-    const int rowHeight = GetDefaultRowHeight();
-    const int top = (FOptions.Contains(dgTitles) ? titleHeight + LineWidth(dgRowLines) : 0) +
-                    row * (rowHeight + LineWidth(dgRowLines));
-    return Rect(x, top, x + columns->GetColumn(column)->GetWidth(), top + rowHeight);
+    return TCustomGrid::CellRect(DataToRawColumn(column), row < 0 ? 0 : GetFixedRows() + row);
 }
 
 TGridCoord TCustomDBGrid::MouseCoord(int x, int y) const
 {
+    const TGridCoord raw = TCustomGrid::MouseCoord(x, y);
     TGridCoord cell{-2, -2};
-    const int titleHeight = GetTitleRowHeight();
-    const int rowLine = LineWidth(dgRowLines);
-    if (FOptions.Contains(dgTitles) && y >= 0 && y < titleHeight) {
-        cell.Y = -1;
-    } else {
-        const int top = FOptions.Contains(dgTitles) ? titleHeight + rowLine : 0;
-        if (y >= top) {
-            const int row = (y - top) / (GetDefaultRowHeight() + rowLine);
-            if (row < GetDataLink()->GetRecordCount())
-                cell.Y = row;
-        }
-    }
-    if (FOptions.Contains(dgIndicator) && x >= 0 && x < IndicatorWidth()) {
+    if (raw.X >= 0 && raw.X < GetFixedCols())
         cell.X = -1;
-        return cell;
-    }
-    TDBGridColumns* columns = GetColumns();
-    for (int i = FLeftCol; i < columns->Count(); ++i) {
-        const TRect rect = CellRect(i, -1 + (FOptions.Contains(dgTitles) ? 0 : 1));
-        if (rect.Right > rect.Left && x >= rect.Left && x < rect.Right + LineWidth(dgColLines)) {
-            cell.X = i;
-            break;
-        }
+    else if (raw.X >= 0 && RawToDataColumn(raw.X) >= 0)
+        cell.X = RawToDataColumn(raw.X);
+    if (raw.Y >= 0 && raw.Y < GetFixedRows()) {
+        cell.Y = -1;
+    } else if (raw.Y >= 0) {
+        const int record = raw.Y - GetFixedRows();
+        if (record < GetDataLink()->GetRecordCount())
+            cell.Y = record;
     }
     return cell;
+}
+
+bool TCustomDBGrid::SelectCell(int ACol, int ARow)
+{
+    TGridDataLink* link = GetDataLink();
+    if (link->GetActive() && ARow >= GetFixedRows()) {
+        const int record = ARow - GetFixedRows();
+        const int distance = record - link->GetActiveRecord();
+        if (distance != 0 && record < link->GetRecordCount()) {
+            CommitEditor();
+            link->GetDataSet()->MoveBy(distance);
+        }
+    }
+    const int column = RawToDataColumn(ACol);
+    if (column >= 0)
+        SetSelectedIndex(column);
+    return false;
 }
 
 // --- data link notifications ---------------------------------------------------------------
@@ -1030,17 +1047,16 @@ void TCustomDBGrid::LinkActive(bool value)
     TDBGridColumns* columns = GetColumns();
     if (columns->GetState() == csDefault)
         columns->RebuildColumns();
-    FLeftCol = 0;
-    FSelectedIndex = 0;
-    int first = -1;
-    if (columns->Count() > 0 && !columns->GetColumn(0)->Showing() && NextVisibleColumn(first, 1))
-        FSelectedIndex = first;
-    UpdateRowCount();
+    UpdateLayout();
+    // A newly opened dataset shows from its first shown column.
+    PlaceCurrent(GetFixedCols(), GetRow());
+    TCustomGrid::SetLeftCol(GetFixedCols());
     Invalidate();
 }
 
 void TCustomDBGrid::DataChanged()
 {
+    SyncRows();
     UpdateEditor();
     Invalidate();
 }
@@ -1056,6 +1072,7 @@ void TCustomDBGrid::RecordChanged(TField* field)
 
 void TCustomDBGrid::EditingChanged()
 {
+    SyncRows();
     if (FOptions.Contains(dgAlwaysShowEditor) && GetDataLink()->GetEditing())
         ShowEditor();
     Invalidate();
@@ -1073,19 +1090,14 @@ void TCustomDBGrid::LayoutChanged()
 
 void TCustomDBGrid::ColumnsChanged()
 {
-    TDBGridColumns* columns = GetColumns();
-    if (FSelectedIndex >= columns->Count())
-        FSelectedIndex = std::max(0, columns->Count() - 1);
-    if (FLeftCol >= columns->Count())
-        FLeftCol = std::max(0, columns->Count() - 1);
-    if (FDataLink)
-        UpdateRowCount();
+    UpdateLayout();
     UpdateEditor();
     Invalidate();
 }
 
 void TCustomDBGrid::Scroll(int)
 {
+    SyncRows();
     if (FEditorMode && !FOptions.Contains(dgAlwaysShowEditor))
         HideEditor();
     else
@@ -1103,9 +1115,9 @@ bool TCustomDBGrid::CanEditShow() const
     if (!link->GetActive() || link->GetReadOnly() || link->GetRecordCount() == 0)
         return false;
     TDBGridColumns* columns = GetColumns();
-    if (FSelectedIndex < 0 || FSelectedIndex >= columns->Count())
+    if (RawToDataColumn(GetCol()) < 0 || GetSelectedIndex() >= columns->Count())
         return false;
-    TColumn* column = columns->GetColumn(FSelectedIndex);
+    TColumn* column = columns->GetColumn(GetSelectedIndex());
     return column->Showing() && column->GetField() != nullptr && !column->GetReadOnly();
 }
 
@@ -1164,34 +1176,26 @@ void TCustomDBGrid::UpdateData()
 
 void TCustomDBGrid::UpdateEditor()
 {
-    if (FEditor == nullptr || !FEditorMode)
+    if (FInplaceEdit == nullptr || !FEditorMode)
         return;
-    const TRect rect = CellRect(FSelectedIndex, GetDataLink()->GetActiveRecord());
+    const TRect rect = CellRect(GetSelectedIndex(), GetDataLink()->GetActiveRecord());
     if (rect.Right <= rect.Left || !CanEditShow()) {
         HideEditor();
         return;
     }
-    FEditor->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
-    if (auto* list = dynamic_cast<TInplaceEditList*>(FEditor))
+    FInplaceEdit->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+    if (auto* list = dynamic_cast<TInplaceEditList*>(FInplaceEdit))
         ChooseEditStyle(list);
-    if (!GetDataLink()->GetModified()) {
-        FEditorLoading = true;
-        try {
-            FEditor->UpdateContents();
-        } catch (...) {
-            FEditorLoading = false;
-            throw;
-        }
-        FEditorLoading = false;
-    }
+    if (!GetDataLink()->GetModified())
+        LoadEditorContents();
 }
 
 void TCustomDBGrid::ChooseEditStyle(TInplaceEditList* editor)
 {
     TEditStyle style = esSimple;
     editor->SetUseLookupList(false);
-    TColumn* column = FSelectedIndex >= 0 && FSelectedIndex < GetColumns()->Count() ? GetColumns()->GetColumn(FSelectedIndex)
-                                                                                      : nullptr;
+    const int index = GetSelectedIndex();
+    TColumn* column = index < GetColumns()->Count() ? GetColumns()->GetColumn(index) : nullptr;
     TField* field = column != nullptr ? column->GetField() : nullptr;
     TGridDataLink* link = GetDataLink();
     if (field != nullptr && field->GetLookup()) {
@@ -1220,19 +1224,19 @@ void TCustomDBGrid::ShowEditor()
 {
     if (!CanEditShow())
         return;
-    if (FEditor == nullptr)
-        FEditor = CreateEditor();
+    if (FInplaceEdit == nullptr)
+        FInplaceEdit = CreateEditor();
     FEditorMode = true;
-    TColumn* column = GetColumns()->GetColumn(FSelectedIndex);
-    FEditor->SetFont(column->GetFont());
-    FEditor->SetColor(column->GetColor());
+    TColumn* column = GetColumns()->GetColumn(GetSelectedIndex());
+    FInplaceEdit->SetFont(column->GetFont());
+    FInplaceEdit->SetColor(column->GetColor());
     UpdateEditor();
     if (!FEditorMode)
         return;
-    FEditor->SetVisible(true);
-    FEditor->SelectAll();
-    if (Focused() && FEditor->CanFocus())
-        FEditor->SetFocus();
+    FInplaceEdit->SetVisible(true);
+    FInplaceEdit->SelectAll();
+    if (Focused() && FInplaceEdit->CanFocus())
+        FInplaceEdit->SetFocus();
 }
 
 void TCustomDBGrid::HideEditor()
@@ -1240,21 +1244,13 @@ void TCustomDBGrid::HideEditor()
     if (!FEditorMode)
         return;
     FEditorMode = false;
-    if (FEditor != nullptr) {
-        const bool hadFocus = FEditor->Focused();
-        FEditor->SetVisible(false);
+    if (FInplaceEdit != nullptr) {
+        const bool hadFocus = FInplaceEdit->Focused();
+        FInplaceEdit->SetVisible(false);
         if (hadFocus && CanFocus())
             SetFocus();
     }
     Invalidate();
-}
-
-void TCustomDBGrid::SetEditorMode(bool value)
-{
-    if (value)
-        ShowEditor();
-    else
-        HideEditor();
 }
 
 bool TCustomDBGrid::CommitEditor()
@@ -1287,25 +1283,25 @@ bool TCustomDBGrid::EditorKeyDown(Word key, TShiftState shift)
     Word grid = key;
     if (key == VK_DOWN && shift.Contains(ssAlt)) {
         // Alt+Down / Alt+Up step through the column's pick list.
-        TColumn* column = GetColumns()->GetColumn(FSelectedIndex);
+        TColumn* column = GetColumns()->GetColumn(GetSelectedIndex());
         TStrings* list = column->GetPickList();
         if (list->GetCount() == 0 || !CanEditModify())
             return true;
-        const int index = list->IndexOf(FEditor->GetText());
-        FEditor->SetText(list->Get(index + 1 < list->GetCount() ? index + 1 : 0));
-        FEditor->SelectAll();
-        EditorTextChanged(FEditor->GetText());
+        const int index = list->IndexOf(FInplaceEdit->GetText());
+        FInplaceEdit->SetText(list->Get(index + 1 < list->GetCount() ? index + 1 : 0));
+        FInplaceEdit->SelectAll();
+        EditorTextChanged(FInplaceEdit->GetText());
         return true;
     }
     if (key == VK_UP && shift.Contains(ssAlt)) {
-        TColumn* column = GetColumns()->GetColumn(FSelectedIndex);
+        TColumn* column = GetColumns()->GetColumn(GetSelectedIndex());
         TStrings* list = column->GetPickList();
         if (list->GetCount() == 0 || !CanEditModify())
             return true;
-        const int index = list->IndexOf(FEditor->GetText());
-        FEditor->SetText(list->Get(index > 0 ? index - 1 : list->GetCount() - 1));
-        FEditor->SelectAll();
-        EditorTextChanged(FEditor->GetText());
+        const int index = list->IndexOf(FInplaceEdit->GetText());
+        FInplaceEdit->SetText(list->Get(index > 0 ? index - 1 : list->GetCount() - 1));
+        FInplaceEdit->SelectAll();
+        EditorTextChanged(FInplaceEdit->GetText());
         return true;
     }
     KeyDown(grid, shift);
@@ -1314,8 +1310,8 @@ bool TCustomDBGrid::EditorKeyDown(Word key, TShiftState shift)
 
 void TCustomDBGrid::KeyDown(Word& key, TShiftState shift)
 {
-    // The record grid moves through its data link, not through the base's cells: only the key events of
-    // the control run before its own keys.
+    // Keys that go to another record move the dataset; keys that go to another column move the base's
+    // current column (hidden columns have none, so they are never met).
     TCustomControl::KeyDown(key, shift);
     if (key == 0)
         return;
@@ -1324,6 +1320,7 @@ void TCustomDBGrid::KeyDown(Word& key, TShiftState shift)
         return;
     TDataSet* dataSet = link->GetDataSet();
     const bool ctrl = shift.Contains(ssCtrl);
+    const int col = GetCol();
     switch (key) {
     case VK_UP: dataSet->Prior(); break;
     case VK_DOWN: dataSet->Next(); break;
@@ -1332,46 +1329,31 @@ void TCustomDBGrid::KeyDown(Word& key, TShiftState shift)
     case VK_HOME:
         if (ctrl)
             dataSet->First();
-        else if (!FEditorMode) {
-            int first = -1;
-            if (NextVisibleColumn(first, 1))
-                SetSelectedIndex(first);
-        } else
+        else if (!FEditorMode)
+            MoveColRow(GetFixedCols(), GetRow(), true, true);
+        else
             return;
         break;
     case VK_END:
         if (ctrl)
             dataSet->Last();
-        else if (!FEditorMode) {
-            int last = GetColumns()->Count();
-            if (NextVisibleColumn(last, -1))
-                SetSelectedIndex(last);
-        } else
+        else if (!FEditorMode)
+            MoveColRow(GetColCount() - 1, GetRow(), true, true);
+        else
             return;
         break;
     case VK_LEFT:
-        if (FEditorMode)
-            return;
-        MoveCol(FSelectedIndex, -1);
-        break;
     case VK_RIGHT:
         if (FEditorMode)
             return;
-        MoveCol(FSelectedIndex, 1);
+        MoveColRow(col + (key == VK_LEFT ? -1 : 1), GetRow(), true, true);
         break;
     case VK_TAB:
         if (!FOptions.Contains(dgTabs))
             return;
-        MoveCol(FSelectedIndex, shift.Contains(ssShift) ? -1 : 1);
+        MoveColRow(col + (shift.Contains(ssShift) ? -1 : 1), GetRow(), true, true);
         break;
     case VK_RETURN:
-        if (FEditorMode) {
-            CommitEditor();
-            HideEditor();
-        } else {
-            ShowEditor();
-        }
-        break;
     case VK_F2:
         if (FEditorMode) {
             CommitEditor();
@@ -1423,8 +1405,8 @@ void TCustomDBGrid::KeyPress(WideChar& key)
         const WideChar ch = key;
         key = 0;
         ShowEditor();
-        if (FEditorMode && FEditor != nullptr)
-            FEditor->Perform(WM_CHAR, ch, 0);
+        if (FEditorMode && FInplaceEdit != nullptr)
+            FInplaceEdit->Perform(WM_CHAR, ch, 0);
     }
 }
 
@@ -1438,7 +1420,7 @@ void TCustomDBGrid::WMGetDlgCode(TMessage& message)
 void TCustomDBGrid::CMExit(TMessage& message)
 {
     // Leaving for the grid's own editor is no exit from the grid.
-    if (FEditor != nullptr && FEditor->Focused()) {
+    if (FInplaceEdit != nullptr && FInplaceEdit->Focused()) {
         TCustomGrid::CMExit(message);
         return;
     }
@@ -1454,58 +1436,29 @@ void TCustomDBGrid::CMExit(TMessage& message)
 
 void TCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (!Focused() && CanFocus() && !(FEditor != nullptr && FEditor->Focused()))
-        SetFocus();
-    TCustomControl::MouseDown(button, shift, x, y);
-    FPressedCell = {-2, -2};
-    if (button != mbLeft)
-        return;
     const TGridCoord cell = MouseCoord(x, y);
-    if (cell.Y == -1 && FOptions.Contains(dgColumnResize)) {
-        TDBGridColumns* columns = GetColumns();
-        for (int i = FLeftCol; i < columns->Count(); ++i) {
-            const TRect rect = CellRect(i, -1);
-            if (rect.Right > rect.Left && std::abs(x - rect.Right) <= SizingMargin) {
-                FSizingColumn = i;
-                FSizingStartX = x;
-                FSizingStartWidth = columns->GetColumn(i)->GetWidth();
-                return;
-            }
-        }
-    }
-    FPressedCell = cell;
-    if (cell.Y < 0 || !GetDataLink()->GetActive())
+    TGridDataLink* link = GetDataLink();
+    FPressedCell = {-2, -2};
+    // The base takes the focus, starts sizing on a title's border, moves to a data cell (SelectCell) and,
+    // on the release over the cell that was selected already, opens the editor.
+    TCustomGrid::MouseDown(button, shift, x, y);
+    if (button != mbLeft || GetGridState() != gsNormal)
         return;
-    const int distance = cell.Y - GetDataLink()->GetActiveRecord();
-    if (distance != 0) {
+    FPressedCell = cell;
+    // The indicator of a row goes to its record.
+    if (cell.X == -1 && cell.Y >= 0 && link->GetActive() && cell.Y != link->GetActiveRecord()) {
         CommitEditor();
-        GetDataLink()->GetDataSet()->MoveBy(distance);
+        link->GetDataSet()->MoveBy(cell.Y - link->GetActiveRecord());
     }
-    if (cell.X >= 0) {
-        const bool wasSelected = distance == 0 && cell.X == FSelectedIndex;
-        SetSelectedIndex(cell.X);
-        if (wasSelected && !shift.Contains(ssDouble) && !FEditorMode)
-            ShowEditor();
-    }
-}
-
-void TCustomDBGrid::MouseMove(TShiftState shift, int x, int y)
-{
-    TCustomControl::MouseMove(shift, x, y);
-    if (FSizingColumn >= 0 && FSizingColumn < GetColumns()->Count())
-        GetColumns()->GetColumn(FSizingColumn)->SetWidth(std::max(MinColumnWidth, FSizingStartWidth + x - FSizingStartX));
 }
 
 void TCustomDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    TCustomControl::MouseUp(button, shift, x, y);
-    if (FSizingColumn >= 0) {
-        FSizingColumn = -1;
-        return;
-    }
+    const bool sizing = GetGridState() != gsNormal;
+    TCustomGrid::MouseUp(button, shift, x, y);
     const TGridCoord pressed = FPressedCell;
     FPressedCell = {-2, -2};
-    if (button != mbLeft || pressed.X < 0)
+    if (sizing || button != mbLeft || pressed.X < 0)
         return;
     const TGridCoord cell = MouseCoord(x, y);
     if (cell.X != pressed.X || (cell.Y == -1) != (pressed.Y == -1))
@@ -1522,6 +1475,7 @@ void TCustomDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y
 
 bool TCustomDBGrid::DoMouseWheelDown(TShiftState shift, TPoint mousePos)
 {
+    // The wheel steps through the records, past the window's edge too.
     if (TCustomControl::DoMouseWheelDown(shift, mousePos))
         return true;
     if (GetDataLink()->GetActive())
@@ -1540,14 +1494,12 @@ bool TCustomDBGrid::DoMouseWheelUp(TShiftState shift, TPoint mousePos)
 
 // --- painting -------------------------------------------------------------------------------
 
-void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* column, TGridDrawState)
+namespace {
+
+// Left (2 pixels in), right (3 pixels from the edge) or centred text in a cell, 2 pixels below its top.
+void WriteCellText(TCanvas* canvas, const TRect& rect, const AnsiString& text, TAlignment alignment)
 {
-    TCanvas* canvas = GetCanvas();
-    TField* field = column != nullptr ? column->GetField() : nullptr;
-    const AnsiString text = field != nullptr ? field->GetDisplayText() : AnsiString();
-    canvas->FillRect(rect);
     int left = rect.Left + 2;
-    const TAlignment alignment = column != nullptr ? column->GetAlignment() : taLeftJustify;
     if (alignment == taRightJustify)
         left = rect.Right - canvas->TextWidth(text) - 3;
     else if (alignment == taCenter)
@@ -1555,37 +1507,30 @@ void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* colum
     canvas->TextRect(rect, left, rect.Top + 2, text);
 }
 
+}  // namespace
+
+void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* column, TGridDrawState)
+{
+    TField* field = column != nullptr ? column->GetField() : nullptr;
+    GetCanvas()->FillRect(rect);
+    WriteCellText(GetCanvas(), rect, field != nullptr ? field->GetDisplayText() : AnsiString(),
+                  column != nullptr ? column->GetAlignment() : taLeftJustify);
+}
+
 void TCustomDBGrid::DrawTitleCell(int column, const TRect& rect)
 {
-    TCanvas* canvas = GetCanvas();
-    TColumn* item = GetColumns()->GetColumn(column);
-    TColumnTitle* title = item->GetTitle();
-    canvas->GetBrush()->SetColor(title->GetColor());
-    canvas->SetFont(title->GetFont());
-    canvas->FillRect(rect);
-    const AnsiString caption = title->GetCaption();
-    int left = rect.Left + 2;
-    if (title->GetAlignment() == taRightJustify)
-        left = rect.Right - canvas->TextWidth(caption) - 3;
-    else if (title->GetAlignment() == taCenter)
-        left = rect.Left + rect.Width() / 2 - canvas->TextWidth(caption) / 2;
-    canvas->TextRect(rect, left, rect.Top + 2, caption);
-    if (FOptions.Contains(dgRowLines) && FOptions.Contains(dgColLines)) {
-        TRect edge = rect;
-        DrawEdge(canvas->GetHandle(), &edge, BDR_RAISEDINNER, BF_RECT);
-    }
+    TColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
+    WriteCellText(GetCanvas(), rect, title->GetCaption(), title->GetAlignment());
 }
 
 void TCustomDBGrid::DrawIndicatorCell(int row, const TRect& rect)
 {
     TCanvas* canvas = GetCanvas();
-    canvas->GetBrush()->SetColor(FFixedColor);
+    canvas->GetBrush()->SetColor(GetFixedColor());
     canvas->FillRect(rect);
-    if (FOptions.Contains(dgRowLines) && FOptions.Contains(dgColLines)) {
-        TRect edge = rect;
-        DrawEdge(canvas->GetHandle(), &edge, BDR_RAISEDINNER, BF_RECT);
-    }
-    if (row < 0 || row != GetDataLink()->GetActiveRecord())
+    // While the grid paints, the link's active record walks the rows; the cursor's row is the one saved.
+    const int current = FPaintRecord >= 0 ? FPaintRecord : GetDataLink()->GetActiveRecord();
+    if (row < 0 || row != current)
         return;
     const int cx = (rect.Left + rect.Right) / 2;
     const int cy = (rect.Top + rect.Bottom) / 2;
@@ -1619,125 +1564,70 @@ void TCustomDBGrid::DrawIndicatorCell(int row, const TRect& rect)
     }
 }
 
-void TCustomDBGrid::DrawCell(int column, int row, const TRect& rect, TGridDrawState state)
+void TCustomDBGrid::DrawColumnCell(const TRect& rect, int column, TGridDrawState state)
 {
     TCanvas* canvas = GetCanvas();
     TColumn* item = GetColumns()->GetColumn(column);
     canvas->SetFont(item->GetFont());
     canvas->GetBrush()->SetColor(item->GetColor());
     if (state.Contains(gdSelected) && (Focused() || FOptions.Contains(dgAlwaysShowSelection) ||
-                                       (FEditor != nullptr && FEditor->Focused()))) {
+                                       (FInplaceEdit != nullptr && FInplaceEdit->Focused()))) {
         canvas->GetBrush()->SetColor(clHighlight);
         canvas->GetFont()->SetColor(clHighlightText);
     }
     if (!GetEnabled())
         canvas->GetFont()->SetColor(clGrayText);
-    if (FDefaultDrawing)
+    if (GetDefaultDrawing())
         DefaultDrawColumnCell(rect, column, item, state);
     if (OnDrawColumnCell)
         OnDrawColumnCell(this, rect, column, item, state);
-    (void)row;
+}
+
+void TCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawState state)
+{
+    // The base paints the cells row by row; a data row reads its record through the link's window.
+    const int column = RawToDataColumn(ACol);
+    if (ARow < GetFixedRows()) {
+        if (ACol < GetFixedCols())
+            DrawIndicatorCell(-1, rect);
+        else if (column >= 0) {
+            TColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
+            TCanvas* canvas = GetCanvas();
+            canvas->GetBrush()->SetColor(title->GetColor());
+            canvas->SetFont(title->GetFont());
+            canvas->FillRect(rect);
+            DrawTitleCell(column, rect);
+        }
+        return;
+    }
+    TGridDataLink* link = GetDataLink();
+    const int record = ARow - GetFixedRows();
+    if (!link->GetActive() || record >= link->GetRecordCount())
+        return;
+    link->SetActiveRecord(record);
+    if (ACol < GetFixedCols())
+        DrawIndicatorCell(record, rect);
+    else if (column >= 0)
+        DrawColumnCell(rect, column, state);
 }
 
 void TCustomDBGrid::Paint()
 {
-    TCanvas* canvas = GetCanvas();
-    const TRect client = GetClientRect();
-    canvas->GetBrush()->SetColor(GetColor());
-    canvas->FillRect(client);
+    // Drawing moves the link's active record from row to row, never the dataset's cursor.
     TGridDataLink* link = GetDataLink();
-    TDBGridColumns* columns = GetColumns();
-    const int colLine = LineWidth(dgColLines);
-    const int rowLine = LineWidth(dgRowLines);
-    const int rowHeight = GetDefaultRowHeight();
-    const int titleHeight = GetTitleRowHeight();
-    const int recordCount = link->GetActive() ? link->GetRecordCount() : 0;
-    const int activeRecord = link->GetActive() ? link->GetActiveRecord() : -1;
-    const bool hasFocus = Focused() || (FEditor != nullptr && FEditor->Focused());
-    int rowsTop = FOptions.Contains(dgTitles) ? titleHeight + rowLine : 0;
-    int right = IndicatorWidth() + (FOptions.Contains(dgIndicator) ? colLine : 0);
-
-    // Titles and the indicator column.
-    if (FOptions.Contains(dgTitles)) {
-        if (FOptions.Contains(dgIndicator))
-            DrawIndicatorCell(-1, Rect(0, 0, IndicatorWidth(), titleHeight));
-        for (int i = FLeftCol; i < columns->Count(); ++i) {
-            const TRect rect = CellRect(i, -1);
-            if (rect.Right > rect.Left)
-                DrawTitleCell(i, rect);
-        }
+    if (!link->GetActive()) {
+        TCustomGrid::Paint();
+        return;
     }
-    if (FOptions.Contains(dgIndicator)) {
-        for (int row = 0; row < recordCount; ++row) {
-            const int top = rowsTop + row * (rowHeight + rowLine);
-            DrawIndicatorCell(row, Rect(0, top, IndicatorWidth(), top + rowHeight));
-        }
-    }
-
-    // Data cells, each row read through the link's record window.
-    if (recordCount > 0) {
-        const int saved = link->GetActiveRecord();
-        try {
-            for (int row = 0; row < recordCount; ++row) {
-                link->SetActiveRecord(row);
-                for (int i = FLeftCol; i < columns->Count(); ++i) {
-                    const TRect rect = CellRect(i, row);
-                    if (rect.Right <= rect.Left)
-                        continue;
-                    right = std::max(right, rect.Right + colLine);
-                    TGridDrawState state;
-                    if (row == activeRecord && (i == FSelectedIndex || FOptions.Contains(dgRowSelect))) {
-                        state += gdSelected;
-                        if (hasFocus)
-                            state += gdFocused;
-                    }
-                    DrawCell(i, row, rect, state);
-                }
-            }
-        } catch (...) {
-            link->SetActiveRecord(saved);
-            throw;
-        }
+    const int saved = link->GetActiveRecord();
+    FPaintRecord = saved;
+    try {
+        TCustomGrid::Paint();
+    } catch (...) {
+        FPaintRecord = -1;
         link->SetActiveRecord(saved);
-        if (hasFocus && !FEditorMode && !FOptions.Contains(dgRowSelect) && activeRecord >= 0) {
-            const TRect focus = CellRect(FSelectedIndex, activeRecord);
-            if (focus.Right > focus.Left)
-                canvas->DrawFocusRect(focus);
-        }
+        throw;
     }
-    for (int i = FLeftCol; i < columns->Count(); ++i) {
-        const TRect rect = CellRect(i, -1 + (FOptions.Contains(dgTitles) ? 0 : 1));
-        if (rect.Right > rect.Left)
-            right = std::max(right, rect.Right + colLine);
-    }
-
-    // Grid lines to the right of every cell and below every row.
-    canvas->GetPen()->SetColor(clSilver);
-    const int bottom = rowsTop + recordCount * (rowHeight + rowLine);
-    if (colLine > 0) {
-        int x = IndicatorWidth();
-        if (FOptions.Contains(dgIndicator)) {
-            canvas->MoveTo(x, 0);
-            canvas->LineTo(x, bottom);
-            x += colLine;
-        }
-        for (int i = FLeftCol; i < columns->Count(); ++i) {
-            const TRect rect = CellRect(i, -1 + (FOptions.Contains(dgTitles) ? 0 : 1));
-            if (rect.Right <= rect.Left)
-                continue;
-            canvas->MoveTo(rect.Right, 0);
-            canvas->LineTo(rect.Right, bottom);
-        }
-    }
-    if (rowLine > 0) {
-        if (FOptions.Contains(dgTitles)) {
-            canvas->MoveTo(0, titleHeight);
-            canvas->LineTo(right, titleHeight);
-        }
-        for (int row = 0; row < recordCount; ++row) {
-            const int y = rowsTop + row * (rowHeight + rowLine) + rowHeight;
-            canvas->MoveTo(0, y);
-            canvas->LineTo(right, y);
-        }
-    }
+    FPaintRecord = -1;
+    link->SetActiveRecord(saved);
 }

@@ -150,9 +150,13 @@ private:
     bool FBuilding = false;
 };
 
-// The grid base gives the database grid its class, its in-place editor and the editor's hooks
-// (CanEditModify, GetEditText, EditorKeyDown, EditorTextChanged); the record rows, the columns and their
-// painting, keys and mouse stay the database grid's own, and the base's cells, bars and border are unused.
+// The database grid stands on the grid base: the indicator is a fixed column, the titles a fixed row of
+// their own height, the shown columns the base's columns after the indicator (hidden ones have none), and
+// the rows after the titles the data link's window of records. The base lays out, hit-tests, scrolls
+// columns, sizes them by dragging a title border and paints every cell through DrawCell; the database grid
+// moves the dataset for the keys and clicks that go to another record, and keeps the base's current row on
+// the dataset's record. Column indexes and rows in this class's own members are the columns' indexes and
+// the rows of the record window (the title row -1).
 class TCustomDBGrid : public TCustomGrid {
 public:
     explicit TCustomDBGrid(TComponent* owner);
@@ -166,35 +170,27 @@ public:
     void SetOptions(TDBGridOptions value);
     bool GetReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
-    bool GetDefaultDrawing() const { return FDefaultDrawing; }
-    void SetDefaultDrawing(bool value) { FDefaultDrawing = value; }
     TFont* GetTitleFont() const { return FTitleFont.get(); }
     void SetTitleFont(TFont* value);
-    TColor GetFixedColor() const { return FFixedColor; }
-    void SetFixedColor(TColor value);
-    // bsSingle (the default): a sunken edge around the grid.
-    TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    // bsSingle (the default): a sunken edge around the grid; the record window follows the client height.
     void SetBorderStyle(TBorderStyle value);
-    // The column the cursor is in (an index into Columns) and its field.
-    int GetSelectedIndex() const { return FSelectedIndex; }
+    // The column the cursor is in (an index into Columns; never a hidden one) and its field.
+    int GetSelectedIndex() const;
     void SetSelectedIndex(int value);
     TField* GetSelectedField() const;
     void SetSelectedField(TField* value);
-    // The first column shown at the left edge.
-    int GetLeftCol() const { return FLeftCol; }
+    // The first column shown after the indicator.
+    int GetLeftCol() const;
     void SetLeftCol(int value);
-    int GetDefaultRowHeight() const;
+    // The title row's height (0 without titles); the data rows' height is the base's GetDefaultRowHeight.
     int GetTitleRowHeight() const;
     // Data rows that fit the client area.
     int VisibleRowCount() const;
     TGridDataLink* GetDataLink() const;
 
-    // The editor shows over the selected cell.
-    bool GetEditorMode() const { return FEditorMode; }
-    void SetEditorMode(bool value);
-    TInplaceEdit* GetInplaceEditor() const { return FEditor; }
-    void ShowEditor();
-    void HideEditor();
+    // The editor shows over the selected cell (the base's GetEditorMode and SetEditorMode open and close it).
+    void ShowEditor() override;
+    void HideEditor() override;
 
     // The cell under a client point: X is the column index (-1 the indicator, -2 none), Y the data row
     // (-1 the title row, -2 none).
@@ -203,7 +199,7 @@ public:
     // cell is not on view.
     TRect CellRect(int column, int row) const;
 
-    void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
+    virtual void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
     void Notification(TComponent* component, TOperation operation) override;
 
     TDrawColumnCellEvent OnDrawColumnCell;
@@ -237,14 +233,26 @@ protected:
     bool EditorWantsTab() const override { return FOptions.Contains(dgTabs); }
     // Writes the editor's text into the selected field.
     virtual void UpdateData();
-    void DrawCell(int column, int row, const TRect& rect, TGridDrawState state) override;
+    // The base's cell (grid coordinates): the indicator, a title or a column's cell of a record.
+    void DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawState state) override;
+    // A column's title caption, on the canvas the grid has set to the title's colour and font.
     virtual void DrawTitleCell(int column, const TRect& rect);
+    // A column's cell of the record the link has active: its colours, the default drawing, OnDrawColumnCell.
+    void DrawColumnCell(const TRect& rect, int column, TGridDrawState state);
     // The style of a list editor for the selected cell: a pick list for a lookup column whose key field can
     // be modified (with the lookup list) and for a column with pick-list entries, else a plain edit.
     void ChooseEditStyle(TInplaceEditList* editor);
     // The ellipsis button of the cell (OnEditButtonClick).
     virtual void EditButtonClick();
     void DrawIndicatorCell(int row, const TRect& rect);
+    // A move of the base's current cell (a click, a program's Col or Row) becomes the dataset's move and
+    // the selected column's; the base then follows the dataset, so the base's own move is refused.
+    bool SelectCell(int ACol, int ARow) override;
+    void TopLeftChanged() override;
+    // Widths the user dragged go to the columns.
+    void ColWidthsChanged() override;
+    // Only the borders of the columns' titles size by dragging.
+    void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs) override;
 
     void LinkActive(bool value);
     void DataChanged();
@@ -255,12 +263,10 @@ protected:
     void ColumnsChanged();
     void Scroll(int distance);
 
-    void CreateParams(TCreateParams& params) override;
     void Paint() override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
@@ -276,35 +282,26 @@ protected:
     AnsiString FEditText;
 
 private:
-    int IndicatorWidth() const;
-    int LineWidth(TDBGridOption option) const;
     int CharWidth() const;
+    // The base's columns, fixed bands, line widths, options and row heights from the columns and options.
+    void UpdateLayout();
+    // The record window's size, the base's row count and its current row from the data link.
     void UpdateRowCount();
-    void MoveCol(int index, int direction);
-    void MakeColumnVisible(int index);
+    void SyncRows();
     bool CommitEditor();
     void UpdateEditor();
     void DeleteRecord();
-    bool NextVisibleColumn(int& index, int direction) const;
 
     mutable std::unique_ptr<TGridDataLink> FDataLink;
     mutable std::unique_ptr<TDBGridColumns> FColumns;
-    TInplaceEdit* FEditor = nullptr;
     std::unique_ptr<TFont> FTitleFont;
     TDBGridOptions FOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                             dgConfirmDelete, dgCancelOnExit};
     bool FReadOnly = false;
-    bool FDefaultDrawing = true;
-    TColor FFixedColor = clBtnFace;
-    TBorderStyle FBorderStyle = bsSingle;
-    int FSelectedIndex = 0;
-    int FLeftCol = 0;
-    bool FEditorMode = false;
     bool FUpdatingData = false;
-    // Column sizing with the mouse on the title row.
-    int FSizingColumn = -1;
-    int FSizingStartX = 0;
-    int FSizingStartWidth = 0;
+    bool FLayingOut = false;
+    // The link's active record when a paint began (-1 outside a paint).
+    int FPaintRecord = -1;
     // The cell the mouse went down on, for the click events of the mouse release.
     TGridCoord FPressedCell{-2, -2};
 };

@@ -451,4 +451,63 @@ TEST_F(GridTest, RowSelectPaintsTheWholeRowAndTheDrawGridAsksItsEvent)
     EXPECT_EQ(Current(), (TGridCoord{1, 3}));
 }
 
+TEST(GridColumnMap, MapsShownPlacesToDataColumnsAndAHiddenOneToTheNearestShown)
+{
+    TGridColumnMap map;
+    EXPECT_FALSE(map.Assigned());
+    map.Assign({true, false, true, true, false, true});
+    EXPECT_EQ(map.DataCount(), 6);
+    EXPECT_EQ(map.ShownCount(), 2);
+    struct TCase { int dataCol, place, nearest; } cases[] = {
+        {0, -1, 1}, {1, 0, 1}, {2, -1, 4}, {3, -1, 4}, {4, 1, 4}, {5, -1, 4}, {9, -1, 4}, {-1, -1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.dataCol);
+        EXPECT_EQ(map.ShownPlace(c.dataCol), c.place);
+        EXPECT_EQ(map.NearestShown(c.dataCol), c.nearest);
+    }
+    EXPECT_EQ(map.DataColumnAt(1), 4);
+    EXPECT_EQ(map.DataColumnAt(2), -1);
+    map.Assign({true, true});
+    EXPECT_EQ(map.NearestShown(0), -1);
+}
+
+TEST_F(GridTest, HiddenDataColumnsGetNoGridColumnSoKeysAndClicksPassThem)
+{
+    // Data columns 0..5 behind one fixed column; 1 and 2 hidden.
+    Grid->SetDataColumns({false, true, true, false, false, false});
+    ASSERT_EQ(Grid->GetColCount(), 1 + 4);
+    EXPECT_EQ(Grid->RawToDataColumn(0), -1) << "a fixed column stands for no data column";
+    EXPECT_EQ(Grid->RawToDataColumn(2), 3);
+    EXPECT_EQ(Grid->DataToRawColumn(3), 2);
+    EXPECT_EQ(Grid->DataToRawColumn(1), 2) << "a hidden column's nearest shown one";
+
+    Grid->SetCol(1);
+    SendKey(VK_RIGHT);
+    EXPECT_EQ(Grid->RawToDataColumn(Grid->Col()), 3);
+    SendClick(Grid, 65 * 3 + 5, 25 * 2 + 5);
+    EXPECT_EQ(Grid->RawToDataColumn(Grid->Col()), 4);
+
+    // Nothing hidden shows: every non-fixed column is its own, none standing for none.
+    Grid->SetDataColumns({true, true});
+    ASSERT_EQ(Grid->GetColCount(), 2);
+    EXPECT_EQ(Grid->RawToDataColumn(1), -1);
+    EXPECT_EQ(Grid->DataToRawColumn(0), -1);
+}
+
+TEST(GridAxis, AWindowOfDefaultEntriesFitsAfterAFixedEntryOfItsOwnExtent)
+{
+    TGridAxis rows;
+    rows.SetDefaultExtent(18);
+    rows.SetCount(3);
+    rows.SetFixed(1);
+    rows.SetExtent(0, 40);   // a taller title row
+    EXPECT_EQ(rows.FixedExtent(), 41);
+    EXPECT_EQ(rows.DefaultFitCount(41 + 5 * 19), 5) << "counts what fits, not what there is";
+    EXPECT_EQ(rows.DefaultFitCount(41 + 5 * 19 - 1), 4);
+    EXPECT_EQ(rows.DefaultFitCount(10), 1) << "always at least one";
+    rows.SetLineWidth(0);
+    EXPECT_EQ(rows.DefaultFitCount(40 + 36), 2);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "framework/data/tests/DataTestSupport.h"
 #include "framework/testing/TestKit.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -340,4 +341,188 @@ TEST_F(DBGridTest, LeavingTheGridDropsAnUntouchedNewRecord)
     other->SetFocus();
     EXPECT_EQ(Charges->GetState(), dsBrowse);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ChargeTable").AsInteger(), 3);
+}
+
+TEST_F(DBGridTest, HiddenColumnsTakeNoPlaceAndKeysClicksAndDragsPassThem)
+{
+    TDBGridColumns* columns = Grid->GetColumns();
+    const TRect commentBefore = Grid->CellRect(1, 0);
+    const int commentWidth = columns->GetColumn(1)->GetWidth();
+    columns->GetColumn(1)->SetVisible(false);
+    EXPECT_EQ(Grid->CellRect(1, 0), TRect()) << "a hidden column has no cell";
+    EXPECT_EQ(Grid->CellRect(2, 0).Left, Grid->CellRect(0, 0).Right + 1) << "the next column moves up";
+    EXPECT_EQ(DrawnCells().count({0, 1}), 0u);
+
+    // Keys step over it both ways; a hidden column asked for selects the next shown one.
+    ASSERT_EQ(Grid->GetSelectedIndex(), 0);
+    std::vector<int> visited;
+    for (Word key : {VK_RIGHT, VK_LEFT, VK_TAB, VK_END, VK_HOME}) {
+        SendKey(key);
+        visited.push_back(Grid->GetSelectedIndex());
+    }
+    EXPECT_EQ(visited, (std::vector<int>{2, 0, 2, 3, 0}));
+    Grid->SetSelectedIndex(1);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 2);
+    EXPECT_EQ(Grid->GetSelectedField()->GetFieldName(), "KilnName");
+
+    // A click where the hidden column was lands on the column shown there now.
+    SendClick(Grid, commentBefore.Left + 5, commentBefore.Top + 5);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 2);
+    EXPECT_EQ(Grid->MouseCoord(commentBefore.Left + 5, commentBefore.Top + 5).X, 2);
+
+    // Dragging the border of the column after it sizes that column, not the hidden one; the indicator's
+    // border and a data row's borders do not size.
+    const TRect title = Grid->CellRect(2, -1);
+    SendMouseDown(Grid, title.Right, title.Top + 3);
+    SendMouseMove(Grid, title.Right - 30, title.Top + 3);
+    SendMouseUp(Grid, title.Right - 30, title.Top + 3);
+    EXPECT_EQ(columns->GetColumn(2)->GetWidth(), 77 - 30);
+    EXPECT_EQ(columns->GetColumn(1)->GetWidth(), commentWidth);
+    EXPECT_EQ(Grid->CellRect(2, 0).Width(), 77 - 30);
+    const int firstWidth = columns->GetColumn(0)->GetWidth();
+    const TRect first = Grid->CellRect(0, 1);
+    for (TPoint from : {TPoint{first.Left - 1, 3}, TPoint{first.Right, first.Top + 3}}) {
+        SendMouseDown(Grid, from.X, from.Y);
+        SendMouseMove(Grid, from.X + 20, from.Y);
+        SendMouseUp(Grid, from.X + 20, from.Y);
+    }
+    EXPECT_EQ(columns->GetColumn(0)->GetWidth(), firstWidth);
+    EXPECT_EQ(Grid->CellRect(0, 0).Left, first.Left);
+
+    // Shown again, it is back in its place, and the selected column stays selected.
+    Grid->SetSelectedIndex(3);
+    columns->GetColumn(1)->SetVisible(true);
+    EXPECT_EQ(Grid->CellRect(1, 0), commentBefore);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 3);
+}
+
+TEST_F(DBGridTest, TheIndicatorMarksTheCurrentRecordAndItsStateAndAClickOnItMoves)
+{
+    // The indicator is the grid's fixed column: its cell in a record's row, in grid coordinates.
+    auto indicator = [&](int row) { return Grid->TCustomGrid::CellRect(0, Grid->GetFixedRows() + row); };
+    const TRect border = Grid->GetNonClientInsets();
+    auto pixel = [&](TBitmap* image, int row, int dx, int dy) {
+        const TRect cell = indicator(row);
+        const int cx = (cell.Left + cell.Right) / 2, cy = (cell.Top + cell.Bottom) / 2;
+        return PixelOf(image, border.Left + cx + dx, border.Top + cy + dy);
+    };
+    ASSERT_EQ(indicator(0).Width(), 11);
+    SendKey(VK_DOWN);
+    auto image = RenderToImage(Grid);
+    // The arrow (a filled triangle) stands in the current record's row only.
+    EXPECT_EQ(pixel(image.get(), 1, -1, 0), clBlack);
+    for (int row : {0, 2})
+        EXPECT_EQ(pixel(image.get(), row, -1, 0), static_cast<TColor>(0xC0C0C0)) << row;
+
+    // Editing shows an I-beam: a bar down the middle, nothing left of it.
+    Charges->Edit();
+    image = RenderToImage(Grid);
+    EXPECT_EQ(pixel(image.get(), 1, 0, -3), clBlack);
+    EXPECT_EQ(pixel(image.get(), 1, -1, 0), static_cast<TColor>(0xC0C0C0));
+    Charges->Cancel();
+
+    // A click on another row's indicator goes to that record and keeps the column.
+    Grid->SetSelectedIndex(1);
+    SendClick(Grid, indicator(2).Left + 3, indicator(2).Top + 3);
+    EXPECT_EQ(Charges->GetRecNo(), 3);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 1);
+    EXPECT_EQ(Grid->Row(), Grid->GetFixedRows() + 2) << "the grid's current row is the record's";
+
+    // Without the indicator the columns start at the left edge and keep the selection.
+    Grid->SetOptions(Grid->GetOptions() - dgIndicator);
+    EXPECT_EQ(Grid->CellRect(0, 0).Left, 0);
+    EXPECT_EQ(Grid->MouseCoord(3, Grid->CellRect(0, 0).Top + 3).X, 0);
+    EXPECT_EQ(Grid->GetSelectedIndex(), 1);
+}
+
+TEST_F(DBGridTest, TheTitleRowTakesTheTitleFontsHeightAndDataRowsTheGridFonts)
+{
+    const int rowHeight = Grid->GetDefaultRowHeight();
+    ASSERT_EQ(Grid->GetTitleRowHeight(), rowHeight) << "the same font: the same height";
+    const int rowsBefore = Grid->VisibleRowCount();
+
+    TFont big;
+    big.Assign(Grid->GetTitleFont());
+    big.SetSize(big.GetSize() * 2);
+    Grid->SetTitleFont(&big);
+    const int titleHeight = Grid->GetTitleRowHeight();
+    EXPECT_GT(titleHeight, rowHeight + 5);
+    EXPECT_EQ(Grid->GetDefaultRowHeight(), rowHeight) << "data rows keep the grid font's height";
+    EXPECT_EQ(Grid->CellRect(1, -1).Height(), titleHeight);
+    EXPECT_EQ(Grid->CellRect(1, 0).Top, titleHeight + 1);
+    EXPECT_EQ(Grid->CellRect(1, 1).Top, titleHeight + 1 + rowHeight + 1);
+    EXPECT_EQ(Grid->MouseCoord(20, titleHeight - 2).Y, -1);
+    EXPECT_EQ(Grid->MouseCoord(20, titleHeight + 3).Y, 0);
+    EXPECT_EQ(Grid->VisibleRowCount(), (Grid->GetClientHeight() - titleHeight - 1) / (rowHeight + 1));
+    EXPECT_LE(Grid->VisibleRowCount(), rowsBefore);
+
+    // A click in the tall title row is a title click, one below it a record's.
+    TColumn* titleClicked = nullptr;
+    Grid->OnTitleClick = [&](TColumn* column) { titleClicked = column; };
+    SendClick(Grid, Grid->CellRect(1, -1).Left + 5, titleHeight - 3);
+    EXPECT_EQ(titleClicked, Grid->GetColumns()->GetColumn(1));
+    SendClick(Grid, Grid->CellRect(1, 1).Left + 5, Grid->CellRect(1, 1).Top + 2);
+    EXPECT_EQ(Charges->GetRecNo(), 2);
+
+    // Without titles the records start at the top.
+    Grid->SetOptions(Grid->GetOptions() - dgTitles);
+    EXPECT_EQ(Grid->GetTitleRowHeight(), 0);
+    EXPECT_EQ(Grid->CellRect(1, 0).Top, 0);
+    EXPECT_EQ(Grid->CellRect(1, 0).Height(), rowHeight) << "the row that held the titles is a data row";
+    EXPECT_EQ(Grid->CellRect(1, 1).Top, rowHeight + 1);
+    EXPECT_EQ(Grid->CellRect(1, -1), TRect());
+
+    // With no record the titles stand alone: no empty row, no lines, nothing selected below them.
+    Grid->SetOptions(Grid->GetOptions() + dgTitles);
+    Charges->Close();
+    Charges->GetSQL()->SetText("SELECT * FROM ChargeTable WHERE ChargeID > 100");
+    Charges->Open();
+    const TRect border = Grid->GetNonClientInsets();
+    auto image = RenderToImage(Grid);
+    for (int x : {Grid->CellRect(0, -1).Left + 3, Grid->CellRect(1, -1).Left + 3, Grid->CellRect(1, -1).Right})
+        for (int y : {titleHeight + 2, titleHeight + 6, titleHeight + rowHeight})
+            EXPECT_EQ(PixelOf(image.get(), border.Left + x, border.Top + y), clWhite) << x << "," << y;
+    EXPECT_EQ(Grid->MouseCoord(20, titleHeight + 3).Y, -2);
+}
+
+TEST_F(DBGridTest, ADatasetLongerThanTheWindowScrollsUnderKeysWheelAndClicks)
+{
+    for (int i = 4; i <= 30; ++i)
+        Connection->Execute("INSERT INTO ChargeTable (KilnID, Channel, Comment, Complete) VALUES (1, " + IntToStr(i) +
+                            ", 'c" + IntToStr(i) + "', 0)");
+    Charges->Close();
+    Charges->Open();
+    const TRect border = Grid->GetNonClientInsets();
+    Grid->SetHeight(border.Top + border.Bottom + Grid->GetTitleRowHeight() + 1 + 5 * (Grid->GetDefaultRowHeight() + 1));
+    ASSERT_EQ(Grid->VisibleRowCount(), 5);
+
+    // What each step leaves: the record, the row it stands in, and the first record drawn.
+    auto state = [&] {
+        const auto cells = DrawnCells();
+        EXPECT_EQ(cells.count({5, 3}), 0u) << "only the window's rows are drawn";
+        EXPECT_EQ(Grid->Row() - Grid->GetFixedRows(), Grid->GetDataLink()->GetActiveRecord());
+        return std::vector<int>{Charges->GetRecNo(), Grid->Row() - Grid->GetFixedRows(), StrToInt(cells.at({0, 3}))};
+    };
+    const TRect middle = Grid->CellRect(1, 2);
+    struct TStep {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int> expected;   // record number, row, channel of the top row
+    } steps[] = {
+        {"Ctrl+End", [] { SendKey(VK_END, TShiftState{ssCtrl}); }, {30, 4, 26}},
+        {"Up inside the window", [] { SendKey(VK_UP); }, {29, 3, 26}},
+        {"Page Up", [] { SendKey(VK_PRIOR); }, {24, 0, 24}},
+        {"Up past the top", [] { SendKey(VK_UP); }, {23, 0, 23}},
+        {"wheel down inside", [&] { SendMouseWheel(Grid, middle.Left, middle.Top, -120); }, {24, 1, 23}},
+        {"click on the middle row", [&] { SendClick(Grid, middle.Left + 3, middle.Top + 3); }, {25, 2, 23}},
+        {"Page Down", [] { SendKey(VK_NEXT); }, {30, 4, 26}},
+        {"Down at the end", [] { SendKey(VK_DOWN); }, {30, 4, 26}},
+        {"wheel up three times", [&] { for (int i = 0; i < 3; ++i) SendMouseWheel(Grid, middle.Left, middle.Top, 120); }, {27, 1, 26}},
+        {"Ctrl+Home", [] { SendKey(VK_HOME, TShiftState{ssCtrl}); }, {1, 0, 1}},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(state(), step.expected);
+    }
 }

@@ -1,0 +1,105 @@
+// The database grid in a real window, worked with the real pointer and keyboard: a click goes to a
+// record and a column, arrow keys move the record past the window's edge and pass a hidden column, and a
+// drag on a title's border sizes its column.
+#include "framework/controls/Forms.h"
+#include "framework/data/DBGrids.h"
+#include "framework/data/tests/DataTestSupport.h"
+#include "framework/testing/RealInput.h"
+
+#include <memory>
+
+namespace {
+
+constexpr Cardinal Deadline = 20000;
+
+class DBGridOnScreen : public TDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        if (!RealScreenPresent())
+            GTEST_SKIP() << "no virtual X screen";
+        TDatabaseTest::SetUp();
+        for (int i = 1; i <= 12; ++i)
+            Connection->Execute("INSERT INTO ChargeTable (KilnID, Channel, Comment, Complete) VALUES (1, " +
+                                IntToStr(i) + ", 'c" + IntToStr(i) + "', 0)");
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(40, 40, 420, 260);
+        Charges = new TADOQuery(Form.get());
+        Charges->SetConnection(Connection.get());
+        Charges->GetSQL()->SetText("SELECT ChargeID, Comment, Channel FROM ChargeTable ORDER BY ChargeID");
+        auto* source = new TDataSource(Form.get());
+        source->SetDataSet(Charges);
+        Grid = new TDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetDataSource(source);
+        for (const char* field : {"ChargeID", "Comment", "Channel"}) {
+            TColumn* column = Grid->GetColumns()->Add();
+            column->SetFieldName(field);
+            column->SetWidth(90);
+            column->SetReadOnly(true);
+        }
+        Grid->GetColumns()->GetColumn(1)->SetVisible(false);
+        Charges->Open();
+        const TRect border = Grid->GetNonClientInsets();
+        Grid->SetBounds(10, 10, 380,
+                        border.Top + border.Bottom + Grid->GetTitleRowHeight() + 1 + 4 * (Grid->GetDefaultRowHeight() + 1));
+        Form->Show();
+        ASSERT_TRUE(WaitUntilExposed(Form.get(), Deadline));
+        Input = std::make_unique<TRealInput>();
+    }
+
+    void TearDown() override
+    {
+        Input.reset();
+        Form.reset();
+        if (Connection)
+            TDatabaseTest::TearDown();
+    }
+
+    TPoint CellPoint(int column, int row, int dx = 5, int dy = 3)
+    {
+        const TRect cell = Grid->CellRect(column, row);
+        return ScreenPointOf(Grid, {cell.Left + dx, cell.Top + dy});
+    }
+
+    std::unique_ptr<TForm> Form;
+    TADOQuery* Charges = nullptr;
+    TDBGrid* Grid = nullptr;
+    std::unique_ptr<TRealInput> Input;
+};
+
+}  // namespace
+
+TEST_F(DBGridOnScreen, ClicksKeysAndATitleDragWorkTheRecordsAndColumns)
+{
+    ASSERT_EQ(Grid->VisibleRowCount(), 4);
+    // A click on the third row's last column goes to that record and column.
+    Input->Click(CellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return Charges->GetRecNo() == 3; }, Deadline)) << "the click did not reach the record";
+    EXPECT_EQ(Grid->GetSelectedIndex(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return Grid->Focused(); }, Deadline));
+
+    // Left passes the hidden column; Down goes past the window's last row and the window follows.
+    Input->Key(VK_LEFT);
+    ASSERT_TRUE(WaitUntil([&] { return Grid->GetSelectedIndex() == 0; }, Deadline)) << "Left did not pass the hidden column";
+    for (int i = 0; i < 3; ++i)
+        Input->Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return Charges->GetRecNo() == 6; }, Deadline)) << "Down did not move the record";
+    EXPECT_EQ(Grid->Row() - Grid->GetFixedRows(), 3) << "the record stands in the window's last row";
+    EXPECT_EQ(Grid->GetDataLink()->GetActiveRecord(), 3);
+    Input->Key(VK_RIGHT);
+    ASSERT_TRUE(WaitUntil([&] { return Grid->GetSelectedIndex() == 2; }, Deadline));
+
+    // A click on the top row now goes to the record drawn there.
+    Input->Click(CellPoint(0, 0));
+    ASSERT_TRUE(WaitUntil([&] { return Charges->GetRecNo() == 3; }, Deadline));
+
+    // Dragging the first title's right border sizes that column.
+    const TRect title = Grid->CellRect(0, -1);
+    const TPoint border = ScreenPointOf(Grid, {title.Right, title.Top + title.Height() / 2});
+    Input->Drag(border, {border.X + 40, border.Y});
+    ASSERT_TRUE(WaitUntil([&] { return Grid->GetColumns()->GetColumn(0)->GetWidth() == 130; }, Deadline))
+        << "the drag left the width at " << Grid->GetColumns()->GetColumn(0)->GetWidth();
+    EXPECT_EQ(Grid->CellRect(2, 0).Left, Grid->CellRect(0, 0).Right + 1);
+    EXPECT_EQ(Charges->GetRecNo(), 3) << "sizing a column moves no record";
+}
