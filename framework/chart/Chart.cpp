@@ -1280,6 +1280,8 @@ public:
     {
         FPen.Assign(canvas->GetPen());
         FBrush.Assign(canvas->GetBrush());
+        // At the canvas's resolution, so the font's height comes back exactly (a printer's is not 96).
+        FFont.SetPixelsPerInch(canvas->GetFont()->GetPixelsPerInch());
         FFont.Assign(canvas->GetFont());
     }
     ~TSavedCanvas()

@@ -487,6 +487,14 @@ TEST(ChartPicture, TheCanvasIsGivenBackAsItWasAlsoWhenASeriesFailsToDraw)
         EXPECT_EQ(canvas->GetClipRect(), (TRect{0, 0, 700, 500}));
         EXPECT_FALSE(chart->GetBottomAxis()->GetDateTime());
     }
+    // A printer's canvas gets its font back to the pixel, at its own resolution.
+    series->FFails = false;
+    canvas->GetFont()->SetPixelsPerInch(600);
+    canvas->GetFont()->SetHeight(-85);
+    chart->Draw(canvas, {50, 50, 650, 450});
+    EXPECT_EQ(canvas->GetFont()->GetPixelsPerInch(), 600);
+    EXPECT_EQ(canvas->GetFont()->GetHeight(), -85);
+
     // The caller's next drawing is neither clipped away nor in the series' colours.
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->FillRect({0, 0, 10, 10});
