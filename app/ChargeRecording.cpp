@@ -132,12 +132,12 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
     TADOStoredProc* insert = DataModule1->ADOStoredProcInsertMeasurment;
     while (!pending.empty()) {
         const TPendingMeasurement& measurement = pending.front();
-        TParameters* parameters = insert->GetParameters();
-        parameters->ParamByName("charge_id")->SetAsInteger(measurement.ChargeID);
-        parameters->ParamByName("measured_value")->SetAsFloat(measurement.Reading.AirTemperature);
-        parameters->ParamByName("set_point")->SetAsFloat(measurement.Reading.SetPoint);
-        parameters->ParamByName("wood_temperature")->SetAsFloat(measurement.Reading.WoodTemperature);
         try {
+            TParameters* parameters = insert->GetParameters();
+            parameters->ParamByName("charge_id")->SetAsInteger(measurement.ChargeID);
+            parameters->ParamByName("measured_value")->SetAsFloat(measurement.Reading.AirTemperature);
+            parameters->ParamByName("set_point")->SetAsFloat(measurement.Reading.SetPoint);
+            parameters->ParamByName("wood_temperature")->SetAsFloat(measurement.Reading.WoodTemperature);
             insert->SetPrepared(true);
             insert->ExecProc();
         } catch (const EDbBusyError&) {

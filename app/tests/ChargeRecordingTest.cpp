@@ -364,4 +364,27 @@ TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWi
     EXPECT_EQ(DataModule1->ADOConnection1->GetBusyTimeout(), 10000);
 }
 
+TEST_F(ChargeRecordingTest, AMeasurementRefusedForAnotherReasonIsLostAndHoldsNoLaterOneBack)
+{
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    panel.FRunning = 1;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+    Clock->Advance(Tick);  // t=10: the charge opens
+
+    Execute("ALTER TABLE MeasurmentTable RENAME TO MeasurmentAway");
+    Clock->Advance(Tick);  // t=20: refused
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    Execute("ALTER TABLE MeasurmentAway RENAME TO MeasurmentTable");
+    Clock->Advance(Tick);  // t=30: nothing is retried
+    EXPECT_TRUE(Measurements().empty());
+
+    Clock->Advance(6 * Tick);  // t=90: the next one as usual
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 1u);
+    EXPECT_EQ(SecondsOf(measurements[0].Time), 90);
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+}
+
 } // namespace
