@@ -58,10 +58,32 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
     }
 }
 
+namespace {
+
+// The recording step's own busy wait on the shared connection, and the one it had back afterwards.
+class TBusyWait {
+public:
+    TBusyWait(TADOConnection& connection, int milliseconds)
+        : FConnection(connection), FSaved(connection.GetBusyTimeout())
+    {
+        FConnection.SetBusyTimeout(milliseconds);
+    }
+    ~TBusyWait() { FConnection.SetBusyTimeout(FSaved); }
+    TBusyWait(const TBusyWait&) = delete;
+    TBusyWait& operator=(const TBusyWait&) = delete;
+
+private:
+    TADOConnection& FConnection;
+    int FSaved;
+};
+
+} // namespace
+
 void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading, int operatorId)
 {
     if (!DataModule1)
         throw EDatabaseError("The data module does not exist");
+    const TBusyWait busyWait(*DataModule1->ADOConnection1, BusyWaitMs);
     TADOQuery* query = DataModule1->ADOUncompleteChargeQuery;
     query->Close();
     query->GetParameters()->ParamByName("kiln_id")->SetAsInteger(FKilnID);
@@ -76,21 +98,22 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
     }
     query->Close();
 
+    // This tick's measurement queues behind those still waiting, and a charge is finished or opened
+    // only once they are stored.
+    std::deque<TPendingMeasurement>& pending = FPending[static_cast<size_t>(channel - 1)];
+    if (found && reading.Runs && FDatabaseTick == 0) {
+        if (pending.size() == MaxPendingMeasurements)
+            pending.pop_front();
+        pending.push_back({chargeId, reading});
+    }
+    StorePending(pending);
+
     if (found) {
         if (!reading.Runs) {
             TADOStoredProc* finish = DataModule1->ADOStoredProcFinishCharge;
             finish->GetParameters()->ParamByName("charge_id")->SetAsInteger(chargeId);
             finish->SetPrepared(true);
             finish->ExecProc();
-        } else if (FDatabaseTick == 0) {
-            TADOStoredProc* insert = DataModule1->ADOStoredProcInsertMeasurment;
-            TParameters* parameters = insert->GetParameters();
-            parameters->ParamByName("charge_id")->SetAsInteger(chargeId);
-            parameters->ParamByName("measured_value")->SetAsFloat(reading.AirTemperature);
-            parameters->ParamByName("set_point")->SetAsFloat(reading.SetPoint);
-            parameters->ParamByName("wood_temperature")->SetAsFloat(reading.WoodTemperature);
-            insert->SetPrepared(true);
-            insert->ExecProc();
         }
     } else if (reading.Runs) {
         TADOStoredProc* open = DataModule1->ADOStoredProcNewCharge;
@@ -101,6 +124,30 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
         open->SetPrepared(true);
         open->ExecProc();
         FDatabaseTick = 6;
+    }
+}
+
+void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
+{
+    TADOStoredProc* insert = DataModule1->ADOStoredProcInsertMeasurment;
+    while (!pending.empty()) {
+        const TPendingMeasurement& measurement = pending.front();
+        try {
+            TParameters* parameters = insert->GetParameters();
+            parameters->ParamByName("charge_id")->SetAsInteger(measurement.ChargeID);
+            parameters->ParamByName("measured_value")->SetAsFloat(measurement.Reading.AirTemperature);
+            parameters->ParamByName("set_point")->SetAsFloat(measurement.Reading.SetPoint);
+            parameters->ParamByName("wood_temperature")->SetAsFloat(measurement.Reading.WoodTemperature);
+            insert->SetPrepared(true);
+            insert->ExecProc();
+        } catch (const EDbBusyError&) {
+            // Nothing was written (the procedure runs in one transaction): it stays for the next step.
+            throw;
+        } catch (...) {
+            pending.pop_front();
+            throw;
+        }
+        pending.pop_front();
     }
 }
 

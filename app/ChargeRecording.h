@@ -6,6 +6,9 @@
 
 #include "framework/core/Types.h"
 
+#include <array>
+#include <deque>
+
 class TBelvoDevice;
 
 // One chamber as the panel reports it.
@@ -30,7 +33,13 @@ public:
     // DataModule1's open-charge query and procedures; operatorId is recorded with a new charge. Each
     // chamber's step is guarded alone: a failure shows StrDBUnaccesible + " - " + the message and the
     // next chamber and the next tick go on.
+    // Each step waits at most BusyWaitMs for another program's write lock, so a locked database
+    // cannot hold the user interface for long. A measurement the lock kept out is stored first at the
+    // chamber's next step, in the order measured (with the time it is stored at, as the procedure
+    // records it); a measurement refused for any other reason is lost, as before.
     void Tick(const TBelvoDevice* panel, int operatorId);
+
+    static constexpr int BusyWaitMs = 100;
 
     // 1, 2, ..., 6, 0, 1, ...: a tick at 0 stores measurements; opening a charge sets it to 6.
     int FDatabaseTick = 0;
@@ -42,8 +51,18 @@ public:
     int FSuppressedMessages = 0;
 
 private:
+    struct TPendingMeasurement {
+        int ChargeID = 0;
+        TChamberReading Reading;
+    };
+    // A day-long lock leaves some 1,200 measurements a chamber; beyond this the oldest go.
+    static constexpr size_t MaxPendingMeasurements = 2048;
+
     void RecordChamber(int channel, const TChamberReading& reading, int operatorId);
+    void StorePending(std::deque<TPendingMeasurement>& pending);
     void Report(const WideString& text);
 
     bool FReporting = false;
+    // Per chamber (index channel - 1), oldest first.
+    std::array<std::deque<TPendingMeasurement>, 4> FPending;
 };

@@ -11,7 +11,6 @@
 #include "framework/system/SyncObjs.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #define VD_LANGUAGE_TEXT(name, key, text) WideString name;
@@ -137,6 +136,12 @@ WideString LookupName(const WideString& key)
     return key.substr(begin, end - begin);
 }
 
+// A value comes from one line of the file and so never holds a line break: this default tells a
+// key the file lacks. Keys are looked up one by one because the reader's key list (and its key
+// check, which stands on the list) stops at its 16,384-character work buffer, so a long file would
+// show key names for every text past that point.
+const WideString AbsentValue = u"\n";
+
 // The texts of a language file, in table order; false when the file has no section [Strings] (or
 // cannot be read), in which case no text may change.
 bool ReadFileTexts(const AnsiString& fileName, std::vector<WideString>& texts)
@@ -144,24 +149,21 @@ bool ReadFileTexts(const AnsiString& fileName, std::vector<WideString>& texts)
     try {
         TUktIniFile ini(LanguageFilePath(fileName));
         UseDeclaredCodePage(ini);
-        TUktStringList keys;
-        ini.ReadSection(StringsSection, &keys);
-        if (keys.GetCount() == 0)
-            return false;
-        // Key names compare without regard to case, as the reader's own lookups do.
-        std::unordered_set<WideString> present;
-        for (int i = 0; i < keys.GetCount(); ++i)
-            present.insert(WideUpperCase(keys.Get(i)));
-        texts.clear();
-        texts.reserve(static_cast<size_t>(LanguageTextCount));
+        std::vector<WideString> read;
+        read.reserve(static_cast<size_t>(LanguageTextCount));
+        bool anyFound = false;
         for (const TLanguageText& text : LanguageTexts) {
-            const WideString key = text.Key;
-            const WideString name = LookupName(key);
-            if (present.count(WideUpperCase(name)) != 0)
-                texts.push_back(ini.ReadString(StringsSection, name, WideString()));
+            // Key names compare without regard to case, as the reader's own lookups do.
+            WideString value = ini.ReadString(StringsSection, LookupName(text.Key), AbsentValue);
+            if (value == AbsentValue)
+                value = text.Key;
             else
-                texts.push_back(key);
+                anyFound = true;
+            read.push_back(std::move(value));
         }
+        if (!anyFound && !ini.SectionExists(StringsSection))
+            return false;
+        texts = std::move(read);
         return true;
     } catch (const Exception&) {
         return false;

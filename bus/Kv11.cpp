@@ -141,7 +141,7 @@ constexpr int RowSW = 1, RowPV1 = 12, RowPV2 = 13, RowPV3 = 14, RowPV4 = 15, Row
 } // namespace
 
 TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCount*/)
-    : TBelvoDevice(owner, groupDigit, unitDigit, KV11ParameterCount)
+    : TKvPanel(owner, groupDigit, unitDigit, KV11ParameterCount)
 {
     FModelCode = 12;
     SetName("KV11");
@@ -164,16 +164,8 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
 
 void TKV11::ShowReadouts()
 {
-    FValueDisplay->SETIndicatorString(FValueText);
-    FStatusDisplay->SETIndicatorString(FStatusText);
-    FProgramDisplay->SETIndicatorString(FProgramText);
-    FProgramButton->SetEnabled(FButtonsEnabled);
-    FStartButton->SetEnabled(FButtonsEnabled);
+    TKvPanel::ShowReadouts();
     for (int i = 0; i < 4; ++i) {
-        if (FOutLampOn[i])
-            FOutLamps[i]->LampOn();
-        else
-            FOutLamps[i]->LampOff();
         if (FPhaseLampOn[i])
             FPhaseLamps[i]->LampOn();
         else
@@ -183,20 +175,10 @@ void TKV11::ShowReadouts()
 
 void TKV11::RefreshDisplay()
 {
-    if (FState != dsOnline) {
-        FValueText = "ini";
-        FButtonsEnabled = false;
-        ShowReadouts();
+    if (!BeginRefresh())
         return;
-    }
-    FButtonsEnabled = true;
-    FParameterMenuEnabled = true;
-    PrmTable->SetEnabled(true);
     // Every path below, the early ones included, ends with the readouts showing the texts it left.
-    struct TShowAtEnd {
-        TKV11& Panel;
-        ~TShowAtEnd() { Panel.ShowReadouts(); }
-    } showAtEnd{*this};
+    const TShowReadoutsAtEnd showAtEnd(*this);
 
     // The status word's digits are read strictly; one that is missing or malformed ends the refresh,
     // and the readings wait for a word that reads cleanly.
@@ -259,13 +241,7 @@ void TKV11::RefreshDisplay()
     else if (FProgramState <= 3)
         FStatusText = IntToStr(FProgramTime);
 
-    if (FProgramOverride) {
-        FProgramText = Kv11BlinkPhase ? IntToStr(FOverrideProgram + 1) : " ";
-        if (--FOverrideTicks <= 0)
-            FProgramOverride = false;
-    } else {
-        FProgramText = IntToStr(FProgram + 1);
-    }
+    ShowProgramChoice(FProgram, Kv11BlinkPhase);
 
     FWoodTemperature = TruncValue(FValues[RowWT]) != 0 ? FValues[RowPV3] : 0.0f;
     FSetPoint = FValues[RowSP];
@@ -277,42 +253,13 @@ void TKV11::RefreshDisplay()
 
 void TKV11::ProgramButtonClick()
 {
-    if (!FProgramOverride) {
-        FOverrideProgram = FProgram;
-        FProgramOverride = true;
-    }
-    FOverrideTicks = 15;
-    FOverrideProgram = (FOverrideProgram + 1) % 8;
+    StepProgramChoice(FProgram);
 }
 
 void TKV11::StartButtonClick()
 {
     // The controller takes its start and stop word as "1KS", though it publishes it as "KS".
-    if (FRunning) {
-        if (ShowBusMessage(FormatText(StrStopProces, {u"1"}), bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
-            SendProgramCommand("1KS", RowKS, false, FProgram);
-        return;
-    }
-    int program = FProgramOverride ? FOverrideProgram : FProgram;
-    FProgramOverride = false;
-    WideString text = FormatText(StrStartProces, {WideFromBytes(IntToStr(program + 1)), u"1"});
-    if (ShowBusMessage(text, bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
-        SendProgramCommand("1KS", RowKS, true, program);
-}
-
-void TKV11::UpdateMenus()
-{
-    FMenusEnabled = FState == dsOnline;
-    Byte digit = 0;
-    if (PlainDigitAt(FRawValues[RowSW], 4, digit))
-        FKeyboardLockChecked = (digit & 4) != 0;
-    ShowMenuState();
-}
-
-void TKV11::ResetAlarmClick()
-{
-    FStatusSetMask[3] |= 2;
-    FStatusWritePending = true;
+    ConfirmProgramCommand(1, RowKS, FRunning != 0, FProgram);
 }
 
 int TKV11::ParameterCount() const
@@ -332,17 +279,10 @@ bool TKV11::Identify()
 
 void TKV11::ApplyLanguage()
 {
-    FValueDisplay->SetHint(UiText(StrMeasuredValue));
-    FStatusDisplay->SetHint(UiText(StrChamberStatus));
-    FProgramDisplay->SetHint(UiText(StrSelectedProgram));
-    FProgramButton->SetHint(UiText(StrNextProgram));
-    FStartButton->SetHint(UiText(StrStartProgram));
+    ApplySharedTexts(4);
     const WideString* phaseHints[4] = {&StrPreheating, &StrHeating, &StrSteaming, &StrHold};
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
         FPhaseLamps[k]->SetHint(UiText(*phaseHints[k]));
-        FOutLamps[k]->SetHint(UiText(FormatText(StrOutState, {WideFromBytes(IntToStr(k + 1))})));
-    }
-    FResetAlarmItem->SetCaption(UiText(StrResetAlarm));
     CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, &StrMenuControl, nullptr, &StrMenuStatus,
                        nullptr, &StrMenuProgram1, &StrMenuProgram2, &StrMenuProgram3, &StrMenuProgram4,
                        &StrMenuProgram5, &StrMenuProgram6, &StrMenuProgram7, &StrMenuProgram8});

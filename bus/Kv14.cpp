@@ -166,7 +166,7 @@ const char* const PhaseLabels[4] = {"F1  ", "F2  ", "F3  ", "End "};
 } // namespace
 
 TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCount)
-    : TBelvoDevice(owner, groupDigit, unitDigit, KV14ParameterCount),
+    : TKvPanel(owner, groupDigit, unitDigit, KV14ParameterCount),
       FChamberCount(chamberCount == 2 ? 2 : 4),
       FLampCount(chamberCount == 2 ? 2 : 4)
 {
@@ -197,18 +197,10 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
 
 void TKV14::ShowReadouts()
 {
-    FValueDisplay->SETIndicatorString(FValueText);
-    FStatusDisplay->SETIndicatorString(FStatusText);
+    TKvPanel::ShowReadouts();
     FChamberDisplay->SETIndicatorString(FChamberText);
-    FProgramDisplay->SETIndicatorString(FProgramText);
-    FProgramButton->SetEnabled(FButtonsEnabled);
     FKomoraButton->SetEnabled(FButtonsEnabled);
-    FStartButton->SetEnabled(FButtonsEnabled);
     for (int i = 0; i < FLampCount; ++i) {
-        if (FOutLampOn[i])
-            FOutLamps[i]->LampOn();
-        else
-            FOutLamps[i]->LampOff();
         if (FChamberLampOn[i])
             FChamberLamps[i]->LampOn();
         else
@@ -230,20 +222,10 @@ void TKV14::StepToNextActiveChamber()
 
 void TKV14::RefreshDisplay()
 {
-    if (FState != dsOnline) {
-        FValueText = "ini";
-        FButtonsEnabled = false;
-        ShowReadouts();
+    if (!BeginRefresh())
         return;
-    }
-    FButtonsEnabled = true;
-    FParameterMenuEnabled = true;
-    PrmTable->SetEnabled(true);
     // Every path below ends with the readouts showing the texts it left.
-    struct TShowAtEnd {
-        TKV14& Panel;
-        ~TShowAtEnd() { Panel.ShowReadouts(); }
-    } showAtEnd{*this};
+    const TShowReadoutsAtEnd showAtEnd(*this);
     if (FSelectedChamber >= FChamberCount)
         FSelectedChamber = 0;
     int s = FSelectedChamber;
@@ -322,13 +304,7 @@ void TKV14::RefreshDisplay()
     default: break;
     }
 
-    if (FProgramOverride) {
-        FProgramText = Kv14BlinkPhase ? IntToStr(FOverrideProgram + 1) : " ";
-        if (--FOverrideTicks <= 0)
-            FProgramOverride = false;
-    } else {
-        FProgramText = IntToStr(FProgram[s] + 1);
-    }
+    ShowProgramChoice(FProgram[s], Kv14BlinkPhase);
     FChamberText = FAutoCycle || Kv14BlinkPhase ? IntToStr(s + 1) : " ";
     FValueText = inhibitedKnown && (inhibited & (1 << s)) ? AnsiString("5nb")
                                                           : FRawValues[static_cast<std::size_t>(RowPV + s)];
@@ -356,12 +332,7 @@ void TKV14::RefreshDisplay()
 
 void TKV14::ProgramButtonClick()
 {
-    if (!FProgramOverride) {
-        FOverrideProgram = FProgram[FSelectedChamber];
-        FProgramOverride = true;
-    }
-    FOverrideTicks = 15;
-    FOverrideProgram = (FOverrideProgram + 1) % 8;
+    StepProgramChoice(FProgram[FSelectedChamber]);
 }
 
 void TKV14::KomoraButtonClick()
@@ -379,38 +350,17 @@ void TKV14::ChamberDisplayMouseUp()
 
 void TKV14::StartButtonClick()
 {
-    int s = FSelectedChamber;
-    WideString chamber = WideFromBytes(IntToStr(s + 1));
-    AnsiString mnemonic = IntToStr(s + 1) + "KS";
-    if (FRunning[s]) {
-        if (ShowBusMessage(FormatText(StrStopProces, {chamber}), bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
-            SendProgramCommand(mnemonic, RowKS + s, false, FProgram[s]);
-        return;
-    }
-    int program = FProgramOverride ? FOverrideProgram : FProgram[s];
-    FProgramOverride = false;
-    WideString text = FormatText(StrStartProces, {WideFromBytes(IntToStr(program + 1)), chamber});
-    if (ShowBusMessage(text, bdkWarning, bdbYes | bdbNo | bdbCancel) == bdrYes)
-        SendProgramCommand(mnemonic, RowKS + s, true, program);
+    const int s = FSelectedChamber;
+    ConfirmProgramCommand(s + 1, RowKS + s, FRunning[s] != 0, FProgram[s]);
 }
 
 void TKV14::UpdateMenus()
 {
-    FMenusEnabled = FState == dsOnline;
-    Byte digit = 0;
-    if (PlainDigitAt(FRawValues[RowSW], 4, digit))
-        FKeyboardLockChecked = (digit & 4) != 0;
     for (int i = FChamberCount; i < 4; ++i) {
         FChamberGroupDisabled[i] = true;
         FGroupItems[static_cast<std::size_t>(5 + i)]->SetEnabled(false);
     }
-    ShowMenuState();
-}
-
-void TKV14::ResetAlarmClick()
-{
-    FStatusSetMask[3] |= 2;
-    FStatusWritePending = true;
+    TKvPanel::UpdateMenus();
 }
 
 int TKV14::ParameterCount() const
@@ -430,19 +380,12 @@ bool TKV14::Identify()
 
 void TKV14::ApplyLanguage()
 {
-    FValueDisplay->SetHint(UiText(StrMeasuredValue));
-    FStatusDisplay->SetHint(UiText(StrChamberStatus));
+    const int lamps = std::min(FChamberCount, FLampCount);
+    ApplySharedTexts(lamps);
     FChamberDisplay->SetHint(UiText(StrSelectedChamber));
-    FProgramDisplay->SetHint(UiText(StrSelectedProgram));
-    FProgramButton->SetHint(UiText(StrNextProgram));
     FKomoraButton->SetHint(UiText(StrNextChamber));
-    FStartButton->SetHint(UiText(StrStartProgram));
-    for (int i = 0; i < FChamberCount && i < FLampCount; ++i) {
-        WideString chamber = WideFromBytes(IntToStr(i + 1));
-        FOutLamps[i]->SetHint(UiText(FormatText(StrOutState, {chamber})));
-        FChamberLamps[i]->SetHint(UiText(FormatText(StrChamberState, {chamber})));
-    }
-    FResetAlarmItem->SetCaption(UiText(StrResetAlarm));
+    for (int i = 0; i < lamps; ++i)
+        FChamberLamps[i]->SetHint(UiText(FormatText(StrChamberState, {WideFromBytes(IntToStr(i + 1))})));
     CaptionGroupItems({&StrMenuIdentification, &StrMenuConfiguration, nullptr, &StrMenuStatus, nullptr,
                        &StrMenuChamber1, &StrMenuChamber2, &StrMenuChamber3, &StrMenuChamber4, nullptr,
                        &StrMenuProgram1, &StrMenuProgram2, &StrMenuProgram3, &StrMenuProgram4, &StrMenuProgram5,

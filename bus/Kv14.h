@@ -2,11 +2,7 @@
 // table and the device frame that serves it.
 #pragma once
 
-#include "bus/Tdev.h"
-
-class TDisplay;
-class TOutDioda;
-class TSpeedButton;
+#include "bus/KvPanel.h"
 
 inline constexpr int KV14ParameterCount = 104;
 
@@ -21,7 +17,7 @@ void FillKV14Captions();
 extern bool Kv14BlinkPhase;
 extern bool Kv14AlternatePhase;
 
-class TKV14 : public TBelvoDevice {
+class TKV14 : public TKvPanel {
 public:
     // chamberCount: 4 for a KV14, 2 for a KV12.
     TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCount);
@@ -41,7 +37,6 @@ public:
     void ChamberDisplayMouseUp();
     // Asks for confirmation, then starts or stops the selected chamber's program.
     void StartButtonClick();
-    void ResetAlarmClick();
 
     // Readings the chamber window records, written while the frame is online.
     Byte FChamberActive[4] = {0, 0, 0, 0};
@@ -58,36 +53,21 @@ public:
     Byte FProgram[4] = {0, 0, 0, 0};
     bool FAutoCycle = false;
     int FAutoCycleTicks = 0;
-    bool FProgramOverride = false;
-    int FOverrideTicks = 0;
-    int FOverrideProgram = 0;
 
-    // The readouts on the picture area; they show the texts below after every refresh.
+    // The chamber readout, the chamber button and the chamber lamps (with whether each is on); lamps
+    // exist for the constructor's chamber count only, the OUT lamps as well.
     TDisplay* FChamberDisplay = nullptr;
-    TDisplay* FProgramDisplay = nullptr;
-    TDisplay* FValueDisplay = nullptr;
-    TDisplay* FStatusDisplay = nullptr;
-    TSpeedButton* FProgramButton = nullptr;
     TSpeedButton* FKomoraButton = nullptr;
-    TSpeedButton* FStartButton = nullptr;
-    // Lamps of the chambers the constructor was given; null beyond them.
-    TOutDioda* FOutLamps[4] = {nullptr, nullptr, nullptr, nullptr};
     TOutDioda* FChamberLamps[4] = {nullptr, nullptr, nullptr, nullptr};
-
-    // What the readouts, buttons and lamps show. Lamps exist for the constructor's chamber count only.
-    AnsiString FValueText = "ini";
-    AnsiString FStatusText = "8888";
     AnsiString FChamberText = "8";
-    AnsiString FProgramText = "8";
-    bool FButtonsEnabled = false;
-    bool FParameterMenuEnabled = false;
     int FLampCount = 4;
-    bool FOutLampOn[4] = {false, false, false, false};
     bool FChamberLampOn[4] = {false, false, false, false};
     // Parameter groups of chambers the controller does not serve; once disabled they stay so.
     bool FChamberGroupDisabled[4] = {false, false, false, false};
 
+protected:
+    void ShowReadouts() override;
+
 private:
     void StepToNextActiveChamber();
-    void ShowReadouts();
 };

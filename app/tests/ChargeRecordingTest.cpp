@@ -299,4 +299,92 @@ TEST_F(ChargeRecordingTest, AFailingDatabaseIsReportedOnceWhileItsMessageIsOpenA
     EXPECT_EQ(Messages.Shown.size(), 1u);
 }
 
+TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWithTheStepsShortWait)
+{
+    TKV14 panel(nullptr, 1, 2, 4);
+    panel.FState = dsOnline;
+    TChargeRecorder recorder(KilnID, 4);
+    StartTimer(recorder, panel);
+    Run(panel, 0, 61, 70, 40);
+    std::vector<int> waits;
+    DataModule1->ADOUncompleteChargeQuery->AfterOpen = [&waits](TDataSet*) {
+        waits.push_back(DataModule1->ADOConnection1->GetBusyTimeout());
+    };
+    Clock->Advance(Tick);  // t=10: the charge opens
+
+    // Another program takes the write lock (a second real connection to the file).
+    TADOConnection holder(nullptr);
+    holder.SetConnectionString(VapordeckConnectionString(FolderName()));
+    holder.Open();
+    holder.BeginTrans();
+    Clock->Advance(Tick);  // t=20: measured, kept out
+    panel.FAmbientTemperature[0] = 62;
+    Clock->Advance(7 * Tick);  // t=90: measured, kept out behind the first
+    EXPECT_TRUE(Measurements().empty());
+    ASSERT_FALSE(Messages.Shown.empty());
+    for (const WideString& text : Messages.Texts())
+        EXPECT_EQ(text.rfind(StrDBUnaccesible + u" - ", 0), 0u);
+    holder.CommitTrans();
+
+    panel.FAmbientTemperature[0] = 63;
+    Clock->Advance(Tick);  // t=100: both stored, in the order measured
+    Clock->Advance(6 * Tick);  // t=160: the next one as usual
+    std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 3u);
+    const double expected[][2] = {{61, 100}, {62, 100}, {63, 160}};
+    for (size_t i = 0; i < measurements.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i][0]);
+        EXPECT_EQ(SecondsOf(measurements[i].Time), expected[i][1]);
+    }
+
+    // A chamber that stops while its measurement waits is finished only after it is stored.
+    holder.BeginTrans();
+    Clock->Advance(7 * Tick);  // t=230: kept out
+    panel.FRunning[0] = 0;
+    Clock->Advance(Tick);  // t=240: the finish waits too
+    EXPECT_FALSE(Charges()[0].Complete);
+    holder.RollbackTrans();
+    Clock->Advance(Tick);  // t=250
+    measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 4u);
+    EXPECT_EQ(SecondsOf(measurements[3].Time), 250);
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_TRUE(charges[0].Complete);
+    EXPECT_EQ(SecondsOf(charges[0].EndTime), 250);
+    for (const TMeasurementRow& row : measurements)
+        EXPECT_EQ(row.ChargeID, charges[0].ChargeID);
+
+    // Every step ran with the short wait, and the connection has its own back.
+    DataModule1->ADOUncompleteChargeQuery->AfterOpen = nullptr;
+    ASSERT_FALSE(waits.empty());
+    for (int wait : waits)
+        EXPECT_EQ(wait, TChargeRecorder::BusyWaitMs);
+    EXPECT_EQ(DataModule1->ADOConnection1->GetBusyTimeout(), 10000);
+}
+
+TEST_F(ChargeRecordingTest, AMeasurementRefusedForAnotherReasonIsLostAndHoldsNoLaterOneBack)
+{
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    panel.FRunning = 1;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+    Clock->Advance(Tick);  // t=10: the charge opens
+
+    Execute("ALTER TABLE MeasurmentTable RENAME TO MeasurmentAway");
+    Clock->Advance(Tick);  // t=20: refused
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    Execute("ALTER TABLE MeasurmentAway RENAME TO MeasurmentTable");
+    Clock->Advance(Tick);  // t=30: nothing is retried
+    EXPECT_TRUE(Measurements().empty());
+
+    Clock->Advance(6 * Tick);  // t=90: the next one as usual
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 1u);
+    EXPECT_EQ(SecondsOf(measurements[0].Time), 90);
+    EXPECT_EQ(Messages.Shown.size(), 1u);
+}
+
 } // namespace

@@ -256,6 +256,21 @@ TEST_F(LanguageTest, AFileFillsEveryTextAndAMissingKeyShowsTheKey)
     }
 }
 
+TEST_F(LanguageTest, TextsPastTheReadersKeyListBufferAreReadToo)
+{
+    // 800 other keys of 24 characters come first: some 20,000 characters of names before the texts.
+    std::string section = StringsSection("long:");
+    std::string filler = "[Strings]\r\n";
+    for (int i = 0; i < 800; ++i)
+        filler += "UnusedKeyOfTheFile" + std::to_string(100000 + i) + "=x\r\n";
+    section.replace(0, std::string("[Strings]\r\n").size(), filler);
+    WriteFile("long.txt", Description("Long") + section);
+    ASSERT_TRUE(ReadAvailableLanguages());
+    SetActiveLanguage(1);
+    EXPECT_EQ(Jezici.Active, 1);
+    ExpectFileTexts("long:");
+}
+
 TEST_F(LanguageTest, ValuesAreTakenAsWritten)
 {
     WriteFile("sr.txt", Description("Srpski") +

@@ -113,30 +113,23 @@ TUktDBRadioGroup::TUktDBRadioGroup(TComponent* owner)
     : TUktCustomRadioGroup(owner), FDataLink(std::make_unique<TFieldDataLink>()),
       FValues(std::make_unique<TUktStringList>())
 {
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TUktDBRadioGroup::DataChange, nullptr, &TUktDBRadioGroup::UpdateData);
 }
 
 TUktDBRadioGroup::~TUktDBRadioGroup()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 void TUktDBRadioGroup::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 void TUktDBRadioGroup::Notification(TComponent* component, TOperation operation)
 {
     TUktCustomRadioGroup::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 WideString TUktDBRadioGroup::GetDataField() const
@@ -434,35 +427,27 @@ TUktDBBlobControl<TBase>::TUktDBBlobControl(TComponent* owner)
 {
     this->SetControlStyle(this->GetControlStyle() + csReplicatable);
     TTextEditControl::SetReadOnly(true);
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnEditingChange = [this](TObject* sender) { EditingChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TUktDBBlobControl::DataChange, &TUktDBBlobControl::EditingChange,
+                     &TUktDBBlobControl::UpdateData);
 }
 
 template <class TBase>
 TUktDBBlobControl<TBase>::~TUktDBBlobControl()
 {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-    FDataLink->OnUpdateData = nullptr;
-    FDataLink->SetDataSource(nullptr);
+    ReleaseFieldLink(*FDataLink);
 }
 
 template <class TBase>
 void TUktDBBlobControl<TBase>::SetDataSource(TDataSource* value)
 {
-    FDataLink->SetDataSource(value);
-    if (value != nullptr)
-        value->FreeNotification(this);
+    AttachDataSource(*FDataLink, value, this);
 }
 
 template <class TBase>
 void TUktDBBlobControl<TBase>::Notification(TComponent* component, TOperation operation)
 {
     TBase::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->GetDataSource())
-        SetDataSource(nullptr);
+    ForgetRemovedSource(FDataLink.get(), component, operation);
 }
 
 template <class TBase>

@@ -1270,274 +1270,383 @@ void TChart::Paint()
     Draw(GetCanvas(), GetClientRect());
 }
 
+namespace {
+
+// The canvas as the caller gave it: pen, brush, font and the device state (clip, origin, pen
+// position) come back however the drawing ends, a series that throws included.
+class TSavedCanvas {
+public:
+    explicit TSavedCanvas(TCanvas* canvas) : FCanvas(canvas), FSavedDC(SaveDC(canvas->GetHandle()))
+    {
+        FPen.Assign(canvas->GetPen());
+        FBrush.Assign(canvas->GetBrush());
+        // At the canvas's resolution, so the font's height comes back exactly (a printer's is not 96).
+        FFont.SetPixelsPerInch(canvas->GetFont()->GetPixelsPerInch());
+        FFont.Assign(canvas->GetFont());
+    }
+    ~TSavedCanvas()
+    {
+        RestoreDC(FCanvas->GetHandle(), FSavedDC);
+        FCanvas->GetPen()->Assign(&FPen);
+        FCanvas->GetBrush()->Assign(&FBrush);
+        FCanvas->GetFont()->Assign(&FFont);
+    }
+    TSavedCanvas(const TSavedCanvas&) = delete;
+    TSavedCanvas& operator=(const TSavedCanvas&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    int FSavedDC;
+    TPen FPen;
+    TBrush FBrush;
+    TFont FFont;
+};
+
+} // namespace
+
+// What the axes' labels take of the area, found before the plot rectangle can be known.
+struct TChart::TAxesLayout {
+    TRect Area;            // the chart's area inside margins, title and legend
+    double Scale = 1;
+    int Tick = 0;          // length of a tick mark
+    int BottomLine = 0;    // height of one bottom label line
+    int BottomLines = 1;   // lines of the tallest bottom label
+    int BottomLabelWidth = 0;
+    int LeftLine = 0;      // height of a left label
+    bool LeftTitle = false;
+    double XStep = 0, YStep = 0;
+    std::vector<double> XLabels, YLabels;
+};
+
 void TChart::Draw(TCanvas* canvas, const TRect& rect)
+{
+    RefreshStaleSeries();
+    const double scale = std::max(1.0, canvas->GetFont()->GetPixelsPerInch() / 96.0);
+    const TSavedCanvas saved(canvas);
+    IntersectClipRect(canvas->GetHandle(), rect.Left, rect.Top, rect.Right, rect.Bottom);
+    DrawBackground(canvas, rect);
+
+    TRect area{rect.Left + Scaled(FMargins.Left, scale), rect.Top + Scaled(FMargins.Top, scale),
+               rect.Right - Scaled(FMargins.Right, scale), rect.Bottom - Scaled(FMargins.Bottom, scale)};
+    canvas->GetBrush()->SetStyle(bsClear);
+    DrawTitle(canvas, area, scale);
+    DrawLegend(canvas, area, scale);
+
+    // The bottom axis labels date-times while any series' X values are date-times, for this picture only.
+    const bool savedDateTime = FBottomAxis->FDateTime;
+    FBottomAxis->FDateTime = BottomAxisShowsDateTime();
+    try {
+        TAxesLayout layout;
+        if (!LayOutAxes(canvas, area, scale, layout)) {
+            FBottomAxis->FDateTime = savedDateTime;
+            return;
+        }
+        DrawPlotBackground(canvas);
+        DrawGridLines(canvas, layout);
+        DrawLeftAxis(canvas, layout);
+        DrawBottomAxis(canvas, layout);
+    } catch (...) {
+        FBottomAxis->FDateTime = savedDateTime;
+        throw;
+    }
+    FBottomAxis->FDateTime = savedDateTime;
+    DrawSeriesInPlot(canvas);
+}
+
+void TChart::RefreshStaleSeries()
 {
     for (TChartSeries* series : FSeries)
         if (series->FDataStale)
             series->CheckDataSource();
+}
 
-    const double scale = std::max(1.0, canvas->GetFont()->GetPixelsPerInch() / 96.0);
-    const int savedDC = SaveDC(canvas->GetHandle());
-    IntersectClipRect(canvas->GetHandle(), rect.Left, rect.Top, rect.Right, rect.Bottom);
-
+void TChart::DrawBackground(TCanvas* canvas, const TRect& rect)
+{
     canvas->GetPen()->SetStyle(psClear);
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->GetBrush()->SetColor(GetColor());
     canvas->FillRect(rect);
+}
 
-    TRect area{rect.Left + Scaled(FMargins.Left, scale), rect.Top + Scaled(FMargins.Top, scale),
-               rect.Right - Scaled(FMargins.Right, scale), rect.Bottom - Scaled(FMargins.Bottom, scale)};
-    const int gap = Scaled(4, scale);
-    canvas->GetBrush()->SetStyle(bsClear);
-
-    // Title lines, centred over the chart.
-    if (FTitle->GetVisible() && FTitle->GetText()->GetCount() > 0) {
-        UseFont(canvas, FTitle->GetFont());
-        for (int i = 0; i < FTitle->GetText()->GetCount(); ++i) {
-            const AnsiString line = FTitle->GetText()->Get(i);
-            const TSize size = canvas->TextExtent(line);
-            int x = area.Left;
-            if (FTitle->GetAlignment() == taCenter)
-                x = (area.Left + area.Right - size.cx) / 2;
-            else if (FTitle->GetAlignment() == taRightJustify)
-                x = area.Right - size.cx;
-            canvas->TextOut(x, area.Top, line);
-            area.Top += size.cy;
-        }
-        area.Top += gap;
+// Title lines, centred over the chart (or as aligned); the area loses their height.
+void TChart::DrawTitle(TCanvas* canvas, TRect& area, double scale)
+{
+    if (!FTitle->GetVisible() || FTitle->GetText()->GetCount() == 0)
+        return;
+    UseFont(canvas, FTitle->GetFont());
+    for (int i = 0; i < FTitle->GetText()->GetCount(); ++i) {
+        const AnsiString line = FTitle->GetText()->Get(i);
+        const TSize size = canvas->TextExtent(line);
+        int x = area.Left;
+        if (FTitle->GetAlignment() == taCenter)
+            x = (area.Left + area.Right - size.cx) / 2;
+        else if (FTitle->GetAlignment() == taRightJustify)
+            x = area.Right - size.cx;
+        canvas->TextOut(x, area.Top, line);
+        area.Top += size.cy;
     }
+    area.Top += Scaled(4, scale);
+}
 
-    // Legend: one entry per active series shown in the legend.
+// One entry per active series shown in the legend, in a box on the legend's side of the area.
+void TChart::DrawLegend(TCanvas* canvas, TRect& area, double scale)
+{
     std::vector<TChartSeries*> entries;
     for (TChartSeries* series : FSeries)
         if (series->GetActive() && series->GetShowInLegend())
             entries.push_back(series);
-    if (FLegend->GetVisible() && !entries.empty()) {
-        UseFont(canvas, FLegend->GetFont());
-        const int margin = Scaled(FLegend->GetHorizMargin(), scale);
-        const int symbol = Scaled(20, scale);
-        const int textHeight = canvas->TextHeight("Wg");
-        std::vector<int> widths;
-        int total = 0, widest = 0;
-        for (TChartSeries* series : entries) {
-            const int width = symbol + margin + canvas->TextWidth(series->GetTitle()) + margin;
-            widths.push_back(width);
-            total += width;
-            widest = std::max(widest, width);
-        }
-        const bool horizontal = FLegend->GetAlignment() == laTop || FLegend->GetAlignment() == laBottom;
-        TRect box;
-        if (horizontal) {
-            const int height = textHeight + 2 * Scaled(2, scale);
-            const int width = total + margin;
-            const int left = std::max(area.Left, (area.Left + area.Right - width) / 2);
-            if (FLegend->GetAlignment() == laTop) {
-                box = {left, area.Top, left + width, area.Top + height};
-                area.Top += height + gap;
-            } else {
-                box = {left, area.Bottom - height, left + width, area.Bottom};
-                area.Bottom -= height + gap;
-            }
+    if (!FLegend->GetVisible() || entries.empty())
+        return;
+    const int gap = Scaled(4, scale);
+    UseFont(canvas, FLegend->GetFont());
+    const int margin = Scaled(FLegend->GetHorizMargin(), scale);
+    const int symbol = Scaled(20, scale);
+    const int textHeight = canvas->TextHeight("Wg");
+    std::vector<int> widths;
+    int total = 0, widest = 0;
+    for (TChartSeries* series : entries) {
+        const int width = symbol + margin + canvas->TextWidth(series->GetTitle()) + margin;
+        widths.push_back(width);
+        total += width;
+        widest = std::max(widest, width);
+    }
+    const bool horizontal = FLegend->GetAlignment() == laTop || FLegend->GetAlignment() == laBottom;
+    TRect box;
+    if (horizontal) {
+        const int height = textHeight + 2 * Scaled(2, scale);
+        const int width = total + margin;
+        const int left = std::max(area.Left, (area.Left + area.Right - width) / 2);
+        if (FLegend->GetAlignment() == laTop) {
+            box = {left, area.Top, left + width, area.Top + height};
+            area.Top += height + gap;
         } else {
-            const int width = widest + margin;
-            const int height = static_cast<int>(entries.size()) * textHeight + 2 * Scaled(2, scale);
-            const int top = area.Top;
-            if (FLegend->GetAlignment() == laRight) {
-                box = {area.Right - width, top, area.Right, top + height};
-                area.Right -= width + gap;
-            } else {
-                box = {area.Left, top, area.Left + width, top + height};
-                area.Left += width + gap;
-            }
+            box = {left, area.Bottom - height, left + width, area.Bottom};
+            area.Bottom -= height + gap;
         }
-        if (FLegend->GetShadowVisible()) {
-            const int offset = Scaled(3, scale);
-            canvas->GetPen()->SetStyle(psClear);
-            canvas->GetBrush()->SetStyle(bsSolid);
-            canvas->GetBrush()->SetColor(clGray);
-            canvas->FillRect({box.Left + offset, box.Top + offset, box.Right + offset, box.Bottom + offset});
-        }
-        canvas->GetBrush()->SetStyle(bsSolid);
-        canvas->GetBrush()->SetColor(FLegend->GetColor());
-        canvas->FillRect(box);
-        if (FLegend->GetFrame()->GetVisible()) {
-            UsePen(canvas, FLegend->GetFrame(), scale);
-            canvas->GetBrush()->SetStyle(bsClear);
-            DrawRectangle(canvas, box);
-        }
-        int x = box.Left + margin;
-        int y = box.Top + Scaled(2, scale);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            entries[i]->DrawLegendSymbol(canvas, {x, y, x + symbol, y + textHeight}, scale);
-            UseFont(canvas, FLegend->GetFont());
-            canvas->GetBrush()->SetStyle(bsClear);
-            canvas->TextOut(x + symbol + margin, y, entries[i]->GetTitle());
-            if (horizontal)
-                x += widths[i];
-            else
-                y += textHeight;
+    } else {
+        const int width = widest + margin;
+        const int height = static_cast<int>(entries.size()) * textHeight + 2 * Scaled(2, scale);
+        const int top = area.Top;
+        if (FLegend->GetAlignment() == laRight) {
+            box = {area.Right - width, top, area.Right, top + height};
+            area.Right -= width + gap;
+        } else {
+            box = {area.Left, top, area.Left + width, top + height};
+            area.Left += width + gap;
         }
     }
+    if (FLegend->GetShadowVisible()) {
+        const int offset = Scaled(3, scale);
+        canvas->GetPen()->SetStyle(psClear);
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->GetBrush()->SetColor(clGray);
+        canvas->FillRect({box.Left + offset, box.Top + offset, box.Right + offset, box.Bottom + offset});
+    }
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(FLegend->GetColor());
+    canvas->FillRect(box);
+    if (FLegend->GetFrame()->GetVisible()) {
+        UsePen(canvas, FLegend->GetFrame(), scale);
+        canvas->GetBrush()->SetStyle(bsClear);
+        DrawRectangle(canvas, box);
+    }
+    int x = box.Left + margin;
+    int y = box.Top + Scaled(2, scale);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i]->DrawLegendSymbol(canvas, {x, y, x + symbol, y + textHeight}, scale);
+        UseFont(canvas, FLegend->GetFont());
+        canvas->GetBrush()->SetStyle(bsClear);
+        canvas->TextOut(x + symbol + margin, y, entries[i]->GetTitle());
+        if (horizontal)
+            x += widths[i];
+        else
+            y += textHeight;
+    }
+}
 
-    // Axes: the label sizes decide the plot rectangle.
-    TChartAxis* left = FLeftAxis.get();
-    TChartAxis* bottom = FBottomAxis.get();
-    bool xDateTime = bottom->GetDateTime();
+bool TChart::BottomAxisShowsDateTime() const
+{
+    if (FBottomAxis->GetDateTime())
+        return true;
     for (TChartSeries* series : FSeries)
         if (series->GetActive() && series->GetXValues()->GetDateTime())
-            xDateTime = true;
-    const bool savedDateTime = bottom->FDateTime;
-    bottom->FDateTime = xDateTime;
+            return true;
+    return false;
+}
 
-    const int tick = Scaled(4, scale);
+bool TChart::LayOutAxes(TCanvas* canvas, const TRect& area, double scale, TAxesLayout& layout)
+{
+    TChartAxis* left = FLeftAxis.get();
+    TChartAxis* bottom = FBottomAxis.get();
+    layout.Area = area;
+    layout.Scale = scale;
+    layout.Tick = Scaled(4, scale);
+
     UseFont(canvas, bottom->GetLabelsFont());
-    const int bottomLine = canvas->TextHeight("0");
+    layout.BottomLine = canvas->TextHeight("0");
     double xLow, xHigh, yLow, yHigh;
     bottom->CalcRange(xLow, xHigh);
     left->CalcRange(yLow, yHigh);
-    int bottomLines = 1;
-    int bottomLabelWidth = 0;
     if (bottom->GetLabels()) {
-        double probeStep = NiceStep((xHigh - xLow) / 10, xDateTime);
+        const double probeStep = NiceStep((xHigh - xLow) / 10, bottom->FDateTime);
         for (double v : {xLow, xHigh}) {
             int width = 0;
             auto lines = SplitLines(bottom->LabelText(v, probeStep), bottom->GetLabelsMultiLine());
             for (const AnsiString& line : lines)
                 width = std::max(width, canvas->TextWidth(line));
-            bottomLabelWidth = std::max(bottomLabelWidth, width);
-            bottomLines = std::max(bottomLines, static_cast<int>(lines.size()));
+            layout.BottomLabelWidth = std::max(layout.BottomLabelWidth, width);
+            layout.BottomLines = std::max(layout.BottomLines, static_cast<int>(lines.size()));
         }
     }
-    int bottomSpace = bottom->GetVisible() ? tick + (bottom->GetLabels() ? bottomLines * bottomLine : 0) : 0;
+    int bottomSpace =
+        bottom->GetVisible() ? layout.Tick + (bottom->GetLabels() ? layout.BottomLines * layout.BottomLine : 0) : 0;
     UseFont(canvas, bottom->GetTitle()->GetFont());
     if (bottom->GetVisible() && !bottom->GetTitle()->GetCaption().empty())
         bottomSpace += canvas->TextHeight(bottom->GetTitle()->GetCaption());
 
+    // The left labels' width depends on how many fit the height, which the bottom space decides.
     UseFont(canvas, left->GetLabelsFont());
-    const int leftLine = canvas->TextHeight("0");
+    layout.LeftLine = canvas->TextHeight("0");
+    const int leftSlot = std::max(1, layout.LeftLine + layout.LeftLine * left->GetLabelsSeparation() / 100);
     const int plotHeightGuess = std::max(1, area.Height() - bottomSpace);
-    double yStep = 0;
-    const int ySlots = std::max(1, plotHeightGuess / std::max(1, leftLine + leftLine * left->GetLabelsSeparation() / 100));
-    std::vector<double> yLabels = left->LabelValues(ySlots, yStep);
+    const std::vector<double> yProbe = left->LabelValues(std::max(1, plotHeightGuess / leftSlot), layout.YStep);
     int leftLabelWidth = 0;
     if (left->GetLabels())
-        for (double v : yLabels)
-            leftLabelWidth = std::max(leftLabelWidth, canvas->TextWidth(left->LabelText(v, yStep)));
-    int leftSpace = left->GetVisible() ? tick + leftLabelWidth + Scaled(2, scale) : 0;
+        for (double v : yProbe)
+            leftLabelWidth = std::max(leftLabelWidth, canvas->TextWidth(left->LabelText(v, layout.YStep)));
+    int leftSpace = left->GetVisible() ? layout.Tick + leftLabelWidth + Scaled(2, scale) : 0;
     UseFont(canvas, left->GetTitle()->GetFont());
-    const bool leftTitle = left->GetVisible() && !left->GetTitle()->GetCaption().empty();
-    if (leftTitle)
+    layout.LeftTitle = left->GetVisible() && !left->GetTitle()->GetCaption().empty();
+    if (layout.LeftTitle)
         leftSpace += canvas->TextHeight(left->GetTitle()->GetCaption());
 
     FLastPlot = TChartPlot();
     FLastPlot.Scale = scale;
-    FLastPlot.Area = {area.Left + leftSpace, area.Top + leftLine / 2, area.Right - bottomLabelWidth / 2,
+    FLastPlot.Area = {area.Left + leftSpace, area.Top + layout.LeftLine / 2, area.Right - layout.BottomLabelWidth / 2,
                       area.Bottom - bottomSpace};
-    if (FLastPlot.Area.Right <= FLastPlot.Area.Left + 1 || FLastPlot.Area.Bottom <= FLastPlot.Area.Top + 1) {
-        bottom->FDateTime = savedDateTime;
-        RestoreDC(canvas->GetHandle(), savedDC);
-        return;
-    }
+    const TRect& plot = FLastPlot.Area;
+    if (plot.Right <= plot.Left + 1 || plot.Bottom <= plot.Top + 1)
+        return false;
     FLastPlot.XLow = xLow;
     FLastPlot.XHigh = xHigh;
     FLastPlot.YLow = yLow;
     FLastPlot.YHigh = yHigh;
     FLastPlot.XInverted = bottom->GetInverted();
     FLastPlot.YInverted = left->GetInverted();
+
+    const int labelSpan =
+        std::max(1, layout.BottomLabelWidth + layout.BottomLabelWidth * bottom->GetLabelsSeparation() / 100);
+    layout.XLabels = bottom->LabelValues(std::max(1, plot.Width() / labelSpan), layout.XStep);
+    layout.YLabels = left->LabelValues(std::max(1, plot.Height() / leftSlot), layout.YStep);
+    return true;
+}
+
+void TChart::DrawPlotBackground(TCanvas* canvas)
+{
+    if (FBackColor == clNone)
+        return;
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(FBackColor);
+    canvas->FillRect(FLastPlot.Area);
+}
+
+// Grid lines come first, so axes and series lie on top of them.
+void TChart::DrawGridLines(TCanvas* canvas, const TAxesLayout& layout)
+{
     const TRect& plot = FLastPlot.Area;
-
-    if (FBackColor != clNone) {
-        canvas->GetBrush()->SetStyle(bsSolid);
-        canvas->GetBrush()->SetColor(FBackColor);
-        canvas->FillRect(plot);
-    }
-
-    double xStep = 0;
-    const int labelSpan = std::max(1, bottomLabelWidth + bottomLabelWidth * bottom->GetLabelsSeparation() / 100);
-    std::vector<double> xLabels = bottom->LabelValues(std::max(1, plot.Width() / labelSpan), xStep);
-    yLabels = left->LabelValues(std::max(1, plot.Height() / std::max(1, leftLine + leftLine * left->GetLabelsSeparation() / 100)), yStep);
-
-    // Grid lines first, so axes and series lie on top of them.
     canvas->GetBrush()->SetStyle(bsClear);
-    if (bottom->GetVisible() && bottom->GetGrid()->GetVisible()) {
-        UsePen(canvas, bottom->GetGrid(), scale);
-        for (double v : xLabels) {
+    if (FBottomAxis->GetVisible() && FBottomAxis->GetGrid()->GetVisible()) {
+        UsePen(canvas, FBottomAxis->GetGrid(), layout.Scale);
+        for (double v : layout.XLabels) {
             const int x = static_cast<int>(std::lround(FLastPlot.XToPixel(v)));
             Line(canvas, x, plot.Top, x, plot.Bottom);
         }
     }
-    if (left->GetVisible() && left->GetGrid()->GetVisible()) {
-        UsePen(canvas, left->GetGrid(), scale);
-        for (double v : yLabels) {
+    if (FLeftAxis->GetVisible() && FLeftAxis->GetGrid()->GetVisible()) {
+        UsePen(canvas, FLeftAxis->GetGrid(), layout.Scale);
+        for (double v : layout.YLabels) {
             const int y = static_cast<int>(std::lround(FLastPlot.YToPixel(v)));
             Line(canvas, plot.Left, y, plot.Right, y);
         }
     }
+}
 
-    // Axis lines, ticks and labels.
-    if (left->GetVisible()) {
-        if (left->GetAxisPen()->GetVisible()) {
-            UsePen(canvas, left->GetAxisPen(), scale);
-            Line(canvas, plot.Left - 1, plot.Top, plot.Left - 1, plot.Bottom + 1);
-            for (double v : yLabels) {
-                const int y = static_cast<int>(std::lround(FLastPlot.YToPixel(v)));
-                Line(canvas, plot.Left - 1 - tick, y, plot.Left - 1, y);
-            }
-        }
-        if (left->GetLabels()) {
-            UseFont(canvas, left->GetLabelsFont());
-            for (double v : yLabels) {
-                const AnsiString text = left->LabelText(v, yStep);
-                const int y = static_cast<int>(std::lround(FLastPlot.YToPixel(v)));
-                canvas->TextOut(plot.Left - 1 - tick - Scaled(2, scale) - canvas->TextWidth(text), y - leftLine / 2, text);
-            }
-        }
-        if (leftTitle) {
-            UseFont(canvas, left->GetTitle()->GetFont());
-            canvas->GetFont()->SetOrientation(900);
-            const AnsiString caption = left->GetTitle()->GetCaption();
-            const int width = canvas->TextWidth(caption);
-            canvas->TextOut(area.Left, (plot.Top + plot.Bottom + width) / 2, caption);
-            canvas->GetFont()->SetOrientation(0);
+// Axis line, ticks, labels and the title turned upright along the left side.
+void TChart::DrawLeftAxis(TCanvas* canvas, const TAxesLayout& layout)
+{
+    TChartAxis* left = FLeftAxis.get();
+    if (!left->GetVisible())
+        return;
+    const TRect& plot = FLastPlot.Area;
+    if (left->GetAxisPen()->GetVisible()) {
+        UsePen(canvas, left->GetAxisPen(), layout.Scale);
+        Line(canvas, plot.Left - 1, plot.Top, plot.Left - 1, plot.Bottom + 1);
+        for (double v : layout.YLabels) {
+            const int y = static_cast<int>(std::lround(FLastPlot.YToPixel(v)));
+            Line(canvas, plot.Left - 1 - layout.Tick, y, plot.Left - 1, y);
         }
     }
-    if (bottom->GetVisible()) {
-        if (bottom->GetAxisPen()->GetVisible()) {
-            UsePen(canvas, bottom->GetAxisPen(), scale);
-            Line(canvas, plot.Left - 1, plot.Bottom, plot.Right, plot.Bottom);
-            for (double v : xLabels) {
-                const int x = static_cast<int>(std::lround(FLastPlot.XToPixel(v)));
-                Line(canvas, x, plot.Bottom, x, plot.Bottom + tick);
-            }
-        }
-        if (bottom->GetLabels()) {
-            UseFont(canvas, bottom->GetLabelsFont());
-            for (double v : xLabels) {
-                const int x = static_cast<int>(std::lround(FLastPlot.XToPixel(v)));
-                int y = plot.Bottom + tick;
-                for (const AnsiString& line : SplitLines(bottom->LabelText(v, xStep), bottom->GetLabelsMultiLine())) {
-                    canvas->TextOut(x - canvas->TextWidth(line) / 2, y, line);
-                    y += bottomLine;
-                }
-            }
-        }
-        if (!bottom->GetTitle()->GetCaption().empty()) {
-            UseFont(canvas, bottom->GetTitle()->GetFont());
-            const AnsiString caption = bottom->GetTitle()->GetCaption();
-            canvas->TextOut((plot.Left + plot.Right - canvas->TextWidth(caption)) / 2,
-                            plot.Bottom + tick + bottomLines * bottomLine, caption);
+    if (left->GetLabels()) {
+        UseFont(canvas, left->GetLabelsFont());
+        for (double v : layout.YLabels) {
+            const AnsiString text = left->LabelText(v, layout.YStep);
+            const int y = static_cast<int>(std::lround(FLastPlot.YToPixel(v)));
+            canvas->TextOut(plot.Left - 1 - layout.Tick - Scaled(2, layout.Scale) - canvas->TextWidth(text),
+                            y - layout.LeftLine / 2, text);
         }
     }
-    bottom->FDateTime = savedDateTime;
+    if (layout.LeftTitle) {
+        UseFont(canvas, left->GetTitle()->GetFont());
+        canvas->GetFont()->SetOrientation(900);
+        const AnsiString caption = left->GetTitle()->GetCaption();
+        const int width = canvas->TextWidth(caption);
+        canvas->TextOut(layout.Area.Left, (plot.Top + plot.Bottom + width) / 2, caption);
+        canvas->GetFont()->SetOrientation(0);
+    }
+}
 
-    // Series, clipped to the plot.
-    const int plotDC = SaveDC(canvas->GetHandle());
+// Axis line, ticks, labels (one or more lines each) and the title under them.
+void TChart::DrawBottomAxis(TCanvas* canvas, const TAxesLayout& layout)
+{
+    TChartAxis* bottom = FBottomAxis.get();
+    if (!bottom->GetVisible())
+        return;
+    const TRect& plot = FLastPlot.Area;
+    if (bottom->GetAxisPen()->GetVisible()) {
+        UsePen(canvas, bottom->GetAxisPen(), layout.Scale);
+        Line(canvas, plot.Left - 1, plot.Bottom, plot.Right, plot.Bottom);
+        for (double v : layout.XLabels) {
+            const int x = static_cast<int>(std::lround(FLastPlot.XToPixel(v)));
+            Line(canvas, x, plot.Bottom, x, plot.Bottom + layout.Tick);
+        }
+    }
+    if (bottom->GetLabels()) {
+        UseFont(canvas, bottom->GetLabelsFont());
+        for (double v : layout.XLabels) {
+            const int x = static_cast<int>(std::lround(FLastPlot.XToPixel(v)));
+            int y = plot.Bottom + layout.Tick;
+            for (const AnsiString& line : SplitLines(bottom->LabelText(v, layout.XStep), bottom->GetLabelsMultiLine())) {
+                canvas->TextOut(x - canvas->TextWidth(line) / 2, y, line);
+                y += layout.BottomLine;
+            }
+        }
+    }
+    if (!bottom->GetTitle()->GetCaption().empty()) {
+        UseFont(canvas, bottom->GetTitle()->GetFont());
+        const AnsiString caption = bottom->GetTitle()->GetCaption();
+        canvas->TextOut((plot.Left + plot.Right - canvas->TextWidth(caption)) / 2,
+                        plot.Bottom + layout.Tick + layout.BottomLines * layout.BottomLine, caption);
+    }
+}
+
+// The active series, clipped to the plot rectangle.
+void TChart::DrawSeriesInPlot(TCanvas* canvas)
+{
+    const TRect& plot = FLastPlot.Area;
     IntersectClipRect(canvas->GetHandle(), plot.Left, plot.Top, plot.Right, plot.Bottom);
     for (TChartSeries* series : FSeries)
         if (series->GetActive())
             series->DrawSeries(canvas, FLastPlot);
-    RestoreDC(canvas->GetHandle(), plotDC);
-    RestoreDC(canvas->GetHandle(), savedDC);
 }
 
 std::unique_ptr<TChart> TChart::CreateSnapshot() const

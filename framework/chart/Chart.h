@@ -448,6 +448,22 @@ protected:
 
 private:
     friend class TChartSeries;
+    struct TAxesLayout;
+
+    // The steps of Draw, in the order they paint; each takes what is left of the chart's area.
+    void RefreshStaleSeries();
+    void DrawBackground(TCanvas* canvas, const TRect& rect);
+    void DrawTitle(TCanvas* canvas, TRect& area, double scale);
+    void DrawLegend(TCanvas* canvas, TRect& area, double scale);
+    bool BottomAxisShowsDateTime() const;
+    // Sizes the labels and sets FLastPlot; false when no plot rectangle is left.
+    bool LayOutAxes(TCanvas* canvas, const TRect& area, double scale, TAxesLayout& layout);
+    void DrawPlotBackground(TCanvas* canvas);
+    void DrawGridLines(TCanvas* canvas, const TAxesLayout& layout);
+    void DrawLeftAxis(TCanvas* canvas, const TAxesLayout& layout);
+    void DrawBottomAxis(TCanvas* canvas, const TAxesLayout& layout);
+    void DrawSeriesInPlot(TCanvas* canvas);
+
     std::unique_ptr<TChartAxis> FBottomAxis;
     std::unique_ptr<TChartAxis> FLeftAxis;
     std::unique_ptr<TChartLegend> FLegend;

@@ -337,6 +337,16 @@ void TADOConnection::SetMode(TConnectMode mode)
     FMode = mode;
 }
 
+void TADOConnection::SetBusyTimeout(int milliseconds)
+{
+    milliseconds = std::max(0, milliseconds);
+    if (milliseconds == FBusyTimeout)
+        return;
+    FBusyTimeout = milliseconds;
+    if (FConnection != nullptr)
+        FConnection->SetBusyTimeout(FBusyTimeout);
+}
+
 void TADOConnection::SetConnected(bool connected)
 {
     if (connected)
@@ -362,6 +372,7 @@ void TADOConnection::Open()
     if (options.FileName.empty())
         DatabaseError("The connection string names no database (Data Source)", this);
     FConnection = driver->Open(options);
+    FConnection->SetBusyTimeout(FBusyTimeout);
     FTransactionLevel = 0;
     if (AfterConnect)
         AfterConnect(this);

@@ -127,6 +127,10 @@ public:
     void SetLoginPrompt(bool loginPrompt) { FLoginPrompt = loginPrompt; }
     TConnectMode GetMode() const { return FMode; }
     void SetMode(TConnectMode mode);
+    // How long a statement waits for another connection's write lock before it fails with
+    // EDbBusyError, in milliseconds; 10,000 by default. Takes effect at once and on every later open.
+    int GetBusyTimeout() const { return FBusyTimeout; }
+    void SetBusyTimeout(int milliseconds);
 
     // Transactions nest: the first level is the transaction, deeper ones are savepoints.
     int BeginTrans();
@@ -155,6 +159,7 @@ private:
     AnsiString FConnectionString;
     bool FLoginPrompt = true;
     TConnectMode FMode = cmUnknown;
+    int FBusyTimeout = 10000;
     int FTransactionLevel = 0;
     std::unique_ptr<TDbConnection> FConnection;
     std::map<AnsiString, std::unique_ptr<TDbStatement>> FStatementCache;

@@ -24,6 +24,8 @@ LRESULT LinkResult(TFieldDataLink* link)
     return reinterpret_cast<LRESULT>(link);
 }
 
+}  // namespace
+
 // Every data-aware control talks to its data source the same way: it asks to hear when the source is
 // freed, and it lets go of the source when that happens or when the control itself goes away.
 void AttachDataSource(TDataLink& link, TDataSource* value, TComponent* owner)
@@ -48,8 +50,6 @@ void ReleaseFieldLink(TFieldDataLink& link)
     link.OnUpdateData = nullptr;
     link.SetDataSource(nullptr);
 }
-
-}  // namespace
 
 // =============================================================================================
 // TFieldDataLink
@@ -182,10 +182,7 @@ TDBEdit::TDBEdit(TComponent* owner) : TCustomMaskEdit(owner), FDataLink(std::mak
 {
     SetControlStyle(GetControlStyle() + csReplicatable);
     TTextEditControl::SetReadOnly(true);
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnEditingChange = [this](TObject* sender) { EditingChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TDBEdit::DataChange, &TDBEdit::EditingChange, &TDBEdit::UpdateData);
 }
 
 TDBEdit::~TDBEdit()
@@ -315,8 +312,7 @@ TDBText::TDBText(TComponent* owner) : TCustomLabel(owner), FDataLink(std::make_u
     SetControlStyle(GetControlStyle() + csReplicatable);
     SetAutoSize(false);
     SetShowAccelChar(false);
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
+    ConnectFieldLink(*FDataLink, this, &TDBText::DataChange);
 }
 
 TDBText::~TDBText()
@@ -367,9 +363,7 @@ void TDBText::Dispatch(TMessage& message)
 TDBCheckBox::TDBCheckBox(TComponent* owner) : TCustomCheckBox(owner), FDataLink(std::make_unique<TFieldDataLink>())
 {
     SetControlStyle(GetControlStyle() + csReplicatable);
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TDBCheckBox::DataChange, nullptr, &TDBCheckBox::UpdateData);
 }
 
 TDBCheckBox::~TDBCheckBox()
@@ -477,9 +471,7 @@ void TDBCheckBox::CMExit(TMessage& message)
 TDBRadioGroup::TDBRadioGroup(TComponent* owner)
     : TCustomRadioGroup(owner), FDataLink(std::make_unique<TFieldDataLink>()), FValues(std::make_unique<TStringList>())
 {
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TDBRadioGroup::DataChange, nullptr, &TDBRadioGroup::UpdateData);
     FValues->OnChange = [this](TObject* sender) { DataChange(sender); };
 }
 
@@ -630,10 +622,7 @@ void TDBRadioGroup::CMExit(TMessage& message)
 TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner), FDataLink(std::make_unique<TFieldDataLink>())
 {
     SetControlStyle(GetControlStyle() + csReplicatable);
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnEditingChange = [this](TObject* sender) { EditingChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TDBComboBox::DataChange, &TDBComboBox::EditingChange, &TDBComboBox::UpdateData);
     TTextEditControl::SetReadOnly(true);
 }
 
@@ -787,9 +776,7 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
       FListLink(std::make_unique<TListSourceLink>(this))
 {
     SetStyle(csDropDownList);
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TDBLookupComboBox::DataChange, nullptr, &TDBLookupComboBox::UpdateData);
 }
 
 TDBLookupComboBox::~TDBLookupComboBox()
@@ -964,10 +951,7 @@ TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner), FDataLink(std::make_un
 {
     SetControlStyle(GetControlStyle() + csReplicatable);
     TTextEditControl::SetReadOnly(true);
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](TObject* sender) { DataChange(sender); };
-    FDataLink->OnEditingChange = [this](TObject* sender) { EditingChange(sender); };
-    FDataLink->OnUpdateData = [this](TObject* sender) { UpdateData(sender); };
+    ConnectFieldLink(*FDataLink, this, &TDBMemo::DataChange, &TDBMemo::EditingChange, &TDBMemo::UpdateData);
 }
 
 TDBMemo::~TDBMemo()

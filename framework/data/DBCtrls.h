@@ -14,6 +14,7 @@
 #include "framework/data/DB.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TFieldDataLink : public TDataLink {
@@ -61,6 +62,30 @@ private:
     bool FModified = false;
     bool FLastEditing = false;
 };
+
+// The wiring every data-aware control shares with its links, the kits' controls included.
+// ConnectFieldLink: the link serves control, and its events call the control's handlers (a handler not
+// given leaves its event unset).
+template <class TOwner>
+using TLinkHandler = std::type_identity_t<void (TOwner::*)(TObject*)>;
+template <class TOwner>
+void ConnectFieldLink(TFieldDataLink& link, TOwner* control, TLinkHandler<TOwner> dataChange,
+                      TLinkHandler<TOwner> editingChange = nullptr, TLinkHandler<TOwner> updateData = nullptr)
+{
+    link.SetControl(control);
+    link.OnDataChange = [control, dataChange](TObject* sender) { (control->*dataChange)(sender); };
+    if (editingChange != nullptr)
+        link.OnEditingChange = [control, editingChange](TObject* sender) { (control->*editingChange)(sender); };
+    if (updateData != nullptr)
+        link.OnUpdateData = [control, updateData](TObject* sender) { (control->*updateData)(sender); };
+}
+// Joins the source and asks it to tell owner when it is freed.
+void AttachDataSource(TDataLink& link, TDataSource* value, TComponent* owner);
+// For owner's Notification: lets go of the link's source when that source is being freed.
+void ForgetRemovedSource(TDataLink* link, TComponent* component, TOperation operation);
+// For the control's destructor: silences the link, then leaves the source, so the source's last
+// notifications never reach a control that is being destroyed.
+void ReleaseFieldLink(TFieldDataLink& link);
 
 // True when text equals one of the ";"-separated values, ignoring case.
 bool DBValueMatches(const AnsiString& values, const AnsiString& text);

@@ -20,6 +20,13 @@ private:
     int FErrorCode = 0;
 };
 
+// Another connection held the database's write lock for the whole busy time-out. Nothing was
+// changed; the same work may succeed once that writer is done.
+class EDbBusyError : public EDbEngineError {
+public:
+    using EDbEngineError::EDbEngineError;
+};
+
 struct TDbColumnInfo {
     AnsiString Name;        // the result column's name
     TFieldType DataType = ftUnknown;
@@ -64,6 +71,10 @@ public:
     // Runs statements without parameters, one after another.
     virtual void ExecuteScript(const AnsiString& sql) = 0;
     virtual Int64 LastInsertId() const = 0;
+
+    // How long a statement waits for another connection's write lock before it fails with
+    // EDbBusyError, in milliseconds (0: at once).
+    virtual void SetBusyTimeout(int milliseconds) = 0;
 
     // Nesting levels are the caller's business: level 1 is the transaction, deeper levels savepoints.
     virtual void BeginTransaction(int level) = 0;

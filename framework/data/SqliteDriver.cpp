@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,12 +15,21 @@
 
 namespace {
 
-constexpr int BusyTimeoutMs = 10000;
+// A lock held by another connection is waited out this long unless the connection is told otherwise.
+constexpr int DefaultBusyTimeoutMs = 10000;
+
+// The busy codes (extended ones included) become EDbBusyError, so callers can keep work for later.
+[[noreturn]] void ThrowEngineError(const AnsiString& message, int code)
+{
+    if ((code & 0xFF) == SQLITE_BUSY)
+        throw EDbBusyError(message, code);
+    throw EDbEngineError(message, code);
+}
 
 [[noreturn]] void RaiseEngineError(sqlite3* db, int code)
 {
     const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    throw EDbEngineError(message != nullptr ? message : "SQLite error", code);
+    ThrowEngineError(message != nullptr ? message : "SQLite error", code);
 }
 
 AnsiString Upper(const char* text)
@@ -174,7 +184,7 @@ public:
         // Keep the engine's message before the reset can replace it.
         const AnsiString message = sqlite3_errmsg(FDb);
         sqlite3_reset(FStmt);
-        throw EDbEngineError(message, rc);
+        ThrowEngineError(message, rc);
     }
 
     void Reset() override { sqlite3_reset(FStmt); }
@@ -309,11 +319,13 @@ public:
         if (rc != SQLITE_OK) {
             const AnsiString message = error != nullptr ? error : sqlite3_errstr(rc);
             sqlite3_free(error);
-            throw EDbEngineError(message, rc);
+            ThrowEngineError(message, rc);
         }
     }
 
     Int64 LastInsertId() const override { return sqlite3_last_insert_rowid(FDb); }
+
+    void SetBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(FDb, std::max(0, milliseconds)); }
 
     void BeginTransaction(int level) override
     {
@@ -432,7 +444,7 @@ private:
         }
         auto connection = std::make_unique<TSqliteConnection>(db);
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        connection->SetBusyTimeout(DefaultBusyTimeoutMs);
         // These also read the file's header, so a file that is not a database fails here.
         if (!options.ReadOnly)
             connection->ExecuteScript("PRAGMA journal_mode=WAL");

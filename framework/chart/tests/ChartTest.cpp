@@ -51,6 +51,27 @@ int Px(double value)
     return static_cast<int>(std::lround(value));
 }
 
+// A line series whose drawing changes the canvas as any series does and then, when told, fails.
+class TFailingSeries : public TLineSeries {
+public:
+    using TLineSeries::TLineSeries;
+    bool FFails = false;
+
+protected:
+    void DrawSeries(TCanvas* canvas, const TChartPlot& plot) override
+    {
+        TLineSeries::DrawSeries(canvas, plot);
+        canvas->GetPen()->SetColor(clLime);
+        canvas->GetPen()->SetWidth(7);
+        canvas->GetBrush()->SetColor(clFuchsia);
+        canvas->GetFont()->SetSize(31);
+        canvas->GetFont()->SetOrientation(450);
+        IntersectClipRect(canvas->GetHandle(), 100, 100, 101, 101);
+        if (FFails)
+            throw Exception("the series cannot be drawn");
+    }
+};
+
 }  // namespace
 
 TEST(ChartPicture, TenThousandPointFastLineShowsSeriesGridAndAxesWhereTheRangeSaysAndSavesAsPng)
@@ -424,4 +445,58 @@ TEST(ChartPicture, LegendTakesItsSideOfTheChartAndShowsTheActiveSeriesInTheirCol
     Picture(chart.get());
     EXPECT_LT(chart->GetChartRect().Right, bare.Right);
     EXPECT_EQ(chart->GetChartRect().Top, bare.Top);
+}
+
+TEST(ChartPicture, TheCanvasIsGivenBackAsItWasAlsoWhenASeriesFailsToDraw)
+{
+    auto chart = PlainChart();
+    chart->GetBottomAxis()->SetMinMax(0, 10);
+    chart->GetLeftAxis()->GetTitle()->SetCaption("Temperature");
+    auto* series = new TFailingSeries(chart.get());
+    series->SetParentChart(chart.get());
+    series->AddXY(1, 10);
+    series->AddXY(5, 50);
+
+    TBitmap bitmap;
+    bitmap.SetSize(700, 500);
+    TCanvas* canvas = bitmap.GetCanvas();
+    canvas->GetPen()->SetColor(clNavy);
+    canvas->GetPen()->SetStyle(psDash);
+    canvas->GetPen()->SetWidth(2);
+    canvas->GetBrush()->SetColor(clYellow);
+    canvas->GetBrush()->SetStyle(bsDiagCross);
+    canvas->GetFont()->SetName("Courier New");
+    canvas->GetFont()->SetSize(13);
+    canvas->GetFont()->SetColor(clMaroon);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing series" : "series drawn");
+        series->FFails = fails;
+        if (fails)
+            EXPECT_THROW(chart->Draw(canvas, {50, 50, 650, 450}), Exception);
+        else
+            chart->Draw(canvas, {50, 50, 650, 450});
+        EXPECT_EQ(canvas->GetPen()->GetColor(), clNavy);
+        EXPECT_EQ(canvas->GetPen()->GetStyle(), psDash);
+        EXPECT_EQ(canvas->GetPen()->GetWidth(), 2);
+        EXPECT_EQ(canvas->GetBrush()->GetColor(), clYellow);
+        EXPECT_EQ(canvas->GetBrush()->GetStyle(), bsDiagCross);
+        EXPECT_EQ(canvas->GetFont()->GetName(), "Courier New");
+        EXPECT_EQ(canvas->GetFont()->GetSize(), 13);
+        EXPECT_EQ(canvas->GetFont()->GetColor(), clMaroon);
+        EXPECT_EQ(canvas->GetFont()->GetOrientation(), 0);
+        EXPECT_EQ(canvas->GetClipRect(), (TRect{0, 0, 700, 500}));
+        EXPECT_FALSE(chart->GetBottomAxis()->GetDateTime());
+    }
+    // A printer's canvas gets its font back to the pixel, at its own resolution.
+    series->FFails = false;
+    canvas->GetFont()->SetPixelsPerInch(600);
+    canvas->GetFont()->SetHeight(-85);
+    chart->Draw(canvas, {50, 50, 650, 450});
+    EXPECT_EQ(canvas->GetFont()->GetPixelsPerInch(), 600);
+    EXPECT_EQ(canvas->GetFont()->GetHeight(), -85);
+
+    // The caller's next drawing is neither clipped away nor in the series' colours.
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect({0, 0, 10, 10});
+    EXPECT_EQ(canvas->GetPixels(5, 5), clYellow);
 }

@@ -220,6 +220,35 @@ TEST_F(ADOTest, AProcedureWhoseCommitFailsLeavesNoTransactionForTheNextOne)
     EXPECT_EQ(children.GetFields()->GetField(0)->GetAsString(), "7");
 }
 
+TEST_F(ADOTest, AWriteLockHeldElsewhereFailsAsBusyAfterTheConnectionsOwnWaitAndChangesNothing)
+{
+    TADOConnection holder(nullptr);
+    holder.SetConnectionString(Connection->GetConnectionString());
+    holder.Open();
+    holder.BeginTrans();  // BEGIN IMMEDIATE: the write lock, until the transaction ends
+
+    EXPECT_EQ(Connection->GetBusyTimeout(), 10000);
+    Connection->SetBusyTimeout(0);
+    TADOStoredProc insert(nullptr);
+    insert.SetConnection(Connection.get());
+    insert.SetProcedureName("NewCharge");
+    insert.GetParameters()->ParamByName("kiln_id")->SetAsInteger(1);
+    EXPECT_THROW(insert.ExecProc(), EDbBusyError);
+    EXPECT_FALSE(Connection->GetInTransaction());
+    // Reading goes on beside the writer.
+    EXPECT_EQ(Scalar("SELECT count(*) FROM ChargeTable").AsInteger(), 0);
+
+    // The setting outlives a reconnection; the lock's end lets the same work through.
+    Connection->Close();
+    Connection->Open();
+    EXPECT_EQ(Connection->GetBusyTimeout(), 0);
+    EXPECT_THROW(Connection->Execute("DELETE FROM DeviceTable"), EDbBusyError);
+    holder.RollbackTrans();
+    insert.ExecProc();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM ChargeTable").AsInteger(), 1);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM DeviceTable").AsInteger(), 3);
+}
+
 TEST_F(ADOTest, ConnectionStringsAndModes)
 {
     TScratchFolder folder;
