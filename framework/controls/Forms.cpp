@@ -5,23 +5,15 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/qt/ApplicationBackend.h"
 #include "framework/controls/qt/MenuBackend.h"
 #include "framework/controls/qt/WindowBackend.h"
-#include "framework/graphics/qt/CursorBackend.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 #include "framework/system/Desktop.h"
 #include "framework/system/EventLoop.h"
 #include "framework/system/Timers.h"
-
-#include <QApplication>
-#include <cstdlib>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,8 +22,6 @@
 #include <utility>
 #include <vector>
 #include <string>
-
-#include <unistd.h>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -1853,15 +1843,15 @@ void TCustomForm::ApplyWindowState()
         if (FMDIParent) {
             SetBounds(0, area.Height() - (MdiCaptionHeight + 2 * MdiFrameWidth), 160, MdiCaptionHeight + 2 * MdiFrameWidth);
             FMDIParent->ArrangeIcons();
-        } else if (Backend() && Backend()->Widget()) {
-            Backend()->Widget()->showMinimized();
+        } else if (Backend()) {
+            Backend()->SetMinimized(true);
         }
         break;
     case wsNormal:
         if (FNormalBounds.Width() > 0 || FNormalBounds.Height() > 0)
             SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width(), FNormalBounds.Height());
-        if (!FMDIParent && Backend() && Backend()->Widget() && Backend()->Widget()->isMinimized())
-            Backend()->Widget()->showNormal();
+        if (!FMDIParent && Backend())
+            Backend()->SetMinimized(false);
         break;
     }
 }
@@ -2166,48 +2156,14 @@ TApplication::~TApplication()
     StopHintTimer();
 }
 
-namespace {
-
-// The program draws with the project's font configuration (the Windows face names mapped to fixed
-// families, aliased and fully hinted) at 96 dots per inch, as its tests do, whatever the desktop says. A
-// fonts.conf beside the program wins over the one of the source tree; FONTCONFIG_FILE set by the caller
-// wins over both.
-void UseProjectFonts()
-{
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    if (const char* chosen = std::getenv("FONTCONFIG_FILE"); chosen && *chosen)
-        return;
-    char exe[4096];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length > 0) {
-        std::string beside(exe, static_cast<std::size_t>(length));
-        beside = beside.substr(0, beside.find_last_of('/') + 1) + "fonts.conf";
-        if (access(beside.c_str(), R_OK) == 0) {
-            setenv("FONTCONFIG_FILE", beside.c_str(), 1);
-            return;
-        }
-    }
-    if (access(VD_FONTS_CONF, R_OK) == 0)
-        setenv("FONTCONFIG_FILE", VD_FONTS_CONF, 1);
-}
-
-}  // namespace
-
 void TApplication::Initialize()
 {
     if (FInitialized)
         return;
     FInitialized = true;
-    if (!QCoreApplication::instance()) {
-        UseProjectFonts();
-        // A program with windows needs the widget application; it lives as long as the process.
-        static int argc = 1;
-        static char name[] = "vapordeck";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+    // A program with windows needs the widget application; it lives as long as the process.
+    if (StartToolkitApplication())
         OwnsQtApplication() = true;
-    }
     SetExceptionHandler([](TObject* sender, std::exception_ptr error) {
         if (Application)
             Application->HandleException(sender, error);
@@ -2221,12 +2177,7 @@ void TApplication::Initialize()
     }
 }
 
-AnsiString TApplication::GetExeName() const
-{
-    if (!QCoreApplication::instance())
-        return "";
-    return QCoreApplication::applicationFilePath().toUtf8().toStdString();
-}
+AnsiString TApplication::GetExeName() const { return ToolkitExeName(); }
 
 void TApplication::FormCreated(TCustomForm* form)
 {
@@ -2278,7 +2229,7 @@ void ShutDownApplication()
     }
     if (OwnsQtApplication()) {
         OwnsQtApplication() = false;
-        delete QCoreApplication::instance();
+        EndToolkitApplication();
     }
 }
 
@@ -2287,8 +2238,7 @@ void TApplication::ProcessMessages() { ::ProcessMessages(); }
 void TApplication::HandleMessage()
 {
     RunPostedWork();
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    WaitForToolkitEvents();
     RunPostedWork();
     DoIdle();
 }
@@ -2382,48 +2332,23 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
     default: ids = {IDOK}; break;
     }
     const size_t defaultIndex = std::min(ids.size() - 1, static_cast<size_t>((flags & MB_DEFMASK) >> 8));
-    const QString platform = QGuiApplication::platformName();
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == "offscreen" || platform == "minimal") {
+    if (!ToolkitMessageBoxVisible()) {
         // Nobody can see a box here: the message goes to the error stream and the default button answers.
         std::cerr << title << ": " << text << '\n';
         return ids[defaultIndex];
     }
-    QMessageBox box;
     // 8-bit text in the process code page.
-    auto toQt = [](const AnsiString& ansi) {
-        const WideString wide = AnsiToWide(ansi);
-        return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-    };
-    box.setWindowTitle(toQt(title));
-    box.setText(toQt(text));
-    switch (flags & MB_ICONMASK) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (int id : ids) {
-        QMessageBox::StandardButton standard = QMessageBox::Ok;
-        switch (id) {
-        case IDCANCEL: standard = QMessageBox::Cancel; break;
-        case IDABORT: standard = QMessageBox::Abort; break;
-        case IDRETRY: standard = QMessageBox::Retry; break;
-        case IDIGNORE: standard = QMessageBox::Ignore; break;
-        case IDYES: standard = QMessageBox::Yes; break;
-        case IDNO: standard = QMessageBox::No; break;
-        default: break;
-        }
-        buttons.emplace_back(static_cast<QAbstractButton*>(box.addButton(standard)), id);
-    }
-    box.setDefaultButton(qobject_cast<QPushButton*>(buttons[defaultIndex].first));
     ++FModalLevel;
-    box.exec();
+    int answer = 0;
+    try {
+        answer = ShowToolkitMessageBox(AnsiToWide(title), AnsiToWide(text), flags, ids, defaultIndex);
+    } catch (...) {
+        --FModalLevel;
+        throw;
+    }
     --FModalLevel;
-    for (const auto& [button, id] : buttons)
-        if (box.clickedButton() == button)
-            return id;
+    if (answer != 0)
+        return answer;
     // Closed without a button: Cancel when it is offered, else the default.
     for (int id : ids)
         if (id == IDCANCEL)
@@ -2588,27 +2513,21 @@ TScreen::~TScreen() = default;
 
 int TScreen::GetWidth() const
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            return screen->geometry().width();
-    return 1024;
+    TRect bounds;
+    return ToolkitScreenBounds(bounds) ? bounds.Width() : 1024;
 }
 
 int TScreen::GetHeight() const
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            return screen->geometry().height();
-    return 768;
+    TRect bounds;
+    return ToolkitScreenBounds(bounds) ? bounds.Height() : 768;
 }
 
 TRect TScreen::GetWorkAreaRect() const
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect r = screen->availableGeometry();
-            return Bounds(r.x(), r.y(), r.width(), r.height());
-        }
+    TRect area;
+    if (ToolkitScreenWorkArea(area))
+        return area;
     return {0, 0, GetWidth(), GetHeight()};
 }
 
@@ -2640,25 +2559,15 @@ void TScreen::SetCursor(TCursor value)
         return;
     const TCursor old = FCursor;
     FCursor = value;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    if (value == crDefault) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    } else if (old == crDefault || !QApplication::overrideCursor()) {
-        QApplication::setOverrideCursor(CursorHandleToQCursor(GetCursorHandle(value)));
-    } else {
-        QApplication::changeOverrideCursor(CursorHandleToQCursor(GetCursorHandle(value)));
-    }
+    SetToolkitApplicationCursor(old, value);
 }
 
 TStrings* TScreen::GetFonts()
 {
     if (!FFonts) {
         FFonts = std::make_unique<TStringList>();
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            for (const QString& family : QFontDatabase::families())
-                FFonts->Add(family.toUtf8().toStdString());
+        for (const AnsiString& family : ToolkitFontFamilies())
+            FFonts->Add(family);
         FFonts->SetSorted(true);
     }
     return FFonts.get();
