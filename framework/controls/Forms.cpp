@@ -4,7 +4,9 @@
 
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/ActnList.h"
+#include "framework/controls/MenuText.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/StdActns.h"
 #include "framework/controls/qt/ApplicationBackend.h"
 #include "framework/controls/qt/MenuBackend.h"
 #include "framework/controls/qt/WindowBackend.h"
@@ -79,15 +81,17 @@ std::map<const TCustomForm*, TMenuBarState>& MenuBars()
 }
 
 // The caption as the bar shows it: "&&" is a literal ampersand, a single "&" marks the underlined letter.
-AnsiString BarCaption(const AnsiString& caption, int* underline)
+// The text is the one native menus show for the item (a control kit may keep wide captions).
+WideString BarCaption(TMenuItem* item, int* underline)
 {
-    AnsiString text;
+    const WideString caption = MenuItemDisplayText(item);
+    WideString text;
     if (underline)
         *underline = -1;
     for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
             ++i;
-            if (caption[i] != '&' && underline && *underline < 0)
+            if (caption[i] != u'&' && underline && *underline < 0)
                 *underline = static_cast<int>(text.size());
         }
         text += caption[i];
@@ -95,7 +99,7 @@ AnsiString BarCaption(const AnsiString& caption, int* underline)
     return text;
 }
 
-int MenuTextWidth(const AnsiString& text)
+int MenuTextWidth(const WideString& text)
 {
     static TBitmap* measure = [] {
         auto* bitmap = new TBitmap();
@@ -118,7 +122,7 @@ std::vector<std::pair<TMenuItem*, TRect>> MenuBarLayout(TMenuItem* root, int win
         TMenuItem* item = root->GetItem(i);
         if (!item->GetVisible())
             continue;
-        const int width = MenuTextWidth(BarCaption(item->GetCaption(), nullptr)) + 2 * MenuBarItemPadding;
+        const int width = MenuTextWidth(BarCaption(item, nullptr)) + 2 * MenuBarItemPadding;
         if (x > border && x + width > windowWidth - border) {
             x = border;
             y += MenuBarHeight;
@@ -1763,17 +1767,17 @@ void TCustomForm::PaintMenuBar(HDC dc)
             textColor = clHighlightText;
         }
         int underline = -1;
-        const AnsiString text = BarCaption(item->GetCaption(), &underline);
+        const WideString text = BarCaption(item, &underline);
         canvas.GetFont()->SetColor(textColor);
-        const int textHeight = canvas.TextHeight(text.empty() ? AnsiString("X") : text);
+        const int textHeight = canvas.TextHeight(text.empty() ? WideString(u"X") : text);
         const int x = rect.Left + MenuBarItemPadding;
         const int y = rect.Top + (MenuBarHeight - 1 - textHeight) / 2;
         canvas.TextOut(x, y, text);
         if (underline >= 0) {
+            // A character outside the basic plane takes two code units.
+            const std::size_t length =
+                underline + 1 < static_cast<int>(text.size()) && text[underline] >= 0xD800 && text[underline] <= 0xDBFF ? 2 : 1;
             const int from = x + canvas.TextWidth(text.substr(0, underline));
-            std::size_t length = 1;
-            while (underline + length < text.size() && (static_cast<unsigned char>(text[underline + length]) & 0xC0) == 0x80)
-                ++length;
             const int to = from + canvas.TextWidth(text.substr(underline, length));
             FillRect(dc, {from, y + textHeight - 1, to, y + textHeight}, static_cast<COLORREF>(ColorToRGB(textColor)));
         }
@@ -2380,22 +2384,31 @@ void TApplication::BringToFront()
 
 namespace {
 THintDisplay DefaultHintDisplay = nullptr;
+THintActionHook HintActionHook = nullptr;
 }
 
-void SetDefaultHintDisplay(THintDisplay display)
-{
-    DefaultHintDisplay = display;
-}
+void SetDefaultHintDisplay(THintDisplay display) { DefaultHintDisplay = display; }
+
+bool DisplayHintAction(THintAction& action) { return DefaultHintDisplay && DefaultHintDisplay(action); }
+
+void SetHintActionHook(THintActionHook hook) { HintActionHook = hook; }
 
 void TApplication::SetHint(const AnsiString& value)
 {
     if (value == FHint)
         return;
     FHint = value;
-    if (OnHint)
+    if (OnHint) {
         OnHint(this);
-    else if (DefaultHintDisplay)
-        DefaultHintDisplay(FHint);
+        return;
+    }
+    if (!DefaultHintDisplay && !HintActionHook)
+        return;
+    THintAction action(nullptr);
+    action.SetHint(FHint);
+    if (HintActionHook && HintActionHook(action))
+        return;
+    action.Execute();
 }
 
 void TApplication::SetShowHint(bool value)
@@ -2477,7 +2490,7 @@ void TApplication::ActivateHint(const TPoint& cursorPos)
         FHintWindow = nullptr;
     }
     if (!FHintWindow) {
-        FHintWindow = info.HintWindowClass ? info.HintWindowClass(this) : new THintWindow(this);
+        FHintWindow = info.HintWindowClass.Create(this);
         FHintWindow->FreeNotification(this);
     }
     FHintWindow->SetColor(info.HintColor);

@@ -122,7 +122,7 @@ TEST(UktControlHint, HintShowMarksAPlainRequestWideAndLeavesOthersAlone)
     THintInfo foreign;
     foreign.HintControl = &button;
     foreign.HintStr = "8-bit";
-    foreign.HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+    foreign.HintWindowClass = THintWindowClass::Of<THintWindow>();
     button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&foreign));
     EXPECT_FALSE(IsWideHintRequest(&foreign));
     EXPECT_EQ(foreign.HintStr, "8-bit");
