@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 TEST(Form, ShowModalReturnsTheResultTheScriptGives)
@@ -293,6 +294,38 @@ TEST(Application, HintShowsAfterThePauseAndHidesAfterTheHidePause)
     AdvanceClock(Application->GetHintPause() * 2);
     EXPECT_FALSE(Application->IsHintActive());
     SendMouseUp(panel, 6, 6);
+}
+
+namespace {
+class TChamberHintWindow : public THintWindow {
+public:
+    using THintWindow::THintWindow;
+};
+class TDoorHintWindow : public TChamberHintWindow {
+public:
+    using TChamberHintWindow::TChamberHintWindow;
+};
+}  // namespace
+
+// A hint window class answers for its own class and its bases, never for a class derived from it; an
+// empty one makes the framework's hint window.
+TEST(Application, HintWindowClassesKnowTheirBases)
+{
+    const THintWindowClass plain, base = THintWindowClass::Of<THintWindow>(),
+                                  chamber = THintWindowClass::Of<TChamberHintWindow>(),
+                                  door = THintWindowClass::Of<TDoorHintWindow>();
+    EXPECT_FALSE(plain.InheritsFrom<THintWindow>());
+    EXPECT_TRUE(base.InheritsFrom<THintWindow>());
+    EXPECT_FALSE(base.InheritsFrom<TChamberHintWindow>());
+    EXPECT_TRUE(chamber.InheritsFrom<THintWindow>());
+    EXPECT_TRUE(door.InheritsFrom<TChamberHintWindow>());
+    EXPECT_TRUE(door.InheritsFrom<TControl>());
+    EXPECT_FALSE(chamber.InheritsFrom<TDoorHintWindow>());
+    EXPECT_FALSE(door.InheritsFrom<TForm>());
+    std::unique_ptr<THintWindow> made(door.Create(nullptr));
+    EXPECT_NE(dynamic_cast<TDoorHintWindow*>(made.get()), nullptr);
+    std::unique_ptr<THintWindow> framework(plain.Create(nullptr));
+    EXPECT_EQ(typeid(*framework), typeid(THintWindow));
 }
 
 namespace {
