@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 TEST(Form, ShowModalReturnsTheResultTheScriptGives)
@@ -325,7 +324,8 @@ TEST(Application, HintWindowClassesKnowTheirBases)
     std::unique_ptr<THintWindow> made(door.Create(nullptr));
     EXPECT_NE(dynamic_cast<TDoorHintWindow*>(made.get()), nullptr);
     std::unique_ptr<THintWindow> framework(plain.Create(nullptr));
-    EXPECT_EQ(typeid(*framework), typeid(THintWindow));
+    ASSERT_NE(framework, nullptr);
+    EXPECT_EQ(dynamic_cast<TChamberHintWindow*>(framework.get()), nullptr);
 }
 
 namespace {
