@@ -4,6 +4,7 @@
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktactiveimm.h"
 #include "controls/unicode/Uktforms.h"
+#include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -197,6 +198,22 @@ WideString TUktStatusBar::SyncLeadingTabs(const WideString& wideValue, const Ans
     while (wideTabs() > ansiTabs)
         result.erase(result.begin());
     return result;
+}
+
+bool TUktStatusBar::ExecuteHintAction(THintAction* action)
+{
+    auto* wide = dynamic_cast<TUktHintAction*>(action);
+    if (!wide || !GetAutoHint())
+        return TStatusBar::ExecuteHintAction(action);
+    // The long part, as the framework's status bar shows it.
+    const WideString text = WideGetLongHint(wide->GetHint());
+    if (GetSimplePanel() || GetPanels()->Count() == 0)
+        SetSimpleText(text);
+    else
+        GetPanels()->GetItem(0)->SetText(text);
+    if (OnHint)
+        OnHint(this);
+    return true;
 }
 
 WideString TUktStatusBar::GetSimpleText()

@@ -152,6 +152,9 @@ public:
     void SetSimpleText(const WideString& value);
     // WideValue with as many leading TABs as AnsiValue has.
     static WideString SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue);
+    // The wide hint of the kit's hint action goes to the first panel (the simple text without panels or
+    // with SimplePanel on); any other hint action shows as the framework shows it.
+    bool ExecuteHintAction(THintAction* action) override;
 
 protected:
     WideString PanelDisplayText(TStatusPanel* panel) override { return static_cast<TUktStatusPanel*>(panel)->GetText(); }

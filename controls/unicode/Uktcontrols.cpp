@@ -73,13 +73,6 @@ void SetHalves(TMessage& message, Word low, Word high)
     message.WParam = static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16);
 }
 
-bool IsKitHintFactory(const std::function<THintWindow*(TComponent*)>& factory)
-{
-    using TFactory = THintWindow* (*)(TComponent*);
-    const TFactory* target = factory.target<TFactory>();
-    return target && (*target == &CreateUktCustomHintWindow || *target == &CreateUktHintWindow);
-}
-
 } // namespace
 
 bool UktControl_IsCaptionStored(TControl* control)
@@ -217,8 +210,8 @@ void ProcessCMHintShowMsg(TMessage& message)
     // An empty window class is the framework's plain hint window; another class is someone's own and
     // shows the 8-bit hint as it stands.
     if (!info->HintWindowClass)
-        info->HintWindowClass = &CreateUktCustomHintWindow;
-    else if (!IsKitHintFactory(info->HintWindowClass))
+        info->HintWindowClass = THintWindowClass::Of<TUktCustomHintWindow>();
+    else if (!info->HintWindowClass.InheritsFrom<TUktCustomHintWindow>())
         return;
     info->HintData = info;
     // Hints show the shortcut of the control's action after the text, as hints with shortcuts do.
@@ -228,7 +221,7 @@ void ProcessCMHintShowMsg(TMessage& message)
 
 bool IsWideHintRequest(const THintInfo* info)
 {
-    return info && info->HintData == info && IsKitHintFactory(info->HintWindowClass);
+    return info && info->HintData == info && info->HintWindowClass.InheritsFrom<TUktCustomHintWindow>();
 }
 
 WideString GetWideHintText(const THintInfo* info)
@@ -248,9 +241,6 @@ WideString GetWideHintText(const THintInfo* info)
 
 // ---------------------------------------------------------------------------------------------------------
 // Hint windows
-
-THintWindow* CreateUktCustomHintWindow(TComponent* owner) { return new TUktCustomHintWindow(owner); }
-THintWindow* CreateUktHintWindow(TComponent* owner) { return new TUktHintWindow(owner); }
 
 TUktCustomHintWindow::TUktCustomHintWindow(TComponent* owner) : THintWindow(owner) {}
 

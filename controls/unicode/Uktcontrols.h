@@ -53,9 +53,10 @@ void SetWideCharForWMCharMsg(TMessage& message, WideChar ch);
 extern bool _IsShellProgramming;
 
 // Prepares a CM_HINTSHOW (LParam: THintInfo*) for a wide hint: a plain hint window request becomes a
-// request for the kit's hint window, marked wide, with the 8-bit hint text set from the wide short hint,
-// followed by " (shortcut)" when the control's action has a shortcut. Requests for other hint window
-// classes are left alone.
+// request for the kit's hint window; that request, or one for a class derived from the kit's hint
+// window, is marked wide, with the 8-bit hint text set from the wide short hint, followed by
+// " (shortcut)" when the control's action has a shortcut. Requests for other hint window classes are
+// left alone.
 void ProcessCMHintShowMsg(TMessage& message);
 // True when the request was marked wide by ProcessCMHintShowMsg.
 bool IsWideHintRequest(const THintInfo* info);
@@ -92,7 +93,3 @@ public:
     void ActivateHintData(TRect rect, const WideString& hint, void* data);
     TRect CalcHintRect(int maxWidth, const WideString& hint, void* data);
 };
-
-// The factories the framework's hint info takes as its window class.
-THintWindow* CreateUktCustomHintWindow(TComponent* owner);
-THintWindow* CreateUktHintWindow(TComponent* owner);

@@ -3,8 +3,11 @@
 
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktmenus.h"
+#include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/core/TextCodec.h"
+
+#include <typeinfo>
 
 bool IsWideCharAccel(Word charCode, const WideString& caption)
 {
@@ -52,6 +55,24 @@ int ManualPeekDepth() { return manualPeekDepth; }
 TUktApplication* UktApplication = nullptr;
 
 namespace {
+// The application's hint action, when it carries the 8-bit form of the kit's wide application hint, is
+// replaced by a wide hint action with the wide hint, so that wide status bars show the wide text. A
+// descendant of the framework's hint action is someone's own and runs as it is.
+bool ExecuteWideHintAction(THintAction& action)
+{
+    if (!UktApplication || typeid(action) != typeid(THintAction))
+        return false;
+    const WideString hint = UktApplication->GetHint();
+    if (action.GetHint() != UktWideToAnsi(hint))
+        return false;
+    TUktHintAction substitute(UktApplication);
+    substitute.SetHint(hint);
+    substitute.Execute();
+    return true;
+}
+
+const bool WideHintActionInstalled = (SetHintActionHook(&ExecuteWideHintAction), true);
+
 // The unit's start-up makes the application object, its shutdown frees it.
 struct TUktApplicationLifetime {
     TUktApplicationLifetime() { UktApplication = new TUktApplication(nullptr); }

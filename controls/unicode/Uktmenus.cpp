@@ -307,5 +307,7 @@ WideString KitMenuText(TMenuItem* item)
 }
 
 const bool KitMenuTextInstalled = (SetMenuTextProvider(&KitMenuText), true);
+// Pointing at an item of a native menu gives the application its wide long hint.
+const bool KitMenuSelectInstalled = (SetMenuSelectHandler(&UktMenuItemSelected), true);
 
 } // namespace

@@ -39,6 +39,29 @@ void TUktCustomLabel::CMDialogChar(TMessage& message)
         message.Result = 1;
 }
 
+TUktStaticText::TUktStaticText(TComponent* owner) : TUktWideTextControl<TStaticText>(owner) { AdjustBounds(); }
+
+void TUktStaticText::Loaded()
+{
+    TUktWideTextControl<TStaticText>::Loaded();
+    AdjustBounds();
+}
+
+void TUktStaticText::AdjustBounds()
+{
+    if (ComponentState().Contains(csLoading) || !GetAutoSize())
+        return;
+    // The system's border is one pixel wide and high.
+    constexpr int BorderWidth = 1, BorderHeight = 1;
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    TCanvas* canvas = measure.GetCanvas();
+    canvas->GetFont()->Assign(GetFont());
+    TSize size{};
+    GetTextExtentPoint32W(canvas->GetHandle(), GetCaption(), &size);
+    SetBounds(GetLeft(), GetTop(), size.cx + 4 * BorderWidth, size.cy + 4 * BorderHeight);
+}
+
 void TUktStaticText::Dispatch(TMessage& message)
 {
     if (message.Msg == CM_DIALOGCHAR) {

@@ -73,10 +73,14 @@ public:
 
 class TUktStaticText : public TUktWideTextControl<TStaticText> {
 public:
-    using TUktWideTextControl<TStaticText>::TUktWideTextControl;
+    explicit TUktStaticText(TComponent* owner);
+    void Loaded() override;
 
 protected:
     void Dispatch(TMessage& message) override;
+    // Auto-size: the wide caption's extent in the control's font, with two border widths on each side
+    // whatever the border style; nothing while the control is read from a stream (Loaded sizes it).
+    void AdjustBounds() override;
 };
 
 class TUktButton : public TUktWideTextControl<TButton> {

@@ -2,6 +2,7 @@
 #include "framework/controls/ComCtrls.h"
 
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdActns.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
@@ -207,6 +208,8 @@ bool TStatusBar::ShowHintText(const AnsiString& hint)
     return true;
 }
 
+bool TStatusBar::ExecuteHintAction(THintAction* action) { return ShowHintText(action->GetHint()); }
+
 TRect TStatusBar::PanelRect(int index) const
 {
     if (index < 0 || index >= FPanels->Count())
@@ -292,19 +295,33 @@ void TStatusBar::Paint()
     }
 }
 
-bool ShowHintInStatusBar(const AnsiString& hint)
+namespace {
+TStatusBar* ApplicationHintBar()
 {
     TStatusBar* bar = nullptr;
     if (Application && Application->GetMainForm())
         bar = FindAutoHintBar(Application->GetMainForm());
     if (!bar && Screen && Screen->GetActiveForm())
         bar = FindAutoHintBar(Screen->GetActiveForm());
+    return bar;
+}
+}  // namespace
+
+bool ShowHintInStatusBar(const AnsiString& hint)
+{
+    TStatusBar* bar = ApplicationHintBar();
     return bar && bar->ShowHintText(hint);
+}
+
+bool ShowHintActionInStatusBar(THintAction& action)
+{
+    TStatusBar* bar = ApplicationHintBar();
+    return bar && bar->ExecuteHintAction(&action);
 }
 
 namespace {
 // Status bars with AutoHint show the application's hints whenever this unit is part of the program.
-const bool HintDisplayInstalled = (SetDefaultHintDisplay(&ShowHintInStatusBar), true);
+const bool HintDisplayInstalled = (SetDefaultHintDisplay(&ShowHintActionInStatusBar), true);
 }
 
 // --- TToolButton --------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "framework/graphics/ImgList.h"
 
 #include <functional>
+
+class THintAction;
 #include <memory>
 #include <vector>
 
@@ -77,6 +79,9 @@ public:
     void SetAutoHint(bool value) { FAutoHint = value; }
     // Shows a hint as AutoHint does; false when AutoHint is off.
     bool ShowHintText(const AnsiString& hint);
+    // Shows the hint a hint action carries as AutoHint does; false when AutoHint is off. A status bar
+    // with wide texts shows the wide hint of a wide hint action.
+    virtual bool ExecuteHintAction(THintAction* action);
     // The rectangle of a panel in client coordinates (the last panel reaches the right edge).
     TRect PanelRect(int index) const;
     // The panel under a client x; -1 over none.
@@ -103,9 +108,10 @@ private:
     bool FAutoHint = false;
 };
 
-// Hands a hint to the AutoHint status bar of the main form (or of the active form); the application
-// calls it when it has no OnHint handler. False when no such status bar exists.
+// Hands a hint to the AutoHint status bar of the main form (or of the active form); the application's
+// hint action goes there when it has no OnHint handler. False when no such status bar exists.
 bool ShowHintInStatusBar(const AnsiString& hint);
+bool ShowHintActionInStatusBar(THintAction& action);
 
 // --- tool bar ----------------------------------------------------------------------------------------
 

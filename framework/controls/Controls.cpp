@@ -1135,6 +1135,11 @@ void TCustomControl::DestroyWindowHandle()
 
 // --- THintWindow -------------------------------------------------------------------------------------
 
+THintWindow* THintWindowClass::Create(TComponent* owner) const
+{
+    return FCreate ? FCreate(owner) : new THintWindow(owner);
+}
+
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner)
 {
     SetColor(clInfoBk);

@@ -13,6 +13,7 @@
 #include "framework/graphics/Graphics.h"
 
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -104,12 +105,52 @@ struct TCreateParams {
     AnsiString WinClassName;
 };
 
+class THintWindow;
+
+// A hint window class named as a class: it makes windows of that class and tells whether the class is,
+// or publicly derives from, another one. An empty one stands for the framework's THintWindow.
+class THintWindowClass {
+public:
+    THintWindowClass() = default;
+    template <class T>
+    static THintWindowClass Of()
+    {
+        static_assert(std::is_base_of_v<THintWindow, T>, "a hint window class derives from THintWindow");
+        THintWindowClass result;
+        result.FCreate = [](TComponent* owner) -> THintWindow* { return new T(owner); };
+        result.FThrowNull = [] { throw static_cast<T*>(nullptr); };
+        return result;
+    }
+    explicit operator bool() const { return FCreate != nullptr; }
+    // A new window of the class (of THintWindow for an empty one).
+    THintWindow* Create(TComponent* owner) const;
+    // True when the class is TBase or derives from it (false for an empty one).
+    template <class TBase>
+    bool InheritsFrom() const
+    {
+        if (!FThrowNull)
+            return false;
+        // A pointer to the class converts to a pointer to each of its public bases, and so does a
+        // handler's match of a thrown pointer: the one test of derivation that needs no object.
+        try {
+            FThrowNull();
+        } catch (TBase*) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
+
+private:
+    THintWindow* (*FCreate)(TComponent* owner) = nullptr;
+    void (*FThrowNull)() = nullptr;
+};
+
 // What CM_HINTSHOW hands the control under the mouse (LParam points at it); the control may change
 // the text, the position or the timing, or answer non-zero to show no hint.
-class THintWindow;
 struct THintInfo {
     TControl* HintControl = nullptr;
-    std::function<THintWindow*(TComponent* owner)> HintWindowClass;
+    THintWindowClass HintWindowClass;
     TPoint HintPos;            // screen
     int HintMaxWidth = 0;
     TColor HintColor = clInfoBk;

@@ -4,24 +4,18 @@
 
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/ActnList.h"
+#include "framework/controls/MenuText.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/StdActns.h"
+#include "framework/controls/qt/ApplicationBackend.h"
 #include "framework/controls/qt/MenuBackend.h"
 #include "framework/controls/qt/WindowBackend.h"
-#include "framework/graphics/qt/CursorBackend.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 #include "framework/system/Desktop.h"
 #include "framework/system/EventLoop.h"
 #include "framework/system/Timers.h"
-
-#include <QApplication>
-#include <cstdlib>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,8 +24,6 @@
 #include <utility>
 #include <vector>
 #include <string>
-
-#include <unistd.h>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -89,15 +81,17 @@ std::map<const TCustomForm*, TMenuBarState>& MenuBars()
 }
 
 // The caption as the bar shows it: "&&" is a literal ampersand, a single "&" marks the underlined letter.
-AnsiString BarCaption(const AnsiString& caption, int* underline)
+// The text is the one native menus show for the item (a control kit may keep wide captions).
+WideString BarCaption(TMenuItem* item, int* underline)
 {
-    AnsiString text;
+    const WideString caption = MenuItemDisplayText(item);
+    WideString text;
     if (underline)
         *underline = -1;
     for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
             ++i;
-            if (caption[i] != '&' && underline && *underline < 0)
+            if (caption[i] != u'&' && underline && *underline < 0)
                 *underline = static_cast<int>(text.size());
         }
         text += caption[i];
@@ -105,7 +99,7 @@ AnsiString BarCaption(const AnsiString& caption, int* underline)
     return text;
 }
 
-int MenuTextWidth(const AnsiString& text)
+int MenuTextWidth(const WideString& text)
 {
     static TBitmap* measure = [] {
         auto* bitmap = new TBitmap();
@@ -128,7 +122,7 @@ std::vector<std::pair<TMenuItem*, TRect>> MenuBarLayout(TMenuItem* root, int win
         TMenuItem* item = root->GetItem(i);
         if (!item->GetVisible())
             continue;
-        const int width = MenuTextWidth(BarCaption(item->GetCaption(), nullptr)) + 2 * MenuBarItemPadding;
+        const int width = MenuTextWidth(BarCaption(item, nullptr)) + 2 * MenuBarItemPadding;
         if (x > border && x + width > windowWidth - border) {
             x = border;
             y += MenuBarHeight;
@@ -1773,17 +1767,17 @@ void TCustomForm::PaintMenuBar(HDC dc)
             textColor = clHighlightText;
         }
         int underline = -1;
-        const AnsiString text = BarCaption(item->GetCaption(), &underline);
+        const WideString text = BarCaption(item, &underline);
         canvas.GetFont()->SetColor(textColor);
-        const int textHeight = canvas.TextHeight(text.empty() ? AnsiString("X") : text);
+        const int textHeight = canvas.TextHeight(text.empty() ? WideString(u"X") : text);
         const int x = rect.Left + MenuBarItemPadding;
         const int y = rect.Top + (MenuBarHeight - 1 - textHeight) / 2;
         canvas.TextOut(x, y, text);
         if (underline >= 0) {
+            // A character outside the basic plane takes two code units.
+            const std::size_t length =
+                underline + 1 < static_cast<int>(text.size()) && text[underline] >= 0xD800 && text[underline] <= 0xDBFF ? 2 : 1;
             const int from = x + canvas.TextWidth(text.substr(0, underline));
-            std::size_t length = 1;
-            while (underline + length < text.size() && (static_cast<unsigned char>(text[underline + length]) & 0xC0) == 0x80)
-                ++length;
             const int to = from + canvas.TextWidth(text.substr(underline, length));
             FillRect(dc, {from, y + textHeight - 1, to, y + textHeight}, static_cast<COLORREF>(ColorToRGB(textColor)));
         }
@@ -1853,15 +1847,15 @@ void TCustomForm::ApplyWindowState()
         if (FMDIParent) {
             SetBounds(0, area.Height() - (MdiCaptionHeight + 2 * MdiFrameWidth), 160, MdiCaptionHeight + 2 * MdiFrameWidth);
             FMDIParent->ArrangeIcons();
-        } else if (Backend() && Backend()->Widget()) {
-            Backend()->Widget()->showMinimized();
+        } else if (Backend()) {
+            Backend()->SetMinimized(true);
         }
         break;
     case wsNormal:
         if (FNormalBounds.Width() > 0 || FNormalBounds.Height() > 0)
             SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Width(), FNormalBounds.Height());
-        if (!FMDIParent && Backend() && Backend()->Widget() && Backend()->Widget()->isMinimized())
-            Backend()->Widget()->showNormal();
+        if (!FMDIParent && Backend())
+            Backend()->SetMinimized(false);
         break;
     }
 }
@@ -2166,48 +2160,14 @@ TApplication::~TApplication()
     StopHintTimer();
 }
 
-namespace {
-
-// The program draws with the project's font configuration (the Windows face names mapped to fixed
-// families, aliased and fully hinted) at 96 dots per inch, as its tests do, whatever the desktop says. A
-// fonts.conf beside the program wins over the one of the source tree; FONTCONFIG_FILE set by the caller
-// wins over both.
-void UseProjectFonts()
-{
-    setenv("QT_FONT_DPI", "96", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    if (const char* chosen = std::getenv("FONTCONFIG_FILE"); chosen && *chosen)
-        return;
-    char exe[4096];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length > 0) {
-        std::string beside(exe, static_cast<std::size_t>(length));
-        beside = beside.substr(0, beside.find_last_of('/') + 1) + "fonts.conf";
-        if (access(beside.c_str(), R_OK) == 0) {
-            setenv("FONTCONFIG_FILE", beside.c_str(), 1);
-            return;
-        }
-    }
-    if (access(VD_FONTS_CONF, R_OK) == 0)
-        setenv("FONTCONFIG_FILE", VD_FONTS_CONF, 1);
-}
-
-}  // namespace
-
 void TApplication::Initialize()
 {
     if (FInitialized)
         return;
     FInitialized = true;
-    if (!QCoreApplication::instance()) {
-        UseProjectFonts();
-        // A program with windows needs the widget application; it lives as long as the process.
-        static int argc = 1;
-        static char name[] = "vapordeck";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+    // A program with windows needs the widget application; it lives as long as the process.
+    if (StartToolkitApplication())
         OwnsQtApplication() = true;
-    }
     SetExceptionHandler([](TObject* sender, std::exception_ptr error) {
         if (Application)
             Application->HandleException(sender, error);
@@ -2221,12 +2181,7 @@ void TApplication::Initialize()
     }
 }
 
-AnsiString TApplication::GetExeName() const
-{
-    if (!QCoreApplication::instance())
-        return "";
-    return QCoreApplication::applicationFilePath().toUtf8().toStdString();
-}
+AnsiString TApplication::GetExeName() const { return ToolkitExeName(); }
 
 void TApplication::FormCreated(TCustomForm* form)
 {
@@ -2278,7 +2233,7 @@ void ShutDownApplication()
     }
     if (OwnsQtApplication()) {
         OwnsQtApplication() = false;
-        delete QCoreApplication::instance();
+        EndToolkitApplication();
     }
 }
 
@@ -2287,8 +2242,7 @@ void TApplication::ProcessMessages() { ::ProcessMessages(); }
 void TApplication::HandleMessage()
 {
     RunPostedWork();
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    WaitForToolkitEvents();
     RunPostedWork();
     DoIdle();
 }
@@ -2382,48 +2336,23 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
     default: ids = {IDOK}; break;
     }
     const size_t defaultIndex = std::min(ids.size() - 1, static_cast<size_t>((flags & MB_DEFMASK) >> 8));
-    const QString platform = QGuiApplication::platformName();
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == "offscreen" || platform == "minimal") {
+    if (!ToolkitMessageBoxVisible()) {
         // Nobody can see a box here: the message goes to the error stream and the default button answers.
         std::cerr << title << ": " << text << '\n';
         return ids[defaultIndex];
     }
-    QMessageBox box;
     // 8-bit text in the process code page.
-    auto toQt = [](const AnsiString& ansi) {
-        const WideString wide = AnsiToWide(ansi);
-        return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-    };
-    box.setWindowTitle(toQt(title));
-    box.setText(toQt(text));
-    switch (flags & MB_ICONMASK) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (int id : ids) {
-        QMessageBox::StandardButton standard = QMessageBox::Ok;
-        switch (id) {
-        case IDCANCEL: standard = QMessageBox::Cancel; break;
-        case IDABORT: standard = QMessageBox::Abort; break;
-        case IDRETRY: standard = QMessageBox::Retry; break;
-        case IDIGNORE: standard = QMessageBox::Ignore; break;
-        case IDYES: standard = QMessageBox::Yes; break;
-        case IDNO: standard = QMessageBox::No; break;
-        default: break;
-        }
-        buttons.emplace_back(static_cast<QAbstractButton*>(box.addButton(standard)), id);
-    }
-    box.setDefaultButton(qobject_cast<QPushButton*>(buttons[defaultIndex].first));
     ++FModalLevel;
-    box.exec();
+    int answer = 0;
+    try {
+        answer = ShowToolkitMessageBox(AnsiToWide(title), AnsiToWide(text), flags, ids, defaultIndex);
+    } catch (...) {
+        --FModalLevel;
+        throw;
+    }
     --FModalLevel;
-    for (const auto& [button, id] : buttons)
-        if (box.clickedButton() == button)
-            return id;
+    if (answer != 0)
+        return answer;
     // Closed without a button: Cancel when it is offered, else the default.
     for (int id : ids)
         if (id == IDCANCEL)
@@ -2455,22 +2384,31 @@ void TApplication::BringToFront()
 
 namespace {
 THintDisplay DefaultHintDisplay = nullptr;
+THintActionHook HintActionHook = nullptr;
 }
 
-void SetDefaultHintDisplay(THintDisplay display)
-{
-    DefaultHintDisplay = display;
-}
+void SetDefaultHintDisplay(THintDisplay display) { DefaultHintDisplay = display; }
+
+bool DisplayHintAction(THintAction& action) { return DefaultHintDisplay && DefaultHintDisplay(action); }
+
+void SetHintActionHook(THintActionHook hook) { HintActionHook = hook; }
 
 void TApplication::SetHint(const AnsiString& value)
 {
     if (value == FHint)
         return;
     FHint = value;
-    if (OnHint)
+    if (OnHint) {
         OnHint(this);
-    else if (DefaultHintDisplay)
-        DefaultHintDisplay(FHint);
+        return;
+    }
+    if (!DefaultHintDisplay && !HintActionHook)
+        return;
+    THintAction action(nullptr);
+    action.SetHint(FHint);
+    if (HintActionHook && HintActionHook(action))
+        return;
+    action.Execute();
 }
 
 void TApplication::SetShowHint(bool value)
@@ -2552,7 +2490,7 @@ void TApplication::ActivateHint(const TPoint& cursorPos)
         FHintWindow = nullptr;
     }
     if (!FHintWindow) {
-        FHintWindow = info.HintWindowClass ? info.HintWindowClass(this) : new THintWindow(this);
+        FHintWindow = info.HintWindowClass.Create(this);
         FHintWindow->FreeNotification(this);
     }
     FHintWindow->SetColor(info.HintColor);
@@ -2588,27 +2526,21 @@ TScreen::~TScreen() = default;
 
 int TScreen::GetWidth() const
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            return screen->geometry().width();
-    return 1024;
+    TRect bounds;
+    return ToolkitScreenBounds(bounds) ? bounds.Width() : 1024;
 }
 
 int TScreen::GetHeight() const
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            return screen->geometry().height();
-    return 768;
+    TRect bounds;
+    return ToolkitScreenBounds(bounds) ? bounds.Height() : 768;
 }
 
 TRect TScreen::GetWorkAreaRect() const
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect r = screen->availableGeometry();
-            return Bounds(r.x(), r.y(), r.width(), r.height());
-        }
+    TRect area;
+    if (ToolkitScreenWorkArea(area))
+        return area;
     return {0, 0, GetWidth(), GetHeight()};
 }
 
@@ -2640,25 +2572,15 @@ void TScreen::SetCursor(TCursor value)
         return;
     const TCursor old = FCursor;
     FCursor = value;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    if (value == crDefault) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    } else if (old == crDefault || !QApplication::overrideCursor()) {
-        QApplication::setOverrideCursor(CursorHandleToQCursor(GetCursorHandle(value)));
-    } else {
-        QApplication::changeOverrideCursor(CursorHandleToQCursor(GetCursorHandle(value)));
-    }
+    SetToolkitApplicationCursor(old, value);
 }
 
 TStrings* TScreen::GetFonts()
 {
     if (!FFonts) {
         FFonts = std::make_unique<TStringList>();
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            for (const QString& family : QFontDatabase::families())
-                FFonts->Add(family.toUtf8().toStdString());
+        for (const AnsiString& family : ToolkitFontFamilies())
+            FFonts->Add(family);
         FFonts->SetSorted(true);
     }
     return FFonts.get();

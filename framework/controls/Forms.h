@@ -379,10 +379,19 @@ using TFormShortCutHook = std::function<bool(TCustomForm* form, TWMKey& message)
 void SetMenuShortCutHook(TFormShortCutHook hook);
 void SetMessageBoxHook(TMessageBoxHook hook);
 
-// Where a hint goes when the application has no OnHint handler: the status bar unit installs the
-// AutoHint status bar here, so forms need not know the common controls.
-using THintDisplay = bool (*)(const AnsiString& hint);
+class THintAction;
+// When the application's hint changes and it has no OnHint handler, its hint action runs: a THintAction
+// carrying the hint. Without an OnExecute handler the action goes to the hint display: the status bar
+// unit installs the AutoHint status bar there, so forms need not know the common controls.
+using THintDisplay = bool (*)(THintAction& action);
 void SetDefaultHintDisplay(THintDisplay display);
+// Hands a hint action to the installed display; false when there is none or it showed nothing.
+bool DisplayHintAction(THintAction& action);
+// The application's hint action passes this hook before it runs; a hook that answers true has dealt
+// with the hint itself (a control kit that keeps a wide application hint runs its own hint action in
+// its place). nullptr removes it.
+using THintActionHook = bool (*)(THintAction& action);
+void SetHintActionHook(THintActionHook hook);
 
 // Help commands of TApplication::HelpCommand.
 constexpr int HELP_CONTEXT = 0x0001;

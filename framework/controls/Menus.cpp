@@ -4,6 +4,7 @@
 #include "framework/controls/MenuText.h"
 
 #include "framework/controls/ActnList.h"
+#include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/MenuBackend.h"
 #include "framework/core/SysUtils.h"
@@ -429,6 +430,7 @@ TMenu* TMenuItem::GetParentMenu() const
 
 namespace {
 TMenuTextProvider MenuTextProvider = nullptr;
+TMenuSelectHandler MenuSelectHandler = nullptr;
 }
 
 void SetMenuTextProvider(TMenuTextProvider provider) { MenuTextProvider = provider; }
@@ -436,6 +438,21 @@ void SetMenuTextProvider(TMenuTextProvider provider) { MenuTextProvider = provid
 WideString MenuItemDisplayText(TMenuItem* item)
 {
     return MenuTextProvider ? MenuTextProvider(item) : AnsiToWide(item->GetDisplayCaption());
+}
+
+void SetMenuSelectHandler(TMenuSelectHandler handler) { MenuSelectHandler = handler; }
+
+void MenuItemSelected(TMenuItem* item)
+{
+    if (MenuSelectHandler) {
+        MenuSelectHandler(item);
+        return;
+    }
+    if (!Application)
+        return;
+    const AnsiString hint = item ? item->GetHint() : AnsiString();
+    const auto bar = hint.find('|');
+    Application->SetHint(bar == AnsiString::npos ? hint : hint.substr(bar + 1));
 }
 
 AnsiString TMenuItem::GetDisplayCaption() const

@@ -1,6 +1,7 @@
 // The standard help, dialog, file, search, font, colour and print actions, and the hint action.
 #include "framework/controls/StdActns.h"
 
+#include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/TextSearch.h"
 #include "framework/core/SysUtils.h"
@@ -47,6 +48,8 @@ int FindInText(const WideString& text, const WideString& what, int from, TFindOp
 // --- THintAction ---------------------------------------------------------------------------------------
 
 THintAction::THintAction(TComponent* owner) : TCustomAction(owner) { SetDisableIfNoHandler(false); }
+
+bool THintAction::Execute() { return TCustomAction::Execute() || DisplayHintAction(*this); }
 
 // --- help ----------------------------------------------------------------------------------------------
 

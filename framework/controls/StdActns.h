@@ -15,6 +15,8 @@ class TCustomEdit;
 class THintAction : public TCustomAction {
 public:
     explicit THintAction(TComponent* owner);
+    // OnExecute when assigned; otherwise the hint display shows the action's hint (DisplayHintAction).
+    bool Execute() override;
 };
 
 // --- help ----------------------------------------------------------------------------------------------

@@ -96,7 +96,9 @@ public:
 
 protected:
     void Paint() override;
-    void AdjustBounds();
+    // Sizes an auto-sized control to its text (with the border's two pixels a side when it has one);
+    // nothing while it is loading or when AutoSize is off.
+    virtual void AdjustBounds();
     void CMTextChanged(TMessage& message) override;
     void CMFontChanged(TMessage& message) override;
     void Dispatch(TMessage& message) override;

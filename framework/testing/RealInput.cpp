@@ -6,11 +6,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -305,6 +308,33 @@ bool WaitUntilExposed(TControl* control, Cardinal timeoutMs)
         return false;
     QWidget* top = window->Backend()->Widget()->window();
     return WaitUntil([top] { return top->windowHandle() && top->windowHandle()->isExposed(); }, timeoutMs);
+}
+
+std::vector<TNativeMenuEntry> OpenNativeMenuEntries()
+{
+    std::vector<QMenu*> menus;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            menus.push_back(menu);
+    // A sub-menu opens beside its parent: it is the one whose parent menu is open too.
+    std::stable_sort(menus.begin(), menus.end(), [&](QMenu* a, QMenu* b) {
+        for (QObject* up = b->parent(); up; up = up->parent())
+            if (up == a)
+                return true;
+        return false;
+    });
+    std::vector<TNativeMenuEntry> entries;
+    for (QMenu* menu : menus)
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QRect local = menu->actionGeometry(action);
+            const QPoint topLeft = menu->mapToGlobal(local.topLeft());
+            const QString text = action->text();
+            entries.push_back({WideString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
+                               Bounds(topLeft.x(), topLeft.y(), local.width(), local.height())});
+        }
+    return entries;
 }
 
 bool RealScreenPresent() { return QGuiApplication::platformName() == "xcb"; }

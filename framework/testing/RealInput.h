@@ -92,6 +92,14 @@ private:
 // The screen point of a client point of control, from the window system's own idea of where the
 // control's window is.
 TPoint ScreenPointOf(TControl* control, TPoint client);
+// An entry of a native popup menu open on the screen: its text as the menu shows it ("&" marks, and a
+// shortcut after a TAB) and where it lies on the screen.
+struct TNativeMenuEntry {
+    WideString Text;
+    TRect Bounds;
+};
+// The entries (separators left out) of the native popup menus open now, the first opened first.
+std::vector<TNativeMenuEntry> OpenNativeMenuEntries();
 // Runs the event loop until condition holds or timeoutMs passes; returns the condition's last value.
 bool WaitUntil(const std::function<bool()>& condition, Cardinal timeoutMs = 5000);
 // Runs the event loop until the window system has mapped and exposed the top-level window of control.

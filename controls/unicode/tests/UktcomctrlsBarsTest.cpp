@@ -1,6 +1,8 @@
 // Tabs, pages, tool bar, status bar and the pickers: wide captions shown and hints kept under an 8-bit
 // code page and under UTF-8, tab texts and accelerators, panels, buttons from a menu.
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktmenus.h"
+#include "framework/controls/MenuText.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/core/SysUtils.h"
 #include "framework/testing/TestKit.h"
@@ -185,6 +187,50 @@ TEST_F(UktBarsTest, StatusTextsFollowThe8BitSideAndKeepItsLeadingTabs)
     } cases[] = {{u"abc", "\t\tx", u"\t\tabc"}, {u"\t\t\tabc", "\tx", u"\tabc"}, {u"\tabc", "x", u"abc"}, {u"", "\t", u"\t"}};
     for (const Case& c : cases)
         EXPECT_EQ(TUktStatusBar::SyncLeadingTabs(c.wide, c.ansi), c.expected) << c.ansi;
+}
+
+// The application's hint action carries 8-bit text; for the kit's wide hint a wide hint action takes its
+// place, so a wide AutoHint status bar shows a menu item's long hint that the 8-bit page cannot hold.
+TEST_F(UktBarsTest, MenuHintsReachAWideStatusBarThroughTheWideHintAction)
+{
+    TAnsiCodePageScope ansi(1252);
+    Application->SetMainForm(&Form);
+    auto* bar = Make<TUktStatusBar>();
+    bar->SetAutoHint(true);
+    TUktStatusPanel* panel = bar->Panels()->Add();
+    auto* plainForm = new TForm(&Form);
+    auto* plainBar = new TStatusBar(plainForm);
+    plainBar->SetParent(plainForm);
+    plainBar->SetAutoHint(true);
+    plainBar->SetSimplePanel(true);
+    TUktMainMenu menu(nullptr);
+    TUktMenuItem* open = WideNewItem(u"&Отвори", 0, false, true, nullptr, 0, "OpenItem");
+    open->SetHint(u"Отвори|Отвара прозор коморе");
+    menu.Items()->Add(open);
+
+    MenuItemSelected(open);   // what a native menu reports when the pointer is on the item
+    EXPECT_EQ(Application->GetHint(), "?????? ?????? ??????");
+    EXPECT_EQ(panel->GetText(), u"Отвара прозор коморе");
+    // Without panels, or with the simple panel on, the simple text shows it.
+    bar->SetSimplePanel(true);
+    MenuItemSelected(nullptr);
+    EXPECT_EQ(bar->GetSimpleText(), u"");
+    MenuItemSelected(open);
+    EXPECT_EQ(bar->GetSimpleText(), u"Отвара прозор коморе");
+    // A hint set through the framework shows as it is.
+    Application->SetHint("Caf\xE9");
+    EXPECT_EQ(bar->GetSimpleText(), u"Café");
+    // A framework status bar shows the 8-bit text.
+    Application->SetMainForm(plainForm);
+    MenuItemSelected(open);
+    EXPECT_EQ(plainBar->GetSimpleText(), "?????? ?????? ??????");
+    // An OnHint handler takes every hint: no status bar is told.
+    Application->SetMainForm(&Form);
+    Application->OnHint = [](TObject*) {};
+    MenuItemSelected(nullptr);
+    Application->OnHint = nullptr;
+    EXPECT_EQ(bar->GetSimpleText(), u"Café");
+    Application->SetMainForm(nullptr);
 }
 
 TEST_F(UktBarsTest, AToolBarMadeFromAMenuHasOneWideButtonPerTopLevelItem)

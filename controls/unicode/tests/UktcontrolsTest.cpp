@@ -122,10 +122,44 @@ TEST(UktControlHint, HintShowMarksAPlainRequestWideAndLeavesOthersAlone)
     THintInfo foreign;
     foreign.HintControl = &button;
     foreign.HintStr = "8-bit";
-    foreign.HintWindowClass = [](TComponent* owner) { return new THintWindow(owner); };
+    foreign.HintWindowClass = THintWindowClass::Of<THintWindow>();
     button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&foreign));
     EXPECT_FALSE(IsWideHintRequest(&foreign));
     EXPECT_EQ(foreign.HintStr, "8-bit");
+}
+
+namespace {
+// A hint window of the program's own, built on the kit's.
+class TChamberHintWindow : public TUktHintWindow {
+public:
+    using TUktHintWindow::TUktHintWindow;
+};
+} // namespace
+
+// A request for a class derived from the kit's hint window is a wide request too: the class stays, the
+// text is the wide short hint.
+TEST(UktControlHint, ADerivedKitHintWindowGetsTheWideHint)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktForm form(nullptr);
+    TUktButton button(&form);
+    button.SetParent(&form);
+    button.SetHint(u"Пуск|Starts the chamber");
+
+    THintInfo info;
+    info.HintControl = &button;
+    info.HintWindowClass = THintWindowClass::Of<TChamberHintWindow>();
+    button.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_TRUE(IsWideHintRequest(&info));
+    EXPECT_EQ(info.HintStr, "????");
+    std::unique_ptr<THintWindow> window(info.HintWindowClass.Create(nullptr));
+    auto* chamber = dynamic_cast<TChamberHintWindow*>(window.get());
+    ASSERT_NE(chamber, nullptr);
+    const TRect rect = window->CalcHintRect(300, info.HintStr, info.HintData);
+    window->ActivateHintData(Bounds(10, 10, rect.Width(), rect.Height()), info.HintStr, info.HintData);
+    EXPECT_EQ(chamber->GetCaption(), u"Пуск");
+    EXPECT_EQ(rect, chamber->CalcWideHintRect(300, u"Пуск"));
+    window->ReleaseHandle();
 }
 
 TEST(UktHintWindow, ShowsTheWideTextAndSizesToIt)

@@ -1,10 +1,14 @@
-// Menu items with wide captions, hints and shortcut texts.
+// Menu items with wide captions, hints and shortcut texts, on a form's menu bar and in its drop-downs.
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktmenus.h"
 #include "framework/controls/MenuText.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 TEST(UktMenuItem, WideCaptionHintAndShortcutText)
 {
@@ -49,4 +53,76 @@ TEST(UktMenuItem, PopupItemsShowTheirShortcutAndClickRuns)
     EXPECT_EQ(start->GetDisplayCaption(), u"Пуск\tShift+Ctrl+F5");
     start->Click();
     EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+
+// A form with a menu bar of two items and a drop-down, shown.
+struct TBarForm {
+    TForm Form{nullptr};
+    TMainMenu* Menu = nullptr;
+    TMenuItem* First = nullptr;
+    TMenuItem* Second = nullptr;
+
+    template <class TMenuClass, class TItem, class TText>
+    void Build(TText first, TText second, TText sub)
+    {
+        Form.SetBounds(0, 0, 400, 200);
+        Menu = new TMenuClass(&Form);
+        for (auto [item, text] : {std::pair{&First, first}, std::pair{&Second, second}}) {
+            auto* made = new TItem(&Form);
+            made->SetCaption(text);
+            Menu->Items()->Add(made);
+            *item = made;
+        }
+        auto* child = new TItem(&Form);
+        child->SetCaption(sub);
+        child->SetShortCut(scCtrl | 'O');
+        First->Add(child);
+        Form.SetMenu(Menu);
+        Form.Show();
+    }
+};
+
+// The two pictures agree over the top rows (the menu bar).
+bool SameBars(TBitmap* a, TBitmap* b, int height)
+{
+    if (a->GetWidth() != b->GetWidth() || height <= 0)
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < a->GetWidth(); ++x)
+            if (PixelOf(a, x, y) != PixelOf(b, x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// Under an 8-bit page that has no Cyrillic, the bar shows the kit items' wide captions, laid out and
+// drawn exactly as framework items with the same captions are under UTF-8; a wide item's drop-down
+// shows its wide caption and shortcut.
+TEST(UktMainMenu, TheBarShowsTheWideCaptionsUnderAn8BitPage)
+{
+    std::unique_ptr<TBitmap> expected;
+    TRect expectedFirst, expectedSecond;
+    {
+        TAnsiCodePageScope utf8(65001);
+        TBarForm plain;
+        plain.Build<TMainMenu, TMenuItem, AnsiString>("&Датотека", "По&моћ 𝄞", "&Отвори");
+        expected = RenderToImage(&plain.Form);
+        expectedFirst = plain.Form.GetMenuBarItemRect(plain.First);
+        expectedSecond = plain.Form.GetMenuBarItemRect(plain.Second);
+    }
+    TAnsiCodePageScope ansi(1252);
+    TBarForm wide;
+    wide.Build<TUktMainMenu, TUktMenuItem, WideString>(u"&Датотека", u"По&моћ 𝄞", u"&Отвори");
+    EXPECT_EQ(wide.First->GetCaption(), "&????????");
+    EXPECT_EQ(wide.Form.GetMenuBarItemRect(wide.First), expectedFirst);
+    EXPECT_EQ(wide.Form.GetMenuBarItemRect(wide.Second), expectedSecond);
+    EXPECT_TRUE(SameBars(RenderToImage(&wide.Form).get(), expected.get(), wide.Form.GetMenuBarHeight()))
+        << "the bar does not show the wide captions";
+
+    wide.Form.SelectMenuBarItem(wide.First);
+    EXPECT_EQ(wide.Form.GetMenuBarOpenItem(), wide.First);
+    EXPECT_EQ(MenuItemDisplayText(wide.First->GetItem(0)), u"&Отвори\tCtrl+O");
 }

@@ -1,5 +1,5 @@
 // The standard controls with wide text: password edit, combo auto-complete and auto-search, memo lines,
-// list box items.
+// list box items, static text auto-size.
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/system/TestClock.h"
@@ -424,4 +424,39 @@ TEST_F(UktHotKeyTest, WideCaptionsKeepTheirHotKeysBeyondTheAnsiPage)
         EXPECT_EQ(check->GetChecked(), c.checked);
         EXPECT_EQ(radio->GetChecked(), c.radioChecked);
     }
+}
+
+using UktStaticTextTest = TFormFixture;
+
+// An auto-sized static text takes its wide caption's extent and two border widths on each side, with a
+// border or without one; while it is read from a stream it keeps its size until loading ends.
+TEST_F(UktStaticTextTest, SizesToItsWideCaptionWithTheBorderOnEachSide)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* text = new TUktStaticText(&Form);
+    text->SetParent(&Form);
+    auto extent = [&](const WideString& caption) {
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        measure.GetCanvas()->GetFont()->Assign(text->GetFont());
+        return measure.GetCanvas()->TextExtent(caption);
+    };
+    for (TStaticBorderStyle border : {sbsNone, sbsSingle, sbsSunken}) {
+        SCOPED_TRACE(static_cast<int>(border));
+        text->SetBorderStyle(border);
+        text->SetCaption(u"Лозинка");
+        const TSize size = extent(u"Лозинка");
+        EXPECT_EQ(text->GetWidth(), size.cx + 4);
+        EXPECT_EQ(text->GetHeight(), size.cy + 4);
+        text->SetCaption(u"Лозинка оператера");
+        EXPECT_EQ(text->GetWidth(), extent(u"Лозинка оператера").cx + 4);
+    }
+
+    text->IncludeComponentState(csLoading);
+    text->SetBounds(0, 0, 300, 50);
+    text->SetCaption(u"Пара");
+    EXPECT_EQ(text->GetWidth(), 300);
+    text->Loaded();
+    EXPECT_EQ(text->GetWidth(), extent(u"Пара").cx + 4);
+    EXPECT_EQ(text->GetHeight(), extent(u"Пара").cy + 4);
 }

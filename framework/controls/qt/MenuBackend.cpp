@@ -22,6 +22,21 @@ QString ItemText(TMenuItem* item)
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
+// Pointing at an item reports it (by default its long hint becomes the application's hint, which a
+// status bar shows).
+void ReportHover(QAction* action, TMenuItem* item)
+{
+    QObject::connect(action, &QAction::hovered, action, [item] {
+        if (!MenuItemAlive(item))
+            return;
+        try {
+            MenuItemSelected(item);
+        } catch (...) {
+            ControlsInternal::HandleException(item);
+        }
+    });
+}
+
 void Fill(QMenu* menu, TMenuItem* parent)
 {
     menu->clear();
@@ -36,6 +51,7 @@ void Fill(QMenu* menu, TMenuItem* parent)
         if (item->GetCount() > 0) {
             QMenu* sub = menu->addMenu(ItemText(item));
             sub->setEnabled(item->GetEnabled());
+            ReportHover(sub->menuAction(), item);
             QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, item] {
                 if (!MenuItemAlive(item))
                     return;
@@ -56,14 +72,7 @@ void Fill(QMenu* menu, TMenuItem* parent)
         QFont font = action->font();
         font.setBold(item->GetDefault());
         action->setFont(font);
-        // Pointing at an item shows its long hint as the application's hint (a status bar shows it).
-        QObject::connect(action, &QAction::hovered, action, [item] {
-            if (!MenuItemAlive(item) || !Application)
-                return;
-            const AnsiString hint = item->GetHint();
-            const auto bar = hint.find('|');
-            Application->SetHint(bar == AnsiString::npos ? hint : hint.substr(bar + 1));
-        });
+        ReportHover(action, item);
         QObject::connect(action, &QAction::triggered, action, [item] {
             if (!MenuItemAlive(item))
                 return;
@@ -81,8 +90,17 @@ public:
     ~TQtPopup() override { delete FMenu.data(); }
     void Open(TMenuItem* root, TPoint at) override
     {
-        if (!FMenu)
+        if (!FMenu) {
             FMenu = new QMenu;
+            // The menu closing is reported too: the hint of the last item pointed at goes.
+            QObject::connect(FMenu, &QMenu::aboutToHide, FMenu, [] {
+                try {
+                    MenuItemSelected(nullptr);
+                } catch (...) {
+                    ControlsInternal::HandleException(nullptr);
+                }
+            });
+        }
         Fill(FMenu, root);
         FMenu->popup(QPoint(at.X, at.Y));
     }

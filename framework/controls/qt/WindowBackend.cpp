@@ -38,6 +38,17 @@ void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
 
 void TWindowBackend::SetTopLevelFlags(DWORD, DWORD, bool, bool) {}
 
+void TWindowBackend::SetMinimized(bool minimized)
+{
+    QWidget* widget = Widget();
+    if (!widget)
+        return;
+    if (minimized)
+        widget->showMinimized();
+    else if (widget->isMinimized())
+        widget->showNormal();
+}
+
 void TWindowBackend::SetClientScrollBars(const TClientScrollBar&, const TClientScrollBar&, int,
                                          std::function<void(bool, int)>)
 {

@@ -64,6 +64,8 @@ public:
     virtual void SetClientScrollBars(const TClientScrollBar& horz, const TClientScrollBar& vert, int thickness,
                                      std::function<void(bool vertical, int position)> scrolled);
     virtual void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal);
+    // A top-level window shown minimised, or shown normally again when it is minimised.
+    void SetMinimized(bool minimized);
 
 private:
     TWinControl* FControl;

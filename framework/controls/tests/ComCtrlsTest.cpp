@@ -4,6 +4,9 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/MenuText.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdActns.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/testing/GalleryCommon.h"
 #include "framework/testing/TestKit.h"
@@ -274,6 +277,57 @@ TEST_F(StatusBar, OwnerDrawnPanelsAndAutoHint)
     bar->SetSimplePanel(true);
     bar->ShowHintText("Charge report");
     EXPECT_EQ(bar->GetSimpleText(), "Charge report");
+}
+
+namespace {
+THintAction* hookedAction = nullptr;
+AnsiString hookedHint;
+bool HookTakesHooked(THintAction& action)
+{
+    hookedAction = &action;
+    hookedHint = action.GetHint();
+    return action.GetHint() == "Hooked";
+}
+}  // namespace
+
+// A hint the application's hint action carries passes the hook first, then the action's own handler,
+// then the AutoHint status bar; pointing at a menu item makes its long hint the application's hint, and
+// the menu closing clears it.
+TEST_F(StatusBar, ApplicationHintsTravelAsAHintAction)
+{
+    auto* bar = new TStatusBar(Form.get());
+    bar->SetParent(Form.get());
+    bar->SetSimplePanel(true);
+    bar->SetAutoHint(true);
+    TCustomForm* oldMain = Application->GetMainForm();
+    Application->SetMainForm(Form.get());
+    SetHintActionHook(&HookTakesHooked);
+    Application->SetHint("Hooked");
+    EXPECT_EQ(hookedHint, "Hooked");
+    EXPECT_NE(dynamic_cast<THintAction*>(hookedAction), nullptr);
+    EXPECT_EQ(bar->GetSimpleText(), "");
+    Application->SetHint("Shown");
+    EXPECT_EQ(bar->GetSimpleText(), "Shown");
+    SetHintActionHook(nullptr);
+
+    THintAction own(nullptr);
+    own.SetHint("Own");
+    int executed = 0;
+    own.OnExecute = [&](TObject*) { ++executed; };
+    EXPECT_TRUE(own.Execute());
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(bar->GetSimpleText(), "Shown");
+
+    TMainMenu menu(nullptr);
+    auto* item = new TMenuItem(&menu);
+    item->SetHint("Open|Opens a chamber window");
+    menu.Items()->Add(item);
+    MenuItemSelected(item);
+    EXPECT_EQ(Application->GetHint(), "Opens a chamber window");
+    EXPECT_EQ(bar->GetSimpleText(), "Opens a chamber window");
+    MenuItemSelected(nullptr);
+    EXPECT_EQ(bar->GetSimpleText(), "");
+    Application->SetMainForm(oldMain);
 }
 
 using ToolBar = FormFixture;

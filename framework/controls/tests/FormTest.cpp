@@ -296,6 +296,39 @@ TEST(Application, HintShowsAfterThePauseAndHidesAfterTheHidePause)
 }
 
 namespace {
+class TChamberHintWindow : public THintWindow {
+public:
+    using THintWindow::THintWindow;
+};
+class TDoorHintWindow : public TChamberHintWindow {
+public:
+    using TChamberHintWindow::TChamberHintWindow;
+};
+}  // namespace
+
+// A hint window class answers for its own class and its bases, never for a class derived from it; an
+// empty one makes the framework's hint window.
+TEST(Application, HintWindowClassesKnowTheirBases)
+{
+    const THintWindowClass plain, base = THintWindowClass::Of<THintWindow>(),
+                                  chamber = THintWindowClass::Of<TChamberHintWindow>(),
+                                  door = THintWindowClass::Of<TDoorHintWindow>();
+    EXPECT_FALSE(plain.InheritsFrom<THintWindow>());
+    EXPECT_TRUE(base.InheritsFrom<THintWindow>());
+    EXPECT_FALSE(base.InheritsFrom<TChamberHintWindow>());
+    EXPECT_TRUE(chamber.InheritsFrom<THintWindow>());
+    EXPECT_TRUE(door.InheritsFrom<TChamberHintWindow>());
+    EXPECT_TRUE(door.InheritsFrom<TControl>());
+    EXPECT_FALSE(chamber.InheritsFrom<TDoorHintWindow>());
+    EXPECT_FALSE(door.InheritsFrom<TForm>());
+    std::unique_ptr<THintWindow> made(door.Create(nullptr));
+    EXPECT_NE(dynamic_cast<TDoorHintWindow*>(made.get()), nullptr);
+    std::unique_ptr<THintWindow> framework(plain.Create(nullptr));
+    ASSERT_NE(framework, nullptr);
+    EXPECT_EQ(dynamic_cast<TChamberHintWindow*>(framework.get()), nullptr);
+}
+
+namespace {
 
 // A data module as a program declares one: its components made in the constructor, its handlers bound there.
 class TTestDataModule : public TDataModule {
