@@ -228,6 +228,11 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     bool FOEMConvert = false;
     TAlignment FLineAlignment = taLeftJustify;
+    // The formatting rectangle of EM_SETRECT (client coordinates); without one the text uses the whole
+    // client area.
+    bool FHasFormatRect = false;
+    TRect FFormatRect;
+    void ShowFormatRect();
     bool FUndoValid = false;
     WideString FUndoText;
     int FUndoAnchor = 0, FUndoCaret = 0;
@@ -720,6 +725,7 @@ private:
     int FItemHeight = 0;
     bool FSorted = false;
     bool FSelecting = false;
+    int FDroppedWidth = 0;   // CB_SETDROPPEDWIDTH; belongs to the window, as the system's does
 };
 
 class TComboBox : public TCustomComboBox {
