@@ -3053,6 +3053,15 @@ void TCustomComboBox::Dispatch(TMessage& message)
         CMCancelMode(message);
         return;
     }
+    if (message.Msg == WM_SYSKEYDOWN && (message.WParam == VK_DOWN || message.WParam == VK_UP)) {
+        // Alt+Down and Alt+Up open and close the list, as they do in the system's combo box.
+        TWMKey key(message);
+        if (!DoKeyDown(key)) {
+            SetDroppedDown(!FDroppedDown);
+            message.WParam = 0;
+        }
+        return;
+    }
     TTextEditControl::Dispatch(message);
 }
 

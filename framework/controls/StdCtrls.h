@@ -200,7 +200,7 @@ protected:
     int LineStart(int position) const;
     int LineEnd(int position) const;
     // Shows the selection on the native part (hidden there while unfocused, with HideSelection).
-    void ShowSelectionOnView();
+    virtual void ShowSelectionOnView();
     // Shows the text and selection on the native part.
     virtual void PushToView();
     virtual void SendChange();

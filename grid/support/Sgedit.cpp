@@ -5,6 +5,7 @@
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 #include "grid/support/Gxxpvs.h"
+#include "grid/support/Sguni.h"
 
 #include <algorithm>
 
@@ -167,9 +168,10 @@ void TSgEditButton::Loaded()
     FitButton();
 }
 
-// --- TSgEditBtn ------------------------------------------------------------------------------------
+// --- TSgButtonEdit and TSgEditBtn -----------------------------------------------------------------
 
-TSgEditBtn::TSgEditBtn(TComponent* owner) : TCustomEdit(owner)
+template <class TBase>
+TSgButtonEdit<TBase>::TSgButtonEdit(TComponent* owner) : TBase(owner)
 {
     FButton = new TSgEditButton(this);
     FButton->SetWidth(18);
@@ -178,121 +180,139 @@ TSgEditBtn::TSgEditBtn(TComponent* owner) : TCustomEdit(owner)
     FButton->SetParent(this);
     FButton->SetFocusControl(this);
     FButton->OnClick = [this](TObject* sender) { BtnClick(sender); };
-    SetText("0");
-    FControlStyle -= csSetCaption;
+    this->FControlStyle -= csSetCaption;
 }
 
-TSgEditBtn::~TSgEditBtn() { FButton = nullptr; }
+template <class TBase>
+TSgButtonEdit<TBase>::~TSgButtonEdit() { FButton = nullptr; }
 
-void TSgEditBtn::SetButtonWidth(int value)
+template <class TBase>
+void TSgButtonEdit<TBase>::SetButtonWidth(int value)
 {
     FButtonWidth = value;
     FButton->SetWidth(value);
 }
 
-void TSgEditBtn::SetRightAlign(bool value)
+template <class TBase>
+void TSgButtonEdit<TBase>::SetRightAlign(bool value)
 {
     if (value == FRightAlign)
         return;
     FRightAlign = value;
-    RecreateWnd();
+    this->RecreateWnd();
 }
 
-void TSgEditBtn::SetIsWinXP(bool value)
+template <class TBase>
+void TSgButtonEdit<TBase>::SetIsWinXP(bool value)
 {
     FIsWinXP = value;
     FButton->GetSpeedButton()->SetIsWinXP(value);
 }
 
-void TSgEditBtn::BtnClick(TObject* sender)
+template <class TBase>
+void TSgButtonEdit<TBase>::BtnClick(TObject* sender)
 {
     if (OnClickBtn)
         OnClickBtn(sender);
 }
 
-int TSgEditBtn::GetMinHeight() const
+template <class TBase>
+int TSgButtonEdit<TBase>::GetMinHeight() const
 {
-    const int font = FontHeight(GetFont());
+    const int font = FontHeight(this->GetFont());
     const int smaller = std::min(FontHeight(nullptr), font);
     return font + smaller / 4;
 }
 
-void TSgEditBtn::SetEditRect()
+template <class TBase>
+void TSgButtonEdit<TBase>::SetEditRect()
 {
-    if (!HandleAllocated() || !FButton)
+    if (!this->HandleAllocated() || !FButton)
         return;
     TRect rect;
-    Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
-    const int edge = GetBorderStyle() == bsNone ? 2 : 1;
+    this->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    const int edge = this->GetBorderStyle() == bsNone ? 2 : 1;
     rect.Left = edge;
     rect.Top = edge;
-    rect.Right = GetClientWidth() - FButton->GetWidth() - 3 - FUnitWidth - (FUnitWidth > 0 ? 3 : 0);
-    rect.Bottom = GetClientHeight() + 1;
-    Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
-    Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    rect.Right = this->GetClientWidth() - FButton->GetWidth() - 3 - FUnitWidth - (FUnitWidth > 0 ? 3 : 0);
+    rect.Bottom = this->GetClientHeight() + 1;
+    this->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
+    this->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
 }
 
-void TSgEditBtn::CreateParams(TCreateParams& params)
+template <class TBase>
+void TSgButtonEdit<TBase>::CreateParams(TCreateParams& params)
 {
-    TCustomEdit::CreateParams(params);
+    TBase::CreateParams(params);
     params.Style |= WS_CLIPCHILDREN;
     if (FRightAlign)
         params.Style |= ES_RIGHT;
 }
 
-void TSgEditBtn::CreateWnd()
+template <class TBase>
+void TSgButtonEdit<TBase>::CreateWnd()
 {
-    TCustomEdit::CreateWnd();
-    SetLineAlignment(FRightAlign ? taRightJustify : taLeftJustify);
+    TBase::CreateWnd();
+    this->SetLineAlignment(FRightAlign ? taRightJustify : taLeftJustify);
     SetEditRect();
 }
 
-void TSgEditBtn::WMSize(TWMSize& message)
+template <class TBase>
+void TSgButtonEdit<TBase>::WMSize(TWMSize& message)
 {
-    TCustomEdit::WMSize(message);
+    TBase::WMSize(message);
     const int minHeight = GetMinHeight();
-    if (GetHeight() < minHeight) {
-        SetHeight(minHeight);
+    if (this->GetHeight() < minHeight) {
+        this->SetHeight(minHeight);
         return;
     }
     if (FButton) {
-        const int d = GetBorderStyle() == bsNone ? 1 : 5;
+        const int d = this->GetBorderStyle() == bsNone ? 1 : 5;
         const int width = FButton->GetWidth();
-        if (GetCtl3D())
-            FButton->SetBounds(GetWidth() - width - d, 0, width, GetHeight() - d);
+        if (this->GetCtl3D())
+            FButton->SetBounds(this->GetWidth() - width - d, 0, width, this->GetHeight() - d);
         else
-            FButton->SetBounds(GetWidth() - width, 1, width, GetHeight() - 3);
+            FButton->SetBounds(this->GetWidth() - width, 1, width, this->GetHeight() - 3);
         SetEditRect();
     }
 }
 
-void TSgEditBtn::KeyDown(Word& key, TShiftState shift)
+template <class TBase>
+void TSgButtonEdit<TBase>::KeyDown(Word& key, TShiftState shift)
 {
-    TCustomEdit::KeyDown(key, shift);
+    TBase::KeyDown(key, shift);
     if (key == VK_F4)
         BtnClick(this);
 }
 
-void TSgEditBtn::WMChar(TWMKey& message)
+template <class TBase>
+void TSgButtonEdit<TBase>::WMChar(TWMKey& message)
 {
     // Typing does nothing while the editor is off; the button and the navigation keys still work.
     if (FEditorEnabled)
-        TCustomEdit::WMChar(message);
+        TBase::WMChar(message);
 }
 
-void TSgEditBtn::Dispatch(TMessage& message)
+template <class TBase>
+void TSgButtonEdit<TBase>::Dispatch(TMessage& message)
 {
-    if ((message.Msg == WM_PASTE || message.Msg == WM_CUT) && (!FEditorEnabled || GetReadOnly()))
+    if ((message.Msg == WM_PASTE || message.Msg == WM_CUT) && (!FEditorEnabled || this->GetReadOnly()))
         return;
-    TCustomEdit::Dispatch(message);
+    TBase::Dispatch(message);
 }
 
-void TSgEditBtn::CMEnter(TMessage& message)
+template <class TBase>
+void TSgButtonEdit<TBase>::CMEnter(TMessage& message)
 {
-    if (GetAutoSelect() && !ControlState().Contains(csLButtonDown))
-        SelectAll();
-    TCustomEdit::CMEnter(message);
+    if (this->GetAutoSelect() && !this->ControlState().Contains(csLButtonDown))
+        this->SelectAll();
+    TBase::CMEnter(message);
 }
+
+TSgEditBtn::TSgEditBtn(TComponent* owner) : TSgButtonEdit<TCustomEdit>(owner) { SetText("0"); }
+
+template class TSgButtonEdit<TCustomEdit>;
+template class TSgButtonEdit<TCustomUNIEdit>;
 
 // --- TSgUnitEditBtn --------------------------------------------------------------------------------
 

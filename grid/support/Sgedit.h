@@ -66,11 +66,12 @@ private:
     bool FFlat = false;
 };
 
-// The edit with the embedded button.
-class TSgEditBtn : public TCustomEdit {
+// The edit with the embedded button, on any edit of the framework (the Unicode edit of Sguni too).
+template <class TBase>
+class TSgButtonEdit : public TBase {
 public:
-    explicit TSgEditBtn(TComponent* owner);
-    ~TSgEditBtn() override;
+    explicit TSgButtonEdit(TComponent* owner);
+    ~TSgButtonEdit() override;
 
     TBitmap* GetGlyph() const { return FButton->GetGlyph(); }
     void SetGlyph(TBitmap* value) { FButton->SetGlyph(value); }
@@ -111,6 +112,14 @@ private:
     bool FRightAlign = false;
     int FButtonWidth = 0;
     bool FIsWinXP = false;
+};
+
+extern template class TSgButtonEdit<TCustomEdit>;
+
+// The edit with the embedded button; it starts with the text 0.
+class TSgEditBtn : public TSgButtonEdit<TCustomEdit> {
+public:
+    explicit TSgEditBtn(TComponent* owner);
 };
 
 class TSgUnitLabel;
