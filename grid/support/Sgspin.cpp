@@ -65,6 +65,8 @@ TDateTime AddYears(TDateTime date, int years)
 
 }  // namespace
 
+using namespace Sgspin;
+
 // --- TGxTimerSpeedButton ---------------------------------------------------------------------------
 
 TGxTimerSpeedButton::TGxTimerSpeedButton(TComponent* owner) : TSpeedButton(owner) {}

@@ -12,8 +12,11 @@ enum TSpinDirection { spVertical, spHorizontal };
 enum TSgSpinType { sptNormal, sptFloat, sptDate, sptTime };
 enum TEditAlign { eaLeft, eaRight, eaCenter };
 enum TButtonDirection { bdLeft, bdRight, bdUp, bdDown };
+// The instrument library's spinner has a button state of the same name; the unit name tells them apart.
+namespace Sgspin {
 enum TTimeBtnStateFlag { tbFocusRect, tbAllowTimer };
 using TTimeBtnState = TSet<TTimeBtnStateFlag>;
+}  // namespace Sgspin
 
 // A speed button that, with tbAllowTimer, clicks again 400 ms after the press and then every 100 ms
 // while it stays pressed; it draws the arrow of its direction.
@@ -22,8 +25,8 @@ public:
     explicit TGxTimerSpeedButton(TComponent* owner);
     ~TGxTimerSpeedButton() override;
 
-    TTimeBtnState GetTimeBtnState() const { return FTimeBtnState; }
-    void SetTimeBtnState(TTimeBtnState value);
+    Sgspin::TTimeBtnState GetTimeBtnState() const { return FTimeBtnState; }
+    void SetTimeBtnState(Sgspin::TTimeBtnState value);
     TButtonDirection GetButtonDirection() const { return FButtonDirection; }
     void SetButtonDirection(TButtonDirection value);
     bool GetIsWinXP() const { return FIsWinXP; }
@@ -41,7 +44,7 @@ protected:
 
 private:
     void TimerExpired(TObject* sender);
-    TTimeBtnState FTimeBtnState;
+    Sgspin::TTimeBtnState FTimeBtnState;
     TButtonDirection FButtonDirection = bdUp;
     TTimer* FRepeatTimer = nullptr;
     bool FHasMouse = false;
