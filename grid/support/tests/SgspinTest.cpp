@@ -4,10 +4,12 @@
 #include "grid/support/Sgspin.h"
 
 #include "grid/support/tests/GridSupportTestUtil.h"
+#include "grid/support/tests/ThemeDouble.h"
 
 #include "framework/controls/Clipbrd.h"
 #include "framework/controls/Forms.h"
 #include "framework/system/TestClock.h"
+#include "framework/system/Timers.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -338,4 +340,88 @@ TEST_F(SpinTest, ButtonPairSitsAtTheRightAndTheTextStopsBeforeIt)
     EXPECT_EQ(up->GetButtonDirection(), bdRight);
     EXPECT_EQ(down->GetLeft(), 0);
     EXPECT_EQ(up->GetLeft(), 11);
+}
+
+TEST_F(SpinTest, ButtonPairTakesArrowsAndSpaceAndMarksItsFocusedButton)
+{
+    TSgSpinButton* pair = Spin->GetButton();
+    pair->SetTabStop(true);
+    std::vector<std::string> clicks;
+    pair->OnUpClick = [&](TObject* sender) { clicks.push_back(sender == pair ? "up" : "?"); };
+    pair->OnDownClick = [&](TObject* sender) { clicks.push_back(sender == pair ? "down" : "?"); };
+    pair->SetFocus();
+    EXPECT_TRUE(pair->GetUpButton()->GetTimeBtnState().Contains(Sgspin::tbFocusRect));
+    EXPECT_EQ(pair->Perform(WM_GETDLGCODE), DLGC_WANTARROWS);
+    SendKeyTo(pair, VK_DOWN);
+    SendKeyTo(pair, VK_SPACE);
+    SendKeyTo(pair, VK_UP);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"down", "down", "up"}));
+    EXPECT_EQ(pair->GetFocusedButton(), pair->GetUpButton());
+    EXPECT_FALSE(pair->GetDownButton()->GetTimeBtnState().Contains(Sgspin::tbFocusRect));
+    Next->SetFocus();
+    EXPECT_FALSE(pair->GetUpButton()->GetTimeBtnState().Contains(Sgspin::tbFocusRect));
+}
+
+TEST_F(SpinTest, AFailingRepeatedClickStopsTheRepeat)
+{
+    TTestClock clock;
+    TSgSpinButton* pair = Spin->GetButton();
+    int calls = 0;
+    pair->OnUpClick = [&](TObject*) {
+        ++calls;
+        throw Exception("stop");
+    };
+    TGxTimerSpeedButton* up = pair->GetUpButton();
+    SendMouseDown(up, 3, 3);
+    try {
+        AdvanceClock(400);
+    } catch (const Exception&) {
+    }
+    ASSERT_NE(up->GetRepeatTimer(), nullptr);
+    EXPECT_FALSE(up->GetRepeatTimer()->GetEnabled());
+    try {
+        AdvanceClock(500);
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(calls, 1);
+    pair->OnUpClick = nullptr;
+    SendMouseUp(up, 30, 30);
+}
+
+TEST_F(SpinTest, ThemedArrowsUseTheSpinParts)
+{
+    TThemeDouble theme;
+    Spin->SetIsWinXP(true);
+    RenderToImage(Spin);
+    std::vector<int> parts;
+    for (const TThemeDrawCall& call : theme.Calls) {
+        EXPECT_EQ(call.ClassName, u"spin");
+        parts.push_back(call.Part);
+    }
+    EXPECT_EQ(parts, (std::vector<int>{1, 2}));
+    Spin->SetDirection(spHorizontal);
+    theme.Calls.clear();
+    SendMouseDown(Spin->GetButton()->GetUpButton(), 2, 2);
+    RenderToImage(Spin);
+    SendMouseUp(Spin->GetButton()->GetUpButton(), 2, 2);
+    ASSERT_EQ(theme.Calls.size(), 2u);
+    // The right arrow (up) is pressed, the left one (down) is not.
+    EXPECT_EQ(theme.Calls[0].Part, 3);
+    EXPECT_EQ(theme.Calls[0].State, 3);
+    EXPECT_EQ(theme.Calls[1].Part, 4);
+    EXPECT_EQ(theme.Calls[1].State, 1);
+    EXPECT_EQ(theme.OpenCount(), theme.CloseCount());
+}
+
+TEST_F(SpinTest, KeypadPointTypesTheLocaleDecimalSeparator)
+{
+    TSettingsScope scope(DottedSettings());
+    Spin->SetSpinType(sptFloat);
+    Spin->SetExcelStyleDecimalSeparator(true);
+    Prepare("3", 1);
+    Spin->Perform(WM_CHAR, '.', 0x00530001);   // keypad scan code 0x53
+    EXPECT_EQ(Spin->GetText(), "3,");
+    Prepare("3", 1);
+    Spin->Perform(WM_CHAR, '.', 0x00340001);   // the main keyboard's point is no separator here
+    EXPECT_EQ(Spin->GetText(), "3");
 }
