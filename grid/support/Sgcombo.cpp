@@ -289,12 +289,9 @@ void TSgFlatCombo<TBase, UniLook>::WMPaint(TWMPaint& message)
     }
     const int saved = SaveDC(dc);
     try {
-        if (this->GetStyle() != csSimple) {
-            FillRect(dc, this->GetClientRect(), Rgb(this->GetColor()));
+        FillRect(dc, this->GetClientRect(), Rgb(this->GetColor()));
+        if (this->GetStyle() != csSimple)
             DrawButton(dc);
-        } else {
-            FillRect(dc, this->GetClientRect(), Rgb(this->GetColor()));
-        }
         PaintText(dc);
     } catch (...) {
         RestoreDC(dc, saved);
