@@ -77,7 +77,8 @@ template <class TBase, bool UniLook>
 void TSgFlatCombo<TBase, UniLook>::SetDropWidth(int value)
 {
     FDropWidth = value;
-    if (value > 0)
+    // A combo without a window yet is given the width when its window is made (CreateWnd).
+    if (value > 0 && this->HandleAllocated())
         this->Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(value), 0);
 }
 

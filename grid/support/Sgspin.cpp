@@ -739,23 +739,32 @@ void TSgSpinEdit::CMEnter(TMessage& message)
 void TSgSpinEdit::CMExit(TMessage& message)
 {
     TCustomMaskEdit::CMExit(message);
+    // Each value is read once: an empty date edit reads the clock, which moves between two readings.
     switch (FSpinType) {
-    case sptNormal:
-        if (GetValue() != CheckValue(GetValue()))
-            SetValue(GetValue());
+    case sptNormal: {
+        const int value = GetValue();
+        if (value != CheckValue(value))
+            SetValue(value);
         break;
-    case sptFloat:
-        if (GetFloatValue() != CheckFloatValue(GetFloatValue()))
-            SetFloatValue(GetFloatValue());
+    }
+    case sptFloat: {
+        const double value = GetFloatValue();
+        if (value != CheckFloatValue(value))
+            SetFloatValue(value);
         break;
-    case sptDate:
-        if (GetDateValue() != CheckDateValue(GetDateValue()))
-            SetDateValue(GetDateValue());
+    }
+    case sptDate: {
+        const TDateTime value = GetDateValue();
+        if (value != CheckDateValue(value))
+            SetDateValue(value);
         break;
-    case sptTime:
-        if (GetTimeValue() != CheckDateValue(GetTimeValue()))
-            SetTimeValue(GetTimeValue());
+    }
+    case sptTime: {
+        const TDateTime value = GetTimeValue();
+        if (value != CheckDateValue(value))
+            SetTimeValue(value);
         break;
+    }
     }
 }
 

@@ -150,6 +150,11 @@ TEST_F(ComboTest, DropWidthIsSentOnlyWhenPositiveAndSurvivesANewWindow)
     ASSERT_NE(Combo->GetDropDownList(), nullptr);
     EXPECT_EQ(Combo->GetDropDownList()->GetWidth(), 260);
     Combo->SetDroppedDown(false);
+    // A combo without a window yet gets the width with its window.
+    auto* later = new TSGComboBox(Form.get());
+    later->SetDropWidth(300);
+    later->SetParent(Form.get());
+    EXPECT_EQ(later->Perform(CB_GETDROPPEDWIDTH), 300);
 }
 
 TEST_F(ComboTest, ClickOnTheButtonDropsTheListAndAClickOnAnItemPicksIt)
