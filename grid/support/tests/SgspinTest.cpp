@@ -164,8 +164,10 @@ TEST_F(SpinTest, DateBoundsAndTheEmptyText)
     TTestClock clock;
     TSettingsScope scope(DayFirst());
     Spin->SetSpinType(sptDate);
-    Spin->SetText("");
-    EXPECT_DOUBLE_EQ(Spin->GetDateValue(), Now());
+    for (const char* text : {"", "0"}) {
+        Spin->SetText(text);
+        EXPECT_DOUBLE_EQ(Spin->GetDateValue(), Now());
+    }
     Spin->SetMinDateValue(EncodeDate(2020, 1, 1));
     Spin->SetMaxDateValue(EncodeDate(2020, 12, 31));
     Prepare("31.12.2020", 0);
