@@ -723,7 +723,7 @@ bool TTextEditControl::EditKeyDown(Word key, TShiftState shift)
         if (FReadOnly)
             return true;
         if (shift.Contains(ssShift)) {
-            CutToClipboard();
+            Perform(WM_CUT);
             return true;
         }
         if (GetSelLength() == 0) {
@@ -739,9 +739,9 @@ bool TTextEditControl::EditKeyDown(Word key, TShiftState shift)
     }
     case VK_INSERT:
         if (shift.Contains(ssCtrl))
-            CopyToClipboard();
+            Perform(WM_COPY);
         else if (shift.Contains(ssShift))
-            PasteFromClipboard();
+            Perform(WM_PASTE);
         return shift.Contains(ssCtrl) || shift.Contains(ssShift);
     default: return false;
     }
@@ -751,9 +751,11 @@ bool TTextEditControl::EditChar(WideChar ch)
 {
     switch (ch) {
     case 1: SelectAll(); return true;                 // Ctrl+A
-    case 3: CopyToClipboard(); return true;           // Ctrl+C
-    case 22: PasteFromClipboard(); return true;       // Ctrl+V
-    case 24: CutToClipboard(); return true;           // Ctrl+X
+    // The clipboard keys go through WM_COPY, WM_PASTE and WM_CUT, as they do in the system's edit, so
+    // a control that refuses those messages refuses the keys too.
+    case 3: Perform(WM_COPY); return true;            // Ctrl+C
+    case 22: Perform(WM_PASTE); return true;          // Ctrl+V
+    case 24: Perform(WM_CUT); return true;            // Ctrl+X
     case 26: Undo(); return true;                     // Ctrl+Z
     case 8: {                                         // Backspace
         if (FReadOnly)
@@ -846,7 +848,19 @@ void TTextEditControl::CreateWindowHandle(const TCreateParams& params)
     FView->ShowReadOnly(FReadOnly);
     if (kind == nkLineEdit && FLineAlignment != taLeftJustify)
         FView->ShowAlignment(FLineAlignment == taRightJustify ? 1 : 2);
+    ShowFormatRect();
     PushToView();
+}
+
+void TTextEditControl::ShowFormatRect()
+{
+    if (!FView || IsMultiLine())
+        return;
+    if (!FHasFormatRect) {
+        FView->ShowTextMargins(0, 0);
+        return;
+    }
+    FView->ShowTextMargins(std::max(0, FFormatRect.Left), std::max(0, GetClientWidth() - FFormatRect.Right));
 }
 
 void TTextEditControl::SetLineAlignment(TAlignment value)
@@ -913,6 +927,18 @@ void TTextEditControl::HandleEditMessage(TMessage& message)
         FReadOnly = keepReadOnly;
         break;
     }
+    case EM_GETRECT:
+        if (message.LParam)
+            *reinterpret_cast<TRect*>(message.LParam) = FHasFormatRect ? FFormatRect : GetClientRect();
+        break;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        // A null rectangle goes back to the whole client area.
+        FHasFormatRect = message.LParam != 0;
+        if (FHasFormatRect)
+            FFormatRect = *reinterpret_cast<const TRect*>(message.LParam);
+        ShowFormatRect();
+        break;
     case EM_GETMODIFY: message.Result = FModified ? 1 : 0; break;
     case EM_SETMODIFY: FModified = message.WParam != 0; break;
     case EM_LIMITTEXT: SetMaxLength(static_cast<int>(message.WParam)); break;
@@ -2908,7 +2934,7 @@ void TCustomComboBox::SetDroppedDown(bool value)
         static_cast<TComboDropList*>(FDropList.get())->Track(FItemIndex);
         const int rows = std::clamp(static_cast<int>(FEntries.size()), 1, FDropDownCount);
         const TPoint origin = ClientToScreen({0, GetHeight()});
-        FDropList->SetBounds(origin.X, origin.Y, GetWidth(), rows * GetItemHeight() + 2);
+        FDropList->SetBounds(origin.X, origin.Y, std::max(GetWidth(), FDroppedWidth), rows * GetItemHeight() + 2);
         if (HandleAllocated() && IsShowing()) {
             FDropList->SetVisible(true);
             FDropList->HandleNeeded();
@@ -3010,6 +3036,7 @@ void TCustomComboBox::CreateWindowHandle(const TCreateParams&)
 {
     TNativeInput input;
     NativeInput(input);
+    FDroppedWidth = 0;
     AttachBackend(CreateStdNativeWindow(this, nkComboBox, FView, input));
     FView->ShowReadOnly(!IsEditable());
     PushItems();
@@ -3024,6 +3051,15 @@ void TCustomComboBox::Dispatch(TMessage& message)
     }
     if (message.Msg == CM_CANCELMODE) {
         CMCancelMode(message);
+        return;
+    }
+    if (message.Msg == WM_SYSKEYDOWN && (message.WParam == VK_DOWN || message.WParam == VK_UP)) {
+        // Alt+Down and Alt+Up open and close the list, as they do in the system's combo box.
+        TWMKey key(message);
+        if (!DoKeyDown(key)) {
+            SetDroppedDown(!FDroppedDown);
+            message.WParam = 0;
+        }
         return;
     }
     TTextEditControl::Dispatch(message);
@@ -3106,6 +3142,11 @@ void TCustomComboBox::HandleComboMessage(TMessage& message)
         break;
     }
     case CB_SHOWDROPDOWN: SetDroppedDown(message.WParam != 0); message.Result = 1; break;
+    case CB_SETDROPPEDWIDTH:
+        FDroppedWidth = std::max(0, static_cast<int>(static_cast<LPARAM>(message.WParam)));
+        message.Result = std::max(GetWidth(), FDroppedWidth);
+        break;
+    case CB_GETDROPPEDWIDTH: message.Result = std::max(GetWidth(), FDroppedWidth); break;
     case CB_GETDROPPEDSTATE: message.Result = FDroppedDown ? 1 : 0; break;
     case CB_GETITEMHEIGHT: message.Result = GetItemHeight(); break;
     case CB_SETITEMHEIGHT: SetItemHeight(static_cast<int>(message.LParam)); break;

@@ -202,7 +202,7 @@ protected:
     int LineStart(int position) const;
     int LineEnd(int position) const;
     // Shows the selection on the native part (hidden there while unfocused, with HideSelection).
-    void ShowSelectionOnView();
+    virtual void ShowSelectionOnView();
     // Shows the text and selection on the native part.
     virtual void PushToView();
     virtual void SendChange();
@@ -230,6 +230,11 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     bool FOEMConvert = false;
     TAlignment FLineAlignment = taLeftJustify;
+    // The formatting rectangle of EM_SETRECT (client coordinates); without one the text uses the whole
+    // client area.
+    bool FHasFormatRect = false;
+    TRect FFormatRect;
+    void ShowFormatRect();
     bool FUndoValid = false;
     WideString FUndoText;
     int FUndoAnchor = 0, FUndoCaret = 0;
@@ -722,6 +727,7 @@ private:
     int FItemHeight = 0;
     bool FSorted = false;
     bool FSelecting = false;
+    int FDroppedWidth = 0;   // CB_SETDROPPEDWIDTH; belongs to the window, as the system's does
 };
 
 class TComboBox : public TCustomComboBox {

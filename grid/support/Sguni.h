@@ -1,11 +1,15 @@
 // The string grid's own Unicode layer: the abstract wide-string list Sguni::TWideStrings with its
-// 8-bit view, null-terminated wide-string routines, comma-text quoting, locale-aware comparison, and
-// the packing that lets a character above 255 pass the framework's 8-bit key handling.
-// Independent of the Unicode control kit: Sguni::TWideStrings is not Uktwidestrings::TWideStrings.
+// 8-bit view, null-terminated wide-string routines, comma-text quoting, locale-aware comparison, the
+// packing that lets a character above 255 pass the framework's 8-bit key handling, and the Unicode
+// edit, memo, edit with button and combo boxes the grid's in-place editors derive from.
+// Sguni::TWideStrings is not Uktwidestrings::TWideStrings.
 #pragma once
 
 #include "framework/controls/Messages.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/core/Classes.h"
+#include "grid/support/Sgcombo.h"
+#include "grid/support/Sgedit.h"
 
 #include <memory>
 
@@ -161,3 +165,139 @@ void UniMakeCharMsgSafe(TMessage& message);
 // Puts a parked character back when the code is still 255 (a handler that replaced it keeps its
 // replacement, 0 suppresses the key); the high 16 bits are cleared in every case.
 void UniRestoreCharMsg(TMessage& message);
+
+// ---- Unicode controls ------------------------------------------------------------------------------
+//
+// The framework's edits and combo boxes keep their text in UTF-16 in the control, so every window is
+// wide already and the text survives each new window. What these classes add is what a key handler
+// sees: a typed character above 255 reaches KeyPress and OnKeyPress as 255, and the edit gets the
+// character itself unless a handler replaced it.
+
+// The packing of WM_CHAR around the framework's key press handling.
+template <class TBase>
+class TUniCharPacking : public TBase {
+public:
+    using TBase::TBase;
+
+protected:
+    void WMChar(TWMKey& message) override
+    {
+        TMessage& m = message.Message;
+        UniMakeCharMsgSafe(m);
+        const WPARAM parked = m.WParam & 0xFFFF0000u;
+        if (this->DoKeyPress(message))
+            return;
+        m.WParam = (m.WParam & 0xFFFFu) | parked;
+        UniRestoreCharMsg(m);
+        this->DefaultHandler(m);
+    }
+};
+
+class TCustomUNIEdit : public TUniCharPacking<TCustomEdit> {
+public:
+    explicit TCustomUNIEdit(TComponent* owner);
+    WideString GetText() const { return GetWideText(); }
+    // An equal text changes nothing; another one is stored and reported (CM_TEXTCHANGED).
+    void SetText(const WideString& value);
+    WideString GetSelText() const { return GetSelTextW(); }
+    // Replaces the selection; the replacement cannot be undone.
+    void SetSelText(const WideString& value);
+};
+
+class TSgUniEdit : public TCustomUNIEdit {
+public:
+    using TCustomUNIEdit::TCustomUNIEdit;
+};
+
+// A multi-line Unicode edit that leaves Tab and Enter to the form or the grid: its dialog code asks for
+// neither.
+class TSgUniCustomMemo : public TUniCharPacking<TCustomMemo> {
+public:
+    explicit TSgUniCustomMemo(TComponent* owner);
+    WideString GetText() const { return GetWideText(); }
+    void SetText(const WideString& value);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void WMGetDlgCode(TMessage& message) override;
+};
+
+class TSgUniMemo : public TSgUniCustomMemo {
+public:
+    explicit TSgUniMemo(TComponent* owner);
+};
+
+extern template class TSgButtonEdit<TCustomUNIEdit>;
+
+// The Unicode edit with the embedded button; it starts empty.
+class TSgUniEditBtn : public TSgButtonEdit<TCustomUNIEdit> {
+public:
+    using TSgButtonEdit<TCustomUNIEdit>::TSgButtonEdit;
+};
+
+class TCustomUNIComboBox;
+
+namespace Sguni {
+
+// The items of a Unicode combo box, held by the combo box.
+class TComboBoxStrings : public TWideStrings {
+public:
+    explicit TComboBoxStrings(TCustomUNIComboBox* comboBox) : FComboBox(comboBox) {}
+    WideString Get(int index) const override;
+    int GetCount() const override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* object) override;
+    // EOutOfResources "Unable to insert a line" when the combo box refuses the item.
+    int Add(const WideString& s) override;
+    void Insert(int index, const WideString& s) override;
+    void Clear() override;
+    void Delete(int index) override;
+    // Exact, case ignored, as the combo box searches.
+    int IndexOf(const WideString& s) const override;
+
+protected:
+    void SetUpdateState(bool updating) override;
+
+private:
+    TCustomUNIComboBox* FComboBox;
+};
+
+}  // namespace Sguni
+
+// The Unicode combo box: wide items through Sguni::TComboBoxStrings, wide text and selection.
+class TCustomUNIComboBox : public TSgComboBase {
+public:
+    explicit TCustomUNIComboBox(TComponent* owner);
+    ~TCustomUNIComboBox() override;
+    Sguni::TWideStrings* GetItems() const { return FItems.get(); }
+    void SetItems(Sguni::TWideStrings* value) { FItems->Assign(value); }
+    WideString GetText() const { return GetWideText(); }
+    void SetText(const WideString& value);
+    // Empty in the list-only styles.
+    WideString GetSelText() const;
+    void SetSelText(const WideString& value);
+
+protected:
+    friend class Sguni::TComboBoxStrings;
+    // A typed character of the edit part, before the key press handling; nothing here.
+    virtual void DoEditCharMsg(TMessage& message);
+    void WMChar(TWMKey& message) override;
+    bool EditChar(WideChar ch) override;
+    void CNCommand(TMessage& message) override;
+
+private:
+    std::unique_ptr<Sguni::TComboBoxStrings> FItems;
+};
+
+extern template class TSgFlatCombo<TCustomUNIComboBox, true>;
+
+// The flat Unicode combo box of the grid.
+class TSGUniCustomCombo : public TSgFlatCombo<TCustomUNIComboBox, true> {
+public:
+    using TSgFlatCombo<TCustomUNIComboBox, true>::TSgFlatCombo;
+};
+
+class TSGUniComboBox : public TSGUniCustomCombo {
+public:
+    using TSGUniCustomCombo::TSGUniCustomCombo;
+};

@@ -7,6 +7,7 @@
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "controls/unicode/UktGallery.h"
+#include "grid/support/SgeditorsSample.h"
 #include "grid/support/SghtmleSample.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/StdCtrls.h"
@@ -367,6 +368,9 @@ void TGalleryForm::CreatePages()
     auto* markup = new TGalleryPage(this, "Oznake u ćeliji / Ознаке у ћелији", 380, 160);
     AddMarkupSampleToGallery(markup->Body);
     add(markup, "MarkupPage");
+    auto* editors = new TGalleryPage(this, "Uređivači mreže / Уређивачи мреже", 540, 330);
+    AddGridEditorsToGallery(editors->Body);
+    add(editors, "GridEditorsPage");
 }
 
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)

@@ -116,6 +116,7 @@ public:
     {
         FEdit->setAlignment(alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
     }
+    void ShowTextMargins(int left, int right) override { FEdit->setTextMargins(left, 0, right, 0); }
     WideString ShownText() const override { return FromQt(FEdit->text()); }
     int CharFromPos(TPoint point) const override { return FEdit->cursorPositionAt(QPoint(point.X, point.Y)); }
 

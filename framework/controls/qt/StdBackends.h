@@ -42,6 +42,8 @@ public:
     virtual void ShowWordWrap(bool) {}
     virtual void ShowScrollBars(bool /*horz*/, bool /*vert*/) {}
     virtual void ShowAlignment(int /*0 left, 1 right, 2 centre*/) {}
+    // Room kept free of text at the left and right edges of a single-line edit (its formatting rectangle).
+    virtual void ShowTextMargins(int /*left*/, int /*right*/) {}
     virtual void ShowItems(const std::vector<WideString>&) {}
     virtual void ShowItemIndex(int) {}
     virtual void ShowItemSelected(int /*index*/, bool /*selected*/) {}

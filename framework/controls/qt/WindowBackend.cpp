@@ -558,6 +558,15 @@ public:
     // Qt hands a mouse event that a toolkit widget left unaccepted on to its parent widget. The child's
     // control has had it already (routed from the child's own window), so the parent must not route it
     // a second time: a click would reach the child twice. The MDI client area is the window's own part.
+    // A key that the native window of a child control did not use comes up to this widget; the child
+    // has already routed it to its control.
+    bool KeyPassedUpFromChild() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && FWidget && focus != FWidget.data() && FWidget->isAncestorOf(focus) &&
+               !focus->property(ClientPartProperty).toBool();
+    }
+
     bool PassedUpFromChild(QPoint point) const
     {
         QWidget* child = FWidget ? FWidget->childAt(point) : nullptr;
@@ -661,6 +670,8 @@ bool TQtWindow::FilterEvent(QEvent* event)
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
+            if (!FNative && KeyPassedUpFromChild())
+                return true;
             TWinControl* target = control;
             if (!FNative) {
                 TWinControl* focused = ControlsInternal::FocusedWindow();

@@ -603,6 +603,82 @@ TEST_F(Combo, ComboMessages)
     EXPECT_EQ(combo->Items()->IndexOf("GAMMA"), 1);
 }
 
+TEST_F(Combo, DroppedWidthBelongsToTheWindowAndAltArrowsOpenTheList)
+{
+    TComboBox* combo = Make<TComboBox>();
+    combo->SetWidth(120);
+    combo->Items()->Add("alpha");
+    Focus(combo);
+    EXPECT_EQ(combo->Perform(CB_GETDROPPEDWIDTH), 120);
+    EXPECT_EQ(combo->Perform(CB_SETDROPPEDWIDTH, 200), 200);
+    SendKey(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(combo->GetDroppedDown());
+    EXPECT_EQ(combo->GetDropDownList()->GetWidth(), 200);
+    SendKey(VK_UP, TShiftState{ssAlt});
+    EXPECT_FALSE(combo->GetDroppedDown());
+    combo->RecreateWnd();
+    EXPECT_EQ(combo->Perform(CB_GETDROPPEDWIDTH), 120);   // a new window has the system's width again
+}
+
+namespace {
+
+// An edit that refuses the clipboard messages, as some editors do while their text is locked.
+class TLockedEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+
+protected:
+    void Dispatch(TMessage& message) override
+    {
+        if (message.Msg == WM_PASTE || message.Msg == WM_CUT)
+            return;
+        TEdit::Dispatch(message);
+    }
+};
+
+}  // namespace
+
+TEST_F(Edit, ClipboardKeysGoThroughTheClipboardMessages)
+{
+    Clipboard()->SetAsText("x");
+    TLockedEdit* edit = Make<TLockedEdit>();
+    edit->SetText("ab");
+    Focus(edit);
+    edit->SelectAll();
+    SendKey('V', TShiftState{ssCtrl});
+    SendKey('X', TShiftState{ssCtrl});
+    SendKey(VK_INSERT, TShiftState{ssShift});
+    SendKey(VK_DELETE, TShiftState{ssShift});
+    EXPECT_EQ(edit->GetText(), "ab");
+    SendKey('C', TShiftState{ssCtrl});
+    EXPECT_EQ(Clipboard()->GetAsText(), "ab");
+}
+
+TEST_F(Edit, FormattingRectangleKeepsTheTextClearOfTheRightEnd)
+{
+    TEdit* edit = Make<TEdit>();
+    edit->SetWidth(120);
+    Form->Show();
+    TRect rect;
+    edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    EXPECT_EQ(rect, edit->GetClientRect());
+    TRect narrower(1, 1, edit->GetClientWidth() - 30, edit->GetClientHeight());
+    edit->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&narrower));
+    edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    EXPECT_EQ(rect, narrower);
+    edit->SetText(AnsiString(40, 'W'));
+    std::unique_ptr<TBitmap> picture = RenderToImage(edit);
+    const TRect insets = edit->GetNonClientInsets();
+    int dark = 0;
+    for (int y = insets.Top + 2; y < insets.Top + edit->GetClientHeight() - 2; ++y)
+        for (int x = insets.Left + edit->GetClientWidth() - 26; x < insets.Left + edit->GetClientWidth(); ++x)
+            dark += PixelOf(picture.get(), x, y) == clBlack;
+    EXPECT_EQ(dark, 0);
+    edit->Perform(EM_SETRECT, 0, 0);
+    edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    EXPECT_EQ(rect, edit->GetClientRect());
+}
+
 using ListBox = StdFixture;
 
 TEST_F(ListBox, ItemsAndMessagesAgree)

@@ -35,6 +35,8 @@
 #include "framework/testing/TestKit.h"
 #include "tools/gallery/GalleryForm.h"
 #include "grid/support/SghtmleSample.h"
+#include "grid/support/Sgspin.h"
+#include "grid/support/Sguni.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,7 @@
 
 
 // The main page and the further pages of the pages menu.
-constexpr int GalleryPageCount = 13;
+constexpr int GalleryPageCount = 14;
 namespace {
 
 std::string ReadFile(const std::string& name)
@@ -178,6 +180,9 @@ TEST(Gallery, EveryPageShowsItsControls)
           CLASS_OF(TMvCheckLed)}},
         {"GridPage", {CLASS_OF(TStringGrid)}},
         {"MarkupPage", {CLASS_OF(TMarkupSample)}},
+        {"GridEditorsPage",
+         {CLASS_OF(TSGComboBox), CLASS_OF(TSGUniComboBox), CLASS_OF(TSgEditBtn), CLASS_OF(TSgUnitEditBtn),
+          CLASS_OF(TSgUniEditBtn), CLASS_OF(TSgSpinEdit), CLASS_OF(TSgUniEdit), CLASS_OF(TSgUniMemo)}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
