@@ -22,7 +22,6 @@ public:
     void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
     bool IsHintStored() { return UktControl_IsHintStored(this); }
 
-
 protected:
     // The control's action comes through the kit's own link, which brings a kit action's wide caption
     // and hint; the framework's link would bring their 8-bit forms.
