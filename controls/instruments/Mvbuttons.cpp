@@ -364,10 +364,10 @@ TMvDemoButton::TMvDemoButton(TComponent* owner)
     }
     FFontEnter->SetColor(clRed);
     FFontLeave->SetColor(clBlack);
-    FFontEnter->OnChange = [this](TObject* sender) { Repaint(sender); };
-    FFontLeave->OnChange = [this](TObject* sender) { Repaint(sender); };
-    FBitmap->OnChange = [this](TObject* sender) { Repaint(sender); };
-    FFont3D->OnChange = [this](TObject* sender) { Repaint(sender); };
+    FFontEnter->OnChange = [this](TObject* sender) { LookChanged(sender); };
+    FFontLeave->OnChange = [this](TObject* sender) { LookChanged(sender); };
+    FBitmap->OnChange = [this](TObject* sender) { LookChanged(sender); };
+    FFont3D->OnChange = [this](TObject* sender) { LookChanged(sender); };
 }
 
 TMvDemoButton::~TMvDemoButton()

@@ -216,7 +216,7 @@ protected:
 
 private:
     void DoMouseDown(int x, int y);
-    void Repaint(TObject*) { UpdateControlCanvas(); }
+    void LookChanged(TObject*) { UpdateControlCanvas(); }
 
     std::unique_ptr<TFont> FFontEnter;
     std::unique_ptr<TFont> FFontLeave;

@@ -41,9 +41,9 @@ TMvLevelBar::TMvLevelBar(TComponent* owner)
     FBevel->SetInnerStyle(Mvclasses::bsLowered);
     FBevel->SetInnerWidth(2);
     FBevel->SetInnerColor(clBlack);
-    FPalette1->OnChange = [this](TObject* sender) { Repaint(sender); };
-    FPalette2->OnChange = [this](TObject* sender) { Repaint(sender); };
-    FPalette3->OnChange = [this](TObject* sender) { Repaint(sender); };
+    FPalette1->OnChange = [this](TObject* sender) { PaletteChanged(sender); };
+    FPalette2->OnChange = [this](TObject* sender) { PaletteChanged(sender); };
+    FPalette3->OnChange = [this](TObject* sender) { PaletteChanged(sender); };
     FBevel->OnChange = [this](TObject* sender) { BevelChanged(sender); };
 }
 

@@ -66,7 +66,7 @@ protected:
     void BevelChanged(TObject* sender);
 
 private:
-    void Repaint(TObject*) { UpdateControlCanvas(); }
+    void PaletteChanged(TObject*) { UpdateControlCanvas(); }
     void CalcPaintParams();
     int LitCount() const;
 

@@ -165,20 +165,3 @@ std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* contro
         return std::make_unique<TUktButtonActionLink>(control);
     return std::make_unique<TUktControlActionLink>(control);
 }
-
-void UktControl_SetAction(TControl* control, std::unique_ptr<TControlActionLink>& link, TBasicAction* value)
-{
-    TBasicAction* old = link ? link->GetAction() : nullptr;
-    if (value == old)
-        return;
-    if (old)
-        old->RemoveFreeNotification(control);
-    if (!value) {
-        link.reset();
-        return;
-    }
-    if (!link)
-        link = UktControl_CreateActionLink(control);
-    link->SetAction(value);
-    value->FreeNotification(control);
-}

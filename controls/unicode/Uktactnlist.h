@@ -182,8 +182,6 @@ WideString UktAction_GetHint(TCustomAction* action);
 void UktControl_BeforeInherited_ActionChange(TObject* client, TBasicAction* sender, bool checkDefaults);
 // The link class for a kit control: the button link for button controls, the control link otherwise.
 std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* control);
-// Links a kit control to an action (nullptr: unlinks it) through its own link.
-void UktControl_SetAction(TControl* control, std::unique_ptr<TControlActionLink>& link, TBasicAction* value);
 
 // A link to a kit control or menu item. A client counts as linked only while it also shows the action's
 // wide text, and it receives the wide text whole (during a change of a kit action's wide text, the new

@@ -22,34 +22,15 @@ public:
     void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
     bool IsHintStored() { return UktControl_IsHintStored(this); }
 
-    // The control's action comes through the kit's own link (UktControl_CreateActionLink), which brings
-    // a kit action's wide caption and hint; the framework's link would bring their 8-bit forms.
-    TBasicAction* GetAction() const override { return FActionLink ? FActionLink->GetAction() : nullptr; }
-    void SetAction(TBasicAction* value) override { UktControl_SetAction(this, FActionLink, value); }
-    // The framework's click first (a button's modal result, a tool button's down state, OnClick); the
-    // action runs where the framework's link would run it, when there is no OnClick.
-    void Click() override
-    {
-        TBase::Click();
-        if (!this->OnClick && FActionLink && FActionLink->GetAction())
-            FActionLink->Execute(this);
-    }
-    void Notification(TComponent* component, TOperation operation) override
-    {
-        TBase::Notification(component, operation);
-        if (operation == opRemove && FActionLink && component == FActionLink->GetAction())
-            FActionLink.reset();
-    }
-
 protected:
+    // The control's action comes through the kit's own link, which brings a kit action's wide caption
+    // and hint; the framework's link would bring their 8-bit forms.
+    std::unique_ptr<TControlActionLink> CreateActionLink() override { return UktControl_CreateActionLink(this); }
     void CMHintShow(TMessage& message) override
     {
         ProcessCMHintShowMsg(message);
         TBase::CMHintShow(message);
     }
-
-private:
-    std::unique_ptr<TControlActionLink> FActionLink;
 };
 
 // --- labels, buttons and boxes -----------------------------------------------------------------------

@@ -143,38 +143,6 @@ void TSpeedButton::SetTransparent(bool value)
     Invalidate();
 }
 
-TBasicAction* TSpeedButton::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
-
-void TSpeedButton::SetAction(TBasicAction* value)
-{
-    if (value == GetAction())
-        return;
-    if (!value) {
-        FActionLink.reset();
-        return;
-    }
-    if (!FActionLink)
-        FActionLink = std::make_unique<TControlActionLink>(this);
-    FActionLink->SetAction(value);
-    value->FreeNotification(this);
-}
-
-void TSpeedButton::Notification(TComponent* component, TOperation operation)
-{
-    TGraphicControl::Notification(component, operation);
-    if (operation == opRemove && FActionLink && component == FActionLink->GetAction())
-        FActionLink.reset();
-}
-
-void TSpeedButton::Click()
-{
-    if (!OnClick && FActionLink && FActionLink->GetAction()) {
-        FActionLink->Execute(this);
-        return;
-    }
-    TGraphicControl::Click();
-}
-
 void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseDown(button, shift, x, y);

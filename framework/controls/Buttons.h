@@ -7,8 +7,6 @@
 #include <memory>
 
 class TBasicAction;
-class TControlActionLink;
-
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
@@ -42,10 +40,6 @@ public:
     void SetTransparent(bool value);
     bool GetMouseInControl() const { return FMouseInControl; }
     TButtonState GetState() const { return FState; }
-    TBasicAction* GetAction() const;
-    void SetAction(TBasicAction* value);
-    void Click() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 protected:
     void Paint() override;
@@ -78,5 +72,4 @@ private:
     int FSpacing = 4;
     bool FTransparent = true;
     bool FMouseInControl = false;
-    std::unique_ptr<TControlActionLink> FActionLink;
 };

@@ -35,9 +35,9 @@ void TCustomControlBar::SetRowSnap(bool value)
 
 void TCustomControlBar::SetAutoSize(bool value)
 {
-    if (value == FAutoSizeBands)
+    if (value == GetAutoSize())
         return;
-    FAutoSizeBands = value;
+    TCustomControl::SetAutoSize(value);
     Arrange();
 }
 
@@ -96,7 +96,7 @@ void TCustomControlBar::Arrange()
             band->Control->SetBounds(band->Left + GrabWidth, BandTop(*band), band->Control->GetWidth(), height);
         }
     }
-    if (FAutoSizeBands) {
+    if (GetAutoSize()) {
         const int height = std::max(FRowSize, rowCount * FRowSize) + (GetHeight() - GetClientHeight());
         if (height != GetHeight())
             SetHeight(height);

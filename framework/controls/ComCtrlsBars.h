@@ -29,8 +29,7 @@ public:
     // Rows snap controls to RowSize; with AutoSize the bar's height follows its rows.
     bool GetRowSnap() const { return FRowSnap; }
     void SetRowSnap(bool value);
-    bool GetAutoSize() const { return FAutoSizeBands; }
-    void SetAutoSize(bool value);
+    void SetAutoSize(bool value) override;
     int RowCount();
     // The band (grab area included) of a child control, in client coordinates; empty when it has none.
     TRect BandRect(TControl* control);
@@ -68,7 +67,6 @@ private:
     std::vector<TBand> FBands;
     int FRowSize = 26;
     bool FRowSnap = true;
-    bool FAutoSizeBands = false;
     bool FArranging = false;
     TDragKind FDrag = dkNone;
     TControl* FDragControl = nullptr;

@@ -9,8 +9,6 @@
 #include "framework/system/EventLoop.h"
 #include "framework/system/Timers.h"
 
-#include <QApplication>
-
 #include <array>
 #include <map>
 #include <unordered_map>
@@ -499,7 +497,7 @@ BOOL SetCursorPos(int x, int y)
 
 void ControlsInternal::SetCursorPosition(const TPoint& screenPoint) { State().CursorPos = screenPoint; }
 
-void MessageBeep(UINT) { QApplication::beep(); }
+void MessageBeep(UINT) { WindowSystemBeep(); }
 
 TWinControl* FindVCLWindow(const TPoint& screenPoint)
 {

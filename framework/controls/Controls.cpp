@@ -641,6 +641,8 @@ void TControl::Click()
         OnClick(this);
 }
 
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink() { return std::make_unique<TControlActionLink>(this); }
+
 TBasicAction* TControl::GetAction() const { return FControlActionLink ? FControlActionLink->GetAction() : nullptr; }
 
 void TControl::SetAction(TBasicAction* value)
@@ -655,7 +657,7 @@ void TControl::SetAction(TBasicAction* value)
         return;
     }
     if (!FControlActionLink)
-        FControlActionLink = std::make_unique<TControlActionLink>(this);
+        FControlActionLink = CreateActionLink();
     FControlActionLink->SetAction(value);
     FControlStyle += csActionClient;
     value->FreeNotification(this);

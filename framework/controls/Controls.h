@@ -288,9 +288,10 @@ public:
     virtual void Click();
     virtual void DblClick();
     // The action the control shows (caption, enabled, hint, visible) and executes when clicked, unless
-    // OnClick is set. Controls with a richer link (buttons) replace both.
-    virtual TBasicAction* GetAction() const;
-    virtual void SetAction(TBasicAction* value);
+    // OnClick is set. A control whose link follows more of the action (a button's Checked) says so in
+    // CreateActionLink.
+    TBasicAction* GetAction() const;
+    void SetAction(TBasicAction* value);
     void Notification(TComponent* component, TOperation operation) override;
     bool GetMouseCapture() const;
     void SetMouseCapture(bool value);
@@ -338,7 +339,11 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos);
     virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos);
     virtual void Resize();
-    virtual void Changed();
+    // Sends CM_CHANGED to the control. Not virtual: a control's own Changed (one that fires its
+    // OnChange) is a notification of its own and never stands in for this one.
+    void Changed();
+    // The link SetAction makes to an action.
+    virtual std::unique_ptr<TControlActionLink> CreateActionLink();
     virtual void VisibleChanging() {}
     virtual void RequestAlign();
     virtual void UpdateBoundsRect(const TRect& rect);

@@ -12,7 +12,7 @@ TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner)
     SetColor(clBtnFace);
 }
 
-void TCustomPanel::Changed()
+void TCustomPanel::FrameChanged()
 {
     Realign();
     Invalidate();
@@ -23,7 +23,7 @@ void TCustomPanel::SetBevelInner(TBevelCut value)
     if (value == FBevelInner)
         return;
     FBevelInner = value;
-    Changed();
+    FrameChanged();
 }
 
 void TCustomPanel::SetBevelOuter(TBevelCut value)
@@ -31,7 +31,7 @@ void TCustomPanel::SetBevelOuter(TBevelCut value)
     if (value == FBevelOuter)
         return;
     FBevelOuter = value;
-    Changed();
+    FrameChanged();
 }
 
 void TCustomPanel::SetBevelWidth(TBevelWidth value)
@@ -41,7 +41,7 @@ void TCustomPanel::SetBevelWidth(TBevelWidth value)
     if (value == FBevelWidth)
         return;
     FBevelWidth = value;
-    Changed();
+    FrameChanged();
 }
 
 void TCustomPanel::SetBorderWidth(int value)
@@ -51,7 +51,7 @@ void TCustomPanel::SetBorderWidth(int value)
     if (value == FPanelBorderWidth)
         return;
     FPanelBorderWidth = value;
-    Changed();
+    FrameChanged();
 }
 
 void TCustomPanel::SetBorderStyle(TBorderStyle value)

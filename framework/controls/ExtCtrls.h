@@ -30,7 +30,8 @@ protected:
     void CMTextChanged(TMessage& message) override;
 
 private:
-    void Changed();
+    // The bevels or the border changed: the client area and the picture follow.
+    void FrameChanged();
     TBevelCut FBevelInner = bvNone;
     TBevelCut FBevelOuter = bvRaised;
     TBevelWidth FBevelWidth = 1;

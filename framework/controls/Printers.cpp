@@ -1,25 +1,16 @@
-// The printer on Qt: queues from the CUPS print support, pages drawn into a PDF writer. A PDF file goes
-// through a save file that is renamed into place only when the document ends; a queue's job is a
-// temporary PDF handed to lp when the document ends.
+// The printer on a print backend (the toolkit's in qt/PrintBackend): the printer list, documents, and
+// the jobs handed to a queue. A queue's job is handed over by a worker thread of its own, which keeps
+// the document (and so its spool file) until lp is done; the job's end comes back to the UI thread.
 #include "framework/controls/Printers.h"
 
+#include "framework/controls/qt/PrintBackend.h"
 #include "framework/core/SysUtils.h"
-#include "framework/graphics/qt/CanvasBackend.h"
+#include "framework/system/EventLoop.h"
+#include "framework/system/Threads.h"
 
-#include <QDir>
-#include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrinterInfo>
-#include <QProcess>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <algorithm>
 
 namespace {
-
-QString ToQ(const AnsiString& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::unique_ptr<TPrinter>& ProcessPrinter()
 {
@@ -29,29 +20,63 @@ std::unique_ptr<TPrinter>& ProcessPrinter()
 
 }  // namespace
 
-struct TPrinter::TJob {
-    std::unique_ptr<QSaveFile> File;          // the PDF printer, or a queue printing to a file
-    std::unique_ptr<QTemporaryFile> Spool;    // a queue's job
-    std::unique_ptr<QPdfWriter> Writer;
-    std::unique_ptr<QPainter> Painter;
-    AnsiString Queue;                         // empty: the job ends in File
+class TPrinter::TQueueJob : public TThread {
+public:
+    TQueueJob(TPrinter* printer, std::unique_ptr<TPrintDocument> document, TPrintJobEnd end, int copies)
+        : TThread(true), End(std::move(end)), FPrinter(printer), FBackend(*printer->FBackend),
+          FDocument(std::move(document)), FCopies(copies)
+    {
+    }
+
+    // Error is the worker's until the job's end has been posted to the UI thread.
+    TPrintJobEnd End;
+
+protected:
+    void Execute() override
+    {
+        AnsiString reason;
+        try {
+            reason = FBackend.SendToQueue(FDocument->SpoolFileName(), End.Queue, FCopies, End.Title);
+        } catch (const std::exception& error) {
+            reason = error.what();
+        }
+        if (!reason.empty())
+            End.Error = Format("The document could not be sent to the printer \"%s\". %s", {End.Queue, reason});
+        TPrinter* printer = FPrinter;
+        PostToUiThread([printer, job = this] { printer->QueueJobEnded(job); }, printer);
+    }
+
+private:
+    TPrinter* FPrinter;
+    TPrintBackend& FBackend;
+    std::unique_ptr<TPrintDocument> FDocument;   // holds the spool file until the job is freed
+    int FCopies;
 };
 
-// Text measured outside a document must use the printer's resolution, as a printer information
-// context would; a one-pixel image with the printer's dots per metre gives the painter that resolution.
-struct TPrinter::TMeasure {
-    QImage Image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QPainter Painter;
-};
+TPrinter::TPrinter() : TPrinter(CreateQtPrintBackend()) {}
 
-TPrinter::TPrinter() : FPrinters(std::make_unique<TStringList>()), FCanvas(std::make_unique<TCanvas>()) {}
+TPrinter::TPrinter(std::unique_ptr<TPrintBackend> backend)
+    : FPrinters(std::make_unique<TStringList>()), FBackend(std::move(backend)), FCanvas(std::make_unique<TCanvas>())
+{
+}
 
 TPrinter::~TPrinter()
 {
-    if (FPrinting)
-        Finish(false);
+    OnJobEnd = nullptr;
+    if (FPrinting) {
+        try {
+            Finish(false);
+        } catch (...) {
+        }
+    }
+    // A job that lp is still taking is seen through; an end posted meanwhile finds no job and is
+    // not told.
+    std::vector<std::unique_ptr<TQueueJob>> jobs = std::move(FQueueJobs);
+    FQueueJobs.clear();
+    jobs.clear();
+    RemovePostedWork(this);
     if (FCanvas)
-        DetachCanvas(*FCanvas);
+        FBackend->DetachCanvas(*FCanvas);
 }
 
 void TPrinter::CheckNotPrinting() const
@@ -69,8 +94,8 @@ void TPrinter::CheckPrinting() const
 void TPrinter::LoadPrinters()
 {
     FPrinters->Clear();
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        FPrinters->Add(name.toUtf8().toStdString());
+    for (const AnsiString& name : FBackend->QueueNames())
+        FPrinters->Add(name);
     FPrinters->Add(PdfPrinterName);
     FPrintersLoaded = true;
 }
@@ -95,8 +120,8 @@ int TPrinter::GetPrinterIndex()
     GetPrinters();
     if (FPrinterIndex >= 0)
         return FPrinterIndex;
-    const QString defaultName = QPrinterInfo::defaultPrinterName();
-    const int index = defaultName.isEmpty() ? -1 : FPrinters->IndexOf(defaultName.toUtf8().toStdString());
+    const AnsiString defaultName = FBackend->DefaultQueueName();
+    const int index = defaultName.empty() ? -1 : FPrinters->IndexOf(defaultName);
     return index >= 0 ? index : FPrinters->GetCount() - 1;
 }
 
@@ -135,45 +160,19 @@ void TPrinter::SetFileName(const AnsiString& value)
     FFileName = value;
 }
 
-namespace {
-
-QPageLayout PageLayoutFor(const AnsiString& queue, TPrinterOrientation orientation)
-{
-    QPageSize size(QPageSize::A4);
-    if (!queue.empty()) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(ToQ(queue));
-        if (!info.isNull() && info.defaultPageSize().isValid())
-            size = info.defaultPageSize();
-    }
-    return QPageLayout(size, orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-}  // namespace
-
 int TPrinter::GetPageWidth()
 {
-    return PageLayoutFor(IsPdfPrinter() ? AnsiString() : GetPrinterName(), FOrientation)
-        .fullRectPixels(Resolution).width();
+    return FBackend->PageSize(IsPdfPrinter() ? AnsiString() : GetPrinterName(), FOrientation, Resolution).X;
 }
 
 int TPrinter::GetPageHeight()
 {
-    return PageLayoutFor(IsPdfPrinter() ? AnsiString() : GetPrinterName(), FOrientation)
-        .fullRectPixels(Resolution).height();
+    return FBackend->PageSize(IsPdfPrinter() ? AnsiString() : GetPrinterName(), FOrientation, Resolution).Y;
 }
 
 void TPrinter::AttachMeasuringCanvas()
 {
-    if (!FMeasure) {
-        FMeasure = std::make_unique<TMeasure>();
-        const int dotsPerMetre = static_cast<int>(Resolution / 0.0254 + 0.5);
-        FMeasure->Image.setDotsPerMeterX(dotsPerMetre);
-        FMeasure->Image.setDotsPerMeterY(dotsPerMetre);
-    }
-    if (!FMeasure->Painter.isActive())
-        FMeasure->Painter.begin(&FMeasure->Image);
-    AttachCanvasToPainter(*FCanvas, &FMeasure->Painter);
+    FBackend->AttachMeasuringCanvas(*FCanvas, Resolution);
     FCanvas->GetFont()->SetPixelsPerInch(Resolution);
 }
 
@@ -190,38 +189,14 @@ void TPrinter::BeginDoc()
     const bool pdfPrinter = IsPdfPrinter();
     if (pdfPrinter && FFileName.empty())
         throw EPrinter("The PDF printer needs an output file name");
+    const AnsiString queue = FFileName.empty() ? GetPrinterName() : AnsiString();
+    std::unique_ptr<TPrintDocument> document =
+        FBackend->BeginDocument(FFileName, queue, FOrientation, Resolution, FTitle);
 
-    auto job = std::make_unique<TJob>();
-    QIODevice* output = nullptr;
-    if (!FFileName.empty()) {
-        job->File = std::make_unique<QSaveFile>(ToQ(FFileName));
-        if (!job->File->open(QIODevice::WriteOnly))
-            throw EPrinter(Format("Cannot create file \"%s\". %s", {FFileName, job->File->errorString().toStdString()}));
-        output = job->File.get();
-    } else {
-        job->Queue = GetPrinterName();
-        job->Spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/vapordeck-print-XXXXXX.pdf");
-        if (!job->Spool->open())
-            throw EPrinter(Format("Cannot create the print spool file. %s", {job->Spool->errorString().toStdString()}));
-        output = job->Spool.get();
-    }
-
-    job->Writer = std::make_unique<QPdfWriter>(output);
-    job->Writer->setResolution(Resolution);
-    job->Writer->setPageLayout(PageLayoutFor(job->Queue, FOrientation));
-    job->Writer->setTitle(ToQ(FTitle));
-    job->Writer->setCreator("Vapordeck");
-    job->Painter = std::make_unique<QPainter>();
-    if (!job->Painter->begin(job->Writer.get())) {
-        if (job->File)
-            job->File->cancelWriting();
-        throw EPrinter("Printing could not be started");
-    }
-
-    if (FMeasure && FMeasure->Painter.isActive())
-        FMeasure->Painter.end();
-    FJob = std::move(job);
-    AttachCanvasToPainter(*FCanvas, FJob->Painter.get());
+    FBackend->EndMeasuring();
+    FDocument = std::move(document);
+    FQueue = queue;
+    FDocument->AttachCanvas(*FCanvas);
     FCanvas->GetFont()->SetPixelsPerInch(Resolution);
     FCanvas->Refresh();
     FPrinting = true;
@@ -232,44 +207,48 @@ void TPrinter::BeginDoc()
 void TPrinter::NewPage()
 {
     CheckPrinting();
-    if (!FJob->Writer->newPage())
-        throw EPrinter("A new page could not be started");
+    FDocument->NewPage();
     ++FPageNumber;
     FCanvas->Refresh();
 }
 
 void TPrinter::Finish(bool commit)
 {
-    std::unique_ptr<TJob> job = std::move(FJob);
-    DetachCanvas(*FCanvas);
+    std::unique_ptr<TPrintDocument> document = std::move(FDocument);
+    FBackend->DetachCanvas(*FCanvas);
     FPrinting = false;
     FPageNumber = 0;
-    if (!job)
+    if (!document)
         return;
-    job->Painter->end();
-    job->Painter.reset();
-    job->Writer.reset();
-    if (!commit) {
-        if (job->File)
-            job->File->cancelWriting();
-        return;   // the spool file removes itself
-    }
-    if (job->File) {
-        if (!job->File->commit())
-            throw EPrinter(Format("Cannot write file \"%s\". %s", {FFileName, job->File->errorString().toStdString()}));
+    document->End(commit);
+    if (commit && !FQueue.empty())
+        HandToQueue(std::move(document), FQueue);
+}
+
+void TPrinter::HandToQueue(std::unique_ptr<TPrintDocument> document, const AnsiString& queue)
+{
+    auto job = std::make_unique<TQueueJob>(this, std::move(document), TPrintJobEnd{queue, FTitle, AnsiString()}, FCopies);
+    TQueueJob* started = job.get();
+    FQueueJobs.push_back(std::move(job));
+    started->Start();
+}
+
+void TPrinter::QueueJobEnded(TQueueJob* job)
+{
+    const auto found = std::find_if(FQueueJobs.begin(), FQueueJobs.end(),
+                                    [job](const std::unique_ptr<TQueueJob>& one) { return one.get() == job; });
+    if (found == FQueueJobs.end())
         return;
-    }
-    job->Spool->flush();
-    QProcess lp;
-    QStringList arguments{"-d", ToQ(job->Queue), "-n", QString::number(FCopies)};
-    if (!FTitle.empty())
-        arguments << "-t" << ToQ(FTitle);
-    arguments << job->Spool->fileName();
-    lp.start("lp", arguments);
-    if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-        throw EPrinter(Format("The document could not be sent to the printer \"%s\". %s",
-                              {job->Queue, lp.error() == QProcess::FailedToStart ? AnsiString("The lp command is missing.")
-                                                                                 : lp.readAllStandardError().trimmed().toStdString()}));
+    std::unique_ptr<TQueueJob> ended = std::move(*found);
+    FQueueJobs.erase(found);
+    const TPrintJobEnd end = ended->End;
+    ended.reset();   // sees the worker's last steps through; the spool file goes with the document
+    // The handler may free the printer: nothing of it is touched after the call.
+    const TPrintJobEndEvent handler = OnJobEnd;
+    if (handler)
+        handler(this, end);
+    else if (!end.Error.empty())
+        throw EPrinter(end.Error);
 }
 
 void TPrinter::EndDoc()

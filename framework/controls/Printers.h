@@ -1,15 +1,30 @@
 // The printer: the list of printers (the CUPS queues and a "PDF file" printer), the document that is
 // being printed page by page, and the canvas the pages are drawn on. Every document is first drawn
 // into a PDF; a job for a CUPS queue is handed to the queue when it ends, so a cancelled job never
-// reaches paper and a PDF file appears only once its last page is complete.
+// reaches paper and a PDF file appears only once its last page is complete. The hand-over runs on a
+// worker thread, so the windows go on while the queue takes the job; its end is told on the UI thread.
 #pragma once
 
 #include "framework/core/Classes.h"
 #include "framework/graphics/Graphics.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 enum TPrinterOrientation { poPortrait, poLandscape };
+
+class TPrintBackend;
+class TPrintDocument;
+
+// How a document handed to a print queue ended: Error is empty when the queue took it, else the
+// message that says why it did not.
+struct TPrintJobEnd {
+    AnsiString Queue;
+    AnsiString Title;
+    AnsiString Error;
+};
+using TPrintJobEndEvent = std::function<void(TObject* sender, const TPrintJobEnd& end)>;
 
 class TPrinter : public TObject {
 public:
@@ -19,6 +34,9 @@ public:
     static constexpr int Resolution = 600;
 
     TPrinter();
+    // A printer on another backend than the toolkit's (tests).
+    explicit TPrinter(std::unique_ptr<TPrintBackend> backend);
+    // Waits for the jobs still being handed to a queue; their ends are no longer told.
     ~TPrinter() override;
     TPrinter(const TPrinter&) = delete;
     TPrinter& operator=(const TPrinter&) = delete;
@@ -68,14 +86,20 @@ public:
     TCanvas* GetCanvas();
     TCanvas* Canvas() { return GetCanvas(); }
 
+    // Runs on the UI thread when a document that EndDoc handed to a queue has been taken by the queue
+    // or has failed (lp missing, refusing the job, or not done within a minute). Without a handler a
+    // failure reaches the UI thread's exception handler as an EPrinter.
+    TPrintJobEndEvent OnJobEnd;
+
 private:
-    struct TJob;
-    struct TMeasure;
+    class TQueueJob;
     void CheckNotPrinting() const;
     void CheckPrinting() const;
     void LoadPrinters();
     void AttachMeasuringCanvas();
     void Finish(bool commit);
+    void HandToQueue(std::unique_ptr<TPrintDocument> document, const AnsiString& queue);
+    void QueueJobEnded(TQueueJob* job);
 
     std::unique_ptr<TStringList> FPrinters;
     bool FPrintersLoaded = false;
@@ -87,9 +111,11 @@ private:
     bool FAborted = false;
     bool FPrinting = false;
     int FPageNumber = 0;
+    std::unique_ptr<TPrintBackend> FBackend;
     std::unique_ptr<TCanvas> FCanvas;
-    std::unique_ptr<TJob> FJob;
-    std::unique_ptr<TMeasure> FMeasure;
+    std::unique_ptr<TPrintDocument> FDocument;   // while printing
+    AnsiString FQueue;                            // the document's queue; empty when it goes to a file
+    std::vector<std::unique_ptr<TQueueJob>> FQueueJobs;
 };
 
 // The process's printer, made on first use.

@@ -1366,36 +1366,9 @@ TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner)
 
 TButtonControl::~TButtonControl() = default;
 
-TBasicAction* TButtonControl::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
-
-void TButtonControl::SetAction(TBasicAction* value)
+std::unique_ptr<TControlActionLink> TButtonControl::CreateActionLink()
 {
-    if (value == GetAction())
-        return;
-    if (!value) {
-        FActionLink.reset();
-        return;
-    }
-    if (!FActionLink)
-        FActionLink = std::make_unique<TButtonActionLink>(this);
-    FActionLink->SetAction(value);
-    value->FreeNotification(this);
-}
-
-void TButtonControl::Notification(TComponent* component, TOperation operation)
-{
-    TWinControl::Notification(component, operation);
-    if (operation == opRemove && FActionLink && component == FActionLink->GetAction())
-        FActionLink.reset();
-}
-
-void TButtonControl::Click()
-{
-    if (!OnClick && FActionLink && FActionLink->GetAction()) {
-        FActionLink->Execute(this);
-        return;
-    }
-    TWinControl::Click();
+    return std::make_unique<TButtonActionLink>(this);
 }
 
 void TButtonControl::CreateNative(int kind)

@@ -16,7 +16,6 @@
 class TNativeView;
 struct TNativeInput;
 class TBasicAction;
-class TButtonActionLink;
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -329,13 +328,10 @@ public:
     TNativeView* NativeView() const { return FView; }
     bool GetWordWrap() const { return FWordWrap; }
     void SetWordWrap(bool value) { FWordWrap = value; }
-    // The action the button shows and executes when clicked (unless OnClick is set).
-    TBasicAction* GetAction() const;
-    void SetAction(TBasicAction* value);
-    void Click() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 protected:
+    // The button's action link also follows the action's Checked (check boxes, radio buttons).
+    std::unique_ptr<TControlActionLink> CreateActionLink() override;
     void CreateNative(int kind);
     void DestroyWindowHandle() override;
     void CMTextChanged(TMessage& message) override;
@@ -345,7 +341,7 @@ protected:
     void WMLButtonUp(TWMMouse& message) override;
     void WMMouseMove(TWMMouse& message) override;
     void Dispatch(TMessage& message) override;
-    virtual void CMDialogChar(TWMKey& message);
+    void CMDialogChar(TWMKey& message) override;
     // The button's own reaction to a click (state change, then Click()).
     virtual void ButtonClicked() { Click(); }
     bool FPressed = false;   // the mouse went down in the button and is held
@@ -354,7 +350,6 @@ protected:
 
 private:
     bool FWordWrap = false;
-    std::unique_ptr<TButtonActionLink> FActionLink;
 };
 
 class TCustomButton;

@@ -1,12 +1,18 @@
+// The search of the edits: unit by unit, case-folded unless the case must match, with the word rule
+// applied to whole characters.
 #include "framework/controls/TextSearch.h"
 
-#include <QChar>
+#include "framework/controls/qt/CharacterBackend.h"
 
 #include <algorithm>
 
 namespace {
 
-bool IsWordChar(char32_t c) { return c == U'_' || QChar::isLetterOrNumber(c) || QChar::isMark(c); }
+bool IsWordChar(char32_t c) { return c == U'_' || CharacterBackend::IsLetterNumberOrMark(c); }
+
+bool IsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+char32_t CodePoint(WideChar high, WideChar low) { return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00); }
 
 // Whether the character that ends just before pos is part of a word.
 bool WordCharBefore(const WideString& text, int pos)
@@ -14,8 +20,8 @@ bool WordCharBefore(const WideString& text, int pos)
     if (pos <= 0)
         return false;
     const WideChar last = text[static_cast<size_t>(pos - 1)];
-    if (QChar::isLowSurrogate(last) && pos >= 2 && QChar::isHighSurrogate(text[static_cast<size_t>(pos - 2)]))
-        return IsWordChar(QChar::surrogateToUcs4(text[static_cast<size_t>(pos - 2)], last));
+    if (IsLowSurrogate(last) && pos >= 2 && IsHighSurrogate(text[static_cast<size_t>(pos - 2)]))
+        return IsWordChar(CodePoint(text[static_cast<size_t>(pos - 2)], last));
     return IsWordChar(last);
 }
 
@@ -25,13 +31,13 @@ bool WordCharAt(const WideString& text, int pos)
     if (pos >= static_cast<int>(text.size()))
         return false;
     const WideChar first = text[static_cast<size_t>(pos)];
-    if (QChar::isHighSurrogate(first) && pos + 1 < static_cast<int>(text.size())
-        && QChar::isLowSurrogate(text[static_cast<size_t>(pos + 1)]))
-        return IsWordChar(QChar::surrogateToUcs4(first, text[static_cast<size_t>(pos + 1)]));
+    if (IsHighSurrogate(first) && pos + 1 < static_cast<int>(text.size())
+        && IsLowSurrogate(text[static_cast<size_t>(pos + 1)]))
+        return IsWordChar(CodePoint(first, text[static_cast<size_t>(pos + 1)]));
     return IsWordChar(first);
 }
 
-WideChar Fold(WideChar c) { return static_cast<WideChar>(QChar(c).toCaseFolded().unicode()); }
+WideChar Fold(WideChar c) { return CharacterBackend::CaseFolded(c); }
 
 }  // namespace
 

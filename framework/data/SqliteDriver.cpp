@@ -4,14 +4,12 @@
 
 #include "framework/data/DbDriver.h"
 
+#include "framework/core/SysUtils.h"
+#include "framework/system/OwnerFiles.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -405,19 +403,14 @@ public:
         if (options.CreateNew) {
             // O_EXCL: an existing database is never overwritten, not even by a racing second creator.
             // Only its owner may read it: it holds the operators' passwords.
-            const int fd = ::open(options.FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                const int error = errno;
-                throw EDbEngineError("cannot create database file " + options.FileName + ": " + std::strerror(error),
-                                     SQLITE_CANTOPEN);
-            }
-            ::close(fd);
+            AnsiString reason;
+            if (!CreateOwnerOnlyFile(options.FileName, reason))
+                throw EDbEngineError("cannot create database file " + options.FileName + ": " + reason, SQLITE_CANTOPEN);
         } else {
             // SQLite takes an empty file for an empty database and would write a new one into it; for
             // the program that is a database nobody made (a creation cut short), so it fails like one
             // that is missing.
-            struct stat info {};
-            if (::stat(options.FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+            if (IsEmptyRegularFile(options.FileName))
                 throw EDbEngineError("file is not a database: " + options.FileName + " is empty", SQLITE_NOTADB);
         }
         try {
@@ -425,7 +418,7 @@ public:
         } catch (...) {
             // A file this call created and could not set up goes again; an existing one is never touched.
             if (options.CreateNew)
-                ::unlink(options.FileName.c_str());
+                DeleteFile(options.FileName);
             throw;
         }
     }

@@ -279,9 +279,6 @@ public:
     // Colour looks 0 to 6; other numbers change nothing.
     void SetLook(int look);
 
-    TBasicAction* GetAction() const override;
-    void SetAction(TBasicAction* value) override;
-    void Click() override;
     void Loaded() override;
     void Notification(TComponent* component, TOperation operation) override;
     void WndProc(TMessage& message) override;
@@ -289,6 +286,8 @@ public:
     TNotifyEvent OnDropDown;
 
 protected:
+    // The button's link also follows the action's Checked and GroupIndex.
+    std::unique_ptr<TControlActionLink> CreateActionLink() override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
@@ -319,7 +318,6 @@ private:
     std::unique_ptr<TBitmap> FGlyphDown;
     std::unique_ptr<TBitmap> FGlyphDisabled;
     std::unique_ptr<TBitmap> FShadow;
-    std::unique_ptr<TRudIvizButtonActionLink> FActionLink;
     bool FAllowAllUp = false;
     bool FAutoThemeAdapt = false;
     bool FAutoXPStyle = false;

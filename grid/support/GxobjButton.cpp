@@ -183,7 +183,6 @@ TRudIvizButton::TRudIvizButton(TComponent* owner)
 TRudIvizButton::~TRudIvizButton()
 {
     FGlyph->OnChange = nullptr;
-    FActionLink.reset();
 }
 
 bool TRudIvizButton::Designing() const
@@ -482,32 +481,9 @@ void TRudIvizButton::SetLook(int look)
     Invalidate();
 }
 
-TBasicAction* TRudIvizButton::GetAction() const
+std::unique_ptr<TControlActionLink> TRudIvizButton::CreateActionLink()
 {
-    return FActionLink ? FActionLink->GetAction() : nullptr;
-}
-
-void TRudIvizButton::SetAction(TBasicAction* value)
-{
-    if (value == GetAction())
-        return;
-    if (!value) {
-        FActionLink.reset();
-        return;
-    }
-    if (!FActionLink)
-        FActionLink = std::make_unique<TRudIvizButtonActionLink>(this);
-    FActionLink->SetAction(value);
-    value->FreeNotification(this);
-}
-
-void TRudIvizButton::Click()
-{
-    if (!OnClick && FActionLink && FActionLink->GetAction()) {
-        FActionLink->Execute(this);
-        return;
-    }
-    TGraphicControl::Click();
+    return std::make_unique<TRudIvizButtonActionLink>(this);
 }
 
 void TRudIvizButton::Notification(TComponent* component, TOperation operation)
@@ -517,8 +493,6 @@ void TRudIvizButton::Notification(TComponent* component, TOperation operation)
         return;
     if (component == FDropDownMenu)
         FDropDownMenu = nullptr;
-    if (FActionLink && component == FActionLink->GetAction())
-        FActionLink.reset();
 }
 
 void TRudIvizButton::Loaded()

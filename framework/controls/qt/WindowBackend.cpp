@@ -54,6 +54,8 @@ void TWindowBackend::SetClientScrollBars(const TClientScrollBar&, const TClientS
 {
 }
 
+void WindowSystemBeep() { QApplication::beep(); }
+
 Word QtKeyToVirtualKey(int qtKey)
 {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)

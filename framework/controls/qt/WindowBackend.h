@@ -76,6 +76,9 @@ private:
 std::unique_ptr<TWindowBackend> CreateRasterWindow(TWinControl* control, const TCreateParams& params);
 std::unique_ptr<TWindowBackend> CreateNativeWindow(TWinControl* control, QWidget* widget);
 
+// The desktop's warning sound.
+void WindowSystemBeep();
+
 // Virtual-key code of a Qt key (0 when there is none) and the Qt key of a virtual key.
 Word QtKeyToVirtualKey(int qtKey);
 TShiftState QtModifiersToShift(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

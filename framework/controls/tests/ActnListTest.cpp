@@ -1,6 +1,7 @@
 // Actions: clients follow the action unless changed by hand, short-cuts through action lists, updates,
 // and the standard edit and MDI window actions.
 #include "framework/controls/ActnList.h"
+#include "framework/controls/Buttons.h"
 #include "framework/controls/Clipbrd.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/StdBackends.h"
@@ -138,6 +139,38 @@ TEST_F(Actions, GroupedActionsCheckOneAtATime)
     second->SetChecked(true);
     EXPECT_FALSE(first->GetChecked());
     EXPECT_TRUE(second->GetChecked());
+}
+
+TEST_F(Actions, EveryControlKindKeepsOneLinkThatLetsGoOfItsActions)
+{
+    auto* check = new TCheckBox(Form.get());
+    auto* speed = new TSpeedButton(Form.get());
+    for (TControl* control : std::initializer_list<TControl*>{SaveButton, check, speed}) {
+        SCOPED_TRACE(control->ClassName());
+        control->SetParent(Form.get());
+        auto* first = new TAction(Form.get());
+        first->SetCaption("First");
+        auto* second = new TAction(Form.get());
+        second->SetCaption("Second");
+        second->SetChecked(true);
+        control->SetAction(first);
+        control->SetAction(second);
+        EXPECT_EQ(control->GetAction(), second);
+        EXPECT_EQ(control->GetText(), "Second");
+        first->SetCaption("Changed");
+        EXPECT_EQ(control->GetText(), "Second") << "the replaced action lets go";
+        // A check box's link follows Checked too, whatever pointer set the action.
+        if (control == check) {
+            EXPECT_TRUE(check->GetChecked());
+        }
+        delete second;
+        EXPECT_EQ(control->GetAction(), nullptr);
+        int clicks = 0;
+        control->OnClick = [&](TObject*) { ++clicks; };
+        control->Click();
+        EXPECT_EQ(clicks, 1);
+        delete first;
+    }
 }
 
 TEST(StandardActions, EditActionsWorkOnTheFocusedEdit)

@@ -64,6 +64,7 @@ TEST_F(ControlBar, BandsLineUpInRowsAndMoveWhereTheyAreDragged)
     ASSERT_EQ(bar->RowCount(), 1);
     const int border = bar->GetHeight() - bar->GetClientHeight();
     EXPECT_EQ(bar->GetHeight(), bar->GetRowSize() + border) << "AutoSize fits one row";
+    EXPECT_TRUE(static_cast<TControl*>(bar)->GetAutoSize()) << "one AutoSize, whichever class asks";
     const TRect bandA = bar->BandRect(a);
     EXPECT_EQ(a->GetLeft(), bandA.Left + TControlBar::GrabWidth) << "the control sits right of its grab area";
     EXPECT_EQ(bandA.Right - bandA.Left, TControlBar::GrabWidth + 60 + TControlBar::BandMargin);
