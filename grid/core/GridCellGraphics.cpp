@@ -6,6 +6,8 @@
 #include "framework/graphics/ImgList.h"
 #include "grid/support/Gxobj.h"
 
+#include <cmath>
+
 TCellGraphic* TVedIvuzedOvuv::GraphicOf(int col, int row)
 {
     return dynamic_cast<TCellGraphic*>(GetGraphicObjectEx(col, row));
@@ -682,13 +684,25 @@ bool TVedIvuzedOvuv::IsInCheckBox(int col, int row, int x, int y)
 
 TPoint TVedIvuzedOvuv::GetCellGraphicSize(int col, int row)
 {
+    const TRect cell = GetCellRect(col, row);
+    return GraphicSize(col, row, false, cell.Right - cell.Left, cell.Bottom - cell.Top, 1.0);
+}
+
+TPoint TVedIvuzedOvuv::GetPrintGraphicSize(int col, int row, int width, int height, double factor)
+{
+    return GraphicSize(col, row, true, width, height, factor);
+}
+
+// The size for the screen, or for printing: there pictures and icons count whole, pictures scale by the
+// factor, a progress bar takes its cell on screen, and the full-cell placements are the page's business.
+TPoint TVedIvuzedOvuv::GraphicSize(int col, int row, bool print, int width, int height, double factor)
+{
     TCellGraphic* graphic = GetCellGraphic(col, row);
     if (!graphic)
         return {0, 0};
     const bool noText = GetCellEx(col, row).empty();
     const bool beside = noText || graphic->CellHAlign == haBeforeText || graphic->CellHAlign == haAfterText;
     const bool aboveOrUnder = noText || graphic->CellVAlign == vaUnderText || graphic->CellVAlign == vaAboveText;
-    const TRect cell = GetCellRect(col, row);
     const int imageWidth = FGridImages ? FGridImages->GetWidth() : 0;
     const int imageHeight = FGridImages ? FGridImages->GetHeight() : 0;
     TPoint size{0, 0};
@@ -697,17 +711,21 @@ TPoint TVedIvuzedOvuv::GetCellGraphicSize(int col, int row)
     };
     switch (graphic->CellType) {
     case ctBitmap:
-        if (TBitmap* bitmap = graphic->GetBitmap())
-            besideText(bitmap->GetWidth(), bitmap->GetHeight());
+        if (TBitmap* bitmap = graphic->GetBitmap()) {
+            if (print)
+                size = {bitmap->GetWidth(), bitmap->GetHeight()};
+            else
+                besideText(bitmap->GetWidth(), bitmap->GetHeight());
+        }
         break;
     case ctIcon:
         if (TIcon* icon = graphic->GetIcon())
-            size = {beside ? icon->GetWidth() : 0, icon->GetHeight()};
+            size = {beside || print ? icon->GetWidth() : 0, icon->GetHeight()};
         break;
     case ctImageList:
     case ctDataImage:
         if (FGridImages)
-            size = {beside ? imageWidth : 0, imageHeight};
+            size = {beside || (print && graphic->CellType == ctDataImage) ? imageWidth : 0, imageHeight};
         break;
     case ctCheckBox:
     case ctDataCheckBox:
@@ -741,7 +759,13 @@ TPoint TVedIvuzedOvuv::GetCellGraphicSize(int col, int row)
         break;
     case ctPicture:
     case ctFilePicture:
-        size = graphic->GetPictureSize(cell.Right - cell.Left, cell.Bottom - cell.Top, !noText, size);
+        size = graphic->GetPictureSize(width, height, !noText, size);
+        if (print && factor != 0)
+            size = {static_cast<int>(std::lround(size.X / factor)), static_cast<int>(std::lround(size.Y / factor))};
+        break;
+    case ctProgress:
+        if (print)
+            size = {GetColWidths(col), GetRowHeights(row)};
         break;
     case ctButton:
     case ctBitButton: {
@@ -755,9 +779,9 @@ TPoint TVedIvuzedOvuv::GetCellGraphicSize(int col, int row)
     default:
         break;
     }
-    if (graphic->CellVAlign == vaFull)
-        size.Y = cell.Bottom - cell.Top;
-    if (graphic->CellHAlign == haFull)
-        size.X = cell.Right - cell.Left;
+    if (!print && graphic->CellVAlign == vaFull)
+        size.Y = height;
+    if (!print && graphic->CellHAlign == haFull)
+        size.X = width;
     return size;
 }

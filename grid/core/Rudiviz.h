@@ -247,6 +247,8 @@ public:
     bool FreeCellGraphic(int col, int row);
     bool RemoveCellGraphic(int col, int row, TCellType cellType);
     virtual TPoint GetCellGraphicSize(int col, int row);
+    // For a page: width and height are the printed cell's, factor the page's scale to the screen.
+    virtual TPoint GetPrintGraphicSize(int col, int row, int width, int height, double factor);
     void AddBitmap(int col, int row, TBitmap* bitmap, bool transparent, TCellHAlign hAlign, TCellVAlign vAlign);
     TBitmap* CreateBitmap(int col, int row, bool transparent, TCellHAlign hAlign, TCellVAlign vAlign);
     TBitmap* GetBitmap(int col, int row);
@@ -440,6 +442,7 @@ private:
     void RepaintDisplayCell(int col, int row);
     TCellGraphic* GraphicOf(int col, int row);
     TCellType BaseCellType(int col, int row);
+    TPoint GraphicSize(int col, int row, bool print, int width, int height, double factor);
     void SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor));
 
     // Sub-objects in the order the grid makes them.

@@ -94,6 +94,37 @@ TEST_F(CellGraphics, AGraphicOnAnEmptyCellLeavesItEmptyAndReplacesTheOldOne)
     // The grid frees the owned objects with itself.
 }
 
+TEST_F(CellGraphics, TheSizeAGraphicAsksOnScreenAndOnAPage)
+{
+    Grid->SetColWidths(1, 80);
+    Grid->SetRowHeights(1, 30);
+    // A bitmap over text counts on screen only beside or above the text; a page takes it whole.
+    TBitmap bitmap;
+    bitmap.SetSize(16, 12);
+    Grid->SetCellEx(1, 1, "text");
+    Grid->AddBitmap(1, 1, &bitmap, false, haLeft, vaTop);
+    EXPECT_EQ(Grid->GetCellGraphicSize(1, 1), (TPoint{0, 0}));
+    Grid->AddBitmap(1, 1, &bitmap, false, haBeforeText, vaUnderText);
+    EXPECT_EQ(Grid->GetCellGraphicSize(1, 1), (TPoint{16, 12}));
+    Grid->AddBitmap(1, 1, &bitmap, false, haFull, vaTop);
+    EXPECT_EQ(Grid->GetCellGraphicSize(1, 1), (TPoint{80, 0}));
+    EXPECT_EQ(Grid->GetPrintGraphicSize(1, 1, 400, 150, 5.0), (TPoint{16, 12}));
+
+    // A stretched picture fills the cell; on a page it is scaled back by the factor.
+    TPicture* picture = Grid->CreatePicture(1, 1, false, Stretch, 0, haLeft, vaTop);
+    TBitmap content;
+    content.SetSize(10, 10);
+    picture->SetGraphic(&content);
+    EXPECT_EQ(Grid->GetCellGraphicSize(1, 1), (TPoint{80, 30}));
+    EXPECT_EQ(Grid->GetPrintGraphicSize(1, 1, 400, 150, 4.0), (TPoint{100, 38}));
+
+    // A progress bar asks nothing of the screen and its whole cell of a page.
+    Grid->AddProgress(1, 1, clRed, clWhite);
+    EXPECT_EQ(Grid->GetCellGraphicSize(1, 1), (TPoint{0, 0}));
+    EXPECT_EQ(Grid->GetPrintGraphicSize(1, 1, 400, 150, 4.0), (TPoint{80, 30}));
+    EXPECT_EQ(Grid->GetCellGraphicSize(2, 2), (TPoint{0, 0}));
+}
+
 TEST_F(CellGraphics, CheckBoxesSetAndReadBack)
 {
     Grid->SetVAlignment(vtaCenter);
