@@ -94,6 +94,17 @@ TEST_F(CellGraphics, AGraphicOnAnEmptyCellLeavesItEmptyAndReplacesTheOldOne)
     // The grid frees the owned objects with itself.
 }
 
+TEST_F(CellGraphics, AForeignObjectInTheGraphicSlotIsNeitherReadNorFreedAsAGraphic)
+{
+    TObject foreign;   // on the stack: freeing it would be reported by the sanitizer
+    Grid->SetGraphicObjectEx(2, 2, &foreign);
+    EXPECT_EQ(Grid->GetCellType(2, 2), ctEmpty);
+    EXPECT_EQ(Grid->GetCellGraphic(2, 2), nullptr);
+    EXPECT_FALSE(Grid->FreeCellGraphic(2, 2));
+    Grid->ClearPropCell(2, 2);
+    EXPECT_FALSE(Grid->HasCellProperties(2, 2));
+}
+
 TEST_F(CellGraphics, TheSizeAGraphicAsksOnScreenAndOnAPage)
 {
     Grid->SetColWidths(1, 80);

@@ -1,5 +1,6 @@
 // The string grid as an object: what a new grid holds, its version, the header row and column, copying
 // another grid, whole rows of height, the texts export and import see, and the owner form's size.
+#include "framework/testing/TestKit.h"
 #include "grid/core/tests/GridTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,29 @@ TEST_F(GridObject, ANewGridHasThePublishedValues)
     EXPECT_EQ(Grid->GetUndoRedo(), nullptr);
     EXPECT_EQ(Grid->GetGridImages(), nullptr);
     EXPECT_EQ(Grid->GetColumnHeaders()->Count(), 0);
+}
+
+TEST_F(GridObject, TheApplicationsRoadHeadersNamesAndColoursWithoutEditing)
+{
+    // Two columns of series: the name and its colour, filled and read back as the report dialog does.
+    Grid->SetColCount(2);
+    Grid->SetRowCount(4);
+    Grid->GetColumnHeaders()->Add("Name/description");
+    Grid->GetColumnHeaders()->Add("Color");
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (int row = 1; row < 4; ++row) {
+        Grid->SetCellEx(0, row, "Series " + IntToStr(row));
+        Grid->SetColors(1, row, colours[row - 1]);
+    }
+    EXPECT_EQ(Grid->GetCellEx(1, 0), "Color");
+    for (int row = 1; row < 4; ++row) {
+        EXPECT_EQ(Grid->GetCellEx(0, row), "Series " + IntToStr(row));
+        EXPECT_EQ(Grid->GetColors(1, row), colours[row - 1]);
+        EXPECT_EQ(Grid->GetCellEx(1, row), "");
+    }
+    EXPECT_EQ(Grid->GetColors(0, 1), clNone);
+    Form->Show();
+    RenderToImage(Grid);   // the records and headers paint without fault
 }
 
 // A grid that reports another version number.
