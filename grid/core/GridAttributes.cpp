@@ -304,6 +304,39 @@ TControl* TVedIvuzedOvuv::GetCellControls(int col, int row) const
     return record ? record->Control : nullptr;
 }
 
+void TVedIvuzedOvuv::SetColumnOrder()
+{
+    FColumnOrder->Clear();
+    for (int col = 0; col < GetColCount(); ++col)
+        FColumnOrder->Add(col);
+}
+
+void TVedIvuzedOvuv::ColumnMoved(int FromIndex, int ToIndex)
+{
+    if (FColumnOrder->Count() == 0)
+        SetColumnOrder();
+    if (FromIndex < FColumnOrder->Count() && ToIndex < FColumnOrder->Count())
+        FColumnOrder->Move(FromIndex, ToIndex);
+    TBaseGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+void TVedIvuzedOvuv::ResetColumnOrder()
+{
+    // An order read back from settings may name a column twice or one outside the grid: a target that
+    // cannot be reached is skipped, and the passes stop once one leaves the order as it was (an
+    // insertion sort needs no more passes than there are columns).
+    for (int pass = 0; pass <= GetColCount(); ++pass) {
+        const AnsiString before = FColumnOrder->GetStrValue();
+        for (int col = 0; col < GetColCount(); ++col) {
+            const int target = FColumnOrder->GetInteger(col);
+            if (target >= 0 && target < col)
+                MoveColumn(col, target);
+        }
+        if (FColumnOrder->GetStrValue() == before)
+            return;
+    }
+}
+
 WideString TVedIvuzedOvuv::GetWideCells(int col, int row) { return DecodeWideStr(GetCellEx(col, row)); }
 
 void TVedIvuzedOvuv::SetWideCells(int col, int row, const WideString& value)

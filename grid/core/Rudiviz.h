@@ -236,6 +236,11 @@ public:
     void SetCheckTrueText(const AnsiString& value) { FCheckTrueText = value; }
     AnsiString GetCheckFalseText() const { return FCheckFalseText; }
     void SetCheckFalseText(const AnsiString& value) { FCheckFalseText = value; }
+    // The column order: for each position, the index the column there had when the order was set.
+    TIntList* GetColumnOrder() const { return FColumnOrder; }
+    void SetColumnOrder();
+    // Moves the columns back into the recorded order.
+    void ResetColumnOrder();
     WideString GetWideCells(int col, int row);
     // Always stores the encoded form.
     void SetWideCells(int col, int row, const WideString& value);
@@ -411,6 +416,8 @@ public:
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     void Resize() override;
+    // Keeps the column order in step with every column move.
+    void ColumnMoved(int FromIndex, int ToIndex) override;
     virtual void UpdateColHeaders() {}
     virtual void ExportNotification(int /*state*/, int /*row*/) {}
     virtual void ImportNotification(int /*state*/, int /*row*/) {}

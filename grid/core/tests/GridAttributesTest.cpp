@@ -1,6 +1,7 @@
 // Cell attributes: the accessors that set and read them, and the questions painting and editing ask,
 // answered by the grid's state, then the cell's record, then the event.
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/support/Gxobj.h"
 #include "grid/support/Gxutil.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,41 @@ TEST_F(GridAttributes, ControlsPlacedInCellsAreCountedOncePerCell)
     EXPECT_EQ(Grid->GetCellControls(3, 3), nullptr);
     second.SetParent(nullptr);
     first.SetParent(nullptr);
+}
+
+TEST_F(GridAttributes, ColumnsMovedAwayComeBackToTheirRecordedOrder)
+{
+    auto rowText = [&] {
+        AnsiString text;
+        for (int col = 0; col < Grid->GetColCount(); ++col)
+            text += Grid->GetCellEx(col, 1);
+        return text;
+    };
+    for (int col = 0; col < 5; ++col)
+        Grid->SetCellEx(col, 1, IntToStr(col));
+    Grid->SetColors(2, 1, clRed);
+    // The first move records the order it starts from.
+    Grid->MoveColumn(1, 3);
+    Grid->MoveColumn(4, 0);
+    EXPECT_EQ(rowText(), "40231");
+    EXPECT_EQ(Grid->GetColumnOrder()->GetStrValue(), "4,0,2,3,1");
+    EXPECT_EQ(Grid->GetColors(2, 1), clRed);   // the record moves with its cell
+    Grid->ResetColumnOrder();
+    EXPECT_EQ(rowText(), "01234");
+    EXPECT_EQ(Grid->GetColumnOrder()->GetStrValue(), "0,1,2,3,4");
+    EXPECT_EQ(Grid->GetColors(2, 1), clRed);
+
+    // The current arrangement becomes the one to return to.
+    Grid->MoveColumn(0, 2);
+    Grid->SetColumnOrder();
+    Grid->MoveColumn(4, 1);
+    Grid->ResetColumnOrder();
+    EXPECT_EQ(rowText(), "12034");
+
+    // An order naming a column twice or one outside the grid ends rather than moving forever.
+    Grid->GetColumnOrder()->SetStrValue("0,0,-1,9,1");
+    Grid->ResetColumnOrder();
+    EXPECT_EQ(Grid->GetColumnOrder()->Count(), 5);
 }
 
 TEST_F(GridAttributes, WideCellsAreStoredEncoded)
