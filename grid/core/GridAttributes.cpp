@@ -304,6 +304,29 @@ TControl* TVedIvuzedOvuv::GetCellControls(int col, int row) const
     return record ? record->Control : nullptr;
 }
 
+int TVedIvuzedOvuv::UnSortedRowIndex(int index) const
+{
+    if (FSortXRef->Count() == 0)
+        return index;
+    const int position = FSortXRef->IndexOf(index);
+    return position >= 0 ? position : FSortXRef->Count();
+}
+
+int TVedIvuzedOvuv::UnSortedRow(int index) const
+{
+    if (FSortXRef->Count() == 0 || FSortXRef->Count() < index)
+        return index;
+    const int position = FSortXRef->IndexOf(index);
+    return position >= 0 ? position : FSortXRef->Count();
+}
+
+AnsiString TVedIvuzedOvuv::GetUnSortedCell(int col, int index) { return GetCellEx(col, UnSortedRow(index)); }
+
+void TVedIvuzedOvuv::SetUnSortedCell(int col, int index, const AnsiString& text)
+{
+    SetCellEx(col, UnSortedRow(index), text);
+}
+
 void TVedIvuzedOvuv::SetColumnOrder()
 {
     FColumnOrder->Clear();

@@ -236,6 +236,10 @@ public:
     void SetCheckTrueText(const AnsiString& value) { FCheckTrueText = value; }
     AnsiString GetCheckFalseText() const { return FCheckFalseText; }
     void SetCheckFalseText(const AnsiString& value) { FCheckFalseText = value; }
+    // Rows by their place before sorting: the current row of an unsorted index, and its cells.
+    int UnSortedRowIndex(int index) const;
+    AnsiString GetUnSortedCell(int col, int index);
+    void SetUnSortedCell(int col, int index, const AnsiString& text);
     // The column order: for each position, the index the column there had when the order was set.
     TIntList* GetColumnOrder() const { return FColumnOrder; }
     void SetColumnOrder();
@@ -435,6 +439,9 @@ protected:
     void RichSelChange(TObject* sender);
     void MultiImageChanged(TObject* sender, int col, int row);
 
+    // For each row, the index it had before sorting (empty while unsorted).
+    TIntList* SortXRef() const { return FSortXRef; }
+
     bool FSaveFormatted = true;
     bool FSaveWithHTML = true;
     bool FSkipInvalidate = false;
@@ -450,6 +457,7 @@ private:
     TCellGraphic* GraphicOf(int col, int row);
     TCellType BaseCellType(int col, int row);
     TPoint GraphicSize(int col, int row, bool print, int width, int height, double factor);
+    int UnSortedRow(int index) const;
     void SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor));
 
     // Sub-objects in the order the grid makes them.

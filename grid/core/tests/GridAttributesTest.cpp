@@ -277,6 +277,25 @@ TEST_F(GridAttributes, ColumnsMovedAwayComeBackToTheirRecordedOrder)
     EXPECT_EQ(Grid->GetColumnOrder()->Count(), 5);
 }
 
+TEST_F(GridAttributes, RowsAreFoundByTheirPlaceBeforeSorting)
+{
+    for (int row = 0; row < 4; ++row)
+        Grid->SetCellEx(1, row, "r" + IntToStr(row));
+    // Unsorted, an index is its own row.
+    EXPECT_EQ(Grid->UnSortedRowIndex(2), 2);
+    EXPECT_EQ(Grid->GetUnSortedCell(1, 2), "r2");
+
+    // Sorted: row 1 holds what was row 3 and row 3 what was row 1.
+    for (int before : {0, 3, 2, 1})
+        Grid->SortXRef()->Add(before);
+    EXPECT_EQ(Grid->UnSortedRowIndex(3), 1);
+    EXPECT_EQ(Grid->UnSortedRowIndex(7), 4);   // not in the list: its count
+    EXPECT_EQ(Grid->GetUnSortedCell(1, 1), "r3");
+    Grid->SetUnSortedCell(1, 3, "moved");
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "moved");
+    EXPECT_EQ(Grid->GetUnSortedCell(1, 9), "");   // beyond the list: taken as it is
+}
+
 TEST_F(GridAttributes, WideCellsAreStoredEncoded)
 {
     const WideString text = u"\u0416x";

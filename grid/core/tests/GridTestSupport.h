@@ -17,6 +17,7 @@ public:
     }
     using TVedIvuzedOvuv::FSaveWithHTML;
     using TVedIvuzedOvuv::FSkipInvalidate;
+    using TVedIvuzedOvuv::SortXRef;
 };
 
 struct GridFixture {
