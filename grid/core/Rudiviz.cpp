@@ -6,6 +6,7 @@
 #include "framework/core/SysUtils.h"
 #include "framework/graphics/ImgList.h"
 #include "grid/support/Gxobj.h"
+#include "grid/support/Gxutil.h"
 #include "grid/support/Gxxpvs.h"
 #include "grid/support/Picturecontainer.h"
 #include "grid/support/Sgcheck.h"
@@ -456,10 +457,29 @@ void TVedIvuzedOvuv::LoadCell(int col, int row, const AnsiString& value)
     SetGridCell(col, row, text);
 }
 
+AnsiString TVedIvuzedOvuv::GetFormattedCell(int col, int row)
+{
+    AnsiString text = GetCellEx(col, row);
+    if (!OnGetFloatFormat || IsType(text) >= atString)
+        return text;
+    bool isFloat = true;
+    AnsiString format = FFloatFormat;
+    OnGetFloatFormat(this, col, row, isFloat, format);
+    if (!isFloat)
+        return text;
+    // A text the conversion or the format refuses stays as it is.
+    try {
+        if (format.find('d') != AnsiString::npos)
+            return Format(format, {GetInts(col, row)});
+        return Format(format, {GetFloats(col, row)});
+    } catch (const Exception&) {
+        return text;
+    }
+}
+
 AnsiString TVedIvuzedOvuv::SaveCell(int col, int row)
 {
-    // Until cells have a display format of their own, the formatted text is the text the cell shows.
-    AnsiString text = FSaveFormatted ? GetCellEx(col, row) : GetGridCell(col, row);
+    AnsiString text = FSaveFormatted ? GetFormattedCell(col, row) : GetGridCell(col, row);
     bool state = false;
     if (text.empty() && GetCellType(col, row) == ctCheckBox && GetCheckBoxState(col, row, state))
         text = state ? GetCheckTrue(col, row) : GetCheckFalse(col, row);

@@ -69,6 +69,8 @@ using TRowEvent = std::function<void(TObject* sender, int ARow)>;
 using TCanAddRowEvent = std::function<void(TObject* sender, bool& CanAdd)>;
 using TCanInsertRowEvent = std::function<void(TObject* sender, int ARow, bool& CanInsert)>;
 using TClickCellEvent = std::function<void(TObject* sender, int ARow, int ACol)>;
+using TFloatFormatEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
 class TVedIvuzedOvuv : public TBaseGrid {
 public:
@@ -368,6 +370,8 @@ public:
     void SetRowSelect(int row, bool value);
 
     // --- hooks ---
+    // The text as shown: a number through OnGetFloatFormat's format when the event asks for one.
+    virtual AnsiString GetFormattedCell(int col, int row);
     virtual AnsiString CalcCell(int col, int row);
     virtual AnsiString SaveCell(int col, int row);
     virtual void LoadCell(int col, int row, const AnsiString& value);
@@ -416,6 +420,7 @@ public:
     TCanInsertRowEvent OnCanInsertRow;
     TNotifyEvent OnRichEditSelectionChange;
     TClickCellEvent OnDblClickCell;
+    TFloatFormatEvent OnGetFloatFormat;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;

@@ -248,6 +248,25 @@ TEST_F(GridObject, SaveCellGivesACheckBoxItsTextAndLetsTheEventsChangeTheValues)
     EXPECT_EQ(Grid->GetGridCell(3, 3), "[in]");
 }
 
+TEST_F(GridObject, TheFormattedTextFormatsNumbersTheEventAsksFor)
+{
+    Grid->SetCellEx(1, 1, "2.5");
+    Grid->SetCellEx(1, 2, "7");
+    Grid->SetCellEx(1, 3, "abc");
+    EXPECT_EQ(Grid->GetFormattedCell(1, 1), "2.5");
+    Grid->OnGetFloatFormat = [](TObject*, int, int row, bool& isFloat, AnsiString& format) {
+        isFloat = row != 4;
+        if (row == 2)
+            format = "%.3d";
+    };
+    EXPECT_EQ(Grid->GetFormattedCell(1, 1), "2.50");
+    EXPECT_EQ(Grid->GetFormattedCell(1, 2), "007");
+    EXPECT_EQ(Grid->GetFormattedCell(1, 3), "abc");
+    Grid->SetCellEx(1, 4, "3.25");
+    EXPECT_EQ(Grid->GetFormattedCell(1, 4), "3.25");
+    EXPECT_EQ(Grid->SaveCell(1, 1), "2.50");   // export writes what the grid shows
+}
+
 TEST_F(GridObject, HooksFireTheirEventsOnlyWhenSet)
 {
     Grid->SelectionChanged(1, 2, 3, 4);
