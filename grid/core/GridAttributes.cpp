@@ -475,6 +475,12 @@ void TVedIvuzedOvuv::SetEnableHTML(bool value)
     Invalidate();
 }
 
+void TVedIvuzedOvuv::SetRowIndicator(TBitmap* value)
+{
+    FRowIndicator->Assign(value);
+    Invalidate();
+}
+
 void TVedIvuzedOvuv::SetCursorEx(TCursor value)
 {
     SetCursor(value);

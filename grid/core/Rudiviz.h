@@ -184,6 +184,78 @@ public:
     // Also the cursor the mouse code returns to.
     void SetCursorEx(TCursor value);
     TCursor GetNormalCursor() const { return FNormalCursor; }
+    // Published values read by the painting, editing, hint, scrolling and filtering code.
+    bool GetFlat() const { return FFlat; }
+    void SetFlat(bool value) { FFlat = value; }
+    bool GetFixedAsButtons() const { return FFixedAsButtons; }
+    void SetFixedAsButtons(bool value) { FFixedAsButtons = value; }
+    bool GetHovering() const { return FHovering; }
+    void SetHovering(bool value) { FHovering = value; }
+    bool GetEnableBlink() const { return FEnableBlink; }
+    void SetEnableBlink(bool value) { FEnableBlink = value; }
+    bool GetURLShow() const { return FURLShow; }
+    void SetURLShow(bool value) { FURLShow = value; }
+    bool GetURLFull() const { return FURLFull; }
+    void SetURLFull(bool value) { FURLFull = value; }
+    bool GetURLEdit() const { return FURLEdit; }
+    void SetURLEdit(bool value) { FURLEdit = value; }
+    bool GetSelectionRectangle() const { return FSelectionRectangle; }
+    void SetSelectionRectangle(bool value) { FSelectionRectangle = value; }
+    bool GetSelectionResizer() const { return FSelectionResizer; }
+    void SetSelectionResizer(bool value) { FSelectionResizer = value; }
+    bool GetSelectionRTFKeep() const { return FSelectionRTFKeep; }
+    void SetSelectionRTFKeep(bool value) { FSelectionRTFKeep = value; }
+    bool GetShowSelection() const { return FShowSelection; }
+    void SetShowSelection(bool value) { FShowSelection = value; }
+    bool GetHideFocusRect() const { return FHideFocusRect; }
+    void SetHideFocusRect(bool value) { FHideFocusRect = value; }
+    bool GetHintShowCells() const { return FHintShowCells; }
+    void SetHintShowCells(bool value) { FHintShowCells = value; }
+    bool GetHintShowLargeText() const { return FHintShowLargeText; }
+    void SetHintShowLargeText(bool value) { FHintShowLargeText = value; }
+    bool GetHintShowSizing() const { return FHintShowSizing; }
+    void SetHintShowSizing(bool value) { FHintShowSizing = value; }
+    bool GetHTMLHint() const { return FHTMLHint; }
+    void SetHTMLHint(bool value) { FHTMLHint = value; }
+    bool GetEditWithTags() const { return FEditWithTags; }
+    void SetEditWithTags(bool value) { FEditWithTags = value; }
+    bool GetEnhTextSize() const { return FEnhTextSize; }
+    void SetEnhTextSize(bool value) { FEnhTextSize = value; }
+    bool GetMultilinecells() const { return FMultilinecells; }
+    void SetMultilinecells(bool value) { FMultilinecells = value; }
+    bool GetOemConvert() const { return FOemConvert; }
+    void SetOemConvert(bool value) { FOemConvert = value; }
+    int GetMaxEditLength() const { return FMaxEditLength; }
+    void SetMaxEditLength(int value) { FMaxEditLength = value; }
+    bool GetExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
+    void SetExcelStyleDecimalSeparator(bool value) { FExcelStyleDecimalSeparator = value; }
+    bool GetLookup() const { return FLookup; }
+    void SetLookup(bool value) { FLookup = value; }
+    bool GetLookupCaseSensitive() const { return FLookupCaseSensitive; }
+    void SetLookupCaseSensitive(bool value) { FLookupCaseSensitive = value; }
+    bool GetLookupHistory() const { return FLookupHistory; }
+    void SetLookupHistory(bool value) { FLookupHistory = value; }
+    bool GetScrollSynch() const { return FScrollSynch; }
+    void SetScrollSynch(bool value) { FScrollSynch = value; }
+    bool GetScrollProportional() const { return FScrollProportional; }
+    void SetScrollProportional(bool value) { FScrollProportional = value; }
+    TScrollHintType GetScrollHints() const { return FScrollHints; }
+    void SetScrollHints(TScrollHintType value) { FScrollHints = value; }
+    bool GetFilterActive() const { return FFilterActive; }
+    void SetFilterActive(bool value) { FFilterActive = value; }
+    int GetFixedFooters() const { return FFixedFooters; }
+    void SetFixedFooters(int value) { FFixedFooters = value; }
+    int GetFixedRightCols() const { return FFixedRightCols; }
+    void SetFixedRightCols(int value) { FFixedRightCols = value; }
+    TBitmap* GetRowIndicator() const { return FRowIndicator; }
+    void SetRowIndicator(TBitmap* value);
+    void SetAutoThemeAdapt(bool value) { FAutoThemeAdapt = value; }
+    void SetAnchorHint(bool value) { FAnchorHint = value; }
+    void SetScrollBarAlways(TScrollBarAlways value) { FScrollBarAlways = value; }
+    void SetIntelliPan(TIntelliPan value) { FIntelliPan = value; }
+    void SetIntelliZoom(bool value) { FIntelliZoom = value; }
+    void SetEnableWheel(bool value) { FEnableWheel = value; }
+    void SetEnhRowColMove(bool value) { FEnhRowColMove = value; }
     // Not owned; cleared when the component goes.
     TCustomImageList* GetGridImages() const { return FGridImages; }
     void SetGridImages(TCustomImageList* value);
@@ -573,6 +645,37 @@ private:
     int FFixedRowHeight = 21;
     int FFixedColWidth = 64;
     AnsiString FFloatFormat = "%.2f";
+    bool FFlat = false;
+    bool FFixedAsButtons = false;
+    bool FHovering = false;
+    bool FEnableBlink = false;
+    bool FURLShow = false;
+    bool FURLFull = false;
+    bool FURLEdit = false;
+    bool FSelectionRectangle = false;
+    bool FSelectionResizer = false;
+    bool FSelectionRTFKeep = false;
+    bool FShowSelection = true;
+    bool FHideFocusRect = false;
+    bool FHintShowCells = false;
+    bool FHintShowLargeText = false;
+    bool FHintShowSizing = false;
+    bool FHTMLHint = false;
+    bool FEditWithTags = false;
+    bool FEnhTextSize = false;
+    bool FMultilinecells = false;
+    bool FOemConvert = false;
+    int FMaxEditLength = 0;
+    bool FExcelStyleDecimalSeparator = false;
+    bool FLookup = false;
+    bool FLookupCaseSensitive = false;
+    bool FLookupHistory = false;
+    bool FScrollSynch = false;
+    bool FScrollProportional = false;
+    TScrollHintType FScrollHints = shNone;
+    bool FFilterActive = false;
+    int FFixedFooters = 0;
+    int FFixedRightCols = 0;
     TCustomImageList* FGridImages = nullptr;
     TPictureContainer* FPictureContainer = nullptr;
     TVedIvuzedOvuvCheck* FCellChecker = nullptr;

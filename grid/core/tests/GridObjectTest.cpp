@@ -58,6 +58,17 @@ TEST_F(GridObject, ANewGridHasThePublishedValues)
     EXPECT_EQ(Grid->GetUndoRedo(), nullptr);
     EXPECT_EQ(Grid->GetGridImages(), nullptr);
     EXPECT_EQ(Grid->GetColumnHeaders()->Count(), 0);
+    EXPECT_TRUE(Grid->GetShowSelection());
+    EXPECT_FALSE(Grid->GetFlat() || Grid->GetFixedAsButtons() || Grid->GetHovering() || Grid->GetURLShow() ||
+                 Grid->GetMultilinecells() || Grid->GetLookup() || Grid->GetFilterActive() || Grid->GetAutoSize() ||
+                 Grid->GetIntegralHeight() || Grid->GetSizeWithForm() || Grid->GetFixedRowAlways());
+    EXPECT_EQ(Grid->GetMaxEditLength(), 0);
+    EXPECT_EQ(Grid->GetFixedFooters(), 0);
+    EXPECT_EQ(Grid->GetFixedRightCols(), 0);
+    EXPECT_EQ(Grid->GetScrollHints(), shNone);
+    EXPECT_EQ(Grid->GetScrollBarAlways(), saNone);
+    EXPECT_EQ(Grid->GetIntelliPan(), ipVertical);
+    EXPECT_TRUE(Grid->GetRowIndicator()->GetEmpty());
 }
 
 TEST_F(GridObject, TheApplicationsRoadHeadersNamesAndColoursWithoutEditing)
