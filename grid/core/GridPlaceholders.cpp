@@ -1,4 +1,4 @@
-// The stand-ins of the grid's later parts: those the grid's Assign copies take only their own kind.
+// The stand-ins that the grid's Assign copies: each takes only its own kind.
 #include "grid/core/GridPlaceholders.h"
 
 void TSearchFooter::Assign(TPersistent* source)

@@ -500,14 +500,11 @@ protected:
     // Keeps the column order in step with every column move.
     void ColumnMoved(int FromIndex, int ToIndex) override;
     virtual void UpdateColHeaders() {}
-    virtual void ExportNotification(int /*state*/, int /*row*/) {}
-    virtual void ImportNotification(int /*state*/, int /*row*/) {}
     virtual void EditProgress(const AnsiString& /*text*/, TPoint /*caret*/, int /*caretIndex*/) {}
     virtual void UpdateOnSelection(TGridRect& /*selection*/) {}
     virtual void UpdateSelectionRect(TGridRect& /*selection*/) {}
     virtual void CellSelect(int /*col*/, int /*row*/) {}
     virtual void SetCellSelectMode(bool /*value*/) {}
-    virtual void PasteNotify(TPoint /*origin*/, const TGridRect& /*range*/, int /*operation*/) {}
 
     // The change handlers of the owned lists and fonts.
     void ColHeaderChanged(TObject* sender);
