@@ -923,6 +923,46 @@ void TCustomForm::WMSize(TWMSize& message)
     }
 }
 
+void TCustomForm::Resize()
+{
+    if (FResizeListeners.empty()) {
+        TScrollingWinControl::Resize();
+        return;
+    }
+    // The listeners get their turn even when the form's own handler fails; that failure is dropped, as
+    // the controls that once chained the handler did.
+    try {
+        TScrollingWinControl::Resize();
+    } catch (const std::exception&) {
+    }
+    // A listener may leave (or make another leave) while the list is told: each is looked up again first.
+    const auto listeners = FResizeListeners;
+    for (const auto& [listener, handler] : listeners)
+        if (HasResizeListener(listener) && handler)
+            handler(this);
+}
+
+void TCustomForm::AddResizeListener(TObject* listener, TNotifyEvent handler)
+{
+    for (auto& entry : FResizeListeners)
+        if (entry.first == listener) {
+            entry.second = std::move(handler);
+            return;
+        }
+    FResizeListeners.emplace_back(listener, std::move(handler));
+}
+
+void TCustomForm::RemoveResizeListener(TObject* listener)
+{
+    std::erase_if(FResizeListeners, [listener](const auto& entry) { return entry.first == listener; });
+}
+
+bool TCustomForm::HasResizeListener(TObject* listener) const
+{
+    return std::any_of(FResizeListeners.begin(), FResizeListeners.end(),
+                       [listener](const auto& entry) { return entry.first == listener; });
+}
+
 void TCustomForm::UpdateBoundsRect(const TRect& rect)
 {
     TRect bounds = rect;

@@ -239,6 +239,13 @@ public:
     TCanvas* GetCanvas() const { return FCanvas.get(); }
     TCanvas* Canvas() const { return GetCanvas(); }
 
+    // Controls that follow the form's size listen here instead of taking over OnResize: each resize runs
+    // the form's own OnResize first, then every listener in the order added. A listener is known by the
+    // object that added it (adding again replaces its handler) and must leave before that object is freed.
+    void AddResizeListener(TObject* listener, TNotifyEvent handler);
+    void RemoveResizeListener(TObject* listener);
+    bool HasResizeListener(TObject* listener) const;
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     TNotifyEvent OnShow;
@@ -261,6 +268,7 @@ protected:
     void CMDialogKey(TWMKey& message) override;
     void WMNCPaint(TMessage& message) override;
     void WMSize(TWMSize& message) override;
+    void Resize() override;
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void DoShow();
@@ -332,6 +340,7 @@ private:
     TPoint FMDIScroll;                        // frame: how far the client area is scrolled
     bool FMDIScrolling = false;               // frame: moving the children for a scroll
     bool FMDIHorzBar = false;                 // frame: the client area shows its horizontal bar
+    std::vector<std::pair<TObject*, TNotifyEvent>> FResizeListeners;
 };
 
 class TForm : public TCustomForm {

@@ -29,6 +29,8 @@ void TCellRecords::Replace(int col, int row, TObject* obj)
     if (old == obj)
         return;
     FStore.SetObjects(col, row, obj);
+    if (auto* record = dynamic_cast<TCellProperties*>(old); record && FOnRelease)
+        FOnRelease(record);
     delete old;
 }
 

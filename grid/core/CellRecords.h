@@ -32,9 +32,12 @@ public:
     void FreeRect(int col1, int row1, int col2, int row2);
     // Empties the slot without freeing what it held; the caller owns it from now on.
     TObject* Detach(int col, int row);
+    // Told of each record about to be freed, so what the grid hung on it (a cell graphic) goes with it.
+    void SetOnRelease(std::function<void(TCellProperties* record)> handler) { FOnRelease = std::move(handler); }
 
 private:
     TStringGrid& FStore;
     TBaseGrid* FGrid;
     std::function<void(TCellProperties* record)> FFillDefaults;
+    std::function<void(TCellProperties* record)> FOnRelease;
 };

@@ -395,3 +395,36 @@ TEST(DataModule, OwnerFreesTheModuleWithItsOnDestroy)
     }
     EXPECT_EQ(log, (std::vector<std::string>{"create", "destroy"}));
 }
+
+TEST(Form, ResizeListenersFollowTheFormsOwnHandlerAndMayLeaveWhileBeingTold)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    std::vector<std::string> told;
+    TObject first, second;
+    form.OnResize = [&](TObject*) { told.push_back("form"); };
+    form.AddResizeListener(&first, [&](TObject* sender) {
+        EXPECT_EQ(sender, &form);
+        told.push_back("first");
+        form.RemoveResizeListener(&second);   // a listener gone before its turn is not called
+    });
+    form.AddResizeListener(&second, [&](TObject*) { told.push_back("second"); });
+    form.SetBounds(0, 0, 320, 200);
+    EXPECT_EQ(told, (std::vector<std::string>{"form", "first"}));
+
+    // Adding again replaces the handler; a failing form handler does not keep the listeners from their turn.
+    told.clear();
+    form.OnResize = [&](TObject*) {
+        told.push_back("form");
+        throw Exception("form handler failed");
+    };
+    form.AddResizeListener(&first, [&](TObject*) { told.push_back("first again"); });
+    EXPECT_NO_THROW(form.SetBounds(0, 0, 340, 200));
+    EXPECT_EQ(told, (std::vector<std::string>{"form", "first again"}));
+    EXPECT_TRUE(form.HasResizeListener(&first));
+    form.RemoveResizeListener(&first);
+    EXPECT_FALSE(form.HasResizeListener(&first));
+
+    // Without listeners the form's handler fails as before.
+    EXPECT_THROW(form.SetBounds(0, 0, 360, 200), Exception);
+}

@@ -1,0 +1,702 @@
+// The string grid: the base grid with its groups of settings, per-cell attributes answered through
+// virtual questions (the cell's record first, then the events), in-cell graphics and controls, typed views
+// of cell text, header rows and columns filled from string lists, and the hooks its descendants and the
+// exchange code override.
+// State by concern: the settings objects (GridSettings), the cell graphics (CellGraphic), the cell records
+// and merged blocks (the base grid). Definitions: Rudiviz.cpp (construction, loading, copying, the owner
+// form, hooks), GridAttributes.cpp (attribute questions and accessors), GridCellGraphics.cpp (graphics and
+// in-cell controls), GridCellTypes.cpp (cell kinds, typed values, headers and small accessors).
+#pragma once
+
+#include "grid/core/Basegrid.h"
+#include "grid/core/CellGraphic.h"
+#include "grid/core/GridPlaceholders.h"
+#include "grid/core/GridSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TCustomForm;
+class TIntList;
+class TSortIndexList;
+class TControlList;
+class THTMLPictureCache;
+class TArrowWindow;
+class TPopupButton;
+class TCustomImageList;
+class TPictureContainer;
+class TVedIvuzedOvuvCheck;
+class TFilePicture;
+
+// The grid's failures: bad typed values, an invalid row, a print column out of range.
+VD_DECLARE_EXCEPTION(ZOriDidiDeriv, Exception);
+
+enum TCellBorder { cbTop, cbLeft, cbRight, cbBottom };
+using TCellBorders = TSet<TCellBorder>;
+enum TGridLook { glStandard, glSoft, glClassic, glGradient, glXP, glListView };
+enum TScrollType { ssNormal, ssFlat, ssEncarta };
+enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
+enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
+enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+// The format a column sorts by.
+enum TSortStyle {
+    ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU, ssShortDateUS,
+    ssCustom, ssFinancial, ssAnsiAlphaCase, ssAnsiAlphaNoCase, ssRaw, ssHTML, ssImages, ssCheckBox, ssUnicode,
+    ssAlphaNumeric, ssAlphaNumericNoCase
+};
+
+using TGridHintEvent = std::function<void(TObject* sender, int ARow, int ACol, AnsiString& hintstr)>;
+using TGridColorEvent =
+    std::function<void(TObject* sender, int ARow, int ACol, TGridDrawState AState, TBrush* ABrush, TFont* AFont)>;
+using TGridBorderEvent =
+    std::function<void(TObject* sender, int ARow, int ACol, TPen* APen, TCellBorders& Borders)>;
+using TGridAlignEvent =
+    std::function<void(TObject* sender, int ARow, int ACol, TAlignment& HAlign, TVAlignment& VAlign)>;
+using TGridFormatEvent =
+    std::function<void(TObject* sender, int ACol, TSortStyle& AStyle, AnsiString& aPrefix, AnsiString& aSuffix)>;
+using THasComboEvent = std::function<void(TObject* sender, int ACol, int ARow, bool& HasComboBox)>;
+using TGetEditorTypeEvent = std::function<void(TObject* sender, int ACol, int ARow, TEditorType& AEditor)>;
+using TIsFixedCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& IsFixed)>;
+using TCanEditCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& CanEdit)>;
+using TIsPasswordCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& IsPassword)>;
+using TGetWordWrapEvent = std::function<void(TObject* sender, int ACol, int ARow, bool& WordWrap)>;
+using TGetCheckEvent = std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value)>;
+using TCellValueEvent = std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value)>;
+using TSelectionChangedEvent =
+    std::function<void(TObject* sender, int ALeft, int ATop, int ARight, int ABottom)>;
+using TRowEvent = std::function<void(TObject* sender, int ARow)>;
+using TCanAddRowEvent = std::function<void(TObject* sender, bool& CanAdd)>;
+using TCanInsertRowEvent = std::function<void(TObject* sender, int ARow, bool& CanInsert)>;
+using TClickCellEvent = std::function<void(TObject* sender, int ARow, int ACol)>;
+using TFloatFormatEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
+
+class TVedIvuzedOvuv : public TBaseGrid {
+public:
+    explicit TVedIvuzedOvuv(TComponent* owner);
+    ~TVedIvuzedOvuv() override;
+    void BeforeDestruction() override;
+
+    // Copies look, settings, dimensions, options and cells from another grid of this kind; any other
+    // source changes nothing.
+    void Assign(TPersistent* source) override;
+    void Loaded() override;
+    // Skipped once after FSkipInvalidate was set.
+    void Invalidate() override;
+    // With IntegralHeight the height is cut to whole rows.
+    void SetBounds(int left, int top, int width, int height) override;
+
+    // --- version ---
+    virtual int GetVersionNr();
+    virtual AnsiString GetVersionString();
+    // The version number as a.b.c.d; setting it changes nothing.
+    AnsiString GetVersion();
+    void SetVersion(const AnsiString&) {}
+
+    // --- settings objects ---
+    TCellNode* GetCellNode() const { return FCellNode; }
+    TSizeWhileTyping* GetSizeWhileTyping() const { return FSizeWhileTyping; }
+    TMouseActions* GetMouseActions() const { return FMouseActions; }
+    TColumnSize* GetColumnSize() const { return FColumnSize; }
+    TNavigation* GetNavigation() const { return FNavigation; }
+    THTMLSettings* GetHTMLSettings() const { return FHTMLSettings; }
+    TSortSettings* GetSortSettings() const { return FSortSettings; }
+    TControlLook* GetControlLook() const { return FControlLook; }
+    TFilter* GetFilter() const { return FFilter; }
+    TBackGround* GetBackGround() const { return FBackGround; }
+    TBands* GetBands() const { return FBands; }
+    TGrouping* GetGrouping() const { return FGrouping; }
+    TShowModified* GetShowModified() const { return FShowModified; }
+    TSearchFooter* GetSearchFooter() const { return FSearchFooter; }
+    TFloatingFooter* GetFloatingFooter() const { return FFloatingFooter; }
+    TPrintSettings* GetPrintSettings() const { return FPrintSettings; }
+    TDragDropSettings* GetDragDropSettings() const { return FDragDropSettings; }
+    TDragScrollOptions* GetDragScrollOptions() const { return FDragScrollOptions; }
+    TBalloonSettings* GetBalloon() const { return FBalloon; }
+    TCollection* GetHiddenRows() const { return FHiddenRows; }
+    void RegisterNotifier(TGridChangeNotifier* notifier);
+    void UnRegisterNotifier(TGridChangeNotifier* notifier);
+
+    // --- fonts, colours, look ---
+    TFont* GetFixedFont() const { return FFixedFont; }
+    // Copies the font and repaints.
+    void SetFixedFont(TFont* value);
+    TFont* GetActiveCellFont() const { return FActiveCellFont; }
+    void SetActiveCellFont(TFont* value);
+    bool GetActiveCellShow() const { return FActiveCellShow; }
+    void SetActiveCellShow(bool value);
+    TColor GetActiveCellColor() const { return FActiveCellColor; }
+    void SetActiveCellColor(TColor value);
+    TColor GetActiveCellColorTo() const { return FActiveCellColorTo; }
+    void SetActiveCellColorTo(TColor value);
+    TGridLook GetLook() const { return FLook; }
+    void SetLook(TGridLook value);
+    TColor GetLookGradFrom() const { return FLookGradFrom; }
+    TColor GetLookGradTo() const { return FLookGradTo; }
+    // The colour as RGB, then a repaint.
+    void SetLookGradFrom(TColor value);
+    void SetLookGradTo(TColor value);
+    TColor GetSelectionColor() const { return FSelectionColor; }
+    void SetSelectionColor(TColor value);
+    TColor GetSelectionColorTo() const { return FSelectionColorTo; }
+    void SetSelectionColorTo(TColor value);
+    TColor GetSelectionTextColor() const { return FSelectionTextColor; }
+    void SetSelectionTextColor(TColor value);
+    TColor GetHintColor() const { return FHintColor; }
+    void SetHintColor(TColor value) { FHintColor = value; }
+    TColor GetURLColor() const { return FURLColor; }
+    void SetURLColor(TColor value);
+    TVAlignment GetVAlignment() const { return FVAlignment; }
+    void SetVAlignment(TVAlignment value);
+    TColor GetScrollColor() const { return FScrollColor; }
+    TScrollType GetScrollType() const { return FScrollType; }
+    int GetScrollWidth() const { return FScrollWidth; }
+    TScrollBarAlways GetScrollBarAlways() const { return FScrollBarAlways; }
+    TIntelliPan GetIntelliPan() const { return FIntelliPan; }
+    bool GetIntelliZoom() const { return FIntelliZoom; }
+    bool GetEnableWheel() const { return FEnableWheel; }
+    bool GetEnableHTML() const { return FEnableHTML; }
+    void SetEnableHTML(bool value);
+    bool GetEnhRowColMove() const { return FEnhRowColMove; }
+    TEditorType GetDefaultEditor() const { return FDefaultEditor; }
+    void SetDefaultEditor(TEditorType value) { FDefaultEditor = value; }
+    bool GetAutoSize() const { return FAutoSize; }
+    bool GetAutoNumAlign() const { return FAutoNumAlign; }
+    void SetAutoNumAlign(bool value) { FAutoNumAlign = value; }
+    bool GetAutoThemeAdapt() const { return FAutoThemeAdapt; }
+    bool GetAnchorHint() const { return FAnchorHint; }
+    bool GetIntegralHeight() const { return FIntegralHeight; }
+    void SetIntegralHeight(bool value) { FIntegralHeight = value; }
+    bool GetSizeWithForm() const { return FSizeWithForm; }
+    void SetSizeWithForm(bool value) { FSizeWithForm = value; }
+    bool GetFixedRowAlways() const { return FFixedRowAlways; }
+    void SetFixedRowAlways(bool value) { FFixedRowAlways = value; }
+    bool GetFixedColAlways() const { return FFixedColAlways; }
+    void SetFixedColAlways(bool value) { FFixedColAlways = value; }
+    int GetFixedRowHeight() const { return FFixedRowHeight; }
+    int GetFixedColWidth() const { return FFixedColWidth; }
+    // The "%"-pattern floats are written with.
+    AnsiString GetFloatFormat() const { return FFloatFormat; }
+    void SetFloatFormat(const AnsiString& value) { FFloatFormat = value; }
+    TPoint GetXYOffset() const { return FXYOffset; }
+    TCursor GetCursorEx() const { return GetCursor(); }
+    // Also the cursor the mouse code returns to.
+    void SetCursorEx(TCursor value);
+    TCursor GetNormalCursor() const { return FNormalCursor; }
+    // Published values read by the painting, editing, hint, scrolling and filtering code.
+    bool GetFlat() const { return FFlat; }
+    void SetFlat(bool value) { FFlat = value; }
+    bool GetFixedAsButtons() const { return FFixedAsButtons; }
+    void SetFixedAsButtons(bool value) { FFixedAsButtons = value; }
+    bool GetHovering() const { return FHovering; }
+    void SetHovering(bool value) { FHovering = value; }
+    bool GetEnableBlink() const { return FEnableBlink; }
+    void SetEnableBlink(bool value) { FEnableBlink = value; }
+    bool GetURLShow() const { return FURLShow; }
+    void SetURLShow(bool value) { FURLShow = value; }
+    bool GetURLFull() const { return FURLFull; }
+    void SetURLFull(bool value) { FURLFull = value; }
+    bool GetURLEdit() const { return FURLEdit; }
+    void SetURLEdit(bool value) { FURLEdit = value; }
+    bool GetSelectionRectangle() const { return FSelectionRectangle; }
+    void SetSelectionRectangle(bool value) { FSelectionRectangle = value; }
+    bool GetSelectionResizer() const { return FSelectionResizer; }
+    void SetSelectionResizer(bool value) { FSelectionResizer = value; }
+    bool GetSelectionRTFKeep() const { return FSelectionRTFKeep; }
+    void SetSelectionRTFKeep(bool value) { FSelectionRTFKeep = value; }
+    bool GetShowSelection() const { return FShowSelection; }
+    void SetShowSelection(bool value) { FShowSelection = value; }
+    bool GetHideFocusRect() const { return FHideFocusRect; }
+    void SetHideFocusRect(bool value) { FHideFocusRect = value; }
+    bool GetHintShowCells() const { return FHintShowCells; }
+    void SetHintShowCells(bool value) { FHintShowCells = value; }
+    bool GetHintShowLargeText() const { return FHintShowLargeText; }
+    void SetHintShowLargeText(bool value) { FHintShowLargeText = value; }
+    bool GetHintShowSizing() const { return FHintShowSizing; }
+    void SetHintShowSizing(bool value) { FHintShowSizing = value; }
+    bool GetHTMLHint() const { return FHTMLHint; }
+    void SetHTMLHint(bool value) { FHTMLHint = value; }
+    bool GetEditWithTags() const { return FEditWithTags; }
+    void SetEditWithTags(bool value) { FEditWithTags = value; }
+    bool GetEnhTextSize() const { return FEnhTextSize; }
+    void SetEnhTextSize(bool value) { FEnhTextSize = value; }
+    bool GetMultilinecells() const { return FMultilinecells; }
+    void SetMultilinecells(bool value) { FMultilinecells = value; }
+    bool GetOemConvert() const { return FOemConvert; }
+    void SetOemConvert(bool value) { FOemConvert = value; }
+    int GetMaxEditLength() const { return FMaxEditLength; }
+    void SetMaxEditLength(int value) { FMaxEditLength = value; }
+    bool GetExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
+    void SetExcelStyleDecimalSeparator(bool value) { FExcelStyleDecimalSeparator = value; }
+    bool GetLookup() const { return FLookup; }
+    void SetLookup(bool value) { FLookup = value; }
+    bool GetLookupCaseSensitive() const { return FLookupCaseSensitive; }
+    void SetLookupCaseSensitive(bool value) { FLookupCaseSensitive = value; }
+    bool GetLookupHistory() const { return FLookupHistory; }
+    void SetLookupHistory(bool value) { FLookupHistory = value; }
+    bool GetScrollSynch() const { return FScrollSynch; }
+    void SetScrollSynch(bool value) { FScrollSynch = value; }
+    bool GetScrollProportional() const { return FScrollProportional; }
+    void SetScrollProportional(bool value) { FScrollProportional = value; }
+    TScrollHintType GetScrollHints() const { return FScrollHints; }
+    void SetScrollHints(TScrollHintType value) { FScrollHints = value; }
+    bool GetFilterActive() const { return FFilterActive; }
+    void SetFilterActive(bool value) { FFilterActive = value; }
+    int GetFixedFooters() const { return FFixedFooters; }
+    void SetFixedFooters(int value) { FFixedFooters = value; }
+    int GetFixedRightCols() const { return FFixedRightCols; }
+    void SetFixedRightCols(int value) { FFixedRightCols = value; }
+    TBitmap* GetRowIndicator() const { return FRowIndicator; }
+    void SetRowIndicator(TBitmap* value);
+    void SetAutoThemeAdapt(bool value) { FAutoThemeAdapt = value; }
+    void SetAnchorHint(bool value) { FAnchorHint = value; }
+    void SetScrollBarAlways(TScrollBarAlways value) { FScrollBarAlways = value; }
+    void SetIntelliPan(TIntelliPan value) { FIntelliPan = value; }
+    void SetIntelliZoom(bool value) { FIntelliZoom = value; }
+    void SetEnableWheel(bool value) { FEnableWheel = value; }
+    void SetEnhRowColMove(bool value) { FEnhRowColMove = value; }
+    // Not owned; cleared when the component goes.
+    TCustomImageList* GetGridImages() const { return FGridImages; }
+    void SetGridImages(TCustomImageList* value);
+    TPictureContainer* GetPictureContainer() const { return FPictureContainer; }
+    void SetPictureContainer(TPictureContainer* value);
+    TVedIvuzedOvuvCheck* GetCellChecker() const { return FCellChecker; }
+    void SetCellChecker(TVedIvuzedOvuvCheck* value);
+
+    // --- headers ---
+    // Line i is the header of column i (row 0) or of row i (column 0); backslash-n in a line breaks it.
+    TStringList* GetColumnHeaders() const { return FColumnHeaders; }
+    // Takes the lines, then shows them over emptied header cells.
+    void SetColumnHeaders(TStrings* value);
+    TStringList* GetRowHeaders() const { return FRowHeaders; }
+    void SetRowHeaders(TStrings* value);
+    void ShowColumnHeaders();
+    void ClearColumnHeaders();
+    void ShowRowHeaders();
+    void ClearRowHeaders();
+    TStringList* GetLookupItems() const { return FLookupItems; }
+    // Copies the lines; none changes nothing.
+    void SetLookupItems(TStrings* value);
+
+    // --- cell attribute accessors (real column, storage row) ---
+    void SetColors(int col, int row, TColor value);
+    TColor GetColors(int col, int row) const;
+    void SetColorsTo(int col, int row, TColor value);
+    TColor GetColorsTo(int col, int row) const;
+    void SetFontColors(int col, int row, TColor value);
+    TColor GetFontColors(int col, int row) const;
+    void SetFontStyles(int col, int row, TFontStyles value);
+    TFontStyles GetFontStyles(int col, int row) const;
+    void SetFontNames(int col, int row, const AnsiString& value);
+    AnsiString GetFontNames(int col, int row) const;
+    void SetFontSizes(int col, int row, int value);
+    int GetFontSizes(int col, int row) const;
+    void SetAlignments(int col, int row, TAlignment value);
+    TAlignment GetAlignments(int col, int row) const;
+    void SetReadOnly(int col, int row, bool value);
+    bool GetReadOnly(int col, int row);
+    void SetWordWraps(int col, int row, bool value);
+    bool GetWordWraps(int col, int row);
+    // Every normal column of the row; clNone frees the cells' records (all their attributes).
+    void SetRowColor(int row, TColor value);
+    void SetRowColorTo(int row, TColor value);
+    void SetRowFontColor(int row, TColor value);
+    // A control placed over the cell (null takes it away); the control stays its owner's.
+    void SetCellControls(int col, int row, TControl* control);
+    TControl* GetCellControls(int col, int row) const;
+    int GetCellControlCount() const { return FCellControlCount; }
+    AnsiString GetCheckTrueText() const { return FCheckTrueText; }
+    void SetCheckTrueText(const AnsiString& value) { FCheckTrueText = value; }
+    AnsiString GetCheckFalseText() const { return FCheckFalseText; }
+    void SetCheckFalseText(const AnsiString& value) { FCheckFalseText = value; }
+    // Rows by their place before sorting: the current row of an unsorted index, and its cells.
+    int UnSortedRowIndex(int index) const;
+    AnsiString GetUnSortedCell(int col, int index);
+    void SetUnSortedCell(int col, int index, const AnsiString& text);
+    // The column order: for each position, the index the column there had when the order was set.
+    TIntList* GetColumnOrder() const { return FColumnOrder; }
+    void SetColumnOrder();
+    // Moves the columns back into the recorded order.
+    void ResetColumnOrder();
+    WideString GetWideCells(int col, int row);
+    // Always stores the encoded form.
+    void SetWideCells(int col, int row, const WideString& value);
+    void RepaintRow(int row);
+
+    // --- cell graphics (real cells) ---
+    virtual TCellGraphic* GetCellGraphic(int col, int row);
+    TCellGraphic* CreateCellGraphic(int col, int row);
+    bool FreeCellGraphic(int col, int row);
+    bool RemoveCellGraphic(int col, int row, TCellType cellType);
+    virtual TPoint GetCellGraphicSize(int col, int row);
+    // For a page: width and height are the printed cell's, factor the page's scale to the screen.
+    virtual TPoint GetPrintGraphicSize(int col, int row, int width, int height, double factor);
+    void AddBitmap(int col, int row, TBitmap* bitmap, bool transparent, TCellHAlign hAlign, TCellVAlign vAlign);
+    TBitmap* CreateBitmap(int col, int row, bool transparent, TCellHAlign hAlign, TCellVAlign vAlign);
+    TBitmap* GetBitmap(int col, int row);
+    void RemoveBitmap(int col, int row);
+    void AddPicture(int col, int row, TPicture* picture, bool transparent, TStretchMode stretchMode, int margin,
+                    TCellHAlign hAlign, TCellVAlign vAlign);
+    TPicture* CreatePicture(int col, int row, bool transparent, TStretchMode stretchMode, int margin,
+                            TCellHAlign hAlign, TCellVAlign vAlign);
+    TPicture* GetPicture(int col, int row);
+    void RemovePicture(int col, int row);
+    void AddFilePicture(int col, int row, TFilePicture* picture, bool transparent, TStretchMode stretchMode,
+                        int margin, TCellHAlign hAlign, TCellVAlign vAlign);
+    TFilePicture* CreateFilePicture(int col, int row, bool transparent, TStretchMode stretchMode, int margin,
+                                    TCellHAlign hAlign, TCellVAlign vAlign);
+    TFilePicture* GetFilePicture(int col, int row);
+    void RemoveFilePicture(int col, int row);
+    void AddIcon(int col, int row, TIcon* icon, TCellHAlign hAlign, TCellVAlign vAlign);
+    TIcon* CreateIcon(int col, int row, TCellHAlign hAlign, TCellVAlign vAlign);
+    void RemoveIcon(int col, int row);
+    // The image kinds need GridImages and do nothing without it.
+    void AddImageIdx(int col, int row, int index, TCellHAlign hAlign, TCellVAlign vAlign);
+    bool GetImageIdx(int col, int row, int& index);
+    void RemoveImageIdx(int col, int row);
+    void AddDataImage(int col, int row, int offset, TCellHAlign hAlign, TCellVAlign vAlign);
+    void RemoveDataImage(int col, int row);
+    bool HasDataImage(int col, int row);
+    void AddMultiImage(int col, int row, int dir, TCellHAlign hAlign, TCellVAlign vAlign);
+    void RemoveMultiImage(int col, int row);
+    void AddProgress(int col, int row, TColor color, TColor bkColor);
+    void AddProgressEx(int col, int row, TColor color, TColor textColor, TColor bkColor, TColor bkTextColor);
+    void AddProgressFormatted(int col, int row, TColor color, TColor textColor, TColor bkColor, TColor bkTextColor,
+                              const AnsiString& format, int min, int max);
+    void RemoveProgress(int col, int row);
+    void AddProgressPie(int col, int row, TColor color, int value);
+    void SetProgressPie(int col, int row, int value);
+    void RemoveProgressPie(int col, int row);
+    void AddRangeIndicator(int col, int row, int range, TColor posColor, TColor negColor, bool showValue);
+    void RemoveRangeIndicator(int col, int row);
+    void AddComment(int col, int row, const AnsiString& comment);
+    void AddColorComment(int col, int row, const AnsiString& comment, TColor color);
+    bool IsComment(int col, int row, AnsiString& comment);
+    void RemoveComment(int col, int row);
+    void RemoveAllComments();
+    void AddMarker(int col, int row, int errFrom, int errLen);
+    void RemoveMarker(int col, int row);
+    void RemoveAllMarkers();
+    void GetMarker(int col, int row, int& errFrom, int& errLen);
+    void AddButton(int col, int row, int width, int height, const AnsiString& caption, TCellHAlign hAlign,
+                   TCellVAlign vAlign);
+    void AddBitButton(int col, int row, int width, int height, const AnsiString& caption, TBitmap* glyph,
+                      TCellHAlign hAlign, TCellVAlign vAlign);
+    TBitmap* CreateBitButton(int col, int row, int width, int height, const AnsiString& caption, TCellHAlign hAlign,
+                             TCellVAlign vAlign);
+    // The button operations take a display column.
+    void SetButtonText(int col, int row, const AnsiString& caption);
+    AnsiString GetButtonText(int col, int row);
+    void PushButton(int col, int row, bool pressed);
+    void RemoveButton(int col, int row);
+    bool HasButton(int col, int row);
+    TRect ButtonRect(int col, int row);
+    void AddCheckBox(int col, int row, bool state, bool data);
+    void RemoveCheckBox(int col, int row);
+    bool HasCheckBox(int col, int row);
+    bool HasDataCheckBox(int col, int row);
+    bool HasDataCell(int col, int row);
+    bool HasStaticEdit(int col, int row);
+    void AddRadio(int col, int row, int dir, int index, TStrings* strings);
+    TStrings* CreateRadio(int col, int row, int dir, int index);
+    bool GetRadioIdx(int col, int row, int& index);
+    bool SetRadioIdx(int col, int row, int index);
+    TStrings* GetRadioStrings(int col, int row);
+    bool IsRadio(int col, int row);
+    void RemoveRadio(int col, int row);
+    void AddRotated(int col, int row, int angle, const AnsiString& text);
+    void SetRotated(int col, int row, int angle);
+    void RemoveRotated(int col, int row);
+    bool IsRotated(int col, int row, int& angle);
+    // The state of any of the four check-box kinds; false for other cells.
+    bool GetCheckBoxState(int col, int row, bool& state);
+    bool SetCheckBoxState(int col, int row, bool state);
+    virtual bool ToggleCheck(int col, int row, bool fromEdit);
+    bool ToggleCheckBox(int col, int row) { return ToggleCheck(col, row, false); }
+    void CheckAll(int col);
+    void UnCheckAll(int col);
+    bool ToggleRadio(int col, int row, bool fromEdit);
+    bool IsInCheckBox(int col, int row, int x, int y);
+
+    // --- cell kinds and typed values ---
+    virtual TCellType GetCellType(int col, int row);
+    TIntList* GetCellImages(int col, int row);
+    intptr_t GetCellImageIdx(int col, int row);
+    // A row whose column 0 carries a node or a grouping summary.
+    bool IsNode(int row) { return row >= 0 && GetCellType(0, row) == ctNode; }
+    bool IsSummary(int row) { return row >= 0 && GetCellType(0, row) == ctSummary; }
+    // Empty or "-" reads 0; ZOriDidiDeriv for any other text that is not a number.
+    int GetInts(int col, int row);
+    void SetInts(int col, int row, int value);
+    double GetFloats(int col, int row);
+    void SetFloats(int col, int row, double value);
+    AnsiString GetCtrlVal(int col, int row, const AnsiString& ctrlId);
+    void SetCtrlVal(int col, int row, const AnsiString& ctrlId, const AnsiString& value);
+    // ZOriDidiDeriv "Columns is not in valid range" outside 0 .. 511.
+    int GetPrintColWidth(int index) const;
+    int GetPrintColOffset(int index) const;
+    // Row marks of the selection: the row's own flag with disjunct row selection, else whether the row
+    // lies within the selection.
+    bool GetRowSelect(int row) const;
+    void SetRowSelect(int row, bool value);
+
+    // --- hooks ---
+    // The text as shown: a number through OnGetFloatFormat's format when the event asks for one.
+    virtual AnsiString GetFormattedCell(int col, int row);
+    virtual AnsiString CalcCell(int col, int row);
+    virtual AnsiString SaveCell(int col, int row);
+    virtual void LoadCell(int col, int row, const AnsiString& value);
+    virtual void SelectionChanged(int left, int top, int right, int bottom);
+    virtual void QueryAddRow(bool& canAdd);
+    virtual void QueryInsertRow(int row, bool& canInsert);
+
+    // --- attribute questions (storage column and row; callers initialise the answers) ---
+    virtual void GetCellHint(int col, int row, AnsiString& hint);
+    virtual void GetCellColor(int col, int row, TGridDrawState state, TBrush* brush, TFont* font);
+    virtual void GetCellPrintColor(int col, int row, TGridDrawState state, TBrush* brush, TFont* font);
+    virtual void GetCellBorder(int col, int row, TPen* pen, TCellBorders& borders);
+    virtual void GetCellPrintBorder(int col, int row, TPen* pen, TCellBorders& borders);
+    virtual void GetCellAlign(int col, int row, TAlignment& hAlign, TVAlignment& vAlign);
+    virtual void GetColFormat(int col, TSortStyle& style, AnsiString& prefix, AnsiString& suffix);
+    virtual void GetCellEditor(int col, int row, TEditorType& editor);
+    virtual void GetCellFixed(int col, int row, bool& isFixed);
+    // Whether the cell may be edited, despite the name.
+    virtual void GetCellReadOnly(int col, int row, bool& canEdit);
+    virtual void GetCellPassword(int col, int row, bool& isPassword);
+    virtual void GetCellWordWrap(int col, int row, bool& wordWrap);
+    virtual bool HasCombo(int col, int row);
+    virtual AnsiString GetCheckTrue(int col, int row);
+    virtual AnsiString GetCheckFalse(int col, int row);
+    virtual bool GetFilter(int col);
+
+    TGridHintEvent OnGridHint;
+    TGridColorEvent OnGetCellColor;
+    TGridColorEvent OnGetCellPrintColor;
+    TGridBorderEvent OnGetCellBorder;
+    TGridBorderEvent OnGetCellPrintBorder;
+    TGridAlignEvent OnGetAlignment;
+    TGridFormatEvent OnGetFormat;
+    THasComboEvent OnHasComboBox;
+    TGetEditorTypeEvent OnGetEditorType;
+    TIsFixedCellEvent OnIsFixedCell;
+    TCanEditCellEvent OnCanEditCell;
+    TIsPasswordCellEvent OnIsPasswordCell;
+    TGetWordWrapEvent OnGetWordWrap;
+    TGetCheckEvent OnGetCheckTrue;
+    TGetCheckEvent OnGetCheckFalse;
+    TCellValueEvent OnLoadCell;
+    TCellValueEvent OnSaveCell;
+    TSelectionChangedEvent OnSelectionChanged;
+    TCanAddRowEvent OnCanAddRow;
+    TCanInsertRowEvent OnCanInsertRow;
+    TNotifyEvent OnRichEditSelectionChange;
+    TClickCellEvent OnDblClickCell;
+    TFloatFormatEvent OnGetFloatFormat;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+    void Resize() override;
+    // Keeps the column order in step with every column move.
+    void ColumnMoved(int FromIndex, int ToIndex) override;
+    virtual void UpdateColHeaders() {}
+    virtual void EditProgress(const AnsiString& /*text*/, TPoint /*caret*/, int /*caretIndex*/) {}
+    virtual void UpdateOnSelection(TGridRect& /*selection*/) {}
+    virtual void UpdateSelectionRect(TGridRect& /*selection*/) {}
+    virtual void CellSelect(int /*col*/, int /*row*/) {}
+    virtual void SetCellSelectMode(bool /*value*/) {}
+
+    // The change handlers of the owned lists and fonts.
+    void ColHeaderChanged(TObject* sender);
+    void RowHeaderChanged(TObject* sender);
+    void FixedFontChanged(TObject* sender);
+    void RichSelChange(TObject* sender);
+    void MultiImageChanged(TObject* sender, int col, int row);
+
+    // For each row, the index it had before sorting (empty while unsorted).
+    TIntList* SortXRef() const { return FSortXRef; }
+
+    bool FSaveFormatted = true;
+    bool FSaveWithHTML = true;
+    bool FSkipInvalidate = false;
+    char FPasswordMaskChar = '*';
+
+private:
+    // Frees what the grid made, in the order the grid keeps; once.
+    void FreeParts();
+    bool FPartsFreed = false;
+    // The owner form's size: the grid listens while it lives.
+    void GridResize(TObject* sender);
+    void RepaintDisplayCell(int col, int row);
+    TCellGraphic* GraphicOf(int col, int row);
+    TCellType BaseCellType(int col, int row);
+    TPoint GraphicSize(int col, int row, bool print, int width, int height, double factor);
+    int UnSortedRow(int index) const;
+    void SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor));
+
+    // Sub-objects in the order the grid makes them.
+    TFooterPanel* FFooterPanel = nullptr;
+    TSearchPanel* FSearchPanel = nullptr;
+    TSearchFooter* FSearchFooter = nullptr;
+    TFloatingFooter* FFloatingFooter = nullptr;
+    TPrintSettings* FPrintSettings = nullptr;
+    THTMLSettings* FHTMLSettings = nullptr;
+    TSortSettings* FSortSettings = nullptr;
+    TDragDropSettings* FDragDropSettings = nullptr;
+    TDragScrollOptions* FDragScrollOptions = nullptr;
+    TControlLook* FControlLook = nullptr;
+    TNavigation* FNavigation = nullptr;
+    TColumnSize* FColumnSize = nullptr;
+    TCellNode* FCellNode = nullptr;
+    TBands* FBands = nullptr;
+    TSizeWhileTyping* FSizeWhileTyping = nullptr;
+    TMouseActions* FMouseActions = nullptr;
+    TGrouping* FGrouping = nullptr;
+    TStringList* FColumnHeaders = nullptr;
+    THTMLPictureCache* FImageCache = nullptr;
+    TFont* FFixedFont = nullptr;
+    TFont* FActiveCellFont = nullptr;
+    TStringList* FRowHeaders = nullptr;
+    TStringList* FSwapRowBuffer = nullptr;
+    TStringList* FLookupItems = nullptr;
+    TList* FRowSelectList = nullptr;
+    TList* FColSelectList = nullptr;
+    TSortIndexList* FSortIndexList = nullptr;
+    TIntList* FSortXRef = nullptr;
+    TIntList* FUnSortXRef = nullptr;
+    TIntList* FMergedColumns = nullptr;
+    TIntList* FSelectedCellList = nullptr;
+    TIntList* FModifiedRows = nullptr;
+    TBitmap* FRowIndicator = nullptr;
+    TBackGround* FBackGround = nullptr;
+    THTMLHintWindow* FCellHintWindow = nullptr;
+    TControlList* FCellControlList = nullptr;
+    TCollection* FHiddenRows = nullptr;
+    TFilter* FFilter = nullptr;
+    TBalloonSettings* FBalloon = nullptr;
+    TShowModified* FShowModified = nullptr;
+    TGxRichEdit* FRTFEngine = nullptr;
+    TGxRichEdit* FRichEditor = nullptr;
+    TList* FNotifiers = nullptr;
+    TIntList* FColumnOrder = nullptr;
+    TCellGraphic* FSpareCellGraphic = nullptr;
+    std::array<TArrowWindow*, 4> FArrows{};
+    TGridCombo* FGridCombo = nullptr;
+    TGridSpin* FGridSpin = nullptr;
+    TGridTransEdit* FGridTransEdit = nullptr;
+    TGridUniEdit* FGridUniEdit = nullptr;
+    TGridUniMemo* FGridUniMemo = nullptr;
+    TGridUniEditBtn* FGridUniEditBtn = nullptr;
+    TGridUniCombo* FGridUniCombo = nullptr;
+    TGridDatePicker* FGridDatePicker = nullptr;
+    TGridCheckBox* FGridCheckBox = nullptr;
+    TGridEditBtn* FGridEditBtn = nullptr;
+    TGridUnitEditBtn* FGridUnitEditBtn = nullptr;
+    TGridButton* FGridButton = nullptr;
+    TPopupButton* FMoveButton = nullptr;
+    TControlEdit* FControlEdit = nullptr;
+    TControlCombo* FControlCombo = nullptr;
+
+    // The owner form whose size the grid follows, while the grid listens to it.
+    TCustomForm* FOwnerForm = nullptr;
+    int FPrevFormWidth = 0;
+    int FPrevFormHeight = 0;
+
+    // Environment.
+    bool FWinXPLook = false;
+    bool FComCtl6 = false;
+    int FWheelMsg = 0;
+    int FWheelScrollLines = 0;
+
+    // Published values.
+    bool FActiveCellShow = false;
+    TColor FActiveCellColor = clGray;
+    TColor FActiveCellColorTo = clNone;
+    TGridLook FLook = glXP;
+    TColor FLookGradFrom = 0xFFFFFF;
+    TColor FLookGradTo = 0;
+    TColor FSelectionColor = 0xEACAB6;
+    TColor FSelectionColorTo = clNone;
+    TColor FSelectionTextColor = clBlack;
+    TColor FHintColor = clInfoBk;
+    TColor FURLColor = clBlue;
+    TVAlignment FVAlignment = vtaTop;
+    TScrollType FScrollType = ssNormal;
+    TColor FScrollColor = clNone;
+    int FScrollWidth = 17;
+    TScrollBarAlways FScrollBarAlways = saNone;
+    TIntelliPan FIntelliPan = ipVertical;
+    bool FIntelliZoom = true;
+    bool FEnableWheel = true;
+    bool FEnableHTML = true;
+    bool FEnhRowColMove = true;
+    TEditorType FDefaultEditor = edNormal;
+    bool FAutoSize = false;
+    bool FAutoNumAlign = false;
+    bool FAutoThemeAdapt = false;
+    bool FAnchorHint = false;
+    bool FIntegralHeight = false;
+    bool FSizeWithForm = false;
+    bool FFixedRowAlways = false;
+    bool FFixedColAlways = false;
+    int FFixedRowHeight = 21;
+    int FFixedColWidth = 64;
+    AnsiString FFloatFormat = "%.2f";
+    bool FFlat = false;
+    bool FFixedAsButtons = false;
+    bool FHovering = false;
+    bool FEnableBlink = false;
+    bool FURLShow = false;
+    bool FURLFull = false;
+    bool FURLEdit = false;
+    bool FSelectionRectangle = false;
+    bool FSelectionResizer = false;
+    bool FSelectionRTFKeep = false;
+    bool FShowSelection = true;
+    bool FHideFocusRect = false;
+    bool FHintShowCells = false;
+    bool FHintShowLargeText = false;
+    bool FHintShowSizing = false;
+    bool FHTMLHint = false;
+    bool FEditWithTags = false;
+    bool FEnhTextSize = false;
+    bool FMultilinecells = false;
+    bool FOemConvert = false;
+    int FMaxEditLength = 0;
+    bool FExcelStyleDecimalSeparator = false;
+    bool FLookup = false;
+    bool FLookupCaseSensitive = false;
+    bool FLookupHistory = false;
+    bool FScrollSynch = false;
+    bool FScrollProportional = false;
+    TScrollHintType FScrollHints = shNone;
+    bool FFilterActive = false;
+    int FFixedFooters = 0;
+    int FFixedRightCols = 0;
+    TCustomImageList* FGridImages = nullptr;
+    TPictureContainer* FPictureContainer = nullptr;
+    TVedIvuzedOvuvCheck* FCellChecker = nullptr;
+
+    // Unpublished state.
+    TPoint FXYOffset{2, 2};
+    int FGroupColumn = -1;
+    int FLastUpdatedRow = -1;
+    int FComboSelection = -1;
+    TPoint FHintCell{-1, -1};
+    TPoint FClipOrigin{-1, -1};
+    int FPrintFromPage = 1;
+    int FPrintToPage = 1;
+    AnsiString FCheckTrueText = "Y";
+    AnsiString FCheckFalseText = "N";
+    int FCellControlCount = 0;
+    int FSavedFixedRows = 0;
+    int FSavedFixedCols = 0;
+    bool FEditingSuspended = false;
+    int FMinRowHeight = 0;
+    int FMinColWidth = 0;
+    bool FGridLoaded = false;
+    TCursor FNormalCursor = crDefault;
+    TGridCoord FOldTopLeft{0, 0};
+    std::array<int, 512> FPrintColWidth{};
+    std::array<int, 512> FPrintColOffset{};
+};
