@@ -96,6 +96,8 @@ public:
     // Software drawing on the surface, device coordinates.
     void PaintSolid(const TRegionData& shape, DWORD pixel, int rop2);
     void PaintBrush(const TRegionData& shape, int rop2);
+    // On a page (Device): fills the device rectangle area, cut to the drawable box, without a clip of its own.
+    void FillDeviceRect(const TRect& area, DWORD pixel);
     // The brush's pixel at device point (x, y); false where a hatch leaves the background transparent.
     bool BrushPixel(int x, int y, DWORD& pixel) const;
     void DrawPenPath(const std::vector<TPoint>& devicePoints, bool closed, bool includeLast);

@@ -446,34 +446,80 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     const QColor textColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.TextColor)));
     const QColor bkColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor)));
     const bool opaque = State.BkMode == OPAQUE;
-    WithPainter(box, [&](QPainter& painter) {
-        if (!(format & DT_NOCLIP))
+    // Where each line goes; an edit control leaves out a last line it can show only in part.
+    struct TPlacedLine {
+        const TTextLine* Line;
+        int X;
+        int Y;
+    };
+    std::vector<TPlacedLine> placed;
+    placed.reserve(lines.size());
+    int y = top;
+    for (const TTextLine& line : lines) {
+        if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > deviceRect.Bottom && y > deviceRect.Top)
+            break;
+        int x = deviceRect.Left + leftMargin;
+        if (format & DT_CENTER)
+            x = deviceRect.Left + leftMargin + (available - line.Width) / 2;
+        else if (format & DT_RIGHT)
+            x = deviceRect.Right - rightMargin - line.Width;
+        placed.push_back({&line, x, y});
+        y += lineHeight;
+    }
+    bool clip = !(format & DT_NOCLIP);
+    if (clip && Device && !Surface.Valid()) {
+        // A page records every clip it is given, and setting and lifting one for each text makes a long
+        // report slow to write and heavy: the clip is left out when all the ink lies inside the rectangle,
+        // where it would cut nothing.
+        const QRect limit(deviceRect.Left, deviceRect.Top, deviceRect.Width(), deviceRect.Height());
+        bool inside = true;
+        for (const TPlacedLine& p : placed) {
+            const QString& text = p.Line->Text;
+            if ((format & DT_EXPANDTABS) && text.contains(u'\t')) {
+                inside = false;
+                break;
+            }
+            const int baseline = p.Y + metrics.ascent();
+            if (opaque && !limit.contains(QRect(p.X, p.Y, p.Line->Width, lineHeight)))
+                inside = false;
+            else if (p.Line->Underline >= 0 && !hideUnderline)
+                inside = false;   // rare on a page: the clip stays
+            else if (!text.isEmpty() && !limit.contains(metrics.tightBoundingRect(text).translated(p.X, baseline).adjusted(-1, -1, 1, 1)))
+                inside = false;
+            if (!inside)
+                break;
+        }
+        clip = !inside;
+    }
+    auto paint = [&](QPainter& painter) {
+        if (clip)
             painter.setClipRect(QRect(deviceRect.Left, deviceRect.Top, deviceRect.Width(), deviceRect.Height()),
                                 Qt::IntersectClip);
         painter.setFont(font);
         painter.setPen(textColor);
-        int y = top;
-        for (const TTextLine& line : lines) {
-            // An edit control leaves out a last line it can show only in part.
-            if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > deviceRect.Bottom && y > deviceRect.Top)
-                break;
-            int x = deviceRect.Left + leftMargin;
-            if (format & DT_CENTER)
-                x = deviceRect.Left + leftMargin + (available - line.Width) / 2;
-            else if (format & DT_RIGHT)
-                x = deviceRect.Right - rightMargin - line.Width;
+        for (const TPlacedLine& p : placed) {
+            const TTextLine& line = *p.Line;
             if (opaque)
-                painter.fillRect(QRect(x, y, line.Width, lineHeight), bkColor);
-            measure.Draw(painter, x, y + metrics.ascent(), line.Text);
+                painter.fillRect(QRect(p.X, p.Y, line.Width, lineHeight), bkColor);
+            measure.Draw(painter, p.X, p.Y + metrics.ascent(), line.Text);
             if (line.Underline >= 0 && !hideUnderline) {
-                const int ux = x + measure.Width(line.Text.left(line.Underline));
+                const int ux = p.X + measure.Width(line.Text.left(line.Underline));
                 const int uw = metrics.horizontalAdvance(line.Text.mid(line.Underline, 1));
-                const int uy = y + metrics.ascent() + std::max(1, metrics.underlinePos());
+                const int uy = p.Y + metrics.ascent() + std::max(1, metrics.underlinePos());
                 painter.fillRect(QRect(ux, uy, std::max(1, uw), 1), textColor);
             }
-            y += lineHeight;
         }
-    });
+    };
+    if (!clip && Device && !Surface.Valid() && !State.Clip) {
+        // Unclipped on a page: no save and restore either, as each is recorded too. The font and pen stay
+        // set for the next text (whoever draws on the page sets its own).
+        const TRect drawable = DrawableBox();
+        if (box.Left < drawable.Right && box.Right > drawable.Left && box.Top < drawable.Bottom
+            && box.Bottom > drawable.Top)
+            paint(*Device);
+    } else {
+        WithPainter(box, paint);
+    }
     if (singleLine && (format & (DT_VCENTER | DT_BOTTOM)))
         return LengthToLogicalY(top - deviceRect.Top + lineHeight);
     return LengthToLogicalY(totalHeight);
