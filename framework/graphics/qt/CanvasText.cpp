@@ -81,11 +81,48 @@ QFont TCanvasImpl::CurrentQFont() const
     if (Scaled())
         lf.lfHeight = (lf.lfHeight < 0 ? -1 : 1) * LengthToDeviceY(lf.lfHeight);
     if (!HasCachedFont || !SameLogFont(lf, CachedLogFont)) {
+        CharInk.clear();
         CachedFont = LogFontToQFont(lf);
         CachedLogFont = lf;
         HasCachedFont = true;
     }
     return CachedFont;
+}
+
+bool TCanvasImpl::InkSurelyInside(const QString& text, const QFontMetrics& metrics, int x, int baseline, int width,
+                                  const QRect& limit) const
+{
+    // Without shaping the text: each glyph's ink lies within its character's ink box placed somewhere
+    // along the advance, so the union of the characters' heights and overhangs bounds the whole. Only
+    // for characters whose glyphs shaping neither replaces nor moves up or down (no marks, no
+    // ligatures of 'f', no other scripts); kerning shifts are covered by the margin.
+    const int margin = std::max(2, metrics.height() / 8);
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    bool ink = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c >= 0x250 || c == u'f' || ch.isMark())
+            return false;
+        auto found = CharInk.constFind(c);
+        if (found == CharInk.constEnd())
+            found = CharInk.insert(c, {metrics.tightBoundingRect(QString(ch)), metrics.horizontalAdvance(ch)});
+        const QRect& box = found->Ink;
+        if (box.isEmpty())
+            continue;
+        left = std::min(left, box.left());
+        right = std::max(right, box.left() + box.width() - found->Advance);
+        top = std::min(top, box.top());
+        bottom = std::max(bottom, box.top() + box.height());
+        ink = true;
+    }
+    if (!ink)
+        return true;
+    const QRect bound(x + left - margin, baseline + top - margin, width - left + right + 2 * margin,
+                      bottom - top + 2 * margin);
+    return limit.contains(bound);
 }
 
 TSize TCanvasImpl::TextExtent(const QString& text) const
@@ -363,6 +400,26 @@ void BreakParagraph(const QString& text, int underline, int width, bool breakWor
 
 } // namespace
 
+namespace {
+
+// Underline, overline and strike-out lines of font span the advance of a text: true when they stay
+// inside limit.
+bool DecorationInside(const QFont& font, const QFontMetrics& metrics, const QRect& limit, int x, int baseline,
+                      int width)
+{
+    const int line = std::max(1, metrics.lineWidth());
+    auto inside = [&](int y) { return limit.contains(QRect(x - 1, y - line - 1, width + 2, 2 * line + 3)); };
+    if (font.underline() && !inside(baseline + metrics.underlinePos()))
+        return false;
+    if (font.overline() && !inside(baseline - metrics.overlinePos()))
+        return false;
+    if (font.strikeOut() && !inside(baseline - metrics.strikeOutPos()))
+        return false;
+    return true;
+}
+
+} // namespace
+
 int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format, const DRAWTEXTPARAMS* params)
 {
     const QFont font = CurrentQFont();
@@ -484,7 +541,10 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
                 inside = false;
             else if (p.Line->Underline >= 0 && !hideUnderline)
                 inside = false;   // rare on a page: the clip stays
-            else if (!text.isEmpty() && !limit.contains(metrics.tightBoundingRect(text).translated(p.X, baseline).adjusted(-1, -1, 1, 1)))
+            else if (!text.isEmpty() && !InkSurelyInside(text, metrics, p.X, baseline, p.Line->Width, limit)
+                     && !limit.contains(metrics.tightBoundingRect(text).translated(p.X, baseline).adjusted(-1, -1, 1, 1)))
+                inside = false;
+            else if (!DecorationInside(font, metrics, limit, p.X, baseline, p.Line->Width))
                 inside = false;
             if (!inside)
                 break;
