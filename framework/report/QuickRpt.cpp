@@ -89,8 +89,29 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
     TFont* canvasFont = canvas->GetFont();
     const int savedPixelsPerInch = canvasFont->GetPixelsPerInch();
     canvasFont->SetPixelsPerInch(dpi);
-    for (const TQRDrawOp& op : FOps) {
+    std::vector<TPoint> lineEnds;
+    for (size_t index = 0; index < FOps.size(); ++index) {
+        const TQRDrawOp& op = FOps[index];
         const TRect rect = mapRect(op.Rect);
+        if (vector && op.Kind == TQRDrawOp::dkLine) {
+            // A run of lines in one pen (a band's and its cells' frames) goes to the page as one path.
+            lineEnds.clear();
+            for (;;) {
+                const TRect line = mapRect(FOps[index].Rect);
+                lineEnds.push_back({line.Left, line.Top});
+                lineEnds.push_back({line.Right, line.Bottom});
+                if (index + 1 == FOps.size())
+                    break;
+                const TQRDrawOp& next = FOps[index + 1];
+                if (next.Kind != TQRDrawOp::dkLine || next.Color != op.Color || next.PenWidth != op.PenWidth
+                    || next.PenStyle != op.PenStyle)
+                    break;
+                ++index;
+            }
+            usePen(op);
+            VectorLines(canvas, lineEnds);
+            continue;
+        }
         switch (op.Kind) {
         case TQRDrawOp::dkText: {
             if (op.BrushColor != clNone) {
@@ -114,12 +135,8 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
             break;
         case TQRDrawOp::dkLine:
             usePen(op);
-            if (vector) {
-                VectorPolyline(canvas, {{rect.Left, rect.Top}, {rect.Right, rect.Bottom}});
-            } else {
-                canvas->MoveTo(rect.Left, rect.Top);
-                canvas->LineTo(rect.Right, rect.Bottom);
-            }
+            canvas->MoveTo(rect.Left, rect.Top);
+            canvas->LineTo(rect.Right, rect.Bottom);
             break;
         case TQRDrawOp::dkRectangle:
         case TQRDrawOp::dkEllipse:

@@ -112,6 +112,18 @@ void VectorPolyline(TCanvas* canvas, const std::vector<TPoint>& points)
     Paint(canvas, false, polygon.boundingRect(), [&](QPainter& painter, TCanvasImpl&) { painter.drawPolyline(polygon); });
 }
 
+void VectorLines(TCanvas* canvas, const std::vector<TPoint>& points)
+{
+    if (!IsVectorCanvas(canvas) || points.size() < 2)
+        return;
+    const QPolygonF ends = ToDevice(canvas->Impl(), points);
+    QList<QLineF> lines;
+    lines.reserve(ends.size() / 2);
+    for (qsizetype i = 0; i + 1 < ends.size(); i += 2)
+        lines.append(QLineF(ends[i], ends[i + 1]));
+    Paint(canvas, false, ends.boundingRect(), [&](QPainter& painter, TCanvasImpl&) { painter.drawLines(lines); });
+}
+
 void VectorPolygon(TCanvas* canvas, const std::vector<TPoint>& points)
 {
     if (!IsVectorCanvas(canvas))
