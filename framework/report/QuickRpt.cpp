@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 int MillimetresToPixels(double millimetres)
 {
@@ -69,6 +70,16 @@ std::vector<AnsiString> TQRPage::Texts() const
         if (op.Kind == TQRDrawOp::dkText)
             texts.push_back(op.Text);
     return texts;
+}
+
+void TQRPage::Compact(size_t spare)
+{
+    if (FOps.capacity() <= FOps.size() + spare)
+        return;
+    std::vector<TQRDrawOp> ops;
+    ops.reserve(FOps.size() + spare);
+    std::move(FOps.begin(), FOps.end(), std::back_inserter(ops));
+    FOps.swap(ops);
 }
 
 void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
@@ -502,7 +513,14 @@ bool TQuickRep::PrintBand(TLayout& layout, TQRBand* band)
 void TQuickRep::StartPage(TLayout& layout)
 {
     const bool first = FPages.empty();
+    // Pages of a long report are much alike: the new one gets the room the last one took, and the last
+    // one keeps only a little room for its footer, which is recorded when the number of pages is known.
+    constexpr size_t footerRoom = 8;
+    const size_t previous = first ? 0 : FPages.back().GetOps().size();
+    if (!first)
+        FPages.back().Compact(footerRoom);
     FPages.emplace_back(PageWidthPixels(), PageHeightPixels());
+    FPages.back().Reserve(previous + footerRoom);
     FPageNumber = static_cast<int>(FPages.size());
     layout.Y = layout.Top;
     layout.ContentTop = INT_MAX;   // headers never break the page they open
