@@ -2,6 +2,8 @@
 // stores them (about 37,000 rows). Each report is opened from the charge list as the user opens it
 // (options answered at once), prepared for its preview and written to PDF.
 // Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
+// Arguments (both optional): "text" or "graphic" times only that report (for the peak memory of one
+// report, e.g. under /usr/bin/time -v); a folder keeps the PDFs written there for a look at the pages.
 
 #include "app/Datamodule.h"
 #include "app/Genizvestaj.h"
@@ -18,9 +20,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -29,6 +33,12 @@ using TClock = std::chrono::steady_clock;
 double MsSince(TClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+// The processor time of the process: on a busy machine the wall clock also counts the waits for a core.
+double CpuMsSince(std::clock_t start)
+{
+    return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 const TDateTime ChargeStart = EncodeDate(2026, 1, 5) + EncodeTime(6, 0, 0, 0);
@@ -64,6 +74,8 @@ int FillCharge()
 struct TFigures {
     double Total = 0;   // from the Open button to the PDF written
     double Pdf = 0;     // of which the PDF file
+    double TotalCpu = 0;
+    double PdfCpu = 0;
     int Pages = 0;
 };
 
@@ -74,6 +86,7 @@ TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const
     script.OnModal([button](TCustomForm*) { (GenIzvestajForm->*button)->Click(); });
     script.OnModal([&](TCustomForm* preview) {
         const TClock::time_point start = TClock::now();
+        const std::clock_t cpuStart = std::clock();
         TQuickRep* report = dialog.GetReport();
         figures.Pages = report->GetPageCount();
         TPrinter printer;
@@ -81,15 +94,18 @@ TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const
         printer.SetFileName(pdf);
         report->PrintPages(&printer);
         figures.Pdf = MsSince(start);
+        figures.PdfCpu = CpuMsSince(cpuStart);
         preview->SetModalResult(mrCancel);
     });
     const TClock::time_point start = TClock::now();
+    const std::clock_t cpuStart = std::clock();
     dialog.OpenBtn->Click();
     figures.Total = MsSince(start);
+    figures.TotalCpu = CpuMsSince(cpuStart);
     return figures;
 }
 
-int Run(const std::filesystem::path& folder)
+int Run(const std::filesystem::path& folder, const std::string& only, const std::filesystem::path& output)
 {
     Application->Initialize();
     SetActiveLanguage(0);
@@ -101,12 +117,18 @@ int Run(const std::filesystem::path& folder)
 
     TReportDlg dialog(nullptr, 1);
     std::printf("Reports of a %d-day charge with %d measurements (one every %d s), to PDF\n", Days, rows, StepSeconds);
-    const TFigures text = Report(dialog, &TGenIzvestajForm::Button3, (folder / "text.pdf").string());
-    std::printf("  text report:    %8.0f ms in all, of which the PDF %6.0f ms (%d pages)\n", text.Total, text.Pdf,
-                text.Pages);
-    const TFigures graphic = Report(dialog, &TGenIzvestajForm::Button1, (folder / "graphic.pdf").string());
-    std::printf("  graphic report: %8.0f ms in all, of which the PDF %6.0f ms (%d page)\n", graphic.Total, graphic.Pdf,
-                graphic.Pages);
+    if (only.empty() || only == "text") {
+        const TFigures text = Report(dialog, &TGenIzvestajForm::Button3, (output / "text.pdf").string());
+        std::printf("  text report:    %8.0f ms in all, of which the PDF %6.0f ms (%d pages); processor time %6.0f "
+                    "and %6.0f ms\n",
+                    text.Total, text.Pdf, text.Pages, text.TotalCpu, text.PdfCpu);
+    }
+    if (only.empty() || only == "graphic") {
+        const TFigures graphic = Report(dialog, &TGenIzvestajForm::Button1, (output / "graphic.pdf").string());
+        std::printf("  graphic report: %8.0f ms in all, of which the PDF %6.0f ms (%d page);  processor time %6.0f "
+                    "and %6.0f ms\n",
+                    graphic.Total, graphic.Pdf, graphic.Pages, graphic.TotalCpu, graphic.PdfCpu);
+    }
     delete GenIzvestajForm;
     delete DataModule1;
     DataModule1 = nullptr;
@@ -115,8 +137,17 @@ int Run(const std::filesystem::path& folder)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::string only;
+    std::filesystem::path output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "text" || argument == "graphic")
+            only = argument;
+        else
+            output = argument;
+    }
     std::random_device random;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vd-report-bench-" + std::to_string(random()));
@@ -126,7 +157,11 @@ int main()
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int status = 1;
     try {
-        status = Run(folder);
+        if (output.empty())
+            output = folder;
+        else
+            std::filesystem::create_directories(output);
+        status = Run(folder, only, output);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
     }

@@ -13,6 +13,8 @@ bool IsVectorCanvas(TCanvas* canvas);
 // With the canvas's pen (and brush for the closed shapes), inside the canvas's clip box; coordinates are
 // the canvas's logical ones. Nothing happens on a canvas that is not a vector canvas.
 void VectorPolyline(TCanvas* canvas, const std::vector<TPoint>& points);
+// Separate straight lines, each from a point to the next one (points holds pairs), as one path.
+void VectorLines(TCanvas* canvas, const std::vector<TPoint>& points);
 void VectorPolygon(TCanvas* canvas, const std::vector<TPoint>& points);
 void VectorRectangle(TCanvas* canvas, const TRect& rect);
 void VectorEllipse(TCanvas* canvas, const TRect& rect);

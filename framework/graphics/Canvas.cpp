@@ -313,6 +313,10 @@ void TCanvasImpl::PaintSolid(const TRegionData& shape, DWORD pixel, int rop2)
                 Surface.Set(x, y, rop2 == R2_COPYPEN ? pixel : ApplyRop2(rop2, pixel, Surface.Get(x, y)));
         });
     } else if (Device) {
+        if (!State.Clip && shape.Complexity() == SIMPLEREGION) {
+            FillDeviceRect(shape.Box(), pixel);
+            return;
+        }
         // On a page the area is filled as one clipped rectangle, so the output stays vector.
         const TRect box = shape.Box();
         const QRegion area = ShapeToQRegion(shape);
@@ -321,6 +325,18 @@ void TCanvasImpl::PaintSolid(const TRegionData& shape, DWORD pixel, int rop2)
             painter.fillRect(QRect(box.Left, box.Top, box.Width(), box.Height()), QColor::fromRgb(pixel));
         });
     }
+}
+
+void TCanvasImpl::FillDeviceRect(const TRect& area, DWORD pixel)
+{
+    // A rectangle needs no clip of its own on a page: cut to the page it is one filled rectangle, and
+    // the painter's state is left as it was without a save and restore (each of which a PDF records).
+    const TRect drawable = DrawableBox();
+    const TRect r{std::max(area.Left, drawable.Left), std::max(area.Top, drawable.Top),
+                  std::min(area.Right, drawable.Right), std::min(area.Bottom, drawable.Bottom)};
+    if (r.Left >= r.Right || r.Top >= r.Bottom)
+        return;
+    Device->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), QColor::fromRgb(pixel));
 }
 
 bool TCanvasImpl::BrushPixel(int x, int y, DWORD& pixel) const
@@ -1186,6 +1202,15 @@ void TCanvas::FillRect(const TRect& rect)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(false, true, false);
+    TBrush* brush = FImpl->Brush.get();
+    if (FImpl->Device && !FImpl->Surface.Valid() && !FImpl->State.Clip && brush->GetStyle() == bsSolid
+        && !(brush->GetBitmap() && !brush->GetBitmap()->GetEmpty())) {
+        // On a page a plain rectangle goes straight to the painter; a pixel region of it would have a row
+        // for every device line of the page.
+        FImpl->FillDeviceRect(FImpl->ToDeviceArea(rect), ColorToPixel(brush->GetColor()));
+        Changed();
+        return;
+    }
     FImpl->PaintBrush(TRegionData::FromRect(FImpl->ToDevice(rect)), R2_COPYPEN);
     Changed();
 }

@@ -55,16 +55,30 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     op.Kind = TQRDrawOp::dkText;
     op.Rect = rect;
     // A text taller than its box (a large font in a box drawn for a smaller one) is not cut at the bottom;
-    // only the width limits it.
+    // only the width limits it. The height of a line is the font's, whatever the text.
     if (!FWordWrap)
-        op.Rect.Bottom = std::max(rect.Bottom, rect.Top + QRTextExtent(GetFont(), text).cy);
+        op.Rect.Bottom = std::max(rect.Bottom, rect.Top + QRTextExtent(GetFont(), "").cy);
     op.Text = text;
     op.Alignment = GetAlignment();
     op.WordWrap = FWordWrap;
-    op.Font = std::make_shared<TFont>();
-    op.Font->Assign(GetFont());
-    page.Add(op);
+    op.Font = PrintFont();
+    page.Add(std::move(op));
     PrintFrame(page, rect);
+}
+
+std::shared_ptr<TFont> TQRCustomLabel::PrintFont() const
+{
+    const TFont* font = GetFont();
+    const TFont* last = FPrintFont.get();
+    if (!last || last->GetName() != font->GetName() || last->GetHeight() != font->GetHeight()
+        || last->GetColor() != font->GetColor() || last->GetStyle() != font->GetStyle()
+        || last->GetCharset() != font->GetCharset() || last->GetPitch() != font->GetPitch()
+        || last->GetOrientation() != font->GetOrientation() || last->GetPixelsPerInch() != font->GetPixelsPerInch()) {
+        // A new one: pages already recorded keep the one they have.
+        FPrintFont = std::make_shared<TFont>();
+        FPrintFont->Assign(GetFont());
+    }
+    return FPrintFont;
 }
 
 int TQRCustomLabel::PrintBottom(TQuickRep* report) const

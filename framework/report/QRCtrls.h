@@ -3,6 +3,8 @@
 
 #include "framework/report/QuickRpt.h"
 
+#include <memory>
+
 class TField;
 
 // A fixed text. With AutoSize the printed width follows the text; otherwise the text is clipped to the
@@ -27,9 +29,14 @@ protected:
     void Paint() override;
 
 private:
+    // The font the recorded texts share while the label's font stays the same (a long report records
+    // the same label on thousands of lines).
+    std::shared_ptr<TFont> PrintFont() const;
+
     bool FAutoSize = true;
     bool FAutoStretch = false;
     bool FWordWrap = false;
+    mutable std::shared_ptr<TFont> FPrintFont;
 };
 
 class TQRLabel : public TQRCustomLabel {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 int MillimetresToPixels(double millimetres)
 {
@@ -71,6 +72,16 @@ std::vector<AnsiString> TQRPage::Texts() const
     return texts;
 }
 
+void TQRPage::Compact(size_t spare)
+{
+    if (FOps.capacity() <= FOps.size() + spare)
+        return;
+    std::vector<TQRDrawOp> ops;
+    ops.reserve(FOps.size() + spare);
+    std::move(FOps.begin(), FOps.end(), std::back_inserter(ops));
+    FOps.swap(ops);
+}
+
 void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
 {
     const double scale = dpi / 96.0;
@@ -89,8 +100,29 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
     TFont* canvasFont = canvas->GetFont();
     const int savedPixelsPerInch = canvasFont->GetPixelsPerInch();
     canvasFont->SetPixelsPerInch(dpi);
-    for (const TQRDrawOp& op : FOps) {
+    std::vector<TPoint> lineEnds;
+    for (size_t index = 0; index < FOps.size(); ++index) {
+        const TQRDrawOp& op = FOps[index];
         const TRect rect = mapRect(op.Rect);
+        if (vector && op.Kind == TQRDrawOp::dkLine) {
+            // A run of lines in one pen (a band's and its cells' frames) goes to the page as one path.
+            lineEnds.clear();
+            for (;;) {
+                const TRect line = mapRect(FOps[index].Rect);
+                lineEnds.push_back({line.Left, line.Top});
+                lineEnds.push_back({line.Right, line.Bottom});
+                if (index + 1 == FOps.size())
+                    break;
+                const TQRDrawOp& next = FOps[index + 1];
+                if (next.Kind != TQRDrawOp::dkLine || next.Color != op.Color || next.PenWidth != op.PenWidth
+                    || next.PenStyle != op.PenStyle)
+                    break;
+                ++index;
+            }
+            usePen(op);
+            VectorLines(canvas, lineEnds);
+            continue;
+        }
         switch (op.Kind) {
         case TQRDrawOp::dkText: {
             if (op.BrushColor != clNone) {
@@ -114,12 +146,8 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
             break;
         case TQRDrawOp::dkLine:
             usePen(op);
-            if (vector) {
-                VectorPolyline(canvas, {{rect.Left, rect.Top}, {rect.Right, rect.Bottom}});
-            } else {
-                canvas->MoveTo(rect.Left, rect.Top);
-                canvas->LineTo(rect.Right, rect.Bottom);
-            }
+            canvas->MoveTo(rect.Left, rect.Top);
+            canvas->LineTo(rect.Right, rect.Bottom);
             break;
         case TQRDrawOp::dkRectangle:
         case TQRDrawOp::dkEllipse:
@@ -485,7 +513,14 @@ bool TQuickRep::PrintBand(TLayout& layout, TQRBand* band)
 void TQuickRep::StartPage(TLayout& layout)
 {
     const bool first = FPages.empty();
+    // Pages of a long report are much alike: the new one gets the room the last one took, and the last
+    // one keeps only a little room for its footer, which is recorded when the number of pages is known.
+    constexpr size_t footerRoom = 8;
+    const size_t previous = first ? 0 : FPages.back().GetOps().size();
+    if (!first)
+        FPages.back().Compact(footerRoom);
     FPages.emplace_back(PageWidthPixels(), PageHeightPixels());
+    FPages.back().Reserve(previous + footerRoom);
     FPageNumber = static_cast<int>(FPages.size());
     layout.Y = layout.Top;
     layout.ContentTop = INT_MAX;   // headers never break the page they open

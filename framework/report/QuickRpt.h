@@ -79,6 +79,10 @@ public:
     int GetHeight() const { return FHeight; }
     const std::vector<TQRDrawOp>& GetOps() const { return FOps; }
     void Add(TQRDrawOp op) { FOps.push_back(std::move(op)); }
+    // Makes room for count more operations at once.
+    void Reserve(size_t count) { FOps.reserve(FOps.size() + count); }
+    // Gives back the room beyond spare more operations (a long report keeps every page).
+    void Compact(size_t spare);
     // The texts of the page in the order they were printed.
     std::vector<AnsiString> Texts() const;
     // Replays the page onto canvas with its top-left corner at origin, at dpi device pixels per inch

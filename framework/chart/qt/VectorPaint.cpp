@@ -52,7 +52,9 @@ QBrush ToQBrush(TBrush* brush)
     return QBrush(ToQColor(brush->GetColor()));
 }
 
-void Paint(TCanvas* canvas, bool withBrush, const std::function<void(QPainter&, TCanvasImpl&)>& draw)
+// bounds: the device rectangle of the shape's geometry, which the pen widens.
+void Paint(TCanvas* canvas, bool withBrush, const QRectF& bounds,
+           const std::function<void(QPainter&, TCanvasImpl&)>& draw)
 {
     if (!IsVectorCanvas(canvas))
         return;
@@ -61,13 +63,26 @@ void Paint(TCanvas* canvas, bool withBrush, const std::function<void(QPainter&, 
     const TRect clip = impl.ToDeviceArea(canvas->GetClipRect());
     if (clip.Left >= clip.Right || clip.Top >= clip.Bottom)
         return;
-    painter.save();
-    painter.setClipRect(QRect(clip.Left, clip.Top, clip.Width(), clip.Height()), Qt::IntersectClip);
+    // A page records every clip and every change of pen, and a clip and a save and restore of the
+    // painter for each line of a long report make it slow to write and heavy. A shape whose ink lies
+    // inside the clip box is drawn without a clip, and then without a save: the pen and brush stay set
+    // for the next shape (whoever draws on the page sets its own) and the hint is put back.
+    const double reach = std::max(1, canvas->GetPen()->GetWidth()) / 2.0 + 1;
+    const QRectF clipBox(clip.Left, clip.Top, clip.Width(), clip.Height());
+    const bool clipped = !clipBox.contains(bounds.adjusted(-reach, -reach, reach, reach));
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    if (clipped) {
+        painter.save();
+        painter.setClipRect(QRect(clip.Left, clip.Top, clip.Width(), clip.Height()), Qt::IntersectClip);
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(ToQPen(canvas->GetPen()));
     painter.setBrush(withBrush ? ToQBrush(canvas->GetBrush()) : QBrush(Qt::NoBrush));
     draw(painter, impl);
-    painter.restore();
+    if (clipped)
+        painter.restore();
+    else if (!antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 QPolygonF ToDevice(TCanvasImpl& impl, const std::vector<TPoint>& points)
@@ -91,26 +106,46 @@ bool IsVectorCanvas(TCanvas* canvas)
 
 void VectorPolyline(TCanvas* canvas, const std::vector<TPoint>& points)
 {
-    Paint(canvas, false, [&](QPainter& painter, TCanvasImpl& impl) { painter.drawPolyline(ToDevice(impl, points)); });
+    if (!IsVectorCanvas(canvas))
+        return;
+    const QPolygonF polygon = ToDevice(canvas->Impl(), points);
+    Paint(canvas, false, polygon.boundingRect(), [&](QPainter& painter, TCanvasImpl&) { painter.drawPolyline(polygon); });
+}
+
+void VectorLines(TCanvas* canvas, const std::vector<TPoint>& points)
+{
+    if (!IsVectorCanvas(canvas) || points.size() < 2)
+        return;
+    const QPolygonF ends = ToDevice(canvas->Impl(), points);
+    QList<QLineF> lines;
+    lines.reserve(ends.size() / 2);
+    for (qsizetype i = 0; i + 1 < ends.size(); i += 2)
+        lines.append(QLineF(ends[i], ends[i + 1]));
+    Paint(canvas, false, ends.boundingRect(), [&](QPainter& painter, TCanvasImpl&) { painter.drawLines(lines); });
 }
 
 void VectorPolygon(TCanvas* canvas, const std::vector<TPoint>& points)
 {
-    Paint(canvas, true, [&](QPainter& painter, TCanvasImpl& impl) { painter.drawPolygon(ToDevice(impl, points)); });
+    if (!IsVectorCanvas(canvas))
+        return;
+    const QPolygonF polygon = ToDevice(canvas->Impl(), points);
+    Paint(canvas, true, polygon.boundingRect(), [&](QPainter& painter, TCanvasImpl&) { painter.drawPolygon(polygon); });
 }
 
 void VectorRectangle(TCanvas* canvas, const TRect& rect)
 {
-    Paint(canvas, true, [&](QPainter& painter, TCanvasImpl& impl) {
-        const TRect d = impl.ToDeviceArea(rect);
-        painter.drawRect(QRectF(d.Left, d.Top, d.Width(), d.Height()));
-    });
+    if (!IsVectorCanvas(canvas))
+        return;
+    const TRect d = canvas->Impl().ToDeviceArea(rect);
+    const QRectF area(d.Left, d.Top, d.Width(), d.Height());
+    Paint(canvas, true, area, [&](QPainter& painter, TCanvasImpl&) { painter.drawRect(area); });
 }
 
 void VectorEllipse(TCanvas* canvas, const TRect& rect)
 {
-    Paint(canvas, true, [&](QPainter& painter, TCanvasImpl& impl) {
-        const TRect d = impl.ToDeviceArea(rect);
-        painter.drawEllipse(QRectF(d.Left, d.Top, d.Width(), d.Height()));
-    });
+    if (!IsVectorCanvas(canvas))
+        return;
+    const TRect d = canvas->Impl().ToDeviceArea(rect);
+    const QRectF area(d.Left, d.Top, d.Width(), d.Height());
+    Paint(canvas, true, area, [&](QPainter& painter, TCanvasImpl&) { painter.drawEllipse(area); });
 }

@@ -7,6 +7,8 @@
 #include "framework/graphics/Raster.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -96,6 +98,8 @@ public:
     // Software drawing on the surface, device coordinates.
     void PaintSolid(const TRegionData& shape, DWORD pixel, int rop2);
     void PaintBrush(const TRegionData& shape, int rop2);
+    // On a page (Device): fills the device rectangle area, cut to the drawable box, without a clip of its own.
+    void FillDeviceRect(const TRect& area, DWORD pixel);
     // The brush's pixel at device point (x, y); false where a hatch leaves the background transparent.
     bool BrushPixel(int x, int y, DWORD& pixel) const;
     void DrawPenPath(const std::vector<TPoint>& devicePoints, bool closed, bool includeLast);
@@ -114,6 +118,17 @@ public:
     mutable QFont CachedFont;
     mutable bool HasCachedFont = false;
     QFont CurrentQFont() const;
+    // Ink of single characters in the cached font (relative to the pen on the baseline) with their
+    // advances, emptied when the font changes: a cheap bound of a simple text's ink on a page.
+    struct TCharInk {
+        QRect Ink;
+        int Advance = 0;
+    };
+    mutable QHash<char16_t, TCharInk> CharInk;
+    // True when the ink of text (one line of it, in the cached font, drawn at x on baseline with the
+    // advance width) lies inside limit for sure; false also when that is not known without shaping it.
+    bool InkSurelyInside(const QString& text, const QFontMetrics& metrics, int x, int baseline, int width,
+                         const QRect& limit) const;
     LOGFONT CurrentLogFont() const;
     void TextOutDevice(int x, int y, UINT options, const TRect* clipRect, const QString& text);
     int DrawTextLogical(const QString& text, TRect& rect, UINT format, const DRAWTEXTPARAMS* params);

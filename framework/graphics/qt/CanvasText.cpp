@@ -81,11 +81,48 @@ QFont TCanvasImpl::CurrentQFont() const
     if (Scaled())
         lf.lfHeight = (lf.lfHeight < 0 ? -1 : 1) * LengthToDeviceY(lf.lfHeight);
     if (!HasCachedFont || !SameLogFont(lf, CachedLogFont)) {
+        CharInk.clear();
         CachedFont = LogFontToQFont(lf);
         CachedLogFont = lf;
         HasCachedFont = true;
     }
     return CachedFont;
+}
+
+bool TCanvasImpl::InkSurelyInside(const QString& text, const QFontMetrics& metrics, int x, int baseline, int width,
+                                  const QRect& limit) const
+{
+    // Without shaping the text: each glyph's ink lies within its character's ink box placed somewhere
+    // along the advance, so the union of the characters' heights and overhangs bounds the whole. Only
+    // for characters whose glyphs shaping neither replaces nor moves up or down (no marks, no
+    // ligatures of 'f', no other scripts); kerning shifts are covered by the margin.
+    const int margin = std::max(2, metrics.height() / 8);
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    bool ink = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c >= 0x250 || c == u'f' || ch.isMark())
+            return false;
+        auto found = CharInk.constFind(c);
+        if (found == CharInk.constEnd())
+            found = CharInk.insert(c, {metrics.tightBoundingRect(QString(ch)), metrics.horizontalAdvance(ch)});
+        const QRect& box = found->Ink;
+        if (box.isEmpty())
+            continue;
+        left = std::min(left, box.left());
+        right = std::max(right, box.left() + box.width() - found->Advance);
+        top = std::min(top, box.top());
+        bottom = std::max(bottom, box.top() + box.height());
+        ink = true;
+    }
+    if (!ink)
+        return true;
+    const QRect bound(x + left - margin, baseline + top - margin, width - left + right + 2 * margin,
+                      bottom - top + 2 * margin);
+    return limit.contains(bound);
 }
 
 TSize TCanvasImpl::TextExtent(const QString& text) const
@@ -363,6 +400,26 @@ void BreakParagraph(const QString& text, int underline, int width, bool breakWor
 
 } // namespace
 
+namespace {
+
+// Underline, overline and strike-out lines of font span the advance of a text: true when they stay
+// inside limit.
+bool DecorationInside(const QFont& font, const QFontMetrics& metrics, const QRect& limit, int x, int baseline,
+                      int width)
+{
+    const int line = std::max(1, metrics.lineWidth());
+    auto inside = [&](int y) { return limit.contains(QRect(x - 1, y - line - 1, width + 2, 2 * line + 3)); };
+    if (font.underline() && !inside(baseline + metrics.underlinePos()))
+        return false;
+    if (font.overline() && !inside(baseline - metrics.overlinePos()))
+        return false;
+    if (font.strikeOut() && !inside(baseline - metrics.strikeOutPos()))
+        return false;
+    return true;
+}
+
+} // namespace
+
 int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format, const DRAWTEXTPARAMS* params)
 {
     const QFont font = CurrentQFont();
@@ -446,34 +503,83 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     const QColor textColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.TextColor)));
     const QColor bkColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor)));
     const bool opaque = State.BkMode == OPAQUE;
-    WithPainter(box, [&](QPainter& painter) {
-        if (!(format & DT_NOCLIP))
+    // Where each line goes; an edit control leaves out a last line it can show only in part.
+    struct TPlacedLine {
+        const TTextLine* Line;
+        int X;
+        int Y;
+    };
+    std::vector<TPlacedLine> placed;
+    placed.reserve(lines.size());
+    int y = top;
+    for (const TTextLine& line : lines) {
+        if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > deviceRect.Bottom && y > deviceRect.Top)
+            break;
+        int x = deviceRect.Left + leftMargin;
+        if (format & DT_CENTER)
+            x = deviceRect.Left + leftMargin + (available - line.Width) / 2;
+        else if (format & DT_RIGHT)
+            x = deviceRect.Right - rightMargin - line.Width;
+        placed.push_back({&line, x, y});
+        y += lineHeight;
+    }
+    bool clip = !(format & DT_NOCLIP);
+    if (clip && Device && !Surface.Valid()) {
+        // A page records every clip it is given, and setting and lifting one for each text makes a long
+        // report slow to write and heavy: the clip is left out when all the ink lies inside the rectangle,
+        // where it would cut nothing.
+        const QRect limit(deviceRect.Left, deviceRect.Top, deviceRect.Width(), deviceRect.Height());
+        bool inside = true;
+        for (const TPlacedLine& p : placed) {
+            const QString& text = p.Line->Text;
+            if ((format & DT_EXPANDTABS) && text.contains(u'\t')) {
+                inside = false;
+                break;
+            }
+            const int baseline = p.Y + metrics.ascent();
+            if (opaque && !limit.contains(QRect(p.X, p.Y, p.Line->Width, lineHeight)))
+                inside = false;
+            else if (p.Line->Underline >= 0 && !hideUnderline)
+                inside = false;   // rare on a page: the clip stays
+            else if (!text.isEmpty() && !InkSurelyInside(text, metrics, p.X, baseline, p.Line->Width, limit)
+                     && !limit.contains(metrics.tightBoundingRect(text).translated(p.X, baseline).adjusted(-1, -1, 1, 1)))
+                inside = false;
+            else if (!DecorationInside(font, metrics, limit, p.X, baseline, p.Line->Width))
+                inside = false;
+            if (!inside)
+                break;
+        }
+        clip = !inside;
+    }
+    auto paint = [&](QPainter& painter) {
+        if (clip)
             painter.setClipRect(QRect(deviceRect.Left, deviceRect.Top, deviceRect.Width(), deviceRect.Height()),
                                 Qt::IntersectClip);
         painter.setFont(font);
         painter.setPen(textColor);
-        int y = top;
-        for (const TTextLine& line : lines) {
-            // An edit control leaves out a last line it can show only in part.
-            if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > deviceRect.Bottom && y > deviceRect.Top)
-                break;
-            int x = deviceRect.Left + leftMargin;
-            if (format & DT_CENTER)
-                x = deviceRect.Left + leftMargin + (available - line.Width) / 2;
-            else if (format & DT_RIGHT)
-                x = deviceRect.Right - rightMargin - line.Width;
+        for (const TPlacedLine& p : placed) {
+            const TTextLine& line = *p.Line;
             if (opaque)
-                painter.fillRect(QRect(x, y, line.Width, lineHeight), bkColor);
-            measure.Draw(painter, x, y + metrics.ascent(), line.Text);
+                painter.fillRect(QRect(p.X, p.Y, line.Width, lineHeight), bkColor);
+            measure.Draw(painter, p.X, p.Y + metrics.ascent(), line.Text);
             if (line.Underline >= 0 && !hideUnderline) {
-                const int ux = x + measure.Width(line.Text.left(line.Underline));
+                const int ux = p.X + measure.Width(line.Text.left(line.Underline));
                 const int uw = metrics.horizontalAdvance(line.Text.mid(line.Underline, 1));
-                const int uy = y + metrics.ascent() + std::max(1, metrics.underlinePos());
+                const int uy = p.Y + metrics.ascent() + std::max(1, metrics.underlinePos());
                 painter.fillRect(QRect(ux, uy, std::max(1, uw), 1), textColor);
             }
-            y += lineHeight;
         }
-    });
+    };
+    if (!clip && Device && !Surface.Valid() && !State.Clip) {
+        // Unclipped on a page: no save and restore either, as each is recorded too. The font and pen stay
+        // set for the next text (whoever draws on the page sets its own).
+        const TRect drawable = DrawableBox();
+        if (box.Left < drawable.Right && box.Right > drawable.Left && box.Top < drawable.Bottom
+            && box.Bottom > drawable.Top)
+            paint(*Device);
+    } else {
+        WithPainter(box, paint);
+    }
     if (singleLine && (format & (DT_VCENTER | DT_BOTTOM)))
         return LengthToLogicalY(top - deviceRect.Top + lineHeight);
     return LengthToLogicalY(totalHeight);

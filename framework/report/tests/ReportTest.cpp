@@ -465,3 +465,86 @@ TEST_F(TReportTest, ShapesRecordTheirOutlineOrLines)
         EXPECT_EQ(ops[0].Rect, expected);
     }
 }
+
+TEST_F(TReportTest, PdfPageCutsTextAtItsBoxOnlyWhereItOverflows)
+{
+    // Texts on the page in 96-dpi pixels: what overflows its box is cut at the box's edge, and a text
+    // that fits prints whole with its frame (four lines drawn as one path). The page is read back as a
+    // 96-dpi grey image.
+    TQRBand* band = Band(rbTitle, 90);
+    struct Case {
+        const char* caption;
+        int left;
+        int top;
+        int width;
+        bool overflows;
+    } cases[] = {
+        {"88888888888888888888", 20, 10, 60, true},   // digits: their characters' ink decides
+        {"fjord fluff affix", 20, 40, 60, true},      // ligature letters: the whole text is measured
+        {"1234", 300, 10, 100, false},
+        {"fluff", 300, 40, 100, false},
+    };
+    for (const Case& c : cases) {
+        auto* label = Put<TQRLabel>(band, c.left, c.top, c.width, 24);
+        label->SetAutoSize(false);
+        label->SetTransparent(true);
+        label->GetFont()->SetName("Arial");
+        label->GetFont()->SetSize(14);
+        label->SetCaption(c.caption);
+        label->GetFrame()->SetAll(!c.overflows);
+    }
+    const AnsiString pdf = (Folder / "cut.pdf").string();
+    Report->ExportToPdf(pdf);
+    const AnsiString image = (Folder / "cut").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 96 -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + image + "'").c_str()), 0);
+    std::ifstream in(image + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    ASSERT_EQ(magic, "P5");
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * static_cast<size_t>(height));
+    in.read(reinterpret_cast<char*>(grey.data()), static_cast<std::streamsize>(grey.size()));
+    ASSERT_TRUE(in.good());
+    // Ink (darker than limit) in columns [x1, x2) of rows [y1, y2) of the page.
+    auto ink = [&](int x1, int x2, int y1, int y2, int limit = 128) {
+        int count = 0;
+        for (int y = std::max(0, y1); y < std::min(height, y2); ++y)
+            for (int x = std::max(0, x1); x < std::min(width, x2); ++x)
+                count += grey[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] < limit;
+        return count;
+    };
+    // A frame's side, about one pixel wide, may fall between two rows or columns of the image.
+    auto horizontalLine = [&](int x1, int x2, int y) {
+        int columns = 0;
+        for (int x = x1; x < x2; ++x)
+            columns += ink(x, x + 1, y - 1, y + 2, 200) > 0;
+        return columns == x2 - x1;
+    };
+    auto verticalLine = [&](int x, int y1, int y2) {
+        int rows = 0;
+        for (int y = y1; y < y2; ++y)
+            rows += ink(x - 1, x + 2, y, y + 1, 200) > 0;
+        return rows == y2 - y1;
+    };
+    const int margin = MillimetresToPixels(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const int left = margin + c.left;
+        const int top = margin + c.top;
+        EXPECT_GT(ink(left, left + c.width, top, top + 24), 20);
+        // Right of the box: nothing where an overflowing text was cut (one column of edge smoothing
+        // allowed), and nothing anyway for one that fits.
+        EXPECT_EQ(ink(left + c.width + 1, left + c.width + 200, top, top + 24), 0);
+        if (!c.overflows) {
+            EXPECT_EQ(ink(left - 20, left - 1, top, top + 24), 0);
+            // Its frame: all four sides.
+            EXPECT_TRUE(horizontalLine(left + 2, left + c.width - 2, top));
+            EXPECT_TRUE(horizontalLine(left + 2, left + c.width - 2, top + 23));
+            EXPECT_TRUE(verticalLine(left, top + 2, top + 22));
+            EXPECT_TRUE(verticalLine(left + c.width - 1, top + 2, top + 22));
+        }
+    }
+}
