@@ -351,6 +351,64 @@ bool SameButText(const TIAFaceParams& a, const TIAFaceParams& b)
                         b.HoverColor, b.TransparentMode, b.MaterialMode, b.ForeMaterialMode);
 }
 
+// A colour as a pixel of a 32-bit face row (B, G, R, then an opaque alpha byte), as a solid fill
+// writes it.
+DWORD FacePixel(TColor color)
+{
+    const DWORD rgb = static_cast<DWORD>(ColorToRGB(color));
+    return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+// Fills the shapes whose flag in on equals lit, as one polygon set filled ALTERNATE, straight into the
+// rows of a 32-bit face inside box: the pixels a region made of them and filled with the colour covers
+// (the same crossings, each at the first pixel at or right of the edge), without building the region.
+void FillShapes(TBitmap& face, const TRect& box, const std::vector<Tpoints>& shapes, const std::vector<bool>& on,
+                bool lit, DWORD pixel)
+{
+    struct TEdge {
+        Int64 X1, Y1, X2, Y2;
+    };
+    std::vector<TEdge> edges;
+    for (std::size_t k = 0; k < shapes.size() && k < on.size(); ++k) {
+        if (on[k] != lit)
+            continue;
+        const Tpoints& polygon = shapes[k];
+        const std::size_t n = polygon.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const TPoint& a = polygon[i];
+            const TPoint& b = polygon[(i + 1) % n];
+            if (a.Y != b.Y)
+                edges.push_back({a.X, a.Y, b.X, b.Y});
+        }
+    }
+    std::vector<Int64> cross(edges.size());
+    const int width = face.GetWidth();
+    for (int y = std::max(box.Top, 0); y < std::min(box.Bottom, face.GetHeight()); ++y) {
+        std::size_t count = 0;
+        for (const TEdge& e : edges) {
+            const Int64 ylo = std::min(e.Y1, e.Y2);
+            const Int64 yhi = std::max(e.Y1, e.Y2);
+            if (y < ylo || y >= yhi)
+                continue;
+            Int64 num = e.X1 * (e.Y2 - e.Y1) + (y - e.Y1) * (e.X2 - e.X1);
+            Int64 den = e.Y2 - e.Y1;
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
+            cross[count++] = num >= 0 ? (num + den - 1) / den : -((-num) / den);
+        }
+        std::sort(cross.begin(), cross.begin() + static_cast<std::ptrdiff_t>(count));
+        DWORD* row = static_cast<DWORD*>(face.ScanLine(y));
+        for (std::size_t i = 0; i + 1 < count; i += 2) {
+            const Int64 x1 = std::max<Int64>(cross[i], 0);
+            const Int64 x2 = std::min<Int64>(cross[i + 1], width);
+            if (x1 < x2)
+                std::fill(row + x1, row + x2, pixel);
+        }
+    }
+}
+
 // Cells beyond this many are always rebuilt whole: no real display has them.
 constexpr int MaxCachedCells = 64;
 
@@ -451,6 +509,9 @@ bool TIAFaceCache::RedrawCells(const TIAFaceParams& params, TIAPolygonSet& lit, 
     PickCellLayout(FShapes, items, g.Kind, lit, unlit);
     const TRect faceRect = Rect(0, 0, face.GetWidth(), face.GetHeight());
     const int rowBytes = 4;
+    const TColor litColor = params.HoverColor ? params.NumberForeColor1 : params.NumberForeColor;
+    const DWORD litPixel = FacePixel(litColor);
+    const DWORD unlitPixel = FacePixel(params.NumberBackColor);
     for (std::size_t j = 0; j < items.size(); ++j) {
         if (items[j] == FItems[j])
             continue;
@@ -469,11 +530,15 @@ bool TIAFaceCache::RedrawCells(const TIAFaceParams& params, TIAPolygonSet& lit, 
                                  std::max(changed.Right, box.Right), std::max(changed.Bottom, box.Bottom))
                           : box;
         }
-        TIAPolygonSet cellLit;
-        TIAPolygonSet cellUnlit;
-        PickCellLayout({FShapes[j]}, {items[j]}, g.Kind, cellLit, cellUnlit);
-        PaintSegments(params, cellLit, cellUnlit, face, 0);
+        const std::vector<bool> on = CellLitShapes(g.Kind, items[j]);
+        FillShapes(face, box, FShapes[j], on, true, litPixel);
+        FillShapes(face, box, FShapes[j], on, false, unlitPixel);
     }
+    // The face's brush ends as a whole rebuild leaves it.
+    if (!lit.Points.empty())
+        face.GetCanvas()->GetBrush()->SetColor(litColor);
+    if (!unlit.Points.empty())
+        face.GetCanvas()->GetBrush()->SetColor(params.NumberBackColor);
     FItems = items;
     FParams.Geometry.Text = g.Text;
     return true;
