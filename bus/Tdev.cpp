@@ -392,6 +392,10 @@ void TBelvoDevice::ZakljucanaTastaturaClick(TObject* /*sender*/)
 
 void TBelvoDevice::ShowLabels()
 {
+    const TShownLabels now{FErrorCaption, FErrorVisible, FAddressCaption, FTrafficLampOn};
+    if (FShownLabels == now)
+        return;
+    FShownLabels = now;
     GreskaLb->SetCaption(FErrorCaption);
     GreskaLb->SetVisible(FErrorVisible);
     AddressLb->SetCaption(FAddressCaption);

@@ -48,6 +48,7 @@ struct TScheduler {
     bool Virtual = false;
     Int64 VirtualNow = 0;
     QTimer* Driver = nullptr;
+    Int64 ArmedDue = 0;  // the deadline the running driver waits for
     bool ArmPosted = false;
 };
 
@@ -135,7 +136,11 @@ void Arm()
         return;
     }
     const Int64 earliest = s.Queue.begin()->Due;
+    // Already waiting for that moment: restarting the driver would only cost the event loop work.
+    if (s.Driver->isActive() && s.ArmedDue == earliest)
+        return;
     const Int64 wait = std::clamp<Int64>(earliest - SteadyMs(), 0, 0x7FFFFFFF);
+    s.ArmedDue = earliest;
     s.Driver->start(static_cast<int>(wait));
 }
 
