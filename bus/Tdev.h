@@ -387,7 +387,6 @@ public:
         bool ErrorVisible = false;
         AnsiString AddressCaption;
         bool TrafficLampOn = false;
-        friend bool operator==(const TShownLabels&, const TShownLabels&) = default;
     };
     std::optional<TShownLabels> FShownLabels;
 

@@ -1,6 +1,7 @@
 // The timer service: a table of periodic timers, a queue of them ordered by deadline, and one dispatch
 // that fires the due ones in time order from the front of the queue. In real time a single-shot QTimer
-// on the UI thread is armed for the earliest deadline.
+// on the UI thread is armed for the earliest deadline, or a little later when that lets timers due close
+// together wake the UI thread once (see WakeMoment).
 #include "framework/system/Timers.h"
 
 #include "framework/system/EventLoop.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr Cardinal MinimumIntervalMs = 10;
+// In real time a timer may fire up to a twentieth of its interval late, and never more than this.
+constexpr Int64 MaximumSlackMs = 20;
 
 struct TTimerEntry {
     Cardinal Interval = 0;
@@ -48,7 +52,7 @@ struct TScheduler {
     bool Virtual = false;
     Int64 VirtualNow = 0;
     QTimer* Driver = nullptr;
-    Int64 ArmedDue = 0;  // the deadline the running driver waits for
+    Int64 ArmedWake = 0;  // the moment the running driver waits for
     bool ArmPosted = false;
 };
 
@@ -113,7 +117,24 @@ void DriverGone()
     delete driver;
 }
 
-// Arms the real-time driver for the earliest deadline. UI thread only.
+// When the real-time driver wakes: the earliest moment by which some timer must fire, each timer being
+// allowed its slack. Every timer due by then fires in the same wake-up, in time order, so the periodic
+// timers of many windows (a quarter second here, a second there, all out of phase) cost the event loop
+// far fewer wake-ups. A period goes on from the timer's moment, not from the late firing, so nothing
+// drifts; under the test clock every timer fires at its exact moment.
+Int64 WakeMoment(const TScheduler& s)
+{
+    Int64 wake = INT64_MAX;
+    for (const TQueueKey& key : s.Queue) {
+        if (key.Due >= wake)
+            break;
+        const Int64 slack = std::min<Int64>(s.Timers.at(key.Id).Interval / 20, MaximumSlackMs);
+        wake = std::min(wake, key.Due + slack);
+    }
+    return wake;
+}
+
+// Arms the real-time driver for the next wake-up. UI thread only.
 void Arm()
 {
     TScheduler& s = Scheduler();
@@ -135,12 +156,12 @@ void Arm()
         s.Driver->stop();
         return;
     }
-    const Int64 earliest = s.Queue.begin()->Due;
+    const Int64 wake = WakeMoment(s);
     // Already waiting for that moment: restarting the driver would only cost the event loop work.
-    if (s.Driver->isActive() && s.ArmedDue == earliest)
+    if (s.Driver->isActive() && s.ArmedWake == wake)
         return;
-    const Int64 wait = std::clamp<Int64>(earliest - SteadyMs(), 0, 0x7FFFFFFF);
-    s.ArmedDue = earliest;
+    const Int64 wait = std::clamp<Int64>(wake - SteadyMs(), 0, 0x7FFFFFFF);
+    s.ArmedWake = wake;
     s.Driver->start(static_cast<int>(wait));
 }
 
