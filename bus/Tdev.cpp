@@ -26,8 +26,11 @@ extern std::set<UInt64> AbandonedTickets;
 
 namespace {
 
-// The frames alive now, for the worker's call that hands them their answers.
-std::set<TBelvoDevice*> LiveFrames;
+// The frames alive now, for the worker's call that hands them their answers: kept sorted, so they are
+// handed their answers in one fixed order; a vector, as the call runs for every answer of the bus.
+std::vector<TBelvoDevice*> LiveFrames;
+
+bool IsLiveFrame(TBelvoDevice* frame) { return std::binary_search(LiveFrames.begin(), LiveFrames.end(), frame); }
 
 ParameterDef BaseParameters[3] = {
     {0, "II", 0, 0, 0, 0, 0, 0, {' ', ' ', ' ', ' '}, 0, &StrDeviceType, nullptr},
@@ -94,7 +97,7 @@ TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, i
         MailboxLock = new TMultiReadExclusiveWriteSynchronizer;
     }
     ++DeviceCount;
-    LiveFrames.insert(this);
+    LiveFrames.insert(std::lower_bound(LiveFrames.begin(), LiveFrames.end(), this), this);
     // A constructor that fails halfway leaves no trace: the count, the worker and the locks go as the
     // destructor would take them, which does not run for a frame that was never whole.
     try {
@@ -124,7 +127,8 @@ TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, i
 
 void TBelvoDevice::Unregister()
 {
-    LiveFrames.erase(this);
+    if (IsLiveFrame(this))
+        LiveFrames.erase(std::lower_bound(LiveFrames.begin(), LiveFrames.end(), this));
     --DeviceCount;
     if (DeviceCount == 0) {
         if (CommThread) {
@@ -392,6 +396,10 @@ void TBelvoDevice::ZakljucanaTastaturaClick(TObject* /*sender*/)
 
 void TBelvoDevice::ShowLabels()
 {
+    if (FShownLabels && FShownLabels->ErrorCaption == FErrorCaption && FShownLabels->ErrorVisible == FErrorVisible &&
+        FShownLabels->AddressCaption == FAddressCaption && FShownLabels->TrafficLampOn == FTrafficLampOn)
+        return;
+    FShownLabels = TShownLabels{FErrorCaption, FErrorVisible, FAddressCaption, FTrafficLampOn};
     GreskaLb->SetCaption(FErrorCaption);
     GreskaLb->SetVisible(FErrorVisible);
     AddressLb->SetCaption(FAddressCaption);
@@ -652,9 +660,9 @@ void TBelvoDevice::AnswersArrived()
 
 void DeliverAnswers()
 {
-    for (TBelvoDevice* frame : std::vector<TBelvoDevice*>(LiveFrames.begin(), LiveFrames.end())) {
+    for (TBelvoDevice* frame : std::vector<TBelvoDevice*>(LiveFrames)) {
         // A frame may go while another one's message box is open.
-        if (LiveFrames.count(frame))
+        if (IsLiveFrame(frame))
             frame->AnswersArrived();
     }
 }
@@ -708,10 +716,10 @@ void TBelvoDevice::HandleWriteAnswers()
 void TBelvoDevice::HandleReadAnswers()
 {
     while (!FPendingReads.empty()) {
-        TPendingEntry entry = FPendingReads.front();
-        AnsiString answer = TakeResponse(entry.Ticket);
+        AnsiString answer = TakeResponse(FPendingReads.front().Ticket);
         if (answer.empty())
             return;
+        TPendingEntry entry = FPendingReads.front();
         BusStatus status = ParseReadResponse(*this, answer, entry.Tag);
         FPendingReads.pop_front();
         // A read the controller refused brought no value.

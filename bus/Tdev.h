@@ -14,6 +14,7 @@
 #include <deque>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
@@ -379,6 +380,15 @@ public:
     bool FErrorVisible = true;
     AnsiString FAddressCaption;
     bool FTrafficLampOn = false;
+    // What ShowLabels last put on the labels and the lamp: every frame runs a step on each answer of
+    // the bus, and a frame whose state did not change has nothing to show.
+    struct TShownLabels {
+        AnsiString ErrorCaption;
+        bool ErrorVisible = false;
+        AnsiString AddressCaption;
+        bool TrafficLampOn = false;
+    };
+    std::optional<TShownLabels> FShownLabels;
 
     // The popup menu's state the models set in UpdateMenus: configuration, special functions and
     // reset alarm usable, and the check mark of Lock keyboard.

@@ -11,8 +11,12 @@
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -242,20 +246,14 @@ void MakeMaterialCopies(TBitmap* backMaterial, TIAMaterialShadowMode shadowMode,
         Getme24L(shadow, 32);
 }
 
-void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
-                         HRGN& clipRegion)
+namespace {
+
+// The face at the control's size, background and bevels drawn; the clip region started (transparent
+// modes) with the bevels.
+void PaintFaceBase(const TIAFaceParams& params, TBitmap& face, HRGN& clipRegion)
 {
     const TIAGeometryParams& g = params.Geometry;
-    if (clipRegion) {
-        DeleteObject(clipRegion);
-        clipRegion = 0;
-    }
     const bool transparent = params.TransparentMode != tmNone;
-    if (transparent)
-        clipRegion = CreateRectRgn(0, 0, 0, 0);
-
-    BuildCellLayout(g, lit, unlit);
-
     face.SetSize(0, 0);
     face.SetPixelFormat(pf32bit);
     face.SetSize(std::max(0, g.ControlWidth), std::max(0, g.ControlHeight));
@@ -293,7 +291,14 @@ void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPol
     };
     drawBevel(g.OuterBevel, 0, g.OuterBevelWidth);
     drawBevel(g.InnerBevel, g.OuterBevel != bkNone ? g.OuterBevelWidth : 0, g.InnerBevelWidth);
+}
 
+// The lit, then the unlit segments over the face, adding them to the clip region as the mode says.
+void PaintSegments(const TIAFaceParams& params, const TIAPolygonSet& lit, const TIAPolygonSet& unlit, TBitmap& face,
+                   HRGN clipRegion)
+{
+    const TRect faceRect = Rect(0, 0, face.GetWidth(), face.GetHeight());
+    const bool transparent = params.TransparentMode != tmNone;
     if (!lit.Points.empty()) {
         HRGN region = SetRegion(lit.Points, lit.Counts, lit.PolygonCount, faceRect);
         if (transparent)
@@ -311,4 +316,230 @@ void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPol
                     Present(params.BackMaterial) ? params.ShadowMaterial : nullptr, params.MaterialMode);
         DeleteObject(region);
     }
+}
+
+void RenderWhole(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
+                 HRGN& clipRegion, const std::function<void(const TBitmap& base)>& baseDone)
+{
+    if (clipRegion) {
+        DeleteObject(clipRegion);
+        clipRegion = 0;
+    }
+    if (params.TransparentMode != tmNone)
+        clipRegion = CreateRectRgn(0, 0, 0, 0);
+    BuildCellLayout(params.Geometry, lit, unlit);
+    PaintFaceBase(params, face, clipRegion);
+    if (baseDone)
+        baseDone(face);
+    PaintSegments(params, lit, unlit, face, clipRegion);
+}
+
+// Everything but the text.
+bool SameButText(const TIAFaceParams& a, const TIAFaceParams& b)
+{
+    const TIAGeometryParams& g = a.Geometry;
+    const TIAGeometryParams& h = b.Geometry;
+    return std::tie(g.Kind, g.Style, g.SignNumber, g.IndicatorWidth, g.IndicatorHeight, g.Angle, g.Gap, g.OuterBevel,
+                    g.InnerBevel, g.OuterBevelWidth, g.InnerBevelWidth, g.HoverWidth, g.ControlWidth,
+                    g.ControlHeight) ==
+               std::tie(h.Kind, h.Style, h.SignNumber, h.IndicatorWidth, h.IndicatorHeight, h.Angle, h.Gap,
+                        h.OuterBevel, h.InnerBevel, h.OuterBevelWidth, h.InnerBevelWidth, h.HoverWidth,
+                        h.ControlWidth, h.ControlHeight) &&
+           std::tie(a.BackColor, a.BevelColor, a.NumberForeColor, a.NumberForeColor1, a.NumberBackColor, a.HoverColor,
+                    a.TransparentMode, a.MaterialMode, a.ForeMaterialMode) ==
+               std::tie(b.BackColor, b.BevelColor, b.NumberForeColor, b.NumberForeColor1, b.NumberBackColor,
+                        b.HoverColor, b.TransparentMode, b.MaterialMode, b.ForeMaterialMode);
+}
+
+// A colour as a pixel of a 32-bit face row (B, G, R, then an opaque alpha byte), as a solid fill
+// writes it.
+DWORD FacePixel(TColor color)
+{
+    const DWORD rgb = static_cast<DWORD>(ColorToRGB(color));
+    return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+// Fills the shapes whose flag in on equals lit, as one polygon set filled ALTERNATE, straight into the
+// rows of a 32-bit face inside box: the pixels a region made of them and filled with the colour covers
+// (the same crossings, each at the first pixel at or right of the edge), without building the region.
+void FillShapes(TBitmap& face, const TRect& box, const std::vector<Tpoints>& shapes, const std::vector<bool>& on,
+                bool lit, DWORD pixel)
+{
+    struct TEdge {
+        Int64 X1, Y1, X2, Y2;
+    };
+    std::vector<TEdge> edges;
+    for (std::size_t k = 0; k < shapes.size() && k < on.size(); ++k) {
+        if (on[k] != lit)
+            continue;
+        const Tpoints& polygon = shapes[k];
+        const std::size_t n = polygon.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const TPoint& a = polygon[i];
+            const TPoint& b = polygon[(i + 1) % n];
+            if (a.Y != b.Y)
+                edges.push_back({a.X, a.Y, b.X, b.Y});
+        }
+    }
+    std::vector<Int64> cross(edges.size());
+    const int width = face.GetWidth();
+    for (int y = std::max(box.Top, 0); y < std::min(box.Bottom, face.GetHeight()); ++y) {
+        std::size_t count = 0;
+        for (const TEdge& e : edges) {
+            const Int64 ylo = std::min(e.Y1, e.Y2);
+            const Int64 yhi = std::max(e.Y1, e.Y2);
+            if (y < ylo || y >= yhi)
+                continue;
+            Int64 num = e.X1 * (e.Y2 - e.Y1) + (y - e.Y1) * (e.X2 - e.X1);
+            Int64 den = e.Y2 - e.Y1;
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
+            cross[count++] = num >= 0 ? (num + den - 1) / den : -((-num) / den);
+        }
+        std::sort(cross.begin(), cross.begin() + static_cast<std::ptrdiff_t>(count));
+        DWORD* row = static_cast<DWORD*>(face.ScanLine(y));
+        for (std::size_t i = 0; i + 1 < count; i += 2) {
+            const Int64 x1 = std::max<Int64>(cross[i], 0);
+            const Int64 x2 = std::min<Int64>(cross[i + 1], width);
+            if (x1 < x2)
+                std::fill(row + x1, row + x2, pixel);
+        }
+    }
+}
+
+// Cells beyond this many are always rebuilt whole: no real display has them.
+constexpr int MaxCachedCells = 64;
+
+}  // namespace
+
+void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
+                         HRGN& clipRegion)
+{
+    RenderWhole(params, lit, unlit, face, clipRegion, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIAFaceCache
+//
+// A region of polygons filled ALTERNATE holds a pixel when an odd number of polygon edges cross its
+// scan line at or left of it, counted edge by edge. So where the polygons of one cell are the only ones
+// that can reach, the face's segment regions are that cell's own, and a cell's pixels can be redrawn
+// from the base with its own polygons alone. A cell's box bounds every polygon it has, lit or not;
+// boxes that overlap (a rotated row, touching cells) leave the face to full rebuilds.
+
+TIAFaceCache::TIAFaceCache() = default;
+TIAFaceCache::~TIAFaceCache() = default;
+
+void TIAFaceCache::Clear()
+{
+    FValid = false;
+    FBase.reset();
+    FShapes.clear();
+    FCellBoxes.clear();
+    FItems.clear();
+}
+
+TRect TIAFaceCache::Render(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
+                           HRGN& clipRegion)
+{
+    TRect changed{};
+    if (FValid && RedrawCells(params, lit, unlit, face, changed)) {
+        if (clipRegion) {
+            DeleteObject(clipRegion);
+            clipRegion = 0;
+        }
+        return changed;
+    }
+    Clear();
+    ++FFullRebuilds;
+    RenderWhole(params, lit, unlit, face, clipRegion, [&](const TBitmap& base) { Remember(params, base); });
+    return Rect(0, 0, face.GetWidth(), face.GetHeight());
+}
+
+void TIAFaceCache::Remember(const TIAFaceParams& params, const TBitmap& base)
+{
+    const TIAGeometryParams& g = params.Geometry;
+    if (params.TransparentMode != tmNone || Present(params.BackMaterial) || Present(params.ForeMaterial) ||
+        g.SignNumber > MaxCachedCells || base.GetWidth() <= 0 || base.GetHeight() <= 0)
+        return;
+    const TRect faceRect = Rect(0, 0, base.GetWidth(), base.GetHeight());
+    TIACellShapes shapes = BuildCellShapes(g);
+    std::vector<TRect> boxes;
+    for (const std::vector<Tpoints>& cell : shapes) {
+        TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (const Tpoints& polygon : cell) {
+            if (NeedsClipping(polygon, 0, static_cast<int>(polygon.size()), faceRect))
+                return;
+            for (const TPoint& p : polygon) {
+                box.Left = std::min(box.Left, p.X);
+                box.Top = std::min(box.Top, p.Y);
+                box.Right = std::max(box.Right, p.X);
+                box.Bottom = std::max(box.Bottom, p.Y);
+            }
+        }
+        // A polygon's pixels lie in [left, right) x [top, bottom) of its points: a span ends at its
+        // rightmost crossing, and the lowest point's row is not scanned.
+        for (const TRect& other : boxes)
+            if (box.Left < other.Right && other.Left < box.Right && box.Top < other.Bottom && other.Top < box.Bottom)
+                return;
+        boxes.push_back(box);
+    }
+    FBase = std::make_unique<TBitmap>();
+    FBase->Assign(const_cast<TBitmap*>(&base));
+    FShapes = std::move(shapes);
+    FCellBoxes = std::move(boxes);
+    FItems = TextToCellItems(g.Text, g.Kind, g.SignNumber);
+    FParams = params;
+    FValid = true;
+}
+
+bool TIAFaceCache::RedrawCells(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
+                               TRect& changed)
+{
+    const TIAGeometryParams& g = params.Geometry;
+    if (!SameButText(params, FParams) || Present(params.BackMaterial) || Present(params.ForeMaterial) ||
+        face.GetPixelFormat() != pf32bit || face.GetWidth() != FBase->GetWidth() ||
+        face.GetHeight() != FBase->GetHeight())
+        return false;
+    const std::vector<TIACellItem> items = TextToCellItems(g.Text, g.Kind, g.SignNumber);
+    if (items.size() != FItems.size() || items.size() != FShapes.size())
+        return false;
+    PickCellLayout(FShapes, items, g.Kind, lit, unlit);
+    const TRect faceRect = Rect(0, 0, face.GetWidth(), face.GetHeight());
+    const int rowBytes = 4;
+    const TColor litColor = params.HoverColor ? params.NumberForeColor1 : params.NumberForeColor;
+    const DWORD litPixel = FacePixel(litColor);
+    const DWORD unlitPixel = FacePixel(params.NumberBackColor);
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        if (items[j] == FItems[j])
+            continue;
+        TRect box = FCellBoxes[j];
+        box.Left = std::max(box.Left, faceRect.Left);
+        box.Top = std::max(box.Top, faceRect.Top);
+        box.Right = std::min(box.Right, faceRect.Right);
+        box.Bottom = std::min(box.Bottom, faceRect.Bottom);
+        if (box.Left < box.Right && box.Top < box.Bottom) {
+            for (int y = box.Top; y < box.Bottom; ++y)
+                std::memcpy(static_cast<Byte*>(face.ScanLine(y)) + rowBytes * box.Left,
+                            static_cast<const Byte*>(FBase->ScanLine(y)) + rowBytes * box.Left,
+                            static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(box.Right - box.Left));
+            changed = changed.Right > changed.Left
+                          ? Rect(std::min(changed.Left, box.Left), std::min(changed.Top, box.Top),
+                                 std::max(changed.Right, box.Right), std::max(changed.Bottom, box.Bottom))
+                          : box;
+        }
+        const std::vector<bool> on = CellLitShapes(g.Kind, items[j]);
+        FillShapes(face, box, FShapes[j], on, true, litPixel);
+        FillShapes(face, box, FShapes[j], on, false, unlitPixel);
+    }
+    // The face's brush ends as a whole rebuild leaves it.
+    if (!lit.Points.empty())
+        face.GetCanvas()->GetBrush()->SetColor(litColor);
+    if (!unlit.Points.empty())
+        face.GetCanvas()->GetBrush()->SetColor(params.NumberBackColor);
+    FItems = items;
+    FParams.Geometry.Text = g.Text;
+    return true;
 }

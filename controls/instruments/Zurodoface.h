@@ -1,11 +1,13 @@
 // The face of the liquid-crystal indicator: background, the two bevels lit from the light sector, the
 // unlit and the lit segments, each filled with a colour or textured with a material, and the clip region
 // that makes parts of the control transparent. The control rebuilds it on every change and only copies
-// it when it paints.
+// it when it paints; a rebuild for a new text redraws only the cells whose character changed.
 #pragma once
 
 #include "controls/instruments/Zurodogeometry.h"
 #include "framework/graphics/Graphics.h"
+
+#include <memory>
 
 struct TIAFaceParams {
     TIAGeometryParams Geometry;
@@ -47,3 +49,37 @@ void MakeMaterialCopies(TBitmap* backMaterial, TIAMaterialShadowMode shadowMode,
 // tmNone; the previous region is freed).
 void RenderIndicatorFace(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
                          HRGN& clipRegion);
+
+// What one rebuild leaves for the next: the face without its segments, the shapes of every cell and
+// the items shown. When nothing but the text changes, Render repaints only the cells whose item changed
+// and gives exactly the face (and sets) RenderIndicatorFace gives. That holds for an opaque face of plain
+// colours whose cells lie apart; any other face is always rebuilt whole.
+class TIAFaceCache {
+public:
+    TIAFaceCache();
+    ~TIAFaceCache();
+    TIAFaceCache(const TIAFaceCache&) = delete;
+    TIAFaceCache& operator=(const TIAFaceCache&) = delete;
+
+    // RenderIndicatorFace, or the redraw of the changed cells. Returns the part of the face that changed
+    // (the whole face after a full rebuild, empty when no cell changed).
+    TRect Render(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
+                 HRGN& clipRegion);
+    // The next Render rebuilds the whole face.
+    void Clear();
+    // How many Render calls rebuilt the whole face.
+    int GetFullRebuilds() const { return FFullRebuilds; }
+
+private:
+    bool RedrawCells(const TIAFaceParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit, TBitmap& face,
+                     TRect& changed);
+    void Remember(const TIAFaceParams& params, const TBitmap& base);
+
+    bool FValid = false;
+    TIAFaceParams FParams;
+    std::unique_ptr<TBitmap> FBase;   // background and bevels
+    TIACellShapes FShapes;
+    std::vector<TRect> FCellBoxes;    // the pixels any shape of a cell can cover
+    std::vector<TIACellItem> FItems;
+    int FFullRebuilds = 0;
+};

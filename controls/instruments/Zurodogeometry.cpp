@@ -480,3 +480,60 @@ void BuildCellLayout(const TIAGeometryParams& params, TIAPolygonSet& lit, TIAPol
                            params.ControlWidth, params.ControlHeight);
     }
 }
+
+TIACellShapes BuildCellShapes(const TIAGeometryParams& params)
+{
+    const TIACellDivision division = DivideIntoCells(params);
+    const int cells = std::clamp(params.SignNumber, 1, MaxCells);
+    const int count = params.Kind == ik5x7matrix ? 35 : params.Kind == ik9segment ? 10 : 8;
+    TIACellShapes shapes(static_cast<std::size_t>(cells));
+    for (int j = 0; j < cells; ++j) {
+        const TRect cell = CellRect(division, j + 1);
+        std::vector<Tpoints>& cellShapes = shapes[static_cast<std::size_t>(j)];
+        cellShapes.resize(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            Tpoints& polygon = cellShapes[static_cast<std::size_t>(k)];
+            if (params.Kind == ik5x7matrix)
+                GetsinglePoly5x7matrix(cell, k / 5 + 1, k % 5 + 1, params.Style, params.HoverWidth, polygon);
+            else
+                GetsinglePoly7segment(cell, k + 1, params.Kind, params.Style, params.HoverWidth, polygon);
+            // The steps of BuildCellLayout, point by point.
+            ShiftPoly(polygon, cell.Left, cell.Top);
+            ShiftPoly(polygon, division.Margin, division.Margin);
+            IndicatorToControl(polygon, params.IndicatorWidth, params.IndicatorHeight, params.Angle,
+                               params.ControlWidth, params.ControlHeight);
+        }
+    }
+    return shapes;
+}
+
+std::vector<bool> CellLitShapes(TIAIndicatorKind kind, const TIACellItem& item)
+{
+    std::vector<bool> lit;
+    if (kind == ik5x7matrix) {
+        for (const AnsiString& row : MatrixPattern(item.Ch))
+            for (int column = 0; column < 5; ++column)
+                lit.push_back(row[static_cast<std::size_t>(column)] == '1');
+        return lit;
+    }
+    const AnsiString pattern = SegmentPattern(kind, item.Ch, item.Point);
+    const std::size_t segments = kind == ik9segment ? 10 : 8;
+    for (std::size_t index = 0; index < segments; ++index)
+        lit.push_back(pattern[index] == '1');
+    return lit;
+}
+
+void PickCellLayout(const TIACellShapes& shapes, const std::vector<TIACellItem>& items, TIAIndicatorKind kind,
+                    TIAPolygonSet& lit, TIAPolygonSet& unlit)
+{
+    lit.Clear();
+    unlit.Clear();
+    for (std::size_t j = 0; j < items.size() && j < shapes.size(); ++j) {
+        const std::vector<bool> on = CellLitShapes(kind, items[j]);
+        for (std::size_t k = 0; k < on.size() && k < shapes[j].size(); ++k) {
+            TIAPolygonSet& target = on[k] ? lit : unlit;
+            AddPolytoPPoly(target.Points, target.Counts, shapes[j][k]);
+            ++target.PolygonCount;
+        }
+    }
+}

@@ -116,3 +116,14 @@ void IndicatorToControl(Tpoints& points, int indicatorWidth, int indicatorHeight
 
 // Both sets emptied, filled from the text and moved into control coordinates.
 void BuildCellLayout(const TIAGeometryParams& params, TIAPolygonSet& lit, TIAPolygonSet& unlit);
+
+// Every segment or dot of every cell, lit or not, in control coordinates: Shapes[j][k] is shape k of
+// cell j (segment index - 1, or (row - 1) * 5 + column - 1 of a matrix dot). They depend on the
+// geometry only, never on the text, so a text change can pick its polygons from them.
+using TIACellShapes = std::vector<std::vector<Tpoints>>;
+TIACellShapes BuildCellShapes(const TIAGeometryParams& params);
+// Which shapes of a cell are lit for item, in the order of BuildCellShapes.
+std::vector<bool> CellLitShapes(TIAIndicatorKind kind, const TIACellItem& item);
+// The sets BuildCellLayout gives for items, picked from the shapes of the same geometry.
+void PickCellLayout(const TIACellShapes& shapes, const std::vector<TIACellItem>& items, TIAIndicatorKind kind,
+                    TIAPolygonSet& lit, TIAPolygonSet& unlit);

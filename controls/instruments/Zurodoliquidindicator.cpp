@@ -104,7 +104,7 @@ TIAFaceParams TZUrodoLiquidIndicator::FaceParams() const
 void TZUrodoLiquidIndicator::GetIndicatorImageRgns()
 {
     ++FRebuildCount;
-    RenderIndicatorFace(FaceParams(), FLit, FUnlit, *FFaceBitmap, FClipRegion);
+    FChangedRect = FFaceCache.Render(FaceParams(), FLit, FUnlit, *FFaceBitmap, FClipRegion);
 }
 
 void TZUrodoLiquidIndicator::SETLD()
@@ -132,7 +132,10 @@ void TZUrodoLiquidIndicator::GetIndicatorRgn()
 void TZUrodoLiquidIndicator::Face()
 {
     GetIndicatorImageRgns();
-    Invalidate();
+    if (FChangedRect == Rect(0, 0, FFaceBitmap->GetWidth(), FFaceBitmap->GetHeight()))
+        Invalidate();
+    else if (FChangedRect.Right > FChangedRect.Left && FChangedRect.Bottom > FChangedRect.Top)
+        InvalidateRect(&FChangedRect, false);
 }
 
 TSize TZUrodoLiquidIndicator::RotatedSize() const

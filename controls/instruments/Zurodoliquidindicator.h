@@ -1,8 +1,8 @@
 // The liquid-crystal text indicator: a windowed control showing a short text on a row of seven-segment,
 // nine-segment or 5 x 7 dot-matrix cells, lit segments in one colour and unlit ones in another, with
 // optional bevels, colour schemes, texture materials, transparency, rotation in tenths of a degree (the
-// window takes the rotated outline) and hover effects. Every change rebuilds a face picture; painting
-// only copies it through the clip region.
+// window takes the rotated outline) and hover effects. Every change rebuilds a face picture (a new text
+// only the cells it changes); painting only copies it through the clip region.
 #pragma once
 
 #include "controls/instruments/Zurodoface.h"
@@ -86,6 +86,8 @@ public:
 
     // Rebuilds the polygon sets, the face and the clip region.
     void GetIndicatorImageRgns();
+    // How many rebuilds drew the whole face (the others redrew only the cells a new text changed).
+    int GetFullRebuildCount() const { return FFaceCache.GetFullRebuilds(); }
     // Remakes the tinted copies of the background material.
     void SETLD();
     // Builds the window outline of the rotated indicator.
@@ -148,6 +150,8 @@ private:
     std::unique_ptr<TBitmap> FShadowMaterial;
     std::unique_ptr<TBitmap> FFaceBitmap;
     HRGN FClipRegion = 0;
+    TIAFaceCache FFaceCache;
+    TRect FChangedRect{};   // the part of the face the last rebuild changed
     int FRebuildCount = 0;
     bool FConstructed = false;
 };

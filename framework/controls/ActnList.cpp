@@ -519,17 +519,22 @@ void UpdateFormActions(TCustomForm* form)
 {
     if (!form)
         return;
-    const std::vector<TBasicAction*> actions(LiveActions().begin(), LiveActions().end());
-    for (TBasicAction* action : actions) {
-        if (!LiveActions().count(action) || action->ClientCount() == 0)
-            continue;
-        // Actions owned by the form, or by a component the form owns (an action list's owner chain).
+    // Actions owned by the form, or by a component the form owns (an action list's owner chain). The
+    // application asks this of every shown form each time it goes idle, and most forms own no action:
+    // find the form's actions first, then update them, each one while it still lives.
+    auto ownedByForm = [form](const TBasicAction* action) {
         for (TComponent* owner = action->Owner(); owner; owner = owner->Owner())
-            if (owner == form) {
-                action->Update();
-                break;
-            }
-    }
+            if (owner == form)
+                return true;
+        return false;
+    };
+    std::vector<TBasicAction*> actions;
+    for (TBasicAction* action : LiveActions())
+        if (action->ClientCount() > 0 && ownedByForm(action))
+            actions.push_back(action);
+    for (TBasicAction* action : actions)
+        if (LiveActions().count(action) && action->ClientCount() > 0)
+            action->Update();
 }
 
 // --- standard edit actions ------------------------------------------------------------------------

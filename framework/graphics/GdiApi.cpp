@@ -437,9 +437,16 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     TCanvasImpl* c = FindCanvasImpl(dc);
     if (!c)
         return ERROR;
-    const TRegionData r = TRegionData::FromRect(c->ToDeviceArea(Normalized(left, top, right, bottom)));
-    c->State.Clip = c->State.Clip ? TRegionData::Combine(*c->State.Clip, r, RGN_AND)
-                                  : TRegionData::Combine(TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()}), r, RGN_AND);
+    const TRect area = c->ToDeviceArea(Normalized(left, top, right, bottom));
+    if (!c->State.Clip) {
+        // The first clip of a paint: the rectangle cut to the target, with no region arithmetic.
+        const TRect cut{std::max(std::min(area.Left, area.Right), 0), std::max(std::min(area.Top, area.Bottom), 0),
+                        std::min(std::max(area.Left, area.Right), c->TargetWidth()),
+                        std::min(std::max(area.Top, area.Bottom), c->TargetHeight())};
+        c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
+        return ClipResult(*c);
+    }
+    c->State.Clip = TRegionData::Combine(*c->State.Clip, TRegionData::FromRect(area), RGN_AND);
     return ClipResult(*c);
 }
 

@@ -1,5 +1,7 @@
-// The timer service: a table of periodic timers and one dispatch that fires the due ones in time
-// order. In real time a single-shot QTimer on the UI thread is armed for the earliest deadline.
+// The timer service: a table of periodic timers, a queue of them ordered by deadline, and one dispatch
+// that fires the due ones in time order from the front of the queue. In real time a single-shot QTimer
+// on the UI thread is armed for the earliest deadline, or a little later when that lets timers due close
+// together wake the UI thread once (see WakeMoment).
 #include "framework/system/Timers.h"
 
 #include "framework/system/EventLoop.h"
@@ -10,13 +12,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 namespace {
 
 constexpr Cardinal MinimumIntervalMs = 10;
+// In real time a timer may fire up to a twentieth of its interval late, and never more than this.
+constexpr Int64 MaximumSlackMs = 20;
 
 struct TTimerEntry {
     Cardinal Interval = 0;
@@ -25,14 +32,27 @@ struct TTimerEntry {
     std::shared_ptr<std::function<void()>> Callback;
 };
 
+// A timer's place in the queue: its deadline, then the order it was scheduled in.
+struct TQueueKey {
+    Int64 Due;
+    UInt64 Order;
+    Cardinal Id;
+    bool operator<(const TQueueKey& other) const
+    {
+        return std::tie(Due, Order) < std::tie(other.Due, other.Order);
+    }
+};
+
 struct TScheduler {
     std::mutex Mutex;
     std::map<Cardinal, TTimerEntry> Timers;
+    std::set<TQueueKey> Queue;  // one key per timer, earliest first
     Cardinal NextId = 1;
     UInt64 NextOrder = 0;
     bool Virtual = false;
     Int64 VirtualNow = 0;
     QTimer* Driver = nullptr;
+    Int64 ArmedWake = 0;  // the moment the running driver waits for
     bool ArmPosted = false;
 };
 
@@ -53,10 +73,33 @@ Int64 NowLocked(const TScheduler& s)
     return s.Virtual ? s.VirtualNow : SteadyMs();
 }
 
-void Schedule(TScheduler& s, TTimerEntry& entry, Int64 due)
+void Unqueue(TScheduler& s, const TTimerEntry& entry)
 {
+    s.Queue.erase(TQueueKey{entry.Due, entry.Order, 0});
+}
+
+// Gives a queued (or new) timer its next deadline and puts it behind the timers already due then.
+void Schedule(TScheduler& s, Cardinal id, TTimerEntry& entry, Int64 due, bool queued)
+{
+    if (queued)
+        Unqueue(s, entry);
     entry.Due = due;
     entry.Order = s.NextOrder++;
+    s.Queue.insert(TQueueKey{entry.Due, entry.Order, id});
+}
+
+// Moves every deadline (to or from virtual time) and requeues the timers; timers that end up due at
+// the same moment keep their scheduling order.
+template <typename Move>
+void MoveDeadlines(TScheduler& s, Move move)
+{
+    std::set<TQueueKey> moved;
+    for (const TQueueKey& key : s.Queue) {
+        TTimerEntry& entry = s.Timers.at(key.Id);
+        entry.Due = move(entry.Due);
+        moved.insert(TQueueKey{entry.Due, entry.Order, key.Id});
+    }
+    s.Queue.swap(moved);
 }
 
 void DispatchDue(bool realTime, Int64 limit);
@@ -74,7 +117,24 @@ void DriverGone()
     delete driver;
 }
 
-// Arms the real-time driver for the earliest deadline. UI thread only.
+// When the real-time driver wakes: the earliest moment by which some timer must fire, each timer being
+// allowed its slack. Every timer due by then fires in the same wake-up, in time order, so the periodic
+// timers of many windows (a quarter second here, a second there, all out of phase) cost the event loop
+// far fewer wake-ups. A period goes on from the timer's moment, not from the late firing, so nothing
+// drifts; under the test clock every timer fires at its exact moment.
+Int64 WakeMoment(const TScheduler& s)
+{
+    Int64 wake = INT64_MAX;
+    for (const TQueueKey& key : s.Queue) {
+        if (key.Due >= wake)
+            break;
+        const Int64 slack = std::min<Int64>(s.Timers.at(key.Id).Interval / 20, MaximumSlackMs);
+        wake = std::min(wake, key.Due + slack);
+    }
+    return wake;
+}
+
+// Arms the real-time driver for the next wake-up. UI thread only.
 void Arm()
 {
     TScheduler& s = Scheduler();
@@ -92,14 +152,16 @@ void Arm()
         lock.lock();
         s.Driver = driver;
     }
-    if (s.Virtual || s.Timers.empty()) {
+    if (s.Virtual || s.Queue.empty()) {
         s.Driver->stop();
         return;
     }
-    Int64 earliest = s.Timers.begin()->second.Due;
-    for (const auto& [id, entry] : s.Timers)
-        earliest = std::min(earliest, entry.Due);
-    const Int64 wait = std::clamp<Int64>(earliest - SteadyMs(), 0, 0x7FFFFFFF);
+    const Int64 wake = WakeMoment(s);
+    // Already waiting for that moment: restarting the driver would only cost the event loop work.
+    if (s.Driver->isActive() && s.ArmedWake == wake)
+        return;
+    const Int64 wait = std::clamp<Int64>(wake - SteadyMs(), 0, 0x7FFFFFFF);
+    s.ArmedWake = wake;
     s.Driver->start(static_cast<int>(wait));
 }
 
@@ -130,24 +192,17 @@ void DispatchDue(bool realTime, Int64 limit)
         {
             std::lock_guard lock(s.Mutex);
             const Int64 now = realTime ? SteadyMs() : limit;
-            auto next = s.Timers.end();
-            for (auto it = s.Timers.begin(); it != s.Timers.end(); ++it) {
-                if (it->second.Due > now)
-                    continue;
-                if (next == s.Timers.end() || it->second.Due < next->second.Due ||
-                    (it->second.Due == next->second.Due && it->second.Order < next->second.Order))
-                    next = it;
-            }
-            if (next == s.Timers.end())
+            if (s.Queue.empty() || s.Queue.begin()->Due > now)
                 break;
-            TTimerEntry& entry = next->second;
+            const Cardinal id = s.Queue.begin()->Id;
+            TTimerEntry& entry = s.Timers.at(id);
             if (realTime) {
                 // A late timer fires once and starts a fresh period rather than firing in a burst.
                 const Int64 following = entry.Due + entry.Interval;
-                Schedule(s, entry, following <= now ? now + entry.Interval : following);
+                Schedule(s, id, entry, following <= now ? now + entry.Interval : following, true);
             } else {
                 s.VirtualNow = entry.Due;
-                Schedule(s, entry, entry.Due + entry.Interval);
+                Schedule(s, id, entry, entry.Due + entry.Interval, true);
             }
             callback = entry.Callback;
         }
@@ -175,7 +230,7 @@ Cardinal AddTimer(Cardinal intervalMs, std::function<void()> callback)
         TTimerEntry& entry = s.Timers[id];
         entry.Interval = std::max(intervalMs, MinimumIntervalMs);
         entry.Callback = std::make_shared<std::function<void()>>(std::move(callback));
-        Schedule(s, entry, NowLocked(s) + entry.Interval);
+        Schedule(s, id, entry, NowLocked(s) + entry.Interval, false);
     }
     Rearm();
     return id;
@@ -190,7 +245,7 @@ bool RestartTimer(Cardinal id, Cardinal intervalMs)
         if (it == s.Timers.end())
             return false;
         it->second.Interval = std::max(intervalMs, MinimumIntervalMs);
-        Schedule(s, it->second, NowLocked(s) + it->second.Interval);
+        Schedule(s, id, it->second, NowLocked(s) + it->second.Interval, true);
     }
     Rearm();
     return true;
@@ -207,6 +262,7 @@ bool RemoveTimer(Cardinal id)
             return false;
         // Released outside the lock: the callback's captures may own objects that touch timers.
         callback = std::move(it->second.Callback);
+        Unqueue(s, it->second);
         s.Timers.erase(it);
     }
     callback.reset();
@@ -236,8 +292,7 @@ void EnterVirtualTime()
     {
         std::lock_guard lock(s.Mutex);
         const Int64 real = SteadyMs();
-        for (auto& [id, entry] : s.Timers)
-            entry.Due = std::max<Int64>(entry.Due - real, 0);
+        MoveDeadlines(s, [real](Int64 due) { return std::max<Int64>(due - real, 0); });
         s.Virtual = true;
         s.VirtualNow = 0;
     }
@@ -250,8 +305,8 @@ void LeaveVirtualTime()
     {
         std::lock_guard lock(s.Mutex);
         const Int64 real = SteadyMs();
-        for (auto& [id, entry] : s.Timers)
-            entry.Due = real + std::max<Int64>(entry.Due - s.VirtualNow, 0);
+        const Int64 virtualNow = s.VirtualNow;
+        MoveDeadlines(s, [real, virtualNow](Int64 due) { return real + std::max<Int64>(due - virtualNow, 0); });
         s.Virtual = false;
     }
     Rearm();

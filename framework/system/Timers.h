@@ -10,8 +10,10 @@
 // Starts a periodic timer; its callback runs on the UI thread every intervalMs milliseconds, the first
 // time one interval from now. Intervals below 10 ms count as 10 ms, as window timers do. Returns the
 // timer's id (never 0). A callback that throws is reported through ReportUiException and the timer
-// keeps running. When the UI thread falls behind in real time, missed periods are not made up (one
-// firing, then a full period); under the test clock every period fires.
+// keeps running. In real time a timer may fire up to a twentieth of its interval late (20 ms at most),
+// so that timers due close together wake the UI thread once; its periods still count from its own
+// moments. When the UI thread falls behind in real time, missed periods are not made up (one firing,
+// then a full period); under the test clock every period fires, each at its exact moment.
 Cardinal AddTimer(Cardinal intervalMs, std::function<void()> callback);
 // Gives the timer a new interval and starts its period again from now. False for an unknown id.
 bool RestartTimer(Cardinal id, Cardinal intervalMs);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -178,4 +179,141 @@ TEST(IndicatorFace, HugeBevelsAndIndicatorsStayCheapAndInsideTheFace)
     EXPECT_GE(box.Top, -16);
     EXPECT_LE(box.Right, 172 + 17);
     EXPECT_LE(box.Bottom, 36 + 17);
+}
+
+namespace {
+
+// The face drawn whole for every text, and the same texts through one cache, side by side.
+struct TCachedFace : TFace {
+    TIAFaceCache Cache;
+    void Render(const TIAFaceParams& params) { Cache.Render(params, Lit, Unlit, Bitmap, Clip); }
+};
+
+bool SamePixels(TBitmap& a, TBitmap& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.GetWidth()) * 4) != 0)
+            return false;
+    return true;
+}
+
+bool SameSet(const TIAPolygonSet& a, const TIAPolygonSet& b)
+{
+    return a.Points == b.Points && a.Counts == b.Counts && a.PolygonCount == b.PolygonCount;
+}
+
+}  // namespace
+
+TEST(IndicatorFace, ACachedFaceRedrawsChangedCellsExactlyAsAWholeRebuildDraws)
+{
+    struct TCase {
+        const char* Name;
+        TIAFaceParams Params;
+    };
+    auto make = [](auto change) {
+        TIAFaceParams p;
+        change(p);
+        return p;
+    };
+    const TCase cases[] = {
+        {"panel readout", make([](TIAFaceParams& p) {
+             TIAGeometryParams& g = p.Geometry;
+             g.SignNumber = 4;
+             g.IndicatorWidth = g.ControlWidth = 129;
+             g.IndicatorHeight = g.ControlHeight = 41;
+             g.InnerBevel = g.OuterBevel = bkNone;
+             p.BackColor = p.NumberBackColor = clMaroon;
+             p.NumberForeColor = clRed;
+         })},
+        {"default with bevels", make([](TIAFaceParams&) {})},
+        {"thick nine segments, hover", make([](TIAFaceParams& p) {
+             p.Geometry.Kind = ik9segment;
+             p.Geometry.Style = isThick;
+             p.Geometry.SignNumber = 6;
+             p.Geometry.HoverWidth = true;
+             p.HoverColor = true;
+         })},
+        {"matrix without gap", make([](TIAFaceParams& p) {
+             p.Geometry.Kind = ik5x7matrix;
+             p.Geometry.SignNumber = 5;
+             p.Geometry.Gap = 0;
+             p.Geometry.IndicatorHeight = p.Geometry.ControlHeight = 50;
+         })},
+        {"negative gap, thin", make([](TIAFaceParams& p) {
+             p.Geometry.Gap = -6;
+             p.Geometry.Style = isThin;
+             p.Geometry.SignNumber = 3;
+         })},
+        {"quarter turn", make([](TIAFaceParams& p) {
+             p.Geometry.Angle = 900;
+             p.Geometry.ControlWidth = 36;
+             p.Geometry.ControlHeight = 172;
+         })},
+        {"tilted", make([](TIAFaceParams& p) {
+             p.Geometry.Angle = 300;
+             p.Geometry.ControlWidth = 167;
+             p.Geometry.ControlHeight = 117;
+         })},
+        {"cells in a tiny window", make([](TIAFaceParams& p) {
+             p.Geometry.SignNumber = 12;
+             p.Geometry.ControlWidth = 7;
+             p.Geometry.ControlHeight = 5;
+         })},
+    };
+    const char* const texts[] = {"",      "8.8.8.8", "12.5",  "12.6", " -3", "E",     "88:88", "AbC",
+                                 "12.6.", ".",       "1234567890123", "H1", "H1", "b0 ", "12.5"};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCachedFace cached;
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            TIAFaceParams p = c.Params;
+            p.Geometry.Text = text;
+            TFace whole;
+            whole.Render(p);
+            cached.Render(p);
+            ASSERT_TRUE(SamePixels(whole.Bitmap, cached.Bitmap));
+            ASSERT_TRUE(SameSet(whole.Lit, cached.Lit));
+            ASSERT_TRUE(SameSet(whole.Unlit, cached.Unlit));
+        }
+        // Anything but the text rebuilds the whole face, which is still the same.
+        TIAFaceParams p = c.Params;
+        p.Geometry.Text = "42";
+        p.NumberForeColor = clLime;
+        const int before = cached.Cache.GetFullRebuilds();
+        TFace whole;
+        whole.Render(p);
+        cached.Render(p);
+        EXPECT_EQ(cached.Cache.GetFullRebuilds(), before + 1);
+        EXPECT_TRUE(SamePixels(whole.Bitmap, cached.Bitmap));
+    }
+}
+
+TEST(IndicatorFace, APanelReadoutRedrawsOnlyTheCellsANewTextChanges)
+{
+    TIAFaceParams p;
+    TIAGeometryParams& g = p.Geometry;
+    g.SignNumber = 4;
+    g.IndicatorWidth = g.ControlWidth = 129;
+    g.IndicatorHeight = g.ControlHeight = 41;
+    g.InnerBevel = g.OuterBevel = bkNone;
+    g.Text = "12.5";
+    TCachedFace face;
+    face.Render(p);
+    EXPECT_EQ(face.Cache.GetFullRebuilds(), 1);
+    EXPECT_EQ(face.Cache.Render(p, face.Lit, face.Unlit, face.Bitmap, face.Clip), TRect{});   // nothing changed
+    // Only the last cell changes: the changed part lies in the right quarter of the face.
+    g.Text = "12.6";
+    const TRect changed = face.Cache.Render(p, face.Lit, face.Unlit, face.Bitmap, face.Clip);
+    EXPECT_EQ(face.Cache.GetFullRebuilds(), 1);
+    EXPECT_GT(changed.Right, changed.Left);
+    EXPECT_GE(changed.Left, 129 * 3 / 4 - 2);
+    // A transparent face is always drawn whole.
+    p.TransparentMode = tmAll;
+    face.Render(p);
+    g.Text = "12.7";
+    face.Render(p);
+    EXPECT_EQ(face.Cache.GetFullRebuilds(), 3);
 }

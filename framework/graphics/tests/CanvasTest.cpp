@@ -333,6 +333,52 @@ TEST(CanvasState, SaveAndRestoreBringBackOriginAndClip)
     EXPECT_FALSE(RestoreDC(dc, saved));
 }
 
+TEST(CanvasState, IntersectClipRectCutsToTheSurfaceAndToTheClipBefore)
+{
+    // Rectangles inside, across the edges, reversed, empty and outside: the painted pixels are the
+    // rectangle's within the surface, and a second rectangle narrows the first.
+    struct TCase {
+        TRect First;
+        TRect Second;   // left == right: none
+        int Result;
+    };
+    const TCase cases[] = {
+        {{1, 1, 4, 3}, {}, SIMPLEREGION},
+        {{-5, -5, 3, 2}, {}, SIMPLEREGION},
+        {{6, 4, 20, 20}, {}, SIMPLEREGION},
+        {{5, 4, 2, 1}, {}, SIMPLEREGION},
+        {{2, 2, 2, 5}, {}, NULLREGION},
+        {{9, 0, 12, 6}, {}, NULLREGION},
+        {{0, 0, 8, 6}, {3, -1, 5, 9}, SIMPLEREGION},
+        {{0, 0, 4, 6}, {5, 0, 8, 6}, NULLREGION},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.First.Left << "," << c.First.Top << "," << c.First.Right << ","
+                                        << c.First.Bottom);
+        auto bitmap = MakeBitmap(8, 6, clWhite);
+        TCanvas* canvas = bitmap->GetCanvas();
+        HDC dc = canvas->GetHandle();
+        const int saved = SaveDC(dc);
+        int result = IntersectClipRect(dc, c.First.Left, c.First.Top, c.First.Right, c.First.Bottom);
+        auto inside = [](const TRect& r, int x, int y) {
+            return x >= std::min(r.Left, r.Right) && x < std::max(r.Left, r.Right) && y >= std::min(r.Top, r.Bottom) &&
+                   y < std::max(r.Top, r.Bottom);
+        };
+        const bool second = c.Second.Left != c.Second.Right;
+        if (second)
+            result = IntersectClipRect(dc, c.Second.Left, c.Second.Top, c.Second.Right, c.Second.Bottom);
+        EXPECT_EQ(result, c.Result);
+        canvas->GetBrush()->SetColor(clRed);
+        canvas->FillRect(Rect(-10, -10, 20, 20));
+        RestoreDC(dc, saved);   // pixels outside the clip read as none
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool red = inside(c.First, x, y) && (!second || inside(c.Second, x, y));
+                EXPECT_EQ(canvas->GetPixels(x, y), red ? clRed : clWhite) << x << "," << y;
+            }
+    }
+}
+
 TEST(CanvasState, PixelsOutsideTheSurfaceReadAsNone)
 {
     auto bitmap = MakeBitmap(4, 4, clWhite);

@@ -76,6 +76,73 @@ TEST_F(TimerService, ACallbackMayRemoveItsOwnTimerAndAFailingOneKeepsRunning)
     RemoveTimer(failingId);
 }
 
+TEST_F(TimerService, TimersDueTogetherFireInTheOrderTheyWereScheduled)
+{
+    std::vector<std::pair<Int64, char>> firings;
+    auto record = [&](char name) { return [&, name] { firings.push_back({TimerClockMs(), name}); }; };
+    const Cardinal a = AddTimer(200, record('a'));
+    const Cardinal b = AddTimer(100, record('b'));
+    const Cardinal c = AddTimer(200, record('c'));
+    // b fires at 100 and is rescheduled for 200, behind a and c, which were scheduled for 200 at 0.
+    Clock.Advance(200);
+    // At 300 only b is due; at 400 a and c (scheduled at 200 in that order), then b (scheduled at 300).
+    Clock.Advance(200);
+    EXPECT_EQ(firings, (std::vector<std::pair<Int64, char>>{{100, 'b'},
+                                                            {200, 'a'},
+                                                            {200, 'c'},
+                                                            {200, 'b'},
+                                                            {300, 'b'},
+                                                            {400, 'a'},
+                                                            {400, 'c'},
+                                                            {400, 'b'}}));
+    // A restart puts a timer behind those already due at its new moment.
+    firings.clear();
+    RestartTimer(a, 100);  // at 400: due at 500 after b (scheduled at 400 for 500)
+    Clock.Advance(100);
+    EXPECT_EQ(firings, (std::vector<std::pair<Int64, char>>{{500, 'b'}, {500, 'a'}}));
+    for (Cardinal id : {a, b, c})
+        RemoveTimer(id);
+}
+
+TEST_F(TimerService, AHandlerMayRestartRemoveOrAddTimersDueAtTheSameMoment)
+{
+    std::vector<std::pair<Int64, char>> firings;
+    Cardinal self = 0, restarted = 0, removed = 0, added = 0;
+    int selfFirings = 0;
+    self = AddTimer(100, [&] {
+        firings.push_back({TimerClockMs(), 's'});
+        if (++selfFirings > 1)
+            return;
+        // All three of the others are due now too; none of them fires at this moment any more.
+        RestartTimer(restarted, 30);
+        RemoveTimer(removed);
+        added = AddTimer(100, [&] { firings.push_back({TimerClockMs(), 'n'}); });
+        RestartTimer(self, 50);
+    });
+    restarted = AddTimer(100, [&] { firings.push_back({TimerClockMs(), 'r'}); });
+    removed = AddTimer(100, [&] { firings.push_back({TimerClockMs(), 'x'}); });
+    Clock.Advance(200);
+    EXPECT_EQ(firings, (std::vector<std::pair<Int64, char>>{
+                           {100, 's'}, {130, 'r'}, {150, 's'}, {160, 'r'}, {190, 'r'}, {200, 'n'}, {200, 's'}}));
+    EXPECT_FALSE(TimerExists(removed));
+    for (Cardinal id : {self, restarted, added})
+        EXPECT_TRUE(RemoveTimer(id));
+}
+
+TEST_F(TimerService, ATimerFreedByAHandlerBeforeItAtTheSameMomentDoesNotFire)
+{
+    int ticks = 0;
+    std::unique_ptr<TTimer> component;
+    const Cardinal id = AddTimer(100, [&] { component.reset(); });
+    component = std::make_unique<TTimer>(nullptr);
+    component->SetInterval(100);  // due at 100 too, behind the plain timer
+    component->OnTimer = [&](TObject*) { ++ticks; };
+    Clock.Advance(500);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_FALSE(component);
+    RemoveTimer(id);
+}
+
 TEST_F(TimerService, NowFollowsTheTestClock)
 {
     const TDateTime start = Now();
