@@ -60,11 +60,38 @@ function(vd_test_program NAME)
   target_compile_definitions(${NAME} PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VD_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} vd_testmain)
-  gtest_discover_tests(${NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  vd_add_test_suites(${NAME})
   vd_start_slow_tests_first()
+endfunction()
+
+# Suites whose tests run one per process: each of their tests waits on real time (time-outs, the
+# program's own timers, a virtual screen), so they are worth running side by side.
+set(VD_SPLIT_SUITES
+  Gallery GalleryOnScreen ProgramTest ChildTest Faults/LineFaultCaseTest Links/LineFaultTest Links/CommWorkerTest
+  LineFault CommWorker MainFormTest)
+
+# CTest runs a test program one suite per process (cmake/TestSuites.cmake writes the list when the
+# program is newer than it).
+function(vd_add_test_suites NAME)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${NAME}_include.cmake")
+  string(REPLACE ";" "," split "${VD_SPLIT_SUITES}")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(exe [==[$<TARGET_FILE:${NAME}>]==])
+set(list [==[${list_file}]==])
+set(script [==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+if(NOT EXISTS \"\${list}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list}\" OR \"\${script}\" IS_NEWER_THAN \"\${list}\"
+   OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${list}\")
+  execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -D \"EXE=\${exe}\" -D \"OUT=\${list}\" -D [==[SPLIT=${split}]==]
+                          -D TIMEOUT=600 -D ENVIRONMENT=QT_QPA_PLATFORM=offscreen -P \"\${script}\"
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR \"Listing the tests of \${exe} failed\")
+  endif()
+endif()
+include(\"\${list}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # A program of tests that drive real windows with real X input: its main starts a virtual X screen of its
