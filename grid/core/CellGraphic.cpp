@@ -72,19 +72,20 @@ void TCellGraphic::SetBitButton(int width, int height, const AnsiString& caption
 void TCellGraphic::SetPicture(TPicture* picture, bool transparent, TStretchMode stretchMode, int margin,
                               TCellHAlign hAlign, TCellVAlign vAlign)
 {
-    CellType = ctPicture;
-    FObject = picture;
-    CellTransparent = transparent;
-    CellAngle = stretchMode;
-    CellIndex = margin;
-    CellHAlign = hAlign;
-    CellVAlign = vAlign;
+    SetPictureOf(ctPicture, picture, transparent, stretchMode, margin, hAlign, vAlign);
 }
 
 void TCellGraphic::SetFilePicture(TFilePicture* picture, bool transparent, TStretchMode stretchMode, int margin,
                                   TCellHAlign hAlign, TCellVAlign vAlign)
 {
-    CellType = ctFilePicture;
+    SetPictureOf(ctFilePicture, picture, transparent, stretchMode, margin, hAlign, vAlign);
+}
+
+// A picture kept in memory or one read from its file when drawn: the same fields, another kind.
+void TCellGraphic::SetPictureOf(TCellType type, TObject* picture, bool transparent, TStretchMode stretchMode, int margin,
+                                TCellHAlign hAlign, TCellVAlign vAlign)
+{
+    CellType = type;
     FObject = picture;
     CellTransparent = transparent;
     CellAngle = stretchMode;

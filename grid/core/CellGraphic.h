@@ -86,5 +86,8 @@ public:
 private:
     void FreeOwned();
     TObject* FObject = nullptr;
+
+    void SetPictureOf(TCellType type, TObject* picture, bool transparent, TStretchMode stretchMode, int margin,
+                      TCellHAlign hAlign, TCellVAlign vAlign);
     TIcon* FIcon = nullptr;
 };
