@@ -1,0 +1,287 @@
+// The string grid's painting checked on rendered pictures at chosen pixels: where a cell's colours come
+// from, text alignment and wrapping, rotated text and its measured size, selection, fixed-cell looks,
+// cell graphics, colour schemes and the background beyond the cells.
+#include "framework/testing/TestKit.h"
+#include "grid/core/tests/GridTestSupport.h"
+#include "grid/support/tests/ThemeDouble.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr TColor Band = 0x00E0FFFF;
+
+// A 5 x 5 grid with one fixed row and column, 60 x 24 cells, no lines of its own.
+struct PaintFixture : GridFixture {
+    PaintFixture()
+    {
+        Grid->SetBounds(0, 0, 400, 200);
+        Grid->SetColCount(5);
+        Grid->SetRowCount(5);
+        Grid->SetDefaultColWidth(60);
+        Grid->SetDefaultRowHeight(24);
+        Grid->SetGridLineWidth(0);
+        Grid->SetLook(glStandard);
+        Grid->SetShowSelection(false);
+    }
+    TRect Cell(int col, int row) const { return Grid->CellRect(col, row); }
+    // A pixel inside the cell away from its edges and text.
+    TColor Inner(TBitmap* image, int col, int row) const
+    {
+        const TRect r = Cell(col, row);
+        return PixelOf(image, r.Right - 6, r.Bottom - 5);
+    }
+    // Columns of the cell (relative to its left) that hold a pixel of the colour.
+    std::vector<int> ColumnsWith(TBitmap* image, int col, int row, TColor colour) const
+    {
+        const TRect r = Cell(col, row);
+        std::vector<int> found;
+        for (int x = r.Left; x < r.Right; ++x)
+            for (int y = r.Top; y < r.Bottom; ++y)
+                if (PixelOf(image, x, y) == colour) {
+                    found.push_back(x - r.Left);
+                    break;
+                }
+        return found;
+    }
+    std::vector<int> RowsWith(TBitmap* image, int col, int row, TColor colour) const
+    {
+        const TRect r = Cell(col, row);
+        std::vector<int> found;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (PixelOf(image, x, y) == colour) {
+                    found.push_back(y - r.Top);
+                    break;
+                }
+        return found;
+    }
+};
+
+}  // namespace
+
+TEST(GridPaint, ColoursComeFromCellThenRowBandThenEventThenGrid)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetFixedColor(clSilver);
+    f.Grid->GetBands()->SetPrimaryColor(Band);
+    f.Grid->GetBands()->SetSecondaryColor(clWhite);
+    f.Grid->GetBands()->SetPrimaryLength(1);
+    f.Grid->GetBands()->SetSecondaryLength(1);
+    f.Grid->GetBands()->SetActive(true);
+    f.Grid->SetColors(2, 1, clRed);     // the cell's own colour beats the band of row 1
+    f.Grid->SetColors(3, 3, clGreen);   // and the event beats the cell's own colour
+    f.Grid->SetColors(0, 2, clYellow);  // fixed cells: the record is applied by the colour question
+    f.Grid->OnGetCellColor = [](TObject*, int row, int col, TGridDrawState, TBrush* brush, TFont*) {
+        if (col == 3 && row == 3)
+            brush->SetColor(clBlue);
+        if (col == 4 && row == 4)
+            brush->SetColor(clFuchsia);
+    };
+    auto image = RenderToImage(f.Grid);
+    struct Case { int col, row; TColor colour; } cases[] = {
+        {1, 1, Band},     {1, 2, clWhite}, {2, 1, clRed},    {3, 3, clBlue}, {4, 4, clFuchsia},
+        {0, 1, clSilver}, {1, 0, clSilver}, {0, 2, clYellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        EXPECT_EQ(f.Inner(image.get(), c.col, c.row), c.colour);
+    }
+}
+
+TEST(GridPaint, SelectionColoursCoverSelectedCellsOnly)
+{
+    PaintFixture f;
+    f.Grid->SetShowSelection(true);
+    f.Grid->SetSelectionColor(clNavy);
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetSelection(TGridRect{2, 2, 3, 2});
+    auto image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 3, 2), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 4, 2), clWhite);
+    EXPECT_EQ(f.Inner(image.get(), 2, 3), clWhite);
+
+    f.Grid->SetShowSelection(false);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 3, 2), clWhite);
+}
+
+TEST(GridPaint, TextStandsWhereItsAlignmentPutsIt)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(90);
+    for (int col = 1; col <= 3; ++col) {
+        f.Grid->SetCellEx(col, 1, "MM");
+        f.Grid->SetFontColors(col, 1, clRed);
+    }
+    f.Grid->SetAlignments(1, 1, taLeftJustify);
+    f.Grid->SetAlignments(2, 1, taCenter);
+    f.Grid->SetAlignments(3, 1, taRightJustify);
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> left = f.ColumnsWith(image.get(), 1, 1, clRed);
+    const std::vector<int> centre = f.ColumnsWith(image.get(), 2, 1, clRed);
+    const std::vector<int> right = f.ColumnsWith(image.get(), 3, 1, clRed);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(centre.empty());
+    ASSERT_FALSE(right.empty());
+    EXPECT_LE(left.front(), 5);
+    EXPECT_GE(right.back(), 90 - 6);
+    EXPECT_NEAR((centre.front() + centre.back()) / 2.0, 45, 3);
+}
+
+TEST(GridPaint, WordWrapBreaksTextOntoFurtherLines)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetRowHeights(1, 60);
+    f.Grid->SetCellEx(1, 1, "word word word");
+    f.Grid->SetFontColors(1, 1, clRed);
+    f.Grid->SetWordWraps(1, 1, true);
+    f.Grid->SetCellEx(2, 1, "word word word");
+    f.Grid->SetFontColors(2, 1, clRed);
+    f.Grid->SetWordWraps(2, 1, false);
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> wrapped = f.RowsWith(image.get(), 1, 1, clRed);
+    const std::vector<int> single = f.RowsWith(image.get(), 2, 1, clRed);
+    ASSERT_FALSE(wrapped.empty());
+    ASSERT_FALSE(single.empty());
+    EXPECT_GT(wrapped.back() - wrapped.front(), 2 * (single.back() - single.front()));
+}
+
+TEST(GridPaint, RotatedTextMeasuresItsTurnedBox)
+{
+    PaintFixture f;
+    f.Grid->SetCellEx(1, 1, "Temperature");
+    f.Grid->SetWordWraps(1, 1, false);
+    const TPoint plain = f.Grid->GetCellTextSize(1, 1, false);
+    ASSERT_GT(plain.X, plain.Y);
+    struct Case { int angle; TPoint size; } cases[] = {
+        {0, {plain.X + 12, plain.Y + 12}},
+        {90, {plain.Y + 12, plain.X + 12}},
+        // At 45 degrees the box holds the whole turned text (a difference of the sides would not).
+        {45, {static_cast<int>((plain.X + plain.Y) * std::sqrt(0.5)) + 12,
+              static_cast<int>((plain.X + plain.Y) * std::sqrt(0.5)) + 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        f.Grid->SetRotated(1, 1, c.angle);
+        const TPoint size = f.Grid->GetCellTextSize(1, 1, false);
+        EXPECT_NEAR(size.X, c.size.X, 1);
+        EXPECT_NEAR(size.Y, c.size.Y, 1);
+    }
+}
+
+TEST(GridPaint, RotatedTextIsDrawnTurned)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetColWidths(1, 80);
+    f.Grid->SetRowHeights(1, 80);
+    f.Grid->AddRotated(1, 1, 0, "WWWWW");
+    f.Grid->SetFontColors(1, 1, clRed);
+    auto flat = RenderToImage(f.Grid);
+    const int flatWidth = static_cast<int>(f.ColumnsWith(flat.get(), 1, 1, clRed).size());
+    const int flatHeight = static_cast<int>(f.RowsWith(flat.get(), 1, 1, clRed).size());
+    f.Grid->SetRotated(1, 1, 90);
+    auto upright = RenderToImage(f.Grid);
+    const int uprightWidth = static_cast<int>(f.ColumnsWith(upright.get(), 1, 1, clRed).size());
+    const int uprightHeight = static_cast<int>(f.RowsWith(upright.get(), 1, 1, clRed).size());
+    EXPECT_GT(flatWidth, flatHeight);
+    EXPECT_GT(uprightHeight, uprightWidth);
+    EXPECT_NEAR(uprightHeight, flatWidth, 3);
+    f.Grid->SetRotated(1, 1, 45);
+    auto tilted = RenderToImage(f.Grid);
+    const int tiltedWidth = static_cast<int>(f.ColumnsWith(tilted.get(), 1, 1, clRed).size());
+    const int tiltedHeight = static_cast<int>(f.RowsWith(tilted.get(), 1, 1, clRed).size());
+    EXPECT_GT(tiltedHeight, flatHeight + 10);
+    EXPECT_LT(tiltedWidth, flatWidth);
+}
+
+TEST(GridPaint, FixedCellsTakeTheLookGradient)
+{
+    PaintFixture f;
+    f.Grid->SetLook(glXP);
+    f.Grid->SetLookGradFrom(clWhite);
+    f.Grid->SetLookGradTo(clNavy);
+    auto image = RenderToImage(f.Grid);
+    const TRect r = f.Cell(1, 0);
+    // Ten bands from white at the top to navy at the bottom.
+    EXPECT_EQ(PixelOf(image.get(), r.Left + 10, r.Top + 3), clWhite);
+    const TColor low = PixelOf(image.get(), r.Left + 10, r.Bottom - 3);
+    EXPECT_GT((low >> 16) & 0xFF, 0x60u);
+    EXPECT_LT(low & 0xFF, 0x40u);
+
+    f.Grid->SetFlat(true);
+    f.Grid->Invalidate();
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(PixelOf(image.get(), r.Left + 10, r.Bottom - 3), ColorToRGB(f.Grid->GetFixedColor()));
+}
+
+TEST(GridPaint, CheckBoxesRadiosAndProgressAreDrawn)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(70);
+    f.Grid->GetControlLook()->SetControlStyle(csWinXP);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);   // editable boxes draw in their enabled look
+    f.Grid->AddCheckBox(1, 1, true, false);
+    f.Grid->AddCheckBox(2, 1, false, false);
+    TStrings* items = f.Grid->CreateRadio(3, 1, 1, 1);
+    items->Add("a");
+    items->Add("b");
+    f.Grid->GetCellGraphic(3, 1)->CellAngle = 2;
+    f.Grid->AddProgress(1, 2, clLime, clWhite);
+    f.Grid->SetInts(1, 2, 50);
+    auto image = RenderToImage(f.Grid);
+    const TColor tick = 0x1A7A21;
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 1, 1, tick).empty());
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 1, tick).empty());
+    // The second radio item is the selected one: its dot lies right of the first item.
+    const std::vector<int> dot = f.ColumnsWith(image.get(), 3, 1, tick);
+    ASSERT_FALSE(dot.empty());
+    EXPECT_GT(dot.front(), 16);
+    // Half the bar in the bar colour, the rest not.
+    const std::vector<int> bar = f.ColumnsWith(image.get(), 1, 2, clLime);
+    ASSERT_FALSE(bar.empty());
+    EXPECT_NEAR(bar.back(), 35, 4);
+}
+
+TEST(GridPaint, ThemesSetTheSchemeColours)
+{
+    PaintFixture f;
+    f.Grid->SetTheme(xpBlue);
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xFCE1CBu);
+    EXPECT_EQ(f.Grid->GetControlLook()->GetFixedGradientTo(), 0xE0A57Du);
+    EXPECT_EQ(f.Grid->GetActiveCellColorTo(), 0x1595EEu);
+    f.Grid->SetTheme(xpNone);
+    EXPECT_EQ(f.Grid->GetControlLook()->GetFixedGradientFrom(), clNone);
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), clWhite);
+    EXPECT_EQ(f.Grid->GetLookGradTo(), ColorToRGB(clBtnFace));
+
+    // Without a visual style the grid adapts to no scheme; a running "HomeStead" style gives green.
+    f.Grid->ThemeAdapt();
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), clWhite);
+    TThemeDouble theme(u"HomeStead");
+    f.Grid->ThemeAdapt();
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
+}
+
+TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->GetBackGround()->SetDisplay(bdGradientHorz);
+    f.Grid->GetBackGround()->SetCells(bcFixed);
+    f.Grid->GetBackGround()->SetColor(clRed);
+    f.Grid->GetBackGround()->SetColorTo(clRed);
+    auto image = RenderToImage(f.Grid);
+    const TRect last = f.Cell(4, 4);
+    EXPECT_EQ(PixelOf(image.get(), last.Right + 10, 10), clRed);
+    EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
+}
