@@ -238,7 +238,8 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
         break;
     case ctRadio: {
         TStrings* strings = graphic->GetStrings();
-        DrawRadio(canvas, rect, graphic->CellAngle, graphic->CellIndex, strings, !editable, graphic->CellBoolean,
+        // The captions as they are now: a group made by CreateRadio gets its lines after it was added.
+        DrawRadio(canvas, rect, strings ? strings->Count() : 0, graphic->CellIndex, strings, !editable, graphic->CellBoolean,
                   GetCellEx(col, row), state);
         break;
     }

@@ -234,7 +234,6 @@ TEST(GridPaint, CheckBoxesRadiosAndProgressAreDrawn)
     TStrings* items = f.Grid->CreateRadio(3, 1, 1, 1);
     items->Add("a");
     items->Add("b");
-    f.Grid->GetCellGraphic(3, 1)->CellAngle = 2;
     f.Grid->AddProgress(1, 2, clLime, clWhite);
     f.Grid->SetInts(1, 2, 50);
     auto image = RenderToImage(f.Grid);
