@@ -394,9 +394,8 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
     if (!FHideFocusRect) {
         const TPoint base = BaseCell(col, row);
         if (base.X == GetCol() && base.Y == GetRow() && Focused() && !options.Contains(goRowSelect)) {
-            TRect focus = rect;
-            focus.Right += GetGridLineWidth() - 1 - 1;
-            focus.Bottom += GetGridLineWidth() - 1 - 1;
+            const int grow = GetGridLineWidth() - 1;
+            const TRect focus{rect.Left - grow, rect.Top - grow, rect.Right + grow - 1, rect.Bottom + grow - 1};
             canvas->GetBrush()->SetColor(savedBrush);
             DrawFocusRect(dc, focus);
         }
@@ -543,8 +542,9 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
         AnsiString anchor, plain, focusedHref, title, controlId, controlValue, controlType;
         int extentX = 0, extentY = 0, anchorCount = 0, anchorNumber = 0;
         TRect anchorRect, controlRect;
-        HTMLDrawEx(canvas, text, textRect, FGridImages, 0, 0, -1, -1, 1, false, false, false, drawnSelected,
-                   FBlinkOn, false, wordWrap, false, 1.0, urlColor, clNone, clNone, clGray, anchor, plain,
+        // Tag colours give way to the selection text colour only where the selection colours show.
+        HTMLDrawEx(canvas, text, textRect, FGridImages, 0, 0, -1, -1, 1, false, false, false,
+                   drawnSelected && !focusedCell && FShowSelection, FBlinkOn, false, !FEnhTextSize, false, 1.0, urlColor, clNone, clNone, clGray, anchor, plain,
                    focusedHref, title, extentX, extentY, anchorCount, anchorNumber, anchorRect, controlRect,
                    controlId, controlValue, controlType, FImageCache, FPictureContainer, GetHandle());
         if (sortHeader)

@@ -13,16 +13,16 @@ namespace {
 
 constexpr TColor Band = 0x00E0FFFF;
 
-// A 5 x 5 grid with one fixed row and column, 60 x 24 cells, no lines of its own.
+// A 5 x 5 grid with one fixed row and column, 60 x 24 cells, no window border.
 struct PaintFixture : GridFixture {
     PaintFixture()
     {
         Grid->SetBounds(0, 0, 400, 200);
+        Grid->SetBorderStyle(bsNone);   // client and picture coordinates agree
         Grid->SetColCount(5);
         Grid->SetRowCount(5);
         Grid->SetDefaultColWidth(60);
         Grid->SetDefaultRowHeight(24);
-        Grid->SetGridLineWidth(0);
         Grid->SetLook(glStandard);
         Grid->SetShowSelection(false);
     }
@@ -211,7 +211,7 @@ TEST(GridPaint, FixedCellsTakeTheLookGradient)
     auto image = RenderToImage(f.Grid);
     const TRect r = f.Cell(1, 0);
     // Ten bands from white at the top to navy at the bottom.
-    EXPECT_EQ(PixelOf(image.get(), r.Left + 10, r.Top + 3), clWhite);
+    EXPECT_EQ(PixelOf(image.get(), r.Left + 10, r.Top + 1), clWhite);
     const TColor low = PixelOf(image.get(), r.Left + 10, r.Bottom - 3);
     EXPECT_GT((low >> 16) & 0xFF, 0x60u);
     EXPECT_LT(low & 0xFF, 0x40u);
@@ -284,3 +284,156 @@ TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
     EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
     EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
 }
+
+TEST(GridPaint, FocusedGridFramesItsCurrentCellUnlessHidden)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Form->Show();
+    f.Grid->SetFocus();
+    f.Grid->SetCol(2);
+    f.Grid->SetRow(2);
+    // The dotted frame inverts every other pixel of the cell's border (white turns black).
+    auto framePixels = [&](TBitmap* image) {
+        const TRect r = f.Cell(2, 2);
+        int dark = 0;
+        for (int x = r.Left + 2; x < r.Right - 2; ++x)
+            dark += PixelOf(image, x, r.Top) == clBlack;
+        return dark;
+    };
+    auto image = RenderToImage(f.Grid);
+    EXPECT_GT(framePixels(image.get()), 15);
+    f.Grid->SetHideFocusRect(true);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(framePixels(image.get()), 0);
+}
+
+TEST(GridPaint, ClassicFixedCellsAreRaised)
+{
+    PaintFixture f;
+    f.Grid->SetLook(glClassic);
+    f.Grid->SetFixedColor(clSilver);
+    auto image = RenderToImage(f.Grid);
+    const TRect r = f.Cell(2, 0);
+    const int mid = (r.Left + r.Right) / 2;
+    EXPECT_EQ(PixelOf(image.get(), mid, r.Top), clWhite);          // lit top edge
+    EXPECT_EQ(PixelOf(image.get(), mid, r.Bottom - 1), clBlack);   // dark bottom line
+    EXPECT_EQ(PixelOf(image.get(), mid, (r.Top + r.Bottom) / 2), clSilver);
+    f.Grid->SetFlat(true);
+    f.Grid->Invalidate();
+    image = RenderToImage(f.Grid);
+    EXPECT_NE(PixelOf(image.get(), mid, r.Top), clWhite);
+}
+
+TEST(GridPaint, MarkupAndPasswordCellsShowTheirText)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(90);
+    f.Grid->SetCellEx(1, 1, "<b>ab</b> <font color=\"clRed\">cd</font>");
+    f.Grid->SetCellEx(2, 1, "<b>ab</b> <font color=\"clRed\">cd</font>");
+    f.Grid->SetEnableHTML(true);
+    f.Grid->OnIsPasswordCell = [](TObject*, int row, int col, bool& isPassword) { isPassword = col == 3 && row == 1; };
+    f.Grid->SetCellEx(3, 1, "secret");
+    f.Grid->SetFontColors(3, 1, clBlue);
+    auto image = RenderToImage(f.Grid);
+    // The marked-up part in its colour, and no tag shown as text.
+    const std::vector<int> red = f.ColumnsWith(image.get(), 1, 1, clRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_LT(red.back(), 45);
+    // Six stars are narrower than the word.
+    const std::vector<int> stars = f.ColumnsWith(image.get(), 3, 1, clBlue);
+    ASSERT_FALSE(stars.empty());
+    f.Grid->OnIsPasswordCell = nullptr;
+    f.Grid->Invalidate();
+    image = RenderToImage(f.Grid);
+    const std::vector<int> plain = f.ColumnsWith(image.get(), 3, 1, clBlue);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_NE(stars, plain);
+}
+
+TEST(GridPaint, PicturesAndBitmapsStandInTheirBox)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    TBitmap square;
+    square.SetWidth(10);
+    square.SetHeight(10);
+    square.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    square.GetCanvas()->FillRect(TRect(0, 0, 10, 10));
+    square.GetCanvas()->GetBrush()->SetColor(clRed);
+    square.GetCanvas()->FillRect(TRect(3, 3, 7, 7));
+    // A transparent bitmap on the right: its magenta ground does not show.
+    f.Grid->AddBitmap(1, 1, &square, true, haRight, vaTop);
+    // A picture stretched over the whole cell.
+    TPicture* picture = f.Grid->CreatePicture(2, 1, false, Stretch, 0, haFull, vaFull);
+    picture->SetGraphic(&square);
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> red = f.ColumnsWith(image.get(), 1, 1, clRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_GT(red.front(), 40);
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 1, 1, clFuchsia).empty());
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 1, clFuchsia).empty());
+    EXPECT_GT(f.ColumnsWith(image.get(), 2, 1, clRed).size(), 10u);
+}
+
+TEST(GridPaint, CheckBoxBesideRightAlignedTextStandsLeftOfIt)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(120);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+    f.Grid->GetControlLook()->SetControlStyle(csWinXP);
+    f.Grid->AddCheckBox(1, 1, true, false);
+    f.Grid->SetCellEx(1, 1, "text");
+    f.Grid->SetAlignments(1, 1, taRightJustify);
+    f.Grid->SetFontColors(1, 1, clRed);
+    f.Grid->AddCheckBox(2, 1, true, true);
+    f.Grid->SetCellEx(2, 1, "Y");
+    f.Grid->SetAlignments(2, 1, taRightJustify);
+    auto image = RenderToImage(f.Grid);
+    const TColor tick = 0x1A7A21;
+    const std::vector<int> box = f.ColumnsWith(image.get(), 1, 1, tick);
+    const std::vector<int> text = f.ColumnsWith(image.get(), 1, 1, clRed);
+    ASSERT_FALSE(box.empty());
+    ASSERT_FALSE(text.empty());
+    EXPECT_LT(box.back(), text.front());
+    EXPECT_GT(box.front(), 40);
+    // A data check box shows no text and stands at the right edge.
+    const std::vector<int> dataBox = f.ColumnsWith(image.get(), 2, 1, tick);
+    ASSERT_FALSE(dataBox.empty());
+    EXPECT_GT(dataBox.back(), 120 - 20);
+}
+
+TEST(GridPaint, ThemedLooksDrawTheirStyleParts)
+{
+    TThemeDouble theme;
+    PaintFixture f;   // made while a style runs: the grid is themed
+    ASSERT_TRUE(f.Grid->GetThemed());
+    f.Grid->GetControlLook()->SetControlStyle(csTheme);
+    f.Grid->GetControlLook()->SetProgressXP(true);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+    f.Grid->AddCheckBox(1, 1, true, false);
+    f.Grid->AddProgress(2, 1, clLime, clWhite);
+    f.Grid->SetInts(2, 1, 150);
+    f.Grid->SetLook(glListView);
+    theme.Calls.clear();
+    RenderToImage(f.Grid);
+    auto find = [&](const std::u16string& cls, int part) -> const TThemeDrawCall* {
+        for (const TThemeDrawCall& call : theme.Calls)
+            if (call.ClassName == cls && call.Part == part)
+                return &call;
+        return nullptr;
+    };
+    const TThemeDrawCall* check = find(u"button", 3);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->State, 5);   // checked, enabled
+    const TThemeDrawCall* bar = find(u"Progress", 1);
+    const TThemeDrawCall* chunk = find(u"Progress", 3);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(chunk, nullptr);
+    // The value is not clamped: 150 draws a chunk wider than the bar.
+    EXPECT_GT(chunk->Rect.Right, bar->Rect.Right);
+    EXPECT_NE(find(u"header", 1), nullptr);
+}
+
