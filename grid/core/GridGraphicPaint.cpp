@@ -308,8 +308,10 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
         break;
     case ctButton:
     case ctBitButton: {
-        graphic->CellValue = static_cast<double>(static_cast<uint32_t>((box.Left - rect.Left) & 0xFFFF) |
-                                                 (static_cast<uint32_t>((box.Top - rect.Top) & 0xFFFF) << 16));
+        // Where the button stands in its cell, for the mouse code (ButtonRect); never a negative offset.
+        const auto offsetX = static_cast<uint32_t>(std::clamp(box.Left - rect.Left, 0, 0xFFFF));
+        const auto offsetY = static_cast<uint32_t>(std::clamp(box.Top - rect.Top, 0, 0xFFFF));
+        graphic->CellValue = static_cast<double>(offsetX | (offsetY << 16));
         bool enabled = true;
         if (!FControlLook->GetNoDisabledButtonLook())
             enabled = editable;

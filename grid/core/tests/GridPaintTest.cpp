@@ -437,3 +437,20 @@ TEST(GridPaint, ThemedLooksDrawTheirStyleParts)
     EXPECT_NE(find(u"header", 1), nullptr);
 }
 
+
+TEST(GridPaint, ButtonsRememberWhereTheyWereDrawn)
+{
+    PaintFixture f;
+    f.Grid->SetDefaultColWidth(90);
+    f.Grid->AddButton(1, 1, 40, 16, "OK", haRight, vaCenter);
+    f.Grid->AddButton(2, 1, 40, 16, "Da", haLeft, vaTop);
+    RenderToImage(f.Grid);
+    const TRect cell = f.Cell(1, 1);
+    const TRect right = f.Grid->ButtonRect(1, 1);
+    EXPECT_EQ(right.Right, cell.Right - 1);
+    EXPECT_EQ(right.Right - right.Left, 40);
+    EXPECT_EQ(right.Top, cell.Top + (cell.Bottom - cell.Top - 16) / 2);
+    const TRect left = f.Grid->ButtonRect(2, 1);
+    EXPECT_EQ(left.Left, f.Cell(2, 1).Left + 1);
+    EXPECT_EQ(left.Top, f.Cell(2, 1).Top + 1);
+}
