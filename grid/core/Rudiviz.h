@@ -39,6 +39,7 @@ enum TScrollType { ssNormal, ssFlat, ssEncarta };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+enum TXPColorScheme { xpNone, xpBlue, xpGreen, xpGray };
 // The format a column sorts by.
 enum TSortStyle {
     ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU, ssShortDateUS,
@@ -699,4 +700,73 @@ private:
     TGridCoord FOldTopLeft{0, 0};
     std::array<int, 512> FPrintColWidth{};
     std::array<int, 512> FPrintColOffset{};
+
+    // ==== Painting: the inside of a cell (GridCellPaint.cpp), the look of the whole grid, themes, the
+    // ==== background and content measurement (GridLook.cpp), and the cell graphics (GridGraphicPaint.cpp).
+public:
+    // col is a display column; the cell store is read through its real column when remap is set.
+    void GetVisualProperties(int col, int row, TGridDrawState& state, bool print, bool useSelection, bool remap,
+                             TBrush* brush, TColor& colorTo, TFont* font, TAlignment& hAlign, TVAlignment& vAlign,
+                             bool& wordWrap) override;
+    // Low byte the horizontal, high byte the vertical alignment of a real cell.
+    Word GetCellAlignment(int col, int row);
+    TCellGraphic* GetGraphicDetails(int col, int row, int& width, int& height, bool& drawText, TCellHAlign& hAlign,
+                                    TCellVAlign& vAlign);
+    void DrawSortIndicator(TCanvas* canvas, int col, int x, int y);
+    void DrawWallPaperFixed(const TRect& rect);
+    void DrawWallPaperTile(const TRect& rect);
+    void SetTheme(TXPColorScheme scheme);
+    void ThemeAdapt();
+    void PaintBackground();
+    void DrawSizingLine(int x);
+    void DrawSizingLineR(int y);
+    // The pixel size a cell's content needs (rotated text measured by its bounding box).
+    TPoint GetCellTextSize(int col, int row, bool wordWrap);
+    bool GetThemed() const { return FWinXPLook; }
+    // The vertical DrawText part the last painted or set alignment used.
+    UINT GetVAlignFormat() const { return FVAlignFormat; }
+    int GetZoomDelta() const { return FZoomDelta; }
+    bool GetBlinkOn() const { return FBlinkOn; }
+
+protected:
+    void DrawGridCell(TCanvas* canvas, int col, int row, TRect rect, TGridDrawState state) override;
+    void Paint() override;
+
+private:
+    // What painting asks of the hidden rows and columns, nodes and selection: one question each, answered
+    // without hidden rows or columns (display index = real index) until that model stands behind them.
+    int PaintRealCol(int displayCol) const { return displayCol; }
+    int PaintDisplayCol(int realCol) const { return realCol; }
+    int PaintRowInv(int row) const { return row; }
+    int PaintFixedColsEx() const { return GetFixedCols(); }
+    int PaintFixedRowsEx() const { return GetFixedRows(); }
+    int PaintColCountEx() const { return GetColCount(); }
+    int PaintRowCountEx() const { return GetRowCount(); }
+    int PaintHiddenColCount() const { return 0; }
+    bool PaintIsNode(int row) { return IsNode(row); }
+    bool PaintIsSelected(int col, int row) const { return IsSelected(col, row); }
+    bool PaintRowModified(int row) const;
+    bool PaintCellSelected(int col, int row) const;
+
+    bool IsFixedForPaint(int displayCol, int row);
+    void DrawCellContent(TCanvas* canvas, int col, int realCol, int row, TRect& rect, TGridDrawState state,
+                         TColor savedBrush, TColor savedFont, TAlignment hAlign, TVAlignment vAlign, bool wordWrap,
+                         TCellGraphic* graphic, int graphicW, int graphicH, bool drawText, TCellHAlign graphicH2,
+                         TCellVAlign graphicV2, int& textWidth);
+    void DrawCellBorders(TCanvas* canvas, int col, int row, TRect rect);
+    void DrawCellWallPaperFixed(TCanvas* canvas, const TRect& rect);
+    void DrawCellWallPaperTile(TCanvas* canvas, int col, int row, const TRect& rect);
+    void DrawCellGradient(TCanvas* canvas, const TRect& rect);
+    void DrawCellGraphic(TCanvas* canvas, int col, int row, TRect rect, TCellGraphic* graphic, int width, int height,
+                         TGridDrawState state, TAlignment hAlign, TVAlignment vAlign, int textWidth);
+    void DrawCheck(TCanvas* canvas, TRect box, bool checked, bool enabled, Rudiviz::TControlStyle style);
+    void DrawRadio(TCanvas* canvas, TRect rect, int count, int index, TStrings* strings, bool disabled,
+                   bool horizontal, const AnsiString& cellText, TGridDrawState state);
+    void DrawRotatedText(TCanvas* canvas, TRect rect, int angle, const AnsiString& text, TAlignment hAlign,
+                         TVAlignment vAlign);
+
+    UINT FVAlignFormat = 0;   // DT_TOP
+    int FZoomDelta = 0;
+    bool FBlinkOn = false;
+    bool FDragSelecting = false;
 };

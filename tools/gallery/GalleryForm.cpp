@@ -7,6 +7,7 @@
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "controls/unicode/UktGallery.h"
+#include "grid/core/GridSample.h"
 #include "grid/support/SgeditorsSample.h"
 #include "grid/support/SghtmleSample.h"
 #include "framework/controls/Grids.h"
@@ -371,6 +372,9 @@ void TGalleryForm::CreatePages()
     auto* editors = new TGalleryPage(this, "Uređivači mreže / Уређивачи мреже", 540, 330);
     AddGridEditorsToGallery(editors->Body);
     add(editors, "GridEditorsPage");
+    auto* stringGrid = new TGalleryPage(this, "Mreža nizova / Мрежа низова", 760, 460);
+    AddStringGridSampleToGallery(stringGrid->Body);
+    add(stringGrid, "StringGridPage");
 }
 
 TGalleryForm::TGalleryForm(TComponent* owner) : TForm(owner)

@@ -1,7 +1,8 @@
 // A 1,000 x 1,000 string grid on a form: how many cells a second the program can set, how long a full
 // repaint of a screen of cells takes (the grid drawn into a bitmap the size of a 1280 x 1024 screen), and
 // the memory one cell costs; and how long the string grid object with all its parts takes to be made,
-// filled as the report dialog fills it and freed. Prints figures; asserts nothing. Needs a display or
+// filled as the report dialog fills it and freed; and a full repaint of a 1920 x 1080 string grid of
+// markup cells and of plain text cells. Prints figures; asserts nothing. Needs a display or
 // QT_QPA_PLATFORM=offscreen.
 #include "framework/controls/Forms.h"
 #include "framework/controls/Grids.h"
@@ -105,5 +106,48 @@ int main()
     }
     std::printf("string grid object: %.3f ms to make, fill with 16 coloured series and free\n",
                 Seconds(made) * 1000 / Grids);
+
+    // A full-HD screen of string-grid cells, painted with everything a cell goes through (visual
+    // properties, the colour question, text kind, borders), once of markup and once of plain text.
+    form->SetBounds(0, 0, 1920, 1080);
+    auto* cellsGrid = new TVedIvuzedOvuv(form.get());
+    cellsGrid->SetParent(form.get());
+    cellsGrid->SetBounds(0, 0, 1920, 1080);
+    cellsGrid->SetColCount(40);
+    cellsGrid->SetRowCount(80);
+    TBitmap fullHd;
+    fullHd.SetWidth(1920);
+    fullHd.SetHeight(1080);
+    auto timeRepaint = [&](const char* what) {
+        cellsGrid->PaintTo(fullHd.GetCanvas(), 0, 0);
+        constexpr int Passes = 10;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < Passes; ++i)
+            cellsGrid->PaintTo(fullHd.GetCanvas(), 0, 0);
+        const double ms = Seconds(start) * 1000 / Passes;
+        const int shown = (cellsGrid->GetVisibleColCount() + 1) * (cellsGrid->GetVisibleRowCount() + 1);
+        std::printf("string grid full repaint, 1920 x 1080, %s cells: %.2f ms for about %d cells (%s one 16 ms frame)\n",
+                    what, ms, shown, ms < 16 ? "within" : "over");
+    };
+    for (int col = 1; col < 40; ++col)
+        for (int row = 1; row < 80; ++row)
+            cellsGrid->SetCellEx(col, row, "<b>" + texts[static_cast<size_t>(row)] + "</b> <font color=\"clRed\">C</font>");
+    timeRepaint("markup");
+    for (int col = 1; col < 40; ++col)
+        for (int row = 1; row < 80; ++row)
+            cellsGrid->SetCellEx(col, row, texts[static_cast<size_t>(row)]);
+    timeRepaint("plain text");
+
+    // The floor the canvas sets: the framework's own string grid, same screen, same texts.
+    delete cellsGrid;
+    grid->SetBounds(0, 0, 1920, 1080);
+    grid->SetTopRow(1);
+    grid->SetLeftCol(1);
+    grid->PaintTo(fullHd.GetCanvas(), 0, 0);
+    const Clock::time_point floorStart = Clock::now();
+    for (int i = 0; i < 10; ++i)
+        grid->PaintTo(fullHd.GetCanvas(), 0, 0);
+    std::printf("framework string grid full repaint, 1920 x 1080, plain text cells: %.2f ms\n",
+                Seconds(floorStart) * 1000 / 10);
     return 0;
 }

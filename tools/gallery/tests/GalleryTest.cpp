@@ -22,6 +22,7 @@
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/chart/Chart.h"
+#include "grid/core/GridSample.h"
 #include "framework/controls/Buttons.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ComCtrlsBars.h"
@@ -58,7 +59,7 @@
 
 
 // The main page and the further pages of the pages menu.
-constexpr int GalleryPageCount = 14;
+constexpr int GalleryPageCount = 15;
 namespace {
 
 std::string ReadFile(const std::string& name)
@@ -183,6 +184,7 @@ TEST(Gallery, EveryPageShowsItsControls)
         {"GridEditorsPage",
          {CLASS_OF(TSGComboBox), CLASS_OF(TSGUniComboBox), CLASS_OF(TSgEditBtn), CLASS_OF(TSgUnitEditBtn),
           CLASS_OF(TSgUniEditBtn), CLASS_OF(TSgSpinEdit), CLASS_OF(TSgUniEdit), CLASS_OF(TSgUniMemo)}},
+        {"StringGridPage", {TExpected{"TVedIvuzedOvuv", StringGridClass()}}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {

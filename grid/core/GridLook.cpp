@@ -1,0 +1,240 @@
+// The string grid's look as a whole: colour schemes of the running visual style, the grid's paint with the
+// background beyond its cells (plain, picture or gradient), the XOR sizing lines, and the pixel size a
+// cell's content needs.
+#include "grid/core/Rudiviz.h"
+
+#include "framework/graphics/Gdi.h"
+#include "grid/support/Gxutil.h"
+#include "grid/support/Gxxpvs.h"
+#include "grid/support/Sghtmle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+void TVedIvuzedOvuv::SetTheme(TXPColorScheme scheme)
+{
+    struct TScheme {
+        TColor From, To;
+    };
+    // Gradients of the fixed cells for the blue, green and grey schemes.
+    static constexpr TScheme Schemes[] = {{0, 0}, {0xFCE1CB, 0xE0A57D}, {0xCFF0EA, 0x8CC0B1}, {0xECE2E1, 0xB39698}};
+    if (scheme == xpNone) {
+        FLookGradFrom = clWhite;
+        FLookGradTo = ColorToRGB(clBtnFace);
+        FActiveCellColor = clWhite;
+        FActiveCellColorTo = 0xFFD9B3;
+        FControlLook->SetFixedGradientFrom(clNone);
+        FControlLook->SetFixedGradientTo(clNone);
+        return;
+    }
+    const TScheme& colours = Schemes[scheme];
+    FLookGradFrom = colours.From;
+    FLookGradTo = colours.To;
+    FActiveCellColor = 0x94E6FB;
+    FActiveCellColorTo = 0x1595EE;
+    FControlLook->SetFixedGradientFrom(colours.From);
+    FControlLook->SetFixedGradientTo(colours.To);
+}
+
+void TVedIvuzedOvuv::ThemeAdapt()
+{
+    TXPColorScheme scheme = xpNone;
+    if (GetCurrentThemeName && IsThemeActive && IsThemeActive()) {
+        WideChar fileName[256] = {}, colorName[256] = {}, sizeName[256] = {};
+        GetCurrentThemeName(fileName, 255, colorName, 255, sizeName, 255);
+        const std::u16string color(colorName);
+        if (color == u"NormalColor")
+            scheme = xpBlue;
+        else if (color == u"HomeStead")
+            scheme = xpGreen;
+        else if (color == u"Metallic")
+            scheme = xpGray;
+    }
+    SetTheme(scheme);
+}
+
+void TVedIvuzedOvuv::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    canvas->GetPen()->SetStyle(psSolid);
+    TBaseGrid::Paint();
+    canvas->GetPen()->SetColor(clBlack);
+    PaintBackground();
+}
+
+void TVedIvuzedOvuv::PaintBackground()
+{
+    const TBackGroundDisplay display = FBackGround->GetDisplay();
+    const bool gradient = display == bdGradientHorz || display == bdGradientVert;
+    if (gradient && FBackGround->GetColorTo() == clNone)
+        return;
+    TBitmap* picture = FBackGround->GetBitmap();
+    const bool hasPicture = picture && !picture->GetEmpty();
+    if (!hasPicture && !gradient)
+        return;
+    const int lastCol = GetColCount() - 1, lastRow = GetRowCount() - 1;
+    const bool lastColVisible = lastCol < GetLeftCol() + GetVisibleColCount() + 1;
+    const bool lastRowVisible = lastRow < GetTopRow() + GetVisibleRowCount() + 1;
+    if (!lastColVisible && !lastRowVisible)
+        return;
+    TRect client = GetClientRect();
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (lastColVisible) {
+        const int right = CellRect(lastCol, GetTopRow()).Right + 1;
+        if (right < client.Right) {
+            HRGN band = CreateRectRgn(right, 0, client.Right, client.Bottom);
+            CombineRgn(region, region, band, RGN_OR);
+            DeleteObject(band);
+        }
+    }
+    if (lastRowVisible) {
+        const int bottom = CellRect(GetLeftCol(), lastRow).Bottom + 1;
+        if (bottom < client.Bottom) {
+            HRGN band = CreateRectRgn(0, bottom, client.Right, client.Bottom);
+            CombineRgn(region, region, band, RGN_OR);
+            DeleteObject(band);
+        }
+    }
+    if (FSearchFooter->Visible)
+        client.Bottom -= 32;
+    TCanvas* canvas = GetCanvas();
+    HDC dc = canvas->GetHandle();
+    ExtSelectClipRgn(dc, region, RGN_AND);
+    if (!hasPicture && gradient) {
+        Gxutil::DrawGradient(canvas, FBackGround->GetColor(), FBackGround->GetColorTo(), 128, client,
+                             display == bdGradientHorz);
+    } else if (hasPicture && display != bdTile) {
+        DrawWallPaperFixed(client);
+    } else if (hasPicture && FBackGround->GetCells() != bcFixed) {
+        TRect tiled = client;
+        if (FBackGround->GetCells() == bcNormal) {
+            const TRect first = CellRect(GetFixedCols(), GetFixedRows());
+            tiled.Left = first.Left;
+            tiled.Top = first.Top;
+        }
+        tiled.Left += FXYOffset.X;
+        tiled.Top += FXYOffset.Y;
+        DrawWallPaperTile(tiled);
+    }
+    SelectClipRgn(dc, 0);
+    DeleteObject(region);
+}
+
+void TVedIvuzedOvuv::DrawWallPaperFixed(const TRect& rect)
+{
+    TBitmap* picture = FBackGround->GetBitmap();
+    const TRect placed{FBackGround->GetLeft(), FBackGround->GetTop(), FBackGround->GetLeft() + picture->GetWidth(),
+                       FBackGround->GetTop() + picture->GetHeight()};
+    TRect common;
+    if (!IntersectRect(&common, placed, rect))
+        return;
+    GetCanvas()->CopyRect(common, picture->GetCanvas(),
+                          TRect(common.Left - placed.Left, common.Top - placed.Top, common.Right - placed.Left,
+                                common.Bottom - placed.Top));
+}
+
+void TVedIvuzedOvuv::DrawWallPaperTile(const TRect& rect)
+{
+    TBitmap* picture = FBackGround->GetBitmap();
+    const int w = picture->GetWidth(), h = picture->GetHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    for (int y = rect.Top; y < rect.Bottom; y += h)
+        for (int x = rect.Left; x < rect.Right; x += w) {
+            const TRect tile{x, y, std::min(x + w, rect.Right), std::min(y + h, rect.Bottom)};
+            GetCanvas()->CopyRect(tile, picture->GetCanvas(), TRect(0, 0, tile.Right - x, tile.Bottom - y));
+        }
+}
+
+void TVedIvuzedOvuv::DrawSizingLine(int x)
+{
+    TCanvas* canvas = GetCanvas();
+    TPen saved;
+    saved.Assign(canvas->GetPen());
+    canvas->GetPen()->SetColor(clBlack);
+    canvas->GetPen()->SetStyle(psDot);
+    canvas->GetPen()->SetMode(pmXor);
+    canvas->GetPen()->SetWidth(1);
+    canvas->MoveTo(x, 0);
+    canvas->LineTo(x, std::max(GetHeight(), CellRect(0, GetRowCount() - 1).Bottom));
+    canvas->GetPen()->Assign(&saved);
+}
+
+void TVedIvuzedOvuv::DrawSizingLineR(int y)
+{
+    TCanvas* canvas = GetCanvas();
+    TPen saved;
+    saved.Assign(canvas->GetPen());
+    canvas->GetPen()->SetColor(clBlack);
+    canvas->GetPen()->SetStyle(psDot);
+    canvas->GetPen()->SetMode(pmXor);
+    canvas->GetPen()->SetWidth(1);
+    canvas->MoveTo(0, y);
+    canvas->LineTo(std::max(GetWidth(), CellRect(GetColCount() - 1, 0).Right), y);
+    canvas->GetPen()->Assign(&saved);
+}
+
+TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
+{
+    TCanvas* canvas = GetCanvas();
+    AnsiString text = GetFormattedCell(col, row);
+    TTextType kind = TextType(text, FEnableHTML);
+    TGridDrawState state;
+    TColor colorTo = clNone;
+    TAlignment hAlign = taLeftJustify;
+    TVAlignment vAlign = vtaTop;
+    bool cellWrap = wordWrap;
+    GetVisualProperties(PaintDisplayCol(col), row, state, false, false, false, canvas->GetBrush(), colorTo,
+                        canvas->GetFont(), hAlign, vAlign, cellWrap);
+    if (kind == ttFormula) {
+        text = CalcCell(col, row);
+        kind = TextType(text, FEnableHTML);
+    }
+    const TRect cell = CellRect(PaintDisplayCol(col), row);
+    TPoint size;
+    if (kind == ttHTML) {
+        TRect bounds{cell.Left + FXYOffset.X, cell.Top + FXYOffset.Y, wordWrap ? cell.Right - FXYOffset.X : 65535, 65535};
+        AnsiString anchor, plain, focusedHref, title, controlId, controlValue, controlType;
+        int extentX = 0, extentY = 0, anchorCount = 0, anchorNumber = 0;
+        TRect anchorRect, controlRect;
+        HTMLDrawEx(canvas, text, bounds, FGridImages, 0, 0, -1, -1, 1, false, true, false, false, FBlinkOn, false,
+                   wordWrap, false, 1.0, FURLColor, clNone, clNone, clGray, anchor, plain, focusedHref, title, extentX,
+                   extentY, anchorCount, anchorNumber, anchorRect, controlRect, controlId, controlValue, controlType,
+                   FImageCache, FPictureContainer, GetHandle());
+        return TPoint(extentX + 2 * FXYOffset.X + 2, extentY + 2 * FXYOffset.Y + 2);
+    }
+    HDC dc = canvas->GetHandle();
+    if (kind == ttUnicode) {
+        TRect measured{cell.Left + FXYOffset.X, cell.Top, cell.Right - FXYOffset.X, cell.Bottom};
+        const UINT format = DT_CALCRECT | DT_NOPREFIX | (GetWordWrap() || FMultilinecells ? DT_WORDBREAK : DT_SINGLELINE);
+        const int height = DrawTextW(dc, DecodeWideStr(text), -1, &measured, format);
+        return TPoint(measured.Right + 2 * FXYOffset.X - measured.Left, height);
+    }
+    if (wordWrap) {
+        TRect measured{cell.Left + FXYOffset.X + 2, cell.Top + FXYOffset.Y + 2, cell.Right - FXYOffset.X - 2,
+                       cell.Bottom - FXYOffset.Y - 2};
+        const int height = DrawText(dc, text, -1, &measured, DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK);
+        size = TPoint(measured.Right + 2 * FXYOffset.X - measured.Left, height + 2 * FXYOffset.Y);
+    } else {
+        AnsiString rest = text;
+        int widest = 0, lines = 0;
+        do {
+            AnsiString line = GetNextLine(rest, FMultilinecells);
+            if (FURLShow && !FURLFull && kind == ttText)
+                StripURLProtocol(line);
+            widest = std::max(widest, canvas->TextWidth(line));
+            ++lines;
+        } while (!rest.empty() && FMultilinecells);
+        size = TPoint(widest + 2 * FXYOffset.X, lines * canvas->TextHeight("gh") + 2 * FXYOffset.Y);
+    }
+    int angle = 0;
+    if (IsRotated(col, row, angle)) {
+        // The bounding box of the turned text; it agrees with a plain swap at the right angles.
+        const double radians = angle * std::numbers::pi / 180.0;
+        const double w = size.X, h = size.Y;
+        const double c = std::fabs(std::cos(radians)), s = std::fabs(std::sin(radians));
+        size = TPoint(static_cast<int>(c * w + s * h) + 12, static_cast<int>(s * w + c * h) + 12);
+    }
+    return size;
+}

@@ -1,0 +1,21 @@
+// Samples of the string grid for the control gallery: the report options' two-column grid of series
+// names and colours, and a grid showing the kinds of cell it paints. Both are drawn the same way on every
+// machine (no clock, no files, pictures drawn in code).
+// The header stays free of the grid's own header, whose enumerations would meet the instrument library's
+// in a program that shows both.
+#pragma once
+
+#include <typeinfo>
+
+class TVedIvuzedOvuv;
+class TWinControl;
+
+struct TStringGridSample {
+    TVedIvuzedOvuv* Series = nullptr;   // name and colour of each report series
+    TVedIvuzedOvuv* Kinds = nullptr;    // one row per kind of cell
+};
+
+// Places both grids on parent, the series grid on the left.
+TStringGridSample AddStringGridSampleToGallery(TWinControl* parent);
+// The class of the sample's grids, for a caller that looks for them among a form's controls.
+const std::type_info& StringGridClass();

@@ -1,0 +1,456 @@
+// The string grid's painting checked on rendered pictures at chosen pixels: where a cell's colours come
+// from, text alignment and wrapping, rotated text and its measured size, selection, fixed-cell looks,
+// cell graphics, colour schemes and the background beyond the cells.
+#include "framework/testing/TestKit.h"
+#include "grid/core/tests/GridTestSupport.h"
+#include "grid/support/tests/ThemeDouble.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr TColor Band = 0x00E0FFFF;
+
+// A 5 x 5 grid with one fixed row and column, 60 x 24 cells, no window border.
+struct PaintFixture : GridFixture {
+    PaintFixture()
+    {
+        Grid->SetBounds(0, 0, 400, 200);
+        Grid->SetBorderStyle(bsNone);   // client and picture coordinates agree
+        Grid->SetColCount(5);
+        Grid->SetRowCount(5);
+        Grid->SetDefaultColWidth(60);
+        Grid->SetDefaultRowHeight(24);
+        Grid->SetLook(glStandard);
+        Grid->SetShowSelection(false);
+    }
+    TRect Cell(int col, int row) const { return Grid->CellRect(col, row); }
+    // A pixel inside the cell away from its edges and text.
+    TColor Inner(TBitmap* image, int col, int row) const
+    {
+        const TRect r = Cell(col, row);
+        return PixelOf(image, r.Right - 6, r.Bottom - 5);
+    }
+    // Columns of the cell (relative to its left) that hold a pixel of the colour.
+    std::vector<int> ColumnsWith(TBitmap* image, int col, int row, TColor colour) const
+    {
+        const TRect r = Cell(col, row);
+        std::vector<int> found;
+        for (int x = r.Left; x < r.Right; ++x)
+            for (int y = r.Top; y < r.Bottom; ++y)
+                if (PixelOf(image, x, y) == colour) {
+                    found.push_back(x - r.Left);
+                    break;
+                }
+        return found;
+    }
+    std::vector<int> RowsWith(TBitmap* image, int col, int row, TColor colour) const
+    {
+        const TRect r = Cell(col, row);
+        std::vector<int> found;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (PixelOf(image, x, y) == colour) {
+                    found.push_back(y - r.Top);
+                    break;
+                }
+        return found;
+    }
+};
+
+}  // namespace
+
+TEST(GridPaint, ColoursComeFromCellThenRowBandThenEventThenGrid)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetFixedColor(clSilver);
+    f.Grid->GetBands()->SetPrimaryColor(Band);
+    f.Grid->GetBands()->SetSecondaryColor(clWhite);
+    f.Grid->GetBands()->SetPrimaryLength(1);
+    f.Grid->GetBands()->SetSecondaryLength(1);
+    f.Grid->GetBands()->SetActive(true);
+    f.Grid->SetColors(2, 1, clRed);     // the cell's own colour beats the band of row 1
+    f.Grid->SetColors(3, 3, clGreen);   // and the event beats the cell's own colour
+    f.Grid->SetColors(0, 2, clYellow);  // fixed cells: the record is applied by the colour question
+    f.Grid->OnGetCellColor = [](TObject*, int row, int col, TGridDrawState, TBrush* brush, TFont*) {
+        if (col == 3 && row == 3)
+            brush->SetColor(clBlue);
+        if (col == 4 && row == 4)
+            brush->SetColor(clFuchsia);
+    };
+    auto image = RenderToImage(f.Grid);
+    struct Case { int col, row; TColor colour; } cases[] = {
+        {1, 1, Band},     {1, 2, clWhite}, {2, 1, clRed},    {3, 3, clBlue}, {4, 4, clFuchsia},
+        {0, 1, clSilver}, {1, 0, clSilver}, {0, 2, clYellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        EXPECT_EQ(f.Inner(image.get(), c.col, c.row), c.colour);
+    }
+}
+
+TEST(GridPaint, SelectionColoursCoverSelectedCellsOnly)
+{
+    PaintFixture f;
+    f.Grid->SetShowSelection(true);
+    f.Grid->SetSelectionColor(clNavy);
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetSelection(TGridRect{2, 2, 3, 2});
+    auto image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 3, 2), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 4, 2), clWhite);
+    EXPECT_EQ(f.Inner(image.get(), 2, 3), clWhite);
+
+    f.Grid->SetShowSelection(false);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 3, 2), clWhite);
+}
+
+TEST(GridPaint, TextStandsWhereItsAlignmentPutsIt)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(90);
+    for (int col = 1; col <= 3; ++col) {
+        f.Grid->SetCellEx(col, 1, "MM");
+        f.Grid->SetFontColors(col, 1, clRed);
+    }
+    f.Grid->SetAlignments(1, 1, taLeftJustify);
+    f.Grid->SetAlignments(2, 1, taCenter);
+    f.Grid->SetAlignments(3, 1, taRightJustify);
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> left = f.ColumnsWith(image.get(), 1, 1, clRed);
+    const std::vector<int> centre = f.ColumnsWith(image.get(), 2, 1, clRed);
+    const std::vector<int> right = f.ColumnsWith(image.get(), 3, 1, clRed);
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(centre.empty());
+    ASSERT_FALSE(right.empty());
+    EXPECT_LE(left.front(), 5);
+    EXPECT_GE(right.back(), 90 - 6);
+    EXPECT_NEAR((centre.front() + centre.back()) / 2.0, 45, 3);
+}
+
+TEST(GridPaint, WordWrapBreaksTextOntoFurtherLines)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetRowHeights(1, 60);
+    f.Grid->SetCellEx(1, 1, "word word word");
+    f.Grid->SetFontColors(1, 1, clRed);
+    f.Grid->SetWordWraps(1, 1, true);
+    f.Grid->SetCellEx(2, 1, "word word word");
+    f.Grid->SetFontColors(2, 1, clRed);
+    f.Grid->SetWordWraps(2, 1, false);
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> wrapped = f.RowsWith(image.get(), 1, 1, clRed);
+    const std::vector<int> single = f.RowsWith(image.get(), 2, 1, clRed);
+    ASSERT_FALSE(wrapped.empty());
+    ASSERT_FALSE(single.empty());
+    EXPECT_GT(wrapped.back() - wrapped.front(), 2 * (single.back() - single.front()));
+}
+
+TEST(GridPaint, RotatedTextMeasuresItsTurnedBox)
+{
+    PaintFixture f;
+    f.Grid->SetCellEx(1, 1, "Temperature");
+    f.Grid->SetWordWraps(1, 1, false);
+    const TPoint plain = f.Grid->GetCellTextSize(1, 1, false);
+    ASSERT_GT(plain.X, plain.Y);
+    struct Case { int angle; TPoint size; } cases[] = {
+        {0, {plain.X + 12, plain.Y + 12}},
+        {90, {plain.Y + 12, plain.X + 12}},
+        // At 45 degrees the box holds the whole turned text (a difference of the sides would not).
+        {45, {static_cast<int>((plain.X + plain.Y) * std::sqrt(0.5)) + 12,
+              static_cast<int>((plain.X + plain.Y) * std::sqrt(0.5)) + 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        f.Grid->SetRotated(1, 1, c.angle);
+        const TPoint size = f.Grid->GetCellTextSize(1, 1, false);
+        EXPECT_NEAR(size.X, c.size.X, 1);
+        EXPECT_NEAR(size.Y, c.size.Y, 1);
+    }
+}
+
+TEST(GridPaint, RotatedTextIsDrawnTurned)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetColWidths(1, 80);
+    f.Grid->SetRowHeights(1, 80);
+    f.Grid->AddRotated(1, 1, 0, "WWWWW");
+    f.Grid->SetFontColors(1, 1, clRed);
+    auto flat = RenderToImage(f.Grid);
+    const int flatWidth = static_cast<int>(f.ColumnsWith(flat.get(), 1, 1, clRed).size());
+    const int flatHeight = static_cast<int>(f.RowsWith(flat.get(), 1, 1, clRed).size());
+    f.Grid->SetRotated(1, 1, 90);
+    auto upright = RenderToImage(f.Grid);
+    const int uprightWidth = static_cast<int>(f.ColumnsWith(upright.get(), 1, 1, clRed).size());
+    const int uprightHeight = static_cast<int>(f.RowsWith(upright.get(), 1, 1, clRed).size());
+    EXPECT_GT(flatWidth, flatHeight);
+    EXPECT_GT(uprightHeight, uprightWidth);
+    EXPECT_NEAR(uprightHeight, flatWidth, 3);
+    f.Grid->SetRotated(1, 1, 45);
+    auto tilted = RenderToImage(f.Grid);
+    const int tiltedWidth = static_cast<int>(f.ColumnsWith(tilted.get(), 1, 1, clRed).size());
+    const int tiltedHeight = static_cast<int>(f.RowsWith(tilted.get(), 1, 1, clRed).size());
+    EXPECT_GT(tiltedHeight, flatHeight + 10);
+    EXPECT_LT(tiltedWidth, flatWidth);
+}
+
+TEST(GridPaint, FixedCellsTakeTheLookGradient)
+{
+    PaintFixture f;
+    f.Grid->SetLook(glXP);
+    f.Grid->SetLookGradFrom(clWhite);
+    f.Grid->SetLookGradTo(clNavy);
+    auto image = RenderToImage(f.Grid);
+    const TRect r = f.Cell(1, 0);
+    // Ten bands from white at the top to navy at the bottom.
+    EXPECT_EQ(PixelOf(image.get(), r.Left + 10, r.Top + 1), clWhite);
+    const TColor low = PixelOf(image.get(), r.Left + 10, r.Bottom - 3);
+    EXPECT_GT((low >> 16) & 0xFF, 0x60u);
+    EXPECT_LT(low & 0xFF, 0x40u);
+
+    f.Grid->SetFlat(true);
+    f.Grid->Invalidate();
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(PixelOf(image.get(), r.Left + 10, r.Bottom - 3), ColorToRGB(f.Grid->GetFixedColor()));
+}
+
+TEST(GridPaint, CheckBoxesRadiosAndProgressAreDrawn)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(70);
+    f.Grid->GetControlLook()->SetControlStyle(csWinXP);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);   // editable boxes draw in their enabled look
+    f.Grid->AddCheckBox(1, 1, true, false);
+    f.Grid->AddCheckBox(2, 1, false, false);
+    TStrings* items = f.Grid->CreateRadio(3, 1, 1, 1);
+    items->Add("a");
+    items->Add("b");
+    f.Grid->AddProgress(1, 2, clLime, clWhite);
+    f.Grid->SetInts(1, 2, 50);
+    auto image = RenderToImage(f.Grid);
+    const TColor tick = 0x1A7A21;
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 1, 1, tick).empty());
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 1, tick).empty());
+    // The second radio item is the selected one: its dot lies right of the first item.
+    const std::vector<int> dot = f.ColumnsWith(image.get(), 3, 1, tick);
+    ASSERT_FALSE(dot.empty());
+    EXPECT_GT(dot.front(), 16);
+    // Half the bar in the bar colour, the rest not.
+    const std::vector<int> bar = f.ColumnsWith(image.get(), 1, 2, clLime);
+    ASSERT_FALSE(bar.empty());
+    EXPECT_NEAR(bar.back(), 35, 4);
+}
+
+TEST(GridPaint, ThemesSetTheSchemeColours)
+{
+    PaintFixture f;
+    f.Grid->SetTheme(xpBlue);
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xFCE1CBu);
+    EXPECT_EQ(f.Grid->GetControlLook()->GetFixedGradientTo(), 0xE0A57Du);
+    EXPECT_EQ(f.Grid->GetActiveCellColorTo(), 0x1595EEu);
+    f.Grid->SetTheme(xpNone);
+    EXPECT_EQ(f.Grid->GetControlLook()->GetFixedGradientFrom(), clNone);
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), clWhite);
+    EXPECT_EQ(f.Grid->GetLookGradTo(), ColorToRGB(clBtnFace));
+
+    // Without a visual style the grid adapts to no scheme; a running "HomeStead" style gives green.
+    f.Grid->ThemeAdapt();
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), clWhite);
+    TThemeDouble theme(u"HomeStead");
+    f.Grid->ThemeAdapt();
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
+}
+
+TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->GetBackGround()->SetDisplay(bdGradientHorz);
+    f.Grid->GetBackGround()->SetCells(bcFixed);
+    f.Grid->GetBackGround()->SetColor(clRed);
+    f.Grid->GetBackGround()->SetColorTo(clRed);
+    auto image = RenderToImage(f.Grid);
+    const TRect last = f.Cell(4, 4);
+    EXPECT_EQ(PixelOf(image.get(), last.Right + 10, 10), clRed);
+    EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
+}
+
+TEST(GridPaint, FocusedGridFramesItsCurrentCellUnlessHidden)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Form->Show();
+    f.Grid->SetFocus();
+    f.Grid->SetCol(2);
+    f.Grid->SetRow(2);
+    // The dotted frame inverts every other pixel of the cell's border (white turns black).
+    auto framePixels = [&](TBitmap* image) {
+        const TRect r = f.Cell(2, 2);
+        int dark = 0;
+        for (int x = r.Left + 2; x < r.Right - 2; ++x)
+            dark += PixelOf(image, x, r.Top) == clBlack;
+        return dark;
+    };
+    auto image = RenderToImage(f.Grid);
+    EXPECT_GT(framePixels(image.get()), 15);
+    f.Grid->SetHideFocusRect(true);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(framePixels(image.get()), 0);
+}
+
+TEST(GridPaint, ClassicFixedCellsAreRaised)
+{
+    PaintFixture f;
+    f.Grid->SetLook(glClassic);
+    f.Grid->SetFixedColor(clSilver);
+    auto image = RenderToImage(f.Grid);
+    const TRect r = f.Cell(2, 0);
+    const int mid = (r.Left + r.Right) / 2;
+    EXPECT_EQ(PixelOf(image.get(), mid, r.Top), clWhite);          // lit top edge
+    EXPECT_EQ(PixelOf(image.get(), mid, r.Bottom - 1), clBlack);   // dark bottom line
+    EXPECT_EQ(PixelOf(image.get(), mid, (r.Top + r.Bottom) / 2), clSilver);
+    f.Grid->SetFlat(true);
+    f.Grid->Invalidate();
+    image = RenderToImage(f.Grid);
+    EXPECT_NE(PixelOf(image.get(), mid, r.Top), clWhite);
+}
+
+TEST(GridPaint, MarkupAndPasswordCellsShowTheirText)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(90);
+    f.Grid->SetCellEx(1, 1, "<b>ab</b> <font color=\"clRed\">cd</font>");
+    f.Grid->SetCellEx(2, 1, "<b>ab</b> <font color=\"clRed\">cd</font>");
+    f.Grid->SetEnableHTML(true);
+    f.Grid->OnIsPasswordCell = [](TObject*, int row, int col, bool& isPassword) { isPassword = col == 3 && row == 1; };
+    f.Grid->SetCellEx(3, 1, "secret");
+    f.Grid->SetFontColors(3, 1, clBlue);
+    auto image = RenderToImage(f.Grid);
+    // The marked-up part in its colour, and no tag shown as text.
+    const std::vector<int> red = f.ColumnsWith(image.get(), 1, 1, clRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_LT(red.back(), 45);
+    // Six stars are narrower than the word.
+    const std::vector<int> stars = f.ColumnsWith(image.get(), 3, 1, clBlue);
+    ASSERT_FALSE(stars.empty());
+    f.Grid->OnIsPasswordCell = nullptr;
+    f.Grid->Invalidate();
+    image = RenderToImage(f.Grid);
+    const std::vector<int> plain = f.ColumnsWith(image.get(), 3, 1, clBlue);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_NE(stars, plain);
+}
+
+TEST(GridPaint, PicturesAndBitmapsStandInTheirBox)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    TBitmap square;
+    square.SetWidth(10);
+    square.SetHeight(10);
+    square.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    square.GetCanvas()->FillRect(TRect(0, 0, 10, 10));
+    square.GetCanvas()->GetBrush()->SetColor(clRed);
+    square.GetCanvas()->FillRect(TRect(3, 3, 7, 7));
+    // A transparent bitmap on the right: its magenta ground does not show.
+    f.Grid->AddBitmap(1, 1, &square, true, haRight, vaTop);
+    // A picture stretched over the whole cell.
+    TPicture* picture = f.Grid->CreatePicture(2, 1, false, Stretch, 0, haFull, vaFull);
+    picture->SetGraphic(&square);
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> red = f.ColumnsWith(image.get(), 1, 1, clRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_GT(red.front(), 40);
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 1, 1, clFuchsia).empty());
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 1, clFuchsia).empty());
+    EXPECT_GT(f.ColumnsWith(image.get(), 2, 1, clRed).size(), 10u);
+}
+
+TEST(GridPaint, CheckBoxBesideRightAlignedTextStandsLeftOfIt)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(120);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+    f.Grid->GetControlLook()->SetControlStyle(csWinXP);
+    f.Grid->AddCheckBox(1, 1, true, false);
+    f.Grid->SetCellEx(1, 1, "text");
+    f.Grid->SetAlignments(1, 1, taRightJustify);
+    f.Grid->SetFontColors(1, 1, clRed);
+    f.Grid->AddCheckBox(2, 1, true, true);
+    f.Grid->SetCellEx(2, 1, "Y");
+    f.Grid->SetAlignments(2, 1, taRightJustify);
+    auto image = RenderToImage(f.Grid);
+    const TColor tick = 0x1A7A21;
+    const std::vector<int> box = f.ColumnsWith(image.get(), 1, 1, tick);
+    const std::vector<int> text = f.ColumnsWith(image.get(), 1, 1, clRed);
+    ASSERT_FALSE(box.empty());
+    ASSERT_FALSE(text.empty());
+    EXPECT_LT(box.back(), text.front());
+    EXPECT_GT(box.front(), 40);
+    // A data check box shows no text and stands at the right edge.
+    const std::vector<int> dataBox = f.ColumnsWith(image.get(), 2, 1, tick);
+    ASSERT_FALSE(dataBox.empty());
+    EXPECT_GT(dataBox.back(), 120 - 20);
+}
+
+TEST(GridPaint, ThemedLooksDrawTheirStyleParts)
+{
+    TThemeDouble theme;
+    PaintFixture f;   // made while a style runs: the grid is themed
+    ASSERT_TRUE(f.Grid->GetThemed());
+    f.Grid->GetControlLook()->SetControlStyle(csTheme);
+    f.Grid->GetControlLook()->SetProgressXP(true);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+    f.Grid->AddCheckBox(1, 1, true, false);
+    f.Grid->AddProgress(2, 1, clLime, clWhite);
+    f.Grid->SetInts(2, 1, 150);
+    f.Grid->SetLook(glListView);
+    theme.Calls.clear();
+    RenderToImage(f.Grid);
+    auto find = [&](const std::u16string& cls, int part) -> const TThemeDrawCall* {
+        for (const TThemeDrawCall& call : theme.Calls)
+            if (call.ClassName == cls && call.Part == part)
+                return &call;
+        return nullptr;
+    };
+    const TThemeDrawCall* check = find(u"button", 3);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->State, 5);   // checked, enabled
+    const TThemeDrawCall* bar = find(u"Progress", 1);
+    const TThemeDrawCall* chunk = find(u"Progress", 3);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(chunk, nullptr);
+    // The value is not clamped: 150 draws a chunk wider than the bar.
+    EXPECT_GT(chunk->Rect.Right, bar->Rect.Right);
+    EXPECT_NE(find(u"header", 1), nullptr);
+}
+
+
+TEST(GridPaint, ButtonsRememberWhereTheyWereDrawn)
+{
+    PaintFixture f;
+    f.Grid->SetDefaultColWidth(90);
+    f.Grid->AddButton(1, 1, 40, 16, "OK", haRight, vaCenter);
+    f.Grid->AddButton(2, 1, 40, 16, "Da", haLeft, vaTop);
+    RenderToImage(f.Grid);
+    const TRect cell = f.Cell(1, 1);
+    const TRect right = f.Grid->ButtonRect(1, 1);
+    EXPECT_EQ(right.Right, cell.Right - 1);
+    EXPECT_EQ(right.Right - right.Left, 40);
+    EXPECT_EQ(right.Top, cell.Top + (cell.Bottom - cell.Top - 16) / 2);
+    const TRect left = f.Grid->ButtonRect(2, 1);
+    EXPECT_EQ(left.Left, f.Cell(2, 1).Left + 1);
+    EXPECT_EQ(left.Top, f.Cell(2, 1).Top + 1);
+}
