@@ -473,6 +473,19 @@ public:
     // Adds the file's rows after the existing ones.
     void InsertFromCSV(const AnsiString& fileName) { InputFromCSV(fileName, true); }
     void InputFromCSV(const AnsiString& fileName, bool insert);
+    // Fixed-width columns: widths in characters; a column of the save range without an entry gets its
+    // widest line + 1, added to the list. Texts keep their first line only.
+    void SaveToFixed(const AnsiString& fileName, TIntList* widths);
+    // positions: 1-based start of every column, then the position just after the last one; at least two,
+    // ascending, or ZOriDidiDeriv and nothing changes.
+    void LoadFromFixed(const AnsiString& fileName, TIntList* positions);
+    // A table for reading: every cell, fixed ones included, padded to its column's widest line and
+    // aligned as the grid shows it; further lines of a cell go on continuation lines.
+    void SaveToASCII(const AnsiString& fileName) { SaveToASCIIInt(fileName, false); }
+    void AppendToASCII(const AnsiString& fileName) { SaveToASCIIInt(fileName, true); }
+    void SaveToASCIIInt(const AnsiString& fileName, bool append);
+    // The length in characters of the longest line of the column's saved texts, all rows.
+    int MaxCharsInCol(int col);
     // The saved rectangle: the whole grid with SaveFixedCells, else without the fixed rows, columns,
     // right columns and footers.
     bool GetSaveFixedCells() const { return FSaveFixedCells; }
