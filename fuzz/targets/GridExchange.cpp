@@ -1,5 +1,5 @@
 // The string grid's text loaders: the first byte picks the grid's own file, its stream, delimited text
-// or fixed-width columns; the rest is the input. A refused input must leave the grid as it was.
+// fixed-width columns or XML; the rest is the input. A refused input must leave the grid as it was.
 #include "fuzz/FuzzTarget.h"
 
 #include "framework/controls/Forms.h"
@@ -36,7 +36,7 @@ VD_FUZZ_TARGET(grid_exchange)
     const AnsiString name = FuzzScratchFolder() + "/grid.txt";
     WriteFuzzFile(name, data + 1, size - 1);
     try {
-        switch (data[0] % 4) {
+        switch (data[0] % 5) {
         case 0: grid->LoadFromFile(name); break;
         case 1: {
             TStringStream stream(AnsiString(reinterpret_cast<const char*>(data + 1), size - 1));
@@ -44,6 +44,7 @@ VD_FUZZ_TARGET(grid_exchange)
             break;
         }
         case 2: grid->LoadFromCSV(name); break;
+        case 4: grid->LoadFromXML(name, (data[0] & 0x80) != 0); break;
         default: {
             TIntList positions(0, 0);
             positions.Add(1);

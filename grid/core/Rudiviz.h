@@ -486,6 +486,14 @@ public:
     void SaveToASCIIInt(const AnsiString& fileName, bool append);
     // The length in characters of the longest line of the column's saved texts, all rows.
     int MaxCharsInCol(int col);
+    // XML: one record element per saved row, one field element per non-empty cell, named from the list
+    // (by column relative to the save start) or FIELD<n>; texts escaped as XML entities.
+    void SaveToXML(const AnsiString& fileName, const AnsiString& listElement, const AnsiString& recordElement,
+                   TStrings* fieldNames);
+    // One row per child of the document element (or per attribute group with nestedRows), one column per
+    // attribute or text-only element. Exception "XML file not found" or "XMLDOM Parsing error <code> on
+    // line <line>", and the grid stays as it was.
+    void LoadFromXML(const AnsiString& fileName, bool nestedRows);
     // The saved rectangle: the whole grid with SaveFixedCells, else without the fixed rows, columns,
     // right columns and footers.
     bool GetSaveFixedCells() const { return FSaveFixedCells; }

@@ -83,6 +83,34 @@ TEST(ExchangeRoundTrip, EveryFormatGivesBackTheSameCells)
     }
 }
 
+// XML keeps no empty cells, so the texts fill every normal cell; the field names become the headers.
+TEST(ExchangeRoundTrip, XmlGivesBackTheSameCells)
+{
+    TScratchFolder folder;
+    std::vector<std::vector<AnsiString>> rows = {{"", "c1", "c2", "c3", "c4", "c5"}};
+    for (const auto& row : Tricky) {
+        rows.push_back({"#"});
+        for (const AnsiString& text : row)
+            rows.back().push_back(text.empty() ? AnsiString("x") : text);
+    }
+    GridFixture source;
+    FillGrid(source.Grid, rows, 1, 1);
+    source.Grid->SetSaveFixedCells(false);
+    TStringList names;
+    for (int c = 1; c <= 5; ++c)
+        names.Add(rows[0][static_cast<size_t>(c)]);
+    source.Grid->SaveToXML(folder.File("trip.xml"), "grid", "row", &names);
+
+    GridFixture target;
+    FillGrid(target.Grid, {{"", ""}, {"", "old"}}, 1, 1);
+    target.Grid->LoadFromXML(folder.File("trip.xml"), false);
+    EXPECT_EQ(target.Grid->GetColCount(), 6);
+    EXPECT_EQ(target.Grid->GetRowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 1; c < 6; ++c)
+            EXPECT_EQ(target.Grid->GetCells(c, r), rows[r][c]) << c << "," << r;
+}
+
 // Byte flips to the characters that matter to the formats, insertions, deletions, cuts and repeats.
 AnsiString Mutate(const AnsiString& good, std::mt19937& random)
 {
@@ -107,7 +135,11 @@ TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
 {
     TScratchFolder folder;
     std::mt19937 random(20261212);
-    for (const Format& format : Formats()) {
+    std::vector<Format> formats = Formats();
+    formats.push_back({"xml", [](TVedIvuzedOvuv*) {},
+                       [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
+                       [](auto* g, auto& n) { g->LoadFromXML(n, false); }});
+    for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
         GridFixture grid;
         FillGrid(grid.Grid, Tricky, 1, 1);
@@ -130,7 +162,7 @@ TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
                 FillGrid(grid.Grid, Tricky, 1, 1);
         }
         // The mutations are meant to reach the refusals as well as the loads.
-        if (std::string_view(format.name).starts_with("native")) {
+        if (std::string_view(format.name).starts_with("native") || std::string_view(format.name) == "xml") {
             EXPECT_GT(refused, 0);
         }
     }
