@@ -443,6 +443,12 @@ void TVedIvuzedOvuv::RegisterNotifier(TGridChangeNotifier* notifier)
     }
 }
 
+void TVedIvuzedOvuv::CellsChanged(const TRect& range)
+{
+    for (int i = 0; i < FNotifiers->GetCount(); ++i)
+        static_cast<TGridChangeNotifier*>(FNotifiers->Get(i))->CellsChanged(range);
+}
+
 void TVedIvuzedOvuv::UnRegisterNotifier(TGridChangeNotifier* notifier) { FNotifiers->Remove(notifier); }
 
 // ---- hooks ----

@@ -70,6 +70,10 @@ using TRowEvent = std::function<void(TObject* sender, int ARow)>;
 using TCanAddRowEvent = std::function<void(TObject* sender, bool& CanAdd)>;
 using TCanInsertRowEvent = std::function<void(TObject* sender, int ARow, bool& CanInsert)>;
 using TClickCellEvent = std::function<void(TObject* sender, int ARow, int ACol)>;
+// Where an export stands, told to ExportNotification.
+enum TExportState { esExportStart, esExportNewRow, esExportDone, esExportFail };
+// A percentage of a file being read or written.
+using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
 using TFloatFormatEvent =
     std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
@@ -452,6 +456,66 @@ public:
     virtual void QueryAddRow(bool& canAdd);
     virtual void QueryInsertRow(int row, bool& canInsert);
 
+    // --- file exchange (grid/exchange: GridFiles.cpp, GridDelimited.cpp) ---
+    // Every load reads and checks the whole input before it changes the grid: a damaged input raises
+    // ZOriDidiDeriv (or EConvertError for a bad number in the stream variant) and leaves the grid as it was.
+    // The grid's own text file: absolute coordinates, column widths, one line per non-empty cell.
+    void SaveToFile(const AnsiString& fileName);
+    void LoadFromFile(const AnsiString& fileName);
+    // The same lines with coordinates relative to the first saved cell; reading stops at the first
+    // line that is not part of it and leaves the stream there.
+    void SaveToStream(TStream* stream);
+    void LoadFromStream(TStream* stream);
+    // Delimited text: fields quoted as spreadsheets expect, quoted fields may run over several lines.
+    void SaveToCSV(const AnsiString& fileName) { OutputToCSV(fileName, false); }
+    void AppendToCSV(const AnsiString& fileName) { OutputToCSV(fileName, true); }
+    void OutputToCSV(const AnsiString& fileName, bool append);
+    void LoadFromCSV(const AnsiString& fileName) { InputFromCSV(fileName, false); }
+    // Adds the file's rows after the existing ones.
+    void InsertFromCSV(const AnsiString& fileName) { InputFromCSV(fileName, true); }
+    void InputFromCSV(const AnsiString& fileName, bool insert);
+    // Fixed-width columns: widths in characters; a column of the save range without an entry gets its
+    // widest line + 1, added to the list. Texts keep their first line only.
+    void SaveToFixed(const AnsiString& fileName, TIntList* widths);
+    // positions: 1-based start of every column, then the position just after the last one; at least two,
+    // ascending, or ZOriDidiDeriv and nothing changes.
+    void LoadFromFixed(const AnsiString& fileName, TIntList* positions);
+    // A table for reading: every cell, fixed ones included, padded to its column's widest line and
+    // aligned as the grid shows it; further lines of a cell go on continuation lines.
+    void SaveToASCII(const AnsiString& fileName) { SaveToASCIIInt(fileName, false); }
+    void AppendToASCII(const AnsiString& fileName) { SaveToASCIIInt(fileName, true); }
+    void SaveToASCIIInt(const AnsiString& fileName, bool append);
+    // The length in characters of the longest line of the column's saved texts, all rows.
+    int MaxCharsInCol(int col);
+    // XML: one record element per saved row, one field element per non-empty cell, named from the list
+    // (by column relative to the save start) or FIELD<n>; texts escaped as XML entities.
+    void SaveToXML(const AnsiString& fileName, const AnsiString& listElement, const AnsiString& recordElement,
+                   TStrings* fieldNames);
+    // One row per child of the document element (or per attribute group with nestedRows), one column per
+    // attribute or text-only element. Exception "XML file not found" or "XMLDOM Parsing error <code> on
+    // line <line>", and the grid stays as it was.
+    void LoadFromXML(const AnsiString& fileName, bool nestedRows);
+    // The saved rectangle: the whole grid with SaveFixedCells, else without the fixed rows, columns,
+    // right columns and footers.
+    bool GetSaveFixedCells() const { return FSaveFixedCells; }
+    void SetSaveFixedCells(bool value) { FSaveFixedCells = value; }
+    // Character 0: a comma when writing, found from the first two lines when reading.
+    char GetCSVDelimiter() const { return FCSVDelimiter; }
+    void SetCSVDelimiter(char value) { FCSVDelimiter = value; }
+    bool GetAlwaysQuotes() const { return FAlwaysQuotes; }
+    void SetAlwaysQuotes(bool value) { FAlwaysQuotes = value; }
+    bool GetQuoteEmptyCells() const { return FQuoteEmptyCells; }
+    void SetQuoteEmptyCells(bool value) { FQuoteEmptyCells = value; }
+    // Empty fields as "^" and line breaks as "~".
+    bool GetJavaCSV() const { return FJavaCSV; }
+    void SetJavaCSV(bool value) { FJavaCSV = value; }
+    TGridProgressEvent OnFileProgress;
+    // Around every export's rows: start and done with row -1, each new row with its index.
+    virtual void ExportNotification(TExportState /*state*/, int /*row*/) {}
+    // After a load: the changed rectangle (registered notifiers hear of it), then the end of the load.
+    virtual void CellsChanged(const TRect& range);
+    virtual void CellsLoaded() {}
+
     // --- attribute questions (storage column and row; callers initialise the answers) ---
     virtual void GetCellHint(int col, int row, AnsiString& hint);
     virtual void GetCellColor(int col, int row, TGridDrawState state, TBrush* brush, TFont* font);
@@ -519,6 +583,11 @@ protected:
 
     bool FSaveFormatted = true;
     bool FSaveWithHTML = true;
+    bool FSaveFixedCells = true;
+    char FCSVDelimiter = '\0';
+    bool FAlwaysQuotes = false;
+    bool FQuoteEmptyCells = true;
+    bool FJavaCSV = false;
     bool FSkipInvalidate = false;
     char FPasswordMaskChar = '*';
 

@@ -1,0 +1,62 @@
+// The string grid's text loaders: the first byte picks the grid's own file, its stream, delimited text
+// fixed-width columns or XML; the rest is the input. A refused input must leave the grid as it was.
+#include "fuzz/FuzzTarget.h"
+
+#include "framework/controls/Forms.h"
+#include "framework/core/Classes.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/support/Gxobj.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<AnsiString> Snapshot(TVedIvuzedOvuv* grid)
+{
+    std::vector<AnsiString> cells{std::to_string(grid->GetColCount()) + "," + std::to_string(grid->GetRowCount())};
+    for (int r = 0; r < grid->GetRowCount(); ++r)
+        for (int c = 0; c < grid->GetColCount(); ++c)
+            cells.push_back(grid->GetCells(c, r));
+    return cells;
+}
+
+}  // namespace
+
+VD_FUZZ_TARGET(grid_exchange)
+{
+    if (size == 0)
+        return 0;
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetMultilinecells(true);
+    grid->SetCells(1, 1, "kept");
+    const std::vector<AnsiString> before = Snapshot(grid);
+    const AnsiString name = FuzzScratchFolder() + "/grid.txt";
+    WriteFuzzFile(name, data + 1, size - 1);
+    try {
+        switch (data[0] % 5) {
+        case 0: grid->LoadFromFile(name); break;
+        case 1: {
+            TStringStream stream(AnsiString(reinterpret_cast<const char*>(data + 1), size - 1));
+            grid->LoadFromStream(&stream);
+            break;
+        }
+        case 2: grid->LoadFromCSV(name); break;
+        case 4: grid->LoadFromXML(name, (data[0] & 0x80) != 0); break;
+        default: {
+            TIntList positions(0, 0);
+            positions.Add(1);
+            positions.Add(4);
+            positions.Add(9);
+            grid->LoadFromFixed(name, &positions);
+            break;
+        }
+        }
+    } catch (const Exception&) {
+        if (Snapshot(grid) != before)
+            __builtin_trap();
+    }
+    return 0;
+}

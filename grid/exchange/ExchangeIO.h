@@ -1,0 +1,35 @@
+// Whole-file reads and writes of the exchange formats, with the grid's own failure messages.
+#pragma once
+
+#include "framework/core/Classes.h"
+#include "framework/core/SysUtils.h"
+
+// The file's bytes; ZOriDidiDeriv openFailure + file name when it cannot be read.
+AnsiString ReadExchangeFile(const AnsiString& fileName, const AnsiString& openFailure);
+// Writes (or appends) the bytes; ZOriDidiDeriv createFailure + file name when the file cannot be written.
+void WriteExchangeFile(const AnsiString& fileName, const AnsiString& bytes, bool append,
+                       const AnsiString& createFailure);
+
+// Fires the progress event when the rounded percentage differs from the last one fired.
+class TProgressTracker {
+public:
+    template <class Event> void Report(const Event& event, TObject* sender, double fraction)
+    {
+        if (!event)
+            return;
+        double percent = fraction * 100.0;
+        if (percent < 0)
+            percent = 0;
+        if (percent > 100)
+            percent = 100;
+        const int value = RoundHalfEven(percent);
+        if (value != FLast) {
+            FLast = value;
+            event(sender, static_cast<short>(value));
+        }
+    }
+
+private:
+    static int RoundHalfEven(double value);
+    int FLast = -1;
+};

@@ -1,0 +1,306 @@
+// The grid's own text format: a header "cols,rows", width lines "cw col,width" and cell lines
+// "col,row,text", each ended by CR LF. Line breaks inside a text are kept as characters 9 and 8.
+// Loads read the whole input into a plan, check it, and only then touch the grid.
+#include "framework/core/Classes.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/exchange/ExchangeIO.h"
+#include "grid/exchange/SaveRange.h"
+#include "grid/support/Gxutil.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const AnsiString CorruptMessage = "File contains no data or corrupt file ";
+
+struct TNativeCell {
+    int Col;
+    int Row;
+    AnsiString Text;
+};
+
+struct TNativePlan {
+    int ColCount = 0;
+    int RowCount = 0;
+    std::vector<std::pair<int, int>> Widths;
+    std::vector<TNativeCell> Cells;
+};
+
+void AppendLine(AnsiString& out, std::string_view line)
+{
+    out.append(line);
+    out.append("\r\n");
+}
+
+void AppendNumber(AnsiString& out, long long value) { out += std::to_string(value); }
+
+// Blanks skipped, an optional sign, then digits up to the first other character; nothing readable is 0.
+long long LenientNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value < (1LL << 40))
+            value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// A whole decimal integer with an optional sign and nothing else, or EConvertError.
+long long StrictNumber(std::string_view text)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        throw EConvertError("'" + AnsiString(text) + "' is not a valid integer value");
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || value > (1LL << 40))
+            throw EConvertError("'" + AnsiString(text) + "' is not a valid integer value");
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// The lines of the text format: each ends at a CR, and the LF after it belongs to the end.
+struct TLineReader {
+    std::string_view Data;
+    size_t Pos = 0;
+    bool AtEnd() const { return Pos >= Data.size(); }
+    // False when the line had no CR LF after it (a cut-off input).
+    bool Next(std::string_view& line)
+    {
+        const size_t cr = Data.find('\r', Pos);
+        if (cr == std::string_view::npos) {
+            line = Data.substr(Pos);
+            Pos = Data.size();
+            return false;
+        }
+        line = Data.substr(Pos, cr - Pos);
+        Pos = cr + 1;
+        if (Pos < Data.size() && Data[Pos] == '\n') {
+            ++Pos;
+            return true;
+        }
+        return false;
+    }
+};
+
+bool InRange(long long value, int count) { return value >= 0 && value < count; }
+
+}  // namespace
+
+void TVedIvuzedOvuv::SaveToFile(const AnsiString& fileName)
+{
+    const TSaveRange range = GetSaveRange(*this);
+    AnsiString out;
+    AppendNumber(out, range.ColCount());
+    out += ',';
+    AppendNumber(out, range.RowCount());
+    out += "\r\n";
+    for (int c = range.StartCol; c <= range.EndCol; ++c) {
+        out += "cw ";
+        AppendNumber(out, c);
+        out += ',';
+        AppendNumber(out, GetColWidths(c));
+        out += "\r\n";
+    }
+    TProgressTracker progress;
+    ExportNotification(esExportStart, -1);
+    for (int r = range.StartRow; r <= range.EndRow; ++r) {
+        ExportNotification(esExportNewRow, r);
+        for (int c = range.StartCol; c <= range.EndCol; ++c) {
+            const AnsiString text = SaveCell(RealSaveColumn(*this, c), r);
+            if (text.empty())
+                continue;
+            AppendNumber(out, c);
+            out += ',';
+            AppendNumber(out, r);
+            out += ',';
+            AppendLine(out, LfToFile(text));
+        }
+        progress.Report(OnFileProgress, this,
+                        static_cast<double>(r - range.StartRow) / Max(1, range.RowCount() - 1));
+    }
+    ExportNotification(esExportDone, -1);
+    WriteExchangeFile(fileName, out, false, "Cannot Create ");
+}
+
+void TVedIvuzedOvuv::LoadFromFile(const AnsiString& fileName)
+{
+    const AnsiString data = ReadExchangeFile(fileName, "Cannot open file ");
+    const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
+    const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
+    const auto corrupt = [&] { return ZOriDidiDeriv(CorruptMessage + fileName); };
+
+    TNativePlan plan;
+    TLineReader lines{data};
+    std::string_view line;
+    if (!lines.Next(line))
+        throw corrupt();
+    const size_t headerComma = line.find(',');
+    if (headerComma == std::string_view::npos)
+        throw corrupt();
+    const long long cols = LenientNumber(line.substr(0, headerComma)) + colOffset;
+    const long long rows = LenientNumber(line.substr(headerComma + 1)) + rowOffset;
+    if (cols <= 0 || rows <= 0 || cols > MaxLoadColCount || rows > MaxLoadRowCount)
+        throw corrupt();
+    plan.ColCount = static_cast<int>(cols);
+    plan.RowCount = static_cast<int>(rows);
+
+    while (!lines.AtEnd()) {
+        if (!lines.Next(line))
+            throw corrupt();
+        const size_t comma1 = line.find(',');
+        if (comma1 == std::string_view::npos)
+            throw corrupt();
+        if (line.starts_with("cw")) {
+            const size_t from = std::min<size_t>(3, comma1);
+            const long long col = LenientNumber(line.substr(from, comma1 - from));
+            const long long width = LenientNumber(line.substr(comma1 + 1, 255));
+            if (InRange(col, plan.ColCount) && width >= 0 && width <= 0xFFFF)
+                plan.Widths.emplace_back(static_cast<int>(col), static_cast<int>(width));
+            continue;
+        }
+        const size_t comma2 = line.find(',', comma1 + 1);
+        if (comma2 == std::string_view::npos)
+            throw corrupt();
+        const long long col = LenientNumber(line.substr(0, comma1));
+        const long long row = LenientNumber(line.substr(comma1 + 1, comma2 - comma1 - 1));
+        if (InRange(col, plan.ColCount) && InRange(row, plan.RowCount))
+            plan.Cells.push_back({static_cast<int>(col), static_cast<int>(row),
+                                  FileToLf(AnsiString(line.substr(comma2 + 1)), FMultilinecells)});
+    }
+
+    SetColCount(plan.ColCount);
+    SetRowCount(plan.RowCount);
+    for (const auto& [col, width] : plan.Widths)
+        SetColWidths(col, width);
+    TProgressTracker progress;
+    for (const TNativeCell& cell : plan.Cells) {
+        LoadCell(cell.Col, cell.Row, cell.Text);
+        progress.Report(OnFileProgress, this, static_cast<double>(cell.Row) / Max(1, plan.RowCount - 1));
+    }
+    CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+    CellsLoaded();
+}
+
+void TVedIvuzedOvuv::SaveToStream(TStream* stream)
+{
+    const TSaveRange range = GetSaveRange(*this);
+    AnsiString out;
+    AppendNumber(out, range.ColCount());
+    out += ',';
+    AppendNumber(out, range.RowCount());
+    out += "\r\n";
+    for (int c = 0; c < GetColCount(); ++c) {
+        out += "cw ";
+        AppendNumber(out, c);
+        out += ',';
+        AppendNumber(out, GetColWidths(c));
+        out += "\r\n";
+    }
+    ExportNotification(esExportStart, -1);
+    for (int r = range.StartRow; r <= range.EndRow; ++r) {
+        ExportNotification(esExportNewRow, r);
+        for (int c = range.StartCol; c <= range.EndCol; ++c) {
+            const AnsiString text = SaveCell(RealSaveColumn(*this, c), r);
+            if (text.empty())
+                continue;
+            AppendNumber(out, c - range.StartCol);
+            out += ',';
+            AppendNumber(out, r - range.StartRow);
+            out += ',';
+            AppendLine(out, LfToFile(text));
+        }
+    }
+    ExportNotification(esExportDone, -1);
+    if (!out.empty())
+        stream->WriteBuffer(out.data(), static_cast<int>(out.size()));
+}
+
+void TVedIvuzedOvuv::LoadFromStream(TStream* stream)
+{
+    const Int64 start = stream->GetPosition();
+    const Int64 size = stream->GetSize();
+    AnsiString data(static_cast<size_t>(std::max<Int64>(0, size - start)), '\0');
+    if (!data.empty())
+        stream->ReadBuffer(data.data(), static_cast<int>(data.size()));
+    const TSaveRange range = GetSaveRange(*this);
+    TNativePlan plan{GetColCount(), GetRowCount(), {}, {}};
+    TLineReader lines{data};
+    std::string_view line;
+    size_t end = 0;
+    try {
+        if (!lines.AtEnd()) {
+            const bool whole = lines.Next(line);
+            end = lines.Pos;
+            if (!line.empty()) {
+                const size_t comma = line.find(',');
+                if (comma == std::string_view::npos)
+                    throw ZOriDidiDeriv("Stream contains no grid data");
+                const long long cols = StrictNumber(line.substr(0, comma)) + range.StartCol;
+                const long long rows = StrictNumber(line.substr(comma + 1)) + range.StartRow;
+                if (!whole || cols <= 0 || rows <= 0 || cols > MaxLoadColCount || rows > MaxLoadRowCount)
+                    throw ZOriDidiDeriv("Stream holds damaged grid data");
+                plan.ColCount = static_cast<int>(cols);
+                plan.RowCount = static_cast<int>(rows);
+            }
+        }
+        while (!lines.AtEnd()) {
+            const size_t lineStart = lines.Pos;
+            const bool whole = lines.Next(line);
+            if (line.starts_with("cw")) {
+                const size_t comma = line.find(',');
+                if (!whole || comma == std::string_view::npos || comma < 3)
+                    throw ZOriDidiDeriv("Stream holds damaged grid data");
+                const long long col = StrictNumber(line.substr(3, comma - 3));
+                const long long width = StrictNumber(line.substr(comma + 1));
+                if (width < 0 || width > 0xFFFF)
+                    throw ZOriDidiDeriv("Stream holds damaged grid data");
+                if (InRange(col, plan.ColCount))
+                    plan.Widths.emplace_back(static_cast<int>(col), static_cast<int>(width));
+                end = lines.Pos;
+                continue;
+            }
+            const size_t comma1 = line.find(',');
+            const size_t comma2 = comma1 == std::string_view::npos ? comma1 : line.find(',', comma1 + 1);
+            if (comma2 == std::string_view::npos) {
+                // Not one of ours: the grid's lines end here.
+                end = lineStart;
+                break;
+            }
+            if (!whole)
+                throw ZOriDidiDeriv("Stream holds damaged grid data");
+            const long long col = StrictNumber(line.substr(0, comma1)) + range.StartCol;
+            const long long row = StrictNumber(line.substr(comma1 + 1, comma2 - comma1 - 1)) + range.StartRow;
+            if (InRange(col, plan.ColCount) && InRange(row, plan.RowCount))
+                plan.Cells.push_back({static_cast<int>(col), static_cast<int>(row),
+                                      FileToLf(AnsiString(line.substr(comma2 + 1)), FMultilinecells)});
+            end = lines.Pos;
+        }
+    } catch (const Exception&) {
+        // Whatever goes wrong, the stream is left where the grid's lines began.
+        stream->SetPosition(start);
+        throw;
+    }
+    stream->SetPosition(start + static_cast<Int64>(end));
+
+    SetColCount(plan.ColCount);
+    SetRowCount(plan.RowCount);
+    for (const auto& [col, width] : plan.Widths)
+        SetColWidths(col, width);
+    for (const TNativeCell& cell : plan.Cells)
+        LoadCell(cell.Col, cell.Row, cell.Text);
+    CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+    CellsLoaded();
+}

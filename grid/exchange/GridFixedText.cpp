@@ -1,0 +1,221 @@
+// Fixed-width columns and the padded ASCII table. Widths and positions count characters of the
+// active code page: with UTF-8 a character is a whole sequence, so padding lines up and cutting never
+// splits one.
+#include "framework/controls/Forms.h"
+#include "framework/core/TextCodec.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/exchange/ExchangeIO.h"
+#include "grid/exchange/SaveRange.h"
+#include "grid/support/Gxobj.h"
+#include "grid/support/Gxutil.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool Utf8() { return GetACP() == 65001; }
+
+int CharLength(std::string_view text)
+{
+    if (!Utf8())
+        return static_cast<int>(text.size());
+    int count = 0;
+    for (char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// The byte offset of character index (0-based); the text's size when it is shorter.
+size_t ByteOffset(std::string_view text, int index)
+{
+    if (!Utf8())
+        return std::min(text.size(), static_cast<size_t>(Max(0, index)));
+    int seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (seen == index)
+                return i;
+            ++seen;
+        }
+    }
+    return text.size();
+}
+
+std::vector<AnsiString> SplitLines(const AnsiString& text)
+{
+    std::vector<AnsiString> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find("\r\n", start);
+        lines.push_back(text.substr(start, at == AnsiString::npos ? AnsiString::npos : at - start));
+        if (at == AnsiString::npos)
+            return lines;
+        start = at + 2;
+    }
+}
+
+AnsiString FirstLine(const AnsiString& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+AnsiString TrimBlanks(std::string_view text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ')
+        --e;
+    return AnsiString(text.substr(b, e - b));
+}
+
+}  // namespace
+
+int TVedIvuzedOvuv::MaxCharsInCol(int col)
+{
+    int widest = 0;
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (const AnsiString& line : SplitLines(SaveCell(col, r)))
+            widest = Max(widest, CharLength(line));
+    return widest;
+}
+
+void TVedIvuzedOvuv::SaveToFixed(const AnsiString& fileName, TIntList* widths)
+{
+    const TSaveRange range = GetSaveRange(*this);
+    for (int c = range.StartCol; c <= range.EndCol; ++c)
+        if (c - range.StartCol >= widths->GetCount())
+            widths->Add(MaxCharsInCol(RealSaveColumn(*this, c)) + 1);
+    AnsiString out;
+    ExportNotification(esExportStart, -1);
+    for (int r = range.StartRow; r <= range.EndRow; ++r) {
+        ExportNotification(esExportNewRow, r);
+        for (int c = range.StartCol; c <= range.EndCol; ++c) {
+            const int width = Max(0, widths->GetInteger(c - range.StartCol));
+            // The format has no line breaks: a text keeps its first line.
+            AnsiString text = FirstLine(SaveCell(RealSaveColumn(*this, c), r));
+            text.resize(ByteOffset(text, width));
+            out += text;
+            out.append(static_cast<size_t>(width - CharLength(text)), ' ');
+        }
+        out += "\r\n";
+    }
+    ExportNotification(esExportDone, -1);
+    WriteExchangeFile(fileName, out, false, "Cannot Create file ");
+}
+
+void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positions)
+{
+    const int count = positions->GetCount();
+    bool valid = count >= 2 && positions->GetInteger(0) >= 1;
+    for (int k = 1; valid && k < count; ++k)
+        valid = positions->GetInteger(k) > positions->GetInteger(k - 1);
+    if (!valid)
+        throw ZOriDidiDeriv("Invalid column positions for " + fileName);
+    if (GetFixedCols() + count - 1 > MaxLoadColCount)
+        throw ZOriDidiDeriv("Invalid column positions for " + fileName);
+    AnsiString data;
+    try {
+        data = ReadExchangeFile(fileName, "File ");
+    } catch (const ZOriDidiDeriv&) {
+        throw ZOriDidiDeriv("File " + fileName + " not found");
+    }
+
+    std::vector<std::vector<AnsiString>> rows;
+    size_t pos = 0;
+    while (pos < data.size()) {
+        size_t lf = data.find('\n', pos);
+        if (lf == AnsiString::npos)
+            lf = data.size();
+        std::string_view line(data.data() + pos, lf - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        pos = lf + 1;
+        std::vector<AnsiString> fields;
+        for (int k = 1; k < count; ++k) {
+            const size_t from = ByteOffset(line, positions->GetInteger(k - 1) - 1);
+            const size_t to = ByteOffset(line, positions->GetInteger(k) - 1);
+            fields.push_back(TrimBlanks(line.substr(from, to - from)));
+        }
+        rows.push_back(std::move(fields));
+        if (rows.size() > static_cast<size_t>(MaxLoadRowCount))
+            throw ZOriDidiDeriv("Too much data in file " + fileName);
+    }
+
+    SetColCount(GetFixedCols() + count - 1);
+    const TSaveRange range = GetSaveRange(*this);
+    int row = range.StartRow;
+    for (size_t i = 0; i < rows.size(); ++i, ++row) {
+        if (row >= GetRowCount())
+            SetRowCount(row + 1);
+        for (size_t k = 0; k < rows[i].size(); ++k)
+            LoadCell(range.StartCol + static_cast<int>(k), row, rows[i][k]);
+    }
+    CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+    CellsLoaded();
+}
+
+void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
+{
+    const TCursor saved = Screen->GetCursor();
+    Screen->SetCursor(crHourGlass);
+    try {
+        std::vector<int> widths(static_cast<size_t>(GetColCount()));
+        std::vector<int> offsets(static_cast<size_t>(GetColCount()));
+        int offset = 0;
+        for (int c = 0; c < GetColCount(); ++c) {
+            widths[c] = MaxCharsInCol(RealSaveColumn(*this, c));
+            offsets[c] = offset;
+            offset += widths[c] + 1;
+        }
+        // One line of a cell padded to its column: right-aligned and centred texts get leading blanks,
+        // then every text is followed by blanks to the width and one more.
+        const auto padded = [&](int col, int row, const AnsiString& line) {
+            TAlignment hAlign = taLeftJustify;
+            TVAlignment vAlign = GetVAlignment();
+            GetCellAlign(col, row, hAlign, vAlign);
+            const int length = CharLength(line);
+            const int spare = Max(0, widths[col] - length);
+            int before = 0;
+            if (hAlign == taRightJustify)
+                before = spare;
+            else if (hAlign == taCenter)
+                before = spare / 2;
+            AnsiString piece(static_cast<size_t>(before), ' ');
+            piece += line;
+            piece.append(static_cast<size_t>(spare - before + 1), ' ');
+            return piece;
+        };
+        AnsiString out;
+        ExportNotification(esExportStart, -1);
+        for (int r = 0; r < GetRowCount(); ++r) {
+            ExportNotification(esExportNewRow, r);
+            AnsiString line;
+            std::vector<AnsiString> more;
+            for (int c = 0; c < GetColCount(); ++c) {
+                const AnsiString text = SaveCell(RealSaveColumn(*this, c), r);
+                const std::vector<AnsiString> lines = GetMultilinecells() ? SplitLines(text)
+                                                                          : std::vector<AnsiString>{FirstLine(text)};
+                line += padded(c, r, lines.front());
+                for (size_t k = 1; k < lines.size(); ++k) {
+                    if (more.size() < k)
+                        more.emplace_back();
+                    AnsiString& continuation = more[k - 1];
+                    const int have = CharLength(continuation);
+                    if (have < offsets[c])
+                        continuation.append(static_cast<size_t>(offsets[c] - have), ' ');
+                    continuation += padded(c, r, lines[k]);
+                }
+            }
+            out += line + "\r\n";
+            for (const AnsiString& continuation : more)
+                out += continuation + "\r\n";
+        }
+        ExportNotification(esExportDone, -1);
+        WriteExchangeFile(fileName, out, append, "Cannot create file ");
+    } catch (...) {
+        Screen->SetCursor(saved);
+        throw;
+    }
+    Screen->SetCursor(saved);
+}

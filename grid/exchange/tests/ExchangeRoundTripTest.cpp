@@ -1,0 +1,171 @@
+// Every format written and read back gives the same cells, for texts that stress each format's
+// quoting; and damaged inputs made by mutating good ones are either loaded or refused with the grid
+// left as it was.
+#include "grid/exchange/tests/ExchangeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Cyrillic, quotes, delimiters, CR LF, tabs and a character beyond U+FFFF (all UTF-8).
+const std::vector<std::vector<AnsiString>> Tricky = {
+    {"Дуб красный", "\"quoted\"", "a,b;c|d", "", "tab\there"},
+    {"line one\r\nline two", "😀 smile", "\"", ",", "ends with quote\""},
+    {"", "x\"\"y", "two\r\n\r\nbreaks", "\t", "Ёлка, \"ель\"\r\nсосна"},
+};
+
+struct Format {
+    const char* name;
+    std::function<void(TVedIvuzedOvuv*)> setup;
+    std::function<void(TVedIvuzedOvuv*, const AnsiString&)> save;
+    std::function<void(TVedIvuzedOvuv*, const AnsiString&)> load;
+};
+
+void SaveStreamToFile(TVedIvuzedOvuv* grid, const AnsiString& name)
+{
+    TStringStream stream;
+    grid->SaveToStream(&stream);
+    WriteBytes(name, stream.GetDataString());
+}
+
+void LoadStreamFromFile(TVedIvuzedOvuv* grid, const AnsiString& name)
+{
+    TStringStream stream(ReadBytes(name));
+    grid->LoadFromStream(&stream);
+}
+
+const std::vector<Format>& Formats()
+{
+    static const std::vector<Format> formats = {
+        {"native file", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToFile(n); },
+         [](auto* g, auto& n) { g->LoadFromFile(n); }},
+        {"native stream", [](TVedIvuzedOvuv*) {}, SaveStreamToFile, LoadStreamFromFile},
+        {"csv", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToCSV(n); },
+         [](auto* g, auto& n) { g->LoadFromCSV(n); }},
+        {"csv always quoted", [](TVedIvuzedOvuv* g) { g->SetAlwaysQuotes(true); },
+         [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
+        {"csv tab delimited", [](TVedIvuzedOvuv* g) { g->SetCSVDelimiter('\t'); },
+         [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
+        {"csv java style", [](TVedIvuzedOvuv* g) { g->SetJavaCSV(true); },
+         [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
+    };
+    return formats;
+}
+
+TEST(ExchangeRoundTrip, EveryFormatGivesBackTheSameCells)
+{
+    TScratchFolder folder;
+    for (const Format& format : Formats()) {
+        SCOPED_TRACE(format.name);
+        GridFixture source;
+        FillGrid(source.Grid, Tricky, 0, 0);
+        source.Grid->SetMultilinecells(true);
+        format.setup(source.Grid);
+        format.save(source.Grid, folder.File("trip"));
+
+        GridFixture target;
+        target.Grid->SetMultilinecells(true);
+        format.setup(target.Grid);
+        FillGrid(target.Grid, {{"old"}}, 0, 0);
+        format.load(target.Grid, folder.File("trip"));
+        EXPECT_EQ(target.Grid->GetColCount(), 5);
+        EXPECT_EQ(target.Grid->GetRowCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 5; ++c) {
+                // The java style has no empty field of its own: "^" and "~" stand for them.
+                if (std::string_view(format.name) == "csv java style" &&
+                    Tricky[r][c].find_first_of("~^") != AnsiString::npos)
+                    continue;
+                EXPECT_EQ(target.Grid->GetCells(c, r), Tricky[r][c]) << c << "," << r;
+            }
+    }
+}
+
+// XML keeps no empty cells, so the texts fill every normal cell; the field names become the headers.
+TEST(ExchangeRoundTrip, XmlGivesBackTheSameCells)
+{
+    TScratchFolder folder;
+    std::vector<std::vector<AnsiString>> rows = {{"", "c1", "c2", "c3", "c4", "c5"}};
+    for (const auto& row : Tricky) {
+        rows.push_back({"#"});
+        for (const AnsiString& text : row)
+            rows.back().push_back(text.empty() ? AnsiString("x") : text);
+    }
+    GridFixture source;
+    FillGrid(source.Grid, rows, 1, 1);
+    source.Grid->SetSaveFixedCells(false);
+    TStringList names;
+    for (int c = 1; c <= 5; ++c)
+        names.Add(rows[0][static_cast<size_t>(c)]);
+    source.Grid->SaveToXML(folder.File("trip.xml"), "grid", "row", &names);
+
+    GridFixture target;
+    FillGrid(target.Grid, {{"", ""}, {"", "old"}}, 1, 1);
+    target.Grid->LoadFromXML(folder.File("trip.xml"), false);
+    EXPECT_EQ(target.Grid->GetColCount(), 6);
+    EXPECT_EQ(target.Grid->GetRowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 1; c < 6; ++c)
+            EXPECT_EQ(target.Grid->GetCells(c, r), rows[r][c]) << c << "," << r;
+}
+
+// Byte flips to the characters that matter to the formats, insertions, deletions, cuts and repeats.
+AnsiString Mutate(const AnsiString& good, std::mt19937& random)
+{
+    static const char special[] = {',', '\r', '\n', '"', '0', '9', '-', ' ', '\t', '\x08', '\x09', '\x0B', 'c', 'w', ';'};
+    AnsiString bytes = good;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits && !bytes.empty(); ++e) {
+        const size_t at = random() % bytes.size();
+        const char ch = random() % 3 ? special[random() % sizeof(special)] : static_cast<char>(random());
+        switch (random() % 5) {
+        case 0: bytes[at] = ch; break;
+        case 1: bytes.insert(bytes.begin() + static_cast<long>(at), ch); break;
+        case 2: bytes.erase(at, 1 + random() % 8); break;
+        case 3: bytes.resize(at); break;
+        default: bytes.insert(at, bytes.substr(random() % bytes.size(), random() % 16)); break;
+        }
+    }
+    return bytes;
+}
+
+TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
+{
+    TScratchFolder folder;
+    std::mt19937 random(20261212);
+    std::vector<Format> formats = Formats();
+    formats.push_back({"xml", [](TVedIvuzedOvuv*) {},
+                       [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
+                       [](auto* g, auto& n) { g->LoadFromXML(n, false); }});
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        GridFixture grid;
+        FillGrid(grid.Grid, Tricky, 1, 1);
+        grid.Grid->SetMultilinecells(true);
+        format.setup(grid.Grid);
+        format.save(grid.Grid, folder.File("good"));
+        const AnsiString good = ReadBytes(folder.File("good"));
+        int refused = 0;
+        for (int i = 0; i < 1500; ++i) {
+            WriteBytes(folder.File("mutated"), Mutate(good, random));
+            const TGridSnapshot before(grid.Grid);
+            try {
+                format.load(grid.Grid, folder.File("mutated"));
+            } catch (const Exception&) {
+                ++refused;
+                ASSERT_TRUE(TGridSnapshot(grid.Grid) == before) << i;
+            }
+            // Keeps the grid small and varied for the next input.
+            if (grid.Grid->GetColCount() > 50 || grid.Grid->GetRowCount() > 50)
+                FillGrid(grid.Grid, Tricky, 1, 1);
+        }
+        // The mutations are meant to reach the refusals as well as the loads.
+        if (std::string_view(format.name).starts_with("native") || std::string_view(format.name) == "xml") {
+            EXPECT_GT(refused, 0);
+        }
+    }
+}
+
+}  // namespace

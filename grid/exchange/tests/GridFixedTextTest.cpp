@@ -1,0 +1,104 @@
+// Fixed-width columns and the ASCII table: the bytes written, reading columns back, and refusing
+// positions that name no column.
+#include "grid/exchange/tests/ExchangeTestSupport.h"
+#include "grid/support/Gxobj.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TIntList> List(std::initializer_list<int> values)
+{
+    auto list = std::make_unique<TIntList>(0, 0);
+    for (int v : values)
+        list->Add(v);
+    return list;
+}
+
+TEST(GridFixedText, WritesWidestTextPlusOneAndReadsTheColumnsBack)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"ab", "c"}, {"dddd", ""}}, 0, 0);
+    auto widths = List({});
+    f.Grid->SaveToFixed(folder.File("f1.txt"), widths.get());
+    EXPECT_EQ(widths->GetStrValue(), "5,2");
+    EXPECT_EQ(ReadBytes(folder.File("f1.txt")), "ab   c \r\ndddd   \r\n");
+
+    GridFixture g;
+    FillGrid(g.Grid, {{"x", "y", "z"}}, 0, 0);
+    auto positions = List({1, 6, 8});
+    g.Grid->LoadFromFixed(folder.File("f1.txt"), positions.get());
+    EXPECT_EQ(g.Grid->GetColCount(), 2);
+    EXPECT_EQ(g.Grid->GetRowCount(), 2);
+    EXPECT_EQ(g.Grid->GetCells(0, 0), "ab");
+    EXPECT_EQ(g.Grid->GetCells(1, 0), "c");
+    EXPECT_EQ(g.Grid->GetCells(0, 1), "dddd");
+    EXPECT_EQ(g.Grid->GetCells(1, 1), "");
+}
+
+TEST(GridFixedText, CountsCharactersNotBytesAndCutsToTheGivenWidth)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"Дуб", "😀x"}, {"abcdef", "\"q,\""}}, 0, 0);
+    auto widths = List({4});
+    f.Grid->SaveToFixed(folder.File("w.txt"), widths.get());
+    EXPECT_EQ(widths->GetStrValue(), "4,5");
+    EXPECT_EQ(ReadBytes(folder.File("w.txt")), "Дуб 😀x   \r\nabcd\"q,\" \r\n");
+
+    GridFixture g;
+    auto positions = List({1, 5, 10});
+    g.Grid->LoadFromFixed(folder.File("w.txt"), positions.get());
+    EXPECT_EQ(g.Grid->GetCells(0, 0), "Дуб");
+    EXPECT_EQ(g.Grid->GetCells(1, 0), "😀x");
+    EXPECT_EQ(g.Grid->GetCells(0, 1), "abcd");
+    EXPECT_EQ(g.Grid->GetCells(1, 1), "\"q,\"");
+}
+
+TEST(GridFixedText, RefusesPositionsThatNameNoColumn)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("f.txt"), "abc\r\n");
+    GridFixture f;
+    FillGrid(f.Grid, {{"1", "2"}}, 0, 0);
+    const TGridSnapshot before(f.Grid);
+    for (auto values : std::vector<std::vector<int>>{{}, {1}, {5, 3}, {0, 4}, {1, 4, 4}}) {
+        TIntList positions(0, 0);
+        for (int v : values)
+            positions.Add(v);
+        EXPECT_THROW(f.Grid->LoadFromFixed(folder.File("f.txt"), &positions), ZOriDidiDeriv);
+        EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    }
+    try {
+        f.Grid->LoadFromFixed(folder.File("none.txt"), List({1, 2}).get());
+        ADD_FAILURE() << "loaded";
+    } catch (const ZOriDidiDeriv& e) {
+        EXPECT_EQ(e.Message(), "File " + folder.File("none.txt") + " not found");
+    }
+}
+
+TEST(GridFixedText, AsciiTablePadsAlignsAndContinuesMultiLineCells)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"Name", "Qty", "Mid"}, {"Oak\r\nAsh", "7", "x"}, {"Дуб", "", "abcdef"}}, 0, 0);
+    f.Grid->SetMultilinecells(true);
+    f.Grid->OnGetAlignment = [](TObject*, int, int col, TAlignment& h, TVAlignment&) {
+        if (col == 1)
+            h = taRightJustify;
+        if (col == 2)
+            h = taCenter;
+    };
+    f.Grid->SaveToASCII(folder.File("a1.txt"));
+    EXPECT_EQ(ReadBytes(folder.File("a1.txt")),
+              "Name Qty  Mid   \r\n"
+              "Oak    7   x    \r\n"
+              "Ash  \r\n"
+              "Дуб      abcdef \r\n");
+    const AnsiString once = ReadBytes(folder.File("a1.txt"));
+    f.Grid->AppendToASCII(folder.File("a1.txt"));
+    EXPECT_EQ(ReadBytes(folder.File("a1.txt")), once + once);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// XML files: the bytes written, documents read into rows and columns, and refusals.
+#include "grid/exchange/tests/ExchangeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GridXml, WritesRecordsWithStandardEntities)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"", "", ""}, {"", "a", "b"}, {"", "c & d", ""}}, 1, 1);
+    f.Grid->SetSaveFixedCells(false);
+    f.Grid->SaveToXML(folder.File("x1.xml"), "grid", "row", nullptr);
+    EXPECT_EQ(ReadBytes(folder.File("x1.xml")),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<grid>\r\n<row>\r\n<FIELD0>a</FIELD0>\r\n"
+              "<FIELD1>b</FIELD1>\r\n</row>\r\n<row>\r\n<FIELD0>c &amp; d</FIELD0>\r\n</row>\r\n</grid>\r\n");
+
+    TStringList names;
+    names.Add("name");
+    f.Grid->SaveToXML(folder.File("named.xml"), "list", "rec", &names);
+    EXPECT_NE(ReadBytes(folder.File("named.xml")).find("<name>a</name>\r\n<FIELD1>b</FIELD1>"), AnsiString::npos);
+}
+
+TEST(GridXml, ReadsElementsAsColumnsWithTheirNamesAsHeaders)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("in.xml"), "<grid>\n  <row><name>Oak</name><qty>12</qty></row>\n"
+                                      "  <row><name>Ash &amp; &gt; $amp</name><qty>7</qty></row>\n</grid>\n");
+    GridFixture f;
+    f.Grid->LoadFromXML(folder.File("in.xml"), false);
+    EXPECT_EQ(f.Grid->GetColCount(), 3);
+    EXPECT_EQ(f.Grid->GetRowCount(), 3);
+    EXPECT_EQ(f.Grid->GetCells(1, 0), "name");
+    EXPECT_EQ(f.Grid->GetCells(2, 0), "qty");
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "Oak");
+    EXPECT_EQ(f.Grid->GetCells(2, 2), "7");
+    EXPECT_EQ(f.Grid->GetCells(1, 2), "Ash & > $amp");
+
+    WriteBytes(folder.File("attr.xml"), "<list><item id=\"1\" kind=\"Дуб\"/><item id=\"2\" kind=\"😀\"/></list>");
+    GridFixture g;
+    g.Grid->LoadFromXML(folder.File("attr.xml"), false);
+    EXPECT_EQ(g.Grid->GetCells(1, 0), "id");
+    EXPECT_EQ(g.Grid->GetCells(2, 0), "kind");
+    EXPECT_EQ(g.Grid->GetCells(2, 1), "Дуб");
+    EXPECT_EQ(g.Grid->GetCells(2, 2), "😀");
+}
+
+TEST(GridXml, RefusesAMissingOrMalformedFileAndLeavesTheGridAsItWas)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"1", "2"}, {"3", "4"}}, 0, 0);
+    const TGridSnapshot before(f.Grid);
+    WriteBytes(folder.File("bad.xml"), "<grid>\n<row><a>1</a></row>\n<row><a>2</b></row>\n</grid>\n");
+    try {
+        f.Grid->LoadFromXML(folder.File("bad.xml"), false);
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().starts_with("XMLDOM Parsing error ")) << e.Message();
+        EXPECT_TRUE(e.Message().ends_with(" on line 3")) << e.Message();
+    }
+    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    try {
+        f.Grid->LoadFromXML(folder.File("none.xml"), false);
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "XML file not found");
+    }
+    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+}
+
+}  // namespace
