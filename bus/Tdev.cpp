@@ -23,6 +23,8 @@
 using namespace BusChar;
 
 extern std::set<UInt64> AbandonedTickets;
+// The tickets filed since the last call, taken under MailboxLock (from the worker's side).
+std::vector<UInt64> TakeArrivedTickets();
 
 namespace {
 
@@ -658,11 +660,25 @@ void TBelvoDevice::AnswersArrived()
     });
 }
 
+bool TBelvoDevice::AwaitsAny(const std::vector<UInt64>& tickets) const
+{
+    auto arrived = [&](UInt64 ticket) { return std::binary_search(tickets.begin(), tickets.end(), ticket); };
+    for (const TPendingEntry& entry : FPendingWrites)
+        if (entry.Ticket == 0 ? TimerClockMs() >= entry.RetryAtMs : arrived(entry.Ticket))
+            return true;
+    for (const TPendingEntry& entry : FPendingReads)
+        if (arrived(entry.Ticket))
+            return true;
+    return false;
+}
+
 void DeliverAnswers()
 {
+    std::vector<UInt64> arrived = TakeArrivedTickets();
+    std::sort(arrived.begin(), arrived.end());
     for (TBelvoDevice* frame : std::vector<TBelvoDevice*>(LiveFrames)) {
         // A frame may go while another one's message box is open.
-        if (IsLiveFrame(frame))
+        if (IsLiveFrame(frame) && frame->AwaitsAny(arrived))
             frame->AnswersArrived();
     }
 }

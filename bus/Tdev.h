@@ -130,6 +130,9 @@ extern int DeviceCount;
 UInt64 QueueRequest(const AnsiString& bytes, bool atFront, bool wantsAnswer = true);
 // Takes the answer filed under the ticket out of the mailbox; empty when none is filed yet.
 AnsiString TakeResponse(UInt64 ticket);
+// The worker's filing of an answer under MailboxLock (dropped when the ticket's frame is gone); the
+// ticket is noted as arrived for the next DeliverAnswers.
+void FileResponse(UInt64 ticket, const AnsiString& answer);
 
 // The worker reports an exception once per run of failing exchanges; the user-interface thread takes
 // the exception's message here and shows it (the worker never waits for a dialog). False when none.
@@ -157,6 +160,9 @@ private:
     void Report(const AnsiString& message);
     void BackOff();
     void File();
+    // Hands the filed answers to the user-interface thread: at once when `now`, else only when the last
+    // handing is AnswerBatchMs old (the next filing or the worker's next wait hands them otherwise).
+    void Announce(bool now);
 
     // The worker's own state between passes.
     TBusRequest FLastRequest;
@@ -166,6 +172,9 @@ private:
     // The gateway's connection was lost and is to be made again before the next exchange.
     bool FGatewayLost = false;
     int FReconnectPauseMs = 0;
+    // Answers filed but not yet handed to the user-interface thread, and when they last were.
+    bool FAnnounceOwed = false;
+    Int64 FLastAnnounceMs = 0;
 };
 
 // Whether an answer belongs to the request: a write is answered ACK or NAK; a read by a text that
@@ -176,8 +185,9 @@ bool AnswerMatches(const AnsiString& request, const AnsiString& answer);
 // The worker, after filing an answer: has the frames that wait for answers take them on the
 // user-interface thread at once, not at their next processing tick.
 void AnnounceAnswer();
-// Runs on the user-interface thread: every live frame with a request outstanding takes what was
-// filed for it, and a frame whose cycle is complete starts the next one.
+// Runs on the user-interface thread: every live frame with an answer filed since the last call (or a
+// write whose repeat is due) takes what was filed for it, and a frame whose cycle is complete starts
+// the next one. The other frames are left alone: their answers reach them when filed, or at their tick.
 void DeliverAnswers();
 // Withdraws a call of DeliverAnswers that has not run yet (the last frame is going).
 void WithdrawAnswerCalls();
@@ -413,6 +423,9 @@ public:
     // The step DeliverAnswers runs when answers came in between ticks: takes them and, when the cycle
     // is complete, queues the next one. Unlike ProcessTick it leaves the traffic lamp alone.
     void AnswersArrived();
+    // Whether one of the frame's outstanding requests has its ticket among `tickets` (sorted), or a
+    // write of its waits for a repeat that is due.
+    bool AwaitsAny(const std::vector<UInt64>& tickets) const;
 
 protected:
     void StartFullRead();

@@ -27,6 +27,8 @@ int DeviceCount = 0;
 
 // Tickets of requests whose frame is gone while the worker held them; their answers are dropped.
 std::set<UInt64> AbandonedTickets;
+// Tickets filed since DeliverAnswers last ran, under MailboxLock.
+std::vector<UInt64> ArrivedTickets;
 
 namespace {
 
@@ -44,6 +46,9 @@ bool ErrorWaiting = false;
 // How long the worker sleeps when idle or with the link down before it looks again; any wake-up
 // ends the sleep earlier.
 constexpr int IdleWaitMs = 1000;
+// Answers that follow each other closely reach the user-interface thread together, in one wake-up
+// per this many milliseconds at most; the frames' own ticks take filed answers as well.
+constexpr Int64 AnswerBatchMs = 50;
 // Pause after a failed exchange, so a broken link is not hammered.
 constexpr int FailureBackOffMs = 1000;
 
@@ -83,6 +88,23 @@ AnsiString TakeResponse(UInt64 ticket)
     return answer;
 }
 
+void FileResponse(UInt64 ticket, const AnsiString& answer)
+{
+    TBusWriteLock lock(MailboxLock);
+    if (AbandonedTickets.erase(ticket) != 0)
+        return;
+    ResponseMailbox[ticket] = answer;
+    ArrivedTickets.push_back(ticket);
+}
+
+std::vector<UInt64> TakeArrivedTickets()
+{
+    std::vector<UInt64> arrived;
+    TBusWriteLock lock(MailboxLock);
+    arrived.swap(ArrivedTickets);
+    return arrived;
+}
+
 void AnnounceAnswer()
 {
     if (AnswerCallWaiting.exchange(true))
@@ -99,6 +121,7 @@ void WithdrawAnswerCalls()
 {
     RemovePostedWork(&AnswerCallOwner);
     AnswerCallWaiting = false;
+    ArrivedTickets.clear();
 }
 
 bool TakeCommError(AnsiString& message)
@@ -165,6 +188,7 @@ void Comm::Execute()
 // link is broken); only the end of the thread does.
 void Comm::BackOff()
 {
+    Announce(true);
     Int64 deadline = LinkIo::NowMs() + FailureBackOffMs;
     for (Int64 now = LinkIo::NowMs(); !Terminated() && now < deadline; now = LinkIo::NowMs())
         BusWakeup.Wait(static_cast<int>(deadline - now));
@@ -180,7 +204,9 @@ bool Comm::Pass()
     }
     int type = ConnectionType;
     if (empty || !LinkReady.load() || (type != 0 && type != 1)) {
-        // Nothing to send, or no link to send it on: the requests wait in the queue, in order.
+        // Nothing to send, or no link to send it on: the requests wait in the queue, in order, and
+        // what was filed goes to the frames before the wait.
+        Announce(true);
         BusWakeup.Wait(IdleWaitMs);
         return false;
     }
@@ -190,6 +216,7 @@ bool Comm::Pass()
     if (!use.Acquired() || Terminated())
         return false;
     if (!LinkReady.load() || (type == 0 && handle == 0) || (type == 1 && !client)) {
+        Announce(true);
         BusWakeup.Wait(IdleWaitMs);
         return false;
     }
@@ -244,6 +271,7 @@ bool Comm::Reconnect(TIdTCPClient& client)
 {
     // The pause before this attempt; the first comes at once after the loss, since the report of the
     // loss already cost the back-off.
+    Announce(true);
     if (FReconnectPauseMs > 0) {
         Int64 until = LinkIo::NowMs() + FReconnectPauseMs;
         for (Int64 now = LinkIo::NowMs(); !Terminated() && LinkReady.load() && now < until; now = LinkIo::NowMs())
@@ -275,11 +303,21 @@ bool Comm::Reconnect(TIdTCPClient& client)
 
 void Comm::File()
 {
-    {
-        TBusWriteLock lock(MailboxLock);
-        if (FLastRequest.WantsAnswer && AbandonedTickets.erase(FLastRequest.Ticket) == 0)
-            ResponseMailbox[FLastRequest.Ticket] = FLastAnswer;
-    }
+    if (FLastRequest.WantsAnswer)
+        FileResponse(FLastRequest.Ticket, FLastAnswer);
+    FAnnounceOwed = true;
+    Announce(false);
+}
+
+void Comm::Announce(bool now)
+{
+    if (!FAnnounceOwed)
+        return;
+    const Int64 time = LinkIo::NowMs();
+    if (!now && time - FLastAnnounceMs < AnswerBatchMs)
+        return;
+    FAnnounceOwed = false;
+    FLastAnnounceMs = time;
     AnnounceAnswer();
 }
 

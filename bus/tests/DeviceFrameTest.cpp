@@ -413,6 +413,40 @@ TEST_F(DeviceFrameTest, TwoFramesOnOneAddressEachGetTheirOwnAnswers)
     EXPECT_EQ(second.FState, dsReadAll);
 }
 
+TEST_F(DeviceFrameTest, AnAnswerFiledByTheWorkerReachesOnlyTheFrameThatAskedForIt)
+{
+    TKV14 first(nullptr, 0, 5, 4);
+    TKV14 second(nullptr, 0, 6, 4);
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.AddDevice(6, TKvModel::KV14);
+    ASSERT_EQ(RequestQueue.size(), 2u);
+    // Identification goes to the front of the queue: the later frame's request is first.
+    const bool firstIsFront = RequestQueue[0].Ticket == first.FPendingReads.front().Ticket;
+    const TBusRequest toFirst = RequestQueue[firstIsFront ? 0 : 1];
+    const TBusRequest toSecond = RequestQueue[firstIsFront ? 1 : 0];
+    RequestQueue.clear();
+    ASSERT_EQ(first.FPendingReads.front().Ticket, toFirst.Ticket);
+    ASSERT_EQ(second.FPendingReads.front().Ticket, toSecond.Ticket);
+
+    // The second frame's answer lies in the mailbox but was not announced: handing out the first
+    // frame's answer leaves it there.
+    ResponseMailbox[toSecond.Ticket] = sim.Exchange(toSecond.Bytes);
+    FileResponse(toFirst.Ticket, sim.Exchange(toFirst.Bytes));
+    DeliverAnswers();
+    EXPECT_EQ(first.FState, dsReadAll);
+    EXPECT_EQ(second.FState, dsIdentify);
+    EXPECT_EQ(second.FPendingReads.size(), 1u);
+    EXPECT_EQ(ResponseMailbox.count(toSecond.Ticket), 1u);
+
+    // Its own filing reaches it; the first frame's full read, queued meanwhile, stays unanswered.
+    const std::size_t firstWaits = first.FPendingReads.size();
+    FileResponse(toSecond.Ticket, sim.Exchange(toSecond.Bytes));
+    DeliverAnswers();
+    EXPECT_EQ(second.FState, dsReadAll);
+    EXPECT_EQ(first.FPendingReads.size(), firstWaits);
+}
+
 TEST_F(DeviceFrameTest, DestroyedFrameLeavesNoReadsButItsWritesGoOutOnce)
 {
     TKV14 keeper(nullptr, 0, 6, 4);   // keeps the bus alive

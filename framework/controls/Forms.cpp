@@ -2309,12 +2309,18 @@ void TApplication::DoIdle()
     for (int i = 0; i < Screen->GetFormCount(); ++i)
         if (TCustomForm* form = Screen->GetForm(i); form && form->GetVisible())
             shown.push_back(form);
-    for (TCustomForm* form : shown)
-        for (int i = 0; i < Screen->GetFormCount(); ++i)
-            if (Screen->GetForm(i) == form) {   // an earlier OnUpdate may have closed and freed it
-                form->UpdateActions();
-                break;
-            }
+    // An earlier OnUpdate may have closed and freed a form: only then are the rest looked up again.
+    const unsigned removals = Screen->GetFormRemovals();
+    for (TCustomForm* form : shown) {
+        if (Screen->GetFormRemovals() != removals) {
+            bool listed = false;
+            for (int i = 0; i < Screen->GetFormCount() && !listed; ++i)
+                listed = Screen->GetForm(i) == form;
+            if (!listed)
+                continue;
+        }
+        form->UpdateActions();
+    }
 }
 
 void TApplication::HandleException(TObject* sender) { HandleException(sender, std::current_exception()); }
@@ -2631,6 +2637,7 @@ void TScreen::AddForm(TCustomForm* form) { FForms.push_back(form); }
 void TScreen::RemoveForm(TCustomForm* form)
 {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    ++FFormRemovals;
     if (FActiveForm == form) {
         FActiveForm = nullptr;
         for (TCustomForm* other : FForms)

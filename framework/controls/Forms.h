@@ -545,6 +545,9 @@ public:
     TCustomForm* GetForm(int index) const;
     TCustomForm* Forms(int index) const { return GetForm(index); }
     TCustomForm* GetActiveForm() const { return FActiveForm; }
+    // Goes up each time a form leaves the list: a caller that walks forms while running their code
+    // knows by it whether the forms it holds may be gone.
+    unsigned GetFormRemovals() const { return FFormRemovals; }
     TWinControl* GetActiveControl() const;
     TCursor GetCursor() const { return FCursor; }
     void SetCursor(TCursor value);
@@ -568,6 +571,7 @@ private:
     void RemoveForm(TCustomForm* form);
     void SetActiveForm(TCustomForm* form);
     std::vector<TCustomForm*> FForms;
+    unsigned FFormRemovals = 0;
     std::vector<TDataModule*> FDataModules;
     TCustomForm* FActiveForm = nullptr;
     TCursor FCursor = crDefault;

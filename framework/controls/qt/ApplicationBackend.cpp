@@ -40,6 +40,19 @@ void UseProjectFonts()
         setenv("FONTCONFIG_FILE", VD_FONTS_CONF, 1);
 }
 
+// The program's loop waits on a handful of descriptors and its own timers; the toolkit's plain
+// descriptor loop does that with one poll per wake-up, where the desktop library's general loop adds its
+// source bookkeeping on every turn. Set by the caller, the variable is left as it is.
+// Returns whether it set the variable; the loop is chosen when the application is made, so the
+// variable is taken back after that and programs started later do not inherit it.
+bool UseLeanEventLoop()
+{
+    if (std::getenv("QT_NO_GLIB"))
+        return false;
+    setenv("QT_NO_GLIB", "1", 1);
+    return true;
+}
+
 QString ToQt(const WideString& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
 QScreen* PrimaryScreen()
@@ -56,11 +69,14 @@ bool StartToolkitApplication()
     if (QCoreApplication::instance())
         return false;
     UseProjectFonts();
+    const bool leanLoopSet = UseLeanEventLoop();
     // A program with windows needs the widget application; it lives until EndToolkitApplication.
     static int argc = 1;
     static char name[] = "vapordeck";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    if (leanLoopSet)
+        unsetenv("QT_NO_GLIB");
     return true;
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -244,4 +246,44 @@ TEST(StandardActions, WindowActionsArrangeTheMDIFrame)
     ProcessPendingMessages();
     EXPECT_LE(frame.GetMDIChildCount(), before);
     Application->SetMainForm(nullptr);
+}
+
+TEST(IdleUpdates, AFormFreedByAnotherFormsUpdateIsNotUpdated)
+{
+    // Three shown forms; whichever updates first frees one that has not updated yet.
+    std::vector<TForm*> forms;
+    std::vector<TForm*> updated;
+    TForm* freed = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto* form = new TForm(nullptr);
+        auto* action = new TAction(form);
+        auto* button = new TButton(form);   // a client, so updates reach the action
+        button->SetParent(form);
+        button->SetAction(action);
+        action->OnUpdate = [&, form](TObject*) {
+            updated.push_back(form);
+            if (freed)
+                return;
+            for (TForm* other : forms)
+                if (other != form && std::find(updated.begin(), updated.end(), other) == updated.end()) {
+                    freed = other;
+                    forms.erase(std::find(forms.begin(), forms.end(), other));
+                    delete other;
+                    return;
+                }
+        };
+        form->Show();
+        forms.push_back(form);
+    }
+    Application->DoIdle();
+    ASSERT_NE(freed, nullptr);
+    EXPECT_EQ(updated.size(), 2u);
+    EXPECT_EQ(std::find(updated.begin(), updated.end(), freed), updated.end());
+
+    // The next idle pass updates the two that are left.
+    updated.clear();
+    Application->DoIdle();
+    EXPECT_EQ(updated.size(), 2u);
+    for (TForm* form : forms)
+        delete form;
 }

@@ -28,6 +28,8 @@ int main(int argc, char** argv)
         setenv("FONTCONFIG_FILE", fontsConf.c_str(), 1);
     QTemporaryDir configHome;
     setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
+    // The same event loop as the program runs (see StartToolkitApplication).
+    setenv("QT_NO_GLIB", "1", 0);
 
     // Listing the tests needs no screen.
     bool listing = false;

@@ -27,6 +27,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir configHome;
     setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
+    // The same event loop as the program runs (see StartToolkitApplication).
+    setenv("QT_NO_GLIB", "1", 0);
 
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
