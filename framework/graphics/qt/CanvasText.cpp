@@ -680,8 +680,16 @@ TSize TCanvas::TextExtent(const WideString& text)
 
 int TCanvas::TextWidth(const AnsiString& text) { return TextExtent(text).cx; }
 int TCanvas::TextWidth(const WideString& text) { return TextExtent(text).cx; }
-int TCanvas::TextHeight(const AnsiString& text) { return TextExtent(text).cy; }
-int TCanvas::TextHeight(const WideString& text) { return TextExtent(text).cy; }
+int TCanvas::TextHeight(const AnsiString&) { return TextHeight(WideString()); }
+
+// The height of a line is the font's, whatever the text: its width is not measured.
+int TCanvas::TextHeight(const WideString&)
+{
+    RequireTarget();
+    FImpl->SyncObjects(false, false, true);
+    const QFontMetrics& metrics = FImpl->CurrentMetrics();
+    return FImpl->LengthToLogicalY(metrics.ascent() + metrics.descent());
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Image conversion for the Qt side
