@@ -224,6 +224,20 @@ void TBitmapImpl::Reshape(int width, int height, TPixelFormat format)
     TSurface s = GetSurface();
     if (!s.Valid())
         return;
+    if (format == pf32bit) {
+        // Rows at a time: a window's back buffer is made at the window's size for every paint.
+        for (int y = 0; y < height; ++y) {
+            DWORD* row = reinterpret_cast<DWORD*>(s.Bits + static_cast<std::ptrdiff_t>(y) * s.Stride);
+            int x = 0;
+            if (oldView.Valid() && y < oldView.Height) {
+                x = std::min(width, oldView.Width);
+                for (int i = 0; i < x; ++i)
+                    row[i] = 0xFF000000u | (oldView.Get(i, y) & 0xFFFFFF);
+            }
+            std::fill(row + x, row + width, 0xFFFFFFFFu);
+        }
+        return;
+    }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool kept = oldView.Valid() && x < oldView.Width && y < oldView.Height;

@@ -339,6 +339,28 @@ void TCanvasImpl::FillDeviceRect(const TRect& area, DWORD pixel)
     Device->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), QColor::fromRgb(pixel));
 }
 
+bool TCanvasImpl::SurfaceTakesRects() const
+{
+    return Surface.Valid() && Surface.Format == pf32bit && !(State.Clip && State.Clip->Complexity() == COMPLEXREGION);
+}
+
+bool TCanvasImpl::FillSurfaceRect(const TRect& area, DWORD pixel)
+{
+    // A screen paint fills many small rectangles; a region of one has a row for each of its lines.
+    if (!SurfaceTakesRects())
+        return false;
+    const TRect box = DrawableBox();
+    const int left = std::max(std::min(area.Left, area.Right), box.Left);
+    const int right = std::min(std::max(area.Left, area.Right), box.Right);
+    const int top = std::max(std::min(area.Top, area.Bottom), box.Top);
+    const int bottom = std::min(std::max(area.Top, area.Bottom), box.Bottom);
+    for (int y = top; y < bottom && left < right; ++y) {
+        DWORD* row = reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride);
+        std::fill(row + left, row + right, 0xFF000000u | pixel);
+    }
+    return true;
+}
+
 bool TCanvasImpl::BrushPixel(int x, int y, DWORD& pixel) const
 {
     const TBrushStyle style = Brush->GetStyle();
@@ -507,6 +529,8 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     const bool opaqueGaps = State.BkMode == OPAQUE;
     const DWORD bkPixel = ColorToPixel(static_cast<TColor>(State.BkColor));
     const TRect box = DrawableBox();
+    // Within a clip of one rectangle the drawable box is the whole test.
+    const bool clipIsBox = !State.Clip || State.Clip->Complexity() != COMPLEXREGION;
     auto plot = [&](int x, int y) {
         bool on = true;
         if (!dashes.empty()) {
@@ -520,7 +544,7 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
             return;
         if (x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom)
             return;
-        if (State.Clip && !State.Clip->Contains(x, y))
+        if (!clipIsBox && !State.Clip->Contains(x, y))
             return;
         const DWORD color = on ? penPixel : bkPixel;
         if (Surface.Valid()) {
@@ -971,6 +995,24 @@ void ShapeWithPen(TCanvasImpl& impl, const TRect& deviceRect, int cornerWidth, i
     TRect outer = deviceRect;
     if (width > 1 && style != psInsideFrame)
         outer = InflatedRect(deviceRect, (width - 1) / 2);
+    const TBrushStyle brushStyle = impl.Brush->GetStyle();
+    if (width == 1 && !ellipse && cornerWidth <= 0 && cornerHeight <= 0 && (style == psSolid || style == psInsideFrame)
+        && impl.State.Rop2 == R2_COPYPEN && (brushStyle == bsClear || brushStyle == bsSolid)
+        && !(impl.Brush->GetBitmap() && !impl.Brush->GetBitmap()->GetEmpty()) && impl.SurfaceTakesRects()) {
+        // A plain rectangle on the screen: its inside and the four sides of its one-pixel border, filled
+        // without the regions of them.
+        if (outer.Left >= outer.Right || outer.Top >= outer.Bottom)
+            return;
+        const TRect inner = InflatedRect(outer, -1);
+        if (brushStyle == bsSolid && inner.Left < inner.Right && inner.Top < inner.Bottom)
+            impl.FillSurfaceRect(inner, ColorToPixel(impl.Brush->GetColor()));
+        const DWORD pen = ColorToPixel(impl.Pen->GetColor());
+        impl.FillSurfaceRect({outer.Left, outer.Top, outer.Right, outer.Top + 1}, pen);
+        impl.FillSurfaceRect({outer.Left, outer.Bottom - 1, outer.Right, outer.Bottom}, pen);
+        impl.FillSurfaceRect({outer.Left, outer.Top, outer.Left + 1, outer.Bottom}, pen);
+        impl.FillSurfaceRect({outer.Right - 1, outer.Top, outer.Right, outer.Bottom}, pen);
+        return;
+    }
     const TRegionData shape = shapeOf(outer, 0);
     if (width == 1 && !ellipse && cornerWidth <= 0 && cornerHeight <= 0 && style != psSolid && style != psInsideFrame) {
         impl.PaintBrush(TRegionData::FromRect(InflatedRect(outer, -1)), impl.State.Rop2);
@@ -1208,6 +1250,11 @@ void TCanvas::FillRect(const TRect& rect)
         // On a page a plain rectangle goes straight to the painter; a pixel region of it would have a row
         // for every device line of the page.
         FImpl->FillDeviceRect(FImpl->ToDeviceArea(rect), ColorToPixel(brush->GetColor()));
+        Changed();
+        return;
+    }
+    if (brush->GetStyle() == bsSolid && !(brush->GetBitmap() && !brush->GetBitmap()->GetEmpty())
+        && FImpl->FillSurfaceRect(FImpl->ToDevice(rect), ColorToPixel(brush->GetColor()))) {
         Changed();
         return;
     }

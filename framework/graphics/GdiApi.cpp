@@ -680,7 +680,9 @@ int FillRect(HDC dc, const TRect& rect, COLORREF color)
     TCanvasImpl* c = FindCanvasImpl(dc);
     if (!c)
         return 0;
-    c->PaintSolid(TRegionData::FromRect(c->ToDevice(rect)), ColorToPixel(static_cast<TColor>(color)), R2_COPYPEN);
+    const DWORD pixel = ColorToPixel(static_cast<TColor>(color));
+    if (!c->FillSurfaceRect(c->ToDevice(rect), pixel))
+        c->PaintSolid(TRegionData::FromRect(c->ToDevice(rect)), pixel, R2_COPYPEN);
     return 1;
 }
 

@@ -338,35 +338,45 @@ bool TRegionData::Contains(int x, int y) const
     return false;
 }
 
-TRect TRegionData::Box() const
+void TRegionData::Measure() const
 {
-    if (FRows.empty())
-        return {};
+    if (FShape >= 0)
+        return;
+    if (FRows.empty()) {
+        FBox = {};
+        FShape = NULLREGION;
+        return;
+    }
     TRect box{INT_MAX, FRows.front().Y, INT_MIN, FRows.back().Y + 1};
-    for (const TRow& row : FRows) {
+    const TSpans& first = FRows.front().Spans;
+    bool simple = first.size() == 1;
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        const TRow& row = FRows[i];
         box.Left = std::min(box.Left, row.Spans.front().X1);
         box.Right = std::max(box.Right, row.Spans.back().X2);
+        if (simple && (row.Y != FRows.front().Y + static_cast<int>(i) || row.Spans.size() != 1
+                       || row.Spans[0].X1 != first[0].X1 || row.Spans[0].X2 != first[0].X2))
+            simple = false;
     }
-    return box;
+    FBox = box;
+    FShape = simple ? SIMPLEREGION : COMPLEXREGION;
+}
+
+TRect TRegionData::Box() const
+{
+    Measure();
+    return FBox;
 }
 
 int TRegionData::Complexity() const
 {
-    if (FRows.empty())
-        return NULLREGION;
-    const TSpans& first = FRows.front().Spans;
-    if (first.size() != 1)
-        return COMPLEXREGION;
-    for (size_t i = 0; i < FRows.size(); ++i) {
-        if (FRows[i].Y != FRows.front().Y + static_cast<int>(i) || FRows[i].Spans.size() != 1
-            || FRows[i].Spans[0].X1 != first[0].X1 || FRows[i].Spans[0].X2 != first[0].X2)
-            return COMPLEXREGION;
-    }
-    return SIMPLEREGION;
+    Measure();
+    return FShape;
 }
 
 void TRegionData::Offset(int dx, int dy)
 {
+    FShape = -1;
     for (TRow& row : FRows) {
         row.Y += dy;
         for (TSpan& s : row.Spans) {
@@ -403,6 +413,7 @@ void TRegionData::AddSpan(int y, int x1, int x2)
 {
     if (x2 <= x1)
         return;
+    FShape = -1;
     auto it = std::lower_bound(FRows.begin(), FRows.end(), y, [](const TRow& row, int v) { return row.Y < v; });
     if (it == FRows.end() || it->Y != y) {
         FRows.insert(it, TRow{y, {{x1, x2}}});

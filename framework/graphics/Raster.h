@@ -5,6 +5,7 @@
 #include "framework/core/Types.h"
 #include "framework/graphics/Graphics.h"
 
+#include <utility>
 #include <vector>
 
 // Pixels are handled as 0x00RRGGBB values (the byte order of a 32-bit row: B, G, R, X).
@@ -43,6 +44,26 @@ public:
         std::vector<TSpan> Spans;
     };
 
+    TRegionData() = default;
+    TRegionData(const TRegionData&) = default;
+    TRegionData& operator=(const TRegionData&) = default;
+    // A region moved from is left empty, with nothing measured.
+    TRegionData(TRegionData&& other) noexcept
+        : FRows(std::move(other.FRows)), FShape(other.FShape), FBox(other.FBox)
+    {
+        other.FRows.clear();
+        other.FShape = -1;
+    }
+    TRegionData& operator=(TRegionData&& other) noexcept
+    {
+        FRows = std::move(other.FRows);
+        FShape = other.FShape;
+        FBox = other.FBox;
+        other.FRows.clear();
+        other.FShape = -1;
+        return *this;
+    }
+
     static TRegionData FromRect(const TRect& rect);
     // Rounded rectangle with corner ellipses of ellipseWidth x ellipseHeight; an ellipse when they equal
     // the rectangle's size. Pixels whose centre lies inside the shape belong to it.
@@ -65,6 +86,11 @@ public:
 
 private:
     std::vector<TRow> FRows;   // sorted by Y; no empty rows; spans sorted, disjoint, not touching
+    // Box and complexity, worked out on first use (a clip is asked for them by every drawing on it);
+    // FShape -1: not yet known. Whatever changes the rows forgets them.
+    mutable int FShape = -1;
+    mutable TRect FBox{};
+    void Measure() const;
 };
 
 // Ternary raster operation on three pixels (pattern, source, destination), bit by bit.

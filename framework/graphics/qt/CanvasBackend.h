@@ -99,6 +99,12 @@ public:
     void PaintSolid(const TRegionData& shape, DWORD pixel, int rop2);
     void PaintBrush(const TRegionData& shape, int rop2);
     // On a page (Device): fills the device rectangle area, cut to the drawable box, without a clip of its own.
+    // On a 32-bit surface clipped to at most one rectangle: fills the device rectangle area (corners in any
+    // order) with pixel, the pixels PaintSolid gives its region, without making the region. False (and
+    // nothing drawn) for any other surface or clip.
+    bool FillSurfaceRect(const TRect& area, DWORD pixel);
+    // True when FillSurfaceRect draws on this target with its clip.
+    bool SurfaceTakesRects() const;
     void FillDeviceRect(const TRect& area, DWORD pixel);
     // The brush's pixel at device point (x, y); false where a hatch leaves the background transparent.
     bool BrushPixel(int x, int y, DWORD& pixel) const;
@@ -117,7 +123,14 @@ public:
     mutable LOGFONT CachedLogFont;
     mutable QFont CachedFont;
     mutable bool HasCachedFont = false;
-    QFont CurrentQFont() const;
+    const QFont& CurrentQFont() const;
+    // Metrics of the cached font, and the advance width of text (one line, no tabs) in it. A paint
+    // measures the same texts again and again (a grid sizes each cell before it draws it), so the widths
+    // are kept until the font changes.
+    const QFontMetrics& CurrentMetrics() const;
+    int Advance(const QString& text) const;
+    mutable std::optional<QFontMetrics> CachedMetrics;
+    mutable QHash<QString, int> Advances;
     // Ink of single characters in the cached font (relative to the pen on the baseline) with their
     // advances, emptied when the font changes: a cheap bound of a simple text's ink on a page.
     struct TCharInk {

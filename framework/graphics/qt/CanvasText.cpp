@@ -74,7 +74,7 @@ bool SameLogFont(const LOGFONT& a, const LOGFONT& b)
 
 } // namespace
 
-QFont TCanvasImpl::CurrentQFont() const
+const QFont& TCanvasImpl::CurrentQFont() const
 {
     LOGFONT lf = CurrentLogFont();
     // Heights are logical units; the font is made at its size in device pixels.
@@ -82,11 +82,33 @@ QFont TCanvasImpl::CurrentQFont() const
         lf.lfHeight = (lf.lfHeight < 0 ? -1 : 1) * LengthToDeviceY(lf.lfHeight);
     if (!HasCachedFont || !SameLogFont(lf, CachedLogFont)) {
         CharInk.clear();
+        Advances.clear();
+        CachedMetrics.reset();
         CachedFont = LogFontToQFont(lf);
         CachedLogFont = lf;
         HasCachedFont = true;
     }
     return CachedFont;
+}
+
+const QFontMetrics& TCanvasImpl::CurrentMetrics() const
+{
+    const QFont& font = CurrentQFont();
+    if (!CachedMetrics)
+        CachedMetrics.emplace(font);
+    return *CachedMetrics;
+}
+
+int TCanvasImpl::Advance(const QString& text) const
+{
+    const QFontMetrics& metrics = CurrentMetrics();
+    if (const auto it = Advances.constFind(text); it != Advances.constEnd())
+        return *it;
+    if (Advances.size() >= 4096)
+        Advances.clear();   // a bound for a canvas that draws ever new texts
+    const int width = metrics.horizontalAdvance(text);
+    Advances.insert(text, width);
+    return width;
 }
 
 bool TCanvasImpl::InkSurelyInside(const QString& text, const QFontMetrics& metrics, int x, int baseline, int width,
@@ -127,8 +149,8 @@ bool TCanvasImpl::InkSurelyInside(const QString& text, const QFontMetrics& metri
 
 TSize TCanvasImpl::TextExtent(const QString& text) const
 {
-    const QFontMetrics metrics(CurrentQFont());
-    return {LengthToLogicalX(metrics.horizontalAdvance(text)), LengthToLogicalY(metrics.ascent() + metrics.descent())};
+    const QFontMetrics& metrics = CurrentMetrics();
+    return {LengthToLogicalX(Advance(text)), LengthToLogicalY(metrics.ascent() + metrics.descent())};
 }
 
 void TCanvasImpl::WithPainter(const TRect& box, const std::function<void(QPainter&)>& paint)
@@ -160,8 +182,9 @@ void TCanvasImpl::WithPainter(const TRect& box, const std::function<void(QPainte
         // A 32-bit surface has the painter's own pixel layout: paint on it in place, clipped.
         QImage image(Surface.Bits, Surface.Width, Surface.Height, Surface.Stride, QImage::Format_RGB32);
         QPainter painter(&image);
+        // b lies inside the clip's box, which is all of a clip of one rectangle.
         painter.setClipRect(QRect(b.Left, b.Top, b.Width(), b.Height()));
-        if (State.Clip) {
+        if (State.Clip && State.Clip->Complexity() == COMPLEXREGION) {
             QRegion region;
             for (const auto& row : State.Clip->Rows()) {
                 if (row.Y < b.Top || row.Y >= b.Bottom)
@@ -215,8 +238,8 @@ void TCanvasImpl::TextOutDevice(int x, int y, UINT options, const TRect* clipRec
 {
     const LOGFONT lf = CurrentLogFont();
     const QFont font = CurrentQFont();
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(text);
+    const QFontMetrics& metrics = CurrentMetrics();
+    const int width = Advance(text);
     const int height = metrics.ascent() + metrics.descent();
     int dx = 0;
     int dy = 0;
@@ -301,15 +324,15 @@ QString StripPrefix(const QString& text, int& underline)
 
 class TTextMeasure {
 public:
-    TTextMeasure(const QFontMetrics& metrics, bool expandTabs, int tabWidth)
-        : FMetrics(metrics), FExpandTabs(expandTabs), FTabWidth(std::max(1, tabWidth))
+    TTextMeasure(const TCanvasImpl& canvas, bool expandTabs, int tabWidth)
+        : FCanvas(canvas), FMetrics(canvas.CurrentMetrics()), FExpandTabs(expandTabs), FTabWidth(std::max(1, tabWidth))
     {
     }
 
     int Width(const QString& text) const
     {
         if (!FExpandTabs || !text.contains(u'\t'))
-            return FMetrics.horizontalAdvance(text);
+            return FCanvas.Advance(text);
         int x = 0;
         const QStringList parts = text.split(u'\t');
         for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -337,6 +360,7 @@ public:
     }
 
 private:
+    const TCanvasImpl& FCanvas;
     const QFontMetrics& FMetrics;
     bool FExpandTabs;
     int FTabWidth;
@@ -423,14 +447,14 @@ bool DecorationInside(const QFont& font, const QFontMetrics& metrics, const QRec
 int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format, const DRAWTEXTPARAMS* params)
 {
     const QFont font = CurrentQFont();
-    const QFontMetrics metrics(font);
+    const QFontMetrics& metrics = CurrentMetrics();
     // Layout happens in device pixels on the normalized device rectangle; measured sizes go back to
     // logical units.
     const TRect deviceRect = ToDeviceArea(rect);
     const int leftMargin = params ? LengthToDeviceX(params->iLeftMargin) : 0;
     const int rightMargin = params ? LengthToDeviceX(params->iRightMargin) : 0;
     const int tabChars = (params && params->iTabLength > 0) ? params->iTabLength : 8;
-    const TTextMeasure measure(metrics, (format & DT_EXPANDTABS) != 0, tabChars * metrics.averageCharWidth());
+    const TTextMeasure measure(*this, (format & DT_EXPANDTABS) != 0, tabChars * metrics.averageCharWidth());
     const int lineHeight = metrics.ascent() + metrics.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, int(metrics.leading())) : 0);
     const int available = std::max(0, deviceRect.Width() - leftMargin - rightMargin);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
@@ -656,8 +680,16 @@ TSize TCanvas::TextExtent(const WideString& text)
 
 int TCanvas::TextWidth(const AnsiString& text) { return TextExtent(text).cx; }
 int TCanvas::TextWidth(const WideString& text) { return TextExtent(text).cx; }
-int TCanvas::TextHeight(const AnsiString& text) { return TextExtent(text).cy; }
-int TCanvas::TextHeight(const WideString& text) { return TextExtent(text).cy; }
+int TCanvas::TextHeight(const AnsiString&) { return TextHeight(WideString()); }
+
+// The height of a line is the font's, whatever the text: its width is not measured.
+int TCanvas::TextHeight(const WideString&)
+{
+    RequireTarget();
+    FImpl->SyncObjects(false, false, true);
+    const QFontMetrics& metrics = FImpl->CurrentMetrics();
+    return FImpl->LengthToLogicalY(metrics.ascent() + metrics.descent());
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Image conversion for the Qt side

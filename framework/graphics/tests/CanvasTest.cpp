@@ -1,6 +1,7 @@
 // Pixel rules of the software canvas: line end points, rectangle edges, polygon fill modes, raster
 // operations, clipping and the context state.
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Raster.h"
 
 #include <gtest/gtest.h>
 
@@ -529,4 +530,81 @@ TEST(CanvasLines, FarAwayEndPointsAreCutToTheSurface)
     canvas->LineTo(1500000000, 1);
     ExpectPixels(canvas, {{0, 5, clBlack}, {9, 5, clBlack}, {4, 1, clBlack}, {4, 0, clBlack}, {4, 2, clBlack},
                           {4, 3, clRed}});
+}
+
+// A 32-bit surface draws plain rectangles and fills straight into its rows when the clip is at most one
+// rectangle; a 24-bit one always goes through pixel regions. Both must give the same pixels, also for
+// rectangles of no, one and two pixels across and ones that leave the surface or the clip.
+TEST(CanvasShapes, RectanglesAndFillsOnThe32BitSurfaceMatchTheRegionPath)
+{
+    enum TClipKind { ckNone, ckRect, ckComplex };
+    const TRect rects[] = {{2, 2, 12, 9}, {5, 5, 5, 9}, {4, 4, 5, 10}, {3, 3, 5, 5}, {-4, -3, 6, 4},
+                           {10, 8, 30, 30}, {14, 2, 6, 11}, {0, 0, 20, 14}};
+    for (TClipKind clip : {ckNone, ckRect, ckComplex}) {
+        for (TPenStyle penStyle : {psSolid, psInsideFrame, psDot}) {
+            for (TBrushStyle brushStyle : {bsSolid, bsClear}) {
+                SCOPED_TRACE(testing::Message() << "clip " << clip << ", pen " << penStyle << ", brush " << brushStyle);
+                std::unique_ptr<TBitmap> bitmaps[] = {MakeBitmap(20, 14, clWhite, pf24bit), MakeBitmap(20, 14, clWhite, pf32bit)};
+                for (auto& bitmap : bitmaps) {
+                    TCanvas* canvas = bitmap->GetCanvas();
+                    HDC dc = canvas->GetHandle();
+                    if (clip != ckNone)
+                        IntersectClipRect(dc, 3, 1, 17, 12);
+                    if (clip == ckComplex)
+                        ExcludeClipRect(dc, 8, 5, 10, 7);
+                    for (size_t i = 0; i < std::size(rects); ++i) {
+                        const TColor colors[] = {clRed, clBlue, clLime, clYellow, clFuchsia, clAqua, clNavy, clMaroon};
+                        canvas->GetPen()->SetStyle(penStyle);
+                        canvas->GetPen()->SetColor(colors[i]);
+                        canvas->GetBrush()->SetStyle(brushStyle);
+                        canvas->GetBrush()->SetColor(colors[(i + 3) % std::size(colors)]);
+                        canvas->Rectangle(rects[i]);
+                        if (i % 3 == 0) {
+                            canvas->GetBrush()->SetStyle(bsSolid);
+                            canvas->FillRect(Rect(rects[i].Left + 1, rects[i].Bottom, rects[i].Right, rects[i].Bottom + 2));
+                        }
+                    }
+                }
+                for (int y = 0; y < 14; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        ASSERT_EQ(bitmaps[1]->GetCanvas()->GetPixels(x, y), bitmaps[0]->GetCanvas()->GetPixels(x, y))
+                            << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+TEST(CanvasState, ResizedBitmapKeepsItsPixelsWhateverTheFormatBefore)
+{
+    for (TPixelFormat before : {pf1bit, pf8bit, pf24bit, pf32bit}) {
+        SCOPED_TRACE(testing::Message() << "format " << before);
+        auto bitmap = MakeBitmap(4, 3, clBlack, before);
+        bitmap->GetCanvas()->SetPixels(1, 1, clWhite);
+        bitmap->SetPixelFormat(pf32bit);
+        bitmap->SetSize(6, 5);
+        ExpectPixels(bitmap->GetCanvas(), {{0, 0, clBlack}, {1, 1, clWhite}, {3, 2, clBlack}, {4, 0, clWhite},
+                                           {0, 3, clWhite}, {5, 4, clWhite}});
+    }
+}
+
+// A region keeps its box and complexity once asked; whatever changes it must give fresh ones.
+TEST(CanvasState, RegionBoxFollowsTheChangesOfTheRegion)
+{
+    TRegionData region = TRegionData::FromRect({2, 3, 6, 5});
+    EXPECT_EQ(region.Box(), (TRect{2, 3, 6, 5}));
+    EXPECT_EQ(region.Complexity(), SIMPLEREGION);
+    region.AddSpan(5, 2, 6);
+    EXPECT_EQ(region.Box(), (TRect{2, 3, 6, 6}));
+    EXPECT_EQ(region.Complexity(), SIMPLEREGION);
+    region.AddSpan(4, 8, 9);
+    EXPECT_EQ(region.Box(), (TRect{2, 3, 9, 6}));
+    EXPECT_EQ(region.Complexity(), COMPLEXREGION);
+    region.Offset(-2, 10);
+    EXPECT_EQ(region.Box(), (TRect{0, 13, 7, 16}));
+    const TRegionData copy = region;
+    EXPECT_EQ(copy.Box(), (TRect{0, 13, 7, 16}));
+    const TRegionData moved = std::move(region);
+    EXPECT_EQ(moved.Complexity(), COMPLEXREGION);
+    EXPECT_EQ(region.Complexity(), NULLREGION);   // NOLINT(bugprone-use-after-move): left empty on purpose
+    EXPECT_EQ(region.Box(), TRect{});
 }
