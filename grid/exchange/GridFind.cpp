@@ -20,8 +20,9 @@ TPoint TVedIvuzedOvuv::Find(TPoint start, const AnsiString& text, TFindParameter
     ExportNotification(esExportStart, -1);
     TPoint result{-1, -1};
     FindInternal(start, text, result, params, false, WideString());
-    // Done tells that the scan ran to the end of its range, Fail that it stopped early at a hit; a
-    // descendant reading the notification as the search's outcome sees it that way round.
+    // The notification speaks of the scan, not of the search: Done when the scan ran to the end of its
+    // range without a hit, Fail when a hit cut it short. Descendants that follow a search's progress
+    // through this hook read it that way, so the pairing stays.
     ExportNotification(result.X == -1 && result.Y == -1 ? esExportDone : esExportFail, -1);
     return result;
 }
@@ -134,6 +135,16 @@ void TVedIvuzedOvuv::FindInternal(TPoint start, const AnsiString& text, TPoint& 
         firstCol = lastCol = col = FFindPresetCol;
     } else if (params.Contains(fnFindInCurrentCol)) {
         firstCol = lastCol = col = GetCol();
+    }
+
+    // A restriction can pull the start back onto the start cell itself (the current row in a search column
+    // by column, the current column row by row); FindNext would then give the same cell for ever. A search
+    // begins after its start cell, so it steps on once more.
+    if (!(start.X == -1 && start.Y == -1) && col == start.X && row == start.Y) {
+        if (rowByRow)
+            col += backward ? -1 : 1;
+        else
+            row += backward ? -1 : 1;
     }
 
     // The start after a cell at the range's edge may lie one past it: the scan steps into the range or

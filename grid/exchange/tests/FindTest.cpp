@@ -89,6 +89,31 @@ TEST(GridFind, RestrictionsToARowOrColumnAndAutoGoto)
     EXPECT_EQ(g.Grid->GetRow(), 2);
 }
 
+TEST(GridFind, FindNextInTheCurrentRowOrColumnMovesOnFromTheLastHit)
+{
+    FindGrid g;
+    g.SetColumn(1, {"Alpha", "cab", "ab"});  // row 3: ab | xabyab
+    g.Grid->SetCol(2);
+    g.Grid->SetRow(3);
+    std::vector<std::pair<int, int>> found;
+    TPoint p = g.Grid->FindFirst("ab", Params({fnFindInCurrentRow}));
+    found.emplace_back(p.X, p.Y);
+    for (int k = 0; k < 2; ++k) {
+        p = g.Grid->FindNext();
+        found.emplace_back(p.X, p.Y);
+    }
+    EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {-1, -1}}));
+
+    found.clear();
+    p = g.Grid->FindFirst("ab", Params({fnFindInCurrentCol, fnDirectionLeftRight}));
+    found.emplace_back(p.X, p.Y);
+    for (int k = 0; k < 3; ++k) {
+        p = g.Grid->FindNext();
+        found.emplace_back(p.X, p.Y);
+    }
+    EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}, {-1, -1}}));
+}
+
 TEST(GridFind, HtmlTagsAreSkippedOnlyWhenAsked)
 {
     ExchangeGrid g(2, 3);
