@@ -263,6 +263,59 @@ TEST(GridSort, CompareFollowsTheStyleAndTheBlankRules)
     }
 }
 
+TEST(GridSort, FailedNumbersKeepTheirPartialValues)
+{
+    ExchangeGrid g(2, 5);
+    g.SetColumn(1, {"", "x", "5", "y"});
+    g.SetStyle(ssNumeric);
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1).back(), "5") << "empty and the words count 0 against 5";
+
+    ExchangeGrid thousands(2, 3);
+    thousands.SetColumn(1, {"999", "1,234"});
+    thousands.SetStyle(ssNumeric);
+    thousands.Grid->GetSortSettings()->Column = 1;
+    thousands.Grid->QSort();
+    EXPECT_EQ(thousands.Column(1), (Texts{"1,234", "999"})) << "1,234 reads 1 when thousands are not removed";
+}
+
+// Random rows of three columns: every sort orders by the sort column with ties broken to the right, keeps
+// every row whole with its record, and UnSort gives the first order back.
+TEST(GridSort, RandomRowsStayWholeAndComeBackInTheirFirstOrder)
+{
+    std::mt19937 random(3);
+    const int rows = 400;
+    ExchangeGrid g(4, rows + 1);
+    Texts first;
+    for (int row = 1; row <= rows; ++row) {
+        g.Grid->SetCellEx(1, row, std::to_string(row));
+        g.Grid->SetCellEx(2, row, std::string(1, static_cast<char>('a' + random() % 5)));
+        g.Grid->SetCellEx(3, row, std::to_string(random() % 50));
+        if (row % 7 == 0)
+            g.Grid->SetFontColors(1, row, clRed);
+        first.push_back(std::to_string(row));
+    }
+    auto rowKey = [&](int row) { return g.Grid->GetCellEx(1, row); };
+    for (int sortCol : {2, 3, 1}) {
+        for (TSortDirection direction : {sdAscending, sdDescending}) {
+            SCOPED_TRACE(std::to_string(sortCol) + (direction == sdAscending ? " asc" : " desc"));
+            g.Grid->GetSortSettings()->Column = sortCol;
+            g.Grid->GetSortSettings()->Direction = direction;
+            g.Grid->QSort();
+            for (int row = 1; row < rows; ++row) {
+                const int c = g.Grid->CompareLine(sortCol, row, row + 1);
+                EXPECT_NE(c, direction == sdAscending ? 1 : -1) << "rows " << row << " and " << row + 1;
+            }
+            for (int row = 1; row <= rows; ++row)
+                EXPECT_EQ(g.Grid->GetFontColors(1, row) == clRed, std::stoi(rowKey(row)) % 7 == 0) << row;
+        }
+    }
+    g.Grid->QUnSort();
+    EXPECT_EQ(g.Column(1), first);
+    EXPECT_EQ(g.Grid->GetRowCount(), rows + 1);
+}
+
 TEST(GridSort, BlanksEndLastInBothDirections)
 {
     for (TSortDirection direction : {sdAscending, sdDescending}) {
