@@ -1,6 +1,7 @@
 // Sorting: the quicksort engine, the text rules of the sort styles, and the grid's sorts with their
 // styles, directions, tie-breaking, indexes, fixed rows and the way back to the order before sorting.
 #include "ExchangeTestSupport.h"
+#include "framework/graphics/ImgList.h"
 #include "grid/core/CellProperties.h"
 #include "grid/exchange/RowSort.h"
 #include "grid/support/Gxobj.h"
@@ -194,6 +195,20 @@ TEST(GridSort, EventAndCellStylesSortByWhatTheCellsCarry)
     bool state = false;
     EXPECT_TRUE(g.Grid->GetCheckBoxState(1, 3, state) && state) << "the check box travels with its row";
 
+    // ssImages: by image index, a cell without an image counting -1.
+    TImageList images(nullptr);
+    ExchangeGrid pictures(2, 4);
+    pictures.Grid->SetGridImages(&images);
+    pictures.SetColumn(1, {"two", "none", "zero"});
+    pictures.Grid->AddImageIdx(1, 1, 2, haLeft, vaTop);
+    pictures.Grid->AddImageIdx(1, 3, 0, haLeft, vaTop);
+    pictures.SetStyle(ssImages);
+    pictures.Grid->GetSortSettings()->Column = 1;
+    pictures.Grid->QSort();
+    EXPECT_EQ(pictures.Column(1), (Texts{"none", "zero", "two"}));
+    EXPECT_EQ(pictures.Grid->GetCellImageIdx(1, 3), 2) << "the image travels with its row";
+    pictures.Grid->SetGridImages(nullptr);
+
     // ssCustom: the event compares the texts (here by length, longest first).
     ExchangeGrid custom(2, 4);
     custom.SetColumn(1, {"bb", "a", "ccc"});
@@ -328,6 +343,24 @@ TEST(GridSort, BlanksEndLastInBothDirections)
         g.Grid->QSort();
         EXPECT_EQ(g.Column(1), direction == sdAscending ? (Texts{"a", "b", ""}) : (Texts{"b", "a", ""}));
     }
+}
+
+TEST(GridSort, RowsSortByTheTextsTheDisplayEventShows)
+{
+    ExchangeGrid g(2, 6);
+    g.SetColumn(1, {"1", "2", "3", "4", "5"});
+    const char* shown[] = {"", "e", "b", "d", "a", "c"};
+    g.Grid->OnGetDisplText = [&](TObject*, int col, int, AnsiString& value) {
+        if (col == 1 && value.size() == 1 && value[0] >= '1' && value[0] <= '5')
+            value = shown[value[0] - '0'];
+    };
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1), (Texts{"a", "b", "c", "d", "e"}));
+    Texts stored;
+    for (int row = 1; row <= 5; ++row)
+        stored.push_back(g.Grid->GetGridCell(1, row));
+    EXPECT_EQ(stored, (Texts{"4", "2", "5", "3", "1"}));
 }
 
 TEST(GridSort, FullBreaksTiesWithColumnsToTheRightOnly)
