@@ -132,6 +132,9 @@ TEST(GridFind, WideSearchComparesTheDecodedTexts)
     EXPECT_EQ(p.Y, 1) << "upper-cased both sides";
     p = g.Grid->FindWide(TPoint{-1, -1}, u"\u0436\u0443", Params({fnMatchCase}));
     EXPECT_EQ(p.Y, 2);
+    g.Grid->SetCellEx(1, 2, "");
+    p = g.Grid->FindWide(TPoint{-1, -1}, u"\"\"", {});
+    EXPECT_EQ(p.Y, 2) << "two quotes find an empty cell";
 }
 
 TEST(GridFind, NotificationsFrameEachSearch)

@@ -385,6 +385,8 @@ TEST(GridSort, IndexedSortTakesEachEntrysDirectionAndRefusesAnEmptyList)
     g.Grid->QSortIndexed();
     EXPECT_EQ(g.Column(0), (Texts{"1", "5", "3"}));
     EXPECT_EQ(g.Column(2), (Texts{"b", "b", "a"}));
+    g.Grid->QSort();
+    EXPECT_EQ(g.Grid->GetSortIndexes()->Count(), 0) << "a plain sort drops the index list";
 
     ExchangeGrid empty(3, 4);
     empty.SetColumn(1, {"c", "a", "b"});
