@@ -59,37 +59,50 @@ int main(int argc, char** argv)
     grid->SetGridCell(1, rows, "needle in the last row");
     texts.back() = "needle in the last row";
 
-    grid->OnGetFormat = [](TObject*, int col, TSortStyle& style, AnsiString&, AnsiString&) {
+    // The format question comes once per cell comparison, so it counts them too.
+    long long gridComparisons = 0;
+    grid->OnGetFormat = [&](TObject*, int col, TSortStyle& style, AnsiString&, AnsiString&) {
         style = col == 1 ? ssAnsiAlphaCase : ssNumeric;
+        ++gridComparisons;
     };
+    long long plainComparisons = 0;
     std::printf("rows: %d\n", rows);
 
     grid->GetSortSettings()->Column = 1;
     auto start = Clock::now();
     grid->QSort();
     const double gridText = Seconds(start);
+    const long long gridTextComparisons = gridComparisons;
 
     std::vector<AnsiString> plain = texts;
     start = Clock::now();
     std::stable_sort(plain.begin(), plain.end(),
-                     [](const AnsiString& a, const AnsiString& b) { return AnsiCompareStr(a, b) < 0; });
+                     [&](const AnsiString& a, const AnsiString& b) {
+                         ++plainComparisons;
+                         return AnsiCompareStr(a, b) < 0;
+                     });
     const double plainText = Seconds(start);
-    std::printf("sort by text column (locale collation): grid %.2f s, std::stable_sort %.2f s, ratio %.2f\n",
-                gridText, plainText, gridText / plainText);
+    std::printf("sort by text column (locale collation): grid %.2f s, std::stable_sort %.2f s, ratio %.2f;"
+                " comparisons %lld and %lld\n",
+                gridText, plainText, gridText / plainText, gridTextComparisons, plainComparisons);
 
     grid->GetSortSettings()->Column = 2;
+    gridComparisons = 0;
+    plainComparisons = 0;
     start = Clock::now();
     grid->QSort();
     const double gridNumber = Seconds(start);
+    const long long gridNumberComparisons = gridComparisons;
 
     plain = numbers;
     start = Clock::now();
-    std::stable_sort(plain.begin(), plain.end(), [](const AnsiString& a, const AnsiString& b) {
+    std::stable_sort(plain.begin(), plain.end(), [&](const AnsiString& a, const AnsiString& b) {
+        ++plainComparisons;
         return CompareSortNumbers(a, b, AnsiString(), AnsiString(), false) < 0;
     });
     const double plainNumber = Seconds(start);
-    std::printf("sort by numeric column: grid %.2f s, std::stable_sort %.2f s, ratio %.2f\n", gridNumber,
-                plainNumber, gridNumber / plainNumber);
+    std::printf("sort by numeric column: grid %.2f s, std::stable_sort %.2f s, ratio %.2f; comparisons %lld and %lld\n",
+                gridNumber, plainNumber, gridNumber / plainNumber, gridNumberComparisons, plainComparisons);
 
     start = Clock::now();
     grid->QUnSort();

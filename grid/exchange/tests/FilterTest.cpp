@@ -108,8 +108,8 @@ TEST(RowFilter, FailingRowsAreListedInOrderWithTheirProgress)
     TFilter conditions(nullptr);
     const TRowFilter filter(conditions);
     std::vector<int> progress;
-    const std::vector<int> failing =
-        filter.FailingRows(2, 5, [](int row) { return row % 2 == 0; }, [&](int percent) { progress.push_back(percent); });
+    auto record = [&](int percent) { progress.push_back(percent); };
+    const std::vector<int> failing = filter.FailingRows(2, 5, [](int row) { return row % 2 == 0; }, record);
     EXPECT_EQ(failing, (std::vector<int>{3, 5}));
     EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100, 100}));
 
