@@ -5,7 +5,6 @@
 // into the second to last, so an OnRawCompare handler can read it like any row. They are removed on every
 // way out, also when a comparison event raises.
 #include "framework/core/Classes.h"
-#include "framework/core/TextCodec.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowSort.h"
 #include "grid/support/Gxobj.h"
@@ -13,6 +12,7 @@
 #include "grid/support/Sghtmle.h"
 #include "grid/support/Sguni.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
