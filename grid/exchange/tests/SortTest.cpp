@@ -194,6 +194,10 @@ TEST(GridSort, EventAndCellStylesSortByWhatTheCellsCarry)
     EXPECT_EQ(g.Column(1).back(), "x") << "checked after unchecked";
     bool state = false;
     EXPECT_TRUE(g.Grid->GetCheckBoxState(1, 3, state) && state) << "the check box travels with its row";
+    g.Grid->OnGetFormat = nullptr;  // automatic: a check-box cell sorts by its state
+    g.Grid->GetSortSettings()->Direction = sdDescending;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1).front(), "x");
 
     // ssImages: by image index, a cell without an image counting -1.
     TImageList images(nullptr);
