@@ -78,9 +78,9 @@ enum TFindParameter {
     fnFindInPresetCol, fnFindInPresetRow
 };
 using TFindParameters = TSet<TFindParameter>;
-using TCustomCompareEvent = std::function<void(TObject* sender, const AnsiString& str1, const AnsiString& str2, int& Res)>;
+using TCustomCompareEvent =
+    std::function<void(TObject* sender, const AnsiString& str1, const AnsiString& str2, int& Res)>;
 using TRawCompareEvent = std::function<void(TObject* sender, int ACol, int Row1, int Row2, int& Res)>;
-using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
 using TFloatFormatEvent =
     std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
@@ -569,7 +569,6 @@ public:
 
     TCustomCompareEvent OnCustomCompare;
     TRawCompareEvent OnRawCompare;
-    TGridProgressEvent OnFilterProgress;
     TGridHintEvent OnGridHint;
     TGridColorEvent OnGetCellColor;
     TGridColorEvent OnGetCellPrintColor;
