@@ -529,6 +529,9 @@ public:
     void SetFindPresetCol(int value) { FFindPresetCol = value; }
     int GetFindPresetRow() const { return FFindPresetRow; }
     void SetFindPresetRow(int value) { FFindPresetRow = value; }
+    // The search itself: stores the options and the (upper-cased unless fnMatchCase) texts, then scans.
+    void FindInternal(TPoint start, const AnsiString& text, TPoint& result, TFindParameters params, bool wide,
+                      const WideString& wideText);
     // Whether one cell matches the stored search.
     bool MatchCell(int col, int row, bool wide);
     // The first normal row whose lookup-column text, cut to the text's length and upper-cased, equals the
@@ -633,8 +636,6 @@ private:
     int UnSortedRow(int index) const;
     // Sorting, finding and marking helpers (grid/exchange).
     void CopySortPivot(int row);
-    void FindInternal(TPoint start, const AnsiString& text, TPoint& result, TFindParameters params, bool wide,
-                      const WideString& wideText);
     AnsiString StrippedCell(int col, int row);
     void SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor));
 

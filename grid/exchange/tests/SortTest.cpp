@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <random>
 
@@ -509,6 +510,20 @@ TEST(GridSort, RangeSortsAdjacentSwapSortAndSortLine)
     g.Grid->GetSortSettings()->Direction = sdDescending;
     g.Grid->SortByColumn(1);
     EXPECT_EQ(g.Column(1), (Texts{"e", "d", "c", "b", "a"}));
+
+    // Rows beyond 65,535 take part: the row counter is a full integer.
+    ExchangeGrid many(2, 70001);
+    many.Grid->GetSortSettings()->AutoFormat = false;
+    char text[8];
+    for (int row = 1; row <= 70000; ++row) {
+        std::snprintf(text, sizeof text, "%06d", row);
+        many.Grid->SetGridCell(1, row, text);
+    }
+    many.Grid->SetGridCell(1, 65600, "065601");
+    many.Grid->SetGridCell(1, 65601, "065600");
+    many.Grid->SortByColumn(1);
+    EXPECT_EQ(many.Grid->GetCellEx(1, 65600), "065600");
+    EXPECT_EQ(many.Grid->GetCellEx(1, 65601), "065601");
 
     ExchangeGrid line(3, 3);
     line.SetColumn(1, {"a", "a"});
