@@ -3,11 +3,20 @@
 
 set(VD_ALL_LIBRARIES "" CACHE INTERNAL "")
 
+# ALSO names further folders whose sources build into the same library (one class spread over folders);
+# SOURCES_ELSEWHERE marks a folder whose sources another library builds: it keeps only its tests.
 function(vd_library NAME DIR)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SOURCES_ELSEWHERE" "" "DEPS;EXCLUDE;ALSO" ${ARGN})
   file(GLOB SOURCES CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${DIR}/*.cpp
        ${PROJECT_SOURCE_DIR}/${DIR}/qt/*.cpp)
+  foreach(EXTRA ${ARG_ALSO})
+    file(GLOB EXTRA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${EXTRA}/*.cpp)
+    list(APPEND SOURCES ${EXTRA_SOURCES})
+  endforeach()
+  if(ARG_SOURCES_ELSEWHERE)
+    set(SOURCES "")
+  endif()
   foreach(EX ${ARG_EXCLUDE})
     list(REMOVE_ITEM SOURCES ${PROJECT_SOURCE_DIR}/${DIR}/${EX})
   endforeach()

@@ -305,6 +305,9 @@ public:
     void SetRows(int index, TStrings* list);
     // Copies texts and objects of row `from` over row `to` for every stored column.
     void CopyRow(int from, int to);
+    // Exchanges two rows' texts and objects in every stored column without repainting (a sort repaints
+    // once when it is done).
+    void SwapRowCells(int row1, int row2) { FStore.SwapRows(row1, row2); }
     void DeleteRow(int ARow) override;
     void DeleteColumn(int ACol) override;
     const TGridCellStore& Store() const { return FStore; }

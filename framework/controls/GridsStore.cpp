@@ -163,3 +163,18 @@ size_t TGridCellStore::CellSlots() const
         slots += column.size();
     return slots;
 }
+
+void TGridCellStore::SwapRows(int row1, int row2)
+{
+    if (row1 < 0 || row2 < 0 || row1 == row2)
+        return;
+    const size_t high = static_cast<size_t>(std::max(row1, row2));
+    for (std::vector<TCell>& column : FColumns) {
+        if (column.size() <= high) {
+            if (column.size() <= static_cast<size_t>(std::min(row1, row2)))
+                continue;  // neither row was ever stored in this column
+            column.resize(high + 1);
+        }
+        std::swap(column[static_cast<size_t>(row1)], column[static_cast<size_t>(row2)]);
+    }
+}

@@ -36,6 +36,8 @@ public:
     // Copies texts and objects of a row to another row over columns 0..colCount-1 (the object pointers are
     // shared afterwards; the caller decides who keeps them).
     void CopyRow(int from, int to, int colCount);
+    // Exchanges the texts and objects of two rows in every stored column; no copy of any text.
+    void SwapRows(int row1, int row2);
     void Clear();
     // Cells stored (with or without content): for the memory figures of the benchmark.
     size_t CellSlots() const;

@@ -667,7 +667,9 @@ void Val(const AnsiString& s, double& value, int& code)
     if (i != n)
         return fail(i);
     double parsed = 0;
-    if (!TryStrToFloat(normal, parsed, DefaultFormatSettings()))
+    // Made once: sorting calls Val for every comparison, and a settings record copies its strings.
+    static const TFormatSettings builtIn = DefaultFormatSettings();
+    if (!TryStrToFloat(normal, parsed, builtIn))
         return fail(n);  // beyond the range of a double
     value = parsed;
     code = 0;

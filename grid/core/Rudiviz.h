@@ -70,8 +70,18 @@ using TRowEvent = std::function<void(TObject* sender, int ARow)>;
 using TCanAddRowEvent = std::function<void(TObject* sender, bool& CanAdd)>;
 using TCanInsertRowEvent = std::function<void(TObject* sender, int ARow, bool& CanInsert)>;
 using TClickCellEvent = std::function<void(TObject* sender, int ARow, int ACol)>;
-// Where an export stands, told to ExportNotification.
-enum TExportState { esExportStart, esExportNewRow, esExportDone, esExportFail };
+// What an export, a copy or a search reports through ExportNotification.
+enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportFail, esExportSelRow };
+// The options of a search, one bit each in declaration order (fnMatchCase = 1).
+enum TFindParameter {
+    fnMatchCase, fnMatchFull, fnMatchRegular, fnDirectionLeftRight, fnMatchStart, fnFindInCurrentRow,
+    fnFindInCurrentCol, fnIncludeFixed, fnAutoGoto, fnIgnoreHTMLTags, fnBackward, fnIncludeHiddenColumns,
+    fnFindInPresetCol, fnFindInPresetRow
+};
+using TFindParameters = TSet<TFindParameter>;
+using TCustomCompareEvent =
+    std::function<void(TObject* sender, const AnsiString& str1, const AnsiString& str2, int& Res)>;
+using TRawCompareEvent = std::function<void(TObject* sender, int ACol, int Row1, int Row2, int& Res)>;
 // A percentage of a file being read or written.
 using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
 using TFloatFormatEvent =
@@ -510,8 +520,6 @@ public:
     bool GetJavaCSV() const { return FJavaCSV; }
     void SetJavaCSV(bool value) { FJavaCSV = value; }
     TGridProgressEvent OnFileProgress;
-    // Around every export's rows: start and done with row -1, each new row with its index.
-    virtual void ExportNotification(TExportState /*state*/, int /*row*/) {}
     // After a load: the changed rectangle (registered notifiers hear of it), then the end of the load.
     virtual void CellsChanged(const TRect& range);
     virtual void CellsLoaded() {}
@@ -535,6 +543,97 @@ public:
     virtual AnsiString GetCheckFalse(int col, int row);
     virtual bool GetFilter(int col);
 
+    // --- sorting (grid/exchange/GridSort.cpp) ---
+    // Cell (ACol, ARow1) against cell (ACol, ARow2) under the column's sort style: 1 when the first is
+    // greater. The direction only decides where blanks go.
+    int Compare(int ACol, int ARow1, int ARow2, TSortDirection direction);
+    // Two rows from ACol on; with SortSettings.Full ties go to the columns right of ACol.
+    int CompareLine(int ACol, int ARow1, int ARow2);
+    // Two rows by the sort index list from entry index on, each entry's direction applied.
+    int CompareLineIndexed(int index, int ARow1, int ARow2);
+    // Swaps the two rows when they are out of order by ACol (ties by the next columns); true when it did.
+    bool SortLine(int ACol, int ARow1, int ARow2);
+    // Adjacent-swap sort of the normal rows by one column.
+    void SortByColumn(int ACol);
+    // Quicksorts of rows left..right; they need the scratch rows in place (see QuickSort).
+    void QuickSortRows(int ACol, int left, int right);
+    void QuickSortRowsIndexed(int index, int left, int right);
+    void QuickSortRowsRef(int ACol, int left, int right);
+    // A quicksort of a row range with the scratch rows set up and removed around it.
+    void QuickSort(int ACol, int left, int right);
+    void QuickSortIndexed(int left, int right);
+    // Sorts the normal rows by SortSettings.Column; fixed and footer rows stay.
+    virtual void QSort();
+    // Sorts the normal rows by the sort index list; ZOriDidiDeriv when the list is empty.
+    virtual void QSortIndexed();
+    // Puts every row back in the order recorded before the first sort.
+    virtual void QUnSort();
+    virtual void SortSwapRows(int ARow1, int ARow2);
+    void InitSortXRef();
+    // The columns of an indexed sort: column, with TSortIndexList::DescendingBit for descending.
+    TSortIndexList* GetSortIndexes() const { return FSortIndexList; }
+
+    // --- filtering (grid/exchange/GridFilter.cpp) ---
+    // Whether the row (a display index) passes every condition of Filter.
+    virtual bool MatchFilter(int ARow);
+
+    // --- finding and marking (grid/exchange/GridFind.cpp) ---
+    // The first cell after start (in search order) that matches, or (-1, -1); start (-1, -1) begins at the
+    // first cell of the range (the last with fnBackward).
+    TPoint Find(TPoint start, const AnsiString& text, TFindParameters params);
+    TPoint FindWide(TPoint start, const WideString& text, TFindParameters params);
+    TPoint FindFirst(const AnsiString& text, TFindParameters params);
+    TPoint FindNext();
+    TPoint GetLastFindCell() const { return FLastFindCell; }
+    void SetLastFindCell(TPoint value) { FLastFindCell = value; }
+    int GetFindPresetCol() const { return FFindPresetCol; }
+    void SetFindPresetCol(int value) { FFindPresetCol = value; }
+    int GetFindPresetRow() const { return FFindPresetRow; }
+    void SetFindPresetRow(int value) { FFindPresetRow = value; }
+    // The search itself: stores the options and the (upper-cased unless fnMatchCase) texts, then scans.
+    void FindInternal(TPoint start, const AnsiString& text, TPoint& result, TFindParameters params, bool wide,
+                      const WideString& wideText);
+    // Whether one cell matches the stored search.
+    bool MatchCell(int col, int row, bool wide);
+    // The first normal row whose lookup-column text, cut to the text's length and upper-cased, equals the
+    // text; -1 when none. Callers pass the text upper-cased.
+    int Search(const AnsiString& text);
+    // Occurrences of text wrapped in the tag pair, in every cell of the range; and the tags removed again.
+    void MarkCells(const AnsiString& text, const AnsiString& tag, bool caseSensitive, int fromCol, int fromRow,
+                   int toCol, int toRow);
+    void UnMarkCells(const AnsiString& tag, int fromCol, int fromRow, int toCol, int toRow);
+    void HilightInCell(bool caseSensitive, int col, int row, const AnsiString& text);
+    void HilightInCol(bool includeFixed, bool caseSensitive, int col, const AnsiString& text);
+    void HilightInRow(bool includeFixed, bool caseSensitive, int row, const AnsiString& text);
+    void HilightInGrid(bool includeFixed, bool caseSensitive, const AnsiString& text);
+    void UnHilightInCell(int col, int row);
+    void UnHilightInCol(bool includeFixed, int col);
+    void UnHilightInRow(bool includeFixed, int row);
+    void UnHilightInGrid(bool includeFixed);
+    void MarkInCell(bool caseSensitive, int col, int row, const AnsiString& text);
+    void MarkInCol(bool includeFixed, bool caseSensitive, int col, const AnsiString& text);
+    void MarkInRow(bool includeFixed, bool caseSensitive, int row, const AnsiString& text);
+    void MarkInGrid(bool includeFixed, bool caseSensitive, const AnsiString& text);
+    void UnMarkInCell(int col, int row);
+    void UnMarkInCol(bool includeFixed, int col);
+    void UnMarkInRow(bool includeFixed, int row);
+    void UnMarkInGrid(bool includeFixed);
+    AnsiString HilightText(bool caseSensitive, const AnsiString& text, const AnsiString& substring);
+    AnsiString MarkText(bool caseSensitive, const AnsiString& text, const AnsiString& substring);
+    AnsiString UnHilightText(const AnsiString& text);
+    AnsiString UnMarkText(const AnsiString& text);
+    // The cell checker over cells; true when there is no checker or nothing was corrected or marked.
+    bool CheckCell(int col, int row);
+    bool CheckCells(int fromCol, int fromRow, int toCol, int toRow);
+    bool CheckCol(bool includeFixed, int col);
+    bool CheckRow(bool includeFixed, int row);
+    bool CheckGrid(bool includeFixed);
+    // Called by searches, exports, copies and printing (around every export's rows: start and done with
+    // row -1, each new row with its index); empty here, for descendants.
+    virtual void ExportNotification(TGridExportState /*state*/, int /*row*/) {}
+
+    TCustomCompareEvent OnCustomCompare;
+    TRawCompareEvent OnRawCompare;
     TGridHintEvent OnGridHint;
     TGridColorEvent OnGetCellColor;
     TGridColorEvent OnGetCellPrintColor;
@@ -602,6 +701,9 @@ private:
     TCellType BaseCellType(int col, int row);
     TPoint GraphicSize(int col, int row, bool print, int width, int height, double factor);
     int UnSortedRow(int index) const;
+    // Sorting, finding and marking helpers (grid/exchange).
+    void CopySortPivot(int row);
+    AnsiString StrippedCell(int col, int row);
     void SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor));
 
     // Sub-objects in the order the grid makes them.
@@ -767,6 +869,15 @@ private:
     bool FGridLoaded = false;
     TCursor FNormalCursor = crDefault;
     TGridCoord FOldTopLeft{0, 0};
+    // Sorting and finding state.
+    int FSortOrderSign = 0;
+    int FSortCurrentRow = -1;
+    TFindParameters FFindParams;
+    AnsiString FFindText;
+    WideString FFindWideText;
+    TPoint FLastFindCell{-1, -1};
+    int FFindPresetCol = 0;
+    int FFindPresetRow = 0;
     std::array<int, 512> FPrintColWidth{};
     std::array<int, 512> FPrintColOffset{};
 

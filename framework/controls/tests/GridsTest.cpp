@@ -120,6 +120,28 @@ TEST(GridCellStore, KeepsColumnsBeyondTheCountDropsRowsAndReadsOutsideAsEmpty)
     EXPECT_EQ(store.GetText(1, 0), "b");
 }
 
+TEST(GridCellStore, SwapRowsExchangesTextsAndObjectsInEveryColumnAlsoWhereOnlyOneRowWasStored)
+{
+    TGridCellStore store;
+    TObject object;
+    store.SetText(0, 1, "a");
+    store.SetObject(0, 1, &object);
+    store.SetText(0, 4, "b");
+    store.SetText(3, 1, "only row 1");  // column 3 never stored row 4
+    store.SetText(5, 9, "elsewhere");
+    store.SwapRows(1, 4);
+    EXPECT_EQ(store.GetText(0, 1), "b");
+    EXPECT_EQ(store.GetText(0, 4), "a");
+    EXPECT_EQ(store.GetObject(0, 4), &object);
+    EXPECT_EQ(store.GetObject(0, 1), nullptr);
+    EXPECT_EQ(store.GetText(3, 4), "only row 1");
+    EXPECT_EQ(store.GetText(3, 1), "");
+    EXPECT_EQ(store.GetText(5, 9), "elsewhere");
+    store.SwapRows(4, 4);
+    store.SwapRows(-1, 4);
+    EXPECT_EQ(store.GetText(0, 4), "a");
+}
+
 TEST_F(GridTest, ArrowsPagesHomeEndMoveTheCurrentCellAndScrollItIntoView)
 {
     struct Step { Word key; TShiftState shift; TGridCoord current; int top; } steps[] = {

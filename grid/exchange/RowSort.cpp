@@ -1,0 +1,150 @@
+// The row sorting engine and the text rules of the sort styles.
+#include "grid/exchange/RowSort.h"
+
+#include "grid/support/Gxutil.h"
+
+#include <algorithm>
+
+void QuickSortRowRange(const TRowSortSteps& steps, int left, int right)
+{
+    while (left < right) {
+        int i = left;
+        int j = right;
+        steps.SetPivot(left + (right - left) / 2);
+        const int pivot = steps.PivotRow;
+        do {
+            while (steps.Compare(pivot, i) == steps.OutOfOrder && i < right)
+                ++i;
+            while (steps.Compare(j, pivot) == steps.OutOfOrder && left < j)
+                --j;
+            if (i <= j) {
+                if (i != j && (steps.SwapEqual || steps.Compare(i, j) != 0))
+                    steps.Swap(i, j);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        // The two parts are disjoint, so the order they are sorted in changes nothing.
+        if (j - left < right - i) {
+            QuickSortRowRange(steps, left, j);
+            left = i;
+        } else {
+            QuickSortRowRange(steps, i, right);
+            right = j;
+        }
+    }
+}
+
+int CompareBytes(const AnsiString& a, const AnsiString& b)
+{
+    const int c = a.compare(b);  // char_traits<char> compares as unsigned char
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CompareAlphaNoCase(const AnsiString& a, const AnsiString& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t k = 0; k < n; ++k) {
+        unsigned char x = static_cast<unsigned char>(a[k]);
+        unsigned char y = static_cast<unsigned char>(b[k]);
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<unsigned char>(y - 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return CompareBytes(a, b);
+}
+
+namespace {
+
+void DeleteFirst(AnsiString& text, const AnsiString& part)
+{
+    if (part.empty())
+        return;
+    const size_t at = text.find(part);
+    if (at != AnsiString::npos)
+        text.erase(at, part.size());
+}
+
+}  // namespace
+
+double SortNumber(const AnsiString& text, const AnsiString& prefix, const AnsiString& suffix, bool financial,
+                  bool& failed, const TFormatSettings& settings)
+{
+    AnsiString work = text;
+    DeleteFirst(work, suffix);
+    DeleteFirst(work, prefix);
+    if (financial)
+        work.erase(std::remove(work.begin(), work.end(), settings.ThousandSeparator), work.end());
+    if (settings.DecimalSeparator != '.') {
+        const size_t at = work.find(settings.DecimalSeparator);
+        if (at != AnsiString::npos)
+            work[at] = '.';
+    }
+    double value = 0;
+    int code = 0;
+    Val(work, value, code);
+    failed = code != 0;
+    if (failed && text.empty()) {
+        failed = false;
+        return 0;
+    }
+    return value;
+}
+
+int CompareSortNumbers(const AnsiString& a, const AnsiString& b, const AnsiString& prefix, const AnsiString& suffix,
+                       bool financial, const TFormatSettings& settings)
+{
+    bool failedA = false;
+    bool failedB = false;
+    const double x = SortNumber(a, prefix, suffix, financial, failedA, settings);
+    const double y = SortNumber(b, prefix, suffix, financial, failedB, settings);
+    if (failedA && failedB)
+        return 0;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool LooksLikeSortDate(const AnsiString& text, const TFormatSettings& settings)
+{
+    const size_t at = text.find(settings.DateSeparator);
+    if (at == AnsiString::npos)
+        return false;
+    const size_t position = at + 1;  // counted from 1
+    auto isDigit = [&](size_t k) { return text[k] >= '0' && text[k] <= '9'; };
+    return position >= 2 && position <= 3 && position < text.size() && isDigit(at - 1) && isDigit(at + 1);
+}
+
+namespace {
+
+template <typename Convert>
+double DateOrZero(const AnsiString& text, Convert convert)
+{
+    if (text.empty())
+        return 0;
+    try {
+        return convert(text);
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+double SortDate(const AnsiString& text)
+{
+    return DateOrZero(text, [](const AnsiString& t) { return static_cast<double>(StrToDateTime(t)); });
+}
+
+double SortShortDateEU(const AnsiString& text)
+{
+    return DateOrZero(text, [](const AnsiString& t) { return static_cast<double>(StrToShortDateEU(t)); });
+}
+
+double SortShortDateUS(const AnsiString& text)
+{
+    return DateOrZero(text, [](const AnsiString& t) { return static_cast<double>(StrToShortdateUS(t)); });
+}

@@ -1,0 +1,128 @@
+// Sorting, filtering and finding in a string grid of 1,000,000 rows (or the count given as the first
+// argument): the grid's quicksort by a text column (locale collation) and by a numeric column, the filter
+// test of every row, the search for a text only the last row holds; beside them std::stable_sort over the
+// same strings with the same comparisons, which shows what the grid's row-moving algorithm costs.
+// Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
+#include "framework/controls/Forms.h"
+#include "framework/core/TextCodec.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/exchange/RowFilter.h"
+#include "grid/exchange/RowSort.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+const char* const Words[] = {"kiln", "Steam", "vapour", "Äsche", "oak", "beech", "Œuvre", "larch", "ash", "Élan"};
+
+AnsiString TextFor(std::mt19937& random)
+{
+    AnsiString text = Words[random() % 10];
+    text += " ";
+    text += std::to_string(random() % 100000);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Application->Initialize();
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 800, 600);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetColCount(3);
+    grid->SetRowCount(rows + 1);
+    grid->GetSortSettings()->Full = false;
+
+    std::mt19937 random(7);
+    std::vector<AnsiString> texts(static_cast<size_t>(rows));
+    std::vector<AnsiString> numbers(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        texts[static_cast<size_t>(row)] = WideToAnsi(Utf8ToWide(TextFor(random)));
+        numbers[static_cast<size_t>(row)] = std::to_string(random() % 1000000) + "." + std::to_string(random() % 100);
+        grid->SetGridCell(1, row + 1, texts[static_cast<size_t>(row)]);
+        grid->SetGridCell(2, row + 1, numbers[static_cast<size_t>(row)]);
+    }
+    grid->SetGridCell(1, rows, "needle in the last row");
+    texts.back() = "needle in the last row";
+
+    // The format question comes once per cell comparison, so it counts them too.
+    long long gridComparisons = 0;
+    grid->OnGetFormat = [&](TObject*, int col, TSortStyle& style, AnsiString&, AnsiString&) {
+        style = col == 1 ? ssAnsiAlphaCase : ssNumeric;
+        ++gridComparisons;
+    };
+    long long plainComparisons = 0;
+    std::printf("rows: %d\n", rows);
+
+    grid->GetSortSettings()->Column = 1;
+    auto start = Clock::now();
+    grid->QSort();
+    const double gridText = Seconds(start);
+    const long long gridTextComparisons = gridComparisons;
+
+    std::vector<AnsiString> plain = texts;
+    start = Clock::now();
+    std::stable_sort(plain.begin(), plain.end(),
+                     [&](const AnsiString& a, const AnsiString& b) {
+                         ++plainComparisons;
+                         return AnsiCompareStr(a, b) < 0;
+                     });
+    const double plainText = Seconds(start);
+    std::printf("sort by text column (locale collation): grid %.2f s, std::stable_sort %.2f s, ratio %.2f;"
+                " comparisons %lld and %lld\n",
+                gridText, plainText, gridText / plainText, gridTextComparisons, plainComparisons);
+
+    grid->GetSortSettings()->Column = 2;
+    gridComparisons = 0;
+    plainComparisons = 0;
+    start = Clock::now();
+    grid->QSort();
+    const double gridNumber = Seconds(start);
+    const long long gridNumberComparisons = gridComparisons;
+
+    plain = numbers;
+    start = Clock::now();
+    std::stable_sort(plain.begin(), plain.end(), [&](const AnsiString& a, const AnsiString& b) {
+        ++plainComparisons;
+        return CompareSortNumbers(a, b, AnsiString(), AnsiString(), false) < 0;
+    });
+    const double plainNumber = Seconds(start);
+    std::printf("sort by numeric column: grid %.2f s, std::stable_sort %.2f s, ratio %.2f; comparisons %lld and %lld\n",
+                gridNumber, plainNumber, gridNumber / plainNumber, gridNumberComparisons, plainComparisons);
+
+    start = Clock::now();
+    grid->QUnSort();
+    std::printf("back to the order before sorting: %.2f s\n", Seconds(start));
+
+    TFilterData* condition = grid->GetFilter()->Add();
+    condition->Column = 1;
+    condition->Condition = "kiln*|oak*";
+    TFilterData* range = grid->GetFilter()->Add();
+    range->Column = 2;
+    range->Condition = ">=500000";
+    start = Clock::now();
+    const TRowFilter filter(*grid->GetFilter());
+    const std::vector<int> failing =
+        filter.FailingRows(1, rows, [&](int row) { return grid->MatchFilter(row); }, nullptr);
+    std::printf("filter test of every row (2 conditions): %.2f s, %zu rows fail\n", Seconds(start), failing.size());
+
+    start = Clock::now();
+    const TPoint found = grid->FindFirst("needle", TFindParameters{});
+    std::printf("find the last row's text (column by column, case-insensitive): %.2f s, found at (%d, %d)\n",
+                Seconds(start), found.X, found.Y);
+    return 0;
+}

@@ -1,0 +1,534 @@
+// Sorting: the quicksort engine, the text rules of the sort styles, and the grid's sorts with their
+// styles, directions, tie-breaking, indexes, fixed rows and the way back to the order before sorting.
+#include "ExchangeTestSupport.h"
+#include "framework/graphics/ImgList.h"
+#include "grid/core/CellProperties.h"
+#include "grid/exchange/RowSort.h"
+#include "grid/support/Gxobj.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <random>
+
+using Texts = std::vector<AnsiString>;
+
+namespace {
+
+// The engine over a vector of ints, the pivot kept in an extra slot at the end.
+std::vector<int> EngineSort(std::vector<int> values, const std::function<int(int, int)>& compareValues,
+                            int outOfOrder = 1)
+{
+    const int n = static_cast<int>(values.size());
+    values.push_back(0);
+    TRowSortSteps steps;
+    steps.PivotRow = n;
+    steps.OutOfOrder = outOfOrder;
+    steps.Compare = [&](int a, int b) {
+        EXPECT_TRUE(a >= 0 && a <= n && b >= 0 && b <= n) << a << " " << b;
+        return compareValues(values[static_cast<size_t>(a)], values[static_cast<size_t>(b)]);
+    };
+    steps.Swap = [&](int a, int b) {
+        EXPECT_TRUE(a >= 0 && a < n && b >= 0 && b < n) << a << " " << b;
+        std::swap(values[static_cast<size_t>(a)], values[static_cast<size_t>(b)]);
+    };
+    steps.SetPivot = [&](int row) { values[static_cast<size_t>(n)] = values[static_cast<size_t>(row)]; };
+    QuickSortRowRange(steps, 0, n - 1);
+    values.pop_back();
+    return values;
+}
+
+int Ascending(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace
+
+TEST(RowSortEngine, SortsRangesOfEverySizeWithManyEqualKeysInBothDirections)
+{
+    std::mt19937 random(11);
+    for (int n : {0, 1, 2, 3, 7, 100, 5000}) {
+        std::vector<int> values(static_cast<size_t>(n));
+        for (int& v : values)
+            v = static_cast<int>(random() % 20);
+        std::vector<int> expected = values;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(EngineSort(values, Ascending), expected) << n;
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(EngineSort(values, Ascending, -1), expected) << n;
+    }
+}
+
+TEST(RowSortEngine, ANonTransitiveComparisonStaysInsideTheRangeAndKeepsEveryRow)
+{
+    // Rock, paper, scissors: a library sort may run off the end with such a comparison.
+    auto cyclic = [](int a, int b) {
+        if (a % 3 == b % 3)
+            return 0;
+        return (a % 3 + 1) % 3 == b % 3 ? -1 : 1;
+    };
+    std::mt19937 random(5);
+    std::vector<int> values(3000);
+    for (int& v : values)
+        v = static_cast<int>(random() % 1000);
+    std::vector<int> sorted = EngineSort(values, cyclic);
+    std::sort(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, values);
+}
+
+TEST(RowSortEngine, SortedAndReversedInputOfAMillionRowsNeedsNoDeepRecursion)
+{
+    std::vector<int> values(1000000);
+    std::iota(values.rbegin(), values.rend(), 0);
+    std::vector<int> sorted = EngineSort(values, Ascending);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+}
+
+TEST(SortRules, NumbersAreReadAsTheNumericStylesReadThem)
+{
+    TFormatSettings settings;
+    settings.DecimalSeparator = '.';
+    settings.ThousandSeparator = ',';
+    struct Case { AnsiString text, prefix, suffix; bool financial; double value; bool failed; } cases[] = {
+        {"12 kg", "", " kg", false, 12, false},
+        {"$ 7", "$ ", "", false, 7, false},
+        {"1,234", "", "", false, 1, true},  // a failed conversion keeps the digits read before the error
+        {"1,234", "", "", true, 1234, false},
+        {"-12.5x", "", "", false, 125, true},  // no sign, no decimal scaling after an error
+        {"1.5e3", "", "", false, 1500, false},
+        {" 7", "", "", false, 7, false},
+        {"7 ", "", "", false, 7, true},
+        {"", "", "", false, 0, false},
+        {"word", "", "", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool failed = false;
+        EXPECT_DOUBLE_EQ(SortNumber(c.text, c.prefix, c.suffix, c.financial, failed, settings), c.value);
+        EXPECT_EQ(failed, c.failed);
+    }
+    TFormatSettings comma = settings;
+    comma.DecimalSeparator = ',';
+    comma.ThousandSeparator = '.';
+    bool failed = false;
+    EXPECT_DOUBLE_EQ(SortNumber("1.234,5", "", "", true, failed, comma), 1234.5);
+    EXPECT_EQ(CompareSortNumbers("x", "y", "", "", false, settings), 0) << "two non-numbers are equal";
+    EXPECT_EQ(CompareSortNumbers("", "5", "", "", false, settings), -1);
+}
+
+TEST(SortRules, TextsAndDates)
+{
+    EXPECT_EQ(CompareBytes("abc", "abd"), -1);
+    EXPECT_EQ(CompareBytes("ab", "abc"), -1) << "a proper prefix is smaller";
+    EXPECT_EQ(CompareBytes("\xE4", "z"), 1) << "bytes compare unsigned";
+    EXPECT_EQ(CompareAlphaNoCase("abc", "ABD"), -1);
+    EXPECT_EQ(CompareAlphaNoCase("ABC", "abc"), -1) << "equal letters: the bytes decide";
+    EXPECT_EQ(CompareAlphaNoCase("abc", "abc"), 0);
+
+    TFormatSettings settings;
+    settings.DateSeparator = '/';
+    struct Case { AnsiString text; bool date; } cases[] = {
+        {"3/4", true}, {"12/4/2020", true}, {"/4", false}, {"123/4", false}, {"3/", false}, {"a/4", false},
+        {"3/x", false}, {"word", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LooksLikeSortDate(c.text, settings), c.date) << c.text;
+    EXPECT_EQ(SortDate(""), 0);
+    EXPECT_EQ(SortDate("no date"), 0);
+    EXPECT_EQ(SortShortDateEU("32.13.99"), 0) << "an impossible date counts as 0";
+    EXPECT_LT(SortShortDateEU("31.12.99"), SortShortDateEU("1.1.25"));
+    EXPECT_LT(SortShortDateUS("12/31/99"), SortShortDateUS("1/1/25"));
+}
+
+// Every style over one column: the data and the ascending order; descending is the same reversed (the
+// data has no ties).
+TEST(GridSort, EveryStyleSortsAscendingAndDescending)
+{
+    struct Case { TSortStyle style; Texts data; Texts ascending; } cases[] = {
+        {ssAutomatic, {"10", "9", "100"}, {"9", "10", "100"}},
+        {ssAlphabetic, {"b", "B", "a"}, {"B", "a", "b"}},
+        {ssAlphaCase, {"b", "B", "a"}, {"B", "a", "b"}},
+        {ssNumeric, {"12", "-3", "4.5"}, {"-3", "4.5", "12"}},
+        {ssFinancial, {"1,234", "999", "12"}, {"12", "999", "1,234"}},
+        {ssDate, {"03/02/2020", "01/01/2021", "31/12/2019"}, {"31/12/2019", "03/02/2020", "01/01/2021"}},
+        {ssAlphaNoCase, {"abd", "ABC", "b"}, {"ABC", "abd", "b"}},
+        {ssShortDateEU, {"1.1.25", "31.12.99", "2.1.25"}, {"31.12.99", "1.1.25", "2.1.25"}},
+        {ssShortDateUS, {"1/2/25", "12/31/99", "1/1/25"}, {"12/31/99", "1/1/25", "1/2/25"}},
+        // UTF-8, the process code page: the collation puts the umlaut beside its letter, bytes would put it last.
+        {ssAnsiAlphaCase, {"b", "\xC3\x84rger", "a"}, {"a", "\xC3\x84rger", "b"}},
+        {ssAnsiAlphaNoCase, {"B", "a", "c"}, {"a", "B", "c"}},
+        {ssHTML, {"<b>c</b>", "b", "<i>a</i>"}, {"<i>a</i>", "b", "<b>c</b>"}},
+        {ssUnicode, {"B", "a", "c"}, {"a", "B", "c"}},
+        {ssAlphaNumeric, {"10", "9", "B"}, {"9", "10", "B"}},
+        {ssAlphaNumericNoCase, {"b", "A", "C"}, {"A", "b", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        for (TSortDirection direction : {sdAscending, sdDescending}) {
+            ExchangeGrid g(2, 4);
+            g.SetColumn(1, c.data);
+            g.SetStyle(c.style);
+            g.Grid->GetSortSettings()->Column = 1;
+            g.Grid->GetSortSettings()->Direction = direction;
+            g.Grid->QSort();
+            Texts expected = c.ascending;
+            if (direction == sdDescending)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(g.Column(1), expected) << (direction == sdAscending ? "ascending" : "descending");
+        }
+    }
+}
+
+TEST(GridSort, EventAndCellStylesSortByWhatTheCellsCarry)
+{
+    ExchangeGrid g(3, 4);
+    g.SetColumn(1, {"x", "y", "z"});
+    g.SetColumn(2, {"checked", "unchecked", "image"});
+    g.Grid->AddCheckBox(1, 1, true, false);
+    g.Grid->AddCheckBox(1, 2, false, false);
+    g.Grid->AddCheckBox(1, 3, false, false);
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->GetSortSettings()->Full = false;
+    g.SetStyle(ssCheckBox);
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1).back(), "x") << "checked after unchecked";
+    bool state = false;
+    EXPECT_TRUE(g.Grid->GetCheckBoxState(1, 3, state) && state) << "the check box travels with its row";
+    g.Grid->OnGetFormat = nullptr;  // automatic: a check-box cell sorts by its state
+    g.Grid->GetSortSettings()->Direction = sdDescending;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1).front(), "x");
+
+    // ssImages: by image index, a cell without an image counting -1.
+    TImageList images(nullptr);
+    ExchangeGrid pictures(2, 4);
+    pictures.Grid->SetGridImages(&images);
+    pictures.SetColumn(1, {"two", "none", "zero"});
+    pictures.Grid->AddImageIdx(1, 1, 2, haLeft, vaTop);
+    pictures.Grid->AddImageIdx(1, 3, 0, haLeft, vaTop);
+    pictures.SetStyle(ssImages);
+    pictures.Grid->GetSortSettings()->Column = 1;
+    pictures.Grid->QSort();
+    EXPECT_EQ(pictures.Column(1), (Texts{"none", "zero", "two"}));
+    EXPECT_EQ(pictures.Grid->GetCellImageIdx(1, 3), 2) << "the image travels with its row";
+    pictures.Grid->SetGridImages(nullptr);
+
+    // ssCustom: the event compares the texts (here by length, longest first).
+    ExchangeGrid custom(2, 4);
+    custom.SetColumn(1, {"bb", "a", "ccc"});
+    custom.SetStyle(ssCustom);
+    custom.Grid->GetSortSettings()->Column = 1;
+    custom.Grid->OnCustomCompare = [](TObject*, const AnsiString& a, const AnsiString& b, int& res) {
+        res = a.size() < b.size() ? 1 : (a.size() > b.size() ? -1 : 0);
+    };
+    custom.Grid->QSort();
+    EXPECT_EQ(custom.Column(1), (Texts{"ccc", "bb", "a"}));
+
+    // ssRaw: the event compares rows, the pivot being a readable scratch row of the grid.
+    ExchangeGrid raw(3, 4);
+    raw.SetColumn(1, {"r1", "r2", "r3"});
+    raw.SetColumn(2, {"2", "3", "1"});
+    raw.SetStyle(ssRaw);
+    raw.Grid->GetSortSettings()->Column = 1;
+    raw.Grid->GetSortSettings()->Full = false;
+    raw.Grid->OnRawCompare = [&](TObject*, int col, int row1, int row2, int& res) {
+        EXPECT_EQ(col, 1);
+        const AnsiString a = raw.Grid->GetGridCell(2, row1);
+        const AnsiString b = raw.Grid->GetGridCell(2, row2);
+        res = a < b ? -1 : (a > b ? 1 : 0);
+    };
+    raw.Grid->QSort();
+    EXPECT_EQ(raw.Column(1), (Texts{"r3", "r1", "r2"}));
+    EXPECT_EQ(raw.Grid->GetRowCount(), 4) << "the scratch rows are gone";
+
+    // No event assigned: everything compares equal and nothing moves.
+    ExchangeGrid none(2, 4);
+    none.SetColumn(1, {"c", "a", "b"});
+    none.SetStyle(ssCustom);
+    none.Grid->GetSortSettings()->Column = 1;
+    none.Grid->QSort();
+    EXPECT_EQ(none.Column(1), (Texts{"c", "a", "b"}));
+}
+
+TEST(GridSort, CompareFollowsTheStyleAndTheBlankRules)
+{
+    ExchangeGrid g(2, 4);
+    auto compare = [&](const AnsiString& a, const AnsiString& b, TSortDirection direction = sdAscending) {
+        g.Grid->SetCellEx(1, 1, a);
+        g.Grid->SetCellEx(1, 2, b);
+        return g.Grid->Compare(1, 1, 2, direction);
+    };
+    // Automatic decides from the first cell only: a date there makes a word count as 0.
+    EXPECT_EQ(compare("3/4", "word"), 1);
+    EXPECT_EQ(compare("word", "3/4"), 1) << "a word first: byte order";
+    g.Grid->GetSortSettings()->AutoFormat = false;
+    EXPECT_EQ(compare("10", "9"), -1) << "texts without AutoFormat";
+    g.SetStyle(ssNumeric, "", " kg");
+    EXPECT_EQ(compare("12 kg", "9 kg"), 1);
+    EXPECT_EQ(compare("", "x"), 0) << "an empty cell is 0, a word fails and is 0 too";
+    g.SetStyle(static_cast<TSortStyle>(ssAlphaNumericNoCase + 1));
+    EXPECT_EQ(compare("a", "b"), 1) << "a style outside the enumeration";
+
+    g.SetStyle(ssAlphabetic);
+    g.Grid->GetSortSettings()->IgnoreBlanks = true;
+    struct Case { TSortDirection direction; TSortBlankPosition position; int aEmpty; } cases[] = {
+        {sdAscending, blFirst, -1}, {sdAscending, blLast, 1}, {sdDescending, blFirst, 1}, {sdDescending, blLast, -1},
+    };
+    for (const Case& c : cases) {
+        g.Grid->GetSortSettings()->BlankPos = c.position;
+        EXPECT_EQ(compare("", "b", c.direction), c.aEmpty);
+        EXPECT_EQ(compare("b", "", c.direction), -c.aEmpty);
+        EXPECT_EQ(compare("", "", c.direction), 0);
+    }
+}
+
+TEST(GridSort, FailedNumbersKeepTheirPartialValues)
+{
+    ExchangeGrid g(2, 5);
+    g.SetColumn(1, {"", "x", "5", "y"});
+    g.SetStyle(ssNumeric);
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1).back(), "5") << "empty and the words count 0 against 5";
+
+    ExchangeGrid thousands(2, 3);
+    thousands.SetColumn(1, {"999", "1,234"});
+    thousands.SetStyle(ssNumeric);
+    thousands.Grid->GetSortSettings()->Column = 1;
+    thousands.Grid->QSort();
+    EXPECT_EQ(thousands.Column(1), (Texts{"1,234", "999"})) << "1,234 reads 1 when thousands are not removed";
+}
+
+// Random rows of three columns: every sort orders by the sort column with ties broken to the right, keeps
+// every row whole with its record, and UnSort gives the first order back.
+TEST(GridSort, RandomRowsStayWholeAndComeBackInTheirFirstOrder)
+{
+    std::mt19937 random(3);
+    const int rows = 400;
+    ExchangeGrid g(4, rows + 1);
+    Texts first;
+    for (int row = 1; row <= rows; ++row) {
+        g.Grid->SetCellEx(1, row, std::to_string(row));
+        g.Grid->SetCellEx(2, row, std::string(1, static_cast<char>('a' + random() % 5)));
+        g.Grid->SetCellEx(3, row, std::to_string(random() % 50));
+        if (row % 7 == 0)
+            g.Grid->SetFontColors(1, row, clRed);
+        first.push_back(std::to_string(row));
+    }
+    auto rowKey = [&](int row) { return g.Grid->GetCellEx(1, row); };
+    for (int sortCol : {2, 3, 1}) {
+        for (TSortDirection direction : {sdAscending, sdDescending}) {
+            SCOPED_TRACE(std::to_string(sortCol) + (direction == sdAscending ? " asc" : " desc"));
+            g.Grid->GetSortSettings()->Column = sortCol;
+            g.Grid->GetSortSettings()->Direction = direction;
+            g.Grid->QSort();
+            for (int row = 1; row < rows; ++row) {
+                const int c = g.Grid->CompareLine(sortCol, row, row + 1);
+                EXPECT_NE(c, direction == sdAscending ? 1 : -1) << "rows " << row << " and " << row + 1;
+            }
+            for (int row = 1; row <= rows; ++row)
+                EXPECT_EQ(g.Grid->GetFontColors(1, row) == clRed, std::stoi(rowKey(row)) % 7 == 0) << row;
+        }
+    }
+    g.Grid->QUnSort();
+    EXPECT_EQ(g.Column(1), first);
+    EXPECT_EQ(g.Grid->GetRowCount(), rows + 1);
+}
+
+TEST(GridSort, BlanksEndLastInBothDirections)
+{
+    for (TSortDirection direction : {sdAscending, sdDescending}) {
+        ExchangeGrid g(2, 4);
+        g.SetColumn(1, {"b", "", "a"});
+        g.Grid->GetSortSettings()->Column = 1;
+        g.Grid->GetSortSettings()->IgnoreBlanks = true;
+        g.Grid->GetSortSettings()->BlankPos = blLast;
+        g.Grid->GetSortSettings()->Direction = direction;
+        g.Grid->QSort();
+        EXPECT_EQ(g.Column(1), direction == sdAscending ? (Texts{"a", "b", ""}) : (Texts{"b", "a", ""}));
+    }
+}
+
+TEST(GridSort, RowsSortByTheTextsTheDisplayEventShows)
+{
+    ExchangeGrid g(2, 6);
+    g.SetColumn(1, {"1", "2", "3", "4", "5"});
+    const char* shown[] = {"", "e", "b", "d", "a", "c"};
+    g.Grid->OnGetDisplText = [&](TObject*, int col, int, AnsiString& value) {
+        if (col == 1 && value.size() == 1 && value[0] >= '1' && value[0] <= '5')
+            value = shown[value[0] - '0'];
+    };
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1), (Texts{"a", "b", "c", "d", "e"}));
+    Texts stored;
+    for (int row = 1; row <= 5; ++row)
+        stored.push_back(g.Grid->GetGridCell(1, row));
+    EXPECT_EQ(stored, (Texts{"4", "2", "5", "3", "1"}));
+}
+
+TEST(GridSort, FullBreaksTiesWithColumnsToTheRightOnly)
+{
+    ExchangeGrid g(3, 4);
+    g.SetColumn(0, {"1", "2", "3"});
+    g.SetColumn(1, {"b", "a", "a"});
+    g.SetColumn(2, {"x", "z", "y"});
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(0), (Texts{"3", "2", "1"}));
+    EXPECT_EQ(g.Column(2), (Texts{"y", "z", "x"}));
+}
+
+TEST(GridSort, IndexedSortTakesEachEntrysDirectionAndRefusesAnEmptyList)
+{
+    ExchangeGrid g(3, 4);
+    g.SetColumn(0, {"5", "3", "1"});
+    g.SetColumn(2, {"b", "a", "b"});
+    g.Grid->GetSortIndexes()->AddIndex(2, false);
+    g.Grid->GetSortIndexes()->AddIndex(0, true);
+    g.Grid->QSortIndexed();
+    EXPECT_EQ(g.Column(0), (Texts{"1", "5", "3"}));
+    EXPECT_EQ(g.Column(2), (Texts{"b", "b", "a"}));
+    g.Grid->QSort();
+    EXPECT_EQ(g.Grid->GetSortIndexes()->Count(), 0) << "a plain sort drops the index list";
+
+    ExchangeGrid empty(3, 4);
+    empty.SetColumn(1, {"c", "a", "b"});
+    try {
+        empty.Grid->QSortIndexed();
+        FAIL() << "an empty index list sorts nothing";
+    } catch (const ZOriDidiDeriv& e) {
+        EXPECT_STREQ(e.what(), "No indexes specified for indexed sort");
+    }
+    EXPECT_EQ(empty.Column(1), (Texts{"c", "a", "b"}));
+    EXPECT_EQ(empty.Grid->GetRowCount(), 4);
+}
+
+TEST(GridSort, FixedAndFooterRowsStayAndUnSortPutsEveryRowBack)
+{
+    ExchangeGrid g(2, 7);
+    g.Grid->SetFixedRows(2);
+    g.Grid->SetFixedFooters(1);
+    g.SetColumn(1, {"head1", "head2", "d", "b", "c", "a", "foot"}, 0);
+    g.Grid->SetFontColors(1, 2, clRed);  // the record of "d" travels with it
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1, 0), (Texts{"head1", "head2", "a", "b", "c", "d", "foot"}));
+    EXPECT_EQ(g.Grid->GetFontColors(1, 5), clRed);
+
+    g.Grid->GetSortSettings()->Direction = sdDescending;
+    g.Grid->QSort();  // a second sort still refers to the order before the first
+    EXPECT_EQ(g.Column(1, 0), (Texts{"head1", "head2", "d", "c", "b", "a", "foot"}));
+    g.Grid->QUnSort();
+    EXPECT_EQ(g.Column(1, 0), (Texts{"head1", "head2", "d", "b", "c", "a", "foot"}));
+    EXPECT_EQ(g.Grid->GetFontColors(1, 2), clRed);
+    EXPECT_EQ(g.Grid->GetRowCount(), 7);
+}
+
+TEST(GridSort, UnSortWithoutARecordedOrderChangesNothing)
+{
+    ExchangeGrid g(2, 4);
+    g.SetColumn(1, {"c", "a", "b"});
+    g.Grid->QUnSort();
+    EXPECT_EQ(g.Column(1), (Texts{"c", "a", "b"}));
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    g.Grid->SetRowCount(5);  // a row added after sorting: the record no longer fits
+    g.Grid->QUnSort();
+    EXPECT_EQ(g.Column(1, 1, 3), (Texts{"a", "b", "c"}));
+}
+
+TEST(GridSort, NormalCellsOnlyAndSingleColumnKeepTheOtherCellsInPlace)
+{
+    ExchangeGrid g(3, 4);
+    g.SetColumn(0, {"1", "2", "3"});
+    g.SetColumn(1, {"c", "a", "b"});
+    g.SetColumn(2, {"C", "A", "B"});
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->GetSortSettings()->NormalCellsOnly = true;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(0), (Texts{"1", "2", "3"}));
+    EXPECT_EQ(g.Column(2), (Texts{"A", "B", "C"}));
+
+    ExchangeGrid single(3, 4);
+    single.SetColumn(1, {"c", "a", "b"});
+    single.SetColumn(2, {"C", "A", "B"});
+    single.Grid->GetSortSettings()->Column = 1;
+    single.Grid->GetSortSettings()->SingleColumn = true;
+    single.Grid->QSort();
+    EXPECT_EQ(single.Column(1), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(single.Column(2), (Texts{"C", "A", "B"}));
+}
+
+TEST(GridSort, TheCurrentRowFollowsItsDataOnlyWithMoveRowOnSort)
+{
+    for (bool move : {false, true}) {
+        ExchangeGrid g(2, 4);
+        g.SetColumn(1, {"c", "a", "b"});
+        g.Grid->SetRow(1);  // "c"
+        g.Grid->GetNavigation()->MoveRowOnSort = move;
+        g.Grid->GetSortSettings()->Column = 1;
+        g.Grid->QSort();
+        EXPECT_EQ(g.Grid->GetRow(), move ? 3 : 1);
+    }
+}
+
+TEST(GridSort, ARaisingComparisonLeavesTheGridWhole)
+{
+    ExchangeGrid g(3, 5);
+    g.SetColumn(0, {"1", "2", "3", "4"});
+    g.SetColumn(1, {"d", "b", "c", "a"});
+    g.SetStyle(ssCustom);
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->GetSortSettings()->NormalCellsOnly = true;
+    int calls = 0;
+    g.Grid->OnCustomCompare = [&](TObject*, const AnsiString& a, const AnsiString& b, int& res) {
+        if (++calls == 4)
+            throw Exception("comparison failed");
+        res = a < b ? -1 : (a > b ? 1 : 0);
+    };
+    EXPECT_THROW(g.Grid->QSort(), Exception);
+    EXPECT_EQ(g.Grid->GetRowCount(), 5);
+    EXPECT_EQ(g.Column(0), (Texts{"1", "2", "3", "4"}));
+    Texts letters = g.Column(1);
+    std::sort(letters.begin(), letters.end());
+    EXPECT_EQ(letters, (Texts{"a", "b", "c", "d"})) << "every row is still there";
+}
+
+TEST(GridSort, RangeSortsAdjacentSwapSortAndSortLine)
+{
+    ExchangeGrid g(2, 6);
+    g.SetColumn(1, {"e", "d", "c", "b", "a"});
+    g.Grid->QuickSort(1, 2, 4);
+    EXPECT_EQ(g.Column(1), (Texts{"e", "b", "c", "d", "a"}));
+    g.Grid->GetSortIndexes()->AddIndex(1, true);
+    g.Grid->QuickSortIndexed(1, 3);
+    EXPECT_EQ(g.Column(1), (Texts{"b", "c", "e", "d", "a"}));
+    EXPECT_EQ(g.Grid->GetRowCount(), 6);
+
+    g.Grid->GetSortSettings()->Direction = sdDescending;
+    g.Grid->SortByColumn(1);
+    EXPECT_EQ(g.Column(1), (Texts{"e", "d", "c", "b", "a"}));
+
+    // Rows beyond 65,535 take part: the row counter is a full integer.
+    ExchangeGrid many(2, 70001);
+    many.Grid->GetSortSettings()->AutoFormat = false;
+    char text[8];
+    for (int row = 1; row <= 70000; ++row) {
+        std::snprintf(text, sizeof text, "%06d", row);
+        many.Grid->SetGridCell(1, row, text);
+    }
+    many.Grid->SetGridCell(1, 65600, "065601");
+    many.Grid->SetGridCell(1, 65601, "065600");
+    many.Grid->SortByColumn(1);
+    EXPECT_EQ(many.Grid->GetCellEx(1, 65600), "065600");
+    EXPECT_EQ(many.Grid->GetCellEx(1, 65601), "065601");
+
+    ExchangeGrid line(3, 3);
+    line.SetColumn(1, {"a", "a"});
+    line.SetColumn(2, {"y", "x"});
+    EXPECT_TRUE(line.Grid->SortLine(1, 1, 2)) << "tied in column 1, out of order in column 2";
+    EXPECT_EQ(line.Column(2), (Texts{"x", "y"}));
+    EXPECT_FALSE(line.Grid->SortLine(1, 1, 2));
+}
