@@ -12,6 +12,7 @@
 #include "grid/core/CellGraphic.h"
 #include "grid/core/GridPlaceholders.h"
 #include "grid/core/GridSettings.h"
+#include "grid/core/HiddenColumns.h"
 
 #include <array>
 #include <cstdint>
@@ -69,6 +70,8 @@ using TRowEvent = std::function<void(TObject* sender, int ARow)>;
 using TCanAddRowEvent = std::function<void(TObject* sender, bool& CanAdd)>;
 using TCanInsertRowEvent = std::function<void(TObject* sender, int ARow, bool& CanInsert)>;
 using TClickCellEvent = std::function<void(TObject* sender, int ARow, int ACol)>;
+using TRowUpdateEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
+using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
 using TFloatFormatEvent =
     std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
@@ -699,4 +702,154 @@ private:
     TGridCoord FOldTopLeft{0, 0};
     std::array<int, 512> FPrintColWidth{};
     std::array<int, 512> FPrintColOffset{};
+
+    // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========
+    // Real indexes count every row and column, hidden ones included; display indexes count the shown ones.
+    // The cell store is addressed by real column and display row: a hidden column stays in the store, a
+    // hidden row moves out of it into a TGridItem of FHiddenRows (kept in ascending real order).
+public:
+    int RealColIndex(int col) const;
+    int DisplColIndex(int col) override;
+    int RealRowIndex(int row) const;
+    int DisplRowIndex(int row) const;
+    int RemapCol(int col) const { return RealColIndex(col); }
+    int RemapColInv(int col) { return DisplColIndex(col); }
+    int RemapRow(int row) const { return DisplRowIndex(row); }
+    int RemapRowInv(int row) const { return RealRowIndex(row); }
+    int GetRealCol() const { return RealColIndex(GetCol()); }
+    int GetRealRow() const { return RealRowIndex(GetRow()); }
+    bool IsHiddenColumn(int col) const { return FHiddenCols.IsHidden(col); }
+    bool IsHiddenRow(int row) const;
+    int NumHiddenColumns() const { return FHiddenCols.Count(); }
+    int NumHiddenRows() const { return FHiddenRows->Count(); }
+    int TotalColCount() const { return GetColCount() + NumHiddenColumns(); }
+    int TotalRowCount() const { return GetRowCount() + NumHiddenRows(); }
+    bool GetVisibleCol(int col) const { return !FHiddenCols.IsHidden(col); }
+    // Writes the flag only (the caller keeps the counts in step).
+    void SetVisibleCol(int col, bool value) { FHiddenCols.SetFlag(col, !value); }
+    // The saved texts and objects of a hidden row, or null when the row is shown.
+    TStrings* HiddenRow(int row) const;
+    // Cells, objects and widths by real coordinates, wherever the row is kept.
+    AnsiString GetCellsEx(int col, int row);
+    void SetCellsEx(int col, int row, const AnsiString& value);
+    TObject* GetObjectsEx(int col, int row) const;
+    void SetObjectsEx(int col, int row, TObject* value);
+    int GetAllColWidths(int col) const;
+    void SetAllColWidths(int col, int value);
+    int GetAllColCount() const { return TotalColCount(); }
+    int GetAllRowCount() const { return TotalRowCount(); }
+
+    void HideColumn(int col) { HideColumns(col, col); }
+    void HideColumns(int fromCol, int toCol);
+    void UnHideColumn(int col) { UnHideColumns(col, col); }
+    void UnHideColumns(int fromCol, int toCol);
+    void UnHideColumnsAll() { UnHideColumns(0, GetColCount() + NumHiddenColumns()); }
+    void HideRow(int row) { HideRows(row, row); }
+    void HideRows(int fromRow, int toRow);
+    // Display rows in ascending order, hidden in one pass.
+    void HideRowList(TIntList* list);
+    void HideRowsEx(int fromRow, int toRow);
+    void UnHideRow(int row);
+    void UnHideRows(int fromRow, int toRow);
+    void UnHideRowsAll();
+    // Every hidden row back in one pass.
+    void UnHideRowList();
+    // While the selection is hidden no cell counts as selected.
+    void HideSelection();
+    void UnHideSelection();
+    bool GetSelectionHidden() const { return FSelectionHidden; }
+    int GetRowEx() const { return GetRow(); }
+    // Moves the current row and tells OnRowUpdate of a new row outside an update.
+    void SetRowEx(int value);
+    void ScrollInView(int col, int row);
+    // The display range that saving and export cover.
+    bool GetSaveFixedCells() const { return FSaveFixedCells; }
+    void SetSaveFixedCells(bool value) { FSaveFixedCells = value; }
+    int GetSaveStartCol() const;
+    int GetSaveStartRow() const;
+    int GetSaveEndCol() const;
+    int GetSaveEndRow() const;
+    int GetSaveColCount() const { return GetSaveEndCol() - GetSaveStartCol() + 1; }
+    int GetSaveRowCount() const { return GetSaveEndRow() - GetSaveStartRow() + 1; }
+    // BeginUpdate/EndUpdate nesting; OnRowUpdate stays quiet inside.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    int GetUpdateCount() const { return FUpdateCount; }
+
+    TRowUpdateEvent OnRowUpdate;
+
+private:
+    TGridItem* HiddenItem(int index) const;
+    // Position in FHiddenRows of the first hidden row whose real index is row or more.
+    int HiddenLowerBound(int row) const;
+    // A new hidden-row record for display row displRow, at collection position pos.
+    TGridItem* SaveRowToItem(int displRow, int realRow, int pos);
+    void RestoreItemToRow(TGridItem* item, int displRow);
+    // Lowers the real index of hidden rows after display rows row .. row + count - 1 that go away.
+    void RenumberHiddenAfterRemoval(int row, int count);
+    // Frees the records kept in hidden rows (the grid's destructor).
+    void FreeHiddenRowObjects();
+
+    THiddenColumns FHiddenCols;
+    bool FSelectionHidden = false;
+    TGridRect FSavedSelection{};
+    bool FSaveFixedCells = true;
+    int FUpdateCount = 0;
+
+    // ======== Row and column operations (GridRows.cpp) ========
+    // Display rows and storage columns. Whatever belongs to a cell (text, record, graphic, node) moves
+    // with its row; a record is referenced by exactly one cell after every operation.
+public:
+    virtual void RemoveRowsInternal(int row, int count);
+    virtual void RemoveRowsEx(int row, int count);
+    virtual void RemoveRows(int row, int count);
+    virtual void InsertRows(int row, int count);
+    virtual void RemoveCols(int col, int count);
+    virtual void InsertCols(int col, int count);
+    virtual void ClearRect(int col1, int row1, int col2, int row2);
+    // Removal shared by the removals and the hiding; renumber lowers the real index of hidden rows.
+    void IRemoveRows(int row, int count, bool renumber);
+    void AddRow();
+    void AddColumn() { InsertCols(GetColCount(), 1); }
+    void SwapRows(int row1, int row2);
+    void SwapColumns(int col1, int col2);
+    void RemoveDuplicates(int col, bool flag);
+    void RemoveSelectedRows();
+    void RemoveUnSelectedRows();
+    void HideSelectedRows();
+    void HideUnSelectedRows();
+    void ClearRows(int row, int count);
+    void ClearCols(int col, int count);
+    void ClearNormalRows(int row, int count);
+    void ClearNormalCols(int col, int count);
+    void ClearNormalCells();
+    void Clear();
+    void ClearSelection();
+    void MergeCols(int col1, int col2, const AnsiString& separator);
+    void MergeColumnCells(int col, bool flag);
+    void MergeRowCells(int row, bool flag);
+    void SplitColumnCells(int col);
+    void SplitRowCells(int row);
+    void SplitAllCells();
+    bool IsWideCell(int col, int row) const;
+    bool IsCell(const AnsiString& text, int& col, int& row) const;
+    // Tells OnCellsChanged and the registered notifiers of a changed range.
+    virtual void CellsChanged(const TRect& range);
+    bool GetMovingCells() const { return FMovingCells; }
+    void SetMovingCells(bool value) { FMovingCells = value; }
+    bool GetSaveHiddenCells() const { return FSaveHiddenCells; }
+    void SetSaveHiddenCells(bool value) { FSaveHiddenCells = value; }
+
+    TCellsChangedEvent OnCellsChanged;
+
+private:
+    // The removal of IRemoveRows and RemoveRows; dropSelectFlags removes the rows' selection flags.
+    void RemoveDisplayRows(int row, int count, bool renumber, bool dropSelectFlags);
+    // The texts and objects of every storage column of a row (or column) exchanged with another's.
+    void ExchangeRows(int row1, int row2);
+    int StorageColCount() const;
+    // Whether the selected-rows question counts row (display) as selected.
+    bool DisplayRowSelected(int row);
+    bool FMovingCells = false;
+    bool FSaveHiddenCells = false;
 };
