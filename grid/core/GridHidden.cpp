@@ -362,12 +362,13 @@ void TVedIvuzedOvuv::UnHideRowList()
 void TVedIvuzedOvuv::FreeHiddenRowObjects()
 {
     // A record kept in a hidden row is the grid's like any other: it goes through a spare slot past the
-    // last row so that what hangs on it goes too.
+    // last row so that what hangs on it (its graphic) goes too.
     const int spareRow = GetRowCount();
     for (int pos = 0; pos < FHiddenRows->Count(); ++pos) {
         TStrings* items = HiddenItem(pos)->GetItems();
         for (int col = 0; col < items->Count(); ++col) {
-            if (TObject* object = items->GetObject(col)) {
+            // Only the grid's own records; an object the user put in a cell stays the user's.
+            if (auto* object = dynamic_cast<TCellProperties*>(items->GetObject(col))) {
                 items->PutObject(col, nullptr);
                 SetGridObject(0, spareRow, object);
                 FRecords.Free(0, spareRow);
