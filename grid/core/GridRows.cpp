@@ -37,7 +37,7 @@ void TVedIvuzedOvuv::AddRow()
 
 void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool dropSelectFlags)
 {
-    const int oldTop = GetTopRow(), oldRow = GetRow();
+    const int oldTop = GetTopRow(), oldRow = GetRow(), fixedRows = GetFixedRows();
     const TGridOptions options = GetOptions();
     if (options.Contains(goRowSelect))
         SetOptions(options - goRowSelect);
@@ -56,7 +56,7 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
         SetRow(oldRow);
         SetTopRow(oldTop);
     }
-    else if (GetFixedRows() > lastNormal)
+    else if (fixedRows > lastNormal)   // no normal row left (the fixed count itself may have dropped)
         HideSelection();
     else
         SetRow(lastNormal);
