@@ -317,7 +317,7 @@ void TVedIvuzedOvuv::Clear() { ClearRect(0, 0, GetColCount() + NumHiddenColumns(
 
 bool TVedIvuzedOvuv::DisplayRowSelected(int row)
 {
-    return GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(row) : row);
+    return GetRowSelect(RowSelectIndex(row));
 }
 
 void TVedIvuzedOvuv::ClearSelection()

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TCustomForm;
 class TIntList;
@@ -439,10 +440,6 @@ public:
     // ZOriDidiDeriv "Columns is not in valid range" outside 0 .. 511.
     int GetPrintColWidth(int index) const;
     int GetPrintColOffset(int index) const;
-    // Row marks of the selection: the row's own flag with disjunct row selection, else whether the row
-    // lies within the selection.
-    bool GetRowSelect(int row) const;
-    void SetRowSelect(int row, bool value);
 
     // --- hooks ---
     // The text as shown: a number through OnGetFloatFormat's format when the event asks for one.
@@ -852,4 +849,50 @@ private:
     bool DisplayRowSelected(int row);
     bool FMovingCells = false;
     bool FSaveHiddenCells = false;
+
+    // ======== Selection model (GridSelection.cpp) ========
+    // Beside the rectangle: flags of selected rows (by real row with RowSelectPersistent, else by display
+    // row) and columns, a list of selected cells, and the rows' modified marks.
+public:
+    // With DisjunctRowSelect the row's flag, else whether the row lies in the selection; ZOriDidiDeriv
+    // "Invalid row accessed" outside the rows (hidden ones counted).
+    bool GetRowSelect(int row) const;
+    void SetRowSelect(int row, bool value);
+    // ZOriDidiDeriv "Invalid column accessed" outside the shown columns.
+    bool GetColSelect(int col) const;
+    void SetColSelect(int col, bool value);
+    int GetRowSelectCount() const;
+    int GetColSelectCount() const;
+    void SelectRows(int row, int count);
+    void SelectCols(int col, int count);
+    void SelectRange(int fromCol, int toCol, int fromRow, int toRow);
+    void ClearRowSelect();
+    void ClearColSelect();
+    void SelectToRowSelect(bool flag);
+    void SelectToColSelect(bool flag);
+    bool GetSelectedCells(int col, int row) const;
+    void SetSelectedCells(int col, int row, bool value);
+    // Without DisjunctCellSelect the list is rebuilt from the rectangle; a lone current cell counts 0.
+    int GetSelectedCellsCount();
+    TGridCoord GetSelectedCell(int index) const;
+    void ClearSelectedCells();
+    bool GetRowModified(int row) const;
+    void SetRowModified(int row, bool value);
+    void ClearModifiedRows();
+    void RepaintRect(const TRect& r);
+    void RepaintCol(int col);
+    void InvalidateGridRect(const TGridRect& r);
+    // Whether a normal cell counts as selected in the selection mode in force.
+    bool IsSelected(int col, int row) const;
+    // The selected cells as text: cells joined by tabs, rows by CR LF (none after the last).
+    AnsiString SelectedText();
+    bool GetCopyMultiLineAsCSV() const { return FCopyMultiLineAsCSV; }
+    void SetCopyMultiLineAsCSV(bool value) { FCopyMultiLineAsCSV = value; }
+
+private:
+    // The flag index of display row row: its real row with RowSelectPersistent.
+    int RowSelectIndex(int row) const;
+    // Selected cells as column and row pairs, in order of addition (no limit of 65,535).
+    std::vector<TGridCoord> FSelectedCells;
+    bool FCopyMultiLineAsCSV = false;
 };
