@@ -895,4 +895,48 @@ private:
     // Selected cells as column and row pairs, in order of addition (no limit of 65,535).
     std::vector<TGridCoord> FSelectedCells;
     bool FCopyMultiLineAsCSV = false;
+
+    // ======== Row nodes (GridNodes.cpp) ========
+    // A node lives in column 0 of its row: a ctNode graphic (CellBoolean contracted, CellIndex the span,
+    // 0 reaching to the next node row) and NodeLevel raised on every row of its span. A contracted node's
+    // other rows are hidden rows. AddNode .. RemoveChildRow take real rows, the queries display rows.
+public:
+    void AddNode(int row, int span);
+    TCellGraphic* AddSummary(int row);
+    void RemoveNode(int row);
+    void RemoveAllNodes();
+    bool GetNodeState(int row);
+    void SetNodeState(int row, bool value);
+    // The node row's level; -1 for any other row.
+    int GetNodeLevel(int row);
+    int GetNodeSpan(int row);
+    void SetNodeSpan(int row, int span);
+    void UpdateNodeSpan(int row, int delta);
+    void ExpandNode(int row);
+    void ContractNode(int row);
+    void ExpandAll();
+    void ContractAll();
+    // The display row of the node that owns row (a top-level node owns itself), or -1.
+    int GetParentRow(int row);
+    bool InNodeRect(int row, int x);
+    int GetNodeSpanType(int row);
+    void InsertNormalRow(int row);
+    void RemoveNormalRow(int row);
+    void InsertChildRow(int row, int offset);
+    void RemoveChildRow(int row);
+    int GetNodeCount() const { return FNodeCount; }
+
+protected:
+    bool HasNodes() override { return FNodeCount > 0; }
+
+private:
+    // The node graphic of display row row, or null.
+    TCellGraphic* NodeGraphic(int row);
+    // The display row after a node's rows: by its span, or the next node row for span 0.
+    int NodeEnd(int row, const TCellGraphic* node);
+    int NextNodeRow(int row);
+    void AddNodeLevel(int row, int delta);
+    // Expands the contracted nodes that hide real row row, innermost last, until it shows.
+    void ShowNodeRow(int row);
+    int FNodeCount = 0;
 };
