@@ -939,4 +939,80 @@ private:
     // Expands the contracted nodes that hide real row row, innermost last, until it shows.
     void ShowNodeRow(int row);
     int FNodeCount = 0;
+
+    // ======== Grouping (GridGrouping.cpp) ========
+    // The normal rows arranged by the values of one column: a header node above each run of equal
+    // values (the value in the text column, column 1, or 2 when grouping by column 1), optionally a
+    // summary row after each group; the grouping column leaves the grid until UnGroup.
+public:
+    virtual void Group(int col);
+    virtual void UnGroup();
+    int GetGroupColumn() const { return FGroupColumn; }
+    // -1 ungroups, 0 and other negative values change nothing, above 0 groups.
+    void SetGroupColumn(int col);
+    // Sorts the normal rows by SortSettings.Column, keeping the order of equal texts.
+    virtual void QSort();
+    void GroupSum(int col) { GroupCalc(col, 1); }
+    void GroupAvg(int col) { GroupCalc(col, 2); }
+    void GroupMin(int col) { GroupCalc(col, 3); }
+    void GroupMax(int col) { GroupCalc(col, 4); }
+    void GroupCount(int col) { GroupCalc(col, 5); }
+    // 1 sum, 2 average, 3 minimum, 4 maximum, 5 data rows, written to each group's summary (or header).
+    void GroupCalc(int col, int calcType);
+
+private:
+    void SetupGroupRow(int row, int textCol, bool header, bool asRGB);
+    // Removes the listed display rows (ascending) in one pass, freeing their records.
+    void RemoveRowSet(const std::vector<int>& rows);
+    int FGroupColumnWidth = 0;
+    AnsiString FGroupHeaderText;
+    AnsiString FGroupFooterText;
+
+    // ======== Fills, aggregates and numbering (GridFills.cpp) ========
+public:
+    // The range is every cell, or the normal cells without includeFixed; each ends with CellsLoaded.
+    void TextFill(bool includeFixed, const AnsiString& text);
+    void RandomFill(bool includeFixed, int max);
+    void LinearFill(bool includeFixed);
+    TDateTime GetDates(int col, int row);
+    // A date of 0 or below empties the cell unless ShowZeroDate.
+    void SetDates(int col, int row, TDateTime value);
+    TDateTime GetTimes(int col, int row);
+    void SetTimes(int col, int row, TDateTime value);
+    bool GetShowZeroDate() const { return FShowZeroDate; }
+    void SetShowZeroDate(bool value) { FShowZeroDate = value; }
+    // Display rows; with toRow past the shown rows, real rows (hidden ones counted). Cells of merged
+    // blocks other than the base, and on a grouped grid header and summary rows, are left out; text
+    // that is no number counts nothing.
+    double ColumnSum(int col, int fromRow, int toRow);
+    // The sum divided by every row of the range, left-out rows included.
+    double ColumnAvg(int col, int fromRow, int toRow);
+    // The smallest (largest) number of the counted cells; 0 when none holds a number.
+    double ColumnMin(int col, int fromRow, int toRow);
+    double ColumnMax(int col, int fromRow, int toRow);
+    double RowSum(int row, int fromCol, int toCol);
+    double RowAvg(int row, int fromCol, int toCol);
+    double RowMin(int row, int fromCol, int toCol);
+    double RowMax(int row, int fromCol, int toCol);
+    void AutoNumberCol(int col);
+    void AutoNumberRow(int row);
+    int GetAutoNumberOffset() const { return FAutoNumberOffset; }
+    void SetAutoNumberOffset(int value) { FAutoNumberOffset = value; }
+    int GetAutoNumberStart() const { return FAutoNumberStart; }
+    void SetAutoNumberStart(int value) { FAutoNumberStart = value; }
+    bool GetAutoNumberReverse() const { return FAutoNumberReverse; }
+    void SetAutoNumberReverse(bool value) { FAutoNumberReverse = value; }
+    // Progress of long operations: state 0 starts, 1 reports row, 2 ends. Does nothing here.
+    virtual void ExportNotification(int /*state*/, int /*row*/) {}
+    // Cells were filled in bulk.
+    virtual void CellsLoaded() {}
+
+private:
+    // The cells of a column range, or of a row range, that the aggregates count, as numbers.
+    std::vector<double> ColumnNumbers(int col, int fromRow, int toRow);
+    std::vector<double> RowNumbers(int row, int fromCol, int toCol);
+    bool FShowZeroDate = true;
+    int FAutoNumberOffset = 0;
+    int FAutoNumberStart = 0;
+    bool FAutoNumberReverse = false;
 };

@@ -1,0 +1,191 @@
+// Fills, dates and times, column and row aggregates and automatic numbering of the string grid.
+#include "grid/core/Rudiviz.h"
+
+#include "grid/support/Gxutil.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// A cell's text as a number the way the typed float view reads it; false for text that is no number.
+bool CellNumber(const AnsiString& cellText, double& value)
+{
+    AnsiString text = RemoveSeps(cellText);
+    if (text.empty() || text == "-")
+        text = "0";
+    TFormatSettings point = GetFormatSettings();
+    point.DecimalSeparator = '.';
+    return TryStrToFloat(text, value, point);
+}
+
+}  // namespace
+
+// ---- fills ----
+
+void TVedIvuzedOvuv::TextFill(bool includeFixed, const AnsiString& text)
+{
+    const int firstRow = includeFixed ? 0 : GetFixedRows(), firstCol = includeFixed ? 0 : GetFixedCols();
+    const int lastRow = includeFixed ? GetRowCount() - 1 : GetRowCount() - GetFixedFooters() - 1;
+    const int lastCol = includeFixed ? GetColCount() - 1 : GetColCount() - GetFixedRightCols() - 1;
+    for (int col = firstCol; col <= lastCol; ++col)
+        for (int row = firstRow; row <= lastRow; ++row)
+            SetCellEx(col, row, text);
+    CellsLoaded();
+}
+
+void TVedIvuzedOvuv::RandomFill(bool includeFixed, int max)
+{
+    static std::mt19937 generator{std::random_device{}()};
+    const int firstRow = includeFixed ? 0 : GetFixedRows(), firstCol = includeFixed ? 0 : GetFixedCols();
+    const int lastRow = includeFixed ? GetRowCount() - 1 : GetRowCount() - GetFixedFooters() - 1;
+    const int lastCol = includeFixed ? GetColCount() - 1 : GetColCount() - GetFixedRightCols() - 1;
+    std::uniform_int_distribution<int> pick(0, std::max(0, max - 1));
+    for (int col = firstCol; col <= lastCol; ++col)
+        for (int row = firstRow; row <= lastRow; ++row)
+            SetInts(col, row, pick(generator));
+    CellsLoaded();
+}
+
+void TVedIvuzedOvuv::LinearFill(bool includeFixed)
+{
+    const int firstRow = includeFixed ? 0 : GetFixedRows(), firstCol = includeFixed ? 0 : GetFixedCols();
+    const int lastRow = includeFixed ? GetRowCount() - 1 : GetRowCount() - GetFixedFooters() - 1;
+    const int lastCol = includeFixed ? GetColCount() - 1 : GetColCount() - GetFixedRightCols() - 1;
+    for (int col = firstCol; col <= lastCol; ++col)
+        for (int row = firstRow; row <= lastRow; ++row)
+            SetCellEx(col, row, IntToStr(col) + ":" + IntToStr(row));
+    CellsLoaded();
+}
+
+TDateTime TVedIvuzedOvuv::GetDates(int col, int row) { return StrToDate(GetCellEx(col, row)); }
+
+void TVedIvuzedOvuv::SetDates(int col, int row, TDateTime value)
+{
+    SetCellEx(col, row, value > 0 || FShowZeroDate ? DateToStr(value) : AnsiString());
+}
+
+TDateTime TVedIvuzedOvuv::GetTimes(int col, int row) { return StrToTime(GetCellEx(col, row)); }
+
+void TVedIvuzedOvuv::SetTimes(int col, int row, TDateTime value) { SetCellEx(col, row, TimeToStr(value)); }
+
+// ---- aggregates ----
+
+std::vector<double> TVedIvuzedOvuv::ColumnNumbers(int col, int fromRow, int toRow)
+{
+    // Past the shown rows the range counts real rows, so hidden rows are summed too.
+    const bool real = toRow > GetRowCount();
+    const bool grouped = FGroupColumn != -1;
+    std::vector<double> numbers;
+    ExportNotification(0, -1);
+    for (int row = fromRow; row <= toRow; ++row) {
+        const int displ = real ? DisplRowIndex(row) : row;
+        if (real && IsHiddenRow(row)) {
+            // A hidden row's record travels in its saved cells.
+            const auto* record = dynamic_cast<const TCellProperties*>(GetObjectsEx(col, row));
+            if (record && !record->IsBaseCell)
+                continue;
+        }
+        else if (!IsBaseCell(col, displ))
+            continue;
+        if (!real && grouped && (IsNode(displ) || IsSummary(displ)))
+            continue;
+        ExportNotification(1, row);
+        double value = 0;
+        if (CellNumber(real ? GetCellsEx(col, row) : GetCellEx(col, row), value))
+            numbers.push_back(value);
+    }
+    ExportNotification(2, -1);
+    return numbers;
+}
+
+std::vector<double> TVedIvuzedOvuv::RowNumbers(int row, int fromCol, int toCol)
+{
+    std::vector<double> numbers;
+    for (int col = fromCol; col <= toCol; ++col) {
+        double value = 0;
+        if (IsBaseCell(col, row) && CellNumber(GetCellEx(col, row), value))
+            numbers.push_back(value);
+    }
+    return numbers;
+}
+
+double TVedIvuzedOvuv::ColumnSum(int col, int fromRow, int toRow)
+{
+    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
+    double sum = 0;
+    for (double value : numbers)
+        sum += value;
+    return sum;
+}
+
+double TVedIvuzedOvuv::ColumnAvg(int col, int fromRow, int toRow)
+{
+    if (toRow < fromRow)
+        return 0;
+    return ColumnSum(col, fromRow, toRow) / (toRow - fromRow + 1);
+}
+
+double TVedIvuzedOvuv::ColumnMin(int col, int fromRow, int toRow)
+{
+    // Seeded from the first counted number, so a leading text or header changes nothing.
+    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
+    return numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end());
+}
+
+double TVedIvuzedOvuv::ColumnMax(int col, int fromRow, int toRow)
+{
+    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
+    return numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+}
+
+double TVedIvuzedOvuv::RowSum(int row, int fromCol, int toCol)
+{
+    double sum = 0;
+    for (double value : RowNumbers(row, fromCol, toCol))
+        sum += value;
+    return sum;
+}
+
+double TVedIvuzedOvuv::RowAvg(int row, int fromCol, int toCol)
+{
+    if (toCol < fromCol)
+        return 0;
+    return RowSum(row, fromCol, toCol) / (toCol - fromCol + 1);
+}
+
+double TVedIvuzedOvuv::RowMin(int row, int fromCol, int toCol)
+{
+    const std::vector<double> numbers = RowNumbers(row, fromCol, toCol);
+    return numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end());
+}
+
+double TVedIvuzedOvuv::RowMax(int row, int fromCol, int toCol)
+{
+    const std::vector<double> numbers = RowNumbers(row, fromCol, toCol);
+    return numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+}
+
+// ---- numbering ----
+
+void TVedIvuzedOvuv::AutoNumberCol(int col)
+{
+    if (GetRowCount() <= 0)
+        return;
+    const int last = GetRowCount() - GetFixedFooters() - 1;
+    for (int row = GetFixedRows() + FAutoNumberOffset; row <= last; ++row) {
+        const int number = row - GetFixedRows() + 1 + FAutoNumberStart;
+        SetInts(col, FAutoNumberReverse ? GetFixedRows() + last - row : row, number);
+    }
+}
+
+void TVedIvuzedOvuv::AutoNumberRow(int row)
+{
+    if (GetColCount() <= 0)
+        return;
+    const int last = GetColCount() - GetFixedRightCols() - 1;
+    for (int col = GetFixedCols() + FAutoNumberOffset; col <= last; ++col) {
+        const int number = col - GetFixedCols() + 1 + FAutoNumberStart;
+        SetInts(FAutoNumberReverse ? GetFixedCols() + last - col : col, row, number);
+    }
+}

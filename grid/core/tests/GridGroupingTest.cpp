@@ -1,0 +1,131 @@
+// Grouping: headers, summaries and group aggregates, ungrouping back to the original grid, and the
+// columns grouping must leave alone.
+#include "grid/core/tests/GridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GridGrouping : ::testing::Test, GridFixture {
+    GridGrouping()
+    {
+        Grid->SetColCount(4);
+        Grid->SetRowCount(4);
+        Grid->GetSortSettings()->AutoSortForGrouping = false;
+        const char* cells[4][4] = {{"", "name", "key", "n"}, {"", "x1", "a", "10"}, {"", "x2", "a", "20"},
+                                   {"", "x3", "b", "5"}};
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                Grid->SetCellEx(col, row, cells[row][col]);
+        Grid->SetColWidths(2, 33);
+    }
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < Grid->GetRowCount(); ++row) {
+            std::string line;
+            for (int col = 1; col < Grid->GetColCount(); ++col)
+                line += (col > 1 ? "|" : "") + Grid->GetGridCell(col, row);
+            rows.push_back(line);
+        }
+        return rows;
+    }
+};
+
+TEST_F(GridGrouping, HeadersNodeTheirGroupsAndTheGroupColumnLeaves)
+{
+    const std::vector<std::string> original = Rows();
+    Grid->Group(2);
+    EXPECT_EQ(Grid->GetGroupColumn(), 2);
+    EXPECT_EQ(Grid->GetColCount(), 3);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"name|n", "a|", "x1|10", "x2|20", "b|", "x3|5"}));
+    EXPECT_TRUE(Grid->IsNode(1));
+    EXPECT_EQ(Grid->GetNodeSpan(1), 3);
+    EXPECT_EQ(Grid->GetNodeSpan(4), 2);
+    EXPECT_EQ(Grid->GetRow(), 1);
+    Grid->GroupSum(2);
+    EXPECT_EQ(Grid->GetGridCell(2, 1), "30.00");
+    EXPECT_EQ(Grid->GetGridCell(2, 4), "5.00");
+    EXPECT_EQ(Grid->ColumnSum(2, 1, 5), 35);   // header rows are left out
+    Grid->UnGroup();
+    EXPECT_EQ(Grid->GetGroupColumn(), -1);
+    EXPECT_EQ(Rows(), original);
+    EXPECT_EQ(Grid->GetColWidths(2), 33);
+    EXPECT_EQ(Grid->GetNodeCount(), 0);
+}
+
+TEST_F(GridGrouping, SummaryRowsFollowEveryGroupAndTakeTheAggregates)
+{
+    Grid->GetGrouping()->Summary = true;
+    Grid->Group(2);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"name|n", "a|", "x1|10", "x2|20", "|", "b|", "x3|5", "|"}));
+    EXPECT_TRUE(Grid->IsSummary(4));
+    EXPECT_TRUE(Grid->IsSummary(7));
+    struct Case {
+        void (TVedIvuzedOvuv::*calc)(int);
+        const char* first;
+        const char* second;
+    } cases[] = {{&TVedIvuzedOvuv::GroupSum, "30.00", "5.00"},
+                 {&TVedIvuzedOvuv::GroupAvg, "15.00", "5.00"},
+                 {&TVedIvuzedOvuv::GroupCount, "2.00", "1.00"},
+                 {&TVedIvuzedOvuv::GroupMin, "10.00", "5.00"},
+                 {&TVedIvuzedOvuv::GroupMax, "20.00", "5.00"}};
+    for (const Case& c : cases) {
+        (Grid->*c.calc)(2);
+        EXPECT_EQ(Grid->GetGridCell(2, 4), c.first);
+        EXPECT_EQ(Grid->GetGridCell(2, 7), c.second);
+    }
+    Grid->UnGroup();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"name|key|n", "x1|a|10", "x2|a|20", "x3|b|5"}));
+}
+
+TEST_F(GridGrouping, GroupingByTheFirstColumnAndASingleGroupGiveTheGridBack)
+{
+    Grid->GetGrouping()->MergeHeader = true;
+    Grid->GetGrouping()->HeaderColor = clYellow;
+    for (int col : {1, 3}) {
+        SCOPED_TRACE(col);
+        const std::vector<std::string> original = Rows();
+        Grid->Group(col);
+        EXPECT_EQ(Grid->GetColCount(), 3);
+        Grid->UnGroup();
+        EXPECT_EQ(Rows(), original);
+    }
+    Grid->SetCellEx(2, 3, "a");
+    Grid->Group(2);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 4);
+    EXPECT_EQ(Grid->GetRowCount(), 5);
+}
+
+TEST_F(GridGrouping, TheSortBeforeGroupingKeepsTheOrderOfEqualValues)
+{
+    Grid->GetSortSettings()->AutoSortForGrouping = true;
+    Grid->SetCellEx(2, 1, "b");
+    Grid->Group(2);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"name|n", "a|", "x2|20", "b|", "x1|10", "x3|5"}));
+}
+
+TEST_F(GridGrouping, TheNodeColumnAndEmptyGridsAreNotGrouped)
+{
+    Grid->SetFixedCols(0);
+    Grid->Group(0);
+    Grid->SetGroupColumn(0);
+    EXPECT_EQ(Grid->GetGroupColumn(), -1);
+    EXPECT_EQ(Grid->GetColCount(), 4);
+    Grid->SetFixedFooters(3);   // no normal row left
+    Grid->SetGroupColumn(2);
+    EXPECT_EQ(Grid->GetGroupColumn(), -1);
+}
+
+TEST_F(GridGrouping, HiddenRowsComeBackBeforeGrouping)
+{
+    Grid->HideRow(2);
+    Grid->Group(2);
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 3);
+}
+
+}  // namespace
