@@ -189,3 +189,151 @@ void TVedIvuzedOvuv::AutoNumberRow(int row)
         SetInts(FAutoNumberReverse ? GetFixedCols() + last - col : col, row, number);
     }
 }
+
+// ---- fitting widths and heights ----
+
+TPoint TVedIvuzedOvuv::CellTextExtent(int displCol, int row, bool wrap)
+{
+    TCanvas* canvas = GetCanvas();
+    const bool fixed = displCol < GetFixedCols() || row < GetFixedRows();
+    canvas->GetFont()->Assign(fixed ? FFixedFont : GetFont());
+    GetCellColor(RealColIndex(displCol), row, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
+    canvas->GetFont()->SetSize(canvas->GetFont()->GetSize() + FZoomFactor);
+    const AnsiString text = GetCellEx(RealColIndex(displCol), row);
+    const int lineHeight = canvas->TextHeight("gh");
+    const int room = GetColWidths(displCol) - 2 * GetGridLineWidth() - FXYOffset.X - 2;
+    int widest = 0, lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == AnsiString::npos)
+            end = text.size();
+        const AnsiString line = text.substr(start, end - start);
+        const int width = canvas->TextWidth(line);
+        widest = std::max(widest, width);
+        // Wrapped, a line takes as many lines as the column's room needs.
+        lines += wrap && room > 0 && width > room ? (width + room - 1) / room : 1;
+        if (end >= text.size())
+            break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (text.empty())
+        return TPoint{0, 0};
+    return TPoint{wrap && room > 0 ? std::min(widest, std::max(room, 0)) : widest, lines * lineHeight};
+}
+
+void TVedIvuzedOvuv::SizeToWidth(int col, bool onlyGrow)
+{
+    if (col < 0 || col >= GetColCount())
+        return;
+    const int realCol = RealColIndex(col);
+    int widest = 0;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        if (IsXMergedCell(realCol, row))
+            continue;
+        const TPoint graphic = GetCellGraphicSize(realCol, row);
+        int width = graphic.X + CellTextExtent(col, row, false).X;
+        const TCellGraphic* cellGraphic = GetCellGraphic(realCol, row);
+        if (cellGraphic && cellGraphic->CellVAlign == vaFull)
+            width = graphic.X - 2 * GetGridLineWidth() - FXYOffset.X - 2;
+        widest = std::max(widest, width);
+    }
+    const int needed = 2 * GetGridLineWidth() + widest + FXYOffset.X + 2;
+    if (!onlyGrow || GetColWidths(col) < needed)
+        SetColWidths(col, CheckLimits(needed, FMinColWidth, FMaxColWidth));
+}
+
+void TVedIvuzedOvuv::SizeToHeight(int row, bool onlyGrow)
+{
+    if (row < 0 || row >= GetRowCount())
+        return;
+    int highest = 0;
+    for (int col = 0; col < GetColCount(); ++col) {
+        const int realCol = RealColIndex(col);
+        if (IsYMergedCell(realCol, row))
+            continue;   // a block's height is its rows' together
+        const TPoint graphic = GetCellGraphicSize(col, row);
+        const TCellType type = GetCellType(realCol, row);
+        int textHeight = CellTextExtent(col, row, GetWordWrap()).Y;
+        if ((type == ctDataCheckBox || type == ctVirtCheckBox) && graphic.Y > 0)
+            textHeight = 0;   // a data check box shows no text
+        int need = textHeight + graphic.Y;
+        const TCellGraphic* cellGraphic = GetCellGraphic(realCol, row);
+        if (cellGraphic && (cellGraphic->CellVAlign == vaFull || FFullHeightGraphics))
+            need = graphic.Y - 2 * GetGridLineWidth() - FXYOffset.Y - 2;
+        if (type == ctCheckBox || type == ctDataCheckBox)
+            need = GetDefaultRowHeight();
+        highest = std::max(highest, need);
+    }
+    const int needed = 2 * GetGridLineWidth() + highest + FXYOffset.Y;
+    if (!onlyGrow || GetRowHeights(row) < needed)
+        SetRowHeights(row, CheckLimits(needed, FMinRowHeight, FMaxRowHeight));
+}
+
+void TVedIvuzedOvuv::SizeToLines(int row, int lines, int extra)
+{
+    TCanvas* canvas = GetCanvas();
+    canvas->GetFont()->Assign(GetFont());
+    GetCellColor(RealColIndex(GetFixedCols()), row, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
+    const int height = canvas->TextHeight("gh");
+    SetRowHeights(row, CheckLimits(extra + lines * (height + height / 8), FMinRowHeight, FMaxRowHeight));
+}
+
+void TVedIvuzedOvuv::AutoSizeColumns(bool includeFixed, int extra)
+{
+    for (int col = includeFixed ? 0 : GetFixedCols(); col < GetColCount(); ++col) {
+        AutoSizeCol(col);
+        if (extra != 0)
+            SetColWidths(col, CheckLimits(GetColWidths(col) + extra, FMinColWidth, FMaxColWidth));
+    }
+}
+
+void TVedIvuzedOvuv::AutoSizeRows(bool includeFixed, int extra)
+{
+    if (GetRowCount() == 0)
+        return;
+    ExportNotification(0, -1);
+    for (int row = includeFixed ? 0 : GetFixedRows(); row < GetRowCount(); ++row) {
+        ExportNotification(1, row);
+        if (GetWordWrap()) {
+            AutoSizeRow(row);
+            if (extra != 0)
+                SetRowHeights(row, CheckLimits(GetRowHeights(row) + extra, FMinRowHeight, FMaxRowHeight));
+        }
+        else {
+            int lines = 1;
+            for (int col = 0; col < GetColCount(); ++col)
+                lines = std::max(lines, LinesInText(GetCellEx(RealColIndex(col), row), GetMultilinecells()));
+            SizeToLines(row, lines, extra);
+        }
+    }
+    ExportNotification(2, -1);
+}
+
+void TVedIvuzedOvuv::AutoSizeCells(bool includeFixed, int extraWidth, int extraHeight)
+{
+    BeginUpdate();
+    for (int col = includeFixed ? 0 : GetFixedCols(); col < GetColCount(); ++col) {
+        const int realCol = RealColIndex(col);
+        int kept = FAutoSizeGrowOnly ? GetColWidths(col) : 0;
+        for (int row = includeFixed ? 0 : GetFixedRows(); row < GetRowCount(); ++row) {
+            const TPoint text = CellTextExtent(col, row, false);
+            const TPoint graphic = GetCellGraphicSize(realCol, row);
+            const int width = text.X + graphic.X + extraWidth + FXYOffset.X;
+            const int height = text.Y + graphic.Y + extraHeight + FXYOffset.Y;
+            if (!IsXMergedCell(realCol, row) && width > kept) {
+                const int limited = CheckLimits(width, FMinColWidth, FMaxColWidth);
+                if (limited > kept) {
+                    SetColWidths(col, limited);
+                    kept = limited;
+                }
+            }
+            if (!IsYMergedCell(realCol, row) && height > GetRowHeights(row)) {
+                const int limited = CheckLimits(height, FMinRowHeight, FMaxRowHeight);
+                if (limited > GetRowHeights(row))
+                    SetRowHeights(row, limited);
+            }
+        }
+    }
+    EndUpdate();
+}

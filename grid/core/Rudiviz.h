@@ -1002,6 +1002,27 @@ public:
     void SetAutoNumberStart(int value) { FAutoNumberStart = value; }
     bool GetAutoNumberReverse() const { return FAutoNumberReverse; }
     void SetAutoNumberReverse(bool value) { FAutoNumberReverse = value; }
+    // Column widths and row heights fitted to the cells (display indexes), within the limits.
+    void AutoSizeCol(int col) { SizeToWidth(col, FAutoSizeGrowOnly); }
+    void AutoSizeRow(int row) { SizeToHeight(row, FAutoSizeGrowOnly); }
+    void SizeToWidth(int col, bool onlyGrow);
+    void SizeToHeight(int row, bool onlyGrow);
+    void SizeToLines(int row, int lines, int extra);
+    void AutoSizeColumns(bool includeFixed, int extra);
+    void AutoSizeRows(bool includeFixed, int extra);
+    void AutoSizeCells(bool includeFixed, int extraWidth, int extraHeight);
+    bool GetAutoSizeGrowOnly() const { return FAutoSizeGrowOnly; }
+    void SetAutoSizeGrowOnly(bool value) { FAutoSizeGrowOnly = value; }
+    int GetMinColWidth() const { return FMinColWidth; }
+    void SetMinColWidth(int value) { FMinColWidth = value; }
+    int GetMaxColWidth() const { return FMaxColWidth; }
+    void SetMaxColWidth(int value) { FMaxColWidth = value; }
+    int GetMinRowHeight() const { return FMinRowHeight; }
+    void SetMinRowHeight(int value) { FMinRowHeight = value; }
+    int GetMaxRowHeight() const { return FMaxRowHeight; }
+    void SetMaxRowHeight(int value) { FMaxRowHeight = value; }
+    bool GetFullHeightGraphics() const { return FFullHeightGraphics; }
+    void SetFullHeightGraphics(bool value) { FFullHeightGraphics = value; }
     // Progress of long operations: state 0 starts, 1 reports row, 2 ends. Does nothing here.
     virtual void ExportNotification(int /*state*/, int /*row*/) {}
     // Cells were filled in bulk.
@@ -1011,6 +1032,14 @@ private:
     // The cells of a column range, or of a row range, that the aggregates count, as numbers.
     std::vector<double> ColumnNumbers(int col, int fromRow, int toRow);
     std::vector<double> RowNumbers(int row, int fromCol, int toCol);
+    // The size of a cell's text in the font it shows with (fixed or normal, the cell's own attributes,
+    // the zoom): the widest line and the lines' height; with wrap, lines wrap at the column's width.
+    TPoint CellTextExtent(int displCol, int row, bool wrap);
+    bool FAutoSizeGrowOnly = false;
+    int FMaxColWidth = 0;
+    int FMaxRowHeight = 0;
+    int FZoomFactor = 0;
+    bool FFullHeightGraphics = false;
     bool FShowZeroDate = true;
     int FAutoNumberOffset = 0;
     int FAutoNumberStart = 0;

@@ -79,3 +79,52 @@ TEST_F(GridFills, AZeroDateEmptiesTheCellUnlessZeroDatesShow)
 }
 
 }  // namespace
+
+namespace {
+
+struct GridSizing : ::testing::Test, GridFixture {
+    // The width and height the grid's own font gives a text, measured the way the grid measures.
+    TPoint Measured(const AnsiString& text)
+    {
+        TCanvas* canvas = Grid->GetCanvas();
+        canvas->GetFont()->Assign(Grid->GetFont());
+        return TPoint{canvas->TextWidth(text), canvas->TextHeight("gh")};
+    }
+};
+
+TEST_F(GridSizing, AColumnFitsItsWidestCellWithinTheLimits)
+{
+    Grid->SetCellEx(1, 1, "a");
+    Grid->SetCellEx(1, 2, "a rather wide text");
+    const int line = Grid->GetGridLineWidth();
+    const int needed = 2 * line + Measured("a rather wide text").X + Grid->GetXYOffset().X + 2;
+    Grid->SetColWidths(1, 500);
+    Grid->SizeToWidth(1, true);   // only growing: already wider
+    EXPECT_EQ(Grid->GetColWidths(1), 500);
+    Grid->SizeToWidth(1, false);
+    EXPECT_EQ(Grid->GetColWidths(1), needed);
+    Grid->SetCellEx(1, 2, "");
+    Grid->SetMinColWidth(40);
+    Grid->SizeToWidth(1, false);
+    EXPECT_EQ(Grid->GetColWidths(1), 40);
+    Grid->SetCellEx(1, 2, "a rather wide text");
+    Grid->SetMinColWidth(0);
+    Grid->SetColWidths(1, 10);
+    Grid->SetAutoSizeGrowOnly(true);
+    Grid->AutoSizeCells(false, 0, 0);
+    EXPECT_EQ(Grid->GetColWidths(1), Measured("a rather wide text").X + Grid->GetXYOffset().X);
+}
+
+TEST_F(GridSizing, ARowFitsItsLines)
+{
+    Grid->SetCellEx(2, 3, "one\r\ntwo");
+    const int line = Grid->GetGridLineWidth();
+    Grid->SetColWidths(2, 300);
+    Grid->SizeToHeight(3, false);
+    EXPECT_EQ(Grid->GetRowHeights(3), 2 * line + 2 * Measured("one").Y + Grid->GetXYOffset().Y);
+    const int h = Measured("gh").Y;
+    Grid->SizeToLines(4, 3, 5);
+    EXPECT_EQ(Grid->GetRowHeights(4), 5 + 3 * (h + h / 8));
+}
+
+}  // namespace
