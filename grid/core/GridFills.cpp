@@ -337,3 +337,71 @@ void TVedIvuzedOvuv::AutoSizeCells(bool includeFixed, int extraWidth, int extraH
     }
     EndUpdate();
 }
+
+// ---- dimensions ----
+
+void TVedIvuzedOvuv::SetRowCountEx(int value)
+{
+    if (GetFixedRowAlways() && GetFixedRowsEx() >= GetRowCount())
+        UnHideSelection();
+    SetRowCount(value);
+    if (GetFixedRowAlways() && FSavedFixedRows < GetRowCount() && GetFixedRows() != FSavedFixedRows)
+        SetFixedRows(FSavedFixedRows);
+    SetLogicalRowCount(value);
+}
+
+void TVedIvuzedOvuv::SetColCountEx(int value)
+{
+    SetColCount(value);
+    if (GetFixedColAlways() && FSavedFixedCols < GetColCount() && GetFixedCols() != FSavedFixedCols)
+        SetFixedCols(FSavedFixedCols);
+    SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+}
+
+int TVedIvuzedOvuv::GetFixedRowsEx() const
+{
+    return GetFixedRows() == 0 && GetFixedRowAlways() ? 1 : GetFixedRows();
+}
+
+void TVedIvuzedOvuv::SetFixedRowsEx(int value)
+{
+    SetFixedRows(value);
+    if (!ComponentState().Contains(csLoading))
+        FSavedFixedRows = value;
+}
+
+int TVedIvuzedOvuv::GetFixedColsEx() const
+{
+    return GetFixedCols() == 0 && GetFixedColAlways() ? 1 : GetFixedCols();
+}
+
+void TVedIvuzedOvuv::SetFixedColsEx(int value)
+{
+    SetFixedCols(value);
+    if (!ComponentState().Contains(csLoading))
+        FSavedFixedCols = value;
+}
+
+void TVedIvuzedOvuv::SetFixedColWidth(int value)
+{
+    if (ComponentState().Contains(csLoading) || value == GetDefaultColWidth())
+        return;
+    FFixedColWidth = value;
+    for (int col = 0; col < GetFixedCols(); ++col)
+        SetColWidths(col, value);
+}
+
+void TVedIvuzedOvuv::SetFixedRowHeight(int value)
+{
+    FFixedRowHeight = value;
+    if (ComponentState().Contains(csLoading))
+        return;
+    if (value == GetDefaultRowHeight()) {
+        SetDefaultRowHeight(value);
+        return;
+    }
+    for (int row = 0; row < GetFixedRows(); ++row)
+        SetRowHeights(row, value);
+}
+
+void TVedIvuzedOvuv::SetDefRowHeightEx(int value) { SetDefaultRowHeight(value); }

@@ -1023,6 +1023,19 @@ public:
     void SetMaxRowHeight(int value) { FMaxRowHeight = value; }
     bool GetFullHeightGraphics() const { return FFullHeightGraphics; }
     void SetFullHeightGraphics(bool value) { FFullHeightGraphics = value; }
+    // The grid's own writers of its dimensions. With FixedRowAlways (FixedColAlways) a grid shrunk to
+    // its fixed rows keeps reading one fixed row and takes back the fixed count set before once it grows.
+    void SetRowCountEx(int value);
+    void SetColCountEx(int value);
+    int GetFixedRowsEx() const;
+    void SetFixedRowsEx(int value);
+    int GetFixedColsEx() const;
+    void SetFixedColsEx(int value);
+    // Every fixed column gets the width, unless it equals DefaultColWidth (or the grid is loading).
+    void SetFixedColWidth(int value);
+    // Every fixed row gets the height; the default height resets every row.
+    void SetFixedRowHeight(int value);
+    void SetDefRowHeightEx(int value);
     // Progress of long operations: state 0 starts, 1 reports row, 2 ends. Does nothing here.
     virtual void ExportNotification(int /*state*/, int /*row*/) {}
     // Cells were filled in bulk.

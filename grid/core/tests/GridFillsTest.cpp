@@ -128,3 +128,40 @@ TEST_F(GridSizing, ARowFitsItsLines)
 }
 
 }  // namespace
+
+namespace {
+
+struct GridDimensions : ::testing::Test, GridFixture {};
+
+TEST_F(GridDimensions, AlwaysFixedRowsAndColumnsComeBackWhenThereIsRoom)
+{
+    Grid->SetFixedRowAlways(true);
+    Grid->SetFixedRowsEx(2);
+    Grid->SetRowCountEx(1);
+    EXPECT_EQ(Grid->GetFixedRows(), 0);
+    EXPECT_EQ(Grid->GetFixedRowsEx(), 1);
+    Grid->SetRowCountEx(5);
+    EXPECT_EQ(Grid->GetFixedRows(), 2);
+    EXPECT_EQ(Grid->GetLogicalRowCount(), 5);
+    Grid->SetFixedColAlways(true);
+    Grid->SetFixedColsEx(1);
+    Grid->SetColCountEx(1);
+    EXPECT_EQ(Grid->GetFixedColsEx(), 1);
+    Grid->SetColCountEx(4);
+    EXPECT_EQ(Grid->GetFixedCols(), 1);
+}
+
+TEST_F(GridDimensions, FixedWidthsAndHeights)
+{
+    Grid->SetColWidths(0, 50);
+    Grid->SetFixedColWidth(Grid->GetDefaultColWidth());   // the default width changes nothing
+    EXPECT_EQ(Grid->GetColWidths(0), 50);
+    Grid->SetFixedColWidth(30);
+    EXPECT_EQ(Grid->GetColWidths(0), 30);
+    Grid->SetFixedRowHeight(40);
+    EXPECT_EQ(Grid->GetRowHeights(0), 40);
+    EXPECT_EQ(Grid->GetRowHeights(1), Grid->GetDefaultRowHeight());
+    EXPECT_EQ(Grid->GetFixedRowHeight(), 40);
+}
+
+}  // namespace
