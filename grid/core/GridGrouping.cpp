@@ -277,3 +277,79 @@ void TVedIvuzedOvuv::GroupCalc(int col, int calcType)
         row += span;
     }
 }
+
+void TVedIvuzedOvuv::SubGroup(int col)
+{
+    if (col < std::max(GetFixedCols(), 1) || col + 1 >= GetColCount())
+        return;
+    BeginUpdate();
+    if (NumHiddenRows() > 0)
+        ExpandAll();   // rows inside contracted groups are sub-grouped too
+    const int textCol = col + 1;
+    auto isMark = [&](int row) { return IsNode(row) || IsSummary(row); };
+    // Runs of equal values between the group's header and summary rows; every row is looked at, the last
+    // normal row included, so that each data row lands under the sub-header of its own value.
+    int header = -1;          // the sub-header of the run being walked
+    bool haveValue = false;
+    AnsiString value;
+    int row = GetFixedRows();
+    auto closeRun = [&](int end) {
+        if (header >= 0 && !isMark(header)) {
+            AddNode(header, end - header);
+            NodeGraphic(header)->CellValue = col;
+        }
+    };
+    while (row <= GetRowCount() - GetFixedFooters() - 1) {
+        if (isMark(row)) {
+            closeRun(row);
+            header = -1;
+            haveValue = false;
+            ++row;
+            continue;
+        }
+        const AnsiString text = GetCellEx(col, row);
+        if (!haveValue || text != value) {
+            closeRun(row);
+            InsertChildRow(row, 0);
+            SetCellEx(textCol, row, text);
+            SetupGroupRow(row, textCol, true, true);
+            header = row;
+            value = text;
+            haveValue = true;
+            ++row;   // the data row, now one further down
+        }
+        SetCellEx(col, row, "");
+        ++row;
+    }
+    closeRun(row);
+    if (header >= 0 && FGrouping->Summary) {
+        InsertRows(row, 1);
+        AddSummary(row);
+        SetupGroupRow(row, textCol, false, false);
+    }
+    SetRow(GetFixedRows());
+    EndUpdate();
+}
+
+void TVedIvuzedOvuv::SubUnGroup(int col)
+{
+    BeginUpdate();
+    ExpandAll();
+    AnsiString value;
+    int row = GetFixedRows();
+    while (row <= GetRowCount() - GetFixedFooters() - 1) {
+        TCellGraphic* node = NodeGraphic(row);
+        if (node && static_cast<int>(node->CellValue) == col && node->CellValue >= 0) {
+            value = GetCellEx(col + 1, row);
+            RemoveNode(row);
+            SplitRowCells(row);
+            RemoveChildRow(row);
+            continue;
+        }
+        // Group headers and summary rows keep their cells.
+        if (!node && !IsSummary(row))
+            SetCellEx(col, row, value);
+        ++row;
+    }
+    EndUpdate();
+}

@@ -947,6 +947,10 @@ private:
 public:
     virtual void Group(int col);
     virtual void UnGroup();
+    // Sub-groups by col inside the groups of Group: a sub-header node (its graphic's value col) over each
+    // run of equal values of col, the value in column col + 1; the group column and what Group saved stay.
+    virtual void SubGroup(int col);
+    virtual void SubUnGroup(int col);
     int GetGroupColumn() const { return FGroupColumn; }
     // -1 ungroups, 0 and other negative values change nothing, above 0 groups.
     void SetGroupColumn(int col);

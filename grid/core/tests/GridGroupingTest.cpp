@@ -129,3 +129,50 @@ TEST_F(GridGrouping, HiddenRowsComeBackBeforeGrouping)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridSubGrouping, SubGroupsNestInTheGroupsAndComeApartAgain)
+{
+    GridFixture f;
+    TCountingGrid* grid = f.Grid;
+    grid->SetColCount(5);
+    grid->SetRowCount(5);
+    grid->GetSortSettings()->AutoSortForGrouping = false;
+    const char* cells[5][4] = {{"name", "key", "sub", "n"}, {"x1", "a", "p", "1"}, {"x2", "a", "p", "2"},
+                               {"x3", "a", "q", "3"}, {"x4", "b", "q", "4"}};
+    for (int row = 0; row < 5; ++row)
+        for (int col = 1; col < 5; ++col)
+            grid->SetCellEx(col, row, cells[row][col - 1]);
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < grid->GetRowCount(); ++row) {
+            std::string line;
+            for (int col = 1; col < grid->GetColCount(); ++col)
+                line += (col > 1 ? "|" : "") + grid->GetGridCell(col, row);
+            out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> original = rows();
+    grid->Group(2);
+    const std::vector<std::string> grouped = rows();
+    grid->SubGroup(2);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name|sub|n", "a||", "||p", "x1||1", "x2||2", "||q", "x3||3", "b||",
+                                                "||q", "x4||4"}));
+    EXPECT_EQ(grid->GetNodeSpan(1), 6);
+    EXPECT_EQ(grid->GetNodeSpan(2), 3);
+    EXPECT_EQ(grid->GetNodeSpan(7), 3);
+    EXPECT_EQ(grid->GetParentRow(3), 2);
+    EXPECT_EQ(grid->GetParentRow(2), 1);
+    EXPECT_EQ(grid->GetGroupColumn(), 2);
+    grid->ContractNode(2);
+    EXPECT_EQ(grid->GetRowCount(), 8);
+    grid->SubUnGroup(2);
+    EXPECT_EQ(rows(), grouped);
+    EXPECT_EQ(grid->GetNodeSpan(1), 4);
+    grid->UnGroup();
+    EXPECT_EQ(rows(), original);
+}
+
+}  // namespace
