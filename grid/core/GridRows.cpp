@@ -376,7 +376,7 @@ void TVedIvuzedOvuv::HideSelectedRows()
     BeginUpdate();
     int row = GetFixedRows();
     while (row < GetRowCount()) {
-        if (DisplayRowSelected(row) && GetRowCount() > GetFixedRows() + 1)
+        if (DisplayRowSelected(row))
             HideRow(RealRowIndex(row));
         else
             ++row;
@@ -389,7 +389,7 @@ void TVedIvuzedOvuv::HideUnSelectedRows()
     BeginUpdate();
     int row = GetFixedRows();
     while (row < GetRowCount()) {
-        if (!DisplayRowSelected(row) && GetRowCount() > GetFixedRows() + 1)
+        if (!DisplayRowSelected(row))
             HideRow(RealRowIndex(row));
         else
             ++row;

@@ -176,6 +176,14 @@ TEST_F(HiddenRows, RangesThatAreNotHiddenFromTheirFirstRowOrLieOutsideTheGridCha
     EXPECT_EQ(Hidden(), (std::vector<int>{3, 4, 5, 8, 9}));
 }
 
+TEST_F(HiddenRows, HidingEveryRowAndShowingThemAgain)
+{
+    Grid->HideRows(0, 9);
+    EXPECT_EQ(Grid->TotalRowCount(), 10);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+}
+
 TEST_F(HiddenRows, TheGridFreesTheRecordsOfHiddenRowsWhenItGoes)
 {
     // Run under the address sanitizer: a leaked or twice-freed record fails the program.

@@ -101,9 +101,13 @@ TEST_F(GridNodes, ExpandOneKeepsASingleNodeOpen)
     EXPECT_EQ(Shown(), "r0,r1,r3,r4,r5,r6,r7,r8,r9");
 }
 
-TEST_F(GridNodes, TheGlyphAreaExcludesItsBorders)
+TEST_F(GridNodes, TheGlyphAreaExcludesItsBordersAndTreeLinesFollowTheLevels)
 {
     Grid->AddNode(1, 2);
+    EXPECT_EQ(Grid->GetNodeSpanType(1), 0);
+    EXPECT_EQ(Grid->GetNodeSpanType(2), 1);   // the row after it is outside the node
+    Grid->AddNode(4, 3);
+    EXPECT_EQ(Grid->GetNodeSpanType(5), 2);
     Grid->GetCellNode()->SetNodeIndent(12);
     EXPECT_FALSE(Grid->InNodeRect(1, 0));
     EXPECT_TRUE(Grid->InNodeRect(1, 6));

@@ -142,6 +142,27 @@ TEST_F(GridRows, ColumnsInsertedAndRemovedCarryCellsRecordsAndHiddenFlags)
     EXPECT_EQ(Grid->GetColCount(), 5);
 }
 
+TEST_F(GridRows, SelectedRowsAreRemovedOrHiddenByTheirMarks)
+{
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->GetMouseActions()->RowSelectPersistent = true;
+    Grid->SetRowSelect(2, true);
+    Grid->SetRowSelect(5, true);
+    Grid->HideSelectedRows();
+    EXPECT_EQ(Column(1), "r0,r1,r3,r4,r6,r7,r8,r9");
+    Grid->UnHideRowList();
+    Grid->HideUnSelectedRows();
+    EXPECT_EQ(Column(1), "r0,r2,r5");
+    Grid->UnHideRowList();
+    Grid->GetMouseActions()->RowSelectPersistent = false;
+    Grid->RemoveSelectedRows();
+    EXPECT_EQ(Column(1), "r0,r1,r3,r4,r6,r7,r8,r9");
+    EXPECT_FALSE(Grid->GetRowSelect(2));   // the marks went with their rows
+    Grid->SetRowSelect(1, true);
+    Grid->ClearSelection();
+    EXPECT_EQ(Column(1), "r0,,r3,r4,r6,r7,r8,r9");
+}
+
 TEST_F(GridRows, ClearingWhileCellsMoveDetachesRecordsInsteadOfFreeingThem)
 {
     TCellProperties* record = Grid->GetCellProperties(2, 2);
