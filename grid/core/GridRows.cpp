@@ -31,6 +31,11 @@ void TVedIvuzedOvuv::InsertRows(int row, int count)
 
 void TVedIvuzedOvuv::AddRow()
 {
+    // A visible floating footer stays the last row.
+    if (FFloatingFooter->Visible) {
+        InsertRows(GetRowCount() - 1, 1);
+        return;
+    }
     InsertRows(GetRowCount(), 1);
     ClearRows(GetRowCount() - 1, 1);
 }

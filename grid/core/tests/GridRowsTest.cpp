@@ -40,6 +40,16 @@ TEST_F(GridRows, InsertedRowsAreEmptyAndTheRowsBelowKeepTheirRecordsAndHeights)
     EXPECT_EQ(reported[0], (TRect{0, 2, 4, 4}));
 }
 
+TEST_F(GridRows, AnAddedRowGoesBeforeAVisibleFloatingFooter)
+{
+    Grid->AddRow();
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,");
+    Grid->GetFloatingFooter()->Visible = true;
+    Grid->SetCellEx(1, 10, "footer");
+    Grid->AddRow();
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,,footer");
+}
+
 TEST_F(GridRows, RemovedRowsFreeTheirRecordsInEveryColumnAndTheRestMoveUp)
 {
     Grid->SetColors(1, 2, clRed);
