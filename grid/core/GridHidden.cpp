@@ -359,6 +359,22 @@ void TVedIvuzedOvuv::UnHideRowList()
     FHiddenRows->Clear();
 }
 
+void TVedIvuzedOvuv::MoveHiddenColumnData(int fromIndex, int toIndex)
+{
+    if (fromIndex == toIndex || fromIndex < 0 || toIndex < 0)
+        return;
+    FHiddenCols.Move(fromIndex, toIndex);
+    for (int pos = 0; pos < FHiddenRows->Count(); ++pos) {
+        TStrings* items = HiddenItem(pos)->GetItems();
+        while (items->Count() <= std::max(fromIndex, toIndex))
+            items->Add("");
+        const AnsiString text = items->Get(fromIndex);
+        TObject* object = items->GetObject(fromIndex);
+        items->Delete(fromIndex);
+        items->InsertObject(toIndex, text, object);
+    }
+}
+
 void TVedIvuzedOvuv::FreeHiddenRowObjects()
 {
     // A record kept in a hidden row is the grid's like any other: it goes through a spare slot past the

@@ -786,6 +786,8 @@ private:
     void RenumberHiddenAfterRemoval(int row, int count);
     // Frees the records kept in hidden rows (the grid's destructor).
     void FreeHiddenRowObjects();
+    // A storage column moved: its hidden flag, saved width and the hidden rows' cells move with it.
+    void MoveHiddenColumnData(int fromIndex, int toIndex);
 
     THiddenColumns FHiddenCols;
     bool FSelectionHidden = false;

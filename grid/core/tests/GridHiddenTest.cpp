@@ -184,6 +184,16 @@ TEST_F(HiddenRows, HidingEveryRowAndShowingThemAgain)
     EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
 }
 
+TEST_F(HiddenRows, AMovedColumnTakesTheCellsOfHiddenRowsAlong)
+{
+    Grid->HideRow(4);
+    Grid->MoveColumn(1, 3);
+    Grid->UnHideRow(4);
+    EXPECT_EQ(Grid->GetGridCell(3, 4), "r4");
+    EXPECT_EQ(Grid->GetGridCell(3, 5), "r5");
+    EXPECT_EQ(Grid->GetGridCell(2, 4), "c4");   // column 3 moved one place left
+}
+
 TEST_F(HiddenRows, TheGridFreesTheRecordsOfHiddenRowsWhenItGoes)
 {
     // Run under the address sanitizer: a leaked or twice-freed record fails the program.

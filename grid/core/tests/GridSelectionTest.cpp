@@ -62,6 +62,11 @@ TEST_F(GridSelection, FarCellsNeverAliasAndTheListKeepsItsOrder)
     EXPECT_TRUE(Grid->GetSelectedCells(1, 65536));
     EXPECT_EQ(Grid->GetSelectedCell(1), (TGridCoord{65537, 2}));
     Grid->SetSelectedCells(1, 65536, true);   // no duplicates
+    Grid->SetRowCount(70000);
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->SetRowSelect(65536 + 5, true);
+    EXPECT_FALSE(Grid->GetRowSelect(5));
+    EXPECT_TRUE(Grid->IsSelected(1, 65541));
     Grid->SetSelectedCells(65537, 2, false);
     EXPECT_EQ(Grid->GetSelectedCellsCount(), 1);
 }
