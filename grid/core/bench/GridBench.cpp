@@ -1,8 +1,11 @@
 // A 1,000 x 1,000 string grid on a form: how many cells a second the program can set, how long a full
 // repaint of a screen of cells takes (the grid drawn into a bitmap the size of a 1280 x 1024 screen), and
-// the memory one cell costs. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
+// the memory one cell costs; and how long the string grid object with all its parts takes to be made,
+// filled as the report dialog fills it and freed. Prints figures; asserts nothing. Needs a display or
+// QT_QPA_PLATFORM=offscreen.
 #include "framework/controls/Forms.h"
 #include "framework/controls/Grids.h"
+#include "grid/core/Rudiviz.h"
 
 #include <chrono>
 #include <cstdio>
@@ -83,5 +86,24 @@ int main()
     std::printf("memory: %.1f bytes per cell resident (%zu cell slots of %zu bytes each in the store)\n",
                 before > 0 ? static_cast<double>(after - before) / cells : 0.0, grid->Store().CellSlots(),
                 sizeof(TGridCellStore::TCell));
+
+    // The report dialog's grid: made on its form, two columns of sixteen series with their colours, freed.
+    constexpr int Grids = 200;
+    const Clock::time_point made = Clock::now();
+    for (int i = 0; i < Grids; ++i) {
+        auto* series = new TVedIvuzedOvuv(form.get());
+        series->SetParent(form.get());
+        series->SetColCount(2);
+        series->SetRowCount(17);
+        series->GetColumnHeaders()->Add("Name/description");
+        series->GetColumnHeaders()->Add("Color");
+        for (int row = 1; row < 17; ++row) {
+            series->SetCellEx(0, row, texts[static_cast<size_t>(row)]);
+            series->SetColors(1, row, static_cast<TColor>(row * 0x0F0F0F));
+        }
+        delete series;
+    }
+    std::printf("string grid object: %.3f ms to make, fill with 16 coloured series and free\n",
+                Seconds(made) * 1000 / Grids);
     return 0;
 }
