@@ -319,6 +319,13 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
             delete HiddenItem(i);
         last = runStart - 1;
     }
+    // The control of the range's first row shows again over its cell.
+    const int displFirst = DisplRowIndex(fromRow);
+    if (TControl* control = GetCellControls(1, displFirst)) {
+        const TRect rect = CellRect(1, displFirst);
+        control->SetBounds(rect.Left, rect.Top, rect.Right - rect.Left - 1, rect.Bottom - rect.Top - 1);
+        control->SetVisible(true);
+    }
 }
 
 void TVedIvuzedOvuv::UnHideRowsAll()

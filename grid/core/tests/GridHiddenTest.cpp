@@ -2,6 +2,7 @@
 // brings each row back in its place with its texts, records, height and hidden columns' cells; columns
 // hide and show with their widths, past 512 columns too.
 #include "grid/core/tests/GridTestSupport.h"
+#include "framework/controls/ExtCtrls.h"
 #include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,17 @@ TEST_F(HiddenRows, AMovedColumnTakesTheCellsOfHiddenRowsAlong)
     EXPECT_EQ(Grid->GetGridCell(3, 4), "r4");
     EXPECT_EQ(Grid->GetGridCell(3, 5), "r5");
     EXPECT_EQ(Grid->GetGridCell(2, 4), "c4");   // column 3 moved one place left
+}
+
+TEST_F(HiddenRows, AControlInAHiddenRowHidesAndShowsWithIt)
+{
+    auto* control = new TPanel(Form.get());
+    Grid->SetCellControls(1, 3, control);
+    Grid->HideRows(3, 4);
+    EXPECT_FALSE(control->GetVisible());
+    Grid->UnHideRows(3, 4);
+    EXPECT_TRUE(control->GetVisible());
+    EXPECT_EQ(Grid->GetCellControls(1, 3), control);
 }
 
 TEST_F(HiddenRows, TheGridFreesTheRecordsOfHiddenRowsWhenItGoes)
