@@ -193,7 +193,7 @@ void TVedIvuzedOvuv::RemoveRowSet(const std::vector<int>& rows)
         ++free;
     }
     // The rows past the new end held copies of moved rows; the store lets them go.
-    SetRowCount(std::max(1, count - static_cast<int>(rows.size())));
+    DeleteRowRange(count - static_cast<int>(rows.size()), static_cast<int>(rows.size()));
 }
 
 void TVedIvuzedOvuv::UnGroup()

@@ -292,7 +292,9 @@ void TVedIvuzedOvuv::HideRowList(TIntList* list)
         SetRowHeights(free, heights[static_cast<size_t>(row)]);
         ++free;
     }
-    SetRowCount(rowCount - static_cast<int>(rows.size()));
+    // The tail held copies of rows moved up; it goes as a block (every row may be hidden, which the row
+    // count's writer, keeping one row at least, would not allow).
+    DeleteRowRange(rowCount - static_cast<int>(rows.size()), static_cast<int>(rows.size()));
 }
 
 void TVedIvuzedOvuv::UnHideRow(int row) { UnHideRows(row, row); }

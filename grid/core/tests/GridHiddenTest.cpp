@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,6 +140,108 @@ TEST_F(HiddenRows, EveryRowComesBackInItsPlaceWithItsCellsRecordsAndHeight)
                 EXPECT_EQ(f.Grid->GetRowHeights(row), 20 + n) << text;
             }
         }
+    }
+}
+
+TEST(HiddenRowsModel, LongMixedSequencesAgreeWithASimpleModel)
+{
+    // The model: every row in real order with its hidden flag. Hiding, showing and removing must keep the
+    // grid's shown rows, its hidden rows' real indexes and each record's single owner in step with it.
+    struct TRowModel {
+        std::string Text;
+        bool Hidden;
+    };
+    for (unsigned seed : {1234u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        THiddenFixture f;
+        TVedIvuzedOvuv* grid = f.Grid;
+        grid->SetRowCount(40);
+        std::vector<TRowModel> model;
+        for (int row = 0; row < 40; ++row) {
+            grid->SetCellEx(1, row, "m" + std::to_string(row));
+            grid->SetColors(2, row, clRed);
+            model.push_back({"m" + std::to_string(row), false});
+        }
+        grid->HideColumn(2);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int step = 0; step < 400 && !::testing::Test::HasFailure(); ++step) {
+            const int total = static_cast<int>(model.size());
+            const int shown = grid->GetRowCount();
+            const int from = pick(total), to = std::min(total - 1, from + pick(6));
+            switch (pick(6)) {
+            case 0:
+                grid->HideRows(from, to);
+                for (int r = from; r <= to; ++r)
+                    model[static_cast<size_t>(r)].Hidden = true;
+                break;
+            case 1:
+                grid->UnHideRows(from, to);
+                if (model[static_cast<size_t>(from)].Hidden)
+                    for (int r = from; r <= to; ++r)
+                        model[static_cast<size_t>(r)].Hidden = false;
+                break;
+            case 2: {
+                if (shown < 3)
+                    break;
+                const int displ = pick(shown), count = std::min(shown - displ, 1 + pick(3));
+                grid->RemoveRowsInternal(displ, count);
+                int seen = -1;
+                for (size_t r = 0; r < model.size();) {
+                    if (!model[r].Hidden && ++seen >= displ && seen < displ + count)
+                        model.erase(model.begin() + static_cast<long>(r));
+                    else
+                        ++r;
+                }
+                break;
+            }
+            case 3: {
+                TIntList list(0, 0);
+                for (int d = pick(3); d < shown; d += 2 + pick(4))
+                    list.Add(d);
+                int seen = -1;
+                size_t next = 0;
+                for (TRowModel& row : model)
+                    if (!row.Hidden && ++seen >= 0 && next < static_cast<size_t>(list.Count()) &&
+                        list.GetInteger(static_cast<int>(next)) == seen) {
+                        row.Hidden = true;
+                        ++next;
+                    }
+                grid->HideRowList(&list);
+                break;
+            }
+            case 4:
+                grid->UnHideRowList();
+                for (TRowModel& row : model)
+                    row.Hidden = false;
+                break;
+            default:
+                grid->HideRowsEx(from, to);
+                if (!model[static_cast<size_t>(from)].Hidden)
+                    for (int r = from; r <= to; ++r)
+                        model[static_cast<size_t>(r)].Hidden = true;
+                break;
+            }
+            std::string expectShown, expectHidden;
+            for (size_t r = 0; r < model.size(); ++r) {
+                if (model[r].Hidden)
+                    expectHidden += std::to_string(r) + ",";
+                else
+                    expectShown += model[r].Text + ",";
+            }
+            std::string gotShown, gotHidden;
+            for (int row = 0; row < grid->GetRowCount(); ++row)
+                gotShown += grid->GetGridCell(1, row) + ",";
+            for (int idx : f.Hidden())
+                gotHidden += std::to_string(idx) + ",";
+            ASSERT_EQ(gotShown, expectShown) << "step " << step;
+            ASSERT_EQ(gotHidden, expectHidden) << "step " << step;
+            ASSERT_TRUE(f.OwnersUnique()) << "step " << step;
+        }
+        grid->UnHideRowList();
+        grid->UnHideColumn(2);
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            EXPECT_EQ(grid->GetColors(2, row), clRed);
     }
 }
 
