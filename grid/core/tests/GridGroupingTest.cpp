@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,53 @@ TEST(GridSubGrouping, SubGroupsNestInTheGroupsAndComeApartAgain)
     EXPECT_EQ(grid->GetNodeSpan(1), 4);
     grid->UnGroup();
     EXPECT_EQ(rows(), original);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridGroupingRoundTrip, RandomTablesComeBackAfterGroupingAndUngrouping)
+{
+    std::mt19937 random(77);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        GridFixture f;
+        TCountingGrid* grid = f.Grid;
+        const int rows = 2 + static_cast<int>(random() % 12);
+        grid->SetColCount(5);
+        grid->SetRowCount(rows);
+        grid->GetSortSettings()->AutoSortForGrouping = false;
+        grid->GetGrouping()->Summary = random() % 2 == 0;
+        grid->GetGrouping()->MergeHeader = random() % 2 == 0;
+        for (int row = 0; row < rows; ++row)
+            for (int col = 1; col < 5; ++col)
+                grid->SetCellEx(col, row, std::string(1, static_cast<char>('a' + random() % 3)));
+        auto table = [&] {
+            std::vector<std::string> out;
+            for (int row = 0; row < grid->GetRowCount(); ++row) {
+                std::string line;
+                for (int col = 0; col < grid->GetColCount(); ++col)
+                    line += grid->GetGridCell(col, row) + "|";
+                out.push_back(line);
+            }
+            return out;
+        };
+        const std::vector<std::string> original = table();
+        const int col = 1 + static_cast<int>(random() % 4);
+        grid->Group(col);
+        const int sub = 1 + static_cast<int>(random() % 2);
+        const bool subGrouped = random() % 2 == 0;
+        if (subGrouped)
+            grid->SubGroup(sub);
+        if (random() % 2 == 0)
+            grid->ContractAll();
+        if (subGrouped)
+            grid->SubUnGroup(sub);
+        grid->UnGroup();
+        EXPECT_EQ(table(), original) << "column " << col;
+        EXPECT_EQ(grid->GetNodeCount(), 0);
+    }
 }
 
 }  // namespace
