@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,77 @@ TEST_F(GridNodes, ChildRowsGrowAndShrinkTheirNodesAndKeepHiddenRowsInPlace)
     EXPECT_EQ(Shown(), "r0,r1,,r3,r4,r7,r8,r9");
     Grid->ExpandNode(Grid->RealRowIndex(4));
     EXPECT_EQ(Shown(), "r0,r1,,r3,r4,r5,r6,r7,r8,r9");
+}
+
+}  // namespace
+
+namespace {
+
+// Nodes nested at random: parents first, each child inside its parent's rows.
+void AddNested(TVedIvuzedOvuv* grid, std::mt19937& random, int first, int last, int depth)
+{
+    int row = first;
+    while (row <= last) {
+        const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(last - row + 1));
+        if (length >= 2 && depth < 4 && random() % 3 != 0) {
+            grid->AddNode(row, length);
+            AddNested(grid, random, row + 1, row + length - 1, depth + 1);
+        }
+        row += length;
+    }
+}
+
+TEST(GridNodesModel, ContractingAndExpandingNestedNodesNeverLosesOrReordersARow)
+{
+    for (unsigned seed : {3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        GridFixture f;
+        TCountingGrid* grid = f.Grid;
+        const int rows = 30;
+        grid->SetRowCount(rows);
+        for (int row = 0; row < rows; ++row)
+            grid->SetCellEx(1, row, std::to_string(row));
+        AddNested(grid, random, 1, rows - 1, 0);
+        const int nodes = grid->GetNodeCount();
+        for (int step = 0; step < 200 && !::testing::Test::HasFailure(); ++step) {
+            const int real = 1 + static_cast<int>(random() % (rows - 1));
+            switch (random() % 6) {
+            case 0: grid->ContractNode(real); break;
+            case 1: grid->ExpandNode(real); break;
+            case 2:
+                grid->SetNodeState(static_cast<int>(random() % static_cast<unsigned>(grid->GetRowCount())), true);
+                break;
+            case 3: grid->GetCellNode()->SetExpandOne(random() % 2 == 0); break;
+            case 4: if (random() % 4 == 0) grid->ContractAll(); break;
+            default: if (random() % 4 == 0) grid->ExpandAll(); break;
+            }
+            ASSERT_EQ(grid->GetRowCount() + grid->NumHiddenRows(), rows) << "step " << step;
+            int previous = -1;
+            for (int row = 0; row < grid->GetRowCount(); ++row) {
+                const int n = std::stoi(grid->GetGridCell(1, row));
+                ASSERT_GT(n, previous) << "step " << step;
+                ASSERT_EQ(grid->RealRowIndex(row), n) << "step " << step;
+                previous = n;
+            }
+            // A shown node shows its first row when expanded and none of its rows when contracted.
+            for (int row = 0; row < grid->GetRowCount(); ++row) {
+                const int span = grid->GetNodeSpan(row);
+                if (span <= 1)
+                    continue;
+                const int next = row + 1 < grid->GetRowCount() ? grid->RealRowIndex(row + 1) : rows;
+                if (grid->GetNodeState(row))
+                    ASSERT_GE(next, grid->RealRowIndex(row) + span) << "step " << step << " row " << row;
+                else
+                    ASSERT_EQ(next, grid->RealRowIndex(row) + 1) << "step " << step << " row " << row;
+            }
+        }
+        grid->GetCellNode()->SetExpandOne(false);
+        grid->ExpandAll();
+        for (int row = 0; row < rows; ++row)
+            EXPECT_EQ(grid->GetGridCell(1, row), std::to_string(row));
+        EXPECT_EQ(grid->GetNodeCount(), nodes);
+    }
 }
 
 }  // namespace
