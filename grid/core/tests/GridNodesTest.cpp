@@ -115,6 +115,16 @@ TEST_F(GridNodes, TheGlyphAreaExcludesItsBordersAndTreeLinesFollowTheLevels)
     EXPECT_FALSE(Grid->InNodeRect(1, 12));
 }
 
+TEST_F(GridNodes, NormalRowsMoveTheHiddenRowsAfterThem)
+{
+    Grid->HideRow(6);
+    Grid->InsertNormalRow(2);
+    Grid->SetColors(1, 3, clRed);   // a record the removal must free (the sanitizer checks)
+    Grid->RemoveNormalRow(3);
+    Grid->UnHideRowList();
+    EXPECT_EQ(Shown(), "r0,r1,,r3,r4,r5,r6,r7,r8,r9");
+}
+
 TEST_F(GridNodes, ChildRowsGrowAndShrinkTheirNodesAndKeepHiddenRowsInPlace)
 {
     Grid->AddNode(1, 3);
