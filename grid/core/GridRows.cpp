@@ -312,11 +312,19 @@ void TVedIvuzedOvuv::ClearNormalCols(int col, int count)
 
 void TVedIvuzedOvuv::ClearNormalCells()
 {
+    // Without fixed columns column 0 is cleared too, and the nodes kept there go first.
+    if (GetFixedCols() == 0 && HasNodes())
+        RemoveAllNodes();
     ClearRect(GetFixedCols(), GetFixedRows(), GetColCount() + NumHiddenColumns() - GetFixedRightCols() - 1,
               GetRowCount() - GetFixedFooters() - 1);
 }
 
-void TVedIvuzedOvuv::Clear() { ClearRect(0, 0, GetColCount() + NumHiddenColumns() - 1, GetRowCount() - 1); }
+void TVedIvuzedOvuv::Clear()
+{
+    if (!ComponentState().Contains(csDestroying))
+        RemoveAllNodes();
+    ClearRect(0, 0, GetColCount() + NumHiddenColumns() - 1, GetRowCount() - 1);
+}
 
 // ---- selected rows ----
 

@@ -348,6 +348,19 @@ TEST_F(HiddenRows, RowUpdateIsToldOfANewRowOutsideAnUpdate)
     EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{-1, 3}}));
 }
 
+TEST_F(HiddenRows, ScrollInViewCentresACellOutOfView)
+{
+    Grid->SetRowCount(100);
+    const int top = Grid->GetTopRow(), visible = Grid->GetVisibleRowCount();
+    Grid->ScrollInView(1, 3);   // in view: nothing moves
+    EXPECT_EQ(Grid->GetTopRow(), top);
+    Grid->ScrollInView(1, 60);
+    EXPECT_EQ(Grid->GetRow(), 60);
+    EXPECT_EQ(Grid->GetTopRow(), 60 - visible / 2);
+    Grid->ScrollInView(1, 200);   // no such row
+    EXPECT_EQ(Grid->GetRow(), 60);
+}
+
 TEST_F(HiddenRows, TheSaveRangeLeavesOutFixedCellsOnRequest)
 {
     Grid->SetFixedFooters(1);

@@ -173,6 +173,34 @@ TEST_F(GridRows, SelectedRowsAreRemovedOrHiddenByTheirMarks)
     EXPECT_EQ(Column(1), "r0,,r3,r4,r6,r7,r8,r9");
 }
 
+TEST_F(GridRows, ClearingTheGridTakesItsNodesAlong)
+{
+    Grid->AddNode(1, 3);
+    Grid->ContractNode(1);
+    Grid->Clear();
+    EXPECT_EQ(Grid->GetNodeCount(), 0);
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+    EXPECT_EQ(Column(1), ",,,,,,,,,");
+}
+
+TEST_F(GridRows, RunsOfEqualCellsInARowMergeAndSplit)
+{
+    const char* texts[] = {"", "x", "x", "x", "y"};
+    for (int col = 0; col < 5; ++col)
+        Grid->SetCellEx(col, 2, texts[col]);
+    Grid->MergeRowCells(2, true);
+    EXPECT_EQ(Grid->CellSpan(1, 2), (TPoint{2, 0}));
+    EXPECT_FALSE(Grid->IsMergedCell(4, 2));
+    Grid->SplitRowCells(2);
+    EXPECT_FALSE(Grid->IsMergedCell(2, 2));
+    Grid->MergeRowCells(2, true);
+    Grid->SplitAllCells();
+    EXPECT_FALSE(Grid->IsMergedCell(1, 2));
+    Grid->SetCellEx(3, 3, "|\\x");
+    EXPECT_TRUE(Grid->IsWideCell(3, 3));
+    EXPECT_FALSE(Grid->IsWideCell(1, 3));
+}
+
 TEST_F(GridRows, ClearingWhileCellsMoveDetachesRecordsInsteadOfFreeingThem)
 {
     TCellProperties* record = Grid->GetCellProperties(2, 2);
