@@ -78,8 +78,10 @@ std::vector<double> TVedIvuzedOvuv::ColumnNumbers(int col, int fromRow, int toRo
     const bool grouped = FGroupColumn != -1;
     std::vector<double> numbers;
     ExportNotification(0, -1);
-    for (int row = fromRow; row <= toRow; ++row) {
+    for (int row = std::max(0, fromRow); row <= toRow; ++row) {
         const int displ = real ? DisplRowIndex(row) : row;
+        if (real ? row >= TotalRowCount() : row >= GetRowCount())
+            break;   // past the last row nothing is counted
         if (real && IsHiddenRow(row)) {
             // A hidden row's record travels in its saved cells.
             const auto* record = dynamic_cast<const TCellProperties*>(GetObjectsEx(col, row));
