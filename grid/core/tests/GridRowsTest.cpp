@@ -201,6 +201,25 @@ TEST_F(GridRows, RunsOfEqualCellsInARowMergeAndSplit)
     EXPECT_FALSE(Grid->IsWideCell(1, 3));
 }
 
+TEST_F(GridRows, WidthsFollowTheirColumnsWhenColumnsBeforeThemAreHidden)
+{
+    const int widths[] = {64, 10, 20, 30, 40};
+    for (int col = 0; col < 5; ++col)
+        Grid->SetColWidths(col, widths[col]);
+    Grid->HideColumn(1);
+    Grid->InsertCols(3, 1);   // a real column: between the 20 and the 30 wide ones
+    std::vector<int> shown;
+    for (int col = 0; col < Grid->GetColCount(); ++col)
+        shown.push_back(Grid->GetColWidths(col));
+    EXPECT_EQ(shown, (std::vector<int>{64, 20, Grid->GetDefaultColWidth(), 30, 40}));
+    Grid->RemoveCols(2, 2);   // the 20 wide column and the new one
+    Grid->UnHideColumn(1);
+    shown.clear();
+    for (int col = 0; col < Grid->GetColCount(); ++col)
+        shown.push_back(Grid->GetColWidths(col));
+    EXPECT_EQ(shown, (std::vector<int>{64, 10, 30, 40}));
+}
+
 TEST_F(GridRows, ClearingWhileCellsMoveDetachesRecordsInsteadOfFreeingThem)
 {
     TCellProperties* record = Grid->GetCellProperties(2, 2);
