@@ -96,6 +96,21 @@ void TVedIvuzedOvuv::RemoveRows(int row, int count)
     if (row < 0 || row >= GetRowCount() || count <= 0)
         return;
     count = std::min(count, GetRowCount() - row);
+    // The controls placed in the cells below the removed rows move up with their cells.
+    struct TMovedControl {
+        int Col, Row;
+        TControl* Control;
+    };
+    std::vector<TMovedControl> moved;
+    for (int i = FCellControlList->Count() - 1; i >= 0; --i) {
+        const TControlItem* item = FCellControlList->GetControl(i);
+        if (item->GetRow() >= row + count) {
+            moved.push_back({item->GetCol(), item->GetRow() - count, item->GetControl()});
+            FCellControlList->RemoveControl(i);
+        }
+    }
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        FCellControlList->AddControl(it->Col, it->Row, it->Control);
     ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
     RemoveDisplayRows(row, count, true, FMouseActions->DisjunctRowSelect);
     CellsChanged(TRect{0, row, GetColCount() - 1, row + count});

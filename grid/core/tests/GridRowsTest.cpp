@@ -1,5 +1,6 @@
 // Row and column operations: records and heights travel with their rows, removed rows' records are freed
 // (hidden columns too), nothing is left behind past the last row, and the current row stays valid.
+#include "framework/controls/ExtCtrls.h"
 #include "grid/core/tests/GridTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,16 @@ TEST_F(GridRows, RemovedRowsFreeTheirRecordsInEveryColumnAndTheRestMoveUp)
     EXPECT_FALSE(Grid->HasCellProperties(4, 2));
     Grid->RemoveRowsInternal(3, 1);
     EXPECT_EQ(Column(1), "r0,r1,r4,r6,r7,r8,r9");
+}
+
+TEST_F(GridRows, ControlsBelowRemovedRowsMoveUpWithTheirCells)
+{
+    auto* control = new TPanel(Form.get());
+    Grid->SetCellControls(2, 6, control);
+    Grid->RemoveRows(2, 2);
+    EXPECT_EQ(Grid->GetCellControls(2, 4), control);
+    Grid->SetCellControls(2, 4, nullptr);   // found where it moved to
+    EXPECT_EQ(Grid->GetCellControlCount(), 0);
 }
 
 TEST_F(GridRows, RemovalPastTheLastRowIsCutOrIgnored)
