@@ -105,6 +105,29 @@ TEST_F(GridSelection, SelectedTextBreaksBetweenRowsOnly)
     EXPECT_NE(Grid->SelectedText().find("\"x"), std::string::npos);
 }
 
+TEST_F(GridSelection, TheRectangleCopiesIntoTheFlags)
+{
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->GetMouseActions()->DisjunctColSelect = true;
+    Grid->SetRowSelect(7, true);
+    Grid->SetSelection(TGridRect{2, 2, 3, 4});
+    Grid->SelectToRowSelect(false);   // rows outside keep their flags
+    EXPECT_TRUE(Grid->GetRowSelect(7));
+    EXPECT_EQ(Grid->GetRowSelectCount(), 4);
+    Grid->SelectToRowSelect(true);    // rows outside are cleared
+    EXPECT_FALSE(Grid->GetRowSelect(7));
+    EXPECT_EQ(Grid->GetRowSelectCount(), 3);
+    Grid->SelectToColSelect(true);
+    EXPECT_EQ(Grid->GetColSelectCount(), 2);
+    EXPECT_TRUE(Grid->IsSelected(1, 2));   // disjunct rows answer first
+    Grid->SelectCols(4, 5);               // cut to the columns there are
+    EXPECT_EQ(Grid->GetColSelectCount(), 3);
+    Grid->ClearColSelect();
+    Grid->ClearRowSelect();
+    EXPECT_EQ(Grid->GetColSelectCount(), 0);
+    EXPECT_EQ(Grid->GetRowSelectCount(), 0);
+}
+
 TEST_F(GridSelection, ModifiedMarks)
 {
     EXPECT_FALSE(Grid->GetRowModified(3));
