@@ -489,6 +489,37 @@ void TCustomGrid::DeleteRow(int ARow)
     Invalidate();
 }
 
+void TCustomGrid::DeleteRowRange(int ARow, int ACount)
+{
+    const int oldRows = GetRowCount();
+    if (ARow < 0 || ARow >= oldRows || ACount <= 0)
+        return;
+    ACount = std::min(ACount, oldRows - ARow);
+    if (FEditorMode)
+        HideEditor();
+    FRows.Delete(ARow, ACount);
+    auto shifted = [&](int index) { return index >= ARow + ACount ? index - ACount : std::min(index, ARow); };
+    FCurrent.Y = std::clamp(shifted(FCurrent.Y), GetFixedRows(), std::max(GetFixedRows(), GetRowCount() - 1));
+    FAnchor.Y = std::clamp(shifted(FAnchor.Y), GetFixedRows(), std::max(GetFixedRows(), GetRowCount() - 1));
+    ClampScrollPosition();
+    SizeChanged(GetColCount(), oldRows);
+    Invalidate();
+}
+
+void TCustomGrid::InsertRowRange(int ARow, int ACount)
+{
+    const int oldRows = GetRowCount();
+    if (ARow < 0 || ARow > oldRows || ACount <= 0)
+        return;
+    if (FEditorMode)
+        HideEditor();
+    FRows.Insert(ARow, ACount);
+    ClampScrollPosition();
+    SizeChanged(GetColCount(), oldRows);
+    UpdateEdit();
+    Invalidate();
+}
+
 void TCustomGrid::DeleteColumn(int ACol)
 {
     if (ACol < 0 || ACol >= GetColCount())

@@ -163,6 +163,11 @@ public:
     // Removes a row: its cells, its height and its place (the rows below move up).
     virtual void DeleteRow(int ARow);
     virtual void DeleteColumn(int ACol);
+    // A block of rows in one step, for grids of many rows: removed with their cells and heights (the
+    // current row keeps its row when it lies below the block), or inserted empty with the default height
+    // (the current row keeps its index).
+    virtual void DeleteRowRange(int ARow, int ACount);
+    virtual void InsertRowRange(int ARow, int ACount);
     // Moves a column or row with its width or height, then tells ColumnMoved/RowMoved.
     void MoveColumn(int FromIndex, int ToIndex);
     void MoveRow(int FromIndex, int ToIndex);
@@ -310,6 +315,8 @@ public:
     void SwapRowCells(int row1, int row2) { FStore.SwapRows(row1, row2); }
     void DeleteRow(int ARow) override;
     void DeleteColumn(int ACol) override;
+    void DeleteRowRange(int ARow, int ACount) override;
+    void InsertRowRange(int ARow, int ACount) override;
     const TGridCellStore& Store() const { return FStore; }
 
 protected:

@@ -173,3 +173,24 @@ void TGridAxis::Insert(int index)
     FExtents.insert(FExtents.begin() + index, FDefaultExtent);
     ++FCount;
 }
+
+void TGridAxis::Delete(int index, int count)
+{
+    if (index < 0 || index >= FCount || count <= 0)
+        return;
+    count = std::min(count, FCount - index);
+    FExtents.erase(FExtents.begin() + index, FExtents.begin() + index + count);
+    FCount -= count;
+    if (FFixed >= FCount)
+        FFixed = std::max(0, FCount - 1);
+    FFirst = std::clamp(FFirst, FFixed, std::max(FFixed, FCount - 1));
+}
+
+void TGridAxis::Insert(int index, int count)
+{
+    if (count <= 0)
+        return;
+    index = std::clamp(index, 0, FCount);
+    FExtents.insert(FExtents.begin() + index, static_cast<size_t>(count), FDefaultExtent);
+    FCount += count;
+}

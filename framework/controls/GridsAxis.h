@@ -45,6 +45,9 @@ public:
     void Move(int from, int to);
     void Delete(int index);
     void Insert(int index);
+    // A block of entries; inserted ones take the default extent.
+    void Delete(int index, int count);
+    void Insert(int index, int count);
 
 private:
     int FCount = 0;

@@ -97,6 +97,28 @@ void TGridCellStore::InsertRow(int row)
     }
 }
 
+void TGridCellStore::DeleteRows(int row, int count)
+{
+    if (row < 0 || count <= 0)
+        return;
+    for (std::vector<TCell>& column : FColumns) {
+        const int size = static_cast<int>(column.size());
+        if (row >= size)
+            continue;
+        column.erase(column.begin() + row, column.begin() + std::min(size, row + count));
+    }
+}
+
+void TGridCellStore::InsertRows(int row, int count)
+{
+    if (row < 0 || count <= 0)
+        return;
+    for (std::vector<TCell>& column : FColumns) {
+        if (row < static_cast<int>(column.size()))
+            column.insert(column.begin() + row, static_cast<size_t>(count), TCell{});
+    }
+}
+
 void TGridCellStore::DeleteColumn(int col)
 {
     if (col >= 0 && col < static_cast<int>(FColumns.size()))

@@ -28,6 +28,9 @@ public:
     void TruncateRows(int rowCount);
     void DeleteRow(int row);
     void InsertRow(int row);
+    // A block of rows at once (one shift per column): what large grids hide, show and insert with.
+    void DeleteRows(int row, int count);
+    void InsertRows(int row, int count);
     void DeleteColumn(int col);
     void InsertColumn(int col);
     // Moves a row or a column to another index; those between shift by one.

@@ -120,6 +120,22 @@ void TStringGrid::DeleteRow(int ARow)
     TDrawGrid::DeleteRow(ARow);
 }
 
+void TStringGrid::DeleteRowRange(int ARow, int ACount)
+{
+    if (ARow < 0 || ARow >= GetRowCount() || ACount <= 0)
+        return;
+    FStore.DeleteRows(ARow, std::min(ACount, GetRowCount() - ARow));
+    TDrawGrid::DeleteRowRange(ARow, ACount);
+}
+
+void TStringGrid::InsertRowRange(int ARow, int ACount)
+{
+    if (ARow < 0 || ARow > GetRowCount() || ACount <= 0)
+        return;
+    FStore.InsertRows(ARow, ACount);
+    TDrawGrid::InsertRowRange(ARow, ACount);
+}
+
 void TStringGrid::DeleteColumn(int ACol)
 {
     if (ACol < 0 || ACol >= GetColCount())

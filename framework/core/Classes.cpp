@@ -1661,17 +1661,18 @@ void TCollection::InsertItem(TCollectionItem* item)
 void TCollection::RemoveItem(TCollectionItem* item)
 {
     Notify(item, cnExtracting);
-    auto it = std::find(FItems.begin(), FItems.end(), item);
-    if (it != FItems.end())
-        FItems.erase(it);
+    // From the back: items are mostly freed last first and looked up just after being added.
+    auto it = std::find(FItems.rbegin(), FItems.rend(), item);
+    if (it != FItems.rend())
+        FItems.erase(std::next(it).base());
     item->FCollection = nullptr;
     Changed();
 }
 
 int TCollection::IndexOfItem(const TCollectionItem* item) const
 {
-    auto it = std::find(FItems.begin(), FItems.end(), item);
-    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+    auto it = std::find(FItems.rbegin(), FItems.rend(), item);
+    return it == FItems.rend() ? -1 : static_cast<int>(FItems.rend() - it) - 1;
 }
 
 void TCollection::MoveItem(TCollectionItem* item, int newIndex)

@@ -340,6 +340,7 @@ void TVedIvuzedOvuv::ColumnMoved(int FromIndex, int ToIndex)
         SetColumnOrder();
     if (FromIndex < FColumnOrder->Count() && ToIndex < FColumnOrder->Count())
         FColumnOrder->Move(FromIndex, ToIndex);
+    MoveHiddenColumnData(FromIndex, ToIndex);
     TBaseGrid::ColumnMoved(FromIndex, ToIndex);
 }
 

@@ -537,24 +537,6 @@ bool TVedIvuzedOvuv::IsRotated(int col, int row, int& angle)
     return true;
 }
 
-bool TVedIvuzedOvuv::GetRowSelect(int row) const
-{
-    if (FMouseActions->DisjunctRowSelect)
-        return row >= 0 && row < FRowSelectList->Count() && FRowSelectList->Get(row) != nullptr;
-    const TGridRect selection = GetSelection();
-    return row >= std::min(selection.Top, selection.Bottom) && row <= std::max(selection.Top, selection.Bottom);
-}
-
-void TVedIvuzedOvuv::SetRowSelect(int row, bool value)
-{
-    if (row < 0)
-        return;
-    if (row >= FRowSelectList->Count())
-        FRowSelectList->SetCount(row + 1);
-    FRowSelectList->Put(row, value ? reinterpret_cast<void*>(1) : nullptr);
-    RepaintRow(row);
-}
-
 bool TVedIvuzedOvuv::GetCheckBoxState(int col, int row, bool& state)
 {
     switch (GetCellType(col, row)) {

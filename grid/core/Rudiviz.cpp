@@ -196,7 +196,8 @@ void TVedIvuzedOvuv::FreeParts()
         FOwnerForm->RemoveFreeNotification(this);
         FOwnerForm = nullptr;
     }
-    // Every record and graphic freed (hidden columns included); the texts go with the store.
+    // Every record and graphic freed (hidden rows and columns included); the texts go with the store.
+    FreeHiddenRowObjects();
     const int cols = std::max(GetColCount(), Store().StoredColumns());
     ClearPropRect(0, 0, cols - 1, GetRowCount() - 1);
     FRecords.SetOnRelease(nullptr);
@@ -441,12 +442,6 @@ void TVedIvuzedOvuv::RegisterNotifier(TGridChangeNotifier* notifier)
         FNotifiers->Add(notifier);
         notifier->FreeNotification(this);
     }
-}
-
-void TVedIvuzedOvuv::CellsChanged(const TRect& range)
-{
-    for (int i = 0; i < FNotifiers->GetCount(); ++i)
-        static_cast<TGridChangeNotifier*>(FNotifiers->Get(i))->CellsChanged(range);
 }
 
 void TVedIvuzedOvuv::UnRegisterNotifier(TGridChangeNotifier* notifier) { FNotifiers->Remove(notifier); }

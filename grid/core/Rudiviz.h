@@ -12,10 +12,12 @@
 #include "grid/core/CellGraphic.h"
 #include "grid/core/GridPlaceholders.h"
 #include "grid/core/GridSettings.h"
+#include "grid/core/HiddenColumns.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TCustomForm;
 class TIntList;
@@ -84,6 +86,8 @@ using TCustomCompareEvent =
 using TRawCompareEvent = std::function<void(TObject* sender, int ACol, int Row1, int Row2, int& Res)>;
 // A percentage of a file being read or written.
 using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
+using TRowUpdateEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
+using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
 using TFloatFormatEvent =
     std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
@@ -451,10 +455,6 @@ public:
     // ZOriDidiDeriv "Columns is not in valid range" outside 0 .. 511.
     int GetPrintColWidth(int index) const;
     int GetPrintColOffset(int index) const;
-    // Row marks of the selection: the row's own flag with disjunct row selection, else whether the row
-    // lies within the selection.
-    bool GetRowSelect(int row) const;
-    void SetRowSelect(int row, bool value);
 
     // --- hooks ---
     // The text as shown: a number through OnGetFloatFormat's format when the event asks for one.
@@ -520,8 +520,7 @@ public:
     bool GetJavaCSV() const { return FJavaCSV; }
     void SetJavaCSV(bool value) { FJavaCSV = value; }
     TGridProgressEvent OnFileProgress;
-    // After a load: the changed rectangle (registered notifiers hear of it), then the end of the load.
-    virtual void CellsChanged(const TRect& range);
+    // The end of a load (CellsChanged has told of the changed rectangle).
     virtual void CellsLoaded() {}
 
     // --- attribute questions (storage column and row; callers initialise the answers) ---
@@ -949,4 +948,361 @@ private:
     int FZoomDelta = 0;
     bool FBlinkOn = false;
     bool FDragSelecting = false;
+    // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========
+    // Real indexes count every row and column, hidden ones included; display indexes count the shown ones.
+    // The cell store is addressed by real column and display row: a hidden column stays in the store, a
+    // hidden row moves out of it into a TGridItem of FHiddenRows (kept in ascending real order).
+public:
+    int RealColIndex(int col) const;
+    int DisplColIndex(int col) override;
+    int RealRowIndex(int row) const;
+    int DisplRowIndex(int row) const;
+    int RemapCol(int col) const { return RealColIndex(col); }
+    int RemapColInv(int col) { return DisplColIndex(col); }
+    int RemapRow(int row) const { return DisplRowIndex(row); }
+    int RemapRowInv(int row) const { return RealRowIndex(row); }
+    int GetRealCol() const { return RealColIndex(GetCol()); }
+    int GetRealRow() const { return RealRowIndex(GetRow()); }
+    bool IsHiddenColumn(int col) const { return FHiddenCols.IsHidden(col); }
+    bool IsHiddenRow(int row) const;
+    int NumHiddenColumns() const { return FHiddenCols.Count(); }
+    int NumHiddenRows() const { return FHiddenRows->Count(); }
+    int TotalColCount() const { return GetColCount() + NumHiddenColumns(); }
+    int TotalRowCount() const { return GetRowCount() + NumHiddenRows(); }
+    bool GetVisibleCol(int col) const { return !FHiddenCols.IsHidden(col); }
+    // Writes the flag only (the caller keeps the counts in step).
+    void SetVisibleCol(int col, bool value) { FHiddenCols.SetFlag(col, !value); }
+    // The saved texts and objects of a hidden row, or null when the row is shown.
+    TStrings* HiddenRow(int row) const;
+    // Cells, objects and widths by real coordinates, wherever the row is kept.
+    AnsiString GetCellsEx(int col, int row);
+    void SetCellsEx(int col, int row, const AnsiString& value);
+    TObject* GetObjectsEx(int col, int row) const;
+    void SetObjectsEx(int col, int row, TObject* value);
+    int GetAllColWidths(int col) const;
+    void SetAllColWidths(int col, int value);
+    int GetAllColCount() const { return TotalColCount(); }
+    int GetAllRowCount() const { return TotalRowCount(); }
+
+    void HideColumn(int col) { HideColumns(col, col); }
+    void HideColumns(int fromCol, int toCol);
+    void UnHideColumn(int col) { UnHideColumns(col, col); }
+    void UnHideColumns(int fromCol, int toCol);
+    void UnHideColumnsAll() { UnHideColumns(0, GetColCount() + NumHiddenColumns()); }
+    void HideRow(int row) { HideRows(row, row); }
+    void HideRows(int fromRow, int toRow);
+    // Display rows in ascending order, hidden in one pass.
+    void HideRowList(TIntList* list);
+    void HideRowsEx(int fromRow, int toRow);
+    void UnHideRow(int row);
+    void UnHideRows(int fromRow, int toRow);
+    void UnHideRowsAll();
+    // Every hidden row back in one pass.
+    void UnHideRowList();
+    // While the selection is hidden no cell counts as selected.
+    void HideSelection();
+    void UnHideSelection();
+    bool GetSelectionHidden() const { return FSelectionHidden; }
+    int GetRowEx() const { return GetRow(); }
+    // Moves the current row and tells OnRowUpdate of a new row outside an update.
+    void SetRowEx(int value);
+    void ScrollInView(int col, int row);
+    // The display range that saving and export cover.
+    bool GetSaveFixedCells() const { return FSaveFixedCells; }
+    void SetSaveFixedCells(bool value) { FSaveFixedCells = value; }
+    int GetSaveStartCol() const;
+    int GetSaveStartRow() const;
+    int GetSaveEndCol() const;
+    int GetSaveEndRow() const;
+    int GetSaveColCount() const { return GetSaveEndCol() - GetSaveStartCol() + 1; }
+    int GetSaveRowCount() const { return GetSaveEndRow() - GetSaveStartRow() + 1; }
+    // BeginUpdate/EndUpdate nesting; OnRowUpdate stays quiet inside.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    int GetUpdateCount() const { return FUpdateCount; }
+
+    TRowUpdateEvent OnRowUpdate;
+
+private:
+    TGridItem* HiddenItem(int index) const;
+    // Position in FHiddenRows of the first hidden row whose real index is row or more.
+    int HiddenLowerBound(int row) const;
+    // A new hidden-row record for display row displRow, at collection position pos.
+    TGridItem* SaveRowToItem(int displRow, int realRow, int pos);
+    void RestoreItemToRow(TGridItem* item, int displRow);
+    // Lowers the real index of hidden rows after display rows row .. row + count - 1 that go away.
+    void RenumberHiddenAfterRemoval(int row, int count);
+    // Frees the records kept in hidden rows (the grid's destructor).
+    void FreeHiddenRowObjects();
+    // A storage column moved: its hidden flag, saved width and the hidden rows' cells move with it.
+    void MoveHiddenColumnData(int fromIndex, int toIndex);
+
+    THiddenColumns FHiddenCols;
+    bool FSelectionHidden = false;
+    TGridRect FSavedSelection{};
+    bool FSaveFixedCells = true;
+    int FUpdateCount = 0;
+
+    // ======== Row and column operations (GridRows.cpp) ========
+    // Display rows and storage columns. Whatever belongs to a cell (text, record, graphic, node) moves
+    // with its row; a record is referenced by exactly one cell after every operation.
+public:
+    virtual void RemoveRowsInternal(int row, int count);
+    virtual void RemoveRowsEx(int row, int count);
+    virtual void RemoveRows(int row, int count);
+    virtual void InsertRows(int row, int count);
+    virtual void RemoveCols(int col, int count);
+    virtual void InsertCols(int col, int count);
+    virtual void ClearRect(int col1, int row1, int col2, int row2);
+    // Removal shared by the removals and the hiding; renumber lowers the real index of hidden rows.
+    void IRemoveRows(int row, int count, bool renumber);
+    void AddRow();
+    void AddColumn() { InsertCols(GetColCount(), 1); }
+    void SwapRows(int row1, int row2);
+    void SwapColumns(int col1, int col2);
+    void RemoveDuplicates(int col, bool flag);
+    void RemoveSelectedRows();
+    void RemoveUnSelectedRows();
+    void HideSelectedRows();
+    void HideUnSelectedRows();
+    void ClearRows(int row, int count);
+    void ClearCols(int col, int count);
+    void ClearNormalRows(int row, int count);
+    void ClearNormalCols(int col, int count);
+    void ClearNormalCells();
+    void Clear();
+    void ClearSelection();
+    void MergeCols(int col1, int col2, const AnsiString& separator);
+    void MergeColumnCells(int col, bool flag);
+    void MergeRowCells(int row, bool flag);
+    void SplitColumnCells(int col);
+    void SplitRowCells(int row);
+    void SplitAllCells();
+    bool IsWideCell(int col, int row) const;
+    bool IsCell(const AnsiString& text, int& col, int& row) const;
+    // Tells OnCellsChanged and the registered notifiers of a changed range.
+    virtual void CellsChanged(const TRect& range);
+    bool GetMovingCells() const { return FMovingCells; }
+    void SetMovingCells(bool value) { FMovingCells = value; }
+    bool GetSaveHiddenCells() const { return FSaveHiddenCells; }
+    void SetSaveHiddenCells(bool value) { FSaveHiddenCells = value; }
+
+    TCellsChangedEvent OnCellsChanged;
+
+private:
+    // The removal of IRemoveRows and RemoveRows; dropSelectFlags removes the rows' selection flags.
+    void RemoveDisplayRows(int row, int count, bool renumber, bool dropSelectFlags);
+    // The texts and objects of every storage column of a row (or column) exchanged with another's.
+    void ExchangeRows(int row1, int row2);
+    int StorageColCount() const;
+    // Whether the selected-rows question counts row (display) as selected.
+    bool DisplayRowSelected(int row);
+    bool FMovingCells = false;
+    bool FSaveHiddenCells = false;
+
+    // ======== Selection model (GridSelection.cpp) ========
+    // Beside the rectangle: flags of selected rows (by real row with RowSelectPersistent, else by display
+    // row) and columns, a list of selected cells, and the rows' modified marks.
+public:
+    // With DisjunctRowSelect the row's flag, else whether the row lies in the selection; ZOriDidiDeriv
+    // "Invalid row accessed" outside the rows (hidden ones counted).
+    bool GetRowSelect(int row) const;
+    void SetRowSelect(int row, bool value);
+    // ZOriDidiDeriv "Invalid column accessed" outside the shown columns.
+    bool GetColSelect(int col) const;
+    void SetColSelect(int col, bool value);
+    int GetRowSelectCount() const;
+    int GetColSelectCount() const;
+    void SelectRows(int row, int count);
+    void SelectCols(int col, int count);
+    void SelectRange(int fromCol, int toCol, int fromRow, int toRow);
+    void ClearRowSelect();
+    void ClearColSelect();
+    void SelectToRowSelect(bool flag);
+    void SelectToColSelect(bool flag);
+    bool GetSelectedCells(int col, int row) const;
+    void SetSelectedCells(int col, int row, bool value);
+    // Without DisjunctCellSelect the list is rebuilt from the rectangle; a lone current cell counts 0.
+    int GetSelectedCellsCount();
+    TGridCoord GetSelectedCell(int index) const;
+    void ClearSelectedCells();
+    bool GetRowModified(int row) const;
+    void SetRowModified(int row, bool value);
+    void ClearModifiedRows();
+    void RepaintRect(const TRect& r);
+    void RepaintCol(int col);
+    void InvalidateGridRect(const TGridRect& r);
+    // Whether a normal cell counts as selected in the selection mode in force.
+    bool IsSelected(int col, int row) const;
+    // The selected cells as text: cells joined by tabs, rows by CR LF (none after the last).
+    AnsiString SelectedText();
+    bool GetCopyMultiLineAsCSV() const { return FCopyMultiLineAsCSV; }
+    void SetCopyMultiLineAsCSV(bool value) { FCopyMultiLineAsCSV = value; }
+
+private:
+    // The flag index of display row row: its real row with RowSelectPersistent.
+    int RowSelectIndex(int row) const;
+    // Selected cells as column and row pairs, in order of addition (no limit of 65,535).
+    std::vector<TGridCoord> FSelectedCells;
+    bool FCopyMultiLineAsCSV = false;
+
+    // ======== Row nodes (GridNodes.cpp) ========
+    // A node lives in column 0 of its row: a ctNode graphic (CellBoolean contracted, CellIndex the span,
+    // 0 reaching to the next node row) and NodeLevel raised on every row of its span. A contracted node's
+    // other rows are hidden rows. AddNode .. RemoveChildRow take real rows, the queries display rows.
+public:
+    void AddNode(int row, int span);
+    TCellGraphic* AddSummary(int row);
+    void RemoveNode(int row);
+    void RemoveAllNodes();
+    bool GetNodeState(int row);
+    void SetNodeState(int row, bool value);
+    // The node row's level; -1 for any other row.
+    int GetNodeLevel(int row);
+    int GetNodeSpan(int row);
+    void SetNodeSpan(int row, int span);
+    void UpdateNodeSpan(int row, int delta);
+    void ExpandNode(int row);
+    void ContractNode(int row);
+    void ExpandAll();
+    void ContractAll();
+    // The display row of the node that owns row (a top-level node owns itself), or -1.
+    int GetParentRow(int row);
+    bool InNodeRect(int row, int x);
+    int GetNodeSpanType(int row);
+    void InsertNormalRow(int row);
+    void RemoveNormalRow(int row);
+    void InsertChildRow(int row, int offset);
+    void RemoveChildRow(int row);
+    int GetNodeCount() const { return FNodeCount; }
+
+protected:
+    bool HasNodes() override { return FNodeCount > 0; }
+
+private:
+    // The node graphic of display row row, or null.
+    TCellGraphic* NodeGraphic(int row);
+    // The display row after a node's rows: by its span, or the next node row for span 0.
+    int NodeEnd(int row, const TCellGraphic* node);
+    int NextNodeRow(int row);
+    void AddNodeLevel(int row, int delta);
+    // Expands the contracted nodes that hide real row row, innermost last, until it shows.
+    void ShowNodeRow(int row);
+    int FNodeCount = 0;
+
+    // ======== Grouping (GridGrouping.cpp) ========
+    // The normal rows arranged by the values of one column: a header node above each run of equal
+    // values (the value in the text column, column 1, or 2 when grouping by column 1), optionally a
+    // summary row after each group; the grouping column leaves the grid until UnGroup.
+public:
+    virtual void Group(int col);
+    virtual void UnGroup();
+    // Sub-groups by col inside the groups of Group: a sub-header node (its graphic's value col) over each
+    // run of equal values of col, the value in column col + 1; the group column and what Group saved stay.
+    virtual void SubGroup(int col);
+    virtual void SubUnGroup(int col);
+    int GetGroupColumn() const { return FGroupColumn; }
+    // -1 ungroups, 0 and other negative values change nothing, above 0 groups.
+    void SetGroupColumn(int col);
+    void GroupSum(int col) { GroupCalc(col, 1); }
+    void GroupAvg(int col) { GroupCalc(col, 2); }
+    void GroupMin(int col) { GroupCalc(col, 3); }
+    void GroupMax(int col) { GroupCalc(col, 4); }
+    void GroupCount(int col) { GroupCalc(col, 5); }
+    // 1 sum, 2 average, 3 minimum, 4 maximum, 5 data rows, written to each group's summary (or header).
+    void GroupCalc(int col, int calcType);
+
+private:
+    void SetupGroupRow(int row, int textCol, bool header, bool asRGB);
+    // Removes the listed display rows (ascending) in one pass, freeing their records.
+    void RemoveRowSet(const std::vector<int>& rows);
+    int FGroupColumnWidth = 0;
+    AnsiString FGroupHeaderText;
+    AnsiString FGroupFooterText;
+
+    // ======== Fills, aggregates and numbering (GridFills.cpp) ========
+public:
+    // The range is every cell, or the normal cells without includeFixed; each ends with CellsLoaded.
+    void TextFill(bool includeFixed, const AnsiString& text);
+    void RandomFill(bool includeFixed, int max);
+    void LinearFill(bool includeFixed);
+    TDateTime GetDates(int col, int row);
+    // A date of 0 or below empties the cell unless ShowZeroDate.
+    void SetDates(int col, int row, TDateTime value);
+    TDateTime GetTimes(int col, int row);
+    void SetTimes(int col, int row, TDateTime value);
+    bool GetShowZeroDate() const { return FShowZeroDate; }
+    void SetShowZeroDate(bool value) { FShowZeroDate = value; }
+    // Display rows; with toRow past the shown rows, real rows (hidden ones counted). Cells of merged
+    // blocks other than the base, and on a grouped grid header and summary rows, are left out; text
+    // that is no number counts nothing.
+    double ColumnSum(int col, int fromRow, int toRow);
+    // The sum divided by every row of the range, left-out rows included.
+    double ColumnAvg(int col, int fromRow, int toRow);
+    // The smallest (largest) number of the counted cells; 0 when none holds a number.
+    double ColumnMin(int col, int fromRow, int toRow);
+    double ColumnMax(int col, int fromRow, int toRow);
+    double RowSum(int row, int fromCol, int toCol);
+    double RowAvg(int row, int fromCol, int toCol);
+    double RowMin(int row, int fromCol, int toCol);
+    double RowMax(int row, int fromCol, int toCol);
+    void AutoNumberCol(int col);
+    void AutoNumberRow(int row);
+    int GetAutoNumberOffset() const { return FAutoNumberOffset; }
+    void SetAutoNumberOffset(int value) { FAutoNumberOffset = value; }
+    int GetAutoNumberStart() const { return FAutoNumberStart; }
+    void SetAutoNumberStart(int value) { FAutoNumberStart = value; }
+    bool GetAutoNumberReverse() const { return FAutoNumberReverse; }
+    void SetAutoNumberReverse(bool value) { FAutoNumberReverse = value; }
+    // Column widths and row heights fitted to the cells (display indexes), within the limits.
+    void AutoSizeCol(int col) { SizeToWidth(col, FAutoSizeGrowOnly); }
+    void AutoSizeRow(int row) { SizeToHeight(row, FAutoSizeGrowOnly); }
+    void SizeToWidth(int col, bool onlyGrow);
+    void SizeToHeight(int row, bool onlyGrow);
+    void SizeToLines(int row, int lines, int extra);
+    void AutoSizeColumns(bool includeFixed, int extra);
+    void AutoSizeRows(bool includeFixed, int extra);
+    void AutoSizeCells(bool includeFixed, int extraWidth, int extraHeight);
+    bool GetAutoSizeGrowOnly() const { return FAutoSizeGrowOnly; }
+    void SetAutoSizeGrowOnly(bool value) { FAutoSizeGrowOnly = value; }
+    int GetMinColWidth() const { return FMinColWidth; }
+    void SetMinColWidth(int value) { FMinColWidth = value; }
+    int GetMaxColWidth() const { return FMaxColWidth; }
+    void SetMaxColWidth(int value) { FMaxColWidth = value; }
+    int GetMinRowHeight() const { return FMinRowHeight; }
+    void SetMinRowHeight(int value) { FMinRowHeight = value; }
+    int GetMaxRowHeight() const { return FMaxRowHeight; }
+    void SetMaxRowHeight(int value) { FMaxRowHeight = value; }
+    bool GetFullHeightGraphics() const { return FFullHeightGraphics; }
+    void SetFullHeightGraphics(bool value) { FFullHeightGraphics = value; }
+    // The grid's own writers of its dimensions. With FixedRowAlways (FixedColAlways) a grid shrunk to
+    // its fixed rows keeps reading one fixed row and takes back the fixed count set before once it grows.
+    void SetRowCountEx(int value);
+    void SetColCountEx(int value);
+    int GetFixedRowsEx() const;
+    void SetFixedRowsEx(int value);
+    int GetFixedColsEx() const;
+    void SetFixedColsEx(int value);
+    // Every fixed column gets the width, unless it equals DefaultColWidth (or the grid is loading).
+    void SetFixedColWidth(int value);
+    // Every fixed row gets the height; the default height resets every row.
+    void SetFixedRowHeight(int value);
+    void SetDefRowHeightEx(int value);
+
+private:
+    // The cells of a column range, or of a row range, that the aggregates count, as numbers.
+    std::vector<double> ColumnNumbers(int col, int fromRow, int toRow);
+    std::vector<double> RowNumbers(int row, int fromCol, int toCol);
+    // The size of a cell's text in the font it shows with (fixed or normal, the cell's own attributes,
+    // the zoom): the widest line and the lines' height; with wrap, lines wrap at the column's width.
+    TPoint CellTextExtent(int displCol, int row, bool wrap);
+    bool FAutoSizeGrowOnly = false;
+    int FMaxColWidth = 0;
+    int FMaxRowHeight = 0;
+    int FZoomFactor = 0;
+    bool FFullHeightGraphics = false;
+    bool FShowZeroDate = true;
+    int FAutoNumberOffset = 0;
+    int FAutoNumberStart = 0;
+    bool FAutoNumberReverse = false;
 };

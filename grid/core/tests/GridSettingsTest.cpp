@@ -242,6 +242,7 @@ TEST_F(GridSettings, AHiddenRowItemCopiesTheTextsAndObjectsGivenIt)
     EXPECT_EQ(item->GetItems()->Strings(1), "b");
     EXPECT_EQ(item->GetItems()->Objects(0), &object);
     EXPECT_EQ(item->GetIdx(), 4);
+    delete item;   // the grid looks at the objects of hidden rows when it goes; this one is the test's
 }
 
 }  // namespace

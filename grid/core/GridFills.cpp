@@ -1,0 +1,409 @@
+// Fills, dates and times, column and row aggregates and automatic numbering of the string grid.
+#include "grid/core/Rudiviz.h"
+
+#include "grid/support/Gxutil.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// A cell's text as a number the way the typed float view reads it; false for text that is no number.
+bool CellNumber(const AnsiString& cellText, double& value)
+{
+    AnsiString text = RemoveSeps(cellText);
+    if (text.empty() || text == "-")
+        text = "0";
+    TFormatSettings point = GetFormatSettings();
+    point.DecimalSeparator = '.';
+    return TryStrToFloat(text, value, point);
+}
+
+}  // namespace
+
+// ---- fills ----
+
+void TVedIvuzedOvuv::TextFill(bool includeFixed, const AnsiString& text)
+{
+    const int firstRow = includeFixed ? 0 : GetFixedRows(), firstCol = includeFixed ? 0 : GetFixedCols();
+    const int lastRow = includeFixed ? GetRowCount() - 1 : GetRowCount() - GetFixedFooters() - 1;
+    const int lastCol = includeFixed ? GetColCount() - 1 : GetColCount() - GetFixedRightCols() - 1;
+    for (int col = firstCol; col <= lastCol; ++col)
+        for (int row = firstRow; row <= lastRow; ++row)
+            SetCellEx(col, row, text);
+    CellsLoaded();
+}
+
+void TVedIvuzedOvuv::RandomFill(bool includeFixed, int max)
+{
+    static std::mt19937 generator{std::random_device{}()};
+    const int firstRow = includeFixed ? 0 : GetFixedRows(), firstCol = includeFixed ? 0 : GetFixedCols();
+    const int lastRow = includeFixed ? GetRowCount() - 1 : GetRowCount() - GetFixedFooters() - 1;
+    const int lastCol = includeFixed ? GetColCount() - 1 : GetColCount() - GetFixedRightCols() - 1;
+    std::uniform_int_distribution<int> pick(0, std::max(0, max - 1));
+    for (int col = firstCol; col <= lastCol; ++col)
+        for (int row = firstRow; row <= lastRow; ++row)
+            SetInts(col, row, pick(generator));
+    CellsLoaded();
+}
+
+void TVedIvuzedOvuv::LinearFill(bool includeFixed)
+{
+    const int firstRow = includeFixed ? 0 : GetFixedRows(), firstCol = includeFixed ? 0 : GetFixedCols();
+    const int lastRow = includeFixed ? GetRowCount() - 1 : GetRowCount() - GetFixedFooters() - 1;
+    const int lastCol = includeFixed ? GetColCount() - 1 : GetColCount() - GetFixedRightCols() - 1;
+    for (int col = firstCol; col <= lastCol; ++col)
+        for (int row = firstRow; row <= lastRow; ++row)
+            SetCellEx(col, row, IntToStr(col) + ":" + IntToStr(row));
+    CellsLoaded();
+}
+
+TDateTime TVedIvuzedOvuv::GetDates(int col, int row) { return StrToDate(GetCellEx(col, row)); }
+
+void TVedIvuzedOvuv::SetDates(int col, int row, TDateTime value)
+{
+    SetCellEx(col, row, value > 0 || FShowZeroDate ? DateToStr(value) : AnsiString());
+}
+
+TDateTime TVedIvuzedOvuv::GetTimes(int col, int row) { return StrToTime(GetCellEx(col, row)); }
+
+void TVedIvuzedOvuv::SetTimes(int col, int row, TDateTime value) { SetCellEx(col, row, TimeToStr(value)); }
+
+// ---- aggregates ----
+
+std::vector<double> TVedIvuzedOvuv::ColumnNumbers(int col, int fromRow, int toRow)
+{
+    // Past the shown rows the range counts real rows, so hidden rows are summed too.
+    const bool real = toRow > GetRowCount();
+    const bool grouped = FGroupColumn != -1;
+    std::vector<double> numbers;
+    ExportNotification(esExportStart, -1);
+    for (int row = std::max(0, fromRow); row <= toRow; ++row) {
+        const int displ = real ? DisplRowIndex(row) : row;
+        if (real ? row >= TotalRowCount() : row >= GetRowCount())
+            break;   // past the last row nothing is counted
+        if (real && IsHiddenRow(row)) {
+            // A hidden row's record travels in its saved cells.
+            const auto* record = dynamic_cast<const TCellProperties*>(GetObjectsEx(col, row));
+            if (record && !record->IsBaseCell)
+                continue;
+        }
+        else if (!IsBaseCell(col, displ))
+            continue;
+        if (!real && grouped && (IsNode(displ) || IsSummary(displ)))
+            continue;
+        ExportNotification(esExportNewRow, row);
+        double value = 0;
+        if (CellNumber(real ? GetCellsEx(col, row) : GetCellEx(col, row), value))
+            numbers.push_back(value);
+    }
+    ExportNotification(esExportDone, -1);
+    return numbers;
+}
+
+std::vector<double> TVedIvuzedOvuv::RowNumbers(int row, int fromCol, int toCol)
+{
+    std::vector<double> numbers;
+    for (int col = fromCol; col <= toCol; ++col) {
+        double value = 0;
+        if (IsBaseCell(col, row) && CellNumber(GetCellEx(col, row), value))
+            numbers.push_back(value);
+    }
+    return numbers;
+}
+
+double TVedIvuzedOvuv::ColumnSum(int col, int fromRow, int toRow)
+{
+    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
+    double sum = 0;
+    for (double value : numbers)
+        sum += value;
+    return sum;
+}
+
+double TVedIvuzedOvuv::ColumnAvg(int col, int fromRow, int toRow)
+{
+    if (toRow < fromRow)
+        return 0;
+    return ColumnSum(col, fromRow, toRow) / (toRow - fromRow + 1);
+}
+
+double TVedIvuzedOvuv::ColumnMin(int col, int fromRow, int toRow)
+{
+    // Seeded from the first counted number, so a leading text or header changes nothing.
+    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
+    return numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end());
+}
+
+double TVedIvuzedOvuv::ColumnMax(int col, int fromRow, int toRow)
+{
+    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
+    return numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+}
+
+double TVedIvuzedOvuv::RowSum(int row, int fromCol, int toCol)
+{
+    double sum = 0;
+    for (double value : RowNumbers(row, fromCol, toCol))
+        sum += value;
+    return sum;
+}
+
+double TVedIvuzedOvuv::RowAvg(int row, int fromCol, int toCol)
+{
+    if (toCol < fromCol)
+        return 0;
+    return RowSum(row, fromCol, toCol) / (toCol - fromCol + 1);
+}
+
+double TVedIvuzedOvuv::RowMin(int row, int fromCol, int toCol)
+{
+    const std::vector<double> numbers = RowNumbers(row, fromCol, toCol);
+    return numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end());
+}
+
+double TVedIvuzedOvuv::RowMax(int row, int fromCol, int toCol)
+{
+    const std::vector<double> numbers = RowNumbers(row, fromCol, toCol);
+    return numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+}
+
+// ---- numbering ----
+
+void TVedIvuzedOvuv::AutoNumberCol(int col)
+{
+    if (GetRowCount() <= 0)
+        return;
+    const int last = GetRowCount() - GetFixedFooters() - 1;
+    for (int row = GetFixedRows() + FAutoNumberOffset; row <= last; ++row) {
+        const int number = row - GetFixedRows() + 1 + FAutoNumberStart;
+        SetInts(col, FAutoNumberReverse ? GetFixedRows() + last - row : row, number);
+    }
+}
+
+void TVedIvuzedOvuv::AutoNumberRow(int row)
+{
+    if (GetColCount() <= 0)
+        return;
+    const int last = GetColCount() - GetFixedRightCols() - 1;
+    for (int col = GetFixedCols() + FAutoNumberOffset; col <= last; ++col) {
+        const int number = col - GetFixedCols() + 1 + FAutoNumberStart;
+        SetInts(FAutoNumberReverse ? GetFixedCols() + last - col : col, row, number);
+    }
+}
+
+// ---- fitting widths and heights ----
+
+TPoint TVedIvuzedOvuv::CellTextExtent(int displCol, int row, bool wrap)
+{
+    TCanvas* canvas = GetCanvas();
+    const bool fixed = displCol < GetFixedCols() || row < GetFixedRows();
+    canvas->GetFont()->Assign(fixed ? FFixedFont : GetFont());
+    GetCellColor(RealColIndex(displCol), row, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
+    canvas->GetFont()->SetSize(canvas->GetFont()->GetSize() + FZoomFactor);
+    const AnsiString text = GetCellEx(RealColIndex(displCol), row);
+    const int lineHeight = canvas->TextHeight("gh");
+    const int room = GetColWidths(displCol) - 2 * GetGridLineWidth() - FXYOffset.X - 2;
+    int widest = 0, lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == AnsiString::npos)
+            end = text.size();
+        const AnsiString line = text.substr(start, end - start);
+        const int width = canvas->TextWidth(line);
+        widest = std::max(widest, width);
+        // Wrapped, a line takes as many lines as the column's room needs.
+        lines += wrap && room > 0 && width > room ? (width + room - 1) / room : 1;
+        if (end >= text.size())
+            break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (text.empty())
+        return TPoint{0, 0};
+    return TPoint{wrap && room > 0 ? std::min(widest, std::max(room, 0)) : widest, lines * lineHeight};
+}
+
+void TVedIvuzedOvuv::SizeToWidth(int col, bool onlyGrow)
+{
+    if (col < 0 || col >= GetColCount())
+        return;
+    const int realCol = RealColIndex(col);
+    int widest = 0;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        if (IsXMergedCell(realCol, row))
+            continue;
+        const TPoint graphic = GetCellGraphicSize(realCol, row);
+        int width = graphic.X + CellTextExtent(col, row, false).X;
+        const TCellGraphic* cellGraphic = GetCellGraphic(realCol, row);
+        if (cellGraphic && cellGraphic->CellVAlign == vaFull)
+            width = graphic.X - 2 * GetGridLineWidth() - FXYOffset.X - 2;
+        widest = std::max(widest, width);
+    }
+    const int needed = 2 * GetGridLineWidth() + widest + FXYOffset.X + 2;
+    if (!onlyGrow || GetColWidths(col) < needed)
+        SetColWidths(col, CheckLimits(needed, FMinColWidth, FMaxColWidth));
+}
+
+void TVedIvuzedOvuv::SizeToHeight(int row, bool onlyGrow)
+{
+    if (row < 0 || row >= GetRowCount())
+        return;
+    int highest = 0;
+    for (int col = 0; col < GetColCount(); ++col) {
+        const int realCol = RealColIndex(col);
+        if (IsYMergedCell(realCol, row))
+            continue;   // a block's height is its rows' together
+        const TPoint graphic = GetCellGraphicSize(col, row);
+        const TCellType type = GetCellType(realCol, row);
+        int textHeight = CellTextExtent(col, row, GetWordWrap()).Y;
+        if ((type == ctDataCheckBox || type == ctVirtCheckBox) && graphic.Y > 0)
+            textHeight = 0;   // a data check box shows no text
+        int need = textHeight + graphic.Y;
+        const TCellGraphic* cellGraphic = GetCellGraphic(realCol, row);
+        if (cellGraphic && (cellGraphic->CellVAlign == vaFull || FFullHeightGraphics))
+            need = graphic.Y - 2 * GetGridLineWidth() - FXYOffset.Y - 2;
+        if (type == ctCheckBox || type == ctDataCheckBox)
+            need = GetDefaultRowHeight();
+        highest = std::max(highest, need);
+    }
+    const int needed = 2 * GetGridLineWidth() + highest + FXYOffset.Y;
+    if (!onlyGrow || GetRowHeights(row) < needed)
+        SetRowHeights(row, CheckLimits(needed, FMinRowHeight, FMaxRowHeight));
+}
+
+void TVedIvuzedOvuv::SizeToLines(int row, int lines, int extra)
+{
+    TCanvas* canvas = GetCanvas();
+    canvas->GetFont()->Assign(GetFont());
+    GetCellColor(RealColIndex(GetFixedCols()), row, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
+    const int height = canvas->TextHeight("gh");
+    SetRowHeights(row, CheckLimits(extra + lines * (height + height / 8), FMinRowHeight, FMaxRowHeight));
+}
+
+void TVedIvuzedOvuv::AutoSizeColumns(bool includeFixed, int extra)
+{
+    for (int col = includeFixed ? 0 : GetFixedCols(); col < GetColCount(); ++col) {
+        AutoSizeCol(col);
+        if (extra != 0)
+            SetColWidths(col, CheckLimits(GetColWidths(col) + extra, FMinColWidth, FMaxColWidth));
+    }
+}
+
+void TVedIvuzedOvuv::AutoSizeRows(bool includeFixed, int extra)
+{
+    if (GetRowCount() == 0)
+        return;
+    ExportNotification(esExportStart, -1);
+    for (int row = includeFixed ? 0 : GetFixedRows(); row < GetRowCount(); ++row) {
+        ExportNotification(esExportNewRow, row);
+        if (GetWordWrap()) {
+            AutoSizeRow(row);
+            if (extra != 0)
+                SetRowHeights(row, CheckLimits(GetRowHeights(row) + extra, FMinRowHeight, FMaxRowHeight));
+        }
+        else {
+            int lines = 1;
+            for (int col = 0; col < GetColCount(); ++col)
+                lines = std::max(lines, LinesInText(GetCellEx(RealColIndex(col), row), GetMultilinecells()));
+            SizeToLines(row, lines, extra);
+        }
+    }
+    ExportNotification(esExportDone, -1);
+}
+
+void TVedIvuzedOvuv::AutoSizeCells(bool includeFixed, int extraWidth, int extraHeight)
+{
+    BeginUpdate();
+    for (int col = includeFixed ? 0 : GetFixedCols(); col < GetColCount(); ++col) {
+        const int realCol = RealColIndex(col);
+        int kept = FAutoSizeGrowOnly ? GetColWidths(col) : 0;
+        for (int row = includeFixed ? 0 : GetFixedRows(); row < GetRowCount(); ++row) {
+            const TPoint text = CellTextExtent(col, row, false);
+            const TPoint graphic = GetCellGraphicSize(realCol, row);
+            const int width = text.X + graphic.X + extraWidth + FXYOffset.X;
+            const int height = text.Y + graphic.Y + extraHeight + FXYOffset.Y;
+            if (!IsXMergedCell(realCol, row) && width > kept) {
+                const int limited = CheckLimits(width, FMinColWidth, FMaxColWidth);
+                if (limited > kept) {
+                    SetColWidths(col, limited);
+                    kept = limited;
+                }
+            }
+            if (!IsYMergedCell(realCol, row) && height > GetRowHeights(row)) {
+                const int limited = CheckLimits(height, FMinRowHeight, FMaxRowHeight);
+                if (limited > GetRowHeights(row))
+                    SetRowHeights(row, limited);
+            }
+        }
+    }
+    EndUpdate();
+}
+
+// ---- dimensions ----
+
+void TVedIvuzedOvuv::SetRowCountEx(int value)
+{
+    if (GetFixedRowAlways() && GetFixedRowsEx() >= GetRowCount())
+        UnHideSelection();
+    SetRowCount(value);
+    if (GetFixedRowAlways() && FSavedFixedRows < GetRowCount() && GetFixedRows() != FSavedFixedRows)
+        SetFixedRows(FSavedFixedRows);
+    SetLogicalRowCount(value);
+}
+
+void TVedIvuzedOvuv::SetColCountEx(int value)
+{
+    SetColCount(value);
+    if (GetFixedColAlways() && FSavedFixedCols < GetColCount() && GetFixedCols() != FSavedFixedCols)
+        SetFixedCols(FSavedFixedCols);
+    SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+}
+
+int TVedIvuzedOvuv::GetFixedRowsEx() const
+{
+    return GetFixedRows() == 0 && GetFixedRowAlways() ? 1 : GetFixedRows();
+}
+
+void TVedIvuzedOvuv::SetFixedRowsEx(int value)
+{
+    SetFixedRows(value);
+    if (!ComponentState().Contains(csLoading))
+        FSavedFixedRows = value;
+}
+
+int TVedIvuzedOvuv::GetFixedColsEx() const
+{
+    return GetFixedCols() == 0 && GetFixedColAlways() ? 1 : GetFixedCols();
+}
+
+void TVedIvuzedOvuv::SetFixedColsEx(int value)
+{
+    SetFixedCols(value);
+    if (!ComponentState().Contains(csLoading))
+        FSavedFixedCols = value;
+}
+
+void TVedIvuzedOvuv::SetFixedColWidth(int value)
+{
+    if (ComponentState().Contains(csLoading) || value == GetDefaultColWidth())
+        return;
+    FFixedColWidth = value;
+    for (int col = 0; col < GetFixedCols(); ++col)
+        SetColWidths(col, value);
+}
+
+void TVedIvuzedOvuv::SetFixedRowHeight(int value)
+{
+    FFixedRowHeight = value;
+    if (ComponentState().Contains(csLoading))
+        return;
+    if (value == GetDefaultRowHeight()) {
+        SetDefaultRowHeight(value);
+        return;
+    }
+    for (int row = 0; row < GetFixedRows(); ++row)
+        SetRowHeights(row, value);
+}
+
+void TVedIvuzedOvuv::SetDefRowHeightEx(int value) { SetDefaultRowHeight(value); }

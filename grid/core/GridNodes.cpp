@@ -1,0 +1,376 @@
+// Row nodes of the string grid: rows that head a span of rows which can be contracted (hidden) and
+// expanded again, nested by the NodeLevel of their rows' column-0 records.
+#include "grid/core/Rudiviz.h"
+
+#include "grid/support/Gxobj.h"
+
+#include <algorithm>
+
+namespace {
+
+// No grid nests nodes deeper; a walk through parents stops here whatever the data say.
+constexpr int MaxNodeDepth = 65535;
+
+}  // namespace
+
+TCellGraphic* TVedIvuzedOvuv::NodeGraphic(int row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return nullptr;
+    TCellGraphic* graphic = GetCellGraphic(0, row);
+    return graphic && graphic->CellType == ctNode ? graphic : nullptr;
+}
+
+int TVedIvuzedOvuv::NextNodeRow(int row)
+{
+    for (int next = row + 1; next < GetRowCount(); ++next)
+        if (IsNode(next))
+            return next;
+    return GetRowCount();
+}
+
+int TVedIvuzedOvuv::NodeEnd(int row, const TCellGraphic* node)
+{
+    if (node->CellIndex > 0)
+        return std::min(row + node->CellIndex, GetRowCount());
+    return NextNodeRow(row);
+}
+
+void TVedIvuzedOvuv::AddNodeLevel(int row, int delta)
+{
+    TCellProperties* record = GetCellProperties(0, row);
+    record->NodeLevel = std::max(0, record->NodeLevel + delta);
+}
+
+void TVedIvuzedOvuv::AddNode(int row, int span)
+{
+    const int displ = DisplRowIndex(row);
+    if (displ < 0 || displ >= GetRowCount())
+        return;
+    // A span past the last row covers the rows there are.
+    span = std::clamp(span, 0, GetRowCount() - displ);
+    TCellGraphic* node = CreateCellGraphic(0, displ);
+    node->CellType = ctNode;
+    node->CellBoolean = false;
+    node->CellIndex = span;
+    node->CellAngle = displ;
+    node->CellHAlign = haBeforeText;
+    node->CellVAlign = vaCenter;
+    node->CellValue = -1;
+    for (int r = displ; r < displ + span; ++r)
+        AddNodeLevel(r, 1);
+    if (FNodeCount == 0)
+        InvalidateCol(0);
+    ++FNodeCount;
+    if (GetCol() == 0 && GetColCount() > 1)
+        SetCol(1);
+}
+
+TCellGraphic* TVedIvuzedOvuv::AddSummary(int row)
+{
+    const int displ = DisplRowIndex(row);
+    TCellGraphic* summary = CreateCellGraphic(0, displ);
+    summary->CellType = ctSummary;
+    return summary;
+}
+
+void TVedIvuzedOvuv::RemoveNode(int row)
+{
+    ExpandNode(row);
+    const int displ = DisplRowIndex(row);
+    TCellGraphic* node = NodeGraphic(displ);
+    if (!node)
+        return;
+    const int end = std::min(displ + node->CellIndex, GetRowCount());
+    for (int r = displ; r < end; ++r)
+        AddNodeLevel(r, -1);
+    RemoveCellGraphic(0, displ, ctNode);
+    if (FNodeCount > 0)
+        --FNodeCount;
+}
+
+void TVedIvuzedOvuv::RemoveAllNodes()
+{
+    int row = 0;
+    while (row < GetRowCount()) {
+        TCellGraphic* node = NodeGraphic(row);
+        if (!node) {
+            ++row;
+            continue;
+        }
+        ExpandNode(RealRowIndex(row));
+        const int span = node->CellIndex;
+        for (int r = row; r < std::min(row + span, GetRowCount()); ++r)
+            if (TCellProperties* record = FRecords.Find(0, r))
+                record->NodeLevel = 0;
+        RemoveCellGraphic(0, row, ctNode);
+        if (FNodeCount > 0)
+            --FNodeCount;
+        row += std::max(1, span);
+    }
+}
+
+bool TVedIvuzedOvuv::GetNodeState(int row)
+{
+    const TCellGraphic* node = NodeGraphic(row);
+    return node && node->CellBoolean;
+}
+
+void TVedIvuzedOvuv::SetNodeState(int row, bool value)
+{
+    const TCellGraphic* node = NodeGraphic(row);
+    if (!node || node->CellBoolean == value)
+        return;
+    if (value)
+        ContractNode(RealRowIndex(row));
+    else
+        ExpandNode(RealRowIndex(row));
+}
+
+int TVedIvuzedOvuv::GetNodeLevel(int row)
+{
+    if (!NodeGraphic(row))
+        return -1;
+    const TCellProperties* record = FRecords.Find(0, row);
+    return record ? record->NodeLevel : 0;
+}
+
+int TVedIvuzedOvuv::GetNodeSpan(int row)
+{
+    const TCellGraphic* node = NodeGraphic(row);
+    return node ? node->CellIndex : -1;
+}
+
+void TVedIvuzedOvuv::SetNodeSpan(int row, int span)
+{
+    if (TCellGraphic* node = NodeGraphic(row))
+        node->CellIndex = span;
+}
+
+void TVedIvuzedOvuv::UpdateNodeSpan(int row, int delta)
+{
+    if (TCellGraphic* node = NodeGraphic(row))
+        node->CellIndex += delta;
+}
+
+void TVedIvuzedOvuv::ExpandNode(int row)
+{
+    if (FCellNode->GetExpandOne()) {
+        for (int r = GetFixedRows(); r < GetRowCount(); ++r) {
+            const TCellGraphic* other = NodeGraphic(r);
+            if (other && !other->CellBoolean && RealRowIndex(r) != row)
+                ContractNode(RealRowIndex(r));
+        }
+    }
+    const int displ = DisplRowIndex(row);
+    TCellGraphic* node = NodeGraphic(displ);
+    if (!node || !node->CellBoolean || IsHiddenRow(row))
+        return;
+    node->CellBoolean = false;
+    const int end = node->CellIndex > 0 ? displ + 1 : NextNodeRow(displ);
+    const int first = RealRowIndex(displ), after = RealRowIndex(end);
+    const int oldRow = GetRow(), oldTop = GetTopRow();
+    const TGridOptions options = GetOptions();
+    if (options.Contains(goRowSelect))
+        SetOptions(options - goRowSelect);
+    BeginUpdate();
+    UnHideRows(first + 1, after - 1);
+    EndUpdate();
+    if (options.Contains(goRowSelect)) {
+        SetOptions(GetOptions() + goRowSelect);
+        SetRow(oldRow);
+        SetTopRow(oldTop);
+    }
+    InvalidateRow(displ);
+}
+
+void TVedIvuzedOvuv::ContractNode(int row)
+{
+    if (GetEditorMode())
+        HideEditor();
+    const int displ = DisplRowIndex(row);
+    TCellGraphic* node = NodeGraphic(displ);
+    if (!node || node->CellBoolean || IsHiddenRow(row))
+        return;
+    node->CellBoolean = true;
+    const int first = displ + 1;
+    int end = NodeEnd(displ, node);
+    int i = first;
+    while (i < end) {
+        TCellGraphic* inner = NodeGraphic(i);
+        if (!inner || !inner->CellBoolean) {
+            ++i;
+            continue;
+        }
+        // An inner node that is contracted already: its hidden rows come back with the parent, so it
+        // is marked expanded and the shown rows up to it are hidden now.
+        inner->CellBoolean = false;
+        const int innerHidden = inner->CellIndex > 0 ? inner->CellIndex - 1
+                                                     : RealRowIndex(i + 1) - RealRowIndex(i) - 1;
+        if (TControl* control = GetCellControls(1, i + 1))
+            control->SetVisible(false);
+        HideRows(RealRowIndex(first), RealRowIndex(i));
+        end -= (i - first + 1) + std::max(0, innerHidden);
+        end = std::clamp(end, first, GetRowCount());
+        i = first;
+    }
+    if (end - 1 >= first)
+        HideRows(RealRowIndex(first), RealRowIndex(end - 1));
+    InvalidateRow(displ);
+}
+
+void TVedIvuzedOvuv::ExpandAll()
+{
+    UnHideRowList();
+    for (int row = GetFixedRows(); row < GetRowCount(); ++row)
+        if (TCellGraphic* node = NodeGraphic(row))
+            node->CellBoolean = false;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::ContractAll()
+{
+    BeginUpdate();
+    ExpandAll();
+    TIntList list(0, 0);
+    int row = GetFixedRows();
+    while (row < GetRowCount()) {
+        TCellGraphic* node = NodeGraphic(row);
+        if (!node) {
+            ++row;
+            continue;
+        }
+        node->CellBoolean = true;
+        // A node of span 0 reaches up to the next node row, as when it is contracted alone.
+        const int end = NodeEnd(row, node);
+        for (int r = row + 1; r < end; ++r)
+            list.Add(r);
+        row = std::max(row + 1, end);
+    }
+    HideRowList(&list);
+    EndUpdate();
+}
+
+int TVedIvuzedOvuv::GetParentRow(int row)
+{
+    if (FNodeCount == 0)
+        return -1;
+    int level = MaxNodeDepth, answer = -1;
+    if (NodeGraphic(row)) {
+        level = GetNodeLevel(row);
+        answer = row;
+    }
+    for (int i = row; i >= GetFixedRows(); --i) {
+        const TCellGraphic* node = NodeGraphic(i);
+        if (node && GetNodeLevel(i) < level && row < i + node->CellIndex)
+            return i;
+    }
+    return answer;
+}
+
+bool TVedIvuzedOvuv::InNodeRect(int row, int x)
+{
+    const int level = GetNodeLevel(row);
+    const int indent = FCellNode->GetNodeIndent();
+    if (GetBiDiMode() != bdRightToLeft)
+        return (level - 1) * indent < x && x < level * indent;
+    // The vertical scroll bar stands at the left in this layout while the rows do not all fit.
+    const int bar = GetRowCount() - GetFixedRows() > GetVisibleRowCount() ? GetScrollWidth() : 0;
+    return GetWidth() - 2 - level * indent <= x + bar && x + bar < GetWidth() - (level - 1) * indent;
+}
+
+int TVedIvuzedOvuv::GetNodeSpanType(int row)
+{
+    if (NodeGraphic(row))
+        return 0;
+    if (row >= GetRowCount() - GetFixedFooters() - 1)
+        return 1;
+    const TCellProperties* next = FRecords.Find(0, row + 1);
+    if (!next)
+        return 1;
+    const TCellProperties* own = FRecords.Find(0, row);
+    return next->NodeLevel >= (own ? own->NodeLevel : 0) ? 2 : 1;
+}
+
+void TVedIvuzedOvuv::InsertNormalRow(int row)
+{
+    InsertRows(DisplRowIndex(row), 1);
+    for (int pos = HiddenLowerBound(row + 1); pos < FHiddenRows->Count(); ++pos)
+        HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + 1);
+}
+
+void TVedIvuzedOvuv::RemoveNormalRow(int row)
+{
+    // The row's records go with it and the hidden rows after it move up by one.
+    if (!IsHiddenRow(row))
+        RemoveRowsInternal(DisplRowIndex(row), 1);
+}
+
+void TVedIvuzedOvuv::ShowNodeRow(int row)
+{
+    // A contracted node's hidden rows follow right after it, so the shown row just above the place of a
+    // hidden row is the node that hides it; a row hidden any other way stays hidden.
+    for (int depth = 0; IsHiddenRow(row) && depth < MaxNodeDepth; ++depth) {
+        const int above = DisplRowIndex(row) - 1;
+        const TCellGraphic* node = NodeGraphic(above);
+        if (!node || !node->CellBoolean)
+            return;
+        ExpandNode(RealRowIndex(above));
+    }
+}
+
+void TVedIvuzedOvuv::InsertChildRow(int row, int offset)
+{
+    // The parent is looked up where the row shows; the place of a hidden row may hold another row.
+    ShowNodeRow(row);
+    int parent = GetParentRow(DisplRowIndex(row));
+    int level = 0;
+    if (parent != -1) {
+        UpdateNodeSpan(parent, 1);
+        ExpandNode(RealRowIndex(parent));
+        level = GetNodeLevel(parent);
+        int current = parent, currentLevel = level;
+        for (int depth = 0; currentLevel > 1 && depth < MaxNodeDepth; ++depth) {
+            const int up = GetParentRow(current);
+            if (up < GetFixedRows() || up == current || GetNodeLevel(up) >= currentLevel)
+                break;
+            UpdateNodeSpan(up, 1);
+            ExpandNode(RealRowIndex(up));
+            current = up;
+            currentLevel = GetNodeLevel(up);
+        }
+    }
+    const int at = std::min(DisplRowIndex(row) + offset, GetRowCount());
+    // The hidden rows from the new row's real place on move down by one.
+    const int realAt = RealRowIndex(at);
+    InsertRows(at, 1);
+    for (int pos = HiddenLowerBound(realAt); pos < FHiddenRows->Count(); ++pos)
+        HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + 1);
+    if (parent != -1)
+        GetCellProperties(0, at)->NodeLevel = level;
+}
+
+void TVedIvuzedOvuv::RemoveChildRow(int row)
+{
+    ShowNodeRow(row);
+    int parent = GetParentRow(DisplRowIndex(row));
+    if (parent != -1) {
+        const int level = GetNodeLevel(parent);
+        if (GetNodeSpan(parent) > 1)
+            UpdateNodeSpan(parent, -1);
+        for (int depth = 0; depth < MaxNodeDepth; ++depth) {
+            ExpandNode(RealRowIndex(parent));
+            if (GetNodeLevel(parent) <= 1)
+                break;
+            const int up = GetParentRow(parent);
+            if (up == -1 || up == parent || GetNodeLevel(up) >= level)
+                break;
+            parent = up;
+            if (GetNodeSpan(parent) > 1)
+                UpdateNodeSpan(parent, -1);
+        }
+    }
+    // The row shows now (its nodes are expanded); its place is taken again after the expansion.
+    if (!IsHiddenRow(row))
+        RemoveRowsInternal(DisplRowIndex(row), 1);
+}

@@ -1,0 +1,542 @@
+// Row and column operations of the string grid: insertion, removal, exchange, clearing, merging runs of
+// equal cells and the removal or hiding of selected rows. Rows move with every storage column (hidden
+// columns included) and their records; a removed row's records are freed in every storage column.
+#include "grid/core/Rudiviz.h"
+
+#include "grid/support/Gxobj.h"
+
+#include <algorithm>
+
+int TVedIvuzedOvuv::StorageColCount() const { return std::max(TotalColCount(), Store().StoredColumns()); }
+
+void TVedIvuzedOvuv::CellsChanged(const TRect& range)
+{
+    if (OnCellsChanged)
+        OnCellsChanged(this, range);
+    for (int i = 0; i < FNotifiers->Count(); ++i)
+        static_cast<TGridChangeNotifier*>(FNotifiers->Get(i))->CellsChanged(range);
+}
+
+// ---- rows ----
+
+void TVedIvuzedOvuv::InsertRows(int row, int count)
+{
+    if (count <= 0 || row < 0 || row > GetRowCount())
+        return;
+    // The new rows are empty, without records, of the default height; the rows below keep theirs.
+    InsertRowRange(row, count);
+    if (!ComponentState().Contains(csDestroying))
+        CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
+}
+
+void TVedIvuzedOvuv::AddRow()
+{
+    // A visible floating footer stays the last row.
+    if (FFloatingFooter->Visible) {
+        InsertRows(GetRowCount() - 1, 1);
+        return;
+    }
+    InsertRows(GetRowCount(), 1);
+    ClearRows(GetRowCount() - 1, 1);
+}
+
+void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool dropSelectFlags)
+{
+    const int oldTop = GetTopRow(), oldRow = GetRow(), fixedRows = GetFixedRows();
+    const TGridOptions options = GetOptions();
+    if (options.Contains(goRowSelect))
+        SetOptions(options - goRowSelect);
+    if (HasNodes() && GetCol() == 0 && GetColCount() > 1)
+        SetCol(1);
+    if (renumber && FHiddenRows->Count() > 0)
+        RenumberHiddenAfterRemoval(row, count);
+    DeleteRowRange(row, count);
+    if (dropSelectFlags && row < FRowSelectList->Count()) {
+        const int last = std::min(FRowSelectList->Count(), row + count);
+        for (int i = last - 1; i >= row; --i)
+            FRowSelectList->Delete(i);
+    }
+    const int lastNormal = GetRowCount() - GetFixedFooters() - 1;
+    if (oldRow <= lastNormal) {
+        SetRow(oldRow);
+        SetTopRow(oldTop);
+    }
+    else if (fixedRows > lastNormal)   // no normal row left (the fixed count itself may have dropped)
+        HideSelection();
+    else
+        SetRow(lastNormal);
+    if (GetTopRow() >= GetRowCount() - 1)
+        SetTopRow(GetRowCount() - 1);
+    if (options.Contains(goRowSelect))
+        SetOptions(GetOptions() + goRowSelect);
+}
+
+void TVedIvuzedOvuv::IRemoveRows(int row, int count, bool renumber)
+{
+    // Nothing past the last row: the count is cut to the rows there are.
+    if (row < 0 || row >= GetRowCount() || count <= 0)
+        return;
+    count = std::min(count, GetRowCount() - row);
+    const bool persistent = FMouseActions->RowSelectPersistent;
+    RemoveDisplayRows(row, count, renumber, FMouseActions->DisjunctRowSelect && !persistent);
+    CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
+}
+
+void TVedIvuzedOvuv::RemoveRowsInternal(int row, int count)
+{
+    if (row < 0 || row >= GetRowCount() || count <= 0)
+        return;
+    count = std::min(count, GetRowCount() - row);
+    ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
+    IRemoveRows(row, count, true);
+}
+
+void TVedIvuzedOvuv::RemoveRows(int row, int count)
+{
+    if (row < 0 || row >= GetRowCount() || count <= 0)
+        return;
+    count = std::min(count, GetRowCount() - row);
+    // The controls placed in the cells below the removed rows move up with their cells.
+    struct TMovedControl {
+        int Col, Row;
+        TControl* Control;
+    };
+    std::vector<TMovedControl> moved;
+    for (int i = FCellControlList->Count() - 1; i >= 0; --i) {
+        const TControlItem* item = FCellControlList->GetControl(i);
+        if (item->GetRow() >= row + count) {
+            moved.push_back({item->GetCol(), item->GetRow() - count, item->GetControl()});
+            FCellControlList->RemoveControl(i);
+        }
+    }
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        FCellControlList->AddControl(it->Col, it->Row, it->Control);
+    ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
+    RemoveDisplayRows(row, count, true, FMouseActions->DisjunctRowSelect);
+    CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
+    // The grid scrolls back so that its end stays filled.
+    const int lastTop = GetRowCount() - GetVisibleRowCount() + GetFixedRows() - 2;
+    if (GetTopRow() >= lastTop && GetRowCount() - GetVisibleRowCount() - 1 > 0)
+        SetTopRow(lastTop);
+}
+
+void TVedIvuzedOvuv::RemoveRowsEx(int row, int count)
+{
+    if (row < 0 || row >= GetRowCount() || count <= 0)
+        return;
+    count = std::min(count, GetRowCount() - row);
+    const int oldTop = GetTopRow(), oldRow = GetRow();
+    // The rows move up, their heights stay where they were; the store drops the vacated rows, so no
+    // record is left referenced twice.
+    const int oldCount = GetRowCount();
+    std::vector<int> heights;
+    heights.reserve(static_cast<size_t>(oldCount - row));
+    for (int r = row; r < oldCount; ++r)
+        heights.push_back(GetRowHeights(r));
+    if (FHiddenRows->Count() > 0)
+        RenumberHiddenAfterRemoval(row, count);
+    DeleteRowRange(row, count);
+    for (int r = row; r < GetRowCount(); ++r)
+        SetRowHeights(r, heights[static_cast<size_t>(r - row)]);
+    if (FMouseActions->DisjunctRowSelect && row < FRowSelectList->Count()) {
+        const int last = std::min(FRowSelectList->Count(), row + count);
+        for (int i = last - 1; i >= row; --i)
+            FRowSelectList->Delete(i);
+    }
+    if (oldRow < GetRowCount()) {
+        SetRow(oldRow);
+        SetTopRow(oldTop);
+    }
+    else if (GetFixedRows() < GetRowCount()) {
+        SetRow(GetFixedRows());
+        SetTopRow(GetFixedRows());
+    }
+    CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
+}
+
+void TVedIvuzedOvuv::ExchangeRows(int row1, int row2)
+{
+    for (int col = 0; col < StorageColCount(); ++col) {
+        const AnsiString text = GetGridCell(col, row1);
+        TObject* object = GetGridObject(col, row1);
+        SetGridCell(col, row1, GetGridCell(col, row2));
+        SetGridObject(col, row1, GetGridObject(col, row2));
+        SetGridCell(col, row2, text);
+        SetGridObject(col, row2, object);
+    }
+}
+
+void TVedIvuzedOvuv::SwapRows(int row1, int row2)
+{
+    if (row1 == row2 || row1 < 0 || row2 < 0 || row1 >= GetRowCount() || row2 >= GetRowCount())
+        return;
+    ExchangeRows(row1, row2);
+    const int height = GetRowHeights(row1);
+    SetRowHeights(row1, GetRowHeights(row2));
+    SetRowHeights(row2, height);
+    InvalidateRow(row1);
+    InvalidateRow(row2);
+}
+
+// ---- columns ----
+
+void TVedIvuzedOvuv::InsertCols(int col, int count)
+{
+    if (count <= 0 || col < 0)
+        return;
+    const int storage = StorageColCount();
+    col = std::min(col, storage);
+    // Cells, records and visibility flags move by real column, widths by display column.
+    FHiddenCols.Insert(col, count);
+    const int displ = DisplColIndex(col);
+    SetColCount(GetColCount() + count);
+    for (int k = storage + count - 1; k >= col + count; --k) {
+        for (int row = 0; row < GetRowCount(); ++row) {
+            SetGridCell(k, row, GetGridCell(k - count, row));
+            SetGridObject(k, row, GetGridObject(k - count, row));
+        }
+    }
+    for (int k = GetColCount() - 1; k >= displ + count; --k)
+        SetColWidths(k, GetColWidths(k - count));
+    for (int k = col; k < col + count; ++k) {
+        for (int row = 0; row < GetRowCount(); ++row) {
+            SetGridObject(k, row, nullptr);
+            SetGridCell(k, row, "");
+        }
+        SetColWidths(displ + (k - col), GetDefaultColWidth());
+    }
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::RemoveCols(int col, int count)
+{
+    if (count <= 0 || col < 0 || GetColCount() <= 0)
+        return;
+    const int storage = StorageColCount();
+    if (col >= storage)
+        return;
+    count = std::min(count, storage - col);
+    // The removed columns' records are freed (hidden ones too).
+    const bool saveHidden = FSaveHiddenCells;
+    FSaveHiddenCells = false;
+    ClearRect(col, 0, col + count - 1, GetRowCount() - 1);
+    FSaveHiddenCells = saveHidden;
+    int shown = 0, displ = -1;
+    for (int k = col; k < col + count; ++k) {
+        if (!FHiddenCols.IsHidden(k)) {
+            if (displ < 0)
+                displ = DisplColIndex(k);
+            ++shown;
+        }
+    }
+    for (int k = col; k < storage; ++k) {
+        for (int row = 0; row < GetRowCount(); ++row) {
+            const bool moved = k + count < storage;
+            SetGridCell(k, row, moved ? GetGridCell(k + count, row) : AnsiString());
+            SetGridObject(k, row, moved ? GetGridObject(k + count, row) : nullptr);
+        }
+    }
+    if (displ >= 0)
+        for (int k = displ; k + shown < GetColCount(); ++k)
+            SetColWidths(k, GetColWidths(k + shown));
+    FHiddenCols.Delete(col, count);
+    if (shown > 0)
+        SetColCount(std::max(1, GetColCount() - shown));
+    CellsChanged(TRect{col, 0, col + count, GetRowCount() - 1});
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::SwapColumns(int col1, int col2)
+{
+    if (col1 == col2 || col1 < 0 || col2 < 0)
+        return;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const AnsiString text = GetGridCell(col1, row);
+        TObject* object = GetGridObject(col1, row);
+        SetGridCell(col1, row, GetGridCell(col2, row));
+        SetGridObject(col1, row, GetGridObject(col2, row));
+        SetGridCell(col2, row, text);
+        SetGridObject(col2, row, object);
+    }
+    if (col1 < GetColCount() && col2 < GetColCount()) {
+        const int width = GetColWidths(col1);
+        SetColWidths(col1, GetColWidths(col2));
+        SetColWidths(col2, width);
+    }
+    if (FSortSettings->Column == col1)
+        FSortSettings->Column = col2;
+    else if (FSortSettings->Column == col2)
+        FSortSettings->Column = col1;
+    Invalidate();
+}
+
+// ---- clearing ----
+
+void TVedIvuzedOvuv::ClearRect(int col1, int row1, int col2, int row2)
+{
+    if (GetRowCount() <= 0 || GetColCount() <= 0)
+        return;
+    const bool destroying = ComponentState().Contains(csDestroying);
+    const int lastRow = std::min(row2, GetRowCount() - 1);
+    const int lastCol = std::min(col2, StorageColCount() - 1);
+    for (int row = std::max(0, row1); row <= lastRow; ++row) {
+        for (int col = std::max(0, col1); col <= lastCol; ++col) {
+            const int storageCol = FSaveHiddenCells ? RealColIndex(col) : col;
+            if (GetGridObject(storageCol, row)) {
+                // While cells move, whoever took the records keeps them.
+                if (FMovingCells)
+                    FRecords.Detach(storageCol, row);
+                else
+                    ClearPropCell(storageCol, row);
+            }
+            if (!destroying) {
+                if (!GetGridCell(storageCol, row).empty())
+                    SetGridCell(storageCol, row, "");
+                if (storageCol != col)
+                    RepaintCell(col, row);
+            }
+        }
+    }
+    if (!destroying)
+        CellsChanged(TRect{RealColIndex(col1), row1, RealColIndex(col2), row2});
+}
+
+void TVedIvuzedOvuv::ClearRows(int row, int count)
+{
+    if (count > 0)
+        ClearRect(0, row, GetColCount() + NumHiddenColumns() - 1, row + count - 1);
+}
+
+void TVedIvuzedOvuv::ClearCols(int col, int count)
+{
+    if (count > 0)
+        ClearRect(col, 0, col + count - 1, GetRowCount() - 1);
+}
+
+void TVedIvuzedOvuv::ClearNormalRows(int row, int count)
+{
+    if (count > 0)
+        ClearRect(GetFixedCols(), row, GetColCount() + NumHiddenColumns() - GetFixedRightCols() - 1, row + count - 1);
+}
+
+void TVedIvuzedOvuv::ClearNormalCols(int col, int count)
+{
+    if (count > 0)
+        ClearRect(col, GetFixedRows(), col + count - 1, GetRowCount() - GetFixedFooters() - 1);
+}
+
+void TVedIvuzedOvuv::ClearNormalCells()
+{
+    // Without fixed columns column 0 is cleared too, and the nodes kept there go first.
+    if (GetFixedCols() == 0 && HasNodes())
+        RemoveAllNodes();
+    ClearRect(GetFixedCols(), GetFixedRows(), GetColCount() + NumHiddenColumns() - GetFixedRightCols() - 1,
+              GetRowCount() - GetFixedFooters() - 1);
+}
+
+void TVedIvuzedOvuv::Clear()
+{
+    if (!ComponentState().Contains(csDestroying))
+        RemoveAllNodes();
+    ClearRect(0, 0, GetColCount() + NumHiddenColumns() - 1, GetRowCount() - 1);
+}
+
+// ---- selected rows ----
+
+bool TVedIvuzedOvuv::DisplayRowSelected(int row)
+{
+    return GetRowSelect(RowSelectIndex(row));
+}
+
+void TVedIvuzedOvuv::ClearSelection()
+{
+    if (FMouseActions->DisjunctRowSelect) {
+        for (int row = GetFixedRows(); row < GetRowCount(); ++row)
+            if (DisplayRowSelected(row))
+                ClearRows(row, 1);
+    }
+    else if (FMouseActions->DisjunctColSelect) {
+        for (int col = GetFixedCols(); col < GetColCount(); ++col)
+            if (col < FColSelectList->Count() && FColSelectList->Get(col))
+                ClearCols(col, 1);
+    }
+    else {
+        const TGridRect selection = GetSelection();
+        ClearRect(selection.Left, selection.Top, selection.Right, selection.Bottom);
+    }
+}
+
+void TVedIvuzedOvuv::RemoveSelectedRows()
+{
+    BeginUpdate();
+    if (FMouseActions->DisjunctRowSelect) {
+        int row = GetFixedRows();
+        while (row < GetRowCount() - GetFixedFooters()) {
+            if (DisplayRowSelected(row))
+                RemoveRowsInternal(row, 1);
+            else
+                ++row;
+        }
+    }
+    else {
+        const TGridRect selection = GetSelection();
+        for (int row = selection.Bottom; row >= selection.Top; --row)
+            RemoveRowsInternal(row, 1);
+    }
+    EndUpdate();
+}
+
+void TVedIvuzedOvuv::RemoveUnSelectedRows()
+{
+    BeginUpdate();
+    int row = GetFixedRows();
+    while (row < GetRowCount() - GetFixedFooters()) {
+        if (!DisplayRowSelected(row))
+            RemoveRowsInternal(row, 1);
+        else
+            ++row;
+    }
+    EndUpdate();
+}
+
+void TVedIvuzedOvuv::HideSelectedRows()
+{
+    BeginUpdate();
+    int row = GetFixedRows();
+    while (row < GetRowCount()) {
+        if (DisplayRowSelected(row))
+            HideRow(RealRowIndex(row));
+        else
+            ++row;
+    }
+    EndUpdate();
+}
+
+void TVedIvuzedOvuv::HideUnSelectedRows()
+{
+    BeginUpdate();
+    int row = GetFixedRows();
+    while (row < GetRowCount()) {
+        if (!DisplayRowSelected(row))
+            HideRow(RealRowIndex(row));
+        else
+            ++row;
+    }
+    EndUpdate();
+}
+
+void TVedIvuzedOvuv::RemoveDuplicates(int col, bool flag)
+{
+    const int storageCol = RealColIndex(col);
+    TStringList seen;
+    seen.SetSorted(true);   // looked up ignoring case, as the list compares
+    BeginUpdate();
+    int row = GetFixedRows();
+    while (row < GetRowCount() - GetFixedFooters()) {
+        const AnsiString text = GetCellEx(storageCol, row);
+        if (seen.IndexOf(text) >= 0)
+            RemoveRowsInternal(row, 1);
+        else {
+            seen.Add(flag ? text : UpperCase(text));
+            ++row;
+        }
+    }
+    EndUpdate();
+}
+
+// ---- merging and splitting runs ----
+
+void TVedIvuzedOvuv::MergeCols(int col1, int col2, const AnsiString& separator)
+{
+    for (int row = GetFixedRows(); row < GetRowCount(); ++row)
+        SetCellEx(col1, row, Trim(GetCellEx(col1, row) + separator + GetCellEx(col2, row)));
+    RemoveCols(col2, 1);
+}
+
+void TVedIvuzedOvuv::MergeColumnCells(int col, bool flag)
+{
+    const int last = GetRowCount() - GetFixedFooters() - 1;
+    int start = GetFixedRows(), length = 1;
+    for (int row = GetFixedRows() + 1; row <= last; ++row) {
+        const bool ends = GetCellEx(col, row) != GetCellEx(col, row - 1) || (!flag && !RowSpanIdentical(row, row - 1));
+        if (ends) {
+            if (length > 1)
+                MergeCells(col, start, 1, length);
+            start = row;
+            length = 1;
+        }
+        else
+            ++length;
+    }
+    if (length > 1)
+        MergeCells(col, start, 1, length);
+}
+
+void TVedIvuzedOvuv::MergeRowCells(int row, bool flag)
+{
+    const int last = GetColCount() - GetFixedRightCols() - 1;
+    int start = GetFixedCols(), extra = 0;
+    for (int col = GetFixedCols() + 1; col <= last; ++col) {
+        const bool ends = GetCellEx(col, row) != GetCellEx(col - 1, row) || (!flag && !ColSpanIdentical(col, col - 1));
+        if (ends) {
+            if (extra > 0)
+                MergeCells(start, row, extra + 1, 1);
+            start = col;
+            extra = 0;
+        }
+        else
+            ++extra;
+    }
+    if (extra > 0)
+        MergeCells(start, row, extra + 1, 1);
+}
+
+void TVedIvuzedOvuv::SplitColumnCells(int col)
+{
+    int row = 0;
+    while (row < GetRowCount() - GetFixedFooters() - 1) {
+        if (IsYMergedCell(col, row)) {
+            const TGridRect block = FullCell(col, row);
+            SplitCells(col, row);
+            row = std::max(row + 1, block.Bottom + 1);
+        }
+        else
+            ++row;
+    }
+}
+
+void TVedIvuzedOvuv::SplitRowCells(int row)
+{
+    int col = 0;
+    while (col < GetColCount() - GetFixedRightCols() - 1) {
+        if (IsMergedCell(col, row) && CellSpan(col, row).X >= 0) {
+            const TGridRect block = FullCell(col, row);
+            SplitCells(col, row);
+            col = std::max(col + 1, block.Right + 1);
+        }
+        else
+            ++col;
+    }
+}
+
+void TVedIvuzedOvuv::SplitAllCells()
+{
+    for (int row = 0; row < GetRowCount(); ++row)
+        for (int col = 0; col < GetColCount(); ++col)
+            if (IsMergedCell(col, row))
+                SplitCells(col, row);
+}
+
+bool TVedIvuzedOvuv::IsWideCell(int col, int row) const { return GetGridCell(col, row).rfind("|\\", 0) == 0; }
+
+bool TVedIvuzedOvuv::IsCell(const AnsiString& text, int& col, int& row) const
+{
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (int c = 0; c < GetColCount(); ++c)
+            if (GetGridCell(c, r) == text) {
+                col = c;
+                row = r;
+                return true;
+            }
+    return false;
+}

@@ -1,0 +1,167 @@
+// Fills, numbering, dates and the column and row aggregates with the cells they leave out.
+#include "grid/core/tests/GridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct GridFills : ::testing::Test, GridFixture {};
+
+TEST_F(GridFills, AggregatesLeaveOutWhatIsNoNumberOrNoBaseCell)
+{
+    Grid->SetCellEx(1, 1, "2");
+    Grid->SetCellEx(1, 2, "1.2.3");   // no number (plain words read 0, as Floats reads them)
+    Grid->SetCellEx(1, 3, "4");
+    EXPECT_EQ(Grid->ColumnAvg(1, 1, 3), 2);   // 6 over three rows
+    EXPECT_EQ(Grid->ColumnMin(1, 2, 3), 4);   // a leading text does not stop the minimum
+    EXPECT_EQ(Grid->ColumnMax(1, 1, 3), 4);
+    EXPECT_EQ(Grid->ColumnMin(1, 2, 2), 0);   // no number at all
+    Grid->SetCellEx(2, 1, "1");
+    Grid->SetCellEx(3, 1, "2");
+    Grid->SetCellEx(4, 1, "3");
+    EXPECT_EQ(Grid->RowAvg(1, 2, 4), 2);
+    EXPECT_EQ(Grid->RowAvg(1, 4, 2), 0);
+    EXPECT_EQ(Grid->RowMin(1, 1, 4), 1);
+    EXPECT_EQ(Grid->RowMax(1, 1, 4), 3);
+    Grid->SetCellEx(3, 4, "5");
+    Grid->SetCellEx(3, 3, "1");
+    Grid->MergeCells(3, 4, 1, 2);
+    EXPECT_EQ(Grid->ColumnSum(3, 3, 5), 6);   // row 5 belongs to the block of row 4
+}
+
+TEST_F(GridFills, ARangePastTheShownRowsCountsHiddenRows)
+{
+    Grid->SetRowCount(6);
+    for (int row = 1; row <= 5; ++row)
+        Grid->SetInts(1, row, row);
+    Grid->HideRow(3);
+    EXPECT_EQ(Grid->ColumnSum(1, 1, 4), 12);
+    EXPECT_EQ(Grid->ColumnSum(1, 1, 6), 15);
+}
+
+TEST_F(GridFills, NumberingAndFills)
+{
+    Grid->SetRowCount(5);
+    struct Case {
+        int start;
+        bool reverse;
+        const char* column;
+    } cases[] = {{0, false, "1,2,3,4"}, {10, false, "11,12,13,14"}, {0, true, "4,3,2,1"}};
+    for (const Case& c : cases) {
+        Grid->SetAutoNumberStart(c.start);
+        Grid->SetAutoNumberReverse(c.reverse);
+        Grid->AutoNumberCol(1);
+        std::string column;
+        for (int row = 1; row < 5; ++row)
+            column += (row > 1 ? "," : "") + Grid->GetCellEx(1, row);
+        EXPECT_EQ(column, c.column);
+    }
+    Grid->LinearFill(false);
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "1:1");
+    EXPECT_EQ(Grid->GetCellEx(0, 0), "");
+    Grid->TextFill(true, "t");
+    EXPECT_EQ(Grid->GetCellEx(0, 0), "t");
+    Grid->RandomFill(false, 3);
+    for (int row = 1; row < 5; ++row)
+        EXPECT_LT(Grid->GetInts(2, row), 3);
+}
+
+TEST_F(GridFills, AZeroDateEmptiesTheCellUnlessZeroDatesShow)
+{
+    Grid->SetShowZeroDate(false);
+    Grid->SetCellEx(1, 1, "x");
+    Grid->SetDates(1, 1, 0);
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "");
+    Grid->SetDates(1, 1, 45000);
+    EXPECT_EQ(Grid->GetDates(1, 1), 45000);
+}
+
+}  // namespace
+
+namespace {
+
+struct GridSizing : ::testing::Test, GridFixture {
+    // The width and height the grid's own font gives a text, measured the way the grid measures.
+    TPoint Measured(const AnsiString& text)
+    {
+        TCanvas* canvas = Grid->GetCanvas();
+        canvas->GetFont()->Assign(Grid->GetFont());
+        return TPoint{canvas->TextWidth(text), canvas->TextHeight("gh")};
+    }
+};
+
+TEST_F(GridSizing, AColumnFitsItsWidestCellWithinTheLimits)
+{
+    Grid->SetCellEx(1, 1, "a");
+    Grid->SetCellEx(1, 2, "a rather wide text");
+    const int line = Grid->GetGridLineWidth();
+    const int needed = 2 * line + Measured("a rather wide text").X + Grid->GetXYOffset().X + 2;
+    Grid->SetColWidths(1, 500);
+    Grid->SizeToWidth(1, true);   // only growing: already wider
+    EXPECT_EQ(Grid->GetColWidths(1), 500);
+    Grid->SizeToWidth(1, false);
+    EXPECT_EQ(Grid->GetColWidths(1), needed);
+    Grid->SetCellEx(1, 2, "");
+    Grid->SetMinColWidth(40);
+    Grid->SizeToWidth(1, false);
+    EXPECT_EQ(Grid->GetColWidths(1), 40);
+    Grid->SetCellEx(1, 2, "a rather wide text");
+    Grid->SetMinColWidth(0);
+    Grid->SetColWidths(1, 10);
+    Grid->SetAutoSizeGrowOnly(true);
+    Grid->AutoSizeCells(false, 0, 0);
+    EXPECT_EQ(Grid->GetColWidths(1), Measured("a rather wide text").X + Grid->GetXYOffset().X);
+}
+
+TEST_F(GridSizing, ARowFitsItsLines)
+{
+    Grid->SetCellEx(2, 3, "one\r\ntwo");
+    const int line = Grid->GetGridLineWidth();
+    Grid->SetColWidths(2, 300);
+    Grid->SizeToHeight(3, false);
+    EXPECT_EQ(Grid->GetRowHeights(3), 2 * line + 2 * Measured("one").Y + Grid->GetXYOffset().Y);
+    const int h = Measured("gh").Y;
+    Grid->SizeToLines(4, 3, 5);
+    EXPECT_EQ(Grid->GetRowHeights(4), 5 + 3 * (h + h / 8));
+}
+
+}  // namespace
+
+namespace {
+
+struct GridDimensions : ::testing::Test, GridFixture {};
+
+TEST_F(GridDimensions, AlwaysFixedRowsAndColumnsComeBackWhenThereIsRoom)
+{
+    Grid->SetFixedRowAlways(true);
+    Grid->SetFixedRowsEx(2);
+    Grid->SetRowCountEx(1);
+    EXPECT_EQ(Grid->GetFixedRows(), 0);
+    EXPECT_EQ(Grid->GetFixedRowsEx(), 1);
+    Grid->SetRowCountEx(5);
+    EXPECT_EQ(Grid->GetFixedRows(), 2);
+    EXPECT_EQ(Grid->GetLogicalRowCount(), 5);
+    Grid->SetFixedColAlways(true);
+    Grid->SetFixedColsEx(1);
+    Grid->SetColCountEx(1);
+    EXPECT_EQ(Grid->GetFixedColsEx(), 1);
+    Grid->SetColCountEx(4);
+    EXPECT_EQ(Grid->GetFixedCols(), 1);
+}
+
+TEST_F(GridDimensions, FixedWidthsAndHeights)
+{
+    Grid->SetColWidths(0, 50);
+    Grid->SetFixedColWidth(Grid->GetDefaultColWidth());   // the default width changes nothing
+    EXPECT_EQ(Grid->GetColWidths(0), 50);
+    Grid->SetFixedColWidth(30);
+    EXPECT_EQ(Grid->GetColWidths(0), 30);
+    Grid->SetFixedRowHeight(40);
+    EXPECT_EQ(Grid->GetRowHeights(0), 40);
+    EXPECT_EQ(Grid->GetRowHeights(1), Grid->GetDefaultRowHeight());
+    EXPECT_EQ(Grid->GetFixedRowHeight(), 40);
+}
+
+}  // namespace

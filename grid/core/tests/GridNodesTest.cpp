@@ -1,0 +1,217 @@
+// Row nodes: adding, contracting and expanding (nested and of span 0), parents, child rows, and a span
+// past the last row.
+#include "grid/core/tests/GridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GridNodes : ::testing::Test, GridFixture {
+    GridNodes()
+    {
+        for (int row = 0; row < 10; ++row) {
+            Grid->SetCellEx(1, row, "r" + std::to_string(row));
+            Grid->SetRowHeights(row, 20 + row);
+        }
+    }
+    std::string Shown() const
+    {
+        std::string out;
+        for (int row = 0; row < Grid->GetRowCount(); ++row)
+            out += (row ? "," : "") + Grid->GetGridCell(1, row);
+        return out;
+    }
+    int Level(int row) { return Grid->HasCellProperties(0, row) ? Grid->GetCellProperties(0, row)->NodeLevel : 0; }
+};
+
+TEST_F(GridNodes, ANodeContractsAndExpandsItsRowsWithTheirRecordsAndHeights)
+{
+    Grid->SetCol(0);
+    Grid->SetColors(2, 3, clRed);
+    Grid->AddNode(1, 3);
+    EXPECT_TRUE(Grid->IsNode(1));
+    EXPECT_EQ(Grid->GetNodeCount(), 1);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 3);
+    EXPECT_EQ(Grid->GetNodeLevel(1), 1);
+    EXPECT_EQ(Grid->GetNodeLevel(2), -1);
+    EXPECT_EQ(Level(2), 1);
+    EXPECT_EQ(Level(4), 0);
+    EXPECT_EQ(Grid->GetCol(), 1);
+    Grid->ContractNode(1);
+    EXPECT_TRUE(Grid->GetNodeState(1));
+    EXPECT_EQ(Shown(), "r0,r1,r4,r5,r6,r7,r8,r9");
+    Grid->ExpandNode(1);
+    EXPECT_FALSE(Grid->GetNodeState(1));
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+    EXPECT_EQ(Grid->GetColors(2, 3), clRed);
+    EXPECT_EQ(Grid->GetRowHeights(3), 23);
+    Grid->RemoveNode(1);
+    EXPECT_FALSE(Grid->IsNode(1));
+    EXPECT_EQ(Level(1), 0);
+    EXPECT_EQ(Level(3), 0);
+    EXPECT_EQ(Grid->GetNodeCount(), 0);
+}
+
+TEST_F(GridNodes, SpansReachTheNextNodeOrAreCutToTheLastRow)
+{
+    Grid->AddNode(1, 0);
+    Grid->AddNode(5, 2);
+    Grid->ContractNode(1);
+    EXPECT_EQ(Shown(), "r0,r1,r5,r6,r7,r8,r9");
+    Grid->ExpandAll();
+    Grid->AddNode(8, 10);   // past the last row
+    EXPECT_EQ(Grid->GetNodeSpan(8), 2);
+    EXPECT_EQ(Level(9), 1);
+    Grid->ContractNode(8);
+    EXPECT_EQ(Grid->GetRowCount(), 9);
+    Grid->ContractAll();   // the node of span 0 contracts up to the next node, and the walk ends
+    EXPECT_EQ(Shown(), "r0,r1,r5,r7,r8");
+    Grid->ExpandAll();
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+}
+
+TEST_F(GridNodes, NestedNodesKnowTheirParentsAndComeBackExpanded)
+{
+    Grid->AddNode(1, 5);
+    Grid->AddNode(2, 2);
+    EXPECT_EQ(Grid->GetParentRow(3), 2);
+    EXPECT_EQ(Grid->GetParentRow(2), 1);
+    EXPECT_EQ(Grid->GetParentRow(1), 1);
+    EXPECT_EQ(Grid->GetParentRow(7), -1);
+    Grid->ContractNode(2);
+    Grid->ContractNode(1);
+    EXPECT_EQ(Shown(), "r0,r1,r6,r7,r8,r9");
+    Grid->ExpandNode(1);
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+    EXPECT_FALSE(Grid->GetNodeState(2));
+}
+
+TEST_F(GridNodes, ExpandOneKeepsASingleNodeOpen)
+{
+    Grid->AddNode(1, 2);
+    Grid->AddNode(4, 2);
+    Grid->ContractAll();
+    Grid->GetCellNode()->SetExpandOne(true);
+    Grid->ExpandNode(1);
+    Grid->ExpandNode(4);
+    EXPECT_TRUE(Grid->GetNodeState(1));
+    EXPECT_EQ(Shown(), "r0,r1,r3,r4,r5,r6,r7,r8,r9");
+}
+
+TEST_F(GridNodes, TheGlyphAreaExcludesItsBordersAndTreeLinesFollowTheLevels)
+{
+    Grid->AddNode(1, 2);
+    EXPECT_EQ(Grid->GetNodeSpanType(1), 0);
+    EXPECT_EQ(Grid->GetNodeSpanType(2), 1);   // the row after it is outside the node
+    Grid->AddNode(4, 3);
+    EXPECT_EQ(Grid->GetNodeSpanType(5), 2);
+    Grid->GetCellNode()->SetNodeIndent(12);
+    EXPECT_FALSE(Grid->InNodeRect(1, 0));
+    EXPECT_TRUE(Grid->InNodeRect(1, 6));
+    EXPECT_FALSE(Grid->InNodeRect(1, 12));
+}
+
+TEST_F(GridNodes, NormalRowsMoveTheHiddenRowsAfterThem)
+{
+    Grid->HideRow(6);
+    Grid->InsertNormalRow(2);
+    Grid->SetColors(1, 3, clRed);   // a record the removal must free (the sanitizer checks)
+    Grid->RemoveNormalRow(3);
+    Grid->UnHideRowList();
+    EXPECT_EQ(Shown(), "r0,r1,,r3,r4,r5,r6,r7,r8,r9");
+}
+
+TEST_F(GridNodes, ChildRowsGrowAndShrinkTheirNodesAndKeepHiddenRowsInPlace)
+{
+    Grid->AddNode(1, 3);
+    Grid->AddNode(4, 3);
+    Grid->ContractNode(4);   // rows 5 and 6 hidden
+    Grid->InsertChildRow(2, 1);
+    EXPECT_EQ(Grid->GetNodeSpan(1), 4);
+    EXPECT_EQ(Level(3), 1);
+    EXPECT_EQ(Shown(), "r0,r1,r2,,r3,r4,r7,r8,r9");
+    Grid->ContractNode(1);
+    Grid->RemoveChildRow(2);   // inside the contracted node: the node opens, shrinks, the row goes
+    EXPECT_FALSE(Grid->GetNodeState(1));
+    EXPECT_EQ(Grid->GetNodeSpan(1), 3);
+    EXPECT_EQ(Shown(), "r0,r1,,r3,r4,r7,r8,r9");
+    Grid->ExpandNode(Grid->RealRowIndex(4));
+    EXPECT_EQ(Shown(), "r0,r1,,r3,r4,r5,r6,r7,r8,r9");
+}
+
+}  // namespace
+
+namespace {
+
+// Nodes nested at random: parents first, each child inside its parent's rows.
+void AddNested(TVedIvuzedOvuv* grid, std::mt19937& random, int first, int last, int depth)
+{
+    int row = first;
+    while (row <= last) {
+        const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(last - row + 1));
+        if (length >= 2 && depth < 4 && random() % 3 != 0) {
+            grid->AddNode(row, length);
+            AddNested(grid, random, row + 1, row + length - 1, depth + 1);
+        }
+        row += length;
+    }
+}
+
+TEST(GridNodesModel, ContractingAndExpandingNestedNodesNeverLosesOrReordersARow)
+{
+    for (unsigned seed : {3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        GridFixture f;
+        TCountingGrid* grid = f.Grid;
+        const int rows = 30;
+        grid->SetRowCount(rows);
+        for (int row = 0; row < rows; ++row)
+            grid->SetCellEx(1, row, std::to_string(row));
+        AddNested(grid, random, 1, rows - 1, 0);
+        const int nodes = grid->GetNodeCount();
+        for (int step = 0; step < 200 && !::testing::Test::HasFailure(); ++step) {
+            const int real = 1 + static_cast<int>(random() % (rows - 1));
+            switch (random() % 6) {
+            case 0: grid->ContractNode(real); break;
+            case 1: grid->ExpandNode(real); break;
+            case 2:
+                grid->SetNodeState(static_cast<int>(random() % static_cast<unsigned>(grid->GetRowCount())), true);
+                break;
+            case 3: grid->GetCellNode()->SetExpandOne(random() % 2 == 0); break;
+            case 4: if (random() % 4 == 0) grid->ContractAll(); break;
+            default: if (random() % 4 == 0) grid->ExpandAll(); break;
+            }
+            ASSERT_EQ(grid->GetRowCount() + grid->NumHiddenRows(), rows) << "step " << step;
+            int previous = -1;
+            for (int row = 0; row < grid->GetRowCount(); ++row) {
+                const int n = std::stoi(grid->GetGridCell(1, row));
+                ASSERT_GT(n, previous) << "step " << step;
+                ASSERT_EQ(grid->RealRowIndex(row), n) << "step " << step;
+                previous = n;
+            }
+            // A shown node shows its first row when expanded and none of its rows when contracted.
+            for (int row = 0; row < grid->GetRowCount(); ++row) {
+                const int span = grid->GetNodeSpan(row);
+                if (span <= 1)
+                    continue;
+                const int next = row + 1 < grid->GetRowCount() ? grid->RealRowIndex(row + 1) : rows;
+                if (grid->GetNodeState(row))
+                    ASSERT_GE(next, grid->RealRowIndex(row) + span) << "step " << step << " row " << row;
+                else
+                    ASSERT_EQ(next, grid->RealRowIndex(row) + 1) << "step " << step << " row " << row;
+            }
+        }
+        grid->GetCellNode()->SetExpandOne(false);
+        grid->ExpandAll();
+        for (int row = 0; row < rows; ++row)
+            EXPECT_EQ(grid->GetGridCell(1, row), std::to_string(row));
+        EXPECT_EQ(grid->GetNodeCount(), nodes);
+    }
+}
+
+}  // namespace

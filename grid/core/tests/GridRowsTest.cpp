@@ -1,0 +1,280 @@
+// Row and column operations: records and heights travel with their rows, removed rows' records are freed
+// (hidden columns too), nothing is left behind past the last row, and the current row stays valid.
+#include "framework/controls/ExtCtrls.h"
+#include "grid/core/tests/GridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GridRows : ::testing::Test, GridFixture {
+    GridRows()
+    {
+        for (int row = 0; row < 10; ++row)
+            Grid->SetCellEx(1, row, "r" + std::to_string(row));
+    }
+    std::string Column(int col) const
+    {
+        std::string out;
+        for (int row = 0; row < Grid->GetRowCount(); ++row)
+            out += (row ? "," : "") + Grid->GetGridCell(col, row);
+        return out;
+    }
+};
+
+TEST_F(GridRows, InsertedRowsAreEmptyAndTheRowsBelowKeepTheirRecordsAndHeights)
+{
+    TCellProperties* record = Grid->GetCellProperties(1, 2);
+    Grid->SetRowHeights(2, 33);
+    std::vector<TRect> reported;
+    Grid->OnCellsChanged = [&](TObject*, const TRect& r) { reported.push_back(r); };
+    Grid->InsertRows(2, 2);
+    EXPECT_EQ(Column(1), "r0,r1,,,r2,r3,r4,r5,r6,r7,r8,r9");
+    EXPECT_FALSE(Grid->HasCellProperties(1, 2));
+    EXPECT_EQ(Grid->GetRowHeights(2), Grid->GetDefaultRowHeight());
+    EXPECT_EQ(Grid->GetGridObject(1, 4), record);
+    EXPECT_EQ(Grid->GetRowHeights(4), 33);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], (TRect{0, 2, 4, 4}));
+}
+
+TEST_F(GridRows, AnAddedRowGoesBeforeAVisibleFloatingFooter)
+{
+    Grid->AddRow();
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,");
+    Grid->GetFloatingFooter()->Visible = true;
+    Grid->SetCellEx(1, 10, "footer");
+    Grid->AddRow();
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,,footer");
+}
+
+TEST_F(GridRows, RemovedRowsFreeTheirRecordsInEveryColumnAndTheRestMoveUp)
+{
+    Grid->SetColors(1, 2, clRed);
+    Grid->SetColors(4, 2, clRed);
+    Grid->AddCheckBox(4, 3, true, false);
+    Grid->HideColumn(4);   // the records of a hidden column go with the row too (sanitizer checks leaks)
+    Grid->SetColors(1, 5, clBlue);
+    Grid->SetRowHeights(5, 40);
+    Grid->RemoveRows(2, 2);
+    EXPECT_EQ(Column(1), "r0,r1,r4,r5,r6,r7,r8,r9");
+    EXPECT_EQ(Grid->GetColors(1, 3), clBlue);
+    EXPECT_EQ(Grid->GetRowHeights(3), 40);
+    EXPECT_FALSE(Grid->HasCellProperties(4, 2));
+    Grid->RemoveRowsInternal(3, 1);
+    EXPECT_EQ(Column(1), "r0,r1,r4,r6,r7,r8,r9");
+}
+
+TEST_F(GridRows, ControlsBelowRemovedRowsMoveUpWithTheirCells)
+{
+    auto* control = new TPanel(Form.get());
+    Grid->SetCellControls(2, 6, control);
+    Grid->RemoveRows(2, 2);
+    EXPECT_EQ(Grid->GetCellControls(2, 4), control);
+    Grid->SetCellControls(2, 4, nullptr);   // found where it moved to
+    EXPECT_EQ(Grid->GetCellControlCount(), 0);
+}
+
+TEST_F(GridRows, RemovalPastTheLastRowIsCutOrIgnored)
+{
+    Grid->RemoveRows(10, 1);
+    Grid->RemoveRowsInternal(12, 3);
+    EXPECT_EQ(Grid->GetRowCount(), 10);
+    Grid->RemoveRows(8, 100);
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7");
+}
+
+TEST_F(GridRows, TheCurrentRowStaysOnANormalRow)
+{
+    Grid->SetRow(9);
+    Grid->RemoveRows(9, 1);
+    EXPECT_EQ(Grid->GetRow(), 8);
+    EXPECT_FALSE(Grid->GetSelectionHidden());
+    Grid->RemoveRows(1, 8);
+    EXPECT_EQ(Grid->GetRowCount(), 1);
+    EXPECT_TRUE(Grid->GetSelectionHidden());
+}
+
+TEST_F(GridRows, TheLightRemovalMovesCellsButNotHeightsAndLeavesNoSecondReference)
+{
+    TCellProperties* record = Grid->GetCellProperties(1, 5);
+    Grid->SetRowHeights(2, 30);
+    Grid->RemoveRowsEx(2, 3);
+    EXPECT_EQ(Column(1), "r0,r1,r5,r6,r7,r8,r9");
+    EXPECT_EQ(Grid->GetGridObject(1, 2), record);
+    EXPECT_EQ(Grid->GetRowHeights(2), 30);
+    Grid->SetRowCount(10);
+    for (int row = 7; row < 10; ++row) {
+        EXPECT_EQ(Grid->GetGridCell(1, row), "");
+        EXPECT_EQ(Grid->GetGridObject(1, row), nullptr);
+    }
+    // The rows removed here held no records, so nothing is lost; their owners had them.
+}
+
+TEST_F(GridRows, SwapsExchangeEverythingAndLeaveNoTrace)
+{
+    TCellProperties* record = Grid->GetCellProperties(1, 1);
+    Grid->SetRowHeights(1, 30);
+    Grid->SetCellEx(4, 2, "hidden");
+    Grid->HideColumn(4);
+    Grid->SwapRows(1, 2);
+    EXPECT_EQ(Grid->GetGridCell(1, 1), "r2");
+    EXPECT_EQ(Grid->GetGridObject(1, 2), record);
+    EXPECT_EQ(Grid->GetRowHeights(2), 30);
+    EXPECT_EQ(Grid->GetGridCell(4, 1), "hidden");
+    Grid->UnHideColumn(4);
+    Grid->SetColWidths(1, 11);
+    Grid->GetSortSettings()->Column = 1;
+    Grid->SwapColumns(1, 2);
+    EXPECT_EQ(Grid->GetGridCell(2, 1), "r2");
+    EXPECT_EQ(Grid->GetGridObject(2, 2), record);
+    EXPECT_EQ(Grid->GetColWidths(2), 11);
+    EXPECT_EQ(Grid->GetSortSettings()->Column, 2);
+    Grid->SetRowCount(11);
+    Grid->SetColCount(6);
+    EXPECT_EQ(Grid->GetGridCell(1, 10), "");
+    EXPECT_EQ(Grid->GetGridCell(5, 1), "");
+}
+
+TEST_F(GridRows, ColumnsInsertedAndRemovedCarryCellsRecordsAndHiddenFlags)
+{
+    TCellProperties* record = Grid->GetCellProperties(1, 3);
+    Grid->SetCellEx(3, 1, "three");
+    Grid->HideColumn(3);
+    Grid->InsertCols(1, 1);
+    EXPECT_EQ(Grid->GetColCount(), 5);
+    EXPECT_EQ(Grid->GetGridCell(2, 3), "r3");
+    EXPECT_EQ(Grid->GetGridObject(2, 3), record);
+    EXPECT_EQ(Grid->GetGridCell(1, 3), "");
+    EXPECT_EQ(Grid->GetColWidths(1), Grid->GetDefaultColWidth());
+    EXPECT_TRUE(Grid->IsHiddenColumn(4));
+    EXPECT_EQ(Grid->GetCellsEx(4, 1), "three");
+    bool reported = false;
+    Grid->OnCellsChanged = [&](TObject*, const TRect&) { reported = true; };
+    Grid->RemoveCols(2, 1);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Grid->GetColCount(), 4);
+    EXPECT_TRUE(Grid->IsHiddenColumn(3));
+    EXPECT_EQ(Grid->GetCellsEx(3, 1), "three");
+    Grid->UnHideColumnsAll();
+    EXPECT_EQ(Grid->GetColCount(), 5);
+}
+
+TEST_F(GridRows, SelectedRowsAreRemovedOrHiddenByTheirMarks)
+{
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->GetMouseActions()->RowSelectPersistent = true;
+    Grid->SetRowSelect(2, true);
+    Grid->SetRowSelect(5, true);
+    Grid->HideSelectedRows();
+    EXPECT_EQ(Column(1), "r0,r1,r3,r4,r6,r7,r8,r9");
+    Grid->UnHideRowList();
+    Grid->HideUnSelectedRows();
+    EXPECT_EQ(Column(1), "r0,r2,r5");
+    Grid->UnHideRowList();
+    Grid->GetMouseActions()->RowSelectPersistent = false;
+    Grid->RemoveSelectedRows();
+    EXPECT_EQ(Column(1), "r0,r1,r3,r4,r6,r7,r8,r9");
+    EXPECT_FALSE(Grid->GetRowSelect(2));   // the marks went with their rows
+    Grid->SetRowSelect(1, true);
+    Grid->ClearSelection();
+    EXPECT_EQ(Column(1), "r0,,r3,r4,r6,r7,r8,r9");
+}
+
+TEST_F(GridRows, ClearingTheGridTakesItsNodesAlong)
+{
+    Grid->AddNode(1, 3);
+    Grid->ContractNode(1);
+    Grid->Clear();
+    EXPECT_EQ(Grid->GetNodeCount(), 0);
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+    EXPECT_EQ(Column(1), ",,,,,,,,,");
+}
+
+TEST_F(GridRows, RunsOfEqualCellsInARowMergeAndSplit)
+{
+    const char* texts[] = {"", "x", "x", "x", "y"};
+    for (int col = 0; col < 5; ++col)
+        Grid->SetCellEx(col, 2, texts[col]);
+    Grid->MergeRowCells(2, true);
+    EXPECT_EQ(Grid->CellSpan(1, 2), (TPoint{2, 0}));
+    EXPECT_FALSE(Grid->IsMergedCell(4, 2));
+    Grid->SplitRowCells(2);
+    EXPECT_FALSE(Grid->IsMergedCell(2, 2));
+    Grid->MergeRowCells(2, true);
+    Grid->SplitAllCells();
+    EXPECT_FALSE(Grid->IsMergedCell(1, 2));
+    Grid->SetCellEx(3, 3, "|\\x");
+    EXPECT_TRUE(Grid->IsWideCell(3, 3));
+    EXPECT_FALSE(Grid->IsWideCell(1, 3));
+}
+
+TEST_F(GridRows, WidthsFollowTheirColumnsWhenColumnsBeforeThemAreHidden)
+{
+    const int widths[] = {64, 10, 20, 30, 40};
+    for (int col = 0; col < 5; ++col)
+        Grid->SetColWidths(col, widths[col]);
+    Grid->HideColumn(1);
+    Grid->InsertCols(3, 1);   // a real column: between the 20 and the 30 wide ones
+    std::vector<int> shown;
+    for (int col = 0; col < Grid->GetColCount(); ++col)
+        shown.push_back(Grid->GetColWidths(col));
+    EXPECT_EQ(shown, (std::vector<int>{64, 20, Grid->GetDefaultColWidth(), 30, 40}));
+    Grid->RemoveCols(2, 2);   // the 20 wide column and the new one
+    Grid->UnHideColumn(1);
+    shown.clear();
+    for (int col = 0; col < Grid->GetColCount(); ++col)
+        shown.push_back(Grid->GetColWidths(col));
+    EXPECT_EQ(shown, (std::vector<int>{64, 10, 30, 40}));
+}
+
+TEST_F(GridRows, ClearingWhileCellsMoveDetachesRecordsInsteadOfFreeingThem)
+{
+    TCellProperties* record = Grid->GetCellProperties(2, 2);
+    Grid->SetMovingCells(true);
+    Grid->ClearRows(2, 1);
+    Grid->SetMovingCells(false);
+    EXPECT_EQ(Grid->GetGridObject(2, 2), nullptr);
+    EXPECT_EQ(Grid->GetGridCell(1, 2), "");
+    delete record;   // still alive: whoever detached it owns it now
+}
+
+TEST_F(GridRows, DuplicatesMergesAndLookups)
+{
+    Grid->SetRowCount(4);
+    Grid->SetCellEx(2, 1, "a");
+    Grid->SetCellEx(2, 2, "A");
+    Grid->SetCellEx(2, 3, "b");
+    Grid->RemoveDuplicates(2, true);
+    EXPECT_EQ(Column(2), ",a,b");
+
+    Grid->SetRowCount(6);
+    const char* texts[] = {"", "x", "x", "y", "y", "y"};
+    for (int row = 0; row < 6; ++row)
+        Grid->SetCellEx(3, row, texts[row]);
+    Grid->MergeColumnCells(3, false);
+    EXPECT_FALSE(Grid->IsMergedCell(3, 1));
+    Grid->MergeColumnCells(3, true);
+    EXPECT_EQ(Grid->CellSpan(3, 1), (TPoint{0, 1}));
+    EXPECT_EQ(Grid->CellSpan(3, 3), (TPoint{0, 2}));
+    Grid->SplitColumnCells(3);
+    EXPECT_FALSE(Grid->IsMergedCell(3, 4));
+
+    Grid->SetCellEx(1, 1, "a");
+    Grid->SetCellEx(4, 1, "b");
+    Grid->MergeCols(1, 4, " ");
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "a b");
+    EXPECT_EQ(Grid->GetColCount(), 4);
+
+    int col = -1, row = -1;
+    Grid->SetCellEx(2, 4, "x");
+    EXPECT_TRUE(Grid->IsCell("x", col, row));
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(row, 1);
+    EXPECT_FALSE(Grid->IsCell("nowhere", col, row));
+}
+
+}  // namespace
