@@ -1008,8 +1008,6 @@ public:
     void SetRowEx(int value);
     void ScrollInView(int col, int row);
     // The display range that saving and export cover.
-    bool GetSaveFixedCells() const { return FSaveFixedCells; }
-    void SetSaveFixedCells(bool value) { FSaveFixedCells = value; }
     int GetSaveStartCol() const;
     int GetSaveStartRow() const;
     int GetSaveEndCol() const;
@@ -1040,7 +1038,6 @@ private:
     THiddenColumns FHiddenCols;
     bool FSelectionHidden = false;
     TGridRect FSavedSelection{};
-    bool FSaveFixedCells = true;
     int FUpdateCount = 0;
 
     // ======== Row and column operations (GridRows.cpp) ========

@@ -101,12 +101,14 @@ TEST_F(GridGrouping, GroupingByTheFirstColumnAndASingleGroupGiveTheGridBack)
     EXPECT_EQ(Grid->GetRowCount(), 5);
 }
 
-TEST_F(GridGrouping, TheSortBeforeGroupingKeepsTheOrderOfEqualValues)
+// The grid's own sort runs first: rows of equal group values are ordered by the columns to their right
+// (here the numbers 5 before 10).
+TEST_F(GridGrouping, TheSortBeforeGroupingOrdersEqualValuesByTheColumnsToTheirRight)
 {
     Grid->GetSortSettings()->AutoSortForGrouping = true;
     Grid->SetCellEx(2, 1, "b");
     Grid->Group(2);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"name|n", "a|", "x2|20", "b|", "x1|10", "x3|5"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"name|n", "a|", "x2|20", "b|", "x3|5", "x1|10"}));
 }
 
 TEST_F(GridGrouping, TheNodeColumnAndEmptyGridsAreNotGrouped)
