@@ -1,7 +1,7 @@
-# Run by the build after a test program is linked: lists its tests and writes the CTest file that runs
-# them, one CTest test per test suite (the suite's tests share one process, which saves a process start
-# per test), except the suites named in SPLIT, whose tests run one per process so the slow ones run side
-# by side. Suites whose every test is disabled are left out.
+# Run by CTest (from each test program's include file) when the program is newer than its list: lists the
+# program's tests and writes the CTest file that runs them, one CTest test per test suite (the suite's tests
+# share one process, which saves a process start per test), except the suites named in SPLIT, whose tests run
+# one per process so the slow ones run side by side. Suites whose every test is disabled are left out.
 #   cmake -D EXE=... -D OUT=... -D SPLIT=A,B -D TIMEOUT=... -D ENVIRONMENT=... -P TestSuites.cmake
 cmake_policy(VERSION 3.16)
 string(REPLACE "," ";" SPLIT "${SPLIT}")
