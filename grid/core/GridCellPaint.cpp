@@ -32,21 +32,21 @@ bool IsFormula(const AnsiString& text)
 
 }  // namespace
 
-bool TVedIvuzedOvuv::PaintRowModified(int row) const
+int TVedIvuzedOvuv::PaintSelectionRow(int row) const
 {
-    return FModifiedRows->IndexOf(row) >= 0;
+    return FMouseActions->DisjunctRowSelect && FMouseActions->RowSelectPersistent ? RemapRowInv(row) : row;
 }
 
-bool TVedIvuzedOvuv::PaintCellSelected(int col, int row) const
+bool TVedIvuzedOvuv::IsRightFixedCol(int displayCol) const
 {
-    return PaintIsSelected(col, row);
+    return FFixedRightCols > 0 && displayCol >= GetColCount() - FFixedRightCols;
 }
 
 bool TVedIvuzedOvuv::IsFixedForPaint(int displayCol, int row)
 {
     bool fixed = false;
-    GetCellFixed(PaintRealCol(displayCol), row, fixed);
-    return fixed || displayCol < PaintFixedColsEx() || row < PaintFixedRowsEx();
+    GetCellFixed(RemapCol(displayCol), row, fixed);
+    return fixed || displayCol < GetFixedColsEx() || row < GetFixedRowsEx();
 }
 
 // ---- visual properties ----
@@ -55,8 +55,8 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
                                          bool remap, TBrush* brush, TColor& colorTo, TFont* font, TAlignment& hAlign,
                                          TVAlignment& vAlign, bool& wordWrap)
 {
-    const int realCol = remap ? PaintRealCol(col) : col;
-    const int fixedCols = PaintFixedColsEx(), fixedRows = PaintFixedRowsEx();
+    const int realCol = remap ? RemapCol(col) : col;
+    const int fixedCols = GetFixedColsEx(), fixedRows = GetFixedRowsEx();
     const bool fixedArea = col < fixedCols || row < fixedRows;
     // The print settings carry no fonts of their own yet: a page uses the display fonts.
     font->Assign(fixedArea ? FFixedFont : GetFont());
@@ -78,11 +78,12 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
         colorTo = record->BrushColorTo;
     }
 
-    const int colCount = PaintColCountEx(), rowCount = PaintRowCountEx();
+    const int colCount = GetColCount(), rowCount = GetRowCount();
     if (brush->GetColor() == clNone) {
         brush->SetColor(GetColor());
-        const bool normal = col >= fixedCols && col < colCount - FFixedRightCols + PaintHiddenColCount() &&
-                            row >= fixedRows && row < rowCount - FFixedFooters;
+        // The right fixed columns are the last shown ones, whichever real columns are hidden.
+        const bool normal = col >= fixedCols && col < colCount - FFixedRightCols && row >= fixedRows &&
+                            row < rowCount - FFixedFooters;
         if (FBands->GetActive() && (FBands->GetPrint() == print || !print) && normal) {
             const int length = FBands->GetTotalLength();
             if (length < 1)
@@ -92,7 +93,7 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
             else
                 brush->SetColor(FBands->GetSecondaryColor());
         }
-        if (fixedArea || DisplColIndex(col) >= colCount - FFixedRightCols || row >= rowCount - FFixedFooters)
+        if (fixedArea || IsRightFixedCol(col) || row >= rowCount - FFixedFooters)
             brush->SetColor(GetFixedColor());
     }
 
@@ -113,12 +114,41 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
         colorTo = FSelectionColorTo;
         font->SetColor(FSelectionTextColor);
     };
+    const TMouseActions* mouse = FMouseActions;
     if (!print && useSelection && FShowSelection && !fixed) {
-        if (PaintIsSelected(col, row)) {
+        // Rows and columns picked one by one: their marks decide, the rectangle only while a fresh pick
+        // is being dragged.
+        auto disjunct = [&](bool marked, bool current) {
+            if ((!FDragSelecting || !current) && marked) {
+                state = TGridDrawState() + gdSelected;
+                applySelection();
+            } else if (FDragSelecting && !marked && state.Contains(gdSelected)) {
+                state = TGridDrawState() + gdSelected;
+                applySelection();
+            }
+        };
+        if (mouse->DisjunctRowSelect) {
+            const int index = PaintSelectionRow(row);
+            disjunct(index < FRowSelectList->Count() && FRowSelectList->Get(index) != nullptr, row == GetRow());
+        }
+        if (mouse->DisjunctColSelect)
+            disjunct(col < FColSelectList->Count() && FColSelectList->Get(col) != nullptr, col == GetCol());
+        if (!mouse->DisjunctRowSelect && !mouse->DisjunctColSelect && IsSelected(col, row)) {
             applySelection();
             state += gdSelected;
         } else if (state.Contains(gdSelected) && FDragSelecting) {
             applySelection();
+            state += gdSelected;
+        }
+        if (mouse->DisjunctCellSelect) {
+            if (GetSelectedCells(col, row)) {
+                applySelection();
+                state += gdSelected;
+            } else if (col == GetCol() && row == GetRow()) {
+                state -= gdSelected;
+                brush->SetColor(GetColor());
+                font->SetColor(GetFont()->GetColor());
+            }
         }
     }
 
@@ -195,7 +225,7 @@ TCellGraphic* TVedIvuzedOvuv::GetGraphicDetails(int col, int row, int& width, in
         break;
     case ctPicture:
     case ctFilePicture: {
-        const TPoint size = CellSize(PaintDisplayCol(col), row);
+        const TPoint size = CellSize(DisplColIndex(col), row);
         const TPoint picture = graphic->GetPictureSize(size.X, size.Y, !GetCellEx(col, row).empty());
         width = picture.X;
         height = picture.Y;
@@ -227,7 +257,7 @@ TCellGraphic* TVedIvuzedOvuv::GetGraphicDetails(int col, int row, int& width, in
 
 void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect, TGridDrawState state)
 {
-    const int realCol = PaintRealCol(col);
+    const int realCol = RemapCol(col);
     HDC dc = canvas->GetHandle();
 
     bool wordWrap = GetWordWrap();
@@ -252,7 +282,7 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
     const TColor savedFont = canvas->GetFont()->GetColor();
 
     const bool fixed = IsFixedForPaint(col, row);
-    const int fixedCols = PaintFixedColsEx(), fixedRows = PaintFixedRowsEx();
+    const int fixedCols = GetFixedColsEx(), fixedRows = GetFixedRowsEx();
     if (fixed && (FLook == glGradient || FLook == glXP) && !FFlat) {
         const bool activeHeader =
             FActiveCellShow && ((row == GetRow() && col == fixedCols - 1 && fixedCols > 0) ||
@@ -303,7 +333,7 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
         }
     }
 
-    if (col == 0 && FShowModified->GetEnabled() && PaintRowModified(row)) {
+    if (col == 0 && FShowModified->GetEnabled() && GetRowModified(row)) {
         canvas->GetBrush()->SetColor(FShowModified->GetColor());
         canvas->GetPen()->SetColor(FShowModified->GetColor());
         canvas->Rectangle(rect.Right - 4, rect.Top, rect.Right, rect.Bottom);
@@ -365,8 +395,7 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
             }
         }
     }
-    if (FFixedRightCols > 0 && PaintColCountEx() - realCol + PaintHiddenColCount() <= FFixedRightCols &&
-        FLook != glClassic && FFlat) {
+    if (IsRightFixedCol(col) && FLook != glClassic && FFlat) {
         canvas->GetPen()->SetColor(clGray);
         canvas->GetPen()->SetWidth(1);
         if (options.Contains(goFixedHorzLine)) {
@@ -414,14 +443,14 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
 {
     HDC dc = canvas->GetHandle();
     const TGridOptions options = GetOptions();
-    const int fixedCols = PaintFixedColsEx();
+    const int fixedCols = GetFixedColsEx();
     const bool fixed = state.Contains(gdFixed);
     TColor urlColor = FURLColor;
 
     const bool drawnSelected =
         state.Contains(gdSelected) ||
-        (GetRowSelect(PaintRowInv(row)) && options.Contains(goRowSelect) && realCol >= fixedCols &&
-         realCol <= PaintColCountEx() - FFixedRightCols - 1);
+        (GetRowSelect(PaintSelectionRow(row)) && options.Contains(goRowSelect) && realCol >= fixedCols &&
+         realCol <= GetColCount() - FFixedRightCols - 1);
     const bool focusedCell = state.Contains(gdFocused) && !options.Contains(goDrawFocusSelected);
     if (drawnSelected && !focusedCell && !fixed) {
         if (FShowSelection) {
@@ -454,6 +483,23 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
     if (row == 0 && GetFilter(realCol) && BitmapResourceExists("DAVUZOD"))
         DrawBitmapResourceTransp(canvas, GetFixedColor(), TRect(rect.Right - 16, rect.Top, rect.Right, rect.Top + 16),
                                  "DAVUZOD");
+
+    // Rows or columns picked one by one: a cell the rectangle covers but whose row (column) carries no mark
+    // shows its normal colours, unless a fresh pick is being dragged.
+    const TMouseActions* mouse = FMouseActions;
+    if (!fixed && !FDragSelecting) {
+        const int index = PaintSelectionRow(row);
+        const bool rowUnmarked = mouse->DisjunctRowSelect &&
+                                 !(index < FRowSelectList->Count() && FRowSelectList->Get(index) != nullptr);
+        const bool colUnmarked =
+            mouse->DisjunctColSelect && !(col < FColSelectList->Count() && FColSelectList->Get(col) != nullptr);
+        if (rowUnmarked || colUnmarked) {
+            urlColor = FURLColor;
+            canvas->GetBrush()->SetColor(GetColor());
+            canvas->GetFont()->SetColor(GetFont()->GetColor());
+            GetCellColor(realCol, row, state, canvas->GetBrush(), canvas->GetFont());
+        }
+    }
 
     // Background picture or gradient, for cells without a colour of their own.
     const TBackGroundCells cells = FBackGround->GetCells();
@@ -522,11 +568,11 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
     }
     const int sortOffset =
         graphic && (graphicHAlign == haLeft || (graphicHAlign == haBeforeText && hAlign == taLeftJustify)) ? graphicW : 0;
-    if (realCol == 0 && HasNodes() && !PaintIsNode(row))
+    if (realCol == 0 && HasNodes() && !IsNode(row))
         textRect.Left += NodeIndent(row);
 
-    const bool sortHeader = FSortSettings->GetShow() && row == FSortSettings->GetRow() && PaintRowCountEx() > 2 &&
-                            PaintFixedRowsEx() > 0 && realCol == FSortSettings->Column &&
+    const bool sortHeader = FSortSettings->GetShow() && row == FSortSettings->GetRow() && GetRowCount() > 2 &&
+                            GetFixedRowsEx() > 0 && realCol == FSortSettings->Column &&
                             (realCol >= fixedCols || FSortSettings->FixedCols);
     const int markY = vAlign == vtaTop      ? rect.Top + 8
                       : vAlign == vtaCenter ? rect.Top + (rect.Bottom - rect.Top) / 2
@@ -730,9 +776,9 @@ void TVedIvuzedOvuv::DrawCellWallPaperTile(TCanvas* canvas, int col, int row, co
         return;
     const bool normalOnly = FBackGround->GetCells() == bcNormal;
     int offsetX = 0, offsetY = 0;
-    for (int c = normalOnly ? PaintFixedColsEx() : 0; c < col; ++c)
+    for (int c = normalOnly ? GetFixedColsEx() : 0; c < col; ++c)
         offsetX += GetColWidths(c);
-    for (int r = normalOnly ? PaintFixedRowsEx() : 0; r < row; ++r)
+    for (int r = normalOnly ? GetFixedRowsEx() : 0; r < row; ++r)
         offsetY += GetRowHeights(r);
     offsetX %= w;
     offsetY %= h;

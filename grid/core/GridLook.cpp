@@ -185,13 +185,13 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
     TAlignment hAlign = taLeftJustify;
     TVAlignment vAlign = vtaTop;
     bool cellWrap = wordWrap;
-    GetVisualProperties(PaintDisplayCol(col), row, state, false, false, false, canvas->GetBrush(), colorTo,
+    GetVisualProperties(DisplColIndex(col), row, state, false, false, false, canvas->GetBrush(), colorTo,
                         canvas->GetFont(), hAlign, vAlign, cellWrap);
     if (kind == ttFormula) {
         text = CalcCell(col, row);
         kind = TextType(text, FEnableHTML);
     }
-    const TRect cell = CellRect(PaintDisplayCol(col), row);
+    const TRect cell = CellRect(DisplColIndex(col), row);
     TPoint size;
     if (kind == ttHTML) {
         TRect bounds{cell.Left + FXYOffset.X, cell.Top + FXYOffset.Y, wordWrap ? cell.Right - FXYOffset.X : 65535, 65535};

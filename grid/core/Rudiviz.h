@@ -912,20 +912,11 @@ protected:
     void Paint() override;
 
 private:
-    // What painting asks of the hidden rows and columns, nodes and selection: one question each, answered
-    // without hidden rows or columns (display index = real index) until that model stands behind them.
-    int PaintRealCol(int displayCol) const { return displayCol; }
-    int PaintDisplayCol(int realCol) const { return realCol; }
-    int PaintRowInv(int row) const { return row; }
-    int PaintFixedColsEx() const { return GetFixedCols(); }
-    int PaintFixedRowsEx() const { return GetFixedRows(); }
-    int PaintColCountEx() const { return GetColCount(); }
-    int PaintRowCountEx() const { return GetRowCount(); }
-    int PaintHiddenColCount() const { return 0; }
-    bool PaintIsNode(int row) { return IsNode(row); }
-    bool PaintIsSelected(int col, int row) const { return IsSelected(col, row); }
-    bool PaintRowModified(int row) const;
-    bool PaintCellSelected(int col, int row) const;
+    // The row whose selection flag paints a display row: its real row when selected rows are kept by
+    // real row (DisjunctRowSelect with RowSelectPersistent).
+    int PaintSelectionRow(int row) const;
+    // Whether a display column is one of the right fixed columns, the last FixedRightCols shown ones.
+    bool IsRightFixedCol(int displayCol) const;
 
     bool IsFixedForPaint(int displayCol, int row);
     void DrawCellContent(TCanvas* canvas, int col, int realCol, int row, TRect& rect, TGridDrawState state,

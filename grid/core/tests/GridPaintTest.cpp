@@ -454,3 +454,106 @@ TEST(GridPaint, ButtonsRememberWhereTheyWereDrawn)
     EXPECT_EQ(left.Left, f.Cell(2, 1).Left + 1);
     EXPECT_EQ(left.Top, f.Cell(2, 1).Top + 1);
 }
+
+TEST(GridPaint, HiddenColumnsAndRowsShowTheCellsThatFollowThem)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetFixedColor(clSilver);
+    f.Grid->SetColors(2, 1, clGreen);
+    f.Grid->SetColors(3, 1, clBlue);
+    f.Grid->SetColors(4, 1, clYellow);
+    f.Grid->SetColors(1, 2, clRed);
+    f.Grid->SetColors(1, 3, clFuchsia);
+    f.Grid->SetCellEx(3, 0, "MMMM");   // a header of real column 3, drawn in red
+    f.Grid->SetFontColors(3, 0, clRed);
+    f.Grid->HideColumn(2);
+    f.Grid->HideRow(2);
+    auto image = RenderToImage(f.Grid);
+    struct Case { int col, row; TColor colour; } cases[] = {
+        {2, 1, clBlue}, {3, 1, clYellow}, {1, 2, clFuchsia}, {1, 1, clWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
+        EXPECT_EQ(f.Inner(image.get(), c.col, c.row), c.colour);
+    }
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 0, clRed).empty());
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 3, 0, clRed).empty());
+
+    f.Grid->UnHideColumn(2);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 2, 1), clGreen);
+    EXPECT_EQ(f.Inner(image.get(), 3, 1), clBlue);
+}
+
+TEST(GridPaint, RightFixedColumnsAreTheLastShownOnesWithColumnsHidden)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetFixedColor(clSilver);
+    f.Grid->SetFixedRightCols(1);
+    f.Grid->GetBands()->SetPrimaryColor(Band);
+    f.Grid->GetBands()->SetSecondaryColor(Band);
+    f.Grid->GetBands()->SetPrimaryLength(1);
+    f.Grid->GetBands()->SetSecondaryLength(1);
+    f.Grid->GetBands()->SetActive(true);
+    f.Grid->HideColumn(1);
+    auto image = RenderToImage(f.Grid);
+    // Display columns 1, 2 normal; 3, the last, fixed on the right.
+    EXPECT_EQ(f.Inner(image.get(), 1, 2), Band);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), Band);
+    EXPECT_EQ(f.Inner(image.get(), 3, 2), clSilver);
+}
+
+TEST(GridPaint, ModifiedRowsCarryTheirMark)
+{
+    PaintFixture f;
+    f.Grid->SetFixedColor(clSilver);
+    f.Grid->GetShowModified()->SetEnabled(true);
+    f.Grid->GetShowModified()->SetColor(clRed);
+    f.Grid->SetRowModified(2, true);
+    auto image = RenderToImage(f.Grid);
+    const TRect marked = f.Cell(0, 2), plain = f.Cell(0, 3);
+    EXPECT_EQ(PixelOf(image.get(), marked.Right - 3, marked.Top + 10), clRed);
+    EXPECT_NE(PixelOf(image.get(), plain.Right - 3, plain.Top + 10), clRed);
+}
+
+TEST(GridPaint, RowsPickedOneByOneShowSelectedWhateverTheRectangle)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetShowSelection(true);
+    f.Grid->SetSelectionColor(clNavy);
+    f.Grid->GetMouseActions()->DisjunctRowSelect = true;
+    f.Grid->SetSelection(TGridRect{1, 3, 1, 3});
+    f.Grid->SetRowSelect(2, true);
+    auto image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 1, 3), clWhite);
+    EXPECT_EQ(f.Inner(image.get(), 2, 4), clWhite);
+
+    // Kept by real row, a picked row stays picked when a row above it is hidden.
+    f.Grid->GetMouseActions()->RowSelectPersistent = true;
+    f.Grid->ClearRowSelect();
+    f.Grid->SetRowSelect(3, true);
+    f.Grid->HideRow(1);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 2, 3), clWhite);
+}
+
+TEST(GridPaint, CellsPickedOneByOneShowSelected)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetShowSelection(true);
+    f.Grid->SetSelectionColor(clNavy);
+    f.Grid->GetMouseActions()->DisjunctCellSelect = true;
+    f.Grid->SetSelectedCells(3, 2, true);
+    f.Grid->SetSelectedCells(1, 4, true);
+    auto image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 3, 2), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 1, 4), clNavy);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
+    EXPECT_EQ(f.Inner(image.get(), 1, 1), clWhite);   // the current cell, not picked
+}
