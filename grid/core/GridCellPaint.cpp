@@ -273,6 +273,8 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
     TCellHAlign graphicHAlign = haLeft;
     TCellVAlign graphicVAlign = vaTop;
     TCellGraphic* graphic = GetGraphicDetails(realCol, row, graphicW, graphicH, drawText, graphicHAlign, graphicVAlign);
+    if (realCol == 0 && IsNode(row))
+        graphicW = GetNodeLevel(row) * 12 + 4;
 
     if (state.Contains(gdSelected) && !state.Contains(gdFocused) && FSelectionColor == clNone)
         canvas->GetBrush()->SetColor(clHighlight);
@@ -412,6 +414,9 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
         }
     }
 
+    if (realCol == 0 && HasNodes() && FCellNode->GetShowTree() && row >= GetFixedRowsEx() &&
+        row < GetRowCount() - FFixedFooters)
+        DrawTreeLines(canvas, row, rect);
     if (graphic)
         DrawCellGraphic(canvas, realCol, row, rect, graphic, graphicW, graphicH, state, hAlign, vAlign, textWidth);
 

@@ -86,6 +86,38 @@ void RegisterBoxResources()
     (void)registered;
 }
 
+// Node glyphs: the leaf pair (16 x 16, a triangle pointing right when contracted, down when expanded) and
+// the small boxes (9 x 9, plus when contracted, minus when expanded).
+void RegisterNodeResources()
+{
+    static const bool registered = [] {
+        static const std::vector<TPixelMapEntry> legend{{'.', clFuchsia}, {'f', 0x808080}, {'w', clWhite},
+                                                        {'k', 0x404040}};
+        RegisterBitmapResource("SGLEAFCLOSE", TPixelMap{legend,
+                                                        {"................", "................", "................",
+                                                         "......k.........", "......kk........", "......kkk.......",
+                                                         "......kkkk......", "......kkkkk.....", "......kkkk......",
+                                                         "......kkk.......", "......kk........", "......k.........",
+                                                         "................", "................", "................",
+                                                         "................"}});
+        RegisterBitmapResource("SGLEAFOPEN", TPixelMap{legend,
+                                                       {"................", "................", "................",
+                                                        "................", "................", "...kkkkkkkkk....",
+                                                        "....kkkkkkk.....", ".....kkkkk......", "......kkk.......",
+                                                        ".......k........", "................", "................",
+                                                        "................", "................", "................",
+                                                        "................"}});
+        RegisterBitmapResource("XPNODEC", TPixelMap{legend,
+                                                    {".fffffff.", "fwwwwwwwf", "fwwwkwwwf", "fwwwkwwwf", "fwkkkkkwf",
+                                                     "fwwwkwwwf", "fwwwkwwwf", "fwwwwwwwf", ".fffffff."}});
+        RegisterBitmapResource("XPNODEO", TPixelMap{legend,
+                                                    {".fffffff.", "fwwwwwwwf", "fwwwwwwwf", "fwwwwwwwf", "fwkkkkkwf",
+                                                     "fwwwwwwwf", "fwwwwwwwf", "fwwwwwwwf", ".fffffff."}});
+        return true;
+    }();
+    (void)registered;
+}
+
 AnsiString BoxResource(const char* prefix, int first, bool checked, bool enabled)
 {
     // first, first + 2 checked (enabled, disabled); first + 1, first + 3 unchecked.
@@ -294,6 +326,9 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
                            graphic->CellColorTo);
         break;
     }
+    case ctNode:
+        DrawNodeGlyph(canvas, row, rect, graphic, state.Contains(gdFixed));
+        break;
     case ctComment:
         if (FControlLook->GetCommentColor() != clNone) {
             const TColor own = static_cast<TColor>(graphic->CellAngle);
@@ -535,4 +570,113 @@ void TVedIvuzedOvuv::DrawRotatedText(TCanvas* canvas, TRect rect, int angle, con
     canvas->GetBrush()->SetStyle(bsSolid);
     SetTextAlign(canvas->GetHandle(), savedAlign);
     font->SetOrientation(savedOrientation);
+}
+
+void TVedIvuzedOvuv::DrawNodeGlyph(TCanvas* canvas, int row, const TRect& rect, const TCellGraphic* node, bool fixed)
+{
+    const int indent = FCellNode->GetNodeIndent();
+    const int own = NodeIndent(row);
+    int left = rect.Left + own - indent;
+    const bool contracted = node->CellBoolean;
+    const bool normalRow = row >= GetFixedRowsEx() && row < GetRowCount() - FFixedFooters;
+    if (FCellNode->GetShowTree() && normalRow) {
+        TPen* pen = canvas->GetPen();
+        pen->SetColor(FCellNode->GetTreeColor());
+        pen->SetWidth(1);
+        const int x = left + indent / 2 + 2;
+        if (row + 1 < GetRowCount()) {
+            const int next = NodeIndent(row + 1);
+            if (next > 0 && !(contracted && next < own)) {
+                canvas->MoveTo(x, rect.Top + 6);
+                canvas->LineTo(x, rect.Bottom);
+            }
+        }
+        if (NodeIndent(row - 1) >= own) {
+            canvas->MoveTo(x, rect.Top);
+            canvas->LineTo(x, rect.Top + 6);
+        }
+    }
+    if (fixed && !FFlat && (FLook == glSoft || FLook == glGradient || FLook == glXP || FLook == glListView))
+        left += 1;
+
+    const TColor brush = canvas->GetBrush()->GetColor();
+    const TNodeType type = FCellNode->GetNodeType();
+    if (type == cn3D) {
+        TRect frame{left, rect.Top, rect.Right, rect.Bottom};
+        canvas->GetBrush()->SetColor(FCellNode->GetColor());
+        canvas->FillRect(frame);
+        Frame3D(canvas, frame, clWhite, clGray, 1);
+    }
+    TBitmap* expand = FCellNode->GetExpandGlyph();
+    TBitmap* contract = FCellNode->GetContractGlyph();
+    if (type == cnLeaf) {
+        RegisterNodeResources();
+        DrawBitmapResourceTransp(canvas, brush, TRect(left, rect.Top + 2, left + 16, rect.Top + 18),
+                                 contracted ? "SGLEAFCLOSE" : "SGLEAFOPEN");
+    } else if (type == cnXP) {
+        RegisterNodeResources();
+        DrawBitmapResourceTransp(canvas, brush, TRect(left + 4, rect.Top + 6, left + 13, rect.Top + 15),
+                                 contracted ? "XPNODEC" : "XPNODEO");
+    } else if (type == cnGlyph && !expand->GetEmpty() && !contract->GetEmpty()) {
+        TBitmap* glyph = contracted ? contract : expand;
+        const int top = rect.Top + std::max(0, rect.Bottom - rect.Top - contract->GetHeight()) / 2;
+        DrawBitmapTransp(canvas, glyph, brush, TRect(left, top, left + glyph->GetWidth(), top + glyph->GetHeight()));
+    } else {
+        canvas->GetBrush()->SetColor(FCellNode->GetColor());
+        const int top = rect.Top + std::max(0, rect.Bottom - rect.Top - 8) / 2;
+        TRect box{left + 4, top, left + 12, top + 8};
+        if (type == cnFlat) {
+            canvas->GetPen()->SetColor(FCellNode->GetNodeColor());
+            canvas->Rectangle(TRect(box.Left - 1, box.Top - 1, box.Right + 1, box.Bottom + 1));
+            canvas->MoveTo(box.Left + 1, box.Top + 3);
+            canvas->LineTo(box.Left + 6, box.Top + 3);
+            if (contracted) {
+                canvas->MoveTo(box.Left + 3, box.Top + 1);
+                canvas->LineTo(box.Left + 3, box.Top + 6);
+            }
+        } else {
+            canvas->FillRect(box);
+            DrawEdge(canvas->GetHandle(), &box, contracted ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT | BF_SOFT);
+        }
+    }
+    canvas->GetBrush()->SetColor(brush);
+}
+
+void TVedIvuzedOvuv::DrawTreeLines(TCanvas* canvas, int row, const TRect& rect)
+{
+    const TCellProperties* record = FRecords.Find(0, row);
+    const int level = record ? record->NodeLevel : 0;
+    const int indent = FCellNode->GetNodeIndent();
+    const int left = rect.Left + NodeIndent(row);
+    const int mid = rect.Top + (rect.Bottom - rect.Top) / 2;
+    TPen* pen = canvas->GetPen();
+    pen->SetColor(FCellNode->GetTreeColor());
+    pen->SetWidth(1);
+    if (level > 0) {
+        canvas->MoveTo(left - 4, mid);
+        canvas->LineTo(FCellNode->GetShowTreeFull() ? rect.Right : left + 4, mid);
+    }
+    const int span = GetNodeSpanType(row);
+    if (span == 1) {
+        canvas->MoveTo(left - 4, rect.Top);
+        canvas->LineTo(left - 4, mid);
+    } else if (span == 2) {
+        canvas->MoveTo(left - 4, rect.Top);
+        canvas->LineTo(left - 4, rect.Bottom + 4);
+    }
+    const bool lastRow = row >= GetRowCount() - 1;
+    const TCellProperties* next = lastRow ? nullptr : FRecords.Find(0, row + 1);
+    const int nextLevel = next ? next->NodeLevel : 0;
+    for (int i = 1; i <= level; ++i) {
+        const int x = left - 4 - indent * i;
+        canvas->MoveTo(x, rect.Top);
+        if (lastRow || nextLevel != 0)
+            canvas->LineTo(x, rect.Bottom + 4);
+        else {
+            canvas->LineTo(x, mid);
+            if (level > i)
+                canvas->LineTo(x + indent, mid);
+        }
+    }
+    pen->SetStyle(psSolid);
 }

@@ -268,6 +268,14 @@ int TVedIvuzedOvuv::GetParentRow(int row)
     return answer;
 }
 
+int TVedIvuzedOvuv::NodeIndent(int row)
+{
+    if (FNodeCount == 0 || row < 0)
+        return 0;
+    const TCellProperties* record = FRecords.Find(0, row);
+    return record ? record->NodeLevel * FCellNode->GetNodeIndent() : 0;
+}
+
 bool TVedIvuzedOvuv::InNodeRect(int row, int x)
 {
     const int level = GetNodeLevel(row);

@@ -934,6 +934,11 @@ private:
                    bool horizontal, const AnsiString& cellText, TGridDrawState state);
     void DrawRotatedText(TCanvas* canvas, TRect rect, int angle, const AnsiString& text, TAlignment hAlign,
                          TVAlignment vAlign);
+    // The glyph of a node row in the node's look, with the stroke joining it to its rows; rect is the
+    // cell's.
+    void DrawNodeGlyph(TCanvas* canvas, int row, const TRect& rect, const TCellGraphic* node, bool fixed);
+    // The tree lines of a row of column 0 on a grid with nodes.
+    void DrawTreeLines(TCanvas* canvas, int row, const TRect& rect);
 
     UINT FVAlignFormat = 0;   // DT_TOP
     int FZoomDelta = 0;
@@ -1166,6 +1171,8 @@ public:
 
 protected:
     bool HasNodes() override { return FNodeCount > 0; }
+    // The indent of a row's text under its nodes: its level (column 0's record) times CellNode.NodeIndent.
+    int NodeIndent(int row) override;
 
 private:
     // The node graphic of display row row, or null.

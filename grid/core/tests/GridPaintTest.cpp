@@ -557,3 +557,75 @@ TEST(GridPaint, CellsPickedOneByOneShowSelected)
     EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
     EXPECT_EQ(f.Inner(image.get(), 1, 1), clWhite);   // the current cell, not picked
 }
+
+TEST(GridPaint, NodeGlyphsShowWhetherTheNodeIsContracted)
+{
+    // The extent of the glyph's dark strokes: a minus when expanded, a plus (or a turned triangle) when
+    // contracted.
+    struct Case { TNodeType type; int openW, openH, closedW, closedH; } cases[] = {
+        {cnXP, 5, 1, 5, 5},
+        {cnLeaf, 9, 5, 5, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        PaintFixture f;
+        f.Grid->SetColor(clWhite);
+        f.Grid->SetRowCount(8);
+        f.Grid->GetCellNode()->SetNodeType(c.type);
+        f.Grid->GetCellNode()->SetShowTree(false);
+        f.Grid->AddNode(1, 3);
+        auto extent = [&](TBitmap* image) {
+            const TRect r = f.Cell(0, 1);
+            int left = r.Right, right = -1, top = r.Bottom, bottom = -1;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    if (PixelOf(image, x, y) == static_cast<TColor>(0x404040)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return TPoint(right - left + 1, bottom - top + 1);
+        };
+        auto image = RenderToImage(f.Grid);
+        EXPECT_EQ(extent(image.get()), TPoint(c.openW, c.openH));
+        f.Grid->ContractNode(1);
+        image = RenderToImage(f.Grid);
+        EXPECT_EQ(extent(image.get()), TPoint(c.closedW, c.closedH));
+    }
+}
+
+TEST(GridPaint, TreeLinesJoinANodesRows)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetRowCount(8);
+    f.Grid->GetCellNode()->SetTreeColor(clRed);
+    f.Grid->AddNode(1, 3);
+    f.Grid->SetCellEx(0, 2, "MM");
+    f.Grid->SetFontColors(0, 2, clBlue);
+    auto image = RenderToImage(f.Grid);
+    auto redAt = [&](int row, int dx, int y) {
+        const TRect r = f.Cell(0, row);
+        const int yy = y >= 0 ? r.Top + y : r.Bottom + y;
+        for (int x = r.Left + dx - 1; x <= r.Left + dx + 1; ++x)
+            if (PixelOf(image.get(), x, yy) == clRed)
+                return true;
+        return false;
+    };
+    const int mid = (f.Cell(0, 2).Bottom - f.Cell(0, 2).Top) / 2;
+    // The trunk at x 8 runs through the middle child and stops half-way down the last one; each child has
+    // its branch to the right.
+    EXPECT_TRUE(redAt(2, 8, 1));
+    EXPECT_TRUE(redAt(2, 8, -2));
+    EXPECT_TRUE(redAt(2, 40, mid));
+    EXPECT_TRUE(redAt(3, 8, 1));
+    EXPECT_FALSE(redAt(3, 8, -3));
+    EXPECT_TRUE(redAt(3, 40, mid));
+    EXPECT_FALSE(redAt(4, 8, 1));
+    EXPECT_FALSE(redAt(4, 40, mid));
+    // A child's text stands right of its indent.
+    const std::vector<int> text = f.ColumnsWith(image.get(), 0, 2, clBlue);
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(text.front(), 12);
+}
