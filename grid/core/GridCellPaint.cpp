@@ -617,7 +617,18 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
         return;
     }
 
-    // Plain text, a formula's value, and rich text shown as its characters (no rich-text engine yet).
+    if (kind == ttRTF) {
+        canvas->GetPen()->SetColor(canvas->GetBrush()->GetColor());
+        if (!(drawnSelected && !focusedCell && FSelectionColor == clNone))
+            canvas->FillRect(rect);
+        canvas->GetBrush()->SetStyle(bsClear);
+        RTFPaint(realCol, row, rect, canvas);
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->GetFont()->SetColor(clBlack);
+        return;
+    }
+
+    // Plain text and a formula's value.
     const bool centredSortHeader = FSortSettings->GetShow() && row == FSortSettings->GetRow() &&
                                    realCol == FSortSettings->Column;
     if (centredSortHeader && hAlign == taCenter)

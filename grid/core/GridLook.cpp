@@ -3,6 +3,8 @@
 // cell's content needs.
 #include "grid/core/Rudiviz.h"
 
+#include "framework/controls/RichDraw.h"
+#include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 #include "grid/support/Gxutil.h"
 #include "grid/support/Gxxpvs.h"
@@ -11,6 +13,21 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+namespace {
+
+// Rich text without formats of its own shows in the cell's font.
+TRichCharFormat RichDefaultFormat(TFont* font)
+{
+    TRichCharFormat format;
+    format.Name = font->GetName();
+    format.Size = font->GetSize();
+    format.Color = font->GetColor();
+    format.Style = font->GetStyle();
+    return format;
+}
+
+}  // namespace
 
 void TVedIvuzedOvuv::SetTheme(TXPColorScheme scheme)
 {
@@ -205,6 +222,21 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
         return TPoint(extentX + 2 * FXYOffset.X + 2, extentY + 2 * FXYOffset.Y + 2);
     }
     HDC dc = canvas->GetHandle();
+    if (kind == ttRTF) {
+        // The control this cell would be edited in: as wide as the cell when wrapping, else unbounded.
+        TRichDocument document;
+        try {
+            document = ReadRichText(text, RichDefaultFormat(canvas->GetFont()));
+        } catch (const EReadError&) {
+            document.Text = AnsiToWide(text);
+        }
+        TRichDrawOptions options;
+        options.WordWrap = wordWrap;
+        options.Render = false;
+        const TRect inside{cell.Left + FXYOffset.X, cell.Top + FXYOffset.Y, cell.Right - FXYOffset.X, cell.Bottom};
+        const TPoint needed = DrawRichDocument(canvas, document, inside, options);
+        return TPoint(needed.X + 2 * FXYOffset.X, needed.Y + 2 * FXYOffset.Y);
+    }
     if (kind == ttUnicode) {
         TRect measured{cell.Left + FXYOffset.X, cell.Top, cell.Right - FXYOffset.X, cell.Bottom};
         const UINT format = DT_CALCRECT | DT_NOPREFIX | (GetWordWrap() || FMultilinecells ? DT_WORDBREAK : DT_SINGLELINE);
@@ -237,4 +269,49 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
         size = TPoint(static_cast<int>(c * w + s * h) + 12, static_cast<int>(s * w + c * h) + 12);
     }
     return size;
+}
+
+void TVedIvuzedOvuv::RTFPaint(int col, int row, const TRect& rect, TCanvas* canvas)
+{
+    const AnsiString text = GetCellEx(col, row);
+    TRichDocument document;
+    try {
+        document = ReadRichText(text, RichDefaultFormat(canvas->GetFont()));
+    } catch (const EReadError&) {
+        // Not rich text after all: its characters as they are.
+        document.Text = AnsiToWide(text);
+    }
+    TRichDrawOptions options;
+    options.WordWrap = true;
+    // Selected cells take the selection text colour; pages keep the text's own colours.
+    const TMouseActions* mouse = FMouseActions;
+    const int displayCol = DisplColIndex(col);
+    const TGridRect selection = GetSelection();
+    const bool focusedCurrent = Focused() && displayCol == GetCol() && row == GetRow() &&
+                                !GetOptions().Contains(goDrawFocusSelected);
+    const int selectionRow = PaintSelectionRow(row);
+    const bool rowMarked = mouse->DisjunctRowSelect && selectionRow < FRowSelectList->Count() &&
+                           FRowSelectList->Get(selectionRow) != nullptr;
+    const bool colMarked = mouse->DisjunctColSelect && displayCol < FColSelectList->Count() &&
+                           FColSelectList->Get(displayCol) != nullptr;
+    const bool selected = (selection.Contains(displayCol, row) && !focusedCurrent && !mouse->DisjunctRowSelect) ||
+                          rowMarked || colMarked;
+    if (selected && !FSelectionRTFKeep && canvas == GetCanvas())
+        options.TextColor = FSelectionTextColor;
+    const TRect inside{rect.Left + FXYOffset.X, rect.Top + FXYOffset.Y, rect.Right - FXYOffset.X,
+                       rect.Bottom - FXYOffset.Y};
+    DrawRichDocument(canvas, document, inside, options);
+}
+
+AnsiString TVedIvuzedOvuv::RichPlainText(const AnsiString& text) const
+{
+    try {
+        AnsiString plain = WideToAnsi(ReadRichText(text, TRichCharFormat{}).Text);
+        // The closing paragraph mark is no line of its own.
+        if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, "\r\n") == 0)
+            plain.resize(plain.size() - 2);
+        return plain;
+    } catch (const EReadError&) {
+        return text;
+    }
 }

@@ -258,7 +258,10 @@ AnsiString TVedIvuzedOvuv::SelectedText()
         if (i > 0)
             text += "\r\n";
         for (int col = selection.Left; col <= selection.Right; ++col) {
-            AnsiString cell = GetCellEx(col, rows[i]);
+            // The store is addressed by real column; rich text is copied as its plain text.
+            AnsiString cell = GetCellEx(RemapCol(col), rows[i]);
+            if (cell.find("{\\") != AnsiString::npos)
+                cell = RichPlainText(cell);
             if (FCopyMultiLineAsCSV && LinesInText(cell, GetMultilinecells()) > 1)
                 LineFeedsToCSV(cell);
             if (col > selection.Left)

@@ -901,6 +901,11 @@ public:
     void DrawSizingLineR(int y);
     // The pixel size a cell's content needs (rotated text measured by its bounding box).
     TPoint GetCellTextSize(int col, int row, bool wordWrap);
+    // Draws the rich text of a real cell into rect, inside the text margin; selected cells show it in the
+    // selection text colour on screen unless SelectionRTFKeep.
+    void RTFPaint(int col, int row, const TRect& rect, TCanvas* canvas);
+    // The characters of a rich text, paragraphs joined by CR LF; a text that is no rich text as it is.
+    AnsiString RichPlainText(const AnsiString& text) const;
     bool GetThemed() const { return FWinXPLook; }
     // The vertical DrawText part the last painted or set alignment used.
     UINT GetVAlignFormat() const { return FVAlignFormat; }

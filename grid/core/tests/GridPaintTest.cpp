@@ -629,3 +629,59 @@ TEST(GridPaint, TreeLinesJoinANodesRows)
     ASSERT_FALSE(text.empty());
     EXPECT_GE(text.front(), 12);
 }
+
+namespace {
+const char* const RedRich = "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 MMMM\\par}";
+}
+
+TEST(GridPaint, RichTextCellsShowTheirFormattedText)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(90);
+    f.Grid->SetCellEx(1, 1, RedRich);
+    f.Grid->SetCellEx(2, 1, RedRich);
+    f.Grid->SetShowSelection(true);
+    f.Grid->SetSelectionColor(clWhite);
+    f.Grid->SetSelectionTextColor(clBlue);
+    f.Grid->SetSelection(TGridRect{2, 1, 2, 1});
+    auto image = RenderToImage(f.Grid);
+    // The text's own colour, and the selection text colour in the selected cell; no markup shows.
+    const std::vector<int> red = f.ColumnsWith(image.get(), 1, 1, clRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_GE(red.front(), 2);
+    EXPECT_LT(red.back() - red.front(), 60);
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 1, clRed).empty());
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 1, clBlue).empty());
+
+    f.Grid->SetSelectionRTFKeep(true);
+    image = RenderToImage(f.Grid);
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 1, clRed).empty());
+}
+
+TEST(GridPaint, RichTextCellsMeasureTheirLines)
+{
+    PaintFixture f;
+    f.Grid->SetCellEx(1, 1, "{\\rtf1 one\\par}");
+    f.Grid->SetCellEx(1, 2, "{\\rtf1 one\\par two\\par three\\par}");
+    f.Grid->SetCellEx(1, 3, "one");
+    const TPoint one = f.Grid->GetCellTextSize(1, 1, false);
+    const TPoint three = f.Grid->GetCellTextSize(1, 2, false);
+    const TPoint plain = f.Grid->GetCellTextSize(1, 3, false);
+    EXPECT_EQ(one.X, plain.X);
+    EXPECT_GT(three.Y, 2 * (one.Y - 4));
+    EXPECT_GT(three.X, one.X);   // "three" is the widest line
+}
+
+TEST(GridPaint, SelectedTextGivesRichTextAsItsCharacters)
+{
+    PaintFixture f;
+    f.Grid->SetCellEx(1, 1, "a");
+    f.Grid->SetCellEx(2, 1, "hidden");
+    f.Grid->SetCellEx(3, 1, "{\\rtf1 Hello {\\b world}\\par}");
+    f.Grid->SetCellEx(1, 2, "b");
+    f.Grid->SetCellEx(3, 2, "c");
+    f.Grid->HideColumn(2);
+    f.Grid->SetSelection(TGridRect{1, 1, 2, 2});
+    EXPECT_EQ(f.Grid->SelectedText(), "a\tHello world\r\nb\tc");
+}

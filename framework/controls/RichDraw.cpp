@@ -1,0 +1,119 @@
+// Lays a rich document out line by line: a paragraph is cut into pieces of equal format at word ends, the
+// pieces fill a line up to the right edge (a piece wider than the line stands alone), and each line is as
+// high as its highest piece.
+#include "framework/controls/RichDraw.h"
+
+#include "framework/graphics/Gdi.h"
+
+#include <algorithm>
+
+TPoint DrawRichDocument(TCanvas* canvas, const TRichDocument& document, const TRect& rect,
+                        const TRichDrawOptions& options)
+{
+    TFont saved;
+    saved.Assign(canvas->GetFont());
+    const TBrushStyle savedBrush = canvas->GetBrush()->GetStyle();
+    HDC dc = canvas->GetHandle();
+    const int dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+    auto points = [dpi](int value) { return value * dpi / 72; };
+    const WideString& text = document.Text;
+    const TRichCharFormat fallback;
+    auto formatAt = [&](size_t i) -> const TRichCharFormat& {
+        return i < document.Chars.size() ? document.Chars[i] : (document.Chars.empty() ? fallback : document.Chars.back());
+    };
+    auto useFormat = [&](const TRichCharFormat& f) {
+        TFont* font = canvas->GetFont();
+        font->SetName(f.Name);
+        font->SetSize(f.Size);
+        font->SetColor(options.TextColor != clNone ? options.TextColor : f.Color);
+        font->SetStyle(f.Style);
+        font->SetCharset(f.Charset);
+    };
+
+    int saveIndex = 0;
+    if (options.Render) {
+        saveIndex = SaveDC(dc);
+        IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+        canvas->GetBrush()->SetStyle(bsClear);
+    }
+    int y = rect.Top, widest = 0;
+    size_t position = 0;
+    const size_t paragraphs = std::max<size_t>(1, document.Paras.size());
+    for (size_t p = 0; p < paragraphs && position <= text.size(); ++p) {
+        // The mark closing the last paragraph opens no empty line after it.
+        if (p > 0 && position >= text.size())
+            break;
+        const TRichParaFormat para = p < document.Paras.size() ? document.Paras[p] : TRichParaFormat{};
+        size_t end = position;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        struct TPiece {
+            size_t From, To;
+            int Width;
+        };
+        std::vector<TPiece> pieces;
+        for (size_t i = position; i < end;) {
+            size_t j = i;
+            while (j < end && text[j] != u' ' && formatAt(j) == formatAt(i))
+                ++j;
+            while (j < end && text[j] == u' ' && formatAt(j) == formatAt(i))
+                ++j;
+            if (j == i)
+                ++j;
+            useFormat(formatAt(i));
+            pieces.push_back({i, j, canvas->TextWidth(text.substr(i, j - i))});
+            i = j;
+        }
+        const int left = rect.Left + points(para.LeftIndent);
+        const int right = options.WordWrap ? rect.Right - points(para.RightIndent) : 0x3FFFFFFF;
+        size_t k = 0;
+        bool firstLine = true;
+        do {
+            const int lineLeft = left + (firstLine ? points(para.FirstIndent) : 0);
+            int width = 0, height = 0;
+            size_t lineEnd = k;
+            while (lineEnd < pieces.size() && (lineEnd == k || lineLeft + width + pieces[lineEnd].Width <= right)) {
+                width += pieces[lineEnd].Width;
+                ++lineEnd;
+            }
+            for (size_t m = k; m < lineEnd; ++m) {
+                useFormat(formatAt(pieces[m].From));
+                height = std::max(height, canvas->TextHeight(text.substr(pieces[m].From, pieces[m].To - pieces[m].From)));
+            }
+            if (height == 0) {
+                useFormat(formatAt(position));
+                height = canvas->TextHeight(WideString(u"Wg"));
+            }
+            widest = std::max(widest, lineLeft - rect.Left + width + points(para.RightIndent));
+            if (options.Render) {
+                const int lineRight = options.WordWrap ? right : rect.Right - points(para.RightIndent);
+                int x = para.Alignment == taCenter       ? lineLeft + (lineRight - lineLeft - width) / 2
+                        : para.Alignment == taRightJustify ? lineRight - width
+                                                           : lineLeft;
+                if (firstLine && para.Numbering == nsBullet) {
+                    useFormat(formatAt(position));
+                    canvas->TextOut(std::max(rect.Left, lineLeft - points(12)), y, WideString(1, WideChar(0x2022)));
+                }
+                for (size_t m = k; m < lineEnd; ++m) {
+                    useFormat(formatAt(pieces[m].From));
+                    canvas->TextOut(x, y, text.substr(pieces[m].From, pieces[m].To - pieces[m].From));
+                    x += pieces[m].Width;
+                }
+            }
+            y += height;
+            k = lineEnd;
+            firstLine = false;
+        } while (k < pieces.size());
+        position = end;
+        if (position < text.size() && text[position] == u'\r')
+            ++position;
+        if (position < text.size() && text[position] == u'\n')
+            ++position;
+    }
+    if (options.Render) {
+        RestoreDC(dc, saveIndex);
+        canvas->GetBrush()->SetStyle(savedBrush);
+    }
+    canvas->GetFont()->Assign(&saved);
+    return TPoint(widest, y - rect.Top);
+}
