@@ -128,6 +128,7 @@ void TVedIvuzedOvuv::HideColumns(int fromCol, int toCol)
         FHiddenCols.Hide(col);
         SetColCount(GetColCount() - 1);
     }
+    CellControlsUpdate();
     Invalidate();
 }
 
@@ -145,6 +146,7 @@ void TVedIvuzedOvuv::UnHideColumns(int fromCol, int toCol)
             SetColWidths(k, GetColWidths(k - 1));
         SetColWidths(displ, FHiddenCols.SavedWidth(col));
     }
+    CellControlsUpdate();
     Invalidate();
 }
 
@@ -213,6 +215,7 @@ void TVedIvuzedOvuv::HideRows(int fromRow, int toRow)
     if (TControl* control = GetCellControls(1, displFirst))
         control->SetVisible(false);
     IRemoveRows(displFirst, toHide, false);
+    CellControlsUpdate();
 }
 
 void TVedIvuzedOvuv::HideRowsEx(int fromRow, int toRow)
@@ -254,6 +257,7 @@ void TVedIvuzedOvuv::HideRowsEx(int fromRow, int toRow)
         SetRowHeights(displFirst + static_cast<int>(i), heights[i]);
     for (int i = 0; i < hidden->Count(); ++i)
         HiddenItem(i)->SetIdx(saved[static_cast<size_t>(i)]);
+    CellControlsUpdate();
 }
 
 void TVedIvuzedOvuv::HideRowList(TIntList* list)
@@ -295,6 +299,7 @@ void TVedIvuzedOvuv::HideRowList(TIntList* list)
     // The tail held copies of rows moved up; it goes as a block (every row may be hidden, which the row
     // count's writer, keeping one row at least, would not allow).
     DeleteRowRange(rowCount - static_cast<int>(rows.size()), static_cast<int>(rows.size()));
+    CellControlsUpdate();
 }
 
 void TVedIvuzedOvuv::UnHideRow(int row) { UnHideRows(row, row); }
@@ -328,6 +333,7 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
         control->SetBounds(rect.Left, rect.Top, rect.Right - rect.Left - 1, rect.Bottom - rect.Top - 1);
         control->SetVisible(true);
     }
+    CellControlsUpdate();
 }
 
 void TVedIvuzedOvuv::UnHideRowsAll()
@@ -366,6 +372,35 @@ void TVedIvuzedOvuv::UnHideRowList()
             --source;
     }
     FHiddenRows->Clear();
+    CellControlsUpdate();
+}
+
+void TVedIvuzedOvuv::CellControlsUpdate()
+{
+    if (FCellControlCount <= 0)
+        return;
+    const int left = GetLeftCol(), top = GetTopRow();
+    std::vector<TControl*> shown;
+    for (int i = 0; i < FCellControlList->Count(); ++i) {
+        const TControlItem* item = FCellControlList->GetControl(i);
+        TControl* control = item->GetControl();
+        if (!control)
+            continue;
+        const int col = item->GetCol(), row = item->GetRow();
+        const int displCol = DisplColIndex(col), displRow = DisplRowIndex(row);
+        const bool inView = displCol >= left && displCol <= left + GetVisibleColCount() && displRow >= top &&
+                            displRow <= top + GetVisibleRowCount();
+        if (IsHiddenColumn(col) || IsHiddenRow(row) || !inView) {
+            control->SetVisible(false);
+            continue;
+        }
+        const TRect rect = CellRect(displCol, displRow);
+        control->SetBounds(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+        control->SetVisible(true);
+        shown.push_back(control);
+    }
+    for (TControl* control : shown)
+        control->Invalidate();
 }
 
 void TVedIvuzedOvuv::MoveHiddenColumnData(int fromIndex, int toIndex)

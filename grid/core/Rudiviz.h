@@ -1003,6 +1003,9 @@ public:
     // While the selection is hidden no cell counts as selected.
     void HideSelection();
     void UnHideSelection();
+    // Places the controls of the cells (real coordinates) on their cells where those show, and hides those
+    // of hidden rows and columns and of cells out of view.
+    void CellControlsUpdate();
     bool GetSelectionHidden() const { return FSelectionHidden; }
     int GetRowEx() const { return GetRow(); }
     // Moves the current row and tells OnRowUpdate of a new row outside an update.

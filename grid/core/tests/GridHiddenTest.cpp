@@ -309,6 +309,32 @@ TEST_F(HiddenRows, AControlInAHiddenRowHidesAndShowsWithIt)
     EXPECT_EQ(Grid->GetCellControls(1, 3), control);
 }
 
+TEST_F(HiddenRows, ControlsOfCellsFollowTheirCellsWhenRowsOrColumnsHide)
+{
+    Grid->SetBounds(0, 0, 480, 380);
+    auto* below = new TPanel(Form.get());
+    auto* inColumn = new TPanel(Form.get());
+    Grid->SetCellControls(1, 6, below);
+    Grid->SetCellControls(3, 2, inColumn);
+    auto top = [&](int displRow) { return Grid->CellRect(1, displRow).Top; };
+
+    Grid->HideRows(3, 4);   // the row of `below` moves up two places
+    EXPECT_TRUE(below->GetVisible());
+    EXPECT_EQ(below->GetTop(), top(4));
+    Grid->HideRow(6);
+    EXPECT_FALSE(below->GetVisible());
+    Grid->UnHideRowList();
+    EXPECT_TRUE(below->GetVisible());
+    EXPECT_EQ(below->GetTop(), top(6));
+
+    Grid->HideColumn(3);
+    EXPECT_FALSE(inColumn->GetVisible());
+    Grid->HideColumn(2);
+    Grid->UnHideColumn(3);   // back, one place further left than before
+    EXPECT_TRUE(inColumn->GetVisible());
+    EXPECT_EQ(inColumn->GetLeft(), Grid->CellRect(2, 2).Left);
+}
+
 TEST_F(HiddenRows, TheGridFreesTheRecordsOfHiddenRowsWhenItGoes)
 {
     // Run under the address sanitizer: a leaked or twice-freed record fails the program.
