@@ -301,6 +301,36 @@ void TVedIvuzedOvuv::ClearRect(int col1, int row1, int col2, int row2)
         CellsChanged(TRect{RealColIndex(col1), row1, RealColIndex(col2), row2});
 }
 
+void TVedIvuzedOvuv::DoInsertRow(int row)
+{
+    // The node operations take real rows: the row the keyboard names is a display row, and rows of
+    // contracted nodes above it are hidden.
+    if (FNodeCount == 0)
+        InsertRows(row, 1);
+    else if (GetParentRow(row) == -1)
+        InsertNormalRow(row < GetRowCount() ? RealRowIndex(row) : TotalRowCount());
+    else
+        InsertChildRow(RealRowIndex(row), 0);
+    if (OnAutoInsertRow)
+        OnAutoInsertRow(this, row);
+}
+
+void TVedIvuzedOvuv::DoDeleteRow(int row)
+{
+    if (FNodeCount > 0) {
+        if (GetParentRow(row) == -1)
+            RemoveNormalRow(RealRowIndex(row));
+        else
+            RemoveChildRow(RealRowIndex(row));
+    } else if (GetRowCount() - GetFixedRows() - FFixedFooters != 1 || GetFixedRowAlways()) {
+        RemoveRowsInternal(row, 1);
+    } else {
+        ClearRows(row, 1);
+    }
+    if (OnAutoDeleteRow)
+        OnAutoDeleteRow(this, row);
+}
+
 void TVedIvuzedOvuv::ClearRows(int row, int count)
 {
     if (count > 0)

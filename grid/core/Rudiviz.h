@@ -1059,6 +1059,11 @@ public:
     void IRemoveRows(int row, int count, bool renumber);
     void AddRow();
     void AddColumn() { InsertCols(GetColCount(), 1); }
+    // A row inserted (removed) at display row row on request of the keyboard, inside or outside the nodes
+    // as the row lies; then OnAutoInsertRow (OnAutoDeleteRow). The only normal row is emptied, not removed
+    // (unless FixedRowAlways).
+    virtual void DoInsertRow(int row);
+    virtual void DoDeleteRow(int row);
     void SwapRows(int row1, int row2);
     void SwapColumns(int col1, int col2);
     void RemoveDuplicates(int col, bool flag);
@@ -1089,6 +1094,8 @@ public:
     void SetSaveHiddenCells(bool value) { FSaveHiddenCells = value; }
 
     TCellsChangedEvent OnCellsChanged;
+    TRowEvent OnAutoInsertRow;
+    TRowEvent OnAutoDeleteRow;
 
 private:
     // The removal of IRemoveRows and RemoveRows; dropSelectFlags removes the rows' selection flags.

@@ -278,3 +278,36 @@ TEST_F(GridRows, DuplicatesMergesAndLookups)
 }
 
 }  // namespace
+
+TEST_F(GridRows, KeyboardInsertionAndDeletionTellTheirRow)
+{
+    std::vector<int> inserted, deleted;
+    Grid->OnAutoInsertRow = [&](TObject*, int row) { inserted.push_back(row); };
+    Grid->OnAutoDeleteRow = [&](TObject*, int row) { deleted.push_back(row); };
+    Grid->DoInsertRow(3);
+    EXPECT_EQ(Column(1), "r0,r1,r2,,r3,r4,r5,r6,r7,r8,r9");
+    Grid->DoDeleteRow(3);
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+    EXPECT_EQ(inserted, std::vector<int>{3});
+    EXPECT_EQ(deleted, std::vector<int>{3});
+
+    // The only normal row is emptied, not removed.
+    Grid->SetRowCount(2);
+    Grid->DoDeleteRow(1);
+    EXPECT_EQ(Grid->GetRowCount(), 2);
+    EXPECT_EQ(Column(1), "r0,");
+}
+
+TEST_F(GridRows, KeyboardInsertionAndDeletionBelowAContractedNodeHitTheRowShown)
+{
+    Grid->AddNode(1, 3);
+    Grid->AddNode(4, 2);
+    Grid->ContractNode(1);   // display row 4 shows r6
+    Grid->DoInsertRow(4);
+    Grid->ExpandAll();
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,,r6,r7,r8,r9");
+    Grid->ContractNode(1);
+    Grid->DoDeleteRow(5);   // r6
+    Grid->ExpandAll();
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,,r7,r8,r9");
+}
