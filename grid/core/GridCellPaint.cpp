@@ -576,9 +576,13 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
     if (realCol == 0 && HasNodes() && !IsNode(row))
         textRect.Left += NodeIndent(row);
 
+    // The header of the sort column or of a column of a sort on several columns; a column after the first
+    // of such a sort shows its mark only with the sort positions shown.
+    const int sortPosition = FSortIndexList->FindIndex(realCol);
     const bool sortHeader = FSortSettings->GetShow() && row == FSortSettings->GetRow() && GetRowCount() > 2 &&
-                            GetFixedRowsEx() > 0 && realCol == FSortSettings->Column &&
+                            GetFixedRowsEx() > 0 && (realCol == FSortSettings->Column || sortPosition >= 0) &&
                             (realCol >= fixedCols || FSortSettings->FixedCols);
+    const bool sortMark = sortHeader && (sortPosition < 1 || FSortSettings->IndexShow);
     const int markY = vAlign == vtaTop      ? rect.Top + 8
                       : vAlign == vtaCenter ? rect.Top + (rect.Bottom - rect.Top) / 2
                                             : rect.Bottom - 8;
@@ -598,7 +602,7 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
                    drawnSelected && !focusedCell && FShowSelection, FBlinkOn, false, !FEnhTextSize, false, 1.0, urlColor, clNone, clNone, clGray, anchor, plain,
                    focusedHref, title, extentX, extentY, anchorCount, anchorNumber, anchorRect, controlRect,
                    controlId, controlValue, controlType, FImageCache, FPictureContainer, GetHandle());
-        if (sortHeader)
+        if (sortMark)
             DrawSortIndicator(canvas, realCol, textRect.Right + 2, markY);
         textWidth = extentX + 2;
         return;
@@ -608,7 +612,8 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
         const WideString wide = DecodeWideStr(text);
         if (sortHeader) {
             textRect.Right -= 10;
-            DrawSortIndicator(canvas, realCol, textRect.Right + 3, markY);
+            if (sortMark)
+                DrawSortIndicator(canvas, realCol, textRect.Right + 3, markY);
         }
         UINT format = VAlignFormat(vAlign) | HAlignFormat(hAlign);
         format |= wordWrap || FMultilinecells ? DT_WORDBREAK | DT_NOPREFIX : DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
@@ -677,7 +682,7 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
     if (errLen > 0)
         DrawErrorLines(this, canvas, shown, errFrom, errLen, canvas->TextHeight("hg"), textRect);
 
-    if (sortHeader) {
+    if (sortMark) {
         TRect markRect = rect;
         if (filtered)
             markRect.Right -= 16;
@@ -742,8 +747,47 @@ void TVedIvuzedOvuv::DrawCellBorders(TCanvas* canvas, int col, int row, TRect re
     canvas->GetPen()->Assign(&saved);
 }
 
-void TVedIvuzedOvuv::DrawSortIndicator(TCanvas* canvas, int /*col*/, int x, int y)
+void TVedIvuzedOvuv::DrawSortIndicator(TCanvas* canvas, int col, int x, int y)
 {
+    if (FSortSettings->IndexShow) {
+        // The column's place in a sort on several columns, on a triangle of its direction.
+        const int position = FSortIndexList->FindIndex(col);
+        if (position < 0)
+            return;
+        TFont savedFont;
+        savedFont.Assign(canvas->GetFont());
+        const TColor savedBrush = canvas->GetBrush()->GetColor();
+        TBitmap* up = FSortSettings->GetIndexUpGlyph();
+        TBitmap* down = FSortSettings->GetIndexDownGlyph();
+        const bool glyphs = up && down && !up->GetEmpty() && !down->GetEmpty();
+        const bool descending = !FSortIndexList->GetSortDirections(position);
+        canvas->GetBrush()->SetColor(FSortSettings->IndexColor);
+        canvas->GetPen()->SetColor(clBlack);
+        canvas->GetFont()->SetColor(clBlack);
+        canvas->GetFont()->SetSize(6);
+        if (descending) {
+            if (!glyphs) {
+                const TPoint points[] = {{x - 7, y - 5}, {x + 7, y - 5}, {x, y + 8}};
+                canvas->Polygon(points, 3);
+            } else {
+                DrawBitmapTransp(canvas, up, GetFixedColor(), TRect(x - 7, y - 7, x + 9, y + 9));
+            }
+        } else {
+            if (!glyphs) {
+                const TPoint points[] = {{x - 6, y + 8}, {x + 6, y + 8}, {x, y - 4}};
+                canvas->Polygon(points, 3);
+            } else {
+                DrawBitmapTransp(canvas, down, GetFixedColor(), TRect(x - 7, y - 7, x + 9, y + 9));
+            }
+        }
+        SetBkMode(canvas->GetHandle(), TRANSPARENT);
+        canvas->GetBrush()->SetStyle(bsClear);
+        canvas->TextOut(x - 2, descending ? y - 4 : y - 2, IntToStr(position + 1));
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->GetBrush()->SetColor(savedBrush);
+        canvas->GetFont()->Assign(&savedFont);
+        return;
+    }
     TBitmap* up = FSortSettings->GetUpGlyph();
     TBitmap* down = FSortSettings->GetDownGlyph();
     const bool descending = FSortSettings->Direction == sdDescending;

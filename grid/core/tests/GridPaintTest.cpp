@@ -3,6 +3,7 @@
 // cell graphics, colour schemes and the background beyond the cells.
 #include "framework/testing/TestKit.h"
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/support/Gxobj.h"
 #include "grid/support/tests/ThemeDouble.h"
 
 #include <gtest/gtest.h>
@@ -684,4 +685,31 @@ TEST(GridPaint, SelectedTextGivesRichTextAsItsCharacters)
     f.Grid->HideColumn(2);
     f.Grid->SetSelection(TGridRect{1, 1, 2, 2});
     EXPECT_EQ(f.Grid->SelectedText(), "a\tHello world\r\nb\tc");
+}
+
+TEST(GridPaint, SortHeadersShowTheirMarkAndTheirPlaceInASortOnSeveralColumns)
+{
+    PaintFixture f;
+    f.Grid->SetFixedColor(clSilver);
+    TSortSettings* sort = f.Grid->GetSortSettings();
+    sort->SetShow(true);
+    sort->Column = 2;
+    f.Grid->GetSortIndexes()->AddIndex(2, true);
+    f.Grid->GetSortIndexes()->AddIndex(3, false);
+    auto has = [&](TBitmap* image, int col, TColor colour) { return !f.ColumnsWith(image, col, 0, colour).empty(); };
+
+    // One mark, on the first sort column only.
+    auto image = RenderToImage(f.Grid);
+    EXPECT_TRUE(has(image.get(), 2, clWhite));
+    EXPECT_FALSE(has(image.get(), 3, clWhite));
+    EXPECT_FALSE(has(image.get(), 4, clWhite));
+
+    // With the places shown, every sort column carries its own.
+    sort->IndexShow = true;
+    sort->IndexColor = clYellow;
+    image = RenderToImage(f.Grid);
+    EXPECT_TRUE(has(image.get(), 2, clYellow));
+    EXPECT_TRUE(has(image.get(), 3, clYellow));
+    EXPECT_FALSE(has(image.get(), 1, clYellow));
+    EXPECT_FALSE(has(image.get(), 4, clYellow));
 }
