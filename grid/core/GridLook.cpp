@@ -80,6 +80,36 @@ void TVedIvuzedOvuv::Paint()
     PaintBackground();
 }
 
+void TVedIvuzedOvuv::WMNCPaint(TMessage& message)
+{
+    TBaseGrid::WMNCPaint(message);
+    if (GetUpdateCount() <= 0 && message.LParam != 0)
+        NCPaintProc(static_cast<HDC>(message.LParam));
+    message.Result = 0;
+}
+
+void TVedIvuzedOvuv::NCPaintProc(HDC dc)
+{
+    const bool framed = FLook == glSoft || FLook == glGradient || FLook == glXP || FLook == glListView;
+    if (!framed || GetBorderStyle() == bsNone || FFlat)
+        return;
+    const int w = GetWidth(), h = GetHeight();
+    // Lines one pixel wide, as the pen would draw them from corner to corner.
+    auto line = [dc](TRect band, TColor colour) { FillRect(dc, band, static_cast<COLORREF>(ColorToRGB(colour))); };
+    const TColor inner = FWinXPLook ? static_cast<TColor>(0xB99D7F) : clGray;
+    line({1, 1, 2, h}, inner);
+    line({1, 1, w - 2, 2}, inner);
+    line({w - 2, 1, w - 1, h - 2}, inner);
+    line({1, h - 2, w - 2, h - 1}, inner);
+    if (TWinControl* parent = GetParent()) {
+        const TColor outer = parent->GetBrush()->GetColor();
+        line({0, 0, 1, h}, outer);
+        line({0, 0, w - 1, 1}, outer);
+        line({w - 1, 0, w, h - 1}, outer);
+        line({0, h - 1, w - 1, h}, outer);
+    }
+}
+
 void TVedIvuzedOvuv::PaintBackground()
 {
     const TBackGroundDisplay display = FBackGround->GetDisplay();

@@ -915,6 +915,8 @@ public:
 protected:
     void DrawGridCell(TCanvas* canvas, int col, int row, TRect rect, TGridDrawState state) override;
     void Paint() override;
+    // The window's frame, and outside an update the framed looks' own lines over it.
+    void WMNCPaint(TMessage& message) override;
 
 private:
     // The row whose selection flag paints a display row: its real row when selected rows are kept by
@@ -923,6 +925,9 @@ private:
     // Whether a display column is one of the right fixed columns, the last FixedRightCols shown ones.
     bool IsRightFixedCol(int displayCol) const;
 
+    // The two lines of the soft, gradient, XP and list-view looks round the window, the outer one in the
+    // parent's colour; dc has its origin at the window's top-left corner.
+    void NCPaintProc(HDC dc);
     bool IsFixedForPaint(int displayCol, int row);
     void DrawCellContent(TCanvas* canvas, int col, int realCol, int row, TRect& rect, TGridDrawState state,
                          TColor savedBrush, TColor savedFont, TAlignment hAlign, TVAlignment vAlign, bool wordWrap,

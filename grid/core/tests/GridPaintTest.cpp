@@ -713,3 +713,27 @@ TEST(GridPaint, SortHeadersShowTheirMarkAndTheirPlaceInASortOnSeveralColumns)
     EXPECT_FALSE(has(image.get(), 1, clYellow));
     EXPECT_FALSE(has(image.get(), 4, clYellow));
 }
+
+TEST(GridPaint, FramedLooksDrawTheirOwnLinesRoundTheWindow)
+{
+    struct Case { TGridLook look; bool flat; bool framed; } cases[] = {
+        {glXP, false, true}, {glSoft, false, true}, {glStandard, false, false}, {glClassic, false, false},
+        {glXP, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.look));
+        PaintFixture f;
+        f.Form->SetColor(clYellow);
+        f.Grid->SetBorderStyle(bsSingle);
+        f.Grid->SetLook(c.look);
+        f.Grid->SetFlat(c.flat);
+        auto image = RenderToImage(f.Grid);
+        const int w = image->GetWidth(), h = image->GetHeight();
+        EXPECT_EQ(PixelOf(image.get(), 0, h / 2) == clYellow, c.framed);
+        EXPECT_EQ(PixelOf(image.get(), w / 2, 0) == clYellow, c.framed);
+        if (c.framed) {
+            EXPECT_EQ(PixelOf(image.get(), 1, h / 2), clGray);
+            EXPECT_EQ(PixelOf(image.get(), w / 2, 1), clGray);
+        }
+    }
+}
