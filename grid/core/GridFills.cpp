@@ -84,7 +84,10 @@ std::vector<double> TVedIvuzedOvuv::ColumnNumbers(int col, int fromRow, int toRo
             break;   // past the last row nothing is counted
         if (real && IsHiddenRow(row)) {
             // A hidden row's record travels in its saved cells.
-            const auto* record = dynamic_cast<const TCellProperties*>(GetObjectsEx(col, row));
+            TStrings* saved = HiddenRow(row);
+            const auto* record = saved && col < saved->Count()
+                                     ? dynamic_cast<const TCellProperties*>(saved->GetObject(col))
+                                     : nullptr;
             if (record && !record->IsBaseCell)
                 continue;
         }

@@ -4,6 +4,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include "grid/support/Gxobj.h"
+#include "grid/support/Gxutil.h"
 
 #include <algorithm>
 #include <vector>
@@ -76,24 +77,45 @@ void TVedIvuzedOvuv::SetCellsEx(int col, int row, const AnsiString& value)
             items->Put(col, value);
         return;
     }
-    SetCellEx(col, DisplRowIndex(row), value);
+    const int displRow = DisplRowIndex(row);
+    SetCellEx(col, displRow, value);
+    // The cell shows in its display column.
+    if (const int displCol = DisplColIndex(col); displCol != col)
+        RepaintCell(displCol, displRow);
+}
+
+WideString TVedIvuzedOvuv::GetWideCellsEx(int col, int row) { return DecodeWideStr(GetCellsEx(col, row)); }
+
+void TVedIvuzedOvuv::SetWideCellsEx(int col, int row, const WideString& value)
+{
+    SetCellsEx(col, row, EncodeWideStr(value));
 }
 
 TObject* TVedIvuzedOvuv::GetObjectsEx(int col, int row) const
 {
-    if (TStrings* items = HiddenRow(row))
-        return col >= 0 && col < items->Count() ? items->GetObject(col) : nullptr;
-    return GetObjects(col, DisplRowIndex(row));
+    if (TStrings* items = HiddenRow(row)) {
+        if (col < 0 || col >= items->Count())
+            return nullptr;
+        TObject* saved = items->GetObject(col);
+        if (const auto* record = dynamic_cast<const TCellProperties*>(saved))
+            return record->CellObject;
+        return saved;
+    }
+    return GetObjectEx(col, DisplRowIndex(row));
 }
 
 void TVedIvuzedOvuv::SetObjectsEx(int col, int row, TObject* value)
 {
     if (TStrings* items = HiddenRow(row)) {
-        if (col >= 0 && col < items->Count())
+        if (col < 0 || col >= items->Count())
+            return;
+        if (auto* record = dynamic_cast<TCellProperties*>(items->GetObject(col)))
+            record->CellObject = value;
+        else
             items->PutObject(col, value);
         return;
     }
-    SetObjects(col, DisplRowIndex(row), value);
+    SetObjectEx(col, DisplRowIndex(row), value);
 }
 
 int TVedIvuzedOvuv::GetAllColWidths(int col) const

@@ -983,6 +983,9 @@ public:
     // Cells, objects and widths by real coordinates, wherever the row is kept.
     AnsiString GetCellsEx(int col, int row);
     void SetCellsEx(int col, int row, const AnsiString& value);
+    WideString GetWideCellsEx(int col, int row);
+    void SetWideCellsEx(int col, int row, const WideString& value);
+    // The cell's own object (the one SetObjectEx gives it), wherever the row is kept.
     TObject* GetObjectsEx(int col, int row) const;
     void SetObjectsEx(int col, int row, TObject* value);
     int GetAllColWidths(int col) const;

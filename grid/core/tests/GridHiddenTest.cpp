@@ -267,6 +267,29 @@ TEST_F(HiddenRows, IndexesMapBetweenRealAndDisplayRows)
     EXPECT_EQ(Shown(), "r0,r1,r2,r3,R4,r5,r6,r7,r8,r9");
 }
 
+TEST_F(HiddenRows, RealAccessorsGiveTheCellsOwnObjectsAndWideTextsWhereverTheRowIs)
+{
+    TObject mine, yours, plain;
+    Grid->SetObjectEx(2, 4, &mine);   // row 4's record (coloured) carries it
+    Grid->SetObjectEx(1, 7, &yours);
+    Grid->HideRows(3, 5);
+    EXPECT_EQ(Grid->GetObjectsEx(2, 4), &mine);
+    EXPECT_EQ(Grid->GetObjectsEx(1, 7), &yours);
+    EXPECT_EQ(Grid->GetObjectsEx(1, 3), nullptr);
+    Grid->SetObjectsEx(2, 4, &yours);   // into the hidden row's record
+    Grid->SetObjectsEx(1, 3, &plain);   // a hidden cell without record keeps the object itself
+    Grid->SetObjectsEx(1, 8, &mine);
+    Grid->SetWideCellsEx(3, 4, u"\u0416a");
+    EXPECT_EQ(Grid->GetWideCellsEx(3, 4), u"\u0416a");
+    Grid->UnHideRows(3, 5);
+    EXPECT_EQ(Grid->GetObjectEx(2, 4), &yours);
+    EXPECT_EQ(Grid->GetGridObject(1, 3), &plain);
+    EXPECT_EQ(Grid->GetObjectEx(1, 8), &mine);
+    EXPECT_EQ(Grid->GetWideCells(3, 4), u"\u0416a");
+    Grid->SetGridObject(1, 3, nullptr);
+    EXPECT_TRUE(OwnersUnique());
+}
+
 TEST_F(HiddenRows, RangesThatAreNotHiddenFromTheirFirstRowOrLieOutsideTheGridChangeNothing)
 {
     Grid->HideRows(3, 5);
