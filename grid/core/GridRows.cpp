@@ -535,6 +535,24 @@ void TVedIvuzedOvuv::SplitColumnCells(int col)
     }
 }
 
+void TVedIvuzedOvuv::UndoColumnMerge()
+{
+    for (int col = 0; col < GetColCount(); ++col)
+        SplitColumnCells(col);
+}
+
+void TVedIvuzedOvuv::ApplyColumnMerge()
+{
+    for (int i = 0; i < FMergedColumns->Count(); ++i)
+        MergeColumnCells(FMergedColumns->GetInteger(i), i == 0);
+}
+
+void TVedIvuzedOvuv::MergedColumnsChanged(TObject*)
+{
+    UndoColumnMerge();
+    ApplyColumnMerge();
+}
+
 void TVedIvuzedOvuv::SplitRowCells(int row)
 {
     int col = 0;

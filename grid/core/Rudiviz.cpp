@@ -87,6 +87,7 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FSortXRef = new TIntList(0, 0);
     FUnSortXRef = new TIntList(0, 0);
     FMergedColumns = new TIntList(0, 0);
+    FMergedColumns->OnChange = [this](TObject* sender, int, int) { MergedColumnsChanged(sender); };
     FSelectedCellList = new TIntList(0, 0);
     FModifiedRows = new TIntList(0, 0);
     FRowIndicator = new TBitmap();

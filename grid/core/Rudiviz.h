@@ -1091,6 +1091,13 @@ public:
     void MergeRowCells(int row, bool flag);
     void SplitColumnCells(int col);
     void SplitRowCells(int row);
+    // Columns whose runs of equal cells are kept merged: a change of the list splits every column and
+    // merges the listed ones again, the first with its runs alone, the others also within the row spans
+    // of the columns merged before.
+    TIntList* GetMergedColumns() const { return FMergedColumns; }
+    void UndoColumnMerge();
+    void ApplyColumnMerge();
+    void MergedColumnsChanged(TObject* sender);
     void SplitAllCells();
     bool IsWideCell(int col, int row) const;
     bool IsCell(const AnsiString& text, int& col, int& row) const;

@@ -2,6 +2,7 @@
 // (hidden columns too), nothing is left behind past the last row, and the current row stays valid.
 #include "framework/controls/ExtCtrls.h"
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -310,4 +311,29 @@ TEST_F(GridRows, KeyboardInsertionAndDeletionBelowAContractedNodeHitTheRowShown)
     Grid->DoDeleteRow(5);   // r6
     Grid->ExpandAll();
     EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,,r7,r8,r9");
+}
+
+TEST_F(GridRows, ListedColumnsKeepTheirRunsMergedWithinTheColumnsBefore)
+{
+    const char* first[] = {"a", "a", "a", "b", "b"};
+    const char* second[] = {"p", "p", "q", "q", "q"};
+    for (int row = 1; row <= 5; ++row) {
+        Grid->SetCellEx(2, row, first[row - 1]);
+        Grid->SetCellEx(3, row, second[row - 1]);
+    }
+    auto spans = [&](int col) {
+        std::string out;
+        for (int row = 1; row <= 5; ++row)
+            out += std::to_string(Grid->CellSpan(col, row).Y + 1);
+        return out;
+    };
+    Grid->GetMergedColumns()->Add(2);
+    EXPECT_EQ(spans(2), "33322");   // every cell of a block reads the block's height: rows 1-3 and 4-5
+    Grid->GetMergedColumns()->Add(3);
+    EXPECT_EQ(Grid->CellSpan(3, 1).Y, 1);   // rows 1-2
+    EXPECT_FALSE(Grid->IsMergedCell(3, 3));   // row 3 leaves the block of rows 1-3 in column 2 alone
+    EXPECT_EQ(Grid->CellSpan(3, 4).Y, 1);   // rows 4-5
+    Grid->GetMergedColumns()->Delete(0);
+    EXPECT_FALSE(Grid->IsMergedCell(2, 1));
+    EXPECT_EQ(Grid->CellSpan(3, 3).Y, 2);   // rows 3-5 now
 }
