@@ -232,7 +232,7 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
     TAlignment hAlign = taLeftJustify;
     TVAlignment vAlign = vtaTop;
     bool cellWrap = wordWrap;
-    GetVisualProperties(DisplColIndex(col), row, state, false, false, false, canvas->GetBrush(), colorTo,
+    GetVisualProperties(DisplColIndex(col), row, state, false, false, true, canvas->GetBrush(), colorTo,
                         canvas->GetFont(), hAlign, vAlign, cellWrap);
     if (kind == ttFormula) {
         text = CalcCell(col, row);

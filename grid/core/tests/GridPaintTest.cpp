@@ -487,6 +487,19 @@ TEST(GridPaint, HiddenColumnsAndRowsShowTheCellsThatFollowThem)
     EXPECT_EQ(f.Inner(image.get(), 3, 1), clBlue);
 }
 
+TEST(GridPaint, ContentIsMeasuredInTheFontOfItsOwnCellWithColumnsHidden)
+{
+    PaintFixture f;
+    for (int col = 3; col <= 4; ++col)
+        f.Grid->SetCellEx(col, 1, "MMMM");
+    f.Grid->SetFontSizes(3, 1, 20);
+    f.Grid->HideColumn(2);
+    const TPoint large = f.Grid->GetCellTextSize(3, 1, false);
+    const TPoint plain = f.Grid->GetCellTextSize(4, 1, false);
+    EXPECT_GT(large.X, plain.X);
+    EXPECT_GT(large.Y, plain.Y);
+}
+
 TEST(GridPaint, RightFixedColumnsAreTheLastShownOnesWithColumnsHidden)
 {
     PaintFixture f;
