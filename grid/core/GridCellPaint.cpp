@@ -454,8 +454,8 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
 
     const bool drawnSelected =
         state.Contains(gdSelected) ||
-        (GetRowSelect(PaintSelectionRow(row)) && options.Contains(goRowSelect) && realCol >= fixedCols &&
-         realCol <= GetColCount() - FFixedRightCols - 1);
+        (GetRowSelect(PaintSelectionRow(row)) && options.Contains(goRowSelect) && col >= fixedCols &&
+         !IsRightFixedCol(col));
     const bool focusedCell = state.Contains(gdFocused) && !options.Contains(goDrawFocusSelected);
     if (drawnSelected && !focusedCell && !fixed) {
         if (FShowSelection) {

@@ -199,7 +199,9 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
     case ctBitmap:
         if (TBitmap* bitmap = graphic->GetBitmap()) {
             if (graphic->CellTransparent) {
-                const bool selected = state.Contains(gdSelected) && !state.Contains(gdFocused);
+                const bool rowPicked = GetOptions().Contains(goRowSelect) && DisplColIndex(col) >= GetFixedColsEx() &&
+                                       GetRowSelect(PaintSelectionRow(row));
+                const bool selected = (state.Contains(gdSelected) || rowPicked) && !state.Contains(gdFocused);
                 TBitmap back;
                 back.SetWidth(width);
                 back.SetHeight(height);
