@@ -1,7 +1,8 @@
 // The inside of one string-grid cell: its font, colours and alignment from all their sources (grid, band,
 // fixed area, cell record, colour event, selection), the fixed-cell looks, the row indicator and modified
-// marker, the text in its kinds (plain, markup, encoded Unicode, formula result), borders, the sort mark,
-// background pictures and gradients, the selection and focus rectangles, and the cell graphic at its place.
+// marker, the text in its kinds (plain, markup, rich text, encoded Unicode, formula result), borders, the
+// sort mark, background pictures and gradients, the selection and focus rectangles, and the cell graphic at
+// its place. Cells are read by real column and display row.
 #include "grid/core/Rudiviz.h"
 
 #include "framework/graphics/Gdi.h"

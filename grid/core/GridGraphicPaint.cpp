@@ -1,7 +1,8 @@
 // The graphic a string-grid cell carries, drawn inside the painted cell: the graphic box placed against
 // the text, then check boxes and radio groups in the control style of the grid's control look, pictures,
-// bitmaps, icons and images, progress bars and pies, range indicators, comment marks, push buttons and
-// rotated text. Check-box and radio drawings are the program's own bitmap resources.
+// bitmaps, icons and images, progress bars and pies, range indicators, comment marks, push buttons,
+// rotated text, node glyphs and the tree lines of node rows. Check-box, radio and node drawings are the
+// program's own bitmap resources.
 #include "grid/core/Rudiviz.h"
 
 #include "framework/graphics/Gdi.h"

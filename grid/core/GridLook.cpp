@@ -1,6 +1,6 @@
-// The string grid's look as a whole: colour schemes of the running visual style, the grid's paint with the
-// background beyond its cells (plain, picture or gradient), the XOR sizing lines, and the pixel size a
-// cell's content needs.
+// The string grid's look as a whole: colour schemes of the running visual style, the frame of the framed
+// looks, the grid's paint with the background beyond its cells (plain, picture or gradient), the XOR sizing
+// lines, rich-text cells, and the pixel size a cell's content needs.
 #include "grid/core/Rudiviz.h"
 
 #include "framework/controls/RichDraw.h"
