@@ -350,6 +350,7 @@ void TVedIvuzedOvuv::Resize()
     if ((FBackGround->GetDisplay() == bdGradientHorz || FBackGround->GetDisplay() == bdGradientVert) &&
         FBackGround->GetColorTo() != clNone)
         Invalidate();
+    UpdateScrollBars(false);
 }
 
 void TVedIvuzedOvuv::SetBounds(int left, int top, int width, int height)
