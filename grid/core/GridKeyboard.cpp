@@ -38,6 +38,13 @@ int TVedIvuzedOvuv::NumFixedRightVis() const
 
 int TVedIvuzedOvuv::GetEditLimit() { return FMaxEditLength; }
 
+bool TVedIvuzedOvuv::CellIsFixed(int col, int row)
+{
+    bool fixed = IsFixed(col, row);
+    GetCellFixed(RemapCol(col), row, fixed);
+    return fixed;
+}
+
 bool TVedIvuzedOvuv::IsTabbable(int col, int row)
 {
     if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount() || !IsBaseCell(col, row))
@@ -45,9 +52,9 @@ bool TVedIvuzedOvuv::IsTabbable(int col, int row)
     if (GetOptions().Contains(goEditing)) {
         bool canEdit = true;
         GetCellReadOnly(RemapCol(col), row, canEdit);
-        return canEdit && !IsFixed(col, row);
+        return canEdit && !CellIsFixed(col, row);
     }
-    return !IsFixed(col, row);
+    return !CellIsFixed(col, row);
 }
 
 // ---- key down ----
@@ -70,13 +77,13 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
     auto cellEditable = [&] {
         bool canEdit = GetOptions().Contains(goEditing);
         GetCellReadOnly(realCol, row, canEdit);
-        return canEdit && !IsFixed(col, row);
+        return canEdit && !CellIsFixed(col, row);
     };
 
     if (key == VK_F2 && FMouseActions->RangeSelectAndEdit && !GetOptions().Contains(goEditing)) {
         bool canEdit = true;
         GetCellReadOnly(realCol, row, canEdit);
-        if (!canEdit || IsFixed(col, row)) {
+        if (!canEdit || CellIsFixed(col, row)) {
             swallow();
             return;
         }
@@ -194,31 +201,31 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         const int bottomEnd = GetRowCount() - FFixedFooters;
         int target = -1;
         bool jump = false;
-        if (left && col > fixedCols && IsFixed(col - 1, row)) {
+        if (left && col > fixedCols && CellIsFixed(col - 1, row)) {
             jump = true;
             for (int c = col - 1; c >= fixedCols && target < 0; --c)
-                if (!IsFixed(c, row))
+                if (!CellIsFixed(c, row))
                     target = c;
             if (target >= 0)
                 MoveColRow(target, row, true, true);
-        } else if (right && col + 1 < rightEnd && IsFixed(col + 1, row)) {
+        } else if (right && col + 1 < rightEnd && CellIsFixed(col + 1, row)) {
             jump = true;
             for (int c = col + 1; c < rightEnd && target < 0; ++c)
-                if (!IsFixed(c, row))
+                if (!CellIsFixed(c, row))
                     target = c;
             if (target >= 0)
                 MoveColRow(target, row, true, true);
-        } else if (key == VK_UP && row > fixedRows && IsFixed(col, row - 1)) {
+        } else if (key == VK_UP && row > fixedRows && CellIsFixed(col, row - 1)) {
             jump = true;
             for (int r = row - 1; r >= fixedRows && target < 0; --r)
-                if (!IsFixed(col, r))
+                if (!CellIsFixed(col, r))
                     target = r;
             if (target >= 0)
                 MoveColRow(col, target, true, true);
-        } else if (key == VK_DOWN && row < bottomEnd && row + 1 < GetRowCount() && IsFixed(col, row + 1)) {
+        } else if (key == VK_DOWN && row < bottomEnd && row + 1 < GetRowCount() && CellIsFixed(col, row + 1)) {
             jump = true;
             for (int r = row + 1; r < bottomEnd && target < 0; ++r)
-                if (!IsFixed(col, r))
+                if (!CellIsFixed(col, r))
                     target = r;
             if (target >= 0)
                 MoveColRow(col, target, true, true);
@@ -445,7 +452,7 @@ void TVedIvuzedOvuv::WMChar(TWMKey& message)
     if (FMouseActions->RangeSelectAndEdit && !HasStaticEdit(realCol, row) && ch != VK_TAB && ch != VK_ESCAPE) {
         bool canEdit = true;
         GetCellReadOnly(realCol, row, canEdit);
-        if (canEdit && !IsFixed(col, row)) {
+        if (canEdit && !CellIsFixed(col, row)) {
             FFirstEditKey = ch;
             SetOptions(GetOptions() + goEditing);
             if (col >= GetLeftCol() + GetVisibleColCount() || col < GetLeftCol() ||

@@ -207,7 +207,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         DrawSizingLineR(y);
         return;
     }
-    const bool cellFixed = IsFixed(col, row);
+    const bool cellFixed = CellIsFixed(col, row);
     if ((fixedPress || cellFixed) && GetEditorMode())
         HideEditor();
     const bool fixedInside = cellFixed && !fixedPress;
@@ -654,7 +654,7 @@ void TVedIvuzedOvuv::WMLButtonDblClk(TWMMouse& message)
         OnDblClickCell(this, clickRow, clickCol);
     }
     if (col >= 0 && row >= 0 && FMouseActions->RangeSelectAndEdit && InputCanEdit(RemapCol(col), row) &&
-        !IsFixed(col, row) && row >= GetFixedRowsEx() && col >= GetFixedColsEx()) {
+        !CellIsFixed(col, row) && row >= GetFixedRowsEx() && col >= GetFixedColsEx()) {
         SetOptions(GetOptions() + goEditing);
         const TPoint base = BaseCell(col, row);
         const TRect r = CellRect(base.X, base.Y);
@@ -684,7 +684,7 @@ void TVedIvuzedOvuv::MouseUp(TMouseButton button, TShiftState shift, int x, int 
     MouseToCell(x, y, col, row);
     if (FMouseActions->DisjunctCellSelect && button == mbLeft && col >= 0 && row >= 0) {
         const TPoint base = BaseCell(col, row);
-        if (!IsFixed(base.X, base.Y) && base.X >= GetFixedColsEx() && base.Y >= GetFixedRowsEx()) {
+        if (!CellIsFixed(base.X, base.Y) && base.X >= GetFixedColsEx() && base.Y >= GetFixedRowsEx()) {
             bool canSelect = true;
             if (OnSelectCell)
                 OnSelectCell(this, base.X, base.Y, canSelect);
@@ -721,7 +721,7 @@ void TVedIvuzedOvuv::WMRButtonDown(TWMMouse& message)
     const int x = message.XPos(), y = message.YPos();
     int col = -1, row = -1;
     MouseToCell(x, y, col, row);
-    const bool normal = col >= GetFixedColsEx() && row >= GetFixedRowsEx() && !IsFixed(col, row);
+    const bool normal = col >= GetFixedColsEx() && row >= GetFixedRowsEx() && !CellIsFixed(col, row);
     if (FMouseActions->SelectOnRightClick && normal && !IsSelected(col, row)) {
         const int leftCol = GetLeftCol();
         if (FNavigation->KeepHorizScroll)
@@ -769,7 +769,7 @@ void TVedIvuzedOvuv::HandleRadioClick(int col, int row, int xOffset, int yOffset
     TStrings* captions = graphic->GetStrings();
     if (!captions || captions->Count() == 0)
         return;
-    if (!IsFixed(RemapColInv(base.X), base.Y))
+    if (!CellIsFixed(RemapColInv(base.X), base.Y))
         MoveColRow(RemapColInv(base.X), base.Y, true, true);
     const int size = FControlLook->GetControlStyle() >= Rudiviz::csWinXP ? 16 : FControlLook->GetRadioSize();
     TCanvas* canvas = GetCanvas();

@@ -1108,6 +1108,8 @@ public:
     virtual void DoAppendRow();
     virtual void UpdateColSize(int col, int& width);
     virtual void UpdateAutoColSize(int col, int& width);
+    // Scrolls by the drag-scroll options while something is dragged near an edge.
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
 
     TCanClickCellEvent OnCanClickCell;
     TClickCellEvent OnClickCell;
@@ -1169,7 +1171,6 @@ protected:
     int GetEditLimit() override;
     void WMHScroll(TWMScroll& message) override;
     void WMVScroll(TWMScroll& message) override;
-    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
     void WMSize(TWMSize& message) override;
@@ -1216,6 +1217,8 @@ private:
     // Row step for keys and wheel within the normal rows.
     int LastNormalRow();
     bool IsTabbable(int col, int row);
+    // A display cell fixed by the bands, its properties or OnIsFixedCell.
+    bool CellIsFixed(int col, int row);
 
     bool FLeftButtonDown = false;
     bool FKeepLeftColArmed = false;
