@@ -206,9 +206,7 @@ void TVedIvuzedOvuv::WndProc(TMessage& message)
         break;
     case WM_CANCELMODE:
         if (FEnhRowColMove && (GetGridState() == gsRowMoving || GetGridState() == gsColMoving)) {
-            for (TArrowWindow* arrow : FArrows)
-                if (arrow)
-                    arrow->SetVisible(false);
+            HideMoveFeedback();
             SetGridState(gsNormal);
         }
         break;

@@ -446,9 +446,7 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
     }
     FLeftButtonDown = false;
     FHeaderSelectAnchor = -1;
-    for (TArrowWindow* arrow : FArrows)
-        if (arrow)
-            arrow->SetVisible(false);
+    HideMoveFeedback();
 
     if (FSizingFixedCol) {
         FSizingFixedCol = false;

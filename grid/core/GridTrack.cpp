@@ -138,8 +138,12 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
     }
     default: break;
     }
-    if (GetGridState() == gsColMoving || GetGridState() == gsRowMoving)
+    if (GetGridState() == gsColMoving || GetGridState() == gsRowMoving) {
         FMoveTargetCell = {col, row};
+        if (FEnhRowColMove && !FSizingFixedCol && !FSizingFixedRow && FPressedMoveIndex >= 0 &&
+            (x != FMouseDownPos.X || y != FMouseDownPos.Y))
+            ShowMoveFeedback(col, row, x, y, GetGridState() == gsColMoving);
+    }
 
     if (!FLeftButtonDown || FHeaderSelectAnchor == -1)
         UpdateHoverZone(col, row, x, y, overHandle);
@@ -193,6 +197,89 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
         FHintWindowShown = true;
     }
     SelectionDiffers(before);
+}
+
+void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool columns)
+{
+    const int index = FPressedMoveIndex;
+    const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    if (FMoveButton) {
+        int width = 0, height = 0;
+        if (columns) {
+            FMoveButton->SetCaption(GetCellEx(RemapCol(index), 0));
+            width = GetColWidths(index);
+            height = GetRowHeights(std::clamp(GetRow(), 0, GetRowCount() - 1));
+        } else {
+            FMoveButton->SetCaption(GetCellEx(RemapCol(0), index));
+            height = GetRowHeights(index);
+            width = GetColWidths(std::clamp(col, 0, GetColCount() - 1));
+        }
+        const bool gradient = FLook == glGradient || FLook == glXP;
+        FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
+        FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
+        FMoveButton->SetBounds(x - FMoveGrabOffset.X, y - FMoveGrabOffset.Y, width, height);
+        FMoveButton->SetEnabled(true);
+        FMoveButton->SetVisible(true);
+    }
+    constexpr int arrowSize = 11;
+    auto place = [&](int direction, int left, int top, bool shown) {
+        TArrowWindow* arrow = FArrows[direction];
+        if (!arrow)
+            return;
+        if (shown)
+            arrow->SetBounds(left, top, arrowSize, arrowSize);
+        arrow->SetVisible(shown);
+    };
+    if (columns) {
+        const bool target = col >= fixedCols && col < GetColCount() && IsCellVisible(col, 0);
+        const TRect r = target ? CellRect(col, 0) : TRect();
+        const int ax = (col < index ? r.Left : r.Right) - 5;
+        place(arrUp, ax, r.Bottom, target);
+        place(arrDown, ax, r.Top - 8, target);
+        if (GetVisibleColCount() + fixedCols < GetColCount()) {
+            if (x < FixedColsWidth() && GetLeftCol() > fixedCols) {
+                SetLeftCol(GetLeftCol() - 1);
+                Repaint();
+            } else if (x > GetWidth() && GetLeftCol() + GetVisibleColCount() < GetColCount()) {
+                SetLeftCol(GetLeftCol() + 1);
+                Repaint();
+            }
+        }
+    } else {
+        const bool target = row >= fixedRows && row < GetRowCount() && IsCellVisible(0, row);
+        const TRect r = target ? CellRect(0, row) : TRect();
+        const int ay = (row < index ? r.Top : r.Bottom) - 5;
+        place(arrLeft, r.Left - 10, ay, target);
+        place(arrRight, r.Right, ay, target);
+        if (GetVisibleRowCount() + fixedRows < GetRowCount()) {
+            if (y < FixedRowsHeight() && GetTopRow() > fixedRows) {
+                SetTopRow(GetTopRow() - 1);
+                Repaint();
+            } else if (y > GetHeight() && GetTopRow() + GetVisibleRowCount() < GetRowCount()) {
+                SetTopRow(GetTopRow() + 1);
+                Repaint();
+            }
+        }
+    }
+    if (GetCursor() != crDrag) {
+        FCursorSetByGrid = true;
+        SetCursor(crDrag);
+    }
+}
+
+void TVedIvuzedOvuv::HideMoveFeedback()
+{
+    if (FMoveButton && FMoveButton->GetVisible()) {
+        FMoveButton->SetVisible(false);
+        FMoveButton->SetEnabled(false);
+    }
+    for (TArrowWindow* arrow : FArrows)
+        if (arrow)
+            arrow->SetVisible(false);
+    if (GetCursor() == crDrag) {
+        FCursorSetByGrid = true;
+        SetCursor(FNormalCursor);
+    }
 }
 
 void TVedIvuzedOvuv::CMMouseLeave(TMessage& message)

@@ -1101,6 +1101,9 @@ public:
     AnsiString GetIncrementalText() const { return FIncrementalText; }
     void SetIncrementalText(const AnsiString& value) { FIncrementalText = value; }
     bool GetPanActive() const { return FPanActive; }
+    // The floating caption and the insert-position arrows of a row or column move (0 up .. 3 right).
+    TPopupButton* GetMoveButton() const { return FMoveButton; }
+    TArrowWindow* GetMoveArrow(int direction) const { return FArrows[direction & 3]; }
     int GetDragScrollDirection() const { return FDragScrollDir; }
     // Hooks of the keys that insert, delete and append rows.
     virtual void DoInsertRow(int row);
@@ -1204,6 +1207,9 @@ private:
     void AutoSizeOnBorder(int col);
     void UpdateHoverZone(int col, int row, int x, int y, bool overHandle);
     void HeaderDragSelect(int col, int row, int y);
+    // The floating caption at the pointer and the arrows at the target while a row or column moves.
+    void ShowMoveFeedback(int col, int row, int x, int y, bool columns);
+    void HideMoveFeedback();
     void ShowScrollHint(bool horizontal, int position);
     void StopDragScroll();
     void DragScrollTick();

@@ -6,6 +6,7 @@
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,50 @@ TEST_F(GridInput, ColumnMovesCanBeRefusedAndTheSortColumnFollowsAMove)
     EXPECT_EQ(Grid->GetCells(3, 2), "1:2");
     EXPECT_EQ(Grid->GetCells(1, 2), "2:2");
     EXPECT_EQ(Grid->GetSortSettings()->Column, 2);   // column 3 moved one place toward the old position
+}
+
+TEST_F(GridInput, MovesShowTheCaptionAtThePointerAndArrowsAtTheTarget)
+{
+    Grid->SetOptions(Grid->GetOptions() + goColMoving + goRowMoving);
+    struct Case {
+        const char* name;
+        int fromCol, fromRow, toCol, toRow;
+        int arrowA, arrowB;   // the two arrows shown
+        AnsiString caption;
+    } cases[] = {
+        {"column to the right", 1, 0, 3, 0, 0, 1, "1:0"},
+        {"column to the left", 4, 0, 2, 0, 0, 1, "4:0"},
+        {"row down", 0, 2, 0, 5, 2, 3, "0:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPoint a = Mid(c.fromCol, c.fromRow), b = Mid(c.toCol, c.toRow);
+        SendMouseDown(Grid, a.X, a.Y);
+        SendMouseMove(Grid, b.X, b.Y, {ssLeft});
+        TPopupButton* caption = Grid->GetMoveButton();
+        ASSERT_TRUE(caption->GetVisible());
+        EXPECT_EQ(caption->GetCaption(), c.caption);
+        EXPECT_EQ(caption->GetLeft(), b.X - (a.X - Grid->CellRect(c.fromCol, c.fromRow).Left));
+        const TRect target = Grid->CellRect(c.toCol, c.toRow);
+        TControl* first = Grid->GetMoveArrow(c.arrowA);
+        TControl* second = Grid->GetMoveArrow(c.arrowB);
+        EXPECT_TRUE(first->GetVisible());
+        EXPECT_TRUE(second->GetVisible());
+        if (c.fromRow == 0) {
+            const int x = (c.toCol < c.fromCol ? target.Left : target.Right) - 5;
+            EXPECT_EQ(first->GetLeft(), x);
+            EXPECT_EQ(first->GetTop(), target.Bottom);
+            EXPECT_EQ(second->GetTop(), target.Top - 8);
+        } else {
+            EXPECT_EQ(first->GetTop(), target.Bottom - 5);
+            EXPECT_EQ(first->GetLeft(), target.Left - 10);
+            EXPECT_EQ(second->GetLeft(), target.Right);
+        }
+        SendMouseUp(Grid, b.X, b.Y);
+        EXPECT_FALSE(caption->GetVisible());
+        EXPECT_FALSE(first->GetVisible());
+    }
+    EXPECT_EQ(Grid->GetCells(0, 5), "0:2");   // the row moved with its cells
 }
 
 // ---- wheel, zoom, panning ----
