@@ -405,5 +405,6 @@ void TVedIvuzedOvuv::TopLeftChanged()
         UpdateVScroller();
         UpdateHScroller();
     }
+    CellControlsUpdate();
     FOldTopLeft = {GetLeftCol(), GetTopRow()};
 }

@@ -4,6 +4,8 @@
 // follows when the user sized a column or a row.
 #include "grid/core/Rudiviz.h"
 
+#include "grid/support/Gxobj.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -279,10 +281,55 @@ void TVedIvuzedOvuv::StretchColumn(int col)
     FStretchReady = true;
 }
 
+void TVedIvuzedOvuv::StretchSetColumn()
+{
+    // Widths, counts and sizes change all the time: a stretch column that does not exist (any more) is
+    // left alone there instead of failing every one of them.
+    if (FColumnSize->Stretch && FColumnSize->StretchColumn < GetColCount())
+        StretchColumn(FColumnSize->StretchColumn);
+}
+
+void TVedIvuzedOvuv::SizeChanged(int OldColCount, int OldRowCount)
+{
+    if (!GetParent() || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+        TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+        return;
+    }
+    StretchSetColumn();
+    TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+    UpdateScrollBars(false);
+    if (FScrollProportional) {
+        UpdateVScroller();
+        UpdateHScroller();
+    }
+}
+
+void TVedIvuzedOvuv::CellControlsUpdate()
+{
+    if (FCellControlCount == 0)
+        return;
+    for (int i = 0; i < FCellControlList->Count(); ++i) {
+        TControlItem* item = FCellControlList->GetControl(i);
+        TControl* control = item ? item->GetControl() : nullptr;
+        if (!control)
+            continue;
+        const int realCol = item->GetCol(), row = item->GetRow();
+        const int col = IsHiddenColumn(realCol) ? -1 : DisplColIndex(realCol);
+        if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount() || !IsCellVisible(col, row)) {
+            control->SetVisible(false);
+            continue;
+        }
+        const TRect r = CellRect(col, row);
+        control->SetBounds(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1);
+        control->SetVisible(true);
+        control->Invalidate();
+    }
+}
+
 void TVedIvuzedOvuv::ColWidthsChanged()
 {
-    if (FStretchReady && FColumnSize->Stretch)
-        StretchColumn(FColumnSize->StretchColumn);
+    if (FStretchReady)
+        StretchSetColumn();
     TBaseGrid::ColWidthsChanged();
     FColWidthChanged = true;
     if (FUserColSizing && FSizeCol >= 0 && FSizeCol < GetColCount()) {
@@ -303,6 +350,9 @@ void TVedIvuzedOvuv::ColWidthsChanged()
         FSizeCol = FSizeRow = -1;
     }
     FUserColSizing = false;
+    if (GetEditorMode() && HasCheckBox(RemapCol(GetCol()), GetRow()))
+        HideEditor();
+    CellControlsUpdate();
     if (FColumnSize->Stretch && FScrollProportional)
         UpdateVScroller();
 }
@@ -324,6 +374,7 @@ void TVedIvuzedOvuv::RowHeightsChanged()
         FSizeCol = FSizeRow = -1;
     }
     FUserRowSizing = false;
+    CellControlsUpdate();
 }
 
 void TVedIvuzedOvuv::UpdateColSize(int col, int& width)
@@ -343,7 +394,7 @@ void TVedIvuzedOvuv::WMSize(TWMSize& message)
     TBaseGrid::WMSize(message);
     const int width = GetClientWidth();
     if (FColumnSize->Stretch)
-        StretchColumn(FColumnSize->StretchColumn);
+        StretchSetColumn();
     else if (FColumnSize->SynchWithGrid && FPrevClientWidth > 0 && width != FPrevClientWidth) {
         if (GetEditorMode())
             HideEditor();

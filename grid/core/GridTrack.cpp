@@ -292,6 +292,15 @@ void TVedIvuzedOvuv::CMMouseLeave(TMessage& message)
         RepaintCell(FHotHeaderCell.X, FHotHeaderCell.Y);
 }
 
+void TVedIvuzedOvuv::CMCursorChanged(TMessage& message)
+{
+    TBaseGrid::CMCursorChanged(message);
+    // A cursor set by the program ends the hover zone the grid's own cursor stood for.
+    if (!FCursorSetByGrid)
+        FHoverZone = 0;
+    FCursorSetByGrid = false;
+}
+
 void TVedIvuzedOvuv::ColumnMovedFollow(int fromIndex, int toIndex)
 {
     FMovePerformed = true;

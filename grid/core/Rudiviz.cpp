@@ -380,6 +380,7 @@ void TVedIvuzedOvuv::GridResize(TObject* sender)
             FPrevFormHeight = form->GetHeight();
         }
     }
+    StretchSetColumn();
 }
 
 void TVedIvuzedOvuv::Notification(TComponent* component, TOperation operation)

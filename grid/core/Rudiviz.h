@@ -1092,6 +1092,8 @@ public:
     void UpdateVScroller();
     void StretchColumn(int col);
     void StretchRightColumn() { StretchColumn(GetColCount() - 1); }
+    // Places the controls of cells over their cells, hidden while their cell is out of view.
+    void CellControlsUpdate();
     bool GetVScrollBarShown() const { return FVScrollShown; }
     bool GetHScrollBarShown() const { return FHScrollShown; }
     bool GetVScrollBarEnabled() const { return FVScrollEnabled; }
@@ -1166,6 +1168,7 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void CMMouseLeave(TMessage& message) override;
+    void CMCursorChanged(TMessage& message) override;
     void RowMoved(int FromIndex, int ToIndex) override;
     void WMKeyDown(TWMKey& message) override;
     void WMChar(TWMKey& message) override;
@@ -1176,6 +1179,7 @@ protected:
     void WMVScroll(TWMScroll& message) override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
+    void SizeChanged(int OldColCount, int OldRowCount) override;
     void WMSize(TWMSize& message) override;
     void WMPaint(TWMPaint& message) override;
     void WMEraseBkgnd(TWMEraseBkgnd& message) override;
@@ -1212,6 +1216,8 @@ private:
     void HideMoveFeedback();
     void ShowScrollHint(bool horizontal, int position);
     void StopDragScroll();
+    // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
+    void StretchSetColumn();
     void DragScrollTick();
     void HandleWheel(TMessage& message);
     void PanStart(int x, int y);

@@ -7,6 +7,7 @@
 #include "framework/testing/TestKit.h"
 #include "grid/core/tests/GridTestSupport.h"
 #include "grid/support/Gxobj.h"
+#include "framework/controls/ExtCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,23 @@ TEST_F(GridInput, DraggingSelectsTheRangeAndTellsTheChange)
     EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 2, 3, 5}));
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back(), (TGridRect{1, 2, 3, 5}));
+}
+
+TEST_F(GridInput, DraggingOverRowHeadersSelectsWholeRowsAndTheCornerSelectsAll)
+{
+    Grid->GetMouseActions()->RowSelect = true;
+    Grid->GetMouseActions()->AllSelect = true;
+    const TPoint from = Mid(0, 2), to = Mid(0, 5);
+    SendMouseMove(Grid, from.X, from.Y);   // over a row header: the row-selection zone
+    SendMouseDown(Grid, from.X, from.Y);
+    SendMouseMove(Grid, to.X, to.Y, {ssLeft});
+    SendMouseUp(Grid, to.X, to.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 2, 5, 5}));
+
+    const TPoint corner = Mid(0, 0);
+    SendMouseMove(Grid, corner.X, corner.Y);
+    SendClick(Grid, corner.X, corner.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 1, 5, 11}));
 }
 
 // ---- in-cell controls ----
@@ -652,6 +670,34 @@ TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
     } catch (const Exception& e) {
         EXPECT_EQ(AnsiString(e.Message()), "Stretch column index out of range");
     }
+}
+
+TEST_F(GridInput, ControlsInCellsFollowScrollingAndHideOutOfView)
+{
+    auto* panel = new TPanel(Form.get());
+    Grid->SetCellControls(2, 9, panel);   // below the rows in view
+    Grid->SetTopRow(5);
+    ASSERT_TRUE(panel->GetVisible());
+    const TRect cell = Grid->CellRect(2, 9);
+    EXPECT_EQ(panel->GetTop(), cell.Top);
+    EXPECT_EQ(panel->GetLeft(), cell.Left);
+    Grid->SetTopRow(1);
+    EXPECT_FALSE(panel->GetVisible());
+    Grid->SetTopRow(5);
+    EXPECT_TRUE(panel->GetVisible());
+    Grid->HideColumn(2);
+    Grid->SetTopRow(4);
+    EXPECT_FALSE(panel->GetVisible());
+}
+
+TEST_F(GridInput, AStretchColumnThatIsGoneDoesNotBreakSizing)
+{
+    Grid->GetColumnSize()->Stretch = true;
+    Grid->GetColumnSize()->StretchColumn = 5;
+    Grid->SetColCount(3);   // the stretch column is gone: sizing goes on, the last widths stay
+    EXPECT_NO_THROW(Grid->SetColWidths(1, 80));
+    EXPECT_EQ(Grid->GetColWidths(1), 80);
+    EXPECT_NO_THROW(Grid->SetBounds(0, 0, 400, 200));
 }
 
 // ---- update lock ----
