@@ -22,15 +22,35 @@ TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner)
     FScrollBarMouse.OnStep = [this](int bar, TScrollBarPart part) {
         const int code = part == spLineUp ? SB_LINEUP : part == spLineDown ? SB_LINEDOWN
                        : part == spPageUp ? SB_PAGEUP : SB_PAGEDOWN;
-        ScrollBy(bar, code, 0);
+        if (GetBarScale(bar).Range > 0)
+            Perform(bar == 0 ? WM_HSCROLL : WM_VSCROLL, static_cast<WPARAM>(code), 0);
+        else
+            ScrollBy(bar, code, 0);
     };
     FScrollBarMouse.OnThumb = [this](int bar, int position, bool released) {
-        if (released || FOptions.Contains(goThumbTracking))
+        if (GetBarScale(bar).Range > 0) {
+            // A scaled bar has few positions: they fit the message.
+            const int code = released ? SB_THUMBPOSITION : SB_THUMBTRACK;
+            Perform(bar == 0 ? WM_HSCROLL : WM_VSCROLL, MakeWParam(code, position), 0);
+            if (released)
+                Perform(bar == 0 ? WM_HSCROLL : WM_VSCROLL, static_cast<WPARAM>(SB_ENDSCROLL), 0);
+        } else if (released || FOptions.Contains(goThumbTracking))
             ScrollBy(bar, SB_THUMBPOSITION, position);
     };
 }
 
 TCustomGrid::~TCustomGrid() = default;
+
+void TCustomGrid::SetBarScale(int bar, const TBarScale& scale)
+{
+    TBarScale& own = FBarScale[bar == 0 ? 0 : 1];
+    if (own == scale)
+        return;
+    own = scale;
+    own.Page = std::clamp(own.Page, 0, std::max(0, own.Range));
+    own.Position = std::clamp(own.Position, 0, std::max(0, own.Range - own.Page));
+    Invalidate();
+}
 
 // --- dimensions ---
 

@@ -140,6 +140,20 @@ public:
     bool IsCellVisible(int ACol, int ARow) const;
     // Where the cell would lie with the current scroll position, in view or not.
     TRect CellBounds(int ACol, int ARow) const;
+    // A bar on a scale of its own instead of columns and rows (a grid that sizes its thumb by pixels):
+    // Range positions of which Page show, at Position. While a scale is set the bar's arrows, track and
+    // thumb reach the grid as WM_HSCROLL / WM_VSCROLL (thumb positions on that scale) and the grid maps
+    // them itself. bar 0 is the horizontal bar, 1 the vertical one; Range 0 takes the scale away.
+    struct TBarScale {
+        int Range = 0;
+        int Page = 0;
+        int Position = 0;
+        bool operator==(const TBarScale&) const = default;
+    };
+    void SetBarScale(int bar, const TBarScale& scale);
+    TBarScale GetBarScale(int bar) const { return FBarScale[bar == 0 ? 0 : 1]; }
+    // The bar's position, page and range as drawn now (on its scale when it has one).
+    TScrollBarLayout GetBarLayout(int bar) const { return BarLayout(bar); }
     TGridState GetGridState() const { return FGridState; }
     void SetGridState(TGridState value) { FGridState = value; }
     const TGridAxis& ColAxis() const { return FCols; }
@@ -266,6 +280,7 @@ private:
     TPoint FLastMouse{0, 0};
     bool FPressedOnCurrent = false;
     TScrollBarMouse FScrollBarMouse{this, 2};
+    TBarScale FBarScale[2];
 };
 
 // The grid whose cells the program draws in OnDrawCell.

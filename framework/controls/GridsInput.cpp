@@ -365,6 +365,7 @@ TScrollBarLayout TCustomGrid::BarLayout(int bar) const
     layout.Horizontal = horz;
     if (!shown)
         return layout;
+    const TBarScale& scale = FBarScale[horz ? 0 : 1];
     if (horz) {
         layout.Bar = TRect(0, clientH, clientW, clientH + ScrollBarWidth);
         layout.Position = GetLeftCol() - GetFixedCols();
@@ -375,6 +376,11 @@ TScrollBarLayout TCustomGrid::BarLayout(int bar) const
         layout.Position = GetTopRow() - GetFixedRows();
         layout.Page = GetVisibleRowCount();
         layout.Range = GetRowCount() - GetFixedRows();
+    }
+    if (scale.Range > 0) {
+        layout.Position = scale.Position;
+        layout.Page = scale.Page;
+        layout.Range = scale.Range;
     }
     return layout;
 }

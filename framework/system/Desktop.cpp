@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,31 @@ bool OpenWebAddress(const AnsiString& url)
         launcher = Launcher;
     }
     // The address starts with its scheme, so the opener cannot take it for an option.
+    return launcher ? launcher(url) : LaunchViewer(url);
+}
+
+bool OpenLink(const AnsiString& url)
+{
+    AnsiString lower = url;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    size_t rest = 0;
+    for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"})
+        if (lower.rfind(scheme, 0) == 0)
+            rest = std::char_traits<char>::length(scheme);
+    const bool printable = std::all_of(url.begin(), url.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte != 0x7F;
+    });
+    if (rest == 0 || !printable || rest >= url.size())
+        return false;
+    std::function<bool(const AnsiString&)> launcher;
+    {
+        std::lock_guard lock(LauncherMutex);
+        launcher = Launcher;
+    }
+    // The link starts with its scheme, so the opener cannot take it for an option.
     return launcher ? launcher(url) : LaunchViewer(url);
 }
 

@@ -34,6 +34,12 @@ bool OpenDocument(const AnsiString& path);
 // is refused (false) and nothing runs.
 bool OpenWebAddress(const AnsiString& url);
 
+// Opens a link of a document (a cell's anchor, say): "http://", "https://" and "ftp://" addresses in the
+// browser, "mailto:" addresses in the mail program, through the same opener without a shell. The scheme is
+// matched without regard to case; any other scheme (a file, a program), blanks or control characters are
+// refused (false) and nothing runs.
+bool OpenLink(const AnsiString& url);
+
 // Replaces the launcher that OpenDocument and OpenWebAddress hand an accepted file to (its absolute path); nullptr puts
 // xdg-open back. Tests use it to see what would be opened or browsed without starting a viewer.
 void SetDocumentLauncher(std::function<bool(const AnsiString& absolutePath)> launcher);

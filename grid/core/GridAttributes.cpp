@@ -342,6 +342,7 @@ void TVedIvuzedOvuv::ColumnMoved(int FromIndex, int ToIndex)
         FColumnOrder->Move(FromIndex, ToIndex);
     MoveHiddenColumnData(FromIndex, ToIndex);
     TBaseGrid::ColumnMoved(FromIndex, ToIndex);
+    ColumnMovedFollow(FromIndex, ToIndex);
 }
 
 void TVedIvuzedOvuv::ResetColumnOrder()

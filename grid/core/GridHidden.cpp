@@ -489,12 +489,6 @@ void TVedIvuzedOvuv::UnHideSelection()
     Invalidate();
 }
 
-void TVedIvuzedOvuv::EndUpdate()
-{
-    if (FUpdateCount > 0 && --FUpdateCount == 0)
-        Invalidate();
-}
-
 void TVedIvuzedOvuv::SetRowEx(int value)
 {
     SetRow(value);

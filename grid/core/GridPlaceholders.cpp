@@ -8,5 +8,3 @@ void TSearchFooter::Assign(TPersistent* source)
 }
 
 void TPrintSettings::Assign(TPersistent*) {}
-
-void TDragScrollOptions::Assign(TPersistent*) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/controls/ExtCtrls.h"
+#include "grid/core/DragScrollOptions.h"
 
 // Panels at the grid's bottom edge, height 0 until shown.
 class TFooterPanel : public TPanel {
@@ -31,10 +32,6 @@ public:
     void Assign(TPersistent* source) override;
 };
 class TDragDropSettings : public TPersistent {};
-class TDragScrollOptions : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
-};
 class TBalloonSettings : public TPersistent {
 public:
     bool Enable = false;

@@ -351,6 +351,7 @@ void TVedIvuzedOvuv::Resize()
     if ((FBackGround->GetDisplay() == bdGradientHorz || FBackGround->GetDisplay() == bdGradientVert) &&
         FBackGround->GetColorTo() != clNone)
         Invalidate();
+    UpdateScrollBars(false);
 }
 
 void TVedIvuzedOvuv::SetBounds(int left, int top, int width, int height)
@@ -380,6 +381,7 @@ void TVedIvuzedOvuv::GridResize(TObject* sender)
             FPrevFormHeight = form->GetHeight();
         }
     }
+    StretchSetColumn();
 }
 
 void TVedIvuzedOvuv::Notification(TComponent* component, TOperation operation)

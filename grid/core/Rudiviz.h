@@ -10,6 +10,7 @@
 
 #include "grid/core/Basegrid.h"
 #include "grid/core/CellGraphic.h"
+#include "grid/core/DragScrollOptions.h"
 #include "grid/core/GridPlaceholders.h"
 #include "grid/core/GridSettings.h"
 #include "grid/core/HiddenColumns.h"
@@ -1026,9 +1027,7 @@ public:
     int GetSaveEndRow() const;
     int GetSaveColCount() const { return GetSaveEndCol() - GetSaveStartCol() + 1; }
     int GetSaveRowCount() const { return GetSaveEndRow() - GetSaveStartRow() + 1; }
-    // BeginUpdate/EndUpdate nesting; OnRowUpdate stays quiet inside.
-    void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate();
+    // OnRowUpdate stays quiet inside BeginUpdate/EndUpdate.
     int GetUpdateCount() const { return FUpdateCount; }
 
     TRowUpdateEvent OnRowUpdate;
@@ -1051,6 +1050,262 @@ private:
     bool FSelectionHidden = false;
     TGridRect FSavedSelection{};
     int FUpdateCount = 0;
+
+    // ======== Mouse, keys, scrolling, pointer tracking and window messages (GridMouse.cpp, GridKeyboard.cpp,
+    // ======== GridScroll.cpp, GridTrack.cpp, GridFocus.cpp) ========
+    // What a press, a move, a release, a double click, a key, a wheel turn or a scroll bar does on the grid
+    // above what the platform grid does, the update lock that stops painting, and the grid's own timer.
+public:
+    using TCanClickCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& Allow)>;
+    using TColRowEvent = std::function<void(TObject* sender, int ACol, int ARow)>;
+    using TCheckBoxClickEvent = std::function<void(TObject* sender, int ACol, int ARow, bool State)>;
+    using TRadioClickEvent = std::function<void(TObject* sender, int ACol, int ARow, int AIdx)>;
+    using TNodeAllowEvent = std::function<void(TObject* sender, int ARow, int ARowReal, bool& Allow)>;
+    using TNodeEvent = std::function<void(TObject* sender, int ARow, int ARowReal)>;
+    using TAnchorClickEvent =
+        std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& Anchor, bool& AutoHandle)>;
+    using TAnchorEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& Anchor)>;
+    using TIndexAllowEvent = std::function<void(TObject* sender, int Index, bool& Allow)>;
+    using TIndexEvent = std::function<void(TObject* sender, int Index)>;
+    using TUpdateColumnSizeEvent = std::function<void(TObject* sender, int ACol, int& AWidth)>;
+    using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
+    using TScrollHintEvent = std::function<void(TObject* sender, int Index, AnsiString& Hint)>;
+    using TDragScrollEvent =
+        std::function<void(TObject* sender, int TopRow, int LeftCol, int& Direction, bool& CanScroll)>;
+
+    // Client point on a cell's right (left) border, within 3 pixels, in the band where columns (rows) size.
+    bool InSizeZone(int x, int y);
+    // The cell under a screen point; -1 outside the cells.
+    void ScreenToCell(const TPoint& pt, int& col, int& row);
+    // Selects the radio item of a real cell under an offset inside the cell.
+    void HandleRadioClick(int col, int row, int xOffset, int yOffset);
+
+    // Tab and Shift+Tab: the next (previous) cell that can be tabbed to; at most one pass over the grid.
+    void TabEdit(bool backward);
+    // The fixed columns, or the node column of a grid with nodes.
+    int FixedColsVis();
+    int NumFixedRightVis() const;
+
+    // The update lock nests; painting waits while it is held and the outermost EndUpdate repaints.
+    // StartUpdate/ResetUpdate are a silent pair of the same lock (no repaint).
+    void BeginUpdate();
+    void EndUpdate();
+    void StartUpdate() { ++FUpdateCount; }
+    void ResetUpdate();
+    bool GetLockFlag() const { return FUpdateCount != 0; }
+    void SetLockFlag(bool value);
+    // Grows every column and row (fixed ones too) by delta pixels; the sum of steps stays in -10 .. 10.
+    void Zoom(int delta);
+    int GetZoomFactor() const { return FZoomFactor; }
+    // The scroll bars' visibility and enabling by ScrollBarAlways (Part of the grid object).
+    void UpdateScrollBars(bool force);
+    // Proportional bars: thumbs sized by the pixel extent of the columns and rows (128 positions).
+    void UpdateHScroller();
+    void UpdateVScroller();
+    void StretchColumn(int col);
+    void StretchRightColumn() { StretchColumn(GetColCount() - 1); }
+    // Places the controls of cells over their cells, hidden while their cell is out of view.
+    void CellControlsUpdate();
+    bool GetVScrollBarShown() const { return FVScrollShown; }
+    bool GetHScrollBarShown() const { return FHScrollShown; }
+    bool GetVScrollBarEnabled() const { return FVScrollEnabled; }
+    bool GetHScrollBarEnabled() const { return FHScrollEnabled; }
+    // The text of the scroll or sizing hint shown now (empty when none).
+    AnsiString GetScrollHintText() const { return FScrollHintText; }
+    AnsiString GetIncrementalText() const { return FIncrementalText; }
+    void SetIncrementalText(const AnsiString& value) { FIncrementalText = value; }
+    bool GetPanActive() const { return FPanActive; }
+    // The floating caption and the insert-position arrows of a row or column move (0 up .. 3 right).
+    TPopupButton* GetMoveButton() const { return FMoveButton; }
+    TArrowWindow* GetMoveArrow(int direction) const { return FArrows[direction & 3]; }
+    int GetDragScrollDirection() const { return FDragScrollDir; }
+    // Hooks of the keys that insert, delete and append rows.
+    virtual void DoInsertRow(int row);
+    virtual void DoDeleteRow(int row);
+    virtual void DoAppendRow();
+    virtual void UpdateColSize(int col, int& width);
+    virtual void UpdateAutoColSize(int col, int& width);
+    // Scrolls by the drag-scroll options while something is dragged near an edge.
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+
+    TCanClickCellEvent OnCanClickCell;
+    TClickCellEvent OnClickCell;
+    TClickCellEvent OnRightClickCell;
+    TColRowEvent OnButtonClick;
+    TCheckBoxClickEvent OnCheckBoxClick;
+    TCheckBoxClickEvent OnCheckBoxMouseUp;
+    TRadioClickEvent OnRadioClick;
+    TRadioClickEvent OnRadioMouseUp;
+    TNodeAllowEvent OnBeforeExpandNode;
+    TNodeAllowEvent OnBeforeContractNode;
+    TNodeEvent OnExpandNode;
+    TNodeEvent OnContractNode;
+    TAnchorClickEvent OnAnchorClick;
+    TAnchorEvent OnAnchorEnter;
+    TAnchorEvent OnAnchorExit;
+    TIndexAllowEvent OnColumnSize;
+    TIndexEvent OnEndColumnSize;
+    TIndexEvent OnEndRowSize;
+    TUpdateColumnSizeEvent OnUpdateColumnSize;
+    TIndexAllowEvent OnCanSort;
+    TIndexEvent OnClickSort;
+    TIndexAllowEvent OnColumnMove;
+    TIndexAllowEvent OnRowMove;
+    TIndexAllowEvent OnCanDeleteRow;
+    TRowEvent OnAutoAddRow;
+    TRowEvent OnAutoInsertRow;
+    TRowEvent OnAutoDeleteRow;
+    TAllowEvent OnClipboardCut;
+    TAllowEvent OnClipboardCopy;
+    TAllowEvent OnClipboardPaste;
+    TScrollHintEvent OnScrollHint;
+    TDragScrollEvent OnDragScroll;
+
+    // The grid's own window timer and the pan timer.
+    static constexpr UINT GridTimerId = 111;
+    static constexpr UINT GridTimerMs = 500;
+    static constexpr UINT PanTimerId = 999;
+    static constexpr UINT PanTimerMs = 10;
+    static constexpr UINT DragScrollTimerId = 112;
+    // Drag-scroll directions.
+    static constexpr int dsdUp = 1, dsdDown = 2, dsdLeft = 4, dsdRight = 8;
+
+protected:
+    void WMLButtonDown(TWMMouse& message) override;
+    void WMLButtonUp(TWMMouse& message) override;
+    void WMLButtonDblClk(TWMMouse& message) override;
+    void WMRButtonDown(TWMMouse& message) override;
+    void WMRButtonUp(TWMMouse& message) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void CMMouseLeave(TMessage& message) override;
+    void CMCursorChanged(TMessage& message) override;
+    void RowMoved(int FromIndex, int ToIndex) override;
+    void WMKeyDown(TWMKey& message) override;
+    void WMChar(TWMKey& message) override;
+    void KeyUp(Word& key, TShiftState shift) override;
+    void CMDialogChar(TWMKey& message) override;
+    int GetEditLimit() override;
+    void WMHScroll(TWMScroll& message) override;
+    void WMVScroll(TWMScroll& message) override;
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+    void SizeChanged(int OldColCount, int OldRowCount) override;
+    void WMSize(TWMSize& message) override;
+    void WMPaint(TWMPaint& message) override;
+    void WMEraseBkgnd(TWMEraseBkgnd& message) override;
+    void WMTimer(TWMTimer& message) override;
+    void WMSetFocus(TWMSetFocus& message) override;
+    void WMKillFocus(TWMKillFocus& message) override;
+    void WndProc(TMessage& message) override;
+    void DoEnter() override;
+    void DoExit() override;
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
+    void TopLeftChanged() override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+
+private:
+    // The cell a press may be sizing by its right or lower border.
+    void CalcSizeCell(int x, int y, int row, int col);
+    // Whether the real cell may be edited by the user (goEditing or range-select editing, then the cell).
+    bool InputCanEdit(int realCol, int row);
+    // Anchor or mini-HTML control of a cell under a client point; false when none.
+    bool CellAnchorAt(int col, int realCol, int row, int x, int y, AnsiString& anchor, AnsiString& ctrlId,
+                      AnsiString& ctrlType, AnsiString& ctrlValue);
+    void FollowAnchor(int col, int row, const AnsiString& anchor);
+    void ToggleNodeAt(int row);
+    void HeaderClickSort(int col, int row, bool moveEnded);
+    // After a column moved: the sort column (and the sort index entries) follow it; the release does not sort.
+    void ColumnMovedFollow(int fromIndex, int toIndex);
+    void AutoSizeOnBorder(int col);
+    void UpdateHoverZone(int col, int row, int x, int y, bool overHandle);
+    void HeaderDragSelect(int col, int row, int y);
+    // The floating caption at the pointer and the arrows at the target while a row or column moves.
+    void ShowMoveFeedback(int col, int row, int x, int y, bool columns);
+    void HideMoveFeedback();
+    void ShowScrollHint(bool horizontal, int position);
+    void StopDragScroll();
+    // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
+    void StretchSetColumn();
+    void DragScrollTick();
+    void HandleWheel(TMessage& message);
+    void PanStart(int x, int y);
+    void PanStop();
+    void PanStep();
+    void GridTimerTick();
+    bool RestoreLeftCol(int leftCol);
+    bool SelectionDiffers(const TGridRect& before);
+    // Row step for keys and wheel within the normal rows.
+    int LastNormalRow();
+    bool IsTabbable(int col, int row);
+    // A display cell fixed by the bands, its properties or OnIsFixedCell.
+    bool CellIsFixed(int col, int row);
+
+    bool FLeftButtonDown = false;
+    bool FKeepLeftColArmed = false;
+    int FDownLeftCol = 0;
+    TPoint FMouseDownPos{0, 0};
+    int FSizeCol = -1;
+    int FSizeRow = -1;
+    int FSizeStartWidth = 0;
+    int FSizeStartHeight = 0;
+    TPoint FSizeGrabOffset{0, 0};
+    int FPressedMoveIndex = -1;
+    TPoint FMoveGrabOffset{0, 0};
+    TGridCoord FMoveTargetCell{-1, -1};
+    int FHoverZone = 0;
+    int FHeaderSelectAnchor = -1;
+    bool FCursorSetByGrid = false;
+    bool FFixedSizeZoneCol = false;
+    int FFixedSizeCol = 0;
+    bool FSizingFixedCol = false;
+    int FSizingLineX = 0;
+    bool FFixedSizeZoneRow = false;
+    int FFixedSizeRow = 0;
+    bool FSizingFixedRow = false;
+    int FSizingLineY = 0;
+    TGridCoord FHotHeaderCell{-1, -1};
+    AnsiString FHoverAnchor;
+    TGridCoord FPressedButtonCell{-1, -1};
+    bool FFixedButtonDown = false;
+    TRect FFixedButtonRect;
+    bool FControlButtonDown = false;
+    TGridCoord FControlCell{-1, -1};
+    bool FUnselectOnRelease = false;
+    bool FColSizedByDblClick = false;
+    bool FMovePerformed = false;
+    bool FColWidthChanged = false;
+    bool FUserColSizing = false;
+    bool FUserRowSizing = false;
+    bool FPlaceCaretAtClick = false;
+    AnsiString FIncrementalText;
+    AnsiString FScrollHintText;
+    bool FHintWindowShown = false;
+    WideChar FFirstEditKey = 0;
+    TGridRect FLastSelection{};
+    // Scroll bars as ScrollBarAlways and the proportional mode leave them.
+    bool FVScrollShown = true;
+    bool FHScrollShown = true;
+    bool FVScrollEnabled = true;
+    bool FHScrollEnabled = true;
+    bool FStretchReady = true;
+    bool FInSizeUpdate = false;
+    int FPrevClientWidth = 0;
+    // Drag scrolling on the grid's timer id.
+    int FDragScrollDir = 0;
+    bool FDragScrollRunning = false;
+    bool FDragScrollRepeating = false;
+    int FDragScrollTicks = 0;
+    // Timers, wheel and panning.
+    int FIncrementalTicks = 0;
+    bool FZooming = false;
+    bool FPanActive = false;
+    TPoint FPanOrigin{0, 0};
+    TCursor FPanSavedCursor = crDefault;
+    bool FGridTimerRunning = false;
 
     // ======== Row and column operations (GridRows.cpp) ========
     // Display rows and storage columns. Whatever belongs to a cell (text, record, graphic, node) moves

@@ -127,6 +127,32 @@ TEST_F(DesktopTest, OnlyWebAddressesReachTheBrowser)
     }
 }
 
+TEST_F(DesktopTest, LinksOpenOnlyForWebFileTransferAndMailSchemes)
+{
+    struct Case {
+        AnsiString url;
+        bool opened;
+    } cases[] = {
+        {"https://www.example.org/steam", true},
+        {"HTTP://example.org", true},
+        {"ftp://ftp.example.org/logs/", true},
+        {"mailto:operator@example.org", true},
+        {"mailto:", false},
+        {"file:///usr/bin/xterm", false},
+        {"FILE://C:/x.exe", false},
+        {"smb://server/share", false},
+        {"ftp://a b", false},
+        {"cell://R2C3", false},
+        {"-e mailto:x@y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Launched.clear();
+        EXPECT_EQ(OpenLink(c.url), c.opened);
+        EXPECT_EQ(Launched, c.opened ? std::vector<AnsiString>{c.url} : std::vector<AnsiString>{});
+    }
+}
+
 TEST_F(DesktopTest, DocumentsFolderComesFromUserDirsOrDefaultsUnderHome)
 {
     const TSavedVariable savedHome("HOME");

@@ -1,0 +1,410 @@
+// The string grid's window messages other than buttons and keys: focus, the update lock that holds back
+// painting, the grid's own timer (incremental search, hover focus, blinking text), the wheel and Ctrl+wheel
+// zoom, panning with the middle button, and what follows a scroll.
+#include "grid/core/Rudiviz.h"
+
+#include "grid/support/Gxobj.h"
+#include "grid/support/Gxutil.h"
+
+#include <algorithm>
+
+// ---- update lock ----
+
+void TVedIvuzedOvuv::BeginUpdate()
+{
+    // The lock counts whether the grid shows or not, so a visibility change inside a block cannot unbalance it.
+    ++FUpdateCount;
+}
+
+void TVedIvuzedOvuv::EndUpdate()
+{
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+    if (FUpdateCount == 0 && GetVisible())
+        Invalidate();
+}
+
+void TVedIvuzedOvuv::ResetUpdate()
+{
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+}
+
+void TVedIvuzedOvuv::SetLockFlag(bool value)
+{
+    if (value)
+        BeginUpdate();
+    else
+        EndUpdate();
+}
+
+void TVedIvuzedOvuv::WMPaint(TWMPaint& message)
+{
+    if (FUpdateCount > 0) {
+        message.Result() = 0;
+        return;
+    }
+    TBaseGrid::WMPaint(message);
+}
+
+void TVedIvuzedOvuv::WMEraseBkgnd(TWMEraseBkgnd& message)
+{
+    // The grid paints every pixel itself.
+    message.Result() = 0;
+}
+
+bool TVedIvuzedOvuv::RestoreLeftCol(int leftCol)
+{
+    if (GetLeftCol() == leftCol)
+        return false;
+    StartUpdate();
+    SetLeftCol(leftCol);
+    ResetUpdate();
+    return true;
+}
+
+bool TVedIvuzedOvuv::SelectionDiffers(const TGridRect& before)
+{
+    const TGridRect now = GetSelection();
+    if (now == before)
+        return false;
+    SelectionChanged(now.Left, now.Top, now.Right, now.Bottom);
+    return true;
+}
+
+int TVedIvuzedOvuv::LastNormalRow() { return GetRowCount() - FFixedFooters - 1; }
+
+// ---- window ----
+
+void TVedIvuzedOvuv::CreateWnd()
+{
+    TBaseGrid::CreateWnd();
+    FGridTimerRunning = SetTimer(GetHandle(), GridTimerId, GridTimerMs) != 0;
+    UpdateScrollBars(false);
+}
+
+void TVedIvuzedOvuv::DestroyWnd()
+{
+    if (HandleAllocated()) {
+        KillTimer(GetHandle(), GridTimerId);
+        KillTimer(GetHandle(), PanTimerId);
+    }
+    FGridTimerRunning = false;
+    StopDragScroll();
+    TBaseGrid::DestroyWnd();
+}
+
+// ---- focus ----
+
+void TVedIvuzedOvuv::WMSetFocus(TWMSetFocus& message)
+{
+    TBaseGrid::WMSetFocus(message);
+    // A grid of one fixed row (or column) kept only to show its header has no current cell to show.
+    if ((GetRowCount() == 1 && FFixedRowAlways) || (GetColCount() == 1 && FFixedColAlways))
+        HideSelection();
+}
+
+void TVedIvuzedOvuv::WMKillFocus(TWMKillFocus& message)
+{
+    TBaseGrid::WMKillFocus(message);
+    if (FControlButtonDown) {
+        FControlButtonDown = false;
+        RepaintCell(FControlCell.X, FControlCell.Y);
+    }
+}
+
+void TVedIvuzedOvuv::DoEnter()
+{
+    TBaseGrid::DoEnter();
+    SelectCell(GetCol(), GetRow());
+}
+
+void TVedIvuzedOvuv::DoExit() { TBaseGrid::DoExit(); }
+
+// ---- timer ----
+
+void TVedIvuzedOvuv::WMTimer(TWMTimer& message)
+{
+    switch (message.TimerID()) {
+    case GridTimerId: GridTimerTick(); return;
+    case PanTimerId:
+        if (FPanActive)
+            PanStep();
+        return;
+    case DragScrollTimerId: DragScrollTick(); return;
+    default: TBaseGrid::WMTimer(message); return;
+    }
+}
+
+void TVedIvuzedOvuv::GridTimerTick()
+{
+    ++FDragScrollTicks;
+    if (FNavigation->AutoGotoIncremental && ++FIncrementalTicks >= 4) {
+        FIncrementalText.clear();
+        FIncrementalTicks = 0;
+    }
+    if (FHovering) {
+        TPoint screen;
+        GetCursorPos(&screen);
+        if (FindVCLWindow(screen) == this) {
+            const TPoint client = ScreenToClient(screen);
+            int col = -1, row = -1;
+            MouseToCell(client.X, client.Y, col, row);
+            if (col >= GetFixedColsEx() && row >= GetFixedRowsEx()) {
+                if (CanFocus() && !Focused())
+                    SetFocus();
+                if (row != GetRow() || col != GetCol())
+                    MoveColRow(col, row, true, true);
+            }
+        }
+    }
+    if (FEnableBlink) {
+        FBlinkOn = !FBlinkOn;
+        const int lastCol = std::min(GetColCount() - 1, GetLeftCol() + GetVisibleColCount());
+        const int lastRow = std::min(GetRowCount() - 1, GetTopRow() + GetVisibleRowCount());
+        auto repaintBlinking = [&](int col, int row) {
+            if (FIPos("<BLI", GetCellEx(RemapCol(col), row)) > 0)
+                RepaintCell(col, row);
+        };
+        for (int row = GetTopRow(); row <= lastRow; ++row)
+            for (int col = GetLeftCol(); col <= lastCol; ++col)
+                repaintBlinking(col, row);
+        for (int row = 0; row < GetFixedRows(); ++row)
+            for (int col = GetLeftCol(); col <= lastCol; ++col)
+                repaintBlinking(col, row);
+        for (int row = GetTopRow(); row <= lastRow; ++row)
+            for (int col = 0; col < GetFixedCols(); ++col)
+                repaintBlinking(col, row);
+    }
+}
+
+// ---- wheel, zoom and panning ----
+
+void TVedIvuzedOvuv::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_MOUSEWHEEL:
+        if (!FPanActive) {
+            HandleWheel(message);
+            if (message.Result == 2) {   // taken whole: the zoom, or a grid that ignores the wheel
+                message.Result = 1;
+                return;
+            }
+        }
+        break;
+    case WM_MBUTTONDOWN:
+        if (FPanActive)
+            PanStop();
+        else if (FIntelliPan != ipNone && GetRowCount() > GetFixedRowsEx())
+            PanStart(static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi()));
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+        if (FPanActive)
+            PanStop();
+        break;
+    case WM_CANCELMODE:
+        if (FEnhRowColMove && (GetGridState() == gsRowMoving || GetGridState() == gsColMoving)) {
+            HideMoveFeedback();
+            SetGridState(gsNormal);
+        }
+        break;
+    case WM_SIZE:
+    case WM_LBUTTONUP:
+        if (FScrollProportional) {
+            TBaseGrid::WndProc(message);
+            UpdateVScroller();
+            UpdateHScroller();
+            return;
+        }
+        break;
+    default: break;
+    }
+    TBaseGrid::WndProc(message);
+}
+
+void TVedIvuzedOvuv::HandleWheel(TMessage& message)
+{
+    const auto delta = static_cast<SmallInt>(message.WParamHi());
+    const TShiftState shift = KeysToShiftState(message.WParamLo());
+    if (shift.Contains(ssCtrl) && FIntelliZoom) {
+        Zoom(delta < 0 ? FWheelScrollLines : -FWheelScrollLines);
+        message.Result = 2;
+        return;
+    }
+    if (!FEnableWheel)
+        return;
+    if (FFixedRowAlways && GetRowCount() == 1) {
+        message.Result = 2;
+        return;
+    }
+    const TGridRect before = GetSelection();
+    const int step = FMouseActions->WheelIncrement >= 1 ? FMouseActions->WheelIncrement : FWheelScrollLines;
+    const int fixedRows = GetFixedRowsEx();
+    int target = GetRow();
+    if (FMouseActions->WheelAction == waScroll) {
+        if (delta < 0 && GetTopRow() < GetRowCount() - GetVisibleRowCount())
+            SetTopRow(GetTopRow() + step);
+        else if (delta > 0 && GetTopRow() > fixedRows && GetTopRow() - step >= fixedRows)
+            SetTopRow(GetTopRow() - step);
+    } else
+        target = delta < 0 ? GetRow() + step : GetRow() - step;
+    target = std::clamp(target, fixedRows, std::max(fixedRows, LastNormalRow()));
+    const int col = std::max(GetFixedColsEx(), std::min(GetCol(), GetColCount() - 1));
+    const int leftCol = GetLeftCol();
+    if (target != GetRow() || col != GetCol()) {
+        StartUpdate();
+        MoveColRow(col, target, true, true);
+        if (GetOptions().Contains(goRowSelect) && FNavigation->KeepHorizScroll)
+            SetLeftCol(leftCol);
+        ResetUpdate();
+        Invalidate();
+    }
+    message.Result = 1;
+    SelectionDiffers(before);
+}
+
+bool TVedIvuzedOvuv::DoMouseWheelDown(TShiftState shift, TPoint mousePos)
+{
+    if (FMouseActions->WheelAction == waScroll)
+        return false;
+    const int leftCol = GetLeftCol();
+    if (GetOptions().Contains(goRowSelect) && FNavigation->KeepHorizScroll) {
+        StartUpdate();
+        const bool result = TBaseGrid::DoMouseWheelDown(shift, mousePos);
+        ResetUpdate();
+        RestoreLeftCol(leftCol);
+        return result;
+    }
+    const bool editing = GetEditorMode();
+    const bool result = TBaseGrid::DoMouseWheelDown(shift, mousePos);
+    if (editing && CanFocus())
+        SetFocus();
+    return result;
+}
+
+bool TVedIvuzedOvuv::DoMouseWheelUp(TShiftState shift, TPoint mousePos)
+{
+    if (FMouseActions->WheelAction == waScroll)
+        return false;
+    const int leftCol = GetLeftCol();
+    if (GetOptions().Contains(goRowSelect) && FNavigation->KeepHorizScroll) {
+        StartUpdate();
+        const bool result = TBaseGrid::DoMouseWheelUp(shift, mousePos);
+        ResetUpdate();
+        RestoreLeftCol(leftCol);
+        return result;
+    }
+    if (GetCol() >= GetColCount() || GetRow() >= GetRowCount())
+        return true;
+    const bool editing = GetEditorMode();
+    const bool result = TBaseGrid::DoMouseWheelUp(shift, mousePos);
+    if (editing && CanFocus())
+        SetFocus();
+    return result;
+}
+
+void TVedIvuzedOvuv::Zoom(int delta)
+{
+    if (FZoomFactor + delta < -10 || FZoomFactor + delta > 10)
+        return;
+    FZooming = true;
+    FZoomFactor += delta;
+    FZoomDelta = FZoomFactor;
+    for (int col = 0; col < GetColCount(); ++col)
+        if (GetColWidths(col) + delta > 0)
+            SetColWidths(col, GetColWidths(col) + delta);
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (GetRowHeights(row) + delta > 0)
+            SetRowHeights(row, GetRowHeights(row) + delta);
+    FZooming = false;
+    if (FScrollProportional) {
+        UpdateVScroller();
+        UpdateHScroller();
+    }
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::PanStart(int x, int y)
+{
+    FPanSavedCursor = GetCursor();
+    FCursorSetByGrid = true;
+    SetCursor(crSizeAll);
+    FPanActive = true;
+    FPanOrigin = {x, y};
+    if (HandleAllocated()) {
+        SetTimer(GetHandle(), PanTimerId, PanTimerMs);
+        SetCapture(GetHandle());
+    }
+    SetShowHint(false);
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::PanStop()
+{
+    if (HandleAllocated()) {
+        ReleaseCapture();
+        KillTimer(GetHandle(), PanTimerId);
+    }
+    FCursorSetByGrid = true;
+    SetCursor(FPanSavedCursor);
+    SetShowHint(true);
+    FPanActive = false;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::PanStep()
+{
+    TPoint screen;
+    GetCursorPos(&screen);
+    const TPoint p = ScreenToClient(screen);
+    int dx = p.X < FPanOrigin.X - 5 ? -1 : p.X > FPanOrigin.X + 5 ? 1 : 0;
+    int dy = p.Y < FPanOrigin.Y - 5 ? -1 : p.Y > FPanOrigin.Y + 5 ? 1 : 0;
+    if (FIntelliPan == ipHorizontal)
+        dy = 0;
+    if (FIntelliPan == ipVertical)
+        dx = 0;
+    static constexpr TCursor cursors[3][3] = {
+        {crSizeNWSE, crSizeNS, crSizeNESW},   // up-left, up, up-right
+        {crSizeWE, crSizeAll, crSizeWE},      // left, none, right
+        {crSizeNESW, crSizeNS, crSizeNWSE},   // down-left, down, down-right
+    };
+    const TGridRect before = GetSelection();
+    const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    const int lastRow = std::max(fixedRows, LastNormalRow());
+    const int lastCol = std::max(fixedCols, GetColCount() - FFixedRightCols - 1);
+    int row = std::clamp(GetRow(), fixedRows, lastRow);
+    int col = std::clamp(GetCol(), fixedCols, lastCol);
+    if (dx < 0 && col > fixedCols)
+        --col;
+    else if (dx > 0 && col < lastCol)
+        ++col;
+    if (dy < 0 && row > fixedRows)
+        --row;
+    else if (dy > 0 && row < lastRow)
+        ++row;
+    if (row != GetRow() || col != GetCol())
+        MoveColRow(col, row, true, true);
+    FCursorSetByGrid = true;
+    SetCursor(cursors[dy + 1][dx + 1]);
+    SelectionDiffers(before);
+}
+
+// ---- after scrolling ----
+
+void TVedIvuzedOvuv::TopLeftChanged()
+{
+    TBaseGrid::TopLeftChanged();
+    if (FSelectionRectangle)
+        Invalidate();
+    if ((FBackGround->GetDisplay() == bdGradientHorz || FBackGround->GetDisplay() == bdGradientVert) &&
+        FBackGround->GetColorTo() != clNone)
+        Invalidate();
+    if (FScrollProportional) {
+        UpdateVScroller();
+        UpdateHScroller();
+    }
+    CellControlsUpdate();
+    FOldTopLeft = {GetLeftCol(), GetTopRow()};
+}

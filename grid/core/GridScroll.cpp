@@ -1,0 +1,411 @@
+// The string grid's scroll bars and sizing: bars kept visible by ScrollBarAlways, proportional bars whose
+// thumb shows the share of the pixel extent in view, scroll hints and thumb-synchronised scrolling,
+// scrolling while something is dragged near an edge, stretching a column to the client width, and what
+// follows when the user sized a column or a row.
+#include "grid/core/Rudiviz.h"
+
+#include "grid/support/Gxobj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// a * b / c rounded half away from zero, as the platform's MulDiv.
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const std::int64_t product = static_cast<std::int64_t>(a) * b;
+    const std::int64_t half = std::abs(static_cast<std::int64_t>(c)) / 2;
+    const std::int64_t q = (product >= 0) == (c > 0) ? (std::abs(product) + half) / std::abs(static_cast<std::int64_t>(c))
+                                                     : -((std::abs(product) + half) / std::abs(static_cast<std::int64_t>(c)));
+    return static_cast<int>(q);
+}
+
+// The proportional bar's numbers for extents: ratio r of the visible share, before the first scrolled item.
+struct TProportion {
+    bool Fits = true;
+    int Max = 0;
+    int Page = 0;
+    int Pos = 0;
+};
+
+TProportion Proportion(std::int64_t fixedExtent, std::int64_t total, std::int64_t before, int clientExtent,
+                       int currentPos, bool endWhenFits)
+{
+    TProportion result;
+    if (total <= 0)
+        return result;
+    const float r = static_cast<float>(clientExtent - fixedExtent) / static_cast<float>(total);
+    if (r >= 0.9999f)
+        return result;
+    result.Fits = false;
+    const float m = (r + 127.0f) / (1.0f - r);
+    double pos = currentPos;
+    if (clientExtent < total)
+        pos = static_cast<double>(before) / static_cast<double>(total - clientExtent) * 128.0;
+    else if (endWhenFits)
+        pos = 127;
+    result.Max = static_cast<int>(m);
+    result.Page = static_cast<int>(m) - 126;
+    result.Pos = std::clamp(static_cast<int>(pos), 0, 127);
+    return result;
+}
+
+}  // namespace
+
+// ---- bars ----
+
+void TVedIvuzedOvuv::UpdateScrollBars(bool force)
+{
+    const bool rowsFit = GetVisibleRowCount() + GetFixedRows() >= GetRowCount();
+    const bool colsFit = GetVisibleColCount() + GetFixedCols() >= GetColCount();
+    if (FScrollBarAlways != saNone) {
+        FVScrollShown = !rowsFit || FScrollBarAlways == saVert || FScrollBarAlways == saBoth;
+        FHScrollShown = !colsFit || FScrollBarAlways == saHorz || FScrollBarAlways == saBoth;
+    } else if (force) {
+        FVScrollShown = !rowsFit;
+        FHScrollShown = !colsFit;
+    } else
+        return;
+    FVScrollEnabled = !rowsFit;
+    FHScrollEnabled = !colsFit;
+}
+
+void TVedIvuzedOvuv::UpdateHScroller()
+{
+    if (!FScrollProportional || FZooming || ComponentState().Contains(csLoading))
+        return;
+    const int line = TBaseGrid::GetGridLineWidth();
+    std::int64_t fixedW = line, total = line, before = line, allW = 0;
+    const int fixedCols = GetFixedColsEx();
+    for (int col = 0; col < GetColCount(); ++col) {
+        const int w = GetColWidths(col);
+        allW += w;
+        if (col < fixedCols)
+            fixedW += w + line;
+        else {
+            total += w + line;
+            if (col < GetLeftCol())
+                before += w + line;
+        }
+    }
+    const TProportion p = Proportion(fixedW, total, before, GetWidth(), GetBarScale(0).Position, false);
+    if (p.Fits) {
+        if (allW < GetWidth())
+            SetBarScale(0, {});
+        return;
+    }
+    SetBarScale(0, {p.Max + 1, p.Page, p.Pos});
+}
+
+void TVedIvuzedOvuv::UpdateVScroller()
+{
+    if (!FScrollProportional || FZooming || ComponentState().Contains(csLoading))
+        return;
+    const int line = TBaseGrid::GetGridLineWidth();
+    std::int64_t fixedH = line, total = line, before = line;
+    const int fixedRows = GetFixedRowsEx();
+    const int topRow = GetTopRow();
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const int h = GetRowHeights(row);
+        if (row < fixedRows)
+            fixedH += h + line;
+        else {
+            total += h + line;
+            if (row < topRow)
+                before += h + line;
+        }
+    }
+    const TProportion p = Proportion(fixedH, total, before, GetHeight(), GetBarScale(1).Position, true);
+    if (p.Fits)
+        return;
+    SetBarScale(1, {p.Max + 1, p.Page, p.Pos});
+}
+
+void TVedIvuzedOvuv::ShowScrollHint(bool horizontal, int position)
+{
+    const int n = horizontal
+                      ? MulDiv(position, GetColCount() - GetVisibleColCount() - GetFixedColsEx(), 127) + GetFixedColsEx()
+                      : MulDiv(position, GetRowCount() - GetVisibleRowCount() - GetFixedRowsEx(), 127) + GetFixedRowsEx();
+    AnsiString text = (horizontal ? "Col : " : "Row : ") + IntToStr(n);
+    if (OnScrollHint)
+        OnScrollHint(this, n, text);
+    FScrollHintText = text;
+    FHintWindowShown = true;
+}
+
+void TVedIvuzedOvuv::WMHScroll(TWMScroll& message)
+{
+    const int code = message.ScrollCode();
+    if (FScrollHints == shHorizontal || FScrollHints == shBoth) {
+        if (code == SB_ENDSCROLL) {
+            FHintWindowShown = false;
+            FScrollHintText.clear();
+        } else if (code == SB_THUMBTRACK)
+            ShowScrollHint(true, message.Pos());
+    }
+    const int range = GetColCount() - GetVisibleColCount() - GetFixedColsEx();
+    if ((code == SB_THUMBTRACK && (FScrollSynch || GetBarScale(0).Range > 0)) ||
+        (code == SB_THUMBPOSITION && GetBarScale(0).Range > 0)) {
+        // The bar counts 128 positions, not columns: position 127 shows the last column.
+        SetLeftCol(MulDiv(message.Pos(), range, 127) + GetFixedColsEx());
+        return;
+    }
+    if (code == SB_ENDSCROLL)
+        return;
+    TBaseGrid::WMHScroll(message);
+    if (GetEditorMode() && HasCheckBox(RemapCol(GetCol()), GetRow()))
+        HideEditor();
+}
+
+void TVedIvuzedOvuv::WMVScroll(TWMScroll& message)
+{
+    const int code = message.ScrollCode();
+    if (FScrollHints == shVertical || FScrollHints == shBoth) {
+        if (code == SB_ENDSCROLL) {
+            FHintWindowShown = false;
+            FScrollHintText.clear();
+        } else if (code == SB_THUMBTRACK)
+            ShowScrollHint(false, message.Pos());
+    }
+    const int range = GetRowCount() - GetVisibleRowCount() - GetFixedRowsEx();
+    if ((code == SB_THUMBTRACK && (FScrollSynch || GetBarScale(1).Range > 0)) ||
+        (code == SB_THUMBPOSITION && GetBarScale(1).Range > 0)) {
+        SetTopRow(MulDiv(message.Pos(), range, 127) + GetFixedRowsEx());
+        return;
+    }
+    if (code == SB_ENDSCROLL)
+        return;
+    TBaseGrid::WMVScroll(message);
+    if (GetEditorMode() && HasCheckBox(RemapCol(GetCol()), GetRow()))
+        HideEditor();
+}
+
+// ---- drag scrolling ----
+
+void TVedIvuzedOvuv::StopDragScroll()
+{
+    if (FDragScrollRunning && HandleAllocated())
+        KillTimer(GetHandle(), DragScrollTimerId);
+    FDragScrollRunning = false;
+    FDragScrollRepeating = false;
+}
+
+void TVedIvuzedOvuv::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    if (!FDragScrollOptions->Active)
+        StopDragScroll();
+    else {
+        const bool wasIdle = FDragScrollDir == 0;
+        FDragScrollDir = 0;
+        if (state == dsDragLeave)
+            StopDragScroll();
+        else {
+            const TDragScrollMargins* margins = FDragScrollOptions->GetMargins();
+            if (y < margins->TopMargin)
+                FDragScrollDir |= dsdUp;
+            else if (y > GetHeight() - margins->BottomMargin)
+                FDragScrollDir |= dsdDown;
+            if (x < margins->LeftMargin)
+                FDragScrollDir |= dsdLeft;
+            else if (x > GetWidth() - margins->RightMargin)
+                FDragScrollDir |= dsdRight;
+            const UINT initial = static_cast<UINT>(std::max(1, FDragScrollOptions->GetDelays()->InitialDelay));
+            if (FDragScrollDir == 0)
+                StopDragScroll();
+            else if ((!FDragScrollRunning || wasIdle) && HandleAllocated()) {
+                SetTimer(GetHandle(), DragScrollTimerId, initial);
+                FDragScrollRunning = true;
+                FDragScrollRepeating = false;
+            }
+        }
+    }
+    TBaseGrid::DragOver(source, x, y, state, accept);
+}
+
+void TVedIvuzedOvuv::DragScrollTick()
+{
+    if (!FDragScrollOptions->Active || FDragScrollDir == 0) {
+        StopDragScroll();
+        return;
+    }
+    if (!FDragScrollRepeating) {
+        SetTimer(GetHandle(), DragScrollTimerId, static_cast<UINT>(std::max(1, FDragScrollOptions->GetDelays()->RepeatDelay)));
+        FDragScrollRepeating = true;
+    }
+    int dir = FDragScrollDir;
+    bool canScroll = true;
+    if (OnDragScroll)
+        OnDragScroll(this, GetTopRow(), GetLeftCol(), dir, canScroll);
+    if (!canScroll)
+        return;
+    if ((dir & dsdUp) && GetTopRow() > GetFixedRowsEx())
+        SetTopRow(GetTopRow() - 1);
+    if ((dir & dsdDown) && GetTopRow() + GetVisibleRowCount() < GetRowCount())
+        SetTopRow(GetTopRow() + 1);
+    if ((dir & dsdLeft) && GetLeftCol() > GetFixedColsEx())
+        SetLeftCol(GetLeftCol() - 1);
+    if ((dir & dsdRight) && GetLeftCol() + GetVisibleColCount() < GetColCount())
+        SetLeftCol(GetLeftCol() + 1);
+}
+
+// ---- sizing ----
+
+void TVedIvuzedOvuv::StretchColumn(int col)
+{
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying))
+        return;
+    if (col == -1)
+        col = GetColCount() - 1;
+    if (col >= GetColCount())
+        throw Exception("Stretch column index out of range");
+    if (GetColCount() == 0 || !FColumnSize->Stretch || col < 0)
+        return;
+    FStretchReady = false;
+    const int client = GetClientWidth();
+    if (GetColCount() == 1)
+        SetColWidths(col, client);
+    else {
+        int others = 0;
+        for (int i = 0; i < GetColCount(); ++i)
+            if (i != col)
+                others += GetColWidths(i);
+        if (others < client)
+            SetColWidths(col, client - others - 1);
+        else if (GetLeftCol() == GetFixedColsEx())
+            SetColWidths(col, GetDefaultColWidth());
+    }
+    FStretchReady = true;
+}
+
+void TVedIvuzedOvuv::StretchSetColumn()
+{
+    // Widths, counts and sizes change all the time: a stretch column that does not exist (any more) is
+    // left alone there instead of failing every one of them.
+    if (FColumnSize->Stretch && FColumnSize->StretchColumn < GetColCount())
+        StretchColumn(FColumnSize->StretchColumn);
+}
+
+void TVedIvuzedOvuv::SizeChanged(int OldColCount, int OldRowCount)
+{
+    if (!GetParent() || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+        TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+        return;
+    }
+    StretchSetColumn();
+    TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+    UpdateScrollBars(false);
+    if (FScrollProportional) {
+        UpdateVScroller();
+        UpdateHScroller();
+    }
+}
+
+void TVedIvuzedOvuv::CellControlsUpdate()
+{
+    if (FCellControlCount == 0)
+        return;
+    for (int i = 0; i < FCellControlList->Count(); ++i) {
+        TControlItem* item = FCellControlList->GetControl(i);
+        TControl* control = item ? item->GetControl() : nullptr;
+        if (!control)
+            continue;
+        const int realCol = item->GetCol(), row = item->GetRow();
+        const int col = IsHiddenColumn(realCol) ? -1 : DisplColIndex(realCol);
+        if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount() || !IsCellVisible(col, row)) {
+            control->SetVisible(false);
+            continue;
+        }
+        const TRect r = CellRect(col, row);
+        control->SetBounds(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1);
+        control->SetVisible(true);
+        control->Invalidate();
+    }
+}
+
+void TVedIvuzedOvuv::ColWidthsChanged()
+{
+    if (FStretchReady)
+        StretchSetColumn();
+    TBaseGrid::ColWidthsChanged();
+    FColWidthChanged = true;
+    if (FUserColSizing && FSizeCol >= 0 && FSizeCol < GetColCount()) {
+        const int sized = FSizeCol;
+        FUserColSizing = false;
+        if (FMouseActions->AllColumnSize && FSizeStartWidth > 0) {
+            const double factor = static_cast<double>(GetColWidths(sized)) / FSizeStartWidth;
+            for (int col = GetFixedColsEx(); col < GetColCount(); ++col)
+                if (col != sized)
+                    SetColWidths(col, static_cast<int>(std::nearbyint(GetColWidths(col) * factor)));
+        }
+        if (OnEndColumnSize)
+            OnEndColumnSize(this, sized);
+        int width = GetColWidths(sized);
+        UpdateColSize(sized, width);
+        if (width != GetColWidths(sized))
+            SetColWidths(sized, width);
+        FSizeCol = FSizeRow = -1;
+    }
+    FUserColSizing = false;
+    if (GetEditorMode() && HasCheckBox(RemapCol(GetCol()), GetRow()))
+        HideEditor();
+    CellControlsUpdate();
+    if (FColumnSize->Stretch && FScrollProportional)
+        UpdateVScroller();
+}
+
+void TVedIvuzedOvuv::RowHeightsChanged()
+{
+    TBaseGrid::RowHeightsChanged();
+    if (FUserRowSizing && FSizeRow >= 0 && FSizeRow < GetRowCount()) {
+        const int sized = FSizeRow;
+        FUserRowSizing = false;
+        if (FMouseActions->AllRowSize && FSizeStartHeight > 0) {
+            const double factor = static_cast<double>(GetRowHeights(sized)) / FSizeStartHeight;
+            for (int row = GetFixedRowsEx(); row < GetRowCount(); ++row)
+                if (row != sized)
+                    SetRowHeights(row, static_cast<int>(std::nearbyint(GetRowHeights(row) * factor)));
+        }
+        if (OnEndRowSize)
+            OnEndRowSize(this, sized);
+        FSizeCol = FSizeRow = -1;
+    }
+    FUserRowSizing = false;
+    CellControlsUpdate();
+}
+
+void TVedIvuzedOvuv::UpdateColSize(int col, int& width)
+{
+    if (OnUpdateColumnSize)
+        OnUpdateColumnSize(this, col, width);
+}
+
+void TVedIvuzedOvuv::UpdateAutoColSize(int col, int& width)
+{
+    if (OnUpdateColumnSize)
+        OnUpdateColumnSize(this, col, width);
+}
+
+void TVedIvuzedOvuv::WMSize(TWMSize& message)
+{
+    TBaseGrid::WMSize(message);
+    const int width = GetClientWidth();
+    if (FColumnSize->Stretch)
+        StretchSetColumn();
+    else if (FColumnSize->SynchWithGrid && FPrevClientWidth > 0 && width != FPrevClientWidth) {
+        if (GetEditorMode())
+            HideEditor();
+        const double factor = static_cast<double>(width) / FPrevClientWidth;
+        for (int col = 0; col < GetColCount(); ++col)
+            SetColWidths(col, static_cast<int>(std::nearbyint(GetColWidths(col) * factor)));
+    }
+    FPrevClientWidth = width;
+    if (!FInSizeUpdate) {
+        FInSizeUpdate = true;
+        UpdateScrollBars(false);
+        FInSizeUpdate = false;
+    }
+}

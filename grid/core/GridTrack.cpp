@@ -1,0 +1,327 @@
+// What the string grid does while the pointer moves over it and when it leaves: hot header tracking, header
+// drag selection, the fixed bands' sizing zones and line, the hover zone, anchors entered and left, the
+// refusal of row and column moves, and the bookkeeping after a row or column moved.
+#include "grid/core/Rudiviz.h"
+
+#include "grid/support/Gxobj.h"
+#include "grid/support/Gxutil.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+void TVedIvuzedOvuv::HeaderDragSelect(int col, int row, int y)
+{
+    const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    if (FHoverZone == 2 && FMouseActions->RowSelect) {
+        if (row >= fixedRows && row <= GetRowCount() - FFixedFooters && row >= 0) {
+            const int to = std::max(fixedRows, std::min(row, GetRowCount() - 1));
+            SetSelection({fixedCols, FHeaderSelectAnchor, GetColCount() - 1, to});
+        }
+        if (y > GetHeight() - 4 && GetTopRow() + GetVisibleRowCount() < GetRowCount())
+            SetTopRow(GetTopRow() + 1);
+        else if (fixedRows > 0 && y < GetRowHeights(0) && GetTopRow() > fixedRows)
+            SetTopRow(GetTopRow() - 1);
+    } else if (FHoverZone == 1 && FMouseActions->ColSelect) {
+        if (col >= fixedCols && col >= 0) {
+            const int to = std::max(fixedCols, col);
+            SetSelection({FHeaderSelectAnchor, fixedRows, to, GetRowCount() - 1});
+        }
+    }
+}
+
+void TVedIvuzedOvuv::UpdateHoverZone(int col, int row, int x, int y, bool overHandle)
+{
+    const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    int zone = overHandle ? 5 : 0;
+    if (col >= 0 && row >= 0) {
+        if (row < fixedRows && col < fixedCols && FMouseActions->AllSelect)
+            zone = 3;
+        else if (row < fixedRows && col >= fixedCols && FMouseActions->ColSelect && !InSizeZone(x, y))
+            zone = 1;
+        else if (col < fixedCols && row >= fixedRows && FMouseActions->RowSelect && !InSizeZone(x, y) &&
+                 !(IsNode(row) && InNodeRect(row, x)))
+            zone = 2;
+    }
+    FHoverZone = zone;
+    // Header zones show the sizing cursors' neighbours: the grid sets and later restores the cursor.
+    TCursor wanted = FNormalCursor;
+    if (zone == 1)
+        wanted = crDrag == wanted ? wanted : crUpArrow;
+    else if (zone == 2)
+        wanted = crArrow;
+    else if (zone == 3 || zone == 5)
+        wanted = crSizeAll;
+    if (GetCursor() != wanted) {
+        FCursorSetByGrid = true;
+        SetCursor(wanted);
+    }
+}
+
+void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
+{
+    const TGridRect before = GetSelection();
+    if (FLeftButtonDown && FMouseActions->RangeSelectAndEdit && GetOptions().Contains(goEditing))
+        SetOptions(GetOptions() - goEditing);
+    int col = -1, row = -1;
+    MouseToCell(x, y, col, row);
+    const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    auto isHeader = [&](TGridCoord c) { return c.X >= 0 && c.Y >= 0 && (c.X < fixedCols || c.Y < fixedRows); };
+    if (FLook == glListView && !(FHotHeaderCell == TGridCoord{col, row})) {
+        if (isHeader(FHotHeaderCell))
+            RepaintCell(FHotHeaderCell.X, FHotHeaderCell.Y);
+        FHotHeaderCell = {col, row};
+        if (isHeader(FHotHeaderCell))
+            RepaintCell(col, row);
+    }
+    if (FHeaderSelectAnchor != -1 && FLeftButtonDown)
+        HeaderDragSelect(col, row, y);
+
+    // The fixed columns' and rows' own sizing zones and line.
+    FFixedSizeZoneCol = false;
+    if (GetFixedCols() > 0 && col >= 0 && row >= 0) {
+        int x0 = 0;
+        for (int i = 0; i < GetFixedCols(); ++i) {
+            if (std::abs(GetColWidths(i) + x0 - x) < 3) {
+                FFixedSizeCol = i;
+                FFixedSizeZoneCol = FMouseActions->SizeFixedCol;
+            }
+            x0 += GetColWidths(i) + 1;
+        }
+    }
+    if (FSizingFixedCol) {
+        DrawSizingLine(FSizingLineX);
+        FSizingLineX = x;
+        DrawSizingLine(x);
+    }
+    FFixedSizeZoneRow = false;
+    if (GetFixedRows() > 0 && col >= 0 && row >= 0) {
+        int y0 = 0;
+        for (int i = 0; i < GetFixedRows(); ++i) {
+            if (std::abs(GetRowHeights(i) + y0 - y) < 3) {
+                FFixedSizeRow = i;
+                FFixedSizeZoneRow = FMouseActions->SizeFixedRow;
+            }
+            y0 += GetRowHeights(i) + 1;
+        }
+    }
+    if (FSizingFixedRow) {
+        DrawSizingLineR(FSizingLineY);
+        FSizingLineY = y;
+        DrawSizingLineR(y);
+    }
+
+    bool overHandle = false;
+    if (FSelectionResizer && FSelectionRectangle) {
+        const TGridRect sel = GetSelection();
+        const TRect cell = CellRect(sel.Right, sel.Bottom);
+        overHandle = x >= cell.Right - 6 && x < cell.Right && y >= cell.Bottom - 6 && y < cell.Bottom;
+    }
+
+    switch (GetGridState()) {
+    case gsColSizing: FUserColSizing = true; break;
+    case gsRowSizing: FUserRowSizing = true; break;
+    case gsColMoving: {
+        bool allow = true;
+        if (OnColumnMove)
+            OnColumnMove(this, FPressedMoveIndex, allow);
+        if (!allow)
+            SetGridState(gsNormal);
+        break;
+    }
+    case gsRowMoving: {
+        bool allow = true;
+        if (OnRowMove)
+            OnRowMove(this, FPressedMoveIndex, allow);
+        if (!allow)
+            SetGridState(gsNormal);
+        break;
+    }
+    default: break;
+    }
+    if (GetGridState() == gsColMoving || GetGridState() == gsRowMoving) {
+        FMoveTargetCell = {col, row};
+        if (FEnhRowColMove && !FSizingFixedCol && !FSizingFixedRow && FPressedMoveIndex >= 0 &&
+            (x != FMouseDownPos.X || y != FMouseDownPos.Y))
+            ShowMoveFeedback(col, row, x, y, GetGridState() == gsColMoving);
+    }
+
+    if (!FLeftButtonDown || FHeaderSelectAnchor == -1)
+        UpdateHoverZone(col, row, x, y, overHandle);
+
+    // Anchors: the anchor cursor over a link, enter and exit events over markup links.
+    bool anchorCursor = false;
+    if (col >= 0 && row >= 0 && col < GetColCount() && row < GetRowCount() && FHoverZone == 0) {
+        const int realCol = RemapCol(col);
+        AnsiString anchor, ctrlId, ctrlType, ctrlValue;
+        const AnsiString text = GetCellEx(realCol, row);
+        const bool html = ::TextType(text, FEnableHTML) == ttHTML;
+        if ((FURLShow || html) && CellAnchorAt(col, realCol, row, x, y, anchor, ctrlId, ctrlType, ctrlValue) &&
+            !anchor.empty()) {
+            anchorCursor = true;
+            if (html && anchor != FHoverAnchor) {
+                FHoverAnchor = anchor;
+                if (OnAnchorEnter)
+                    OnAnchorEnter(this, row, col, anchor);
+            }
+        } else if (!FHoverAnchor.empty()) {
+            FHoverAnchor.clear();
+            if (OnAnchorExit)
+                OnAnchorExit(this, row, col, AnsiString());
+        }
+    }
+    if (anchorCursor) {
+        if (GetCursor() != crHandPoint) {
+            FCursorSetByGrid = true;
+            SetCursor(crHandPoint);
+        }
+    } else if (FHoverZone == 0 && GetCursor() != FNormalCursor) {
+        FCursorSetByGrid = true;
+        SetCursor(FNormalCursor);
+    }
+    if (FHintCell.X >= 0 && (FHintCell.X != col || FHintCell.Y != row))
+        FHintCell = {-1, -1};
+
+    TBaseGrid::MouseMove(shift, x, y);
+
+    if (FNavigation->KeepHorizScroll && FKeepLeftColArmed && GetGridState() != gsColMoving)
+        RestoreLeftCol(FDownLeftCol);
+    if ((FSizingFixedCol || FSizingFixedRow || FUserColSizing || FUserRowSizing) && FHintShowSizing) {
+        if (FSizingFixedCol)
+            FScrollHintText = "cw=<b>" + IntToStr(FSizingLineX) + "</b>";
+        else if (FSizingFixedRow)
+            FScrollHintText = "rh=<b>" + IntToStr(FSizingLineY) + "</b>";
+        else if (FUserColSizing && FSizeCol >= 0)
+            FScrollHintText = "cw=<b>" + IntToStr(x - CellRect(FSizeCol, std::max(0, FSizeRow)).Left - FSizeGrabOffset.X) + "</b>";
+        else if (FUserRowSizing && FSizeRow >= 0)
+            FScrollHintText = "rh=<b>" + IntToStr(y - CellRect(std::max(0, FSizeCol), FSizeRow).Top - FSizeGrabOffset.Y) + "</b>";
+        FHintWindowShown = true;
+    }
+    SelectionDiffers(before);
+}
+
+void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool columns)
+{
+    const int index = FPressedMoveIndex;
+    const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    if (FMoveButton) {
+        int width = 0, height = 0;
+        if (columns) {
+            FMoveButton->SetCaption(GetCellEx(RemapCol(index), 0));
+            width = GetColWidths(index);
+            height = GetRowHeights(std::clamp(GetRow(), 0, GetRowCount() - 1));
+        } else {
+            FMoveButton->SetCaption(GetCellEx(RemapCol(0), index));
+            height = GetRowHeights(index);
+            width = GetColWidths(std::clamp(col, 0, GetColCount() - 1));
+        }
+        const bool gradient = FLook == glGradient || FLook == glXP;
+        FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
+        FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
+        FMoveButton->SetBounds(x - FMoveGrabOffset.X, y - FMoveGrabOffset.Y, width, height);
+        FMoveButton->SetEnabled(true);
+        FMoveButton->SetVisible(true);
+    }
+    constexpr int arrowSize = 11;
+    auto place = [&](int direction, int left, int top, bool shown) {
+        TArrowWindow* arrow = FArrows[direction];
+        if (!arrow)
+            return;
+        if (shown)
+            arrow->SetBounds(left, top, arrowSize, arrowSize);
+        arrow->SetVisible(shown);
+    };
+    if (columns) {
+        const bool target = col >= fixedCols && col < GetColCount() && IsCellVisible(col, 0);
+        const TRect r = target ? CellRect(col, 0) : TRect();
+        const int ax = (col < index ? r.Left : r.Right) - 5;
+        place(arrUp, ax, r.Bottom, target);
+        place(arrDown, ax, r.Top - 8, target);
+        if (GetVisibleColCount() + fixedCols < GetColCount()) {
+            if (x < FixedColsWidth() && GetLeftCol() > fixedCols) {
+                SetLeftCol(GetLeftCol() - 1);
+                Repaint();
+            } else if (x > GetWidth() && GetLeftCol() + GetVisibleColCount() < GetColCount()) {
+                SetLeftCol(GetLeftCol() + 1);
+                Repaint();
+            }
+        }
+    } else {
+        const bool target = row >= fixedRows && row < GetRowCount() && IsCellVisible(0, row);
+        const TRect r = target ? CellRect(0, row) : TRect();
+        const int ay = (row < index ? r.Top : r.Bottom) - 5;
+        place(arrLeft, r.Left - 10, ay, target);
+        place(arrRight, r.Right, ay, target);
+        if (GetVisibleRowCount() + fixedRows < GetRowCount()) {
+            if (y < FixedRowsHeight() && GetTopRow() > fixedRows) {
+                SetTopRow(GetTopRow() - 1);
+                Repaint();
+            } else if (y > GetHeight() && GetTopRow() + GetVisibleRowCount() < GetRowCount()) {
+                SetTopRow(GetTopRow() + 1);
+                Repaint();
+            }
+        }
+    }
+    if (GetCursor() != crDrag) {
+        FCursorSetByGrid = true;
+        SetCursor(crDrag);
+    }
+}
+
+void TVedIvuzedOvuv::HideMoveFeedback()
+{
+    if (FMoveButton && FMoveButton->GetVisible()) {
+        FMoveButton->SetVisible(false);
+        FMoveButton->SetEnabled(false);
+    }
+    for (TArrowWindow* arrow : FArrows)
+        if (arrow)
+            arrow->SetVisible(false);
+    if (GetCursor() == crDrag) {
+        FCursorSetByGrid = true;
+        SetCursor(FNormalCursor);
+    }
+}
+
+void TVedIvuzedOvuv::CMMouseLeave(TMessage& message)
+{
+    TBaseGrid::CMMouseLeave(message);
+    FFixedSizeZoneCol = false;
+    FFixedSizeZoneRow = false;
+    if (FLook == glListView && FHotHeaderCell.X >= 0 && FHotHeaderCell.Y >= 0 &&
+        (FHotHeaderCell.X < GetFixedColsEx() || FHotHeaderCell.Y < GetFixedRowsEx()))
+        RepaintCell(FHotHeaderCell.X, FHotHeaderCell.Y);
+}
+
+void TVedIvuzedOvuv::CMCursorChanged(TMessage& message)
+{
+    TBaseGrid::CMCursorChanged(message);
+    // A cursor set by the program ends the hover zone the grid's own cursor stood for.
+    if (!FCursorSetByGrid)
+        FHoverZone = 0;
+    FCursorSetByGrid = false;
+}
+
+void TVedIvuzedOvuv::ColumnMovedFollow(int fromIndex, int toIndex)
+{
+    FMovePerformed = true;
+    const int realFrom = RemapCol(fromIndex), realTo = RemapCol(toIndex);
+    auto follow = [&](int c) {
+        if (c == realFrom)
+            return realTo;
+        if (realFrom < realTo && c > realFrom && c <= realTo)
+            return c - 1;
+        if (realTo < realFrom && c >= realTo && c < realFrom)
+            return c + 1;
+        return c;
+    };
+    FSortSettings->Column = follow(FSortSettings->Column);
+    if (FSortSettings->IndexShow)
+        for (int i = 0; i < FSortIndexList->Count(); ++i)
+            FSortIndexList->SetSortColumns(i, follow(FSortIndexList->GetSortColumns(i)));
+}
+
+void TVedIvuzedOvuv::RowMoved(int FromIndex, int ToIndex)
+{
+    TBaseGrid::RowMoved(FromIndex, ToIndex);
+    FMovePerformed = true;
+}

@@ -1,0 +1,785 @@
+// The string grid's input driven by messages: clicks and double clicks with their events, drag selection,
+// in-cell check boxes, radio groups and node glyphs, anchors, the click that sorts, the fixed bands' own
+// sizing, column moves, the wheel and panning, the keys, proportional scroll bars, the update lock, the
+// grid's timer and drag scrolling.
+#include "framework/system/Desktop.h"
+#include "framework/system/TestClock.h"
+#include "framework/testing/TestKit.h"
+#include "grid/core/tests/GridTestSupport.h"
+#include "grid/support/Gxobj.h"
+#include "framework/controls/ExtCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GridInput : ::testing::Test, GridFixture {
+    GridInput()
+    {
+        Grid->SetBorderStyle(bsNone);
+        Grid->SetScrollBars(ssNone);
+        Grid->SetBounds(0, 0, 64 * 5, 21 * 8);
+        Grid->SetColCount(6);
+        Grid->SetRowCount(12);
+        for (int c = 0; c < 6; ++c)
+            for (int r = 0; r < 12; ++r)
+                Grid->SetCells(c, r, IntToStr(c) + ":" + IntToStr(r));
+        Form->Show();
+        Grid->SetFocus();
+    }
+    // The middle of a cell in view.
+    TPoint Mid(int col, int row) const
+    {
+        const TRect r = Grid->CellRect(col, row);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    }
+    void Click(int col, int row, TShiftState shift = {})
+    {
+        const TPoint p = Mid(col, row);
+        SendClick(Grid, p.X, p.Y, mbLeft, shift);
+    }
+    std::vector<std::string> Log;
+    void Note(const std::string& what) { Log.push_back(what); }
+};
+
+std::string Cell(int col, int row) { return std::to_string(col) + "," + std::to_string(row); }
+
+// ---- clicks ----
+
+TEST_F(GridInput, APlainClickMovesTheCellAndTellsItsEventsInOrder)
+{
+    Grid->OnCanClickCell = [&](TObject*, int row, int col, bool&) { Note("can " + Cell(col, row)); };
+    Grid->OnSelectCell = [&](TObject*, int col, int row, bool&) { Note("select " + Cell(col, row)); };
+    Grid->OnClickCell = [&](TObject*, int row, int col) { Note("click " + Cell(col, row)); };
+    Grid->OnSelectionChanged = [&](TObject*, int l, int t, int, int) { Note("changed " + Cell(l, t)); };
+    Grid->OnClick = [&](TObject*) { Note("onclick"); };
+    Click(3, 4);
+    EXPECT_EQ(Grid->GetCol(), 3);
+    EXPECT_EQ(Grid->GetRow(), 4);
+    // The platform clicks when the current cell moves, and again for the release.
+    EXPECT_EQ(Log, (std::vector<std::string>{"can 3,4", "select 3,4", "onclick", "changed 3,4", "click 3,4", "onclick"}));
+
+    // Refused: the press does nothing at all.
+    Log.clear();
+    Grid->OnCanClickCell = [&](TObject*, int, int, bool& allow) { allow = false; };
+    Click(2, 2);
+    EXPECT_EQ(Grid->GetCol(), 3);
+    EXPECT_EQ(Grid->GetRow(), 4);
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(GridInput, DoubleClicksTellTheRawDisplayCellAsTheApplicationUsesThem)
+{
+    // The application's grid: lines, range selection, no sizing, moving or editing.
+    Grid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected});
+    Grid->SetRowCount(4);
+    Grid->HideColumn(2);
+    std::vector<std::string> cells;
+    Grid->OnDblClick = [&](TObject*) { cells.push_back("dbl"); };
+    Grid->OnDblClickCell = [&](TObject*, int row, int col) { cells.push_back(Cell(col, row)); };
+    const TPoint cell = Mid(2, 3);   // display column 2 is real column 3
+    SendDblClick(Grid, cell.X, cell.Y);
+    const TRect last = Grid->CellRect(Grid->GetColCount() - 1, 3);
+    SendDblClick(Grid, last.Right + 5, last.Bottom + 5);   // beyond the last column and the last row
+    SendDblClick(Grid, cell.X, last.Bottom + 5);           // below the last row
+    EXPECT_EQ(cells, (std::vector<std::string>{"dbl", "2,3", "dbl", "-1,-1", "dbl", "2,-1"}));
+
+    cells.clear();
+    Grid->SetFixedRowAlways(true);
+    SendDblClick(Grid, last.Right + 5, 5);   // right of the last column: nothing with FixedRowAlways
+    EXPECT_TRUE(cells.empty());
+}
+
+TEST_F(GridInput, DoubleClickOnAHeaderBorderAutoSizesInsteadOfReportingTheCell)
+{
+    Grid->SetWidth(64 * 9);
+    Grid->SetOptions(Grid->GetOptions() + goColSizing);
+    Grid->SetCells(2, 5, "a text much wider than the column is");
+    Grid->SetCells(3, 5, "another text much wider than its column");
+    int cellEvents = 0;
+    std::vector<int> sized;
+    Grid->OnDblClickCell = [&](TObject*, int, int) { ++cellEvents; };
+    Grid->OnEndColumnSize = [&](TObject*, int col) { sized.push_back(col); };
+    const TRect header2 = Grid->CellRect(2, 0);
+    SendDblClick(Grid, header2.Right - 1, 8);   // right border of column 2
+    SendDblClick(Grid, Grid->CellRect(3, 0).Left + 1, 8);   // left border of column 3: the column to its left
+    EXPECT_EQ(sized, (std::vector<int>{2, 2}));
+    EXPECT_GT(Grid->GetColWidths(2), 64);
+    EXPECT_EQ(cellEvents, 0);
+
+    // The first normal column's left border has no normal column left of it: nothing is sized.
+    SendDblClick(Grid, Grid->CellRect(1, 0).Left + 1, 8);
+    EXPECT_EQ(sized.size(), 2u);
+    EXPECT_EQ(cellEvents, 1);
+}
+
+TEST_F(GridInput, SizeZoneCoversBordersOfTheHeaderAndTheFirstNormalRow)
+{
+    Grid->SetOptions(Grid->GetOptions() + goColSizing);
+    const TRect header = Grid->CellRect(2, 0);
+    const TRect first = Grid->CellRect(2, 1);
+    const TRect second = Grid->CellRect(2, 2);
+    struct Case {
+        int x, y;
+        bool zone;
+    } cases[] = {
+        {header.Right - 3, header.Top + 5, true},  {header.Left + 2, header.Top + 5, true},
+        {header.Left + 10, header.Top + 5, false}, {first.Right - 2, first.Top + 5, true},
+        {second.Right - 2, second.Top + 5, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Grid->InSizeZone(c.x, c.y), c.zone) << c.x << "," << c.y;
+}
+
+TEST_F(GridInput, DraggingSelectsTheRangeAndTellsTheChange)
+{
+    std::vector<TGridRect> changes;
+    Grid->OnSelectionChanged = [&](TObject*, int l, int t, int r, int b) { changes.push_back({l, t, r, b}); };
+    const TPoint from = Mid(1, 2), to = Mid(3, 5);
+    SendMouseDown(Grid, from.X, from.Y);
+    SendMouseMove(Grid, to.X, to.Y, {ssLeft});
+    SendMouseUp(Grid, to.X, to.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 2, 3, 5}));
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), (TGridRect{1, 2, 3, 5}));
+}
+
+TEST_F(GridInput, DraggingOverRowHeadersSelectsWholeRowsAndTheCornerSelectsAll)
+{
+    Grid->GetMouseActions()->RowSelect = true;
+    Grid->GetMouseActions()->AllSelect = true;
+    const TPoint from = Mid(0, 2), to = Mid(0, 5);
+    SendMouseMove(Grid, from.X, from.Y);   // over a row header: the row-selection zone
+    SendMouseDown(Grid, from.X, from.Y);
+    SendMouseMove(Grid, to.X, to.Y, {ssLeft});
+    SendMouseUp(Grid, to.X, to.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 2, 5, 5}));
+
+    const TPoint corner = Mid(0, 0);
+    SendMouseMove(Grid, corner.X, corner.Y);
+    SendClick(Grid, corner.X, corner.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 1, 5, 11}));
+}
+
+// ---- in-cell controls ----
+
+TEST_F(GridInput, ClicksToggleCheckBoxesAndPickRadioItemsOnlyWhereTheyMayChange)
+{
+    Grid->AddCheckBox(2, 3, false, false);
+    std::vector<std::string> events;
+    Grid->OnCheckBoxClick = [&](TObject*, int col, int row, bool state) {
+        events.push_back("check " + Cell(col, row) + (state ? " on" : " off"));
+    };
+    Grid->OnCheckBoxMouseUp = [&](TObject*, int col, int row, bool state) {
+        events.push_back("up " + Cell(col, row) + (state ? " on" : " off"));
+    };
+    Click(2, 3);   // no editing: the box stays
+    bool state = true;
+    ASSERT_TRUE(Grid->GetCheckBoxState(2, 3, state));
+    EXPECT_FALSE(state);
+
+    Grid->GetControlLook()->SetCheckAlwaysActive(true);
+    Click(2, 3);
+    Grid->GetCheckBoxState(2, 3, state);
+    EXPECT_TRUE(state);
+    EXPECT_EQ(events, (std::vector<std::string>{"up 2,3 off", "check 2,3 on", "up 2,3 on"}));
+
+    // A vertical radio group: the item under the click is chosen.
+    auto* items = Grid->CreateRadio(4, 2, 0, 0);
+    items->Add("one");
+    items->Add("two");
+    items->Add("three");
+    Grid->SetRowHeights(2, 60);
+    Grid->GetControlLook()->SetRadioAlwaysActive(true);
+    const TRect r = Grid->CellRect(4, 2);
+    SendClick(Grid, r.Left + 20, r.Top + 16 + 8);
+    int index = -1;
+    ASSERT_TRUE(Grid->GetRadioIdx(4, 2, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(Grid->GetCells(4, 2), "two");
+}
+
+TEST_F(GridInput, NodeGlyphClicksContractAndExpandUnlessRefused)
+{
+    Grid->AddNode(2, 4);
+    int glyphX = -1;
+    for (int x = 0; x < 64 && glyphX < 0; ++x)
+        if (Grid->InNodeRect(2, x))
+            glyphX = x;
+    ASSERT_GE(glyphX, 0);
+    const int y = Mid(0, 2).Y;
+    bool allow = false;
+    Grid->OnBeforeContractNode = [&](TObject*, int, int, bool& a) { a = allow; };
+    SendClick(Grid, glyphX, y);
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+    allow = true;
+    std::vector<int> contracted;
+    Grid->OnContractNode = [&](TObject*, int row, int) { contracted.push_back(row); };
+    SendClick(Grid, glyphX, y);
+    EXPECT_EQ(Grid->NumHiddenRows(), 3);
+    EXPECT_EQ(contracted, (std::vector<int>{2}));
+    SendClick(Grid, glyphX, y);
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+}
+
+// ---- anchors ----
+
+struct LinkLog {
+    std::vector<AnsiString> Opened;
+    LinkLog()
+    {
+        SetDocumentLauncher([this](const AnsiString& what) {
+            Opened.push_back(what);
+            return true;
+        });
+    }
+    ~LinkLog() { SetDocumentLauncher(nullptr); }
+};
+
+TEST_F(GridInput, AnchorsOpenOnlyWebAndMailAddressesAndJumpOnlyInsideTheGrid)
+{
+    LinkLog links;
+    Grid->SetURLShow(true);
+    std::vector<AnsiString> clicked;
+    Grid->OnAnchorClick = [&](TObject*, int, int, const AnsiString& anchor, bool&) { clicked.push_back(anchor); };
+    Grid->SetColWidths(1, 150);
+    Grid->SetCells(1, 1, "https://example.org/plant");
+    Grid->SetCells(1, 2, "file:///usr/bin/xterm");
+    Grid->SetCells(1, 3, "mailto:operator@example.org");
+    for (int row : {1, 2, 3})
+        SendClick(Grid, Grid->CellRect(1, row).Left + 6, Mid(1, row).Y);
+    EXPECT_EQ(clicked, (std::vector<AnsiString>{"https://example.org/plant", "file:///usr/bin/xterm",
+                                                "mailto:operator@example.org"}));
+    EXPECT_EQ(links.Opened, (std::vector<AnsiString>{"https://example.org/plant", "mailto:operator@example.org"}));
+
+    // Markup links: another scheme reaches only the event; a cell link moves the current cell.
+    clicked.clear();
+    links.Opened.clear();
+    Grid->SetURLShow(false);
+    Grid->SetCells(1, 4, "<a href=\"file:///bin/sh\">run</a>");
+    Grid->SetCells(1, 5, "<a href=\"cell://R7C3\">go</a>");
+    Grid->SetCells(1, 6, "<a href=\"cell://R900C3\">far</a>");
+    Grid->SetCol(2);
+    Grid->SetRow(2);
+    for (int row : {4, 6}) {
+        const TRect r = Grid->CellRect(1, row);
+        SendClick(Grid, r.Left + 6, r.Top + 8);
+    }
+    EXPECT_EQ(Grid->GetRow(), 2);   // a jump out of the grid goes nowhere
+    const TRect jump = Grid->CellRect(1, 5);
+    SendClick(Grid, jump.Left + 6, jump.Top + 8);
+    EXPECT_EQ(clicked, (std::vector<AnsiString>{"file:///bin/sh", "cell://R900C3", "cell://R7C3"}));
+    EXPECT_TRUE(links.Opened.empty());
+    EXPECT_EQ(Grid->GetCol(), 3);
+    EXPECT_EQ(Grid->GetRow(), 7);
+}
+
+// ---- sorting ----
+
+TEST_F(GridInput, AClickOnTheSortHeaderSortsAndTogglesOtherwiseNothingSorts)
+{
+    const char* values[] = {"pine", "ash", "oak", "birch", "elm"};
+    Grid->SetRowCount(6);
+    for (int r = 1; r < 6; ++r)
+        Grid->SetCells(2, r, values[r - 1]);
+    Grid->GetSortSettings()->SetShow(true);
+    std::vector<int> sorted;
+    Grid->OnClickSort = [&](TObject*, int col) { sorted.push_back(col); };
+    Click(2, 0);
+    EXPECT_EQ(Grid->GetCells(2, 1), "ash");
+    EXPECT_EQ(Grid->GetCells(2, 5), "pine");
+    Click(2, 0);
+    EXPECT_EQ(Grid->GetCells(2, 1), "pine");
+    EXPECT_EQ(sorted, (std::vector<int>{2, 2}));
+
+    // Pressed on the header, released on a normal row: no sort.
+    const TPoint header = Mid(3, 0), row = Mid(3, 3);
+    SendMouseDown(Grid, header.X, header.Y);
+    SendMouseUp(Grid, row.X, row.Y);
+    // Refused by OnCanSort: the order stays.
+    Grid->OnCanSort = [](TObject*, int, bool& doSort) { doSort = false; };
+    Click(2, 0);
+    EXPECT_EQ(Grid->GetCells(2, 1), "pine");
+    EXPECT_EQ(sorted.size(), 2u);
+
+    // Two rows are too few to sort.
+    Grid->OnCanSort = nullptr;
+    Grid->SetRowCount(2);
+    Click(3, 0);
+    EXPECT_EQ(sorted.size(), 2u);
+}
+
+// ---- sizing and moving ----
+
+TEST_F(GridInput, FixedColumnSizingFollowsTheReleaseAndNeverGoesBelowZero)
+{
+    Grid->SetFixedCols(2);
+    Grid->GetMouseActions()->SizeFixedCol = true;
+    std::vector<int> ended;
+    Grid->OnEndColumnSize = [&](TObject*, int col) { ended.push_back(col); };
+    struct Case {
+        int releaseX;
+        int width;
+    } cases[] = {{64 + 90, 90}, {64 + 10, 10}, {20, 0}};   // the last released left of the column's start
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.releaseX);
+        Grid->SetColWidths(1, 64);
+        const int border = 64 + 1 + 64;   // the second fixed column's right border, as the zone counts it
+        SendMouseMove(Grid, border, 10);
+        SendMouseDown(Grid, border, 10);
+        SendMouseMove(Grid, c.releaseX, 10, {ssLeft});
+        SendMouseUp(Grid, c.releaseX, 10);
+        EXPECT_EQ(Grid->GetColWidths(1), c.width);
+    }
+    EXPECT_EQ(ended, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(GridInput, ColumnMovesCanBeRefusedAndTheSortColumnFollowsAMove)
+{
+    Grid->SetOptions(Grid->GetOptions() + goColMoving);
+    Grid->GetSortSettings()->Column = 3;
+    bool allow = false;
+    Grid->OnColumnMove = [&](TObject*, int, bool& a) { a = allow; };
+    auto drag = [&](int from, int to) {
+        const TPoint a = Mid(from, 0), b = Mid(to, 0);
+        SendMouseDown(Grid, a.X, a.Y);
+        SendMouseMove(Grid, (a.X + b.X) / 2, b.Y, {ssLeft});
+        SendMouseMove(Grid, b.X, b.Y, {ssLeft});
+        SendMouseUp(Grid, b.X, b.Y);
+    };
+    drag(1, 3);
+    EXPECT_EQ(Grid->GetCells(1, 2), "1:2");
+    allow = true;
+    drag(1, 3);
+    EXPECT_EQ(Grid->GetCells(3, 2), "1:2");
+    EXPECT_EQ(Grid->GetCells(1, 2), "2:2");
+    EXPECT_EQ(Grid->GetSortSettings()->Column, 2);   // column 3 moved one place toward the old position
+}
+
+TEST_F(GridInput, MovesShowTheCaptionAtThePointerAndArrowsAtTheTarget)
+{
+    Grid->SetOptions(Grid->GetOptions() + goColMoving + goRowMoving);
+    struct Case {
+        const char* name;
+        int fromCol, fromRow, toCol, toRow;
+        int arrowA, arrowB;   // the two arrows shown
+        AnsiString caption;
+    } cases[] = {
+        {"column to the right", 1, 0, 3, 0, 0, 1, "1:0"},
+        {"column to the left", 4, 0, 2, 0, 0, 1, "4:0"},
+        {"row down", 0, 2, 0, 5, 2, 3, "0:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPoint a = Mid(c.fromCol, c.fromRow), b = Mid(c.toCol, c.toRow);
+        SendMouseDown(Grid, a.X, a.Y);
+        SendMouseMove(Grid, b.X, b.Y, {ssLeft});
+        TPopupButton* caption = Grid->GetMoveButton();
+        ASSERT_TRUE(caption->GetVisible());
+        EXPECT_EQ(caption->GetCaption(), c.caption);
+        EXPECT_EQ(caption->GetLeft(), b.X - (a.X - Grid->CellRect(c.fromCol, c.fromRow).Left));
+        const TRect target = Grid->CellRect(c.toCol, c.toRow);
+        TControl* first = Grid->GetMoveArrow(c.arrowA);
+        TControl* second = Grid->GetMoveArrow(c.arrowB);
+        EXPECT_TRUE(first->GetVisible());
+        EXPECT_TRUE(second->GetVisible());
+        if (c.fromRow == 0) {
+            const int x = (c.toCol < c.fromCol ? target.Left : target.Right) - 5;
+            EXPECT_EQ(first->GetLeft(), x);
+            EXPECT_EQ(first->GetTop(), target.Bottom);
+            EXPECT_EQ(second->GetTop(), target.Top - 8);
+        } else {
+            EXPECT_EQ(first->GetTop(), target.Bottom - 5);
+            EXPECT_EQ(first->GetLeft(), target.Left - 10);
+            EXPECT_EQ(second->GetLeft(), target.Right);
+        }
+        SendMouseUp(Grid, b.X, b.Y);
+        EXPECT_FALSE(caption->GetVisible());
+        EXPECT_FALSE(first->GetVisible());
+    }
+    EXPECT_EQ(Grid->GetCells(0, 5), "0:2");   // the row moved with its cells
+}
+
+// ---- wheel, zoom, panning ----
+
+TEST_F(GridInput, WheelMovesTheRowOrScrollsAndCtrlWheelZooms)
+{
+    Grid->SetRowCount(40);
+    Grid->SetRow(5);
+    const TPoint p = Mid(2, 2);
+    // One notch toward the user: three lines of the grid's own step and one of the platform's.
+    SendMouseWheel(Grid, p.X, p.Y, -120);
+    EXPECT_EQ(Grid->GetRow(), 9);
+    SendMouseWheel(Grid, p.X, p.Y, 120);
+    EXPECT_EQ(Grid->GetRow(), 5);
+
+    Grid->GetMouseActions()->WheelAction = waScroll;
+    Grid->GetMouseActions()->WheelIncrement = 2;
+    const int top = Grid->GetTopRow();
+    SendMouseWheel(Grid, p.X, p.Y, -120);
+    EXPECT_EQ(Grid->GetTopRow(), top + 2);
+    EXPECT_EQ(Grid->GetRow(), 5);
+
+    const int width = Grid->GetColWidths(1);
+    SendMouseWheel(Grid, p.X, p.Y, -120, {ssCtrl});
+    EXPECT_EQ(Grid->GetColWidths(1), width + 3);
+    EXPECT_EQ(Grid->GetZoomFactor(), 3);
+}
+
+TEST_F(GridInput, ZoomStopsAtTenStepsAndKeepsWidthsAboveZero)
+{
+    Grid->SetColWidths(2, 1);
+    Grid->Zoom(-1);
+    EXPECT_EQ(Grid->GetColWidths(2), 1);
+    EXPECT_EQ(Grid->GetColWidths(1), 63);
+    for (int i = 0; i < 12; ++i)
+        Grid->Zoom(1);
+    EXPECT_EQ(Grid->GetZoomFactor(), 10);
+    EXPECT_EQ(Grid->GetColWidths(1), 74);
+    Grid->Zoom(-21);
+    EXPECT_EQ(Grid->GetZoomFactor(), 10);
+}
+
+TEST_F(GridInput, AOneRowHeaderGridIgnoresTheWheel)
+{
+    Grid->SetFixedRowAlways(true);
+    Grid->SetRowCount(1);
+    const int top = Grid->GetTopRow();
+    SendMouseWheel(Grid, 10, 10, -120);
+    EXPECT_EQ(Grid->GetTopRow(), top);
+    EXPECT_EQ(Grid->GetRow(), 0);
+}
+
+TEST_F(GridInput, PanningStepsTowardThePointerOutsideTheDeadZone)
+{
+    TTestClock clock;
+    Grid->SetRowCount(40);
+    Grid->SetColCount(20);
+    Grid->SetIntelliPan(ipHorizontal);
+    Grid->SetRow(5);
+    Grid->SetCol(2);
+    const TPoint origin = Mid(2, 3);
+    SendMouseDown(Grid, origin.X, origin.Y, mbMiddle);
+    ASSERT_TRUE(Grid->GetPanActive());
+    SendMouseMove(Grid, origin.X + 5, origin.Y + 40);   // inside the dead zone sideways
+    AdvanceClock(30);
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_EQ(Grid->GetRow(), 5);
+    SendMouseMove(Grid, origin.X + 30, origin.Y + 40);
+    AdvanceClock(30);
+    EXPECT_EQ(Grid->GetCol(), 5);
+    EXPECT_EQ(Grid->GetRow(), 5);   // horizontal panning never changes the row
+    SendMouseDown(Grid, origin.X, origin.Y, mbMiddle);
+    EXPECT_FALSE(Grid->GetPanActive());
+    AdvanceClock(30);
+    EXPECT_EQ(Grid->GetCol(), 5);
+}
+
+// ---- keys ----
+
+TEST_F(GridInput, KeysTable)
+{
+    struct Case {
+        const char* name;
+        Word key;
+        TShiftState shift;
+        std::function<void(TCountingGrid*)> setUp;
+        std::function<void(TCountingGrid*)> check;
+    } cases[] = {
+        {"Enter on a read-only cell only tells OnKeyDown", VK_RETURN, {},
+         [](TCountingGrid* g) { g->SetOptions(g->GetOptions() + goEditing); g->SetReadOnly(2, 3, true); },
+         [](TCountingGrid* g) { EXPECT_FALSE(g->GetEditorMode()); EXPECT_EQ(g->GetRow(), 3); }},
+        {"Ctrl+A selects every normal cell", 'A', {ssCtrl}, [](TCountingGrid* g) { g->SetFixedFooters(1); },
+         [](TCountingGrid* g) { EXPECT_EQ(g->GetSelection(), (TGridRect{1, 1, 5, 10})); }},
+        {"Delete removes the current row", VK_DELETE, {},
+         [](TCountingGrid* g) { g->GetNavigation()->AllowDeleteRow = true; },
+         [](TCountingGrid* g) { EXPECT_EQ(g->GetRowCount(), 11); EXPECT_EQ(g->GetCells(2, 3), "2:4"); }},
+        {"Insert adds a row before the current one", VK_INSERT, {},
+         [](TCountingGrid* g) { g->GetNavigation()->AllowInsertRow = true; },
+         [](TCountingGrid* g) { EXPECT_EQ(g->GetRowCount(), 13); EXPECT_EQ(g->GetCells(2, 3), ""); }},
+        {"Down on the last row appends one", VK_DOWN, {},
+         [](TCountingGrid* g) { g->GetNavigation()->AppendOnArrowDown = true; g->SetRow(11); },
+         [](TCountingGrid* g) { EXPECT_EQ(g->GetRowCount(), 13); EXPECT_EQ(g->GetRow(), 12); }},
+        {"End goes to the last row by rows", VK_END, {},
+         [](TCountingGrid* g) { g->GetNavigation()->HomeEndKey = heFirstLastRow; },
+         [](TCountingGrid* g) { EXPECT_EQ(g->GetRow(), 11); EXPECT_EQ(g->GetCol(), 2); }},
+        {"Home by columns without row selection is the platform's", VK_HOME, {}, [](TCountingGrid*) {},
+         [](TCountingGrid* g) { EXPECT_EQ(g->GetCol(), 1); EXPECT_EQ(g->GetRow(), 3); }},
+        {"Space toggles a check box", VK_SPACE, {},
+         [](TCountingGrid* g) { g->AddCheckBox(2, 3, false, false); g->GetControlLook()->SetCheckAlwaysActive(true); },
+         [](TCountingGrid* g) { bool s = false; g->GetCheckBoxState(2, 3, s); EXPECT_TRUE(s); }},
+        {"Right skips cells fixed by their properties", VK_RIGHT, {},
+         [](TCountingGrid* g) { g->OnIsFixedCell = [](TObject*, int, int col, bool& f) { f = col == 3 || col == 4; }; },
+         [](TCountingGrid* g) { EXPECT_EQ(g->GetCol(), 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture fresh;
+        TCountingGrid* g = fresh.Grid;
+        g->SetColCount(6);
+        g->SetRowCount(12);
+        for (int col = 0; col < 6; ++col)
+            for (int row = 0; row < 12; ++row)
+                g->SetCells(col, row, IntToStr(col) + ":" + IntToStr(row));
+        fresh.Form->Show();
+        g->SetFocus();
+        g->SetCol(2);
+        g->SetRow(3);
+        c.setUp(g);
+        std::vector<Word> keyDowns;
+        g->OnKeyDown = [&](TObject*, Word& key, TShiftState) { keyDowns.push_back(key); };
+        SendKeyTo(g, c.key, c.shift);
+        c.check(g);
+        EXPECT_FALSE(keyDowns.empty());
+    }
+}
+
+TEST_F(GridInput, TypedShortCutsAndTheKeypadDecimalPoint)
+{
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Grid->GetNavigation()->AllowClipboardShortCuts = true;
+    Grid->SetCol(2);
+    Grid->SetRow(3);
+    std::vector<WideChar> typed;
+    Grid->OnKeyPress = [&](TObject*, WideChar& ch) { typed.push_back(ch); };
+    Grid->Perform(WM_CHAR, 3, 0);   // Ctrl+C while Ctrl is down
+    SetKeyDown(VK_CONTROL, true);
+    Grid->Perform(WM_CHAR, 3, 0);
+    SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(typed, (std::vector<WideChar>{3}));   // only the one typed without Ctrl arrived
+
+    GetFormatSettings().DecimalSeparator = ',';
+    struct Case {
+        bool excel;
+        LPARAM keyData;
+        WideChar arrives;
+    } cases[] = {{true, 1 << 22, ','}, {true, 0, '.'}, {false, 1 << 22, '.'}};
+    for (const Case& c : cases) {
+        typed.clear();
+        Grid->SetExcelStyleDecimalSeparator(c.excel);
+        Grid->Perform(WM_CHAR, '.', c.keyData);
+        ASSERT_EQ(typed.size(), 1u);
+        EXPECT_EQ(typed[0], c.arrives);
+        if (Grid->GetEditorMode())
+            Grid->SetEditorMode(false);
+    }
+    GetFormatSettings().DecimalSeparator = '.';
+}
+
+TEST_F(GridInput, DeleteOnTheOnlyNormalRowEmptiesIt)
+{
+    Grid->SetRowCount(2);
+    Grid->SetRow(1);
+    Grid->GetNavigation()->AllowDeleteRow = true;
+    SendKeyTo(Grid, VK_DELETE);
+    EXPECT_EQ(Grid->GetRowCount(), 2);
+    EXPECT_EQ(Grid->GetCells(2, 1), "");
+    EXPECT_EQ(Grid->GetCells(2, 0), "2:0");
+}
+
+TEST_F(GridInput, TabAdvancesOverCellsThatCanBeTabbedToAndStopsAfterOnePass)
+{
+    Grid->SetOptions(Grid->GetOptions() + goTabs);
+    Grid->SetCol(4);
+    Grid->SetRow(2);
+    Grid->OnIsFixedCell = [](TObject*, int, int col, bool& fixed) { fixed = col == 5; };
+    SendKeyTo(Grid, VK_TAB);
+    EXPECT_EQ(Grid->GetCol(), 1);
+    EXPECT_EQ(Grid->GetRow(), 3);
+    SendKeyTo(Grid, VK_TAB, {ssShift});
+    EXPECT_EQ(Grid->GetCol(), 4);
+    EXPECT_EQ(Grid->GetRow(), 2);
+    // Nothing to tab to: the current cell stays.
+    Grid->OnIsFixedCell = [](TObject*, int, int, bool& fixed) { fixed = true; };
+    SendKeyTo(Grid, VK_TAB);
+    EXPECT_EQ(Grid->GetCol(), 4);
+    EXPECT_EQ(Grid->GetRow(), 2);
+}
+
+// ---- scroll bars ----
+
+TEST_F(GridInput, ProportionalBarsForAMillionRowsPageAndReachTheLastRow)
+{
+    Grid->SetScrollBars(ssBoth);
+    Grid->SetRowCount(1000000);
+    Grid->SetScrollProportional(true);
+    Grid->UpdateVScroller();
+    const TScrollBarLayout start = Grid->GetBarLayout(1);
+    EXPECT_EQ(start.Position, 0);
+    EXPECT_EQ(start.Range - start.Page, 127);   // 128 positions
+    EXPECT_GE(start.Page, 1);
+    EXPECT_LE(start.Page, 2);   // the visible share of a million rows is tiny, the thumb minimal
+
+    const int top = Grid->GetTopRow();
+    Grid->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(Grid->GetTopRow(), top + Grid->GetVisibleRowCount());
+    Grid->Perform(WM_VSCROLL, MakeWParam(SB_THUMBTRACK, 64), 0);
+    EXPECT_NEAR(Grid->GetTopRow(), 500000, 5000);
+    EXPECT_NEAR(Grid->GetBarLayout(1).Position, 64, 1);
+    Grid->Perform(WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, 127), 0);
+    EXPECT_EQ(Grid->GetTopRow() + Grid->GetVisibleRowCount(), Grid->GetRowCount());
+    EXPECT_EQ(Grid->GetBarLayout(1).Position, 127);
+}
+
+TEST_F(GridInput, ProportionalThumbCoversTheVisibleShare)
+{
+    Grid->SetBounds(0, 0, 300, 400);
+    Grid->SetGridLineWidth(0);
+    Grid->SetFixedRows(0);
+    Grid->SetRowCount(50);
+    Grid->SetDefaultRowHeight(20);
+    Grid->SetScrollProportional(true);
+    Grid->UpdateVScroller();   // 400 of 1000 pixels show: ratio 0.4
+    EXPECT_EQ(Grid->GetBarScale(1).Range, 213);
+    EXPECT_EQ(Grid->GetBarScale(1).Page, 86);
+
+    // Everything fits: the bar keeps what it had.
+    Grid->SetRowCount(10);
+    Grid->UpdateVScroller();
+    EXPECT_EQ(Grid->GetBarScale(1).Range, 213);
+}
+
+TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
+{
+    Grid->SetColCount(40);
+    Grid->SetScrollHints(shBoth);
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
+    const int expected = 40 - Grid->GetVisibleColCount() - 1 + 1;
+    EXPECT_EQ(Grid->GetScrollHintText(), "Col : " + IntToStr(expected));
+    Grid->Perform(WM_HSCROLL, SB_ENDSCROLL, 0);
+    EXPECT_EQ(Grid->GetScrollHintText(), "");
+
+    Grid->SetScrollSynch(true);
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
+    EXPECT_EQ(Grid->GetLeftCol(), expected);
+}
+
+TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
+{
+    Grid->GetColumnSize()->Stretch = true;
+    Grid->SetFixedCols(0);
+    Grid->SetColCount(1);
+    Grid->StretchColumn(-1);
+    EXPECT_EQ(Grid->GetColWidths(0), Grid->GetClientWidth());
+    try {
+        Grid->StretchColumn(1);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(AnsiString(e.Message()), "Stretch column index out of range");
+    }
+}
+
+TEST_F(GridInput, ControlsInCellsFollowScrollingAndHideOutOfView)
+{
+    auto* panel = new TPanel(Form.get());
+    Grid->SetCellControls(2, 9, panel);   // below the rows in view
+    Grid->SetTopRow(5);
+    ASSERT_TRUE(panel->GetVisible());
+    const TRect cell = Grid->CellRect(2, 9);
+    EXPECT_EQ(panel->GetTop(), cell.Top);
+    EXPECT_EQ(panel->GetLeft(), cell.Left);
+    Grid->SetTopRow(1);
+    EXPECT_FALSE(panel->GetVisible());
+    Grid->SetTopRow(5);
+    EXPECT_TRUE(panel->GetVisible());
+    Grid->HideColumn(2);
+    Grid->SetTopRow(4);
+    EXPECT_FALSE(panel->GetVisible());
+}
+
+TEST_F(GridInput, AStretchColumnThatIsGoneDoesNotBreakSizing)
+{
+    Grid->GetColumnSize()->Stretch = true;
+    Grid->GetColumnSize()->StretchColumn = 5;
+    Grid->SetColCount(3);   // the stretch column is gone: sizing goes on, the last widths stay
+    EXPECT_NO_THROW(Grid->SetColWidths(1, 80));
+    EXPECT_EQ(Grid->GetColWidths(1), 80);
+    EXPECT_NO_THROW(Grid->SetBounds(0, 0, 400, 200));
+}
+
+// ---- update lock ----
+
+TEST_F(GridInput, UpdateLockNestsWhateverTheVisibilityDoesInside)
+{
+    const int before = Grid->Invalidations;
+    Grid->BeginUpdate();
+    Grid->SetVisible(false);
+    Grid->BeginUpdate();
+    Grid->SetVisible(true);
+    Grid->StartUpdate();
+    Grid->ResetUpdate();   // the silent pair leaves the outer lock
+    Grid->EndUpdate();
+    EXPECT_TRUE(Grid->GetLockFlag());
+    const int pass = Grid->GetPaintPass();
+    Grid->Repaint();
+    EXPECT_EQ(Grid->GetPaintPass(), pass);   // nothing paints while locked
+    const int whileLocked = Grid->Invalidations;
+    Grid->EndUpdate();
+    EXPECT_FALSE(Grid->GetLockFlag());
+    EXPECT_GT(Grid->Invalidations, whileLocked);
+    EXPECT_GT(Grid->Invalidations, before);
+
+    // Without a lock EndUpdate keeps the count at zero and repaints.
+    const int count = Grid->Invalidations;
+    Grid->EndUpdate();
+    EXPECT_EQ(Grid->GetUpdateCount(), 0);
+    EXPECT_GT(Grid->Invalidations, count);
+}
+
+// ---- timers ----
+
+TEST_F(GridInput, IncrementalTextClearsAfterFourTicksAndOnNavigationKeys)
+{
+    TTestClock clock;
+    Grid->RecreateWnd();   // the grid's timer on the test clock
+    ProcessPendingMessages();
+    Grid->GetNavigation()->AutoGotoIncremental = true;
+    Grid->SetIncrementalText("ab");
+    AdvanceClock(1500);
+    EXPECT_EQ(Grid->GetIncrementalText(), "ab");
+    AdvanceClock(500);
+    EXPECT_EQ(Grid->GetIncrementalText(), "");
+
+    struct Case {
+        Word key;
+        bool clears;
+    } cases[] = {{VK_HOME, false}, {VK_DOWN, true}, {VK_NEXT, true}, {VK_END, true}};
+    for (const Case& c : cases) {
+        Grid->SetIncrementalText("x");
+        SendKeyTo(Grid, c.key);
+        EXPECT_EQ(Grid->GetIncrementalText().empty(), c.clears) << c.key;
+    }
+}
+
+TEST_F(GridInput, DragNearTheTopScrollsAfterTheFirstDelayThenAtTheRepeatDelay)
+{
+    TTestClock clock;
+    Grid->RecreateWnd();
+    ProcessPendingMessages();
+    Grid->SetRowCount(60);
+    Grid->SetTopRow(20);
+    Grid->GetDragScrollOptions()->Active = true;
+    bool accept = false;
+    Grid->DragOver(nullptr, 100, 10, dsDragEnter, accept);
+    AdvanceClock(999);
+    EXPECT_EQ(Grid->GetTopRow(), 20);
+    AdvanceClock(1);
+    EXPECT_EQ(Grid->GetTopRow(), 19);
+    AdvanceClock(250);
+    EXPECT_EQ(Grid->GetTopRow(), 18);
+    // Out of the margins and back in: the first delay again.
+    Grid->DragOver(nullptr, 100, 80, dsDragMove, accept);
+    Grid->DragOver(nullptr, 100, 10, dsDragMove, accept);
+    AdvanceClock(500);
+    EXPECT_EQ(Grid->GetTopRow(), 18);
+    AdvanceClock(500);
+    EXPECT_EQ(Grid->GetTopRow(), 17);
+    Grid->DragOver(nullptr, 100, 10, dsDragLeave, accept);
+    AdvanceClock(2000);
+    EXPECT_EQ(Grid->GetTopRow(), 17);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The string grid in a real window, used with the real pointer and keyboard: a click picks a cell, a double
+// click reports it, a drag selects a range, the wheel and the keys move the current row.
+#include "framework/controls/Forms.h"
+#include "framework/testing/RealInput.h"
+#include "grid/core/Rudiviz.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr Cardinal Patience = 20000;
+
+struct TShownGrid {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* Grid = nullptr;
+
+    TShownGrid()
+    {
+        Form->SetBounds(40, 40, 420, 300);
+        Grid = new TVedIvuzedOvuv(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(10, 10, 380, 240);
+        Grid->SetColCount(6);
+        Grid->SetRowCount(30);
+        for (int c = 0; c < 6; ++c)
+            for (int r = 0; r < 30; ++r)
+                Grid->SetCells(c, r, IntToStr(c) + ":" + IntToStr(r));
+        Form->Show();
+    }
+    TPoint Screen(int col, int row) const
+    {
+        const TRect r = Grid->CellRect(col, row);
+        return ScreenPointOf(Grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    }
+};
+
+}  // namespace
+
+TEST(GridOnScreen, ClicksDoubleClicksDragsAndKeysReachTheGrid)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), Patience));
+    TRealInput input;
+    std::vector<TGridCoord> clicked, doubled;
+    grid->OnClickCell = [&](TObject*, int row, int col) { clicked.push_back({col, row}); };
+    grid->OnDblClickCell = [&](TObject*, int row, int col) { doubled.push_back({col, row}); };
+
+    input.Click(shown.Screen(3, 4));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 3 && grid->GetRow() == 4; }, Patience))
+        << grid->GetCol() << "," << grid->GetRow();
+    ASSERT_TRUE(WaitUntil([&] { return !clicked.empty(); }, Patience));
+    EXPECT_EQ(clicked.back(), (TGridCoord{3, 4}));
+
+    // Two quick clicks on one cell: the window system makes the second a double click.
+    const TPoint cell = shown.Screen(2, 6);
+    input.Click(cell);
+    input.Click(cell);
+    ASSERT_TRUE(WaitUntil([&] { return !doubled.empty(); }, Patience)) << "no double click arrived";
+    EXPECT_EQ(doubled.back(), (TGridCoord{2, 6}));
+
+    input.Drag(shown.Screen(1, 2), shown.Screen(3, 5));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetSelection() == TGridRect{1, 2, 3, 5}; }, Patience))
+        << grid->GetSelection().Right << "," << grid->GetSelection().Bottom;
+
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 6; }, Patience)) << grid->GetRow();
+    grid->GetNavigation()->HomeEndKey = heFirstLastRow;
+    input.Key(VK_END);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 29; }, Patience)) << grid->GetRow();
+    input.Key(VK_HOME);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1; }, Patience)) << grid->GetRow();
+}
