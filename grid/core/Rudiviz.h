@@ -1097,6 +1097,12 @@ private:
     bool FMovingCells = false;
     bool FSaveHiddenCells = false;
 
+    // ======== Double click (GridDoubleClick.cpp) ========
+    // The platform's double click, then OnDblClickCell with the display cell under the pointer (-1 outside
+    // the cells); with FixedRowAlways a double click right of the last column does nothing.
+protected:
+    void WMLButtonDblClk(TWMMouse& message) override;
+
     // ======== Selection model (GridSelection.cpp) ========
     // Beside the rectangle: flags of selected rows (by real row with RowSelectPersistent, else by display
     // row) and columns, a list of selected cells, and the rows' modified marks.
