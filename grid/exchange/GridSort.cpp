@@ -291,6 +291,44 @@ void TVedIvuzedOvuv::QSortIndexed()
     }
 }
 
+void TVedIvuzedOvuv::QSortGroup() { QSortGroupInt(false); }
+
+void TVedIvuzedOvuv::QSortGroupIndexed() { QSortGroupInt(true); }
+
+void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
+{
+    if (GetRowCount() != FSortXRef->Count())
+        InitSortXRef();
+    const int lastNormal = GetRowCount() - FFixedFooters - 1;
+    const int r0 = GetRow();
+    FSortCurrentRow = r0;
+    {
+        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
+        if (FNavigation->MoveRowOnSort)
+            SetRow(scratch.RowCount());
+        for (int row = GetFixedRows(); row <= lastNormal; ++row) {
+            if (!IsNode(row) || GetNodeState(row))
+                continue;
+            const int span = GetNodeSpan(row);
+            if (span <= 2)
+                continue;
+            // A node's rows never reach past the last normal row, whatever its span says.
+            const int last = std::min(row + span - 1, lastNormal);
+            // Both variants sort inside the scratch rows already in place.
+            if (indexed)
+                QuickSortRowsIndexed(0, row + 1, last);
+            else
+                QuickSortRows(FSortSettings->Column, row + 1, last);
+        }
+    }
+    if (FNavigation->MoveRowOnSort) {
+        SetRow(FSortCurrentRow);
+        FLastUpdatedRow = -1;
+    } else {
+        SetRow(r0);
+    }
+}
+
 void TVedIvuzedOvuv::QUnSort()
 {
     // Rows added or removed since the order was recorded have no place in it: nothing to go back to.

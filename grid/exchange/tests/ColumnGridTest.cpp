@@ -638,3 +638,32 @@ TEST(ColumnDefinitions, ADamagedStreamChangesNothing)
         EXPECT_EQ(to.Names(), (Texts{"", "kept", ""}));
     }
 }
+
+TEST(ColumnHeaderFilter, WithAutomaticUpdatesAChoiceFiltersAtOnce)
+{
+    ColumnGridFixture f(3, 6);
+    for (int row = 1; row < 6; ++row)
+        f.Grid->SetCellEx(1, row, IntToStr(row * 5));
+    f.Item(1)->GetFilter()->Add("Big=>10");
+    f.Item(1)->GetFilter()->Add("Small=<=10");
+    f.Grid->SetAutoFilterUpdate(true);
+    int done = 0;
+    f.Grid->OnFilterDone = [&](TObject*) { ++done; };
+    const TRect header = f.Grid->CellRect(1, 0);
+
+    SendMouseDown(f.Grid, header.Right - 8, 4);
+    f.Grid->FilterSelect(f.Grid->GetDropList(), 0);
+    EXPECT_TRUE(f.Grid->GetFilterActive());
+    EXPECT_EQ(f.Grid->GetRowCount(), 4);
+    EXPECT_EQ(f.Grid->GetCellEx(1, 1), "15");
+    EXPECT_EQ(f.Grid->GetRow(), 1);
+    EXPECT_EQ(done, 1);
+
+    // The next choice replaces the column's condition and filters all rows again.
+    SendMouseDown(f.Grid, header.Right - 8, 4);
+    f.Grid->FilterSelect(f.Grid->GetDropList(), 1);
+    EXPECT_EQ(f.Grid->GetRowCount(), 3);
+    EXPECT_EQ(f.Grid->GetCellEx(1, 2), "10");
+    EXPECT_EQ(f.Grid->GetFilter()->Count(), 1);
+    EXPECT_EQ(done, 2);
+}
