@@ -155,9 +155,10 @@ int TVedIvuzedOvuv::Compare(int ACol, int ARow1, int ARow2, TSortDirection direc
 
 int TVedIvuzedOvuv::CompareLine(int ACol, int ARow1, int ARow2)
 {
+    // Ties go on through every column to the right, hidden ones included: their cells move with the rows.
     for (int col = ACol;; ++col) {
         const int c = Compare(col, ARow1, ARow2, FSortSettings->Direction);
-        if (c != 0 || !FSortSettings->Full || col > GetColCount() - 2)
+        if (c != 0 || !FSortSettings->Full || col > TotalColCount() - 2)
             return c;
     }
 }
@@ -180,7 +181,7 @@ void TVedIvuzedOvuv::CopySortPivot(int row)
     const int pivot = GetRowCount() - 2;
     if (OnGetDisplText) {
         // The pivot row lies beyond the logical row count, so it must hold the texts as shown.
-        for (int col = 0; col < GetColCount(); ++col) {
+        for (int col = 0; col < TotalColCount(); ++col) {
             SetGridCell(col, pivot, GetCellEx(col, row));
             SetGridObject(col, pivot, GetGridObject(col, row));
         }
@@ -420,7 +421,7 @@ bool TVedIvuzedOvuv::SortLine(int ACol, int ARow1, int ARow2)
             SortSwapRows(ARow1, ARow2);
             return true;
         }
-        if (c != 0 || col >= GetColCount() - 1)
+        if (c != 0 || col >= TotalColCount() - 1)
             return false;
     }
 }

@@ -647,6 +647,7 @@ TEST(ColumnHeaderFilter, WithAutomaticUpdatesAChoiceFiltersAtOnce)
     f.Item(1)->GetFilter()->Add("Big=>10");
     f.Item(1)->GetFilter()->Add("Small=<=10");
     f.Grid->SetAutoFilterUpdate(true);
+    f.Form->Show();
     int done = 0;
     f.Grid->OnFilterDone = [&](TObject*) { ++done; };
     const TRect header = f.Grid->CellRect(1, 0);
@@ -659,9 +660,13 @@ TEST(ColumnHeaderFilter, WithAutomaticUpdatesAChoiceFiltersAtOnce)
     EXPECT_EQ(f.Grid->GetRow(), 1);
     EXPECT_EQ(done, 1);
 
-    // The next choice replaces the column's condition and filters all rows again.
+    // The next choice, made with Enter in the list, replaces the column's condition and filters all rows
+    // again.
     SendMouseDown(f.Grid, header.Right - 8, 4);
-    f.Grid->FilterSelect(f.Grid->GetDropList(), 1);
+    ASSERT_TRUE(f.Grid->GetDropList()->GetVisible());
+    f.Grid->GetDropList()->SetItemIndex(1);
+    SendKeyTo(f.Grid->GetDropList(), VK_RETURN);
+    EXPECT_FALSE(f.Grid->GetDropList()->GetVisible());
     EXPECT_EQ(f.Grid->GetRowCount(), 3);
     EXPECT_EQ(f.Grid->GetCellEx(1, 2), "10");
     EXPECT_EQ(f.Grid->GetFilter()->Count(), 1);

@@ -565,3 +565,26 @@ TEST(GridSort, GroupSortsSortEachExpandedNodeWithinItself)
     EXPECT_EQ(indexed.Column(1), (Texts{"G1", "c", "b", "a", "G2", "z", "G3", "y", "x", "tail"}));
     EXPECT_EQ(indexed.Grid->GetRowCount(), 11);
 }
+
+TEST(GridSort, HiddenColumnsBreakTiesAndTravelWithTheirRows)
+{
+    // Column 2 is hidden; the rows tie in column 1, so the hidden column decides, and its cells move along,
+    // also when the display-text event makes the pivot a copy cell by cell.
+    for (const bool displayEvent : {false, true}) {
+        SCOPED_TRACE(displayEvent);
+        ExchangeGrid g(4, 4);
+        g.SetColumn(0, {"1", "2", "3"});
+        g.SetColumn(1, {"a", "a", "a"});
+        g.SetColumn(2, {"z", "x", "y"});
+        g.SetColumn(3, {"p", "q", "r"});
+        if (displayEvent)
+            g.Grid->OnGetDisplText = [](TObject*, int, int, AnsiString&) {};
+        g.Grid->HideColumn(2);
+        g.Grid->GetSortSettings()->Column = 1;
+        g.Grid->QSort();
+        g.Grid->UnHideColumn(2);
+        EXPECT_EQ(g.Column(0), (Texts{"2", "3", "1"}));
+        EXPECT_EQ(g.Column(2), (Texts{"x", "y", "z"}));
+        EXPECT_EQ(g.Column(3), (Texts{"q", "r", "p"}));
+    }
+}
