@@ -6,6 +6,8 @@
 #include "framework/core/SysUtils.h"
 #include "grid/support/Gxutil.h"
 
+#include <algorithm>
+
 namespace {
 
 // A font, pen or list of the item that tells the item's collection (or the grid) when it changes.
@@ -414,6 +416,9 @@ void TVedIvaradIrur::SynchColumns()
 
 void TVedIvaradIrur::SynchColumnsQuietly()
 {
+    // Structure may still change while the grid's parts go; the items are gone by then.
+    if (!FColumns)
+        return;
     const bool suppressed = FColumns->GetSuppressUpdate();
     FColumns->SetSuppressUpdate(true);
     try {
@@ -470,14 +475,14 @@ void TVedIvaradIrur::CellsLoaded()
 void TVedIvaradIrur::InsertCols(int col, int count)
 {
     TVedIvuzedOvuv::InsertCols(col, count);
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count && FColumns; ++k)
         FColumns->Insert(std::clamp(col, 0, FColumns->Count()));
 }
 
 void TVedIvaradIrur::RemoveCols(int col, int count)
 {
     TVedIvuzedOvuv::RemoveCols(col, count);
-    for (int k = 0; k < count && col >= 0 && col < FColumns->Count(); ++k)
+    for (int k = 0; k < count && FColumns && col >= 0 && col < FColumns->Count(); ++k)
         FColumns->Delete(col);
 }
 
@@ -499,6 +504,10 @@ void TVedIvaradIrur::UnGroup()
 
 void TVedIvaradIrur::ColumnMoved(int FromIndex, int ToIndex)
 {
+    if (!FColumns) {
+        TVedIvuzedOvuv::ColumnMoved(FromIndex, ToIndex);
+        return;
+    }
     FColumns->SetSuppressUpdate(true);
     const int topRow = GetTopRow();
     const int realFrom = RealColIndex(FromIndex);
