@@ -182,20 +182,22 @@ void TVedIvaradIrur::FilterSelect(TObject* sender, int ItemIndex)
 
 void TGridColumnCollection::ResetOrganization()
 {
-    // Each pass moves every column that stands right of its saved place; positions that are not a
-    // permutation are refused before they get here, and count passes always suffice for one.
-    for (int pass = 0; pass <= Count(); ++pass) {
-        bool moved = false;
-        for (int i = 0; i < Count(); ++i) {
-            const int position = Items(i)->GetSavedPosition();
-            if (position < i && position >= 0) {
-                FOwner->MoveColumn(i, position);
-                moved = true;
-            }
-        }
-        if (!moved)
+    // Every item ends at the index its saved position names. Positions that are not a permutation of the
+    // items have no such arrangement and move nothing.
+    std::vector<bool> seen(Count(), false);
+    for (int i = 0; i < Count(); ++i) {
+        const int position = Items(i)->GetSavedPosition();
+        if (position < 0 || position >= Count() || seen[position])
             return;
+        seen[position] = true;
     }
+    // Placed from the left: the item wanted at p stands right of p, the items placed before stay.
+    for (int p = 0; p < Count(); ++p)
+        for (int i = p + 1; i < Count(); ++i)
+            if (Items(i)->GetSavedPosition() == p) {
+                FOwner->MoveColumn(i, p);
+                break;
+            }
 }
 
 void TVedIvaradIrur::EnsureOrganization()

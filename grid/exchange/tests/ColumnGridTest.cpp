@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using Texts = std::vector<AnsiString>;
 
 namespace {
@@ -671,4 +674,32 @@ TEST(ColumnHeaderFilter, WithAutomaticUpdatesAChoiceFiltersAtOnce)
     EXPECT_EQ(f.Grid->GetCellEx(1, 2), "10");
     EXPECT_EQ(f.Grid->GetFilter()->Count(), 1);
     EXPECT_EQ(done, 2);
+}
+
+TEST(ColumnPositions, ResettingTheOrganizationPutsEveryItemAtItsSavedPosition)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        ColumnGridFixture f(6, 3);
+        f.Grid->SetFixedCols(0);
+        f.Label({"0", "1", "2", "3", "4", "5"});
+        std::vector<int> positions{0, 1, 2, 3, 4, 5};
+        std::shuffle(positions.begin(), positions.end(), random);
+        for (int i = 0; i < 6; ++i)
+            f.Item(i)->SetSavedPosition(positions[static_cast<size_t>(i)]);
+        f.Grid->GetColumns()->ResetOrganization();
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(f.Item(i)->GetSavedPosition(), i);
+            // The cells went with their items.
+            EXPECT_EQ(f.Grid->GetCellEx(i, 1), f.Item(i)->GetName());
+        }
+    }
+    // Positions that are no permutation move nothing.
+    ColumnGridFixture f(3, 3);
+    f.Label({"A", "B", "C"});
+    f.Item(0)->SetSavedPosition(2);
+    f.Item(1)->SetSavedPosition(2);
+    f.Item(2)->SetSavedPosition(0);
+    f.Grid->GetColumns()->ResetOrganization();
+    EXPECT_EQ(f.Names(), (Texts{"A", "B", "C"}));
 }
