@@ -4,7 +4,6 @@
 
 #include "app/Main.h"
 #include "app/Ulanguage.h"
-#include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Dialogs.h"
@@ -27,7 +26,10 @@ T* Place(TWinControl* parent, TComponent* owner, const char* name, int left, int
     return control;
 }
 
-const int ColWidths[TSondGrid::ColCount] = {254, 230};
+// The series table: name and colour columns, a header row and the three series.
+const int SeriesColWidths[2] = {254, 230};
+const int SeriesRowHeight = 16;
+const int SeriesRows = 4;
 
 // The settings key of the application, opened with creation allowed; the object closes it when it goes.
 std::unique_ptr<TRegistry> OpenSettings()
@@ -40,113 +42,6 @@ std::unique_ptr<TRegistry> OpenSettings()
 }
 
 }  // namespace
-
-// --- the series table ----------------------------------------------------------------------------------
-
-TSondGrid::TSondGrid(TComponent* owner) : TUktListBox(owner), FColumnHeaders(std::make_unique<TUktStringList>())
-{
-    SetStyle(lbOwnerDrawFixed);
-    SetItemHeight(RowHeight);
-    for (int row = 0; row < RowCount; ++row) {
-        GetItems()->Add(u"");
-        for (int column = 0; column < ColCount; ++column)
-            FColors[column][row] = row == 0 ? clBtnFace : clWindow;
-    }
-}
-
-TSondGrid::~TSondGrid() = default;
-
-void TSondGrid::CheckCell(int column, int row) const
-{
-    if (column < 0 || column >= ColCount)
-        throw EListError("List index out of bounds (" + IntToStr(column) + ")");
-    if (row < 0 || row >= RowCount)
-        throw EListError("List index out of bounds (" + IntToStr(row) + ")");
-}
-
-WideString TSondGrid::GetCellEx(int column, int row) const
-{
-    CheckCell(column, row);
-    if (row == 0 && column < FColumnHeaders->GetCount())
-        return FColumnHeaders->Get(column);
-    return FCells[column][row];
-}
-
-void TSondGrid::SetCellEx(int column, int row, const WideString& text)
-{
-    CheckCell(column, row);
-    FCells[column][row] = text;
-    Invalidate();
-}
-
-TColor TSondGrid::GetColors(int column, int row) const
-{
-    CheckCell(column, row);
-    return FColors[column][row];
-}
-
-void TSondGrid::SetColors(int column, int row, TColor color)
-{
-    CheckCell(column, row);
-    FColors[column][row] = color;
-    Invalidate();
-}
-
-int TSondGrid::GetColWidths(int column) const
-{
-    CheckCell(column, 0);
-    return ColWidths[column];
-}
-
-bool TSondGrid::CellAt(int x, int y, int& column, int& row) const
-{
-    const int index = ItemAtPos(TPoint{x, y}, true);
-    if (index < 0 || x < 0)
-        return false;
-    int left = 0;
-    for (column = 0; column < ColCount; ++column) {
-        left += ColWidths[column];
-        if (x < left) {
-            row = index;
-            return true;
-        }
-    }
-    return false;
-}
-
-void TSondGrid::DrawItem(int index, TRect rect, TOwnerDrawState)
-{
-    TCanvas* canvas = GetCanvas();
-    int left = rect.Left;
-    for (int column = 0; column < ColCount; ++column) {
-        const TRect cell{left, rect.Top, left + ColWidths[column], rect.Bottom};
-        canvas->GetBrush()->SetStyle(bsSolid);
-        canvas->GetBrush()->SetColor(FColors[column][index]);
-        canvas->FillRect(cell);
-        canvas->GetPen()->SetColor(index == 0 ? clBtnShadow : clSilver);
-        canvas->MoveTo(cell.Right - 1, cell.Top);
-        canvas->LineTo(cell.Right - 1, cell.Bottom);
-        canvas->MoveTo(cell.Left, cell.Bottom - 1);
-        canvas->LineTo(cell.Right, cell.Bottom - 1);
-        // The colour column shows its colour only.
-        if (index == 0 || column == 0) {
-            canvas->GetBrush()->SetStyle(bsClear);
-            canvas->GetFont()->SetColor(index == 0 ? clBtnText : clWindowText);
-            canvas->TextRect(TRect{cell.Left + 2, cell.Top, cell.Right - 2, cell.Bottom - 1}, cell.Left + 2,
-                             cell.Top + 1, WideToAnsi(GetCellEx(column, index)));
-        }
-        left = cell.Right;
-    }
-}
-
-void TSondGrid::WMLButtonDblClk(TWMMouse& message)
-{
-    TUktListBox::WMLButtonDblClk(message);
-    int column = 0;
-    int row = 0;
-    if (OnDblClickCell && CellAt(message.XPos(), message.YPos(), column, row))
-        OnDblClickCell(this, row, column);
-}
 
 // --- the dialog ----------------------------------------------------------------------------------------
 
@@ -202,11 +97,26 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
 
     GroupBox1 = Place<TUktGroupBox>(this, this, "GroupBox1", 8, 144, 498, 140);
     GroupBox1->SetCaption(u"Channel setup");
-    SondGrid = Place<TSondGrid>(GroupBox1, this, "SondGrid", 6, 18, ColWidths[0] + ColWidths[1] + 4,
-                                TSondGrid::RowCount * TSondGrid::RowHeight + 6);
-    SondGrid->GetColumnHeaders()->Add(u"Name/description");
-    SondGrid->GetColumnHeaders()->Add(u"Color");
+    // Built as the form loads it: the properties first, then Loaded brings the column items in step.
+    SondGrid = new TVedIvaradIrur(this);
+    SondGrid->IncludeComponentState(csLoading);
+    SondGrid->SetName("SondGrid");
+    SondGrid->SetParent(GroupBox1);
+    SondGrid->SetBounds(6, 18, SeriesColWidths[0] + SeriesColWidths[1] + 4, SeriesRows * SeriesRowHeight + 6);
+    SondGrid->SetColCount(2);
+    SondGrid->SetRowCount(SeriesRows);
+    SondGrid->SetFixedCols(0);
+    SondGrid->SetFixedRows(1);
+    SondGrid->SetDefaultRowHeight(SeriesRowHeight);
+    SondGrid->SetColWidths(0, SeriesColWidths[0]);
+    SondGrid->SetColWidths(1, SeriesColWidths[1]);
+    SondGrid->SetScrollBars(ssNone);
+    SondGrid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
+                                      goDrawFocusSelected});
+    SondGrid->GetColumnHeaders()->Add("Name/description");
+    SondGrid->GetColumnHeaders()->Add("Color");
     SondGrid->OnDblClickCell = [this](TObject* sender, int row, int column) { SondGridDblClickCell(sender, row, column); };
+    SondGrid->Loaded();
     HzGrid = Place<TUktCheckBox>(GroupBox1, this, "HzGrid", 12, 94, 200, 17);
     HzGrid->SetCaption(u"Horizontal grid");
     HzGrid->SetChecked(true);
@@ -241,7 +151,7 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
         const AnsiString colour = "Boja" + IntToStr(n);
         SondGrid->SetColors(1, n, registry->ValueExists(colour) ? TColor(registry->ReadInteger(colour)) : TColor(0));
         const AnsiString name = "Naziv" + IntToStr(n);
-        SondGrid->SetCellEx(0, n, registry->ValueExists(name) ? AnsiToWide(registry->ReadString(name)) : defaultNames[n - 1]);
+        SondGrid->SetCellEx(0, n, registry->ValueExists(name) ? registry->ReadString(name) : WideToAnsi(defaultNames[n - 1]));
     }
 }
 
@@ -272,9 +182,8 @@ void TGenIzvestajForm::FormShow(TObject*)
     Button3->SetCaption(StrBGenerisiTekstualni);
     Button2->SetCaption(StrBOtkazi);
     SondGrid->GetColumnHeaders()->Clear();
-    SondGrid->GetColumnHeaders()->Add(StrNazivOpis);
-    SondGrid->GetColumnHeaders()->Add(StrBoja);
-    SondGrid->Invalidate();
+    SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrNazivOpis));
+    SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrBoja));
 }
 
 void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
@@ -282,7 +191,7 @@ void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
     std::unique_ptr<TRegistry> registry = OpenSettings();
     for (int n = 1; n <= 3; ++n) {
         registry->WriteInteger("Boja" + IntToStr(n), static_cast<int>(SondGrid->GetColors(1, n)));
-        registry->WriteString("Naziv" + IntToStr(n), WideToAnsi(SondGrid->GetCellEx(0, n)));
+        registry->WriteString("Naziv" + IntToStr(n), SondGrid->GetCellEx(0, n));
     }
 }
 

@@ -5,58 +5,16 @@
 
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
-
-#include <functional>
+#include "grid/exchange/ColumnGrid.h"
 
 class TColorDialog;
 class TDateTimePicker;
 class TUktUpDown;
-class TUktStringList;
 
 // The range of the next report: the builder sets it from the charge, the dialog shows it and writes back
 // the range the user chose, the measurement query reads it. Kept between reports.
 extern TDateTime ReportStart;
 extern TDateTime ReportEnd;
-
-using TSondGridDblClickCellEvent = std::function<void(TObject* sender, int row, int column)>;
-
-// The table of the series: two columns (name, colour) by four rows, row 0 holding the column headers,
-// rows 1 to 3 the set-point, air and wood series. A cell has a text and a background colour; the colour
-// column's cells show only their colour. Nothing is edited in place; a double click reports its cell.
-// It is a list box drawn by the dialog, with the cell operations of the column grid the dialog will
-// hold, so the dialog and the report builder speak to cells only.
-class TSondGrid : public TUktListBox {
-public:
-    static constexpr int ColCount = 2;
-    static constexpr int RowCount = 4;
-    static constexpr int RowHeight = 16;
-
-    explicit TSondGrid(TComponent* owner);
-    ~TSondGrid() override;
-
-    // Cell text and background colour; EListError outside the table.
-    WideString GetCellEx(int column, int row) const;
-    void SetCellEx(int column, int row, const WideString& text);
-    TColor GetColors(int column, int row) const;
-    void SetColors(int column, int row, TColor color);
-    int GetColWidths(int column) const;
-    // The captions of row 0, one per column.
-    TUktStringList* GetColumnHeaders() const { return FColumnHeaders.get(); }
-    // The cell under a client point; false outside the table.
-    bool CellAt(int x, int y, int& column, int& row) const;
-
-    TSondGridDblClickCellEvent OnDblClickCell;
-
-protected:
-    void DrawItem(int index, TRect rect, TOwnerDrawState state) override;
-    void WMLButtonDblClk(TWMMouse& message) override;
-
-private:
-    void CheckCell(int column, int row) const;
-    WideString FCells[ColCount][RowCount];
-    TColor FColors[ColCount][RowCount];
-    std::unique_ptr<TUktStringList> FColumnHeaders;
-};
 
 class TGenIzvestajForm : public TForm {
 public:
@@ -90,7 +48,9 @@ public:
     TUktEdit* TMaxEdit = nullptr;
     TUktUpDown* TMax = nullptr;
     TUktGroupBox* GroupBox1 = nullptr;
-    TSondGrid* SondGrid = nullptr;
+    // The series: two columns (name, colour) under one header row, rows 1 to 3 the set-point, air and
+    // wood series; a cell's record holds its colour. Nothing is edited in place.
+    TVedIvaradIrur* SondGrid = nullptr;
     TUktCheckBox* HzGrid = nullptr;
     TUktCheckBox* MvGrid = nullptr;
     TUktButton* Button1 = nullptr;

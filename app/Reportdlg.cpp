@@ -361,7 +361,7 @@ void TReportDlg::BuildGraphicReport(const TChargeHeader& charge)
     for (const auto& s : series) {
         const TColor colour = GenIzvestajForm->SondGrid->GetColors(1, s.Row);
         s.Series->SetActive(true);
-        s.Series->SetTitle(Text(GenIzvestajForm->SondGrid->GetCellEx(0, s.Row)));
+        s.Series->SetTitle(GenIzvestajForm->SondGrid->GetCellEx(0, s.Row));
         s.Series->SetSeriesColor(colour);
         s.Series->GetPointer()->GetBrush()->SetColor(colour);
         s.Series->GetPointer()->SetHorizSize(3);

@@ -137,9 +137,9 @@ TEST_F(GenIzvestaj, AFirstRunGivesBlackSeriesNamedInTheLanguageAndEveryCloseWrit
     {
         TGenIzvestajForm form(nullptr);
         // Rows are set point, air, wood: the order the report builder reads them in.
-        EXPECT_EQ(form.SondGrid->GetCellEx(0, 1), SKStrSetPointTemperature);
-        EXPECT_EQ(form.SondGrid->GetCellEx(0, 2), SKStrAirTemperature);
-        EXPECT_EQ(form.SondGrid->GetCellEx(0, 3), SKStrWoodTemperature);
+        EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 1)), SKStrSetPointTemperature);
+        EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 2)), SKStrAirTemperature);
+        EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 3)), SKStrWoodTemperature);
         for (int row = 1; row <= 3; ++row)
             EXPECT_EQ(form.SondGrid->GetColors(1, row), clBlack);
         EXPECT_EQ(StoredInteger("Boja1"), -1) << "reading writes nothing";
@@ -147,8 +147,8 @@ TEST_F(GenIzvestaj, AFirstRunGivesBlackSeriesNamedInTheLanguageAndEveryCloseWrit
         TUiScript script;
         script.AnswerModal(mrCancel);
         EXPECT_EQ(form.ShowModal(), mrCancel);
-        EXPECT_EQ(form.SondGrid->GetCellEx(0, 0), StrNazivOpis);
-        EXPECT_EQ(form.SondGrid->GetCellEx(1, 0), StrBoja);
+        EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 0)), StrNazivOpis);
+        EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(1, 0)), StrBoja);
     }
     EXPECT_EQ(StoredInteger("Boja1"), 0);
     EXPECT_EQ(StoredInteger("Boja2"), 0);
@@ -168,25 +168,28 @@ TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
     }
     TGenIzvestajForm form(nullptr);
     EXPECT_EQ(form.SondGrid->GetColors(1, 1), TColor(0x0000FF));
-    EXPECT_EQ(form.SondGrid->GetCellEx(0, 3), WideString(u"Temperatura drveta (°C) – буква"));
-    EXPECT_EQ(form.SondGrid->GetCellEx(0, 2), SKStrAirTemperature);
+    EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 3)), WideString(u"Temperatura drveta (°C) – буква"));
+    EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 2)), SKStrAirTemperature);
 
     TDialogScript dialogs;
     TUiScript script;
     script.OnModal([&](TCustomForm*) {
-        const int rowMiddle = TSondGrid::RowHeight / 2;
-        const int colourX = form.SondGrid->GetColWidths(0) + 20;
+        // The middle of a cell, a little to the right of its left edge.
+        auto inCell = [&](int col, int row) {
+            const TRect r = form.SondGrid->CellRect(col, row);
+            return TPoint{r.Left + 20, (r.Top + r.Bottom) / 2};
+        };
         // The colour cell of row 2 through a real double click; a cancelled dialog changes nothing.
         dialogs.ChooseColor(TColor(0x00C000));
-        SendDblClick(form.SondGrid, colourX, 2 * TSondGrid::RowHeight + rowMiddle);
+        SendDblClick(form.SondGrid, inCell(1, 2).X, inCell(1, 2).Y);
         dialogs.Answer(mrCancel);
-        SendDblClick(form.SondGrid, colourX, 3 * TSondGrid::RowHeight + rowMiddle);
+        SendDblClick(form.SondGrid, inCell(1, 3).X, inCell(1, 3).Y);
         // A name cell takes a colour too, but only column 1 is a series colour.
         dialogs.ChooseColor(TColor(0xFF0000));
-        SendDblClick(form.SondGrid, 20, 1 * TSondGrid::RowHeight + rowMiddle);
+        SendDblClick(form.SondGrid, inCell(0, 1).X, inCell(0, 1).Y);
         std::unique_ptr<TBitmap> picture = RenderToImage(form.SondGrid);
-        EXPECT_EQ(PixelOf(picture.get(), colourX + 2, 2 * TSondGrid::RowHeight + rowMiddle), TColor(0x00C000));
-        EXPECT_EQ(PixelOf(picture.get(), colourX + 2, 1 * TSondGrid::RowHeight + rowMiddle), TColor(0x0000FF));
+        EXPECT_EQ(PixelOf(picture.get(), inCell(1, 2).X + 2, inCell(1, 2).Y), TColor(0x00C000));
+        EXPECT_EQ(PixelOf(picture.get(), inCell(1, 1).X + 2, inCell(1, 1).Y), TColor(0x0000FF));
         form.Button2->Click();
     });
     EXPECT_EQ(form.ShowModal(), mrCancel);
@@ -203,7 +206,7 @@ TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
 
     TGenIzvestajForm again(nullptr);
     EXPECT_EQ(again.SondGrid->GetColors(1, 2), TColor(0x00C000));
-    EXPECT_EQ(again.SondGrid->GetCellEx(0, 3), WideString(u"Temperatura drveta (°C) – буква"));
+    EXPECT_EQ(AnsiToWide(again.SondGrid->GetCellEx(0, 3)), WideString(u"Temperatura drveta (°C) – буква"));
 }
 
 }  // namespace

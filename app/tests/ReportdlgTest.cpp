@@ -417,7 +417,7 @@ TEST_F(ReportDlg, TheGraphicReportDrawsThreeSeriesInTheChosenColoursOnTheChosenA
                 options.SondGrid->SetColors(1, 1, setPoint);
                 options.SondGrid->SetColors(1, 2, air);
                 options.SondGrid->SetColors(1, 3, wood);
-                options.SondGrid->SetCellEx(0, 2, u"Vazduh");
+                options.SondGrid->SetCellEx(0, 2, "Vazduh");
                 options.TMin->SetPosition(10);
                 options.TMax->SetPosition(70);
                 options.HzGrid->SetChecked(horizontalGrid);

@@ -542,6 +542,9 @@ TCustomForm::~TCustomForm()
 {
     MenuBars().erase(this);
     ReleaseForm();
+    // A form that is not freed through delete (one on the stack) lets its child controls go while it is
+    // still a form, as delete does: a child may still speak to the form on its way out.
+    ReleaseWindow();
     FCanvas->SetControl(nullptr);
 }
 

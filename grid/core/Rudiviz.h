@@ -262,7 +262,8 @@ public:
     TScrollHintType GetScrollHints() const { return FScrollHints; }
     void SetScrollHints(TScrollHintType value) { FScrollHints = value; }
     bool GetFilterActive() const { return FFilterActive; }
-    void SetFilterActive(bool value) { FFilterActive = value; }
+    // On: the rows that fail the filter are hidden. Off: every hidden row comes back, whoever hid it.
+    void SetFilterActive(bool value);
     int GetFixedFooters() const { return FFixedFooters; }
     void SetFixedFooters(int value) { FFixedFooters = value; }
     int GetFixedRightCols() const { return FFixedRightCols; }
@@ -1377,6 +1378,28 @@ private:
     bool DisplayRowSelected(int row);
     bool FMovingCells = false;
     bool FSaveHiddenCells = false;
+
+    // ======== Filtering, group sorts (GridFilter.cpp, GridSort.cpp) and double click (GridDoubleClick.cpp) ====
+public:
+    // Sorts the rows of every expanded node that holds two rows or more, each within its node; node rows
+    // and contracted nodes stay where they are. The indexed variant sorts by the sort index list.
+    virtual void QSortGroup();
+    virtual void QSortGroupIndexed();
+    void QSortGroupInt(bool indexed);
+    // Hides the row (a display index) when it fails the filter.
+    void FilterRow(int ARow);
+    // Tests every normal row not hidden yet and hides those that fail, all in one step.
+    void ApplyFilter();
+    TGridProgressEvent OnFilterProgress;
+
+protected:
+    // The platform's double click, then OnDblClickCell with the display cell under the pointer (-1 outside
+    // the cells); with FixedRowAlways a double click right of the last column does nothing.
+    void WMLButtonDblClk(TWMMouse& message) override;
+
+private:
+    // FixedRows when filtering was switched on, given back when it is switched off.
+    int FFilterFixedRows = 0;
 
     // ======== Selection model (GridSelection.cpp) ========
     // Beside the rectangle: flags of selected rows (by real row with RowSelectPersistent, else by display

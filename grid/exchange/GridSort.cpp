@@ -155,9 +155,10 @@ int TVedIvuzedOvuv::Compare(int ACol, int ARow1, int ARow2, TSortDirection direc
 
 int TVedIvuzedOvuv::CompareLine(int ACol, int ARow1, int ARow2)
 {
+    // Ties go on through every column to the right, hidden ones included: their cells move with the rows.
     for (int col = ACol;; ++col) {
         const int c = Compare(col, ARow1, ARow2, FSortSettings->Direction);
-        if (c != 0 || !FSortSettings->Full || col > GetColCount() - 2)
+        if (c != 0 || !FSortSettings->Full || col > TotalColCount() - 2)
             return c;
     }
 }
@@ -180,7 +181,7 @@ void TVedIvuzedOvuv::CopySortPivot(int row)
     const int pivot = GetRowCount() - 2;
     if (OnGetDisplText) {
         // The pivot row lies beyond the logical row count, so it must hold the texts as shown.
-        for (int col = 0; col < GetColCount(); ++col) {
+        for (int col = 0; col < TotalColCount(); ++col) {
             SetGridCell(col, pivot, GetCellEx(col, row));
             SetGridObject(col, pivot, GetGridObject(col, row));
         }
@@ -291,6 +292,44 @@ void TVedIvuzedOvuv::QSortIndexed()
     }
 }
 
+void TVedIvuzedOvuv::QSortGroup() { QSortGroupInt(false); }
+
+void TVedIvuzedOvuv::QSortGroupIndexed() { QSortGroupInt(true); }
+
+void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
+{
+    if (GetRowCount() != FSortXRef->Count())
+        InitSortXRef();
+    const int lastNormal = GetRowCount() - FFixedFooters - 1;
+    const int r0 = GetRow();
+    FSortCurrentRow = r0;
+    {
+        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
+        if (FNavigation->MoveRowOnSort)
+            SetRow(scratch.RowCount());
+        for (int row = GetFixedRows(); row <= lastNormal; ++row) {
+            if (!IsNode(row) || GetNodeState(row))
+                continue;
+            const int span = GetNodeSpan(row);
+            if (span <= 2)
+                continue;
+            // A node's rows never reach past the last normal row, whatever its span says.
+            const int last = std::min(row + span - 1, lastNormal);
+            // Both variants sort inside the scratch rows already in place.
+            if (indexed)
+                QuickSortRowsIndexed(0, row + 1, last);
+            else
+                QuickSortRows(FSortSettings->Column, row + 1, last);
+        }
+    }
+    if (FNavigation->MoveRowOnSort) {
+        SetRow(FSortCurrentRow);
+        FLastUpdatedRow = -1;
+    } else {
+        SetRow(r0);
+    }
+}
+
 void TVedIvuzedOvuv::QUnSort()
 {
     // Rows added or removed since the order was recorded have no place in it: nothing to go back to.
@@ -382,7 +421,7 @@ bool TVedIvuzedOvuv::SortLine(int ACol, int ARow1, int ARow2)
             SortSwapRows(ARow1, ARow2);
             return true;
         }
-        if (c != 0 || col >= GetColCount() - 1)
+        if (c != 0 || col >= TotalColCount() - 1)
             return false;
     }
 }

@@ -124,5 +124,14 @@ int main(int argc, char** argv)
     const TPoint found = grid->FindFirst("needle", TFindParameters{});
     std::printf("find the last row's text (column by column, case-insensitive): %.2f s, found at (%d, %d)\n",
                 Seconds(start), found.X, found.Y);
+
+    start = Clock::now();
+    grid->SetFilterActive(true);
+    std::printf("filtering switched on (failing rows hidden): %.2f s, %d rows shown\n", Seconds(start),
+                grid->GetRowCount() - 1);
+    start = Clock::now();
+    grid->SetFilterActive(false);
+    std::printf("filtering switched off (every row back): %.2f s, %d rows shown\n", Seconds(start),
+                grid->GetRowCount() - 1);
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using Texts = std::vector<AnsiString>;
+
 namespace {
 
 // The rows of FL1 that pass: column 1 Alpha, Beta, Alder, gamma; column 2 5, 20, 15, 30.
@@ -121,4 +123,51 @@ TEST(RowFilter, FailingRowsAreListedInOrderWithTheirProgress)
     progress.clear();
     EXPECT_TRUE(filter.FailingRows(3, 2, [](int) { return false; }, [&](int p) { progress.push_back(p); }).empty());
     EXPECT_TRUE(progress.empty()) << "no rows, no progress";
+}
+
+TEST(GridFilter, SwitchedOnItHidesTheFailingRowsAndSwitchedOffEveryHiddenRowComesBack)
+{
+    ExchangeGrid g(3, 7);
+    g.Grid->SetFixedFooters(1);
+    g.SetColumn(1, {"Alpha", "Beta", "Alder", "gamma", "Ash", "footer"});
+    g.Grid->SetCellEx(2, 2, "has a record");
+    g.Grid->SetColors(2, 2, clRed);
+    TFilterData* condition = g.Grid->GetFilter()->Add();
+    condition->Column = 1;
+    condition->Condition = "A*";
+    // A row hidden before filtering is not tested and comes back with the others.
+    g.Grid->HideRow(5);
+    std::vector<int> progress;
+    g.Grid->OnFilterProgress = [&](TObject*, short percent) { progress.push_back(percent); };
+
+    g.Grid->SetFilterActive(true);
+    EXPECT_TRUE(g.Grid->GetFilterActive());
+    EXPECT_EQ(g.Column(1), (Texts{"Alpha", "Alder", "footer"}));
+    EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100, 100}));
+    // Conditions changed while filtering is on wait for the next switch.
+    condition->Condition = "*a";
+    EXPECT_EQ(g.Column(1), (Texts{"Alpha", "Alder", "footer"}));
+
+    g.Grid->SetFilterActive(false);
+    EXPECT_EQ(g.Column(1), (Texts{"Alpha", "Beta", "Alder", "gamma", "Ash", "footer"}));
+    EXPECT_EQ(g.Grid->GetColors(2, 2), clRed);
+    EXPECT_EQ(g.Grid->GetCellEx(2, 2), "has a record");
+    g.Grid->SetFilterActive(true);
+    EXPECT_EQ(g.Column(1), (Texts{"Alpha", "Beta", "gamma", "footer"}));
+}
+
+TEST(GridFilter, AFilterThatHidesEveryRowGivesTheFixedRowsBack)
+{
+    ExchangeGrid g(3, 4);
+    g.SetColumn(1, {"x", "y", "z"});
+    TFilterData* condition = g.Grid->GetFilter()->Add();
+    condition->Column = 1;
+    condition->Condition = "none";
+    g.Grid->SetFilterActive(true);
+    // The fixed row is all the grid keeps, and the platform grid then counts no fixed row.
+    EXPECT_EQ(g.Grid->NumHiddenRows(), 3);
+    EXPECT_EQ(g.Grid->GetRowCount(), 1);
+    g.Grid->SetFilterActive(false);
+    EXPECT_EQ(g.Grid->GetFixedRows(), 1);
+    EXPECT_EQ(g.Column(1), (Texts{"x", "y", "z"}));
 }

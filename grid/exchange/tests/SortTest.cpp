@@ -532,3 +532,59 @@ TEST(GridSort, RangeSortsAdjacentSwapSortAndSortLine)
     EXPECT_EQ(line.Column(2), (Texts{"x", "y"}));
     EXPECT_FALSE(line.Grid->SortLine(1, 1, 2));
 }
+
+TEST(GridSort, GroupSortsSortEachExpandedNodeWithinItself)
+{
+    // Node rows carry the group name in column 1; a contracted node and a node with one row stay as
+    // they are, and hidden columns travel with their rows.
+    auto build = [](ExchangeGrid& g) {
+        g.Grid->SetColCount(4);
+        g.SetColumn(1, {"G1", "c", "a", "b", "G2", "z", "G3", "y", "x", "tail"});
+        g.SetColumn(3, {"", "3", "1", "2", "", "26", "", "25", "24", "0"});
+        g.Grid->AddNode(1, 4);
+        g.Grid->AddNode(5, 2);
+        g.Grid->AddNode(7, 3);
+        g.Grid->ContractNode(7);
+        g.Grid->HideColumn(3);
+        g.Grid->GetSortSettings()->Column = 1;
+    };
+    ExchangeGrid plain(3, 11);
+    build(plain);
+    plain.Grid->QSortGroup();
+    plain.Grid->ExpandNode(7);
+    plain.Grid->UnHideColumn(3);
+    EXPECT_EQ(plain.Column(1), (Texts{"G1", "a", "b", "c", "G2", "z", "G3", "y", "x", "tail"}));
+    EXPECT_EQ(plain.Column(3), (Texts{"", "1", "2", "3", "", "26", "", "25", "24", "0"}));
+    EXPECT_EQ(plain.Grid->GetRowCount(), 11);
+
+    ExchangeGrid indexed(3, 11);
+    build(indexed);
+    indexed.Grid->ExpandNode(7);
+    indexed.Grid->GetSortIndexes()->AddIndex(1, false);
+    indexed.Grid->QSortGroupIndexed();
+    EXPECT_EQ(indexed.Column(1), (Texts{"G1", "c", "b", "a", "G2", "z", "G3", "y", "x", "tail"}));
+    EXPECT_EQ(indexed.Grid->GetRowCount(), 11);
+}
+
+TEST(GridSort, HiddenColumnsBreakTiesAndTravelWithTheirRows)
+{
+    // Column 2 is hidden; the rows tie in column 1, so the hidden column decides, and its cells move along,
+    // also when the display-text event makes the pivot a copy cell by cell.
+    for (const bool displayEvent : {false, true}) {
+        SCOPED_TRACE(displayEvent);
+        ExchangeGrid g(4, 4);
+        g.SetColumn(0, {"1", "2", "3"});
+        g.SetColumn(1, {"a", "a", "a"});
+        g.SetColumn(2, {"z", "x", "y"});
+        g.SetColumn(3, {"p", "q", "r"});
+        if (displayEvent)
+            g.Grid->OnGetDisplText = [](TObject*, int, int, AnsiString&) {};
+        g.Grid->HideColumn(2);
+        g.Grid->GetSortSettings()->Column = 1;
+        g.Grid->QSort();
+        g.Grid->UnHideColumn(2);
+        EXPECT_EQ(g.Column(0), (Texts{"2", "3", "1"}));
+        EXPECT_EQ(g.Column(2), (Texts{"x", "y", "z"}));
+        EXPECT_EQ(g.Column(3), (Texts{"q", "r", "p"}));
+    }
+}
