@@ -178,7 +178,10 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         if (!grid->ValidateCell(GetText()))
             ResetAfterRefusal(grid->GetCurrentCell());
         grid->HideInplaceEdit();
-        grid->MoveColRow(grid->GetCol() + (shift.Contains(ssShift) ? -1 : 1), grid->GetRow(), true, true);
+        {
+            Word tab = VK_TAB;
+            grid->KeyDown(tab, shift);
+        }
         return;
     case VK_UP:
     case VK_DOWN: {
@@ -410,14 +413,7 @@ static bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word
     }
     if (key == VK_ESCAPE)
         restore();
-    if (key == VK_TAB && grid->GetOptions().Contains(goTabs)) {
-        grid->HideInplaceEdit();
-        if (grid->CanFocus())
-            grid->SetFocus();
-        grid->MoveColRow(grid->GetCol() + (shift.Contains(ssShift) ? -1 : 1), grid->GetRow(), true, true);
-    } else {
-        grid->DoneInplaceEdit(key, shift);
-    }
+    grid->DoneInplaceEdit(key, shift);
     key = 0;
     return true;
 }
@@ -665,14 +661,7 @@ void LeaveWide(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftStat
     }
     if (key == VK_ESCAPE)
         control->SetWideText(grid->GetWideCells(realCol, row));
-    if (key == VK_TAB && grid->GetOptions().Contains(goTabs)) {
-        grid->HideInplaceEdit();
-        if (grid->CanFocus())
-            grid->SetFocus();
-        grid->MoveColRow(grid->GetCol() + (shift.Contains(ssShift) ? -1 : 1), grid->GetRow(), true, true);
-    } else {
-        grid->DoneInplaceEdit(key, shift);
-    }
+    grid->DoneInplaceEdit(key, shift);
     key = 0;
 }
 
@@ -884,10 +873,7 @@ void TGridCombo::KeyDown(Word& key, TShiftState shift)
             SetItemIndex(index);
     }
     if (key == VK_TAB && FGrid->GetOptions().Contains(goTabs)) {
-        FGrid->HideInplaceEdit();
-        if (FGrid->CanFocus())
-            FGrid->SetFocus();
-        FGrid->MoveColRow(FGrid->GetCol() + (shift.Contains(ssShift) ? -1 : 1), FGrid->GetRow(), true, true);
+        FGrid->DoneInplaceEdit(VK_TAB, shift);
         key = 0;
         return;
     }
@@ -1139,14 +1125,7 @@ void TGridDatePicker::KeyDown(Word& key, TShiftState shift)
         else
             SetDate(TryStrToDate(cell, value) ? value : Now());
     }
-    if (key == VK_TAB && FGrid->GetOptions().Contains(goTabs)) {
-        FGrid->HideInplaceEdit();
-        if (FGrid->CanFocus())
-            FGrid->SetFocus();
-        FGrid->MoveColRow(FGrid->GetCol() + (shift.Contains(ssShift) ? -1 : 1), FGrid->GetRow(), true, true);
-    } else {
-        FGrid->DoneInplaceEdit(key, shift);
-    }
+    FGrid->DoneInplaceEdit(key, shift);
     key = 0;
 }
 
