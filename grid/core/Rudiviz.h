@@ -92,6 +92,37 @@ using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
 using TFloatFormatEvent =
     std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
+// The in-place editing events.
+class TEditLink;
+using TCellValidateEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value, bool& Valid)>;
+using TCellValidateWideEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, WideString& Value, bool& Valid)>;
+using TEllipsClickEvent = std::function<void(TObject* sender, int ACol, int ARow, AnsiString& S)>;
+using TComboChangeEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, int AItemIndex, const AnsiString& ASelection)>;
+using TComboObjectChangeEvent = std::function<void(TObject* sender, int ACol, int ARow, int AItemIndex,
+                                                   const AnsiString& ASelection, TObject* AObject)>;
+using TSpinClickEvent = std::function<void(TObject* sender, int ACol, int ARow, int AValue, bool UpDown)>;
+using TFloatSpinClickEvent = std::function<void(TObject* sender, int ACol, int ARow, double AValue, bool UpDown)>;
+using TDateSpinClickEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, TDateTime AValue, bool UpDown)>;
+using TEditChangeEvent = std::function<void(TObject* sender, int ACol, int ARow, const AnsiString& Value)>;
+using TChangingEvent = std::function<void(TObject* sender, int OldIndex, int NewIndex, bool& Allow)>;
+using TCellChangingEvent =
+    std::function<void(TObject* sender, int OldRow, int OldCol, int NewRow, int NewCol, bool& Allow)>;
+using TAutoAdvanceEvent =
+    std::function<void(TObject* sender, int FromRow, int FromCol, int& ToRow, int& ToCol, bool& Allow)>;
+using TEditorPropEvent = std::function<void(TObject* sender, int ACol, int ARow, TEditLink* AEditLink)>;
+using TControlComboListEvent =
+    std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& CtrlID, const AnsiString& CtrlType,
+                       const AnsiString& CtrlVal, TStrings* Values, bool& Edit, int& DropCount)>;
+using TControlEditDoneEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& CtrlID,
+                                                 const AnsiString& CtrlType, const AnsiString& CtrlVal)>;
+using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
+using TBeforePasteCellEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value, bool& Allow)>;
+
 class TVedIvuzedOvuv : public TBaseGrid {
 public:
     explicit TVedIvuzedOvuv(TComponent* owner);
@@ -956,6 +987,166 @@ private:
     int FZoomDelta = 0;
     bool FBlinkOn = false;
     bool FDragSelecting = false;
+    // ======== In-place editing (GridEdit.cpp, GridValidate.cpp, GridEditPlace.cpp, GridEditLink.cpp) ========
+    // One cell is edited at a time: by the text editor (TGxInplaceEdit), one of the grid's edit controls or
+    // a user's edit link. An edit left pending is validated when the current cell is about to move.
+public:
+    // The edit-start decision; opens an edit control itself (and answers false) for a control type.
+    bool CanEditShow() override;
+    // Scrolls the current cell into view and opens its editor; nothing on a check box, radio or button cell.
+    void ShowInplaceEdit();
+    // Stores the editor's value, closes it and validates through SelectCell of the current cell.
+    void HideInplaceEdit();
+    void ShowCellEdit();
+    void HideCellEdit();
+    // An edit control gives up with a key: closed, then arrows and Tab move, Enter advances.
+    void DoneInplaceEdit(Word key, TShiftState shift);
+    void DoneEditing();
+    virtual void RestoreCache();
+    // The raw text of the current cell's base cell, and writes to it.
+    virtual AnsiString GetCurrentCell();
+    virtual void SetCurrentCell(const AnsiString& value);
+    virtual void SetEditCell(const AnsiString& value);
+    bool IsEditable(int col, int row);
+    bool IsFixed(int col, int row) override;
+    bool IsPassword(int col, int row);
+    virtual void EllipsClick(const AnsiString& value, AnsiString& result);
+    void UpdateActiveCells(int oldCol, int oldRow, int newCol, int newRow);
+    AnsiString GetStrippedCell(int col, int row);
+    void HideEditor() override;
+
+    // Validation: the cell's text when its edit began, and the check of a new value.
+    virtual void InitValidate(int col, int row);
+    virtual bool ValidateCell(const AnsiString& value);
+    virtual bool ValidateCellWide(const WideString& value);
+    // The footer's recalculation for a changed cell hangs here.
+    virtual void UpdateCell(int /*col*/, int /*row*/) {}
+    // Moves to the next editable cell in Navigation.AdvanceDirection; one full pass at most.
+    void AdvanceEdit(int col, int row, bool force, bool showEditor, bool forward, bool recursive);
+    void AdvanceHTMLEdit(int col, int row, const AnsiString& controlId);
+
+    // Edit controls: opened over a cell and written back.
+    void ShowEditControl(int col, int row);
+    void HideEditControl(int col, int row);
+    virtual void UpdateEditingCell(int realCol, int row, const AnsiString& value);
+    TGridDatePicker* GetDateTimePicker() const { return FGridDatePicker; }
+    void ClearComboString();
+    void AddComboString(const AnsiString& s);
+    void AddComboStringObject(const AnsiString& s, TObject* obj);
+    bool RemoveComboString(const AnsiString& s);
+    int GetComboCount() const;
+    void SetComboSelection(int index) { FComboSelection = index; }
+    bool SetComboSelectionString(const AnsiString& s);
+    TGridCombo* GetComboEditor() const { return FGridCombo; }
+    void CellToRich(int col, int row, TCustomRichEdit* richEdit);
+    AnsiString RichToString(TCustomRichEdit* richEdit);
+    void RichToCell(int col, int row, TCustomRichEdit* richEdit);
+    void SetXYOffset(TPoint value);
+    // The edit link of edCustom cells (not owned; the column grid sets it per cell).
+    TEditLink* GetGridEditLink() const { return FGridEditLink; }
+    void SetGridEditLink(TEditLink* value) { FGridEditLink = value; }
+    // The markup controls of a cell.
+    void ControlEnter(const AnsiString& html, const AnsiString& ctrlType, const AnsiString& ctrlId,
+                      const AnsiString& ctrlVal, TRect r, int col, int realCol, int row);
+    void ControlExit(TObject* sender);
+
+    // The state of the edit in progress.
+    TEditorType GetCurrentEditor() const { return FCurrentEditor; }
+    bool GetEditorShowing() const { return FEditorShowing; }
+    bool GetEditPending() const { return FEditPending; }
+    bool GetInValidation() const { return FInValidation; }
+    TWinControl* GetActiveEditControl() const { return FActiveEditControl; }
+    AnsiString GetEditCache() const { return FEditCache; }
+
+    TCellValidateEvent OnCellValidate;
+    TCellValidateWideEvent OnCellValidateWide;
+    TNotifyEvent OnEditingDone;
+    TEllipsClickEvent OnEllipsClick;
+    TComboChangeEvent OnComboChange;
+    TComboObjectChangeEvent OnComboObjectChange;
+    TSpinClickEvent OnSpinClick;
+    TFloatSpinClickEvent OnFloatSpinClick;
+    TDateSpinClickEvent OnDateSpinClick;
+    TDateSpinClickEvent OnTimeSpinClick;
+    TEditChangeEvent OnEditChange;
+    TChangingEvent OnRowChanging;
+    TChangingEvent OnColChanging;
+    TCellChangingEvent OnCellChanging;
+    TAutoAdvanceEvent OnAutoAdvance;
+    TRowEvent OnAutoAddRow;
+    TRowEvent OnAutoInsertCol;
+    TEditorPropEvent OnGetEditorProp;
+    TControlComboListEvent OnControlComboList;
+    TControlEditDoneEvent OnControlEditDone;
+    TAllowEvent OnClipboardPaste;
+    TBeforePasteCellEvent OnClipboardBeforePasteCell;
+
+protected:
+    friend class TGxInplaceEdit;
+    friend class TGridCheckBox;
+    friend class TGridSpin;
+    friend class TGridUniEdit;
+    friend class TGridUniMemo;
+    friend class TGridUniEditBtn;
+    friend class TGridCombo;
+    friend class TGridUniCombo;
+    friend class TGridDatePicker;
+    friend class TGridEditBtn;
+    friend class TGridUnitEditBtn;
+    friend class TGridButton;
+    friend class TGxRichEdit;
+    friend class TGridTransEdit;
+    friend class TControlEdit;
+    friend class TControlCombo;
+    friend class TEditLink;
+
+    bool SelectCell(int ACol, int ARow) override;
+    TInplaceEdit* CreateEditor() override;
+    AnsiString GetEditText(int ACol, int ARow) override;
+    void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
+    int GetEditLimit() override { return FMaxEditLength; }
+    void KeyPress(WideChar& key) override;
+    void Click() override;
+
+private:
+    static bool IsTextEditor(TEditorType editor);
+    // The base cell of a display cell in store coordinates (real column, row).
+    TPoint StoreBase(int col, int row) const;
+    TEditorType EditorOf(int col, int row);
+    bool AdvanceStep(int& col, int& row, bool forward, TPoint span, bool& stop);
+
+    TEditorType FCurrentEditor = edNormal;
+    bool FEditorShowing = false;
+    bool FEditPending = false;
+    bool FControlEditOpen = false;
+    bool FInValidation = false;
+    bool FHidingEditControl = false;
+    bool FInEditDone = false;
+    WideChar FFirstEditKey = 0;
+    AnsiString FEditCache;
+    bool FTextEditorInUse = false;
+    bool FEditControlShown = false;
+    bool FAdvancing = false;
+    int FAdvanceFromCol = 0;
+    int FAdvanceFromRow = 0;
+    int FValidateCol = 0;
+    int FValidateRow = 0;
+    AnsiString FValidateText;
+    WideString FValidateWideText;
+    AnsiString FValidatedText;
+    bool FPlaceCaretAtClick = false;
+    bool FEditLinkExited = false;
+    TWinControl* FActiveEditControl = nullptr;
+    TEditLink* FGridEditLink = nullptr;
+    TPoint FControlCell{-1, -1};
+    AnsiString FControlID;
+    AnsiString FControlType;
+    bool FControlEntered = false;
+    // Validations that refused a value, so a move that set one off knows to stay.
+    int FRefusals = 0;
+    // The incremental search of a grid without goEditing.
+    AnsiString FIncSearchText;
+
     // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========
     // Real indexes count every row and column, hidden ones included; display indexes count the shown ones.
     // The cell store is addressed by real column and display row: a hidden column stays in the store, a

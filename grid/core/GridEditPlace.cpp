@@ -1,0 +1,526 @@
+// The string grid's edit controls over a cell: each is recreated, placed inside the cell (the whole block of
+// a merged cell), coloured like the cell, filled from it and focused; when it closes its value goes back
+// into the cell. Also the grid's operations on the combo editor's items and on rich-text cells.
+#include "grid/core/GridEditLink.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/support/Gxutil.h"
+
+#include "framework/core/Classes.h"
+
+namespace {
+
+TDateTime DateOrNow(const AnsiString& text, bool time)
+{
+    TDateTime value = 0;
+    if (!text.empty() && (time ? TryStrToTime(text, value) : TryStrToDate(text, value)))
+        return value;
+    return Now();
+}
+
+void PostFirstKey(TWinControl* control, WideChar key)
+{
+    if (control && key != 0)
+        PostMessage(control->GetHandle(), WM_CHAR, key, 0);
+}
+
+bool SoftLook(TGridLook look) { return look == glSoft || look == glGradient || look == glXP || look == glListView; }
+
+}  // namespace
+
+void TVedIvuzedOvuv::SetXYOffset(TPoint value)
+{
+    if (value.X == FXYOffset.X && value.Y == FXYOffset.Y)
+        return;
+    FXYOffset = value;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::ShowEditControl(int col, int row)
+{
+    FEditPending = true;
+    FControlEditOpen = true;
+    TRect r = CellRect(col, row);
+    if (GetBiDiMode() == bdRightToLeft)
+        r.Left += 1;
+    const int w = r.Right - r.Left - 1, h = r.Bottom - r.Top - 1;
+    TGridDrawState state;
+    TColor colorTo = clNone;
+    TAlignment hAlign = taLeftJustify;
+    TVAlignment vAlign = vtaTop;
+    bool wordWrap = false;
+    GetVisualProperties(col, GetRow(), state, false, false, true, GetCanvas()->GetBrush(), colorTo,
+                        GetCanvas()->GetFont(), hAlign, vAlign, wordWrap);
+    const TColor color = GetCanvas()->GetBrush()->GetColor();
+    SetGridState(gsNormal);
+    FActiveEditControl = nullptr;
+    const int realCol = RealColIndex(col);
+    const AnsiString editText = GetEditText(col, row);
+    auto place = [&](TControl* control) { control->SetBounds(r.Left, r.Top, w, h); };
+    auto finish = [&](TWinControl* control) {
+        if (control->CanFocus())
+            control->SetFocus();
+        PostFirstKey(control, FFirstEditKey);
+        FActiveEditControl = control;
+    };
+    auto comboFinish = [&](TSGComboBox* combo) {
+        combo->SetColor(color);
+        combo->SetVisible(true);
+        combo->SetFlat(SoftLook(FLook));
+        combo->SetEtched(SoftLook(FLook));
+        if (combo->GetDropWidth() > 0)
+            combo->Perform(CB_SETDROPPEDWIDTH, combo->GetDropWidth(), 0);
+        if (combo->CanFocus())
+            combo->SetFocus();
+        combo->SetDroppedDown(FMouseActions->DirectComboDrop);
+    };
+
+    switch (FCurrentEditor) {
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit: {
+        TGridSpin* spin = FGridSpin;
+        spin->ReCreate();
+        place(spin);
+        spin->SetVisible(true);
+        spin->SetEnabled(true);
+        spin->SetColor(color);
+        spin->SetExcelStyleDecimalSeparator(FExcelStyleDecimalSeparator);
+        if (FCurrentEditor == edSpinEdit) {
+            spin->SetSpinType(sptNormal);
+            int value = 0;
+            TryStrToInt(editText, value);
+            spin->SetValue(value);
+        } else if (FCurrentEditor == edFloatSpinEdit) {
+            spin->SetSpinType(sptFloat);
+            double value = 0;
+            TryStrToFloat(RemoveSeps(editText), value);
+            spin->SetFloatValue(value);
+        } else if (FCurrentEditor == edTimeSpinEdit) {
+            spin->SetSpinType(sptTime);
+            spin->SetText(editText);
+        } else {
+            spin->SetDateValue(DateOrNow(editText, false));
+            spin->SetSpinType(sptDate);
+        }
+        finish(spin);
+        break;
+    }
+    case edComboEdit:
+    case edComboList: {
+        TGridCombo* combo = FGridCombo;
+        combo->SetBounds(r.Left, r.Top, 0, 0);
+        combo->SetEnabled(true);
+        combo->SetDroppedDown(false);
+        bool firstByDefault = false;
+        if (FCurrentEditor == edComboEdit) {
+            combo->SetStyle(csDropDown);
+        } else {
+            combo->SetStyle(csDropDownList);
+            int index = combo->Items()->IndexOf(GetCellEx(realCol, row));
+            if (index == -1 && FComboSelection == -1) {
+                index = 0;
+                firstByDefault = true;
+            } else if (index == -1) {
+                index = FComboSelection;
+            }
+            combo->SetItemIndex(index);
+        }
+        combo->SetBounds(r.Left, r.Top, w, combo->GetItemHeight() * (combo->GetDropDownCount() + 1) + h);
+        if (FCurrentEditor == edComboEdit)
+            combo->SetText(editText);
+        comboFinish(combo);
+        if (firstByDefault && combo->Items()->Count() > 0) {
+            const AnsiString first = combo->Items()->Get(0);
+            if (OnComboChange)
+                OnComboChange(this, realCol, row, 0, first);
+            if (OnComboObjectChange)
+                OnComboObjectChange(this, realCol, row, 0, first, combo->Items()->GetObject(0));
+        }
+        PostFirstKey(combo, FFirstEditKey);
+        FActiveEditControl = combo;
+        break;
+    }
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn: {
+        TGridEditBtn* edit = FGridEditBtn;
+        edit->ReCreate();
+        place(edit);
+        edit->SetText(editText);
+        edit->SetMaxLength(GetEditLimit());
+        edit->SetVisible(true);
+        edit->SetEnabled(true);
+        edit->SetColor(color);
+        finish(edit);
+        break;
+    }
+    case edUnitEditBtn: {
+        TGridUnitEditBtn* edit = FGridUnitEditBtn;
+        edit->ReCreate();
+        place(edit);
+        edit->SetMaxLength(GetEditLimit());
+        // The number's characters from the left make the value, everything else the unit.
+        AnsiString value, unit;
+        for (char ch : editText) {
+            if (ch == ',' || ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))
+                value += ch;
+            else
+                unit += ch;
+        }
+        edit->SetUnitID(unit);
+        edit->SetText(value);
+        edit->SetVisible(true);
+        edit->SetEnabled(true);
+        edit->SetColor(color);
+        finish(edit);
+        break;
+    }
+    case edCheckBox: {
+        TGridCheckBox* check = FGridCheckBox;
+        check->ReCreate();
+        place(check);
+        check->SetCaption(editText);
+        check->SetEnabled(true);
+        check->SetState(cbUnchecked);
+        check->SetVisible(true);
+        if (check->CanFocus())
+            check->SetFocus();
+        break;
+    }
+    case edDateEdit:
+    case edDateEditUpDown:
+    case edTimeEdit: {
+        TGridDatePicker* picker = FGridDatePicker;
+        picker->ReCreate();
+        const bool time = FCurrentEditor == edTimeEdit;
+        if (time) {
+            picker->SetKind(dtkTime);
+            picker->SetTime(DateOrNow(editText, true));
+        } else {
+            picker->SetKind(dtkDate);
+            picker->SetDate(DateOrNow(editText, false));
+        }
+        picker->SetBounds(r.Left, r.Top, w, std::max(picker->GetHeight(), h));
+        if (time || picker->GetHeight() < h)
+            picker->SetHeight(h);
+        picker->SetEnabled(true);
+        picker->SetVisible(true);
+        picker->SetColor(color);
+        if (picker->CanFocus())
+            picker->SetFocus();
+        if (!time && FCurrentEditor == edDateEdit && FMouseActions->DirectDateDrop)
+            picker->SetDroppedDown(true);
+        FActiveEditControl = picker;
+        break;
+    }
+    case edButton: {
+        TGridButton* button = FGridButton;
+        button->ReCreate();
+        button->SetBounds(r.Left - 1, r.Top - 1, w + 2, h + 2);
+        button->SetCaption(editText);
+        button->SetVisible(true);
+        button->SetEnabled(true);
+        if (button->CanFocus())
+            button->SetFocus();
+        FActiveEditControl = button;
+        break;
+    }
+    case edCustom: {
+        if (!FGridEditLink)
+            break;
+        TEditLink* link = FGridEditLink;
+        link->SetGrid(this);
+        link->SetEditCell(realCol, row);
+        TWinControl* parent = this;
+        if (link->EditStyle == esPopup) {
+            if (link->AutoPopupWidth)
+                link->PopupWidth = r.Right - r.Left;
+            TPoint at = ClientToScreen(TPoint{r.Left, r.Top});
+            if (link->PopupLeft != -1 && link->PopupTop != -1)
+                at = TPoint{link->PopupLeft, link->PopupTop};
+            parent = link->ShowPopupForm(at);
+        }
+        link->CreateEditor(parent);
+        if (link->EditStyle == esPopup)
+            link->SetRect(TRect{0, 0, link->PopupWidth, link->PopupHeight});
+        else
+            link->SetRect(r);
+        link->SetVisible(true);
+        link->SetCellProps(color, GetCanvas()->GetFont());
+        link->SetProperties();
+        if (OnGetEditorProp)
+            OnGetEditorProp(this, realCol, row, link);
+        link->SetEditorValue(editText);
+        link->SetFocus(true);
+        PostFirstKey(link->GetEditControl(), FFirstEditKey);
+        FActiveEditControl = link->GetEditControl();
+        break;
+    }
+    case edRichEdit: {
+        TGxRichEdit* rich = FRichEditor;
+        rich->ReCreate();
+        rich->SetParent(this);
+        rich->SetBorderStyle(bsNone);
+        rich->SetHideSelection(false);
+        place(rich);
+        rich->Lock();
+        CellToRich(realCol, row, rich);
+        if (FNavigation->EditSelectAll)
+            rich->SelectAll();
+        rich->SetVisible(true);
+        rich->SetEnabled(true);
+        rich->SetColor(color);
+        finish(rich);
+        rich->Unlock();
+        break;
+    }
+    case edUniEdit:
+    case edUniMemo: {
+        TCustomEdit* edit = FCurrentEditor == edUniEdit ? static_cast<TCustomEdit*>(FGridUniEdit)
+                                                        : static_cast<TCustomEdit*>(FGridUniMemo);
+        if (FCurrentEditor == edUniEdit)
+            FGridUniEdit->ReCreate();
+        else
+            FGridUniMemo->ReCreate();
+        edit->SetBounds(r.Left + FXYOffset.X + 2, r.Top + FXYOffset.Y + 2, w - 2 * FXYOffset.X - 2,
+                        h - 2 * FXYOffset.Y - 2);
+        edit->SetVisible(true);
+        edit->SetEnabled(true);
+        edit->SetColor(color);
+        edit->GetFont()->Assign(GetFont());
+        edit->SetWideText(GetWideCells(realCol, row));
+        finish(edit);
+        break;
+    }
+    case edUniEditBtn: {
+        TGridUniEditBtn* edit = FGridUniEditBtn;
+        edit->ReCreate();
+        place(edit);
+        edit->SetVisible(true);
+        edit->SetEnabled(true);
+        edit->SetColor(color);
+        edit->GetFont()->Assign(GetFont());
+        edit->SetWideText(GetWideCells(realCol, row));
+        finish(edit);
+        break;
+    }
+    case edUniComboEdit:
+    case edUniComboList: {
+        TGridUniCombo* combo = FGridUniCombo;
+        std::vector<WideString> items;
+        for (int i = 0; i < combo->GetItems()->GetCount(); ++i)
+            items.push_back(combo->GetItems()->Get(i));
+        combo->GetItems()->Clear();
+        for (const WideString& item : items)
+            combo->GetItems()->Add(item);
+        combo->SetBounds(r.Left, r.Top, 0, 0);
+        combo->SetDroppedDown(false);
+        combo->SetEnabled(true);
+        const WideString cell = GetWideCells(realCol, row);
+        if (FCurrentEditor == edUniComboEdit) {
+            combo->SetStyle(csDropDown);
+        } else {
+            combo->SetStyle(csDropDownList);
+            int index = combo->GetItems()->IndexOf(cell);
+            if (index == -1)
+                index = FComboSelection == -1 ? 0 : FComboSelection;
+            combo->SetItemIndex(index);
+        }
+        combo->SetBounds(r.Left, r.Top, w, combo->GetItemHeight() * (combo->GetDropDownCount() + 1) + h);
+        if (FCurrentEditor == edUniComboEdit)
+            combo->SetWideText(cell);
+        combo->SetColor(color);
+        combo->SetVisible(true);
+        combo->GetFont()->Assign(GetFont());
+        combo->SetFlat(SoftLook(FLook));
+        combo->SetEtched(SoftLook(FLook));
+        if (combo->CanFocus())
+            combo->SetFocus();
+        combo->SetDroppedDown(FMouseActions->DirectComboDrop);
+        FActiveEditControl = combo;
+        break;
+    }
+    default: break;
+    }
+    // An editor type without a control (edDataCheckBox, edCustom without a link) opens nothing: the edit
+    // ends before it began.
+    if (!FActiveEditControl && FCurrentEditor != edCheckBox && FCurrentEditor != edButton) {
+        FEditorShowing = false;
+        FEditPending = false;
+        FControlEditOpen = false;
+    }
+    FFirstEditKey = 0;
+}
+
+void TVedIvuzedOvuv::HideEditControl(int col, int row)
+{
+    FHidingEditControl = true;
+    const int realCol = RealColIndex(col);
+    auto close = [](TWinControl* control) {
+        control->SetEnabled(false);
+        control->SetVisible(false);
+    };
+    try {
+        switch (FCurrentEditor) {
+        case edSpinEdit:
+        case edFloatSpinEdit:
+        case edTimeSpinEdit:
+        case edDateSpinEdit:
+            if (!FEditorShowing)
+                break;
+            FEditorShowing = false;
+            if (FCurrentEditor == edFloatSpinEdit)
+                SetFloats(realCol, row, FGridSpin->GetFloatValue());
+            else if (FCurrentEditor == edDateSpinEdit)
+                UpdateEditingCell(realCol, row, DateToStr(FGridSpin->GetDateValue()));
+            else
+                UpdateEditingCell(realCol, row, FGridSpin->GetText());
+            close(FGridSpin);
+            break;
+        case edComboEdit:
+        case edComboList:
+            if (!FEditorShowing)
+                break;
+            UpdateEditingCell(realCol, row, FGridCombo->GetText());
+            close(FGridCombo);
+            break;
+        case edEditBtn:
+        case edNumericEditBtn:
+        case edFloatEditBtn:
+            if (!FEditorShowing)
+                break;
+            UpdateEditingCell(realCol, row, FGridEditBtn->GetText());
+            close(FGridEditBtn);
+            break;
+        case edCheckBox:
+            close(FGridCheckBox);
+            FEditorShowing = false;
+            break;
+        case edButton:
+            close(FGridButton);
+            FEditorShowing = false;
+            break;
+        case edDateEdit:
+        case edDateEditUpDown:
+        case edTimeEdit:
+            if (!FGridDatePicker->GetVisible())
+                break;
+            UpdateEditingCell(realCol, row,
+                              FGridDatePicker->GetShowCheckbox() && !FGridDatePicker->GetChecked()
+                                  ? AnsiString()
+                                  : FGridDatePicker->DisplayText());
+            FEditorShowing = false;
+            close(FGridDatePicker);
+            break;
+        case edUnitEditBtn:
+            if (!FGridUnitEditBtn->GetVisible())
+                break;
+            UpdateEditingCell(realCol, row, FGridUnitEditBtn->GetText() + FGridUnitEditBtn->GetUnitID());
+            close(FGridUnitEditBtn);
+            FEditorShowing = false;
+            break;
+        case edCustom:
+            if (!FGridEditLink)
+                break;
+            UpdateEditingCell(realCol, row, FGridEditLink->GetEditorValue());
+            if (FGridEditLink->EditStyle != esPopup && FGridEditLink->GetEditControl())
+                FGridEditLink->SetVisible(false);
+            FGridEditLink->RestoreWinProc();
+            FEditorShowing = false;
+            break;
+        case edRichEdit:
+            if (!FRichEditor->GetVisible())
+                break;
+            UpdateEditingCell(realCol, row, RichToString(FRichEditor));
+            close(FRichEditor);
+            FEditorShowing = false;
+            break;
+        case edUniEdit:
+        case edUniEditBtn:
+        case edUniMemo:
+        case edUniComboEdit:
+        case edUniComboList: {
+            TWinControl* control = FCurrentEditor == edUniEdit      ? static_cast<TWinControl*>(FGridUniEdit)
+                                   : FCurrentEditor == edUniEditBtn ? static_cast<TWinControl*>(FGridUniEditBtn)
+                                   : FCurrentEditor == edUniMemo    ? static_cast<TWinControl*>(FGridUniMemo)
+                                                                    : static_cast<TWinControl*>(FGridUniCombo);
+            if (!control->GetVisible())
+                break;
+            FEditorShowing = false;
+            SetWideCells(realCol, row, control->GetWideText());
+            close(control);
+            break;
+        }
+        default: break;
+        }
+        if (FCurrentEditor != edNormal && FControlEditOpen)
+            DoneEditing();
+    } catch (...) {
+        FHidingEditControl = false;
+        FControlEditOpen = false;
+        throw;
+    }
+    FActiveEditControl = nullptr;
+    FHidingEditControl = false;
+    FControlEditOpen = false;
+}
+
+void TVedIvuzedOvuv::UpdateEditingCell(int realCol, int row, const AnsiString& value)
+{
+    SetEditText(DisplColIndex(realCol), row, value);
+    SetCellEx(realCol, row, value);
+}
+
+void TVedIvuzedOvuv::ClearComboString() { FGridCombo->Items()->Clear(); }
+
+void TVedIvuzedOvuv::AddComboString(const AnsiString& s) { FGridCombo->Items()->Add(s); }
+
+void TVedIvuzedOvuv::AddComboStringObject(const AnsiString& s, TObject* obj) { FGridCombo->Items()->AddObject(s, obj); }
+
+bool TVedIvuzedOvuv::RemoveComboString(const AnsiString& s)
+{
+    const int index = FGridCombo->Items()->IndexOf(s);
+    if (index == -1)
+        return false;
+    FGridCombo->Items()->Delete(index);
+    return true;
+}
+
+int TVedIvuzedOvuv::GetComboCount() const { return FGridCombo->Items()->Count(); }
+
+bool TVedIvuzedOvuv::SetComboSelectionString(const AnsiString& s)
+{
+    const int index = FGridCombo->Items()->IndexOf(s);
+    if (index == -1)
+        return false;
+    FComboSelection = index;
+    return true;
+}
+
+void TVedIvuzedOvuv::CellToRich(int col, int row, TCustomRichEdit* richEdit)
+{
+    const AnsiString text = GetCellEx(col, row);
+    if (text.empty()) {
+        richEdit->Clear();
+        return;
+    }
+    TMemoryStream stream;
+    stream.Write(text.data(), static_cast<int>(text.size()));
+    stream.SetPosition(0);
+    richEdit->GetLines()->LoadFromStream(&stream);
+}
+
+AnsiString TVedIvuzedOvuv::RichToString(TCustomRichEdit* richEdit)
+{
+    TMemoryStream stream;
+    richEdit->GetLines()->SaveToStream(&stream);
+    if (stream.GetSize() == 0)
+        return "";
+    AnsiString text(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.SetPosition(0);
+    stream.Read(text.data(), static_cast<int>(text.size()));
+    return text;
+}
+
+void TVedIvuzedOvuv::RichToCell(int col, int row, TCustomRichEdit* richEdit) { SetCellEx(col, row, RichToString(richEdit)); }

@@ -1,0 +1,554 @@
+// The string grid's in-place editing: what opens, closes, posts and cancels an editor, validation of the
+// edited value, the advance after Enter, and the edit controls filled from and written back to the cell.
+#include "grid/core/GridEditLink.h"
+#include "grid/core/GridEditors.h"
+#include "grid/core/tests/GridTestSupport.h"
+
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EditFixture : GridFixture {
+    EditFixture()
+    {
+        Grid->SetColCount(5);
+        Grid->SetRowCount(4);
+        Grid->SetOptions(Grid->GetOptions() + goEditing);
+        Form->Show();
+        ProcessPendingMessages();
+        Grid->SetFocus();
+    }
+    // Cells by display column and row.
+    void Put(int col, int row, const AnsiString& text) { Grid->SetCells(col, row, text); }
+    AnsiString At(int col, int row) { return Grid->GetCells(col, row); }
+    void EditorFor(int col, int row, TEditorType editor)
+    {
+        Grid->OnGetEditorType = [col, row, editor, previous = Grid->OnGetEditorType](TObject* s, int c, int r,
+                                                                                       TEditorType& e) {
+            if (previous)
+                previous(s, c, r, e);
+            if (c == col && r == row)
+                e = editor;
+        };
+    }
+    TInplaceEdit* TextEditor() { return Grid->GetInplaceEditor(); }
+};
+
+// The editing state, as the lifecycle's state table names it.
+enum class EditState { Idle, TextEditing, ControlEditing, ClosedUnvalidated };
+
+EditState StateOf(TVedIvuzedOvuv* grid)
+{
+    if (grid->GetEditorShowing() && grid->GetEditPending())
+        return grid->GetEditorMode() ? EditState::TextEditing : EditState::ControlEditing;
+    if (!grid->GetEditorShowing() && grid->GetEditPending())
+        return EditState::ClosedUnvalidated;
+    return EditState::Idle;
+}
+
+}  // namespace
+
+TEST(GridEditLifecycle, WhatOpensAnEditorOnACell)
+{
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        bool checkBox;
+        bool readOnly;
+        EditState afterF2;
+    } cases[] = {
+        {"text editor", edNormal, false, false, EditState::TextEditing},
+        {"numeric text editor", edNumeric, false, false, EditState::TextEditing},
+        {"no editor", edNone, false, false, EditState::Idle},
+        {"check box cell", edNormal, true, false, EditState::Idle},
+        {"read-only cell", edNormal, false, true, EditState::Idle},
+        {"spin control", edSpinEdit, false, false, EditState::ControlEditing},
+        {"combo control", edComboList, false, false, EditState::ControlEditing},
+        {"data check box without a control", edDataCheckBox, false, false, EditState::Idle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.Grid->AddComboString("a");
+        f.Put(2, 2, "12");
+        f.EditorFor(2, 2, c.editor);
+        if (c.checkBox)
+            f.Grid->AddCheckBox(2, 2, false, false);
+        if (c.readOnly)
+            f.Grid->SetReadOnly(2, 2, true);
+        f.Grid->MoveColRow(2, 2, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        EXPECT_EQ(StateOf(f.Grid), c.afterF2);
+        if (c.afterF2 == EditState::Idle) {
+            EXPECT_FALSE(f.Grid->GetEditorMode());
+        }
+        if (c.readOnly) {
+            EXPECT_FALSE(f.Grid->GetOptions().Contains(goEditing)) << "a read-only cell takes goEditing away";
+        }
+    }
+}
+
+TEST(GridEditLifecycle, ClosingPostsAndValidatesCancelRestores)
+{
+    struct Case {
+        const char* name;
+        Word closingKey;   // 0: the grid closes the editor itself
+        const char* expected;
+    } cases[] = {
+        {"hide posts the typed text", 0, "typed"},
+        {"Enter posts the typed text", VK_RETURN, "typed"},
+        {"Escape cancels", VK_ESCAPE, "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.Put(1, 1, "before");
+        f.Grid->MoveColRow(1, 2, true, true);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_EQ(StateOf(f.Grid), EditState::TextEditing);
+        f.TextEditor()->SetText("typed");
+        if (c.closingKey == 0)
+            f.Grid->HideInplaceEdit();
+        else
+            SendKeyTo(f.TextEditor(), c.closingKey);
+        f.Grid->MoveColRow(1, 2, true, true);
+        EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+        EXPECT_EQ(f.At(1, 1), c.expected);
+    }
+}
+
+TEST(GridEditLifecycle, AClosedEditIsValidatedWhenTheCurrentCellMoves)
+{
+    EditFixture f;
+    std::vector<AnsiString> validated;
+    f.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool&) { validated.push_back(value); };
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    f.TextEditor()->SetText("new");
+    f.Grid->HideEditor();
+    EXPECT_EQ(StateOf(f.Grid), EditState::ClosedUnvalidated);
+    f.Grid->MoveColRow(2, 1, true, true);
+    EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+    EXPECT_EQ(validated, std::vector<AnsiString>{"new"});
+}
+
+TEST(GridEditLifecycle, MovingBetweenReadOnlyAndEditableCellsSwitchesGoEditing)
+{
+    EditFixture f;
+    f.Grid->SetReadOnly(2, 1, true);
+    f.Grid->MoveColRow(2, 1, true, true);
+    EXPECT_FALSE(f.Grid->GetOptions().Contains(goEditing));
+    f.Grid->MoveColRow(3, 1, true, true);
+    EXPECT_TRUE(f.Grid->GetOptions().Contains(goEditing));
+}
+
+TEST(GridValidation, ARefusedValueKeepsTheEditorOpenOnTheOldText)
+{
+    struct Case {
+        const char* name;
+        const char* replacement;   // what the event puts in; "" leaves the value alone
+        const char* cellAfter;
+    } cases[] = {
+        {"refused unchanged", "", "old"},
+        {"refused with a replacement", "fixed", "fixed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        TRudIvizUndoRedo undo(f.Form.get());
+        f.Grid->SetUndoRedo(&undo);
+        int changes = 0;
+        f.Grid->OnCellsChanged = [&](TObject*, const TRect&) { ++changes; };
+        f.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
+            valid = false;
+            if (*c.replacement)
+                value = c.replacement;
+        };
+        f.Put(1, 1, "old");
+        f.Grid->MoveColRow(1, 2, true, true);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        f.TextEditor()->SetText("bad");
+        f.Grid->MoveColRow(1, 2, true, true);
+        EXPECT_EQ(f.Grid->GetRow(), 1) << "the current cell stays on the refused cell";
+        EXPECT_EQ(f.At(1, 1), c.cellAfter);
+        EXPECT_EQ(StateOf(f.Grid), EditState::TextEditing) << "the editor is open again";
+        EXPECT_EQ(f.TextEditor()->GetText(), c.cellAfter);
+        EXPECT_EQ(undo.GetUndoItems()->Count(), 0);
+        EXPECT_EQ(changes, 0);
+        f.Grid->SetUndoRedo(nullptr);
+    }
+}
+
+TEST(GridValidation, AnAcceptedEditRegistersOneUndoStepAndAnUnchangedOneNone)
+{
+    EditFixture f;
+    TRudIvizUndoRedo undo(f.Form.get());
+    f.Grid->SetUndoRedo(&undo);
+    f.Put(1, 1, "old");
+    f.Grid->MoveColRow(1, 2, true, true);
+    f.Grid->MoveColRow(1, 1, true, true);
+    for (const char* typed : {"old", "new"}) {
+        SendKeyTo(f.Grid, VK_F2);
+        f.TextEditor()->SetText(typed);
+        f.Grid->MoveColRow(1, 2, true, true);
+        f.Grid->MoveColRow(1, 1, true, true);
+    }
+    ASSERT_EQ(undo.GetUndoItems()->Count(), 1);
+    EXPECT_EQ(f.At(1, 1), "new");
+    undo.Undo();
+    EXPECT_EQ(f.At(1, 1), "old");
+    f.Grid->SetUndoRedo(nullptr);
+}
+
+TEST(GridAdvance, EnterMovesToTheNextEditableCell)
+{
+    struct Case {
+        const char* name;
+        TPoint from;
+        TPoint expected;
+        bool insert;
+        bool merged;
+        bool readOnly31;
+        int rowCount;
+    } cases[] = {
+        {"next column", {2, 1}, {3, 1}, false, false, false, 4},
+        {"end of row wraps to the next row", {4, 1}, {1, 2}, false, false, false, 4},
+        {"last cell wraps to the first", {4, 3}, {1, 1}, false, false, false, 4},
+        {"last cell appends a row", {4, 3}, {1, 4}, true, false, false, 5},
+        {"a merged cell is left over its width", {1, 1}, {3, 1}, false, true, false, 4},
+        {"a read-only cell is skipped", {2, 1}, {4, 1}, false, false, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.Grid->GetNavigation()->AdvanceOnEnter = true;
+        f.Grid->GetNavigation()->AdvanceInsert = c.insert;
+        std::vector<int> added;
+        f.Grid->OnAutoAddRow = [&](TObject*, int row) { added.push_back(row); };
+        if (c.merged)
+            f.Grid->MergeCells(1, 1, 2, 1);
+        if (c.readOnly31)
+            f.Grid->SetReadOnly(3, 1, true);
+        f.Grid->MoveColRow(c.from.X, c.from.Y, true, true);
+        f.Grid->AdvanceEdit(c.from.X, c.from.Y, false, false, true, false);
+        EXPECT_EQ(f.Grid->GetCol(), c.expected.X);
+        EXPECT_EQ(f.Grid->GetRow(), c.expected.Y);
+        EXPECT_EQ(f.Grid->GetRowCount(), c.rowCount);
+        if (c.insert) {
+            EXPECT_EQ(added, std::vector<int>{4});
+        }
+    }
+}
+
+TEST(GridAdvance, StopsAfterOneFullPassInEachDirection)
+{
+    for (TAdvanceDirection direction : {adLeftRight, adTopBottom}) {
+        for (bool forward : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "direction " << direction << " forward " << forward);
+            EditFixture f;
+            f.Grid->GetNavigation()->AdvanceOnEnter = true;
+            f.Grid->GetNavigation()->AdvanceDirection = direction;
+            f.Grid->MoveColRow(2, 2, true, true);
+            f.Grid->OnCanEditCell = [](TObject*, int, int, bool& canEdit) { canEdit = false; };
+            f.Grid->AdvanceEdit(2, 2, false, true, forward, false);
+            EXPECT_EQ(f.Grid->GetCol(), 2);
+            EXPECT_EQ(f.Grid->GetRow(), 2);
+            EXPECT_FALSE(f.Grid->GetEditorMode());
+        }
+    }
+}
+
+TEST(GridAdvance, BackwardAndTopBottomWalks)
+{
+    struct Case {
+        TAdvanceDirection direction;
+        bool forward;
+        TPoint from;
+        TPoint expected;
+    } cases[] = {
+        {adLeftRight, false, {1, 2}, {4, 1}},
+        {adLeftRight, false, {1, 1}, {4, 3}},
+        {adTopBottom, true, {2, 3}, {3, 1}},
+        {adTopBottom, false, {2, 1}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.X << "," << c.from.Y);
+        EditFixture f;
+        f.Grid->GetNavigation()->AdvanceOnEnter = true;
+        f.Grid->GetNavigation()->AdvanceDirection = c.direction;
+        f.Grid->MoveColRow(c.from.X, c.from.Y, true, true);
+        f.Grid->AdvanceEdit(c.from.X, c.from.Y, false, false, c.forward, false);
+        EXPECT_EQ(f.Grid->GetCol(), c.expected.X);
+        EXPECT_EQ(f.Grid->GetRow(), c.expected.Y);
+    }
+}
+
+TEST(GridTextEditor, TypedCharactersAreFilteredByTheEditorType)
+{
+    struct Case {
+        TEditorType editor;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {edNumeric, "-1-2a3", "-123"},
+        {edPositiveNumeric, "-12x", "12"},
+        {edFloat, "1.2.3,4", "1.234"},
+        {edUpperCase, "abc", "ABC"},
+        {edLowerCase, "AbC", "abc"},
+        {edNormal, "a-1.", "a-1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EditFixture f;
+        f.EditorFor(1, 1, c.editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorMode());
+        TypeText(AnsiString(c.typed), f.TextEditor());
+        EXPECT_EQ(f.TextEditor()->GetText(), c.expected);
+    }
+}
+
+TEST(GridTextEditor, LookupCompletesFromTheItemsWithoutCase)
+{
+    EditFixture f;
+    f.Grid->SetLookup(true);
+    f.Grid->GetLookupItems()->Add("Apple");
+    f.Grid->GetLookupItems()->Add("Apricot");
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    SendKeyTo(f.TextEditor(), 'A');
+    SendKeyTo(f.TextEditor(), 'P');
+    EXPECT_EQ(f.TextEditor()->GetText(), "apple");
+    EXPECT_EQ(f.TextEditor()->GetSelStart(), 2);
+    EXPECT_EQ(f.TextEditor()->GetSelLength(), 3);
+}
+
+TEST(GridEditControls, EachControlOpensWithTheCellValueAndWritesItBack)
+{
+    const TDateTime day = EncodeDate(2024, 3, 9);
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        AnsiString cell;
+        std::function<void(TVedIvuzedOvuv*, TWinControl*)> change;
+        AnsiString expected;
+    } cases[] = {
+        {"spin", edSpinEdit, "5",
+         [](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* spin = dynamic_cast<TGridSpin*>(c);
+             ASSERT_TRUE(spin);
+             EXPECT_EQ(spin->GetValue(), 5);
+             spin->SetValue(7);
+         },
+         "7"},
+        {"combo list", edComboList, "b",
+         [](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* combo = dynamic_cast<TGridCombo*>(c);
+             ASSERT_TRUE(combo);
+             EXPECT_EQ(combo->GetItemIndex(), 1);
+             combo->SetItemIndex(2);
+         },
+         "c"},
+        {"combo edit", edComboEdit, "free",
+         [](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* combo = dynamic_cast<TGridCombo*>(c);
+             ASSERT_TRUE(combo);
+             EXPECT_EQ(combo->GetText(), "free");
+             combo->SetText("text");
+         },
+         "text"},
+        {"edit with button", edEditBtn, "x",
+         [](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* edit = dynamic_cast<TGridEditBtn*>(c);
+             ASSERT_TRUE(edit);
+             EXPECT_EQ(edit->GetText(), "x");
+             edit->SetText("y");
+         },
+         "y"},
+        {"unit edit", edUnitEditBtn, "12.5 kg",
+         [](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* edit = dynamic_cast<TGridUnitEditBtn*>(c);
+             ASSERT_TRUE(edit);
+             EXPECT_EQ(edit->GetText(), "12.5");
+             EXPECT_EQ(edit->GetUnitID(), " kg");
+         },
+         "12.5 kg"},
+        {"date picker", edDateEdit, DateToStr(day),
+         [day](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* picker = dynamic_cast<TGridDatePicker*>(c);
+             ASSERT_TRUE(picker);
+             EXPECT_EQ(static_cast<int>(picker->GetDate()), static_cast<int>(day));
+             picker->SetDate(day + 1);
+         },
+         DateToStr(day + 1)},
+        {"Unicode edit", edUniEdit, "wide",
+         [](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* edit = dynamic_cast<TGridUniEdit*>(c);
+             ASSERT_TRUE(edit);
+             EXPECT_EQ(edit->GetText(), u"wide");
+             edit->SetText(u"more");
+         },
+         "more"},
+        {"button", edButton, "caption",
+         [](TVedIvuzedOvuv*, TWinControl* c) {
+             auto* button = dynamic_cast<TGridButton*>(c);
+             ASSERT_TRUE(button);
+             EXPECT_EQ(button->GetCaption(), "caption");
+         },
+         "caption"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        for (const char* item : {"a", "b", "c"})
+            f.Grid->AddComboString(item);
+        f.Put(2, 1, c.cell);
+        f.EditorFor(2, 1, c.editor);
+        f.Grid->MoveColRow(2, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        TWinControl* control = f.Grid->GetActiveEditControl();
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->GetVisible());
+        c.change(f.Grid, control);
+        f.Grid->HideInplaceEdit();
+        EXPECT_FALSE(control->GetVisible());
+        // The Unicode editors store the cell's wide form.
+        const AnsiString stored =
+            c.editor == edUniEdit ? WideToAnsi(f.Grid->GetWideCells(2, 1)) : f.Grid->GetCellsEx(2, 1);
+        EXPECT_EQ(stored, c.expected);
+        EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+    }
+}
+
+TEST(GridEditControls, SpinKeysStayInsideTheLimitsAndEscapeRestoresTheCell)
+{
+    EditFixture f;
+    f.Put(1, 1, "100");
+    f.EditorFor(1, 1, edSpinEdit);
+    f.Grid->MoveColRow(1, 2, true, true);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    auto* spin = dynamic_cast<TGridSpin*>(f.Grid->GetActiveEditControl());
+    ASSERT_TRUE(spin);
+    SendKeyTo(spin, VK_PRIOR);
+    EXPECT_EQ(spin->GetValue(), 100);
+    SendKeyTo(spin, VK_END);
+    EXPECT_EQ(spin->GetValue(), 0);
+    SendKeyTo(spin, VK_HOME);
+    EXPECT_EQ(spin->GetValue(), 100);
+    SendKeyTo(spin, VK_NEXT);
+    EXPECT_EQ(spin->GetValue(), 99);
+    SendKeyTo(spin, VK_ESCAPE);
+    EXPECT_FALSE(spin->GetVisible());
+    EXPECT_EQ(f.At(1, 1), "100");
+}
+
+TEST(GridEditControls, ACharacterTypedOnTheGridGoesIntoTheControl)
+{
+    EditFixture f;
+    f.Put(1, 1, "3");
+    f.EditorFor(1, 1, edEditBtn);
+    f.Grid->MoveColRow(1, 1, true, true);
+    TypeText(AnsiString("7"), f.Grid);
+    ProcessPendingMessages();
+    auto* edit = dynamic_cast<TGridEditBtn*>(f.Grid->GetActiveEditControl());
+    ASSERT_TRUE(edit);
+    EXPECT_NE(edit->GetText().find('7'), AnsiString::npos) << edit->GetText();
+}
+
+TEST(GridEditControls, AListCellNotInTheItemsOpensAtTheChosenOrFirstItem)
+{
+    for (int selection : {-1, 2}) {
+        SCOPED_TRACE(selection);
+        EditFixture f;
+        for (const char* item : {"a", "b", "c"})
+            f.Grid->AddComboString(item);
+        f.Grid->SetComboSelection(selection);
+        std::vector<int> changes;
+        f.Grid->OnComboChange = [&](TObject*, int, int, int index, const AnsiString&) { changes.push_back(index); };
+        f.Put(1, 1, "zzz");
+        f.EditorFor(1, 1, edComboList);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        EXPECT_EQ(f.Grid->GetComboEditor()->GetItemIndex(), selection == -1 ? 0 : selection);
+        EXPECT_EQ(changes, selection == -1 ? std::vector<int>{0} : std::vector<int>{});
+    }
+}
+
+TEST(GridEditControls, AControlSitsInsideItsCellWhenMergedOrScrolled)
+{
+    EditFixture f;
+    f.Grid->SetRowCount(60);
+    f.Grid->MergeCells(1, 1, 2, 1);
+    f.EditorFor(1, 1, edEditBtn);
+    f.EditorFor(3, 50, edEditBtn);
+    for (TPoint cell : {TPoint{1, 1}, TPoint{3, 50}}) {
+        f.Grid->MoveColRow(cell.X, cell.Y, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        TWinControl* control = f.Grid->GetActiveEditControl();
+        ASSERT_NE(control, nullptr);
+        const TRect r = f.Grid->CellRect(cell.X, cell.Y);
+        EXPECT_FALSE(r.Right <= r.Left) << "the cell is in view";
+        EXPECT_EQ(control->GetLeft(), r.Left);
+        EXPECT_EQ(control->GetTop(), r.Top);
+        EXPECT_EQ(control->GetWidth(), r.Right - r.Left - 1);
+        f.Grid->HideInplaceEdit();
+    }
+    EXPECT_GT(f.Grid->CellRect(1, 1).Right - f.Grid->CellRect(1, 1).Left, f.Grid->GetColWidths(1))
+        << "the merged block is wider than one column";
+}
+
+namespace {
+// A link whose editor is a plain edit in the link's own popup form.
+class TTestLink : public TEditLink {
+public:
+    using TEditLink::TEditLink;
+    TWinControl* GetEditControl() override { return FEdit; }
+    void CreateEditor(TWinControl* parent) override
+    {
+        if (!FEdit) {
+            FEdit = new TEdit(parent);
+            FEdit->SetParent(parent);
+        }
+    }
+    AnsiString GetEditorValue() override { return FEdit ? FEdit->GetText() : AnsiString(); }
+    void SetEditorValue(const AnsiString& value) override { FEdit->SetText(value); }
+    TEdit* FEdit = nullptr;
+};
+}  // namespace
+
+TEST(GridEditLinks, EachPopupLinkHasItsOwnFormAndWritesBack)
+{
+    EditFixture f;
+    TTestLink first(f.Form.get()), second(f.Form.get());
+    for (TTestLink* link : {&first, &second}) {
+        link->EditStyle = esPopup;
+        link->PopupWidth = 120;
+        link->PopupHeight = 40;
+    }
+    f.Put(1, 1, "one");
+    f.Grid->OnGetEditorType = [&](TObject*, int col, int, TEditorType& editor) {
+        editor = edCustom;
+        f.Grid->SetGridEditLink(col == 1 ? &first : &second);
+    };
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_NE(first.GetPopupForm(), nullptr);
+    EXPECT_EQ(first.FEdit->GetText(), "one");
+    first.FEdit->SetText("changed");
+    f.Grid->HideInplaceEdit();
+    EXPECT_EQ(f.At(1, 1), "changed");
+    f.Grid->MoveColRow(2, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_NE(second.GetPopupForm(), nullptr);
+    EXPECT_NE(first.GetPopupForm(), second.GetPopupForm());
+    f.Grid->HideInplaceEdit();
+    EXPECT_NE(first.GetPopupForm(), nullptr) << "the other link's form is still there";
+}
