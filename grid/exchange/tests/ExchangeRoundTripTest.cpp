@@ -50,6 +50,8 @@ const std::vector<Format>& Formats()
          [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
         {"csv java style", [](TVedIvuzedOvuv* g) { g->SetJavaCSV(true); },
          [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
+        {"binary", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToBinFile(n); },
+         [](auto* g, auto& n) { g->LoadFromBinFile(n); }},
     };
     return formats;
 }
@@ -162,7 +164,8 @@ TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
                 FillGrid(grid.Grid, Tricky, 1, 1);
         }
         // The mutations are meant to reach the refusals as well as the loads.
-        if (std::string_view(format.name).starts_with("native") || std::string_view(format.name) == "xml") {
+        if (std::string_view(format.name).starts_with("native") || std::string_view(format.name) == "xml" ||
+            std::string_view(format.name) == "binary") {
             EXPECT_GT(refused, 0);
         }
     }
