@@ -166,8 +166,19 @@ AnsiString TVedIvuzedOvuv::ClipboardCellText(int col, int row)
     }
     // Lines are counted before anything changes the line breaks.
     if (FCopyMultiLineAsCSV && LinesInText(text, FMultilinecells) > 1) {
-        LineFeedsToCSV(text);
-        return text;
+        // Line breaks as character 11 inside quotes, the text's own quotes doubled.
+        AnsiString out = "\"";
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                out.push_back(CSVLineBreak);
+                ++i;
+            } else if (text[i] == '"') {
+                out += "\"\"";
+            } else {
+                out.push_back(text[i]);
+            }
+        }
+        return out + "\"";
     }
     return QuoteForClipboard(text);
 }
