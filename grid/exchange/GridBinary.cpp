@@ -666,6 +666,18 @@ TBinPlan ParseBinary(std::string_view data)
         if (static_cast<long long>(plan.Cells.size()) > MaxBinCells)
             Damaged("Invalid stream format: too many cells");
     }
+    // The cells lie in a rectangle of the header's size.
+    if (!plan.Cells.empty()) {
+        long long left = plan.Cells.front().Col, right = left, top = plan.Cells.front().Row, bottom = top;
+        for (const TBinCell& cell : plan.Cells) {
+            left = std::min(left, cell.Col);
+            right = std::max(right, cell.Col);
+            top = std::min(top, cell.Row);
+            bottom = std::max(bottom, cell.Row);
+        }
+        if (left < 0 || top < 0 || right - left >= plan.ColCount || bottom - top >= plan.RowCount)
+            Damaged("Invalid stream format: a cell lies outside the stored rectangle");
+    }
     return plan;
 }
 
