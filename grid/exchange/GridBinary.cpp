@@ -643,6 +643,8 @@ TBinPlan ParseBinary(std::string_view data)
     TRecordReader reader(data);
     TBinPlan plan;
     ParseHeader(reader, plan);
+    // A cell takes at least 50 bytes.
+    plan.Cells.reserve(data.size() / 50);
     while (reader.Size() > 0 && reader.Pos() < reader.Size() - 1) {
         TBinCell cell;
         bool hasProp = false;
