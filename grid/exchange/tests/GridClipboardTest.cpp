@@ -25,6 +25,12 @@ public:
         static const char* const names[] = {"start", "row", "done", "fail", "selrow"};
         Told.push_back(Format("%s %d", {names[state], row}));
     }
+    std::vector<AnsiString> Exported;
+    void ExportNotification(TGridExportState state, int row) override
+    {
+        static const char* const names[] = {"start", "row", "done", "fail", "selrow"};
+        Exported.push_back(Format("%s %d", {names[state], row}));
+    }
 };
 
 struct PasteFixture {
@@ -82,6 +88,20 @@ TEST(GridClipboard, CopiesTabsBetweenCellsAndLineEndsAfterEveryRowOfABlock)
     EXPECT_EQ(Clipboard()->GetAsText(), "\"q\"\"uote\x0Bnext\"");
     f.Grid->PasteFunc(1, 1);
     EXPECT_EQ(f.Grid->GetCells(1, 1), "q\"uote\r\nnext");
+}
+
+// A copy measures its rows, then joins them: a part of the rows is told as selected rows first.
+TEST(GridClipboard, ACopyTellsItsRowsTwice)
+{
+    PasteFixture f(Blank(2, 4), 0, 1);
+    f.Grid->CopyToClipBoard();
+    EXPECT_EQ(f.Grid->Exported, (std::vector<AnsiString>{"start -1", "row 0", "row 1", "row 2", "row 3", "row 0",
+                                                         "row 1", "row 2", "row 3", "done -1"}));
+    f.Grid->Exported.clear();
+    f.Select(0, 1, 1, 2);
+    f.Grid->CopySelectionToClipboard();
+    EXPECT_EQ(f.Grid->Exported,
+              (std::vector<AnsiString>{"start -1", "selrow 1", "selrow 2", "row 1", "row 2", "done -1"}));
 }
 
 TEST(GridClipboard, TextsComeBackWholeThroughCopyAndPaste)
