@@ -175,6 +175,11 @@ TEST(GridClipboard, APasteTellsItsRowsAndRectangleAndOffersEachValue)
     f.Grid->PasteFromClipboard();
     EXPECT_EQ(f.Grid->GetCells(2, 2), "e!");
 
+    // An encoded Unicode field is offered decoded and stored encoded again.
+    f.Grid->OnClipboardBeforePasteWideCell = [](TObject*, int, int, WideString& value, bool&) { value += u"\u03A9"; };
+    f.Grid->PasteText(1, 3, EncodeWideStr(u"\u0416").c_str());
+    EXPECT_EQ(f.Grid->GetCells(1, 3), EncodeWideStr(u"\u0416\u03A9"));
+
     // Without editing a paste changes nothing.
     PasteFixture locked(Blank(2, 2));
     locked.Grid->SetOptions(locked.Grid->GetOptions() - goEditing);
