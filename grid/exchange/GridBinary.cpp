@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,14 @@ template <size_t N> int IdentIndex(const char* const (&names)[N], const AnsiStri
 template <size_t N> const char* IdentName(const char* const (&names)[N], int value)
 {
     return value >= 0 && static_cast<size_t>(value) < N ? names[value] : names[0];
+}
+
+// The writer named in a header: the grid's window handle mixed with a number of this process, so that a
+// grid of another program with the same handle never counts as the grid a paste came from.
+std::int32_t WriterId(HWND handle)
+{
+    static const std::uint32_t processSalt = std::random_device()();
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(handle) * 2654435761u) ^ processSalt);
 }
 
 // Whether the graphic kind holds an object that a record after the graphic carries.
@@ -721,7 +730,7 @@ void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& rect, TStream* stream)
     w.Str("ColWidths", JoinNumbers(widths));
     w.Str("RowHeights", JoinNumbers(heights));
     w.Bool("FullGrid", fullGrid);
-    w.Int("ID", GetParent() || HandleAllocated() ? static_cast<long long>(static_cast<std::int32_t>(GetHandle())) : 0);
+    w.Int("ID", GetParent() || HandleAllocated() ? WriterId(GetHandle()) : 0);
     w.End();
 
     TProgressTracker progress;
@@ -1078,7 +1087,7 @@ int TVedIvuzedOvuv::PasteBinCells(int col, int row, const AnsiString& bytes)
     TBinPlan header;
     ParseHeader(reader, header);
     const bool sameGrid =
-        (GetParent() || HandleAllocated()) && header.ID == static_cast<std::int32_t>(GetHandle()) && header.ID != 0;
+        (GetParent() || HandleAllocated()) && header.ID == WriterId(GetHandle()) && header.ID != 0;
     PasteNotify(sameGrid ? FClipOrigin : TPoint(-1, -1),
                 TGridRect{col, row, col + header.ColCount - 1, row + header.RowCount - 1}, FClipOperation);
     return header.ColCount * header.RowCount;
