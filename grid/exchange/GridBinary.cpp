@@ -996,8 +996,9 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
         p->IsBaseCell = d.IsBaseCell;
         p->CellSpanX = d.CellSpanX;
         p->CellSpanY = d.CellSpanY;
-        p->OwnerCol = d.OwnerCol;
-        p->OwnerRow = d.OwnerRow;
+        // The owner fields name the record's own cell: here, not where the writer had it.
+        p->OwnerCol = col;
+        p->OwnerRow = row;
         p->Alignment = d.Alignment;
         p->BorderColor = d.BorderColor;
         p->BorderWidth = d.BorderWidth;

@@ -159,6 +159,7 @@ TEST(GridBinary, WholeGridComesBackWithSizesRecordsAndOwnedGraphics)
     EXPECT_TRUE(g->GetReadOnly(2, 2));
     EXPECT_EQ(g->CellSpan(3, 1), TPoint(0, 1));
     EXPECT_EQ(g->BaseCell(3, 2), TPoint(3, 1));
+    EXPECT_EQ(g->GetCellProperties(2, 1)->OwnerCol, 2);
     // The old cell's record went with the clear; only what the stream holds came back.
     EXPECT_FALSE(g->HasCellProperties(1, 0));
 
@@ -196,6 +197,7 @@ TEST(GridBinary, APartialRectangleLandsWithItsFirstStoredCellOnTheTarget)
 {
     GridFixture f;
     FillGrid(f.Grid, {{"", "top", "", "-"}, {"l", "m", "r", "-"}, {"", "", "end", "-"}}, 0, 0);
+    f.Grid->SetColors(1, 1, clLime);
     TStringStream stream;
     f.Grid->SaveRectToBinStream(TRect(0, 0, 2, 2), &stream);
     // A stray byte after the last record is ignored.
@@ -212,6 +214,11 @@ TEST(GridBinary, APartialRectangleLandsWithItsFirstStoredCellOnTheTarget)
     EXPECT_EQ(target.Grid->GetCells(6, 7), "end");
     EXPECT_EQ(target.Grid->GetCells(4, 5), "kept");
     EXPECT_EQ(target.Grid->GetColCount(), 10);
+    // A record placed elsewhere names its new cell.
+    ASSERT_TRUE(target.Grid->HasCellProperties(5, 6));
+    EXPECT_EQ(target.Grid->GetCellProperties(5, 6)->OwnerCol, 5);
+    EXPECT_EQ(target.Grid->GetCellProperties(5, 6)->OwnerRow, 6);
+    EXPECT_EQ(target.Grid->GetColors(5, 6), clLime);
 }
 
 // Cells that fall beyond the grid make it grow as the paste settings allow, or are left out.
