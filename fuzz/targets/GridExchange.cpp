@@ -1,5 +1,6 @@
-// The string grid's text loaders: the first byte picks the grid's own file, its stream, delimited text
-// fixed-width columns or XML; the rest is the input. A refused input must leave the grid as it was.
+// The string grid's loaders: the first byte picks the grid's own file, its stream, delimited text,
+// fixed-width columns, XML, or the binary cell format (a whole stream, or placed at a cell as a paste);
+// the rest is the input. A refused input must leave the grid as it was.
 #include "fuzz/FuzzTarget.h"
 
 #include "framework/controls/Forms.h"
@@ -36,7 +37,7 @@ VD_FUZZ_TARGET(grid_exchange)
     const AnsiString name = FuzzScratchFolder() + "/grid.txt";
     WriteFuzzFile(name, data + 1, size - 1);
     try {
-        switch (data[0] % 5) {
+        switch (data[0] % 7) {
         case 0: grid->LoadFromFile(name); break;
         case 1: {
             TStringStream stream(AnsiString(reinterpret_cast<const char*>(data + 1), size - 1));
@@ -45,6 +46,15 @@ VD_FUZZ_TARGET(grid_exchange)
         }
         case 2: grid->LoadFromCSV(name); break;
         case 4: grid->LoadFromXML(name, (data[0] & 0x80) != 0); break;
+        case 5:
+        case 6: {
+            TStringStream stream(AnsiString(reinterpret_cast<const char*>(data + 1), size - 1));
+            if (data[0] % 7 == 5)
+                grid->LoadFromBinStream(&stream);
+            else
+                grid->LoadAtPointFromBinStream(TPoint(1, 2), &stream);
+            break;
+        }
         default: {
             TIntList positions(0, 0);
             positions.Add(1);

@@ -75,6 +75,15 @@ using TCanInsertRowEvent = std::function<void(TObject* sender, int ARow, bool& C
 using TClickCellEvent = std::function<void(TObject* sender, int ARow, int ACol)>;
 // What an export, a copy or a search reports through ExportNotification.
 enum TGridExportState { esExportStart, esExportNewRow, esExportDone, esExportFail, esExportSelRow };
+// What a paste reports through ImportNotification.
+enum TGridImportState { isImportStart, isImportNewRow, isImportDone, isImportFail, isImportSelRow };
+// The last clipboard operation of the grid.
+enum TClipOperation { coCut, coCopy };
+// A value about to be pasted into a cell; Allow false skips the cell.
+using TBeforeCellPasteEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value, bool& Allow)>;
+using TBeforeCellPasteWideEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, WideString& Value, bool& Allow)>;
 // The options of a search, one bit each in declaration order (fnMatchCase = 1).
 enum TFindParameter {
     fnMatchCase, fnMatchFull, fnMatchRegular, fnDirectionLeftRight, fnMatchStart, fnFindInCurrentRow,
@@ -1637,6 +1646,88 @@ private:
     // Selected cells as column and row pairs, in order of addition (no limit of 65,535).
     std::vector<TGridCoord> FSelectedCells;
     bool FCopyMultiLineAsCSV = false;
+
+    // ======== Cell exchange: binary cells, HTML and the clipboard (GridBinary.cpp, GridHtml.cpp, GridClipboard.cpp) ========
+    // The binary cell format keeps a rectangle with everything of its cells (texts, records, graphics);
+    // the clipboard carries it beside tab-separated text, one cell's rich text and HTML. Loads and pastes
+    // of the binary format read and check the whole input before they change the grid.
+public:
+    // The rectangle (left, top, right, bottom) in the binary cell format.
+    void SaveRectToBinStream(const TRect& rect, TStream* stream);
+    // The save rectangle (fixed right columns and footers always included).
+    void SaveToBinStream(TStream* stream);
+    void SaveToBinFile(const AnsiString& fileName);
+    // Cells placed so that the first stored cell lands on point (column, row); a whole-grid stream sets
+    // the grid's size, widths and heights. A damaged stream raises EReadError (EConvertError for a bad
+    // width list) and leaves the grid and the stream position as they were.
+    void LoadAtPointFromBinStream(TPoint point, TStream* stream);
+    void LoadFromBinStream(TStream* stream);
+    // ZOriDidiDeriv "Cannot open file " / "Cannot Create file " + name when the file cannot be used.
+    void LoadFromBinFile(const AnsiString& fileName);
+    // Puts the rectangle on the clipboard in the grid's cell format (without emptying it first).
+    void CopyBinFunc(const TGridRect& rect);
+    // The registered number of the grid's cell format ("TVedIvuzedOvuv Cells").
+    static UINT CellsClipboardFormat();
+
+    // The cells as an HTML table with one style class per distinct look.
+    AnsiString SaveToHTMLString();
+    void SaveToHTML(const AnsiString& fileName) { OutputToHTML(fileName, false); }
+    void AppendToHTML(const AnsiString& fileName) { OutputToHTML(fileName, true); }
+    // HeaderFile's lines, the table, FooterFile's lines; ZOriDidiDeriv "Cannot Create file " + name.
+    void OutputToHTML(const AnsiString& fileName, bool append);
+
+    // Copies rect as text (tabs between cells, CR LF after every row when more than one row), then the
+    // top-left cell's rich text and the cell format as the settings allow; selectedOnly keeps only the
+    // rows or columns of a disjunct selection.
+    void CopyFunc(TGridRect rect, bool selectedOnly);
+    void CopyToClipBoard();
+    void CopySelectionToClipboard();
+    // The copy, then editable cells (or all with AllowClipboardAlways) emptied.
+    void CutToClipboard();
+    void CutSelectionToClipboard();
+    void CopyRTFFunc(int col, int row);
+    // SaveToHTMLString as the clipboard's HTML format and as text.
+    void CopyToClipBoardAsHTML();
+    // Pastes the best format at (col, row): the cell format when allowed, rich text when allowed, text.
+    // The cell count pasted (fields for text, 0 for rich text).
+    int PasteFunc(int col, int row);
+    void PasteFromClipboard();
+    // Pastes at the selection; with AllowSmartClipboard one value fills the selection and two values
+    // continue as a series.
+    void PasteSelectionFromClipboard();
+    // Tab-separated lines from (col, row); the grid grows by the AllowClipboardRowGrow/ColGrow rules.
+    // Returns the number of fields processed.
+    int PasteText(int col, int row, const char* text);
+    // x: the most fields in a line; y: the lines less the empty ones, less one.
+    void PasteSize(const char* text, TPoint& size);
+    // Widens the selection to whole merged blocks.
+    void CorrectSelection();
+    TPoint GetClipOrigin() const { return FClipOrigin; }
+    TClipOperation GetClipOperation() const { return FClipOperation; }
+
+    TBeforeCellPasteEvent OnClipboardBeforePasteCell;
+    TBeforeCellPasteWideEvent OnClipboardBeforePasteWideCell;
+
+    // Writes one pasted value: a check box takes it as its state, any other cell as its text.
+    virtual void PasteInCell(int col, int row, const AnsiString& value);
+    // After a paste: origin of the copy ((-1, -1) from elsewhere), the pasted rectangle; empty here.
+    virtual void PasteNotify(TPoint /*origin*/, const TGridRect& /*rect*/, TClipOperation /*operation*/) {}
+    // Called by pastes: start and done with row -1, each pasted line with its row; empty here.
+    virtual void ImportNotification(TGridImportState /*state*/, int /*row*/) {}
+
+private:
+    // Whether the pasted or cut cell (display column) may change; always means AllowClipboardAlways counts.
+    bool ClipboardEditable(int displayCol, int row, bool always);
+    // Pastes the cell format's bytes at (col, row) and tells PasteNotify; the header's cell count.
+    int PasteBinCells(int col, int row, const AnsiString& bytes);
+    // The smart fill of PasteSelectionFromClipboard after `pasted` fields were pasted.
+    void SmartFill(int pasted);
+    // The cell's text for a copy, as the clipboard text carries it.
+    AnsiString ClipboardCellText(int col, int row);
+    // The exported text of a body cell for HTML.
+    AnsiString HtmlCellText(int col, int row);
+    TClipOperation FClipOperation = coCopy;
+    bool FPasteWholeGrid = false;
 
     // ======== Row nodes (GridNodes.cpp) ========
     // A node lives in column 0 of its row: a ctNode graphic (CellBoolean contracted, CellIndex the span,

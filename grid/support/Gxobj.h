@@ -113,6 +113,13 @@ public:
 
     AnsiString GetFilename() const { return FFilename; }
     void SetFileName(const AnsiString& name);
+    // The name and size as a stored cell recorded them, without reading the file.
+    void SetStored(const AnsiString& name, int width, int height)
+    {
+        FFilename = name;
+        FWidth = width;
+        FHeight = height;
+    }
     int GetWidth() const { return FWidth; }
     int GetHeight() const { return FHeight; }
     // Stretches the file's picture into rect; nothing when no file name is set.

@@ -1,6 +1,7 @@
 // Writes and reads a 100 x 10,000 string grid (1,000,000 cells of kiln-log texts, some with commas,
 // quotes, Cyrillic and line breaks) as delimited text, as the grid's own text file and as its text
-// stream, and prints MB/s for each. Prints figures; asserts nothing. Needs a display or
+// stream, and in the binary cell format (texts only, then with every tenth cell coloured, which gives it
+// a record), and prints MB/s for each. Prints figures; asserts nothing. Needs a display or
 // QT_QPA_PLATFORM=offscreen. The scratch file goes to the folder given as the first argument, or the
 // system's temporary folder.
 #include "framework/controls/Forms.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv)
                 TFileStream stream(file, fmOpenRead);
                 target->LoadFromStream(&stream);
             });
+    Measure("binary cell file", file, [&] { grid->SaveToBinFile(file); }, [&] { target->LoadFromBinFile(file); });
+    for (int r = 0; r < Rows; ++r)
+        for (int c = r % 10; c < Cols; c += 10)
+            grid->SetColors(c, r, static_cast<TColor>(0x102030 + r));
+    Measure("binary, 10% records", file, [&] { grid->SaveToBinFile(file); }, [&] { target->LoadFromBinFile(file); });
     std::filesystem::remove(file);
     return 0;
 }

@@ -50,6 +50,8 @@ const std::vector<Format>& Formats()
          [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
         {"csv java style", [](TVedIvuzedOvuv* g) { g->SetJavaCSV(true); },
          [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
+        {"binary", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToBinFile(n); },
+         [](auto* g, auto& n) { g->LoadFromBinFile(n); }},
     };
     return formats;
 }
@@ -139,6 +141,17 @@ TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
     formats.push_back({"xml", [](TVedIvuzedOvuv*) {},
                        [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
                        [](auto* g, auto& n) { g->LoadFromXML(n, false); }});
+    // A part of the grid placed at a cell, as a paste of the cell format does.
+    formats.push_back({"binary part", [](TVedIvuzedOvuv*) {},
+                       [](auto* g, auto& n) {
+                           TStringStream stream;
+                           g->SaveRectToBinStream(TRect(1, 1, 3, 2), &stream);
+                           WriteBytes(n, stream.GetDataString());
+                       },
+                       [](auto* g, auto& n) {
+                           TStringStream stream(ReadBytes(n));
+                           g->LoadAtPointFromBinStream(TPoint(2, 1), &stream);
+                       }});
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
         GridFixture grid;
@@ -162,7 +175,8 @@ TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
                 FillGrid(grid.Grid, Tricky, 1, 1);
         }
         // The mutations are meant to reach the refusals as well as the loads.
-        if (std::string_view(format.name).starts_with("native") || std::string_view(format.name) == "xml") {
+        if (std::string_view(format.name).starts_with("native") || std::string_view(format.name) == "xml" ||
+            std::string_view(format.name).starts_with("binary")) {
             EXPECT_GT(refused, 0);
         }
     }

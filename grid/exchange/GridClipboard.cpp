@@ -1,0 +1,577 @@
+// Copy, cut and paste through the clipboard: tab-separated text (cells that hold line breaks, tabs or a
+// leading quote are quoted with their inner quotes doubled, as spreadsheets exchange them), one cell's
+// rich text, the grid's cell format and HTML; the smart paste that fills a selection from one value or
+// continues a series of numbers or dates.
+#include "framework/controls/Clipbrd.h"
+#include "framework/controls/ComCtrlsRich.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TextCodec.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/exchange/SaveRange.h"
+#include "grid/support/Gxutil.h"
+#include "grid/support/Sghtmle.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const char RichTextFormatName[] = "Rich Text Format";
+const char HtmlFormatName[] = "HTML Format";
+
+// A clipboard text as lines of fields. Lines end at CR LF, CR or LF outside quotes; a field that opens
+// with a quote and closes with one before a tab or line end is quoted: "" inside stands for ", line
+// breaks inside are CR LF (a lone LF or character 11 is taken as one). Anything else is taken as it is.
+struct TClipText {
+    std::vector<std::vector<AnsiString>> Lines;
+    // The text ended with a line break: the empty line after it still counts as one field.
+    bool TrailingBreak = false;
+};
+
+AnsiString QuotedLineBreaks(const AnsiString& text)
+{
+    AnsiString out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "\r\n";
+        } else if (c == '\n' || c == CSVLineBreak) {
+            out += "\r\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+TClipText SplitClipText(std::string_view text)
+{
+    TClipText result;
+    std::vector<AnsiString> fields;
+    size_t pos = 0;
+    const size_t n = text.size();
+    for (;;) {
+        AnsiString field;
+        bool quoted = false;
+        if (pos < n && text[pos] == '"') {
+            AnsiString value;
+            size_t j = pos + 1;
+            while (j < n) {
+                if (text[j] == '"') {
+                    if (j + 1 < n && text[j + 1] == '"') {
+                        value.push_back('"');
+                        j += 2;
+                        continue;
+                    }
+                    const size_t after = j + 1;
+                    quoted = after == n || text[after] == '\t' || text[after] == '\r' || text[after] == '\n';
+                    break;
+                }
+                value.push_back(text[j++]);
+            }
+            if (quoted) {
+                field = QuotedLineBreaks(value);
+                pos = j + 1;
+            }
+        }
+        if (!quoted) {
+            const size_t end = std::min(text.find_first_of("\t\r\n", pos), n);
+            field = AnsiString(text.substr(pos, end - pos));
+            pos = end;
+        }
+        fields.push_back(field);
+        if (pos >= n) {
+            result.Lines.push_back(std::move(fields));
+            return result;
+        }
+        if (text[pos] == '\t') {
+            ++pos;
+            continue;
+        }
+        // A line break.
+        if (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n')
+            ++pos;
+        ++pos;
+        result.Lines.push_back(std::move(fields));
+        fields.clear();
+        if (pos >= n) {
+            result.TrailingBreak = true;
+            return result;
+        }
+    }
+}
+
+// A cell text that would break the line or field structure, quoted.
+AnsiString QuoteForClipboard(const AnsiString& text)
+{
+    if (text.find_first_of("\r\n\t") == AnsiString::npos && (text.empty() || text[0] != '"'))
+        return text;
+    AnsiString out = "\"";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r')
+            continue;   // CR LF travels as LF inside the quotes
+        if (c == '"')
+            out += "\"\"";
+        else
+            out.push_back(c);
+    }
+    out += '"';
+    return out;
+}
+
+bool HasTimeSeparator(const AnsiString& text)
+{
+    return text.find(GetFormatSettings().TimeSeparator) != AnsiString::npos;
+}
+
+bool IsDateOrTime(const AnsiString& text) { return IsDateStr(text) || HasTimeSeparator(text); }
+
+bool IsInteger(const AnsiString& text, long long& value)
+{
+    Int64 parsed = 0;
+    if (!TryStrToInt64(Trim(text), parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+// ---- helpers ----
+
+bool TVedIvuzedOvuv::ClipboardEditable(int displayCol, int row, bool always)
+{
+    if (always && FNavigation->AllowClipboardAlways)
+        return true;
+    bool canEdit = true;
+    GetCellReadOnly(RealColIndex(displayCol), row, canEdit);
+    return canEdit;
+}
+
+AnsiString TVedIvuzedOvuv::ClipboardCellText(int col, int row)
+{
+    AnsiString text = SaveCell(RemapCol(col), row);
+    if (!FNavigation->CopyHTMLTagsToClipboard && text.find("</") != AnsiString::npos) {
+        text = HTMLStrip(text);
+    } else if (text.find("{\\") != AnsiString::npos) {
+        try {
+            text = WideToAnsi(ReadRichText(text, TRichCharFormat()).Text);
+        } catch (const Exception&) {
+            // Not rich text after all: the text goes as it is.
+        }
+    }
+    // Lines are counted before anything changes the line breaks.
+    if (FCopyMultiLineAsCSV && LinesInText(text, FMultilinecells) > 1) {
+        // Line breaks as character 11 inside quotes, the text's own quotes doubled.
+        AnsiString out = "\"";
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                out.push_back(CSVLineBreak);
+                ++i;
+            } else if (text[i] == '"') {
+                out += "\"\"";
+            } else {
+                out.push_back(text[i]);
+            }
+        }
+        return out + "\"";
+    }
+    return QuoteForClipboard(text);
+}
+
+void TVedIvuzedOvuv::PasteInCell(int col, int row, const AnsiString& value)
+{
+    const int realCol = RealColIndex(col);
+    if (HasCheckBox(realCol, row))
+        SetCheckBoxState(realCol, row, value == FCheckTrueText);
+    else
+        SetCellEx(realCol, row, value);
+    if (realCol != col)
+        RepaintCell(col, row);
+}
+
+void TVedIvuzedOvuv::CorrectSelection()
+{
+    const TGridRect old = GetSelection();
+    TGridRect sel = old;
+    if (IsMergedCell(sel.Left, sel.Top)) {
+        const TPoint base = BaseCell(sel.Left, sel.Top);
+        sel.Left = std::min(sel.Left, base.X);
+        sel.Top = std::min(sel.Top, base.Y);
+    }
+    if (IsMergedCell(sel.Right, sel.Bottom)) {
+        const TPoint base = BaseCell(sel.Right, sel.Bottom);
+        const TPoint span = CellSpan(base.X, base.Y);
+        sel.Right = std::max(sel.Right, base.X + span.X);
+        sel.Bottom = std::max(sel.Bottom, base.Y + span.Y);
+    }
+    if (!(sel == old))
+        SetSelection(sel);
+}
+
+// ---- copy and cut ----
+
+void TVedIvuzedOvuv::CopyFunc(TGridRect rect, bool selectedOnly)
+{
+    FClipOrigin = TPoint(rect.Left, rect.Top);
+    ExportNotification(esExportStart, -1);
+    const TMouseActions* mouse = FMouseActions;
+    const auto rowCopied = [&](int row) {
+        return !(mouse->DisjunctRowSelect && selectedOnly && !mouse->DisjunctColSelect && !DisplayRowSelected(row));
+    };
+    const auto colCopied = [&](int col) {
+        return !(mouse->DisjunctColSelect && selectedOnly && !GetColSelect(col));
+    };
+    const int lastNormalRow = GetRowCount() - FFixedFooters - 1;
+    const TGridExportState firstPassState =
+        rect.Top <= GetFixedRows() && rect.Bottom >= lastNormalRow ? esExportNewRow : esExportSelRow;
+
+    std::vector<std::vector<AnsiString>> rows;
+    size_t length = 0;
+    for (int r = rect.Top; r <= rect.Bottom; ++r) {
+        ExportNotification(firstPassState, r);
+        std::vector<AnsiString>& texts = rows.emplace_back();
+        if (!rowCopied(r))
+            continue;
+        for (int c = rect.Left; c <= rect.Right; ++c) {
+            if (!colCopied(c))
+                continue;
+            texts.push_back(ClipboardCellText(c, r));
+            length += texts.back().size() + 1;
+        }
+    }
+    AnsiString buffer;
+    buffer.reserve(length + rows.size() * 2);
+    const bool severalRows = rect.Bottom > rect.Top;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ExportNotification(esExportNewRow, rect.Top + static_cast<int>(i));
+        if (rows[i].empty())
+            continue;
+        for (size_t k = 0; k < rows[i].size(); ++k) {
+            if (k)
+                buffer += '\t';
+            buffer += rows[i][k];
+        }
+        if (severalRows)
+            buffer += "\r\n";
+    }
+
+    TClipboard* clipboard = Clipboard();
+    clipboard->Open();
+    try {
+        clipboard->SetTextBuf(buffer.c_str());
+        if (FNavigation->AllowRTFClipboard)
+            CopyRTFFunc(rect.Left, rect.Top);
+        if (FNavigation->AllowFmtClipboard)
+            CopyBinFunc(rect);
+    } catch (...) {
+        clipboard->Close();
+        throw;
+    }
+    clipboard->Close();
+    ExportNotification(esExportDone, -1);
+}
+
+void TVedIvuzedOvuv::CopyToClipBoard()
+{
+    const TSaveRange range = GetSaveRange(*this);
+    CopyFunc(TGridRect{range.StartCol, range.StartRow, range.EndCol, range.EndRow}, false);
+    FClipOperation = coCopy;
+}
+
+void TVedIvuzedOvuv::CopySelectionToClipboard()
+{
+    CorrectSelection();
+    if (FMouseActions->DisjunctRowSelect || FMouseActions->DisjunctColSelect) {
+        const TSaveRange range = GetSaveRange(*this);
+        CopyFunc(TGridRect{range.StartCol, range.StartRow, range.EndCol, range.EndRow}, true);
+    } else {
+        CopyFunc(GetSelection(), false);
+    }
+    FClipOperation = coCopy;
+}
+
+void TVedIvuzedOvuv::CutToClipboard()
+{
+    CopyToClipBoard();
+    const TSaveRange range = GetSaveRange(*this);
+    for (int r = range.StartRow; r <= range.EndRow; ++r)
+        for (int c = range.StartCol; c <= range.EndCol; ++c)
+            if (ClipboardEditable(c, r, true))
+                SetCellEx(RemapCol(c), r, "");
+    FClipOperation = coCut;
+    CellsChanged(TRect(RemapCol(range.StartCol), range.StartRow, RemapCol(range.EndCol), range.EndRow));
+}
+
+void TVedIvuzedOvuv::CutSelectionToClipboard()
+{
+    CopySelectionToClipboard();
+    const TGridRect sel = GetSelection();
+    if (FMouseActions->DisjunctRowSelect) {
+        for (int r = GetFixedRows(); r < GetRowCount() - FFixedFooters; ++r)
+            if (DisplayRowSelected(r))
+                ClearRows(r, 1);
+    } else if (FMouseActions->DisjunctColSelect) {
+        for (int c = GetFixedCols(); c < GetColCount() - FFixedRightCols; ++c)
+            if (GetColSelect(c))
+                ClearCols(c, 1);
+    } else {
+        for (int r = sel.Top; r <= sel.Bottom; ++r)
+            for (int c = sel.Left; c <= sel.Right; ++c)
+                if (ClipboardEditable(c, r, true))
+                    SetCellEx(RealColIndex(c), r, "");
+        if (FNavigation->AllowFmtClipboard)
+            ClearPropRect(RealColIndex(sel.Left), sel.Top, RealColIndex(sel.Right), sel.Bottom);
+        CellsChanged(TRect(RealColIndex(sel.Left), sel.Top, RealColIndex(sel.Right), sel.Bottom));
+    }
+    FClipOperation = coCut;
+    if (NumHiddenColumns() > 0)
+        Invalidate();
+}
+
+void TVedIvuzedOvuv::CopyRTFFunc(int col, int row)
+{
+    const AnsiString text = GetCellEx(col, row);
+    if (text.find("{\\") == AnsiString::npos)
+        return;
+    Clipboard()->SetBuffer(RegisterClipboardFormat(RichTextFormatName), text.c_str(),
+                           static_cast<int>(text.size()) + 1);
+}
+
+void TVedIvuzedOvuv::CopyToClipBoardAsHTML()
+{
+    AnsiString html = SaveToHTMLString();
+    MakeFragment(html);
+    TClipboard* clipboard = Clipboard();
+    clipboard->Open();
+    try {
+        clipboard->SetBuffer(RegisterClipboardFormat(HtmlFormatName), html.data(), static_cast<int>(html.size()));
+        clipboard->SetAsText(html);
+    } catch (...) {
+        clipboard->Close();
+        throw;
+    }
+    clipboard->Close();
+}
+
+// ---- paste ----
+
+int TVedIvuzedOvuv::PasteFunc(int col, int row)
+{
+    TClipboard* clipboard = Clipboard();
+    if (FNavigation->AllowFmtClipboard && clipboard->HasFormat(CellsClipboardFormat())) {
+        const std::vector<Byte> block = clipboard->GetBuffer(CellsClipboardFormat());
+        return PasteBinCells(col, row, AnsiString(block.begin(), block.end()));
+    }
+    const UINT rich = RegisterClipboardFormat(RichTextFormatName);
+    if (FNavigation->AllowRTFClipboard && clipboard->HasFormat(rich)) {
+        const std::vector<Byte> block = clipboard->GetBuffer(rich);
+        AnsiString text(block.begin(), block.end());
+        text.resize(strnlen(text.c_str(), text.size()));
+        if (ClipboardEditable(col, row, false))
+            PasteInCell(col, row, text);
+        return 0;
+    }
+    if (clipboard->HasFormat(CF_TEXT))
+        return PasteText(col, row, clipboard->GetAsText().c_str());
+    return 0;
+}
+
+void TVedIvuzedOvuv::PasteFromClipboard()
+{
+    ImportNotification(isImportStart, -1);
+    FPasteWholeGrid = true;
+    PasteFunc(GetSaveStartCol(), GetSaveStartRow());
+    ImportNotification(isImportDone, -1);
+    CellsLoaded();
+}
+
+int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
+{
+    if (col < 0 || row < 0 || !text)
+        return 0;
+    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit)
+        return 0;
+    const TClipText clip = SplitClipText(text);
+    const bool colGrow = FNavigation->AllowClipboardColGrow;
+    const bool rowGrow = FNavigation->AllowClipboardRowGrow;
+    int count = 0;
+    int r = row;
+    int lastCol = col;
+    int lastRow = row;
+    for (size_t i = 0; i < clip.Lines.size(); ++i) {
+        if (i > 0) {
+            ++r;
+            if (rowGrow && r == GetRowCount())
+                SetRowCount(r + 1);
+        }
+        ImportNotification(FPasteWholeGrid ? isImportNewRow : isImportSelRow, r);
+        int c = col;
+        for (const AnsiString& field : clip.Lines[i]) {
+            if (c == GetColCount() && colGrow && r < GetRowCount())
+                SetColCount(c + 1);
+            if (c < GetColCount() && r < GetRowCount() && ClipboardEditable(c, r, true)) {
+                AnsiString value = field;
+                bool allow = true;
+                if (value.starts_with(EncodedWideMark)) {
+                    WideString wide = DecodeWideStr(value);
+                    if (OnClipboardBeforePasteWideCell)
+                        OnClipboardBeforePasteWideCell(this, c, r, wide, allow);
+                    value = EncodeWideStr(wide);
+                } else if (OnClipboardBeforePasteCell) {
+                    OnClipboardBeforePasteCell(this, c, r, value, allow);
+                }
+                if (allow)
+                    PasteInCell(c, r, value);
+                lastCol = std::max(lastCol, c);
+                lastRow = std::max(lastRow, r);
+            }
+            ++count;
+            ++c;
+        }
+    }
+    if (clip.TrailingBreak)
+        ++count;
+    const TGridRect pasted{col, row, lastCol, lastRow};
+    PasteNotify(FClipOrigin, pasted, FClipOperation);
+    CellsChanged(TRect(RemapCol(pasted.Left), pasted.Top, RemapCol(pasted.Right), pasted.Bottom));
+    return count;
+}
+
+void TVedIvuzedOvuv::PasteSize(const char* text, TPoint& size)
+{
+    const TClipText clip = SplitClipText(text ? text : "");
+    int widest = 0;
+    int lines = 0;
+    for (const auto& line : clip.Lines) {
+        widest = std::max(widest, static_cast<int>(line.size()));
+        if (!(line.size() == 1 && line.front().empty()))
+            ++lines;
+    }
+    size = TPoint(widest, std::max(0, lines - 1));
+}
+
+void TVedIvuzedOvuv::PasteSelectionFromClipboard()
+{
+    ImportNotification(isImportStart, -1);
+    FPasteWholeGrid = false;
+    CorrectSelection();
+    const TGridRect sel = GetSelection();
+    const int pasted = PasteFunc(GetOptions().Contains(goRowSelect) ? GetFixedCols() : sel.Left, sel.Top);
+    const int cells = (sel.Right - sel.Left + 1) * (sel.Bottom - sel.Top + 1);
+    if (FNavigation->AllowSmartClipboard && pasted - 1 != cells)
+        SmartFill(pasted);
+    // Every paste ends with the closing notification, whichever fill ran.
+    ImportNotification(isImportDone, -1);
+    CellsLoaded();
+}
+
+void TVedIvuzedOvuv::SmartFill(int pasted)
+{
+    const TGridRect sel = GetSelection();
+    const int left = sel.Left, top = sel.Top, right = sel.Right, bottom = sel.Bottom;
+    const bool singleCol = left == right && top != bottom;
+    const bool singleRow = top == bottom;
+    const auto offer = [&](int c, int r, AnsiString& value) {
+        bool allow = true;
+        if ((c != left || r != top) && OnClipboardBeforePasteCell)
+            OnClipboardBeforePasteCell(this, c, r, value, allow);
+        return allow;
+    };
+    // The cells of the selection, column by column and top to bottom.
+    std::vector<TPoint> order;
+    for (int c = left; c <= right; ++c)
+        for (int r = top; r <= bottom; ++r)
+            order.emplace_back(c, r);
+
+    if (pasted == 1 && order.size() > 1) {
+        AnsiString value = GetCellEx(RealColIndex(left), top);
+        bool state = false;
+        if (HasCheckBox(RealColIndex(left), top) && GetCheckBoxState(RealColIndex(left), top, state))
+            value = state ? FCheckTrueText : FCheckFalseText;
+        for (const TPoint& cell : order) {
+            if (!ClipboardEditable(cell.X, cell.Y, true))
+                continue;
+            AnsiString text = value;
+            if (offer(cell.X, cell.Y, text))
+                PasteInCell(cell.X, cell.Y, text);
+            PasteNotify(FClipOrigin, TGridRect{cell.X, cell.Y, cell.X, cell.Y}, coCopy);
+        }
+        return;
+    }
+    if (pasted < 2 || !(singleCol || singleRow))
+        return;
+
+    const AnsiString v1 = GetCellEx(RealColIndex(left), top);
+    const AnsiString v2 = singleCol ? GetCellEx(RealColIndex(left), top + 1) : GetCellEx(RealColIndex(left + 1), top);
+    const TFormatSettings& settings = GetFormatSettings();
+    const auto write = [&](const TPoint& cell, AnsiString text) {
+        if (!ClipboardEditable(cell.X, cell.Y, false))
+            return;
+        if (offer(cell.X, cell.Y, text))
+            PasteInCell(cell.X, cell.Y, text);
+    };
+
+    if (IsDateOrTime(v1) && IsDateOrTime(v2)) {
+        try {
+            const TDateTime d1 = StrToDateTime(v1);
+            const TDateTime d2 = StrToDateTime(v2);
+            Word y1, m1, day1, y2, m2, day2;
+            DecodeDate(d1, y1, m1, day1);
+            DecodeDate(d2, y2, m2, day2);
+            const bool asDate = v1.find(settings.DateSeparator) != AnsiString::npos;
+            TDateTime current = d1;
+            for (const TPoint& cell : order) {
+                write(cell, asDate ? DateToStr(current) : TimeToStr(current));
+                current = GetNextDate(current, y2 - y1, m2 - m1, day2 - day1, d2 - d1);
+            }
+        } catch (const Exception&) {
+            // A text that does not convert ends the series where it stands.
+        }
+        return;
+    }
+    const bool decimal = v1.find(settings.DecimalSeparator) != AnsiString::npos ||
+                         v2.find(settings.DecimalSeparator) != AnsiString::npos;
+    long long i1 = 0, i2 = 0;
+    if (!decimal && IsInteger(v1, i1) && IsInteger(v2, i2)) {
+        long long k = 0;
+        for (const TPoint& cell : order)
+            write(cell, std::to_string(i1 + k++ * (i2 - i1)));
+        return;
+    }
+    if (!decimal) {
+        // The pasted block repeats down the column or along the row.
+        const int block = singleCol ? pasted - 1 : pasted;
+        if (block < 1)
+            return;
+        if (singleCol) {
+            for (int r = top + block; r <= bottom; ++r)
+                if (ClipboardEditable(left, r, false)) {
+                    AnsiString text = GetCellEx(RealColIndex(left), r - block);
+                    if (offer(left, r, text))
+                        PasteInCell(left, r, text);
+                }
+        } else {
+            for (int c = left + block; c <= right; ++c)
+                if (ClipboardEditable(c, top, false)) {
+                    AnsiString text = GetCellEx(RealColIndex(c - block), top);
+                    if (offer(c, top, text))
+                        PasteInCell(c, top, text);
+                }
+        }
+        return;
+    }
+    try {
+        const double f1 = StrToFloat(v1);
+        const double f2 = StrToFloat(v2);
+        long long k = 0;
+        for (const TPoint& cell : order)
+            write(cell, Format(FFloatFormat, {f1 + static_cast<double>(k++) * (f2 - f1)}));
+    } catch (const Exception&) {
+        // A value or a format that does not convert ends the series.
+    }
+}
