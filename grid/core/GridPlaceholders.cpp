@@ -7,6 +7,4 @@ void TSearchFooter::Assign(TPersistent* source)
         Visible = other->Visible;
 }
 
-void TPrintSettings::Assign(TPersistent*) {}
-
 void TDragScrollOptions::Assign(TPersistent*) {}

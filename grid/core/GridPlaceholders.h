@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/controls/ExtCtrls.h"
+#include "grid/exchange/PrintSettings.h"
 
 // Panels at the grid's bottom edge, height 0 until shown.
 class TFooterPanel : public TPanel {
@@ -25,10 +26,6 @@ public:
 class TFloatingFooter : public TPersistent {
 public:
     bool Visible = false;
-};
-class TPrintSettings : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
 };
 class TDragDropSettings : public TPersistent {};
 class TDragScrollOptions : public TPersistent {
