@@ -8,6 +8,7 @@
 #include "framework/controls/Printers.h"
 #include "framework/graphics/Graphics.h"
 
+#include <functional>
 #include <memory>
 
 class TVedIvuzedOvuv;
@@ -98,3 +99,18 @@ private:
     // Assign copies several objects; their own notifications are held back and one OnChange follows.
     int FAssigning = 0;
 };
+
+// What a page layout run does: draw on a preview or printer canvas, or only count the pages.
+enum TPrintMethod { prPreview, prPrint, prCalcPrint, prCalcPreview };
+
+// Print events of the grid; sizes in 0.1 mm with the page height negative, page numbers from 1.
+using TGridPrintStartEvent = std::function<void(TObject* sender, int NrOfPages, int& FromPage, int& ToPage)>;
+using TGridPrintPageEvent =
+    std::function<void(TObject* sender, TCanvas* Canvas, int PageNr, int PageXSize, int PageYSize)>;
+using TGridPrintNewPageEvent = std::function<void(TObject* sender, int ARow, bool& NewPage)>;
+using TGridPrintPageDoneEvent = std::function<void(TObject* sender, TCanvas* Canvas, int LastRow, int LastRowOffset,
+                                                   int LastPage, int PageXSize, int PageYSize)>;
+using TGridPrintCancelEvent = std::function<void(TObject* sender, int PageNr, bool& Cancel)>;
+using TDoFitToPageEvent = std::function<void(TObject* sender, double& ScaleFactor, bool& Allow)>;
+using TGridPrintColumnWidthEvent = std::function<void(TObject* sender, int ACol, int& Width)>;
+using TGridPrintRowHeightEvent = std::function<void(TObject* sender, int ARow, int& Height)>;
