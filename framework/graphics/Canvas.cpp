@@ -455,6 +455,24 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     if (closed && path.size() > 1)
         path.push_back(path.front());
 
+    if (width > 1 && Device && !Surface.Valid() && rop2 == R2_COPYPEN) {
+        // On a page a wide pen is a vector line with round ends, the shape the stamped disc gives on pixels;
+        // stamping it at the page's resolution would take a span per device row.
+        QPolygon polygon;
+        for (const TPoint& p : path)
+            polygon << QPoint(p.X, p.Y);
+        QRect bounds = polygon.boundingRect().adjusted(-width, -width, width + 1, width + 1);
+        QPen pen(QColor::fromRgb(penPixel), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        WithPainter({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, [&](QPainter& painter) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            if (path.size() == 1)
+                painter.drawPoint(polygon[0]);
+            else
+                painter.drawPolyline(polygon);
+        });
+        return;
+    }
     if (width > 1) {
         // A wide pen is a disc stamped along the path, painted once so no pixel mixes twice.
         const double r = width / 2.0;
