@@ -312,7 +312,8 @@ TEST(GridPrint, PageRangeAndForcedBreaks)
     // A break asked for after row 2 puts row 3 at the top of the next page.
     PrintGrid h(2, 2);
     FillNumbered(h.Grid, 2, 6);
-    h.Grid->OnPrintNewPage = [](TObject*, int row, bool& newPage) { newPage = row == 3; };
+    // A break asked for after the last row starts no empty page.
+    h.Grid->OnPrintNewPage = [](TObject*, int row, bool& newPage) { newPage = row == 3 || row == 6; };
     std::vector<int> lastRows;
     h.Grid->OnPrintPageDone = [&](TObject*, TCanvas*, int lastRow, int, int, int, int) { lastRows.push_back(lastRow); };
     h.Grid->Print();
@@ -390,4 +391,52 @@ TEST(GridPrint, MergedBlockPrintsOnceWithItsOutlineOnly)
         EXPECT_FALSE(innerVertical) << r.Rect.Left << "," << r.Rect.Top << "-" << r.Rect.Right << "," << r.Rect.Bottom;
         EXPECT_FALSE(innerHorizontal) << r.Rect.Left << "," << r.Rect.Top << "-" << r.Rect.Right << "," << r.Rect.Bottom;
     }
+}
+
+TEST(GridPrint, SelectedRowsAndColumnsAloneArePrinted)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 4, 6);
+    g.Grid->SetSelection(TGridRect{2, 2, 3, 3});
+    g.Grid->PrintSelectedRows();
+    std::vector<AnsiString> cells;
+    for (const AnsiString& text : g.Texts())
+        cells.push_back(text);
+    EXPECT_EQ(cells, std::vector<AnsiString>({"c2r2", "c3r2", "c2r3", "c3r3"}));
+    // Columns left out take no width: the two printed ones sit side by side.
+    EXPECT_EQ(g.Grid->GetPrintColOffset(3) - g.Grid->GetPrintColOffset(2), g.Grid->GetPrintColWidth(2) + 20);
+}
+
+TEST(GridPrint, RectangleWiderThan512ColumnsPrintsEveryColumn)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 600, 2);
+    g.Grid->GetPrintSettings()->UseFixedWidth = true;
+    g.Grid->GetPrintSettings()->FixedWidth = 200;
+    g.Grid->Print();
+    EXPECT_EQ(g.Grid->GetPrintColWidth(599), 200);
+    const std::vector<AnsiString> texts = g.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c599r1"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c511r1"), 1);
+    EXPECT_GE(g.Grid->GetPrintPageCount(), 600 / 11);
+}
+
+TEST(GridPrint, DrawOnACanvasDrawsTheFirstPageOnly)
+{
+    ExchangeGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 250);
+    TBitmap bitmap;
+    bitmap.SetSize(794, 1123);
+    TCanvasRecorder recorder;
+    recorder.Measure = FixedMetric;
+    bitmap.GetCanvas()->SetRecorder(&recorder);
+    g.Grid->PrintDraw(bitmap.GetCanvas(), TRect(0, 0, 794, 1123));
+    std::vector<AnsiString> texts;
+    for (const TCanvasRecord& r : recorder.Records)
+        if (r.Kind == TCanvasRecord::rkText)
+            texts.push_back(r.Text);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r0"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r52"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r53"), 0);
+    EXPECT_EQ(GetMapMode(bitmap.GetCanvas()->GetHandle()), MM_TEXT);
 }
