@@ -455,6 +455,24 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     if (closed && path.size() > 1)
         path.push_back(path.front());
 
+    if (width > 1 && Device && !Surface.Valid() && rop2 == R2_COPYPEN) {
+        // On a page a wide pen is a vector line with round ends, the shape the stamped disc gives on pixels;
+        // stamping it at the page's resolution would take a span per device row.
+        QPolygon polygon;
+        for (const TPoint& p : path)
+            polygon << QPoint(p.X, p.Y);
+        QRect bounds = polygon.boundingRect().adjusted(-width, -width, width + 1, width + 1);
+        QPen pen(QColor::fromRgb(penPixel), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        WithPainter({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, [&](QPainter& painter) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            if (path.size() == 1)
+                painter.drawPoint(polygon[0]);
+            else
+                painter.drawPolyline(polygon);
+        });
+        return;
+    }
     if (width > 1) {
         // A wide pen is a disc stamped along the path, painted once so no pixel mixes twice.
         const double r = width / 2.0;
@@ -955,6 +973,26 @@ int TCanvas::GetLockCount() const
     return FImpl->LockCount;
 }
 
+void TCanvas::SetRecorder(TCanvasRecorder* recorder) { FImpl->Recorder = recorder; }
+TCanvasRecorder* TCanvas::GetRecorder() const { return FImpl->Recorder; }
+
+void TCanvasImpl::Record(TCanvasRecord::TKind kind, const TRect& rect, const TPoint& point, const AnsiString& text)
+{
+    TCanvasRecord record;
+    record.Kind = kind;
+    record.Rect = rect;
+    record.Point = point;
+    record.Text = text;
+    record.FontName = Font->GetName();
+    record.FontHeight = Font->GetHeight();
+    record.PenWidth = Pen->GetWidth();
+    record.Color = kind == TCanvasRecord::rkText ? Font->GetColor()
+                   : kind == TCanvasRecord::rkFill ? Brush->GetColor()
+                                                    : Pen->GetColor();
+    record.MapMode = State.MapMode;
+    Recorder->Records.push_back(std::move(record));
+}
+
 void TCanvas::MoveTo(int x, int y)
 {
     RequireTarget();
@@ -966,6 +1004,9 @@ void TCanvas::LineTo(int x, int y)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(true, true, false);
+    if (FImpl->Recorder)
+        FImpl->Record(TCanvasRecord::rkLine, TRect(FImpl->State.CurrentPos.X, FImpl->State.CurrentPos.Y, x, y),
+                      FImpl->State.CurrentPos, AnsiString());
     FImpl->DrawPenPath({FImpl->ToDevice(FImpl->State.CurrentPos), FImpl->ToDevice(x, y)}, false, false);
     FImpl->State.CurrentPos = {x, y};
     Changed();
@@ -1036,6 +1077,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(true, true, false);
+    if (FImpl->Recorder)
+        FImpl->Record(TCanvasRecord::rkRectangle, TRect(x1, y1, x2, y2), TPoint(x1, y1), AnsiString());
     ShapeWithPen(*FImpl, FImpl->ToDeviceArea(NormalizedRect(x1, y1, x2, y2)), 0, 0, false);
     Changed();
 }
@@ -1244,6 +1287,8 @@ void TCanvas::FillRect(const TRect& rect)
     RequireTarget();
     Changing();
     FImpl->SyncObjects(false, true, false);
+    if (FImpl->Recorder)
+        FImpl->Record(TCanvasRecord::rkFill, rect, TPoint(rect.Left, rect.Top), AnsiString());
     TBrush* brush = FImpl->Brush.get();
     if (FImpl->Device && !FImpl->Surface.Valid() && !FImpl->State.Clip && brush->GetStyle() == bsSolid
         && !(brush->GetBitmap() && !brush->GetBitmap()->GetEmpty())) {

@@ -6,6 +6,7 @@
 #include "framework/core/Classes.h"
 #include "framework/graphics/Gdi.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -229,6 +230,30 @@ enum TCanvasOrientation { coLeftToRight, coRightToLeft };
 
 class TCanvasImpl;
 
+// A list of what a canvas drew, in its logical coordinates, for tests that check a layout (a printed page)
+// rather than pixels. The canvas still draws. With Measure set, the canvas measures text with it instead of
+// its font (fixed metrics, in logical units): TextExtent, TextWidth and TextHeight answer from it.
+struct TCanvasRecord {
+    enum TKind { rkText, rkLine, rkRectangle, rkFill };
+    TKind Kind = rkText;
+    // Text: the clip rectangle (empty for an unclipped TextOut); line: from TopLeft to BottomRight; shapes:
+    // the rectangle.
+    TRect Rect;
+    TPoint Point;   // text: where it starts
+    AnsiString Text;
+    AnsiString FontName;
+    int FontHeight = 0;
+    int PenWidth = 0;
+    TColor Color = clNone;   // text: the font colour; line and rectangle: the pen; fill: the brush
+    int MapMode = MM_TEXT;
+};
+
+class TCanvasRecorder {
+public:
+    std::vector<TCanvasRecord> Records;
+    std::function<TSize(TCanvas* canvas, const AnsiString& text)> Measure;
+};
+
 // A drawing surface. The canvas has no pixels of its own: it draws on a bitmap, on a control's back
 // buffer or on a printer page, which the owner attaches (see qt/CanvasBackend.h). Coordinates are logical;
 // the viewport origin shifts them onto the device.
@@ -312,6 +337,10 @@ public:
     void BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& source, TColor color);
 
     void Refresh();
+
+    // Records what the canvas draws from now on (null stops); the recorder stays the caller's.
+    void SetRecorder(TCanvasRecorder* recorder);
+    TCanvasRecorder* GetRecorder() const;
 
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;

@@ -59,8 +59,11 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
     const int realCol = remap ? RemapCol(col) : col;
     const int fixedCols = GetFixedColsEx(), fixedRows = GetFixedRowsEx();
     const bool fixedArea = col < fixedCols || row < fixedRows;
-    // The print settings carry no fonts of their own yet: a page uses the display fonts.
-    font->Assign(fixedArea ? FFixedFont : GetFont());
+    const bool printFonts = print && !FPrintSettings->UseDisplayFont;
+    if (fixedArea)
+        font->Assign(printFonts ? FPrintSettings->GetFixedFont() : FFixedFont);
+    else
+        font->Assign(printFonts ? FPrintSettings->GetFont() : GetFont());
     brush->SetColor(clNone);
     colorTo = clNone;
 

@@ -95,7 +95,7 @@ int TVedIvuzedOvuv::GetPrintColWidth(int index) const
 
 int TVedIvuzedOvuv::GetPrintColOffset(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(FPrintColOffset.size()))
+    if (index < 0 || index >= static_cast<int>(FPrintColWidth.size()))
         throw ZOriDidiDeriv("Columns is not in valid range");
     return FPrintColOffset[index];
 }

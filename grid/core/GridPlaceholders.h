@@ -7,6 +7,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "grid/core/DragScrollOptions.h"
 #include "grid/core/GridEditors.h"
+#include "grid/exchange/PrintSettings.h"
 
 // Panels at the grid's bottom edge, height 0 until shown.
 class TFooterPanel : public TPanel {
@@ -27,10 +28,6 @@ public:
 class TFloatingFooter : public TPersistent {
 public:
     bool Visible = false;
-};
-class TPrintSettings : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
 };
 class TDragDropSettings : public TPersistent {};
 class TBalloonSettings : public TPersistent {

@@ -50,7 +50,7 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FSearchPanel->SetBorderWidth(0);
     FSearchFooter = new TSearchFooter();
     FFloatingFooter = new TFloatingFooter();
-    FPrintSettings = new TPrintSettings();
+    FPrintSettings = new TPrintSettings(this);
     FHTMLSettings = new THTMLSettings();
     FSortSettings = new TSortSettings(this);
     FDragDropSettings = new TDragDropSettings();

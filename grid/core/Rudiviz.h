@@ -919,8 +919,9 @@ private:
     TPoint FLastFindCell{-1, -1};
     int FFindPresetCol = 0;
     int FFindPresetRow = 0;
-    std::array<int, 512> FPrintColWidth{};
-    std::array<int, 512> FPrintColOffset{};
+    // At least 512 and 513 entries, more when a print rectangle reaches further right.
+    std::vector<int> FPrintColWidth = std::vector<int>(512);
+    std::vector<int> FPrintColOffset = std::vector<int>(513);
 
     // ==== Painting: the inside of a cell (GridCellPaint.cpp), the look of the whole grid, themes, the
     // ==== background and content measurement (GridLook.cpp), and the cell graphics (GridGraphicPaint.cpp).
@@ -1774,6 +1775,65 @@ private:
     // Expands the contracted nodes that hide real row row, innermost last, until it shows.
     void ShowNodeRow(int row);
     int FNodeCount = 0;
+
+    // ======== Printing and print preview (GridPrint.cpp, GridPrintPage.cpp) ========
+    // Pages are laid out in tenths of a millimetre with y upwards (the canvas in MM_LOMETRIC), cut into
+    // strips of columns that fill a page width and pages of rows, with the header and footer of the
+    // print settings. A print job goes to the process's printer (a queue or a PDF file); the preview
+    // draws one chosen page on any canvas.
+public:
+    void Print();
+    void PrintSelection();
+    void PrintRect(const TGridRect& rect);
+    void PrintSelectedRows();
+    void PrintSelectedCols();
+    // Page 1 of the whole grid (or of rect) on canvas, the page being the canvas's clip.
+    void PrintDraw(TCanvas* canvas, const TRect& displayRect);
+    void PrintDrawRect(TCanvas* canvas, const TRect& displayRect, const TGridRect& rect);
+    // The preview draws pages page ... page of the next layout.
+    void SetPreviewPage(int page);
+    void PrintPreview(TCanvas* canvas, const TRect& displayRect);
+    void PrintPreviewRect(TCanvas* canvas, const TRect& displayRect, const TGridRect& rect);
+    void PrintPreviewSelection(TCanvas* canvas, const TRect& displayRect);
+    void PrintPreviewSelectedRows(TCanvas* canvas, const TRect& displayRect);
+    void PrintPreviewSelectedCols(TCanvas* canvas, const TRect& displayRect);
+    // Lays out (and for prPreview and prPrint draws) the pages of the print rectangle; the page count.
+    int BuildPages(TCanvas* canvas, TPrintMethod method, int pageTotal, bool selectedOnly);
+    // Pages of the last print or preview.
+    int GetPrintPageCount() const { return FPrintPageCount; }
+    int GetPrintFromPage() const { return FPrintFromPage; }
+    int GetPrintToPage() const { return FPrintToPage; }
+    TGridRect GetPrintRectangle() const { return FPrintRect; }
+
+    int MaxLinesInGrid();
+    int MaxLinesInRow(int row);
+    // Point size to a font height in 0.1 mm (scaled by the fit factor while a row is laid out), and back.
+    int MapFontHeight(int pointSize) const;
+    static int MapFontSize(int height);
+
+    TGridPrintStartEvent OnPrintStart;
+    TGridPrintPageEvent OnPrintPage;
+    TGridPrintNewPageEvent OnPrintNewPage;
+    TGridPrintPageDoneEvent OnPrintPageDone;
+    TGridPrintCancelEvent OnPrintCancel;
+    TDoFitToPageEvent OnFitToPage;
+    TGridPrintColumnWidthEvent OnPrintSetColumnWidth;
+    TGridPrintRowHeightEvent OnPrintSetRowHeight;
+
+private:
+    friend class TGridPageBuilder;
+    void PrivatePrintRect(const TGridRect& rect, bool selectedOnly);
+    void PrivatePrintPreviewRect(TCanvas* canvas, const TRect& displayRect, const TGridRect& rect, bool selectedOnly);
+    TGridRect WholePrintRect() const;
+    TGridRect FPrintRect{};
+    TPoint FPrintOrigin{0, 0};
+    TPoint FPrintPageSize{0, 0};
+    double FPrintFitScale = 0;
+    int FPrintPageCount = 0;
+    // The printer of the running job (null when drawing on a caller's canvas): it starts the sheets.
+    TPrinter* FPrintJobPrinter = nullptr;
+    // Set when OnPrintCancel stopped the last layout run.
+    bool FPrintCancelled = false;
 
     // ======== Grouping (GridGrouping.cpp) ========
     // The normal rows arranged by the values of one column: a header node above each run of equal

@@ -54,6 +54,9 @@ public:
     TCopyMode CopyMode = cmSrcCopy;
     int TextFlags = 0;
     HDC Handle = 0;
+    TCanvasRecorder* Recorder = nullptr;
+    // Adds a record of kind with the canvas's font, pen or brush colour and mapping mode.
+    void Record(TCanvasRecord::TKind kind, const TRect& rect, const TPoint& point, const AnsiString& text);
 
     // The target: a pixel surface, or a painter on a paint device (printer, PDF) that the owner keeps open.
     TSurface Surface;

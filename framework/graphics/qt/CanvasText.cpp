@@ -614,11 +614,22 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
 
 void TCanvas::TextOut(int x, int y, const AnsiString& text)
 {
-    TextOut(x, y, AnsiToWide(text));
+    if (FImpl->Recorder)
+        FImpl->Record(TCanvasRecord::rkText, TRect(), TPoint(x, y), text);
+    TCanvasRecorder* recorder = std::exchange(FImpl->Recorder, nullptr);
+    try {
+        TextOut(x, y, AnsiToWide(text));
+    } catch (...) {
+        FImpl->Recorder = recorder;
+        throw;
+    }
+    FImpl->Recorder = recorder;
 }
 
 void TCanvas::TextOut(int x, int y, const WideString& text)
 {
+    if (FImpl->Recorder)
+        FImpl->Record(TCanvasRecord::rkText, TRect(), TPoint(x, y), WideToAnsi(text));
     RequireTarget();
     Changing();
     FImpl->SyncObjects(false, true, true);
@@ -632,11 +643,22 @@ void TCanvas::TextOut(int x, int y, const WideString& text)
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
 {
-    TextRect(rect, x, y, AnsiToWide(text));
+    if (FImpl->Recorder)
+        FImpl->Record(TCanvasRecord::rkText, rect, TPoint(x, y), text);
+    TCanvasRecorder* recorder = std::exchange(FImpl->Recorder, nullptr);
+    try {
+        TextRect(rect, x, y, AnsiToWide(text));
+    } catch (...) {
+        FImpl->Recorder = recorder;
+        throw;
+    }
+    FImpl->Recorder = recorder;
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const WideString& text)
 {
+    if (FImpl->Recorder)
+        FImpl->Record(TCanvasRecord::rkText, rect, TPoint(x, y), WideToAnsi(text));
     RequireTarget();
     Changing();
     FImpl->SyncObjects(false, true, true);
@@ -668,11 +690,15 @@ void TCanvas::TextRect(TRect& rect, const WideString& text, TTextFormat format)
 
 TSize TCanvas::TextExtent(const AnsiString& text)
 {
+    if (FImpl->Recorder && FImpl->Recorder->Measure)
+        return FImpl->Recorder->Measure(this, text);
     return TextExtent(AnsiToWide(text));
 }
 
 TSize TCanvas::TextExtent(const WideString& text)
 {
+    if (FImpl->Recorder && FImpl->Recorder->Measure)
+        return FImpl->Recorder->Measure(this, WideToAnsi(text));
     RequireTarget();
     FImpl->SyncObjects(false, false, true);
     return FImpl->TextExtent(WideToQString(text));
@@ -680,11 +706,18 @@ TSize TCanvas::TextExtent(const WideString& text)
 
 int TCanvas::TextWidth(const AnsiString& text) { return TextExtent(text).cx; }
 int TCanvas::TextWidth(const WideString& text) { return TextExtent(text).cx; }
-int TCanvas::TextHeight(const AnsiString&) { return TextHeight(WideString()); }
+int TCanvas::TextHeight(const AnsiString& text)
+{
+    if (FImpl->Recorder && FImpl->Recorder->Measure)
+        return FImpl->Recorder->Measure(this, text).cy;
+    return TextHeight(WideString());
+}
 
 // The height of a line is the font's, whatever the text: its width is not measured.
-int TCanvas::TextHeight(const WideString&)
+int TCanvas::TextHeight(const WideString& text)
 {
+    if (FImpl->Recorder && FImpl->Recorder->Measure)
+        return FImpl->Recorder->Measure(this, WideToAnsi(text)).cy;
     RequireTarget();
     FImpl->SyncObjects(false, false, true);
     const QFontMetrics& metrics = FImpl->CurrentMetrics();

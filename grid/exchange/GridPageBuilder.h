@@ -1,0 +1,78 @@
+// One run of the grid's page layout: the quantities it computes (page size, spacing, line unit, reserves,
+// fit factor) and the routines that measure, cut and draw the pages. Layout is in GridPrint.cpp, the
+// drawing of rows, header, footer and frame in GridPrintPage.cpp. Used only by the grid's print members.
+#pragma once
+
+#include "grid/core/Rudiviz.h"
+
+#include <memory>
+
+class TGridPageBuilder {
+public:
+    TGridPageBuilder(TVedIvuzedOvuv* grid, TCanvas* canvas, TPrintMethod method, int pageTotal, bool selectedOnly);
+    ~TGridPageBuilder();
+    TGridPageBuilder(const TGridPageBuilder&) = delete;
+    TGridPageBuilder& operator=(const TGridPageBuilder&) = delete;
+
+    // Lays the pages out and, when the method draws, draws them; the number of pages.
+    int Run();
+
+private:
+    // Layout (GridPrint.cpp).
+    void Setup();
+    void BuildPrintColWidths();
+    void FitToPage();
+    void ComputeReserves();
+    bool PrintRowIncluded(int row) const;
+    bool PrintColIncluded(int col) const;
+    int PrintRowHeight(int row);
+    TPoint MeasurePrintCell(int realCol, int row);
+    void ApplyPrintFont(int pointSize);
+    bool Draws() const;
+    bool DrawsPage() const;
+
+    // Drawing (GridPrintPage.cpp).
+    int PrintRow(int y, int first, int last, int row);
+    int RowPitch(int height) const;
+    void PrintCellContent(int col, int realCol, int row, const TRect& cell, int pitch, int last);
+    void PrintCellBorders(int realCol, int row, TRect cell, int pitch, int last);
+    void PrintHeaderFooter();
+    AnsiString PageNumberText() const;
+    void PrintPageFrame(int first, int last, int y);
+    void BeginNextPage();
+    TRect CellRect(int col, int realCol, int row, int y, int pitch) const;
+
+    TVedIvuzedOvuv* FGrid;
+    TPrintSettings* FSettings;
+    TCanvas* FCanvas;
+    TPrintMethod FMethod;
+    int FPageTotal;
+    bool FSelectedOnly;
+
+    // The canvas objects as they were, put back when the run ends.
+    std::unique_ptr<TFont> FSavedFont;
+    std::unique_ptr<TBrush> FSavedBrush;
+    std::unique_ptr<TPen> FSavedPen;
+    int FSavedMapMode = MM_TEXT;
+
+    int W = 0;                    // page width, 0.1 mm
+    int H = 0;                    // page height, 0.1 mm, negative
+    int S = 0;                    // column spacing
+    int U = 0;                    // line unit: an eighth of the print font's line
+    int HeaderHeight = 0;         // line of the header font
+    int FooterHeight = 0;         // line of the footer font
+    int PrintFontSize = 0;        // point size of the print font
+    double ScreenFactor = 1.0;    // 0.1 mm per screen pixel
+    double F = 1.0;               // fit factor
+    int HeaderReserve = 0;
+    int FooterReserve = 0;
+    int Page = 0;                 // P: 0-based over the whole job
+    int Strip = 0;
+    int PageInStrip = 0;
+    bool MoreStrips = false;
+    bool RepeatCols = false;      // fixed columns repeat at the left of this strip
+    int FixedCols = 0;
+    int FixedRows = 0;
+    int CachedHeightRow = -1;
+    int CachedHeight = 0;
+};

@@ -1,0 +1,126 @@
+// The grid's print preview window: the chosen page drawn by the grid's preview on a bitmap of the
+// printer's page, shown scaled by the zoom.
+#include "grid/exchange/GridPreview.h"
+
+#include "framework/controls/Printers.h"
+#include "grid/core/Rudiviz.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ScreenDpi = 96;
+constexpr int MinZoom = 25;
+constexpr int MaxZoom = 400;
+
+} // namespace
+
+TGridPreviewForm::TGridPreviewForm(TComponent* owner, TVedIvuzedOvuv* grid)
+    : TForm(owner), FGrid(grid), FPageBitmap(std::make_unique<TBitmap>())
+{
+    SetCaption("Print preview");
+    SetBounds(0, 0, 900, 700);
+
+    FToolBar = new TPanel(this);
+    FToolBar->SetParent(this);
+    FToolBar->SetAlign(alTop);
+    FToolBar->SetHeight(34);
+    FToolBar->SetCaption("");
+    FFirstButton = AddButton("|<", 4, [this](TObject*) { FirstPage(); });
+    FPriorButton = AddButton("<", 44, [this](TObject*) { PriorPage(); });
+    FNextButton = AddButton(">", 84, [this](TObject*) { NextPage(); });
+    FLastButton = AddButton(">|", 124, [this](TObject*) { LastPage(); });
+    FZoomOutButton = AddButton("-", 180, [this](TObject*) { ZoomOut(); });
+    FZoomInButton = AddButton("+", 220, [this](TObject*) { ZoomIn(); });
+    FPrintButton = AddButton("Print", 276, [this](TObject*) { PrintPages(); });
+    FPrintButton->SetWidth(60);
+    FPageLabel = new TLabel(this);
+    FPageLabel->SetParent(FToolBar);
+    FPageLabel->SetLeft(352);
+    FPageLabel->SetTop(10);
+
+    FScrollBox = new TScrollBox(this);
+    FScrollBox->SetParent(this);
+    FScrollBox->SetAlign(alClient);
+    FImage = new TImage(this);
+    FImage->SetParent(FScrollBox);
+    FImage->SetStretch(true);
+
+    UpdatePreview();
+}
+
+TButton* TGridPreviewForm::AddButton(const AnsiString& caption, int left, TNotifyEvent onClick)
+{
+    auto* button = new TButton(this);
+    button->SetParent(FToolBar);
+    button->SetBounds(left, 4, 36, 26);
+    button->SetCaption(caption);
+    button->OnClick = std::move(onClick);
+    return button;
+}
+
+void TGridPreviewForm::SetPage(int page)
+{
+    page = std::clamp(page, 1, std::max(1, FPageCount));
+    if (page == FPage)
+        return;
+    FPage = page;
+    ShowPage();
+}
+
+void TGridPreviewForm::SetZoom(int percent)
+{
+    percent = std::clamp(percent, MinZoom, MaxZoom);
+    if (percent == FZoom)
+        return;
+    FZoom = percent;
+    PlaceImage();
+}
+
+void TGridPreviewForm::UpdatePreview()
+{
+    ShowPage();
+    if (FPage > FPageCount && FPageCount > 0) {
+        FPage = FPageCount;
+        ShowPage();
+    }
+}
+
+void TGridPreviewForm::ShowPage()
+{
+    // The page of the printer the job would go to, on a screen bitmap: the same layout as on paper.
+    TPrinter* printer = Printer();
+    const int width = static_cast<int>(std::lround(printer->GetPageWidth() * double(ScreenDpi) / TPrinter::Resolution));
+    const int height =
+        static_cast<int>(std::lround(printer->GetPageHeight() * double(ScreenDpi) / TPrinter::Resolution));
+    FPageBitmap->SetSize(width, height);
+    TCanvas* canvas = FPageBitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(clWhite);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect(TRect(0, 0, width, height));
+    FGrid->SetPreviewPage(FPage);
+    FGrid->PrintPreview(canvas, TRect(0, 0, width, height));
+    FPageCount = FGrid->GetPrintPageCount();
+    FImage->GetPicture()->GetBitmap()->Assign(FPageBitmap.get());
+    FPageLabel->SetCaption("Page " + IntToStr(FPage) + " of " + IntToStr(FPageCount));
+    FFirstButton->SetEnabled(FPage > 1);
+    FPriorButton->SetEnabled(FPage > 1);
+    FNextButton->SetEnabled(FPage < FPageCount);
+    FLastButton->SetEnabled(FPage < FPageCount);
+    PlaceImage();
+}
+
+void TGridPreviewForm::PlaceImage()
+{
+    FImage->SetBounds(8, 8, FPageBitmap->GetWidth() * FZoom / 100, FPageBitmap->GetHeight() * FZoom / 100);
+    FZoomInButton->SetEnabled(FZoom < MaxZoom);
+    FZoomOutButton->SetEnabled(FZoom > MinZoom);
+}
+
+void TGridPreviewForm::PrintPages()
+{
+    FGrid->Print();
+    // A print job leaves its page range in the grid; the preview keeps showing its own page.
+    ShowPage();
+}

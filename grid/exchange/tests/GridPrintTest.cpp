@@ -1,0 +1,442 @@
+// Page layout of the grid's print jobs on an A4 page (about 2100 x 2970 tenths of a millimetre) with fixed text
+// metrics: column widths and offsets, row pitch and page breaks, repeated fixed rows and columns, column
+// strips, fitting to the page width, header and footer numbering, the page range, and the job's end.
+#include "PrintTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// One fixed row and column: row numbers, names and quantities.
+void FillSmallGrid(TVedIvuzedOvuv* grid)
+{
+    FillGrid(grid,
+             {{"", "Name", "Qty"}, {"1", "Oak", "12"}, {"2", "Beech", "7"}, {"3", "Ash", "100"}},
+             1, 1);
+}
+
+// rowCount rows, one fixed; cell (c, r) reads "c<c>r<r>".
+void FillNumbered(TVedIvuzedOvuv* grid, int colCount, int rowCount)
+{
+    grid->SetColCount(colCount);
+    grid->SetRowCount(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c)
+            grid->SetCells(c, r, "c" + IntToStr(c) + "r" + IntToStr(r));
+}
+
+// The printer's page in tenths of a millimetre, the height negative.
+std::pair<int, int> PageSize()
+{
+    const double perDot = 254.0 / TPrinter::Resolution;
+    return {static_cast<int>(std::lround(perDot * Printer()->GetPageWidth())),
+            -static_cast<int>(std::lround(perDot * Printer()->GetPageHeight()))};
+}
+
+struct PageDone {
+    int LastRow, Offset, Page;
+    bool operator==(const PageDone&) const = default;
+};
+
+} // namespace
+
+TEST(GridPrint, SmallGridIsCentredOnOnePage)
+{
+    PrintGrid g(3, 4);
+    FillSmallGrid(g.Grid);
+    std::vector<PageDone> done;
+    std::vector<int> pageSizes;
+    g.Grid->OnPrintPage = [&](TObject*, TCanvas*, int page, int w, int h) { pageSizes = {page, w, h}; };
+    g.Grid->OnPrintPageDone = [&](TObject*, TCanvas*, int lastRow, int offset, int page, int, int) {
+        done.push_back({lastRow, offset, page});
+    };
+    g.Grid->Print();
+
+    EXPECT_EQ(g.Grid->GetPrintPageCount(), 1);
+    // The page of the PDF printer in tenths of a millimetre (A4, rounded to whole points by the toolkit).
+    const auto [w, h] = PageSize();
+    EXPECT_EQ(pageSizes, std::vector<int>({1, w, h}));
+    EXPECT_EQ(done, std::vector<PageDone>({{4, -220, 1}}));
+    // "" measures as "gh"; Beech is the widest name; spacing 20; the 260 wide strip is centred.
+    EXPECT_EQ(std::vector<int>({g.Grid->GetPrintColWidth(0), g.Grid->GetPrintColWidth(1), g.Grid->GetPrintColWidth(2)}),
+              std::vector<int>({40, 100, 60}));
+    const int d = (w - 260) / 2;
+    std::vector<int> offsets;
+    for (int c = 0; c <= 3; ++c)
+        offsets.push_back(g.Grid->GetPrintColOffset(c) - d);
+    EXPECT_EQ(offsets, std::vector<int>({0, 60, 180, 260}));
+    // Row pitch 40 + 40/8 + 2 * 5: the second row's cell starts 55 down, its text 4 units in.
+    const TCanvasRecord* oak = g.FindText("Oak");
+    ASSERT_NE(oak, nullptr);
+    EXPECT_EQ(oak->Point, TPoint(d + 64, -55));
+    EXPECT_EQ(oak->Rect, TRect(d + 60, -55, d + 180, -110));
+    EXPECT_TRUE(std::filesystem::exists(g.Pdf.c_str()));
+}
+
+TEST(GridPrint, RowsBreakIntoPagesAndFixedRowsRepeatOnRequest)
+{
+    struct Case { bool repeat; std::vector<PageDone> done; std::vector<AnsiString> pageTops; } cases[] = {
+        // 53 rows fill a page: -55 * 53 - 40 is the first to pass the footer reserve at -2925.
+        {false, {{53, -2915, 1}, {106, -2915, 2}}, {"c1r0", "c1r53"}},
+        {true, {{53, -2915, 1}, {105, -2915, 2}, {106, -110, 3}}, {"c1r0", "c1r0", "c1r0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repeat);
+        PrintGrid g(2, 2);
+        FillNumbered(g.Grid, 2, 106);
+        g.Grid->GetPrintSettings()->RepeatFixedRows = c.repeat;
+        std::vector<PageDone> done;
+        g.Grid->OnPrintPageDone = [&](TObject*, TCanvas*, int lastRow, int offset, int page, int, int) {
+            done.push_back({lastRow, offset, page});
+        };
+        g.Grid->Print();
+        EXPECT_EQ(done, c.done);
+        ASSERT_EQ(g.PageStarts.size(), c.pageTops.size());
+        std::vector<AnsiString> tops;
+        for (const auto& [page, index] : g.PageStarts) {
+            size_t k = index;
+            while (k < g.Recorder.Records.size() && (g.Recorder.Records[k].Kind != TCanvasRecord::rkText ||
+                                                     g.Recorder.Records[k].Text.substr(0, 2) != "c1"))
+                ++k;
+            tops.push_back(k < g.Recorder.Records.size() ? g.Recorder.Records[k].Text : AnsiString());
+        }
+        EXPECT_EQ(tops, c.pageTops);
+        // Every data row is printed once.
+        std::vector<AnsiString> texts = g.Texts();
+        for (int r = 1; r < 106; ++r)
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r" + IntToStr(r)), 1) << r;
+    }
+}
+
+TEST(GridPrint, ColumnsAreCutIntoStripsOfAtLeastOneColumn)
+{
+    // A right margin of 1100 leaves about 1000 of the page for the columns.
+    struct Case {
+        const char* name;
+        std::vector<int> widths;
+        bool repeatFixedCols;
+        std::vector<AnsiString> pageNumbers;
+        std::vector<std::vector<AnsiString>> stripHeaders;   // row 0 texts of each page
+    } cases[] = {
+        {"two strips", {300, 400, 500, 200}, false, {"1-1", "1-2"}, {{"c0r0", "c1r0"}, {"c2r0", "c3r0"}}},
+        {"fixed column repeats on later strips", {300, 400, 500, 200}, true, {"1-1", "1-2", "1-3"},
+         {{"c0r0", "c1r0"}, {"c0r0", "c2r0"}, {"c0r0", "c3r0"}}},
+        {"a column wider than the page stands alone", {300, 1200, 100}, false, {"1-1", "1-2", "1-3"},
+         {{"c0r0"}, {"c1r0"}, {"c2r0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintGrid g(2, 2);
+        const int cols = static_cast<int>(c.widths.size());
+        FillNumbered(g.Grid, cols, 3);
+        TPrintSettings* s = g.Grid->GetPrintSettings();
+        s->Centered = false;
+        s->RightSize = 1100;
+        s->RepeatFixedCols = c.repeatFixedCols;
+        s->PageNr = ppTopLeft;
+        g.Grid->OnPrintSetColumnWidth = [&](TObject*, int col, int& width) { width = c.widths[col]; };
+        g.Grid->Print();
+
+        std::vector<AnsiString> numbers;
+        std::vector<std::vector<AnsiString>> headers;
+        for (size_t p = 0; p < g.PageStarts.size(); ++p) {
+            const size_t from = g.PageStarts[p].second;
+            const size_t to = p + 1 < g.PageStarts.size() ? g.PageStarts[p + 1].second : g.Recorder.Records.size();
+            if (from == to)
+                continue;   // a strip's first page is announced twice
+            std::vector<AnsiString> header;
+            for (size_t k = from; k < to; ++k) {
+                const TCanvasRecord& r = g.Recorder.Records[k];
+                if (r.Kind != TCanvasRecord::rkText)
+                    continue;
+                if (r.Text.find('-') != AnsiString::npos)
+                    numbers.push_back(r.Text);
+                else if (r.Text.size() > 2 && r.Text.substr(r.Text.size() - 2) == "r0")
+                    header.push_back(r.Text);
+            }
+            headers.push_back(header);
+        }
+        EXPECT_EQ(numbers, c.pageNumbers);
+        EXPECT_EQ(headers, c.stripHeaders);
+    }
+}
+
+TEST(GridPrint, FitToPageScalesOnlyInTheAllowedDirection)
+{
+    struct Case {
+        const char* name;
+        TFitToPage fit;
+        int screenWidth;
+        bool allow;
+        bool scaled;
+    } cases[] = {
+        {"shrink a wide grid", fpShrink, 400, true, true},
+        {"shrink never enlarges", fpShrink, 60, true, false},
+        {"grow a narrow grid", fpGrow, 60, true, true},
+        {"grow never shrinks", fpGrow, 400, true, false},
+        {"always", fpAlways, 400, true, true},
+        {"custom refused", fpCustom, 400, false, false},
+        {"custom allowed", fpCustom, 400, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintGrid g(2, 2);
+        FillNumbered(g.Grid, 4, 3);
+        for (int col = 0; col < 4; ++col)
+            g.Grid->SetColWidths(col, c.screenWidth + col * 7);
+        TPrintSettings* s = g.Grid->GetPrintSettings();
+        s->NoAutoSize = true;
+        s->FitToPage = c.fit;
+        double asked = 0;
+        g.Grid->OnFitToPage = [&](TObject*, double& factor, bool& allow) {
+            asked = factor;
+            allow = c.allow;
+        };
+        std::vector<int> natural;
+        for (int col = 0; col < 4; ++col)
+            natural.push_back(static_cast<int>(std::lround((c.screenWidth + col * 7 - 4) * 254.0 / 96)));
+        g.Grid->Print();
+
+        int used = 0;
+        std::vector<int> printed;
+        for (int col = 0; col < 4; ++col) {
+            printed.push_back(g.Grid->GetPrintColWidth(col));
+            used += printed.back() + 20;
+        }
+        if (!c.scaled) {
+            EXPECT_EQ(printed, natural);
+            continue;
+        }
+        // The columns with their spacing fill the page width; each width loses less than 1 to truncation.
+        const int w = PageSize().first;
+        EXPECT_LE(used, w);
+        EXPECT_GT(used, w - 4);
+        if (c.fit == fpCustom) {
+            EXPECT_GT(asked, 0);
+            EXPECT_LT(asked, 1);
+        }
+    }
+}
+
+TEST(GridPrint, FixedWidthRemovesTheColumnSpacing)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 3, 2);
+    TPrintSettings* s = g.Grid->GetPrintSettings();
+    s->UseFixedWidth = true;
+    s->FixedWidth = 150;
+    s->Centered = false;
+    g.Grid->Print();
+    EXPECT_EQ(g.Grid->GetPrintColOffset(1) - g.Grid->GetPrintColOffset(0), 150);
+    EXPECT_EQ(g.Grid->GetPrintColOffset(3), 450);
+}
+
+TEST(GridPrint, HeaderAndFooterItemsAndPageNumbers)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 250);   // five pages of 53 rows
+    TPrintSettings* s = g.Grid->GetPrintSettings();
+    s->PageNr = ppBottomRight;
+    s->MaxPagesOffset = 10;
+    s->Title = ppTopLeft;
+    s->TitleText = "Charges";
+    s->HeaderSize = 100;
+    g.Grid->Print();
+    ASSERT_EQ(g.Grid->GetPrintPageCount(), 5);
+
+    std::vector<const TCanvasRecord*> numbers, titles;
+    for (const TCanvasRecord& r : g.Recorder.Records) {
+        if (r.Kind != TCanvasRecord::rkText)
+            continue;
+        if (r.Text.find('/') != AnsiString::npos)
+            numbers.push_back(&r);
+        if (r.Text == "Charges")
+            titles.push_back(&r);
+    }
+    ASSERT_EQ(numbers.size(), 5u);
+    ASSERT_EQ(titles.size(), 5u);
+    EXPECT_EQ(numbers[1]->Text, "2/15");
+    // Bottom right: 20 in from the right edge, the footer line at H + footer line + line unit.
+    const auto [w, h] = PageSize();
+    EXPECT_EQ(numbers[1]->Point, TPoint(w - 4 * 20 - 20, h + 40 + 5));
+    EXPECT_EQ(titles[3]->Point, TPoint(0, -100));
+}
+
+TEST(GridPrint, ItemsAtOnePositionJoinInTheirOrder)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 3);
+    TPrintSettings* s = g.Grid->GetPrintSettings();
+    s->TitleText = "T";
+    s->PagePrefix = "page";
+    struct Case { TPrintPosition position; AnsiString text; } cases[] = {
+        {ppTopLeft, "T page 1"},
+        {ppTopRight, "page 1 T"},
+        {ppBottomCenter, "page 1 T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g.Recorder.Records.clear();
+        s->PageNr = s->Title = c.position;
+        g.Grid->Print();
+        EXPECT_NE(g.FindText(c.text), nullptr);
+    }
+}
+
+TEST(GridPrint, PageRangeAndForcedBreaks)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 250);
+    g.Grid->GetPrintSettings()->PageNr = ppTopCenter;
+    int offered = 0;
+    g.Grid->OnPrintStart = [&](TObject*, int pages, int& from, int& to) {
+        offered = pages;
+        from = 2;
+        to = 3;
+    };
+    g.Grid->Print();
+    EXPECT_EQ(offered, 5);
+    std::vector<AnsiString> numbers;
+    for (const AnsiString& text : g.Texts())
+        if (text.find('/') != AnsiString::npos)
+            numbers.push_back(text);
+    EXPECT_EQ(numbers, std::vector<AnsiString>({"2/5", "3/5"}));
+    const std::vector<AnsiString> texts = g.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r1"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r53"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r159"), 0);
+    EXPECT_EQ(g.PdfInfoField("Pages"), "2");
+
+    // A break asked for after row 2 puts row 3 at the top of the next page.
+    PrintGrid h(2, 2);
+    FillNumbered(h.Grid, 2, 6);
+    // A break asked for after the last row starts no empty page.
+    h.Grid->OnPrintNewPage = [](TObject*, int row, bool& newPage) { newPage = row == 3 || row == 6; };
+    std::vector<int> lastRows;
+    h.Grid->OnPrintPageDone = [&](TObject*, TCanvas*, int lastRow, int, int, int, int) { lastRows.push_back(lastRow); };
+    h.Grid->Print();
+    EXPECT_EQ(lastRows, std::vector<int>({3, 6}));
+    EXPECT_EQ(h.Grid->GetPrintPageCount(), 2);
+}
+
+TEST(GridPrint, AJobThatDoesNotEndNormallyLeavesNoDocument)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TVedIvuzedOvuv*)> arrange;
+        bool throws;
+    } cases[] = {
+        {"empty range chosen", [](TVedIvuzedOvuv* grid) {
+             grid->OnPrintStart = [](TObject*, int, int& from, int&) { from = 0; };
+         }, false},
+        {"reversed range chosen", [](TVedIvuzedOvuv* grid) {
+             grid->OnPrintStart = [](TObject*, int, int& from, int& to) { from = 3; to = 2; };
+         }, false},
+        {"cancelled after a page", [](TVedIvuzedOvuv* grid) {
+             grid->OnPrintCancel = [](TObject*, int, bool& cancel) { cancel = true; };
+         }, false},
+        {"failure inside a page", [](TVedIvuzedOvuv* grid) {
+             grid->OnPrintPage = [](TObject*, TCanvas*, int page, int, int) {
+                 if (page == 2)
+                     throw Exception("no paper");
+             };
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintGrid g(2, 2);
+        FillNumbered(g.Grid, 2, 150);
+        c.arrange(g.Grid);
+        if (c.throws)
+            EXPECT_THROW(g.Grid->Print(), Exception);
+        else
+            g.Grid->Print();
+        EXPECT_FALSE(Printer()->Printing());
+        EXPECT_FALSE(std::filesystem::exists(g.Pdf.c_str()));
+        // The next job prints normally.
+        g.Grid->OnPrintStart = nullptr;
+        g.Grid->OnPrintCancel = nullptr;
+        g.Grid->OnPrintPage = nullptr;
+        g.Grid->Print();
+        EXPECT_TRUE(std::filesystem::exists(g.Pdf.c_str()));
+    }
+}
+
+TEST(GridPrint, MergedBlockPrintsOnceWithItsOutlineOnly)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 3, 3);
+    g.Grid->GetPrintSettings()->Centered = false;
+    g.Grid->GetPrintSettings()->UseFixedWidth = true;
+    g.Grid->GetPrintSettings()->FixedWidth = 100;
+    g.Grid->SetCells(1, 1, "block");
+    g.Grid->MergeCells(1, 1, 2, 2);
+    g.Grid->Print();
+    const std::vector<AnsiString> texts = g.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "block"), 1);
+    const TCanvasRecord* block = g.FindText("block");
+    ASSERT_NE(block, nullptr);
+    // The block spans two columns and two rows of pitch 55.
+    EXPECT_EQ(block->Rect, TRect(100, -55, 300, -165));
+    // No grid line runs inside the block: x = 200 between y -55 and -165, y = -110 between x 100 and 300.
+    for (const TCanvasRecord& r : g.Recorder.Records) {
+        if (r.Kind != TCanvasRecord::rkLine)
+            continue;
+        const bool innerVertical = r.Rect.Left == 200 && r.Rect.Right == 200 &&
+                                   std::min(r.Rect.Top, r.Rect.Bottom) < -55 && std::max(r.Rect.Top, r.Rect.Bottom) > -165;
+        const bool innerHorizontal = r.Rect.Top == -110 && r.Rect.Bottom == -110 &&
+                                     std::min(r.Rect.Left, r.Rect.Right) < 300 && std::max(r.Rect.Left, r.Rect.Right) > 100;
+        EXPECT_FALSE(innerVertical) << r.Rect.Left << "," << r.Rect.Top << "-" << r.Rect.Right << "," << r.Rect.Bottom;
+        EXPECT_FALSE(innerHorizontal) << r.Rect.Left << "," << r.Rect.Top << "-" << r.Rect.Right << "," << r.Rect.Bottom;
+    }
+}
+
+TEST(GridPrint, SelectedRowsAndColumnsAloneArePrinted)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 4, 6);
+    g.Grid->SetSelection(TGridRect{2, 2, 3, 3});
+    g.Grid->PrintSelectedRows();
+    std::vector<AnsiString> cells;
+    for (const AnsiString& text : g.Texts())
+        cells.push_back(text);
+    EXPECT_EQ(cells, std::vector<AnsiString>({"c2r2", "c3r2", "c2r3", "c3r3"}));
+    // Columns left out take no width: the two printed ones sit side by side.
+    EXPECT_EQ(g.Grid->GetPrintColOffset(3) - g.Grid->GetPrintColOffset(2), g.Grid->GetPrintColWidth(2) + 20);
+}
+
+TEST(GridPrint, RectangleWiderThan512ColumnsPrintsEveryColumn)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 600, 2);
+    g.Grid->GetPrintSettings()->UseFixedWidth = true;
+    g.Grid->GetPrintSettings()->FixedWidth = 200;
+    g.Grid->Print();
+    EXPECT_EQ(g.Grid->GetPrintColWidth(599), 200);
+    const std::vector<AnsiString> texts = g.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c599r1"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c511r1"), 1);
+    EXPECT_GE(g.Grid->GetPrintPageCount(), 600 / 11);
+}
+
+TEST(GridPrint, DrawOnACanvasDrawsTheFirstPageOnly)
+{
+    ExchangeGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 250);
+    TBitmap bitmap;
+    bitmap.SetSize(794, 1123);
+    TCanvasRecorder recorder;
+    recorder.Measure = FixedMetric;
+    bitmap.GetCanvas()->SetRecorder(&recorder);
+    g.Grid->PrintDraw(bitmap.GetCanvas(), TRect(0, 0, 794, 1123));
+    std::vector<AnsiString> texts;
+    for (const TCanvasRecord& r : recorder.Records)
+        if (r.Kind == TCanvasRecord::rkText)
+            texts.push_back(r.Text);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r0"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r52"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r53"), 0);
+    EXPECT_EQ(GetMapMode(bitmap.GetCanvas()->GetHandle()), MM_TEXT);
+}
