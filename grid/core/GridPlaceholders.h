@@ -5,27 +5,9 @@
 #pragma once
 
 #include "framework/controls/ExtCtrls.h"
+#include "grid/exchange/GridFooters.h"
+#include "grid/exchange/GridHints.h"
 
-// Panels at the grid's bottom edge, height 0 until shown.
-class TFooterPanel : public TPanel {
-public:
-    using TPanel::TPanel;
-};
-class TSearchPanel : public TPanel {
-public:
-    using TPanel::TPanel;
-};
-
-class TSearchFooter : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
-    bool Visible = false;
-    TNotifyEvent OnChange;
-};
-class TFloatingFooter : public TPersistent {
-public:
-    bool Visible = false;
-};
 class TPrintSettings : public TPersistent {
 public:
     void Assign(TPersistent* source) override;
@@ -34,15 +16,6 @@ class TDragDropSettings : public TPersistent {};
 class TDragScrollOptions : public TPersistent {
 public:
     void Assign(TPersistent* source) override;
-};
-class TBalloonSettings : public TPersistent {
-public:
-    bool Enable = false;
-    TNotifyEvent OnChange;
-};
-class THTMLHintWindow : public TComponent {
-public:
-    using TComponent::TComponent;
 };
 class TGxRichEdit : public TComponent {
 public:
