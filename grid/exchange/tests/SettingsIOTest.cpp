@@ -1,0 +1,280 @@
+// Settings files of the string grid: column widths and order in an INI file and in the settings store,
+// and the visual-properties file, each saved and loaded back unchanged; damaged files change nothing.
+#include "ExchangeTestSupport.h"
+#include "framework/core/IniFiles.h"
+#include "framework/system/Registry.h"
+#include "grid/support/Gxobj.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Points the settings store at a scratch folder for the test's life.
+class TScratchSettings {
+public:
+    TScratchSettings()
+    {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        FHad = old != nullptr;
+        if (FHad)
+            FOld = old;
+        setenv("XDG_CONFIG_HOME", FFolder.File("config").c_str(), 1);
+    }
+    ~TScratchSettings()
+    {
+        if (FHad)
+            setenv("XDG_CONFIG_HOME", FOld.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    TScratchFolder FFolder;
+    bool FHad = false;
+    AnsiString FOld;
+};
+
+std::vector<int> Widths(TVedIvuzedOvuv* grid)
+{
+    std::vector<int> widths;
+    for (int c = 0; c < grid->GetColCount(); ++c)
+        widths.push_back(grid->GetColWidths(c));
+    return widths;
+}
+
+void NameStore(TVedIvuzedOvuv* grid, TColumnSizeLocation location, const AnsiString& key, const AnsiString& section)
+{
+    grid->GetColumnSize()->Location = location;
+    grid->GetColumnSize()->Key = key;
+    grid->GetColumnSize()->Section = section;
+}
+
+}  // namespace
+
+TEST(GridSettingsFiles, ColumnWidthsSavedWhenTheGridGoesComeBackWithItsWindow)
+{
+    TScratchFolder folder;
+    const AnsiString file = folder.File("grid.ini");
+    {
+        ExchangeGrid g(3, 4);
+        NameStore(g.Grid, clIniFile, file, "Grid");
+        g.Grid->GetColumnSize()->Save = true;
+        g.Grid->SetColWidths(0, 64);
+        g.Grid->SetColWidths(1, 80);
+        g.Grid->SetColWidths(2, 100);
+    }
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("Grid", "Col0", ""), "64");
+    EXPECT_EQ(ini.ReadString("Grid", "Col1", ""), "80");
+    EXPECT_EQ(ini.ReadString("Grid", "Col2", ""), "100");
+
+    ExchangeGrid again(3, 4);
+    NameStore(again.Grid, clIniFile, file, "Grid");
+    again.Grid->GetColumnSize()->Save = true;
+    again.Grid->HandleNeeded();
+    EXPECT_EQ(Widths(again.Grid), (std::vector<int>{64, 80, 100}));
+}
+
+TEST(GridSettingsFiles, ColumnOrderRoundTripsThroughTheSettingsStore)
+{
+    TScratchSettings settings;
+    ExchangeGrid g(3, 2);
+    NameStore(g.Grid, clRegistry, "Software\\Vapordeck\\Test", "Grid");
+    for (int c = 0; c < 3; ++c) {
+        g.Grid->SetCellEx(c, 0, AnsiString(1, char('A' + c)));
+        g.Grid->SetColWidths(c, 50 + 10 * c);
+    }
+    g.Grid->SetColumnOrder();
+    g.Grid->MoveColumn(2, 0);   // the third column to the front
+    g.Grid->SaveColPositions();
+    g.Grid->SaveColSizes();
+
+    TRegistryIniFile store("Software\\Vapordeck\\Test");
+    EXPECT_EQ(store.ReadInteger("Grid", "Pos0", -1), 2);
+    EXPECT_EQ(store.ReadInteger("Grid", "Pos1", -1), 0);
+    EXPECT_EQ(store.ReadInteger("Grid", "Pos2", -1), 1);
+    EXPECT_EQ(store.ReadInteger("Grid", "Col0", -1), 70);
+
+    ExchangeGrid fresh(3, 2);
+    NameStore(fresh.Grid, clRegistry, "Software\\Vapordeck\\Test", "Grid");
+    for (int c = 0; c < 3; ++c)
+        fresh.Grid->SetCellEx(c, 0, AnsiString(1, char('A' + c)));
+    fresh.Grid->LoadColPositions();
+    EXPECT_EQ(fresh.Column(0, 0, 0).front() + fresh.Grid->GetCellEx(1, 0) + fresh.Grid->GetCellEx(2, 0), "CAB");
+    EXPECT_EQ(fresh.Grid->GetColumnOrder()->GetInteger(0), 2);
+    fresh.Grid->LoadColSizes();
+    EXPECT_EQ(Widths(fresh.Grid), Widths(g.Grid));
+}
+
+TEST(GridSettingsFiles, NoStoreIsTouchedWithoutKeyAndSectionAndBadOrdersChangeNothing)
+{
+    TScratchFolder folder;
+    const AnsiString file = folder.File("grid.ini");
+    ExchangeGrid g(3, 2);
+    NameStore(g.Grid, clIniFile, file, "");
+    g.Grid->SaveColSizes();
+    g.Grid->SetColumnOrder();
+    g.Grid->SaveColPositions();
+    EXPECT_FALSE(FileExists(file));
+
+    for (const char* order : {"0,0,1", "0,1", "1,2,3"}) {
+        SCOPED_TRACE(order);
+        {
+            TIniFile ini(file);
+            ini.EraseSection("Grid");
+            TStringList values;
+            values.SetCommaText(order);
+            for (int n = 0; n < values.Count(); ++n)
+                ini.WriteString("Grid", "Pos" + IntToStr(n), values.Get(n));
+        }
+        ExchangeGrid other(3, 2);
+        NameStore(other.Grid, clIniFile, file, "Grid");
+        for (int c = 0; c < 3; ++c)
+            other.Grid->SetCellEx(c, 0, AnsiString(1, char('A' + c)));
+        other.Grid->LoadColPositions();
+        EXPECT_EQ(other.Grid->GetCellEx(0, 0) + other.Grid->GetCellEx(1, 0) + other.Grid->GetCellEx(2, 0), "ABC");
+    }
+}
+
+namespace {
+
+// Every property of the file away from its default.
+void ChangeVisuals(TVedIvuzedOvuv* g)
+{
+    g->SetColor(0x123456);
+    g->SetHintColor(clAqua);
+    g->SetSelectionColor(clNavy);
+    g->SetSelectionColorTo(clTeal);
+    g->SetSelectionTextColor(clYellow);
+    g->SetURLColor(clMaroon);
+    g->SetURLShow(true);
+    g->SetActiveRowColor(clLime);
+    g->SetActiveRowShow(true);
+    g->SetActiveCellShow(true);
+    g->GetFont()->SetName("Courier New");
+    g->GetFont()->SetSize(11);
+    g->GetFont()->SetStyle(TFontStyles{fsItalic, fsStrikeOut});
+    g->GetFont()->SetColor(clPurple);
+    g->SetActiveCellColor(clOlive);
+    g->SetActiveCellColorTo(clSilver);
+    g->GetActiveCellFont()->SetStyle(TFontStyles{});
+    g->GetFixedFont()->SetSize(13);
+    g->GetBalloon()->SetBackgroundColor(clCream);
+    g->GetBalloon()->SetTextColor(clRed);
+    g->GetBalloon()->SetTransparency(40);
+    g->GetBands()->SetPrimaryColor(clMoneyGreen);
+    g->GetBands()->SetSecondaryColor(clSkyBlue);
+    g->GetBands()->SetActive(true);
+    g->GetSortSettings()->IndexColor = clFuchsia;
+    g->GetFloatingFooter()->SetColor(clInfoBk);
+    g->GetControlLook()->SetCheckSize(12);
+    g->GetControlLook()->SetColor(clGreen);
+    g->GetControlLook()->SetCommentColor(clBlue);
+    g->GetControlLook()->SetControlStyle(csFlat);
+    g->GetControlLook()->SetFixedGradientFrom(0x010203);
+    g->GetControlLook()->SetFixedGradientTo(0x040506);
+    g->GetControlLook()->SetRadioSize(9);
+    g->GetControlLook()->SetFlatButton(true);
+    g->GetControlLook()->SetProgressBorderColor(clBlack);
+    g->GetControlLook()->SetProgressXP(true);
+    g->SetLook(glSoft);
+    g->GetSearchFooter()->SetColor(clGray);
+    g->GetSearchFooter()->SetColorTo(clNone);
+    TGrouping* grouping = g->GetGrouping();
+    grouping->HeaderColor = clRed;
+    grouping->HeaderColorTo = clBlue;
+    grouping->HeaderTextColor = clWhite;
+    grouping->HeaderUnderline = true;
+    grouping->HeaderLineColor = clGreen;
+    grouping->HeaderLineWidth = 3;
+    grouping->SummaryColor = clYellow;
+    grouping->SummaryColorTo = clOlive;
+    grouping->SummaryTextColor = clNavy;
+    grouping->SummaryLine = true;
+    grouping->SummaryLineColor = clTeal;
+    grouping->SummaryLineWidth = 4;
+    g->SetGridLineColor(0x0A0B0C);
+    g->GetBackGround()->SetTop(5);
+    g->GetBackGround()->SetLeft(6);
+    g->GetBackGround()->SetDisplay(bdGradientVert);
+    g->GetBackGround()->SetCells(bcAll);
+    g->GetBackGround()->SetColor(clWhite);
+    g->GetBackGround()->SetColorTo(clBlack);
+}
+
+AnsiString SavedVisuals(TVedIvuzedOvuv* grid, const AnsiString& file)
+{
+    grid->SaveVisualProps(file);
+    return ReadBytes(file);
+}
+
+}  // namespace
+
+TEST(GridSettingsFiles, VisualPropertiesLoadBackUnchanged)
+{
+    TScratchFolder folder;
+    ExchangeGrid source(3, 3), target(3, 3);
+    const AnsiString defaults = SavedVisuals(target.Grid, folder.File("defaults.txt"));
+    ChangeVisuals(source.Grid);
+    const AnsiString saved = SavedVisuals(source.Grid, folder.File("visuals.txt"));
+    ASSERT_NE(saved, defaults);
+    EXPECT_EQ(saved.substr(0, 15), "Color=$00123456");
+    EXPECT_NE(saved.find("\r\nFont.Style=fsItalic,fsStrikeOut\r\nFont.Size=11\r\nFont.Name=Courier New\r\n"),
+              AnsiString::npos);
+    EXPECT_NE(saved.find("\r\nLook=glSoft\r\n"), AnsiString::npos);
+    EXPECT_NE(saved.find("\r\nURLShow=true\r\n"), AnsiString::npos);
+
+    target.Grid->LoadVisualProps(folder.File("visuals.txt"));
+    EXPECT_EQ(SavedVisuals(target.Grid, folder.File("again.txt")), saved);
+    // Loading its own file leaves a grid as it was.
+    source.Grid->LoadVisualProps(folder.File("visuals.txt"));
+    EXPECT_EQ(SavedVisuals(source.Grid, folder.File("again.txt")), saved);
+}
+
+TEST(GridSettingsFiles, VisualPropertyKeysAndNamesReadWithoutRegardToCase)
+{
+    TScratchFolder folder;
+    ExchangeGrid g(3, 3);
+    WriteBytes(folder.File("v.txt"), "look=glxp\r\nBALLOON.BACKGROUNDCOLOR=clRed\r\nUrlShow=TRUE\r\n"
+                                     "ControlLook.ControlStyle=csNothing\r\nFixedFont.Style=x,fsUnderline\r\n");
+    g.Grid->SetLook(glSoft);
+    g.Grid->GetControlLook()->SetControlStyle(csFlat);
+    g.Grid->LoadVisualProps(folder.File("v.txt"));
+    EXPECT_EQ(g.Grid->GetLook(), glXP);
+    EXPECT_EQ(g.Grid->GetBalloon()->GetBackgroundColor(), clRed);
+    EXPECT_TRUE(g.Grid->GetURLShow());
+    EXPECT_EQ(g.Grid->GetControlLook()->GetControlStyle(), csFlat);   // an unknown name changes nothing
+    EXPECT_EQ(g.Grid->GetFixedFont()->GetStyle(), TFontStyles{fsUnderline});
+}
+
+TEST(GridSettingsFiles, ADamagedVisualPropertiesFileIsRefusedWhole)
+{
+    TScratchFolder folder;
+    ExchangeGrid g(3, 3);
+    const AnsiString before = SavedVisuals(g.Grid, folder.File("before.txt"));
+    struct Case { const char* name; AnsiString content; } cases[] = {
+        {"bad colour after good lines", "Color=clRed\r\nURLShow=true\r\nHintColor=notacolour\r\n"},
+        {"bad number", "Look=glSoft\r\nBalloon.Transparency=lots\r\n"},
+        {"bad font size", "Font.Name=Arial\r\nFont.Size=\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder.File("bad.txt"), c.content);
+        try {
+            g.Grid->LoadVisualProps(folder.File("bad.txt"));
+            ADD_FAILURE() << "loaded";
+        } catch (const EConvertError& e) {
+            EXPECT_NE(AnsiString(e.Message()).find(folder.File("bad.txt")), AnsiString::npos) << e.Message();
+        }
+        EXPECT_EQ(SavedVisuals(g.Grid, folder.File("after.txt")), before);
+    }
+    EXPECT_THROW(g.Grid->LoadVisualProps(folder.File("missing.txt")), Exception);
+    try {
+        g.Grid->SaveVisualProps(folder.File("no/such/folder/v.txt"));
+        ADD_FAILURE() << "saved";
+    } catch (const Exception& e) {
+        EXPECT_EQ(AnsiString(e.Message()), "Cannot Create " + folder.File("no/such/folder/v.txt"));
+    }
+}
