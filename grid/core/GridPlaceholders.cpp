@@ -1,6 +1,4 @@
 // The stand-ins that the grid's Assign copies: each takes only its own kind.
 #include "grid/core/GridPlaceholders.h"
 
-void TPrintSettings::Assign(TPersistent*) {}
-
 void TDragScrollOptions::Assign(TPersistent*) {}

@@ -7,11 +7,8 @@
 #include "framework/controls/ExtCtrls.h"
 #include "grid/exchange/GridFooters.h"
 #include "grid/exchange/GridHints.h"
+#include "grid/exchange/PrintSettings.h"
 
-class TPrintSettings : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
-};
 class TDragDropSettings : public TPersistent {};
 class TDragScrollOptions : public TPersistent {
 public:

@@ -56,7 +56,7 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FSearchFooter = new TSearchFooter(this);
     FSearchFooter->OnChange = [this](TObject* sender) { SearchChanged(sender); };
     FFloatingFooter = new TFloatingFooter(this);
-    FPrintSettings = new TPrintSettings();
+    FPrintSettings = new TPrintSettings(this);
     FHTMLSettings = new THTMLSettings();
     FSortSettings = new TSortSettings(this);
     FDragDropSettings = new TDragDropSettings();
