@@ -1262,6 +1262,10 @@ public:
     // cannot be read, is refused with EConvertError naming the key, and nothing changes.
     void SaveVisualProps(const AnsiString& fileName);
     void LoadVisualProps(const AnsiString& fileName);
+    // The print settings in a section of an INI file. A missing key reads as its default; a value that
+    // cannot be read refuses the section with EConvertError naming the key, and nothing changes.
+    void SavePrintSettings(const AnsiString& fileName, const AnsiString& section);
+    void LoadPrintSettings(const AnsiString& fileName, const AnsiString& section);
 
     TFooterPaintEvent OnFooterPaint;
     TAnchorHintEvent OnAnchorHint;

@@ -1,11 +1,12 @@
 // Settings of the string grid kept outside the program: column widths and order in the settings store
-// or an INI file, and the visual properties in a text file of key=value lines. Also the grid's window
-// set-up that brings its bottom strips and saved column widths in.
+// or an INI file, the visual properties in a text file of key=value lines, and the print settings in an
+// INI section. Also the grid's window set-up that brings its bottom strips and saved column widths in.
 #include "grid/core/Rudiviz.h"
 
 #include "framework/core/IniFiles.h"
 #include "framework/system/Registry.h"
 #include "grid/support/Gxobj.h"
+#include "grid/support/Gxutil.h"
 
 #include <functional>
 #include <map>
@@ -361,4 +362,183 @@ void TVedIvuzedOvuv::LoadVisualProps(const AnsiString& fileName)
     for (const std::function<void()>& change : changes)
         change();
     Invalidate();
+}
+
+// ---- print settings ----
+
+namespace {
+
+int FontStyleBits(TFontStyles styles)
+{
+    int bits = 0;
+    for (int s = fsBold; s <= fsStrikeOut; ++s)
+        if (styles.Contains(static_cast<TFontStyle>(s)))
+            bits |= 1 << s;
+    return bits;
+}
+
+TFontStyles FontStylesOfBits(int bits)
+{
+    TFontStyles styles;
+    for (int s = fsBold; s <= fsStrikeOut; ++s)
+        if (bits & (1 << s))
+            styles += static_cast<TFontStyle>(s);
+    return styles;
+}
+
+const char* const PrintFontPrefixes[] = {"Font", "HeaderFont", "FooterFont"};
+
+// The INI reader takes blanks off a value's ends and one pair of enclosing quotes: a text whose ends
+// would be lost (a page-number separator " of ") is written inside quotes, which the reader removes.
+AnsiString IniText(const AnsiString& value)
+{
+    if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+                           value.back() == '\t' || value.front() == '"'))
+        return '"' + value + '"';
+    return value;
+}
+
+}  // namespace
+
+void TVedIvuzedOvuv::SavePrintSettings(const AnsiString& fileName, const AnsiString& section)
+{
+    TPrintSettings* p = FPrintSettings;
+    TIniFile ini(fileName);
+    auto integer = [&](const char* key, int value) { ini.WriteInteger(section, key, value); };
+    auto flag = [&](const char* key, bool value) { ini.WriteString(section, key, value ? "Y" : "N"); };
+    auto text = [&](const AnsiString& key, const AnsiString& value) { ini.WriteString(section, key, IniText(value)); };
+    integer("ColumnSpacing", p->ColumnSpacing);
+    integer("RowSpacing", p->RowSpacing);
+    integer("TitleSpacing", p->TitleSpacing);
+    integer("FixedHeight", p->FixedHeight);
+    integer("FixedWidth", p->FixedWidth);
+    flag("Centered", p->Centered);
+    flag("NoAutoSize", p->NoAutoSize);
+    flag("UseFixedHeight", p->UseFixedHeight);
+    flag("UseFixedWidth", p->UseFixedWidth);
+    flag("RepeatFixedRows", p->RepeatFixedRows);
+    flag("RepeatFixedCols", p->RepeatFixedCols);
+    flag("UseDisplFont", p->UseDisplayFont);
+    flag("UseDefOrientation", p->UseDefaultOrientation);
+    integer("Borders", p->Borders);
+    integer("BorderStyle", p->BorderStyle);
+    integer("Date", p->Date);
+    integer("PageNr", p->PageNr);
+    integer("Title", p->Title);
+    integer("Time", p->Time);
+    text("DateFormat", p->DateFormat);
+    text("TitleText", p->TitleText);
+    integer("FooterSize", p->FooterSize);
+    integer("HeaderSize", p->HeaderSize);
+    integer("LeftSize", p->LeftSize);
+    integer("RightSize", p->RightSize);
+    integer("FitToPage", p->FitToPage);
+    TFont* fonts[] = {p->GetFont(), p->GetHeaderFont(), p->GetFooterFont()};
+    for (int f = 0; f < 3; ++f) {
+        const AnsiString prefix = PrintFontPrefixes[f];
+        text(prefix + "Name", fonts[f]->GetName());
+        ini.WriteInteger(section, prefix + "Size", fonts[f]->GetSize());
+        ini.WriteInteger(section, prefix + "Style", FontStyleBits(fonts[f]->GetStyle()));
+        ini.WriteInteger(section, prefix + "Color", static_cast<int>(fonts[f]->GetColor()));
+    }
+    text("PageNumSep", p->PageNumSep);
+    text("PageSuffix", p->PageSuffix);
+    text("PagePrefix", p->PagePrefix);
+    integer("Orientation", p->Orientation);
+    text("TitleLines", LFToCLF(p->GetTitleLines()->GetText()));
+}
+
+void TVedIvuzedOvuv::LoadPrintSettings(const AnsiString& fileName, const AnsiString& section)
+{
+    TIniFile ini(fileName);
+    // Every value is read and checked first; the settings change only when all of them can be read.
+    auto text = [&](const char* key, const AnsiString& defaultValue) {
+        return ini.ReadString(section, key, defaultValue);
+    };
+    auto integer = [&](const AnsiString& key, int defaultValue) {
+        if (!ini.ValueExists(section, key))
+            return defaultValue;
+        const AnsiString value = ini.ReadString(section, key, "");
+        int number = 0;
+        if (!TryStrToInt(value, number))
+            throw EConvertError("Print settings " + fileName + " [" + section + "]: invalid value '" + value +
+                                "' for " + key + "; nothing was loaded");
+        return number;
+    };
+    auto flag = [&](const char* key, const char* defaultValue) { return text(key, defaultValue) == "Y"; };
+    auto inRange = [](int value, int last, int current) { return value >= 0 && value <= last ? value : current; };
+    auto position = [&](const char* key) {
+        const int value = integer(key, 0);
+        return static_cast<TPrintPosition>(value >= 1 && value <= 6 ? value : 0);
+    };
+    TPrintSettings* p = FPrintSettings;
+
+    const int columnSpacing = integer("ColumnSpacing", 20), rowSpacing = integer("RowSpacing", 20),
+              titleSpacing = integer("TitleSpacing", 20), fixedHeight = integer("FixedHeight", 0),
+              fixedWidth = integer("FixedWidth", 0);
+    const bool centered = flag("Centered", "Y"), noAutoSize = flag("NoAutoSize", "N"),
+               useFixedHeight = flag("UseFixedHeight", "N"), useFixedWidth = flag("UseFixedWidth", "N"),
+               repeatRows = flag("RepeatFixedRows", "N"), repeatCols = flag("RepeatFixedCols", "N"),
+               useDisplayFont = flag("UseDisplFont", "N"), useDefaultOrientation = flag("UseDefOrientation", "N");
+    const int borders = inRange(integer("Borders", 0), 8, p->Borders);
+    const int borderStyle = inRange(integer("BorderStyle", 0), 6, p->BorderStyle);
+    const TPrintPosition date = position("Date"), pageNr = position("PageNr"), title = position("Title"),
+                         time = position("Time");
+    const AnsiString dateFormat = text("DateFormat", ""), titleText = text("TitleText", "");
+    const int footerSize = integer("FooterSize", 100), headerSize = integer("HeaderSize", 100),
+              leftSize = integer("LeftSize", 100), rightSize = integer("RightSize", 100);
+    const int fitToPage = inRange(integer("FitToPage", 0), 4, p->FitToPage);
+    struct TFontValues {
+        AnsiString Name;
+        int Size, Style, Color;
+    } fonts[3];
+    for (int f = 0; f < 3; ++f) {
+        const AnsiString prefix = PrintFontPrefixes[f];
+        fonts[f] = {ini.ReadString(section, prefix + "Name", "Arial"), integer(prefix + "Size", 10),
+                    integer(prefix + "Style", 0), integer(prefix + "Color", 0)};
+    }
+    const AnsiString pageNumSep = text("PageNumSep", ""), pageSuffix = text("PageSuffix", ""),
+                     pagePrefix = text("PagePrefix", "");
+    const int orientation = inRange(integer("Orientation", 0), 1, p->Orientation);
+    const AnsiString titleLines = CLFToLF(text("TitleLines", ""));
+
+    p->ColumnSpacing = columnSpacing;
+    p->RowSpacing = rowSpacing;
+    p->TitleSpacing = titleSpacing;
+    p->FixedHeight = fixedHeight;
+    p->FixedWidth = fixedWidth;
+    p->Centered = centered;
+    p->NoAutoSize = noAutoSize;
+    p->UseFixedHeight = useFixedHeight;
+    p->UseFixedWidth = useFixedWidth;
+    p->RepeatFixedRows = repeatRows;
+    p->RepeatFixedCols = repeatCols;
+    p->UseDisplayFont = useDisplayFont;
+    p->UseDefaultOrientation = useDefaultOrientation;
+    p->Borders = static_cast<TPrintBorders>(borders);
+    p->BorderStyle = static_cast<TPenStyle>(borderStyle);
+    p->Date = date;
+    p->PageNr = pageNr;
+    p->Title = title;
+    p->Time = time;
+    p->DateFormat = dateFormat;
+    p->TitleText = titleText;
+    p->FooterSize = footerSize;
+    p->HeaderSize = headerSize;
+    p->LeftSize = leftSize;
+    p->RightSize = rightSize;
+    p->FitToPage = static_cast<TFitToPage>(fitToPage);
+    // A font takes the style it was saved with: loading a plain font into a bold one leaves it plain.
+    TFont* targets[] = {p->GetFont(), p->GetHeaderFont(), p->GetFooterFont()};
+    for (int f = 0; f < 3; ++f) {
+        targets[f]->SetName(fonts[f].Name);
+        targets[f]->SetSize(fonts[f].Size);
+        targets[f]->SetStyle(FontStylesOfBits(fonts[f].Style));
+        targets[f]->SetColor(static_cast<TColor>(fonts[f].Color));
+    }
+    p->PageNumSep = pageNumSep;
+    p->PageSuffix = pageSuffix;
+    p->PagePrefix = pagePrefix;
+    p->Orientation = static_cast<TPrinterOrientation>(orientation);
+    p->GetTitleLines()->SetText(titleLines);
 }

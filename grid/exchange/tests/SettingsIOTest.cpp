@@ -278,3 +278,115 @@ TEST(GridSettingsFiles, ADamagedVisualPropertiesFileIsRefusedWhole)
         EXPECT_EQ(AnsiString(e.Message()), "Cannot Create " + folder.File("no/such/folder/v.txt"));
     }
 }
+
+TEST(GridSettingsFiles, PrintSettingsLoadBackAsSaved)
+{
+    TScratchFolder folder;
+    const AnsiString file = folder.File("print.ini");
+    ExchangeGrid source(3, 3), target(3, 3);
+    TPrintSettings* p = source.Grid->GetPrintSettings();
+    p->ColumnSpacing = 7;
+    p->RowSpacing = 8;
+    p->TitleSpacing = 9;
+    p->FixedHeight = 11;
+    p->FixedWidth = 12;
+    p->Centered = false;
+    p->NoAutoSize = true;
+    p->UseFixedWidth = true;
+    p->RepeatFixedRows = true;
+    p->UseDisplayFont = false;
+    p->UseDefaultOrientation = true;
+    p->Borders = pbAroundVertical;
+    p->BorderStyle = psDashDot;
+    p->Date = ppBottomRight;
+    p->PageNr = ppTopCenter;
+    p->Title = ppTopLeft;
+    p->Time = ppBottomCenter;
+    p->DateFormat = "yyyy-mm-dd";
+    p->TitleText = "Report";
+    p->FooterSize = 150;
+    p->HeaderSize = 160;
+    p->LeftSize = 170;
+    p->RightSize = 180;
+    p->FitToPage = fpShrink;
+    p->GetFont()->SetName("Courier New");
+    p->GetFont()->SetSize(9);
+    p->GetFont()->SetStyle(TFontStyles{fsItalic, fsUnderline});
+    p->GetFont()->SetColor(clWindowText);
+    p->GetHeaderFont()->SetStyle(TFontStyles{fsBold, fsStrikeOut});
+    p->GetFooterFont()->SetColor(clRed);
+    p->PageNumSep = " of ";
+    p->PagePrefix = "Page ";
+    p->PageSuffix = ".";
+    p->Orientation = poLandscape;
+    TStringList lines;
+    lines.Add("First line");
+    lines.Add("Second line");
+    p->SetTitleLines(&lines);
+    source.Grid->SavePrintSettings(file, "Print");
+
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("Print", "TitleLines", ""), "First line\\nSecond line\\n");
+    EXPECT_EQ(ini.ReadString("Print", "Centered", ""), "N");
+    EXPECT_EQ(ini.ReadString("Print", "FontStyle", ""), "6");
+    EXPECT_EQ(ini.ReadString("Print", "FontColor", ""), "-2147483640");
+
+    // The target's bold header font must come back as saved, not keep its own bold.
+    target.Grid->GetPrintSettings()->GetFooterFont()->SetStyle(TFontStyles{fsBold});
+    target.Grid->LoadPrintSettings(file, "Print");
+    const AnsiString again = folder.File("again.ini");
+    target.Grid->SavePrintSettings(again, "Print");
+    EXPECT_EQ(ReadBytes(again), ReadBytes(file));
+    TPrintSettings* q = target.Grid->GetPrintSettings();
+    EXPECT_EQ(q->GetTitleLines()->Count(), 2);
+    EXPECT_EQ(q->GetTitleLines()->Get(1), "Second line");
+    EXPECT_EQ(q->GetFooterFont()->GetStyle(), TFontStyles{});
+    EXPECT_EQ(q->Date, ppBottomRight);
+}
+
+TEST(GridSettingsFiles, PrintSettingsTakeDefaultsForMissingKeysAndRefuseBadNumbers)
+{
+    TScratchFolder folder;
+    const AnsiString file = folder.File("print.ini");
+    ExchangeGrid g(3, 3);
+    TPrintSettings* p = g.Grid->GetPrintSettings();
+    p->Borders = pbDouble;
+    g.Grid->LoadPrintSettings(file, "Nothing");
+    EXPECT_EQ(p->ColumnSpacing, 20);
+    EXPECT_EQ(p->TitleSpacing, 20);
+    EXPECT_EQ(p->HeaderSize, 100);
+    EXPECT_EQ(p->RightSize, 100);
+    EXPECT_TRUE(p->Centered);
+    EXPECT_FALSE(p->UseDisplayFont);
+    EXPECT_EQ(p->Borders, pbNoborder);
+    for (TFont* font : {p->GetFont(), p->GetHeaderFont(), p->GetFooterFont()}) {
+        EXPECT_EQ(AnsiString(font->GetName()), "Arial");
+        EXPECT_EQ(font->GetSize(), 10);
+        EXPECT_EQ(font->GetColor(), clBlack);
+    }
+
+    // Ordinals outside their range leave the setting; positions outside 1 .. 6 read as none.
+    {
+        TIniFile ini(file);
+        ini.WriteString("Print", "Borders", "9");
+        ini.WriteString("Print", "Orientation", "2");
+        ini.WriteString("Print", "Date", "7");
+        ini.WriteString("Print", "Centered", "y");
+    }
+    p->Borders = pbDouble;
+    p->Orientation = poLandscape;
+    g.Grid->LoadPrintSettings(file, "Print");
+    EXPECT_EQ(p->Borders, pbDouble);
+    EXPECT_EQ(p->Orientation, poLandscape);
+    EXPECT_EQ(p->Date, ppNone);
+    EXPECT_FALSE(p->Centered);
+
+    {
+        TIniFile ini(file);
+        ini.WriteString("Print", "ColumnSpacing", "5");
+        ini.WriteString("Print", "HeaderFontSize", "big");
+    }
+    p->ColumnSpacing = 33;
+    EXPECT_THROW(g.Grid->LoadPrintSettings(file, "Print"), EConvertError);
+    EXPECT_EQ(p->ColumnSpacing, 33);
+}
