@@ -175,3 +175,32 @@ TEST(FloatingFooter, TheStripPaintsTheColumnsInItsColourAndTheRestInTheGrids)
         }
     EXPECT_TRUE(text);
 }
+
+TEST(FloatingFooter, PreviewStylesShowTheCurrentRowsText)
+{
+    struct Case { const char* name; TFooterStyle style; AnsiString templ; } cases[] = {
+        {"column preview", fsColumnPreview, ""},
+        {"custom preview", fsCustomPreview, "<b>Now:</b> <#2>"},
+        {"custom preview of an empty cell", fsCustomPreview, "<#3>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FooterGrid g;
+        g.Grid->SetBounds(0, 0, 420, 200);
+        g.Grid->SetDefaultColWidth(60);
+        g.Footer->SetColor(clYellow);
+        g.Footer->SetFooterStyle(c.style);
+        g.Footer->SetColumn(2);
+        g.Footer->SetCustomTemplate(c.templ);
+        g.Grid->SetRow(2);
+        g.Grid->HandleNeeded();
+        TFooterPanel* panel = g.Grid->GetFooterPanel();
+        auto image = RenderToImage(panel);
+        int dark = 0;
+        for (int x = 2; x < 200; ++x)
+            for (int y = 2; y < panel->GetHeight() - 2; ++y)
+                dark += (PixelOf(image.get(), x, y) & 0xFFFFFF) == clBlack;
+        EXPECT_EQ(dark > 0, c.templ != "<#3>");
+        EXPECT_EQ(PixelOf(image.get(), 1, 1), clYellow);
+    }
+}

@@ -205,3 +205,17 @@ TEST(GridHints, BalloonSettingsFireOnEveryEnableAndCopyWithoutTransparency)
     EXPECT_TRUE(settings.GetEnable());
     EXPECT_EQ(settings.GetTransparency(), 0);
 }
+
+TEST(GridHints, AnAnchorShowsItsTitleOrItsTargetWhenAnchorHintsAreOn)
+{
+    HintGrid g;
+    g.Grid->SetColWidths(1, 200);
+    g.Grid->SetCellEx(1, 1, "<a href=\"target\" title=\"tip\">link link link link link link link</a>");
+    g.Grid->SetCellEx(1, 2, "<a href=\"there\">link link link link link link link</a>");
+    EXPECT_EQ(g.Hint(1, 1), "");
+    g.Grid->SetAnchorHint(true);
+    EXPECT_EQ(g.Hint(1, 1), "tip");
+    EXPECT_EQ(g.Hint(1, 2), "there");
+    g.Grid->OnAnchorHint = [](TObject*, int row, int, AnsiString& anchor) { anchor += "@" + IntToStr(row); };
+    EXPECT_EQ(g.Hint(1, 2), "there@2");
+}
