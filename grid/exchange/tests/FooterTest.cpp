@@ -204,3 +204,55 @@ TEST(FloatingFooter, PreviewStylesShowTheCurrentRowsText)
         EXPECT_EQ(PixelOf(image.get(), 1, 1), clYellow);
     }
 }
+
+TEST(FloatingFooter, TheStripsHintNamesTheColumnUnderTheMouse)
+{
+    FooterGrid g;
+    g.Grid->SetDefaultColWidth(60);
+    TFooterPanel* panel = g.Grid->GetFooterPanel();
+    std::vector<std::pair<int, int>> asked;
+    g.Grid->OnGridHint = [&](TObject*, int row, int col, AnsiString& hint) {
+        asked.emplace_back(row, col);
+        hint = "column " + IntToStr(col);
+    };
+    auto hintAt = [&](int x, LRESULT& result) {
+        THintInfo info;
+        info.CursorPos = TPoint(x, 3);
+        result = panel->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+        return info.HintStr;
+    };
+    LRESULT result = 0;
+    EXPECT_EQ(hintAt(130, result), "column 2");   // columns of 60: x 130 lies in the third
+    EXPECT_NE(result, 0);                         // the strip shows no hints until asked to
+    EXPECT_EQ(panel->GetHintColumn(), -1);
+    g.Footer->SetShowHint(true);
+    EXPECT_EQ(hintAt(10, result), "column 0");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(panel->GetHintColumn(), 0);
+    EXPECT_EQ(hintAt(1000, result), "");          // past the last column: no column, no event
+    EXPECT_EQ(panel->GetHintColumn(), -1);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{5, 2}, {5, 0}}));
+}
+
+TEST(FloatingFooter, AssignCopiesTheLookAndVisibilityButNotTheCalculation)
+{
+    FooterGrid source;
+    ExchangeGrid target(4, 6);
+    TFloatingFooter* footer = target.Grid->GetFloatingFooter();
+    source.Footer->SetColor(clAqua);
+    source.Footer->SetFooterStyle(fsCustomPreview);
+    source.Footer->SetCustomTemplate("<#1>");
+    source.Footer->SetColumn(2);
+    source.Footer->SetCalculateHiddenRows(true);
+    source.Footer->SetEnableCalculation(false);
+    source.Footer->SetHeight(40);
+    footer->Assign(source.Footer);
+    EXPECT_EQ(footer->GetColor(), clAqua);
+    EXPECT_EQ(footer->GetFooterStyle(), fsCustomPreview);
+    EXPECT_EQ(footer->GetCustomTemplate(), "<#1>");
+    EXPECT_EQ(footer->GetColumn(), 2);
+    EXPECT_TRUE(footer->GetCalculateHiddenRows());
+    EXPECT_TRUE(footer->GetVisible());
+    EXPECT_TRUE(footer->GetEnableCalculation());
+    EXPECT_EQ(footer->GetHeight(), target.Grid->GetDefaultRowHeight());
+}
