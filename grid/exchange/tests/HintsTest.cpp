@@ -219,3 +219,24 @@ TEST(GridHints, AnAnchorShowsItsTitleOrItsTargetWhenAnchorHintsAreOn)
     g.Grid->OnAnchorHint = [](TObject*, int row, int, AnsiString& anchor) { anchor += "@" + IntToStr(row); };
     EXPECT_EQ(g.Hint(1, 2), "there@2");
 }
+
+TEST(GridHints, AnEditorsControlAsksForArrowsAndTabsOnlyWithTabNavigation)
+{
+    ExchangeGrid g(3, 4);
+    std::vector<Cardinal> passedOn;
+    g.Grid->FSavedWndProc = [&](TMessage& message) {
+        passedOn.push_back(message.Msg);
+        message.Result = 99;
+    };
+    TMessage message{};
+    message.Msg = WM_GETDLGCODE;
+    g.Grid->SubclassProc(message);
+    EXPECT_EQ(message.Result, 99);
+    g.Grid->SetOptions(g.Grid->GetOptions() + goTabs);
+    message.Result = 0;
+    g.Grid->SubclassProc(message);
+    EXPECT_EQ(message.Result, DLGC_WANTARROWS | DLGC_WANTTAB);
+    message.Msg = WM_KEYDOWN;
+    g.Grid->SubclassProc(message);
+    EXPECT_EQ(passedOn, (std::vector<Cardinal>{WM_GETDLGCODE, WM_KEYDOWN}));
+}
