@@ -1,5 +1,6 @@
 // Settings files of the string grid: column widths and order in an INI file and in the settings store,
-// and the visual-properties file, each saved and loaded back unchanged; damaged files change nothing.
+// the visual-properties file and the print-settings section, each saved and loaded back unchanged;
+// damaged files change nothing.
 #include "ExchangeTestSupport.h"
 #include "framework/core/IniFiles.h"
 #include "framework/system/Registry.h"
@@ -7,34 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-// Points the settings store at a scratch folder for the test's life.
-class TScratchSettings {
-public:
-    TScratchSettings()
-    {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        FHad = old != nullptr;
-        if (FHad)
-            FOld = old;
-        setenv("XDG_CONFIG_HOME", FFolder.File("config").c_str(), 1);
-    }
-    ~TScratchSettings()
-    {
-        if (FHad)
-            setenv("XDG_CONFIG_HOME", FOld.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
-
-private:
-    TScratchFolder FFolder;
-    bool FHad = false;
-    AnsiString FOld;
-};
 
 std::vector<int> Widths(TVedIvuzedOvuv* grid)
 {
@@ -79,7 +53,8 @@ TEST(GridSettingsFiles, ColumnWidthsSavedWhenTheGridGoesComeBackWithItsWindow)
 
 TEST(GridSettingsFiles, ColumnOrderRoundTripsThroughTheSettingsStore)
 {
-    TScratchSettings settings;
+    // The test program keeps its settings store in a folder of its own; the key starts out empty.
+    TRegistry().DeleteKey("Software\\Vapordeck\\Test");
     ExchangeGrid g(3, 2);
     NameStore(g.Grid, clRegistry, "Software\\Vapordeck\\Test", "Grid");
     for (int c = 0; c < 3; ++c) {
