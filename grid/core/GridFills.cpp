@@ -71,10 +71,10 @@ void TVedIvuzedOvuv::SetTimes(int col, int row, TDateTime value) { SetCellEx(col
 
 // ---- aggregates ----
 
-std::vector<double> TVedIvuzedOvuv::ColumnNumbers(int col, int fromRow, int toRow)
+std::vector<double> TVedIvuzedOvuv::ColumnNumbers(int col, int fromRow, int toRow, bool realRows)
 {
     // Past the shown rows the range counts real rows, so hidden rows are summed too.
-    const bool real = toRow > GetRowCount();
+    const bool real = realRows || toRow > GetRowCount();
     const bool grouped = FGroupColumn != -1;
     std::vector<double> numbers;
     ExportNotification(esExportStart, -1);

@@ -143,7 +143,7 @@ void TVedIvuzedOvuv::PaintBackground()
             DeleteObject(band);
         }
     }
-    if (FSearchFooter->Visible)
+    if (FSearchFooter->GetVisible())
         client.Bottom -= 32;
     TCanvas* canvas = GetCanvas();
     HDC dc = canvas->GetHandle();

@@ -7,28 +7,10 @@
 #include "framework/controls/ExtCtrls.h"
 #include "grid/core/DragScrollOptions.h"
 #include "grid/core/GridEditors.h"
+#include "grid/exchange/GridFooters.h"
+#include "grid/exchange/GridHints.h"
 #include "grid/exchange/PrintSettings.h"
 
-// Panels at the grid's bottom edge, height 0 until shown.
-class TFooterPanel : public TPanel {
-public:
-    using TPanel::TPanel;
-};
-class TSearchPanel : public TPanel {
-public:
-    using TPanel::TPanel;
-};
-
-class TSearchFooter : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
-    bool Visible = false;
-    TNotifyEvent OnChange;
-};
-class TFloatingFooter : public TPersistent {
-public:
-    bool Visible = false;
-};
 class TDragDropSettings : public TPersistent {};
 class TBalloonSettings : public TPersistent {
 public:
@@ -39,3 +21,38 @@ class THTMLHintWindow : public TComponent {
 public:
     using TComponent::TComponent;
 };
+class TDragScrollOptions : public TPersistent {
+public:
+    void Assign(TPersistent* source) override;
+};
+class TGxRichEdit : public TComponent {
+public:
+    using TComponent::TComponent;
+    TNotifyEvent OnSelectionChange;
+};
+
+// The in-cell editor controls: children of the grid, hidden, and disabled until an edit needs them.
+class TGridEditorControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+};
+#define VD_GRID_EDITOR_CONTROL(name)                                                                               \
+    class name : public TGridEditorControl {                                                                       \
+    public:                                                                                                        \
+        using TGridEditorControl::TGridEditorControl;                                                              \
+    };
+VD_GRID_EDITOR_CONTROL(TGridCombo)
+VD_GRID_EDITOR_CONTROL(TGridSpin)
+VD_GRID_EDITOR_CONTROL(TGridTransEdit)
+VD_GRID_EDITOR_CONTROL(TGridUniEdit)
+VD_GRID_EDITOR_CONTROL(TGridUniMemo)
+VD_GRID_EDITOR_CONTROL(TGridUniEditBtn)
+VD_GRID_EDITOR_CONTROL(TGridUniCombo)
+VD_GRID_EDITOR_CONTROL(TGridDatePicker)
+VD_GRID_EDITOR_CONTROL(TGridCheckBox)
+VD_GRID_EDITOR_CONTROL(TGridEditBtn)
+VD_GRID_EDITOR_CONTROL(TGridUnitEditBtn)
+VD_GRID_EDITOR_CONTROL(TGridButton)
+VD_GRID_EDITOR_CONTROL(TControlEdit)
+VD_GRID_EDITOR_CONTROL(TControlCombo)
+#undef VD_GRID_EDITOR_CONTROL

@@ -15,6 +15,7 @@ void TVedIvuzedOvuv::CellsChanged(const TRect& range)
         OnCellsChanged(this, range);
     for (int i = 0; i < FNotifiers->Count(); ++i)
         static_cast<TGridChangeNotifier*>(FNotifiers->Get(i))->CellsChanged(range);
+    CalcFooter(-1);
 }
 
 // ---- rows ----
@@ -32,7 +33,7 @@ void TVedIvuzedOvuv::InsertRows(int row, int count)
 void TVedIvuzedOvuv::AddRow()
 {
     // A visible floating footer stays the last row.
-    if (FFloatingFooter->Visible) {
+    if (FFloatingFooter->GetVisible()) {
         InsertRows(GetRowCount() - 1, 1);
         return;
     }
@@ -44,6 +45,14 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
 {
     const int oldTop = GetTopRow(), oldRow = GetRow(), fixedRows = GetFixedRows();
     const TGridOptions options = GetOptions();
+    // A shown floating footer steps aside while rows go (a row move refuses the footer row) and comes
+    // back over the new last row; the current row stays out of it.
+    const bool footerShown = FFloatingFooter && FFloatingFooter->GetVisible();
+    const int fixedFooters = GetFixedFooters();
+    if (footerShown) {
+        BeginUpdate();
+        FFloatingFooter->SetVisible(false);
+    }
     if (options.Contains(goRowSelect))
         SetOptions(options - goRowSelect);
     if (HasNodes() && GetCol() == 0 && GetColCount() > 1)
@@ -56,7 +65,7 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
         for (int i = last - 1; i >= row; --i)
             FRowSelectList->Delete(i);
     }
-    const int lastNormal = GetRowCount() - GetFixedFooters() - 1;
+    const int lastNormal = GetRowCount() - fixedFooters - 1;
     if (oldRow <= lastNormal) {
         SetRow(oldRow);
         SetTopRow(oldTop);
@@ -69,6 +78,11 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
         SetTopRow(GetRowCount() - 1);
     if (options.Contains(goRowSelect))
         SetOptions(GetOptions() + goRowSelect);
+    if (footerShown) {
+        FFloatingFooter->SetVisible(true);
+        SetFixedFooters(fixedFooters);
+        EndUpdate();
+    }
 }
 
 void TVedIvuzedOvuv::IRemoveRows(int row, int count, bool renumber)

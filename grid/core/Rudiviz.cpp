@@ -48,8 +48,14 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FSearchPanel->SetAlign(alBottom);
     FSearchPanel->SetHeight(0);
     FSearchPanel->SetBorderWidth(0);
-    FSearchFooter = new TSearchFooter();
-    FFloatingFooter = new TFloatingFooter();
+    FSearchPanel->OnEditChange = [this](TObject* sender) { SearchEditChange(sender); };
+    FSearchPanel->OnForwardClick = [this](TObject* sender) { SearchForward(sender); };
+    FSearchPanel->OnBackwardClick = [this](TObject* sender) { SearchBackward(sender); };
+    FSearchPanel->OnExitClick = [this](TObject* sender) { SearchExit(sender); };
+    FSearchPanel->OnHighlightClick = [this](TObject* sender) { SearchHighLight(sender); };
+    FSearchFooter = new TSearchFooter(this);
+    FSearchFooter->OnChange = [this](TObject* sender) { SearchChanged(sender); };
+    FFloatingFooter = new TFloatingFooter(this);
     FPrintSettings = new TPrintSettings(this);
     FHTMLSettings = new THTMLSettings();
     FSortSettings = new TSortSettings(this);
@@ -112,6 +118,7 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FEnableHTML = true;
     FVAlignment = vtaTop;
     FBalloon = new TBalloonSettings();
+    FBalloon->OnEnableChange = [this](TObject* sender) { BalloonChange(sender); };
     FShowModified = new TShowModified();
     FShowModified->OnChange = [this](TObject*) { Invalidate(); };
 
@@ -130,6 +137,7 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FCheckFalseText = "N";
     SetDefaultRowHeight(21);
     FFixedRowHeight = GetDefaultRowHeight();
+    FFloatingFooter->SetHeight(GetDefaultRowHeight());
     FLook = glXP;
     FLookGradFrom = 0xFFFFFF;
     FLookGradTo = ColorToRGB(clBtnFace);
@@ -197,6 +205,9 @@ void TVedIvuzedOvuv::FreeParts()
         FOwnerForm->RemoveFreeNotification(this);
         FOwnerForm = nullptr;
     }
+    BalloonDone();
+    if (FColumnSize->Save)
+        SaveColSizes();
     // Every record and graphic freed (hidden rows and columns included); the texts go with the store.
     FreeHiddenRowObjects();
     const int cols = std::max(GetColCount(), Store().StoredColumns());
@@ -294,6 +305,11 @@ void TVedIvuzedOvuv::Loaded()
     }
     if (!FWinXPLook && FControlLook->GetControlStyle() == csTheme)
         FControlLook->SetControlStyle(csClassic);
+    SearchChanged(FSearchFooter);
+    if (FBalloon->GetEnable())
+        BalloonInit();
+    if (FColumnSize->Save)
+        LoadColSizes();
 }
 
 void TVedIvuzedOvuv::Assign(TPersistent* source)

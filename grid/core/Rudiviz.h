@@ -31,6 +31,7 @@ class TCustomImageList;
 class TPictureContainer;
 class TVedIvuzedOvuvCheck;
 class TFilePicture;
+class TCustomIniFile;
 
 // The grid's failures: bad typed values, an invalid row, a print column out of range.
 VD_DECLARE_EXCEPTION(ZOriDidiDeriv, Exception);
@@ -563,7 +564,7 @@ public:
     void SetJavaCSV(bool value) { FJavaCSV = value; }
     TGridProgressEvent OnFileProgress;
     // The end of a load (CellsChanged has told of the changed rectangle).
-    virtual void CellsLoaded() {}
+    virtual void CellsLoaded() { CalcFooter(-1); }
 
     // --- attribute questions (storage column and row; callers initialise the answers) ---
     virtual void GetCellHint(int col, int row, AnsiString& hint);
@@ -1865,6 +1866,72 @@ private:
     AnsiString FGroupHeaderText;
     AnsiString FGroupFooterText;
 
+    // ======== Footers, search bar, hints and settings files (GridFooter.cpp, GridSearchFooter.cpp,
+    // ======== GridHints.cpp, GridSettingsIO.cpp) ========
+public:
+    TFooterPanel* GetFooterPanel() const { return FFooterPanel; }
+    TSearchPanel* GetSearchPanel() const { return FSearchPanel; }
+    // The floating footer's aggregates of one real column, or of every column for -1.
+    virtual void CalcFooter(int ACol);
+    virtual void DoCalcFooter(int ACol);
+    void UpdateFooter();
+    // True while the footer strip draws cells through DrawGridCell.
+    bool GetFooterPainting() const { return FFooterPainting; }
+    // The search bar's handlers (the edit, find next and previous, close, highlight) and the settings.
+    void SearchEditChange(TObject* sender);
+    void SearchForward(TObject* sender);
+    void SearchBackward(TObject* sender);
+    void SearchExit(TObject* sender);
+    void SearchHighLight(TObject* sender);
+    void SearchChanged(TObject* sender);
+    // The hint of the cell under hintInfo.CursorPos: its text, position (screen) and colour.
+    void ShowHintProc(AnsiString& hintStr, bool& canShow, THintInfo& hintInfo);
+    // The balloon tooltip: made and registered when balloons are switched on, destroyed when switched off.
+    void BalloonInit();
+    void BalloonDone();
+    void BalloonChange(TObject* sender);
+    void CreateToolTip();
+    void DestroyToolTip();
+    void AddToolTip(int iconType, const AnsiString& text, const AnsiString& title);
+    // The balloon's window, 0 when there is none.
+    HWND GetToolTipHandle() const { return FToolTipHandle; }
+    TGridBalloonWindow* GetBalloonWindow() const { return FBalloonWindow; }
+    THTMLHintWindow* GetCellHintWindow() const { return FCellHintWindow; }
+    // The window procedure put on a custom editor's control: with tab navigation it asks for arrows and tabs.
+    void SubclassProc(TMessage& message);
+    TWndMethod FSavedWndProc;
+    // Column widths ("Col"n) and order ("Pos"n) in the store ColumnSize names; nothing without its key
+    // and section.
+    void SaveColSizes();
+    void LoadColSizes();
+    void SaveColPositions();
+    void LoadColPositions();
+    // The visual properties as key=value lines. A file that cannot be read whole, or holds a value that
+    // cannot be read, is refused with EConvertError naming the key, and nothing changes.
+    void SaveVisualProps(const AnsiString& fileName);
+    void LoadVisualProps(const AnsiString& fileName);
+    // The print settings in a section of an INI file. A missing key reads as its default; a value that
+    // cannot be read refuses the section with EConvertError naming the key, and nothing changes.
+    void SavePrintSettings(const AnsiString& fileName, const AnsiString& section);
+    void LoadPrintSettings(const AnsiString& fileName, const AnsiString& section);
+
+    TFooterPaintEvent OnFooterPaint;
+    TAnchorHintEvent OnAnchorHint;
+
+protected:
+    void CreateWnd() override;
+    void FloatFooterUpdate() override;
+
+private:
+    friend class TFooterPanel;
+    // After a search: two rows more scroll in when the current row reached the bottom of the view.
+    void SearchBottomMargin();
+    // The store ColumnSize names, or null when it names none.
+    std::unique_ptr<TCustomIniFile> OpenColumnStore();
+    bool FFooterPainting = false;
+    HWND FToolTipHandle = 0;
+    TGridBalloonWindow* FBalloonWindow = nullptr;
+
     // ======== Fills, aggregates and numbering (GridFills.cpp) ========
 public:
     // The range is every cell, or the normal cells without includeFixed; each ends with CellsLoaded.
@@ -1936,7 +2003,8 @@ public:
 
 private:
     // The cells of a column range, or of a row range, that the aggregates count, as numbers.
-    std::vector<double> ColumnNumbers(int col, int fromRow, int toRow);
+    // realRows: the range counts real rows whatever its end (the footer's aggregates over hidden rows).
+    std::vector<double> ColumnNumbers(int col, int fromRow, int toRow, bool realRows = false);
     std::vector<double> RowNumbers(int row, int fromCol, int toCol);
     // The size of a cell's text in the font it shows with (fixed or normal, the cell's own attributes,
     // the zoom): the widest line and the lines' height; with wrap, lines wrap at the column's width.

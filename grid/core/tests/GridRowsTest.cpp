@@ -46,7 +46,7 @@ TEST_F(GridRows, AnAddedRowGoesBeforeAVisibleFloatingFooter)
 {
     Grid->AddRow();
     EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,");
-    Grid->GetFloatingFooter()->Visible = true;
+    Grid->GetFloatingFooter()->SetVisible(true);
     Grid->SetCellEx(1, 10, "footer");
     Grid->AddRow();
     EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,,footer");

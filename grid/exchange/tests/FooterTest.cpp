@@ -1,0 +1,258 @@
+// The floating footer: the aggregates it writes into the last row as cells change, rows hide and rows
+// go, the footer row's place among the grid's rows, the template of the custom preview, and the strip
+// it paints.
+#include "ExchangeTestSupport.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Five rows: a fixed row, four data rows (1, 2, 3, 4 in column 1) and the footer row 5.
+struct FooterGrid : ExchangeGrid {
+    TFloatingFooter* Footer;
+    FooterGrid() : ExchangeGrid(4, 6), Footer(Grid->GetFloatingFooter())
+    {
+        SetColumn(1, {"1", "2", "3", "4"});
+        SetColumn(2, {"alpha", "beta", "gamma", "delta"});
+        Footer->SetVisible(true);
+    }
+    AnsiString FooterText(int col) const { return Grid->GetCellEx(col, Grid->GetRowCount() - 1); }
+};
+
+}  // namespace
+
+TEST(FloatingFooter, EachAggregateIsWrittenIntoTheFooterRow)
+{
+    struct Case { TColumnCalcType calc; AnsiString expected; } cases[] = {
+        {acSUM, "10.00"}, {acAVG, "2.50"}, {acCOUNT, "4.00"}, {acMIN, "1.00"}, {acMAX, "4.00"},
+        {acSPREAD, "kept"}, {acNONE, ""}, {acCUSTOM, "rows to 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.calc));
+        FooterGrid g;
+        g.Grid->SetCellEx(1, 5, "kept");
+        g.Footer->OnCalcFooter = [](TObject*, int, int row, AnsiString& value) {
+            value = "rows to " + IntToStr(row);
+        };
+        g.Footer->SetColumnCalc(1, c.calc);
+        EXPECT_EQ(g.Footer->GetColumnCalc(1), c.calc);
+        EXPECT_EQ(g.FooterText(1), c.expected);
+    }
+}
+
+TEST(FloatingFooter, AggregatesFollowEditsOnlyWhileCalculationIsOn)
+{
+    FooterGrid g;
+    g.Footer->SetColumnCalc(1, acSUM);
+    g.Grid->SetCellEx(1, 2, "20");
+    g.Grid->CalcFooter(1);
+    EXPECT_EQ(g.FooterText(1), "28.00");
+    // A range change reported by the grid recalculates every column.
+    g.Grid->SetCellEx(1, 3, "30");
+    g.Grid->CellsChanged(TRect{1, 3, 1, 3});
+    EXPECT_EQ(g.FooterText(1), "55.00");
+
+    g.Footer->SetEnableCalculation(false);
+    g.Grid->SetCellEx(1, 1, "100");
+    g.Grid->CalcFooter(-1);
+    EXPECT_EQ(g.FooterText(1), "55.00");
+    // Without the footer shown, or in another style, nothing is written either.
+    g.Footer->SetEnableCalculation(true);
+    g.Footer->SetFooterStyle(fsColumnPreview);
+    g.Grid->CalcFooter(-1);
+    EXPECT_EQ(g.FooterText(1), "55.00");
+}
+
+TEST(FloatingFooter, HiddenRowsCountOnlyWhenAsked)
+{
+    // The rows a filter leaves out are hidden rows: the footer leaves them out unless told otherwise.
+    FooterGrid g;
+    g.Footer->SetColumnCalc(1, acSUM);
+    g.Footer->SetColumnCalc(3, acCOUNT);
+    g.Grid->HideRow(2);   // the row holding 2
+    g.Grid->CalcFooter(-1);
+    EXPECT_EQ(g.FooterText(1), "8.00");
+    EXPECT_EQ(g.FooterText(3), "3.00");
+    g.Footer->SetCalculateHiddenRows(true);
+    g.Grid->CalcFooter(-1);
+    EXPECT_EQ(g.FooterText(1), "10.00");
+    EXPECT_EQ(g.FooterText(3), "4.00");
+    // However many rows are hidden, the footer row itself never counts.
+    for (int hidden = 2; hidden <= 3; ++hidden) {
+        g.Grid->HideRow(1);
+        g.Grid->CalcFooter(-1);
+        EXPECT_EQ(g.FooterText(1), "10.00");
+        g.Footer->SetColumnCalc(1, acAVG);
+        EXPECT_EQ(g.FooterText(1), "2.50");
+        g.Footer->SetColumnCalc(1, acMAX);
+        EXPECT_EQ(g.FooterText(1), "4.00");
+        g.Footer->SetColumnCalc(1, acSUM);
+    }
+}
+
+TEST(FloatingFooter, VisibilityMakesTheLastRowAFooterRow)
+{
+    ExchangeGrid g(4, 6);
+    TFloatingFooter* footer = g.Grid->GetFloatingFooter();
+    EXPECT_EQ(footer->GetHeight(), g.Grid->GetDefaultRowHeight());
+    footer->SetVisible(true);
+    EXPECT_EQ(g.Grid->GetFixedFooters(), 1);
+    EXPECT_TRUE(g.Grid->GetLastRowIsFooter());
+    EXPECT_EQ(g.Grid->GetFooterPanel()->GetHeight(), footer->GetHeight() - 1);
+    // The style alone moves the footer-row flag; the fixed footer count follows visibility only.
+    footer->SetFooterStyle(fsCustomPreview);
+    EXPECT_FALSE(g.Grid->GetLastRowIsFooter());
+    EXPECT_EQ(g.Grid->GetFixedFooters(), 1);
+    footer->SetVisible(false);
+    EXPECT_EQ(g.Grid->GetFixedFooters(), 0);
+    EXPECT_EQ(g.Grid->GetFooterPanel()->GetHeight(), 0);
+}
+
+TEST(FloatingFooter, RemovingRowsKeepsTheFooterRowAndTheCurrentRowOutOfIt)
+{
+    FooterGrid g;
+    g.Footer->SetColumnCalc(1, acSUM);
+    g.Grid->SetRow(4);
+    g.Grid->RemoveRows(3, 1);
+    EXPECT_EQ(g.Grid->GetRowCount(), 5);
+    EXPECT_EQ(g.Grid->GetFixedFooters(), 1);
+    EXPECT_TRUE(g.Grid->GetLastRowIsFooter());
+    EXPECT_TRUE(g.Footer->GetVisible());
+    EXPECT_EQ(g.Grid->GetRow(), 3);
+    // The footer row moved up with its aggregate, recalculated over the rows left.
+    EXPECT_EQ(g.Footer->GetColumnCalc(1), acSUM);
+    EXPECT_EQ(g.FooterText(1), "7.00");
+    g.Grid->RemoveRowsInternal(1, 3);
+    EXPECT_EQ(g.Grid->GetRowCount(), 2);
+    EXPECT_TRUE(g.Grid->GetLastRowIsFooter());
+    EXPECT_EQ(g.Grid->GetFixedFooters(), 1);
+}
+
+TEST(FloatingFooter, TemplateTagsTakeTheCurrentRowsTexts)
+{
+    FooterGrid g;
+    g.Grid->SetRow(3);
+    struct Case { AnsiString templ, expected; } cases[] = {
+        {"Name: <#2>", "Name: gamma"},
+        {"<#1>/<#2>!", "3/gamma!"},
+        {"<b><#2></b>", "<b>gamma</b>"},
+        {"a<#x>b", "ab"},              // not a number: the tag drops out
+        {"a<#99>b", "ab"},             // no such column
+        {"open <#2", "open <#2"},      // never closed: kept as text
+        {"no tags", "no tags"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        EXPECT_EQ(g.Grid->GetFooterPanel()->HTMLColReplace(c.templ), c.expected);
+    }
+}
+
+TEST(FloatingFooter, TheStripPaintsTheColumnsInItsColourAndTheRestInTheGrids)
+{
+    FooterGrid g;
+    g.Grid->SetBounds(0, 0, 420, 200);
+    g.Grid->SetBorderStyle(bsNone);
+    g.Grid->SetDefaultColWidth(60);
+    g.Grid->SetColor(clWhite);
+    g.Footer->SetColor(clYellow);
+    g.Footer->SetColumnCalc(1, acSUM);
+    TFooterPanel* panel = g.Grid->GetFooterPanel();
+    g.Grid->HandleNeeded();
+    ASSERT_EQ(panel->GetParent(), g.Grid);
+    ASSERT_GT(panel->GetHeight(), 0);
+    auto image = RenderToImage(panel);
+    const int y = panel->GetHeight() / 2;
+    // Four columns of 60: the footer colour inside them, the grid's colour past them.
+    EXPECT_EQ(PixelOf(image.get(), 235, panel->GetHeight() - 3), clYellow);
+    EXPECT_EQ(PixelOf(image.get(), 300, y), clWhite);
+    // The footer cell of column 1 shows its sum: some pixel of it is neither background nor line.
+    bool text = false;
+    for (int x = 62; x < 118 && !text; ++x)
+        for (int yy = 1; yy < panel->GetHeight() - 1 && !text; ++yy) {
+            const TColor c = PixelOf(image.get(), x, yy);
+            text = c != clYellow && c != clWhite && c != 0x808080 && c != ColorToRGB(clBtnFace);
+        }
+    EXPECT_TRUE(text);
+}
+
+TEST(FloatingFooter, PreviewStylesShowTheCurrentRowsText)
+{
+    struct Case { const char* name; TFooterStyle style; AnsiString templ; } cases[] = {
+        {"column preview", fsColumnPreview, ""},
+        {"custom preview", fsCustomPreview, "<b>Now:</b> <#2>"},
+        {"custom preview of an empty cell", fsCustomPreview, "<#3>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FooterGrid g;
+        g.Grid->SetBounds(0, 0, 420, 200);
+        g.Grid->SetDefaultColWidth(60);
+        g.Footer->SetColor(clYellow);
+        g.Footer->SetFooterStyle(c.style);
+        g.Footer->SetColumn(2);
+        g.Footer->SetCustomTemplate(c.templ);
+        g.Grid->SetRow(2);
+        g.Grid->HandleNeeded();
+        TFooterPanel* panel = g.Grid->GetFooterPanel();
+        auto image = RenderToImage(panel);
+        int dark = 0;
+        for (int x = 2; x < 200; ++x)
+            for (int y = 2; y < panel->GetHeight() - 2; ++y)
+                dark += (PixelOf(image.get(), x, y) & 0xFFFFFF) == clBlack;
+        EXPECT_EQ(dark > 0, c.templ != "<#3>");
+        EXPECT_EQ(PixelOf(image.get(), 1, 1), clYellow);
+    }
+}
+
+TEST(FloatingFooter, TheStripsHintNamesTheColumnUnderTheMouse)
+{
+    FooterGrid g;
+    g.Grid->SetDefaultColWidth(60);
+    TFooterPanel* panel = g.Grid->GetFooterPanel();
+    std::vector<std::pair<int, int>> asked;
+    g.Grid->OnGridHint = [&](TObject*, int row, int col, AnsiString& hint) {
+        asked.emplace_back(row, col);
+        hint = "column " + IntToStr(col);
+    };
+    auto hintAt = [&](int x, LRESULT& result) {
+        THintInfo info;
+        info.CursorPos = TPoint(x, 3);
+        result = panel->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+        return info.HintStr;
+    };
+    LRESULT result = 0;
+    EXPECT_EQ(hintAt(130, result), "column 2");   // columns of 60: x 130 lies in the third
+    EXPECT_NE(result, 0);                         // the strip shows no hints until asked to
+    EXPECT_EQ(panel->GetHintColumn(), -1);
+    g.Footer->SetShowHint(true);
+    EXPECT_EQ(hintAt(10, result), "column 0");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(panel->GetHintColumn(), 0);
+    EXPECT_EQ(hintAt(1000, result), "");          // past the last column: no column, no event
+    EXPECT_EQ(panel->GetHintColumn(), -1);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{5, 2}, {5, 0}}));
+}
+
+TEST(FloatingFooter, AssignCopiesTheLookAndVisibilityButNotTheCalculation)
+{
+    FooterGrid source;
+    ExchangeGrid target(4, 6);
+    TFloatingFooter* footer = target.Grid->GetFloatingFooter();
+    source.Footer->SetColor(clAqua);
+    source.Footer->SetFooterStyle(fsCustomPreview);
+    source.Footer->SetCustomTemplate("<#1>");
+    source.Footer->SetColumn(2);
+    source.Footer->SetCalculateHiddenRows(true);
+    source.Footer->SetEnableCalculation(false);
+    source.Footer->SetHeight(40);
+    footer->Assign(source.Footer);
+    EXPECT_EQ(footer->GetColor(), clAqua);
+    EXPECT_EQ(footer->GetFooterStyle(), fsCustomPreview);
+    EXPECT_EQ(footer->GetCustomTemplate(), "<#1>");
+    EXPECT_EQ(footer->GetColumn(), 2);
+    EXPECT_TRUE(footer->GetCalculateHiddenRows());
+    EXPECT_TRUE(footer->GetVisible());
+    EXPECT_TRUE(footer->GetEnableCalculation());
+    EXPECT_EQ(footer->GetHeight(), target.Grid->GetDefaultRowHeight());
+}
