@@ -1302,4 +1302,40 @@ private:
     int FAutoNumberOffset = 0;
     int FAutoNumberStart = 0;
     bool FAutoNumberReverse = false;
+
+    // ======== Office documents, database tables, drag and drop (GridOffice.cpp, GridDbTables.cpp, GridDragDrop.cpp) ========
+public:
+    // Workbooks are read from .xlsx and legacy .xls files (told apart by their content) and written as
+    // .xlsx; every failure raises ZOriDidiDeriv with a message and leaves the grid and the file as they were.
+    // The names of the workbook's worksheets, in a list the caller frees.
+    TStringList* GetXLSSheets(const AnsiString& fileName);
+    // The used range of the active (or named) worksheet from the first normal cell on, or from cell (0, 0)
+    // with SaveFixedCells; the grid takes the range's size. ZOriDidiDeriv "Excel worksheet <name> not found".
+    void LoadFromXLS(const AnsiString& fileName) { LoadXLS(fileName, ""); }
+    void LoadFromXLSSheet(const AnsiString& fileName, const AnsiString& sheetName) { LoadXLS(fileName, sheetName); }
+    void LoadXLS(const AnsiString& fileName, const AnsiString& sheetName);
+    // A new workbook with the saved cells as texts from A1 on (one worksheet named sheetName, or "Sheet1").
+    // Writing into an existing workbook is refused with ZOriDidiDeriv: rewriting it would lose what the
+    // grid cannot read back (formulas, formats, charts).
+    void SaveToXLS(const AnsiString& fileName, bool newWorkbook) { SaveXLS(fileName, "", newWorkbook); }
+    void SaveToXLSSheet(const AnsiString& fileName, const AnsiString& sheetName) { SaveXLS(fileName, sheetName, true); }
+    void SaveXLS(const AnsiString& fileName, const AnsiString& sheetName, bool newWorkbook);
+    // Every cell, fixed ones included, as a table of a .docx document (RTF for a .rtf or .doc name), each
+    // cell aligned as the grid shows it; the grid's own text follows the table.
+    void SaveToDOC(const AnsiString& fileName, bool newDocument) { SaveToDOCInt(fileName, "", false, newDocument); }
+    // The table added to an existing document after the paragraph of the bookmark, or at its end.
+    void AppendToDoc(const AnsiString& fileName, const AnsiString& bookmark) { SaveToDOCInt(fileName, bookmark, true, false); }
+    void SaveToDOCInt(const AnsiString& fileName, const AnsiString& bookmark, bool append, bool newDocument);
+
+    // Database tables through the framework's data layer: a SQLite file, or a legacy Jet file (.mdb, read
+    // only), told apart by its content. The fields go to the columns after the fixed ones (their names into
+    // the last fixed row), the records to the rows after the fixed ones; the grid is not cleared first.
+    // The data layer's errors pass on and leave the grid as it was.
+    void LoadFromMDBTable(const AnsiString& databaseFile, const AnsiString& tableName);
+    void LoadFromMDBSQL(const AnsiString& databaseFile, const AnsiString& sql);
+
+private:
+    // The saved cells of the range as rows of texts, line breaks without CR.
+    std::vector<std::vector<AnsiString>> XLSRows(int colOffset, int rowOffset);
+    void LoadDbRecords(const AnsiString& databaseFile, const AnsiString& tableName, const AnsiString& sql);
 };
