@@ -9,4 +9,3 @@ void TSearchFooter::Assign(TPersistent* source)
 
 void TPrintSettings::Assign(TPersistent*) {}
 
-void TDragScrollOptions::Assign(TPersistent*) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/controls/ExtCtrls.h"
+#include "grid/exchange/GridDragDrop.h"
 
 // Panels at the grid's bottom edge, height 0 until shown.
 class TFooterPanel : public TPanel {
@@ -27,11 +28,6 @@ public:
     bool Visible = false;
 };
 class TPrintSettings : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
-};
-class TDragDropSettings : public TPersistent {};
-class TDragScrollOptions : public TPersistent {
 public:
     void Assign(TPersistent* source) override;
 };

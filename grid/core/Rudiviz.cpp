@@ -53,7 +53,7 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FPrintSettings = new TPrintSettings();
     FHTMLSettings = new THTMLSettings();
     FSortSettings = new TSortSettings(this);
-    FDragDropSettings = new TDragDropSettings();
+    FDragDropSettings = new TDragDropSettings(this);
     FDragScrollOptions = new TDragScrollOptions();
     FControlLook = new TControlLook(this);
     FNavigation = new TNavigation();

@@ -1334,8 +1334,47 @@ public:
     void LoadFromMDBTable(const AnsiString& databaseFile, const AnsiString& tableName);
     void LoadFromMDBSQL(const AnsiString& databaseFile, const AnsiString& sql);
 
+    // Drag and drop (the settings: DragDropSettings). Events of drops on the grid: a text, rich text or
+    // file drop may be refused (Allow), a column drop is told with the dragged column (moving it is the
+    // handler's business), a finished text drop with the rectangle it filled.
+    using TOleDragDropEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& data, bool& Allow)>;
+    using TOleDroppedEvent = std::function<void(TObject* sender, const TGridRect& ARect)>;
+    using TOleDragOverEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& Allow)>;
+    using TOleDropColEvent = std::function<void(TObject* sender, int ARow, int ACol, int DropCol)>;
+    using TOleDropFileEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& FileName, bool& Allow)>;
+    TOleDragDropEvent OnOleDrop;
+    TOleDroppedEvent OnOleDropped;
+    TOleDragOverEvent OnOleDragOver;
+    TOleDropColEvent OnOleDropCol;
+    TOleDropFileEvent OnOleDropFile;
+    // Drags the selected cells' text (the pressed cell's text as its rich-text form) with copy and move
+    // allowed, until the button is released; after a move the source cells are cleared, or with
+    // OleRemoveRows in row-select mode the source rows removed, unless OleCopyAlways. Returns
+    // DRAGDROP_S_DROP or DRAGDROP_S_CANCEL.
+    int OleDragText(int pressedCol, int pressedRow);
+    // Drags the column (its index) with copy and move allowed.
+    int OleDragColumn(int col);
+
 private:
+    friend class TGridDropTarget;
+    friend class TGridDropSource;
     // The saved cells of the range as rows of texts, line breaks without CR.
     std::vector<std::vector<AnsiString>> XLSRows(int colOffset, int rowOffset);
     void LoadDbRecords(const AnsiString& databaseFile, const AnsiString& tableName, const AnsiString& sql);
+    // The cell under a screen point (-1, -1 outside the cells).
+    void DropCell(TPoint screen, int& col, int& row);
+    // Dropped text into the cells from (col, row) on: lines at CR (LF after it skipped), fields at TAB;
+    // cells outside the grid are left out. The number of fields.
+    int DropPasteText(int col, int row, const AnsiString& text);
+    // x: the most fields of a line; y: the lines less one.
+    TPoint DropPasteSize(const AnsiString& text);
+    void ShowDropArrow(int direction, int left, int top);
+    void HideDropArrows();
+    // The selection when a text drag started, and the tick counter of drag scrolling.
+    TGridRect FSourceSelection{};
+    int FDragScrollTicks = 0;
+    // While the grid drags text: whether it was dropped on the grid itself, and where.
+    bool FOleDragging = false;
+    bool FOleDroppedHere = false;
+    TGridRect FOleDropRect{};
 };

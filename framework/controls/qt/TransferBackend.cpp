@@ -436,7 +436,8 @@ TDropTarget* DragDropBackend::Target(TWinControl* window)
     return at == Registered().end() ? nullptr : at->second->Target();
 }
 
-DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects)
+DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
+                           const std::function<void(DWORD effect)>& feedback)
 {
     const QString platform = QGuiApplication::platformName();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == "offscreen" || platform == "minimal")
@@ -453,6 +454,14 @@ DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD 
         mime->setData(type, from.data(type));
     QDrag drag(widget);
     drag.setMimeData(mime);
+    if (feedback)
+        QObject::connect(&drag, &QDrag::actionChanged, [&feedback](Qt::DropAction action) {
+            try {
+                feedback(EffectsOf(action));
+            } catch (...) {
+                ControlsInternal::HandleException(nullptr);
+            }
+        });
     const Qt::DropActions actions = ActionsOf(allowedEffects);
     const Qt::DropAction result = drag.exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
     return EffectsOf(result) & allowedEffects;
