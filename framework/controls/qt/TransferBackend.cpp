@@ -452,10 +452,13 @@ DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD 
     const QMimeData& from = static_cast<const TMimeTransferData&>(data.Impl().Data()).Mime();
     for (const QString& type : from.formats())
         mime->setData(type, from.data(type));
-    QDrag drag(widget);
-    drag.setMimeData(mime);
+    // On the heap and owned by the widget: after a drop on another program the toolkit still answers that
+    // program's requests for the data from the drag, and frees it itself once they are done.
+    auto* drag = new QDrag(widget);
+    drag->setMimeData(mime);
+    QMetaObject::Connection feedbackLink;
     if (feedback)
-        QObject::connect(&drag, &QDrag::actionChanged, [&feedback](Qt::DropAction action) {
+        feedbackLink = QObject::connect(drag, &QDrag::actionChanged, [&feedback](Qt::DropAction action) {
             try {
                 feedback(EffectsOf(action));
             } catch (...) {
@@ -463,6 +466,8 @@ DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD 
             }
         });
     const Qt::DropActions actions = ActionsOf(allowedEffects);
-    const Qt::DropAction result = drag.exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+    const Qt::DropAction result = drag->exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+    if (feedbackLink)
+        QObject::disconnect(feedbackLink);
     return EffectsOf(result) & allowedEffects;
 }
