@@ -94,5 +94,11 @@ DWORD StandardDropEffect(TShiftState shift, DWORD allowed)
 
 DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffects)
 {
-    return DragDropBackend::Drag(source, data, allowedEffects);
+    return DragDropBackend::Drag(source, data, allowedEffects, nullptr);
+}
+
+DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
+                 const std::function<void(DWORD effect)>& feedback)
+{
+    return DragDropBackend::Drag(source, data, allowedEffects, feedback);
 }

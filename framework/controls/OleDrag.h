@@ -6,6 +6,7 @@
 #include "framework/controls/Clipbrd.h"
 #include "framework/controls/Controls.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,3 +66,7 @@ DWORD StandardDropEffect(TShiftState shift, DWORD allowed);
 // Drags data from the window until the mouse button is released; the effect the target performed
 // (DROPEFFECT_NONE when the drag was cancelled or refused, or nobody can drag: no display).
 DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffects);
+// The same, telling feedback each time the effect the target would perform changes (DROPEFFECT_NONE
+// while the pointer is over no target or one that refuses).
+DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
+                 const std::function<void(DWORD effect)>& feedback);

@@ -2,11 +2,16 @@
 
 #include "framework/data/DbDriver.h"
 
+#include <algorithm>
+#include <fstream>
 #include <mutex>
+#include <string_view>
 
 // Defined by the SQLite driver unit; registered on first use so that linking the static library
 // never drops it.
 std::shared_ptr<TDbDriver> CreateSqliteDriver();
+// The read-only driver of legacy Jet files, registered as "Jet".
+std::shared_ptr<TDbDriver> CreateJetDriver();
 
 namespace {
 
@@ -19,7 +24,8 @@ TDriverRegistry& Registry()
 {
     static TDriverRegistry registry;
     static std::once_flag builtIn;
-    std::call_once(builtIn, [] { registry.Drivers.push_back(CreateSqliteDriver()); });
+    std::call_once(builtIn, [] { registry.Drivers.push_back(CreateSqliteDriver());
+                                   registry.Drivers.push_back(CreateJetDriver()); });
     return registry;
 }
 
@@ -53,4 +59,15 @@ std::shared_ptr<TDbDriver> FindDbDriver(const AnsiString& name)
 std::shared_ptr<TDbDriver> DefaultDbDriver()
 {
     return FindDbDriver("SQLite");
+}
+
+std::shared_ptr<TDbDriver> DbDriverForFile(const AnsiString& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    char header[19] = {};
+    in.read(header, sizeof header);
+    const std::string_view kind(header + 4, static_cast<size_t>(std::max<std::streamsize>(0, in.gcount() - 4)));
+    if (kind == "Standard Jet DB" || kind == "Standard ACE DB")
+        return FindDbDriver("Jet");
+    return DefaultDbDriver();
 }

@@ -103,7 +103,9 @@ public:
 };
 
 // Drivers are found by name, ignoring case; the SQLite driver is registered as "SQLite" and is the
-// default when a connection names none.
+// default when a connection names none. Legacy Jet files (.mdb) are read by the read-only "Jet" driver.
 void RegisterDbDriver(std::shared_ptr<TDbDriver> driver);
 std::shared_ptr<TDbDriver> FindDbDriver(const AnsiString& name);
 std::shared_ptr<TDbDriver> DefaultDbDriver();
+// The driver that reads the file: "Jet" for a legacy Jet or ACE file (told by its header), else the default.
+std::shared_ptr<TDbDriver> DbDriverForFile(const AnsiString& fileName);

@@ -9,3 +9,4 @@ void TSearchFooter::Assign(TPersistent* source)
 
 void TPrintSettings::Assign(TPersistent*) {}
 void TDragScrollOptions::Assign(TPersistent*) {}
+

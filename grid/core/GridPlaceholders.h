@@ -12,6 +12,32 @@
 #include "grid/exchange/PrintSettings.h"
 
 class TDragDropSettings : public TPersistent {};
+#include "grid/exchange/GridDragDrop.h"
+
+// Panels at the grid's bottom edge, height 0 until shown.
+class TFooterPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+};
+class TSearchPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+};
+
+class TSearchFooter : public TPersistent {
+public:
+    void Assign(TPersistent* source) override;
+    bool Visible = false;
+    TNotifyEvent OnChange;
+};
+class TFloatingFooter : public TPersistent {
+public:
+    bool Visible = false;
+};
+class TPrintSettings : public TPersistent {
+public:
+    void Assign(TPersistent* source) override;
+};
 class TBalloonSettings : public TPersistent {
 public:
     bool Enable = false;

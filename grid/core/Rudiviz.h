@@ -2018,4 +2018,79 @@ private:
     int FAutoNumberOffset = 0;
     int FAutoNumberStart = 0;
     bool FAutoNumberReverse = false;
+
+    // ======== Office documents, database tables, drag and drop (GridOffice.cpp, GridDbTables.cpp, GridDragDrop.cpp) ========
+public:
+    // Workbooks are read from .xlsx and legacy .xls files (told apart by their content) and written as
+    // .xlsx; every failure raises ZOriDidiDeriv with a message and leaves the grid and the file as they were.
+    // The names of the workbook's worksheets, in a list the caller frees.
+    TStringList* GetXLSSheets(const AnsiString& fileName);
+    // The used range of the active (or named) worksheet from the first normal cell on, or from cell (0, 0)
+    // with SaveFixedCells; the grid takes the range's size. ZOriDidiDeriv "Excel worksheet <name> not found".
+    void LoadFromXLS(const AnsiString& fileName) { LoadXLS(fileName, ""); }
+    void LoadFromXLSSheet(const AnsiString& fileName, const AnsiString& sheetName) { LoadXLS(fileName, sheetName); }
+    void LoadXLS(const AnsiString& fileName, const AnsiString& sheetName);
+    // A new workbook with the saved cells as texts from A1 on (one worksheet named sheetName, or "Sheet1").
+    // Writing into an existing workbook is refused with ZOriDidiDeriv: rewriting it would lose what the
+    // grid cannot read back (formulas, formats, charts).
+    void SaveToXLS(const AnsiString& fileName, bool newWorkbook) { SaveXLS(fileName, "", newWorkbook); }
+    void SaveToXLSSheet(const AnsiString& fileName, const AnsiString& sheetName) { SaveXLS(fileName, sheetName, true); }
+    void SaveXLS(const AnsiString& fileName, const AnsiString& sheetName, bool newWorkbook);
+    // Every cell, fixed ones included, as a table of a .docx document (RTF for a .rtf or .doc name), each
+    // cell aligned as the grid shows it; the grid's own text follows the table.
+    void SaveToDOC(const AnsiString& fileName, bool newDocument) { SaveToDOCInt(fileName, "", false, newDocument); }
+    // The table added to an existing document after the paragraph of the bookmark, or at its end.
+    void AppendToDoc(const AnsiString& fileName, const AnsiString& bookmark) { SaveToDOCInt(fileName, bookmark, true, false); }
+    void SaveToDOCInt(const AnsiString& fileName, const AnsiString& bookmark, bool append, bool newDocument);
+
+    // Database tables through the framework's data layer: a SQLite file, or a legacy Jet file (.mdb, read
+    // only), told apart by its content. The fields go to the columns after the fixed ones (their names into
+    // the last fixed row), the records to the rows after the fixed ones; the grid is not cleared first.
+    // The data layer's errors pass on and leave the grid as it was.
+    void LoadFromMDBTable(const AnsiString& databaseFile, const AnsiString& tableName);
+    void LoadFromMDBSQL(const AnsiString& databaseFile, const AnsiString& sql);
+
+    // Drag and drop (the settings: DragDropSettings). Events of drops on the grid: a text, rich text or
+    // file drop may be refused (Allow), a column drop is told with the dragged column (moving it is the
+    // handler's business), a finished text drop with the rectangle it filled.
+    using TOleDragDropEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& data, bool& Allow)>;
+    using TOleDroppedEvent = std::function<void(TObject* sender, const TGridRect& ARect)>;
+    using TOleDragOverEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& Allow)>;
+    using TOleDropColEvent = std::function<void(TObject* sender, int ARow, int ACol, int DropCol)>;
+    using TOleDropFileEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& FileName, bool& Allow)>;
+    TOleDragDropEvent OnOleDrop;
+    TOleDroppedEvent OnOleDropped;
+    TOleDragOverEvent OnOleDragOver;
+    TOleDropColEvent OnOleDropCol;
+    TOleDropFileEvent OnOleDropFile;
+    // Drags the selected cells' text (the pressed cell's text as its rich-text form) with copy and move
+    // allowed, until the button is released; after a move the source cells are cleared, or with
+    // OleRemoveRows in row-select mode the source rows removed, unless OleCopyAlways. Returns
+    // DRAGDROP_S_DROP or DRAGDROP_S_CANCEL.
+    int OleDragText(int pressedCol, int pressedRow);
+    // Drags the column (its index) with copy and move allowed.
+    int OleDragColumn(int col);
+
+private:
+    friend class TGridDropTarget;
+    friend class TGridDropSource;
+    // The saved cells of the range as rows of texts, line breaks without CR.
+    std::vector<std::vector<AnsiString>> XLSRows(int colOffset, int rowOffset);
+    void LoadDbRecords(const AnsiString& databaseFile, const AnsiString& tableName, const AnsiString& sql);
+    // The cell under a screen point (-1, -1 outside the cells).
+    void DropCell(TPoint screen, int& col, int& row);
+    // Dropped text into the cells from (col, row) on: lines at CR (LF after it skipped), fields at TAB;
+    // cells outside the grid are left out. The number of fields.
+    int DropPasteText(int col, int row, const AnsiString& text);
+    // x: the most fields of a line; y: the lines less one.
+    TPoint DropPasteSize(const AnsiString& text);
+    void ShowDropArrow(int direction, int left, int top);
+    void HideDropArrows();
+    // The selection when a text drag started, and the tick counter of drag scrolling.
+    TGridRect FSourceSelection{};
+    int FDragScrollTicks = 0;
+    // While the grid drags text: whether it was dropped on the grid itself, and where.
+    bool FOleDragging = false;
+    bool FOleDroppedHere = false;
+    TGridRect FOleDropRect{};
 };

@@ -436,7 +436,8 @@ TDropTarget* DragDropBackend::Target(TWinControl* window)
     return at == Registered().end() ? nullptr : at->second->Target();
 }
 
-DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects)
+DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
+                           const std::function<void(DWORD effect)>& feedback)
 {
     const QString platform = QGuiApplication::platformName();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == "offscreen" || platform == "minimal")
@@ -451,9 +452,22 @@ DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD 
     const QMimeData& from = static_cast<const TMimeTransferData&>(data.Impl().Data()).Mime();
     for (const QString& type : from.formats())
         mime->setData(type, from.data(type));
-    QDrag drag(widget);
-    drag.setMimeData(mime);
+    // On the heap and owned by the widget: after a drop on another program the toolkit still answers that
+    // program's requests for the data from the drag, and frees it itself once they are done.
+    auto* drag = new QDrag(widget);
+    drag->setMimeData(mime);
+    QMetaObject::Connection feedbackLink;
+    if (feedback)
+        feedbackLink = QObject::connect(drag, &QDrag::actionChanged, [&feedback](Qt::DropAction action) {
+            try {
+                feedback(EffectsOf(action));
+            } catch (...) {
+                ControlsInternal::HandleException(nullptr);
+            }
+        });
     const Qt::DropActions actions = ActionsOf(allowedEffects);
-    const Qt::DropAction result = drag.exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+    const Qt::DropAction result = drag->exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+    if (feedbackLink)
+        QObject::disconnect(feedbackLink);
     return EffectsOf(result) & allowedEffects;
 }

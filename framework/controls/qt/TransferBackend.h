@@ -58,7 +58,8 @@ void Register(TWinControl* window, TDropTarget* target);
 void Revoke(TWinControl* window);
 TDropTarget* Target(TWinControl* window);
 // Drags the data from the window; DROPEFFECT_NONE at once where nobody can move a mouse (no widget
-// application, or a headless platform).
-DWORD Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects);
+// application, or a headless platform). feedback, when given, hears every change of the effect.
+DWORD Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
+           const std::function<void(DWORD effect)>& feedback);
 
 }  // namespace DragDropBackend

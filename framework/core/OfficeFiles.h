@@ -1,0 +1,61 @@
+// Office files read and written directly, without an office program: workbooks (.xlsx written and read,
+// legacy .xls read) and word-processor documents with a table (.docx, or RTF). Texts are in the process
+// ANSI code page. Every failure raises EOfficeFileError with a message naming the file; a failed write
+// leaves no half-written file in place of the old one.
+#pragma once
+
+#include "framework/core/SysUtils.h"
+
+#include <optional>
+#include <vector>
+
+VD_DECLARE_EXCEPTION(EOfficeFileError, Exception);
+
+// The used range of a worksheet, 1-based as a spreadsheet numbers it, and its cells' values as texts
+// ([row][column] inside the range). An empty cell reads as the empty text; a cell holding an error value
+// has no value (std::nullopt).
+struct TSheetRange {
+    int FirstCol = 1;
+    int FirstRow = 1;
+    int LastCol = 1;
+    int LastRow = 1;
+    std::vector<std::vector<std::optional<AnsiString>>> Values;
+};
+
+// The names of the workbook's worksheets in their order. The kind of workbook is told by its content
+// (.xlsx package or legacy .xls), whatever the file is called.
+std::vector<AnsiString> WorkbookSheetNames(const AnsiString& fileName);
+// The used range of the named worksheet, or of the workbook's active one when the name is empty;
+// EOfficeFileError "Worksheet <name> not found" when no sheet has the name.
+TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& sheetName);
+// The used-range address as a spreadsheet writes it ("C3:E10", "$A$1", "3:5" for whole rows): false
+// when it does not read. A range of whole rows spans columns 1 to 256.
+bool ParseRangeAddress(const AnsiString& address, int& firstCol, int& firstRow, int& lastCol, int& lastRow);
+// Column letters of a 1-based column: A .. Z, AA .. ZZ.
+AnsiString ColumnLetters(int col);
+
+// Writes a new .xlsx workbook holding one worksheet (named sheetName, or "Sheet1" when empty) with the
+// texts from A<startRow> on, each a text cell; an existing file is replaced.
+void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
+                   const std::vector<std::vector<AnsiString>>& rows);
+
+// A table for a document: its rows of cells with each cell's horizontal alignment.
+enum TDocAlignment { daLeft, daCenter, daRight };
+struct TDocCell {
+    AnsiString Text;
+    TDocAlignment Alignment = daLeft;
+};
+struct TDocTable {
+    // A paragraph written after the table when not empty.
+    AnsiString Caption;
+    std::vector<std::vector<TDocCell>> Rows;
+};
+// A .docx document holding the table, or an RTF document for a name ending in .rtf or .doc; an existing
+// file is replaced.
+void WriteDocumentTable(const AnsiString& fileName, const TDocTable& table);
+// Adds the table to an existing document (.docx, or RTF by the rules above): after the paragraph that
+// holds the named bookmark, or at the end when the name is empty or no such bookmark exists. The caption,
+// when not empty, becomes the document's first paragraph.
+void AppendDocumentTable(const AnsiString& fileName, const AnsiString& bookmark, const TDocTable& table);
+// True for the names written as RTF.
+bool IsRtfDocumentName(const AnsiString& fileName);

@@ -1,0 +1,440 @@
+// Drag and drop of the grid: its settings, the drop target that pastes dropped text, rich text and files and
+// marks where a drop would land (scrolling at the edges), the drop source, and the grid's text and column
+// drags with what a move does to the source cells afterwards.
+#include "grid/exchange/GridDragDrop.h"
+
+#include "grid/core/Rudiviz.h"
+#include "grid/support/Gxobj.h"
+
+#include <algorithm>
+
+// --- settings -----------------------------------------------------------------------------------------------
+
+TDragDropSettings::TDragDropSettings(TVedIvuzedOvuv* grid) : FGrid(grid) {}
+
+TDragDropSettings::~TDragDropSettings()
+{
+    if (FRegistered)
+        RevokeDragDrop(FGrid);
+}
+
+void TDragDropSettings::SetOleDropTarget(bool value)
+{
+    FOleDropTarget = value;
+    if (FGrid->GetComponentState().Contains(csDesigning))
+        return;
+    if (value) {
+        if (!FTarget)
+            FTarget = std::make_unique<TGridDropTarget>(FGrid);
+        UpdateTarget();
+        if (!FRegistered) {
+            try {
+                RegisterDragDrop(FGrid, FTarget.get());
+                FRegistered = true;
+            } catch (const EInvalidOperation&) {
+                FRegistered = false;
+            }
+        }
+    } else if (FRegistered) {
+        RevokeDragDrop(FGrid);
+        FRegistered = false;
+    }
+}
+
+void TDragDropSettings::SetOleAcceptText(bool value)
+{
+    FOleAcceptText = value;
+    UpdateTarget();
+}
+
+void TDragDropSettings::SetOleAcceptFiles(bool value)
+{
+    FOleAcceptFiles = value;
+    UpdateTarget();
+}
+
+void TDragDropSettings::SetOleDropRTF(bool value)
+{
+    SetRTFAware(value);
+    FOleDropRTF = value;
+}
+
+void TDragDropSettings::SetOleColumnDragDrop(bool value)
+{
+    FOleColumnDragDrop = value;
+    UpdateTarget();
+}
+
+void TDragDropSettings::UpdateTarget()
+{
+    if (!FTarget)
+        return;
+    FTarget->AcceptText = FOleAcceptText;
+    FTarget->AcceptFiles = FOleAcceptFiles;
+    FTarget->AcceptCols = FOleColumnDragDrop;
+}
+
+void TDragScrollDelays::Assign(TPersistent* source)
+{
+    if (auto* other = dynamic_cast<TDragScrollDelays*>(source)) {
+        InitialDelay = other->InitialDelay;
+        RepeatDelay = other->RepeatDelay;
+    }
+}
+
+void TDragScrollMargins::Assign(TPersistent* source)
+{
+    if (auto* other = dynamic_cast<TDragScrollMargins*>(source)) {
+        TopMargin = other->TopMargin;
+        BottomMargin = other->BottomMargin;
+        LeftMargin = other->LeftMargin;
+        RightMargin = other->RightMargin;
+    }
+}
+
+TDragScrollOptions::TDragScrollOptions() : FDelays(new TDragScrollDelays()), FMargins(new TDragScrollMargins()) {}
+
+TDragScrollOptions::~TDragScrollOptions()
+{
+    delete FDelays;
+    delete FMargins;
+}
+
+void TDragScrollOptions::Assign(TPersistent* source)
+{
+    if (auto* other = dynamic_cast<TDragScrollOptions*>(source)) {
+        Active = other->Active;
+        FMargins->Assign(other->FMargins);
+        FDelays->Assign(other->FDelays);
+    }
+}
+
+// --- grid helpers ---------------------------------------------------------------------------------------------
+
+void TVedIvuzedOvuv::DropCell(TPoint screen, int& col, int& row)
+{
+    const TPoint client = ScreenToClient(screen);
+    MouseToCell(client.X, client.Y, col, row);
+}
+
+TPoint TVedIvuzedOvuv::DropPasteSize(const AnsiString& text)
+{
+    int widest = 0;
+    int lines = 0;
+    int empty = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\r', start);
+        const bool ended = end != AnsiString::npos;
+        if (!ended)
+            end = text.size();
+        const AnsiString line = text.substr(start, end - start);
+        if (!ended && line.empty())
+            break;
+        ++lines;
+        if (line.empty())
+            ++empty;
+        widest = std::max(widest, static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1);
+        if (!ended)
+            break;
+        start = end + 1;
+        if (start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    return TPoint(widest, std::max(0, lines - empty - (lines > empty ? 1 : 0)));
+}
+
+int TVedIvuzedOvuv::DropPasteText(int col, int row, const AnsiString& text)
+{
+    if (col < 0 || row < 0)
+        return 0;
+    int fields = 0;
+    size_t start = 0;
+    int r = row;
+    while (start < text.size()) {
+        size_t end = text.find('\r', start);
+        if (end == AnsiString::npos)
+            end = text.size();
+        const AnsiString line = text.substr(start, end - start);
+        int c = col;
+        size_t fieldStart = 0;
+        while (true) {
+            const size_t tab = line.find('\t', fieldStart);
+            const AnsiString field = line.substr(fieldStart, tab == AnsiString::npos ? AnsiString::npos : tab - fieldStart);
+            if (c < GetColCount() && r < GetRowCount())
+                SetCellEx(RemapCol(c), r, field);
+            ++fields;
+            ++c;
+            if (tab == AnsiString::npos)
+                break;
+            fieldStart = tab + 1;
+        }
+        start = end + 1;
+        if (start < text.size() && text[start] == '\n')
+            ++start;
+        ++r;
+    }
+    CellsChanged(TRect(col, row, GetColCount(), std::min(r, GetRowCount())));
+    return fields;
+}
+
+void TVedIvuzedOvuv::ShowDropArrow(int direction, int left, int top)
+{
+    TArrowWindow* arrow = FArrows[static_cast<size_t>(direction)];
+    if (!arrow)
+        return;
+    arrow->SetBounds(left, top, arrow->GetWidth(), arrow->GetHeight());
+    arrow->SetVisible(true);
+}
+
+void TVedIvuzedOvuv::HideDropArrows()
+{
+    for (int direction : {arrUp, arrDown, arrLeft})
+        if (TArrowWindow* arrow = FArrows[static_cast<size_t>(direction)])
+            arrow->SetVisible(false);
+}
+
+// --- drop target ----------------------------------------------------------------------------------------------
+
+void TGridDropTarget::DragMouseMove(TPoint point, bool& accept, TDropFormats formats)
+{
+    TVedIvuzedOvuv& grid = *FGrid;
+    int col = -1, row = -1;
+    grid.DropCell(point, col, row);
+    accept = accept && col >= 0 && row >= 0;
+    const bool columnDrag = formats.Contains(dfCol);
+
+    // Scrolling when the pointer reaches the edge rows and columns.
+    if (!columnDrag && accept) {
+        if (row == 0 && grid.GetTopRow() > grid.GetFixedRows())
+            grid.SetTopRow(grid.GetTopRow() - 1);
+        else if (row == grid.GetTopRow() + grid.GetVisibleRowCount() && row < grid.GetRowCount())
+            grid.SetTopRow(grid.GetTopRow() + 1);
+        if (grid.FDragScrollTicks % 2 == 0) {
+            ++grid.FDragScrollTicks;
+            if (col == 0 && grid.GetLeftCol() > grid.GetFixedCols())
+                grid.SetLeftCol(grid.GetLeftCol() - 1);
+            else if (col == grid.GetLeftCol() + grid.GetVisibleColCount() && col < grid.GetColCount())
+                grid.SetLeftCol(grid.GetLeftCol() + 1);
+        }
+    }
+
+    if (accept) {
+        if (columnDrag)
+            accept = row < grid.GetFixedRows() && col >= grid.GetFixedCols();
+        else if (row < grid.GetFixedRows())
+            accept = grid.GetRowCount() == 1 && grid.GetFixedRowAlways();
+    }
+    if (grid.OnOleDragOver)
+        grid.OnOleDragOver(&grid, row, col, accept);
+
+    if (accept && columnDrag) {
+        const TRect cell = grid.CellRect(col, row);
+        const TPoint topLeft = grid.ClientToScreen(TPoint(cell.Left, cell.Top));
+        const TPoint bottom = grid.ClientToScreen(TPoint(cell.Left, cell.Bottom));
+        TArrowWindow* down = grid.FArrows[arrDown];
+        grid.ShowDropArrow(arrDown, topLeft.X, topLeft.Y - (down ? down->GetHeight() : 0) + 8);
+        grid.ShowDropArrow(arrUp, bottom.X, bottom.Y);
+        if (TArrowWindow* left = grid.FArrows[arrLeft])
+            left->SetVisible(false);
+    } else if (accept) {
+        int markRow = row;
+        if (markRow == 0 && grid.GetFixedRowAlways())
+            markRow = 1;
+        const int markCol =
+            grid.FDragDropSettings->GetOleEntireRows() && grid.GetOptions().Contains(goRowSelect) ? grid.GetFixedCols() : col;
+        const TRect cell = grid.CellRect(markCol, markRow);
+        const TPoint at = grid.ClientToScreen(TPoint(cell.Left, cell.Top));
+        grid.ShowDropArrow(arrLeft, at.X - 10, at.Y);
+        for (int direction : {arrUp, arrDown})
+            if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
+                arrow->SetVisible(false);
+    } else {
+        grid.HideDropArrows();
+    }
+}
+
+void TGridDropTarget::DragMouseLeave() { FGrid->HideDropArrows(); }
+
+void TGridDropTarget::DropText(TPoint point, const AnsiString& text)
+{
+    TVedIvuzedOvuv& grid = *FGrid;
+    TDragDropSettings& settings = *grid.FDragDropSettings;
+    int col = -1, row = -1;
+    grid.DropCell(point, col, row);
+    bool allow = true;
+    const TPoint size = grid.DropPasteSize(text);
+    const bool rowSelect = grid.GetOptions().Contains(goRowSelect);
+    if (rowSelect)
+        col = settings.GetOleEntireRows() ? 0 : grid.GetFixedCols();
+    if (grid.OnOleDrop)
+        grid.OnOleDrop(&grid, row, col, text, allow);
+
+    TGridRect selection = grid.GetSelection();
+    if (allow && col >= 0 && row >= 0) {
+        if (row == 0 && grid.GetFixedRowAlways() && grid.GetRowCount() == 1)
+            row = 1;
+        if (settings.GetOleInsertRows()) {
+            // Rows inserted at or above the rows being dragged from this grid push them down.
+            if (grid.FOleDragging && grid.FSourceSelection.Top >= row) {
+                grid.FSourceSelection.Top += size.Y + 1;
+                grid.FSourceSelection.Bottom += size.Y + 1;
+                if (grid.FMouseActions->DisjunctRowSelect && row <= grid.FRowSelectList->Count())
+                    for (int k = 0; k <= size.Y; ++k)
+                        grid.FRowSelectList->Insert(row, nullptr);
+            }
+            const int topRow = grid.GetTopRow();
+            grid.InsertRows(row, size.Y + 1);
+            grid.SetTopRow(topRow > grid.GetFixedRows() ? std::min(topRow + 1, grid.GetRowCount() - 1) : topRow);
+        }
+        grid.DropPasteText(col, row, text);
+        selection.Left = std::max(col, grid.GetFixedCols());
+        selection.Top = row;
+        selection.Bottom = std::min(row + size.Y, grid.GetRowCount() - 1);
+        selection.Right = std::min(rowSelect ? selection.Left + size.X - grid.GetFixedCols() : selection.Left + size.X - 1,
+                                   grid.GetColCount() - 1);
+        selection.Right = std::max(selection.Right, selection.Left);
+        if (selection.Top < grid.GetRowCount() && selection.Left < grid.GetColCount())
+            grid.SetSelection(selection);
+        if (grid.FOleDragging) {
+            grid.FOleDroppedHere = true;
+            grid.FOleDropRect = selection;
+        }
+    }
+    for (int direction : {arrLeft, arrDown})
+        if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
+            arrow->SetVisible(false);
+    if (grid.FMoveButton)
+        grid.FMoveButton->SetVisible(false);
+    if (grid.OnOleDropped)
+        grid.OnOleDropped(&grid, selection);
+}
+
+void TGridDropTarget::DropRTF(TPoint point, const AnsiString& rtf)
+{
+    TVedIvuzedOvuv& grid = *FGrid;
+    int col = -1, row = -1;
+    grid.DropCell(point, col, row);
+    bool allow = true;
+    if (grid.OnOleDrop)
+        grid.OnOleDrop(&grid, row, col, rtf, allow);
+    if (allow && col >= 0 && row >= 0)
+        grid.SetCellEx(grid.RemapCol(col), row, rtf);
+    for (int direction : {arrLeft, arrDown})
+        if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
+            arrow->SetVisible(false);
+}
+
+void TGridDropTarget::DropCol(TPoint point, int dragged)
+{
+    TVedIvuzedOvuv& grid = *FGrid;
+    int col = -1, row = -1;
+    grid.DropCell(point, col, row);
+    if (GetDropFormats().Contains(dfCol)) {
+        for (int direction : {arrDown, arrUp})
+            if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
+                arrow->SetVisible(false);
+        if (grid.FMoveButton)
+            grid.FMoveButton->SetVisible(false);
+    }
+    if (grid.OnOleDropCol)
+        grid.OnOleDropCol(&grid, row, col, dragged);
+}
+
+void TGridDropTarget::DropFiles(TPoint point, TStrings* files)
+{
+    TVedIvuzedOvuv& grid = *FGrid;
+    if (files->GetCount() == 1) {
+        int col = -1, row = -1;
+        grid.DropCell(point, col, row);
+        const AnsiString name = files->Get(0);
+        bool allow = true;
+        if (grid.OnOleDropFile)
+            grid.OnOleDropFile(&grid, row, col, name, allow);
+        // The kind of file is its extension, whatever else the name holds ("a.csv.bak" is no CSV file).
+        const AnsiString ext = LowerCase(ExtractFileExt(name));
+        const bool csv = ext == ".csv";
+        const bool workbook = ext == ".xls" || ext == ".xlsx";
+        if (allow && (csv || workbook)) {
+            if (grid.OnOleDrop)
+                grid.OnOleDrop(&grid, -1, -1, name, allow);
+            if (allow) {
+                if (csv)
+                    grid.LoadFromCSV(name);
+                else
+                    grid.LoadFromXLS(name);
+            }
+        }
+    }
+    for (int direction : {arrLeft, arrDown})
+        if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
+            arrow->SetVisible(false);
+}
+
+// --- drop source and the grid's drags ---------------------------------------------------------------------
+
+void TGridDropSource::CurrentEffect(DWORD effect)
+{
+    if (effect == DROPEFFECT_COPY || effect == DROPEFFECT_MOVE)
+        FLastEffect = effect;
+}
+
+void TGridDropSource::QueryDrag()
+{
+    TPopupButton* button = FGrid->FMoveButton;
+    TPoint at;
+    if (!button || !GetCursorPos(&at))
+        return;
+    button->SetBounds(at.X, at.Y - button->GetHeight(), button->GetWidth(), button->GetHeight());
+}
+
+int TVedIvuzedOvuv::OleDragText(int pressedCol, int pressedRow)
+{
+    FSourceSelection = GetSelection();
+    const AnsiString text = SelectedText();
+    const AnsiString rtf = pressedCol >= 0 && pressedRow >= 0 ? GetCellEx(RemapCol(pressedCol), pressedRow) : AnsiString();
+    TGridDropSource source(this);
+    DWORD effect = DROPEFFECT_NONE;
+    FOleDragging = true;
+    FOleDroppedHere = false;
+    int result = DRAGDROP_S_CANCEL;
+    try {
+        result = StartTextDoDragDrop(&source, this, text, rtf, effect, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    } catch (...) {
+        FOleDragging = false;
+        throw;
+    }
+    FOleDragging = false;
+    if (result != DRAGDROP_S_DROP || effect != DROPEFFECT_MOVE)
+        return result;
+
+    const bool disjunct = FMouseActions->DisjunctRowSelect;
+    if (FDragDropSettings->GetOleRemoveRows() && GetOptions().Contains(goRowSelect)) {
+        if (disjunct)
+            RemoveSelectedRows();
+        else
+            RemoveRows(FSourceSelection.Top, FSourceSelection.Bottom - FSourceSelection.Top + 1);
+    } else if (!FDragDropSettings->GetOleCopyAlways()) {
+        TGridRect source = FSourceSelection;
+        if (disjunct) {
+            source.Left = GetFixedCols();
+            source.Right = GetColCount() - 1;
+        }
+        for (int row = source.Top; row <= source.Bottom && row < GetRowCount(); ++row) {
+            if (disjunct && !GetRowSelect(row))
+                continue;
+            for (int col = source.Left; col <= source.Right && col < GetColCount(); ++col)
+                // Cells the drop has just filled in this grid keep what was dropped there.
+                if (!(FOleDroppedHere && FOleDropRect.Contains(col, row)))
+                    ClearRect(col, row, col, row);
+        }
+    }
+    return result;
+}
+
+int TVedIvuzedOvuv::OleDragColumn(int col)
+{
+    TGridDropSource source(this);
+    DWORD effect = DROPEFFECT_NONE;
+    return StartColDoDragDrop(&source, this, col, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+}

@@ -1,0 +1,140 @@
+// Workbooks and word-processor documents: the grid's cells read from and written to the files directly,
+// through the framework's office file unit. Reading finishes before the grid changes; a failure leaves
+// the grid and the files as they were and raises ZOriDidiDeriv with the reason.
+#include "framework/controls/Forms.h"
+#include "framework/core/OfficeFiles.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/exchange/SaveRange.h"
+
+namespace {
+
+// The hourglass while a file is read or written, the previous cursor back on every exit.
+class THourGlass {
+public:
+    THourGlass() : FSaved(Screen->GetCursor()) { Screen->SetCursor(crHourGlass); }
+    ~THourGlass() { Screen->SetCursor(FSaved); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+
+private:
+    TCursor FSaved;
+};
+
+AnsiString WithoutCR(AnsiString text)
+{
+    std::erase(text, '\r');
+    return text;
+}
+
+}  // namespace
+
+TStringList* TVedIvuzedOvuv::GetXLSSheets(const AnsiString& fileName)
+{
+    std::vector<AnsiString> names;
+    try {
+        names = WorkbookSheetNames(fileName);
+    } catch (const EOfficeFileError& error) {
+        throw ZOriDidiDeriv(error.Message());
+    }
+    auto* list = new TStringList();
+    for (const AnsiString& name : names)
+        list->Add(name);
+    return list;
+}
+
+void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheetName)
+{
+    THourGlass hourGlass;
+    TSheetRange range;
+    try {
+        range = ReadWorkbookSheet(fileName, sheetName);
+    } catch (const EOfficeFileError& error) {
+        if (!sheetName.empty() && error.Message() == "Worksheet " + sheetName + " not found")
+            throw ZOriDidiDeriv("Excel worksheet " + sheetName + " not found");
+        throw ZOriDidiDeriv(error.Message());
+    }
+    const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
+    const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
+    const int cols = range.LastCol - range.FirstCol + 1;
+    const int rows = range.LastRow - range.FirstRow + 1;
+    if (cols + colOffset > MaxLoadColCount || rows + rowOffset > MaxLoadRowCount)
+        throw ZOriDidiDeriv("Too much data in file " + fileName);
+
+    const int fixedCols = GetFixedCols();
+    const int fixedRows = GetFixedRows();
+    SetColCount(cols + colOffset);
+    SetRowCount(rows + rowOffset);
+    if (fixedCols < GetColCount())
+        SetFixedCols(fixedCols);
+    if (fixedRows < GetRowCount())
+        SetFixedRows(fixedRows);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) {
+            const auto& value = range.Values[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            // Error values are left out; the cell keeps its text.
+            if (value)
+                LoadCell(j + colOffset, i + rowOffset, *value);
+        }
+    CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+    CellsLoaded();
+}
+
+std::vector<std::vector<AnsiString>> TVedIvuzedOvuv::XLSRows(int colOffset, int rowOffset)
+{
+    std::vector<std::vector<AnsiString>> rows;
+    ExportNotification(esExportStart, -1);
+    for (int row = rowOffset; row < GetRowCount(); ++row) {
+        ExportNotification(esExportNewRow, row);
+        std::vector<AnsiString>& cells = rows.emplace_back();
+        for (int col = colOffset; col < GetColCount(); ++col)
+            cells.push_back(WithoutCR(SaveCell(RemapCol(col), row)));
+    }
+    ExportNotification(esExportDone, -1);
+    return rows;
+}
+
+void TVedIvuzedOvuv::SaveXLS(const AnsiString& fileName, const AnsiString& sheetName, bool /*newWorkbook*/)
+{
+    THourGlass hourGlass;
+    // Only new workbooks are written: the sheets of an existing one would lose their formulas and formats.
+    if (!sheetName.empty() && FileExists(fileName))
+        throw ZOriDidiDeriv("Cannot write worksheet " + sheetName + " into the existing workbook " + fileName);
+    const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
+    const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
+    const std::vector<std::vector<AnsiString>> rows = XLSRows(colOffset, rowOffset);
+    try {
+        WriteWorkbook(fileName, sheetName, 1, rows);
+    } catch (const EOfficeFileError& error) {
+        throw ZOriDidiDeriv(error.Message());
+    }
+}
+
+void TVedIvuzedOvuv::SaveToDOCInt(const AnsiString& fileName, const AnsiString& bookmark, bool append,
+                                  bool /*newDocument*/)
+{
+    THourGlass hourGlass;
+    TDocTable table;
+    table.Caption = GetText();
+    for (int row = 0; row < GetRowCount(); ++row) {
+        std::vector<TDocCell>& cells = table.Rows.emplace_back();
+        for (int col = 0; col < GetColCount(); ++col) {
+            const int realCol = RemapCol(col);
+            TDocCell cell;
+            cell.Text = SaveCell(realCol, row);
+            switch (static_cast<TAlignment>(GetCellAlignment(realCol, row) & 0xFF)) {
+            case taRightJustify: cell.Alignment = daRight; break;
+            case taCenter: cell.Alignment = daCenter; break;
+            default: break;
+            }
+            cells.push_back(std::move(cell));
+        }
+    }
+    try {
+        if (append)
+            AppendDocumentTable(fileName, bookmark, table);
+        else
+            WriteDocumentTable(fileName, table);
+    } catch (const EOfficeFileError& error) {
+        throw ZOriDidiDeriv(error.Message());
+    }
+}

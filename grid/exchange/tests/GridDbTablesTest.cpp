@@ -1,0 +1,100 @@
+// Database tables and queries loaded into the grid: names in the last fixed row, records below, empty
+// fields as empty cells, table names that cannot change the statement, and failures that leave the grid.
+#include "framework/data/DbDriver.h"
+#include "grid/exchange/tests/ExchangeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A SQLite file with a table whose name needs quoting.
+AnsiString MakeDatabase(const TScratchFolder& folder)
+{
+    const AnsiString file = folder.File("kilns.db");
+    TDbOpenOptions options;
+    options.FileName = file;
+    options.CreateNew = true;
+    std::unique_ptr<TDbConnection> connection = DefaultDbDriver()->Open(options);
+    connection->ExecuteScript("CREATE TABLE \"Wood \"\"Kinds\" (Name TEXT, Hours REAL, Note TEXT);"
+                              "INSERT INTO \"Wood \"\"Kinds\" VALUES ('Oak', 12.5, 'dense');"
+                              "INSERT INTO \"Wood \"\"Kinds\" VALUES ('Beech', 8, NULL);"
+                              "INSERT INTO \"Wood \"\"Kinds\" VALUES ('Ash', 10, '');"
+                              "CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('x');");
+    return file;
+}
+
+std::vector<AnsiString> Row(TVedIvuzedOvuv* grid, int row)
+{
+    std::vector<AnsiString> texts;
+    for (int c = 0; c < grid->GetColCount(); ++c)
+        texts.push_back(grid->GetCells(c, row));
+    return texts;
+}
+
+TEST(GridDbTables, TableLoadsWithFieldNamesAndEmptyFieldsAsEmptyCells)
+{
+    TScratchFolder folder;
+    const AnsiString file = MakeDatabase(folder);
+    GridFixture f;
+    f.Grid->SetColCount(2);
+    f.Grid->SetRowCount(6);
+    f.Grid->SetCells(0, 1, "row 1");
+    f.Grid->SetCells(1, 5, "kept below the records");
+    f.Grid->LoadFromMDBTable(file, "Wood \"Kinds");
+    EXPECT_EQ(f.Grid->GetColCount(), 4);
+    EXPECT_EQ(f.Grid->GetRowCount(), 4);
+    EXPECT_EQ(Row(f.Grid, 0), (std::vector<AnsiString>{"", "Name", "Hours", "Note"}));
+    EXPECT_EQ(Row(f.Grid, 1), (std::vector<AnsiString>{"row 1", "Oak", "12.5", "dense"}));
+    EXPECT_EQ(Row(f.Grid, 2), (std::vector<AnsiString>{"", "Beech", "8", ""}));
+    EXPECT_EQ(Row(f.Grid, 3), (std::vector<AnsiString>{"", "Ash", "10", ""}));
+}
+
+TEST(GridDbTables, QueryLoadsItsColumnsAndKeepsRowsBeyondTheRecords)
+{
+    TScratchFolder folder;
+    const AnsiString file = MakeDatabase(folder);
+    GridFixture f;
+    f.Grid->SetFixedRows(0);
+    f.Grid->SetRowCount(4);
+    f.Grid->SetCells(1, 3, "kept");
+    f.Grid->LoadFromMDBSQL(file, "SELECT Name, Hours * 2 AS Twice FROM \"Wood \"\"Kinds\" WHERE Hours > 9 ORDER BY Name");
+    EXPECT_EQ(f.Grid->GetColCount(), 3);
+    EXPECT_EQ(f.Grid->GetRowCount(), 2) << "as many rows as records, without fixed rows";
+    EXPECT_EQ(Row(f.Grid, 0), (std::vector<AnsiString>{"", "Ash", "20"}));
+    EXPECT_EQ(Row(f.Grid, 1), (std::vector<AnsiString>{"", "Oak", "25"}));
+
+    // No records: the rows stay as they were.
+    GridFixture g;
+    g.Grid->SetRowCount(5);
+    g.Grid->SetCells(1, 3, "kept");
+    g.Grid->LoadFromMDBSQL(file, "SELECT x AS Name FROM t WHERE 0");
+    EXPECT_EQ(g.Grid->GetRowCount(), 5);
+    EXPECT_EQ(g.Grid->GetCells(1, 0), "Name");
+    EXPECT_EQ(g.Grid->GetCells(1, 3), "kept");
+}
+
+TEST(GridDbTables, FailuresPassOnAndLeaveTheGridAndTheDatabase)
+{
+    TScratchFolder folder;
+    const AnsiString file = MakeDatabase(folder);
+    GridFixture f;
+    f.Grid->SetCells(1, 1, "before");
+    const TGridSnapshot before(f.Grid);
+    // A table name is a name, never a statement.
+    EXPECT_THROW(f.Grid->LoadFromMDBTable(file, "t; DROP TABLE t"), EDatabaseError);
+    EXPECT_THROW(f.Grid->LoadFromMDBSQL(file, "SELECT nothing FROM nowhere"), EDatabaseError);
+    EXPECT_THROW(f.Grid->LoadFromMDBTable(folder.File("missing.db"), "t"), EDatabaseError);
+    EXPECT_FALSE(FileExists(folder.File("missing.db")));
+    WriteBytes(folder.File("text.mdb"), "this is no database at all");
+    EXPECT_THROW(f.Grid->LoadFromMDBTable(folder.File("text.mdb"), "t"), EDatabaseError);
+    // A file that claims to be a Jet database but is damaged goes to the Jet reader, which refuses it.
+    WriteBytes(folder.File("damaged.mdb"), AnsiString("\x00\x01\x00\x00Standard Jet DB\x00", 20) + AnsiString(200, '\x07'));
+    EXPECT_EQ(DbDriverForFile(folder.File("damaged.mdb"))->Name(), "Jet");
+    EXPECT_THROW(f.Grid->LoadFromMDBTable(folder.File("damaged.mdb"), "t"), EDatabaseError);
+    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+
+    f.Grid->LoadFromMDBTable(file, "t");
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "x") << "the table is still there";
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Workbooks and documents: what the grid writes is read back the same and opens in other readers
+// (Python's spreadsheet library, the zip tool and an XML parser), workbooks made by other tools read in,
+// and every failure is reported with the grid and the files left as they were.
+#include "framework/core/OfficeFiles.h"
+#include "grid/exchange/tests/ExchangeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Runs a command through the shell and returns what it printed; the test fails when it does not end well.
+AnsiString RunCommand(const AnsiString& command)
+{
+    AnsiString output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return output;
+    }
+    std::array<char, 4096> buffer;
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), read);
+    EXPECT_EQ(pclose(pipe), 0) << command << "\n" << output;
+    return output;
+}
+
+// A Python program from a file of the scratch folder, with the arguments.
+AnsiString Python(const TScratchFolder& folder, const AnsiString& program, const AnsiString& args)
+{
+    WriteBytes(folder.File("program.py"), program);
+    return RunCommand("/usr/bin/python3 " + folder.File("program.py") + " " + args + " 2>&1");
+}
+
+std::vector<std::vector<AnsiString>> Cells(TVedIvuzedOvuv* grid)
+{
+    std::vector<std::vector<AnsiString>> rows;
+    for (int r = 0; r < grid->GetRowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < grid->GetColCount(); ++c)
+            rows.back().push_back(grid->GetCells(c, r));
+    }
+    return rows;
+}
+
+const std::vector<std::vector<AnsiString>> Sample = {
+    {"", "Kiln", "Wood", "Hours"},
+    {"1", "K-01 & <A>", "Дуб", "12.50"},
+    {"2", "two\r\nlines", "", "=not a formula"},
+};
+
+TEST(GridOffice, WorkbookWrittenByTheGridReadsBackAndOpensInASpreadsheetReader)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, Sample, 1, 1);
+    f.Grid->SaveToXLS(folder.File("out.xlsx"), true);
+
+    // Another reader sees the same texts at the same places, line breaks without CR.
+    const AnsiString seen = Python(folder,
+                                   "import sys, openpyxl\n"
+                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                   "print(ws.title, ws.max_column, ws.max_row)\n"
+                                   "for row in ws.iter_rows(values_only=True):\n"
+                                   "    print('|'.join('' if v is None else v.replace('\\n', '/') for v in row))\n",
+                                   folder.File("out.xlsx"));
+    EXPECT_EQ(seen, "Sheet1 4 3\n|Kiln|Wood|Hours\n1|K-01 & <A>|Дуб|12.50\n2|two/lines||=not a formula\n");
+
+    GridFixture back;
+    back.Grid->LoadFromXLS(folder.File("out.xlsx"));
+    std::vector<std::vector<AnsiString>> expected = Sample;
+    expected[2][1] = "two\nlines";
+    EXPECT_EQ(Cells(back.Grid), expected);
+    EXPECT_EQ(back.Grid->GetFixedCols(), 1);
+    EXPECT_EQ(back.Grid->GetFixedRows(), 1);
+
+    std::unique_ptr<TStringList> sheets(back.Grid->GetXLSSheets(folder.File("out.xlsx")));
+    EXPECT_EQ(sheets->GetText(), "Sheet1\r\n");
+}
+
+TEST(GridOffice, UsedRangeOfANamedOrActiveSheetLandsAtTheFirstNormalCell)
+{
+    TScratchFolder folder;
+    // Two sheets, the second active; its used range is C3:E10 with an error value and a number.
+    Python(folder,
+           "import sys, openpyxl\n"
+           "wb = openpyxl.Workbook()\n"
+           "wb.active.title = 'First'\n"
+           "wb.active['A1'] = 'first sheet'\n"
+           "ws = wb.create_sheet('Kilns')\n"
+           "ws['C3'] = 'top left'\n"
+           "ws['D4'] = 2.5\n"
+           "ws['E5'] = '#DIV/0!'\n"
+           "ws['E5'].data_type = 'e'\n"
+           "ws['E10'] = 'bottom right'\n"
+           "wb.active = 1\n"
+           "wb.save(sys.argv[1])\n",
+           folder.File("made.xlsx"));
+
+    GridFixture f;
+    f.Grid->SetSaveFixedCells(false);
+    f.Grid->SetCells(3, 3, "kept");
+    f.Grid->LoadFromXLS(folder.File("made.xlsx"));
+    EXPECT_EQ(f.Grid->GetColCount(), 3 + 1);
+    EXPECT_EQ(f.Grid->GetRowCount(), 8 + 1);
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "top left");
+    EXPECT_EQ(f.Grid->GetCells(2, 2), "2.5");
+    EXPECT_EQ(f.Grid->GetCells(3, 3), "kept") << "an error value is left out";
+    EXPECT_EQ(f.Grid->GetCells(3, 8), "bottom right");
+
+    GridFixture named;
+    named.Grid->SetSaveFixedCells(false);
+    named.Grid->LoadFromXLSSheet(folder.File("made.xlsx"), "First");
+    EXPECT_EQ(named.Grid->GetCells(1, 1), "first sheet");
+    std::unique_ptr<TStringList> sheets(named.Grid->GetXLSSheets(folder.File("made.xlsx")));
+    EXPECT_EQ(sheets->GetText(), "First\r\nKilns\r\n");
+
+    const TGridSnapshot before(named.Grid);
+    try {
+        named.Grid->LoadFromXLSSheet(folder.File("made.xlsx"), "Missing");
+        ADD_FAILURE() << "a missing sheet loaded";
+    } catch (const ZOriDidiDeriv& error) {
+        EXPECT_EQ(error.Message(), "Excel worksheet Missing not found");
+    }
+    EXPECT_TRUE(TGridSnapshot(named.Grid) == before);
+}
+
+TEST(GridOffice, LegacyWorkbookMadeByAnotherToolReadsIn)
+{
+    TScratchFolder folder;
+    Python(folder,
+           "import sys, xlwt\n"
+           "wb = xlwt.Workbook()\n"
+           "ws = wb.add_sheet('Charge')\n"
+           "ws.write(0, 0, 'Kiln')\n"
+           "ws.write(0, 1, 'Hours')\n"
+           "ws.write(1, 0, 'Bük')\n"
+           "ws.write(1, 1, 12)\n"
+           "ws.write(2, 1, 2.25)\n"
+           "wb.add_sheet('Other')\n"
+           "wb.save(sys.argv[1])\n",
+           folder.File("legacy.xls"));
+    GridFixture f;
+    std::unique_ptr<TStringList> sheets(f.Grid->GetXLSSheets(folder.File("legacy.xls")));
+    EXPECT_EQ(sheets->GetText(), "Charge\r\nOther\r\n");
+    f.Grid->LoadFromXLSSheet(folder.File("legacy.xls"), "Charge");
+    EXPECT_EQ(Cells(f.Grid), (std::vector<std::vector<AnsiString>>{{"Kiln", "Hours"}, {"Bük", "12"}, {"", "2.25"}}));
+}
+
+TEST(GridOffice, RangeAddressesAndColumnLetters)
+{
+    struct Case {
+        const char* Address;
+        bool Valid;
+        int FirstCol, FirstRow, LastCol, LastRow;
+    };
+    for (const Case& c : {Case{"C3:E10", true, 3, 3, 5, 10}, Case{"$C$3:$E$10", true, 3, 3, 5, 10},
+                          Case{"$B$2", true, 2, 2, 2, 2}, Case{"3:5", true, 1, 3, 256, 5},
+                          Case{"$3:$5", true, 1, 3, 256, 5}, Case{"AA1:AB2", true, 27, 1, 28, 2},
+                          Case{"A:B", false, 0, 0, 0, 0}, Case{"C3:x", false, 0, 0, 0, 0},
+                          Case{"", false, 0, 0, 0, 0}}) {
+        int firstCol = 0, firstRow = 0, lastCol = 0, lastRow = 0;
+        ASSERT_EQ(ParseRangeAddress(c.Address, firstCol, firstRow, lastCol, lastRow), c.Valid) << c.Address;
+        if (c.Valid) {
+            EXPECT_EQ(std::vector<int>({firstCol, firstRow, lastCol, lastRow}),
+                      std::vector<int>({c.FirstCol, c.FirstRow, c.LastCol, c.LastRow}))
+                << c.Address;
+        }
+    }
+    for (const auto& [col, letters] : std::vector<std::pair<int, AnsiString>>{
+             {1, "A"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}})
+        EXPECT_EQ(ColumnLetters(col), letters);
+}
+
+TEST(GridOffice, WorkbookFailuresAreReportedAndChangeNothing)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, Sample, 1, 1);
+
+    // An existing workbook is never rewritten into a sheet; its bytes stay.
+    f.Grid->SaveToXLSSheet(folder.File("book.xlsx"), "Kilns");
+    const AnsiString written = ReadBytes(folder.File("book.xlsx"));
+    EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("book.xlsx"), "More"), ZOriDidiDeriv);
+    EXPECT_EQ(ReadBytes(folder.File("book.xlsx")), written);
+
+    EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("bad.xlsx"), "a/b"), ZOriDidiDeriv);
+    EXPECT_FALSE(FileExists(folder.File("bad.xlsx")));
+    EXPECT_THROW(f.Grid->SaveToXLS(folder.File("no/such/folder/x.xlsx"), true), ZOriDidiDeriv);
+    f.Grid->SetCells(1, 1, AnsiString(40000, 'x'));
+    EXPECT_THROW(f.Grid->SaveToXLS(folder.File("long.xlsx"), true), ZOriDidiDeriv) << "a text too long for a cell";
+    EXPECT_FALSE(FileExists(folder.File("long.xlsx")));
+
+    WriteBytes(folder.File("text.xlsx"), "not a workbook");
+    const TGridSnapshot before(f.Grid);
+    EXPECT_THROW(f.Grid->LoadFromXLS(folder.File("text.xlsx")), ZOriDidiDeriv);
+    EXPECT_THROW(f.Grid->LoadFromXLS(folder.File("missing.xlsx")), ZOriDidiDeriv);
+    EXPECT_THROW(delete f.Grid->GetXLSSheets(folder.File("missing.xls")), ZOriDidiDeriv);
+    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+}
+
+// The table cells of a document, row by row ("|"-separated, "jc=" for an aligned cell), by an XML parser.
+const char* const TableReader =
+    "import sys, zipfile, xml.etree.ElementTree as ET\n"
+    "W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+    "body = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml')).find(W + 'body')\n"
+    "for block in body:\n"
+    "    if block.tag == W + 'p':\n"
+    "        print('p:' + ''.join(t.text or '' for t in block.iter(W + 't')))\n"
+    "    elif block.tag == W + 'tbl':\n"
+    "        for tr in block.iter(W + 'tr'):\n"
+    "            cells = []\n"
+    "            for tc in tr.iter(W + 'tc'):\n"
+    "                jc = tc.find('.//' + W + 'jc')\n"
+    "                text = '/'.join(t.text or '' for t in tc.iter(W + 't'))\n"
+    "                cells.append(text + ('' if jc is None else ' jc=' + jc.get(W + 'val')))\n"
+    "            print('|'.join(cells))\n";
+
+TEST(GridOffice, DocumentHoldsTheTableWithAlignments)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"", "Kiln", "Hours"}, {"1", "K & 1", "12.5"}, {"2", "a\r\nb", "7"}}, 1, 1);
+    f.Grid->SetAutoNumAlign(true);
+    f.Grid->SetText("Charge list");
+    f.Grid->SaveToDOC(folder.File("out.docx"), true);
+    EXPECT_EQ(Python(folder, TableReader, folder.File("out.docx")),
+              "|Kiln|Hours\n1 jc=right|K & 1|12.5 jc=right\n2 jc=right|a/b|7 jc=right\np:Charge list\n");
+    // The package is one the zip tool accepts.
+    EXPECT_NE(RunCommand("unzip -l " + folder.File("out.docx")).find("word/document.xml"), AnsiString::npos);
+
+    f.Grid->SaveToDOC(folder.File("out.rtf"), true);
+    const AnsiString rtf = ReadBytes(folder.File("out.rtf"));
+    EXPECT_TRUE(rtf.starts_with("{\\rtf1"));
+    EXPECT_NE(rtf.find("\\pard\\intbl\\ql K & 1\\cell"), AnsiString::npos);
+    EXPECT_NE(rtf.find("\\pard\\intbl\\qr 12.5\\cell"), AnsiString::npos);
+    EXPECT_NE(rtf.find("a\\line b\\cell"), AnsiString::npos);
+}
+
+TEST(GridOffice, AppendingLandsAfterTheBookmarkOrAtTheEnd)
+{
+    TScratchFolder folder;
+    const char* const maker =
+        "import sys, zipfile\n"
+        "W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'\n"
+        "doc = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"%s\"><w:body>' % W +\n"
+        "       '<w:p><w:r><w:t>Before</w:t></w:r></w:p>'\n"
+        "       '<w:p><w:bookmarkStart w:id=\"0\" w:name=\"here\"/><w:r><w:t>Mark</w:t></w:r>'\n"
+        "       '<w:bookmarkEnd w:id=\"0\"/></w:p>'\n"
+        "       '<w:p><w:r><w:t>After</w:t></w:r></w:p><w:sectPr/></w:body></w:document>')\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "z.writestr('[Content_Types].xml', '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
+        "z.writestr('word/document.xml', doc)\n"
+        "z.writestr('word/styles.xml', '<keep/>')\n"
+        "z.close()\n";
+    Python(folder, maker, folder.File("a.docx"));
+    Python(folder, maker, folder.File("b.docx"));
+
+    GridFixture f;
+    FillGrid(f.Grid, {{"x", "y"}, {"1", "2"}}, 0, 0);
+    f.Grid->AppendToDoc(folder.File("a.docx"), "here");
+    EXPECT_EQ(Python(folder, TableReader, folder.File("a.docx")), "p:Before\np:Mark\nx|y\n1|2\np:\np:After\n");
+    // The package's other parts stay.
+    EXPECT_EQ(RunCommand("unzip -p " + folder.File("a.docx") + " word/styles.xml"), "<keep/>");
+
+    f.Grid->AppendToDoc(folder.File("b.docx"), "elsewhere");
+    EXPECT_EQ(Python(folder, TableReader, folder.File("b.docx")), "p:Before\np:Mark\np:After\nx|y\n1|2\np:\n");
+    EXPECT_EQ(RunCommand("unzip -p " + folder.File("b.docx") + " word/document.xml").find("<w:sectPr/></w:body>") !=
+                  AnsiString::npos,
+              true)
+        << "the section properties stay last";
+
+    // A document that is not there, or not a document, is reported and nothing is made.
+    EXPECT_THROW(f.Grid->AppendToDoc(folder.File("none.docx"), "here"), ZOriDidiDeriv);
+    EXPECT_FALSE(FileExists(folder.File("none.docx")));
+    WriteBytes(folder.File("plain.docx"), "text");
+    EXPECT_THROW(f.Grid->AppendToDoc(folder.File("plain.docx"), ""), ZOriDidiDeriv);
+    EXPECT_EQ(ReadBytes(folder.File("plain.docx")), "text");
+
+    // RTF: after the paragraph of the bookmark.
+    WriteBytes(folder.File("c.rtf"), "{\\rtf1\\ansi Before\\par {\\*\\bkmkstart here}Mark\\par After\\par}");
+    f.Grid->AppendToDoc(folder.File("c.rtf"), "here");
+    const AnsiString rtf = ReadBytes(folder.File("c.rtf"));
+    const size_t mark = rtf.find("Mark\\par"), table = rtf.find("\\trowd"), after = rtf.find("After");
+    EXPECT_TRUE(mark < table && table < after) << rtf;
+}
+
+}  // namespace

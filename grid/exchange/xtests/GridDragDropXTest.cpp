@@ -1,0 +1,318 @@
+// Drags with the real pointer on a virtual X screen: cells and columns inside a grid, cells from one grid to
+// another, and text and file lists to and from another program (a GTK window speaking the desktop's drag
+// protocol). The pointer is moved from a thread of its own while this thread serves the windows, since a
+// drag holds the event loop of the program that started it until the button is released.
+#include "framework/controls/Forms.h"
+#include "framework/testing/RealInput.h"
+#include "grid/core/Rudiviz.h"
+#include "grid/exchange/GridDragDrop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls a condition that other threads or programs make true, up to a deadline.
+bool AwaitFromThread(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A press at from, a move in steps to to once the drag has begun, and the release once the target has
+// seen the pointer there; on a thread of its own.
+class TGesture {
+public:
+    TGesture(TPoint from, TPoint to, std::function<bool()> begun, std::function<bool()> arrived)
+        : FThread([=, this] {
+              TRealInput input;
+              input.MoveTo(from);
+              input.Sync();
+              input.Press();
+              input.Sync();
+              bool ok = true;
+              // A drag of another program starts only once the pointer moved past its threshold.
+              for (int i = 1; i <= 3; ++i) {
+                  input.MoveTo({from.X + 4 * i, from.Y});
+                  input.Sync();
+              }
+              ok = AwaitFromThread(begun);
+              for (int i = 1; ok && i <= 12; ++i) {
+                  input.MoveTo({from.X + (to.X - from.X) * i / 12, from.Y + (to.Y - from.Y) * i / 12});
+                  input.Sync();
+                  std::this_thread::yield();
+              }
+              // Small moves at the target until it answers, as a hand would wiggle.
+              for (int k = 0; ok && !arrived(); ++k) {
+                  input.MoveTo({to.X + (k % 2), to.Y});
+                  input.Sync();
+                  ok = AwaitFromThread(arrived, std::chrono::seconds(1)) || k < 20;
+              }
+              input.Release();
+              input.Sync();
+              FFailed = !ok;
+              FDone = true;
+          })
+    {
+    }
+    ~TGesture() { FThread.join(); }
+    bool Done() const { return FDone; }
+    bool Failed() const { return FFailed; }
+
+private:
+    std::atomic<bool> FDone{false};
+    std::atomic<bool> FFailed{false};
+    std::thread FThread;
+};
+
+AnsiString ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct TScratch {
+    std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                 ("vd-griddnd-" + std::to_string(std::random_device()()));
+    TScratch() { std::filesystem::create_directories(Path); }
+    ~TScratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+};
+
+// Two grids side by side on a form, both drop targets; a press on a grid starts the drag the test asks for.
+struct TDragScene {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* Left = nullptr;
+    TVedIvuzedOvuv* Right = nullptr;
+    // Set on this thread, read by the gesture's.
+    std::atomic<bool> DragBegun{false};
+    std::atomic<int> OverCol{-1}, OverRow{-1};
+    std::atomic<bool> Dropped{false};
+
+    TDragScene()
+    {
+        Form->SetBounds(40, 40, 520, 300);
+        Left = MakeGrid(10);
+        Right = MakeGrid(265);
+        Form->Show();
+    }
+
+    TVedIvuzedOvuv* MakeGrid(int left)
+    {
+        auto* grid = new TVedIvuzedOvuv(Form.get());
+        grid->SetParent(Form.get());
+        grid->SetBounds(left, 10, 240, 220);
+        grid->SetColCount(5);
+        grid->SetRowCount(8);
+        grid->SetDefaultColWidth(44);
+        grid->GetDragDropSettings()->SetOleDropTarget(true);
+        grid->OnOleDragOver = [this](TObject*, int row, int col, bool&) {
+            OverCol = col;
+            OverRow = row;
+        };
+        grid->OnOleDropped = [this](TObject*, const TGridRect&) { Dropped = true; };
+        return grid;
+    }
+
+    // A press on the grid starts a text drag of the selection (set first), or a column drag.
+    void DragTextOnPress(TVedIvuzedOvuv* grid, TGridRect selection)
+    {
+        grid->OnMouseDown = [this, grid, selection](TObject*, TMouseButton, TShiftState, int, int) {
+            grid->SetSelection(selection);
+            DragBegun = true;
+            grid->OleDragText(selection.Left, selection.Top);
+        };
+    }
+
+    static TPoint Cell(TVedIvuzedOvuv* grid, int col, int row)
+    {
+        const TRect r = grid->CellRect(col, row);
+        return ScreenPointOf(grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    }
+
+    std::function<bool()> Over(int col, int row)
+    {
+        return [this, col, row] { return OverCol == col && OverRow == row; };
+    }
+};
+
+#define REQUIRE_SCREEN()                                                                                           \
+    if (!RealScreenPresent())                                                                                      \
+    GTEST_SKIP() << "no virtual X screen"
+
+TEST(GridDragOnScreen, CellsMoveInsideAGridKeepingWhatLandsOnTheirOwnPlace)
+{
+    REQUIRE_SCREEN();
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+    TVedIvuzedOvuv* grid = scene.Left;
+    grid->SetCells(1, 1, "a");
+    grid->SetCells(2, 1, "b");
+    scene.DragTextOnPress(grid, {1, 1, 2, 1});
+    // Moved one column right: the target overlaps the source.
+    TGesture gesture(TDragScene::Cell(grid, 1, 1), TDragScene::Cell(grid, 2, 1), [&] { return scene.DragBegun.load(); },
+                     scene.Over(2, 1));
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && scene.Dropped; }, 30000));
+    EXPECT_FALSE(gesture.Failed());
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(1, 1).empty(); }, 10000));
+    EXPECT_EQ(grid->GetCells(2, 1), "a");
+    EXPECT_EQ(grid->GetCells(3, 1), "b");
+}
+
+TEST(GridDragOnScreen, CellsMoveToAnotherGridAndColumnsAreToldWhereTheyDrop)
+{
+    REQUIRE_SCREEN();
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+    scene.Left->SetCells(1, 2, "x");
+    scene.Left->SetCells(1, 3, "y");
+    scene.DragTextOnPress(scene.Left, {1, 2, 1, 3});
+    {
+        TGesture gesture(TDragScene::Cell(scene.Left, 1, 2), TDragScene::Cell(scene.Right, 2, 1),
+                         [&] { return scene.DragBegun.load(); }, scene.Over(2, 1));
+        ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && scene.Dropped; }, 30000));
+    }
+    EXPECT_EQ(scene.Right->GetCells(2, 1), "x");
+    EXPECT_EQ(scene.Right->GetCells(2, 2), "y");
+    ASSERT_TRUE(WaitUntil([&] { return scene.Left->GetCells(1, 2).empty(); }, 10000)) << "a move clears the source";
+    EXPECT_EQ(scene.Left->GetCells(1, 3), "");
+
+    // A column dragged by its header and dropped on another header of the same grid.
+    TVedIvuzedOvuv* grid = scene.Left;
+    grid->GetDragDropSettings()->SetOleColumnDragDrop(true);
+    std::atomic<int> droppedOn{-1}, dragged{-1};
+    grid->OnOleDropCol = [&](TObject*, int row, int col, int dropCol) {
+        if (row == 0) {
+            droppedOn = col;
+            dragged = dropCol;
+        }
+    };
+    scene.DragBegun = false;
+    grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        scene.DragBegun = true;
+        grid->OleDragColumn(1);
+    };
+    TGesture gesture(TDragScene::Cell(grid, 1, 0), TDragScene::Cell(grid, 3, 0), [&] { return scene.DragBegun.load(); },
+                     scene.Over(3, 0));
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && droppedOn >= 0; }, 30000));
+    EXPECT_EQ(droppedOn, 3);
+    EXPECT_EQ(dragged, 1);
+}
+
+// The other program, its report file, and its window on the screen.
+struct TPeer {
+    TScratch Scratch;
+    std::filesystem::path Report = Scratch.Path / "report.txt";
+    std::unique_ptr<TChildProgram> Program;
+    TRect Bounds;
+
+    explicit TPeer(const std::vector<AnsiString>& arguments)
+    {
+        std::vector<AnsiString> args = {AnsiString(VD_SOURCE_DIR) + "/grid/exchange/xtests/dnd_peer.py", Report.string()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        Program = std::make_unique<TChildProgram>("/usr/bin/python3", args, std::vector<std::pair<AnsiString, AnsiString>>{});
+    }
+    bool Reported(const AnsiString& line) const { return ReadFile(Report).find(line) != AnsiString::npos; }
+    // How often the line was reported.
+    size_t Times(const AnsiString& line) const
+    {
+        const AnsiString text = ReadFile(Report);
+        size_t count = 0;
+        for (size_t at = text.find(line); at != AnsiString::npos; at = text.find(line, at + line.size()))
+            ++count;
+        return count;
+    }
+    // Waits for the window to be shown and finds where it lies.
+    bool Ready()
+    {
+        if (!WaitUntil([&] { return Reported("ready\n"); }, 30000))
+            return false;
+        TRealInput input;
+        return WaitUntil([&] {
+            for (const TScreenWindow& window : input.Windows())
+                if (window.Title == "dnd-peer" && window.Bounds.Right > window.Bounds.Left) {
+                    Bounds = window.Bounds;
+                    return true;
+                }
+            return false;
+        }, 10000);
+    }
+    TPoint Middle() const { return {(Bounds.Left + Bounds.Right) / 2, (Bounds.Top + Bounds.Bottom) / 2}; }
+};
+
+TEST(GridDragOnScreen, TextDraggedToAnotherProgramArrivesThere)
+{
+    REQUIRE_SCREEN();
+    TPeer peer({"target"});
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+    ASSERT_TRUE(peer.Ready()) << ReadFile(peer.Report);
+    scene.Left->SetCells(1, 1, "hello");
+    scene.Left->SetCells(2, 1, "world");
+    scene.Left->GetDragDropSettings()->SetOleCopyAlways(true);
+    scene.DragTextOnPress(scene.Left, {1, 1, 2, 1});
+    TGesture gesture(TDragScene::Cell(scene.Left, 1, 1), peer.Middle(), [&] { return scene.DragBegun.load(); },
+                     // The protocol sends a new position only once the last one was answered: the third
+                     // one means the peer's answers have reached the grid.
+                     [&] { return peer.Times("over\n") >= 3; });
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && peer.Reported("text "); }, 30000)) << ReadFile(peer.Report);
+    EXPECT_TRUE(peer.Reported("text hello\\tworld\n")) << ReadFile(peer.Report);
+    EXPECT_EQ(scene.Left->GetCells(1, 1), "hello") << "copied always";
+}
+
+TEST(GridDragOnScreen, TextAndAFileListFromAnotherProgramDropOnTheGrid)
+{
+    REQUIRE_SCREEN();
+    {
+        TPeer peer({"text", "from\tpeer"});
+        TDragScene scene;
+        ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+        ASSERT_TRUE(peer.Ready()) << ReadFile(peer.Report);
+        TGesture gesture(peer.Middle(), TDragScene::Cell(scene.Right, 1, 3), [] { return true; }, scene.Over(1, 3));
+        ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && scene.Dropped; }, 30000)) << ReadFile(peer.Report);
+        EXPECT_EQ(scene.Right->GetCells(1, 3), "from");
+        EXPECT_EQ(scene.Right->GetCells(2, 3), "peer");
+    }
+
+    TScratch files;
+    const std::filesystem::path csv = files.Path / "Charge.csv";
+    std::ofstream(csv, std::ios::binary) << "k1,k2\r\nv1,v2\r\n";
+    TPeer peer({"files", "file://" + csv.string()});
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+    ASSERT_TRUE(peer.Ready()) << ReadFile(peer.Report);
+    std::atomic<bool> offered{false};
+    AnsiString name;
+    scene.Right->OnOleDropFile = [&](TObject*, int, int, const AnsiString& file, bool&) {
+        name = file;
+        offered = true;
+    };
+    TGesture gesture(peer.Middle(), TDragScene::Cell(scene.Right, 1, 1), [] { return true; }, scene.Over(1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && offered; }, 30000)) << ReadFile(peer.Report);
+    EXPECT_EQ(name, csv.string());
+    EXPECT_EQ(scene.Right->GetCells(0, 0), "k1");
+    EXPECT_EQ(scene.Right->GetCells(1, 1), "v2");
+}
+
+}  // namespace
