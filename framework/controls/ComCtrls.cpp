@@ -1320,7 +1320,7 @@ TRect TProgressBar::BarRect() const
     if (range <= 0)
         return TRect(inner.Left, inner.Top, inner.Left, inner.Bottom);
     const long long done = static_cast<long long>(FPosition) - FMin;
-    if (FOrientation == pbHorizontal)
+    if (FOrientation == TProgressBarOrientation::pbHorizontal)
         return TRect(inner.Left, inner.Top, inner.Left + static_cast<int>(inner.Width() * done / range), inner.Bottom);
     return TRect(inner.Left, inner.Bottom - static_cast<int>(inner.Height() * done / range), inner.Right, inner.Bottom);
 }
@@ -1337,7 +1337,7 @@ void TProgressBar::Paint()
         return;
     }
     // Blocks with a gap, the last block cut at the bar's end.
-    if (FOrientation == pbHorizontal) {
+    if (FOrientation == TProgressBarOrientation::pbHorizontal) {
         const int block = std::max(2, (bar.Height() * 2) / 3);
         for (int x = bar.Left; x < bar.Right; x += block + 2)
             Fill(canvas, TRect(x, bar.Top, std::min(x + block, bar.Right), bar.Bottom), clHighlight);

@@ -383,7 +383,8 @@ private:
     int FPressed = -1;   // TUDBtnType of the button held down
 };
 
-enum TProgressBarOrientation { pbHorizontal, pbVertical };
+// Scoped: the string grid's print borders use the same short names.
+enum class TProgressBarOrientation { pbHorizontal, pbVertical };
 
 class TProgressBar : public TCustomControl {
 public:
@@ -412,7 +413,7 @@ protected:
 private:
     int FMin = 0, FMax = 100, FPosition = 0, FStep = 10;
     bool FSmooth = false;
-    TProgressBarOrientation FOrientation = pbHorizontal;
+    TProgressBarOrientation FOrientation = TProgressBarOrientation::pbHorizontal;
 };
 
 enum TTrackBarOrientation { trHorizontal, trVertical };

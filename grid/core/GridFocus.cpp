@@ -79,6 +79,16 @@ int TVedIvuzedOvuv::LastNormalRow() { return GetRowCount() - FFixedFooters - 1; 
 void TVedIvuzedOvuv::CreateWnd()
 {
     TBaseGrid::CreateWnd();
+    if (GetParent()) {
+        // The bottom strips live inside the grid's window; the saved column widths come in with it.
+        FFooterPanel->SetParent(this);
+        FFooterPanel->SetVisible(FFloatingFooter->GetVisible());
+        FSearchPanel->SetParent(this);
+        FSearchPanel->SetVisible(FSearchFooter->GetVisible());
+        FSearchPanel->SetHeight(FSearchFooter->GetVisible() ? 32 : 0);
+        if (FColumnSize->Save)
+            LoadColSizes();
+    }
     FGridTimerRunning = SetTimer(GetHandle(), GridTimerId, GridTimerMs) != 0;
     UpdateScrollBars(false);
 }
@@ -109,7 +119,7 @@ void TVedIvuzedOvuv::WMKillFocus(TWMKillFocus& message)
     TBaseGrid::WMKillFocus(message);
     if (FControlButtonDown) {
         FControlButtonDown = false;
-        RepaintCell(FControlCell.X, FControlCell.Y);
+        RepaintCell(FControlDownCell.X, FControlDownCell.Y);
     }
 }
 

@@ -36,8 +36,6 @@ int TVedIvuzedOvuv::NumFixedRightVis() const
     return std::max(0, shown);
 }
 
-int TVedIvuzedOvuv::GetEditLimit() { return FMaxEditLength; }
-
 bool TVedIvuzedOvuv::CellIsFixed(int col, int row)
 {
     bool fixed = IsFixed(col, row);
@@ -135,7 +133,7 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         const bool rowSelect = GetOptions().Contains(goRowSelect);
         const THomeEndAction action = FNavigation->HomeEndKey;
         if (action == heFirstLastRow) {
-            const bool floating = FFloatingFooter->Visible;
+            const bool floating = FFloatingFooter->GetVisible();
             int target = fixedRows;
             if (key == VK_END) {
                 target = floating && GetRowCount() > 2 ? GetRowCount() - 2 : GetRowCount() - FFixedFooters - 1;
@@ -240,7 +238,7 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         }
     }
 
-    const bool floating = FFloatingFooter->Visible;
+    const bool floating = FFloatingFooter->GetVisible();
     if (key == VK_DOWN && FNavigation->AppendOnArrowDown &&
         (row == GetRowCount() - FFixedFooters - 1 || (floating && row == GetRowCount() - 2))) {
         bool canAdd = true;
@@ -333,33 +331,6 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
 }
 
 // ---- rows the keys insert, delete and append ----
-
-void TVedIvuzedOvuv::DoInsertRow(int row)
-{
-    if (!HasNodes())
-        InsertRows(row, 1);
-    else if (GetParentRow(row) == -1)
-        InsertNormalRow(RealRowIndex(std::min(row, GetRowCount() - 1)));
-    else
-        InsertChildRow(RealRowIndex(row), 0);
-    if (OnAutoInsertRow)
-        OnAutoInsertRow(this, row);
-}
-
-void TVedIvuzedOvuv::DoDeleteRow(int row)
-{
-    if (HasNodes()) {
-        if (GetParentRow(row) == -1)
-            RemoveNormalRow(RealRowIndex(row));
-        else
-            RemoveChildRow(RealRowIndex(row));
-    } else if (GetRowCount() - GetFixedRows() - FFixedFooters != 1 || FFixedRowAlways)
-        RemoveRowsInternal(row, 1);
-    else
-        ClearRows(row, 1);   // the only normal row stays, emptied
-    if (OnAutoDeleteRow)
-        OnAutoDeleteRow(this, row);
-}
 
 void TVedIvuzedOvuv::DoAppendRow() { SetRowCount(GetRowCount() + 1); }
 

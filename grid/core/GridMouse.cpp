@@ -294,7 +294,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
                 if (canEdit) {
                     const AnsiString type = UpperAscii(ctrlType);
                     if (type == "BUTTON") {
-                        FControlCell = {realCol, row};
+                        FControlDownCell = {realCol, row};
                         FControlButtonDown = true;
                         RepaintCell(col, row);
                     } else if (type == "CHECK") {
@@ -442,7 +442,7 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
     FHoverZone = 0;
     if (FControlButtonDown) {
         FControlButtonDown = false;
-        RepaintCell(RemapColInv(FControlCell.X), FControlCell.Y);
+        RepaintCell(RemapColInv(FControlDownCell.X), FControlDownCell.Y);
     }
     FLeftButtonDown = false;
     FHeaderSelectAnchor = -1;

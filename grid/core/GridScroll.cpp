@@ -304,28 +304,6 @@ void TVedIvuzedOvuv::SizeChanged(int OldColCount, int OldRowCount)
     }
 }
 
-void TVedIvuzedOvuv::CellControlsUpdate()
-{
-    if (FCellControlCount == 0)
-        return;
-    for (int i = 0; i < FCellControlList->Count(); ++i) {
-        TControlItem* item = FCellControlList->GetControl(i);
-        TControl* control = item ? item->GetControl() : nullptr;
-        if (!control)
-            continue;
-        const int realCol = item->GetCol(), row = item->GetRow();
-        const int col = IsHiddenColumn(realCol) ? -1 : DisplColIndex(realCol);
-        if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount() || !IsCellVisible(col, row)) {
-            control->SetVisible(false);
-            continue;
-        }
-        const TRect r = CellRect(col, row);
-        control->SetBounds(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1);
-        control->SetVisible(true);
-        control->Invalidate();
-    }
-}
-
 void TVedIvuzedOvuv::ColWidthsChanged()
 {
     if (FStretchReady)

@@ -11,7 +11,11 @@
 #include "grid/core/Basegrid.h"
 #include "grid/core/CellGraphic.h"
 #include "grid/core/DragScrollOptions.h"
-#include "grid/core/GridPlaceholders.h"
+#include "grid/core/GridEditors.h"
+#include "grid/exchange/GridDragDrop.h"
+#include "grid/exchange/GridFooters.h"
+#include "grid/exchange/GridHints.h"
+#include "grid/exchange/PrintSettings.h"
 #include "grid/core/GridSettings.h"
 #include "grid/core/HiddenColumns.h"
 
@@ -130,8 +134,6 @@ using TControlComboListEvent =
 using TControlEditDoneEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& CtrlID,
                                                  const AnsiString& CtrlType, const AnsiString& CtrlVal)>;
 using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
-using TBeforePasteCellEvent =
-    std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value, bool& Allow)>;
 
 class TVedIvuzedOvuv : public TBaseGrid {
 public:
@@ -1090,7 +1092,6 @@ public:
     TControlComboListEvent OnControlComboList;
     TControlEditDoneEvent OnControlEditDone;
     TAllowEvent OnClipboardPaste;
-    TBeforePasteCellEvent OnClipboardBeforePasteCell;
 
 protected:
     friend class TGxInplaceEdit;
@@ -1271,7 +1272,6 @@ public:
     using TIndexAllowEvent = std::function<void(TObject* sender, int Index, bool& Allow)>;
     using TIndexEvent = std::function<void(TObject* sender, int Index)>;
     using TUpdateColumnSizeEvent = std::function<void(TObject* sender, int ACol, int& AWidth)>;
-    using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
     using TScrollHintEvent = std::function<void(TObject* sender, int Index, AnsiString& Hint)>;
     using TDragScrollEvent =
         std::function<void(TObject* sender, int TopRow, int LeftCol, int& Direction, bool& CanScroll)>;
@@ -1307,8 +1307,6 @@ public:
     void UpdateVScroller();
     void StretchColumn(int col);
     void StretchRightColumn() { StretchColumn(GetColCount() - 1); }
-    // Places the controls of cells over their cells, hidden while their cell is out of view.
-    void CellControlsUpdate();
     bool GetVScrollBarShown() const { return FVScrollShown; }
     bool GetHScrollBarShown() const { return FHScrollShown; }
     bool GetVScrollBarEnabled() const { return FVScrollEnabled; }
@@ -1322,9 +1320,7 @@ public:
     TPopupButton* GetMoveButton() const { return FMoveButton; }
     TArrowWindow* GetMoveArrow(int direction) const { return FArrows[direction & 3]; }
     int GetDragScrollDirection() const { return FDragScrollDir; }
-    // Hooks of the keys that insert, delete and append rows.
-    virtual void DoInsertRow(int row);
-    virtual void DoDeleteRow(int row);
+    // The hook of the key that appends a row (inserting and deleting: the rows block).
     virtual void DoAppendRow();
     virtual void UpdateColSize(int col, int& width);
     virtual void UpdateAutoColSize(int col, int& width);
@@ -1355,12 +1351,8 @@ public:
     TIndexAllowEvent OnColumnMove;
     TIndexAllowEvent OnRowMove;
     TIndexAllowEvent OnCanDeleteRow;
-    TRowEvent OnAutoAddRow;
-    TRowEvent OnAutoInsertRow;
-    TRowEvent OnAutoDeleteRow;
     TAllowEvent OnClipboardCut;
     TAllowEvent OnClipboardCopy;
-    TAllowEvent OnClipboardPaste;
     TScrollHintEvent OnScrollHint;
     TDragScrollEvent OnDragScroll;
 
@@ -1389,7 +1381,6 @@ protected:
     void WMChar(TWMKey& message) override;
     void KeyUp(Word& key, TShiftState shift) override;
     void CMDialogChar(TWMKey& message) override;
-    int GetEditLimit() override;
     void WMHScroll(TWMScroll& message) override;
     void WMVScroll(TWMScroll& message) override;
     void ColWidthsChanged() override;
@@ -1476,18 +1467,17 @@ private:
     bool FFixedButtonDown = false;
     TRect FFixedButtonRect;
     bool FControlButtonDown = false;
-    TGridCoord FControlCell{-1, -1};
+    // The cell whose in-cell control button is held down (real column, row).
+    TGridCoord FControlDownCell{-1, -1};
     bool FUnselectOnRelease = false;
     bool FColSizedByDblClick = false;
     bool FMovePerformed = false;
     bool FColWidthChanged = false;
     bool FUserColSizing = false;
     bool FUserRowSizing = false;
-    bool FPlaceCaretAtClick = false;
     AnsiString FIncrementalText;
     AnsiString FScrollHintText;
     bool FHintWindowShown = false;
-    WideChar FFirstEditKey = 0;
     TGridRect FLastSelection{};
     // Scroll bars as ScrollBarAlways and the proportional mode leave them.
     bool FVScrollShown = true;
@@ -1581,7 +1571,7 @@ private:
     bool FMovingCells = false;
     bool FSaveHiddenCells = false;
 
-    // ======== Filtering, group sorts (GridFilter.cpp, GridSort.cpp) and double click (GridDoubleClick.cpp) ====
+    // ======== Filtering and group sorts (GridFilter.cpp, GridSort.cpp) ========
 public:
     // Sorts the rows of every expanded node that holds two rows or more, each within its node; node rows
     // and contracted nodes stay where they are. The indexed variant sorts by the sort index list.
@@ -1593,11 +1583,6 @@ public:
     // Tests every normal row not hidden yet and hides those that fail, all in one step.
     void ApplyFilter();
     TGridProgressEvent OnFilterProgress;
-
-protected:
-    // The platform's double click, then OnDblClickCell with the display cell under the pointer (-1 outside
-    // the cells); with FixedRowAlways a double click right of the last column does nothing.
-    void WMLButtonDblClk(TWMMouse& message) override;
 
 private:
     // FixedRows when filtering was switched on, given back when it is switched off.
@@ -1919,7 +1904,6 @@ public:
     TAnchorHintEvent OnAnchorHint;
 
 protected:
-    void CreateWnd() override;
     void FloatFooterUpdate() override;
 
 private:
@@ -2088,7 +2072,7 @@ private:
     void HideDropArrows();
     // The selection when a text drag started, and the tick counter of drag scrolling.
     TGridRect FSourceSelection{};
-    int FDragScrollTicks = 0;
+    int FOleScrollTicks = 0;
     // While the grid drags text: whether it was dropped on the grid itself, and where.
     bool FOleDragging = false;
     bool FOleDroppedHere = false;

@@ -74,41 +74,6 @@ void TDragDropSettings::UpdateTarget()
     FTarget->AcceptCols = FOleColumnDragDrop;
 }
 
-void TDragScrollDelays::Assign(TPersistent* source)
-{
-    if (auto* other = dynamic_cast<TDragScrollDelays*>(source)) {
-        InitialDelay = other->InitialDelay;
-        RepeatDelay = other->RepeatDelay;
-    }
-}
-
-void TDragScrollMargins::Assign(TPersistent* source)
-{
-    if (auto* other = dynamic_cast<TDragScrollMargins*>(source)) {
-        TopMargin = other->TopMargin;
-        BottomMargin = other->BottomMargin;
-        LeftMargin = other->LeftMargin;
-        RightMargin = other->RightMargin;
-    }
-}
-
-TDragScrollOptions::TDragScrollOptions() : FDelays(new TDragScrollDelays()), FMargins(new TDragScrollMargins()) {}
-
-TDragScrollOptions::~TDragScrollOptions()
-{
-    delete FDelays;
-    delete FMargins;
-}
-
-void TDragScrollOptions::Assign(TPersistent* source)
-{
-    if (auto* other = dynamic_cast<TDragScrollOptions*>(source)) {
-        Active = other->Active;
-        FMargins->Assign(other->FMargins);
-        FDelays->Assign(other->FDelays);
-    }
-}
-
 // --- grid helpers ---------------------------------------------------------------------------------------------
 
 void TVedIvuzedOvuv::DropCell(TPoint screen, int& col, int& row)
@@ -210,8 +175,8 @@ void TGridDropTarget::DragMouseMove(TPoint point, bool& accept, TDropFormats for
             grid.SetTopRow(grid.GetTopRow() - 1);
         else if (row == grid.GetTopRow() + grid.GetVisibleRowCount() && row < grid.GetRowCount())
             grid.SetTopRow(grid.GetTopRow() + 1);
-        if (grid.FDragScrollTicks % 2 == 0) {
-            ++grid.FDragScrollTicks;
+        if (grid.FOleScrollTicks % 2 == 0) {
+            ++grid.FOleScrollTicks;
             if (col == 0 && grid.GetLeftCol() > grid.GetFixedCols())
                 grid.SetLeftCol(grid.GetLeftCol() - 1);
             else if (col == grid.GetLeftCol() + grid.GetVisibleColCount() && col < grid.GetColCount())

@@ -3,6 +3,8 @@
 // text and column drags.
 #pragma once
 
+#include "grid/core/DragScrollOptions.h"
+
 #include "framework/core/Classes.h"
 #include "grid/exchange/Sgdd.h"
 
@@ -64,37 +66,6 @@ private:
     bool FOleRemoveRows = false;
     bool FOleCopyAlways = false;
     bool FOleColumnDragDrop = false;
-};
-
-class TDragScrollDelays : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
-    int InitialDelay = 1000;
-    int RepeatDelay = 250;
-};
-
-class TDragScrollMargins : public TPersistent {
-public:
-    void Assign(TPersistent* source) override;
-    int TopMargin = 50;
-    int BottomMargin = 50;
-    int LeftMargin = 50;
-    int RightMargin = 50;
-};
-
-class TDragScrollOptions : public TPersistent {
-public:
-    TDragScrollOptions();
-    ~TDragScrollOptions() override;
-    // From options of the same kind: Active, the margins and the delays; anything else changes nothing.
-    void Assign(TPersistent* source) override;
-    bool Active = false;
-    TDragScrollDelays* GetDelays() const { return FDelays; }
-    TDragScrollMargins* GetMargins() const { return FMargins; }
-
-private:
-    TDragScrollDelays* FDelays;
-    TDragScrollMargins* FMargins;
 };
 
 class TGridDropTarget : public TSGDropTarget {

@@ -1,6 +1,6 @@
 // Settings of the string grid kept outside the program: column widths and order in the settings store
 // or an INI file, the visual properties in a text file of key=value lines, and the print settings in an
-// INI section. Also the grid's window set-up that brings its bottom strips and saved column widths in.
+// INI section.
 #include "grid/core/Rudiviz.h"
 
 #include "framework/core/IniFiles.h"
@@ -11,22 +11,6 @@
 #include <functional>
 #include <map>
 #include <vector>
-
-// ---- the grid's window ----
-
-void TVedIvuzedOvuv::CreateWnd()
-{
-    TBaseGrid::CreateWnd();
-    if (!GetParent())
-        return;
-    FFooterPanel->SetParent(this);
-    FFooterPanel->SetVisible(FFloatingFooter->GetVisible());
-    FSearchPanel->SetParent(this);
-    FSearchPanel->SetVisible(FSearchFooter->GetVisible());
-    FSearchPanel->SetHeight(FSearchFooter->GetVisible() ? 32 : 0);
-    if (FColumnSize->Save)
-        LoadColSizes();
-}
 
 // ---- column store ----
 
