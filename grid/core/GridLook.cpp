@@ -145,6 +145,8 @@ void TVedIvuzedOvuv::PaintBackground()
     }
     if (FSearchFooter->Visible)
         client.Bottom -= 32;
+    if (FFloatingFooter->Visible)
+        client.Bottom -= FFooterPanel->GetHeight();
     TCanvas* canvas = GetCanvas();
     HDC dc = canvas->GetHandle();
     ExtSelectClipRgn(dc, region, RGN_AND);

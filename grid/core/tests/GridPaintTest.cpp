@@ -284,6 +284,14 @@ TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
     EXPECT_EQ(PixelOf(image.get(), last.Right + 10, 10), clRed);
     EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
     EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
+    const int bottom = f.Grid->GetClientHeight() - 2;
+    EXPECT_EQ(PixelOf(image.get(), 10, bottom), clRed);
+
+    // The search footer's room at the bottom is left to it.
+    f.Grid->GetSearchFooter()->Visible = true;
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
+    EXPECT_NE(PixelOf(image.get(), 10, bottom), clRed);
 }
 
 TEST(GridPaint, FocusedGridFramesItsCurrentCellUnlessHidden)
