@@ -88,6 +88,10 @@ using TRawCompareEvent = std::function<void(TObject* sender, int ACol, int Row1,
 using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
 using TRowUpdateEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
 using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
+using TCustomCellDrawEvent = std::function<void(TObject* sender, TCanvas* canvas, int ACol, int ARow,
+                                                 TGridDrawState AState, const TRect& ARect, bool printing)>;
+using TGridBorderPropEvent = std::function<void(TObject* sender, int ARow, int ACol, TPen* leftPen, TPen* topPen,
+                                                TPen* rightPen, TPen* bottomPen)>;
 using TFloatFormatEvent =
     std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
@@ -907,6 +911,10 @@ public:
     // The characters of a rich text, paragraphs joined by CR LF; a text that is no rich text as it is.
     AnsiString RichPlainText(const AnsiString& text) const;
     bool GetThemed() const { return FWinXPLook; }
+    // After the rest of a cell (real column), on screen and on pages.
+    TCustomCellDrawEvent OnCustomCellDraw;
+    // The pens of a cell's four borders, each a copy of the border pen, changed as the cell needs.
+    TGridBorderPropEvent OnGetCellBorderProp;
     // The vertical DrawText part the last painted or set alignment used.
     UINT GetVAlignFormat() const { return FVAlignFormat; }
     int GetZoomDelta() const { return FZoomDelta; }

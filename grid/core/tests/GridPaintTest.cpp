@@ -758,3 +758,40 @@ TEST(GridPaint, FramedLooksDrawTheirOwnLinesRoundTheWindow)
         }
     }
 }
+
+TEST(GridPaint, CustomDrawingAndBorderPensComeLast)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->HideColumn(1);
+    std::vector<int> drawnCols;
+    f.Grid->OnCustomCellDraw = [&](TObject*, TCanvas* canvas, int col, int row, TGridDrawState, const TRect& rect,
+                                   bool printing) {
+        EXPECT_FALSE(printing);
+        if (row == 1 && col == 3) {
+            drawnCols.push_back(col);
+            canvas->GetBrush()->SetColor(clLime);
+            canvas->FillRect(TRect(rect.Left + 20, rect.Top + 4, rect.Left + 30, rect.Top + 14));
+        }
+    };
+    f.Grid->OnGetCellBorder = [](TObject*, int row, int col, TPen* pen, TCellBorders& borders) {
+        if (row == 3 && col == 3) {
+            borders = TCellBorders{cbLeft, cbBottom};
+            pen->SetColor(clBlack);
+        }
+    };
+    f.Grid->OnGetCellBorderProp = [](TObject*, int row, int col, TPen* left, TPen*, TPen*, TPen* bottom) {
+        if (row == 3 && col == 3) {
+            left->SetColor(clRed);
+            bottom->SetColor(clBlue);
+        }
+    };
+    auto image = RenderToImage(f.Grid);
+    // Real column 3 shows at display column 2.
+    EXPECT_EQ(drawnCols, std::vector<int>{3});
+    const TRect custom = f.Cell(2, 1);
+    EXPECT_EQ(PixelOf(image.get(), custom.Left + 25, custom.Top + 9), clLime);
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 3, clRed).empty());
+    EXPECT_FALSE(f.RowsWith(image.get(), 2, 3, clBlue).empty());
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 3, clBlack).empty());
+}
