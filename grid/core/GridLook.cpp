@@ -71,6 +71,15 @@ void TVedIvuzedOvuv::ThemeAdapt()
     SetTheme(scheme);
 }
 
+void TVedIvuzedOvuv::SetAutoThemeAdapt(bool value)
+{
+    FAutoThemeAdapt = value;
+    if (value) {
+        ThemeAdapt();
+        Invalidate();
+    }
+}
+
 void TVedIvuzedOvuv::Paint()
 {
     TCanvas* canvas = GetCanvas();

@@ -294,6 +294,8 @@ void TVedIvuzedOvuv::Loaded()
     }
     if (!FWinXPLook && FControlLook->GetControlStyle() == csTheme)
         FControlLook->SetControlStyle(csClassic);
+    if (FAutoThemeAdapt)
+        ThemeAdapt();
 }
 
 void TVedIvuzedOvuv::Assign(TPersistent* source)

@@ -272,7 +272,8 @@ public:
     void SetFixedRightCols(int value) { FFixedRightCols = value; }
     TBitmap* GetRowIndicator() const { return FRowIndicator; }
     void SetRowIndicator(TBitmap* value);
-    void SetAutoThemeAdapt(bool value) { FAutoThemeAdapt = value; }
+    // Switched on, the grid takes the running visual style's scheme at once and repaints.
+    void SetAutoThemeAdapt(bool value);
     void SetAnchorHint(bool value) { FAnchorHint = value; }
     void SetScrollBarAlways(TScrollBarAlways value) { FScrollBarAlways = value; }
     void SetIntelliPan(TIntelliPan value) { FIntelliPan = value; }

@@ -269,6 +269,14 @@ TEST(GridPaint, ThemesSetTheSchemeColours)
     TThemeDouble theme(u"HomeStead");
     f.Grid->ThemeAdapt();
     EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
+
+    // Following the style: at once when switched on, and when the grid has been loaded.
+    f.Grid->SetTheme(xpNone);
+    f.Grid->SetAutoThemeAdapt(true);
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
+    f.Grid->SetTheme(xpBlue);
+    f.Grid->Loaded();
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
 }
 
 TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
