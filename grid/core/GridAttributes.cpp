@@ -459,7 +459,8 @@ void TVedIvuzedOvuv::SetURLColor(TColor value)
     if (value == FURLColor)
         return;
     FURLColor = value;
-    Invalidate();
+    if (FURLShow)
+        Invalidate();
 }
 
 void TVedIvuzedOvuv::SetVAlignment(TVAlignment value)
@@ -467,7 +468,9 @@ void TVedIvuzedOvuv::SetVAlignment(TVAlignment value)
     if (value == FVAlignment)
         return;
     FVAlignment = value;
-    Invalidate();
+    FVAlignFormat = value == vtaCenter ? DT_VCENTER : value == vtaBottom ? DT_BOTTOM : DT_TOP;
+    if (GetUpdateCount() <= 0)
+        Invalidate();
 }
 
 void TVedIvuzedOvuv::SetEnableHTML(bool value)

@@ -71,6 +71,33 @@ void TVedIvuzedOvuv::ThemeAdapt()
     SetTheme(scheme);
 }
 
+void TVedIvuzedOvuv::SetFlat(bool value)
+{
+    FFlat = value;
+    if (!ComponentState().Contains(csLoading))
+        Invalidate();
+}
+
+void TVedIvuzedOvuv::SetURLShow(bool value)
+{
+    FURLShow = value;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::SetURLFull(bool value)
+{
+    FURLFull = value;
+    if (FURLShow)
+        Invalidate();
+}
+
+void TVedIvuzedOvuv::SetAutoSizeP(bool value)
+{
+    FAutoSize = value;
+    if (value)
+        AutoSizeColumns(false, 10);
+}
+
 void TVedIvuzedOvuv::SetAutoThemeAdapt(bool value)
 {
     FAutoThemeAdapt = value;

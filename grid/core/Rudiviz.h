@@ -185,6 +185,8 @@ public:
     TEditorType GetDefaultEditor() const { return FDefaultEditor; }
     void SetDefaultEditor(TEditorType value) { FDefaultEditor = value; }
     bool GetAutoSize() const { return FAutoSize; }
+    // Switched on, the columns are fitted to their cells at once.
+    void SetAutoSizeP(bool value);
     bool GetAutoNumAlign() const { return FAutoNumAlign; }
     void SetAutoNumAlign(bool value) { FAutoNumAlign = value; }
     bool GetAutoThemeAdapt() const { return FAutoThemeAdapt; }
@@ -209,7 +211,8 @@ public:
     TCursor GetNormalCursor() const { return FNormalCursor; }
     // Published values read by the painting, editing, hint, scrolling and filtering code.
     bool GetFlat() const { return FFlat; }
-    void SetFlat(bool value) { FFlat = value; }
+    // Each repaints the grid (SetFlat not while loading, the URL look only while URLs are shown).
+    void SetFlat(bool value);
     bool GetFixedAsButtons() const { return FFixedAsButtons; }
     void SetFixedAsButtons(bool value) { FFixedAsButtons = value; }
     bool GetHovering() const { return FHovering; }
@@ -217,9 +220,9 @@ public:
     bool GetEnableBlink() const { return FEnableBlink; }
     void SetEnableBlink(bool value) { FEnableBlink = value; }
     bool GetURLShow() const { return FURLShow; }
-    void SetURLShow(bool value) { FURLShow = value; }
+    void SetURLShow(bool value);
     bool GetURLFull() const { return FURLFull; }
-    void SetURLFull(bool value) { FURLFull = value; }
+    void SetURLFull(bool value);
     bool GetURLEdit() const { return FURLEdit; }
     void SetURLEdit(bool value) { FURLEdit = value; }
     bool GetSelectionRectangle() const { return FSelectionRectangle; }

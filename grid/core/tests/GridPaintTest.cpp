@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -802,4 +803,35 @@ TEST(GridPaint, CustomDrawingAndBorderPensComeLast)
     EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 3, clRed).empty());
     EXPECT_FALSE(f.RowsWith(image.get(), 2, 3, clBlue).empty());
     EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 3, clBlack).empty());
+}
+
+TEST(GridPaint, LookSettersRepaintWhenTheLookChanges)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TCountingGrid*)> set;
+        int repaints;
+    } cases[] = {
+        {"flat", [](TCountingGrid* g) { g->SetFlat(true); }, 1},
+        {"URL colour, URLs not shown", [](TCountingGrid* g) { g->SetURLColor(clRed); }, 0},
+        {"URL full, URLs not shown", [](TCountingGrid* g) { g->SetURLFull(true); }, 0},
+        {"URLs shown", [](TCountingGrid* g) { g->SetURLShow(true); }, 1},
+        {"URL colour, URLs shown", [](TCountingGrid* g) { g->SetURLShow(true); g->SetURLColor(clRed); }, 2},
+        {"vertical alignment in an update", [](TCountingGrid* g) { g->BeginUpdate(); g->SetVAlignment(vtaCenter); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintFixture f;
+        const int before = f.Grid->Invalidations;
+        c.set(f.Grid);
+        EXPECT_EQ(f.Grid->Invalidations - before, c.repaints);
+    }
+    PaintFixture f;
+    f.Grid->SetVAlignment(vtaBottom);
+    EXPECT_EQ(f.Grid->GetVAlignFormat(), static_cast<UINT>(DT_BOTTOM));
+
+    // Automatic size fits the columns to their cells at once.
+    f.Grid->SetCellEx(2, 1, "a rather long text for a narrow column");
+    f.Grid->SetAutoSizeP(true);
+    EXPECT_GT(f.Grid->GetColWidths(2), 150);
 }
