@@ -278,19 +278,21 @@ void TVedIvuzedOvuv::RepaintRow(int row) { InvalidateRow(row); }
 void TVedIvuzedOvuv::SetCellControls(int col, int row, TControl* control)
 {
     TCellProperties* record = GetCellProperties(col, row);
+    // The list keeps the cell by real row, which hiding and showing rows leave as it is.
+    const int realRow = RealRowIndex(row);
     if (control) {
-        const int index = FCellControlList->ControlIndex(col, row);
+        const int index = FCellControlList->ControlIndex(col, realRow);
         if (index >= 0)
             FCellControlList->RemoveControl(index);
         if (!record->Control)
             ++FCellControlCount;
-        FCellControlList->AddControl(col, row, control);
+        FCellControlList->AddControl(col, realRow, control);
         record->Control = control;
         control->SetParent(this);
-        const TRect rect = CellRect(col, row);
+        const TRect rect = CellRect(DisplColIndex(col), row);
         control->SetBounds(rect.Left, rect.Top, rect.Right - rect.Left - 1, rect.Bottom - rect.Top - 1);
     } else if (record->Control) {
-        const int index = FCellControlList->ControlIndex(col, row);
+        const int index = FCellControlList->ControlIndex(col, realRow);
         if (index >= 0)
             FCellControlList->RemoveControl(index);
         FCellControlCount = std::max(0, FCellControlCount - 1);
@@ -458,7 +460,8 @@ void TVedIvuzedOvuv::SetURLColor(TColor value)
     if (value == FURLColor)
         return;
     FURLColor = value;
-    Invalidate();
+    if (FURLShow)
+        Invalidate();
 }
 
 void TVedIvuzedOvuv::SetVAlignment(TVAlignment value)
@@ -466,7 +469,9 @@ void TVedIvuzedOvuv::SetVAlignment(TVAlignment value)
     if (value == FVAlignment)
         return;
     FVAlignment = value;
-    Invalidate();
+    FVAlignFormat = value == vtaCenter ? DT_VCENTER : value == vtaBottom ? DT_BOTTOM : DT_TOP;
+    if (GetUpdateCount() <= 0)
+        Invalidate();
 }
 
 void TVedIvuzedOvuv::SetEnableHTML(bool value)

@@ -428,6 +428,8 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
         const TRect inner{rect.Left + 1, rect.Top + 1, rect.Right - GetGridLineWidth(), rect.Bottom - GetGridLineWidth()};
         OnDrawCell(this, realCol, row, inner, state);
     }
+    if (OnCustomCellDraw)
+        OnCustomCellDraw(this, canvas, realCol, row, state, rect, false);
 
     if (!FHideFocusRect) {
         const TPoint base = BaseCell(col, row);
@@ -716,6 +718,8 @@ void TVedIvuzedOvuv::DrawCellBorders(TCanvas* canvas, int col, int row, TRect re
     top.Assign(canvas->GetPen());
     right.Assign(canvas->GetPen());
     bottom.Assign(canvas->GetPen());
+    if (OnGetCellBorderProp)
+        OnGetCellBorderProp(this, row, col, &left, &top, &right, &bottom);
     const int half = (canvas->GetPen()->GetWidth() + 1) / 2;
     const TGridOptions options = GetOptions();
     if (options.Contains(goVertLine)) {

@@ -71,6 +71,42 @@ void TVedIvuzedOvuv::ThemeAdapt()
     SetTheme(scheme);
 }
 
+void TVedIvuzedOvuv::SetFlat(bool value)
+{
+    FFlat = value;
+    if (!ComponentState().Contains(csLoading))
+        Invalidate();
+}
+
+void TVedIvuzedOvuv::SetURLShow(bool value)
+{
+    FURLShow = value;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::SetURLFull(bool value)
+{
+    FURLFull = value;
+    if (FURLShow)
+        Invalidate();
+}
+
+void TVedIvuzedOvuv::SetAutoSizeP(bool value)
+{
+    FAutoSize = value;
+    if (value)
+        AutoSizeColumns(false, 10);
+}
+
+void TVedIvuzedOvuv::SetAutoThemeAdapt(bool value)
+{
+    FAutoThemeAdapt = value;
+    if (value) {
+        ThemeAdapt();
+        Invalidate();
+    }
+}
+
 void TVedIvuzedOvuv::Paint()
 {
     TCanvas* canvas = GetCanvas();
@@ -145,6 +181,8 @@ void TVedIvuzedOvuv::PaintBackground()
     }
     if (FSearchFooter->GetVisible())
         client.Bottom -= 32;
+    if (FFloatingFooter->Visible)
+        client.Bottom -= FFooterPanel->GetHeight();
     TCanvas* canvas = GetCanvas();
     HDC dc = canvas->GetHandle();
     ExtSelectClipRgn(dc, region, RGN_AND);

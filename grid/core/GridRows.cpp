@@ -115,11 +115,21 @@ void TVedIvuzedOvuv::RemoveRows(int row, int count)
         int Col, Row;
         TControl* Control;
     };
+    // The list keeps real rows: a control moves up by the removed rows above it (a hidden row between
+    // removed rows stays).
     std::vector<TMovedControl> moved;
-    for (int i = FCellControlList->Count() - 1; i >= 0; --i) {
-        const TControlItem* item = FCellControlList->GetControl(i);
-        if (item->GetRow() >= row + count) {
-            moved.push_back({item->GetCol(), item->GetRow() - count, item->GetControl()});
+    if (FCellControlList->Count() > 0) {
+        std::vector<int> removed;
+        for (int r = row; r < row + count; ++r)
+            removed.push_back(RealRowIndex(r));
+        for (int i = FCellControlList->Count() - 1; i >= 0; --i) {
+            const TControlItem* item = FCellControlList->GetControl(i);
+            if (item->GetRow() < removed.front() ||
+                std::binary_search(removed.begin(), removed.end(), item->GetRow()))
+                continue;
+            const int above = static_cast<int>(std::lower_bound(removed.begin(), removed.end(), item->GetRow()) -
+                                               removed.begin());
+            moved.push_back({item->GetCol(), item->GetRow() - above, item->GetControl()});
             FCellControlList->RemoveControl(i);
         }
     }

@@ -166,6 +166,35 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
     kinds->GetBackGround()->SetLeft(0);
     kinds->GetBackGround()->SetTop(kinds->CellRect(0, kinds->GetRowCount() - 1).Bottom + 1);
     sample.Kinds = kinds;
+
+    // Kilns as nodes over their charges, the second one contracted; notes in rich text.
+    auto* nodes = new TVedIvuzedOvuv(parent);
+    nodes->SetName("NodesGrid");
+    nodes->SetParent(parent);
+    nodes->SetBounds(8, 316, 236, 132);
+    nodes->SetColCount(3);
+    nodes->SetRowCount(7);
+    nodes->SetDefaultRowHeight(20);
+    nodes->SetColWidths(0, 28);
+    nodes->SetColWidths(1, 110);
+    nodes->SetColWidths(2, 90);
+    nodes->SetLook(glXP);
+    nodes->SetTheme(xpBlue);
+    nodes->SetShowSelection(false);
+    nodes->SetHideFocusRect(true);
+    TStringList nodeHeaders;
+    for (const char* header : {"", "Šarža", "Napomena"})
+        nodeHeaders.Add(header);
+    nodes->SetColumnHeaders(&nodeHeaders);
+    const char* charges[] = {"Sušara 1", "hrast 32 mm", "bukva 50 mm", "Sušara 2", "jasen 25 mm", "orah 40 mm"};
+    for (int row = 1; row < 7; ++row)
+        nodes->SetCellEx(1, row, charges[row - 1]);
+    nodes->SetCellEx(2, 2, "{\\rtf1{\\colortbl ;\\red0\\green128\\blue0;}\\cf1\\b gotovo\\par}");
+    nodes->SetCellEx(2, 3, "{\\rtf1 traje {\\i 14 h}\\par}");
+    nodes->AddNode(1, 3);
+    nodes->AddNode(4, 3);
+    nodes->ContractNode(4);
+    sample.Nodes = nodes;
     return sample;
 }
 

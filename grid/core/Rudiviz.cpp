@@ -310,6 +310,8 @@ void TVedIvuzedOvuv::Loaded()
         BalloonInit();
     if (FColumnSize->Save)
         LoadColSizes();
+    if (FAutoThemeAdapt)
+        ThemeAdapt();
 }
 
 void TVedIvuzedOvuv::Assign(TPersistent* source)

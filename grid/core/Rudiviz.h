@@ -103,6 +103,10 @@ using TRawCompareEvent = std::function<void(TObject* sender, int ACol, int Row1,
 using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
 using TRowUpdateEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
 using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
+using TCustomCellDrawEvent = std::function<void(TObject* sender, TCanvas* canvas, int ACol, int ARow,
+                                                 TGridDrawState AState, const TRect& ARect, bool printing)>;
+using TGridBorderPropEvent = std::function<void(TObject* sender, int ARow, int ACol, TPen* leftPen, TPen* topPen,
+                                                TPen* rightPen, TPen* bottomPen)>;
 using TFloatFormatEvent =
     std::function<void(TObject* sender, int ACol, int ARow, bool& IsFloat, AnsiString& FloatFormat)>;
 
@@ -225,6 +229,8 @@ public:
     TEditorType GetDefaultEditor() const { return FDefaultEditor; }
     void SetDefaultEditor(TEditorType value) { FDefaultEditor = value; }
     bool GetAutoSize() const { return FAutoSize; }
+    // Switched on, the columns are fitted to their cells at once.
+    void SetAutoSizeP(bool value);
     bool GetAutoNumAlign() const { return FAutoNumAlign; }
     void SetAutoNumAlign(bool value) { FAutoNumAlign = value; }
     bool GetAutoThemeAdapt() const { return FAutoThemeAdapt; }
@@ -249,7 +255,8 @@ public:
     TCursor GetNormalCursor() const { return FNormalCursor; }
     // Published values read by the painting, editing, hint, scrolling and filtering code.
     bool GetFlat() const { return FFlat; }
-    void SetFlat(bool value) { FFlat = value; }
+    // Each repaints the grid (SetFlat not while loading, the URL look only while URLs are shown).
+    void SetFlat(bool value);
     bool GetFixedAsButtons() const { return FFixedAsButtons; }
     void SetFixedAsButtons(bool value) { FFixedAsButtons = value; }
     bool GetHovering() const { return FHovering; }
@@ -257,9 +264,9 @@ public:
     bool GetEnableBlink() const { return FEnableBlink; }
     void SetEnableBlink(bool value) { FEnableBlink = value; }
     bool GetURLShow() const { return FURLShow; }
-    void SetURLShow(bool value) { FURLShow = value; }
+    void SetURLShow(bool value);
     bool GetURLFull() const { return FURLFull; }
-    void SetURLFull(bool value) { FURLFull = value; }
+    void SetURLFull(bool value);
     bool GetURLEdit() const { return FURLEdit; }
     void SetURLEdit(bool value) { FURLEdit = value; }
     bool GetSelectionRectangle() const { return FSelectionRectangle; }
@@ -313,7 +320,8 @@ public:
     void SetFixedRightCols(int value) { FFixedRightCols = value; }
     TBitmap* GetRowIndicator() const { return FRowIndicator; }
     void SetRowIndicator(TBitmap* value);
-    void SetAutoThemeAdapt(bool value) { FAutoThemeAdapt = value; }
+    // Switched on, the grid takes the running visual style's scheme at once and repaints.
+    void SetAutoThemeAdapt(bool value);
     void SetAnchorHint(bool value) { FAnchorHint = value; }
     void SetScrollBarAlways(TScrollBarAlways value) { FScrollBarAlways = value; }
     void SetIntelliPan(TIntelliPan value) { FIntelliPan = value; }
@@ -953,6 +961,10 @@ public:
     // The characters of a rich text, paragraphs joined by CR LF; a text that is no rich text as it is.
     AnsiString RichPlainText(const AnsiString& text) const;
     bool GetThemed() const { return FWinXPLook; }
+    // After the rest of a cell (real column), on screen and on pages.
+    TCustomCellDrawEvent OnCustomCellDraw;
+    // The pens of a cell's four borders, each a copy of the border pen, changed as the cell needs.
+    TGridBorderPropEvent OnGetCellBorderProp;
     // The vertical DrawText part the last painted or set alignment used.
     UINT GetVAlignFormat() const { return FVAlignFormat; }
     int GetZoomDelta() const { return FZoomDelta; }

@@ -358,6 +358,24 @@ TEST_F(HiddenRows, ControlsOfCellsFollowTheirCellsWhenRowsOrColumnsHide)
     EXPECT_EQ(inColumn->GetLeft(), Grid->CellRect(2, 2).Left);
 }
 
+TEST_F(HiddenRows, AControlPlacedWhileRowsAreHiddenStaysWithItsCell)
+{
+    Grid->SetBounds(0, 0, 480, 380);
+    Grid->HideRows(2, 3);
+    auto* control = new TPanel(Form.get());
+    Grid->SetCellControls(1, 5, control);   // the cell of r7
+    EXPECT_EQ(control->GetTop(), Grid->CellRect(1, 5).Top);
+    Grid->UnHideRows(2, 3);
+    EXPECT_EQ(Grid->GetCellControls(1, 7), control);
+    EXPECT_EQ(control->GetTop(), Grid->CellRect(1, 7).Top);
+    Grid->HideRow(4);
+    Grid->RemoveRows(2, 3);   // r2, r3 and r5 go; r4 stays hidden between them
+    EXPECT_EQ(Grid->GetCellControls(1, 3), control);
+    Grid->UnHideRow(2);   // r4, now real row 2
+    EXPECT_EQ(Grid->GetCellControls(1, 4), control);
+    EXPECT_EQ(control->GetTop(), Grid->CellRect(1, 4).Top);
+}
+
 TEST_F(HiddenRows, TheGridFreesTheRecordsOfHiddenRowsWhenItGoes)
 {
     // Run under the address sanitizer: a leaked or twice-freed record fails the program.

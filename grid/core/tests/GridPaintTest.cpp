@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -269,6 +270,14 @@ TEST(GridPaint, ThemesSetTheSchemeColours)
     TThemeDouble theme(u"HomeStead");
     f.Grid->ThemeAdapt();
     EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
+
+    // Following the style: at once when switched on, and when the grid has been loaded.
+    f.Grid->SetTheme(xpNone);
+    f.Grid->SetAutoThemeAdapt(true);
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
+    f.Grid->SetTheme(xpBlue);
+    f.Grid->Loaded();
+    EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xCFF0EAu);
 }
 
 TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
@@ -284,6 +293,14 @@ TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
     EXPECT_EQ(PixelOf(image.get(), last.Right + 10, 10), clRed);
     EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
     EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
+    const int bottom = f.Grid->GetClientHeight() - 2;
+    EXPECT_EQ(PixelOf(image.get(), 10, bottom), clRed);
+
+    // The search footer's room at the bottom is left to it.
+    f.Grid->GetSearchFooter()->Visible = true;
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
+    EXPECT_NE(PixelOf(image.get(), 10, bottom), clRed);
 }
 
 TEST(GridPaint, FocusedGridFramesItsCurrentCellUnlessHidden)
@@ -749,4 +766,72 @@ TEST(GridPaint, FramedLooksDrawTheirOwnLinesRoundTheWindow)
             EXPECT_EQ(PixelOf(image.get(), w / 2, 1), clGray);
         }
     }
+}
+
+TEST(GridPaint, CustomDrawingAndBorderPensComeLast)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->HideColumn(1);
+    std::vector<int> drawnCols;
+    f.Grid->OnCustomCellDraw = [&](TObject*, TCanvas* canvas, int col, int row, TGridDrawState, const TRect& rect,
+                                   bool printing) {
+        EXPECT_FALSE(printing);
+        if (row == 1 && col == 3) {
+            drawnCols.push_back(col);
+            canvas->GetBrush()->SetColor(clLime);
+            canvas->FillRect(TRect(rect.Left + 20, rect.Top + 4, rect.Left + 30, rect.Top + 14));
+        }
+    };
+    f.Grid->OnGetCellBorder = [](TObject*, int row, int col, TPen* pen, TCellBorders& borders) {
+        if (row == 3 && col == 3) {
+            borders = TCellBorders{cbLeft, cbBottom};
+            pen->SetColor(clBlack);
+        }
+    };
+    f.Grid->OnGetCellBorderProp = [](TObject*, int row, int col, TPen* left, TPen*, TPen*, TPen* bottom) {
+        if (row == 3 && col == 3) {
+            left->SetColor(clRed);
+            bottom->SetColor(clBlue);
+        }
+    };
+    auto image = RenderToImage(f.Grid);
+    // Real column 3 shows at display column 2.
+    EXPECT_EQ(drawnCols, std::vector<int>{3});
+    const TRect custom = f.Cell(2, 1);
+    EXPECT_EQ(PixelOf(image.get(), custom.Left + 25, custom.Top + 9), clLime);
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 3, clRed).empty());
+    EXPECT_FALSE(f.RowsWith(image.get(), 2, 3, clBlue).empty());
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 3, clBlack).empty());
+}
+
+TEST(GridPaint, LookSettersRepaintWhenTheLookChanges)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TCountingGrid*)> set;
+        int repaints;
+    } cases[] = {
+        {"flat", [](TCountingGrid* g) { g->SetFlat(true); }, 1},
+        {"URL colour, URLs not shown", [](TCountingGrid* g) { g->SetURLColor(clRed); }, 0},
+        {"URL full, URLs not shown", [](TCountingGrid* g) { g->SetURLFull(true); }, 0},
+        {"URLs shown", [](TCountingGrid* g) { g->SetURLShow(true); }, 1},
+        {"URL colour, URLs shown", [](TCountingGrid* g) { g->SetURLShow(true); g->SetURLColor(clRed); }, 2},
+        {"vertical alignment in an update", [](TCountingGrid* g) { g->BeginUpdate(); g->SetVAlignment(vtaCenter); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintFixture f;
+        const int before = f.Grid->Invalidations;
+        c.set(f.Grid);
+        EXPECT_EQ(f.Grid->Invalidations - before, c.repaints);
+    }
+    PaintFixture f;
+    f.Grid->SetVAlignment(vtaBottom);
+    EXPECT_EQ(f.Grid->GetVAlignFormat(), static_cast<UINT>(DT_BOTTOM));
+
+    // Automatic size fits the columns to their cells at once.
+    f.Grid->SetCellEx(2, 1, "a rather long text for a narrow column");
+    f.Grid->SetAutoSizeP(true);
+    EXPECT_GT(f.Grid->GetColWidths(2), 150);
 }
