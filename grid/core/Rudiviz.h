@@ -271,7 +271,8 @@ public:
     void SetRowIndicator(TBitmap* value);
     void SetAutoThemeAdapt(bool value) { FAutoThemeAdapt = value; }
     void SetAnchorHint(bool value) { FAnchorHint = value; }
-    void SetScrollBarAlways(TScrollBarAlways value) { FScrollBarAlways = value; }
+    // Stores the value and shows or hides the bars it keeps (GridScroll.cpp).
+    void SetScrollBarAlways(TScrollBarAlways value);
     void SetIntelliPan(TIntelliPan value) { FIntelliPan = value; }
     void SetIntelliZoom(bool value) { FIntelliZoom = value; }
     void SetEnableWheel(bool value) { FEnableWheel = value; }
@@ -1085,7 +1086,11 @@ public:
     // Grows every column and row (fixed ones too) by delta pixels; the sum of steps stays in -10 .. 10.
     void Zoom(int delta);
     int GetZoomFactor() const { return FZoomFactor; }
-    // The scroll bars' visibility and enabling by ScrollBarAlways (Part of the grid object).
+    // The bars the user asked for; the grid hides one whose content fits where ScrollBarAlways says so.
+    TScrollStyle GetScrollBars() const { return FScrollBarsEx; }
+    void SetScrollBars(TScrollStyle value);
+    // Shows, hides, enables and disables the bars by ScrollBarAlways: with saNone only when forced, then a
+    // bar whose content fits is hidden.
     void UpdateScrollBars(bool force);
     // Proportional bars: thumbs sized by the pixel extent of the columns and rows (128 positions).
     void UpdateHScroller();
@@ -1275,6 +1280,7 @@ private:
     WideChar FFirstEditKey = 0;
     TGridRect FLastSelection{};
     // Scroll bars as ScrollBarAlways and the proportional mode leave them.
+    TScrollStyle FScrollBarsEx = ssBoth;
     bool FVScrollShown = true;
     bool FHScrollShown = true;
     bool FVScrollEnabled = true;

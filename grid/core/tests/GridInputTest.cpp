@@ -657,6 +657,31 @@ TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
     EXPECT_EQ(Grid->GetLeftCol(), expected);
 }
 
+TEST_F(GridInput, ScrollBarAlwaysKeepsTheChosenBarsAndHidesTheOthersWhenTheirContentFits)
+{
+    Grid->SetScrollBars(ssBoth);
+    Grid->SetBounds(0, 0, 64 * 8, 21 * 14);
+    Grid->SetColCount(3);   // columns fit, rows do not
+    Grid->SetRowCount(40);
+    struct Case {
+        TScrollBarAlways always;
+        bool horzShown, vertShown;
+    } cases[] = {{saVert, false, true}, {saHorz, true, true}, {saBoth, true, true}};
+    for (const Case& c : cases) {
+        Grid->SetScrollBarAlways(c.always);
+        EXPECT_EQ(Grid->GetHScrollBarShown(), c.horzShown) << c.always;
+        EXPECT_EQ(Grid->GetVScrollBarShown(), c.vertShown) << c.always;
+        EXPECT_EQ(Grid->GetBarLayout(0).Bar.Right > Grid->GetBarLayout(0).Bar.Left, c.horzShown) << c.always;
+        EXPECT_FALSE(Grid->GetHScrollBarEnabled());
+        EXPECT_TRUE(Grid->GetVScrollBarEnabled());
+    }
+    EXPECT_EQ(Grid->GetScrollBars(), ssBoth);   // what the user chose stays
+    Grid->SetScrollBarAlways(saNone);
+    Grid->UpdateScrollBars(true);
+    EXPECT_FALSE(Grid->GetHScrollBarShown());
+    EXPECT_TRUE(Grid->GetVScrollBarShown());
+}
+
 TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
 {
     Grid->GetColumnSize()->Stretch = true;
