@@ -245,6 +245,22 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
     if (col == 0 && row >= fixedRows && HasNodes() && !FMouseActions->RowSelect)
         return;
 
+    // A press on selected cells that may be dragged out only arms the drag: the selection stays until
+    // the release, or the drag starts once the pointer moves on.
+    FOleDragPending = false;
+    const TDragDropSettings* drag = FDragDropSettings;
+    const bool sendOn =
+        (!IsSelected(col, row) && (row >= fixedRows || FEnhRowColMove)) || GetOptions().Contains(goEditing) ||
+        HasButton(realCol, row) || HasCheckBox(realCol, row) || !drag->OleDropSource ||
+        ((FMouseActions->ColSelect || FMouseActions->AllSelect) && row < fixedRows) || col < fixedCols ||
+        (GetOptions().Contains(goColSizing) && (x - r.Left < 4 || r.Right - x < 4));
+    if (!sendOn) {
+        FOleDragPending = true;
+        if (OnClickCell)
+            OnClickCell(this, row, col);
+        return;
+    }
+
     if (HasButton(realCol, row)) {
         if (GetEditorMode())
             HideEditor();
@@ -506,6 +522,26 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         return;
 
     const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    if (FOleDragPending) {
+        // The drag never started: the release is a click that selects.
+        FOleDragPending = false;
+        if (col >= fixedCols && row >= fixedRows) {
+            if (FMouseActions->DisjunctRowSelect && FDragDropSettings->OleDropSource) {
+                if (!shift.Contains(ssCtrl))
+                    ClearRowSelect();
+                else {
+                    SetRowSelect(row, !GetRowSelect(row));
+                    TBaseGrid::WMLButtonUp(message);
+                    return;
+                }
+            }
+            MoveColRow(col, row, true, true);
+            if (GetOptions().Contains(goRowSelect))
+                SetSelection({fixedCols, row, GetColCount() - 1, row});
+            else
+                SetSelection({col, row, col, row});
+        }
+    }
     if (FMouseActions->DisjunctRowSelect && !(col == 0 && IsNode(row))) {
         SelectToRowSelect(false);
         if (FUnselectOnRelease && row >= fixedRows && row < GetRowCount() - FFixedFooters)
@@ -533,7 +569,6 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         if (IsRadio(realCol, row) && GetRadioIdx(realCol, row, index) && OnRadioMouseUp)
             OnRadioMouseUp(this, realCol, row, index);
     }
-    (void)shift;
     // The click that sorts.
     if (FColSizedByDblClick) {
         FColSizedByDblClick = false;

@@ -31,7 +31,15 @@ class TPrintSettings : public TPersistent {
 public:
     void Assign(TPersistent* source) override;
 };
-class TDragDropSettings : public TPersistent {};
+// What the mouse reads of the drag-and-drop settings: whether cells and columns may be dragged out of
+// the grid, and what a move of dragged cells leaves behind.
+class TDragDropSettings : public TPersistent {
+public:
+    bool OleDropSource = false;
+    bool OleColumnDragDrop = false;
+    bool OleRemoveRows = false;
+    bool OleCopyAlways = false;
+};
 class TBalloonSettings : public TPersistent {
 public:
     bool Enable = false;

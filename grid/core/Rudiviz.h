@@ -1059,6 +1059,8 @@ public:
     using TUpdateColumnSizeEvent = std::function<void(TObject* sender, int ACol, int& AWidth)>;
     using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
     using TScrollHintEvent = std::function<void(TObject* sender, int Index, AnsiString& Hint)>;
+    using TOleDragEvent =
+        std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& data, bool& Allow)>;
     using TDragScrollEvent =
         std::function<void(TObject* sender, int TopRow, int LeftCol, int& Direction, bool& CanScroll)>;
 
@@ -1152,6 +1154,8 @@ public:
     TAllowEvent OnClipboardCopy;
     TAllowEvent OnClipboardPaste;
     TScrollHintEvent OnScrollHint;
+    TOleDragEvent OnOleDrag;
+    TClickCellEvent OnOleDragStart;
     TDragScrollEvent OnDragScroll;
 
     // The grid's own window timer and the pan timer.
@@ -1219,6 +1223,8 @@ private:
     // The floating caption at the pointer and the arrows at the target while a row or column moves.
     void ShowMoveFeedback(int col, int row, int x, int y, bool columns);
     void HideMoveFeedback();
+    // Drags the selected cells' text out of the grid (modal until the drop or the cancel).
+    void StartOleDrag(int col, int row);
     void ShowScrollHint(bool horizontal, int position);
     void StopDragScroll();
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
@@ -1268,6 +1274,8 @@ private:
     bool FControlButtonDown = false;
     TGridCoord FControlCell{-1, -1};
     bool FUnselectOnRelease = false;
+    bool FOleDragPending = false;
+    TGridRect FSourceSelection{};
     bool FColSizedByDblClick = false;
     bool FMovePerformed = false;
     bool FColWidthChanged = false;

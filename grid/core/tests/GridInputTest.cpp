@@ -164,6 +164,33 @@ TEST_F(GridInput, DraggingOverRowHeadersSelectsWholeRowsAndTheCornerSelectsAll)
     EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 1, 5, 11}));
 }
 
+TEST_F(GridInput, APressOnSelectedCellsArmsADragThatStartsAfterFourPixels)
+{
+    Grid->GetDragDropSettings()->OleDropSource = true;
+    const TGridRect range{1, 2, 3, 4};
+    Grid->SetSelection(range);
+    std::vector<std::string> drags;
+    Grid->OnOleDrag = [&](TObject*, int row, int col, const AnsiString& text, bool&) {
+        drags.push_back(Cell(col, row) + " " + std::string(text.c_str()));
+    };
+    Grid->OnOleDragStart = [&](TObject*, int row, int col) { drags.push_back("start " + Cell(col, row)); };
+    const TPoint p = Mid(2, 3);
+    SendMouseDown(Grid, p.X, p.Y);
+    EXPECT_EQ(Grid->GetSelection(), range);   // nothing changes on the press
+    SendMouseMove(Grid, p.X + 3, p.Y, {ssLeft});
+    SendMouseMove(Grid, p.X, p.Y - 3, {ssLeft});
+    EXPECT_TRUE(drags.empty());
+    SendMouseMove(Grid, p.X + 4, p.Y, {ssLeft});   // the drag runs (and ends at once without a screen)
+    EXPECT_EQ(drags, (std::vector<std::string>{"2,3 2:3", "start 2,3"}));
+    SendMouseUp(Grid, p.X + 4, p.Y);
+
+    // Pressed and released without moving: a click that selects the cell.
+    Grid->SetSelection(range);
+    SendClick(Grid, p.X, p.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 3, 2, 3}));
+    EXPECT_EQ(drags.size(), 2u);
+}
+
 // ---- in-cell controls ----
 
 TEST_F(GridInput, ClicksToggleCheckBoxesAndPickRadioItemsOnlyWhereTheyMayChange)
