@@ -364,6 +364,52 @@ TEST_F(GridInput, FixedColumnSizingFollowsTheReleaseAndNeverGoesBelowZero)
     EXPECT_EQ(ended, (std::vector<int>{1, 1, 1}));
 }
 
+TEST_F(GridInput, SizingAColumnByItsBorderTellsTheEndAndCanScaleTheOthers)
+{
+    Grid->SetWidth(64 * 9);
+    Grid->SetOptions(Grid->GetOptions() + goColSizing);
+    std::vector<int> ended;
+    Grid->OnEndColumnSize = [&](TObject*, int col) { ended.push_back(col); };
+    auto dragBorder = [&](int col, int toX) {
+        const int border = Grid->CellRect(col, 0).Right;
+        SendMouseMove(Grid, border, 8);
+        SendMouseDown(Grid, border, 8);
+        SendMouseMove(Grid, toX, 8, {ssLeft});
+        SendMouseUp(Grid, toX, 8);
+    };
+    dragBorder(2, Grid->CellRect(2, 0).Left + 96);
+    EXPECT_EQ(Grid->GetColWidths(2), 96);
+    EXPECT_EQ(ended, (std::vector<int>{2}));
+
+    // Let go beyond the control's right edge: nothing changes.
+    dragBorder(2, Grid->GetWidth() + 30);
+    EXPECT_EQ(Grid->GetColWidths(2), 96);
+
+    // With AllColumnSize every other normal column takes the same factor; OnUpdateColumnSize has the last word.
+    Grid->GetMouseActions()->AllColumnSize = true;
+    Grid->OnUpdateColumnSize = [](TObject*, int, int& width) { width += 1; };
+    dragBorder(2, Grid->CellRect(2, 0).Left + 48);
+    EXPECT_EQ(Grid->GetColWidths(2), 49);
+    EXPECT_EQ(Grid->GetColWidths(1), 32);
+    EXPECT_EQ(Grid->GetColWidths(4), 32);
+    EXPECT_EQ(Grid->GetColWidths(0), 64);   // the fixed column stays
+}
+
+TEST_F(GridInput, RightClickSelectsWhenAskedAndAlwaysTellsTheCell)
+{
+    std::vector<std::string> cells;
+    Grid->OnRightClickCell = [&](TObject*, int row, int col) { cells.push_back(Cell(col, row)); };
+    Click(1, 1);
+    const TPoint p = Mid(3, 5);
+    SendClick(Grid, p.X, p.Y, mbRight);
+    EXPECT_EQ(Grid->GetRow(), 1);
+    Grid->GetMouseActions()->SelectOnRightClick = true;
+    SendClick(Grid, p.X, p.Y, mbRight);
+    EXPECT_EQ(Grid->GetCol(), 3);
+    EXPECT_EQ(Grid->GetRow(), 5);
+    EXPECT_EQ(cells, (std::vector<std::string>{"3,5", "3,5"}));
+}
+
 TEST_F(GridInput, ColumnMovesCanBeRefusedAndTheSortColumnFollowsAMove)
 {
     Grid->SetOptions(Grid->GetOptions() + goColMoving);
@@ -804,6 +850,26 @@ TEST_F(GridInput, IncrementalTextClearsAfterFourTicksAndOnNavigationKeys)
         SendKeyTo(Grid, c.key);
         EXPECT_EQ(Grid->GetIncrementalText().empty(), c.clears) << c.key;
     }
+}
+
+TEST_F(GridInput, TheGridTimerBlinksAndFocusesTheCellUnderAHoveringPointer)
+{
+    TTestClock clock;
+    Grid->RecreateWnd();
+    ProcessPendingMessages();
+    Grid->SetEnableBlink(true);
+    const bool phase = Grid->GetBlinkOn();
+    AdvanceClock(500);
+    EXPECT_NE(Grid->GetBlinkOn(), phase);
+    AdvanceClock(500);
+    EXPECT_EQ(Grid->GetBlinkOn(), phase);
+
+    Grid->SetHovering(true);
+    const TPoint p = Mid(3, 5);
+    SendMouseMove(Grid, p.X, p.Y);
+    AdvanceClock(500);
+    EXPECT_EQ(Grid->GetCol(), 3);
+    EXPECT_EQ(Grid->GetRow(), 5);
 }
 
 TEST_F(GridInput, DragNearTheTopScrollsAfterTheFirstDelayThenAtTheRepeatDelay)
