@@ -65,6 +65,18 @@ void TVedIvuzedOvuv::SetScrollBars(TScrollStyle value)
     TBaseGrid::SetScrollBars(value);
 }
 
+void TVedIvuzedOvuv::SetScrollProportional(bool value)
+{
+    FScrollProportional = value;
+    if (value) {
+        UpdateVScroller();
+        UpdateHScroller();
+    } else {
+        SetBarScale(0, {});
+        SetBarScale(1, {});
+    }
+}
+
 void TVedIvuzedOvuv::SetScrollBarAlways(TScrollBarAlways value)
 {
     FScrollBarAlways = value;

@@ -258,7 +258,8 @@ public:
     bool GetScrollSynch() const { return FScrollSynch; }
     void SetScrollSynch(bool value) { FScrollSynch = value; }
     bool GetScrollProportional() const { return FScrollProportional; }
-    void SetScrollProportional(bool value) { FScrollProportional = value; }
+    // Switched off, the bars go back to counting columns and rows (GridScroll.cpp).
+    void SetScrollProportional(bool value);
     TScrollHintType GetScrollHints() const { return FScrollHints; }
     void SetScrollHints(TScrollHintType value) { FScrollHints = value; }
     bool GetFilterActive() const { return FFilterActive; }

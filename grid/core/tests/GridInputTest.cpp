@@ -713,6 +713,13 @@ TEST_F(GridInput, ProportionalThumbCoversTheVisibleShare)
     Grid->SetRowCount(10);
     Grid->UpdateVScroller();
     EXPECT_EQ(Grid->GetBarScale(1).Range, 213);
+
+    // Switched off: the bar counts rows again.
+    Grid->SetRowCount(50);
+    Grid->SetScrollProportional(false);
+    EXPECT_EQ(Grid->GetBarScale(1).Range, 0);
+    Grid->SetScrollBars(ssBoth);
+    EXPECT_EQ(Grid->GetBarLayout(1).Range, 50);
 }
 
 TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
