@@ -99,7 +99,7 @@ bool TVedIvuzedOvuv::CellAnchorAt(int col, int realCol, int row, int x, int y, A
     return !anchor.empty() || !ctrlId.empty();
 }
 
-void TVedIvuzedOvuv::FollowAnchor(int col, int row, const AnsiString& anchor)
+void TVedIvuzedOvuv::FollowAnchor(const AnsiString& anchor)
 {
     const AnsiString upper = UpperAscii(anchor);
     const auto cellJump = upper.find("CELL://");
@@ -116,8 +116,6 @@ void TVedIvuzedOvuv::FollowAnchor(int col, int row, const AnsiString& anchor)
     if (target.X < GetFixedColsEx() || target.Y < GetFixedRowsEx() || target.X >= GetColCount() ||
         target.Y >= GetRowCount())
         return;
-    (void)col;
-    (void)row;
     MoveColRow(target.X, target.Y, true, true);
     ScrollInView(target.X, target.Y);
 }
@@ -323,7 +321,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
             if (OnAnchorClick)
                 OnAnchorClick(this, row, col, anchor, autoHandle);
             if (autoHandle)
-                FollowAnchor(col, row, anchor);
+                FollowAnchor(anchor);
             return;
         }
         if (html && UpperAscii(text).find("<CONTROL") != npos) {
@@ -501,7 +499,8 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
 
     int col = -1, row = -1;
     MouseToCell(x, y, col, row);
-    if (FPressedButtonCell.X >= 0) {
+    const bool heldButton = FPressedButtonCell.X >= 0;
+    if (heldButton) {
         const TGridCoord held = FPressedButtonCell;
         if (col >= 0 && row >= 0) {
             bool canEdit = GetOptions().Contains(goEditing);
@@ -518,7 +517,8 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         SetMouseCapture(false);
     }
     FHintWindowShown = false;
-    if (col >= 0 && row >= 0 && HasButton(RemapCol(col), row) && PointIn(ButtonRect(col, row), x, y))
+    // The press on an in-cell button never reached the platform grid, so neither does its release.
+    if (heldButton && col >= 0 && row >= 0 && HasButton(RemapCol(col), row) && PointIn(ButtonRect(col, row), x, y))
         return;
 
     const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
@@ -577,17 +577,17 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
     const TRect r = CellRect(col, row);
     if (row == 0 && GetOptions().Contains(goColSizing) && (std::abs(x - r.Left) <= 3 || std::abs(r.Right - x) <= 3))
         return;
-    HeaderClickSort(col, row, moveEnded);
-    (void)x;
+    HeaderClickSort(col, row, x, moveEnded);
 }
 
-void TVedIvuzedOvuv::HeaderClickSort(int col, int row, bool moveEnded)
+void TVedIvuzedOvuv::HeaderClickSort(int col, int row, int x, bool moveEnded)
 {
     int pressCol = -1, pressRow = -1;
     MouseToCell(FMouseDownPos.X, FMouseDownPos.Y, pressCol, pressRow);
     const int realCol = RemapCol(col);
     const TRect r = CellRect(col, row);
-    if (GetFilter(realCol) && FMouseDownPos.X > r.Right - 16 && pressCol == col)
+    // The last 16 pixels of a filtered column hold its filter button.
+    if (GetFilter(realCol) && x > r.Right - 16)
         return;
     if (FSortSettings->GetRow() != row || row != pressRow || GetFixedRowsEx() == 0 || !FSortSettings->GetShow() ||
         moveEnded || GetRowCount() <= 2)

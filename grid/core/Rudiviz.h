@@ -1198,7 +1198,6 @@ protected:
     void WMKillFocus(TWMKillFocus& message) override;
     void WndProc(TMessage& message) override;
     void DoEnter() override;
-    void DoExit() override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
     void TopLeftChanged() override;
@@ -1213,9 +1212,9 @@ private:
     // Anchor or mini-HTML control of a cell under a client point; false when none.
     bool CellAnchorAt(int col, int realCol, int row, int x, int y, AnsiString& anchor, AnsiString& ctrlId,
                       AnsiString& ctrlType, AnsiString& ctrlValue);
-    void FollowAnchor(int col, int row, const AnsiString& anchor);
+    void FollowAnchor(const AnsiString& anchor);
     void ToggleNodeAt(int row);
-    void HeaderClickSort(int col, int row, bool moveEnded);
+    void HeaderClickSort(int col, int row, int x, bool moveEnded);
     // After a column moved: the sort column (and the sort index entries) follow it; the release does not sort.
     void ColumnMovedFollow(int fromIndex, int toIndex);
     void AutoSizeOnBorder(int col);
@@ -1231,7 +1230,8 @@ private:
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
     void StretchSetColumn();
     void DragScrollTick();
-    void HandleWheel(TMessage& message);
+    // True when the grid took the wheel message whole (zoom, or a grid that ignores the wheel).
+    bool HandleWheel(TMessage& message);
     void PanStart(int x, int y);
     void PanStop();
     void PanStep();
