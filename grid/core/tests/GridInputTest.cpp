@@ -695,6 +695,23 @@ TEST_F(GridInput, ProportionalBarsForAMillionRowsPageAndReachTheLastRow)
     Grid->Perform(WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, 127), 0);
     EXPECT_EQ(Grid->GetTopRow() + Grid->GetVisibleRowCount(), Grid->GetRowCount());
     EXPECT_EQ(Grid->GetBarLayout(1).Position, 127);
+
+    // The thumb dragged with the mouse: to the top, then past the end of the track to the last row.
+    const TScrollBarLayout bar = Grid->GetBarLayout(1);
+    TRect thumb = bar.PartRect(spThumb);
+    ASSERT_GT(thumb.Bottom, thumb.Top);
+    const int x = (thumb.Left + thumb.Right) / 2;
+    SendMouseDown(Grid, x, thumb.Top + 2);
+    SendMouseMove(Grid, x, bar.Bar.Top - 200, {ssLeft});
+    SendMouseUp(Grid, x, bar.Bar.Top - 200);
+    EXPECT_EQ(Grid->GetTopRow(), Grid->GetFixedRows());
+    thumb = Grid->GetBarLayout(1).PartRect(spThumb);
+    SendMouseDown(Grid, x, thumb.Top + 2);
+    SendMouseMove(Grid, x, (bar.Bar.Top + bar.Bar.Bottom) / 2, {ssLeft});
+    EXPECT_NEAR(Grid->GetTopRow(), 500000, 20000);   // the grid follows the thumb while it is dragged
+    SendMouseMove(Grid, x, bar.Bar.Bottom + 200, {ssLeft});
+    SendMouseUp(Grid, x, bar.Bar.Bottom + 200);
+    EXPECT_EQ(Grid->GetTopRow() + Grid->GetVisibleRowCount(), Grid->GetRowCount());
 }
 
 TEST_F(GridInput, ProportionalThumbCoversTheVisibleShare)
