@@ -610,6 +610,21 @@ TEST_F(GridInput, KeysTable)
     }
 }
 
+TEST_F(GridInput, DisjunctRowKeysMarkFlipAndClearRows)
+{
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->SetRow(2);
+    SendKeyTo(Grid, VK_DOWN);   // moves and marks only the new row
+    EXPECT_EQ(Grid->GetRowSelectCount(), 1);
+    EXPECT_TRUE(Grid->GetRowSelect(3));
+    SendKeyTo(Grid, VK_DOWN, {ssCtrl});   // Ctrl keeps the marks
+    EXPECT_EQ(Grid->GetRowSelectCount(), 2);
+    EXPECT_TRUE(Grid->GetRowSelect(4));
+    SendKeyTo(Grid, VK_SPACE);   // flips the current row
+    EXPECT_FALSE(Grid->GetRowSelect(4));
+    EXPECT_EQ(Grid->GetRowSelectCount(), 1);
+}
+
 TEST_F(GridInput, TypedShortCutsAndTheKeypadDecimalPoint)
 {
     Grid->SetOptions(Grid->GetOptions() + goEditing);
