@@ -44,10 +44,10 @@ void TVedIvuzedOvuv::UpdateHoverZone(int col, int row, int x, int y, bool overHa
             zone = 2;
     }
     FHoverZone = zone;
-    // Header zones show the sizing cursors' neighbours: the grid sets and later restores the cursor.
+    // Each zone has its cursor: the grid sets it and later restores the user's.
     TCursor wanted = FNormalCursor;
     if (zone == 1)
-        wanted = crDrag == wanted ? wanted : crUpArrow;
+        wanted = crUpArrow;
     else if (zone == 2)
         wanted = crArrow;
     else if (zone == 3 || zone == 5)
