@@ -229,6 +229,28 @@ TEST_F(GridInput, ClicksToggleCheckBoxesAndPickRadioItemsOnlyWhereTheyMayChange)
     EXPECT_EQ(Grid->GetCells(4, 2), "two");
 }
 
+TEST_F(GridInput, AnInCellButtonClicksOnReleaseWhenTheCellMayBeEdited)
+{
+    Grid->AddButton(2, 3, 30, 15, "Go", haLeft, vaTop);
+    Grid->Repaint();   // painting places the button in its cell
+    const TRect button = Grid->ButtonRect(2, 3);
+    ASSERT_GT(button.Right, button.Left);
+    const int x = (button.Left + button.Right) / 2, y = (button.Top + button.Bottom) / 2;
+    std::vector<std::string> clicks;
+    Grid->OnButtonClick = [&](TObject*, int col, int row) { clicks.push_back(Cell(col, row)); };
+    SendClick(Grid, x, y);   // no editing: the button shows disabled and does nothing
+    EXPECT_TRUE(clicks.empty());
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    SendMouseDown(Grid, x, y);
+    EXPECT_TRUE(clicks.empty());   // a button clicks on its release
+    SendMouseUp(Grid, x, y);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"2,3"}));
+    // Held, then let go outside the grid's cells: no click.
+    SendMouseDown(Grid, x, y);
+    SendMouseUp(Grid, Grid->GetWidth() + 40, y);
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
 TEST_F(GridInput, NodeGlyphClicksContractAndExpandUnlessRefused)
 {
     Grid->AddNode(2, 4);
