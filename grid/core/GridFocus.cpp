@@ -129,8 +129,6 @@ void TVedIvuzedOvuv::DoEnter()
     SelectCell(GetCol(), GetRow());
 }
 
-void TVedIvuzedOvuv::DoExit() { TBaseGrid::DoExit(); }
-
 // ---- timer ----
 
 void TVedIvuzedOvuv::WMTimer(TWMTimer& message)
@@ -194,13 +192,8 @@ void TVedIvuzedOvuv::WndProc(TMessage& message)
 {
     switch (message.Msg) {
     case WM_MOUSEWHEEL:
-        if (!FPanActive) {
-            HandleWheel(message);
-            if (message.Result == 2) {   // taken whole: the zoom, or a grid that ignores the wheel
-                message.Result = 1;
-                return;
-            }
-        }
+        if (!FPanActive && HandleWheel(message))
+            return;
         break;
     case WM_MBUTTONDOWN:
         if (FPanActive)
@@ -234,20 +227,20 @@ void TVedIvuzedOvuv::WndProc(TMessage& message)
     TBaseGrid::WndProc(message);
 }
 
-void TVedIvuzedOvuv::HandleWheel(TMessage& message)
+bool TVedIvuzedOvuv::HandleWheel(TMessage& message)
 {
     const auto delta = static_cast<SmallInt>(message.WParamHi());
     const TShiftState shift = KeysToShiftState(message.WParamLo());
     if (shift.Contains(ssCtrl) && FIntelliZoom) {
         Zoom(delta < 0 ? FWheelScrollLines : -FWheelScrollLines);
-        message.Result = 2;
-        return;
+        message.Result = 1;
+        return true;
     }
     if (!FEnableWheel)
-        return;
+        return false;
     if (FFixedRowAlways && GetRowCount() == 1) {
-        message.Result = 2;
-        return;
+        message.Result = 1;
+        return true;
     }
     const TGridRect before = GetSelection();
     const int step = FMouseActions->WheelIncrement >= 1 ? FMouseActions->WheelIncrement : FWheelScrollLines;
@@ -273,6 +266,7 @@ void TVedIvuzedOvuv::HandleWheel(TMessage& message)
     }
     message.Result = 1;
     SelectionDiffers(before);
+    return false;
 }
 
 bool TVedIvuzedOvuv::DoMouseWheelDown(TShiftState shift, TPoint mousePos)

@@ -99,7 +99,7 @@ bool TVedIvuzedOvuv::CellAnchorAt(int col, int realCol, int row, int x, int y, A
     return !anchor.empty() || !ctrlId.empty();
 }
 
-void TVedIvuzedOvuv::FollowAnchor(int col, int row, const AnsiString& anchor)
+void TVedIvuzedOvuv::FollowAnchor(const AnsiString& anchor)
 {
     const AnsiString upper = UpperAscii(anchor);
     const auto cellJump = upper.find("CELL://");
@@ -116,8 +116,6 @@ void TVedIvuzedOvuv::FollowAnchor(int col, int row, const AnsiString& anchor)
     if (target.X < GetFixedColsEx() || target.Y < GetFixedRowsEx() || target.X >= GetColCount() ||
         target.Y >= GetRowCount())
         return;
-    (void)col;
-    (void)row;
     MoveColRow(target.X, target.Y, true, true);
     ScrollInView(target.X, target.Y);
 }
@@ -245,6 +243,22 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
     if (col == 0 && row >= fixedRows && HasNodes() && !FMouseActions->RowSelect)
         return;
 
+    // A press on selected cells that may be dragged out only arms the drag: the selection stays until
+    // the release, or the drag starts once the pointer moves on.
+    FOleDragPending = false;
+    const TDragDropSettings* drag = FDragDropSettings;
+    const bool sendOn =
+        (!IsSelected(col, row) && (row >= fixedRows || FEnhRowColMove)) || GetOptions().Contains(goEditing) ||
+        HasButton(realCol, row) || HasCheckBox(realCol, row) || !drag->OleDropSource ||
+        ((FMouseActions->ColSelect || FMouseActions->AllSelect) && row < fixedRows) || col < fixedCols ||
+        (GetOptions().Contains(goColSizing) && (x - r.Left < 4 || r.Right - x < 4));
+    if (!sendOn) {
+        FOleDragPending = true;
+        if (OnClickCell)
+            OnClickCell(this, row, col);
+        return;
+    }
+
     if (HasButton(realCol, row)) {
         if (GetEditorMode())
             HideEditor();
@@ -307,7 +321,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
             if (OnAnchorClick)
                 OnAnchorClick(this, row, col, anchor, autoHandle);
             if (autoHandle)
-                FollowAnchor(col, row, anchor);
+                FollowAnchor(anchor);
             return;
         }
         if (html && UpperAscii(text).find("<CONTROL") != npos) {
@@ -485,7 +499,8 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
 
     int col = -1, row = -1;
     MouseToCell(x, y, col, row);
-    if (FPressedButtonCell.X >= 0) {
+    const bool heldButton = FPressedButtonCell.X >= 0;
+    if (heldButton) {
         const TGridCoord held = FPressedButtonCell;
         if (col >= 0 && row >= 0) {
             bool canEdit = GetOptions().Contains(goEditing);
@@ -502,10 +517,31 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         SetMouseCapture(false);
     }
     FHintWindowShown = false;
-    if (col >= 0 && row >= 0 && HasButton(RemapCol(col), row) && PointIn(ButtonRect(col, row), x, y))
+    // The press on an in-cell button never reached the platform grid, so neither does its release.
+    if (heldButton && col >= 0 && row >= 0 && HasButton(RemapCol(col), row) && PointIn(ButtonRect(col, row), x, y))
         return;
 
     const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
+    if (FOleDragPending) {
+        // The drag never started: the release is a click that selects.
+        FOleDragPending = false;
+        if (col >= fixedCols && row >= fixedRows) {
+            if (FMouseActions->DisjunctRowSelect && FDragDropSettings->OleDropSource) {
+                if (!shift.Contains(ssCtrl))
+                    ClearRowSelect();
+                else {
+                    SetRowSelect(row, !GetRowSelect(row));
+                    TBaseGrid::WMLButtonUp(message);
+                    return;
+                }
+            }
+            MoveColRow(col, row, true, true);
+            if (GetOptions().Contains(goRowSelect))
+                SetSelection({fixedCols, row, GetColCount() - 1, row});
+            else
+                SetSelection({col, row, col, row});
+        }
+    }
     if (FMouseActions->DisjunctRowSelect && !(col == 0 && IsNode(row))) {
         SelectToRowSelect(false);
         if (FUnselectOnRelease && row >= fixedRows && row < GetRowCount() - FFixedFooters)
@@ -533,7 +569,6 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         if (IsRadio(realCol, row) && GetRadioIdx(realCol, row, index) && OnRadioMouseUp)
             OnRadioMouseUp(this, realCol, row, index);
     }
-    (void)shift;
     // The click that sorts.
     if (FColSizedByDblClick) {
         FColSizedByDblClick = false;
@@ -542,17 +577,17 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
     const TRect r = CellRect(col, row);
     if (row == 0 && GetOptions().Contains(goColSizing) && (std::abs(x - r.Left) <= 3 || std::abs(r.Right - x) <= 3))
         return;
-    HeaderClickSort(col, row, moveEnded);
-    (void)x;
+    HeaderClickSort(col, row, x, moveEnded);
 }
 
-void TVedIvuzedOvuv::HeaderClickSort(int col, int row, bool moveEnded)
+void TVedIvuzedOvuv::HeaderClickSort(int col, int row, int x, bool moveEnded)
 {
     int pressCol = -1, pressRow = -1;
     MouseToCell(FMouseDownPos.X, FMouseDownPos.Y, pressCol, pressRow);
     const int realCol = RemapCol(col);
     const TRect r = CellRect(col, row);
-    if (GetFilter(realCol) && FMouseDownPos.X > r.Right - 16 && pressCol == col)
+    // The last 16 pixels of a filtered column hold its filter button.
+    if (GetFilter(realCol) && x > r.Right - 16)
         return;
     if (FSortSettings->GetRow() != row || row != pressRow || GetFixedRowsEx() == 0 || !FSortSettings->GetShow() ||
         moveEnded || GetRowCount() <= 2)

@@ -58,6 +58,31 @@ TProportion Proportion(std::int64_t fixedExtent, std::int64_t total, std::int64_
 
 // ---- bars ----
 
+void TVedIvuzedOvuv::SetScrollBars(TScrollStyle value)
+{
+    FScrollBarsEx = value;
+    FVScrollShown = FHScrollShown = true;
+    TBaseGrid::SetScrollBars(value);
+}
+
+void TVedIvuzedOvuv::SetScrollProportional(bool value)
+{
+    FScrollProportional = value;
+    if (value) {
+        UpdateVScroller();
+        UpdateHScroller();
+    } else {
+        SetBarScale(0, {});
+        SetBarScale(1, {});
+    }
+}
+
+void TVedIvuzedOvuv::SetScrollBarAlways(TScrollBarAlways value)
+{
+    FScrollBarAlways = value;
+    UpdateScrollBars(true);
+}
+
 void TVedIvuzedOvuv::UpdateScrollBars(bool force)
 {
     const bool rowsFit = GetVisibleRowCount() + GetFixedRows() >= GetRowCount();
@@ -70,8 +95,14 @@ void TVedIvuzedOvuv::UpdateScrollBars(bool force)
         FHScrollShown = !colsFit;
     } else
         return;
+    // A bar whose content fits shows no thumb: the platform draws it disabled.
     FVScrollEnabled = !rowsFit;
     FHScrollEnabled = !colsFit;
+    const bool horz = (FScrollBarsEx == ssHorizontal || FScrollBarsEx == ssBoth) && FHScrollShown;
+    const bool vert = (FScrollBarsEx == ssVertical || FScrollBarsEx == ssBoth) && FVScrollShown;
+    const TScrollStyle shown = horz && vert ? ssBoth : horz ? ssHorizontal : vert ? ssVertical : ssNone;
+    if (shown != TBaseGrid::GetScrollBars())
+        TBaseGrid::SetScrollBars(shown);
 }
 
 void TVedIvuzedOvuv::UpdateHScroller()

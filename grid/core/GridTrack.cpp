@@ -4,6 +4,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include "grid/support/Gxobj.h"
+#include "framework/controls/OleDrag.h"
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
@@ -43,10 +44,10 @@ void TVedIvuzedOvuv::UpdateHoverZone(int col, int row, int x, int y, bool overHa
             zone = 2;
     }
     FHoverZone = zone;
-    // Header zones show the sizing cursors' neighbours: the grid sets and later restores the cursor.
+    // Each zone has its cursor: the grid sets it and later restores the user's.
     TCursor wanted = FNormalCursor;
     if (zone == 1)
-        wanted = crDrag == wanted ? wanted : crUpArrow;
+        wanted = crUpArrow;
     else if (zone == 2)
         wanted = crArrow;
     else if (zone == 3 || zone == 5)
@@ -115,6 +116,25 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
         const TGridRect sel = GetSelection();
         const TRect cell = CellRect(sel.Right, sel.Bottom);
         overHandle = x >= cell.Right - 6 && x < cell.Right && y >= cell.Bottom - 6 && y < cell.Bottom;
+    }
+
+    if (FOleDragPending && col >= 0 && row >= 0 && FDragDropSettings->OleDropSource && GetGridState() != gsColSizing &&
+        !overHandle && (std::abs(x - FMouseDownPos.X) > 3 || std::abs(y - FMouseDownPos.Y) > 3)) {
+        FOleDragPending = false;
+        bool allow = true;
+        const int realCol = RemapCol(col);
+        if (OnOleDrag)
+            OnOleDrag(this, row, realCol, GetCellEx(realCol, row), allow);
+        if (!allow) {
+            // Refused: the press goes on as a range selection.
+            if (GetGridState() == gsNormal)
+                SetGridState(gsSelecting);
+        } else {
+            if (OnOleDragStart)
+                OnOleDragStart(this, row, realCol);
+            StartOleDrag(col, row);
+            return;
+        }
     }
 
     switch (GetGridState()) {
@@ -264,6 +284,33 @@ void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool colum
     if (GetCursor() != crDrag) {
         FCursorSetByGrid = true;
         SetCursor(crDrag);
+    }
+}
+
+void TVedIvuzedOvuv::StartOleDrag(int col, int row)
+{
+    FSourceSelection = GetSelection();
+    TDataObject data;
+    data.SetText(SelectedText());
+    (void)col;
+    (void)row;
+    const DWORD effect = DoDragDrop(this, data, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    // The drag took the release: the press is over.
+    FLeftButtonDown = false;
+    FKeepLeftColArmed = false;
+    if (effect != DROPEFFECT_MOVE)
+        return;
+    // Moved elsewhere: the source gives up its rows or its cells.
+    if (FDragDropSettings->OleRemoveRows && GetOptions().Contains(goRowSelect)) {
+        if (FMouseActions->DisjunctRowSelect)
+            RemoveSelectedRows();
+        else
+            RemoveRowsInternal(FSourceSelection.Top, FSourceSelection.Bottom - FSourceSelection.Top + 1);
+    } else if (!FDragDropSettings->OleCopyAlways) {
+        if (FMouseActions->DisjunctRowSelect)
+            ClearSelection();
+        else
+            ClearRect(FSourceSelection.Left, FSourceSelection.Top, FSourceSelection.Right, FSourceSelection.Bottom);
     }
 }
 

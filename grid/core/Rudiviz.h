@@ -308,7 +308,8 @@ public:
     bool GetScrollSynch() const { return FScrollSynch; }
     void SetScrollSynch(bool value) { FScrollSynch = value; }
     bool GetScrollProportional() const { return FScrollProportional; }
-    void SetScrollProportional(bool value) { FScrollProportional = value; }
+    // Switched off, the bars go back to counting columns and rows (GridScroll.cpp).
+    void SetScrollProportional(bool value);
     TScrollHintType GetScrollHints() const { return FScrollHints; }
     void SetScrollHints(TScrollHintType value) { FScrollHints = value; }
     bool GetFilterActive() const { return FFilterActive; }
@@ -323,7 +324,8 @@ public:
     // Switched on, the grid takes the running visual style's scheme at once and repaints.
     void SetAutoThemeAdapt(bool value);
     void SetAnchorHint(bool value) { FAnchorHint = value; }
-    void SetScrollBarAlways(TScrollBarAlways value) { FScrollBarAlways = value; }
+    // Stores the value and shows or hides the bars it keeps (GridScroll.cpp).
+    void SetScrollBarAlways(TScrollBarAlways value);
     void SetIntelliPan(TIntelliPan value) { FIntelliPan = value; }
     void SetIntelliZoom(bool value) { FIntelliZoom = value; }
     void SetEnableWheel(bool value) { FEnableWheel = value; }
@@ -1285,6 +1287,8 @@ public:
     using TIndexEvent = std::function<void(TObject* sender, int Index)>;
     using TUpdateColumnSizeEvent = std::function<void(TObject* sender, int ACol, int& AWidth)>;
     using TScrollHintEvent = std::function<void(TObject* sender, int Index, AnsiString& Hint)>;
+    using TOleDragEvent =
+        std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& data, bool& Allow)>;
     using TDragScrollEvent =
         std::function<void(TObject* sender, int TopRow, int LeftCol, int& Direction, bool& CanScroll)>;
 
@@ -1312,7 +1316,11 @@ public:
     // Grows every column and row (fixed ones too) by delta pixels; the sum of steps stays in -10 .. 10.
     void Zoom(int delta);
     int GetZoomFactor() const { return FZoomFactor; }
-    // The scroll bars' visibility and enabling by ScrollBarAlways (Part of the grid object).
+    // The bars the user asked for; the grid hides one whose content fits where ScrollBarAlways says so.
+    TScrollStyle GetScrollBars() const { return FScrollBarsEx; }
+    void SetScrollBars(TScrollStyle value);
+    // Shows, hides, enables and disables the bars by ScrollBarAlways: with saNone only when forced, then a
+    // bar whose content fits is hidden.
     void UpdateScrollBars(bool force);
     // Proportional bars: thumbs sized by the pixel extent of the columns and rows (128 positions).
     void UpdateHScroller();
@@ -1366,6 +1374,8 @@ public:
     TAllowEvent OnClipboardCut;
     TAllowEvent OnClipboardCopy;
     TScrollHintEvent OnScrollHint;
+    TOleDragEvent OnOleDrag;
+    TClickCellEvent OnOleDragStart;
     TDragScrollEvent OnDragScroll;
 
     // The grid's own window timer and the pan timer.
@@ -1406,7 +1416,6 @@ protected:
     void WMKillFocus(TWMKillFocus& message) override;
     void WndProc(TMessage& message) override;
     void DoEnter() override;
-    void DoExit() override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
     void TopLeftChanged() override;
@@ -1421,9 +1430,9 @@ private:
     // Anchor or mini-HTML control of a cell under a client point; false when none.
     bool CellAnchorAt(int col, int realCol, int row, int x, int y, AnsiString& anchor, AnsiString& ctrlId,
                       AnsiString& ctrlType, AnsiString& ctrlValue);
-    void FollowAnchor(int col, int row, const AnsiString& anchor);
+    void FollowAnchor(const AnsiString& anchor);
     void ToggleNodeAt(int row);
-    void HeaderClickSort(int col, int row, bool moveEnded);
+    void HeaderClickSort(int col, int row, int x, bool moveEnded);
     // After a column moved: the sort column (and the sort index entries) follow it; the release does not sort.
     void ColumnMovedFollow(int fromIndex, int toIndex);
     void AutoSizeOnBorder(int col);
@@ -1432,12 +1441,15 @@ private:
     // The floating caption at the pointer and the arrows at the target while a row or column moves.
     void ShowMoveFeedback(int col, int row, int x, int y, bool columns);
     void HideMoveFeedback();
+    // Drags the selected cells' text out of the grid (modal until the drop or the cancel).
+    void StartOleDrag(int col, int row);
     void ShowScrollHint(bool horizontal, int position);
     void StopDragScroll();
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
     void StretchSetColumn();
     void DragScrollTick();
-    void HandleWheel(TMessage& message);
+    // True when the grid took the wheel message whole (zoom, or a grid that ignores the wheel).
+    bool HandleWheel(TMessage& message);
     void PanStart(int x, int y);
     void PanStop();
     void PanStep();
@@ -1482,6 +1494,8 @@ private:
     // The cell whose in-cell control button is held down (real column, row).
     TGridCoord FControlDownCell{-1, -1};
     bool FUnselectOnRelease = false;
+    bool FOleDragPending = false;
+    TGridRect FSourceSelection{};
     bool FColSizedByDblClick = false;
     bool FMovePerformed = false;
     bool FColWidthChanged = false;
@@ -1492,6 +1506,7 @@ private:
     bool FHintWindowShown = false;
     TGridRect FLastSelection{};
     // Scroll bars as ScrollBarAlways and the proportional mode leave them.
+    TScrollStyle FScrollBarsEx = ssBoth;
     bool FVScrollShown = true;
     bool FHScrollShown = true;
     bool FVScrollEnabled = true;

@@ -164,6 +164,33 @@ TEST_F(GridInput, DraggingOverRowHeadersSelectsWholeRowsAndTheCornerSelectsAll)
     EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 1, 5, 11}));
 }
 
+TEST_F(GridInput, APressOnSelectedCellsArmsADragThatStartsAfterFourPixels)
+{
+    Grid->GetDragDropSettings()->OleDropSource = true;
+    const TGridRect range{1, 2, 3, 4};
+    Grid->SetSelection(range);
+    std::vector<std::string> drags;
+    Grid->OnOleDrag = [&](TObject*, int row, int col, const AnsiString& text, bool&) {
+        drags.push_back(Cell(col, row) + " " + std::string(text.c_str()));
+    };
+    Grid->OnOleDragStart = [&](TObject*, int row, int col) { drags.push_back("start " + Cell(col, row)); };
+    const TPoint p = Mid(2, 3);
+    SendMouseDown(Grid, p.X, p.Y);
+    EXPECT_EQ(Grid->GetSelection(), range);   // nothing changes on the press
+    SendMouseMove(Grid, p.X + 3, p.Y, {ssLeft});
+    SendMouseMove(Grid, p.X, p.Y - 3, {ssLeft});
+    EXPECT_TRUE(drags.empty());
+    SendMouseMove(Grid, p.X + 4, p.Y, {ssLeft});   // the drag runs (and ends at once without a screen)
+    EXPECT_EQ(drags, (std::vector<std::string>{"2,3 2:3", "start 2,3"}));
+    SendMouseUp(Grid, p.X + 4, p.Y);
+
+    // Pressed and released without moving: a click that selects the cell.
+    Grid->SetSelection(range);
+    SendClick(Grid, p.X, p.Y);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 3, 2, 3}));
+    EXPECT_EQ(drags.size(), 2u);
+}
+
 // ---- in-cell controls ----
 
 TEST_F(GridInput, ClicksToggleCheckBoxesAndPickRadioItemsOnlyWhereTheyMayChange)
@@ -200,6 +227,28 @@ TEST_F(GridInput, ClicksToggleCheckBoxesAndPickRadioItemsOnlyWhereTheyMayChange)
     ASSERT_TRUE(Grid->GetRadioIdx(4, 2, index));
     EXPECT_EQ(index, 1);
     EXPECT_EQ(Grid->GetCells(4, 2), "two");
+}
+
+TEST_F(GridInput, AnInCellButtonClicksOnReleaseWhenTheCellMayBeEdited)
+{
+    Grid->AddButton(2, 3, 30, 15, "Go", haLeft, vaTop);
+    Grid->Repaint();   // painting places the button in its cell
+    const TRect button = Grid->ButtonRect(2, 3);
+    ASSERT_GT(button.Right, button.Left);
+    const int x = (button.Left + button.Right) / 2, y = (button.Top + button.Bottom) / 2;
+    std::vector<std::string> clicks;
+    Grid->OnButtonClick = [&](TObject*, int col, int row) { clicks.push_back(Cell(col, row)); };
+    SendClick(Grid, x, y);   // no editing: the button shows disabled and does nothing
+    EXPECT_TRUE(clicks.empty());
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    SendMouseDown(Grid, x, y);
+    EXPECT_TRUE(clicks.empty());   // a button clicks on its release
+    SendMouseUp(Grid, x, y);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"2,3"}));
+    // Held, then let go outside the grid's cells: no click.
+    SendMouseDown(Grid, x, y);
+    SendMouseUp(Grid, Grid->GetWidth() + 40, y);
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 TEST_F(GridInput, NodeGlyphClicksContractAndExpandUnlessRefused)
@@ -335,6 +384,52 @@ TEST_F(GridInput, FixedColumnSizingFollowsTheReleaseAndNeverGoesBelowZero)
         EXPECT_EQ(Grid->GetColWidths(1), c.width);
     }
     EXPECT_EQ(ended, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(GridInput, SizingAColumnByItsBorderTellsTheEndAndCanScaleTheOthers)
+{
+    Grid->SetWidth(64 * 9);
+    Grid->SetOptions(Grid->GetOptions() + goColSizing);
+    std::vector<int> ended;
+    Grid->OnEndColumnSize = [&](TObject*, int col) { ended.push_back(col); };
+    auto dragBorder = [&](int col, int toX) {
+        const int border = Grid->CellRect(col, 0).Right;
+        SendMouseMove(Grid, border, 8);
+        SendMouseDown(Grid, border, 8);
+        SendMouseMove(Grid, toX, 8, {ssLeft});
+        SendMouseUp(Grid, toX, 8);
+    };
+    dragBorder(2, Grid->CellRect(2, 0).Left + 96);
+    EXPECT_EQ(Grid->GetColWidths(2), 96);
+    EXPECT_EQ(ended, (std::vector<int>{2}));
+
+    // Let go beyond the control's right edge: nothing changes.
+    dragBorder(2, Grid->GetWidth() + 30);
+    EXPECT_EQ(Grid->GetColWidths(2), 96);
+
+    // With AllColumnSize every other normal column takes the same factor; OnUpdateColumnSize has the last word.
+    Grid->GetMouseActions()->AllColumnSize = true;
+    Grid->OnUpdateColumnSize = [](TObject*, int, int& width) { width += 1; };
+    dragBorder(2, Grid->CellRect(2, 0).Left + 48);
+    EXPECT_EQ(Grid->GetColWidths(2), 49);
+    EXPECT_EQ(Grid->GetColWidths(1), 32);
+    EXPECT_EQ(Grid->GetColWidths(4), 32);
+    EXPECT_EQ(Grid->GetColWidths(0), 64);   // the fixed column stays
+}
+
+TEST_F(GridInput, RightClickSelectsWhenAskedAndAlwaysTellsTheCell)
+{
+    std::vector<std::string> cells;
+    Grid->OnRightClickCell = [&](TObject*, int row, int col) { cells.push_back(Cell(col, row)); };
+    Click(1, 1);
+    const TPoint p = Mid(3, 5);
+    SendClick(Grid, p.X, p.Y, mbRight);
+    EXPECT_EQ(Grid->GetRow(), 1);
+    Grid->GetMouseActions()->SelectOnRightClick = true;
+    SendClick(Grid, p.X, p.Y, mbRight);
+    EXPECT_EQ(Grid->GetCol(), 3);
+    EXPECT_EQ(Grid->GetRow(), 5);
+    EXPECT_EQ(cells, (std::vector<std::string>{"3,5", "3,5"}));
 }
 
 TEST_F(GridInput, ColumnMovesCanBeRefusedAndTheSortColumnFollowsAMove)
@@ -537,6 +632,21 @@ TEST_F(GridInput, KeysTable)
     }
 }
 
+TEST_F(GridInput, DisjunctRowKeysMarkFlipAndClearRows)
+{
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->SetRow(2);
+    SendKeyTo(Grid, VK_DOWN);   // moves and marks only the new row
+    EXPECT_EQ(Grid->GetRowSelectCount(), 1);
+    EXPECT_TRUE(Grid->GetRowSelect(3));
+    SendKeyTo(Grid, VK_DOWN, {ssCtrl});   // Ctrl keeps the marks
+    EXPECT_EQ(Grid->GetRowSelectCount(), 2);
+    EXPECT_TRUE(Grid->GetRowSelect(4));
+    SendKeyTo(Grid, VK_SPACE);   // flips the current row
+    EXPECT_FALSE(Grid->GetRowSelect(4));
+    EXPECT_EQ(Grid->GetRowSelectCount(), 1);
+}
+
 TEST_F(GridInput, TypedShortCutsAndTheKeypadDecimalPoint)
 {
     Grid->SetOptions(Grid->GetOptions() + goEditing);
@@ -622,6 +732,23 @@ TEST_F(GridInput, ProportionalBarsForAMillionRowsPageAndReachTheLastRow)
     Grid->Perform(WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, 127), 0);
     EXPECT_EQ(Grid->GetTopRow() + Grid->GetVisibleRowCount(), Grid->GetRowCount());
     EXPECT_EQ(Grid->GetBarLayout(1).Position, 127);
+
+    // The thumb dragged with the mouse: to the top, then past the end of the track to the last row.
+    const TScrollBarLayout bar = Grid->GetBarLayout(1);
+    TRect thumb = bar.PartRect(spThumb);
+    ASSERT_GT(thumb.Bottom, thumb.Top);
+    const int x = (thumb.Left + thumb.Right) / 2;
+    SendMouseDown(Grid, x, thumb.Top + 2);
+    SendMouseMove(Grid, x, bar.Bar.Top - 200, {ssLeft});
+    SendMouseUp(Grid, x, bar.Bar.Top - 200);
+    EXPECT_EQ(Grid->GetTopRow(), Grid->GetFixedRows());
+    thumb = Grid->GetBarLayout(1).PartRect(spThumb);
+    SendMouseDown(Grid, x, thumb.Top + 2);
+    SendMouseMove(Grid, x, (bar.Bar.Top + bar.Bar.Bottom) / 2, {ssLeft});
+    EXPECT_NEAR(Grid->GetTopRow(), 500000, 20000);   // the grid follows the thumb while it is dragged
+    SendMouseMove(Grid, x, bar.Bar.Bottom + 200, {ssLeft});
+    SendMouseUp(Grid, x, bar.Bar.Bottom + 200);
+    EXPECT_EQ(Grid->GetTopRow() + Grid->GetVisibleRowCount(), Grid->GetRowCount());
 }
 
 TEST_F(GridInput, ProportionalThumbCoversTheVisibleShare)
@@ -640,6 +767,13 @@ TEST_F(GridInput, ProportionalThumbCoversTheVisibleShare)
     Grid->SetRowCount(10);
     Grid->UpdateVScroller();
     EXPECT_EQ(Grid->GetBarScale(1).Range, 213);
+
+    // Switched off: the bar counts rows again.
+    Grid->SetRowCount(50);
+    Grid->SetScrollProportional(false);
+    EXPECT_EQ(Grid->GetBarScale(1).Range, 0);
+    Grid->SetScrollBars(ssBoth);
+    EXPECT_EQ(Grid->GetBarLayout(1).Range, 50);
 }
 
 TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
@@ -655,6 +789,31 @@ TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
     Grid->SetScrollSynch(true);
     Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
     EXPECT_EQ(Grid->GetLeftCol(), expected);
+}
+
+TEST_F(GridInput, ScrollBarAlwaysKeepsTheChosenBarsAndHidesTheOthersWhenTheirContentFits)
+{
+    Grid->SetScrollBars(ssBoth);
+    Grid->SetBounds(0, 0, 64 * 8, 21 * 14);
+    Grid->SetColCount(3);   // columns fit, rows do not
+    Grid->SetRowCount(40);
+    struct Case {
+        TScrollBarAlways always;
+        bool horzShown, vertShown;
+    } cases[] = {{saVert, false, true}, {saHorz, true, true}, {saBoth, true, true}};
+    for (const Case& c : cases) {
+        Grid->SetScrollBarAlways(c.always);
+        EXPECT_EQ(Grid->GetHScrollBarShown(), c.horzShown) << c.always;
+        EXPECT_EQ(Grid->GetVScrollBarShown(), c.vertShown) << c.always;
+        EXPECT_EQ(Grid->GetBarLayout(0).Bar.Right > Grid->GetBarLayout(0).Bar.Left, c.horzShown) << c.always;
+        EXPECT_FALSE(Grid->GetHScrollBarEnabled());
+        EXPECT_TRUE(Grid->GetVScrollBarEnabled());
+    }
+    EXPECT_EQ(Grid->GetScrollBars(), ssBoth);   // what the user chose stays
+    Grid->SetScrollBarAlways(saNone);
+    Grid->UpdateScrollBars(true);
+    EXPECT_FALSE(Grid->GetHScrollBarShown());
+    EXPECT_TRUE(Grid->GetVScrollBarShown());
 }
 
 TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
@@ -752,6 +911,26 @@ TEST_F(GridInput, IncrementalTextClearsAfterFourTicksAndOnNavigationKeys)
         SendKeyTo(Grid, c.key);
         EXPECT_EQ(Grid->GetIncrementalText().empty(), c.clears) << c.key;
     }
+}
+
+TEST_F(GridInput, TheGridTimerBlinksAndFocusesTheCellUnderAHoveringPointer)
+{
+    TTestClock clock;
+    Grid->RecreateWnd();
+    ProcessPendingMessages();
+    Grid->SetEnableBlink(true);
+    const bool phase = Grid->GetBlinkOn();
+    AdvanceClock(500);
+    EXPECT_NE(Grid->GetBlinkOn(), phase);
+    AdvanceClock(500);
+    EXPECT_EQ(Grid->GetBlinkOn(), phase);
+
+    Grid->SetHovering(true);
+    const TPoint p = Mid(3, 5);
+    SendMouseMove(Grid, p.X, p.Y);
+    AdvanceClock(500);
+    EXPECT_EQ(Grid->GetCol(), 3);
+    EXPECT_EQ(Grid->GetRow(), 5);
 }
 
 TEST_F(GridInput, DragNearTheTopScrollsAfterTheFirstDelayThenAtTheRepeatDelay)
