@@ -5,6 +5,7 @@
 #include "grid/core/tests/GridTestSupport.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/controls/Clipbrd.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/TestKit.h"
 
@@ -551,4 +552,46 @@ TEST(GridEditLinks, EachPopupLinkHasItsOwnFormAndWritesBack)
     EXPECT_NE(first.GetPopupForm(), second.GetPopupForm());
     f.Grid->HideInplaceEdit();
     EXPECT_NE(first.GetPopupForm(), nullptr) << "the other link's form is still there";
+}
+
+TEST(GridTextEditor, PasteFollowsTheEditorTypesCase)
+{
+    struct Case {
+        TEditorType editor;
+        const char* expected;
+    } cases[] = {{edUpperCase, "ABC"}, {edLowerCase, "abc"}, {edCapital, "aBc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EditFixture f;
+        f.EditorFor(1, 1, c.editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        Clipboard()->SetAsText("aBc");
+        f.TextEditor()->Perform(WM_PASTE);
+        EXPECT_EQ(f.TextEditor()->GetText(), c.expected);
+        EXPECT_EQ(f.At(1, 1), c.expected) << "the pasted text is in the cell at once";
+    }
+}
+
+TEST(GridEditControls, AControlRefusingItsValueStaysOpenWithTheCellText)
+{
+    EditFixture f;
+    f.Put(1, 1, "old");
+    f.EditorFor(1, 1, edEditBtn);
+    f.Grid->OnCellValidate = [](TObject*, int, int, AnsiString& value, bool& valid) { valid = value != "bad"; };
+    f.Grid->MoveColRow(1, 2, true, true);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    auto* edit = dynamic_cast<TGridEditBtn*>(f.Grid->GetActiveEditControl());
+    ASSERT_TRUE(edit);
+    edit->SetText("bad");
+    SendKeyTo(edit, VK_RETURN);
+    EXPECT_TRUE(edit->GetVisible());
+    EXPECT_EQ(edit->GetText(), "old");
+    EXPECT_EQ(StateOf(f.Grid), EditState::ControlEditing);
+    edit->SetText("good");
+    SendKeyTo(edit, VK_RETURN);
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_EQ(f.At(1, 1), "good");
+    EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
 }
