@@ -517,6 +517,7 @@ public:
         if (!FEdit) {
             FEdit = new TEdit(parent);
             FEdit->SetParent(parent);
+            FEdit->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) { EditKeyDown(sender, key, shift); };
         }
     }
     AnsiString GetEditorValue() override { return FEdit ? FEdit->GetText() : AnsiString(); }
@@ -594,4 +595,44 @@ TEST(GridEditControls, AControlRefusingItsValueStaysOpenWithTheCellText)
     EXPECT_FALSE(edit->GetVisible());
     EXPECT_EQ(f.At(1, 1), "good");
     EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+}
+
+TEST(GridEditLinks, TheLinksKeysLeaveOrStayAsItWants)
+{
+    struct Case {
+        const char* name;
+        Word key;
+        TShiftState shift;
+        bool wantUpDown;
+        const char* cellAfter;
+        TPoint currentAfter;
+        bool open;
+    } cases[] = {
+        {"Down leaves and moves", VK_DOWN, {}, false, "typed", {2, 2}, false},
+        {"Down stays when wanted", VK_DOWN, {}, true, "before", {2, 1}, true},
+        {"Escape restores without moving", VK_ESCAPE, {}, false, "before", {2, 1}, false},
+        {"Enter advances", VK_RETURN, {}, false, "typed", {3, 1}, true},
+        {"Shift+Enter advances backwards", VK_RETURN, {ssShift}, false, "typed", {1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.Grid->GetNavigation()->AdvanceOnEnter = true;
+        TTestLink link(f.Form.get());
+        link.WantKeyUpDown = c.wantUpDown;
+        f.Grid->OnGetEditorType = [&](TObject*, int, int, TEditorType& editor) {
+            editor = edCustom;
+            f.Grid->SetGridEditLink(&link);
+        };
+        f.Put(2, 1, "before");
+        f.Grid->MoveColRow(2, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(link.FEdit);
+        link.FEdit->SetText("typed");
+        SendKeyTo(link.FEdit, c.key, c.shift);
+        EXPECT_EQ(f.At(2, 1), c.cellAfter);
+        EXPECT_EQ(f.Grid->GetCol(), c.currentAfter.X);
+        EXPECT_EQ(f.Grid->GetRow(), c.currentAfter.Y);
+        EXPECT_EQ(f.Grid->GetEditorShowing(), c.open);
+    }
 }
