@@ -636,3 +636,46 @@ TEST(GridEditLinks, TheLinksKeysLeaveOrStayAsItWants)
         EXPECT_EQ(f.Grid->GetEditorShowing(), c.open);
     }
 }
+
+TEST(GridEditControls, WhichKeysLeaveAControl)
+{
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        Word key;
+        bool dropDown;
+        bool staysOpen;
+    } cases[] = {
+        {"memo keeps Enter for a line break", edUniMemo, VK_RETURN, false, true},
+        {"memo keeps Down", edUniMemo, VK_DOWN, false, true},
+        {"memo leaves with Tab", edUniMemo, VK_TAB, false, false},
+        {"picker with its calendar open keeps Escape", edDateEdit, VK_ESCAPE, true, true},
+        {"closed picker leaves with Escape", edDateEdit, VK_ESCAPE, false, false},
+        {"open list keeps Down", edComboList, VK_DOWN, true, true},
+        {"closed edit combo leaves with Down", edComboEdit, VK_DOWN, false, false},
+        {"edit with button leaves with PageDown", edEditBtn, VK_NEXT, false, false},
+        {"check box leaves with Escape", edCheckBox, VK_ESCAPE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        for (const char* item : {"a", "b", "c"})
+            f.Grid->AddComboString(item);
+        f.EditorFor(1, 1, c.editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorShowing());
+        TWinControl* control = f.Grid->GetActiveEditControl();
+        // The check box is no active edit control; it is the grid's visible child of its kind.
+        for (int i = 0; !control && i < f.Grid->GetControlCount(); ++i)
+            if (auto* check = dynamic_cast<TGridCheckBox*>(f.Grid->GetControl(i)); check && check->GetVisible())
+                control = check;
+        if (auto* picker = dynamic_cast<TGridDatePicker*>(control); picker && c.dropDown)
+            picker->SetDroppedDown(true);
+        if (auto* combo = dynamic_cast<TGridCombo*>(control); combo && c.dropDown)
+            combo->SetDroppedDown(true);
+        ASSERT_NE(control, nullptr);
+        SendKeyTo(control, c.key);
+        EXPECT_EQ(f.Grid->GetEditorShowing(), c.staysOpen);
+    }
+}
