@@ -64,6 +64,19 @@ void TEditLink::SetFocus(bool value)
     if (value && control) {
         control->SetVisible(true);
         control->SetEnabled(true);
+        // While it edits a cell the control asks for arrows, and for Tab while the grid tabs between cells.
+        if (FSubclassed != control) {
+            RestoreWinProc();
+            FSavedWndProc = control->WindowProc;
+            FSubclassed = control;
+            control->WindowProc = [this](TMessage& message) {
+                if (message.Msg == WM_GETDLGCODE && FGrid && FGrid->GetOptions().Contains(goTabs)) {
+                    message.Result = DLGC_WANTARROWS | DLGC_WANTTAB;
+                    return;
+                }
+                FSavedWndProc(message);
+            };
+        }
         if (control->CanFocus())
             control->SetFocus();
     } else if (!value && FGrid && FGrid->CanFocus()) {
@@ -108,7 +121,13 @@ void TEditLink::SetCellValue(const AnsiString& value)
 
 void TEditLink::RestoreWinProc()
 {
-    if (TWinControl* control = GetEditControl(); control && control->HandleAllocated())
+    TWinControl* control = GetEditControl();
+    if (FSubclassed && FSubclassed == control) {
+        control->WindowProc = FSavedWndProc;
+        FSavedWndProc = nullptr;
+    }
+    FSubclassed = nullptr;
+    if (control && control->HandleAllocated())
         control->SetVisible(false);
 }
 

@@ -74,4 +74,7 @@ private:
     int FEditRow = -1;
     bool FForcedExit = false;
     std::unique_ptr<TForm> FPopupForm;
+    // The control's own window procedure while the grid answers its dialog code.
+    TWndMethod FSavedWndProc;
+    TWinControl* FSubclassed = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "grid/support/Gxutil.h"
 
 #include "framework/core/Classes.h"
+#include "framework/core/TextCodec.h"
 
 namespace {
 
@@ -67,8 +68,14 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         combo->SetVisible(true);
         combo->SetFlat(SoftLook(FLook));
         combo->SetEtched(SoftLook(FLook));
-        if (combo->GetDropWidth() > 0)
+        if (FNavigation->AutoComboDropSize) {
+            std::vector<AnsiString> items;
+            for (int i = 0; i < combo->Items()->Count(); ++i)
+                items.push_back(combo->Items()->Get(i));
+            SizeDropDownWidth(combo, items, combo->GetDropDownCount());
+        } else if (combo->GetDropWidth() > 0) {
             combo->Perform(CB_SETDROPPEDWIDTH, combo->GetDropWidth(), 0);
+        }
         if (combo->CanFocus())
             combo->SetFocus();
         combo->SetDroppedDown(FMouseActions->DirectComboDrop);
@@ -335,6 +342,12 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         combo->GetFont()->Assign(GetFont());
         combo->SetFlat(SoftLook(FLook));
         combo->SetEtched(SoftLook(FLook));
+        if (FNavigation->AutoComboDropSize) {
+            std::vector<AnsiString> texts;
+            for (const WideString& item : items)
+                texts.push_back(WideToAnsi(item));
+            SizeDropDownWidth(combo, texts, combo->GetDropDownCount());
+        }
         if (combo->CanFocus())
             combo->SetFocus();
         combo->SetDroppedDown(FMouseActions->DirectComboDrop);
@@ -351,6 +364,19 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         FControlEditOpen = false;
     }
     FFirstEditKey = 0;
+}
+
+void TVedIvuzedOvuv::SizeDropDownWidth(TWinControl* combo, const std::vector<AnsiString>& items, int dropDownCount)
+{
+    // The list is widened to its widest item; a list that scrolls keeps room for its scroll bar.
+    int width = combo->GetWidth();
+    const bool scrolls = dropDownCount < static_cast<int>(items.size());
+    for (const AnsiString& item : items) {
+        const int textWidth = GetCanvas()->TextWidth(item);
+        if (width + (scrolls ? 0 : 20) - 25 < textWidth)
+            width = textWidth - (scrolls ? 0 : 17) + 25;
+    }
+    combo->Perform(CB_SETDROPPEDWIDTH, width, 0);
 }
 
 void TVedIvuzedOvuv::HideEditControl(int col, int row)

@@ -242,6 +242,20 @@ void TGxInplaceEdit::KeyDown(Word& key, TShiftState shift)
     if (grid->FNavigation->CursorWalkEditor && nothingSelected && !shift.Contains(ssShift) &&
         ((key == VK_LEFT && GetSelStart() == 0) || (key == VK_RIGHT && GetSelStart() == length))) {
         const bool forward = key == VK_RIGHT;
+        const int next = grid->GetCol() + (forward ? 1 : -1);
+        const bool inside = forward ? grid->GetCol() < grid->GetColCount() - grid->GetFixedRightCols() - 1
+                                    : grid->GetCol() > grid->GetFixedCols();
+        if (inside) {
+            const TPoint neighbour = grid->StoreBase(next, grid->GetRow());
+            if (grid->HasStaticEdit(neighbour.X, neighbour.Y)) {
+                if (grid->ValidateCell(GetText())) {
+                    grid->HideInplaceEdit();
+                    grid->SetCol(next);
+                }
+                key = 0;
+                return;
+            }
+        }
         const TAdvanceDirection direction = grid->FNavigation->AdvanceDirection;
         grid->FNavigation->AdvanceDirection = adLeftRight;
         grid->AdvanceEdit(grid->GetCol(), grid->GetRow(), true, true, forward, false);
@@ -261,14 +275,28 @@ void TGxInplaceEdit::KeyPress(WideChar& key)
         return;
     }
     TInplaceEdit::KeyPress(key);
+    // A mask filled to its end moves on by itself.
+    const AnsiString text = GetText();
+    if (grid->FNavigation->AdvanceAuto && key >= 32 && !GetEditMask().empty() &&
+        text.find(' ') == AnsiString::npos && GetSelStart() >= static_cast<int>(GetWideText().size())) {
+        WideChar enter = 13;
+        grid->KeyPress(enter);
+    }
 }
 
 void TGxInplaceEdit::KeyUp(Word& key, TShiftState shift)
 {
-    if (key == VK_LEFT || key == VK_RIGHT)
-        return;
-    TInplaceEdit::KeyUp(key, shift);
-    DoChange();
+    TVedIvuzedOvuv* grid = FOwnerGrid;
+    if (key != VK_LEFT && key != VK_RIGHT) {
+        TInplaceEdit::KeyUp(key, shift);
+        DoChange();
+        if (grid->GetSizeWhileTyping()->Width)
+            grid->SizeToWidth(grid->GetCol(), true);
+    }
+    const AnsiString text = GetText();
+    if (GetSelStart() > 0)
+        grid->EditProgress(text, TPoint{0, 0}, GetSelStart());
+    grid->SetCellSelectMode(!text.empty() && text[0] == '=');
 }
 
 void TGxInplaceEdit::DoChange()

@@ -251,8 +251,28 @@ void TVedIvuzedOvuv::AdvanceEdit(int col, int row, bool force, bool showEditor, 
             SelectCell(startCol, startRow);
         FAdvancing = false;
         const TPoint base = StoreBase(GetCol(), GetRow());
-        if (allow && showEditor && !HasStaticEdit(base.X, base.Y) && IsEditable(base.X, base.Y))
+        if (!allow || !IsEditable(base.X, base.Y))
+            return;
+        if (HasStaticEdit(base.X, base.Y)) {
+            // A check box, radio or button cell is operated as a click on it would.
+            const TPoint startBase = StoreBase(startCol, startRow);
+            if (!HasStaticEdit(startBase.X, startBase.Y)) {
+                const TRect r = CellRect(GetCol(), GetRow());
+                FAdvancing = true;
+                MouseDown(mbLeft, TShiftState{}, r.Left + 2, r.Top + 2);
+                MouseUp(mbLeft, TShiftState{}, r.Left + 2, r.Top + 2);
+                if (FNavigation->AdvanceDirection == adTopBottom)
+                    HideEditor();
+                FAdvancing = false;
+            }
+            bool ignored = true;
+            if (OnCellChanging)
+                OnCellChanging(this, startRow, startCol, GetRow(), GetCol(), ignored);
+            if (!IsTextEditor(EditorOf(startCol, startRow)))
+                TBaseGrid::HideEditor();
+        } else if (showEditor) {
             TBaseGrid::ShowEditor();
+        }
         return;
     }
 }

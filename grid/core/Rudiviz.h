@@ -1140,6 +1140,7 @@ private:
     TPoint StoreBase(int col, int row) const;
     TEditorType EditorOf(int col, int row);
     bool AdvanceStep(int& col, int& row, bool forward, TPoint span, bool& stop);
+    void SizeDropDownWidth(TWinControl* combo, const std::vector<AnsiString>& items, int dropDownCount);
 
     TEditorType FCurrentEditor = edNormal;
     bool FEditorShowing = false;

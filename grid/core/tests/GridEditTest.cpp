@@ -5,6 +5,7 @@
 #include "grid/core/tests/GridTestSupport.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/controls/Clipbrd.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/TestKit.h"
 
@@ -516,6 +517,7 @@ public:
         if (!FEdit) {
             FEdit = new TEdit(parent);
             FEdit->SetParent(parent);
+            FEdit->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) { EditKeyDown(sender, key, shift); };
         }
     }
     AnsiString GetEditorValue() override { return FEdit ? FEdit->GetText() : AnsiString(); }
@@ -551,4 +553,129 @@ TEST(GridEditLinks, EachPopupLinkHasItsOwnFormAndWritesBack)
     EXPECT_NE(first.GetPopupForm(), second.GetPopupForm());
     f.Grid->HideInplaceEdit();
     EXPECT_NE(first.GetPopupForm(), nullptr) << "the other link's form is still there";
+}
+
+TEST(GridTextEditor, PasteFollowsTheEditorTypesCase)
+{
+    struct Case {
+        TEditorType editor;
+        const char* expected;
+    } cases[] = {{edUpperCase, "ABC"}, {edLowerCase, "abc"}, {edCapital, "aBc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EditFixture f;
+        f.EditorFor(1, 1, c.editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        Clipboard()->SetAsText("aBc");
+        f.TextEditor()->Perform(WM_PASTE);
+        EXPECT_EQ(f.TextEditor()->GetText(), c.expected);
+        EXPECT_EQ(f.At(1, 1), c.expected) << "the pasted text is in the cell at once";
+    }
+}
+
+TEST(GridEditControls, AControlRefusingItsValueStaysOpenWithTheCellText)
+{
+    EditFixture f;
+    f.Put(1, 1, "old");
+    f.EditorFor(1, 1, edEditBtn);
+    f.Grid->OnCellValidate = [](TObject*, int, int, AnsiString& value, bool& valid) { valid = value != "bad"; };
+    f.Grid->MoveColRow(1, 2, true, true);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    auto* edit = dynamic_cast<TGridEditBtn*>(f.Grid->GetActiveEditControl());
+    ASSERT_TRUE(edit);
+    edit->SetText("bad");
+    SendKeyTo(edit, VK_RETURN);
+    EXPECT_TRUE(edit->GetVisible());
+    EXPECT_EQ(edit->GetText(), "old");
+    EXPECT_EQ(StateOf(f.Grid), EditState::ControlEditing);
+    edit->SetText("good");
+    SendKeyTo(edit, VK_RETURN);
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_EQ(f.At(1, 1), "good");
+    EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+}
+
+TEST(GridEditLinks, TheLinksKeysLeaveOrStayAsItWants)
+{
+    struct Case {
+        const char* name;
+        Word key;
+        TShiftState shift;
+        bool wantUpDown;
+        const char* cellAfter;
+        TPoint currentAfter;
+        bool open;
+    } cases[] = {
+        {"Down leaves and moves", VK_DOWN, {}, false, "typed", {2, 2}, false},
+        {"Down stays when wanted", VK_DOWN, {}, true, "before", {2, 1}, true},
+        {"Escape restores without moving", VK_ESCAPE, {}, false, "before", {2, 1}, false},
+        {"Enter advances", VK_RETURN, {}, false, "typed", {3, 1}, true},
+        {"Shift+Enter advances backwards", VK_RETURN, {ssShift}, false, "typed", {1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.Grid->GetNavigation()->AdvanceOnEnter = true;
+        TTestLink link(f.Form.get());
+        link.WantKeyUpDown = c.wantUpDown;
+        f.Grid->OnGetEditorType = [&](TObject*, int, int, TEditorType& editor) {
+            editor = edCustom;
+            f.Grid->SetGridEditLink(&link);
+        };
+        f.Put(2, 1, "before");
+        f.Grid->MoveColRow(2, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(link.FEdit);
+        link.FEdit->SetText("typed");
+        SendKeyTo(link.FEdit, c.key, c.shift);
+        EXPECT_EQ(f.At(2, 1), c.cellAfter);
+        EXPECT_EQ(f.Grid->GetCol(), c.currentAfter.X);
+        EXPECT_EQ(f.Grid->GetRow(), c.currentAfter.Y);
+        EXPECT_EQ(f.Grid->GetEditorShowing(), c.open);
+    }
+}
+
+TEST(GridEditControls, WhichKeysLeaveAControl)
+{
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        Word key;
+        bool dropDown;
+        bool staysOpen;
+    } cases[] = {
+        {"memo keeps Enter for a line break", edUniMemo, VK_RETURN, false, true},
+        {"memo keeps Down", edUniMemo, VK_DOWN, false, true},
+        {"memo leaves with Tab", edUniMemo, VK_TAB, false, false},
+        {"picker with its calendar open keeps Escape", edDateEdit, VK_ESCAPE, true, true},
+        {"closed picker leaves with Escape", edDateEdit, VK_ESCAPE, false, false},
+        {"open list keeps Down", edComboList, VK_DOWN, true, true},
+        {"closed edit combo leaves with Down", edComboEdit, VK_DOWN, false, false},
+        {"edit with button leaves with PageDown", edEditBtn, VK_NEXT, false, false},
+        {"check box leaves with Escape", edCheckBox, VK_ESCAPE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        for (const char* item : {"a", "b", "c"})
+            f.Grid->AddComboString(item);
+        f.EditorFor(1, 1, c.editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorShowing());
+        TWinControl* control = f.Grid->GetActiveEditControl();
+        // The check box is no active edit control; it is the grid's visible child of its kind.
+        for (int i = 0; !control && i < f.Grid->GetControlCount(); ++i)
+            if (auto* check = dynamic_cast<TGridCheckBox*>(f.Grid->GetControl(i)); check && check->GetVisible())
+                control = check;
+        if (auto* picker = dynamic_cast<TGridDatePicker*>(control); picker && c.dropDown)
+            picker->SetDroppedDown(true);
+        if (auto* combo = dynamic_cast<TGridCombo*>(control); combo && c.dropDown)
+            combo->SetDroppedDown(true);
+        ASSERT_NE(control, nullptr);
+        SendKeyTo(control, c.key);
+        EXPECT_EQ(f.Grid->GetEditorShowing(), c.staysOpen);
+    }
 }

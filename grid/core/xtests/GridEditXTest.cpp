@@ -62,22 +62,36 @@ struct EditorCase {
     TEditorType editor;
     AnsiString cell;
     std::vector<Word> keys;
-    std::function<bool(const AnsiString&)> written;
+    std::function<bool(TVedIvuzedOvuv*)> written;
 };
+
+std::function<bool(TVedIvuzedOvuv*)> CellIs(const AnsiString& text)
+{
+    return [text](TVedIvuzedOvuv* grid) { return grid->GetCells(2, 2) == text; };
+}
 
 std::vector<EditorCase> Cases()
 {
     const AnsiString day = DateToStr(EncodeDate(2024, 3, 9));
+    const AnsiString time = TimeToStr(EncodeTime(10, 30, 0, 0));
+    auto changedAndReads = [](const AnsiString& before, bool isTime) {
+        return [before, isTime](TVedIvuzedOvuv* grid) {
+            const AnsiString now = grid->GetCells(2, 2);
+            TDateTime value = 0;
+            return now != before && (isTime ? TryStrToTime(now, value) : TryStrToDate(now, value));
+        };
+    };
     return {
-        {"text editor", edNormal, "ab", {VK_END, 'C'}, [](const AnsiString& s) { return s == "abc"; }},
-        {"spin", edSpinEdit, "5", {VK_PRIOR}, [](const AnsiString& s) { return s == "6"; }},
-        {"combo list", edComboList, "Bukva", {VK_DOWN}, [](const AnsiString& s) { return s == "Hrast"; }},
-        {"edit with button", edEditBtn, "4", {VK_END, '2'}, [](const AnsiString& s) { return s == "42"; }},
-        {"date picker", edDateEdit, day, {VK_UP},
-         [day](const AnsiString& s) {
-             TDateTime value = 0;
-             return s != day && TryStrToDate(s, value);
-         }},
+        {"text editor", edNormal, "ab", {VK_END, 'C'}, CellIs("abc")},
+        {"spin", edSpinEdit, "5", {VK_PRIOR}, CellIs("6")},
+        {"combo list", edComboList, "Bukva", {VK_DOWN}, CellIs("Hrast")},
+        {"combo edit", edComboEdit, "Bu", {VK_RIGHT, VK_RIGHT, 'X'}, CellIs("Bux")},
+        {"edit with button", edEditBtn, "4", {VK_END, '2'}, CellIs("42")},
+        {"unit edit", edUnitEditBtn, "12 kg", {VK_END, '5'}, CellIs("125 kg")},
+        {"Unicode edit", edUniEdit, "", {'W'},
+         [](TVedIvuzedOvuv* grid) { return grid->GetWideCells(2, 2) == u"w"; }},
+        {"date picker", edDateEdit, day, {VK_UP}, changedAndReads(day, false)},
+        {"time picker", edTimeEdit, time, {VK_UP}, changedAndReads(time, true)},
     };
 }
 
@@ -96,7 +110,7 @@ void OpenChangeAndEnter(ShownGrid& g, const EditorCase& c, bool byMouse, TRealIn
     for (Word key : c.keys)
         input.Key(key);
     input.Key(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return c.written(g.Grid->GetCells(2, 2)); }, Patience))
+    ASSERT_TRUE(WaitUntil([&] { return c.written(g.Grid); }, Patience))
         << "the cell holds " << g.Grid->GetCells(2, 2);
     ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
 }
