@@ -149,6 +149,9 @@ TEST_F(GenIzvestaj, AFirstRunGivesBlackSeriesNamedInTheLanguageAndEveryCloseWrit
         EXPECT_EQ(form.ShowModal(), mrCancel);
         EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 0)), StrNazivOpis);
         EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(1, 0)), StrBoja);
+        // The headers are the column grid's two items' too.
+        ASSERT_EQ(form.SondGrid->GetColumns()->Count(), 2);
+        EXPECT_EQ(AnsiToWide(form.SondGrid->GetColumns()->Items(1)->GetHeader()), StrBoja);
     }
     EXPECT_EQ(StoredInteger("Boja1"), 0);
     EXPECT_EQ(StoredInteger("Boja2"), 0);

@@ -221,7 +221,8 @@ public:
     TGridColumnItem* Insert(int index);
     // Brings the items in step with the columns and numbers their saved positions 0 .. count - 1.
     void SetOrganization();
-    // Moves the columns until every item stands at its saved position.
+    // Moves the columns until every item stands at its saved position; positions that are not a
+    // permutation of the items move nothing.
     void ResetOrganization();
     // Something changed: the grid's column count follows the items, then the headers; nothing while the
     // collection is updating, the column grid rearranges items or the grid is loading.

@@ -674,6 +674,15 @@ TEST(ColumnHeaderFilter, WithAutomaticUpdatesAChoiceFiltersAtOnce)
     EXPECT_EQ(f.Grid->GetCellEx(1, 2), "10");
     EXPECT_EQ(f.Grid->GetFilter()->Count(), 1);
     EXPECT_EQ(done, 2);
+
+    // A release of the mouse in the list chooses too.
+    SendMouseDown(f.Grid, header.Right - 8, 4);
+    SendMouseUp(f.Grid, header.Right - 8, 4);
+    ASSERT_TRUE(f.Grid->GetDropList()->GetVisible());
+    SendClick(f.Grid->GetDropList(), 5, 5);
+    EXPECT_FALSE(f.Grid->GetDropList()->GetVisible());
+    EXPECT_EQ(f.Grid->GetFilter()->GetColFilter(1)->Condition, ">10");
+    EXPECT_EQ(done, 3);
 }
 
 TEST(ColumnPositions, ResettingTheOrganizationPutsEveryItemAtItsSavedPosition)
