@@ -1674,12 +1674,14 @@ public:
     void SaveToBinFile(const AnsiString& fileName);
     // Cells placed so that the first stored cell lands on point (column, row); a whole-grid stream sets
     // the grid's size, widths and heights. A damaged stream raises EReadError (EConvertError for a bad
-    // width list) and leaves the grid and the stream position as they were.
+    // width list) and leaves the grid and the stream position as they were; a load reads to the end.
     void LoadAtPointFromBinStream(TPoint point, TStream* stream);
     void LoadFromBinStream(TStream* stream);
-    // ZOriDidiDeriv "Cannot open file " / "Cannot Create file " + name when the file cannot be used.
+    // ZOriDidiDeriv "Cannot open file " + name when the file cannot be read (the saver: "Cannot Create
+    // file " + name).
     void LoadFromBinFile(const AnsiString& fileName);
-    // Puts the rectangle on the clipboard in the grid's cell format (without emptying it first).
+    // Puts the rectangle on the clipboard in the grid's cell format: inside an open clipboard beside
+    // what was put there, alone as the clipboard's whole content.
     void CopyBinFunc(const TGridRect& rect);
     // The registered number of the grid's cell format ("TVedIvuzedOvuv Cells").
     static UINT CellsClipboardFormat();

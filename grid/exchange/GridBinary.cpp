@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -483,8 +482,9 @@ struct TGraphicData {
 struct TBinCell {
     long long Col = 0, Row = 0;
     AnsiString Text;
-    std::optional<TPropsData> Props;
-    std::optional<TGraphicData> Graphic;
+    // Apart from the cell, so that a plan of a million plain cells stays small.
+    std::unique_ptr<TPropsData> Props;
+    std::unique_ptr<TGraphicData> Graphic;
 };
 
 struct TBinPlan {
@@ -667,9 +667,9 @@ TBinPlan ParseBinary(std::string_view data)
             return true;
         });
         if (hasProp)
-            cell.Props = ReadProps(reader.Read(), hasGraphic);
+            cell.Props = std::make_unique<TPropsData>(ReadProps(reader.Read(), hasGraphic));
         if (hasGraphic) {
-            cell.Graphic = ReadGraphic(reader.Read());
+            cell.Graphic = std::make_unique<TGraphicData>(ReadGraphic(reader.Read()));
             if (HoldsObject(cell.Graphic->CellType))
                 ReadGraphicObject(reader.Read(), *cell.Graphic);
         }
