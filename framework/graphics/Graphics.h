@@ -231,7 +231,8 @@ enum TCanvasOrientation { coLeftToRight, coRightToLeft };
 class TCanvasImpl;
 
 // A list of what a canvas drew, in its logical coordinates, for tests that check a layout (a printed page)
-// rather than pixels. The canvas still draws. With Measure set, the canvas measures text with it instead of
+// rather than pixels: text placed by TextOut and TextRect at a point, lines, rectangles and fills (text laid
+// out by TextRect with a format is not listed). The canvas still draws. With Measure set, the canvas measures text with it instead of
 // its font (fixed metrics, in logical units): TextExtent, TextWidth and TextHeight answer from it.
 struct TCanvasRecord {
     enum TKind { rkText, rkLine, rkRectangle, rkFill };

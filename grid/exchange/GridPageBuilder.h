@@ -6,6 +6,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include <memory>
+#include <vector>
 
 class TGridPageBuilder {
 public:
@@ -26,7 +27,9 @@ private:
     bool PrintRowIncluded(int row) const;
     bool PrintColIncluded(int col) const;
     int PrintRowHeight(int row);
-    TPoint MeasurePrintCell(int realCol, int row);
+    // The size of a display cell's text in its print font, 0.1 mm.
+    TPoint MeasurePrintCell(int col, int row);
+    TPoint MeasureCell(int col, int row);
     void ApplyPrintFont(int pointSize);
     bool Draws() const;
     bool DrawsPage() const;
@@ -75,4 +78,6 @@ private:
     int FixedRows = 0;
     int CachedHeightRow = -1;
     int CachedHeight = 0;
+    // Cell sizes measured at scale 1 in this run, by row and column of the print rectangle; X -1 when not yet.
+    std::vector<TPoint> FMeasured;
 };

@@ -91,6 +91,9 @@ void TGridPreviewForm::ShowPage()
 {
     // The page of the printer the job would go to, on a screen bitmap: the same layout as on paper.
     TPrinter* printer = Printer();
+    TPrintSettings* settings = FGrid->GetPrintSettings();
+    if (!settings->UseDefaultOrientation)
+        printer->SetOrientation(settings->Orientation);
     const int width = static_cast<int>(std::lround(printer->GetPageWidth() * double(ScreenDpi) / TPrinter::Resolution));
     const int height =
         static_cast<int>(std::lround(printer->GetPageHeight() * double(ScreenDpi) / TPrinter::Resolution));

@@ -317,6 +317,31 @@ bool TGridPageBuilder::PrintColIncluded(int col) const
 
 TPoint TGridPageBuilder::MeasurePrintCell(int col, int row)
 {
+    // The widths and the row heights measure every cell at the same scale unless the columns were fitted:
+    // the second measurement of a cell is taken from the first.
+    const TGridRect& rect = FGrid->FPrintRect;
+    const int fixedSlots = std::min(FixedRows, rect.Top);
+    const bool cached = FGrid->FPrintFitScale == 1.0 && col >= rect.Left && col <= rect.Right &&
+                        (row >= rect.Top ? row <= rect.Bottom : row < fixedSlots);
+    size_t slot = 0;
+    if (cached) {
+        const size_t rowSlot = row >= rect.Top ? static_cast<size_t>(row - rect.Top + fixedSlots) : row;
+        slot = rowSlot * static_cast<size_t>(rect.Right - rect.Left + 1) + static_cast<size_t>(col - rect.Left);
+        if (FMeasured.empty()) {
+            const size_t rows = static_cast<size_t>(rect.Bottom - rect.Top + 1 + fixedSlots);
+            FMeasured.assign(rows * static_cast<size_t>(rect.Right - rect.Left + 1), TPoint(-1, -1));
+        }
+        if (FMeasured[slot].X >= 0)
+            return FMeasured[slot];
+    }
+    const TPoint size = MeasureCell(col, row);
+    if (cached)
+        FMeasured[slot] = size;
+    return size;
+}
+
+TPoint TGridPageBuilder::MeasureCell(int col, int row)
+{
     const int realCol = FGrid->RemapCol(col);
     AnsiString text = FGrid->HasDataCell(realCol, row) ? AnsiString() : FGrid->GetCellEx(realCol, row);
     switch (TextType(text, FGrid->GetEnableHTML())) {
@@ -350,7 +375,7 @@ TPoint TGridPageBuilder::MeasurePrintCell(int col, int row)
 
     if (text.empty())
         text = "gh";
-    TPoint size;
+    TPoint size{0, 0};
     if (wordWrap && FSettings->NoAutoSize) {
         const int limit = FGrid->IsXMergedCell(realCol, row) ? 0xFFFF : FGrid->FPrintColWidth[col];
         TRect rect(0, 0, limit, 0);

@@ -151,12 +151,11 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
                     top -= pitch - used;
             }
             for (const AnsiString& line : lines) {
-                const int width = FCanvas->TextWidth(line);
                 int x = clip.Left + 4;
                 if (hAlign == taRightJustify)
-                    x = clip.Right - 4 - width;
+                    x = clip.Right - 4 - FCanvas->TextWidth(line);
                 else if (hAlign == taCenter)
-                    x = clip.Left + (clip.Right - clip.Left - width) / 2;
+                    x = clip.Left + (clip.Right - clip.Left - FCanvas->TextWidth(line)) / 2;
                 FCanvas->TextRect(clip, x, top, line);
                 top -= lineStep - FSettings->RowSpacing;
             }
