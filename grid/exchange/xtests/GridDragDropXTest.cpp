@@ -123,8 +123,9 @@ struct TDragScene {
         auto* grid = new TVedIvuzedOvuv(Form.get());
         grid->SetParent(Form.get());
         grid->SetBounds(left, 10, 240, 220);
-        grid->SetColCount(5);
-        grid->SetRowCount(8);
+        // Every cell in view: a drag passing over a partly shown edge column or row would scroll the grid.
+        grid->SetColCount(4);
+        grid->SetRowCount(7);
         grid->SetDefaultColWidth(44);
         grid->GetDragDropSettings()->SetOleDropTarget(true);
         grid->OnOleDragOver = [this](TObject*, int row, int col, bool&) {
