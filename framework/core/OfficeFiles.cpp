@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -776,6 +777,124 @@ void AppendRtf(const AnsiString& fileName, const AnsiString& bookmark, const TDo
     WriteTextFile(fileName, rtf);
 }
 
+// --- writing into an existing workbook ---------------------------------------------------------------------
+
+constexpr const char* SheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+AnsiString DumpXml(xmlDocPtr doc, const AnsiString& fileName)
+{
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &out, &size, "UTF-8");
+    if (!out)
+        Fail(fileName, "Cannot write the workbook");
+    AnsiString bytes(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+    xmlFree(out);
+    return bytes;
+}
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// The child element of that name and number attribute ("r") at its place in the ascending order, made when
+// missing.
+xmlNodePtr OrderedChild(xmlNodePtr parent, const char* name, const AnsiString& ref, int number,
+                        const std::function<int(const AnsiString&)>& numberOf)
+{
+    xmlNodePtr before = nullptr;
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (!Named(child, name))
+            continue;
+        const auto r = Attribute(child, "r");
+        const int at = r ? numberOf(*r) : 0;
+        if (at == number)
+            return child;
+        if (at > number) {
+            before = child;
+            break;
+        }
+    }
+    xmlNodePtr node = xmlNewDocNode(parent->doc, parent->ns, X(name), nullptr);
+    xmlSetProp(node, X("r"), X(ToUtf8(ref).c_str()));
+    if (before)
+        xmlAddPrevSibling(before, node);
+    else
+        xmlAddChild(parent, node);
+    return node;
+}
+
+// Writes the texts into the worksheet from A<startRow> on: each cell of the range becomes an inline text
+// (an empty text leaves the cell empty), keeping its style; cells outside the range stay as they are.
+void PutRows(xmlDocPtr doc, int startRow, const std::vector<std::vector<AnsiString>>& rows, const AnsiString& fileName)
+{
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    xmlNodePtr data = FirstChild(root, "sheetData");
+    if (!data)
+        Fail(fileName, "Damaged worksheet");
+    auto rowNumber = [](const AnsiString& r) { return StrToIntDef(r, 0); };
+    auto colNumber = [](const AnsiString& r) {
+        int col = 0, row = 0;
+        return ParseCellRef(r, col, row) ? col : 0;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int rowAt = startRow + static_cast<int>(i);
+        xmlNodePtr row = OrderedChild(data, "row", IntToStr(rowAt), rowAt, rowNumber);
+        // A row's span hint would be wrong after the change; readers work without it.
+        xmlUnsetProp(row, X("spans"));
+        for (size_t j = 0; j < rows[i].size(); ++j) {
+            const int colAt = static_cast<int>(j) + 1;
+            xmlNodePtr cell = OrderedChild(row, "c", ColumnLetters(colAt) + IntToStr(rowAt), colAt, colNumber);
+            for (xmlNodePtr child = cell->children; child;) {
+                xmlNodePtr next = child->next;
+                xmlUnlinkNode(child);
+                xmlFreeNode(child);
+                child = next;
+            }
+            xmlUnsetProp(cell, X("t"));
+            if (rows[i][j].empty())
+                continue;
+            xmlSetProp(cell, X("t"), X("inlineStr"));
+            xmlNodePtr is = xmlNewChild(cell, cell->ns, X("is"), nullptr);
+            xmlNodePtr t = xmlNewTextChild(is, cell->ns, X("t"), X(ToUtf8(rows[i][j]).c_str()));
+            xmlNodeSetSpacePreserve(t, 1);
+        }
+    }
+    // The used range again, from the cells.
+    int firstCol = 0, firstRow = 0, lastCol = 0, lastRow = 0;
+    std::vector<xmlNodePtr> cells;
+    Descendants(data, "c", cells);
+    for (xmlNodePtr cell : cells) {
+        int col = 0, row = 0;
+        const auto r = Attribute(cell, "r");
+        if (!r || !ParseCellRef(*r, col, row))
+            continue;
+        firstCol = firstCol ? std::min(firstCol, col) : col;
+        firstRow = firstRow ? std::min(firstRow, row) : row;
+        lastCol = std::max(lastCol, col);
+        lastRow = std::max(lastRow, row);
+    }
+    if (xmlNodePtr dimension = FirstChild(root, "dimension"); dimension && firstCol > 0)
+        xmlSetProp(dimension, X("ref"), X((ColumnLetters(firstCol) + IntToStr(firstRow) + ":" + ColumnLetters(lastCol) +
+                                          IntToStr(lastRow)).c_str()));
+}
+
+void ReplaceMember(zip_t* archive, const AnsiString& name, const AnsiString& bytes, const AnsiString& fileName)
+{
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        if (source)
+            zip_source_free(source);
+        Fail(fileName, "Cannot write " + name);
+    }
+}
+
+bool ValidSheetName(const AnsiString& name)
+{
+    const WideString wide = AnsiToWide(name);
+    return !wide.empty() && wide.size() <= 31 && name.find_first_of("[]:*?/\\") == AnsiString::npos &&
+           name.front() != '\'' && name.back() != '\'';
+}
+
 }  // namespace
 
 bool ParseRangeAddress(const AnsiString& address, int& firstCol, int& firstRow, int& lastCol, int& lastRow)
@@ -888,6 +1007,102 @@ void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int 
         Fail(fileName, problem);
     }
     ReplaceFile(temp, fileName);
+}
+
+void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
+                       const std::vector<std::vector<AnsiString>>& rows)
+{
+    if (!FileExists(fileName))
+        Fail(fileName, "Workbook not found");
+    if (!IsZipFile(fileName))
+        Fail(fileName, "Only .xlsx workbooks can be written into");
+    if (!ValidSheetName(sheetName))
+        Fail(fileName, "Invalid worksheet name " + sheetName);
+    std::vector<TXlsxSheet> sheets = OpenXlsx(fileName).Sheets;
+    TZipPtr archive = OpenZip(fileName, 0);
+    // Kept alive until the package is closed: libzip reads the buffers then.
+    std::vector<std::unique_ptr<AnsiString>> written;
+    auto put = [&](const AnsiString& name, AnsiString bytes) {
+        written.push_back(std::make_unique<AnsiString>(std::move(bytes)));
+        ReplaceMember(archive.get(), name, *written.back(), fileName);
+    };
+
+    auto match = std::find_if(sheets.rbegin(), sheets.rend(), [&](const TXlsxSheet& sheet) { return sheet.Name == sheetName; });
+    if (match != sheets.rend()) {
+        const auto bytes = ReadMember(archive.get(), match->Part, fileName);
+        if (!bytes)
+            Fail(fileName, "Worksheet " + sheetName + " is missing");
+        const TXmlDocPtr doc = ParseXml(*bytes, "worksheet", fileName);
+        PutRows(doc.get(), startRow, rows, fileName);
+        put(match->Part, DumpXml(doc.get(), fileName));
+    } else {
+        // A new worksheet part, listed in the workbook, its relations and the package's content types.
+        int number = 1;
+        auto taken = [&](int n) {
+            const AnsiString part = "xl/worksheets/sheet" + IntToStr(n) + ".xml";
+            return zip_name_locate(archive.get(), part.c_str(), 0) >= 0;
+        };
+        while (taken(number))
+            ++number;
+        const AnsiString part = "xl/worksheets/sheet" + IntToStr(number) + ".xml";
+        const TXmlDocPtr sheet = ParseXml(AnsiString("<worksheet xmlns=\"") + SheetNs + "\"><dimension ref=\"A1\"/><sheetData/></worksheet>",
+                                          "worksheet", fileName);
+        PutRows(sheet.get(), startRow, rows, fileName);
+        put(part, DumpXml(sheet.get(), fileName));
+
+        const auto relsBytes = ReadMember(archive.get(), "xl/_rels/workbook.xml.rels", fileName);
+        const TXmlDocPtr rels = ParseXml(*relsBytes, "workbook relations", fileName);
+        xmlNodePtr relsRoot = xmlDocGetRootElement(rels.get());
+        int relId = 1;
+        std::vector<xmlNodePtr> relations;
+        Descendants(reinterpret_cast<xmlNodePtr>(rels.get()), "Relationship", relations);
+        auto relTaken = [&](int n) {
+            return std::any_of(relations.begin(), relations.end(), [&](xmlNodePtr r) { return Attribute(r, "Id") == "rId" + IntToStr(n); });
+        };
+        while (relTaken(relId))
+            ++relId;
+        const AnsiString id = "rId" + IntToStr(relId);
+        xmlNodePtr relation = xmlNewChild(relsRoot, relsRoot->ns, X("Relationship"), nullptr);
+        xmlSetProp(relation, X("Id"), X(id.c_str()));
+        xmlSetProp(relation, X("Type"), X("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"));
+        xmlSetProp(relation, X("Target"), X(("worksheets/sheet" + IntToStr(number) + ".xml").c_str()));
+        put("xl/_rels/workbook.xml.rels", DumpXml(rels.get(), fileName));
+
+        const auto bookBytes = ReadMember(archive.get(), "xl/workbook.xml", fileName);
+        const TXmlDocPtr book = ParseXml(*bookBytes, "workbook", fileName);
+        xmlNodePtr list = FirstChild(xmlDocGetRootElement(book.get()), "sheets");
+        if (!list)
+            Fail(fileName, "Damaged workbook");
+        int sheetId = 0;
+        for (xmlNodePtr child = list->children; child; child = child->next)
+            if (Named(child, "sheet"))
+                sheetId = std::max(sheetId, StrToIntDef(Attribute(child, "sheetId").value_or("0"), 0));
+        xmlNodePtr entry = xmlNewChild(list, list->ns, X("sheet"), nullptr);
+        xmlSetProp(entry, X("name"), X(ToUtf8(sheetName).c_str()));
+        xmlSetProp(entry, X("sheetId"), X(IntToStr(sheetId + 1).c_str()));
+        xmlNsPtr relNs = xmlSearchNsByHref(book.get(), list, X(RelNs));
+        if (!relNs)
+            relNs = xmlNewNs(xmlDocGetRootElement(book.get()), X(RelNs), X("r"));
+        xmlSetNsProp(entry, relNs, X("id"), X(id.c_str()));
+        put("xl/workbook.xml", DumpXml(book.get(), fileName));
+
+        const auto typesBytes = ReadMember(archive.get(), "[Content_Types].xml", fileName);
+        if (!typesBytes)
+            Fail(fileName, "Damaged workbook");
+        const TXmlDocPtr types = ParseXml(*typesBytes, "content types", fileName);
+        xmlNodePtr typesRoot = xmlDocGetRootElement(types.get());
+        xmlNodePtr override = xmlNewChild(typesRoot, typesRoot->ns, X("Override"), nullptr);
+        xmlSetProp(override, X("PartName"), X(("/" + part).c_str()));
+        xmlSetProp(override, X("ContentType"), X("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+        put("[Content_Types].xml", DumpXml(types.get(), fileName));
+    }
+    // libzip writes the package beside the file and puts it in place whole.
+    zip_t* raw = archive.release();
+    if (zip_close(raw) != 0) {
+        const AnsiString message = zip_strerror(raw);
+        zip_discard(raw);
+        Fail(fileName, "Cannot write the workbook: " + message);
+    }
 }
 
 bool IsRtfDocumentName(const AnsiString& fileName)

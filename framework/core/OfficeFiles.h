@@ -39,6 +39,12 @@ AnsiString ColumnLetters(int col);
 void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
                    const std::vector<std::vector<AnsiString>>& rows);
 
+// Writes the texts into the named worksheet of an existing .xlsx workbook from A<startRow> on, each a text
+// cell keeping the cell's style; a new worksheet of that name is added when the workbook has none. Every
+// other sheet, cell and part of the package stays as it was.
+void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
+                       const std::vector<std::vector<AnsiString>>& rows);
+
 // A table for a document: its rows of cells with each cell's horizontal alignment.
 enum TDocAlignment { daLeft, daCenter, daRight };
 struct TDocCell {

@@ -2044,9 +2044,9 @@ public:
     void LoadFromXLS(const AnsiString& fileName) { LoadXLS(fileName, ""); }
     void LoadFromXLSSheet(const AnsiString& fileName, const AnsiString& sheetName) { LoadXLS(fileName, sheetName); }
     void LoadXLS(const AnsiString& fileName, const AnsiString& sheetName);
-    // A new workbook with the saved cells as texts from A1 on (one worksheet named sheetName, or "Sheet1").
-    // Writing into an existing workbook is refused with ZOriDidiDeriv: rewriting it would lose what the
-    // grid cannot read back (formulas, formats, charts).
+    // The saved cells as texts from A1 on: into the named worksheet of an existing .xlsx workbook (added when
+    // missing; every other sheet, cell and format stays), else as a new workbook with one worksheet named
+    // sheetName, or "Sheet1".
     void SaveToXLS(const AnsiString& fileName, bool newWorkbook) { SaveXLS(fileName, "", newWorkbook); }
     void SaveToXLSSheet(const AnsiString& fileName, const AnsiString& sheetName) { SaveXLS(fileName, sheetName, true); }
     void SaveXLS(const AnsiString& fileName, const AnsiString& sheetName, bool newWorkbook);

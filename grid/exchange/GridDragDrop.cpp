@@ -197,8 +197,7 @@ void TGridDropTarget::DragMouseMove(TPoint point, bool& accept, TDropFormats for
         const TRect cell = grid.CellRect(col, row);
         const TPoint topLeft = grid.ClientToScreen(TPoint(cell.Left, cell.Top));
         const TPoint bottom = grid.ClientToScreen(TPoint(cell.Left, cell.Bottom));
-        TArrowWindow* down = grid.FArrows[arrDown];
-        grid.ShowDropArrow(arrDown, topLeft.X, topLeft.Y - (down ? down->GetHeight() : 0) + 8);
+        grid.ShowDropArrow(arrDown, topLeft.X, topLeft.Y - 8);
         grid.ShowDropArrow(arrUp, bottom.X, bottom.Y);
         if (TArrowWindow* left = grid.FArrows[arrLeft])
             left->SetVisible(false);

@@ -96,14 +96,15 @@ std::vector<std::vector<AnsiString>> TVedIvuzedOvuv::XLSRows(int colOffset, int 
 void TVedIvuzedOvuv::SaveXLS(const AnsiString& fileName, const AnsiString& sheetName, bool /*newWorkbook*/)
 {
     THourGlass hourGlass;
-    // Only new workbooks are written: the sheets of an existing one would lose their formulas and formats.
-    if (!sheetName.empty() && FileExists(fileName))
-        throw ZOriDidiDeriv("Cannot write worksheet " + sheetName + " into the existing workbook " + fileName);
     const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
     const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
     const std::vector<std::vector<AnsiString>> rows = XLSRows(colOffset, rowOffset);
     try {
-        WriteWorkbook(fileName, sheetName, 1, rows);
+        // A named sheet of an existing workbook is written in place; otherwise the file is a new workbook.
+        if (!sheetName.empty() && FileExists(fileName))
+            WriteIntoWorkbook(fileName, sheetName, 1, rows);
+        else
+            WriteWorkbook(fileName, sheetName, 1, rows);
     } catch (const EOfficeFileError& error) {
         throw ZOriDidiDeriv(error.Message());
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // A SQLite file with a table whose name needs quoting.
@@ -71,6 +73,44 @@ TEST(GridDbTables, QueryLoadsItsColumnsAndKeepsRowsBeyondTheRecords)
     EXPECT_EQ(g.Grid->GetRowCount(), 5);
     EXPECT_EQ(g.Grid->GetCells(1, 0), "Name");
     EXPECT_EQ(g.Grid->GetCells(1, 3), "kept");
+}
+
+// A legacy Jet file made by the project's small writer for tests (one table "Kilns": Hours, Kiln, Wood).
+AnsiString MakeJetFile(const TScratchFolder& folder)
+{
+    const AnsiString file = folder.File("kilns.mdb");
+    const AnsiString command = "/usr/bin/python3 " VD_SOURCE_DIR "/grid/exchange/tests/jet_writer.py " + file;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return file;
+}
+
+TEST(GridDbTables, LegacyJetTableAndQueryLoad)
+{
+    TScratchFolder folder;
+    const AnsiString file = MakeJetFile(folder);
+    ASSERT_EQ(DbDriverForFile(file)->Name(), "Jet");
+
+    GridFixture f;
+    f.Grid->LoadFromMDBTable(file, "Kilns");
+    EXPECT_EQ(f.Grid->GetColCount(), 4);
+    EXPECT_EQ(f.Grid->GetRowCount(), 4);
+    EXPECT_EQ(Row(f.Grid, 0), (std::vector<AnsiString>{"", "Hours", "Kiln", "Wood"}));
+    EXPECT_EQ(Row(f.Grid, 1), (std::vector<AnsiString>{"", "12", "K-01", "Oak"}));
+    EXPECT_EQ(Row(f.Grid, 2), (std::vector<AnsiString>{"", "8", "K-02", ""}));
+    EXPECT_EQ(Row(f.Grid, 3), (std::vector<AnsiString>{"", "0", "K 03", "Bük"}));
+
+    GridFixture q;
+    q.Grid->LoadFromMDBSQL(file, "SELECT Kiln, Hours FROM Kilns WHERE Hours > 5");
+    EXPECT_EQ(q.Grid->GetColCount(), 3);
+    EXPECT_EQ(q.Grid->GetRowCount(), 3);
+    EXPECT_EQ(Row(q.Grid, 1), (std::vector<AnsiString>{"", "K-01", "12"}));
+    EXPECT_EQ(Row(q.Grid, 2), (std::vector<AnsiString>{"", "K-02", "8"}));
+
+    // The file is only read; a name that cannot be a Jet name, and an unknown table, are refused.
+    const TGridSnapshot before(q.Grid);
+    EXPECT_THROW(q.Grid->LoadFromMDBTable(file, "Kilns] WHERE [x"), EDatabaseError);
+    EXPECT_THROW(q.Grid->LoadFromMDBTable(file, "Nothing"), EDatabaseError);
+    EXPECT_TRUE(TGridSnapshot(q.Grid) == before);
 }
 
 TEST(GridDbTables, FailuresPassOnAndLeaveTheGridAndTheDatabase)

@@ -180,6 +180,10 @@ TEST(GridDragDrop, ColumnDropsAreToldOnTheHeaderRowOnly)
     EXPECT_EQ(f.Target.DragOver({}, CellPoint(f.Grid, 2, 0), DROPEFFECT_MOVE), DROPEFFECT_MOVE);
     EXPECT_TRUE(f.Arrow(arrDown)->GetVisible());
     EXPECT_TRUE(f.Arrow(arrUp)->GetVisible());
+    const TRect header = f.Grid->CellRect(2, 0);
+    EXPECT_EQ(f.Arrow(arrDown)->GetTop(), f.Grid->ClientToScreen(TPoint(header.Left, header.Top)).Y - 8);
+    EXPECT_EQ(f.Arrow(arrUp)->GetTop(), f.Grid->ClientToScreen(TPoint(header.Left, header.Bottom)).Y);
+    EXPECT_EQ(f.Arrow(arrUp)->GetLeft(), f.Grid->ClientToScreen(TPoint(header.Left, header.Top)).X);
     EXPECT_EQ(f.Target.DragOver({}, CellPoint(f.Grid, 2, 3), DROPEFFECT_MOVE), DROPEFFECT_NONE);
     EXPECT_EQ(f.Target.DragOver({}, CellPoint(f.Grid, 0, 0), DROPEFFECT_MOVE), DROPEFFECT_NONE);
     f.Target.Drop(column, {}, CellPoint(f.Grid, 2, 0), DROPEFFECT_MOVE);

@@ -129,6 +129,43 @@ TEST(GridOffice, UsedRangeOfANamedOrActiveSheetLandsAtTheFirstNormalCell)
     EXPECT_TRUE(TGridSnapshot(named.Grid) == before);
 }
 
+TEST(GridOffice, WritingIntoAnExistingWorkbookKeepsEverythingElse)
+{
+    TScratchFolder folder;
+    Python(folder,
+           "import sys, openpyxl\n"
+           "from openpyxl.styles import Font\n"
+           "wb = openpyxl.Workbook()\n"
+           "ws = wb.active\n"
+           "ws.title = 'Kilns'\n"
+           "ws['A1'] = 'old'\n"
+           "ws['B2'] = 'old bold'\n"
+           "ws['B2'].font = Font(bold=True)\n"
+           "ws['D7'] = 'outside'\n"
+           "ws['A3'] = '=1+2'\n"
+           "wb.create_sheet('Other')['C3'] = 'keep'\n"
+           "wb.save(sys.argv[1])\n",
+           folder.File("book.xlsx"));
+    GridFixture f;
+    FillGrid(f.Grid, {{"k", "l"}, {"m", ""}}, 0, 0);
+    f.Grid->SaveToXLSSheet(folder.File("book.xlsx"), "Kilns");
+    f.Grid->SaveToXLSSheet(folder.File("book.xlsx"), "Added");
+
+    const char* const reader =
+        "import sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "print(wb.sheetnames)\n"
+        "k = wb['Kilns']\n"
+        "print(k['A1'].value, k['B1'].value, k['A2'].value, k['B2'].value, k['B2'].font.b, k['D7'].value, k['A3'].value)\n"
+        "print(wb['Other']['C3'].value, wb['Added']['A1'].value, wb['Added']['B2'].value)\n";
+    EXPECT_EQ(Python(folder, reader, folder.File("book.xlsx")),
+              "['Kilns', 'Other', 'Added']\nk l m None True outside =1+2\nkeep k None\n");
+
+    GridFixture back;
+    back.Grid->LoadFromXLSSheet(folder.File("book.xlsx"), "Added");
+    EXPECT_EQ(Cells(back.Grid), (std::vector<std::vector<AnsiString>>{{"k", "l"}, {"m", ""}}));
+}
+
 TEST(GridOffice, LegacyWorkbookMadeByAnotherToolReadsIn)
 {
     TScratchFolder folder;
@@ -182,11 +219,14 @@ TEST(GridOffice, WorkbookFailuresAreReportedAndChangeNothing)
     GridFixture f;
     FillGrid(f.Grid, Sample, 1, 1);
 
-    // An existing workbook is never rewritten into a sheet; its bytes stay.
+    // A workbook that cannot be written into keeps its bytes.
     f.Grid->SaveToXLSSheet(folder.File("book.xlsx"), "Kilns");
     const AnsiString written = ReadBytes(folder.File("book.xlsx"));
-    EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("book.xlsx"), "More"), ZOriDidiDeriv);
+    EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("book.xlsx"), "a*b"), ZOriDidiDeriv);
     EXPECT_EQ(ReadBytes(folder.File("book.xlsx")), written);
+    WriteBytes(folder.File("text.xls"), "not a workbook");
+    EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("text.xls"), "Kilns"), ZOriDidiDeriv);
+    EXPECT_EQ(ReadBytes(folder.File("text.xls")), "not a workbook");
 
     EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("bad.xlsx"), "a/b"), ZOriDidiDeriv);
     EXPECT_FALSE(FileExists(folder.File("bad.xlsx")));

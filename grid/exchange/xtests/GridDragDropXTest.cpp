@@ -107,7 +107,7 @@ struct TDragScene {
     TVedIvuzedOvuv* Right = nullptr;
     // Set on this thread, read by the gesture's.
     std::atomic<bool> DragBegun{false};
-    std::atomic<int> OverCol{-1}, OverRow{-1};
+    std::atomic<int> OverCol{-1}, OverRow{-1}, OverHits{0};
     std::atomic<bool> Dropped{false};
 
     TDragScene()
@@ -123,11 +123,13 @@ struct TDragScene {
         auto* grid = new TVedIvuzedOvuv(Form.get());
         grid->SetParent(Form.get());
         grid->SetBounds(left, 10, 240, 220);
-        grid->SetColCount(5);
-        grid->SetRowCount(8);
+        // Every cell in view: a drag passing over a partly shown edge column or row would scroll the grid.
+        grid->SetColCount(4);
+        grid->SetRowCount(7);
         grid->SetDefaultColWidth(44);
         grid->GetDragDropSettings()->SetOleDropTarget(true);
         grid->OnOleDragOver = [this](TObject*, int row, int col, bool&) {
+            OverHits = OverCol == col && OverRow == row ? OverHits + 1 : 1;
             OverCol = col;
             OverRow = row;
         };
@@ -151,9 +153,11 @@ struct TDragScene {
         return ScreenPointOf(grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
     }
 
+    // The pointer has been seen over the cell three times in a row: a source in another program sends a
+    // new position only once the last one was answered, so by then it knows the grid takes the drop.
     std::function<bool()> Over(int col, int row)
     {
-        return [this, col, row] { return OverCol == col && OverRow == row; };
+        return [this, col, row] { return OverCol == col && OverRow == row && OverHits >= 3; };
     }
 };
 
@@ -180,7 +184,7 @@ TEST(GridDragOnScreen, CellsMoveInsideAGridKeepingWhatLandsOnTheirOwnPlace)
     EXPECT_EQ(grid->GetCells(3, 1), "b");
 }
 
-TEST(GridDragOnScreen, CellsMoveToAnotherGridAndColumnsAreToldWhereTheyDrop)
+TEST(GridDragOnScreen, CellsMoveToAnotherGrid)
 {
     REQUIRE_SCREEN();
     TDragScene scene;
@@ -197,8 +201,13 @@ TEST(GridDragOnScreen, CellsMoveToAnotherGridAndColumnsAreToldWhereTheyDrop)
     EXPECT_EQ(scene.Right->GetCells(2, 2), "y");
     ASSERT_TRUE(WaitUntil([&] { return scene.Left->GetCells(1, 2).empty(); }, 10000)) << "a move clears the source";
     EXPECT_EQ(scene.Left->GetCells(1, 3), "");
+}
 
-    // A column dragged by its header and dropped on another header of the same grid.
+TEST(GridDragOnScreen, ColumnDraggedByItsHeaderIsToldWhereItDrops)
+{
+    REQUIRE_SCREEN();
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
     TVedIvuzedOvuv* grid = scene.Left;
     grid->GetDragDropSettings()->SetOleColumnDragDrop(true);
     std::atomic<int> droppedOn{-1}, dragged{-1};
@@ -208,7 +217,6 @@ TEST(GridDragOnScreen, CellsMoveToAnotherGridAndColumnsAreToldWhereTheyDrop)
             dragged = dropCol;
         }
     };
-    scene.DragBegun = false;
     grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
         scene.DragBegun = true;
         grid->OleDragColumn(1);
