@@ -92,9 +92,11 @@ void TCustomGrid::HideEditor()
     if (FInplaceEdit) {
         const bool hadFocus = FInplaceEdit->Focused();
         SetEditText(FEditCell.X, FEditCell.Y, FInplaceEdit->GetText());
-        FInplaceEdit->Hide();
+        // The focus goes back to the grid before the editor hides: hiding a focused window lets the
+        // toolkit hand the focus to the form, and the grid would then be left and entered again.
         if (hadFocus && CanFocus())
             SetFocus();
+        FInplaceEdit->Hide();
     }
     InvalidateCell(FEditCell.X, FEditCell.Y);
 }

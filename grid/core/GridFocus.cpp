@@ -125,8 +125,17 @@ void TVedIvuzedOvuv::WMKillFocus(TWMKillFocus& message)
 
 void TVedIvuzedOvuv::DoEnter()
 {
+    // An editor giving up its key hands the focus back while it finishes: that is no entry.
+    if (FInEditDone)
+        return;
     TBaseGrid::DoEnter();
-    SelectCell(GetCol(), GetRow());
+    try {
+        SelectCell(GetCol(), GetRow());
+    } catch (...) {
+        InitValidate(GetCol(), GetRow());
+        throw;
+    }
+    InitValidate(GetCol(), GetRow());
 }
 
 // ---- timer ----

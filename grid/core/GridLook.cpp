@@ -181,7 +181,7 @@ void TVedIvuzedOvuv::PaintBackground()
     }
     if (FSearchFooter->GetVisible())
         client.Bottom -= 32;
-    if (FFloatingFooter->Visible)
+    if (FFloatingFooter->GetVisible())
         client.Bottom -= FFooterPanel->GetHeight();
     TCanvas* canvas = GetCanvas();
     HDC dc = canvas->GetHandle();

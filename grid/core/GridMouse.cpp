@@ -249,7 +249,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
     const TDragDropSettings* drag = FDragDropSettings;
     const bool sendOn =
         (!IsSelected(col, row) && (row >= fixedRows || FEnhRowColMove)) || GetOptions().Contains(goEditing) ||
-        HasButton(realCol, row) || HasCheckBox(realCol, row) || !drag->OleDropSource ||
+        HasButton(realCol, row) || HasCheckBox(realCol, row) || !drag->GetOleDropSource() ||
         ((FMouseActions->ColSelect || FMouseActions->AllSelect) && row < fixedRows) || col < fixedCols ||
         (GetOptions().Contains(goColSizing) && (x - r.Left < 4 || r.Right - x < 4));
     if (!sendOn) {
@@ -526,7 +526,7 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         // The drag never started: the release is a click that selects.
         FOleDragPending = false;
         if (col >= fixedCols && row >= fixedRows) {
-            if (FMouseActions->DisjunctRowSelect && FDragDropSettings->OleDropSource) {
+            if (FMouseActions->DisjunctRowSelect && FDragDropSettings->GetOleDropSource()) {
                 if (!shift.Contains(ssCtrl))
                     ClearRowSelect();
                 else {

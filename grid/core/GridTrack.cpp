@@ -118,7 +118,7 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
         overHandle = x >= cell.Right - 6 && x < cell.Right && y >= cell.Bottom - 6 && y < cell.Bottom;
     }
 
-    if (FOleDragPending && col >= 0 && row >= 0 && FDragDropSettings->OleDropSource && GetGridState() != gsColSizing &&
+    if (FOleDragPending && col >= 0 && row >= 0 && FDragDropSettings->GetOleDropSource() && GetGridState() != gsColSizing &&
         !overHandle && (std::abs(x - FMouseDownPos.X) > 3 || std::abs(y - FMouseDownPos.Y) > 3)) {
         FOleDragPending = false;
         bool allow = true;
@@ -289,29 +289,11 @@ void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool colum
 
 void TVedIvuzedOvuv::StartOleDrag(int col, int row)
 {
-    FSourceSelection = GetSelection();
-    TDataObject data;
-    data.SetText(SelectedText());
-    (void)col;
-    (void)row;
-    const DWORD effect = DoDragDrop(this, data, DROPEFFECT_COPY | DROPEFFECT_MOVE);
-    // The drag took the release: the press is over.
+    // The drag takes the release: the press is over when it returns. A move clears or removes the
+    // source as the drag-and-drop settings say.
+    OleDragText(col, row);
     FLeftButtonDown = false;
     FKeepLeftColArmed = false;
-    if (effect != DROPEFFECT_MOVE)
-        return;
-    // Moved elsewhere: the source gives up its rows or its cells.
-    if (FDragDropSettings->OleRemoveRows && GetOptions().Contains(goRowSelect)) {
-        if (FMouseActions->DisjunctRowSelect)
-            RemoveSelectedRows();
-        else
-            RemoveRowsInternal(FSourceSelection.Top, FSourceSelection.Bottom - FSourceSelection.Top + 1);
-    } else if (!FDragDropSettings->OleCopyAlways) {
-        if (FMouseActions->DisjunctRowSelect)
-            ClearSelection();
-        else
-            ClearRect(FSourceSelection.Left, FSourceSelection.Top, FSourceSelection.Right, FSourceSelection.Bottom);
-    }
 }
 
 void TVedIvuzedOvuv::HideMoveFeedback()

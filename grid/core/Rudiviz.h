@@ -2100,8 +2100,7 @@ private:
     TPoint DropPasteSize(const AnsiString& text);
     void ShowDropArrow(int direction, int left, int top);
     void HideDropArrows();
-    // The selection when a text drag started, and the tick counter of drag scrolling.
-    TGridRect FSourceSelection{};
+    // The tick counter of scrolling while something is dragged over the grid.
     int FOleScrollTicks = 0;
     // While the grid drags text: whether it was dropped on the grid itself, and where.
     bool FOleDragging = false;

@@ -352,8 +352,8 @@ public:
     bool GetFilter(int col) override;
     using TVedIvuzedOvuv::GetFilter;
     // A width the user or the automatic sizing gives a column, kept within the item's limits.
-    virtual void UpdateColSize(int col, int& width);
-    virtual void UpdateAutoColSize(int col, int& width);
+    void UpdateColSize(int col, int& width) override;
+    void UpdateAutoColSize(int col, int& width) override;
     int GetVersionNr() override;
     AnsiString GetVersionString() override;
 

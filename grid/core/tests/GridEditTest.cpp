@@ -21,7 +21,10 @@ struct EditFixture : GridFixture {
         Grid->SetOptions(Grid->GetOptions() + goEditing);
         Form->Show();
         ProcessPendingMessages();
+        // The grid has the focus before any edit, as after a user's click: entering it later would
+        // validate the edit in progress.
         Grid->SetFocus();
+        ProcessPendingMessages();
     }
     // Cells by display column and row.
     void Put(int col, int row, const AnsiString& text) { Grid->SetCells(col, row, text); }

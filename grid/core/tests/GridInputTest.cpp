@@ -166,7 +166,7 @@ TEST_F(GridInput, DraggingOverRowHeadersSelectsWholeRowsAndTheCornerSelectsAll)
 
 TEST_F(GridInput, APressOnSelectedCellsArmsADragThatStartsAfterFourPixels)
 {
-    Grid->GetDragDropSettings()->OleDropSource = true;
+    Grid->GetDragDropSettings()->SetOleDropSource(true);
     const TGridRect range{1, 2, 3, 4};
     Grid->SetSelection(range);
     std::vector<std::string> drags;

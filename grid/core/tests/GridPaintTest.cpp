@@ -297,7 +297,7 @@ TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
     EXPECT_EQ(PixelOf(image.get(), 10, bottom), clRed);
 
     // The search footer's room at the bottom is left to it.
-    f.Grid->GetSearchFooter()->Visible = true;
+    f.Grid->GetSearchFooter()->SetVisible(true);
     image = RenderToImage(f.Grid);
     EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
     EXPECT_NE(PixelOf(image.get(), 10, bottom), clRed);
