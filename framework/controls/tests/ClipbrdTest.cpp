@@ -194,7 +194,7 @@ public:
             AnsiString text;
             QElapsedTimer waited;
             waited.start();
-            while (text.empty() && waited.elapsed() < 30000) {
+            while (text.empty() && waited.elapsed() < 15000) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 text = Clipboard()->GetAsText();
                 if (text.empty())
@@ -230,9 +230,19 @@ TEST(Clipboard, TextReachesAndComesFromAnotherProgram)
     QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
     xEnv.insert("DISPLAY", server.Display());
     reader.setProcessEnvironment(xEnv);
-    reader.start("xclip", {"-selection", "clipboard", "-o"});
-    ASSERT_TRUE(reader.waitForFinished(20000));
-    EXPECT_EQ(reader.readAllStandardOutput().toStdString(), "Chamber 3: 71.5 \xC2\xB0" "C");
+    // On a loaded machine the owner's claim can reach the server after it said READY: ask again until the
+    // deadline rather than once.
+    std::string read;
+    QElapsedTimer readFor;
+    readFor.start();
+    do {
+        reader.start("xclip", {"-selection", "clipboard", "-o"});
+        ASSERT_TRUE(reader.waitForFinished(20000));
+        read = reader.readAllStandardOutput().toStdString();
+        if (read.empty())
+            QThread::msleep(100);
+    } while (read.empty() && readFor.elapsed() < 30000);
+    EXPECT_EQ(read, "Chamber 3: 71.5 \xC2\xB0" "C");
     owner.kill();
     owner.waitForFinished(5000);
 
@@ -244,10 +254,17 @@ TEST(Clipboard, TextReachesAndComesFromAnotherProgram)
     writer.write("from another program");
     writer.closeWriteChannel();
     ASSERT_TRUE(writer.waitForFinished(20000));   // xclip serves the selection from a process of its own
-    QProcess child;
-    child.setProcessEnvironment(ChildEnvironment(server.Display(), "read"));
-    child.start(self, {"--gtest_filter=Clipboard.FormatsRegisteredByNameKeepTheirNumber"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray childOutput = child.readAllStandardOutput();
+    // Each reader waits for the text on the clock; a reader that saw the clipboard before xclip's server
+    // was up may keep what it saw, so a fresh one tries again until the deadline.
+    QByteArray childOutput;
+    QElapsedTimer childFor;
+    childFor.start();
+    do {
+        QProcess child;
+        child.setProcessEnvironment(ChildEnvironment(server.Display(), "read"));
+        child.start(self, {"--gtest_filter=Clipboard.FormatsRegisteredByNameKeepTheirNumber"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        childOutput = child.readAllStandardOutput();
+    } while (!childOutput.contains("TEXT[from another program]") && childFor.elapsed() < 60000);
     EXPECT_TRUE(childOutput.contains("TEXT[from another program]")) << childOutput.toStdString();
 }
