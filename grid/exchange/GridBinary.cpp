@@ -1033,6 +1033,12 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
         graphic->CellErrFrom = g.CellErrFrom;
         graphic->CellErrLen = g.CellErrLen;
         graphic->CellText = g.CellText;
+        if (auto* images = dynamic_cast<TIntList*>(made[i].Object.get()); images && images->GetCol() != col) {
+            // The list names its cell: the real column the cell went to.
+            auto placed = std::make_unique<TIntList>(col, row);
+            placed->SetStrValue(images->GetStrValue());
+            made[i].Object = std::move(placed);
+        }
         if (made[i].Object || made[i].Icon) {
             // The graphic owns what the load made.
             graphic->CellCreated = true;

@@ -185,12 +185,7 @@ TEST(ExchangeRoundTrip, HiddenColumnsFollowTheSaveRange)
         {"ascii", true, bytes([](auto* g, auto& n) { g->SaveToASCII(n); }), nullptr},
         {"xml", false, bytes([](auto* g, auto& n) { g->SaveToXML(n, "g", "r", nullptr); }), nullptr},
         {"html", false, [](auto* g, auto&, TIntList&) { return g->SaveToHTMLString(); }, nullptr},
-        {"binary", false,
-         [](auto* g, auto&, TIntList&) {
-             TStringStream stream;
-             g->SaveToBinStream(&stream);
-             return stream.GetDataString();
-         },
+        {"binary", false, bytes([](auto* g, auto& n) { g->SaveToBinFile(n); }),
          nullptr},
         {"clipboard", false,
          [](auto* g, auto&, TIntList&) {
