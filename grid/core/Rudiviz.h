@@ -2077,6 +2077,10 @@ public:
     TOleDragOverEvent OnOleDragOver;
     TOleDropColEvent OnOleDropCol;
     TOleDropFileEvent OnOleDropFile;
+    // A drag of the grid's cells or of a column has ended: the effect it ended with (DROPEFFECT_NONE when
+    // it was cancelled), after a move has cleared or removed the source.
+    using TOleDragStopEvent = std::function<void(TObject* sender, int OLEEffect)>;
+    TOleDragStopEvent OnOleDragStop;
     // Drags the selected cells' text (the pressed cell's text as its rich-text form) with copy and move
     // allowed, until the button is released; after a move the source cells are cleared, or with
     // OleRemoveRows in row-select mode the source rows removed, unless OleCopyAlways. Returns
@@ -2091,13 +2095,8 @@ private:
     // The saved cells of the range as rows of texts, line breaks without CR.
     std::vector<std::vector<AnsiString>> XLSRows(int colOffset, int rowOffset);
     void LoadDbRecords(const AnsiString& databaseFile, const AnsiString& tableName, const AnsiString& sql);
-    // The cell under a screen point (-1, -1 outside the cells).
-    void DropCell(TPoint screen, int& col, int& row);
-    // Dropped text into the cells from (col, row) on: lines at CR (LF after it skipped), fields at TAB;
-    // cells outside the grid are left out. The number of fields.
-    int DropPasteText(int col, int row, const AnsiString& text);
-    // x: the most fields of a line; y: the lines less one.
-    TPoint DropPasteSize(const AnsiString& text);
+    // After a text drag that ended in a move: the source rows removed or the source cells cleared.
+    void RemoveMovedSource();
     void ShowDropArrow(int direction, int left, int top);
     void HideDropArrows();
     // The tick counter of scrolling while something is dragged over the grid.

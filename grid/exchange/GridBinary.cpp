@@ -738,8 +738,10 @@ void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& rect, TStream* stream)
     for (int r = rect.Top; r <= rect.Bottom; ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = rect.Left; c <= rect.Right; ++c) {
-            const AnsiString text = GetCellEx(c, r);
-            const bool hasProp = HasCellProperties(c, r);
+            // The rectangle's columns are display columns; each cell is read from its real column.
+            const int realCol = RemapCol(c);
+            const AnsiString text = GetCellEx(realCol, r);
+            const bool hasProp = HasCellProperties(realCol, r);
             if (text.empty() && !hasProp)
                 continue;
             // The whole index: a cell of a large grid keeps its place.
@@ -751,9 +753,9 @@ void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& rect, TStream* stream)
             w.End();
             if (!hasProp)
                 continue;
-            TCellProperties* p = GetCellProperties(c, r);
-            TCellGraphic* graphic = GraphicOf(c, r);
-            const TCellType type = GetCellType(c, r);
+            TCellProperties* p = GetCellProperties(realCol, r);
+            TCellGraphic* graphic = GraphicOf(realCol, r);
+            const TCellType type = GetCellType(realCol, r);
             bool hasGraphic = graphic && type != ctEmpty;
             // An object the graphic only refers to stays with its owner.
             if (hasGraphic && HoldsObject(graphic->CellType) && graphic->CellType != ctImages && !graphic->CellCreated)
@@ -985,7 +987,8 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
             SetColCount(static_cast<int>(colCount));
     }
     for (size_t i = 0; i < targets.size(); ++i) {
-        const int col = targets[i].first.X;
+        // Targets are display columns; the cells go to their real columns.
+        const int col = RemapCol(targets[i].first.X);
         const int row = targets[i].first.Y;
         const TBinCell& cell = *targets[i].second;
         SetCellEx(col, row, cell.Text);
@@ -1030,6 +1033,12 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
         graphic->CellErrFrom = g.CellErrFrom;
         graphic->CellErrLen = g.CellErrLen;
         graphic->CellText = g.CellText;
+        if (auto* images = dynamic_cast<TIntList*>(made[i].Object.get()); images && images->GetCol() != col) {
+            // The list names its cell: the real column the cell went to.
+            auto placed = std::make_unique<TIntList>(col, row);
+            placed->SetStrValue(images->GetStrValue());
+            made[i].Object = std::move(placed);
+        }
         if (made[i].Object || made[i].Icon) {
             // The graphic owns what the load made.
             graphic->CellCreated = true;

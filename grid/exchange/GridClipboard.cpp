@@ -403,18 +403,26 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
     int r = row;
     int lastCol = col;
     int lastRow = row;
+    // A floating footer shown as the last row keeps that row: pasted lines stop above it, and a grid that
+    // may grow takes a new row in front of it.
+    const bool footerRow = GetLastRowIsFooter();
+    const auto rowLimit = [&] { return footerRow ? GetRowCount() - 1 : GetRowCount(); };
     for (size_t i = 0; i < clip.Lines.size(); ++i) {
         if (i > 0) {
             ++r;
-            if (rowGrow && r == GetRowCount())
-                SetRowCount(r + 1);
+            if (rowGrow && r == rowLimit()) {
+                if (footerRow)
+                    InsertRows(r, 1);
+                else
+                    SetRowCount(r + 1);
+            }
         }
         ImportNotification(FPasteWholeGrid ? isImportNewRow : isImportSelRow, r);
         int c = col;
         for (const AnsiString& field : clip.Lines[i]) {
-            if (c == GetColCount() && colGrow && r < GetRowCount())
+            if (c == GetColCount() && colGrow && r < rowLimit())
                 SetColCount(c + 1);
-            if (c < GetColCount() && r < GetRowCount() && ClipboardEditable(c, r, true)) {
+            if (c < GetColCount() && r < rowLimit() && ClipboardEditable(c, r, true)) {
                 AnsiString value = field;
                 bool allow = true;
                 if (value.starts_with(EncodedWideMark)) {

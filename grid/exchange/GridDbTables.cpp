@@ -52,10 +52,10 @@ void TVedIvuzedOvuv::LoadDbRecords(const AnsiString& databaseFile, const AnsiStr
     SetColCount(fixedCols + static_cast<int>(names.size()));
     if (fixedRows > 0)
         for (size_t k = 0; k < names.size(); ++k)
-            SetCellEx(fixedCols + static_cast<int>(k), fixedRows - 1, names[k]);
+            SetCellEx(RemapCol(fixedCols + static_cast<int>(k)), fixedRows - 1, names[k]);
     if (!records.empty())
         SetRowCount(fixedRows + static_cast<int>(records.size()));
     for (size_t i = 0; i < records.size(); ++i)
         for (size_t k = 0; k < records[i].size() && k < names.size(); ++k)
-            LoadCell(fixedCols + static_cast<int>(k), fixedRows + static_cast<int>(i), records[i][k]);
+            LoadCell(RemapCol(fixedCols + static_cast<int>(k)), fixedRows + static_cast<int>(i), records[i][k]);
 }

@@ -5,6 +5,7 @@
 #include "grid/exchange/SaveRange.h"
 #include "grid/support/Gxutil.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -172,7 +173,7 @@ private:
 void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
 {
     const char delimiter = FCSVDelimiter == '\0' ? ',' : FCSVDelimiter;
-    const TSaveRange range = GetSaveRange(*this);
+    const TSaveRange range = GetExportRange(*this);
     AnsiString out;
     TProgressTracker progress;
     ExportNotification(esExportStart, -1);
@@ -231,12 +232,20 @@ void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)
     if (!TCSVParser(data, delimiter, delimiter != '\0').Parse(records))
         throw ZOriDidiDeriv("Unclosed quote or too much data in file " + fileName);
 
-    const int startRow = insert ? GetRowCount() : rowOffset;
+    // A floating footer shown as the last row stays the last row: an insert goes in front of it, and
+    // its texts (put aside here) come back there at the end; after a plain load it starts empty.
+    const bool footerRow = GetLastRowIsFooter();
+    std::vector<AnsiString> footerTexts;
+    if (footerRow && insert)
+        for (int c = 0; c < TotalColCount(); ++c)
+            footerTexts.push_back(GetCellEx(c, GetRowCount() - 1));
+    const int footerRows = std::max(GetFixedFooters(), footerRow ? 1 : 0);
+    const int startRow = insert ? GetRowCount() - (footerRow ? 1 : 0) : rowOffset;
     int colCount = GetColCount();
     for (const TCSVRecord& record : records)
-        colCount = Max(colCount, colOffset + static_cast<int>(record.size()));
+        colCount = Max(colCount, LoadColCount(*this, colOffset + static_cast<int>(record.size())));
     const long long rowCount = static_cast<long long>(startRow) + static_cast<long long>(records.size()) +
-                               GetFixedFooters();
+                               footerRows;
     if (colCount > MaxLoadColCount || rowCount > MaxLoadRowCount)
         throw ZOriDidiDeriv("Unclosed quote or too much data in file " + fileName);
 
@@ -255,11 +264,16 @@ void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)
                     JavaToLineFeeds(text);
                 else
                     CSVToLineFeeds(text);
-                LoadCell(col, row, text);
+                LoadCell(RealSaveColumn(*this, col), row, text);
             }
             ++col;
         }
         progress.Report(OnFileProgress, this, static_cast<double>(i + 1) / static_cast<double>(records.size()));
+    }
+    if (footerRow) {
+        const int last = GetRowCount() - 1;
+        for (int c = 0; c < TotalColCount(); ++c)
+            SetCellEx(c, last, static_cast<size_t>(c) < footerTexts.size() ? footerTexts[static_cast<size_t>(c)] : AnsiString());
     }
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     CellsLoaded();

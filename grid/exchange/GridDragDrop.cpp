@@ -76,73 +76,6 @@ void TDragDropSettings::UpdateTarget()
 
 // --- grid helpers ---------------------------------------------------------------------------------------------
 
-void TVedIvuzedOvuv::DropCell(TPoint screen, int& col, int& row)
-{
-    const TPoint client = ScreenToClient(screen);
-    MouseToCell(client.X, client.Y, col, row);
-}
-
-TPoint TVedIvuzedOvuv::DropPasteSize(const AnsiString& text)
-{
-    int widest = 0;
-    int lines = 0;
-    int empty = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\r', start);
-        const bool ended = end != AnsiString::npos;
-        if (!ended)
-            end = text.size();
-        const AnsiString line = text.substr(start, end - start);
-        if (!ended && line.empty())
-            break;
-        ++lines;
-        if (line.empty())
-            ++empty;
-        widest = std::max(widest, static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1);
-        if (!ended)
-            break;
-        start = end + 1;
-        if (start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return TPoint(widest, std::max(0, lines - empty - (lines > empty ? 1 : 0)));
-}
-
-int TVedIvuzedOvuv::DropPasteText(int col, int row, const AnsiString& text)
-{
-    if (col < 0 || row < 0)
-        return 0;
-    int fields = 0;
-    size_t start = 0;
-    int r = row;
-    while (start < text.size()) {
-        size_t end = text.find('\r', start);
-        if (end == AnsiString::npos)
-            end = text.size();
-        const AnsiString line = text.substr(start, end - start);
-        int c = col;
-        size_t fieldStart = 0;
-        while (true) {
-            const size_t tab = line.find('\t', fieldStart);
-            const AnsiString field = line.substr(fieldStart, tab == AnsiString::npos ? AnsiString::npos : tab - fieldStart);
-            if (c < GetColCount() && r < GetRowCount())
-                SetCellEx(RemapCol(c), r, field);
-            ++fields;
-            ++c;
-            if (tab == AnsiString::npos)
-                break;
-            fieldStart = tab + 1;
-        }
-        start = end + 1;
-        if (start < text.size() && text[start] == '\n')
-            ++start;
-        ++r;
-    }
-    CellsChanged(TRect(col, row, GetColCount(), std::min(r, GetRowCount())));
-    return fields;
-}
-
 void TVedIvuzedOvuv::ShowDropArrow(int direction, int left, int top)
 {
     TArrowWindow* arrow = FArrows[static_cast<size_t>(direction)];
@@ -165,7 +98,7 @@ void TGridDropTarget::DragMouseMove(TPoint point, bool& accept, TDropFormats for
 {
     TVedIvuzedOvuv& grid = *FGrid;
     int col = -1, row = -1;
-    grid.DropCell(point, col, row);
+    grid.ScreenToCell(point, col, row);
     accept = accept && col >= 0 && row >= 0;
     const bool columnDrag = formats.Contains(dfCol);
 
@@ -225,9 +158,10 @@ void TGridDropTarget::DropText(TPoint point, const AnsiString& text)
     TVedIvuzedOvuv& grid = *FGrid;
     TDragDropSettings& settings = *grid.FDragDropSettings;
     int col = -1, row = -1;
-    grid.DropCell(point, col, row);
+    grid.ScreenToCell(point, col, row);
     bool allow = true;
-    const TPoint size = grid.DropPasteSize(text);
+    TPoint size;
+    grid.PasteSize(text.c_str(), size);
     const bool rowSelect = grid.GetOptions().Contains(goRowSelect);
     if (rowSelect)
         col = settings.GetOleEntireRows() ? 0 : grid.GetFixedCols();
@@ -251,7 +185,7 @@ void TGridDropTarget::DropText(TPoint point, const AnsiString& text)
             grid.InsertRows(row, size.Y + 1);
             grid.SetTopRow(topRow > grid.GetFixedRows() ? std::min(topRow + 1, grid.GetRowCount() - 1) : topRow);
         }
-        grid.DropPasteText(col, row, text);
+        grid.PasteText(col, row, text.c_str());
         selection.Left = std::max(col, grid.GetFixedCols());
         selection.Top = row;
         selection.Bottom = std::min(row + size.Y, grid.GetRowCount() - 1);
@@ -278,7 +212,7 @@ void TGridDropTarget::DropRTF(TPoint point, const AnsiString& rtf)
 {
     TVedIvuzedOvuv& grid = *FGrid;
     int col = -1, row = -1;
-    grid.DropCell(point, col, row);
+    grid.ScreenToCell(point, col, row);
     bool allow = true;
     if (grid.OnOleDrop)
         grid.OnOleDrop(&grid, row, col, rtf, allow);
@@ -293,7 +227,7 @@ void TGridDropTarget::DropCol(TPoint point, int dragged)
 {
     TVedIvuzedOvuv& grid = *FGrid;
     int col = -1, row = -1;
-    grid.DropCell(point, col, row);
+    grid.ScreenToCell(point, col, row);
     if (GetDropFormats().Contains(dfCol)) {
         for (int direction : {arrDown, arrUp})
             if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
@@ -310,7 +244,7 @@ void TGridDropTarget::DropFiles(TPoint point, TStrings* files)
     TVedIvuzedOvuv& grid = *FGrid;
     if (files->GetCount() == 1) {
         int col = -1, row = -1;
-        grid.DropCell(point, col, row);
+        grid.ScreenToCell(point, col, row);
         const AnsiString name = files->Get(0);
         bool allow = true;
         if (grid.OnOleDropFile)
@@ -369,9 +303,15 @@ int TVedIvuzedOvuv::OleDragText(int pressedCol, int pressedRow)
         throw;
     }
     FOleDragging = false;
-    if (result != DRAGDROP_S_DROP || effect != DROPEFFECT_MOVE)
-        return result;
+    if (result == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE)
+        RemoveMovedSource();
+    if (OnOleDragStop)
+        OnOleDragStop(this, static_cast<int>(result == DRAGDROP_S_DROP ? effect : DROPEFFECT_NONE));
+    return result;
+}
 
+void TVedIvuzedOvuv::RemoveMovedSource()
+{
     const bool disjunct = FMouseActions->DisjunctRowSelect;
     if (FDragDropSettings->GetOleRemoveRows() && GetOptions().Contains(goRowSelect)) {
         if (disjunct)
@@ -393,12 +333,14 @@ int TVedIvuzedOvuv::OleDragText(int pressedCol, int pressedRow)
                     ClearRect(col, row, col, row);
         }
     }
-    return result;
 }
 
 int TVedIvuzedOvuv::OleDragColumn(int col)
 {
     TGridDropSource source(this);
     DWORD effect = DROPEFFECT_NONE;
-    return StartColDoDragDrop(&source, this, col, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+    const int result = StartColDoDragDrop(&source, this, col, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+    if (OnOleDragStop)
+        OnOleDragStop(this, static_cast<int>(result == DRAGDROP_S_DROP ? effect : DROPEFFECT_NONE));
+    return result;
 }

@@ -101,7 +101,7 @@ bool InRange(long long value, int count) { return value >= 0 && value < count; }
 
 void TVedIvuzedOvuv::SaveToFile(const AnsiString& fileName)
 {
-    const TSaveRange range = GetSaveRange(*this);
+    const TSaveRange range = GetExportRange(*this);
     AnsiString out;
     AppendNumber(out, range.ColCount());
     out += ',';
@@ -111,7 +111,7 @@ void TVedIvuzedOvuv::SaveToFile(const AnsiString& fileName)
         out += "cw ";
         AppendNumber(out, c);
         out += ',';
-        AppendNumber(out, GetColWidths(c));
+        AppendNumber(out, GetAllColWidths(RealSaveColumn(*this, c)));
         out += "\r\n";
     }
     TProgressTracker progress;
@@ -181,13 +181,14 @@ void TVedIvuzedOvuv::LoadFromFile(const AnsiString& fileName)
                                   FileToLf(AnsiString(line.substr(comma2 + 1)), FMultilinecells)});
     }
 
-    SetColCount(plan.ColCount);
+    // The file's columns are display columns, or every storage column when saved with the hidden ones.
+    SetColCount(LoadColCount(*this, plan.ColCount));
     SetRowCount(plan.RowCount);
     for (const auto& [col, width] : plan.Widths)
-        SetColWidths(col, width);
+        SetAllColWidths(RealSaveColumn(*this, col), width);
     TProgressTracker progress;
     for (const TNativeCell& cell : plan.Cells) {
-        LoadCell(cell.Col, cell.Row, cell.Text);
+        LoadCell(RealSaveColumn(*this, cell.Col), cell.Row, cell.Text);
         progress.Report(OnFileProgress, this, static_cast<double>(cell.Row) / Max(1, plan.RowCount - 1));
     }
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
@@ -213,7 +214,7 @@ void TVedIvuzedOvuv::SaveToStream(TStream* stream)
     for (int r = range.StartRow; r <= range.EndRow; ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = range.StartCol; c <= range.EndCol; ++c) {
-            const AnsiString text = SaveCell(RealSaveColumn(*this, c), r);
+            const AnsiString text = SaveCell(RemapCol(c), r);
             if (text.empty())
                 continue;
             AppendNumber(out, c - range.StartCol);
@@ -300,7 +301,7 @@ void TVedIvuzedOvuv::LoadFromStream(TStream* stream)
     for (const auto& [col, width] : plan.Widths)
         SetColWidths(col, width);
     for (const TNativeCell& cell : plan.Cells)
-        LoadCell(cell.Col, cell.Row, cell.Text);
+        LoadCell(RemapCol(cell.Col), cell.Row, cell.Text);
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     CellsLoaded();
 }

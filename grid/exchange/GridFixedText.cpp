@@ -82,7 +82,7 @@ int TVedIvuzedOvuv::MaxCharsInCol(int col)
 
 void TVedIvuzedOvuv::SaveToFixed(const AnsiString& fileName, TIntList* widths)
 {
-    const TSaveRange range = GetSaveRange(*this);
+    const TSaveRange range = GetExportRange(*this);
     for (int c = range.StartCol; c <= range.EndCol; ++c)
         if (c - range.StartCol >= widths->GetCount())
             widths->Add(MaxCharsInCol(RealSaveColumn(*this, c)) + 1);
@@ -142,14 +142,14 @@ void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positio
             throw ZOriDidiDeriv("Too much data in file " + fileName);
     }
 
-    SetColCount(GetFixedCols() + count - 1);
+    SetColCount(LoadColCount(*this, GetFixedCols() + count - 1));
     const TSaveRange range = GetSaveRange(*this);
     int row = range.StartRow;
     for (size_t i = 0; i < rows.size(); ++i, ++row) {
         if (row >= GetRowCount())
             SetRowCount(row + 1);
         for (size_t k = 0; k < rows[i].size(); ++k)
-            LoadCell(range.StartCol + static_cast<int>(k), row, rows[i][k]);
+            LoadCell(RealSaveColumn(*this, range.StartCol + static_cast<int>(k)), row, rows[i][k]);
     }
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     CellsLoaded();
@@ -160,10 +160,12 @@ void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
     const TCursor saved = Screen->GetCursor();
     Screen->SetCursor(crHourGlass);
     try {
-        std::vector<int> widths(static_cast<size_t>(GetColCount()));
-        std::vector<int> offsets(static_cast<size_t>(GetColCount()));
+        // Every column, fixed ones included; with SaveHiddenCells the hidden ones too.
+        const int colCount = GetColCount() + (FSaveHiddenCells ? NumHiddenColumns() : 0);
+        std::vector<int> widths(static_cast<size_t>(colCount));
+        std::vector<int> offsets(static_cast<size_t>(colCount));
         int offset = 0;
-        for (int c = 0; c < GetColCount(); ++c) {
+        for (int c = 0; c < colCount; ++c) {
             widths[c] = MaxCharsInCol(RealSaveColumn(*this, c));
             offsets[c] = offset;
             offset += widths[c] + 1;
@@ -173,7 +175,7 @@ void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
         const auto padded = [&](int col, int row, const AnsiString& line) {
             TAlignment hAlign = taLeftJustify;
             TVAlignment vAlign = GetVAlignment();
-            GetCellAlign(col, row, hAlign, vAlign);
+            GetCellAlign(RealSaveColumn(*this, col), row, hAlign, vAlign);
             const int length = CharLength(line);
             const int spare = Max(0, widths[col] - length);
             int before = 0;
@@ -192,7 +194,7 @@ void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
             ExportNotification(esExportNewRow, r);
             AnsiString line;
             std::vector<AnsiString> more;
-            for (int c = 0; c < GetColCount(); ++c) {
+            for (int c = 0; c < colCount; ++c) {
                 const AnsiString text = SaveCell(RealSaveColumn(*this, c), r);
                 const std::vector<AnsiString> lines = GetMultilinecells() ? SplitLines(text)
                                                                           : std::vector<AnsiString>{FirstLine(text)};

@@ -73,7 +73,7 @@ void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheet
             const auto& value = range.Values[static_cast<size_t>(i)][static_cast<size_t>(j)];
             // Error values are left out; the cell keeps its text.
             if (value)
-                LoadCell(j + colOffset, i + rowOffset, *value);
+                LoadCell(RemapCol(j + colOffset), i + rowOffset, *value);
         }
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     CellsLoaded();

@@ -60,9 +60,11 @@ struct TXmlLoader {
             Grid->SetColCount(col + 1);
         if (row >= Grid->GetRowCount())
             Grid->SetRowCount(row + 1);
-        if (Headers && Grid->GetCells(col, 0).empty())
-            Grid->LoadCell(col, 0, name);
-        Grid->LoadCell(col, row, text);
+        // Loaded fields take the shown columns; hidden ones keep their texts.
+        const int realCol = Grid->RemapCol(col);
+        if (Headers && Grid->GetCells(realCol, 0).empty())
+            Grid->LoadCell(realCol, 0, name);
+        Grid->LoadCell(realCol, row, text);
         ++Col;
     }
 
@@ -101,7 +103,7 @@ void TVedIvuzedOvuv::SaveToXML(const AnsiString& fileName, const AnsiString& lis
         ExportNotification(esExportNewRow, r);
         out += "<" + recordElement + ">\r\n";
         for (int c = range.StartCol; c <= range.EndCol; ++c) {
-            const int col = RealSaveColumn(*this, c);
+            const int col = RemapCol(c);
             if (!IsBaseCell(col, r))
                 continue;
             const AnsiString text = SaveCell(col, r);

@@ -1,9 +1,11 @@
-// The rectangle the exchange formats save, and the column a saved position reads from.
-// Hidden columns are not kept apart yet: the saved column is the real column, behind RealSaveColumn,
-// so that the hidden-column index can map display columns there alone.
+// The rectangle the exchange formats save, and the column a saved position reads from. Saved positions
+// are display columns, each read from its real column; with SaveHiddenCells the writers that keep every
+// column take the range on by the number of hidden columns and read each position as a real column.
 #pragma once
 
 #include "grid/core/Rudiviz.h"
+
+#include <algorithm>
 
 struct TSaveRange {
     int StartCol = 0;
@@ -30,7 +32,29 @@ inline TSaveRange GetSaveRange(const TVedIvuzedOvuv& grid)
     return range;
 }
 
-inline int RealSaveColumn(const TVedIvuzedOvuv& /*grid*/, int displayCol) { return displayCol; }
+// The save range of the writers that keep hidden columns with SaveHiddenCells: the column range goes on
+// by the number of hidden columns, so every storage column is saved.
+inline TSaveRange GetExportRange(const TVedIvuzedOvuv& grid)
+{
+    TSaveRange range = GetSaveRange(grid);
+    if (grid.GetSaveHiddenCells())
+        range.EndCol += grid.NumHiddenColumns();
+    return range;
+}
+
+// The real column a saved position of GetExportRange reads: the position itself with SaveHiddenCells,
+// else the display column's real one.
+inline int RealSaveColumn(const TVedIvuzedOvuv& grid, int savedCol)
+{
+    return grid.GetSaveHiddenCells() ? savedCol : grid.RemapCol(savedCol);
+}
+
+// The display column count that takes savedCols saved positions back: with SaveHiddenCells the
+// positions include the hidden columns, which the grid keeps beside its display columns.
+inline int LoadColCount(const TVedIvuzedOvuv& grid, int savedCols)
+{
+    return grid.GetSaveHiddenCells() ? std::max(1, savedCols - grid.NumHiddenColumns()) : savedCols;
+}
 
 // The largest grid a file's header may ask for; a larger count marks the file as damaged.
 constexpr int MaxLoadColCount = 1 << 16;

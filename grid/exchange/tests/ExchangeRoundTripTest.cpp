@@ -3,8 +3,12 @@
 // left as it was.
 #include "grid/exchange/tests/ExchangeTestSupport.h"
 
+#include "framework/controls/Clipbrd.h"
+#include "grid/support/Gxobj.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -111,6 +115,134 @@ TEST(ExchangeRoundTrip, XmlGivesBackTheSameCells)
     for (int r = 0; r < 4; ++r)
         for (int c = 1; c < 6; ++c)
             EXPECT_EQ(target.Grid->GetCells(c, r), rows[r][c]) << c << "," << r;
+}
+
+// What a zip member holds (empty when it cannot be read).
+AnsiString ZipMember(const AnsiString& file, const char* member)
+{
+    AnsiString output;
+    if (FILE* pipe = popen(("unzip -p '" + file + "' " + member).c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// Four columns, the second hidden and holding hiddenText; "z" marks the last shown column's texts.
+void FillWithHiddenColumn(TVedIvuzedOvuv* grid, bool saveHidden, const char* hiddenText)
+{
+    FillGrid(grid, {{"a0", hiddenText, "c0", "z0"}, {"a1", hiddenText, "c1", "z1"}}, 0, 0);
+    grid->HideColumn(1);
+    grid->SetSaveHiddenCells(saveHidden);
+}
+
+// Fixed-width positions that read back the columns SaveToFixed wrote with these widths.
+void FixedPositions(const TIntList& widths, TIntList& positions)
+{
+    int at = 1;
+    positions.Add(at);
+    for (int k = 0; k < widths.GetCount(); ++k)
+        positions.Add(at += widths.GetInteger(k));
+}
+
+// Every writer saves the shown columns, each from its own real column, so the last shown column is never
+// left out; with SaveHiddenCells the writers that keep every column (native file, CSV, fixed width,
+// ASCII) save the hidden ones too, and their readers put each column back where it came from.
+TEST(ExchangeRoundTrip, HiddenColumnsFollowTheSaveRange)
+{
+    struct Case {
+        const char* Name;
+        bool KeepsHidden;
+        // Saves the grid and returns the texts the output holds.
+        std::function<AnsiString(TVedIvuzedOvuv*, const AnsiString&, TIntList&)> Save;
+        std::function<void(TVedIvuzedOvuv*, const AnsiString&, TIntList&)> Load;
+    };
+    const auto bytes = [](auto save) {
+        return [save](TVedIvuzedOvuv* g, const AnsiString& file, TIntList&) {
+            save(g, file);
+            return ReadBytes(file);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"native file", true, bytes([](auto* g, auto& n) { g->SaveToFile(n); }),
+         [](auto* g, auto& n, TIntList&) { g->LoadFromFile(n); }},
+        {"native stream", false, bytes(SaveStreamToFile), [](auto* g, auto& n, TIntList&) { LoadStreamFromFile(g, n); }},
+        {"csv", true, bytes([](auto* g, auto& n) { g->SaveToCSV(n); }),
+         [](auto* g, auto& n, TIntList&) { g->LoadFromCSV(n); }},
+        {"fixed width", true,
+         [](auto* g, auto& n, TIntList& widths) {
+             g->SaveToFixed(n, &widths);
+             return ReadBytes(n);
+         },
+         [](auto* g, auto& n, TIntList& widths) {
+             TIntList positions(0, 0);
+             FixedPositions(widths, positions);
+             g->LoadFromFixed(n, &positions);
+         }},
+        {"ascii", true, bytes([](auto* g, auto& n) { g->SaveToASCII(n); }), nullptr},
+        {"xml", false, bytes([](auto* g, auto& n) { g->SaveToXML(n, "g", "r", nullptr); }), nullptr},
+        {"html", false, [](auto* g, auto&, TIntList&) { return g->SaveToHTMLString(); }, nullptr},
+        {"binary", false, bytes([](auto* g, auto& n) { g->SaveToBinFile(n); }),
+         nullptr},
+        {"clipboard", false,
+         [](auto* g, auto&, TIntList&) {
+             g->CopyToClipBoard();
+             return Clipboard()->GetAsText();
+         },
+         nullptr},
+        {"workbook", false,
+         [](auto* g, auto& n, TIntList&) {
+             g->SaveToXLS(n + ".xlsx", true);
+             GridFixture reader;
+             reader.Grid->LoadFromXLS(n + ".xlsx");
+             AnsiString texts;
+             for (int r = 0; r < reader.Grid->GetRowCount(); ++r)
+                 for (int c = 0; c < reader.Grid->GetColCount(); ++c)
+                     texts += reader.Grid->GetCells(c, r) + " ";
+             return texts;
+         },
+         nullptr},
+        {"document", false,
+         [](auto* g, auto& n, TIntList&) {
+             g->SaveToDOC(n + ".docx", true);
+             return ZipMember(n + ".docx", "word/document.xml");
+         },
+         nullptr},
+    };
+
+    TScratchFolder folder;
+    for (const Case& c : cases)
+        for (const bool saveHidden : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (saveHidden ? " with hidden cells" : ""));
+            GridFixture source;
+            FillWithHiddenColumn(source.Grid, saveHidden, "qhidq");
+            TIntList widths(0, 0);
+            const AnsiString out = c.Save(source.Grid, folder.File("hidden"), widths);
+            const bool hiddenSaved = c.KeepsHidden && saveHidden;
+            for (const char* text : {"a1", "c0", "z0", "z1"})
+                EXPECT_NE(out.find(text), AnsiString::npos) << text << " missing from\n" << out;
+            EXPECT_EQ(out.find("qhidq") != AnsiString::npos, hiddenSaved) << out;
+            if (!c.Load)
+                continue;
+            GridFixture target;
+            FillWithHiddenColumn(target.Grid, saveHidden, "keep");
+            for (int r = 0; r < 2; ++r)
+                for (const int col : {0, 2, 3})
+                    target.Grid->SetCells(col, r, "");
+            c.Load(target.Grid, folder.File("hidden"), widths);
+            EXPECT_EQ(target.Grid->GetColCount(), 3);
+            EXPECT_EQ(target.Grid->NumHiddenColumns(), 1);
+            for (int r = 0; r < 2; ++r) {
+                const AnsiString n = std::to_string(r);
+                EXPECT_EQ(target.Grid->GetCells(0, r), "a" + n);
+                EXPECT_EQ(target.Grid->GetCells(1, r), hiddenSaved ? "qhidq" : "keep");
+                EXPECT_EQ(target.Grid->GetCells(2, r), "c" + n);
+                EXPECT_EQ(target.Grid->GetCells(3, r), "z" + n);
+            }
+        }
 }
 
 // Byte flips to the characters that matter to the formats, insertions, deletions, cuts and repeats.

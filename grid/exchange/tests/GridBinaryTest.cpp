@@ -193,6 +193,31 @@ TEST(GridBinary, StoresCellsWithTextOrARecordOnly)
     EXPECT_EQ(bytes.find("\x04" "Cell"), AnsiString::npos);
 }
 
+// Rectangles are in shown columns: a hidden column is neither copied nor pasted over, and each cell is
+// read from and written to its real column.
+TEST(GridBinary, HiddenColumnsAreSkippedOnBothSides)
+{
+    GridFixture f;
+    FillGrid(f.Grid, {{"a", "hidden", "b", "c"}, {"-", "-", "-", "-"}}, 0, 0);
+    f.Grid->HideColumn(1);
+    f.Grid->SetColors(3, 0, clLime);
+    TStringStream stream;
+    f.Grid->SaveRectToBinStream(TRect(0, 0, 2, 0), &stream);
+    EXPECT_EQ(stream.GetDataString().find("hidden"), AnsiString::npos);
+
+    GridFixture target;
+    FillGrid(target.Grid, {{"", "keep", "", "", ""}, {"", "", "", "", ""}}, 0, 0);
+    target.Grid->HideColumn(1);
+    stream.SetPosition(0);
+    target.Grid->LoadAtPointFromBinStream(TPoint(1, 1), &stream);
+    const char* expected[] = {"", "", "a", "b", "c"};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(target.Grid->GetCells(c, 1), expected[c]) << c;
+    EXPECT_EQ(target.Grid->GetCells(1, 0), "keep");
+    ASSERT_TRUE(target.Grid->HasCellProperties(4, 1));
+    EXPECT_EQ(target.Grid->GetCellProperties(4, 1)->OwnerCol, 4);
+}
+
 TEST(GridBinary, APartialRectangleLandsWithItsFirstStoredCellOnTheTarget)
 {
     GridFixture f;

@@ -155,6 +155,23 @@ TEST(GridClipboard, APasteAtTheEdgeGrowsOrDropsAsTheSettingsSay)
     }
 }
 
+// A floating footer shown as the grid's last row stays the last row: a growing paste takes new rows in
+// front of it, and one that may not grow stops above it.
+TEST(GridClipboard, AFloatingFooterRowIsNeverPastedOver)
+{
+    for (const bool rowGrow : {true, false}) {
+        SCOPED_TRACE(rowGrow ? "growing" : "not growing");
+        PasteFixture f(Blank(3, 4));
+        f.Grid->SetCells(2, 3, "footer");
+        f.Grid->GetFloatingFooter()->SetVisible(true);
+        f.Grid->GetNavigation()->AllowClipboardRowGrow = rowGrow;
+        f.Grid->PasteText(1, 1, "1\r\n2\r\n3");
+        EXPECT_EQ(f.Column(1), rowGrow ? (std::vector<AnsiString>{"", "1", "2", "3", ""})
+                                       : (std::vector<AnsiString>{"", "1", "2", ""}));
+        EXPECT_EQ(f.Grid->GetCells(2, f.Grid->GetRowCount() - 1), "footer");
+    }
+}
+
 TEST(GridClipboard, APasteTellsItsRowsAndRectangleAndOffersEachValue)
 {
     PasteFixture f(Blank(4, 4), 1, 1);

@@ -112,4 +112,26 @@ TEST(GridDelimited, AppendAddsRowsToTheFile)
     EXPECT_EQ(ReadBytes(folder.File("log.csv")), "a,b\r\na,b\r\n");
 }
 
+// A floating footer shown as the last row stays there: inserted rows go in front of it and it keeps its
+// texts; a plain load leaves it empty below the loaded rows.
+TEST(GridDelimited, AFloatingFooterStaysTheLastRow)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("two.csv"), "a,b\r\nc,d\r\n");
+    GridFixture f;
+    FillGrid(f.Grid, {{"x", "y"}, {"sum", "9"}}, 0, 0);
+    f.Grid->GetFloatingFooter()->SetVisible(true);
+    f.Grid->InsertFromCSV(folder.File("two.csv"));
+    EXPECT_EQ(f.Grid->GetRowCount(), 4);
+    const char* inserted[4][2] = {{"x", "y"}, {"a", "b"}, {"c", "d"}, {"sum", "9"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(f.Grid->GetCells(c, r), inserted[r][c]) << c << "," << r;
+
+    f.Grid->LoadFromCSV(folder.File("two.csv"));
+    EXPECT_EQ(f.Grid->GetRowCount(), 3);
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "d");
+    EXPECT_EQ(f.Grid->GetCells(0, 2), "");
+}
+
 }  // namespace

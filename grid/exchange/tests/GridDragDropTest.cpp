@@ -36,6 +36,8 @@ public:
 struct DropGrid : GridFixture {
     TDragDropSettings* Settings = Grid->GetDragDropSettings();
     TGridDropTarget& Target = [this]() -> TGridDropTarget& {
+        // Dropped text is pasted, which a grid takes when it may be edited or always takes pastes.
+        Grid->GetNavigation()->AllowClipboardAlways = true;
         Settings->SetOleDropTarget(true);
         return *Settings->GetGridDropTarget();
     }();
@@ -136,6 +138,17 @@ TEST(GridDragDrop, RefusedDropsChangeNothing)
 
     f.Settings->SetOleAcceptText(false);
     EXPECT_EQ(f.Target.DragEnter(*data, {}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY), DROPEFFECT_NONE);
+
+    // A grid that takes no pastes takes no dropped text either.
+    f.Grid->OnOleDrop = nullptr;
+    f.Settings->SetOleAcceptText(true);
+    f.Grid->GetNavigation()->AllowClipboardAlways = false;
+    f.Target.DragEnter(*data, {}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY);
+    f.Target.Drop(*data, {}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY);
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "");
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+    f.Target.Drop(*data, {}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY);
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "x");
 }
 
 TEST(GridDragDrop, HoverMarksTheDropCellRefusesHeadersAndScrollsAtTheEdge)
@@ -261,9 +274,12 @@ TEST(GridDragDrop, DragWithoutAPointerIsCancelledAndLeavesTheSource)
     DropGrid f;
     f.Grid->SetCells(1, 1, "stays");
     f.Grid->SetSelection(TGridRect{1, 1, 1, 1});
+    std::vector<int> stops;
+    f.Grid->OnOleDragStop = [&](TObject*, int effect) { stops.push_back(effect); };
     EXPECT_EQ(f.Grid->OleDragText(1, 1), DRAGDROP_S_CANCEL);
     EXPECT_EQ(f.Grid->OleDragColumn(1), DRAGDROP_S_CANCEL);
     EXPECT_EQ(f.Grid->GetCells(1, 1), "stays");
+    EXPECT_EQ(stops, (std::vector<int>{DROPEFFECT_NONE, DROPEFFECT_NONE})) << "both drags tell their end";
 }
 
 }  // namespace

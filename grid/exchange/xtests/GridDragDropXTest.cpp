@@ -127,6 +127,7 @@ struct TDragScene {
         grid->SetColCount(4);
         grid->SetRowCount(7);
         grid->SetDefaultColWidth(44);
+        grid->GetNavigation()->AllowClipboardAlways = true;
         grid->GetDragDropSettings()->SetOleDropTarget(true);
         grid->OnOleDragOver = [this](TObject*, int row, int col, bool&) {
             OverHits = OverCol == col && OverRow == row ? OverHits + 1 : 1;
