@@ -91,20 +91,27 @@ void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
         canvas->Rectangle(ARect);
         return;
     }
-    int baseCol = ACol, baseRow = ARow;
-    if (!IsBaseCellEx(ACol, ARow, baseCol, baseRow)) {
-        // The block is drawn once per pass, for the first of its cells that shows.
+    // Records are kept by storage column; the platform paints display columns.
+    int baseCol = RealColIndex(ACol), baseRow = ARow;
+    if (!IsBaseCellEx(baseCol, ARow, baseCol, baseRow)) {
+        // The block is drawn once per pass, for the first of its cells that shows, from its base cell (or,
+        // when the base column is hidden, from the block's first shown column).
         TCellProperties* base = FRecords.Find(baseCol, baseRow);
         if (!base || base->FLastPaintPass == FPaintPass)
             return;
         base->FLastPaintPass = FPaintPass;
-        DrawCell(baseCol, baseRow, ARect, AState);
+        PaintCellAt(DisplColIndex(baseCol), baseRow, baseCol, AState);
         return;
     }
     // A block whose base cell shows is drawn from it; its other cells then have nothing to add in this pass.
-    if (TCellProperties* record = FRecords.Find(ACol, ARow); record && (record->CellSpanX > 0 || record->CellSpanY > 0))
+    if (TCellProperties* record = FRecords.Find(baseCol, ARow); record && (record->CellSpanX > 0 || record->CellSpanY > 0))
         record->FLastPaintPass = FPaintPass;
+    PaintCellAt(ACol, ARow, baseCol, AState);
+}
 
+void TBaseGrid::PaintCellAt(int ACol, int ARow, int baseCol, TGridDrawState AState)
+{
+    TCanvas* canvas = GetCanvas();
     TGridDrawState state = AState;
     if (IsFixed(ACol, ARow)) {
         state += gdFixed;
