@@ -150,8 +150,9 @@ private:
     void FillDefaults(TCellProperties* record);
     // The client rectangle of the block with base cell base and spans span (storage columns).
     TRect BlockRect(TPoint base, TPoint span) const;
-    // Paints the cell or block shown at display column ACol whose base cell is in storage column baseCol.
-    void PaintCellAt(int ACol, int ARow, int baseCol, TGridDrawState AState);
+    // Paints the cell or block shown at display column ACol over rect (its CellRect), whose base cell is in
+    // storage column baseCol.
+    void PaintCellAt(int ACol, int ARow, int baseCol, TRect rect, TGridDrawState AState);
 
     int FLogicalRowCount = 0;
     bool FLastRowIsFooter = false;

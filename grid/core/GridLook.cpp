@@ -404,14 +404,18 @@ bool TVedIvuzedOvuv::CellBalloonText(int col, int row, AnsiString& title, AnsiSt
     std::replace(text.begin(), text.end(), '\t', ' ');
     text.erase(0, std::min(text.size(), text.find_first_not_of("\r\n")));
     constexpr size_t MaxText = 1024, MaxTitle = 100;
-    if (text.size() > MaxText)
-        text = text.substr(0, MaxText - 3) + "...";
-    title = " ";
+    if (text.size() > MaxText) {
+        text.resize(MaxText - 3);
+        text.append(3, '.');
+    }
+    title.assign(1, ' ');
     icon = 1;
     if (OnCellBalloon)
         OnCellBalloon(this, realCol, row, title, text, icon);
-    if (title.size() > MaxTitle)
-        title = title.substr(0, MaxTitle - 3) + "...";
+    if (title.size() > MaxTitle) {
+        title.resize(MaxTitle - 3);
+        title.append(3, '.');
+    }
     FBalloonCell = {col, row};
     if (FBalloonWindow) {
         FBalloonWindow->Title = title;

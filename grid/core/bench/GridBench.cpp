@@ -3,8 +3,8 @@
 // the memory one cell costs; and how long the string grid object with all its parts takes to be made,
 // filled as the report dialog fills it and freed; and a full repaint of a 1920 x 1080 string grid of
 // markup cells and of plain text cells. Prints figures; asserts nothing. Needs a display or
-// QT_QPA_PLATFORM=offscreen. With the argument --string-grid-only only the string grid's full-HD repaints
-// run (for a profiler).
+// QT_QPA_PLATFORM=offscreen. With the argument --plain-string-grid only the string grid's full-HD repaint
+// of plain text cells runs (for a profiler).
 #include "framework/controls/Forms.h"
 #include "framework/controls/Grids.h"
 #include "grid/core/Rudiviz.h"
@@ -38,7 +38,7 @@ long long ResidentBytes()
 
 int main(int argc, char** argv)
 {
-    const bool stringGridOnly = argc > 1 && std::string(argv[1]) == "--string-grid-only";
+    const bool stringGridOnly = argc > 1 && std::string(argv[1]) == "--plain-string-grid";
     Application->Initialize();
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 1280, 1024);
@@ -134,10 +134,12 @@ int main(int argc, char** argv)
         std::printf("string grid full repaint, 1920 x 1080, %s cells: %.2f ms for about %d cells (%s one 16 ms frame)\n",
                     what, ms, shown, ms < 16 ? "within" : "over");
     };
-    for (int col = 1; col < 40; ++col)
-        for (int row = 1; row < 80; ++row)
-            cellsGrid->SetCellEx(col, row, "<b>" + texts[static_cast<size_t>(row)] + "</b> <font color=\"clRed\">C</font>");
-    timeRepaint("markup");
+    if (!stringGridOnly) {
+        for (int col = 1; col < 40; ++col)
+            for (int row = 1; row < 80; ++row)
+                cellsGrid->SetCellEx(col, row, "<b>" + texts[static_cast<size_t>(row)] + "</b> <font color=\"clRed\">C</font>");
+        timeRepaint("markup");
+    }
     for (int col = 1; col < 40; ++col)
         for (int row = 1; row < 80; ++row)
             cellsGrid->SetCellEx(col, row, texts[static_cast<size_t>(row)]);
