@@ -80,9 +80,10 @@ public:
     int MaxRowSpan(int row) const { return FMerges.MaxRowSpan(row, GetColCount()); }
     bool RowSpanIdentical(int row1, int row2) const { return FMerges.RowSpanIdentical(row1, row2, GetColCount()); }
     bool ColSpanIdentical(int col1, int col2) const { return FMerges.ColSpanIdentical(col1, col2, GetRowCount()); }
-    // One cell's client rectangle, also when scrolled out of view.
+    // One cell's client rectangle, also when scrolled out of view; col is a display column.
     TRect GetCellRect(int col, int row) const;
-    // The cell's or its whole block's client rectangle.
+    // The client rectangle of the cell shown at display column col, or of its whole block: a block is
+    // recorded by storage column and covers the display columns of its shown columns.
     TRect CellRect(int col, int row) const;
     TPoint CellSize(int col, int row) const;
     int FixedColsWidth() const;
@@ -110,7 +111,10 @@ public:
     TRudIvizUndoRedo* GetUndoRedo() const { return FUndoRedo; }
     void SetUndoRedo(TRudIvizUndoRedo* value);
 
-    virtual int DisplColIndex(int col) { return col; }
+    // Display column of a storage column (the next shown one for a hidden column) and the storage column
+    // shown at a display column; the base grid hides no columns.
+    virtual int DisplColIndex(int col) const { return col; }
+    virtual int RealColIndex(int col) const { return col; }
 
     TGetDisplTextEvent OnGetDisplText;
     TGetDisplWideTextEvent OnGetDisplWideText;
@@ -144,6 +148,11 @@ protected:
 
 private:
     void FillDefaults(TCellProperties* record);
+    // The client rectangle of the block with base cell base and spans span (storage columns).
+    TRect BlockRect(TPoint base, TPoint span) const;
+    // Paints the cell or block shown at display column ACol over rect (its CellRect), whose base cell is in
+    // storage column baseCol.
+    void PaintCellAt(int ACol, int ARow, int baseCol, TRect rect, TGridDrawState AState);
 
     int FLogicalRowCount = 0;
     bool FLastRowIsFooter = false;

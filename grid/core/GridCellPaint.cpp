@@ -67,7 +67,17 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
     brush->SetColor(clNone);
     colorTo = clNone;
 
-    if (const TCellProperties* record = FRecords.Find(realCol, row)) {
+    // A block's attributes are its base cell's (a block shows from another of its cells when its base
+    // column is hidden).
+    int attrCol = realCol, attrRow = row;
+    const TCellProperties* record = FRecords.Find(realCol, row);
+    if (record && !record->IsBaseCell) {
+        const TPoint base = record->GetBaseCell(realCol, row);
+        attrCol = base.X;
+        attrRow = base.Y;
+        record = FRecords.Find(base.X, base.Y);
+    }
+    if (record) {
         if (record->BrushColor != clNone)
             brush->SetColor(record->BrushColor);
         if (record->FontColor != clNone)
@@ -109,9 +119,9 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
     }
 
     if (print)
-        GetCellPrintColor(realCol, row, state, brush, font);
+        GetCellPrintColor(attrCol, attrRow, state, brush, font);
     else
-        GetCellColor(realCol, row, state, brush, font);
+        GetCellColor(attrCol, attrRow, state, brush, font);
 
     auto applySelection = [&] {
         brush->SetColor(FSelectionColor);
@@ -156,8 +166,8 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
         }
     }
 
-    GetCellWordWrap(realCol, row, wordWrap);
-    const Word alignment = GetCellAlignment(realCol, row);
+    GetCellWordWrap(attrCol, attrRow, wordWrap);
+    const Word alignment = GetCellAlignment(attrCol, attrRow);
     hAlign = static_cast<TAlignment>(alignment & 0xFF);
     vAlign = static_cast<TVAlignment>(alignment >> 8);
 }
@@ -432,8 +442,8 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
         OnCustomCellDraw(this, canvas, realCol, row, state, rect, false);
 
     if (!FHideFocusRect) {
-        const TPoint base = BaseCell(col, row);
-        if (base.X == GetCol() && base.Y == GetRow() && Focused() && !options.Contains(goRowSelect)) {
+        const TPoint base = BaseCell(realCol, row);
+        if (DisplColIndex(base.X) == GetCol() && base.Y == GetRow() && Focused() && !options.Contains(goRowSelect)) {
             const int grow = GetGridLineWidth() - 1;
             const TRect focus{rect.Left - grow, rect.Top - grow, rect.Right + grow - 1, rect.Bottom + grow - 1};
             canvas->GetBrush()->SetColor(savedBrush);

@@ -59,7 +59,7 @@ int TVedIvuzedOvuv::RealRowIndex(int row) const
 
 int TVedIvuzedOvuv::RealColIndex(int col) const { return FHiddenCols.RealIndex(col, TotalColCount()); }
 
-int TVedIvuzedOvuv::DisplColIndex(int col) { return FHiddenCols.DisplIndex(col); }
+int TVedIvuzedOvuv::DisplColIndex(int col) const { return FHiddenCols.DisplIndex(col); }
 
 // ---- cells by real coordinates ----
 
@@ -341,7 +341,14 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
             --runStart;
         const int runLength = last - runStart + 1;
         const int displ = HiddenItem(runStart)->GetIdx() - runStart;
-        InsertRows(displ, runLength);
+        FRestoringRows = true;
+        try {
+            InsertRows(displ, runLength);
+        } catch (...) {
+            FRestoringRows = false;
+            throw;
+        }
+        FRestoringRows = false;
         for (int i = 0; i < runLength; ++i)
             RestoreItemToRow(HiddenItem(runStart + i), displ + i);
         for (int i = last; i >= runStart; --i)

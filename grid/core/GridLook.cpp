@@ -43,6 +43,8 @@ void TVedIvuzedOvuv::SetTheme(TXPColorScheme scheme)
         FActiveCellColorTo = 0xFFD9B3;
         FControlLook->SetFixedGradientFrom(clNone);
         FControlLook->SetFixedGradientTo(clNone);
+        FSearchFooter->SetColor(clWhite);
+        FSearchFooter->SetColorTo(0xFFD9B3);
         return;
     }
     const TScheme& colours = Schemes[scheme];
@@ -52,6 +54,9 @@ void TVedIvuzedOvuv::SetTheme(TXPColorScheme scheme)
     FActiveCellColorTo = 0x1595EE;
     FControlLook->SetFixedGradientFrom(colours.From);
     FControlLook->SetFixedGradientTo(colours.To);
+    // The search bar takes the scheme's gradient; its panel follows through the footer's change event.
+    FSearchFooter->SetColor(colours.From);
+    FSearchFooter->SetColorTo(colours.To);
 }
 
 void TVedIvuzedOvuv::ThemeAdapt()
@@ -382,4 +387,39 @@ AnsiString TVedIvuzedOvuv::RichPlainText(const AnsiString& text) const
     } catch (const EReadError&) {
         return text;
     }
+}
+
+bool TVedIvuzedOvuv::CellBalloonText(int col, int row, AnsiString& title, AnsiString& text, int& icon)
+{
+    if (!FBalloon->GetEnable())
+        return false;
+    const int realCol = RemapCol(col);
+    const AnsiString cell = GetCellEx(realCol, row);
+    switch (TextType(cell, FEnableHTML)) {
+    case ttHTML: text = HTMLStrip(cell); break;
+    case ttRTF: text = RichPlainText(cell); break;
+    case ttUnicode: text = WideToAnsi(DecodeWideStr(cell)); break;
+    default: text = cell; break;
+    }
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    text.erase(0, std::min(text.size(), text.find_first_not_of("\r\n")));
+    constexpr size_t MaxText = 1024, MaxTitle = 100;
+    if (text.size() > MaxText) {
+        text.resize(MaxText - 3);
+        text.append(3, '.');
+    }
+    title.assign(1, ' ');
+    icon = 1;
+    if (OnCellBalloon)
+        OnCellBalloon(this, realCol, row, title, text, icon);
+    if (title.size() > MaxTitle) {
+        title.resize(MaxTitle - 3);
+        title.append(3, '.');
+    }
+    FBalloonCell = {col, row};
+    if (FBalloonWindow) {
+        FBalloonWindow->Title = title;
+        FBalloonWindow->TitleIcon = icon;
+    }
+    return true;
 }

@@ -1,4 +1,5 @@
 // The base grid's merged blocks: making and splitting them, and where a cell or a block lies on the screen.
+// Blocks are recorded by storage column; the screen has display columns (hidden columns take no room).
 // The platform's line width is 0, so the geometry is sums of widths and heights.
 #include "grid/core/Basegrid.h"
 
@@ -9,7 +10,7 @@ void TBaseGrid::MergeCells(int col, int row, int cols, int rows)
     FMerges.Merge(col, row, cols, rows);
     for (int c = col; c < col + cols; ++c)
         for (int r = row; r < row + rows; ++r)
-            RepaintCell(c, r);
+            RepaintCell(DisplColIndex(c), r);
 }
 
 void TBaseGrid::SplitCells(int col, int row)
@@ -17,7 +18,7 @@ void TBaseGrid::SplitCells(int col, int row)
     const TGridRect block = FMerges.Split(col, row);
     for (int c = block.Left; c <= block.Right; ++c)
         for (int r = block.Top; r <= block.Bottom; ++r)
-            RepaintCell(c, r);
+            RepaintCell(DisplColIndex(c), r);
 }
 
 bool TBaseGrid::IsBaseCellEx(int col, int row, int& baseCol, int& baseRow) const
@@ -44,17 +45,27 @@ void TBaseGrid::SelectBaseCell()
 
 TRect TBaseGrid::GetCellRect(int col, int row) const { return CellBounds(col, row); }
 
+TRect TBaseGrid::BlockRect(TPoint base, TPoint span) const
+{
+    // A hidden base column leaves the block to start at the next shown column; a hidden last column
+    // lets it end at the shown column before it.
+    const int lastCol = base.X + span.X;
+    const int left = DisplColIndex(base.X);
+    int right = DisplColIndex(lastCol);
+    if (right > left && RealColIndex(right) != lastCol)
+        --right;
+    const TRect first = GetCellRect(left, base.Y);
+    const TRect last = GetCellRect(right, base.Y + span.Y);
+    return {std::min(first.Left, last.Left), std::min(first.Top, last.Top), std::max(first.Right, last.Right),
+            std::max(first.Bottom, last.Bottom)};
+}
+
 TRect TBaseGrid::CellRect(int col, int row) const
 {
-    const TCellProperties* record = FRecords.Find(col, row);
-    if (record && (record->CellSpanX != -1 || record->CellSpanY != -1)) {
-        const TPoint base = record->GetBaseCell(col, row);
-        const TPoint span = FMerges.CellSpan(col, row);
-        const TRect first = GetCellRect(base.X, base.Y);
-        const TRect last = GetCellRect(base.X + span.X, base.Y + span.Y);
-        return {std::min(first.Left, last.Left), std::min(first.Top, last.Top), std::max(first.Right, last.Right),
-                std::max(first.Bottom, last.Bottom)};
-    }
+    const int storeCol = RealColIndex(col);
+    const TCellProperties* record = FRecords.Find(storeCol, row);
+    if (record && (record->CellSpanX != -1 || record->CellSpanY != -1))
+        return BlockRect(record->GetBaseCell(storeCol, row), FMerges.CellSpan(storeCol, row));
     if (record && record->Control)
         return GetCellRect(col, row);
     // The platform gives an empty rectangle for a cell out of view; its corner is kept with the cell's size.
@@ -64,10 +75,11 @@ TRect TBaseGrid::CellRect(int col, int row) const
 
 TPoint TBaseGrid::CellSize(int col, int row) const
 {
-    const TCellProperties* record = FRecords.Find(col, row);
-    TRect rect = GetCellRect(col, row);
-    if (record && (record->CellSpanX != -1 || record->CellSpanY != -1))
-        rect = CellRect(col, row);
+    const int storeCol = RealColIndex(col);
+    const TCellProperties* record = FRecords.Find(storeCol, row);
+    const TRect rect = record && (record->CellSpanX != -1 || record->CellSpanY != -1)
+                           ? BlockRect(record->GetBaseCell(storeCol, row), FMerges.CellSpan(storeCol, row))
+                           : GetCellRect(col, row);
     return {rect.Right - rect.Left, rect.Bottom - rect.Top};
 }
 
@@ -94,7 +106,7 @@ void TBaseGrid::RepaintFixedMergedCols()
     const int last = std::min(GetColCount() - 1, GetLeftCol() + GetVisibleColCount());
     for (int col = GetLeftCol(); col <= last; ++col)
         for (int row = 0; row < GetFixedRows(); ++row)
-            if (IsMergedCell(col, row))
+            if (IsMergedCell(RealColIndex(col), row))
                 RepaintCell(col, row);
 }
 
@@ -105,7 +117,7 @@ void TBaseGrid::RepaintFixedMergedRows()
     const int last = std::min(GetRowCount() - 1, GetTopRow() + GetVisibleRowCount());
     for (int row = GetTopRow(); row <= last; ++row)
         for (int col = 0; col < GetFixedCols(); ++col)
-            if (IsMergedCell(col, row))
+            if (IsMergedCell(RealColIndex(col), row))
                 RepaintCell(col, row);
 }
 

@@ -91,26 +91,37 @@ void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
         canvas->Rectangle(ARect);
         return;
     }
-    int baseCol = ACol, baseRow = ARow;
-    if (!IsBaseCellEx(ACol, ARow, baseCol, baseRow)) {
-        // The block is drawn once per pass, for the first of its cells that shows.
+    // Records are kept by storage column; the platform paints display columns.
+    int baseCol = RealColIndex(ACol), baseRow = ARow;
+    if (!IsBaseCellEx(baseCol, ARow, baseCol, baseRow)) {
+        // The block is drawn once per pass, for the first of its cells that shows, from its base cell (or,
+        // when the base column is hidden, from the block's first shown column).
         TCellProperties* base = FRecords.Find(baseCol, baseRow);
         if (!base || base->FLastPaintPass == FPaintPass)
             return;
         base->FLastPaintPass = FPaintPass;
-        DrawCell(baseCol, baseRow, ARect, AState);
+        const int col = DisplColIndex(baseCol);
+        PaintCellAt(col, baseRow, baseCol, CellRect(col, baseRow), AState);
         return;
     }
     // A block whose base cell shows is drawn from it; its other cells then have nothing to add in this pass.
-    if (TCellProperties* record = FRecords.Find(ACol, ARow); record && (record->CellSpanX > 0 || record->CellSpanY > 0))
+    TCellProperties* record = FRecords.Find(baseCol, ARow);
+    if (record && (record->CellSpanX > 0 || record->CellSpanY > 0))
         record->FLastPaintPass = FPaintPass;
+    // A cell without a record is the platform's cell: its rectangle is the one the platform paints.
+    const TRect rect = record ? CellRect(ACol, ARow)
+                              : TRect{ARect.Left, ARect.Top, ARect.Left + GetColWidths(ACol), ARect.Top + GetRowHeights(ARow)};
+    PaintCellAt(ACol, ARow, baseCol, rect, AState);
+}
 
+void TBaseGrid::PaintCellAt(int ACol, int ARow, int baseCol, TRect rect, TGridDrawState AState)
+{
+    TCanvas* canvas = GetCanvas();
     TGridDrawState state = AState;
     if (IsFixed(ACol, ARow)) {
         state += gdFixed;
         state -= gdSelected;
     }
-    TRect rect = CellRect(ACol, ARow);
     const int fixedCols = GetFixedCols(), fixedRows = GetFixedRows();
     const int fw = ACol >= fixedCols ? FixedColsWidth() : 0;
     const int fh = ARow >= fixedRows ? FixedRowsHeight() : 0;
@@ -133,9 +144,15 @@ void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
         GetVisualProperties(ACol, ARow, state, false, true, true, canvas->GetBrush(), colorTo, canvas->GetFont(), align,
                             valign, wordWrap);
         canvas->GetPen()->SetColor(canvas->GetBrush()->GetColor());
-        if (FActiveRowShow && ARow == GetRow() && ACol != GetCol())
+        const bool activeRow = FActiveRowShow && ARow == GetRow() && ACol != GetCol();
+        if (activeRow)
             canvas->GetBrush()->SetColor(FActiveRowColor);
-        if (colorTo == clNone)
+        // A rectangle whose thin solid outline has the fill's colour is the filled rectangle.
+        const TPen* pen = canvas->GetPen();
+        const bool plainPen = pen->GetStyle() == psSolid && pen->GetMode() == pmCopy;
+        if (colorTo == clNone && !activeRow && plainPen && pen->GetWidth() <= 1)
+            canvas->FillRect(rect);
+        else if (colorTo == clNone)
             canvas->Rectangle(rect);
         else
             FillGradient(canvas, canvas->GetBrush()->GetColor(), colorTo, 64, rect);
@@ -151,16 +168,32 @@ void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
             canvas->GetPen()->SetWidth(FGridLineWidth);
             w = (FGridLineWidth + 1) / 2;
         }
+        // A line one pixel wide is the band of pixels it covers (its end point excluded); filling the band
+        // costs far less than stroking the line, and the grid draws two per cell.
+        const bool thin = plainPen && canvas->GetPen()->GetWidth() <= 1;
+        const TColor brushColor = canvas->GetBrush()->GetColor();
+        if (thin)
+            canvas->GetBrush()->SetColor(canvas->GetPen()->GetColor());
         const TGridOptions options = GetOptions();
         if (!(baseCol == 0 && HasNodes()) &&
             ((options.Contains(goHorzLine) && !fixed) || (options.Contains(goFixedHorzLine) && fixed))) {
-            canvas->MoveTo(rect.Left - w + 1, rect.Bottom - w);
-            canvas->LineTo(rect.Right - w + 1, rect.Bottom - w);
+            if (thin) {
+                canvas->FillRect(TRect(rect.Left - w + 1, rect.Bottom - w, rect.Right - w + 1, rect.Bottom - w + 1));
+            } else {
+                canvas->MoveTo(rect.Left - w + 1, rect.Bottom - w);
+                canvas->LineTo(rect.Right - w + 1, rect.Bottom - w);
+            }
         }
         if ((options.Contains(goVertLine) && !fixed) || (options.Contains(goFixedVertLine) && fixed)) {
-            canvas->MoveTo(rect.Right - w, rect.Bottom - w);
-            canvas->LineTo(rect.Right - w, rect.Top - w);
+            if (thin) {
+                canvas->FillRect(TRect(rect.Right - w, rect.Top - w + 1, rect.Right - w + 1, rect.Bottom - w + 1));
+            } else {
+                canvas->MoveTo(rect.Right - w, rect.Bottom - w);
+                canvas->LineTo(rect.Right - w, rect.Top - w);
+            }
         }
+        if (thin)
+            canvas->GetBrush()->SetColor(brushColor);
         const int shrink = fixed ? 1 : FGridLineWidth;
         TRect content{rect.Left + shrink, rect.Top + shrink, rect.Right - shrink, rect.Bottom - shrink};
         DrawGridCell(canvas, ACol, ARow, content, state);

@@ -24,8 +24,29 @@ void TVedIvuzedOvuv::InsertRows(int row, int count)
 {
     if (count <= 0 || row < 0 || row > GetRowCount())
         return;
+    // The controls of the cells below move down with their cells. The list keeps real rows, which a
+    // hidden row coming back leaves as they are; a hidden row keeps its real index and its control.
+    if (!FRestoringRows && FCellControlList->Count() > 0) {
+        const int realAt = row < GetRowCount() ? RealRowIndex(row) : TotalRowCount();
+        struct TMovedControl {
+            int Col, Row;
+            TControl* Control;
+        };
+        std::vector<TMovedControl> moved;
+        for (int i = FCellControlList->Count() - 1; i >= 0; --i) {
+            const TControlItem* item = FCellControlList->GetControl(i);
+            if (item->GetRow() < realAt || IsHiddenRow(item->GetRow()))
+                continue;
+            moved.push_back({item->GetCol(), item->GetRow() + count, item->GetControl()});
+            FCellControlList->RemoveControl(i);
+        }
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            FCellControlList->AddControl(it->Col, it->Row, it->Control);
+    }
     // The new rows are empty, without records, of the default height; the rows below keep theirs.
     InsertRowRange(row, count);
+    if (!FRestoringRows && FCellControlList->Count() > 0)
+        CellControlsUpdate();
     if (!ComponentState().Contains(csDestroying))
         CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
 }

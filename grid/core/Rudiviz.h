@@ -56,6 +56,8 @@ enum TSortStyle {
 };
 
 using TGridHintEvent = std::function<void(TObject* sender, int ARow, int ACol, AnsiString& hintstr)>;
+using TCellBalloonEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, AnsiString& ATitle, AnsiString& AText, int& AIcon)>;
 using TGridColorEvent =
     std::function<void(TObject* sender, int ARow, int ACol, TGridDrawState AState, TBrush* ABrush, TFont* AFont)>;
 using TGridBorderEvent =
@@ -962,6 +964,14 @@ public:
     void RTFPaint(int col, int row, const TRect& rect, TCanvas* canvas);
     // The characters of a rich text, paragraphs joined by CR LF; a text that is no rich text as it is.
     AnsiString RichPlainText(const AnsiString& text) const;
+    // What the balloon shows for the cell at display column col: its text as plain characters (markup
+    // stripped, rich text as its characters, tabs as spaces, leading line breaks skipped, at most 1,024
+    // characters), title " " and the information icon (1), as OnCellBalloon leaves them; the title is cut
+    // to 100 characters. The cell is remembered as the balloon's. False, and nothing set, while balloons
+    // are off.
+    bool CellBalloonText(int col, int row, AnsiString& title, AnsiString& text, int& icon);
+    TPoint GetBalloonCell() const { return FBalloonCell; }
+    TCellBalloonEvent OnCellBalloon;
     bool GetThemed() const { return FWinXPLook; }
     // After the rest of a cell (real column), on screen and on pages.
     TCustomCellDrawEvent OnCustomCellDraw;
@@ -984,6 +994,7 @@ private:
     int PaintSelectionRow(int row) const;
     // Whether a display column is one of the right fixed columns, the last FixedRightCols shown ones.
     bool IsRightFixedCol(int displayCol) const;
+    TPoint FBalloonCell{-1, -1};
 
     // The two lines of the soft, gradient, XP and list-view looks round the window, the outer one in the
     // parent's colour; dc has its origin at the window's top-left corner.
@@ -1179,8 +1190,8 @@ private:
     // The cell store is addressed by real column and display row: a hidden column stays in the store, a
     // hidden row moves out of it into a TGridItem of FHiddenRows (kept in ascending real order).
 public:
-    int RealColIndex(int col) const;
-    int DisplColIndex(int col) override;
+    int RealColIndex(int col) const override;
+    int DisplColIndex(int col) const override;
     int RealRowIndex(int row) const;
     int DisplRowIndex(int row) const;
     int RemapCol(int col) const { return RealColIndex(col); }
@@ -1269,6 +1280,8 @@ private:
     bool FSelectionHidden = false;
     TGridRect FSavedSelection{};
     int FUpdateCount = 0;
+    // Set while hidden rows come back: the rows inserted for them move no cell controls.
+    bool FRestoringRows = false;
 
     // ======== Mouse, keys, scrolling, pointer tracking and window messages (GridMouse.cpp, GridKeyboard.cpp,
     // ======== GridScroll.cpp, GridTrack.cpp, GridFocus.cpp) ========

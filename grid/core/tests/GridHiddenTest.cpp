@@ -507,3 +507,35 @@ TEST_F(HiddenColumns, ColumnsPast512HideLikeAnyOther)
 }
 
 }  // namespace
+
+TEST(HiddenColumnsMerged, ABlockCoversTheDisplayColumnsOfItsShownColumns)
+{
+    // Real columns 0..5 are 30, 40, 50, 60, 70 and 80 wide; the block spans real columns 1..3 of row 1
+    // or 2..3; the columns left show side by side.
+    struct Case { const char* name; int mergeCol, mergeCols, hideCol, left, right, nextRight, firstRight; } cases[] = {
+        {"hidden inside", 1, 3, 2, 30, 130, 200, 70},
+        {"hidden before", 2, 2, 1, 30, 140, 210, 80},
+        {"base hidden", 1, 3, 1, 30, 140, 210, 80},
+        {"last hidden", 1, 3, 3, 30, 120, 190, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        f.Grid->SetBounds(0, 0, 480, 380);
+        f.Grid->SetColCount(6);
+        for (int col = 0; col < 6; ++col)
+            f.Grid->SetColWidths(col, 30 + 10 * col);
+        f.Grid->MergeCells(c.mergeCol, 1, c.mergeCols, 1);
+        f.Grid->HideColumn(c.hideCol);
+        for (int displ : {1, 2}) {
+            const TRect r = f.Grid->CellRect(displ, 1);
+            EXPECT_EQ(r.Left, c.left) << "display column " << displ;
+            EXPECT_EQ(r.Right, c.right) << "display column " << displ;
+            EXPECT_EQ(f.Grid->CellSize(displ, 1).X, c.right - c.left);
+        }
+        const TRect next = f.Grid->CellRect(3, 1);
+        EXPECT_EQ(next.Left, c.right);
+        EXPECT_EQ(next.Right, c.nextRight);
+        EXPECT_EQ(f.Grid->CellRect(1, 2).Right, c.firstRight);   // the row below is not merged
+    }
+}

@@ -259,10 +259,16 @@ TEST(GridPaint, ThemesSetTheSchemeColours)
     EXPECT_EQ(f.Grid->GetLookGradFrom(), 0xFCE1CBu);
     EXPECT_EQ(f.Grid->GetControlLook()->GetFixedGradientTo(), 0xE0A57Du);
     EXPECT_EQ(f.Grid->GetActiveCellColorTo(), 0x1595EEu);
+    // The search bar takes the scheme's gradient, and its panel with it.
+    EXPECT_EQ(f.Grid->GetSearchFooter()->GetColor(), 0xFCE1CBu);
+    EXPECT_EQ(f.Grid->GetSearchFooter()->GetColorTo(), 0xE0A57Du);
+    EXPECT_EQ(f.Grid->GetSearchPanel()->GetColorTo(), 0xE0A57Du);
     f.Grid->SetTheme(xpNone);
     EXPECT_EQ(f.Grid->GetControlLook()->GetFixedGradientFrom(), clNone);
     EXPECT_EQ(f.Grid->GetLookGradFrom(), clWhite);
     EXPECT_EQ(f.Grid->GetLookGradTo(), ColorToRGB(clBtnFace));
+    EXPECT_EQ(f.Grid->GetSearchFooter()->GetColor(), clWhite);
+    EXPECT_EQ(f.Grid->GetSearchFooter()->GetColorTo(), 0xFFD9B3u);
 
     // Without a visual style the grid adapts to no scheme; a running "HomeStead" style gives green.
     f.Grid->ThemeAdapt();
@@ -300,6 +306,14 @@ TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
     f.Grid->GetSearchFooter()->SetVisible(true);
     image = RenderToImage(f.Grid);
     EXPECT_EQ(PixelOf(image.get(), 10, last.Bottom + 10), clRed);
+    EXPECT_NE(PixelOf(image.get(), 10, bottom), clRed);
+
+    // So is the floating footer's strip.
+    f.Grid->GetSearchFooter()->SetVisible(false);
+    f.Grid->GetFloatingFooter()->SetHeight(31);
+    f.Grid->GetFloatingFooter()->SetVisible(true);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(PixelOf(image.get(), 10, bottom - 40), clRed);
     EXPECT_NE(PixelOf(image.get(), 10, bottom), clRed);
 }
 
@@ -834,4 +848,68 @@ TEST(GridPaint, LookSettersRepaintWhenTheLookChanges)
     f.Grid->SetCellEx(2, 1, "a rather long text for a narrow column");
     f.Grid->SetAutoSizeP(true);
     EXPECT_GT(f.Grid->GetColWidths(2), 150);
+}
+
+TEST(GridPaint, MergedBlocksWithHiddenColumnsShowAsOneCellOverTheirShownColumns)
+{
+    // Each case colours a block's base cell red in a 60-pixel grid: the block must cover display columns
+    // 1 and 2 (x 60..180 in row 1, y 24..48) without a line between them, and display column 3 stays plain.
+    struct Case { const char* name; int mergeCol, mergeCols, hideCol; } cases[] = {
+        {"hidden inside", 1, 3, 2},
+        {"hidden before", 2, 2, 1},
+        {"base hidden", 1, 3, 1},
+        {"last hidden", 1, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintFixture f;
+        f.Grid->SetColor(clWhite);
+        f.Grid->SetGridLineColor(clBlack);
+        f.Grid->SetColors(c.mergeCol, 1, clRed);
+        f.Grid->MergeCells(c.mergeCol, 1, c.mergeCols, 1);
+        f.Grid->HideColumn(c.hideCol);
+        auto image = RenderToImage(f.Grid);
+        for (int x : {70, 119, 121, 170})
+            EXPECT_EQ(PixelOf(image.get(), x, 36), clRed) << "x " << x;
+        EXPECT_EQ(PixelOf(image.get(), 210, 36), clWhite);
+        EXPECT_EQ(PixelOf(image.get(), 150, 60), clWhite);   // the row below
+    }
+}
+
+TEST(GridPaint, BalloonsShowTheCellsTextAsPlainCharactersCutToLength)
+{
+    PaintFixture f;
+    AnsiString title, text;
+    int icon = 0;
+    EXPECT_FALSE(f.Grid->CellBalloonText(1, 1, title, text, icon));   // balloons off
+    f.Grid->GetBalloon()->SetEnable(true);
+    struct Case { const char* name; AnsiString cell, shown; } cases[] = {
+        {"markup and tabs", "<b>hot</b>\tkiln", "hot kiln"},
+        {"leading line breaks", "\r\n\r\nsecond", "second"},
+        {"long", AnsiString(2000, 'x'), AnsiString(1021, 'x') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Grid->SetCellEx(1, 1, c.cell);
+        ASSERT_TRUE(f.Grid->CellBalloonText(1, 1, title, text, icon));
+        EXPECT_EQ(text, c.shown);
+        EXPECT_EQ(title, " ");
+        EXPECT_EQ(icon, 1);
+    }
+    // The event sees the real column and may change all three; a long title is cut.
+    f.Grid->SetCellEx(3, 2, "real three");
+    f.Grid->HideColumn(2);
+    int seenCol = -1;
+    f.Grid->OnCellBalloon = [&](TObject*, int col, int, AnsiString& t, AnsiString& body, int& i) {
+        seenCol = col;
+        t = AnsiString(150, 'T');
+        body += "!";
+        i = 2;
+    };
+    ASSERT_TRUE(f.Grid->CellBalloonText(2, 2, title, text, icon));
+    EXPECT_EQ(seenCol, 3);
+    EXPECT_EQ(text, "real three!");
+    EXPECT_EQ(title, AnsiString(97, 'T') + "...");
+    EXPECT_EQ(icon, 2);
+    EXPECT_EQ(f.Grid->GetBalloonCell(), (TPoint{2, 2}));
 }

@@ -79,6 +79,29 @@ TEST_F(GridRows, ControlsBelowRemovedRowsMoveUpWithTheirCells)
     EXPECT_EQ(Grid->GetCellControlCount(), 0);
 }
 
+TEST_F(GridRows, ControlsBelowInsertedRowsMoveDownWithTheirCellsAndStayWhenHiddenRowsReturn)
+{
+    Grid->SetBounds(0, 0, 480, 380);
+    auto* above = new TPanel(Form.get());
+    auto* below = new TPanel(Form.get());
+    Grid->SetCellControls(2, 1, above);
+    Grid->SetCellControls(2, 6, below);
+    auto placedOver = [&](TPanel* control, int row) {
+        return control->GetVisible() && control->GetTop() == Grid->CellRect(2, row).Top;
+    };
+    Grid->InsertRows(3, 2);
+    EXPECT_TRUE(placedOver(below, 8));
+    EXPECT_TRUE(placedOver(above, 1));
+    // Rows hidden above the control come back through an insertion that must not move it again.
+    Grid->HideRows(4, 5);
+    EXPECT_TRUE(placedOver(below, 6));
+    Grid->UnHideRows(4, 5);
+    EXPECT_TRUE(placedOver(below, 8));
+    Grid->InsertRows(Grid->GetRowCount(), 1);   // appended below everything
+    EXPECT_TRUE(placedOver(below, 8));
+    EXPECT_EQ(Grid->GetCellControls(2, 8), below);
+}
+
 TEST_F(GridRows, RemovalPastTheLastRowIsCutOrIgnored)
 {
     Grid->RemoveRows(10, 1);
