@@ -504,10 +504,11 @@ void TGridPageBuilder::PrintHeaderFooter()
 
     TStringList* titleLines = FSettings->GetTitleLines();
     std::vector<AnsiString> moreTitleLines;
+    AnsiString htmlTitle;
     if (!FSettings->TitleText.empty()) {
         add(FSettings->Title, FSettings->TitleText);
     } else if (TextType(StringListToText(titleLines), true) == ttHTML) {
-        add(FSettings->Title, HTMLStrip(StringListToText(titleLines)));
+        htmlTitle = StringListToText(titleLines);
     } else if (titleLines->GetCount() > 0) {
         add(FSettings->Title, titleLines->Strings(0));
         for (int k = 1; k < titleLines->GetCount(); ++k)
@@ -541,6 +542,17 @@ void TGridPageBuilder::PrintHeaderFooter()
     };
     drawBand(ppTopLeft, FSettings->GetHeaderFont(), -FSettings->HeaderSize, HeaderHeight);
     drawBand(ppBottomLeft, FSettings->GetFooterFont(), H + FooterHeight + U + FSettings->FooterSize, FooterHeight);
+    // A title in markup is laid out as markup: at the top from the header line to the page's right edge, at
+    // the bottom in the band of the footer margin.
+    if (!htmlTitle.empty() && FSettings->Title != ppNone) {
+        const bool top = FSettings->Title == ppTopLeft || FSettings->Title == ppTopRight ||
+                         FSettings->Title == ppTopCenter;
+        TFont* font = top ? FSettings->GetHeaderFont() : FSettings->GetFooterFont();
+        FCanvas->GetFont()->Assign(font);
+        const TRect band = top ? TRect(FSettings->LeftSize, -FSettings->HeaderSize, W, -HeaderReserve)
+                               : TRect(FSettings->LeftSize, H + FSettings->FooterSize, W, H);
+        PrintHtml(htmlTitle, band, font->GetSize());
+    }
 
     FCanvas->GetFont()->Assign(&savedFont);
     FCanvas->GetBrush()->Assign(&savedBrush);
