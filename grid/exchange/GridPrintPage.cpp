@@ -310,22 +310,33 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int col, int real
         gh = static_cast<int>(std::lround(FGrid->GetCellGraphicSize(realCol, row).Y * ScreenFactor));
         box.Bottom = box.Top - gh;
     } else if (type == ctProgress) {
-        box.Top += static_cast<int>(std::lround(2 * ScreenFactor));
-        box.Bottom -= static_cast<int>(std::lround(4 * ScreenFactor));
+        // The bar takes the cell from its place to the right edge, as on screen; the row was not measured for
+        // the bar's screen height, so it keeps to the cell's height.
+        box.Top = cell.Top;
+        box.Bottom = cell.Bottom;
         box.Right = cell.Right;
     }
     if (!drawn || box.Right <= box.Left || box.Top <= box.Bottom)
         return;
 
-    // The screen's drawing of the graphic, at screen size in a bitmap of the cell's colour, scaled onto the box.
+    // The screen's drawing of the graphic, in screen pixels on a bitmap of the cell's colour that is scaled
+    // onto the box. The bitmap has as many pixels as the page gives the box (up to four per screen pixel),
+    // its canvas scaled to match, so lines and text stay sharp.
     const int bw = std::max(1, static_cast<int>(std::lround((box.Right - box.Left) / ScreenFactor)));
     const int bh = std::max(1, static_cast<int>(std::lround((box.Top - box.Bottom) / ScreenFactor)));
+    const int scale = std::clamp(static_cast<int>(std::lround(ImageZoom)), 1, 4);
     TBitmap bitmap;
-    bitmap.SetWidth(bw);
-    bitmap.SetHeight(bh);
+    bitmap.SetWidth(bw * scale);
+    bitmap.SetHeight(bh * scale);
     TCanvas* target = bitmap.GetCanvas();
     target->GetBrush()->SetColor(FCanvas->GetBrush()->GetColor());
-    target->FillRect(TRect(0, 0, bw, bh));
+    target->FillRect(TRect(0, 0, bw * scale, bh * scale));
+    if (scale > 1) {
+        HDC dc = target->GetHandle();
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, scale, scale, nullptr);
+    }
     target->GetFont()->Assign(FGrid->GetFont());
     const TRect area(0, 0, bw, bh);
     if (checkKind) {
