@@ -698,3 +698,23 @@ TEST(GridPrint, CustomSizeAndDrawEventsSeeTheCellsOnThePage)
         EXPECT_NEAR(d.rect.Bottom - d.rect.Top, 122 * 600 / 254.0, 1.5);
     }
 }
+
+TEST(GridPrint, EnhancedTextSizeEndsACutLineWithAnEllipsis)
+{
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced);
+        PrintGrid g(2, 2, false);
+        FillNumbered(g.Grid, 2, 3);
+        g.Grid->SetEnhTextSize(enhanced);
+        g.Grid->SetWordWrap(false);
+        g.Grid->GetPrintSettings()->NoAutoSize = true;
+        g.Grid->SetColWidths(1, 60);
+        g.Grid->SetCells(1, 1, "Steaming chamber seven");
+        g.Grid->Print();
+        const std::string text = g.PdfText();
+        EXPECT_EQ(text.find("Steaming...") != std::string::npos, enhanced) << text;
+        if (enhanced) {
+            EXPECT_EQ(text.find("seven"), std::string::npos) << text;
+        }
+    }
+}
