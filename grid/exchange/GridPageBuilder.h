@@ -45,7 +45,7 @@ private:
     void BeginNextPage();
     TRect CellRect(int col, int realCol, int row, int y, int pitch) const;
     // Places a cell's graphic in the cell, draws it and narrows the text rectangle beside it.
-    void PrintCellGraphic(TCellGraphic* graphic, int col, int realCol, int row, const TRect& cell,
+    void PrintCellGraphic(TCellGraphic* graphic, int realCol, int row, const TRect& cell,
                           TAlignment hAlign, bool hasText, TRect& textRect);
     // Draws markup in a rectangle of the page, laid out in device units at the print font's size.
     void PrintHtml(const AnsiString& markup, const TRect& rect, int pointSize);

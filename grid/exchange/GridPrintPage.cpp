@@ -118,7 +118,7 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
     TRect textRect = cell;
     if (FSettings->PrintGraphics)
         if (TCellGraphic* graphic = FGrid->GetCellGraphic(realCol, row))
-            PrintCellGraphic(graphic, col, realCol, row, cell, hAlign, !raw.empty(), textRect);
+            PrintCellGraphic(graphic, realCol, row, cell, hAlign, !raw.empty(), textRect);
 
     FCanvas->GetBrush()->SetStyle(bsClear);
     int angle = 0;
@@ -232,7 +232,7 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
     }
 }
 
-void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int col, int realCol, int row, const TRect& cell,
+void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int row, const TRect& cell,
                                         TAlignment hAlign, bool hasText, TRect& textRect)
 {
     const TCellType type = graphic->CellType;
@@ -347,7 +347,6 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int col, int real
     } else {
         FGrid->DrawGraphicInBox(target, realCol, row, area, area, graphic, bw, bh, TGridDrawState(), hAlign, vtaTop);
     }
-    (void)col;
     PrintBitmap(FCanvas, box, &bitmap);
 }
 
