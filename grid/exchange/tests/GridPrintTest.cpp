@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -717,4 +718,21 @@ TEST(GridPrint, EnhancedTextSizeEndsACutLineWithAnEllipsis)
             EXPECT_EQ(text.find("seven"), std::string::npos) << text;
         }
     }
+}
+
+TEST(GridPrint, MarkupCellIsMeasuredByItsVisibleText)
+{
+    // Column 1 holds only the one long cell; with markup off its tags are printed and measured as text.
+    std::map<bool, int> widths;
+    for (bool html : {false, true}) {
+        PrintGrid g(2, 2, false);
+        g.Grid->SetColCount(2);
+        g.Grid->SetRowCount(2);
+        g.Grid->SetEnableHTML(html);
+        g.Grid->SetCells(1, 1, "<font color=\"#FF0000\"><b>Oak</b></font> board");
+        g.Grid->Print();
+        widths[html] = g.Grid->GetPrintColWidth(1);
+    }
+    EXPECT_GT(widths[true], 0);
+    EXPECT_LT(widths[true] * 2, widths[false]);
 }
