@@ -191,7 +191,14 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
         break;
     }
     box.Bottom = cellVAlign == vaFull ? rect.Bottom : box.Top + height;
+    DrawGraphicInBox(canvas, col, row, rect, box, graphic, width, height, state, hAlign, vAlign);
+}
 
+void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const TRect& rect, const TRect& box,
+                                      TCellGraphic* graphic, int width, int height, TGridDrawState state,
+                                      TAlignment hAlign, TVAlignment vAlign)
+{
+    const TCellType type = graphic->CellType;
     bool editable = true;
     GetCellReadOnly(col, row, editable);
     const TColor savedBrush = canvas->GetBrush()->GetColor();

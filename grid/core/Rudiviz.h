@@ -107,6 +107,9 @@ using TRowUpdateEvent = std::function<void(TObject* sender, int OldRow, int NewR
 using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
 using TCustomCellDrawEvent = std::function<void(TObject* sender, TCanvas* canvas, int ACol, int ARow,
                                                  TGridDrawState AState, const TRect& ARect, bool printing)>;
+// The size a cell needs (on a page, in tenths of a millimetre), changed as the program wants.
+using TCustomCellSizeEvent =
+    std::function<void(TObject* sender, TCanvas* canvas, int ACol, int ARow, TPoint& ASize, bool printing)>;
 using TGridBorderPropEvent = std::function<void(TObject* sender, int ARow, int ACol, TPen* leftPen, TPen* topPen,
                                                 TPen* rightPen, TPen* bottomPen)>;
 using TFloatFormatEvent =
@@ -1010,6 +1013,11 @@ private:
     void DrawCellGradient(TCanvas* canvas, const TRect& rect);
     void DrawCellGraphic(TCanvas* canvas, int col, int row, TRect rect, TCellGraphic* graphic, int width, int height,
                          TGridDrawState state, TAlignment hAlign, TVAlignment vAlign, int textWidth);
+    // The graphic drawn into box, its place in the cell rectangle rect already chosen; the page drawing
+    // draws graphics this way at screen size into a bitmap that it scales onto the page.
+    void DrawGraphicInBox(TCanvas* canvas, int col, int row, const TRect& rect, const TRect& box,
+                          TCellGraphic* graphic, int width, int height, TGridDrawState state, TAlignment hAlign,
+                          TVAlignment vAlign);
     void DrawCheck(TCanvas* canvas, TRect box, bool checked, bool enabled, Rudiviz::TControlStyle style);
     void DrawRadio(TCanvas* canvas, TRect rect, int count, int index, TStrings* strings, bool disabled,
                    bool horizontal, const AnsiString& cellText, TGridDrawState state);
@@ -1839,6 +1847,13 @@ public:
     // Point size to a font height in 0.1 mm (scaled by the fit factor while a row is laid out), and back.
     int MapFontHeight(int pointSize) const;
     static int MapFontSize(int height);
+    // Where a text turned by angle degrees starts (R.Left, R.Top become the point) so that its bounding box
+    // stands in R, shrunk by 2, by the two alignments; measured in the grid's screen font.
+    void CalcTextPos(TRect& R, int angle, const AnsiString& text, TAlignment hAlign, TVAlignment vAlign);
+    // The start point of a turned text whose box is (wc + hs) wide and (ws + hc) high, placed in r by the
+    // alignments. On a page, where y grows upwards, ws and hc are given negative.
+    static TPoint PlaceRotatedText(const TRect& r, TAlignment hAlign, TVAlignment vAlign, int angle, int wc, int hs,
+                                   int ws, int hc);
 
     TGridPrintStartEvent OnPrintStart;
     TGridPrintPageEvent OnPrintPage;
@@ -1848,6 +1863,8 @@ public:
     TDoFitToPageEvent OnFitToPage;
     TGridPrintColumnWidthEvent OnPrintSetColumnWidth;
     TGridPrintRowHeightEvent OnPrintSetRowHeight;
+    // The size a cell needs on a page (0.1 mm), asked after the page layout measured it.
+    TCustomCellSizeEvent OnCustomCellSize;
 
 private:
     friend class TGridPageBuilder;

@@ -44,6 +44,18 @@ private:
     void PrintPageFrame(int first, int last, int y);
     void BeginNextPage();
     TRect CellRect(int col, int realCol, int row, int y, int pitch) const;
+    // Places a cell's graphic in the cell, draws it and narrows the text rectangle beside it.
+    void PrintCellGraphic(TCellGraphic* graphic, int realCol, int row, const TRect& cell,
+                          TAlignment hAlign, bool hasText, TRect& textRect);
+    // Draws markup in a rectangle of the page, laid out in device units at the print font's size.
+    void PrintHtml(const AnsiString& markup, const TRect& rect, int pointSize);
+    // The extent of markup in 0.1 mm, wrapped at width device units.
+    TPoint MeasureHtml(const AnsiString& markup, int width, int pointSize);
+    void PrintText(const AnsiString& text, int realCol, int row, const TRect& cell, TRect textRect, int pitch,
+                   int last, TAlignment hAlign, TVAlignment vAlign, bool wordWrap, int angle);
+    void FireCustomCellDraw(int realCol, int row, const TRect& cell);
+    // Puts the canvas in MM_TEXT; the rectangle of the page in those units.
+    TRect EnterPixelUnits(const TRect& rect);
 
     TVedIvuzedOvuv* FGrid;
     TPrintSettings* FSettings;
@@ -66,6 +78,7 @@ private:
     int FooterHeight = 0;         // line of the footer font
     int PrintFontSize = 0;        // point size of the print font
     double ScreenFactor = 1.0;    // 0.1 mm per screen pixel
+    double ImageZoom = 1.0;       // canvas pixels per pixel of the grid's window, for pictures in markup
     double F = 1.0;               // fit factor
     int HeaderReserve = 0;
     int FooterReserve = 0;

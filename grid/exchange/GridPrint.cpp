@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -187,6 +188,46 @@ int TVedIvuzedOvuv::MapFontSize(int height)
     return static_cast<int>(std::trunc(height * 72.0 / 254.0));
 }
 
+TPoint TVedIvuzedOvuv::PlaceRotatedText(const TRect& r, TAlignment hAlign, TVAlignment vAlign, int angle, int wc,
+                                        int hs, int ws, int hc)
+{
+    const int boxWidth = wc + hs;
+    const int boxHeight = ws + hc;
+    int left = r.Left;
+    if (hAlign == taRightJustify)
+        left = r.Right - boxWidth;
+    else if (hAlign == taCenter)
+        left = r.Left + (r.Right - r.Left - boxWidth) / 2;
+    int top = r.Top;
+    if (vAlign == vtaBottom)
+        top = r.Bottom - boxHeight;
+    else if (vAlign == vtaCenter)
+        top = r.Top + (r.Bottom - r.Top - boxHeight) / 2;
+    // The corner of the box the text starts from turns with the angle.
+    const int a = ((angle % 360) + 360) % 360;
+    if (a <= 90)
+        return {left, top + ws};
+    if (a <= 180)
+        return {left + wc, top + ws + hc};
+    if (a <= 270)
+        return {left + wc + hs, top + hc};
+    return {left + hs, top};
+}
+
+void TVedIvuzedOvuv::CalcTextPos(TRect& R, int angle, const AnsiString& text, TAlignment hAlign, TVAlignment vAlign)
+{
+    const TSize extent = GetCanvas()->TextExtent(text);
+    R = TRect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);
+    const double radians = angle * std::numbers::pi / 180.0;
+    const int wc = std::abs(static_cast<int>(std::trunc(std::cos(radians) * extent.cx)));
+    const int hs = std::abs(static_cast<int>(std::trunc(std::sin(radians) * extent.cy)));
+    const int ws = std::abs(static_cast<int>(std::trunc(std::sin(radians) * extent.cx)));
+    const int hc = std::abs(static_cast<int>(std::trunc(std::cos(radians) * extent.cy)));
+    const TPoint start = PlaceRotatedText(R, hAlign, vAlign, angle, wc, hs, ws, hc);
+    R.Left = start.X;
+    R.Top = start.Y;
+}
+
 int TVedIvuzedOvuv::MaxLinesInGrid()
 {
     if (GetColCount() == 0 || GetRowCount() == 0 || !FMultilinecells)
@@ -248,6 +289,11 @@ void TGridPageBuilder::ApplyPrintFont(int pointSize)
 void TGridPageBuilder::Setup()
 {
     HDC dc = FCanvas->GetHandle();
+    // Pictures in markup scale from the pixels of the grid's window to those of the canvas.
+    SetMapMode(dc, MM_TEXT);
+    const int canvasDpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const int windowDpi = GetDeviceCaps(FGrid->GetCanvas()->GetHandle(), LOGPIXELSX);
+    ImageZoom = canvasDpi > 0 && windowDpi > 0 ? static_cast<double>(canvasDpi) / windowDpi : 1.0;
     SetMapMode(dc, MM_LOMETRIC);
     FGrid->FPrintFitScale = 1.0;
 
@@ -344,15 +390,16 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
 {
     const int realCol = FGrid->RemapCol(col);
     AnsiString text = FGrid->HasDataCell(realCol, row) ? AnsiString() : FGrid->GetCellEx(realCol, row);
-    switch (TextType(text, FGrid->GetEnableHTML())) {
-    case ttHTML:
-        text = HTMLStrip(text);
-        break;
+    const TTextType kind = TextType(text, FGrid->GetEnableHTML());
+    switch (kind) {
     case ttFormula:
         text = FGrid->CalcCell(realCol, row);
         break;
     case ttUnicode:
         text = WideToAnsi(FGrid->GetWideCells(realCol, row));
+        break;
+    case ttRTF:
+        text = FGrid->RichPlainText(text);
         break;
     default:
         break;
@@ -373,27 +420,59 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
     canvasFont->Assign(&cellFont);
     ApplyPrintFont(cellFont.GetSize());
 
-    if (text.empty())
-        text = "gh";
-    TPoint size{0, 0};
-    if (wordWrap && FSettings->NoAutoSize) {
-        const int limit = FGrid->IsXMergedCell(realCol, row) ? 0xFFFF : FGrid->FPrintColWidth[col];
-        TRect rect(0, 0, limit, 0);
-        FCanvas->TextRect(rect, text, TTextFormat{tfCalcRect, tfWordBreak, tfNoPrefix});
-        size = TPoint(limit, std::abs(rect.Bottom - rect.Top));
-    } else {
-        int widest = 0, lines = 0;
-        AnsiString rest = text;
-        while (!rest.empty()) {
-            AnsiString line = GetNextLine(rest, FGrid->GetMultilinecells());
-            if (FGrid->GetURLShow() && !FGrid->GetURLFull())
-                StripURLProtocol(line);
-            widest = std::max(widest, FCanvas->TextWidth(line));
-            ++lines;
-        }
-        size = TPoint(widest, FCanvas->TextHeight("gh") * std::max(1, lines));
+    TPoint graphic{0, 0};
+    if (FSettings->PrintGraphics) {
+        const TPoint screen = FGrid->GetCellGraphicSize(realCol, row);
+        graphic = TPoint(static_cast<int>(std::lround(screen.X * ScreenFactor)),
+                         static_cast<int>(std::lround(screen.Y * ScreenFactor)));
     }
+    int angle = 0;
+    const bool rotated = FGrid->IsRotated(realCol, row, angle);
+    if (rotated)
+        canvasFont->SetOrientation(angle * 10);
+
+    TPoint size{0, 0};
+    if (kind == ttHTML) {
+        const int width = FSettings->NoAutoSize
+                              ? static_cast<int>(std::lround((FGrid->GetColWidths(realCol) + 12) * ScreenFactor))
+                              : 0;
+        size = MeasureHtml(text, width, cellFont.GetSize());
+    } else {
+        if (text.empty())
+            text = "gh";
+        if (wordWrap && FSettings->NoAutoSize && !rotated) {
+            const int limit = FGrid->IsXMergedCell(realCol, row) ? 0xFFFF : FGrid->FPrintColWidth[col];
+            TRect rect(0, 0, limit, 0);
+            FCanvas->TextRect(rect, text, TTextFormat{tfCalcRect, tfWordBreak, tfNoPrefix});
+            size = TPoint(limit, std::abs(rect.Bottom - rect.Top));
+        } else {
+            int widest = 0, lines = 0;
+            AnsiString rest = text;
+            while (!rest.empty()) {
+                AnsiString line = GetNextLine(rest, FGrid->GetMultilinecells());
+                if (FGrid->GetURLShow() && !FGrid->GetURLFull())
+                    StripURLProtocol(line);
+                widest = std::max(widest, FCanvas->TextWidth(line) + graphic.X);
+                ++lines;
+            }
+            const int height = FCanvas->TextHeight("gh") * std::max(1, lines);
+            size = TPoint(widest, height);
+            if (rotated) {
+                // The bounding box of the turned text.
+                const double radians = angle * std::numbers::pi / 180.0;
+                const double c = std::cos(radians), s = std::sin(radians);
+                size = TPoint(std::abs(static_cast<int>(std::lround(c * widest))) +
+                                  std::abs(static_cast<int>(std::lround(s * height))),
+                              std::abs(static_cast<int>(std::lround(s * widest))) +
+                                  std::abs(static_cast<int>(std::lround(c * height))));
+            }
+        }
+    }
+    size.X = std::max(size.X, graphic.X);
+    size.Y = std::max(size.Y, graphic.Y);
     canvasFont->Assign(&saved);
+    if (FGrid->OnCustomCellSize)
+        FGrid->OnCustomCellSize(FGrid, FCanvas, realCol, row, size, true);
     return size;
 }
 

@@ -5,11 +5,13 @@
 
 #include "framework/controls/Printers.h"
 #include "framework/core/TextCodec.h"
+#include "grid/core/CellGraphic.h"
 #include "grid/support/Gxutil.h"
 #include "grid/support/Sghtmle.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -108,61 +110,314 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
     FCanvas->GetFont()->Assign(&cellFont);
     ApplyPrintFont(cellFont.GetSize());
 
-    const AnsiString text = FGrid->HasDataCell(realCol, row)
-                                ? AnsiString()
-                                : PrintableText(FGrid, realCol, row, FGrid->GetFormattedCell(realCol, row));
+    const AnsiString raw = FGrid->HasDataCell(realCol, row) ? AnsiString() : FGrid->GetFormattedCell(realCol, row);
+    const TTextType kind = TextType(raw, FGrid->GetEnableHTML());
     FCanvas->FillRect(cell);
     hAlign = static_cast<TAlignment>(FGrid->GetCellAlignment(realCol, row) & 0xFF);
 
-    // The strip ends at its last column: a cell reaching past the page is cut there.
-    const int stripRight = FGrid->FPrintColOffset[last + 1];
-    const int right = cell.Right > W ? std::min(cell.Right, stripRight) : cell.Right;
-    const TRect clip(cell.Left, cell.Top, right, cell.Bottom);
-    FCanvas->GetBrush()->SetStyle(bsClear);
+    TRect textRect = cell;
+    if (FSettings->PrintGraphics)
+        if (TCellGraphic* graphic = FGrid->GetCellGraphic(realCol, row))
+            PrintCellGraphic(graphic, realCol, row, cell, hAlign, !raw.empty(), textRect);
 
-    if (!text.empty()) {
-        const int gh = FCanvas->TextHeight("gh");
-        const int lineStep = (gh + FSettings->RowSpacing) + (gh + FSettings->RowSpacing) / 8;
-        if (wordWrap && FSettings->NoAutoSize) {
-            TRect box(cell.Left + static_cast<int>(std::lround(2 * ScreenFactor)) + 4, cell.Top, right - 4,
-                      cell.Bottom);
-            TTextFormat format{tfWordBreak, tfNoPrefix, tfExpandTabs, tfEditControl};
-            if (hAlign == taRightJustify)
-                format += tfRight;
-            else if (hAlign == taCenter)
-                format += tfCenter;
-            FCanvas->TextRect(box, text, format);
-        } else {
-            std::vector<AnsiString> lines;
-            AnsiString rest = text;
-            while (!rest.empty()) {
-                AnsiString line = GetNextLine(rest, FGrid->GetMultilinecells());
-                if (FGrid->GetURLShow() && !FGrid->GetURLFull())
-                    StripURLProtocol(line);
-                lines.push_back(line);
-            }
-            const int count = static_cast<int>(lines.size());
-            int top = cell.Top;
-            if (count > 1 && !FGrid->IsXMergedCell(realCol, row) && !FGrid->IsYMergedCell(realCol, row)) {
-                const int used = (lineStep - FSettings->RowSpacing) * count;
-                if (vAlign == vtaCenter)
-                    top -= (pitch - used) / 2;
-                else if (vAlign == vtaBottom)
-                    top -= pitch - used;
-            }
-            for (const AnsiString& line : lines) {
-                int x = clip.Left + 4;
-                if (hAlign == taRightJustify)
-                    x = clip.Right - 4 - FCanvas->TextWidth(line);
-                else if (hAlign == taCenter)
-                    x = clip.Left + (clip.Right - clip.Left - FCanvas->TextWidth(line)) / 2;
-                FCanvas->TextRect(clip, x, top, line);
-                top -= lineStep - FSettings->RowSpacing;
-            }
-        }
+    FCanvas->GetBrush()->SetStyle(bsClear);
+    int angle = 0;
+    const bool rotated = FGrid->IsRotated(realCol, row, angle);
+    if (kind == ttHTML) {
+        PrintHtml(raw, textRect, cellFont.GetSize());
+    } else if (kind == ttRTF) {
+        // Rich text lays out in device pixels, as markup does.
+        const TRect pixels = EnterPixelUnits(textRect);
+        TFont* font = FCanvas->GetFont();
+        font->SetSize(static_cast<int>(std::trunc(cellFont.GetSize() * F)));
+        FGrid->RTFPaint(realCol, row, pixels, FCanvas);
+        SetMapMode(FCanvas->GetHandle(), MM_LOMETRIC);
+    } else {
+        const AnsiString text = PrintableText(FGrid, realCol, row, raw);
+        if (!text.empty())
+            PrintText(text, realCol, row, cell, textRect, pitch, last, hAlign, vAlign, wordWrap,
+                      rotated ? angle : 0);
     }
     FCanvas->GetFont()->Assign(&savedFont);
     FCanvas->GetBrush()->Assign(&savedBrush);
+    if (FGrid->OnCustomCellDraw)
+        FireCustomCellDraw(realCol, row, TRect(cell.Left, cell.Top, cell.Right, cell.Top - pitch));
+}
+
+void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, const TRect& cell, TRect textRect,
+                                 int pitch, int last, TAlignment hAlign, TVAlignment vAlign, bool wordWrap, int angle)
+{
+    // The strip ends at its last column: a cell reaching past the page is cut there.
+    const int stripRight = FGrid->FPrintColOffset[last + 1];
+    if (textRect.Right > W)
+        textRect.Right = std::min(textRect.Right, stripRight);
+    const TRect clip(textRect.Left, cell.Top, std::min(cell.Right, textRect.Right > W ? stripRight : cell.Right),
+                     cell.Bottom);
+    const int gh = FCanvas->TextHeight("gh");
+    const int lineStep = (gh + FSettings->RowSpacing) + (gh + FSettings->RowSpacing) / 8;
+
+    if (wordWrap && FSettings->NoAutoSize && angle == 0) {
+        TRect box(textRect.Left + static_cast<int>(std::lround(2 * ScreenFactor)) + 4, textRect.Top,
+                  textRect.Right - 4, textRect.Bottom);
+        TTextFormat format{tfWordBreak, tfNoPrefix, tfExpandTabs, tfEditControl};
+        if (hAlign == taRightJustify)
+            format += tfRight;
+        else if (hAlign == taCenter)
+            format += tfCenter;
+        FCanvas->TextRect(box, text, format);
+        return;
+    }
+
+    std::vector<AnsiString> lines;
+    AnsiString rest = text;
+    while (!rest.empty()) {
+        AnsiString line = GetNextLine(rest, FGrid->GetMultilinecells());
+        if (FGrid->GetURLShow() && !FGrid->GetURLFull())
+            StripURLProtocol(line);
+        lines.push_back(line);
+    }
+    const int count = static_cast<int>(lines.size());
+
+    if (angle != 0 && count == 1) {
+        // The text turned about its start, its bounding box placed in the cell by the alignments.
+        const int widest = FCanvas->TextWidth(lines[0]);
+        const double radians = angle * std::numbers::pi / 180.0;
+        const double c = std::cos(radians), s = std::sin(radians);
+        const int wc = std::abs(static_cast<int>(std::trunc(c * widest)));
+        const int hs = std::abs(static_cast<int>(std::trunc(s * lineStep)));
+        const int ws = std::abs(static_cast<int>(std::trunc(s * widest)));
+        const int hc = std::abs(static_cast<int>(std::trunc(c * lineStep)));
+        TRect box(textRect.Left, textRect.Top, clip.Right, textRect.Top - pitch - FSettings->RowSpacing);
+        const TPoint ext = FGrid->CellExt(realCol, row);
+        if (FGrid->IsYMergedCell(realCol, row) && ext.Y > 0)
+            box.Bottom -= ext.Y * (pitch + FSettings->RowSpacing);
+        const TPoint start = TVedIvuzedOvuv::PlaceRotatedText(box, hAlign, vAlign, angle, wc, hs, -ws, -hc);
+        const int savedOrientation = FCanvas->GetFont()->GetOrientation();
+        FCanvas->GetFont()->SetOrientation(angle * 10);
+        FCanvas->TextRect(clip, start.X, start.Y, lines[0]);
+        FCanvas->GetFont()->SetOrientation(savedOrientation);
+        return;
+    }
+
+    if (count == 1 && FGrid->GetEnhTextSize() && FSettings->NoAutoSize) {
+        // The grid's text offset, and an ellipsis where the line is cut.
+        const TPoint offset = FGrid->GetXYOffset();
+        TRect box(textRect.Left + offset.X, textRect.Top - offset.Y, clip.Right,
+                  textRect.Top - pitch - FSettings->RowSpacing);
+        TTextFormat format{tfSingleLine, tfNoPrefix, tfEditControl, tfEndEllipsis};
+        if (hAlign == taRightJustify)
+            format += tfRight;
+        else if (hAlign == taCenter)
+            format += tfCenter;
+        FCanvas->TextRect(box, lines[0], format);
+        return;
+    }
+
+    int top = textRect.Top;
+    if (count > 1 && !FGrid->IsXMergedCell(realCol, row) && !FGrid->IsYMergedCell(realCol, row)) {
+        const int used = (lineStep - FSettings->RowSpacing) * count;
+        if (vAlign == vtaCenter)
+            top -= (pitch - used) / 2;
+        else if (vAlign == vtaBottom)
+            top -= pitch - used;
+    }
+    for (const AnsiString& line : lines) {
+        int x = clip.Left + 4;
+        if (hAlign == taRightJustify)
+            x = clip.Right - 4 - FCanvas->TextWidth(line);
+        else if (hAlign == taCenter)
+            x = clip.Left + (clip.Right - clip.Left - FCanvas->TextWidth(line)) / 2;
+        FCanvas->TextRect(clip, x, top, line);
+        top -= lineStep - FSettings->RowSpacing;
+    }
+}
+
+void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int row, const TRect& cell,
+                                        TAlignment hAlign, bool hasText, TRect& textRect)
+{
+    const TCellType type = graphic->CellType;
+    const bool checkKind = type == ctCheckBox || type == ctDataCheckBox || type == ctVirtCheckBox || type == ctRowCheckBox;
+    const bool drawn = checkKind || type == ctBitmap || type == ctIcon || type == ctImageList || type == ctDataImage ||
+                       type == ctImages || type == ctPicture || type == ctFilePicture || type == ctProgress ||
+                       type == ctProgressPie;
+    const int width = cell.Right - cell.Left;
+    const int height = cell.Top - cell.Bottom;
+    const TPoint screen = FGrid->GetPrintGraphicSize(realCol, row, width, height, ScreenFactor);
+    const int gw = static_cast<int>(std::lround(screen.X * ScreenFactor));
+    int gh = static_cast<int>(std::lround(screen.Y * ScreenFactor));
+
+    TRect box;
+    switch (graphic->CellHAlign) {
+    case haLeft:
+    case haBeforeText:
+        box.Left = cell.Left + static_cast<int>(std::lround(ScreenFactor));
+        box.Right = box.Left + gw;
+        textRect.Left = box.Right;
+        break;
+    case haRight:
+    case haAfterText:
+        box.Left = cell.Right - gw;
+        box.Right = cell.Right;
+        textRect.Right = box.Left;
+        break;
+    case haCenter:
+        box.Left = cell.Left + (width - gw) / 2;
+        box.Right = box.Left + gw;
+        break;
+    case haFull:
+        box.Left = cell.Left;
+        box.Right = cell.Right;
+        break;
+    }
+    switch (graphic->CellVAlign) {
+    case vaTop:
+        box.Top = cell.Top;
+        box.Bottom = cell.Top - gh;
+        break;
+    case vaBottom:
+        box.Top = cell.Bottom + gh;
+        box.Bottom = cell.Bottom;
+        break;
+    case vaCenter:
+        box.Top = cell.Top - (height - gh) / 2;
+        box.Bottom = box.Top - gh;
+        break;
+    case vaUnderText:
+        box.Top = cell.Bottom + gh;
+        box.Bottom = cell.Bottom;
+        textRect.Bottom += gh;
+        break;
+    case vaAboveText:
+        box.Top = cell.Top;
+        box.Bottom = cell.Top - gh;
+        textRect.Top -= gh;
+        break;
+    case vaFull:
+        box.Top = cell.Top;
+        box.Bottom = cell.Bottom;
+        break;
+    }
+    if (checkKind && !hasText) {
+        // A lone check box follows the cell's alignment.
+        if (hAlign == taRightJustify) {
+            box = TRect(cell.Right - gw, box.Top, cell.Right, box.Bottom);
+            textRect.Right = box.Left;
+        } else if (hAlign == taCenter) {
+            box = TRect(cell.Left + (width - gw) / 2, box.Top, cell.Left + (width - gw) / 2 + gw, box.Bottom);
+        }
+    }
+    if (checkKind) {
+        gh = static_cast<int>(std::lround(FGrid->GetCellGraphicSize(realCol, row).Y * ScreenFactor));
+        box.Bottom = box.Top - gh;
+    } else if (type == ctProgress) {
+        // The bar takes the cell from its place to the right edge, as on screen; the row was not measured for
+        // the bar's screen height, so it keeps to the cell's height.
+        box.Top = cell.Top;
+        box.Bottom = cell.Bottom;
+        box.Right = cell.Right;
+    }
+    if (!drawn || box.Right <= box.Left || box.Top <= box.Bottom)
+        return;
+
+    // The screen's drawing of the graphic, in screen pixels on a bitmap of the cell's colour that is scaled
+    // onto the box. The bitmap has as many pixels as the page gives the box (up to four per screen pixel),
+    // its canvas scaled to match, so lines and text stay sharp.
+    const int bw = std::max(1, static_cast<int>(std::lround((box.Right - box.Left) / ScreenFactor)));
+    const int bh = std::max(1, static_cast<int>(std::lround((box.Top - box.Bottom) / ScreenFactor)));
+    const int scale = std::clamp(static_cast<int>(std::lround(ImageZoom)), 1, 4);
+    TBitmap bitmap;
+    bitmap.SetWidth(bw * scale);
+    bitmap.SetHeight(bh * scale);
+    TCanvas* target = bitmap.GetCanvas();
+    target->GetBrush()->SetColor(FCanvas->GetBrush()->GetColor());
+    target->FillRect(TRect(0, 0, bw * scale, bh * scale));
+    if (scale > 1) {
+        HDC dc = target->GetHandle();
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, scale, scale, nullptr);
+    }
+    target->GetFont()->Assign(FGrid->GetFont());
+    const TRect area(0, 0, bw, bh);
+    if (checkKind) {
+        bool checked = false;
+        FGrid->GetCheckBoxState(realCol, row, checked);
+        const Rudiviz::TControlStyle style = FGrid->GetControlLook()->GetControlStyle() == csFlat ? csFlat : csClassic;
+        FGrid->DrawCheck(target, area, checked, true, style);
+    } else {
+        FGrid->DrawGraphicInBox(target, realCol, row, area, area, graphic, bw, bh, TGridDrawState(), hAlign, vtaTop);
+    }
+    PrintBitmap(FCanvas, box, &bitmap);
+}
+
+TRect TGridPageBuilder::EnterPixelUnits(const TRect& rect)
+{
+    HDC dc = FCanvas->GetHandle();
+    TPoint corners[2] = {TPoint(rect.Left, rect.Top), TPoint(rect.Right, rect.Bottom)};
+    LPtoDP(dc, corners, 2);
+    SetMapMode(dc, MM_TEXT);
+    DPtoLP(dc, corners, 2);
+    return TRect(corners[0].X, corners[0].Y, corners[1].X, corners[1].Y);
+}
+
+void TGridPageBuilder::PrintHtml(const AnsiString& markup, const TRect& rect, int pointSize)
+{
+    // Markup lays out in device pixels: the rectangle goes there, the canvas into pixel units.
+    const TRect pixels = EnterPixelUnits(rect);
+    TFont* font = FCanvas->GetFont();
+    const int savedHeight = font->GetHeight();
+    font->SetSize(static_cast<int>(std::trunc(pointSize * F)));
+    const TBrushStyle savedStyle = FCanvas->GetBrush()->GetStyle();
+    FCanvas->GetBrush()->SetStyle(bsClear);
+    AnsiString anchor, plain, focusedHref, title, controlId, controlValue, controlType;
+    int extentX = 0, extentY = 0, anchorCount = 0, anchorNumber = 0;
+    TRect anchorRect, controlRect;
+    HTMLDrawEx(FCanvas, markup, pixels, FGrid->GetGridImages(),
+               0, 0, -1, -1, 1, false, false, true, false, true, false, true, false, ImageZoom, FGrid->GetURLColor(),
+               clNone, clNone, clGray, anchor, plain, focusedHref, title, extentX, extentY, anchorCount, anchorNumber,
+               anchorRect, controlRect, controlId, controlValue, controlType, FGrid->FImageCache,
+               FGrid->GetPictureContainer(), 0);
+    FCanvas->GetBrush()->SetStyle(savedStyle);
+    font->SetHeight(savedHeight);
+    SetMapMode(FCanvas->GetHandle(), MM_LOMETRIC);
+}
+
+TPoint TGridPageBuilder::MeasureHtml(const AnsiString& markup, int width, int pointSize)
+{
+    HDC dc = FCanvas->GetHandle();
+    TPoint corner(width, 0);
+    LPtoDP(dc, &corner, 1);
+    TPoint origin(0, 0);
+    LPtoDP(dc, &origin, 1);
+    const int limit = width > 0 ? std::max(1, corner.X - origin.X) : 0xFFFF;
+    SetMapMode(dc, MM_TEXT);
+    TFont* font = FCanvas->GetFont();
+    const int savedHeight = font->GetHeight();
+    font->SetSize(static_cast<int>(std::trunc(pointSize * F)));
+    AnsiString anchor, plain, focusedHref, title, controlId, controlValue, controlType;
+    int extentX = 0, extentY = 0, anchorCount = 0, anchorNumber = 0;
+    TRect anchorRect, controlRect;
+    HTMLDrawEx(FCanvas, markup, TRect(0, 0, limit, 0xFFFF), FGrid->GetGridImages(), 0, 0, -1, -1, 1, false, true,
+               true, false, true, false, true, false, ImageZoom, FGrid->GetURLColor(), clNone, clNone, clGray, anchor,
+               plain, focusedHref, title, extentX, extentY, anchorCount, anchorNumber, anchorRect, controlRect,
+               controlId, controlValue, controlType, FGrid->FImageCache, FGrid->GetPictureContainer(), 0);
+    font->SetHeight(savedHeight);
+    SetMapMode(dc, MM_LOMETRIC);
+    TPoint extent[2] = {TPoint(0, 0), TPoint(extentX, extentY)};
+    DPtoLP(dc, extent, 2);
+    return TPoint(std::abs(extent[1].X - extent[0].X), std::abs(extent[1].Y - extent[0].Y));
+}
+
+void TGridPageBuilder::FireCustomCellDraw(int realCol, int row, const TRect& rect)
+{
+    // The program draws in device pixels with the print font's size.
+    const TRect pixels = EnterPixelUnits(rect);
+    TFont* font = FCanvas->GetFont();
+    const int savedHeight = font->GetHeight();
+    font->SetSize(FSettings->GetFont()->GetSize());
+    FGrid->OnCustomCellDraw(FGrid, FCanvas, realCol, row, TGridDrawState(), pixels, true);
+    font->SetHeight(savedHeight);
+    SetMapMode(FCanvas->GetHandle(), MM_LOMETRIC);
 }
 
 void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pitch, int last)
@@ -259,10 +514,11 @@ void TGridPageBuilder::PrintHeaderFooter()
 
     TStringList* titleLines = FSettings->GetTitleLines();
     std::vector<AnsiString> moreTitleLines;
+    AnsiString htmlTitle;
     if (!FSettings->TitleText.empty()) {
         add(FSettings->Title, FSettings->TitleText);
     } else if (TextType(StringListToText(titleLines), true) == ttHTML) {
-        add(FSettings->Title, HTMLStrip(StringListToText(titleLines)));
+        htmlTitle = StringListToText(titleLines);
     } else if (titleLines->GetCount() > 0) {
         add(FSettings->Title, titleLines->Strings(0));
         for (int k = 1; k < titleLines->GetCount(); ++k)
@@ -296,6 +552,17 @@ void TGridPageBuilder::PrintHeaderFooter()
     };
     drawBand(ppTopLeft, FSettings->GetHeaderFont(), -FSettings->HeaderSize, HeaderHeight);
     drawBand(ppBottomLeft, FSettings->GetFooterFont(), H + FooterHeight + U + FSettings->FooterSize, FooterHeight);
+    // A title in markup is laid out as markup: at the top from the header line to the page's right edge, at
+    // the bottom in the band of the footer margin.
+    if (!htmlTitle.empty() && FSettings->Title != ppNone) {
+        const bool top = FSettings->Title == ppTopLeft || FSettings->Title == ppTopRight ||
+                         FSettings->Title == ppTopCenter;
+        TFont* font = top ? FSettings->GetHeaderFont() : FSettings->GetFooterFont();
+        FCanvas->GetFont()->Assign(font);
+        const TRect band = top ? TRect(FSettings->LeftSize, -FSettings->HeaderSize, W, -HeaderReserve)
+                               : TRect(FSettings->LeftSize, H + FSettings->FooterSize, W, H);
+        PrintHtml(htmlTitle, band, font->GetSize());
+    }
 
     FCanvas->GetFont()->Assign(&savedFont);
     FCanvas->GetBrush()->Assign(&savedBrush);

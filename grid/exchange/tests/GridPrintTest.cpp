@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -439,4 +440,299 @@ TEST(GridPrint, DrawOnACanvasDrawsTheFirstPageOnly)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r52"), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r53"), 0);
     EXPECT_EQ(GetMapMode(bitmap.GetCanvas()->GetHandle()), MM_TEXT);
+}
+
+namespace {
+
+// Tenths of a millimetre of n screen pixels, as the page layout rounds them.
+int ScreenToPage(double pixels)
+{
+    return static_cast<int>(std::lround(pixels * 254.0 / Screen->GetPixelsPerInch()));
+}
+
+// Page 1 drawn on an A4 bitmap at 96 dots per inch, text measured with the fixed metrics: the pixels show
+// what the page drawing put where.
+struct DrawnPage : ExchangeGrid {
+    TBitmap Bitmap;
+    TCanvasRecorder Recorder;
+
+    DrawnPage(int colCount, int rowCount) : ExchangeGrid(colCount, rowCount)
+    {
+        Bitmap.SetSize(794, 1123);
+        Recorder.Measure = FixedMetric;
+        Bitmap.GetCanvas()->SetRecorder(&Recorder);
+        FillNumbered(Grid, colCount, rowCount);
+        Grid->GetPrintSettings()->Centered = false;
+        Grid->GetPrintSettings()->PrintGraphics = true;
+    }
+    ~DrawnPage() { Bitmap.GetCanvas()->SetRecorder(nullptr); }
+    void Draw() { Grid->PrintDraw(Bitmap.GetCanvas(), TRect(0, 0, 794, 1123)); }
+    // The colour at a point of the page (tenths of a millimetre, y negative downwards).
+    TColor At(int x, int y)
+    {
+        return Bitmap.GetCanvas()->GetPixels(static_cast<int>(std::lround(x * 96 / 254.0)),
+                                             static_cast<int>(std::lround(-y * 96 / 254.0)));
+    }
+    // Points of the rectangle (inset by a pixel) whose colour is not the given one.
+    int OtherThan(const TRect& r, TColor color)
+    {
+        int count = 0;
+        for (int x = std::min(r.Left, r.Right) + 3; x < std::max(r.Left, r.Right) - 3; x += 2)
+            for (int y = std::min(r.Top, r.Bottom) + 3; y < std::max(r.Top, r.Bottom) - 3; y += 2)
+                count += At(x, y) != color;
+        return count;
+    }
+    const TCanvasRecord* FindText(const AnsiString& text) const
+    {
+        for (const TCanvasRecord& r : Recorder.Records)
+            if (r.Kind == TCanvasRecord::rkText && r.Text == text)
+                return &r;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(GridPrint, CellBitmapsArePlacedInTheCellAtTheirScreenSize)
+{
+    // Column 1 starts at 100, row 1 at -55. A 16 pixel bitmap is 42 units on the page. Beside a text it widens
+    // the column to 80 + 42 = 122; alone in its cell it measures beside an empty line ("gh", 40), so the
+    // column is 82 wide, and makes the row 42 high (pitch 57, down to -112).
+    const int size = ScreenToPage(16);
+    const int inset = ScreenToPage(1);
+    struct Case {
+        const char* name;
+        AnsiString text;
+        TCellHAlign h;
+        TCellVAlign v;
+        int width;
+        TRect picture;
+        int textX;
+    } cases[] = {
+        {"before the text", "c1r1", haBeforeText, vaTop, 80 + size,
+         TRect(100 + inset, -55, 100 + inset + size, -55 - size), 100 + inset + size + 4},
+        {"bottom right", "", haRight, vaBottom, 40 + size, TRect(160, -112 + size, 160 + size, -112), -1},
+        {"centred", "", haCenter, vaCenter, 40 + size,
+         TRect(100 + 30, -55 - (57 - size) / 2, 100 + 30 + size, -55 - (57 - size) / 2 - size),
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnPage g(2, 2);
+        g.Grid->SetCells(1, 1, c.text);
+        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, c.h, c.v);
+        bitmap->SetSize(16, 16);
+        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+        g.Draw();
+
+        EXPECT_EQ(g.Grid->GetPrintColWidth(1), c.width);
+        EXPECT_EQ(g.OtherThan(c.picture, clRed), 0);
+        // Beside the picture the cell keeps its own colour.
+        const int besideX = c.h == haBeforeText ? c.picture.Right + 8 : c.picture.Left - 8;
+        EXPECT_NE(g.At(besideX, (c.picture.Top + c.picture.Bottom) / 2), clRed);
+        if (c.textX >= 0) {
+            const TCanvasRecord* text = g.FindText(c.text);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->Point, TPoint(c.textX, -55));
+        }
+    }
+}
+
+TEST(GridPrint, GraphicsArePrintedOnlyWhenAsked)
+{
+    for (bool print : {false, true}) {
+        SCOPED_TRACE(print);
+        DrawnPage g(2, 2);
+        g.Grid->GetPrintSettings()->PrintGraphics = print;
+        TBitmap* bitmap = g.Grid->CreateBitmap(1, 1, false, haBeforeText, vaTop);
+        bitmap->SetSize(16, 16);
+        bitmap->GetCanvas()->GetBrush()->SetColor(clRed);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+        g.Draw();
+        EXPECT_EQ(g.Grid->GetPrintColWidth(1), print ? 80 + ScreenToPage(16) : 80);
+        EXPECT_EQ(g.At(100 + ScreenToPage(8), -55 - ScreenToPage(8)) == clRed, print);
+    }
+}
+
+TEST(GridPrint, CheckBoxesAndProgressBarsTakeTheirPrintedShape)
+{
+    DrawnPage g(3, 3);
+    g.Grid->SetCells(1, 1, "");
+    g.Grid->AddCheckBox(1, 1, true, false);
+    g.Grid->SetCells(2, 2, "40");
+    g.Grid->AddProgress(2, 2, clGreen, clWhite);
+    g.Draw();
+
+    // The check box: as high as the screen's box from the cell's top, drawn at its left.
+    const int check = ScreenToPage(g.Grid->GetControlLook()->GetCheckSize());
+    const int left = g.Grid->GetPrintColOffset(1);
+    EXPECT_GT(g.OtherThan(TRect(left, -55, left + check + 5, -55 - check), clWhite), 0);
+    EXPECT_EQ(g.OtherThan(TRect(left + check + 10, -55, g.Grid->GetPrintColOffset(2), -55 - check), clWhite), 0);
+    // The bar fills from the left in its colour up to the value (40 of its 100 units) and its frame reaches
+    // the cell's right edge.
+    const TCanvasRecord* above = g.FindText("c2r1");
+    ASSERT_NE(above, nullptr);
+    const int barTop = above->Rect.Bottom;
+    const int barLeft = g.Grid->GetPrintColOffset(2);
+    const int barRight = g.Grid->GetPrintColOffset(3);
+    auto count = [&](int from, int to, TColor color) {
+        int n = 0;
+        for (int x = barLeft + from; x < barLeft + to; x += 2)
+            for (int y = barTop - 10; y > barTop - 55; y -= 2)
+                n += g.At(x, y) == color;
+        return n;
+    };
+    EXPECT_GT(count(10, 40, clGreen), 0);
+    EXPECT_EQ(count(48, barRight - barLeft, clGreen), 0);
+    EXPECT_GT(count(barRight - barLeft - 12, barRight - barLeft, clGray), 0);
+}
+
+TEST(GridPrint, MarkupCellsAndTitlesAreNotPrintedAsPlainText)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 3);
+    g.Grid->SetCells(1, 1, "<b>Oak</b> board");
+    TPrintSettings* s = g.Grid->GetPrintSettings();
+    s->Title = ppTopLeft;
+    s->GetTitleLines()->Add("<i>Kiln</i> report");
+    g.Grid->Print();
+    for (const TCanvasRecord& r : g.Recorder.Records)
+        if (r.Kind == TCanvasRecord::rkText) {
+            EXPECT_EQ(r.Text.find('<'), AnsiString::npos) << r.Text;
+            EXPECT_EQ(r.Text.find("Kiln"), AnsiString::npos) << r.Text;
+        }
+    // The cells after it keep their place on the page, which is in tenths of a millimetre again.
+    const TCanvasRecord* next = g.FindText("c1r2");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->MapMode, MM_LOMETRIC);
+}
+
+TEST(GridPrint, PdfShowsMarkupAsItsText)
+{
+    PrintGrid g(2, 2, false);
+    FillNumbered(g.Grid, 2, 3);
+    g.Grid->SetCells(1, 1, "<b>Oak</b> board");
+    g.Grid->GetPrintSettings()->Title = ppTopCenter;
+    g.Grid->GetPrintSettings()->GetTitleLines()->Add("<i>Kiln</i> report");
+    g.Grid->Print();
+    const std::string text = g.PdfText();
+    EXPECT_NE(text.find("Oak board"), std::string::npos) << text;
+    EXPECT_NE(text.find("Kiln report"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<b>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<i>"), std::string::npos) << text;
+}
+
+TEST(GridPrint, TurnedTextStartsWhereItsBoxStandsInTheRectangle)
+{
+    struct Case {
+        int angle;
+        TAlignment h;
+        TVAlignment v;
+        int wc, hs, ws, hc;
+        TPoint start;
+    } cases[] = {
+        {0, taLeftJustify, vtaTop, 40, 0, 0, 10, {0, 0}},
+        {90, taRightJustify, vtaBottom, 0, 10, 40, 0, {90, 50}},
+        {180, taCenter, vtaCenter, 40, 0, 0, 10, {70, 30}},
+        {270, taLeftJustify, vtaTop, 0, 10, 40, 0, {10, 0}},
+        {-45, taLeftJustify, vtaTop, 28, 7, 28, 7, {7, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        EXPECT_EQ(TVedIvuzedOvuv::PlaceRotatedText(TRect(0, 0, 100, 50), c.h, c.v, c.angle, c.wc, c.hs, c.ws, c.hc),
+                  c.start);
+    }
+}
+
+TEST(GridPrint, TurnedCellIsMeasuredByItsBoxAndPrintedFromItsCorner)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 3);
+    g.Grid->GetPrintSettings()->Centered = false;
+    // 180 wide, 40 high: turned upright it needs 40 across and 180 down (pitch 180 + 22 + 10).
+    g.Grid->SetCells(1, 1, "Beechwood");
+    g.Grid->SetRotated(1, 1, 90);
+    g.Grid->Print();
+    EXPECT_EQ(g.Grid->GetPrintColWidth(1), 80);
+    const TCanvasRecord* below = g.FindText("c1r2");
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->Point.Y, -55 - 212);
+    const TCanvasRecord* turned = g.FindText("Beechwood");
+    ASSERT_NE(turned, nullptr);
+    // It rises from the left edge, 180 below the cell's top.
+    EXPECT_EQ(turned->Point, TPoint(100, -55 - 180));
+}
+
+TEST(GridPrint, CustomSizeAndDrawEventsSeeTheCellsOnThePage)
+{
+    PrintGrid g(2, 2);
+    FillNumbered(g.Grid, 2, 3);
+    g.Grid->GetPrintSettings()->Centered = false;
+    g.Grid->OnCustomCellSize = [](TObject*, TCanvas*, int col, int row, TPoint& size, bool printing) {
+        if (col == 1 && row == 1 && printing)
+            size = TPoint(300, 100);
+    };
+    struct Drawn {
+        int col, row, mapMode;
+        TRect rect;
+    };
+    std::vector<Drawn> drawn;
+    g.Grid->OnCustomCellDraw = [&](TObject*, TCanvas* canvas, int col, int row, TGridDrawState, const TRect& rect,
+                                   bool printing) {
+        EXPECT_TRUE(printing);
+        drawn.push_back({col, row, GetMapMode(canvas->GetHandle()), rect});
+    };
+    g.Grid->Print();
+
+    EXPECT_EQ(g.Grid->GetPrintColWidth(1), 300);
+    const TCanvasRecord* below = g.FindText("c1r2");
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->Point.Y, -55 - (100 + 12 + 10));
+    EXPECT_EQ(drawn.size(), 6u);
+    for (const Drawn& d : drawn) {
+        if (d.col != 1 || d.row != 1)
+            continue;
+        // In device pixels of the 600 dpi page: the cell is 320 x 122 tenths of a millimetre.
+        EXPECT_EQ(d.mapMode, MM_TEXT);
+        EXPECT_NEAR(d.rect.Right - d.rect.Left, 320 * 600 / 254.0, 1.5);
+        EXPECT_NEAR(d.rect.Bottom - d.rect.Top, 122 * 600 / 254.0, 1.5);
+    }
+}
+
+TEST(GridPrint, EnhancedTextSizeEndsACutLineWithAnEllipsis)
+{
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced);
+        PrintGrid g(2, 2, false);
+        FillNumbered(g.Grid, 2, 3);
+        g.Grid->SetEnhTextSize(enhanced);
+        g.Grid->SetWordWrap(false);
+        g.Grid->GetPrintSettings()->NoAutoSize = true;
+        g.Grid->SetColWidths(1, 60);
+        g.Grid->SetCells(1, 1, "Steaming chamber seven");
+        g.Grid->Print();
+        const std::string text = g.PdfText();
+        EXPECT_EQ(text.find("Steaming...") != std::string::npos, enhanced) << text;
+        if (enhanced) {
+            EXPECT_EQ(text.find("seven"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(GridPrint, MarkupCellIsMeasuredByItsVisibleText)
+{
+    // Column 1 holds only the one long cell; with markup off its tags are printed and measured as text.
+    std::map<bool, int> widths;
+    for (bool html : {false, true}) {
+        PrintGrid g(2, 2, false);
+        g.Grid->SetColCount(2);
+        g.Grid->SetRowCount(2);
+        g.Grid->SetEnableHTML(html);
+        g.Grid->SetCells(1, 1, "<font color=\"#FF0000\"><b>Oak</b></font> board");
+        g.Grid->Print();
+        widths[html] = g.Grid->GetPrintColWidth(1);
+    }
+    EXPECT_GT(widths[true], 0);
+    EXPECT_LT(widths[true] * 2, widths[false]);
 }
