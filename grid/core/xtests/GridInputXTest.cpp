@@ -84,8 +84,8 @@ TEST(GridOnScreen, TypingAndEnterStoreTheValueAndAdvanceToTheNextCell)
     struct Case {
         const char* name;
         TAdvanceDirection direction;
-        TGridCoord next;
-    } cases[] = {{"left to right", adLeftRight, {3, 4}}, {"top to bottom", adTopBottom, {2, 5}}};
+        TGridCoord start, next;   // a different start each time, so no two clicks make a double click
+    } cases[] = {{"left to right", adLeftRight, {2, 4}, {3, 4}}, {"top to bottom", adTopBottom, {4, 6}, {4, 7}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TShownGrid shown;
@@ -95,16 +95,16 @@ TEST(GridOnScreen, TypingAndEnterStoreTheValueAndAdvanceToTheNextCell)
         grid->GetNavigation()->AdvanceDirection = c.direction;
         ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), Patience));
         TRealInput input;
-        input.Click(shown.Screen(2, 4));
-        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 2 && grid->GetRow() == 4 && grid->Focused(); },
-                              Patience));
+        input.Click(shown.Screen(c.start.X, c.start.Y));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return grid->GetCol() == c.start.X && grid->GetRow() == c.start.Y && grid->Focused(); }, Patience));
         // Typing opens the editor with the first character; the rest goes into it.
         for (Word key : {Word('S'), Word('E'), Word('V'), Word('E'), Word('N')})
             input.Key(key);
         ASSERT_TRUE(WaitUntil([&] { return grid->GetEditorMode(); }, Patience)) << "no editor opened";
         input.Key(VK_RETURN);
-        ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 4) == "seven"; }, Patience))
-            << "the cell holds " << grid->GetCells(2, 4);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(c.start.X, c.start.Y) == "seven"; }, Patience))
+            << "the cell holds " << grid->GetCells(c.start.X, c.start.Y);
         ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == c.next.X && grid->GetRow() == c.next.Y; }, Patience))
             << grid->GetCol() << "," << grid->GetRow();
         // The next cell's text is untouched.
