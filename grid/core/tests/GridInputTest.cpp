@@ -292,6 +292,39 @@ TEST_F(GridInput, AFixedCellMarkedEditableIsLeftToTheNormalEditor)
     EXPECT_FALSE(Grid->GetFixedCellEditor()->GetVisible());
 }
 
+TEST_F(GridInput, AHeaderPressDragsItsColumnAndEveryDragTellsItsEnd)
+{
+    Grid->GetDragDropSettings()->SetOleDropSource(true);
+    Grid->SetEnhRowColMove(false);   // else an unselected header press moves the column inside the grid
+    std::vector<std::string> told;
+    Grid->OnOleDragStart = [&](TObject*, int row, int col) { told.push_back("start " + Cell(col, row)); };
+    Grid->OnOleDragStop = [&](TObject*, bool dropped) { told.push_back(dropped ? "dropped" : "ended"); };
+    struct Case {
+        const char* name;
+        bool columns;   // OleColumnDragDrop
+        int col, row;
+        bool selectFirst;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a header with column drags", true, 2, 0, false, {"start 2,0", "ended"}},
+        {"a header without column drags", false, 2, 0, false, {"start 2,0", "ended"}},
+        {"selected cells", true, 3, 4, true, {"start 3,4", "ended"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        Grid->GetDragDropSettings()->SetOleColumnDragDrop(c.columns);
+        if (c.selectFirst)
+            Grid->SetSelection({c.col, c.row, c.col, c.row + 1});
+        const TPoint p = Mid(c.col, c.row);
+        SendMouseDown(Grid, p.X, p.Y);
+        SendMouseMove(Grid, p.X + 4, p.Y, {ssLeft});   // the drag runs and ends at once without a screen
+        SendMouseUp(Grid, p.X + 4, p.Y);
+        EXPECT_EQ(told, c.expected);
+        EXPECT_FALSE(Grid->GetMoveButton()->GetVisible());
+    }
+}
+
 // ---- in-cell controls ----
 
 TEST_F(GridInput, ClicksToggleCheckBoxesAndPickRadioItemsOnlyWhereTheyMayChange)

@@ -6,6 +6,7 @@
 #include "framework/testing/RealInput.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/GridDragDrop.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,39 @@ TEST(GridDragOnScreen, ColumnDraggedByItsHeaderIsToldWhereItDrops)
     ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && droppedOn >= 0; }, 30000));
     EXPECT_EQ(droppedOn, 3);
     EXPECT_EQ(dragged, 1);
+}
+
+TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTheEnd)
+{
+    REQUIRE_SCREEN();
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+    TVedIvuzedOvuv* grid = scene.Left;
+    grid->GetDragDropSettings()->SetOleDropSource(true);
+    grid->GetDragDropSettings()->SetOleColumnDragDrop(true);
+    grid->SetEnhRowColMove(false);   // else an unselected header press moves the column inside the grid
+    std::atomic<int> droppedOn{-1}, dragged{-1}, stops{0};
+    std::atomic<bool> stopDropped{false};
+    grid->OnOleDropCol = [&](TObject*, int row, int col, int dropCol) {
+        if (row == 0) {
+            droppedOn = col;
+            dragged = dropCol;
+        }
+    };
+    // The grid starts the drag itself from the pointer moving over the pressed header.
+    grid->OnOleDragStart = [&](TObject*, int, int) { scene.DragBegun = true; };
+    grid->OnOleDragStop = [&](TObject*, bool dropped) {
+        stopDropped = dropped;
+        ++stops;
+    };
+    TGesture gesture(TDragScene::Cell(grid, 1, 0), TDragScene::Cell(grid, 3, 0), [&] { return scene.DragBegun.load(); },
+                     scene.Over(3, 0));
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && stops > 0; }, 30000));
+    EXPECT_EQ(droppedOn, 3);
+    EXPECT_EQ(dragged, 1);
+    EXPECT_TRUE(stopDropped);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(grid->GetMoveButton()->GetVisible());
 }
 
 // The other program, its report file, and its window on the screen.
