@@ -246,6 +246,17 @@ TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTh
             dragged = dropCol;
         }
     };
+    // While the pointer is over the target header, the floating caption follows it inside the grid.
+    std::atomic<int> captionX{-10000}, captionBottom{-10000};
+    auto over = grid->OnOleDragOver;
+    grid->OnOleDragOver = [&, over](TObject* sender, int row, int col, bool& allow) {
+        over(sender, row, col, allow);
+        TPopupButton* caption = grid->GetMoveButton();
+        if (row == 0 && col == 3 && caption->GetVisible()) {
+            captionX = caption->GetLeft();
+            captionBottom = caption->GetTop() + caption->GetHeight();
+        }
+    };
     // The grid starts the drag itself from the pointer moving over the pressed header.
     grid->OnOleDragStart = [&](TObject*, int, int) { scene.DragBegun = true; };
     grid->OnOleDragStop = [&](TObject*, bool dropped) {
@@ -260,6 +271,12 @@ TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTh
     EXPECT_TRUE(stopDropped);
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(grid->GetMoveButton()->GetVisible());
+    // It may lag a move behind the pointer, but it stays on the header row inside the grid.
+    const TRect target = grid->CellRect(3, 0);
+    EXPECT_GE(captionX, 0);
+    EXPECT_LE(captionX, grid->GetClientWidth());
+    EXPECT_GE(captionBottom, target.Top - 2);
+    EXPECT_LE(captionBottom, target.Bottom + 2);
 }
 
 // The other program, its report file, and its window on the screen.
