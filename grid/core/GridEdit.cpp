@@ -31,7 +31,12 @@ TEditorType TVedIvuzedOvuv::EditorOf(int col, int row)
     return editor;
 }
 
-TInplaceEdit* TVedIvuzedOvuv::CreateEditor() { return new TGxInplaceEdit(this); }
+TInplaceEdit* TVedIvuzedOvuv::CreateEditor()
+{
+    auto* editor = new TGxInplaceEdit(this);
+    ForwardChildCommands(editor);
+    return editor;
+}
 
 bool TVedIvuzedOvuv::CanEditShow()
 {

@@ -3,6 +3,7 @@
 // zoom, panning with the middle button, and what follows a scroll.
 #include "grid/core/Rudiviz.h"
 
+#include "grid/core/GridEditors.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Gxutil.h"
 
@@ -89,6 +90,10 @@ void TVedIvuzedOvuv::CreateWnd()
         if (FColumnSize->Save)
             LoadColSizes();
     }
+    if (!FCommandsForwarded) {
+        FCommandsForwarded = true;
+        ForwardChildCommands(FGridCombo);
+    }
     FGridTimerRunning = SetTimer(GetHandle(), GridTimerId, GridTimerMs) != 0;
     UpdateScrollBars(false);
 }
@@ -108,7 +113,34 @@ void TVedIvuzedOvuv::DestroyWnd()
 
 void TVedIvuzedOvuv::WMSetFocus(TWMSetFocus& message)
 {
+    // The user left an edit link's form: the focus coming back is the link's, not a new start.
+    if (FEditLinkExited)
+        return;
     TBaseGrid::WMSetFocus(message);
+    const int col = GetCol(), row = GetRow();
+    const int realCol = RemapCol(col);
+    if (HasCheckBox(realCol, row))
+        return;
+    if (FRichEditor && FRichEditor->GetVisible())
+        HideEditControl(col, row);
+    // With AlwaysEdit the focus arriving on the grid opens the current cell's editor, unless it comes
+    // from that very editor or a row or column is being moved.
+    const bool cellShown = IsCellVisible(col, row);
+    const bool moving = GetGridState() == gsRowMoving || GetGridState() == gsColMoving;
+    if (TInplaceEdit* editor = GetInplaceEditor()) {
+        const bool fromEditor = editor->HandleAllocated() && message.FocusedWnd() == editor->GetHandle();
+        if (!fromEditor && !moving && FNavigation->AlwaysEdit && cellShown) {
+            const TPoint base = StoreBase(col, row);
+            TEditorType type = FDefaultEditor;
+            GetCellEditor(base.X, base.Y, type);
+            if (type == edNormal) {
+                ShowInplaceEdit();
+                return;
+            }
+        }
+    } else if (FNavigation->AlwaysEdit && cellShown && !FMouseActions->DirectEdit && HasCombo(col, row)) {
+        ShowInplaceEdit();
+    }
     // A grid of one fixed row (or column) kept only to show its header has no current cell to show.
     if ((GetRowCount() == 1 && FFixedRowAlways) || (GetColCount() == 1 && FFixedColAlways))
         HideSelection();
@@ -197,9 +229,59 @@ void TVedIvuzedOvuv::GridTimerTick()
 
 // ---- wheel, zoom and panning ----
 
+void TVedIvuzedOvuv::ForwardChildCommands(TWinControl* child)
+{
+    if (!child)
+        return;
+    TWndMethod inner = child->WindowProc;
+    child->WindowProc = [this, child, inner](TMessage& message) {
+        inner(message);
+        if (message.Msg != CN_COMMAND || !child->HandleAllocated())
+            return;
+        const Word code = message.WParamHi();
+        if (code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == CBN_CLOSEUP)
+            Perform(WM_COMMAND, message.WParam, static_cast<LPARAM>(child->GetHandle()));
+    };
+}
+
+bool TVedIvuzedOvuv::HandleChildCommand(TMessage& message)
+{
+    const Word code = message.WParamHi();
+    const HWND source = static_cast<HWND>(message.LParam);
+    if (code == EN_CHANGE && FTextEditorInUse) {
+        if (OnSetEditText) {
+            TInplaceEdit* editor = GetInplaceEditor();
+            OnSetEditText(this, GetCol(), GetRow(), editor ? editor->GetText() : AnsiString());
+        }
+        return true;
+    }
+    if (FGridCombo && source != 0 && FGridCombo->HandleAllocated() && FGridCombo->GetHandle() == source) {
+        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
+            const int index = FGridCombo->GetItemIndex();
+            const bool listed = index >= 0 && index < FGridCombo->Items()->Count();
+            const AnsiString text = listed ? FGridCombo->Items()->Get(index) : FGridCombo->GetText();
+            TObject* object = listed ? FGridCombo->Items()->GetObject(index) : nullptr;
+            const int realCol = RealColIndex(GetCol());
+            if (OnComboChange)
+                OnComboChange(this, realCol, GetRow(), index, text);
+            if (OnComboObjectChange)
+                OnComboObjectChange(this, realCol, GetRow(), index, text, object);
+        } else if (code == CBN_CLOSEUP && OnComboCloseUp)
+            OnComboCloseUp(this, GetRow(), RealColIndex(GetCol()));
+    }
+    // Typing in any combo tells its text, without an item.
+    if (code == CBN_EDITCHANGE && OnComboChange && FGridCombo)
+        OnComboChange(this, GetCol(), GetRow(), -1, FGridCombo->GetText());
+    return false;
+}
+
 void TVedIvuzedOvuv::WndProc(TMessage& message)
 {
     switch (message.Msg) {
+    case WM_COMMAND:
+        if (HandleChildCommand(message))
+            return;
+        break;
     case WM_MOUSEWHEEL:
         if (!FPanActive && HandleWheel(message))
             return;

@@ -265,7 +265,10 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         FMouseActions->DisjunctRowSelect && FMouseActions->RowSelectPersistent ? RemapRowInv(GetRow()) : GetRow();
     const bool noModifier = !shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
 
-    if (key == VK_INSERT && noModifier && FNavigation->AllowInsertRow) {
+    // A clipboard short-cut is all the key does.
+    const bool clipboardKey = ClipboardShortCut(key, shift);
+    if (clipboardKey) {
+    } else if (key == VK_INSERT && noModifier && FNavigation->AllowInsertRow) {
         bool allow = true;
         QueryInsertRow(GetRow(), allow);
         if (!allow)
@@ -316,7 +319,7 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         if (FMouseActions->DisjunctColSelect)
             SetColSelect(GetCol(), !GetColSelect(GetCol()));
     }
-    if (key == VK_DELETE && !shift.Contains(ssAlt) && FNavigation->AllowDeleteRow &&
+    if (!clipboardKey && key == VK_DELETE && !shift.Contains(ssAlt) && FNavigation->AllowDeleteRow &&
         GetRowCount() - FFixedFooters - fixedRows >= 1) {
         bool canDelete = true;
         if (OnCanDeleteRow)
@@ -328,6 +331,59 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
             MoveColRow(GetCol(), GetRowCount() - 2, true, true);
     }
     SelectionDiffers(FLastSelection);
+}
+
+bool TVedIvuzedOvuv::ClipboardShortCut(Word key, TShiftState shift)
+{
+    if (!FNavigation->AllowClipboardShortCuts)
+        return false;
+    enum class TClipKey { None, Cut, Paste, Copy };
+    const bool ctrl = shift.Contains(ssCtrl), shifted = shift.Contains(ssShift);
+    TClipKey action = TClipKey::None;
+    if (ctrl && key == 'X')
+        action = TClipKey::Cut;
+    else if (ctrl && key == 'V')
+        action = TClipKey::Paste;
+    else if (ctrl && (key == VK_INSERT || key == 'C'))
+        action = TClipKey::Copy;
+    else if (shifted && key == VK_INSERT)
+        action = TClipKey::Paste;
+    else if (shifted && key == VK_DELETE)
+        action = TClipKey::Cut;
+    bool allow = true;
+    switch (action) {
+    case TClipKey::None: return false;
+    case TClipKey::Cut:
+        if (OnClipboardCut)
+            OnClipboardCut(this, allow);
+        if (allow)
+            CutSelectionToClipboard();
+        break;
+    case TClipKey::Paste:
+        if (OnClipboardPaste)
+            OnClipboardPaste(this, allow);
+        if (allow)
+            PasteSelectionFromClipboard();
+        break;
+    case TClipKey::Copy:
+        if (OnClipboardCopy)
+            OnClipboardCopy(this, allow);
+        if (allow)
+            CopySelectionToClipboard();
+        break;
+    }
+    return true;
+}
+
+void TVedIvuzedOvuv::KeyDown(Word& key, TShiftState shift)
+{
+    // The text editor hands its Enter to the grid, which closes the editor; the cell then moves on.
+    TInplaceEdit* editor = GetInplaceEditor();
+    const bool enterLeavesEditor = key == VK_RETURN && GetEditorMode() && editor && editor->Focused() &&
+                                   !FNavigation->LineFeedOnEnter && !shift.Contains(ssCtrl);
+    TBaseGrid::KeyDown(key, shift);
+    if (enterLeavesEditor && !GetEditorMode())
+        AdvanceEdit(GetCol(), GetRow(), false, false, true, false);
 }
 
 // ---- rows the keys insert, delete and append ----

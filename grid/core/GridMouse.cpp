@@ -5,6 +5,7 @@
 #include "grid/core/Rudiviz.h"
 
 #include "framework/system/Desktop.h"
+#include "grid/core/GridEditors.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Gxutil.h"
 #include "grid/support/Sghtmle.h"
@@ -161,6 +162,20 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         OnCanClickCell(this, row, col, allow);
     if (!allow)
         return;
+
+    if (FHoverZone == 5) {
+        // The resize handle: the selection is copied now and pasted over the selection at the release;
+        // the press starts a range drag anchored at the selection's top-left.
+        FSourceSelection = GetSelection();
+        CopySelectionToClipboard();
+        FSelectionResizing = true;
+        const TGridRect selection = GetSelection();
+        if (!GetOptions().Contains(goEditing))
+            TBaseGrid::WMLButtonDown(message);
+        SetSelection(selection);
+        MouseMove({}, x, y);
+        return;
+    }
 
     FIncrementalText.clear();
     FMoveTargetCell = {-1, -1};
@@ -516,7 +531,7 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         FPressedButtonCell = {-1, -1};
         SetMouseCapture(false);
     }
-    FHintWindowShown = false;
+    ReleaseGridHint();
     // The press on an in-cell button never reached the platform grid, so neither does its release.
     if (heldButton && col >= 0 && row >= 0 && HasButton(RemapCol(col), row) && PointIn(ButtonRect(col, row), x, y))
         return;
@@ -557,6 +572,30 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
     const bool moveEnded = GetGridState() == gsColMoving || GetGridState() == gsRowMoving;
 
     TBaseGrid::WMLButtonUp(message);
+
+    if (FSelectionResizing) {
+        const TGridRect target = GetSelection();
+        if (OnSelectionResize)
+            OnSelectionResize(this, FSourceSelection, target);
+        // The copied cells fill the new selection, also where editing is off.
+        const bool suspended = FEditingSuspended, always = FNavigation->AllowClipboardAlways;
+        auto restore = [&] {
+            FEditingSuspended = suspended;
+            FNavigation->AllowClipboardAlways = always;
+            FSelectionResizing = false;
+        };
+        FEditingSuspended = true;
+        FNavigation->AllowClipboardAlways = true;
+        try {
+            PasteSelectionFromClipboard();
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+        if (OnSelectionResized)
+            OnSelectionResized(this, FSourceSelection, GetSelection());
+    }
 
     if (FMovePerformed || FColWidthChanged || col < 0 || row < 0)
         return;
@@ -693,6 +732,10 @@ void TVedIvuzedOvuv::WMLButtonDblClk(TWMMouse& message)
         const TRect r = CellRect(base.X, base.Y);
         MouseDown(mbLeft, {}, r.Left + 4, r.Top + 4);
     }
+    if (col >= 0 && row >= 0 &&
+        ((row < GetFixedRowsEx() && FMouseActions->FixedRowsEdit == fceDblClick) ||
+         (col < GetFixedColsEx() && FMouseActions->FixedColsEdit == fceDblClick)))
+        StartFixedEdit(col, row);
 }
 
 // ---- the platform's press and release ----
@@ -702,6 +745,47 @@ void TVedIvuzedOvuv::MouseDown(TMouseButton button, TShiftState shift, int x, in
     const TGridRect before = GetSelection();
     TBaseGrid::MouseDown(button, shift, x, y);
     SelectionDiffers(before);
+    int col = -1, row = -1;
+    MouseToCell(x, y, col, row);
+    const bool inFixedRows = row < GetFixedRowsEx(), inFixedCols = col < GetFixedColsEx();
+    if (col < 0 || row < 0 || (!inFixedRows && !inFixedCols))
+        return;
+    // A click on a fixed cell edits it; with sizing on, only away from the borders that size.
+    TRect inner = CellRect(col, row);
+    inner.Left += 4;
+    inner.Top += 4;
+    inner.Right -= 4;
+    inner.Bottom -= 4;
+    const TGridFixedCellEdit rowsEdit = FMouseActions->FixedRowsEdit, colsEdit = FMouseActions->FixedColsEdit;
+    if (rowsEdit == fceLeftClick && button == mbLeft && inFixedRows) {
+        if (!GetOptions().Contains(goColSizing) || PointIn(inner, x, y))
+            StartFixedEdit(col, row);
+    } else if (colsEdit == fceLeftClick && button == mbLeft && inFixedCols) {
+        if (!GetOptions().Contains(goRowSizing) || PointIn(inner, x, y))
+            StartFixedEdit(col, row);
+    } else if ((rowsEdit == fceRightClick && button == mbRight && inFixedRows) ||
+               (colsEdit == fceRightClick && button == mbRight && inFixedCols))
+        StartFixedEdit(col, row);
+}
+
+void TVedIvuzedOvuv::StartFixedEdit(int col, int row)
+{
+    if (!FGridTransEdit || col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount())
+        return;
+    if (FGridTransEdit->GetVisible() && !FGridTransEdit->StopEdit())
+        return;
+    const int realCol = RemapCol(col);
+    bool canEdit = false;
+    GetCellReadOnly(realCol, row, canEdit);
+    if (canEdit)
+        return;
+    TRect r = CellRect(col, row);
+    FGridTransEdit->SetBounds(r.Left + 1, r.Top + 1, std::max(0, r.Width() - 2), std::max(0, r.Height() - 2));
+    FGridTransEdit->SetText(GetCellEx(realCol, row));
+    FGridTransEdit->SetCell(realCol, row);
+    FGridTransEdit->SetVisible(true);
+    if (FGridTransEdit->CanFocus())
+        FGridTransEdit->SetFocus();
 }
 
 void TVedIvuzedOvuv::MouseUp(TMouseButton button, TShiftState shift, int x, int y)

@@ -164,18 +164,39 @@ void TVedIvuzedOvuv::ShowScrollHint(bool horizontal, int position)
     AnsiString text = (horizontal ? "Col : " : "Row : ") + IntToStr(n);
     if (OnScrollHint)
         OnScrollHint(this, n, text);
+    TPoint at{0, 0};
+    GetCursorPos(&at);
+    ShowGridHint(text, {at.X + 10, at.Y}, 100);
+}
+
+void TVedIvuzedOvuv::ShowGridHint(const AnsiString& text, TPoint screenTopLeft, int maxWidth)
+{
     FScrollHintText = text;
     FHintWindowShown = true;
+    if (!FCellHintWindow)
+        return;
+    TRect r = FCellHintWindow->CalcHintRect(maxWidth, text, nullptr);
+    r = TRect(screenTopLeft.X, screenTopLeft.Y, screenTopLeft.X + r.Width(), screenTopLeft.Y + r.Height());
+    FCellHintWindow->SetColor(FHintColor);
+    FCellHintWindow->ActivateHint(r, text);
+}
+
+void TVedIvuzedOvuv::ReleaseGridHint()
+{
+    const bool shown = FHintWindowShown;
+    FHintWindowShown = false;
+    FScrollHintText.clear();
+    if (shown && FCellHintWindow)
+        FCellHintWindow->ReleaseHandle();
 }
 
 void TVedIvuzedOvuv::WMHScroll(TWMScroll& message)
 {
     const int code = message.ScrollCode();
     if (FScrollHints == shHorizontal || FScrollHints == shBoth) {
-        if (code == SB_ENDSCROLL) {
-            FHintWindowShown = false;
-            FScrollHintText.clear();
-        } else if (code == SB_THUMBTRACK)
+        if (code == SB_ENDSCROLL)
+            ReleaseGridHint();
+        else if (code == SB_THUMBTRACK)
             ShowScrollHint(true, message.Pos());
     }
     const int range = GetColCount() - GetVisibleColCount() - GetFixedColsEx();
@@ -196,10 +217,9 @@ void TVedIvuzedOvuv::WMVScroll(TWMScroll& message)
 {
     const int code = message.ScrollCode();
     if (FScrollHints == shVertical || FScrollHints == shBoth) {
-        if (code == SB_ENDSCROLL) {
-            FHintWindowShown = false;
-            FScrollHintText.clear();
-        } else if (code == SB_THUMBTRACK)
+        if (code == SB_ENDSCROLL)
+            ReleaseGridHint();
+        else if (code == SB_THUMBTRACK)
             ShowScrollHint(false, message.Pos());
     }
     const int range = GetRowCount() - GetVisibleRowCount() - GetFixedRowsEx();

@@ -58,6 +58,15 @@ void TVedIvuzedOvuv::UpdateHoverZone(int col, int row, int x, int y, bool overHa
     }
 }
 
+bool TVedIvuzedOvuv::InSelectionHandle(int x, int y)
+{
+    if (!FSelectionResizer || !FSelectionRectangle)
+        return false;
+    const TGridRect sel = GetSelection();
+    const TRect cell = CellRect(sel.Right, sel.Bottom);
+    return x >= cell.Right - 6 && x < cell.Right && y >= cell.Bottom - 6 && y < cell.Bottom;
+}
+
 void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
 {
     const TGridRect before = GetSelection();
@@ -111,12 +120,7 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
         DrawSizingLineR(y);
     }
 
-    bool overHandle = false;
-    if (FSelectionResizer && FSelectionRectangle) {
-        const TGridRect sel = GetSelection();
-        const TRect cell = CellRect(sel.Right, sel.Bottom);
-        overHandle = x >= cell.Right - 6 && x < cell.Right && y >= cell.Bottom - 6 && y < cell.Bottom;
-    }
+    const bool overHandle = InSelectionHandle(x, y);
 
     if (FOleDragPending && col >= 0 && row >= 0 && FDragDropSettings->GetOleDropSource() && GetGridState() != gsColSizing &&
         !overHandle && (std::abs(x - FMouseDownPos.X) > 3 || std::abs(y - FMouseDownPos.Y) > 3)) {
@@ -206,15 +210,22 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
     if (FNavigation->KeepHorizScroll && FKeepLeftColArmed && GetGridState() != gsColMoving)
         RestoreLeftCol(FDownLeftCol);
     if ((FSizingFixedCol || FSizingFixedRow || FUserColSizing || FUserRowSizing) && FHintShowSizing) {
+        // The hint sits at the top-left of the cell it measures: (0, 0) for the fixed bands' own sizing.
+        AnsiString text;
+        TGridCoord cell{0, 0};
         if (FSizingFixedCol)
-            FScrollHintText = "cw=<b>" + IntToStr(FSizingLineX) + "</b>";
+            text = "cw=<b>" + IntToStr(FSizingLineX) + "</b>";
         else if (FSizingFixedRow)
-            FScrollHintText = "rh=<b>" + IntToStr(FSizingLineY) + "</b>";
-        else if (FUserColSizing && FSizeCol >= 0)
-            FScrollHintText = "cw=<b>" + IntToStr(x - CellRect(FSizeCol, std::max(0, FSizeRow)).Left - FSizeGrabOffset.X) + "</b>";
-        else if (FUserRowSizing && FSizeRow >= 0)
-            FScrollHintText = "rh=<b>" + IntToStr(y - CellRect(std::max(0, FSizeCol), FSizeRow).Top - FSizeGrabOffset.Y) + "</b>";
-        FHintWindowShown = true;
+            text = "rh=<b>" + IntToStr(FSizingLineY) + "</b>";
+        else if (FUserColSizing) {
+            cell = FSizeCol >= 0 ? TGridCoord{FSizeCol, std::max(0, FSizeRow)} : TGridCoord{GetColCount() - 1, 0};
+            text = "cw=<b>" + IntToStr(x - CellRect(cell.X, cell.Y).Left - FSizeGrabOffset.X) + "</b>";
+        } else {
+            cell = FSizeRow >= 0 ? TGridCoord{std::max(0, FSizeCol), FSizeRow} : TGridCoord{0, GetRowCount() - 1};
+            text = "rh=<b>" + IntToStr(y - CellRect(cell.X, cell.Y).Top - FSizeGrabOffset.Y) + "</b>";
+        }
+        const TRect r = CellRect(cell.X, cell.Y);
+        ShowGridHint(text, ClientToScreen(TPoint{r.Left, r.Top}), 200);
     }
     SelectionDiffers(before);
 }
@@ -290,10 +301,36 @@ void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool colum
 void TVedIvuzedOvuv::StartOleDrag(int col, int row)
 {
     // The drag takes the release: the press is over when it returns. A move clears or removes the
-    // source as the drag-and-drop settings say.
-    OleDragText(col, row);
+    // source as the drag-and-drop settings say. A header drags its whole column, shown by the floating
+    // caption that follows the pointer.
+    int result = DRAGDROP_S_CANCEL;
+    if (row < GetFixedRowsEx() && col >= 0 && FDragDropSettings->GetOleColumnDragDrop()) {
+        if (FMoveButton) {
+            FMoveButton->SetCaption(GetCellEx(RemapCol(col), 0));
+            const bool gradient = FLook == glGradient || FLook == glXP;
+            FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
+            FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
+            // The caption lives in the grid's window, like the one a row or column move shows.
+            TPoint at{0, 0};
+            GetCursorPos(&at);
+            at = ScreenToClient(at);
+            FMoveButton->SetBounds(at.X, at.Y, GetColWidths(col), GetRowHeights(0));
+            FMoveButton->SetEnabled(true);
+            FMoveButton->SetVisible(true);
+        }
+        try {
+            result = OleDragColumn(col);
+        } catch (...) {
+            HideMoveFeedback();
+            throw;
+        }
+        HideMoveFeedback();
+    } else
+        result = OleDragText(col, row);
     FLeftButtonDown = false;
     FKeepLeftColArmed = false;
+    if (OnOleDragStop)
+        OnOleDragStop(this, result == DRAGDROP_S_DROP);
 }
 
 void TVedIvuzedOvuv::HideMoveFeedback()

@@ -1313,6 +1313,9 @@ public:
         std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& data, bool& Allow)>;
     using TDragScrollEvent =
         std::function<void(TObject* sender, int TopRow, int LeftCol, int& Direction, bool& CanScroll)>;
+    using TSelectionResizeEvent =
+        std::function<void(TObject* sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>;
+    using TOleDragStopEvent = std::function<void(TObject* sender, bool Dropped)>;
 
     // Client point on a cell's right (left) border, within 3 pixels, in the band where columns (rows) size.
     bool InSizeZone(int x, int y);
@@ -1320,6 +1323,12 @@ public:
     void ScreenToCell(const TPoint& pt, int& col, int& row);
     // Selects the radio item of a real cell under an offset inside the cell.
     void HandleRadioClick(int col, int row, int xOffset, int yOffset);
+    // Opens the fixed-cell editor on a display cell that is not marked editable (fixed cells are edited
+    // here, not by the normal editor); nothing when an open one refuses to close.
+    void StartFixedEdit(int col, int row);
+    TGridTransEdit* GetFixedCellEditor() const { return FGridTransEdit; }
+    // The selection resize handle: the 6 by 6 pixels inside the bottom-right corner of the selection.
+    bool InSelectionHandle(int x, int y);
 
     // Tab and Shift+Tab: the next (previous) cell that can be tabbed to; at most one pass over the grid.
     void TabEdit(bool backward);
@@ -1398,7 +1407,14 @@ public:
     TScrollHintEvent OnScrollHint;
     TOleDragEvent OnOleDrag;
     TClickCellEvent OnOleDragStart;
+    TOleDragStopEvent OnOleDragStop;
     TDragScrollEvent OnDragScroll;
+    TSelectionResizeEvent OnSelectionResize;
+    TSelectionResizeEvent OnSelectionResized;
+    // The combo editor closed its list (row, real column).
+    TClickCellEvent OnComboCloseUp;
+    // The text editor's text changed while it edits the current cell (display column, row).
+    TEditChangeEvent OnSetEditText;
 
     // The grid's own window timer and the pan timer.
     static constexpr UINT GridTimerId = 111;
@@ -1423,6 +1439,8 @@ protected:
     void RowMoved(int FromIndex, int ToIndex) override;
     void WMKeyDown(TWMKey& message) override;
     void WMChar(TWMKey& message) override;
+    // Enter leaving the text editor moves on as AdvanceOnEnter says, once the editor has stored the value.
+    void KeyDown(Word& key, TShiftState shift) override;
     void KeyUp(Word& key, TShiftState shift) override;
     void CMDialogChar(TWMKey& message) override;
     void WMHScroll(TWMScroll& message) override;
@@ -1466,6 +1484,15 @@ private:
     // Drags the selected cells' text out of the grid (modal until the drop or the cancel).
     void StartOleDrag(int col, int row);
     void ShowScrollHint(bool horizontal, int position);
+    // Shows text in the grid's hint window with its top-left at a screen point; ReleaseGridHint hides it.
+    void ShowGridHint(const AnsiString& text, TPoint screenTopLeft, int maxWidth);
+    void ReleaseGridHint();
+    // The key short-cuts of the clipboard; true when the key was one of them.
+    bool ClipboardShortCut(Word key, TShiftState shift);
+    // Child editors tell the grid of their notifications as WM_COMMAND (code in the high word of wParam,
+    // the child's handle in lParam).
+    void ForwardChildCommands(TWinControl* child);
+    bool HandleChildCommand(TMessage& message);
     void StopDragScroll();
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
     void StretchSetColumn();
@@ -1512,6 +1539,8 @@ private:
     TGridCoord FPressedButtonCell{-1, -1};
     bool FFixedButtonDown = false;
     TRect FFixedButtonRect;
+    bool FSelectionResizing = false;
+    bool FCommandsForwarded = false;
     bool FControlButtonDown = false;
     // The cell whose in-cell control button is held down (real column, row).
     TGridCoord FControlDownCell{-1, -1};

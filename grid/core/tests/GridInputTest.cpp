@@ -7,7 +7,10 @@
 #include "framework/testing/TestKit.h"
 #include "grid/core/tests/GridTestSupport.h"
 #include "grid/support/Gxobj.h"
+#include "framework/controls/Clipbrd.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrls.h"
+#include "grid/core/GridEditors.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,137 @@ TEST_F(GridInput, APressOnSelectedCellsArmsADragThatStartsAfterFourPixels)
     SendClick(Grid, p.X, p.Y);
     EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 3, 2, 3}));
     EXPECT_EQ(drags.size(), 2u);
+}
+
+TEST_F(GridInput, TheResizeHandleDragsTheSelectionOutAndFillsItWithTheCopiedCells)
+{
+    Grid->SetSelectionResizer(true);
+    Grid->SetSelectionRectangle(true);
+    Grid->GetNavigation()->AllowSmartClipboard = true;
+    Grid->SetCells(2, 2, "7");
+    Grid->SetSelection({2, 2, 2, 2});
+    std::vector<TGridRect> told;
+    Grid->OnSelectionResize = [&](TObject*, const TGridRect& from, const TGridRect& to) {
+        told.push_back(from);
+        told.push_back(to);
+    };
+    Grid->OnSelectionResized = [&](TObject*, const TGridRect& from, const TGridRect& to) {
+        told.push_back(from);
+        told.push_back(to);
+    };
+    const TRect corner = Grid->CellRect(2, 2);
+    SendMouseMove(Grid, corner.Right - 3, corner.Bottom - 3);
+    SendMouseDown(Grid, corner.Right - 3, corner.Bottom - 3);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 2, 2, 2}));
+    const TPoint target = Mid(2, 5);
+    SendMouseMove(Grid, target.X, target.Y, {ssLeft});
+    SendMouseUp(Grid, target.X, target.Y);
+
+    const TGridRect grown{2, 2, 2, 5};
+    EXPECT_EQ(Grid->GetSelection(), grown);
+    EXPECT_EQ(told, (std::vector<TGridRect>{{2, 2, 2, 2}, grown, {2, 2, 2, 2}, grown}));
+    for (int row = 2; row <= 5; ++row)
+        EXPECT_EQ(Grid->GetCells(2, row), "7") << row;
+    EXPECT_EQ(Grid->GetCells(2, 6), "2:6");
+
+    // A press away from the handle is an ordinary click.
+    told.clear();
+    Click(4, 4);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{4, 4, 4, 4}));
+}
+
+TEST_F(GridInput, FixedCellsOpenTheirEditorByTheChosenClick)
+{
+    enum Gesture { Double, Left, Right };
+    struct Case {
+        const char* name;
+        TGridFixedCellEdit rows, cols;
+        Gesture gesture;
+        int col, row;
+        bool sizing;   // goColSizing and goRowSizing, pressed next to the border
+        bool opens;
+    } cases[] = {
+        {"double click on a header", fceDblClick, fceNone, Double, 2, 0, false, true},
+        {"double click on a row header", fceNone, fceDblClick, Double, 0, 3, false, true},
+        {"left click on a header", fceLeftClick, fceNone, Left, 3, 0, false, true},
+        {"left click on a header border that sizes", fceLeftClick, fceNone, Left, 3, 0, true, false},
+        {"right click on a header", fceRightClick, fceNone, Right, 1, 0, false, true},
+        {"right click with left-click editing", fceLeftClick, fceNone, Right, 1, 0, false, false},
+        {"right click on a normal cell", fceRightClick, fceRightClick, Right, 2, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture fresh;
+        TCountingGrid* g = fresh.Grid;
+        g->SetColCount(5);
+        g->SetRowCount(6);
+        g->SetCells(c.col, c.row, "Kiln");
+        fresh.Form->Show();
+        g->GetMouseActions()->FixedRowsEdit = c.rows;
+        g->GetMouseActions()->FixedColsEdit = c.cols;
+        if (c.sizing)
+            g->SetOptions(g->GetOptions() + goColSizing + goRowSizing);
+        const TRect r = g->CellRect(c.col, c.row);
+        const int x = c.sizing ? r.Right - 2 : (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+        if (c.gesture == Double)
+            SendDblClick(g, x, y);
+        else
+            SendClick(g, x, y, c.gesture == Left ? mbLeft : mbRight);
+        TGridTransEdit* editor = g->GetFixedCellEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetVisible(), c.opens);
+        if (!c.opens)
+            continue;
+        EXPECT_EQ(editor->GetText(), "Kiln");
+        EXPECT_EQ(editor->GetLeft(), r.Left + 1);
+        EXPECT_EQ(editor->GetWidth(), r.Width() - 2);
+        editor->SetText("Steam box");
+        EXPECT_TRUE(editor->StopEdit());
+        EXPECT_EQ(g->GetCells(c.col, c.row), "Steam box");
+    }
+}
+
+TEST_F(GridInput, AFixedCellMarkedEditableIsLeftToTheNormalEditor)
+{
+    Grid->GetMouseActions()->FixedRowsEdit = fceDblClick;
+    Grid->OnCanEditCell = [](TObject*, int row, int, bool& canEdit) { canEdit = row == 0; };
+    const TPoint p = Mid(2, 0);
+    SendDblClick(Grid, p.X, p.Y);
+    EXPECT_FALSE(Grid->GetFixedCellEditor()->GetVisible());
+}
+
+TEST_F(GridInput, AHeaderPressDragsItsColumnAndEveryDragTellsItsEnd)
+{
+    Grid->GetDragDropSettings()->SetOleDropSource(true);
+    Grid->SetEnhRowColMove(false);   // else an unselected header press moves the column inside the grid
+    std::vector<std::string> told;
+    Grid->OnOleDragStart = [&](TObject*, int row, int col) { told.push_back("start " + Cell(col, row)); };
+    Grid->OnOleDragStop = [&](TObject*, bool dropped) { told.push_back(dropped ? "dropped" : "ended"); };
+    struct Case {
+        const char* name;
+        bool columns;   // OleColumnDragDrop
+        int col, row;
+        bool selectFirst;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a header with column drags", true, 2, 0, false, {"start 2,0", "ended"}},
+        {"a header without column drags", false, 2, 0, false, {"start 2,0", "ended"}},
+        {"selected cells", true, 3, 4, true, {"start 3,4", "ended"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        Grid->GetDragDropSettings()->SetOleColumnDragDrop(c.columns);
+        if (c.selectFirst)
+            Grid->SetSelection({c.col, c.row, c.col, c.row + 1});
+        const TPoint p = Mid(c.col, c.row);
+        SendMouseDown(Grid, p.X, p.Y);
+        SendMouseMove(Grid, p.X + 4, p.Y, {ssLeft});   // the drag runs and ends at once without a screen
+        SendMouseUp(Grid, p.X + 4, p.Y);
+        EXPECT_EQ(told, c.expected);
+        EXPECT_FALSE(Grid->GetMoveButton()->GetVisible());
+    }
 }
 
 // ---- in-cell controls ----
@@ -679,6 +813,83 @@ TEST_F(GridInput, TypedShortCutsAndTheKeypadDecimalPoint)
     GetFormatSettings().DecimalSeparator = '.';
 }
 
+TEST_F(GridInput, ClipboardShortCutsCopyCutAndPasteTheSelectionWhenAllowed)
+{
+    enum Expect { Copied, Cut, Pasted, Nothing };
+    struct Case {
+        const char* name;
+        Word key;
+        TShiftState shift;
+        bool allowed;   // AllowClipboardShortCuts
+        bool refuse;    // the event says no
+        Expect expect;
+    } cases[] = {
+        {"Ctrl+C copies", 'C', {ssCtrl}, true, false, Copied},
+        {"Ctrl+Insert copies", VK_INSERT, {ssCtrl}, true, false, Copied},
+        {"Ctrl+X cuts", 'X', {ssCtrl}, true, false, Cut},
+        {"Shift+Delete cuts and deletes no row", VK_DELETE, {ssShift}, true, false, Cut},
+        {"Ctrl+V pastes", 'V', {ssCtrl}, true, false, Pasted},
+        {"Shift+Insert pastes and inserts no row", VK_INSERT, {ssShift}, true, false, Pasted},
+        {"switched off, Ctrl+C does nothing", 'C', {ssCtrl}, false, false, Nothing},
+        {"a refused cut keeps the cells", 'X', {ssCtrl}, true, true, Nothing},
+        {"a refused paste keeps the cells", 'V', {ssCtrl}, true, true, Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture fresh;
+        TCountingGrid* g = fresh.Grid;
+        g->SetColCount(5);
+        g->SetRowCount(6);
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 6; ++row)
+                g->SetCells(col, row, IntToStr(col) + ":" + IntToStr(row));
+        fresh.Form->Show();
+        g->SetFocus();
+        g->SetOptions(g->GetOptions() + goEditing);
+        g->GetNavigation()->AllowClipboardShortCuts = c.allowed;
+        g->GetNavigation()->AllowDeleteRow = true;
+        g->GetNavigation()->AllowInsertRow = true;
+        int events = 0;
+        auto answer = [&](TObject*, bool& allow) {
+            ++events;
+            allow = !c.refuse;
+        };
+        g->OnClipboardCopy = answer;
+        g->OnClipboardCut = answer;
+        g->OnClipboardPaste = answer;
+        g->SetSelection({1, 2, 2, 3});
+        Clipboard()->SetAsText("p\tq\r\nr\ts\r\n");
+
+        SendKeyTo(g, c.key, c.shift);
+
+        EXPECT_EQ(g->GetRowCount(), 6);
+        EXPECT_EQ(events, c.allowed ? 1 : 0);
+        const AnsiString clip = Clipboard()->GetAsText();
+        switch (c.expect) {
+        case Copied:
+            EXPECT_NE(clip.find("1:2"), AnsiString::npos) << clip;
+            EXPECT_NE(clip.find("2:3"), AnsiString::npos) << clip;
+            EXPECT_EQ(g->GetCells(1, 2), "1:2");
+            break;
+        case Cut:
+            EXPECT_NE(clip.find("1:2"), AnsiString::npos) << clip;
+            EXPECT_EQ(g->GetCells(1, 2), "");
+            EXPECT_EQ(g->GetCells(2, 3), "");
+            EXPECT_EQ(g->GetCells(3, 3), "3:3");
+            break;
+        case Pasted:
+            EXPECT_EQ(g->GetCells(1, 2), "p");
+            EXPECT_EQ(g->GetCells(2, 3), "s");
+            break;
+        case Nothing:
+            EXPECT_EQ(g->GetCells(1, 2), "1:2");
+            EXPECT_EQ(g->GetCells(2, 3), "2:3");
+            EXPECT_EQ(clip, "p\tq\r\nr\ts\r\n");
+            break;
+        }
+    }
+}
+
 TEST_F(GridInput, DeleteOnTheOnlyNormalRowEmptiesIt)
 {
     Grid->SetRowCount(2);
@@ -789,6 +1000,37 @@ TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
     Grid->SetScrollSynch(true);
     Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
     EXPECT_EQ(Grid->GetLeftCol(), expected);
+}
+
+TEST_F(GridInput, ScrollAndSizingHintsShowInTheHintWindowUntilTheyEnd)
+{
+    THTMLHintWindow* hint = Grid->GetCellHintWindow();
+    ASSERT_NE(hint, nullptr);
+    Grid->SetRowCount(200);
+    Grid->SetScrollHints(shVertical);
+    Grid->SetHintColor(clYellow);
+    Grid->OnScrollHint = [](TObject*, int index, AnsiString& text) { text = "Charge " + IntToStr(index); };
+    Grid->Perform(WM_VSCROLL, MakeWParam(SB_THUMBTRACK, 0), 0);
+    EXPECT_TRUE(hint->GetVisible());
+    EXPECT_EQ(hint->GetCaption(), "Charge 1");
+    EXPECT_EQ(hint->GetColor(), clYellow);
+    Grid->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+    EXPECT_FALSE(hint->GetVisible());
+
+    // Sizing a fixed column shows its width at the grid's top-left until the release.
+    Grid->SetHintShowSizing(true);
+    Grid->GetMouseActions()->SizeFixedCol = true;
+    const int border = Grid->GetColWidths(0);
+    SendMouseMove(Grid, border, 30);
+    SendMouseDown(Grid, border, 30);
+    SendMouseMove(Grid, border + 20, 30, {ssLeft});
+    EXPECT_TRUE(hint->GetVisible());
+    EXPECT_EQ(hint->GetCaption(), "cw=<b>" + IntToStr(border + 20) + "</b>");
+    const TPoint origin = Grid->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(hint->GetLeft(), origin.X);
+    EXPECT_EQ(hint->GetTop(), origin.Y);
+    SendMouseUp(Grid, border + 20, 30);
+    EXPECT_FALSE(hint->GetVisible());
 }
 
 TEST_F(GridInput, ScrollBarAlwaysKeepsTheChosenBarsAndHidesTheOthersWhenTheirContentFits)
@@ -962,3 +1204,79 @@ TEST_F(GridInput, DragNearTheTopScrollsAfterTheFirstDelayThenAtTheRepeatDelay)
 }
 
 }  // namespace
+
+// ---- focus and the editors' notifications ----
+
+TEST_F(GridInput, FocusArrivingWithAlwaysEditOpensTheEditorExceptOnCheckBoxes)
+{
+    auto* other = new TEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(0, 200, 80, 20);
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Grid->GetNavigation()->AlwaysEdit = true;
+    Grid->SetCol(2);
+    Grid->SetRow(3);
+    Grid->AddCheckBox(4, 3, false, false);
+    // The platform editor exists once it has been open.
+    Grid->ShowInplaceEdit();
+    ASSERT_TRUE(Grid->GetEditorMode());
+    struct Case {
+        const char* name;
+        int col;
+        bool opens;
+    } cases[] = {{"a text cell", 2, true}, {"a check box cell", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other->SetFocus();
+        if (Grid->GetEditorMode())
+            Grid->HideInplaceEdit();
+        Grid->SetCol(c.col);
+        ASSERT_FALSE(Grid->GetEditorMode());
+        Grid->SetFocus();
+        EXPECT_EQ(Grid->GetEditorMode(), c.opens);
+    }
+}
+
+TEST_F(GridInput, TheComboEditorTellsItsPicksAndItsClosing)
+{
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    for (const char* item : {"Bukva", "Hrast", "Jasen"})
+        Grid->AddComboString(item);
+    Grid->OnGetEditorType = [](TObject*, int, int, TEditorType& editor) { editor = edComboList; };
+    Grid->HideColumn(1);   // events name the real column
+    Grid->SetCol(2);
+    Grid->SetRow(3);
+    Grid->SetCells(3, 3, "Bukva");
+    std::vector<std::string> told;
+    Grid->OnComboChange = [&](TObject*, int col, int row, int index, const AnsiString& text) {
+        told.push_back("change " + Cell(col, row) + " " + std::to_string(index) + " " + text.c_str());
+    };
+    Grid->OnComboCloseUp = [&](TObject*, int row, int col) { told.push_back("closed " + Cell(col, row)); };
+    SendKeyTo(Grid, VK_F2);
+    TGridCombo* combo = Grid->GetComboEditor();
+    ASSERT_TRUE(combo->GetVisible());
+    told.clear();
+    SendKeyTo(combo, VK_DOWN);
+    combo->SetDroppedDown(true);
+    combo->SetDroppedDown(false);
+    EXPECT_EQ(told, (std::vector<std::string>{"change 3,3 1 Hrast", "closed 3,3"}));
+}
+
+TEST_F(GridInput, TheTextEditorTellsEachChangeOfItsText)
+{
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Grid->SetCol(2);
+    Grid->SetRow(3);
+    std::vector<std::string> told;
+    Grid->OnSetEditText = [&](TObject*, int col, int row, const AnsiString& text) {
+        told.push_back(Cell(col, row) + " " + text.c_str());
+    };
+    SendKeyTo(Grid, VK_F2);
+    TInplaceEdit* editor = Grid->GetInplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetSelStart(static_cast<int>(editor->GetText().size()));
+    editor->SetSelLength(0);
+    SendKeyTo(editor, 'X');
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "2,3 2:3x");
+}

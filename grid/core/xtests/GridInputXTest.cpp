@@ -76,3 +76,38 @@ TEST(GridOnScreen, ClicksDoubleClicksDragsAndKeysReachTheGrid)
     input.Key(VK_HOME);
     ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1; }, Patience)) << grid->GetRow();
 }
+
+TEST(GridOnScreen, TypingAndEnterStoreTheValueAndAdvanceToTheNextCell)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    struct Case {
+        const char* name;
+        TAdvanceDirection direction;
+        TGridCoord start, next;   // a different start each time, so no two clicks make a double click
+    } cases[] = {{"left to right", adLeftRight, {2, 4}, {3, 4}}, {"top to bottom", adTopBottom, {4, 6}, {4, 7}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid shown;
+        TVedIvuzedOvuv* grid = shown.Grid;
+        grid->SetOptions(grid->GetOptions() + goEditing);
+        grid->GetNavigation()->AdvanceOnEnter = true;
+        grid->GetNavigation()->AdvanceDirection = c.direction;
+        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), Patience));
+        TRealInput input;
+        input.Click(shown.Screen(c.start.X, c.start.Y));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return grid->GetCol() == c.start.X && grid->GetRow() == c.start.Y && grid->Focused(); }, Patience));
+        // Typing opens the editor with the first character; the rest goes into it.
+        for (Word key : {Word('S'), Word('E'), Word('V'), Word('E'), Word('N')})
+            input.Key(key);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetEditorMode(); }, Patience)) << "no editor opened";
+        input.Key(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(c.start.X, c.start.Y) == "seven"; }, Patience))
+            << "the cell holds " << grid->GetCells(c.start.X, c.start.Y);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == c.next.X && grid->GetRow() == c.next.Y; }, Patience))
+            << grid->GetCol() << "," << grid->GetRow();
+        // The next cell's text is untouched.
+        EXPECT_EQ(grid->GetCells(c.next.X, c.next.Y), IntToStr(c.next.X) + ":" + IntToStr(c.next.Y));
+    }
+}

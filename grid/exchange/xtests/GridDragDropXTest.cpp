@@ -6,6 +6,7 @@
 #include "framework/testing/RealInput.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/GridDragDrop.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,56 @@ TEST(GridDragOnScreen, ColumnDraggedByItsHeaderIsToldWhereItDrops)
     ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && droppedOn >= 0; }, 30000));
     EXPECT_EQ(droppedOn, 3);
     EXPECT_EQ(dragged, 1);
+}
+
+TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTheEnd)
+{
+    REQUIRE_SCREEN();
+    TDragScene scene;
+    ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+    TVedIvuzedOvuv* grid = scene.Left;
+    grid->GetDragDropSettings()->SetOleDropSource(true);
+    grid->GetDragDropSettings()->SetOleColumnDragDrop(true);
+    grid->SetEnhRowColMove(false);   // else an unselected header press moves the column inside the grid
+    std::atomic<int> droppedOn{-1}, dragged{-1}, stops{0};
+    std::atomic<bool> stopDropped{false};
+    grid->OnOleDropCol = [&](TObject*, int row, int col, int dropCol) {
+        if (row == 0) {
+            droppedOn = col;
+            dragged = dropCol;
+        }
+    };
+    // While the pointer is over the target header, the floating caption follows it inside the grid.
+    std::atomic<int> captionX{-10000}, captionBottom{-10000};
+    auto over = grid->OnOleDragOver;
+    grid->OnOleDragOver = [&, over](TObject* sender, int row, int col, bool& allow) {
+        over(sender, row, col, allow);
+        TPopupButton* caption = grid->GetMoveButton();
+        if (row == 0 && col == 3 && caption->GetVisible()) {
+            captionX = caption->GetLeft();
+            captionBottom = caption->GetTop() + caption->GetHeight();
+        }
+    };
+    // The grid starts the drag itself from the pointer moving over the pressed header.
+    grid->OnOleDragStart = [&](TObject*, int, int) { scene.DragBegun = true; };
+    grid->OnOleDragStop = [&](TObject*, bool dropped) {
+        stopDropped = dropped;
+        ++stops;
+    };
+    TGesture gesture(TDragScene::Cell(grid, 1, 0), TDragScene::Cell(grid, 3, 0), [&] { return scene.DragBegun.load(); },
+                     scene.Over(3, 0));
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && stops > 0; }, 30000));
+    EXPECT_EQ(droppedOn, 3);
+    EXPECT_EQ(dragged, 1);
+    EXPECT_TRUE(stopDropped);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(grid->GetMoveButton()->GetVisible());
+    // It may lag a move behind the pointer, but it stays on the header row inside the grid.
+    const TRect target = grid->CellRect(3, 0);
+    EXPECT_GE(captionX, 0);
+    EXPECT_LE(captionX, grid->GetClientWidth());
+    EXPECT_GE(captionBottom, target.Top - 2);
+    EXPECT_LE(captionBottom, target.Bottom + 2);
 }
 
 // The other program, its report file, and its window on the screen.
