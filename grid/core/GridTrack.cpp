@@ -303,7 +303,6 @@ void TVedIvuzedOvuv::StartOleDrag(int col, int row)
     // The drag takes the release: the press is over when it returns. A move clears or removes the
     // source as the drag-and-drop settings say. A header drags its whole column, shown by the floating
     // caption that follows the pointer.
-    int result = DRAGDROP_S_CANCEL;
     if (row < GetFixedRowsEx() && col >= 0 && FDragDropSettings->GetOleColumnDragDrop()) {
         if (FMoveButton) {
             FMoveButton->SetCaption(GetCellEx(RemapCol(col), 0));
@@ -319,18 +318,17 @@ void TVedIvuzedOvuv::StartOleDrag(int col, int row)
             FMoveButton->SetVisible(true);
         }
         try {
-            result = OleDragColumn(col);
+            OleDragColumn(col);
         } catch (...) {
             HideMoveFeedback();
             throw;
         }
         HideMoveFeedback();
     } else
-        result = OleDragText(col, row);
+        OleDragText(col, row);
+    // OleDragText and OleDragColumn tell the end through OnOleDragStop.
     FLeftButtonDown = false;
     FKeepLeftColArmed = false;
-    if (OnOleDragStop)
-        OnOleDragStop(this, result == DRAGDROP_S_DROP);
 }
 
 void TVedIvuzedOvuv::HideMoveFeedback()

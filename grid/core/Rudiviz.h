@@ -1315,7 +1315,6 @@ public:
         std::function<void(TObject* sender, int TopRow, int LeftCol, int& Direction, bool& CanScroll)>;
     using TSelectionResizeEvent =
         std::function<void(TObject* sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>;
-    using TOleDragStopEvent = std::function<void(TObject* sender, bool Dropped)>;
 
     // Client point on a cell's right (left) border, within 3 pixels, in the band where columns (rows) size.
     bool InSizeZone(int x, int y);
@@ -1407,7 +1406,6 @@ public:
     TScrollHintEvent OnScrollHint;
     TOleDragEvent OnOleDrag;
     TClickCellEvent OnOleDragStart;
-    TOleDragStopEvent OnOleDragStop;
     TDragScrollEvent OnDragScroll;
     TSelectionResizeEvent OnSelectionResize;
     TSelectionResizeEvent OnSelectionResized;

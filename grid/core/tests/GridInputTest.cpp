@@ -298,7 +298,7 @@ TEST_F(GridInput, AHeaderPressDragsItsColumnAndEveryDragTellsItsEnd)
     Grid->SetEnhRowColMove(false);   // else an unselected header press moves the column inside the grid
     std::vector<std::string> told;
     Grid->OnOleDragStart = [&](TObject*, int row, int col) { told.push_back("start " + Cell(col, row)); };
-    Grid->OnOleDragStop = [&](TObject*, bool dropped) { told.push_back(dropped ? "dropped" : "ended"); };
+    Grid->OnOleDragStop = [&](TObject*, int effect) { told.push_back(effect != DROPEFFECT_NONE ? "dropped" : "ended"); };
     struct Case {
         const char* name;
         bool columns;   // OleColumnDragDrop

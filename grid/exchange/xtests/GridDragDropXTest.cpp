@@ -260,8 +260,8 @@ TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTh
     };
     // The grid starts the drag itself from the pointer moving over the pressed header.
     grid->OnOleDragStart = [&](TObject*, int, int) { scene.DragBegun = true; };
-    grid->OnOleDragStop = [&](TObject*, bool dropped) {
-        stopDropped = dropped;
+    grid->OnOleDragStop = [&](TObject*, int effect) {
+        stopDropped = effect != DROPEFFECT_NONE;
         ++stops;
     };
     TGesture gesture(TDragScene::Cell(grid, 1, 0), TDragScene::Cell(grid, 3, 0), [&] { return scene.DragBegun.load(); },
