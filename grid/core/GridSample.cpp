@@ -79,6 +79,7 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
     choices.Add("Temperature=Temperatura*");
     choices.Add("Komore=Komora*");
     series->GetColumns()->Items(0)->SetFilter(&choices);
+    series->SetAutoFilterUpdate(true);
     series->SetScrollBars(ssNone);
     TSearchFooter* find = series->GetSearchFooter();
     find->SetFindNextCaption("Nađi dalje");

@@ -7,6 +7,7 @@
 #include "framework/testing/TestKit.h"
 #include "grid/core/GridEditLink.h"
 #include "grid/core/GridEditors.h"
+#include "grid/core/GridSample.h"
 #include "grid/exchange/ColumnGrid.h"
 
 #include <gtest/gtest.h>
@@ -806,4 +807,51 @@ TEST(ColumnGrid, PrintFontsComeFromTheColumnOrThePrintSettings)
         f.Grid->GetCellPrintColor(c.col, c.row, {}, &brush, &font);
         EXPECT_EQ(font.GetName(), c.font);
     }
+}
+
+TEST(ColumnGrid, TheGallerysSeriesGridSortsOnAHeaderClickFiltersAndFinds)
+{
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 760, 460);
+    auto* grid = dynamic_cast<TVedIvaradIrur*>(AddStringGridSampleToGallery(form.get()).Series);
+    ASSERT_NE(grid, nullptr);
+    form->Show();
+    ProcessPendingMessages();
+    auto names = [&] {
+        Texts texts;
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            texts.push_back(grid->GetCellEx(0, row));
+        return texts;
+    };
+    const Texts unsorted = names();
+    const TRect header = grid->CellRect(0, 0);
+    // Two clicks on the name header: sorted one way, then the other, the colours going with their names.
+    const TColor ofAir = grid->GetColors(1, 2);
+    Texts first, second;
+    for (Texts* order : {&first, &second}) {
+        SendMouseDown(grid, header.Left + 20, header.Top + 5);
+        SendMouseUp(grid, header.Left + 20, header.Top + 5);
+        *order = names();
+    }
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()) || std::is_sorted(first.rbegin(), first.rend()));
+    EXPECT_NE(first, unsorted);
+    EXPECT_EQ(second, Texts(first.rbegin(), first.rend()));
+    const auto air = std::find(second.begin(), second.end(), "Temperatura vazduha") - second.begin();
+    EXPECT_EQ(grid->GetColors(1, static_cast<int>(air) + 1), ofAir);
+
+    // The header's filter button offers the choices; one filters at once.
+    SendMouseDown(grid, header.Right - 8, header.Top + 4);
+    ASSERT_TRUE(grid->GetDropList()->GetVisible());
+    EXPECT_EQ(grid->GetDropList()->GetItems()->GetCommaText(), "Temperature,Komore");
+    grid->GetDropList()->SetItemIndex(1);
+    SendKeyTo(grid->GetDropList(), VK_RETURN);
+    Texts shown = names();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (Texts{"Komora 2", "Komora 3"}));
+    grid->SetFilterActive(false);
+
+    // The find bar below searches while typing.
+    ASSERT_TRUE(grid->GetSearchFooter()->GetVisible());
+    grid->GetSearchPanel()->SearchEdit()->SetText("Vlaž");
+    EXPECT_EQ(grid->GetCellEx(0, grid->GetRow()), "Vlažnost");
 }
