@@ -363,3 +363,40 @@ TEST(FloatingFooter, ARowReachingUnderABarAtTheBottomBringsTheRowsUpByOne)
         EXPECT_EQ(g.Grid->GetTopRow(), c.bar == None ? 1 : 2);
     }
 }
+
+TEST(FloatingFooter, MovesAndScrollsLeaveTheCurrentRowClearOfTheSearchBar)
+{
+    for (bool bar : {false, true}) {
+        SCOPED_TRACE(bar ? "search bar" : "no bar");
+        ExchangeGrid g(3, 40);
+        g.Grid->SetBounds(0, 0, 300, 240);
+        g.Form->Show();
+        ProcessPendingMessages();
+        g.Grid->GetSearchFooter()->SetVisible(bar);
+        const int barTop = g.Grid->GetHeight() - 32;
+        bool underTheBar = false;
+        auto check = [&](const char* how) {
+            const TRect r = g.Grid->CellRect(1, g.Grid->GetRow());
+            underTheBar = underTheBar || r.Bottom > barTop;
+            if (bar) {
+                EXPECT_LE(r.Bottom, barTop) << how << " row " << g.Grid->GetRow() << " top " << g.Grid->GetTopRow();
+            }
+        };
+        // Moving down row by row, past the bottom.
+        for (int row = 2; row < 30; ++row) {
+            g.Grid->MoveColRow(1, row, true, true);
+            ASSERT_EQ(g.Grid->GetRow(), row);
+            check("moved");
+        }
+        // Scrolling up while the current row stays: it travels down to the bottom.
+        g.Grid->MoveColRow(1, g.Grid->GetTopRow(), true, true);
+        const int current = g.Grid->GetRow();
+        for (int top = current - 1; top >= 1; --top) {
+            g.Grid->SetTopRow(top);
+            ASSERT_EQ(g.Grid->GetRow(), current);
+            check("scrolled");
+        }
+        // Without the bar the rows use the whole height.
+        EXPECT_EQ(underTheBar, !bar);
+    }
+}
