@@ -429,6 +429,8 @@ void TVedIvuzedOvuv::SetLook(TGridLook value)
         return;
     FLook = value;
     Invalidate();
+    if (!GetComponentState().Contains(csLoading))
+        UpdateFooter();
 }
 
 void TVedIvuzedOvuv::SetSelectionColor(TColor value)

@@ -223,6 +223,18 @@ AnsiString TVedIvuzedOvuv::GetStrippedCell(int col, int row) { return HTMLStrip(
 
 bool TVedIvuzedOvuv::SelectCell(int ACol, int ARow)
 {
+    // The floating footer covers the bottom of the grid: a target row reaching under it brings the rows up
+    // by one, and a footer that is the grid's last row is never the current cell.
+    if (FFloatingFooter && FFloatingFooter->GetVisible()) {
+        const bool lastRowIsFooter = FFloatingFooter->GetFooterStyle() == fsFixedLastRow;
+        if (!lastRowIsFooter)
+            UpdateFooter();
+        if (ARow < (lastRowIsFooter ? GetRowCount() - 1 : GetRowCount()) &&
+            CellRect(ACol, ARow).Bottom > GetClientHeight() - FFloatingFooter->GetHeight() + 2)
+            SetTopRow(GetTopRow() + 1);
+        if (lastRowIsFooter && ARow == GetRowCount() - 1)
+            return false;
+    }
     bool allow = true;
     if (ACol >= 0 && ARow >= 0) {
         if (ARow != GetRow() && OnRowChanging)
@@ -316,5 +328,9 @@ bool TVedIvuzedOvuv::SelectCell(int ACol, int ARow)
     }
     FLastUpdatedRow = ARow;
     FEditCache = text;
+    // Likewise for the search bar at the bottom.
+    if (FSearchFooter && FSearchFooter->GetVisible() && FSearchPanel &&
+        CellRect(ACol, ARow).Bottom > GetHeight() - FSearchPanel->GetHeight())
+        SetTopRow(GetTopRow() + 1);
     return result;
 }

@@ -490,6 +490,10 @@ void TVedIvuzedOvuv::PanStep()
 
 void TVedIvuzedOvuv::TopLeftChanged()
 {
+    // The current row kept clear of the search bar at the bottom.
+    if (FSearchFooter && FSearchPanel && FSearchFooter->GetVisible() &&
+        CellRect(GetCol(), GetRow()).Bottom > GetHeight() - FSearchPanel->GetHeight())
+        SetTopRow(GetTopRow() + 1);
     TBaseGrid::TopLeftChanged();
     if (FSelectionRectangle)
         Invalidate();
@@ -500,6 +504,7 @@ void TVedIvuzedOvuv::TopLeftChanged()
         UpdateVScroller();
         UpdateHScroller();
     }
+    UpdateFooter();
     CellControlsUpdate();
     FOldTopLeft = {GetLeftCol(), GetTopRow()};
 }

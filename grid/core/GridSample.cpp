@@ -5,6 +5,7 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/ColumnGrid.h"
 
 namespace {
 
@@ -49,8 +50,10 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
 {
     TStringGridSample sample;
 
-    // The report options' grid: series name and colour, the colour shown as the cell's own colour.
-    auto* series = new TVedIvuzedOvuv(parent);
+    // The report options' grid: series name and colour, the colour shown as the cell's own colour. It is a
+    // column grid: a header click sorts by the column, the name column's header offers filter choices and
+    // the find bar at the bottom searches while typing.
+    auto* series = new TVedIvaradIrur(parent);
     series->SetName("SeriesGrid");
     series->SetParent(parent);
     series->SetBounds(8, 8, 236, 300);
@@ -71,6 +74,21 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
         series->SetColors(1, row, colours[row - 1]);
     }
     series->SetCol(0);
+    series->GetSortSettings()->SetShow(true);
+    TStringList choices;
+    choices.Add("Temperature=Temperatura*");
+    choices.Add("Komore=Komora*");
+    series->GetColumns()->Items(0)->SetFilter(&choices);
+    series->SetAutoFilterUpdate(true);
+    series->SetScrollBars(ssNone);
+    TSearchFooter* find = series->GetSearchFooter();
+    find->SetFindNextCaption("Nađi dalje");
+    find->SetHintFindNext("Nađi sledeće pojavljivanje");
+    find->SetHintClose("Zatvori");
+    find->SetShowFindPrev(false);
+    find->SetShowHighLight(false);
+    find->SetShowMatchCase(false);
+    find->SetVisible(true);
     sample.Series = series;
 
     // One row per kind of cell.
@@ -111,10 +129,10 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
     kinds->SetCellEx(3, 2, "zaključano");
 
     kinds->SetRowHeights(3, 24);
-    TStrings* choices = kinds->CreateRadio(1, 3, 1, 1);
-    choices->Add("A");
-    choices->Add("B");
-    choices->Add("C");
+    TStrings* letters = kinds->CreateRadio(1, 3, 1, 1);
+    letters->Add("A");
+    letters->Add("B");
+    letters->Add("C");
     TStrings* modes = kinds->CreateRadio(2, 3, 1, 0);
     modes->Add("ručno");
     modes->Add("auto");
@@ -199,3 +217,5 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
 }
 
 const std::type_info& StringGridClass() { return typeid(TVedIvuzedOvuv); }
+
+const std::type_info& ColumnGridClass() { return typeid(TVedIvaradIrur); }

@@ -1,7 +1,7 @@
 // Samples of the string grid for the control gallery: the report options' two-column grid of series
-// names and colours, a grid showing the kinds of cell it paints, and a grid of kilns and their charges as
-// row nodes with rich-text notes. Both are drawn the same way on every
-// machine (no clock, no files, pictures drawn in code).
+// names and colours (a column grid that sorts, filters and finds), a grid showing the kinds of cell it
+// paints, and a grid of kilns and their charges as row nodes with rich-text notes. All are drawn the same
+// way on every machine (no clock, no files, pictures drawn in code).
 // The header stays free of the grid's own header, whose enumerations would meet the instrument library's
 // in a program that shows both.
 #pragma once
@@ -12,7 +12,7 @@ class TVedIvuzedOvuv;
 class TWinControl;
 
 struct TStringGridSample {
-    TVedIvuzedOvuv* Series = nullptr;   // name and colour of each report series
+    TVedIvuzedOvuv* Series = nullptr;   // name and colour of each report series, in a column grid
     TVedIvuzedOvuv* Kinds = nullptr;    // one row per kind of cell
     TVedIvuzedOvuv* Nodes = nullptr;    // kilns as nodes over their charges
 };
@@ -21,3 +21,5 @@ struct TStringGridSample {
 TStringGridSample AddStringGridSampleToGallery(TWinControl* parent);
 // The class of the sample's grids, for a caller that looks for them among a form's controls.
 const std::type_info& StringGridClass();
+// The class of the series grid, the column grid.
+const std::type_info& ColumnGridClass();

@@ -381,6 +381,7 @@ void TVedIvuzedOvuv::ColWidthsChanged()
     FUserColSizing = false;
     if (GetEditorMode() && HasCheckBox(RemapCol(GetCol()), GetRow()))
         HideEditor();
+    UpdateFooter();
     CellControlsUpdate();
     if (FColumnSize->Stretch && FScrollProportional)
         UpdateVScroller();

@@ -38,6 +38,8 @@ private:
 };
 }  // namespace
 
+void TVedIvuzedOvuv::UpdateCell(int col, int /*row*/) { CalcFooter(col); }
+
 bool TVedIvuzedOvuv::ValidateCell(const AnsiString& value)
 {
     if (!FEditPending || FInValidation)
@@ -49,6 +51,7 @@ bool TVedIvuzedOvuv::ValidateCell(const AnsiString& value)
     FValidatedText = value;
     try {
         if (value != FValidateText) {
+            const AnsiString held = GetGridCell(realCol, row);
             AnsiString v = value;
             {
                 // The events below cannot start an advance of their own.
@@ -90,6 +93,10 @@ bool TVedIvuzedOvuv::ValidateCell(const AnsiString& value)
                 }
             }
             FValidateText = GetGridCell(realCol, row);
+            // The footer was worked out from what the cell held during the checks; a corrected, replaced
+            // or restored value is counted in its place.
+            if (FValidateText != held)
+                CalcFooter(realCol);
         }
     } catch (...) {
         InitValidate(GetCol(), GetRow());
@@ -111,6 +118,7 @@ bool TVedIvuzedOvuv::ValidateCellWide(const WideString& value)
     const int realCol = RealColIndex(FValidateCol), row = FValidateRow;
     try {
         if (value != FValidateWideText) {
+            const WideString held = GetWideCells(realCol, row);
             WideString v = value;
             {
                 TFlagRestore noAdvance(FNavigation->AdvanceOnEnter, false);
@@ -133,6 +141,8 @@ bool TVedIvuzedOvuv::ValidateCellWide(const WideString& value)
                     ShowInplaceEdit();
             }
             FValidateWideText = GetWideCells(realCol, row);
+            if (FValidateWideText != held)
+                CalcFooter(realCol);
         }
     } catch (...) {
         InitValidate(GetCol(), GetRow());

@@ -120,7 +120,7 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FBalloon = new TBalloonSettings();
     FBalloon->OnEnableChange = [this](TObject* sender) { BalloonChange(sender); };
     FShowModified = new TShowModified();
-    FShowModified->OnChange = [this](TObject*) { Invalidate(); };
+    FShowModified->OnChange = [this](TObject* sender) { ModifiedChanged(sender); };
 
     // The owner form's size: the grid listens to the form instead of taking its OnResize over, so the
     // form's own handler stays where it is and several grids on one form leave in any order.

@@ -1065,8 +1065,8 @@ public:
     virtual void InitValidate(int col, int row);
     virtual bool ValidateCell(const AnsiString& value);
     virtual bool ValidateCellWide(const WideString& value);
-    // The footer's recalculation for a changed cell hangs here.
-    virtual void UpdateCell(int /*col*/, int /*row*/) {}
+    // A cell's value changed: the floating footer recalculates that column.
+    virtual void UpdateCell(int col, int row);
     // Moves to the next editable cell in Navigation.AdvanceDirection; one full pass at most.
     void AdvanceEdit(int col, int row, bool force, bool showEditor, bool forward, bool recursive);
     void AdvanceHTMLEdit(int col, int row, const AnsiString& controlId);
@@ -1084,6 +1084,7 @@ public:
     void SetComboSelection(int index) { FComboSelection = index; }
     bool SetComboSelectionString(const AnsiString& s);
     TGridCombo* GetComboEditor() const { return FGridCombo; }
+    TGridSpin* GetSpinEditor() const { return FGridSpin; }
     void CellToRich(int col, int row, TCustomRichEdit* richEdit);
     AnsiString RichToString(TCustomRichEdit* richEdit);
     void RichToCell(int col, int row, TCustomRichEdit* richEdit);
@@ -1962,6 +1963,8 @@ public:
     void BalloonInit();
     void BalloonDone();
     void BalloonChange(TObject* sender);
+    // ShowModified changed: column 0, where the modified-row marks are drawn, is repainted.
+    void ModifiedChanged(TObject* sender);
     void CreateToolTip();
     void DestroyToolTip();
     void AddToolTip(int iconType, const AnsiString& text, const AnsiString& title);

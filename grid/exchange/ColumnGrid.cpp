@@ -4,6 +4,8 @@
 
 #include "framework/controls/Menus.h"
 #include "framework/core/SysUtils.h"
+#include "grid/core/GridEditLink.h"
+#include "grid/core/GridEditors.h"
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
@@ -83,6 +85,7 @@ void TGridColumnItem::CopyVisuals(const TGridColumnItem& source)
     FCheckFalse = source.FCheckFalse;
     FCheckTrue = source.FCheckTrue;
     FEditLength = source.FEditLength;
+    FEditLink = source.FEditLink;
     FEditMask = source.FEditMask;
     FEditor = source.FEditor;
     FFixed = source.FFixed;
@@ -177,6 +180,14 @@ void TGridColumnItem::SetColumnPopup(TPopupMenu* value)
 }
 
 void TGridColumnItem::SetComboItems(TStrings* value) { FComboItems->Assign(value); }
+
+void TGridColumnItem::SetEditLink(TEditLink* value)
+{
+    FEditLink = value;
+    if (value)
+        if (TVedIvaradIrur* grid = Grid())
+            value->FreeNotification(grid);
+}
 
 void TGridColumnItem::SetEditor(TEditorType value)
 {
@@ -357,6 +368,7 @@ TVedIvaradIrur::TVedIvaradIrur(TComponent* owner) : TVedIvuzedOvuv(owner)
     FFilterColumn = -1;
     FGroupedColumnItem = std::make_unique<TGridColumnItem>(nullptr);
     FFilterDropDown = std::make_unique<TFilterDropDown>();
+    RegisterFilterGlyph();
 }
 
 TVedIvaradIrur::~TVedIvaradIrur() { FreeColumnParts(); }
@@ -544,9 +556,15 @@ void TVedIvaradIrur::Notification(TComponent* component, TOperation operation)
     TVedIvuzedOvuv::Notification(component, operation);
     if (operation != opRemove || !FColumns)
         return;
-    for (int i = 0; i < FColumns->Count(); ++i)
-        if (FColumns->Items(i)->FColumnPopup == component)
-            FColumns->Items(i)->FColumnPopup = nullptr;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TGridColumnItem* item = FColumns->Items(i);
+        if (item->FColumnPopup == component)
+            item->FColumnPopup = nullptr;
+        if (item->FEditLink == component)
+            item->FEditLink = nullptr;
+    }
+    if (GetGridEditLink() == component)
+        SetGridEditLink(nullptr);
 }
 
 // ---- where a cell stands ---------------------------------------------------------------------------------
@@ -599,8 +617,8 @@ void TVedIvaradIrur::GetCellColor(int col, int row, TGridDrawState state, TBrush
 void TVedIvaradIrur::GetCellPrintColor(int col, int row, TGridDrawState state, TBrush* brush, TFont* font)
 {
     const TGridColumnItem* item = ItemOf(col);
-    // Outside the column body and the normal rows the print settings' fixed font applies, which the
-    // printing code gives the cell itself.
+    if (item && !(InColumnBody(col) && IsNormalRow(row)))
+        font->Assign(GetPrintSettings()->GetFixedFont());
     if (item && InColumnBody(col) && IsNormalRow(row)) {
         const TCellProperties* record = FRecords.Find(col, row);
         if (item->GetFixed())
@@ -621,6 +639,8 @@ void TVedIvaradIrur::GetCellPrintColor(int col, int row, TGridDrawState state, T
                 if (!record->FontName.empty())
                     font->SetName(record->FontName);
             }
+        } else {
+            font->Assign(GetPrintSettings()->GetFont());
         }
     }
     TVedIvuzedOvuv::GetCellPrintColor(col, row, state, brush, font);
@@ -667,8 +687,23 @@ void TVedIvaradIrur::GetColFormat(int col, TSortStyle& style, AnsiString& prefix
 
 void TVedIvaradIrur::GetCellEditor(int col, int row, TEditorType& editor)
 {
-    if (const TGridColumnItem* item = ItemOf(col); item && col >= GetFixedCols() && row >= GetFixedRows())
+    if (const TGridColumnItem* item = ItemOf(col); item && col >= GetFixedCols() && row >= GetFixedRows()) {
         editor = item->GetEditor();
+        // The column's choices, spin range and edit link go to the editors as an edit starts; while an
+        // editor is open its control keeps the settings of the cell it edits.
+        if (!GetEditorShowing()) {
+            if (TGridCombo* combo = GetComboEditor()) {
+                combo->Items()->Assign(item->GetComboItems());
+                combo->SetDropDownCount(item->GetDropDownCount());
+            }
+            if (TGridSpin* spin = GetSpinEditor()) {
+                spin->SetMinValue(item->GetSpinMin());
+                spin->SetMaxValue(item->GetSpinMax());
+                spin->SetIncrement(item->GetSpinStep());
+            }
+            SetGridEditLink(item->GetEditLink());
+        }
+    }
     TVedIvuzedOvuv::GetCellEditor(col, row, editor);
 }
 

@@ -69,6 +69,9 @@ public:
     void SetDropDownCount(int value) { FDropDownCount = value; }
     int GetEditLength() const { return FEditLength; }
     void SetEditLength(int value) { FEditLength = value; }
+    // Not owned; cleared when the link goes.
+    TEditLink* GetEditLink() const { return FEditLink; }
+    void SetEditLink(TEditLink* value);
     AnsiString GetEditMask() const { return FEditMask; }
     void SetEditMask(const AnsiString& value) { FEditMask = value; }
     TEditorType GetEditor() const { return FEditor; }
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<TStringList> FComboItems;
     int FDropDownCount = 8;
     int FEditLength = 0;
+    TEditLink* FEditLink = nullptr;
     AnsiString FEditMask;
     TEditorType FEditor = edNormal;
     std::unique_ptr<TStringList> FFilter;
@@ -394,6 +398,8 @@ private:
     // A grid whose column order was never recorded takes its present order as the original one.
     void EnsureOrganization();
     void HideDropList();
+    // The glyph of the header's filter button, registered once for every column grid.
+    static void RegisterFilterGlyph();
     // The column popup of a mouse press on cell (col, row).
     void ColumnPopup(TMouseButton button, int col, int row);
     void FreeColumnParts();

@@ -5,6 +5,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/core/IniFiles.h"
 #include "framework/core/SysUtils.h"
+#include "framework/graphics/Resources.h"
 
 #include <algorithm>
 #include <map>
@@ -75,6 +76,22 @@ void TDropList::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 }
 
 // ---- the header filter and the column popups ---------------------------------------------------------
+
+void TVedIvaradIrur::RegisterFilterGlyph()
+{
+    // A funnel, 16 x 16, its top-left pixel the transparent colour; the header draws it at its right edge.
+    static const bool registered = [] {
+        RegisterBitmapResource("DAVUZOD", TPixelMap{{{'.', clFuchsia}, {'k', 0x404040}, {'w', clWhite}},
+                                                    {"................", "................", "................",
+                                                     "...kkkkkkkkkk...", "...kwwwwwwwwk...", "....kwwwwwwk....",
+                                                     ".....kwwwwk.....", "......kwwk......", "......kwwk......",
+                                                     "......kwwk......", "......kwwk......", ".......kk.......",
+                                                     "................", "................", "................",
+                                                     "................"}});
+        return true;
+    }();
+    (void)registered;
+}
 
 void TVedIvaradIrur::HideDropList()
 {

@@ -37,8 +37,11 @@ void TVedIvuzedOvuv::ApplyFilter()
 
 void TVedIvuzedOvuv::SetFilterActive(bool value)
 {
-    if (value == FFilterActive)
+    // The footer counts the rows left shown, switched or not.
+    if (value == FFilterActive) {
+        CalcFooter(-1);
         return;
+    }
     if (value) {
         FFilterActive = true;
         FFilterFixedRows = GetFixedRows();
@@ -59,5 +62,6 @@ void TVedIvuzedOvuv::SetFilterActive(bool value)
         if (FSelectionHidden)
             UnHideSelection();
     }
+    CalcFooter(-1);
     Invalidate();
 }

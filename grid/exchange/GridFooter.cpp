@@ -94,7 +94,7 @@ void TFloatingFooter::SetColumnCalc(int col, TColumnCalcType value)
 {
     const int last = FGrid->GetRowCount() - 1;
     FGrid->GetCellProperties(col, last)->FColumnCalc = value;
-    FGrid->CalcFooter(col);
+    FGrid->UpdateCell(col, last);
 }
 
 // ---- the grid's side ----

@@ -181,6 +181,8 @@ void TVedIvuzedOvuv::ShowHintProc(AnsiString& hintStr, bool&, THintInfo& hintInf
     hintInfo.HintPos = ClientToScreen(hintInfo.HintPos);
 }
 
+void TVedIvuzedOvuv::ModifiedChanged(TObject*) { RepaintCol(0); }
+
 // ---- the balloon ----
 
 void TVedIvuzedOvuv::BalloonChange(TObject*)

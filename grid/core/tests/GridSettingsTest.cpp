@@ -97,7 +97,8 @@ TEST_F(GridSettings, RepaintingSettersAndTheOnesThatOnlyStore)
         {"sort glyphs shown", [](TVedIvuzedOvuv* g) { g->GetSortSettings()->SetShow(true); }, true},
         {"background colour", [](TVedIvuzedOvuv* g) { g->GetBackGround()->SetColor(clAqua); }, true},
         {"row check boxes", [](TVedIvuzedOvuv* g) { g->GetMouseActions()->SetHotmailRowSelect(true); }, true},
-        {"modified colour", [](TVedIvuzedOvuv* g) { g->GetShowModified()->SetColor(clRed); }, true},
+        // Only column 0, where the marks are drawn, is repainted.
+        {"modified colour", [](TVedIvuzedOvuv* g) { g->GetShowModified()->SetColor(clRed); }, false},
         {"modified marks on", [](TVedIvuzedOvuv* g) { g->GetShowModified()->SetEnabled(true); }, false},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,9 @@
 #include "framework/controls/Menus.h"
 #include "framework/core/IniFiles.h"
 #include "framework/testing/TestKit.h"
+#include "grid/core/GridEditLink.h"
+#include "grid/core/GridEditors.h"
+#include "grid/core/GridSample.h"
 #include "grid/exchange/ColumnGrid.h"
 
 #include <gtest/gtest.h>
@@ -711,4 +714,144 @@ TEST(ColumnPositions, ResettingTheOrganizationPutsEveryItemAtItsSavedPosition)
     f.Item(2)->SetSavedPosition(0);
     f.Grid->GetColumns()->ResetOrganization();
     EXPECT_EQ(f.Names(), (Texts{"A", "B", "C"}));
+}
+
+// ---- the column's settings on the editors and on paper ----
+
+TEST(ColumnGrid, AnEditStartHandsTheColumnsChoicesRangeAndLinkToTheEditors)
+{
+    ColumnGridFixture f(5, 4);
+    TGridColumnItem* combo = f.Item(1);
+    combo->SetEditor(edComboList);
+    combo->GetComboItems()->Add("oak");
+    combo->GetComboItems()->Add("beech");
+    combo->SetDropDownCount(3);
+    TGridColumnItem* spin = f.Item(2);
+    spin->SetEditor(edSpinEdit);
+    spin->SetSpinMin(5);
+    spin->SetSpinMax(9);
+    spin->SetSpinStep(2);
+    auto* link = new TEditLink(f.Form.get());
+    f.Item(3)->SetEditor(edCustom);
+    f.Item(3)->SetEditLink(link);
+    // The grid's event runs after the column and may add to its choices.
+    f.Grid->OnGetEditorType = [&](TObject*, int col, int, TEditorType&) {
+        if (col == 1)
+            f.Grid->AddComboString("ash");
+    };
+    auto comboItems = [&] {
+        Texts items;
+        for (int i = 0; i < f.Grid->GetComboEditor()->Items()->Count(); ++i)
+            items.push_back(f.Grid->GetComboEditor()->Items()->Get(i));
+        return items;
+    };
+
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+    f.Form->Show();
+    ProcessPendingMessages();
+    f.Grid->SetFocus();
+    ProcessPendingMessages();
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(f.Grid->GetEditorShowing());
+    EXPECT_EQ(comboItems(), (Texts{"oak", "beech", "ash"}));
+    EXPECT_EQ(f.Grid->GetComboEditor()->GetDropDownCount(), 3);
+    // While the combo is open, asking another column's editor leaves the open control's settings alone.
+    TEditorType editor = edNormal;
+    f.Grid->GetCellEditor(2, 1, editor);
+    EXPECT_EQ(editor, edSpinEdit);
+    EXPECT_EQ(comboItems(), (Texts{"oak", "beech", "ash"}));
+    EXPECT_NE(f.Grid->GetSpinEditor()->GetMaxValue(), 9);
+    f.Grid->HideInplaceEdit();
+    ASSERT_FALSE(f.Grid->GetEditorShowing());
+
+    f.Grid->GetCellEditor(2, 1, editor);
+    EXPECT_EQ(f.Grid->GetSpinEditor()->GetMinValue(), 5);
+    EXPECT_EQ(f.Grid->GetSpinEditor()->GetMaxValue(), 9);
+    EXPECT_EQ(f.Grid->GetSpinEditor()->GetIncrement(), 2);
+    EXPECT_EQ(f.Grid->GetGridEditLink(), nullptr);
+    f.Grid->GetCellEditor(3, 1, editor);
+    EXPECT_EQ(editor, edCustom);
+    EXPECT_EQ(f.Grid->GetGridEditLink(), link);
+
+    // The link travels with copies of the item and is forgotten when it goes.
+    TGridColumnItem copy(nullptr);
+    copy.Assign(f.Item(3));
+    EXPECT_EQ(copy.GetEditLink(), link);
+    delete link;
+    EXPECT_EQ(f.Item(3)->GetEditLink(), nullptr);
+    EXPECT_EQ(f.Grid->GetGridEditLink(), nullptr);
+}
+
+TEST(ColumnGrid, PrintFontsComeFromTheColumnOrThePrintSettings)
+{
+    ColumnGridFixture f(4, 4);
+    f.Grid->GetPrintSettings()->GetFont()->SetName("Body");
+    f.Grid->GetPrintSettings()->GetFixedFont()->SetName("Heading");
+    f.Item(1)->GetPrintFont()->SetName("Column");
+    f.Item(2)->SetPrintFontCustom(false);
+    f.Grid->SetFontNames(1, 3, "Cell");
+    struct Case { int col, row; AnsiString font; } cases[] = {
+        {1, 2, "Column"},    // the column's own print font
+        {1, 3, "Cell"},      // ... with the cell's font name over it
+        {2, 2, "Body"},      // the print settings' font
+        {1, 0, "Heading"},   // fixed rows: the print settings' fixed font
+        {2, 0, "Heading"},
+        {0, 2, "Heading"},   // fixed column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(IntToStr(c.col) + "," + IntToStr(c.row));
+        TBrush brush;
+        TFont font;
+        font.SetName("Unchanged");
+        f.Grid->GetCellPrintColor(c.col, c.row, {}, &brush, &font);
+        EXPECT_EQ(font.GetName(), c.font);
+    }
+}
+
+TEST(ColumnGrid, TheGallerysSeriesGridSortsOnAHeaderClickFiltersAndFinds)
+{
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 760, 460);
+    auto* grid = dynamic_cast<TVedIvaradIrur*>(AddStringGridSampleToGallery(form.get()).Series);
+    ASSERT_NE(grid, nullptr);
+    form->Show();
+    ProcessPendingMessages();
+    auto names = [&] {
+        Texts texts;
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            texts.push_back(grid->GetCellEx(0, row));
+        return texts;
+    };
+    const Texts unsorted = names();
+    const TRect header = grid->CellRect(0, 0);
+    // Two clicks on the name header: sorted one way, then the other, the colours going with their names.
+    const TColor ofAir = grid->GetColors(1, 2);
+    Texts first, second;
+    for (Texts* order : {&first, &second}) {
+        SendMouseDown(grid, header.Left + 20, header.Top + 5);
+        SendMouseUp(grid, header.Left + 20, header.Top + 5);
+        *order = names();
+    }
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()) || std::is_sorted(first.rbegin(), first.rend()));
+    EXPECT_NE(first, unsorted);
+    EXPECT_EQ(second, Texts(first.rbegin(), first.rend()));
+    const auto air = std::find(second.begin(), second.end(), "Temperatura vazduha") - second.begin();
+    EXPECT_EQ(grid->GetColors(1, static_cast<int>(air) + 1), ofAir);
+
+    // The header's filter button offers the choices; one filters at once.
+    SendMouseDown(grid, header.Right - 8, header.Top + 4);
+    ASSERT_TRUE(grid->GetDropList()->GetVisible());
+    EXPECT_EQ(grid->GetDropList()->GetItems()->GetCommaText(), "Temperature,Komore");
+    grid->GetDropList()->SetItemIndex(1);
+    SendKeyTo(grid->GetDropList(), VK_RETURN);
+    Texts shown = names();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (Texts{"Komora 2", "Komora 3"}));
+    grid->SetFilterActive(false);
+
+    // The find bar below searches while typing.
+    ASSERT_TRUE(grid->GetSearchFooter()->GetVisible());
+    grid->GetSearchPanel()->SearchEdit()->SetText("Vlaž");
+    EXPECT_EQ(grid->GetCellEx(0, grid->GetRow()), "Vlažnost");
 }

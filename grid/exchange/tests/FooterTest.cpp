@@ -256,3 +256,147 @@ TEST(FloatingFooter, AssignCopiesTheLookAndVisibilityButNotTheCalculation)
     EXPECT_TRUE(footer->GetEnableCalculation());
     EXPECT_EQ(footer->GetHeight(), target.Grid->GetDefaultRowHeight());
 }
+
+TEST(FloatingFooter, AnEditCountsInTheFooterWithTheValueValidationStores)
+{
+    // Column 1 holds 1, 2, 3, 4; the edit types 11 over the 1.
+    struct Case {
+        const char* name;
+        bool valid;
+        const char* replacement;   // what the validation event puts in; null leaves the value alone
+        AnsiString cell, footer;
+    } cases[] = {
+        {"accepted", true, nullptr, "11", "20.00"},
+        {"corrected by the event", true, "21", "21", "30.00"},
+        {"refused", false, nullptr, "1", "10.00"},
+        {"refused with a replacement", false, "5", "5", "14.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FooterGrid g;
+        g.Grid->SetOptions(g.Grid->GetOptions() + goEditing);
+        g.Form->Show();
+        ProcessPendingMessages();
+        g.Grid->SetFocus();
+        ProcessPendingMessages();
+        g.Footer->SetColumnCalc(1, acSUM);
+        ASSERT_EQ(g.FooterText(1), "10.00");
+        g.Grid->OnCellValidate = [&c](TObject*, int, int, AnsiString& value, bool& valid) {
+            valid = c.valid;
+            if (c.replacement)
+                value = c.replacement;
+        };
+        g.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(g.Grid, VK_F2);
+        ASSERT_NE(g.Grid->GetInplaceEditor(), nullptr);
+        g.Grid->GetInplaceEditor()->SetText("11");
+        g.Grid->MoveColRow(1, 2, true, true);
+        EXPECT_EQ(g.Grid->GetCellEx(1, 1), c.cell);
+        EXPECT_EQ(g.FooterText(1), c.footer);
+        g.Grid->OnCellValidate = nullptr;
+        g.Grid->HideInplaceEdit();
+    }
+}
+
+TEST(FloatingFooter, SwitchingFilteringRecalculatesTheFooter)
+{
+    FooterGrid g;
+    g.Footer->SetColumnCalc(1, acSUM);
+    g.Footer->SetColumnCalc(3, acCOUNT);
+    TFilterData* condition = g.Grid->GetFilter()->Add();
+    condition->Column = 2;
+    condition->Condition = "*ta";   // beta, delta
+    g.Grid->SetFilterActive(true);
+    EXPECT_EQ(g.FooterText(1), "6.00");
+    EXPECT_EQ(g.FooterText(3), "2.00");
+    // Switching to the state it is in recalculates as well: a value changed meanwhile is counted (display
+    // row 1 is beta's while alpha is filtered out).
+    g.Grid->SetCellEx(1, 1, "10");
+    g.Grid->SetFilterActive(true);
+    EXPECT_EQ(g.FooterText(1), "14.00");
+    g.Grid->SetFilterActive(false);
+    EXPECT_EQ(g.FooterText(1), "18.00");
+    EXPECT_EQ(g.FooterText(3), "4.00");
+}
+
+TEST(FloatingFooter, ARowReachingUnderABarAtTheBottomBringsTheRowsUpByOne)
+{
+    enum Bar { None, Footer, FooterPreview, SearchBar };
+    struct Case { const char* name; Bar bar; } cases[] = {
+        {"no bar", None}, {"floating footer", Footer}, {"column preview footer", FooterPreview},
+        {"search bar", SearchBar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeGrid g(3, 30);
+        g.Grid->SetBounds(0, 0, 300, 240);
+        g.Form->Show();
+        ProcessPendingMessages();
+        int covered = 0;   // how far up from the client's bottom the bar reaches
+        switch (c.bar) {
+        case None: covered = 60; break;
+        case Footer:
+        case FooterPreview:
+            g.Grid->GetFloatingFooter()->SetHeight(60);
+            g.Grid->GetFloatingFooter()->SetVisible(true);
+            if (c.bar == FooterPreview)
+                g.Grid->GetFloatingFooter()->SetFooterStyle(fsColumnPreview);
+            covered = 60 - 2;
+            break;
+        case SearchBar:
+            g.Grid->GetSearchFooter()->SetVisible(true);
+            covered = g.Grid->GetSearchPanel()->GetHeight() - (g.Grid->GetHeight() - g.Grid->GetClientHeight());
+            break;
+        }
+        ASSERT_GT(covered, 0);
+        ASSERT_EQ(g.Grid->GetTopRow(), 1);
+        // The first row wholly inside the client area whose bottom lies under the bar.
+        int target = -1;
+        for (int row = 1; row < g.Grid->GetRowCount() && target < 0; ++row) {
+            const TRect r = g.Grid->CellRect(1, row);
+            if (r.Bottom > g.Grid->GetClientHeight() - covered && r.Bottom <= g.Grid->GetClientHeight())
+                target = row;
+        }
+        ASSERT_GT(target, 1);
+        g.Grid->MoveColRow(1, target, true, true);
+        EXPECT_EQ(g.Grid->GetRow(), target);
+        EXPECT_EQ(g.Grid->GetTopRow(), c.bar == None ? 1 : 2);
+    }
+}
+
+TEST(FloatingFooter, MovesAndScrollsLeaveTheCurrentRowClearOfTheSearchBar)
+{
+    for (bool bar : {false, true}) {
+        SCOPED_TRACE(bar ? "search bar" : "no bar");
+        ExchangeGrid g(3, 40);
+        g.Grid->SetBounds(0, 0, 300, 240);
+        g.Form->Show();
+        ProcessPendingMessages();
+        g.Grid->GetSearchFooter()->SetVisible(bar);
+        const int barTop = g.Grid->GetHeight() - 32;
+        bool underTheBar = false;
+        auto check = [&](const char* how) {
+            const TRect r = g.Grid->CellRect(1, g.Grid->GetRow());
+            underTheBar = underTheBar || r.Bottom > barTop;
+            if (bar) {
+                EXPECT_LE(r.Bottom, barTop) << how << " row " << g.Grid->GetRow() << " top " << g.Grid->GetTopRow();
+            }
+        };
+        // Moving down row by row, past the bottom.
+        for (int row = 2; row < 30; ++row) {
+            g.Grid->MoveColRow(1, row, true, true);
+            ASSERT_EQ(g.Grid->GetRow(), row);
+            check("moved");
+        }
+        // Scrolling up while the current row stays: it travels down to the bottom.
+        g.Grid->MoveColRow(1, g.Grid->GetTopRow(), true, true);
+        const int current = g.Grid->GetRow();
+        for (int top = current - 1; top >= 1; --top) {
+            g.Grid->SetTopRow(top);
+            ASSERT_EQ(g.Grid->GetRow(), current);
+            check("scrolled");
+        }
+        // Without the bar the rows use the whole height.
+        EXPECT_EQ(underTheBar, !bar);
+    }
+}

@@ -184,7 +184,8 @@ TEST(Gallery, EveryPageShowsItsControls)
         {"GridEditorsPage",
          {CLASS_OF(TSGComboBox), CLASS_OF(TSGUniComboBox), CLASS_OF(TSgEditBtn), CLASS_OF(TSgUnitEditBtn),
           CLASS_OF(TSgUniEditBtn), CLASS_OF(TSgSpinEdit), CLASS_OF(TSgUniEdit), CLASS_OF(TSgUniMemo)}},
-        {"StringGridPage", {TExpected{"TVedIvuzedOvuv", StringGridClass()}}},
+        {"StringGridPage",
+         {TExpected{"TVedIvuzedOvuv", StringGridClass()}, TExpected{"TVedIvaradIrur", ColumnGridClass()}}},
     };
     ASSERT_EQ(form->Pages.size() + 1, pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
