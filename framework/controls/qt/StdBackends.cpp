@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextList>
+#include <QTextOption>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -157,6 +158,12 @@ public:
     void ShowWordWrap(bool wrap) override
     {
         FEdit->setLineWrapMode(wrap ? TEditWidget::WidgetWidth : TEditWidget::NoWrap);
+    }
+    void ShowAlignment(int alignment) override
+    {
+        QTextOption option = FEdit->document()->defaultTextOption();
+        option.setAlignment(alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+        FEdit->document()->setDefaultTextOption(option);
     }
     void ShowScrollBars(bool horz, bool vert) override
     {
