@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct EditFixture : GridFixture {
@@ -681,4 +683,124 @@ TEST(GridEditControls, WhichKeysLeaveAControl)
         SendKeyTo(control, c.key);
         EXPECT_EQ(f.Grid->GetEditorShowing(), c.staysOpen);
     }
+}
+
+TEST(GridTextEditor, LineBreaksFollowCtrlEnterAndLineFeedOnEnter)
+{
+    // What Ctrl+Enter and Enter do to "ab" typed into cell (1, 1) with the caret at its end.
+    struct Case {
+        const char* name;
+        bool allowCtrlEnter, lineFeedOnEnter;
+        TEditorType editor;
+        TShiftState shift;
+        bool multiLine, staysOpen;
+        const char* text;
+    } cases[] = {
+        {"Ctrl+Enter breaks", true, false, edNormal, {ssCtrl}, true, true, "ab\r\ncd"},
+        {"Enter leaves", true, false, edNormal, {}, true, false, "abcd"},
+        {"single line without AllowCtrlEnter", false, false, edNormal, {ssCtrl}, false, false, "abcd"},
+        {"a password stays on one line", true, false, edPassword, {ssCtrl}, false, false, "abcd"},
+        {"Enter breaks with LineFeedOnEnter", true, true, edNormal, {}, true, true, "ab\r\ncd"},
+        {"so does Ctrl+Enter", true, true, edUpperCase, {ssCtrl}, true, true, "AB\r\nCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.Grid->GetNavigation()->AllowCtrlEnter = c.allowCtrlEnter;
+        f.Grid->GetNavigation()->LineFeedOnEnter = c.lineFeedOnEnter;
+        f.Grid->GetNavigation()->AdvanceOnEnter = false;
+        f.EditorFor(1, 1, c.editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorMode());
+        EXPECT_EQ(f.TextEditor()->GetMultiLine(), c.multiLine);
+        TypeText(AnsiString("ab"), f.TextEditor());
+        SendKeyTo(f.TextEditor(), VK_RETURN, c.shift);
+        if (f.Grid->GetEditorMode())
+            TypeText(AnsiString("cd"), f.TextEditor());
+        else
+            f.Grid->SetCells(1, 1, f.Grid->GetCells(1, 1) + "cd");
+        EXPECT_EQ(f.Grid->GetEditorMode(), c.staysOpen);
+        f.Grid->HideInplaceEdit();
+        EXPECT_EQ(f.At(1, 1), c.text);
+    }
+}
+
+TEST(GridTextEditor, ArrowsMoveBetweenLinesAndLeaveValidatedFromTheEdgeLines)
+{
+    EditFixture f;
+    std::vector<AnsiString> validated;
+    f.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool&) { validated.push_back(value); };
+    f.Put(1, 1, "one\r\ntwo\r\nsix");
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TInplaceEdit* editor = f.TextEditor();
+    ASSERT_TRUE(editor->GetMultiLine());
+    editor->SetSelStart(1);   // "o|ne"
+    SendKeyTo(editor, VK_DOWN);
+    SendKeyTo(editor, VK_DOWN);
+    ASSERT_TRUE(f.Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetSelStart(), 11);   // "s|ix"
+    TypeText(AnsiString("!"), editor);
+    SendKeyTo(editor, VK_UP);
+    ASSERT_TRUE(f.Grid->GetEditorMode());
+    EXPECT_TRUE(validated.empty());
+    // Down from the last line: the value is validated once and the grid moves on.
+    SendKeyTo(editor, VK_DOWN);
+    SendKeyTo(editor, VK_DOWN);
+    EXPECT_FALSE(f.Grid->GetEditorMode());
+    EXPECT_EQ(f.Grid->GetRow(), 2);
+    EXPECT_EQ(validated, (std::vector<AnsiString>{"one\r\ntwo\r\ns!ix"}));
+    EXPECT_EQ(f.At(1, 1), "one\r\ntwo\r\ns!ix");
+}
+
+TEST(GridTextEditor, TheEditorTakesTheCellsAlignmentAndTheGridsWordWrap)
+{
+    EditFixture f;
+    f.Grid->OnGetAlignment = [](TObject*, int row, int col, TAlignment& h, TVAlignment&) {
+        if (col == 2 && row == 1)
+            h = taRightJustify;
+    };
+    f.Grid->SetWordWrap(true);
+    for (const int col : {1, 2, 1}) {
+        SCOPED_TRACE(col);
+        f.Grid->MoveColRow(col, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorMode());
+        auto* editor = dynamic_cast<TGxInplaceEdit*>(f.TextEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetVAlign(), col == 2);
+        EXPECT_EQ(editor->GetTextAlignment(), col == 2 ? taRightJustify : taLeftJustify);
+        EXPECT_TRUE(editor->GetWrapsWords());
+        EXPECT_TRUE(editor->Focused());
+        TypeText(AnsiString("x"), editor);
+        SendKeyTo(editor, VK_ESCAPE);
+    }
+    f.Grid->SetWordWrap(false);
+    SendKeyTo(f.Grid, VK_F2);
+    EXPECT_FALSE(f.TextEditor()->GetWrapsWords());
+}
+
+TEST(GridTextEditor, TheRowGrowsWithTheLinesTyped)
+{
+    EditFixture f;
+    f.Grid->GetSizeWhileTyping()->Height = true;
+    f.Grid->SetMultilinecells(true);
+    std::vector<int> sized;
+    f.Grid->OnEndRowSize = [&](TObject*, int row) { sized.push_back(row); };
+    const int start = f.Grid->GetRowHeights(1);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TypeText(AnsiString("a"), f.TextEditor());
+    SendKeyTo(f.TextEditor(), VK_RETURN, {ssCtrl});
+    const int twoLines = f.Grid->GetRowHeights(1);
+    EXPECT_GT(twoLines, start);
+    TypeText(AnsiString("b"), f.TextEditor());
+    SendKeyTo(f.TextEditor(), VK_RETURN, {ssCtrl});
+    EXPECT_GT(f.Grid->GetRowHeights(1), twoLines);
+    ASSERT_FALSE(sized.empty());
+    EXPECT_TRUE(std::all_of(sized.begin(), sized.end(), [](int row) { return row == 1; }));
+    // The editor covers the grown row.
+    EXPECT_EQ(f.TextEditor()->GetBoundsRect(), f.Grid->CellRect(1, 1));
+    EXPECT_EQ(f.TextEditor()->GetText(), "a\r\nb\r\n");
 }
