@@ -281,6 +281,15 @@ public:
     void Lock() { FLocked = true; }
     void Unlock() { FLocked = false; }
     bool GetLocked() const { return FLocked; }
+    // Raises (positive twips) or lowers the selected characters; sub- and superscript are 40 twips
+    // below and above the baseline. The questions look at the selection's first character.
+    void SelFormat(int offset) { GetSelAttributes()->SetOffset(offset); }
+    void SelNormal() { SelFormat(0); }
+    void SelSubscript() { SelFormat(-40); }
+    void SelSuperscript() { SelFormat(40); }
+    bool IsSelNormal() const { return GetSelAttributes()->GetOffset() == 0; }
+    bool IsSelSubscript() const { return GetSelAttributes()->GetOffset() == -40; }
+    bool IsSelSuperscript() const { return GetSelAttributes()->GetOffset() == 40; }
 
 protected:
     void KeyDown(Word& key, TShiftState shift) override;

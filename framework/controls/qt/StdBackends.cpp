@@ -256,6 +256,9 @@ public:
             QTextCharFormat format;
             format.setFont(LogFontToQFont(logFont), QTextCharFormat::FontPropertiesAll);
             format.setForeground(QColor(GetRValue(run.Color), GetGValue(run.Color), GetBValue(run.Color)));
+            format.setVerticalAlignment(run.Offset > 0   ? QTextCharFormat::AlignSuperScript
+                                        : run.Offset < 0 ? QTextCharFormat::AlignSubScript
+                                                         : QTextCharFormat::AlignNormal);
             cursor.setPosition(from);
             cursor.setPosition(to, QTextCursor::KeepAnchor);
             cursor.setCharFormat(format);

@@ -804,3 +804,38 @@ TEST(GridTextEditor, TheRowGrowsWithTheLinesTyped)
     EXPECT_EQ(f.TextEditor()->GetBoundsRect(), f.Grid->CellRect(1, 1));
     EXPECT_EQ(f.TextEditor()->GetText(), "a\r\nb\r\n");
 }
+
+TEST(GridRichEditor, SubscriptAndSuperscriptGoIntoTheCellAndBack)
+{
+    EditFixture f;
+    auto* rich = new TGxRichEdit(f.Grid);
+    rich->SetParent(f.Grid);
+    rich->SetWideText(u"H2O m2");
+    const auto select = [](TGxRichEdit* edit, int at) {
+        edit->SetSelStart(at);
+        edit->SetSelLength(1);
+    };
+    select(rich, 1);
+    rich->SelSubscript();
+    select(rich, 5);
+    rich->SelSuperscript();
+    f.Grid->RichToCell(1, 1, rich);
+    ASSERT_EQ(f.At(1, 1).rfind("{\\", 0), 0u);
+
+    auto* back = new TGxRichEdit(f.Grid);
+    back->SetParent(f.Grid);
+    f.Grid->CellToRich(1, 1, back);
+    EXPECT_EQ(back->GetWideText(), u"H2O m2");
+    struct Case { int at; bool normal, sub, super; } cases[] = {
+        {0, true, false, false}, {1, false, true, false}, {2, true, false, false}, {5, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        select(back, c.at);
+        EXPECT_EQ(back->IsSelNormal(), c.normal);
+        EXPECT_EQ(back->IsSelSubscript(), c.sub);
+        EXPECT_EQ(back->IsSelSuperscript(), c.super);
+    }
+    select(back, 1);
+    back->SelNormal();
+    EXPECT_TRUE(back->IsSelNormal());
+}
