@@ -839,3 +839,42 @@ TEST(GridRichEditor, SubscriptAndSuperscriptGoIntoTheCellAndBack)
     back->SelNormal();
     EXPECT_TRUE(back->IsSelNormal());
 }
+
+TEST(GridEditLinks, TabWalksThroughTheMarkupControlsOfACellEachInItsPlace)
+{
+    EditFixture f;
+    f.Grid->SetColWidths(1, 240);
+    f.Put(1, 1, "<CONTROL TYPE=\"EDIT\" ID=\"a\" VALUE=\"1\" WIDTH=\"40\"> and "
+                "<CONTROL TYPE=\"EDIT\" ID=\"b\" VALUE=\"2\" WIDTH=\"40\">");
+    f.Grid->MoveColRow(1, 1, true, true);
+    const auto openEdit = [&]() -> TControlEdit* {
+        for (int i = 0; i < f.Grid->ControlCount(); ++i)
+            if (auto* edit = dynamic_cast<TControlEdit*>(f.Grid->GetControl(i)); edit && edit->GetVisible())
+                return edit;
+        return nullptr;
+    };
+    f.Grid->AdvanceHTMLEdit(1, 1, "");
+    TControlEdit* edit = openEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetText(), "1");
+    const TRect cell = f.Grid->CellRect(1, 1);
+    const int firstLeft = edit->GetLeft();
+    EXPECT_TRUE(firstLeft >= cell.Left && firstLeft < cell.Left + 20);
+
+    edit->SelectAll();
+    TypeText(AnsiString("7"), edit);
+    SendKeyTo(edit, VK_TAB);
+    ASSERT_EQ(openEdit(), edit);
+    EXPECT_EQ(f.Grid->GetCtrlVal(1, 1, "a"), "7");
+    EXPECT_EQ(edit->GetText(), "2");
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_GT(edit->GetLeft(), firstLeft + 40);
+    EXPECT_LT(edit->GetLeft(), cell.Right);
+
+    // Past the last control the grid takes the keyboard back.
+    SendKeyTo(edit, VK_TAB);
+    EXPECT_EQ(openEdit(), nullptr);
+    EXPECT_TRUE(f.Grid->Focused());
+    EXPECT_EQ(f.Grid->GetCtrlVal(1, 1, "b"), "2");
+}
