@@ -1106,6 +1106,9 @@ public:
     TControlComboListEvent OnControlComboList;
     TControlEditDoneEvent OnControlEditDone;
     TAllowEvent OnClipboardPaste;
+    // Asked before a row is sized with the mouse at the border of its fixed cell (as OnColumnSize for
+    // columns); Allow false keeps the border still.
+    std::function<void(TObject* sender, int Index, bool& Allow)> OnRowSize;
 
 protected:
     friend class TGxInplaceEdit;
@@ -1133,6 +1136,9 @@ protected:
     int GetEditLimit() override { return FMaxEditLength; }
     void KeyPress(WideChar& key) override;
     void Click() override;
+    // A border the events refuse to size (OnColumnSize in the fixed rows, OnRowSize in the fixed columns)
+    // starts nothing.
+    void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs) override;
 
 private:
     static bool IsTextEditor(TEditorType editor);

@@ -878,3 +878,29 @@ TEST(GridEditLinks, TabWalksThroughTheMarkupControlsOfACellEachInItsPlace)
     EXPECT_TRUE(f.Grid->Focused());
     EXPECT_EQ(f.Grid->GetCtrlVal(1, 1, "b"), "2");
 }
+
+TEST(GridSizeEvents, BordersTheSizeEventsRefuseDoNotMove)
+{
+    EditFixture f;
+    f.Grid->SetOptions(f.Grid->GetOptions() + goColSizing + goRowSizing);
+    f.Grid->OnColumnSize = [](TObject*, int col, bool& allow) { allow = col != 2; };
+    f.Grid->OnRowSize = [](TObject*, int row, bool& allow) { allow = row != 1; };
+    // Drags of 20 pixels from the right border of a header cell or the lower border of a fixed-column cell.
+    struct Case {
+        bool column;
+        int index;
+        bool sizes;
+    } cases[] = {{true, 2, false}, {true, 3, true}, {false, 1, false}, {false, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.column ? "column " : "row ") << c.index);
+        const TRect r = c.column ? f.Grid->CellRect(c.index, 0) : f.Grid->CellRect(0, c.index);
+        const TPoint from = c.column ? TPoint{r.Right - 1, r.Top + 5} : TPoint{r.Left + 5, r.Bottom - 1};
+        const TPoint to = c.column ? TPoint{from.X + 20, from.Y} : TPoint{from.X, from.Y + 20};
+        const int before = c.column ? f.Grid->GetColWidths(c.index) : f.Grid->GetRowHeights(c.index);
+        SendMouseDown(f.Grid, from.X, from.Y);
+        SendMouseMove(f.Grid, to.X, to.Y, {ssLeft});
+        SendMouseUp(f.Grid, to.X, to.Y);
+        const int after = c.column ? f.Grid->GetColWidths(c.index) : f.Grid->GetRowHeights(c.index);
+        EXPECT_EQ(after != before, c.sizes) << before << " -> " << after;
+    }
+}
