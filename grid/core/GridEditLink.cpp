@@ -2,7 +2,10 @@
 // of a cell's mini-HTML) edited in place.
 #include "grid/core/GridEditLink.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/GridHints.h"
 #include "grid/support/Sghtmle.h"
+
+#include "framework/controls/Forms.h"
 
 TEditLink::TEditLink(TComponent* owner) : TComponent(owner) {}
 
@@ -271,4 +274,11 @@ void TVedIvuzedOvuv::ControlExit(TObject*)
     if (OnControlEditDone)
         OnControlEditDone(this, FControlCell.Y, FControlCell.X, FControlID, FControlType, value);
     FControlType.clear();
+}
+
+void TVedIvuzedOvuv::SetUseHTMLHints(bool value)
+{
+    FUseHTMLHints = value;
+    if (Application)
+        Application->SetHintWindowClass(value ? THintWindowClass::Of<THTMLHintWindow>() : THintWindowClass());
 }

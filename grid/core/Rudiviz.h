@@ -1077,6 +1077,10 @@ public:
                       const AnsiString& ctrlVal, TRect r, int col, int realCol, int row);
     void ControlExit(TObject* sender);
 
+    // The application's hints show in markup hint windows (THTMLHintWindow) or in plain ones.
+    bool GetUseHTMLHints() const { return FUseHTMLHints; }
+    void SetUseHTMLHints(bool value);
+
     // The state of the edit in progress.
     TEditorType GetCurrentEditor() const { return FCurrentEditor; }
     bool GetEditorShowing() const { return FEditorShowing; }
@@ -1179,6 +1183,7 @@ private:
     int FRefusals = 0;
     // The incremental search of a grid without goEditing.
     AnsiString FIncSearchText;
+    bool FUseHTMLHints = false;
 
     // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========
     // Real indexes count every row and column, hidden ones included; display indexes count the shown ones.

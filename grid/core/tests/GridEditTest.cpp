@@ -3,6 +3,7 @@
 #include "grid/core/GridEditLink.h"
 #include "grid/core/GridEditors.h"
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/exchange/GridHints.h"
 
 #include "framework/core/SysUtils.h"
 #include "framework/controls/Clipbrd.h"
@@ -903,4 +904,13 @@ TEST(GridSizeEvents, BordersTheSizeEventsRefuseDoNotMove)
         const int after = c.column ? f.Grid->GetColWidths(c.index) : f.Grid->GetRowHeights(c.index);
         EXPECT_EQ(after != before, c.sizes) << before << " -> " << after;
     }
+}
+
+TEST(GridHintWindows, UseHTMLHintsSwitchesTheApplicationsHintWindows)
+{
+    EditFixture f;
+    f.Grid->SetUseHTMLHints(true);
+    EXPECT_TRUE(Application->GetHintWindowClass().InheritsFrom<THTMLHintWindow>());
+    f.Grid->SetUseHTMLHints(false);
+    EXPECT_FALSE(Application->GetHintWindowClass());
 }
