@@ -1219,6 +1219,17 @@ void TGridDatePicker::KeyDown(Word& key, TShiftState shift)
     key = 0;
 }
 
+void TGridDatePicker::Paint()
+{
+    TDateTimePicker::Paint();
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(clWindow);
+    for (int inset : {0, 1})
+        canvas->FrameRect({client.Left + inset, client.Top + inset, client.Right - inset, client.Bottom - inset});
+}
+
 void TGridDatePicker::DoExit()
 {
     if (FGrid)

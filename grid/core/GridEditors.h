@@ -216,6 +216,8 @@ public:
 protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void WMGetDlgCode(TMessage& message) override;
+    // The picker's border is painted over in the window colour, so it sits in the cell without a frame.
+    void Paint() override;
     void DoExit() override;
 
 private:

@@ -914,3 +914,28 @@ TEST(GridHintWindows, UseHTMLHintsSwitchesTheApplicationsHintWindows)
     f.Grid->SetUseHTMLHints(false);
     EXPECT_FALSE(Application->GetHintWindowClass());
 }
+
+TEST(GridEditControls, TheDatePickerShowsNoBorderInItsCell)
+{
+    EditFixture f;
+    f.EditorFor(1, 1, edDateEdit);
+    f.Put(1, 1, DateToStr(EncodeDate(2024, 3, 9)));
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TGridDatePicker* picker = f.Grid->GetDateTimePicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->GetVisible());
+    // A plain picker of the same size draws a frame there.
+    TDateTimePicker plain(f.Form.get());
+    plain.SetParent(f.Form.get());
+    plain.SetBounds(0, 0, picker->GetWidth(), picker->GetHeight());
+    const std::unique_ptr<TBitmap> framed = RenderToImage(&plain);
+    const std::unique_ptr<TBitmap> image = RenderToImage(picker);
+    const int w = picker->GetWidth(), h = picker->GetHeight();
+    const TPoint edge[] = {{0, 0}, {1, 1}, {w - 1, h / 2}, {w / 2, h - 2}, {1, h / 2}};
+    for (const TPoint& p : edge) {
+        SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
+        EXPECT_EQ(PixelOf(image.get(), p.X, p.Y), ColorToRGB(clWindow));
+    }
+    EXPECT_NE(PixelOf(framed.get(), 0, 0), ColorToRGB(clWindow));
+}
