@@ -377,6 +377,8 @@ protected:
     void CreateWindowHandle(const TCreateParams& params) override;
     bool EditKeyDown(Word key, TShiftState shift) override;
     bool EditChar(WideChar ch) override;
+    // A multi-line editor selects its text on entry as the single-line one does.
+    void CMEnter(TMessage& message) override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
     void Change() override;

@@ -180,6 +180,13 @@ void TInplaceEdit::UpdateStyle()
         SetFocus();
 }
 
+void TInplaceEdit::CMEnter(TMessage& message)
+{
+    if (FMultiLine && GetAutoSelect() && !GetKeyState(VK_LBUTTON))
+        SelectAll();
+    TCustomMaskEdit::CMEnter(message);
+}
+
 int TInplaceEdit::LineCount() { return FMultiLine ? static_cast<int>(Perform(EM_GETLINECOUNT)) : 1; }
 
 int TInplaceEdit::CaretLine()

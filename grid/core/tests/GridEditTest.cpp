@@ -737,6 +737,7 @@ TEST(GridTextEditor, ArrowsMoveBetweenLinesAndLeaveValidatedFromTheEdgeLines)
     SendKeyTo(f.Grid, VK_F2);
     TInplaceEdit* editor = f.TextEditor();
     ASSERT_TRUE(editor->GetMultiLine());
+    EXPECT_EQ(editor->GetSelLength(), 13);   // all selected on entry, as a single-line editor is
     editor->SetSelStart(1);   // "o|ne"
     SendKeyTo(editor, VK_DOWN);
     SendKeyTo(editor, VK_DOWN);
