@@ -18,6 +18,7 @@ namespace {
 
 constexpr int MaxFontSize = 1638;        // points; the largest size rich text can carry
 constexpr int MaxIndent = 22 * 72;       // points; 22 inches, wider than any page
+constexpr int MaxOffset = MaxFontSize * 20;   // twips; a character is never raised beyond the largest size
 constexpr size_t MaxGroupDepth = 512;
 
 bool IsBreak(WideChar ch) { return ch == u'\n'; }
@@ -273,6 +274,13 @@ private:
         if (word == "ulnone") { format.Style.Exclude(fsUnderline); return; }
         if (word == "strike") { on ? format.Style.Include(fsStrikeOut) : format.Style.Exclude(fsStrikeOut); return; }
         if (word == "fs" && hasValue) { format.Size = std::clamp((number + 1) / 2, 1, MaxFontSize); return; }
+        // Raised and lowered characters: half points, 3 points without a value.
+        if (word == "up" || word == "dn") {
+            const int halfPoints = std::clamp(hasValue ? number : 6, 0, MaxOffset / 10);
+            format.Offset = (word == "up" ? 10 : -10) * halfPoints;
+            return;
+        }
+        if (word == "nosupersub") { format.Offset = 0; return; }
         if (word == "f" && hasValue) { ApplyFont(number); return; }
         if (word == "cf" && hasValue) {
             // Entry 0 of the table is the automatic colour.
@@ -479,6 +487,8 @@ AnsiString WriteRichText(const TRichDocument& document)
             if (f.Style.Contains(fsItalic)) out += "\\i";
             if (f.Style.Contains(fsUnderline)) out += "\\ul";
             if (f.Style.Contains(fsStrikeOut)) out += "\\strike";
+            if (f.Offset > 0) out += "\\up" + std::to_string(f.Offset / 10);
+            if (f.Offset < 0) out += "\\dn" + std::to_string(-f.Offset / 10);
             out += " " + EscapedText(text, runStart, runEnd);
             wroteRun = true;
             runStart = runEnd;
@@ -556,6 +566,12 @@ TFontCharset TTextAttributes::GetCharset() const { return Get().Charset; }
 void TTextAttributes::SetCharset(TFontCharset value) { Change([&](TRichCharFormat& f) { f.Charset = value; }); }
 int TTextAttributes::GetHeight() const { return -(Get().Size * 96 + 36) / 72; }
 void TTextAttributes::SetHeight(int value) { SetSize((std::abs(value) * 72 + 48) / 96); }
+int TTextAttributes::GetOffset() const { return Get().Offset; }
+void TTextAttributes::SetOffset(int value)
+{
+    const int halfPoints = std::clamp(value, -MaxOffset, MaxOffset) / 10;
+    Change([&](TRichCharFormat& f) { f.Offset = halfPoints * 10; });
+}
 
 TRichParaFormat TParaAttributes::Get() const { return FRichEdit->ParaFormatAt(FRichEdit->GetSelStart()); }
 void TParaAttributes::Change(const std::function<void(TRichParaFormat&)>& edit) { FRichEdit->ApplyParaFormat(edit); }
@@ -715,6 +731,7 @@ void TCustomRichEdit::ShowFormats()
         run.Italic = format.Style.Contains(fsItalic);
         run.Underline = format.Style.Contains(fsUnderline);
         run.StrikeOut = format.Style.Contains(fsStrikeOut);
+        run.Offset = format.Offset;
         runs.push_back(run);
         i = end;
     }

@@ -60,6 +60,9 @@ struct TRichCharFormat {
     TColor Color = clWindowText;
     TFontStyles Style;
     TFontCharset Charset = DEFAULT_CHARSET;
+    // Twips the character is raised above the baseline (negative: lowered); rich text keeps it in half
+    // points, so it is a multiple of 10.
+    int Offset = 0;
     bool operator==(const TRichCharFormat& other) const = default;
 };
 
@@ -93,6 +96,9 @@ public:
     // The pixel height for the screen's 96 pixels per inch (negative, as a font's Height).
     int GetHeight() const;
     void SetHeight(int value);
+    // Twips above the baseline (negative: below); rounded to whole half points.
+    int GetOffset() const;
+    void SetOffset(int value);
 
 private:
     TRichCharFormat Get() const;

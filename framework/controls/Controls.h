@@ -122,6 +122,8 @@ public:
         return result;
     }
     explicit operator bool() const { return FCreate != nullptr; }
+    // The same class (two empty ones are the same).
+    bool operator==(const THintWindowClass& other) const { return FCreate == other.FCreate; }
     // A new window of the class (of THintWindow for an empty one).
     THintWindow* Create(TComponent* owner) const;
     // True when the class is TBase or derives from it (false for an empty one).

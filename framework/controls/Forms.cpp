@@ -2529,17 +2529,19 @@ void TApplication::ActivateHint(const TPoint& cursorPos)
     }
     info.HideTimeout = FHintHidePause;
     info.HintStr = ShortHint(control->GetHint());
+    info.HintWindowClass = FHintWindowClass;
     bool canShow = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
     if (OnShowHint)
         OnShowHint(info.HintStr, canShow, info);
     if (!canShow || info.HintStr.empty())
         return;
-    if (FHintWindow && info.HintWindowClass) {
+    if (FHintWindow && !(info.HintWindowClass == FHintWindowMadeAs)) {
         delete FHintWindow;
         FHintWindow = nullptr;
     }
     if (!FHintWindow) {
         FHintWindow = info.HintWindowClass.Create(this);
+        FHintWindowMadeAs = info.HintWindowClass;
         FHintWindow->FreeNotification(this);
     }
     FHintWindow->SetColor(info.HintColor);
@@ -2552,6 +2554,14 @@ void TApplication::ActivateHint(const TPoint& cursorPos)
 }
 
 bool TApplication::IsHintActive() const { return FHintShowing; }
+
+void TApplication::SetHintWindowClass(THintWindowClass value)
+{
+    if (value == FHintWindowClass)
+        return;
+    CancelHint();
+    FHintWindowClass = value;
+}
 
 void TApplication::CancelHint()
 {

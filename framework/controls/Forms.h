@@ -484,6 +484,10 @@ public:
     void SetHintHidePause(int value) { FHintHidePause = value; }
     TColor GetHintColor() const { return FHintColor; }
     void SetHintColor(TColor value) { FHintColor = value; }
+    // The class of the hint windows (empty: the framework's own); a control's CM_HINTSHOW may still
+    // choose another for its hint. The next hint shows in a window of the new class.
+    THintWindowClass GetHintWindowClass() const { return FHintWindowClass; }
+    void SetHintWindowClass(THintWindowClass value);
     bool GetShowMainForm() const { return FShowMainForm; }
     void SetShowMainForm(bool value) { FShowMainForm = value; }
     HWND GetHandle() const { return 0; }
@@ -520,6 +524,8 @@ private:
     bool FActive = true;
     int FModalLevel = 0;
     THintWindow* FHintWindow = nullptr;
+    THintWindowClass FHintWindowClass;
+    THintWindowClass FHintWindowMadeAs;   // the class FHintWindow was made of
     TControl* FHintControl = nullptr;
     TPoint FHintCursor;
     Cardinal FHintTimer = 0;

@@ -348,24 +348,52 @@ private:
 
 // The cell editor: a borderless masked edit over the current cell. Keys that move between cells go to the
 // grid; typing the cell cannot take is refused.
+// It is a single-line edit unless a derived editor's CreateParams adds ES_MULTILINE. A multi-line editor
+// (without a mask) keeps line breaks of what is typed or pasted; with ES_WANTRETURN Ctrl+Enter breaks the
+// line (plain Enter still goes to the grid); Up and Down move between its lines and reach the grid only
+// from the first and the last line; its text wraps at the editor's width unless the style has
+// ES_AUTOHSCROLL. ES_RIGHT and ES_CENTER align the text of either kind.
 class TInplaceEdit : public TCustomMaskEdit {
 public:
     explicit TInplaceEdit(TCustomGrid* grid);
     TCustomGrid* GetGrid() const { return FGrid; }
-    // Takes the current cell's text (the grid's GetEditText) as the edit's own, unmodified.
+    // Takes the current cell's text (the grid's GetEditText) as the edit's own, unmodified; then, when
+    // CreateParams now gives another style than the window has, the window is made again (the focus stays).
     virtual void UpdateContents();
     // Places the editor over a client rectangle of the grid and shows it.
     void Move(const TRect& rect);
     void Deselect();
+    // What the window was made with.
+    bool GetMultiLine() const { return FMultiLine; }
+    bool GetWantReturn() const { return FWantReturn; }
+    bool GetWrapsWords() const { return FMultiLine && FWordWrap; }
+    TAlignment GetTextAlignment() const { return FAlignment; }
+    // Makes the window again when CreateParams now gives another style.
+    void UpdateStyle();
 
 protected:
+    bool IsMultiLine() const override { return FMultiLine; }
+    void CreateParams(TCreateParams& params) override;
+    void CreateWindowHandle(const TCreateParams& params) override;
+    bool EditKeyDown(Word key, TShiftState shift) override;
+    bool EditChar(WideChar ch) override;
+    // A multi-line editor selects its text on entry as the single-line one does.
+    void CMEnter(TMessage& message) override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
     void Change() override;
     void DblClick() override;
     void WMGetDlgCode(TMessage& message) override;
     void Dispatch(TMessage& message) override;
+    // The caret's line and the number of lines (1 for a single-line editor).
+    int CaretLine();
+    int LineCount();
 
 private:
     TCustomGrid* FGrid;
+    DWORD FStyle = 0;
+    bool FMultiLine = false;
+    bool FWantReturn = false;
+    bool FWordWrap = false;
+    TAlignment FAlignment = taLeftJustify;
 };

@@ -1,6 +1,9 @@
 // The grid base's in-place editor: when it opens, what it loads, how its text goes back to the cell, and
 // the keys it hands to the grid.
 #include "framework/controls/Grids.h"
+#include "framework/controls/qt/StdBackends.h"
+
+#include <algorithm>
 
 // --- the grid's side ---
 
@@ -135,6 +138,94 @@ void TInplaceEdit::UpdateContents()
     SetMaxLength(FGrid->GetEditLimit());
     SetText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
     SetModified(false);
+    UpdateStyle();
+}
+
+void TInplaceEdit::CreateParams(TCreateParams& params)
+{
+    TCustomMaskEdit::CreateParams(params);
+    // Single-line and scrolling sideways unless a derived editor says otherwise.
+    params.Style &= ~(ES_MULTILINE | ES_WANTRETURN | ES_RIGHT | ES_CENTER);
+    params.Style |= ES_AUTOHSCROLL;
+}
+
+void TInplaceEdit::CreateWindowHandle(const TCreateParams& params)
+{
+    FStyle = params.Style;
+    FMultiLine = (params.Style & ES_MULTILINE) != 0;
+    FWantReturn = FMultiLine && (params.Style & ES_WANTRETURN) != 0;
+    FWordWrap = (params.Style & ES_AUTOHSCROLL) == 0;
+    FAlignment = (params.Style & ES_RIGHT) ? taRightJustify : (params.Style & ES_CENTER) ? taCenter : taLeftJustify;
+    TCustomMaskEdit::CreateWindowHandle(params);
+    if (FMultiLine) {
+        FView->ShowWordWrap(FWordWrap);
+        FView->ShowScrollBars(false, false);
+    }
+    FView->ShowAlignment(FAlignment == taRightJustify ? 1 : FAlignment == taCenter ? 2 : 0);
+}
+
+void TInplaceEdit::UpdateStyle()
+{
+    if (!HandleAllocated())
+        return;
+    TCreateParams params;
+    CreateParams(params);
+    // The edit style bits; the window bits follow visibility and focus.
+    constexpr DWORD editBits = 0xFFFF;
+    if ((params.Style & editBits) == (FStyle & editBits))
+        return;
+    const bool focused = Focused();
+    RecreateWnd();
+    if (focused && CanFocus())
+        SetFocus();
+}
+
+void TInplaceEdit::CMEnter(TMessage& message)
+{
+    if (FMultiLine && GetAutoSelect() && !GetKeyState(VK_LBUTTON))
+        SelectAll();
+    TCustomMaskEdit::CMEnter(message);
+}
+
+int TInplaceEdit::LineCount() { return FMultiLine ? static_cast<int>(Perform(EM_GETLINECOUNT)) : 1; }
+
+int TInplaceEdit::CaretLine()
+{
+    return FMultiLine ? static_cast<int>(Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(FCaret), 0)) : 0;
+}
+
+bool TInplaceEdit::EditKeyDown(Word key, TShiftState shift)
+{
+    if (FMultiLine && !IsMasked()) {
+        if (key == VK_RETURN) {
+            if (!GetReadOnly() && FGrid->CanEditModify())
+                ReplaceSelection(u"\r\n", true);
+            return true;
+        }
+        if (key == VK_UP || key == VK_DOWN) {
+            const int line = CaretLine() + (key == VK_UP ? -1 : 1);
+            if (line < 0 || line >= LineCount())
+                return true;
+            const int column = FCaret - LineStart(FCaret);
+            const int start = static_cast<int>(Perform(EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+            const int position = std::min(start + column, LineEnd(start));
+            SetSelection(shift.Contains(ssShift) ? FAnchor : position, position);
+            return true;
+        }
+    }
+    return TCustomMaskEdit::EditKeyDown(key, shift);
+}
+
+bool TInplaceEdit::EditChar(WideChar ch)
+{
+    // A line break typed as a character (a derived editor passing Enter on) breaks the line of a
+    // multi-line editor.
+    if (FMultiLine && !IsMasked() && (ch == u'\r' || ch == u'\n')) {
+        if (!GetReadOnly() && FGrid->CanEditModify())
+            ReplaceSelection(u"\r\n", true);
+        return true;
+    }
+    return TCustomMaskEdit::EditChar(ch);
 }
 
 void TInplaceEdit::Move(const TRect& rect)
@@ -162,12 +253,25 @@ void TInplaceEdit::KeyDown(Word& key, TShiftState shift)
     const bool atStart = GetSelStart() == 0 && GetSelLength() == 0;
     const bool atEnd = GetSelStart() == length && GetSelLength() == 0;
     const bool forwardMovement = FGrid->GetOptions().Contains(goAlwaysShowEditor);
+    const bool lineBreaks = FMultiLine && !IsMasked();
     switch (key) {
+    case VK_RETURN:
+        // Ctrl+Enter breaks the line of an editor that wants returns.
+        if (lineBreaks && FWantReturn && shift.Contains(ssCtrl))
+            break;
+        if (FGrid->EditorKeyDown(key, shift))
+            key = 0;
+        break;
     case VK_UP:
     case VK_DOWN:
+        // Between the lines of a multi-line text the arrows stay in the editor.
+        if (lineBreaks && (key == VK_UP ? CaretLine() > 0 : CaretLine() < LineCount() - 1))
+            break;
+        if (FGrid->EditorKeyDown(key, shift))
+            key = 0;
+        break;
     case VK_PRIOR:
     case VK_NEXT:
-    case VK_RETURN:
     case VK_ESCAPE:
     case VK_TAB:
     case VK_F2:
@@ -200,6 +304,8 @@ void TInplaceEdit::KeyDown(Word& key, TShiftState shift)
 void TInplaceEdit::KeyPress(WideChar& key)
 {
     TCustomMaskEdit::KeyPress(key);
+    if ((key == 13 || key == 10) && FMultiLine && !IsMasked())
+        return;   // a line break (EditChar)
     if (key == 13 || key == 27 || key == 9) {
         key = 0;   // handled as keys already; the edit must not beep or insert them
         return;

@@ -2,7 +2,10 @@
 // of a cell's mini-HTML) edited in place.
 #include "grid/core/GridEditLink.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/GridHints.h"
 #include "grid/support/Sghtmle.h"
+
+#include "framework/controls/Forms.h"
 
 TEditLink::TEditLink(TComponent* owner) : TComponent(owner) {}
 
@@ -225,6 +228,35 @@ void TVedIvuzedOvuv::ControlEnter(const AnsiString& html, const AnsiString& ctrl
     }
 }
 
+void TVedIvuzedOvuv::AdvanceHTMLEdit(int col, int row, const AnsiString& controlId)
+{
+    const int realCol = RealColIndex(col);
+    const AnsiString text = GetCellEx(realCol, row);
+    const AnsiString next = GetNextControlID(text, controlId);
+    if (next.empty()) {
+        if (CanFocus())
+            SetFocus();
+        return;
+    }
+    // The cell's markup laid out as it is painted finds where the next control lies.
+    TRect r = CellRect(col, row);
+    r.Left += FXYOffset.X + 1;
+    if (HasCheckBox(realCol, row))
+        r.Left += FControlLook->GetCheckSize();
+    r.Top += FXYOffset.Y + 1;
+    AnsiString anchor, plain, focusedHref, title, ctrlValue, ctrlType;
+    AnsiString ctrlId = next;
+    int extentX = 0, extentY = 0, anchorCount = 0, anchorNumber = 0;
+    TRect anchorRect, controlRect;
+    HTMLDrawEx(GetCanvas(), text, r, FGridImages, -1, -1, -1, -1, 1, true, false, false, false, FBlinkOn, false, true,
+               false, 1.0, FURLColor, clNone, clNone, clGray, anchor, plain, focusedHref, title, extentX, extentY,
+               anchorCount, anchorNumber, anchorRect, controlRect, ctrlId, ctrlValue, ctrlType, FImageCache,
+               FPictureContainer, 0);
+    if (ctrlId != next || ctrlType.empty())
+        return;
+    ControlEnter(text, ctrlType, ctrlId, ctrlValue, controlRect, col, realCol, row);
+}
+
 void TVedIvuzedOvuv::ControlExit(TObject*)
 {
     AnsiString value;
@@ -242,4 +274,11 @@ void TVedIvuzedOvuv::ControlExit(TObject*)
     if (OnControlEditDone)
         OnControlEditDone(this, FControlCell.Y, FControlCell.X, FControlID, FControlType, value);
     FControlType.clear();
+}
+
+void TVedIvuzedOvuv::SetUseHTMLHints(bool value)
+{
+    FUseHTMLHints = value;
+    if (Application)
+        Application->SetHintWindowClass(value ? THintWindowClass::Of<THTMLHintWindow>() : THintWindowClass());
 }

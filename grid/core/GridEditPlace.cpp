@@ -550,3 +550,24 @@ AnsiString TVedIvuzedOvuv::RichToString(TCustomRichEdit* richEdit)
 }
 
 void TVedIvuzedOvuv::RichToCell(int col, int row, TCustomRichEdit* richEdit) { SetCellEx(col, row, RichToString(richEdit)); }
+
+void TVedIvuzedOvuv::CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs)
+{
+    TBaseGrid::CalcSizingState(x, y, state, index, sizingPos, sizingOfs);
+    // The column whose right border is near the pointer lies just left of it; the row just above.
+    int col = -1, row = -1;
+    MouseToCell(x - 6, y, col, row);
+    if (col >= 0 && row >= 0 && row < GetFixedRows() && OnColumnSize) {
+        bool allow = true;
+        OnColumnSize(this, col, allow);
+        if (!allow)
+            state = gsNormal;
+    }
+    MouseToCell(x, y - 6, col, row);
+    if (col >= 0 && row >= 0 && col < GetFixedCols() && OnRowSize) {
+        bool allow = true;
+        OnRowSize(this, row, allow);
+        if (!allow)
+            state = gsNormal;
+    }
+}

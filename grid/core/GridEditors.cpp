@@ -76,6 +76,53 @@ bool GridFloatCharAllowed(WideChar ch, const AnsiString& text, int selStart, con
 
 TGxInplaceEdit::TGxInplaceEdit(TVedIvuzedOvuv* grid) : TInplaceEdit(grid), FOwnerGrid(grid) {}
 
+void TGxInplaceEdit::CreateParams(TCreateParams& params)
+{
+    TInplaceEdit::CreateParams(params);
+    TVedIvuzedOvuv* grid = FOwnerGrid;
+    FWordWrap = grid->GetWordWrap();
+    params.Style |= ES_MULTILINE | ES_WANTRETURN;
+    if (FVAlign)
+        params.Style |= ES_RIGHT;
+    if (grid->FCurrentEditor == edPassword) {
+        params.Style |= ES_PASSWORD;
+        params.Style &= ~ES_MULTILINE;
+    }
+    if (FWordWrap)
+        params.Style &= ~ES_AUTOHSCROLL;
+    if (!grid->FNavigation->AllowCtrlEnter)
+        params.Style &= ~ES_MULTILINE;
+    FLookupKey = true;
+}
+
+void TGxInplaceEdit::SetVAlign(bool value)
+{
+    if (value == FVAlign)
+        return;
+    FVAlign = value;
+    UpdateStyle();
+}
+
+void TGxInplaceEdit::SetWordWrap(bool value)
+{
+    if (value == FWordWrap)
+        return;
+    FWordWrap = value;
+    UpdateStyle();
+}
+
+void TGxInplaceEdit::GrowRow(int lines)
+{
+    TVedIvuzedOvuv* grid = FOwnerGrid;
+    const int row = grid->GetRow();
+    if (lines > 0 && lines >= grid->MaxLinesInRow(row))
+        grid->SizeToLines(row, lines, 2 * grid->GetXYOffset().Y);
+    else
+        grid->AutoSizeRow(row);
+    if (grid->OnEndRowSize)
+        grid->OnEndRowSize(grid, row);
+}
+
 void TGxInplaceEdit::UpdateContents()
 {
     TVedIvuzedOvuv* grid = FOwnerGrid;
@@ -185,8 +232,10 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         return;
     case VK_UP:
     case VK_DOWN: {
-        // The single-line editor has its caret on its first and last line alike: the value is checked
-        // before the arrow goes on to the grid.
+        // Between the lines of a multi-line text the arrow moves the caret; from the first or the last
+        // line the value is checked before the arrow goes on to the grid.
+        if (key == VK_UP ? CaretLine() > 0 : CaretLine() < LineCount() - 1)
+            break;
         grid->FInValidation = true;
         grid->SetCurrentCell(GetText());
         grid->FInValidation = false;
@@ -200,7 +249,15 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         break;
     }
     case VK_RETURN:
-        if (grid->FNavigation->LineFeedOnEnter || shift.Contains(ssCtrl))
+        if (grid->FNavigation->LineFeedOnEnter) {
+            // Enter breaks the line: as the character that follows, or here for Ctrl+Enter.
+            if (shift.Contains(ssCtrl)) {
+                message.SetCharCode(0);
+                Perform(WM_CHAR, 13, 0);
+            }
+            return;
+        }
+        if (shift.Contains(ssCtrl))
             break;
         {
             const AnsiString previous = grid->FValidateText;
@@ -237,6 +294,9 @@ void TGxInplaceEdit::KeyDown(Word& key, TShiftState shift)
         FLookupKey = true;
     if (key == VK_RETURN && !grid->FNavigation->AllowCtrlEnter)
         grid->FEditPending = false;
+    if (key == VK_RETURN && (shift.Contains(ssCtrl) || shift.Contains(ssShift)) &&
+        grid->GetSizeWhileTyping()->Height && grid->GetMultilinecells())
+        GrowRow(LinesInText(GetText() + "\r\n ", true));
     const bool nothingSelected = GetSelLength() == 0;
     const int length = static_cast<int>(GetWideText().size());
     if (grid->FNavigation->CursorWalkEditor && nothingSelected && !shift.Contains(ssShift) &&
@@ -292,6 +352,8 @@ void TGxInplaceEdit::KeyUp(Word& key, TShiftState shift)
         DoChange();
         if (grid->GetSizeWhileTyping()->Width)
             grid->SizeToWidth(grid->GetCol(), true);
+        if (grid->GetSizeWhileTyping()->Height && FWordWrap)
+            GrowRow(0);
     }
     const AnsiString text = GetText();
     if (GetSelStart() > 0)
@@ -1155,6 +1217,17 @@ void TGridDatePicker::KeyDown(Word& key, TShiftState shift)
     }
     FGrid->DoneInplaceEdit(key, shift);
     key = 0;
+}
+
+void TGridDatePicker::Paint()
+{
+    TDateTimePicker::Paint();
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(clWindow);
+    for (int inset : {0, 1})
+        canvas->FrameRect({client.Left + inset, client.Top + inset, client.Right - inset, client.Bottom - inset});
 }
 
 void TGridDatePicker::DoExit()

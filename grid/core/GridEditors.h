@@ -21,17 +21,21 @@ class TGxInplaceEdit : public TInplaceEdit {
 public:
     explicit TGxInplaceEdit(TVedIvuzedOvuv* grid);
     TVedIvuzedOvuv* Grid() const { return FOwnerGrid; }
-    // The cell is right-aligned.
+    // The cell is right-aligned. Changing it or the word wrap makes the window again.
     bool GetVAlign() const { return FVAlign; }
-    void SetVAlign(bool value) { FVAlign = value; }
+    void SetVAlign(bool value);
+    // Taken from the grid's word wrap whenever the window is made.
     bool GetWordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool value) { FWordWrap = value; }
+    void SetWordWrap(bool value);
     // Below 1: no limit.
     int GetLengthLimit() const { return FLengthLimit; }
     void SetLengthLimit(int value) { FLengthLimit = value; }
     void UpdateContents() override;
 
 protected:
+    // Multi-line with Navigation.AllowCtrlEnter (not for passwords), right-aligned with VAlign, wrapping
+    // with the grid's word wrap; Ctrl+Enter breaks lines.
+    void CreateParams(TCreateParams& params) override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
     void KeyUp(Word& key, TShiftState shift) override;
@@ -48,6 +52,9 @@ private:
     // After a refused value: the text from the cell, then all selected or the caret at the end.
     void ResetAfterRefusal(const AnsiString& text);
     void PasteText();
+    // The current row grows with the lines typed (SizeWhileTyping.Height); lines counts the text's lines,
+    // 0 for auto-sizing the row to its cells.
+    void GrowRow(int lines);
     bool GetEditorMode() const;
     TVedIvuzedOvuv* FOwnerGrid;
     bool FVAlign = false;
@@ -209,6 +216,8 @@ public:
 protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void WMGetDlgCode(TMessage& message) override;
+    // The picker's border is painted over in the window colour, so it sits in the cell without a frame.
+    void Paint() override;
     void DoExit() override;
 
 private:
@@ -274,6 +283,15 @@ public:
     void Lock() { FLocked = true; }
     void Unlock() { FLocked = false; }
     bool GetLocked() const { return FLocked; }
+    // Raises (positive twips) or lowers the selected characters; sub- and superscript are 40 twips
+    // below and above the baseline. The questions look at the selection's first character.
+    void SelFormat(int offset) { GetSelAttributes()->SetOffset(offset); }
+    void SelNormal() { SelFormat(0); }
+    void SelSubscript() { SelFormat(-40); }
+    void SelSuperscript() { SelFormat(40); }
+    bool IsSelNormal() const { return GetSelAttributes()->GetOffset() == 0; }
+    bool IsSelSubscript() const { return GetSelAttributes()->GetOffset() == -40; }
+    bool IsSelSuperscript() const { return GetSelAttributes()->GetOffset() == 40; }
 
 protected:
     void KeyDown(Word& key, TShiftState shift) override;

@@ -287,13 +287,6 @@ void TVedIvuzedOvuv::AdvanceEdit(int col, int row, bool force, bool showEditor, 
     }
 }
 
-void TVedIvuzedOvuv::AdvanceHTMLEdit(int col, int row, const AnsiString& controlId)
-{
-    const AnsiString next = GetNextControlID(GetCellEx(RealColIndex(col), row), controlId);
-    if (next.empty() && CanFocus())
-        SetFocus();
-}
-
 void TVedIvuzedOvuv::KeyPress(WideChar& key)
 {
     const TPoint base = StoreBase(GetCol(), GetRow());

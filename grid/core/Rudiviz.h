@@ -1097,6 +1097,10 @@ public:
                       const AnsiString& ctrlVal, TRect r, int col, int realCol, int row);
     void ControlExit(TObject* sender);
 
+    // The application's hints show in markup hint windows (THTMLHintWindow) or in plain ones.
+    bool GetUseHTMLHints() const { return FUseHTMLHints; }
+    void SetUseHTMLHints(bool value);
+
     // The state of the edit in progress.
     TEditorType GetCurrentEditor() const { return FCurrentEditor; }
     bool GetEditorShowing() const { return FEditorShowing; }
@@ -1126,6 +1130,9 @@ public:
     TControlComboListEvent OnControlComboList;
     TControlEditDoneEvent OnControlEditDone;
     TAllowEvent OnClipboardPaste;
+    // Asked before a row is sized with the mouse at the border of its fixed cell (as OnColumnSize for
+    // columns); Allow false keeps the border still.
+    std::function<void(TObject* sender, int Index, bool& Allow)> OnRowSize;
 
 protected:
     friend class TGxInplaceEdit;
@@ -1153,6 +1160,9 @@ protected:
     int GetEditLimit() override { return FMaxEditLength; }
     void KeyPress(WideChar& key) override;
     void Click() override;
+    // A border the events refuse to size (OnColumnSize in the fixed rows, OnRowSize in the fixed columns)
+    // starts nothing.
+    void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs) override;
 
 private:
     static bool IsTextEditor(TEditorType editor);
@@ -1193,6 +1203,7 @@ private:
     int FRefusals = 0;
     // The incremental search of a grid without goEditing.
     AnsiString FIncSearchText;
+    bool FUseHTMLHints = false;
 
     // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========
     // Real indexes count every row and column, hidden ones included; display indexes count the shown ones.

@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextList>
+#include <QTextOption>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -158,6 +159,12 @@ public:
     {
         FEdit->setLineWrapMode(wrap ? TEditWidget::WidgetWidth : TEditWidget::NoWrap);
     }
+    void ShowAlignment(int alignment) override
+    {
+        QTextOption option = FEdit->document()->defaultTextOption();
+        option.setAlignment(alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+        FEdit->document()->setDefaultTextOption(option);
+    }
     void ShowScrollBars(bool horz, bool vert) override
     {
         FEdit->setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -249,6 +256,9 @@ public:
             QTextCharFormat format;
             format.setFont(LogFontToQFont(logFont), QTextCharFormat::FontPropertiesAll);
             format.setForeground(QColor(GetRValue(run.Color), GetGValue(run.Color), GetBValue(run.Color)));
+            format.setVerticalAlignment(run.Offset > 0   ? QTextCharFormat::AlignSuperScript
+                                        : run.Offset < 0 ? QTextCharFormat::AlignSubScript
+                                                         : QTextCharFormat::AlignNormal);
             cursor.setPosition(from);
             cursor.setPosition(to, QTextCursor::KeepAnchor);
             cursor.setCharFormat(format);

@@ -21,6 +21,7 @@ struct TNativeTextRun {
     int PixelHeight = 11;
     COLORREF Color = 0;
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+    int Offset = 0;   // twips above the baseline; negative below
 };
 
 // The layout of one paragraph; indents in pixels.

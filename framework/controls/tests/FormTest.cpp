@@ -328,6 +328,55 @@ TEST(Application, HintWindowClassesKnowTheirBases)
     EXPECT_EQ(dynamic_cast<TChamberHintWindow*>(framework.get()), nullptr);
 }
 
+// The application's hint window class makes the windows of the hints that follow; a control's CM_HINTSHOW
+// may still pick another class for its own hint.
+TEST(Application, HintsShowInWindowsOfTheApplicationsHintWindowClass)
+{
+    TTestClock clock;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 80, 40);
+    panel->SetHint("Door");
+    panel->SetShowHint(true);
+    bool panelPicksDoor = false;
+    TWndMethod old = panel->WindowProc;
+    panel->WindowProc = [&](TMessage& message) {
+        if (message.Msg == CM_HINTSHOW && panelPicksDoor)
+            reinterpret_cast<THintInfo*>(message.LParam)->HintWindowClass = THintWindowClass::Of<TDoorHintWindow>();
+        old(message);
+    };
+    form.Show();
+    int x = 5;
+    const auto showHint = [&] {
+        SendMouseMove(&form, 150, 150);
+        SendMouseMove(panel, ++x, 5);
+        AdvanceClock(Application->GetHintPause());
+        EXPECT_TRUE(Application->IsHintActive());
+        return Application->GetHintWindow();
+    };
+    struct Case { const char* name; THintWindowClass appClass; bool panelPicks; bool chamber, door; } cases[] = {
+        {"chamber windows", THintWindowClass::Of<TChamberHintWindow>(), false, true, false},
+        {"the control's pick", THintWindowClass::Of<TChamberHintWindow>(), true, true, true},
+        {"back to the application's", THintWindowClass::Of<TChamberHintWindow>(), false, true, false},
+        {"the framework's", THintWindowClass(), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application->SetHintWindowClass(c.appClass);
+        panelPicksDoor = c.panelPicks;
+        THintWindow* window = showHint();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(dynamic_cast<TChamberHintWindow*>(window) != nullptr, c.chamber);
+        EXPECT_EQ(dynamic_cast<TDoorHintWindow*>(window) != nullptr, c.door);
+        EXPECT_EQ(window->GetCaption(), "Door");
+        Application->CancelHint();
+    }
+    Application->SetHintWindowClass(THintWindowClass());
+    panel->WindowProc = old;
+}
+
 namespace {
 
 // A data module as a program declares one: its components made in the constructor, its handlers bound there.

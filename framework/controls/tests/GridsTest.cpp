@@ -1,8 +1,10 @@
 // The grid base driven by messages: keys, clicks, drag selection with scrolling on the test clock, sizing
 // and moving columns and rows, the wheel, the in-place editor, and what Paint hands DrawCell. Also the
 // axis geometry and the cell store on their own.
+#include "framework/controls/Clipbrd.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Grids.h"
+#include "framework/controls/qt/StdBackends.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
@@ -533,3 +535,175 @@ TEST(GridAxis, AWindowOfDefaultEntriesFitsAfterAFixedEntryOfItsOwnExtent)
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose editor takes its edit style from the grid (made again when that changes between edits).
+class TStyledGrid : public TRecordingGrid {
+public:
+    using TRecordingGrid::TRecordingGrid;
+    DWORD EditStyle = 0;
+
+protected:
+    TInplaceEdit* CreateEditor() override;
+};
+
+class TStyledEdit : public TInplaceEdit {
+public:
+    explicit TStyledEdit(TStyledGrid* grid) : TInplaceEdit(grid), FStyled(grid) {}
+
+protected:
+    void CreateParams(TCreateParams& params) override
+    {
+        TInplaceEdit::CreateParams(params);
+        params.Style |= FStyled->EditStyle;
+        if (FStyled->EditStyle & ES_AUTOHSCROLL)
+            return;
+        params.Style &= ~ES_AUTOHSCROLL;
+    }
+
+private:
+    TStyledGrid* FStyled;
+};
+
+TInplaceEdit* TStyledGrid::CreateEditor() { return new TStyledEdit(this); }
+
+struct StyledGridTest : ::testing::Test {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TStyledGrid* Grid = nullptr;
+    StyledGridTest()
+    {
+        Form->SetBounds(0, 0, 500, 400);
+        Grid = new TStyledGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetScrollBars(ssNone);
+        Grid->SetBounds(0, 0, 400, 300);
+        Grid->SetColCount(4);
+        Grid->SetRowCount(6);
+        Grid->SetColWidths(2, 240);
+        Grid->SetRowHeights(1, 60);
+        Grid->SetOptions(Grid->GetOptions() + goEditing);
+        Grid->SetCells(2, 1, "ab");
+        Form->Show();
+        Grid->SetFocus();
+        Grid->SetCol(2);
+        Grid->SetRow(1);
+    }
+    TInplaceEdit* Open()
+    {
+        SendKeyTo(Grid, VK_F2);
+        EXPECT_TRUE(Grid->GetEditorMode());
+        return Grid->GetInplaceEditor();
+    }
+};
+
+}  // namespace
+
+TEST_F(StyledGridTest, AMultiLineEditorBreaksLinesWithCtrlEnterAndLeavesOnlyFromItsFirstOrLastLine)
+{
+    // The plain editor stays on one line: Ctrl+Enter goes to the grid like Enter.
+    TInplaceEdit* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->GetMultiLine());
+    SendKeyTo(editor, VK_RETURN, {ssCtrl});
+    EXPECT_FALSE(Grid->GetEditorMode());
+
+    // Multi-line without ES_WANTRETURN: still no line break from the keyboard.
+    Grid->EditStyle = ES_MULTILINE;
+    editor = Open();
+    EXPECT_TRUE(editor->GetMultiLine());
+    SendKeyTo(editor, VK_RETURN, {ssCtrl});
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetCells(2, 1), "ab");
+
+    Grid->EditStyle = ES_MULTILINE | ES_WANTRETURN;
+    editor = Open();
+    EXPECT_TRUE(editor->GetWantReturn());
+    SendKeyTo(editor, VK_END);
+    SendKeyTo(editor, VK_RETURN, {ssCtrl});
+    TypeText(AnsiString("cd"), editor);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetText(), "ab\r\ncd");
+    EXPECT_EQ(Grid->GetCells(2, 1), "ab\r\ncd");
+    EXPECT_EQ(editor->NativeView()->ShownText(), u"ab\ncd");
+
+    // Up from the second line stays in the editor, on the first line in the same column.
+    SendKeyTo(editor, VK_UP);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetSelStart(), 2);
+    SendKeyTo(editor, VK_DOWN);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetSelStart(), 6);
+    // Down from the last line moves the grid; the text with its break is kept.
+    SendKeyTo(editor, VK_DOWN);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetRow(), 2);
+    EXPECT_EQ(Grid->GetCells(2, 1), "ab\r\ncd");
+
+    // Up from the first line reaches the grid as well; pasted breaks stay.
+    Grid->SetCells(2, 2, "x");
+    editor = Open();
+    Clipboard()->SetAsText("1\r\n2");
+    editor->SelectAll();
+    editor->PasteFromClipboard();
+    EXPECT_EQ(editor->GetText(), "1\r\n2");
+    SendKeyTo(editor, VK_UP);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    SendKeyTo(editor, VK_UP);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetRow(), 1);
+    EXPECT_EQ(Grid->GetCells(2, 2), "1\r\n2");
+}
+
+TEST_F(StyledGridTest, TheStyleAlignsAndWrapsTheTextOfEitherKind)
+{
+    // Where the text lies shows in which character a point a quarter and three quarters across falls:
+    // left-aligned "ab" ends before both, right-aligned starts after both, centred lies between them.
+    struct TCase {
+        DWORD Style;
+        bool MultiLine;
+        TAlignment Alignment;
+        int AtQuarter, AtThreeQuarters;
+    };
+    const TCase cases[] = {
+        {ES_AUTOHSCROLL, false, taLeftJustify, 2, 2},
+        {ES_AUTOHSCROLL | ES_RIGHT, false, taRightJustify, 0, 0},
+        {ES_AUTOHSCROLL | ES_CENTER, false, taCenter, 0, 2},
+        {ES_MULTILINE | ES_AUTOHSCROLL, true, taLeftJustify, 2, 2},
+        {ES_MULTILINE | ES_AUTOHSCROLL | ES_RIGHT, true, taRightJustify, 0, 0},
+        {ES_MULTILINE | ES_AUTOHSCROLL | ES_CENTER, true, taCenter, 0, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Style);
+        Grid->EditStyle = c.Style;
+        TInplaceEdit* editor = Open();
+        EXPECT_EQ(editor->GetMultiLine(), c.MultiLine);
+        EXPECT_EQ(editor->GetTextAlignment(), c.Alignment);
+        // A single-line widget places its text when it paints.
+        editor->Repaint();
+        ProcessPendingMessages();
+        const int width = editor->GetWidth(), y = 8;
+        EXPECT_EQ(editor->NativeView()->CharFromPos({width / 4, y}), c.AtQuarter);
+        EXPECT_EQ(editor->NativeView()->CharFromPos({3 * width / 4, y}), c.AtThreeQuarters);
+        SendKeyTo(editor, VK_ESCAPE);
+        ASSERT_FALSE(Grid->GetEditorMode());
+    }
+
+    // A long line wraps in a multi-line editor without ES_AUTOHSCROLL: its second line, after "wrap ",
+    // starts at the left edge below the first.
+    const AnsiString longText = "wrap " + AnsiString(60, 'w');
+    Grid->SetCells(2, 1, longText);
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps);
+        Grid->EditStyle = ES_MULTILINE | (wraps ? 0 : ES_AUTOHSCROLL);
+        TInplaceEdit* editor = Open();
+        EXPECT_EQ(editor->GetWrapsWords(), wraps);
+        editor->SetSelStart(0);
+        bool secondLine = false;
+        for (int y = 0; y < editor->GetHeight(); ++y)
+            secondLine = secondLine || editor->NativeView()->CharFromPos({1, y}) == 5;
+        EXPECT_EQ(secondLine, wraps);
+        EXPECT_EQ(editor->GetText(), longText);
+        SendKeyTo(editor, VK_ESCAPE);
+    }
+}

@@ -495,3 +495,46 @@ TEST_F(RichEdit, MessagesSelectSearchSilenceAndInsertRichText)
     edit->Perform(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings), reinterpret_cast<LPARAM>("plain {\\rtf later"));
     EXPECT_EQ(edit->GetWideText(), u"plain {\\rtf later");
 }
+
+TEST_F(RichEdit, RaisedAndLoweredCharactersSurviveRichText)
+{
+    TRichEdit* source = Make();
+    source->SetWideText(u"H2O x2 end");
+    Select(source, 1, 1);
+    source->SelAttributes()->SetOffset(-40);
+    Select(source, 5, 1);
+    source->SelAttributes()->SetOffset(47);   // whole half points only
+    EXPECT_EQ(source->SelAttributes()->GetOffset(), 40);
+    Select(source, 1, 1);
+    EXPECT_EQ(source->SelAttributes()->GetOffset(), -40);
+
+    const TRichDocument written = source->GetDocument();
+    TMemoryStream stream;
+    source->Lines()->SaveToStream(&stream);
+    stream.SetPosition(0);
+    TRichEdit* target = Make();
+    target->Lines()->LoadFromStream(&stream);
+    const TRichDocument read = target->GetDocument();
+    ASSERT_EQ(read.Text, written.Text);
+    for (size_t i = 0; i < read.Chars.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.Chars[i].Offset, i == 1 ? -40 : i == 5 ? 40 : 0);
+    }
+
+    // Other writers' raised and lowered text, and what ends it.
+    struct Case { const char* rtf; std::vector<int> offsets; };
+    const Case cases[] = {
+        {"{\\rtf1 a{\\up b}c}", {0, 60, 0}},
+        {"{\\rtf1\\dn3 a\\nosupersub b}", {-30, 0}},
+        {"{\\rtf1\\up8 a\\plain b}", {80, 0}},
+        {"{\\rtf1\\up999999999 a\\dn-5 b}", {32760, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        const TRichDocument document = ReadRichText(c.rtf, TRichCharFormat{});
+        std::vector<int> offsets;
+        for (const TRichCharFormat& f : document.Chars)
+            offsets.push_back(f.Offset);
+        EXPECT_EQ(offsets, c.offsets);
+    }
+}

@@ -3,6 +3,7 @@
 #include "grid/core/GridEditLink.h"
 #include "grid/core/GridEditors.h"
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/exchange/GridHints.h"
 
 #include "framework/core/SysUtils.h"
 #include "framework/controls/Clipbrd.h"
@@ -10,6 +11,8 @@
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -681,4 +684,259 @@ TEST(GridEditControls, WhichKeysLeaveAControl)
         SendKeyTo(control, c.key);
         EXPECT_EQ(f.Grid->GetEditorShowing(), c.staysOpen);
     }
+}
+
+TEST(GridTextEditor, LineBreaksFollowCtrlEnterAndLineFeedOnEnter)
+{
+    // What Ctrl+Enter and Enter do to "ab" typed into cell (1, 1) with the caret at its end.
+    struct Case {
+        const char* name;
+        bool allowCtrlEnter, lineFeedOnEnter;
+        TEditorType editor;
+        TShiftState shift;
+        bool multiLine, staysOpen;
+        const char* text;
+    } cases[] = {
+        {"Ctrl+Enter breaks", true, false, edNormal, {ssCtrl}, true, true, "ab\r\ncd"},
+        {"Enter leaves", true, false, edNormal, {}, true, false, "abcd"},
+        {"single line without AllowCtrlEnter", false, false, edNormal, {ssCtrl}, false, false, "abcd"},
+        {"a password stays on one line", true, false, edPassword, {ssCtrl}, false, false, "abcd"},
+        {"Enter breaks with LineFeedOnEnter", true, true, edNormal, {}, true, true, "ab\r\ncd"},
+        {"so does Ctrl+Enter", true, true, edUpperCase, {ssCtrl}, true, true, "AB\r\nCD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFixture f;
+        f.Grid->GetNavigation()->AllowCtrlEnter = c.allowCtrlEnter;
+        f.Grid->GetNavigation()->LineFeedOnEnter = c.lineFeedOnEnter;
+        f.Grid->GetNavigation()->AdvanceOnEnter = false;
+        f.EditorFor(1, 1, c.editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorMode());
+        EXPECT_EQ(f.TextEditor()->GetMultiLine(), c.multiLine);
+        TypeText(AnsiString("ab"), f.TextEditor());
+        SendKeyTo(f.TextEditor(), VK_RETURN, c.shift);
+        if (f.Grid->GetEditorMode())
+            TypeText(AnsiString("cd"), f.TextEditor());
+        else
+            f.Grid->SetCells(1, 1, f.Grid->GetCells(1, 1) + "cd");
+        EXPECT_EQ(f.Grid->GetEditorMode(), c.staysOpen);
+        f.Grid->HideInplaceEdit();
+        EXPECT_EQ(f.At(1, 1), c.text);
+    }
+}
+
+TEST(GridTextEditor, ArrowsMoveBetweenLinesAndLeaveValidatedFromTheEdgeLines)
+{
+    EditFixture f;
+    std::vector<AnsiString> validated;
+    f.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool&) { validated.push_back(value); };
+    f.Put(1, 1, "one\r\ntwo\r\nsix");
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TInplaceEdit* editor = f.TextEditor();
+    ASSERT_TRUE(editor->GetMultiLine());
+    EXPECT_EQ(editor->GetSelLength(), 13);   // all selected on entry, as a single-line editor is
+    editor->SetSelStart(1);   // "o|ne"
+    SendKeyTo(editor, VK_DOWN);
+    SendKeyTo(editor, VK_DOWN);
+    ASSERT_TRUE(f.Grid->GetEditorMode());
+    EXPECT_EQ(editor->GetSelStart(), 11);   // "s|ix"
+    TypeText(AnsiString("!"), editor);
+    SendKeyTo(editor, VK_UP);
+    ASSERT_TRUE(f.Grid->GetEditorMode());
+    EXPECT_TRUE(validated.empty());
+    // Down from the last line: the value is validated once and the grid moves on.
+    SendKeyTo(editor, VK_DOWN);
+    SendKeyTo(editor, VK_DOWN);
+    EXPECT_FALSE(f.Grid->GetEditorMode());
+    EXPECT_EQ(f.Grid->GetRow(), 2);
+    EXPECT_EQ(validated, (std::vector<AnsiString>{"one\r\ntwo\r\ns!ix"}));
+    EXPECT_EQ(f.At(1, 1), "one\r\ntwo\r\ns!ix");
+}
+
+TEST(GridTextEditor, TheEditorTakesTheCellsAlignmentAndTheGridsWordWrap)
+{
+    EditFixture f;
+    f.Grid->OnGetAlignment = [](TObject*, int row, int col, TAlignment& h, TVAlignment&) {
+        if (col == 2 && row == 1)
+            h = taRightJustify;
+    };
+    f.Grid->SetWordWrap(true);
+    for (const int col : {1, 2, 1}) {
+        SCOPED_TRACE(col);
+        f.Grid->MoveColRow(col, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorMode());
+        auto* editor = dynamic_cast<TGxInplaceEdit*>(f.TextEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetVAlign(), col == 2);
+        EXPECT_EQ(editor->GetTextAlignment(), col == 2 ? taRightJustify : taLeftJustify);
+        EXPECT_TRUE(editor->GetWrapsWords());
+        EXPECT_TRUE(editor->Focused());
+        TypeText(AnsiString("x"), editor);
+        SendKeyTo(editor, VK_ESCAPE);
+    }
+    f.Grid->SetWordWrap(false);
+    SendKeyTo(f.Grid, VK_F2);
+    EXPECT_FALSE(f.TextEditor()->GetWrapsWords());
+}
+
+TEST(GridTextEditor, TheRowGrowsWithTheLinesTyped)
+{
+    EditFixture f;
+    f.Grid->GetSizeWhileTyping()->Height = true;
+    f.Grid->SetMultilinecells(true);
+    std::vector<int> sized;
+    f.Grid->OnEndRowSize = [&](TObject*, int row) { sized.push_back(row); };
+    const int start = f.Grid->GetRowHeights(1);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TypeText(AnsiString("a"), f.TextEditor());
+    SendKeyTo(f.TextEditor(), VK_RETURN, {ssCtrl});
+    const int twoLines = f.Grid->GetRowHeights(1);
+    EXPECT_GT(twoLines, start);
+    TypeText(AnsiString("b"), f.TextEditor());
+    SendKeyTo(f.TextEditor(), VK_RETURN, {ssCtrl});
+    EXPECT_GT(f.Grid->GetRowHeights(1), twoLines);
+    ASSERT_FALSE(sized.empty());
+    EXPECT_TRUE(std::all_of(sized.begin(), sized.end(), [](int row) { return row == 1; }));
+    // The editor covers the grown row.
+    EXPECT_EQ(f.TextEditor()->GetBoundsRect(), f.Grid->CellRect(1, 1));
+    EXPECT_EQ(f.TextEditor()->GetText(), "a\r\nb\r\n");
+}
+
+TEST(GridRichEditor, SubscriptAndSuperscriptGoIntoTheCellAndBack)
+{
+    EditFixture f;
+    auto* rich = new TGxRichEdit(f.Grid);
+    rich->SetParent(f.Grid);
+    rich->SetWideText(u"H2O m2");
+    const auto select = [](TGxRichEdit* edit, int at) {
+        edit->SetSelStart(at);
+        edit->SetSelLength(1);
+    };
+    select(rich, 1);
+    rich->SelSubscript();
+    select(rich, 5);
+    rich->SelSuperscript();
+    f.Grid->RichToCell(1, 1, rich);
+    ASSERT_EQ(f.At(1, 1).rfind("{\\", 0), 0u);
+
+    auto* back = new TGxRichEdit(f.Grid);
+    back->SetParent(f.Grid);
+    f.Grid->CellToRich(1, 1, back);
+    EXPECT_EQ(back->GetWideText(), u"H2O m2");
+    struct Case { int at; bool normal, sub, super; } cases[] = {
+        {0, true, false, false}, {1, false, true, false}, {2, true, false, false}, {5, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        select(back, c.at);
+        EXPECT_EQ(back->IsSelNormal(), c.normal);
+        EXPECT_EQ(back->IsSelSubscript(), c.sub);
+        EXPECT_EQ(back->IsSelSuperscript(), c.super);
+    }
+    select(back, 1);
+    back->SelNormal();
+    EXPECT_TRUE(back->IsSelNormal());
+}
+
+TEST(GridEditLinks, TabWalksThroughTheMarkupControlsOfACellEachInItsPlace)
+{
+    EditFixture f;
+    f.Grid->SetColWidths(1, 240);
+    f.Put(1, 1, "<CONTROL TYPE=\"EDIT\" ID=\"a\" VALUE=\"1\" WIDTH=\"40\"> and "
+                "<CONTROL TYPE=\"EDIT\" ID=\"b\" VALUE=\"2\" WIDTH=\"40\">");
+    f.Grid->MoveColRow(1, 1, true, true);
+    const auto openEdit = [&]() -> TControlEdit* {
+        for (int i = 0; i < f.Grid->ControlCount(); ++i)
+            if (auto* edit = dynamic_cast<TControlEdit*>(f.Grid->GetControl(i)); edit && edit->GetVisible())
+                return edit;
+        return nullptr;
+    };
+    f.Grid->AdvanceHTMLEdit(1, 1, "");
+    TControlEdit* edit = openEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetText(), "1");
+    const TRect cell = f.Grid->CellRect(1, 1);
+    const int firstLeft = edit->GetLeft();
+    EXPECT_TRUE(firstLeft >= cell.Left && firstLeft < cell.Left + 20);
+
+    edit->SelectAll();
+    TypeText(AnsiString("7"), edit);
+    SendKeyTo(edit, VK_TAB);
+    ASSERT_EQ(openEdit(), edit);
+    EXPECT_EQ(f.Grid->GetCtrlVal(1, 1, "a"), "7");
+    EXPECT_EQ(edit->GetText(), "2");
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_GT(edit->GetLeft(), firstLeft + 40);
+    EXPECT_LT(edit->GetLeft(), cell.Right);
+
+    // Past the last control the grid takes the keyboard back.
+    SendKeyTo(edit, VK_TAB);
+    EXPECT_EQ(openEdit(), nullptr);
+    EXPECT_TRUE(f.Grid->Focused());
+    EXPECT_EQ(f.Grid->GetCtrlVal(1, 1, "b"), "2");
+}
+
+TEST(GridSizeEvents, BordersTheSizeEventsRefuseDoNotMove)
+{
+    EditFixture f;
+    f.Grid->SetOptions(f.Grid->GetOptions() + goColSizing + goRowSizing);
+    f.Grid->OnColumnSize = [](TObject*, int col, bool& allow) { allow = col != 2; };
+    f.Grid->OnRowSize = [](TObject*, int row, bool& allow) { allow = row != 1; };
+    // Drags of 20 pixels from the right border of a header cell or the lower border of a fixed-column cell.
+    struct Case {
+        bool column;
+        int index;
+        bool sizes;
+    } cases[] = {{true, 2, false}, {true, 3, true}, {false, 1, false}, {false, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.column ? "column " : "row ") << c.index);
+        const TRect r = c.column ? f.Grid->CellRect(c.index, 0) : f.Grid->CellRect(0, c.index);
+        const TPoint from = c.column ? TPoint{r.Right - 1, r.Top + 5} : TPoint{r.Left + 5, r.Bottom - 1};
+        const TPoint to = c.column ? TPoint{from.X + 20, from.Y} : TPoint{from.X, from.Y + 20};
+        const int before = c.column ? f.Grid->GetColWidths(c.index) : f.Grid->GetRowHeights(c.index);
+        SendMouseDown(f.Grid, from.X, from.Y);
+        SendMouseMove(f.Grid, to.X, to.Y, {ssLeft});
+        SendMouseUp(f.Grid, to.X, to.Y);
+        const int after = c.column ? f.Grid->GetColWidths(c.index) : f.Grid->GetRowHeights(c.index);
+        EXPECT_EQ(after != before, c.sizes) << before << " -> " << after;
+    }
+}
+
+TEST(GridHintWindows, UseHTMLHintsSwitchesTheApplicationsHintWindows)
+{
+    EditFixture f;
+    f.Grid->SetUseHTMLHints(true);
+    EXPECT_TRUE(Application->GetHintWindowClass().InheritsFrom<THTMLHintWindow>());
+    f.Grid->SetUseHTMLHints(false);
+    EXPECT_FALSE(Application->GetHintWindowClass());
+}
+
+TEST(GridEditControls, TheDatePickerShowsNoBorderInItsCell)
+{
+    EditFixture f;
+    f.EditorFor(1, 1, edDateEdit);
+    f.Put(1, 1, DateToStr(EncodeDate(2024, 3, 9)));
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TGridDatePicker* picker = f.Grid->GetDateTimePicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->GetVisible());
+    // A plain picker of the same size draws a frame there.
+    TDateTimePicker plain(f.Form.get());
+    plain.SetParent(f.Form.get());
+    plain.SetBounds(0, 0, picker->GetWidth(), picker->GetHeight());
+    const std::unique_ptr<TBitmap> framed = RenderToImage(&plain);
+    const std::unique_ptr<TBitmap> image = RenderToImage(picker);
+    const int w = picker->GetWidth(), h = picker->GetHeight();
+    const TPoint edge[] = {{0, 0}, {1, 1}, {w - 1, h / 2}, {w / 2, h - 2}, {1, h / 2}};
+    for (const TPoint& p : edge) {
+        SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
+        EXPECT_EQ(PixelOf(image.get(), p.X, p.Y), ColorToRGB(clWindow));
+    }
+    EXPECT_NE(PixelOf(framed.get(), 0, 0), ColorToRGB(clWindow));
 }

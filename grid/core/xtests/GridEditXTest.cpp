@@ -131,3 +131,28 @@ TEST(GridEditOnScreen, EachEditorOpensByKeyAndByMouseAndWritesBack)
         }
     }
 }
+
+TEST(GridEditOnScreen, CtrlEnterBreaksTheLineAndEnterStoresTheTextWithTheBreak)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edNormal);
+    g.Grid->SetRowHeights(2, 48);
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    g.Grid->SetCells(2, 2, "ab");
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                          Patience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+    input.Key(VK_END);
+    input.Key(VK_RETURN, {ssCtrl});
+    input.Key('C');
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetInplaceEditor()->GetText() == "ab\r\nc"; }, Patience))
+        << "the editor holds " << g.Grid->GetInplaceEditor()->GetText();
+    EXPECT_TRUE(g.Grid->GetEditorMode());
+    input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+    EXPECT_EQ(g.Grid->GetCells(2, 2), "ab\r\nc");
+}
