@@ -97,6 +97,17 @@ TZipPtr OpenZip(const AnsiString& fileName, int flags)
     return TZipPtr(archive);
 }
 
+// Writes the changed package and closes it; libzip writes it beside the file and puts it in place whole.
+void CommitZip(TZipPtr& archive, const AnsiString& fileName, const AnsiString& what)
+{
+    zip_t* raw = archive.release();
+    if (zip_close(raw) != 0) {
+        const AnsiString message = zip_strerror(raw);
+        zip_discard(raw);
+        Fail(fileName, "Cannot write the " + what + ": " + message);
+    }
+}
+
 // The bytes of a package member; nullopt when it has none of that name.
 std::optional<AnsiString> ReadMember(zip_t* archive, const AnsiString& name, const AnsiString& fileName)
 {
@@ -654,13 +665,7 @@ void AppendDocx(const AnsiString& fileName, const AnsiString& bookmark, const TD
             zip_source_free(source);
         Fail(fileName, "Cannot write the document");
     }
-    // libzip writes the package beside the file and puts it in place whole.
-    zip_t* raw = archive.release();
-    if (zip_close(raw) != 0) {
-        const AnsiString message = zip_strerror(raw);
-        zip_discard(raw);
-        Fail(fileName, "Cannot write the document: " + message);
-    }
+    CommitZip(archive, fileName, "document");
 }
 
 AnsiString RtfText(const AnsiString& text)
@@ -1096,13 +1101,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         xmlSetProp(override, X("ContentType"), X("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
         put("[Content_Types].xml", DumpXml(types.get(), fileName));
     }
-    // libzip writes the package beside the file and puts it in place whole.
-    zip_t* raw = archive.release();
-    if (zip_close(raw) != 0) {
-        const AnsiString message = zip_strerror(raw);
-        zip_discard(raw);
-        Fail(fileName, "Cannot write the workbook: " + message);
-    }
+    CommitZip(archive, fileName, "workbook");
 }
 
 bool IsRtfDocumentName(const AnsiString& fileName)
