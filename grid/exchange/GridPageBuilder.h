@@ -31,6 +31,10 @@ private:
     TPoint MeasurePrintCell(int col, int row);
     TPoint MeasureCell(int col, int row);
     void ApplyPrintFont(int pointSize);
+    // A cell's look as printed: its font (also put on the canvas at its print height), brush, alignment
+    // and wrapping.
+    void LoadCellLook(int col, int row, TFont& font, TBrush& brush, TAlignment& hAlign, TVAlignment& vAlign,
+                      bool& wordWrap);
     bool Draws() const;
     bool DrawsPage() const;
 

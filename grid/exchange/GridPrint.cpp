@@ -286,6 +286,19 @@ void TGridPageBuilder::ApplyPrintFont(int pointSize)
     FCanvas->GetFont()->SetHeight(FGrid->MapFontHeight(pointSize));
 }
 
+void TGridPageBuilder::LoadCellLook(int col, int row, TFont& font, TBrush& brush, TAlignment& hAlign,
+                                    TVAlignment& vAlign, bool& wordWrap)
+{
+    TGridDrawState state;
+    TColor colorTo = clNone;
+    hAlign = taLeftJustify;
+    vAlign = vtaTop;
+    wordWrap = FGrid->GetWordWrap();
+    FGrid->GetVisualProperties(col, row, state, true, false, true, &brush, colorTo, &font, hAlign, vAlign, wordWrap);
+    FCanvas->GetFont()->Assign(&font);
+    ApplyPrintFont(font.GetSize());
+}
+
 void TGridPageBuilder::Setup()
 {
     HDC dc = FCanvas->GetHandle();
@@ -410,15 +423,10 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
     saved.Assign(canvasFont);
     TFont cellFont;
     TBrush cellBrush;
-    TGridDrawState state;
-    TColor colorTo = clNone;
-    TAlignment hAlign = taLeftJustify;
-    TVAlignment vAlign = vtaTop;
-    bool wordWrap = FGrid->GetWordWrap();
-    FGrid->GetVisualProperties(col, row, state, true, false, true, &cellBrush, colorTo, &cellFont, hAlign, vAlign,
-                               wordWrap);
-    canvasFont->Assign(&cellFont);
-    ApplyPrintFont(cellFont.GetSize());
+    TAlignment hAlign;
+    TVAlignment vAlign;
+    bool wordWrap;
+    LoadCellLook(col, row, cellFont, cellBrush, hAlign, vAlign, wordWrap);
 
     TPoint graphic{0, 0};
     if (FSettings->PrintGraphics) {

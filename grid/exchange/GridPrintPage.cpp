@@ -99,16 +99,11 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
 
     TFont cellFont;
     TBrush cellBrush;
-    TGridDrawState state;
-    TColor colorTo = clNone;
-    TAlignment hAlign = taLeftJustify;
-    TVAlignment vAlign = vtaTop;
-    bool wordWrap = FGrid->GetWordWrap();
-    FGrid->GetVisualProperties(col, row, state, true, false, true, &cellBrush, colorTo, &cellFont, hAlign, vAlign,
-                               wordWrap);
+    TAlignment hAlign;
+    TVAlignment vAlign;
+    bool wordWrap;
+    LoadCellLook(col, row, cellFont, cellBrush, hAlign, vAlign, wordWrap);
     FCanvas->GetBrush()->Assign(&cellBrush);
-    FCanvas->GetFont()->Assign(&cellFont);
-    ApplyPrintFont(cellFont.GetSize());
 
     const AnsiString raw = FGrid->HasDataCell(realCol, row) ? AnsiString() : FGrid->GetFormattedCell(realCol, row);
     const TTextType kind = TextType(raw, FGrid->GetEnableHTML());
