@@ -3,6 +3,7 @@
 #include "framework/controls/ComCtrlsRich.h"
 
 #include "framework/controls/Printers.h"
+#include "framework/controls/RichDraw.h"
 #include "framework/controls/TextSearch.h"
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/core/SysUtils.h"
@@ -1072,44 +1073,23 @@ void TCustomRichEdit::Print(const AnsiString& caption)
             font->SetStyle(f.Style);
             font->SetCharset(f.Charset);
         };
+        auto formatAt = [this](size_t i) -> const TRichCharFormat& { return FChars[i]; };
         int y = margin;
         size_t position = 0;
         for (size_t p = 0; p < FParas.size(); ++p) {
             const TRichParaFormat& para = FParas[p];
-            size_t end = position;
-            while (end < FText.size() && FText[end] != u'\r' && FText[end] != u'\n')
-                ++end;
+            const size_t end = RichParagraphEnd(FText, position);
             // Words (with their trailing spaces) are laid out in lines; each piece keeps its character's format.
-            struct TPiece { size_t From, To; int Width; };
-            std::vector<TPiece> pieces;
-            for (size_t i = position; i < end;) {
-                size_t j = i;
-                while (j < end && FText[j] != u' ' && FChars[j] == FChars[i])
-                    ++j;
-                while (j < end && FText[j] == u' ' && FChars[j] == FChars[i])
-                    ++j;
-                if (j == i)
-                    ++j;
-                useFormat(FChars[i]);
-                pieces.push_back({i, j, canvas->TextWidth(FText.substr(i, j - i))});
-                i = j;
-            }
+            const std::vector<TRichPiece> pieces = CutRichPieces(canvas, FText, position, end, formatAt, useFormat);
             const int left = margin + points(para.LeftIndent);
             const int right = pageWidth - margin - points(para.RightIndent);
             size_t k = 0;
             bool firstLine = true;
             do {
                 const int lineLeft = std::min(right - 1, left + (firstLine ? points(para.FirstIndent) : 0));
-                int width = 0, height = 0;
-                size_t lineEnd = k;
-                while (lineEnd < pieces.size() && (lineEnd == k || lineLeft + width + pieces[lineEnd].Width <= right)) {
-                    width += pieces[lineEnd].Width;
-                    ++lineEnd;
-                }
-                for (size_t m = k; m < lineEnd; ++m) {
-                    useFormat(FChars[pieces[m].From]);
-                    height = std::max(height, canvas->TextHeight(FText.substr(pieces[m].From, pieces[m].To - pieces[m].From)));
-                }
+                int width = 0;
+                const size_t lineEnd = FitRichLine(pieces, k, lineLeft, right, width);
+                int height = RichLineHeight(canvas, FText, pieces, k, lineEnd, formatAt, useFormat);
                 if (height == 0) {
                     useFormat(end > position ? FChars[position] : (position < FChars.size() ? FChars[position] : FDefaultFormat));
                     height = canvas->TextHeight(WideString(u"Wg"));
@@ -1134,11 +1114,7 @@ void TCustomRichEdit::Print(const AnsiString& caption)
                 k = lineEnd;
                 firstLine = false;
             } while (k < pieces.size());
-            position = end;
-            if (position < FText.size() && FText[position] == u'\r')
-                ++position;
-            if (position < FText.size() && FText[position] == u'\n')
-                ++position;
+            position = RichSkipLineBreak(FText, end);
         }
     } catch (...) {
         printer->Abort();

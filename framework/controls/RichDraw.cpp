@@ -7,6 +7,64 @@
 
 #include <algorithm>
 
+size_t RichParagraphEnd(const WideString& text, size_t position)
+{
+    size_t end = position;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        ++end;
+    return end;
+}
+
+size_t RichSkipLineBreak(const WideString& text, size_t position)
+{
+    if (position < text.size() && text[position] == u'\r')
+        ++position;
+    if (position < text.size() && text[position] == u'\n')
+        ++position;
+    return position;
+}
+
+std::vector<TRichPiece> CutRichPieces(TCanvas* canvas, const WideString& text, size_t from, size_t end,
+                                      const TRichFormatAt& formatAt, const TRichUseFormat& useFormat)
+{
+    std::vector<TRichPiece> pieces;
+    for (size_t i = from; i < end;) {
+        size_t j = i;
+        while (j < end && text[j] != u' ' && formatAt(j) == formatAt(i))
+            ++j;
+        while (j < end && text[j] == u' ' && formatAt(j) == formatAt(i))
+            ++j;
+        if (j == i)
+            ++j;
+        useFormat(formatAt(i));
+        pieces.push_back({i, j, canvas->TextWidth(text.substr(i, j - i))});
+        i = j;
+    }
+    return pieces;
+}
+
+size_t FitRichLine(const std::vector<TRichPiece>& pieces, size_t first, int lineLeft, int right, int& width)
+{
+    width = 0;
+    size_t lineEnd = first;
+    while (lineEnd < pieces.size() && (lineEnd == first || lineLeft + width + pieces[lineEnd].Width <= right)) {
+        width += pieces[lineEnd].Width;
+        ++lineEnd;
+    }
+    return lineEnd;
+}
+
+int RichLineHeight(TCanvas* canvas, const WideString& text, const std::vector<TRichPiece>& pieces, size_t first,
+                   size_t last, const TRichFormatAt& formatAt, const TRichUseFormat& useFormat)
+{
+    int height = 0;
+    for (size_t m = first; m < last; ++m) {
+        useFormat(formatAt(pieces[m].From));
+        height = std::max(height, canvas->TextHeight(text.substr(pieces[m].From, pieces[m].To - pieces[m].From)));
+    }
+    return height;
+}
+
 TPoint DrawRichDocument(TCanvas* canvas, const TRichDocument& document, const TRect& rect,
                         const TRichDrawOptions& options)
 {
@@ -44,42 +102,17 @@ TPoint DrawRichDocument(TCanvas* canvas, const TRichDocument& document, const TR
         if (p > 0 && position >= text.size())
             break;
         const TRichParaFormat para = p < document.Paras.size() ? document.Paras[p] : TRichParaFormat{};
-        size_t end = position;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        struct TPiece {
-            size_t From, To;
-            int Width;
-        };
-        std::vector<TPiece> pieces;
-        for (size_t i = position; i < end;) {
-            size_t j = i;
-            while (j < end && text[j] != u' ' && formatAt(j) == formatAt(i))
-                ++j;
-            while (j < end && text[j] == u' ' && formatAt(j) == formatAt(i))
-                ++j;
-            if (j == i)
-                ++j;
-            useFormat(formatAt(i));
-            pieces.push_back({i, j, canvas->TextWidth(text.substr(i, j - i))});
-            i = j;
-        }
+        const size_t end = RichParagraphEnd(text, position);
+        const std::vector<TRichPiece> pieces = CutRichPieces(canvas, text, position, end, formatAt, useFormat);
         const int left = rect.Left + points(para.LeftIndent);
         const int right = options.WordWrap ? rect.Right - points(para.RightIndent) : 0x3FFFFFFF;
         size_t k = 0;
         bool firstLine = true;
         do {
             const int lineLeft = left + (firstLine ? points(para.FirstIndent) : 0);
-            int width = 0, height = 0;
-            size_t lineEnd = k;
-            while (lineEnd < pieces.size() && (lineEnd == k || lineLeft + width + pieces[lineEnd].Width <= right)) {
-                width += pieces[lineEnd].Width;
-                ++lineEnd;
-            }
-            for (size_t m = k; m < lineEnd; ++m) {
-                useFormat(formatAt(pieces[m].From));
-                height = std::max(height, canvas->TextHeight(text.substr(pieces[m].From, pieces[m].To - pieces[m].From)));
-            }
+            int width = 0;
+            const size_t lineEnd = FitRichLine(pieces, k, lineLeft, right, width);
+            int height = RichLineHeight(canvas, text, pieces, k, lineEnd, formatAt, useFormat);
             if (height == 0) {
                 useFormat(formatAt(position));
                 height = canvas->TextHeight(WideString(u"Wg"));
@@ -104,11 +137,7 @@ TPoint DrawRichDocument(TCanvas* canvas, const TRichDocument& document, const TR
             k = lineEnd;
             firstLine = false;
         } while (k < pieces.size());
-        position = end;
-        if (position < text.size() && text[position] == u'\r')
-            ++position;
-        if (position < text.size() && text[position] == u'\n')
-            ++position;
+        position = RichSkipLineBreak(text, end);
     }
     if (options.Render) {
         RestoreDC(dc, saveIndex);

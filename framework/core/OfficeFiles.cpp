@@ -97,6 +97,17 @@ TZipPtr OpenZip(const AnsiString& fileName, int flags)
     return TZipPtr(archive);
 }
 
+// Writes the changed package and closes it; libzip writes it beside the file and puts it in place whole.
+void CommitZip(TZipPtr& archive, const AnsiString& fileName, const AnsiString& what)
+{
+    zip_t* raw = archive.release();
+    if (zip_close(raw) != 0) {
+        const AnsiString message = zip_strerror(raw);
+        zip_discard(raw);
+        Fail(fileName, "Cannot write the " + what + ": " + message);
+    }
+}
+
 // The bytes of a package member; nullopt when it has none of that name.
 std::optional<AnsiString> ReadMember(zip_t* archive, const AnsiString& name, const AnsiString& fileName)
 {
@@ -285,6 +296,19 @@ struct TCellValue {
     std::optional<AnsiString> Value;
 };
 
+// Sets range's bounds to the smallest rectangle holding every one of cells (at least one).
+void BoundCells(TSheetRange& range, const std::vector<TCellValue>& cells)
+{
+    range.FirstCol = range.LastCol = cells.front().Col;
+    range.FirstRow = range.LastRow = cells.front().Row;
+    for (const TCellValue& cell : cells) {
+        range.FirstCol = std::min(range.FirstCol, cell.Col);
+        range.LastCol = std::max(range.LastCol, cell.Col);
+        range.FirstRow = std::min(range.FirstRow, cell.Row);
+        range.LastRow = std::max(range.LastRow, cell.Row);
+    }
+}
+
 TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetName)
 {
     TXlsxBook book = OpenXlsx(fileName);
@@ -354,16 +378,8 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
     if (fromDimension && static_cast<double>(range.LastCol - range.FirstCol + 1) * (range.LastRow - range.FirstRow + 1) >
                              std::max<double>(1e6, 4.0 * static_cast<double>(cells.size())))
         fromDimension = false;
-    if (!fromDimension && !cells.empty()) {
-        range.FirstCol = range.LastCol = cells.front().Col;
-        range.FirstRow = range.LastRow = cells.front().Row;
-        for (const TCellValue& cell : cells) {
-            range.FirstCol = std::min(range.FirstCol, cell.Col);
-            range.LastCol = std::max(range.LastCol, cell.Col);
-            range.FirstRow = std::min(range.FirstRow, cell.Row);
-            range.LastRow = std::max(range.LastRow, cell.Row);
-        }
-    }
+    if (!fromDimension && !cells.empty())
+        BoundCells(range, cells);
     const size_t width = static_cast<size_t>(range.LastCol - range.FirstCol + 1);
     const size_t height = static_cast<size_t>(range.LastRow - range.FirstRow + 1);
     range.Values.assign(height, std::vector<std::optional<AnsiString>>(width, AnsiString()));
@@ -429,16 +445,8 @@ public:
                 cells.push_back(std::move(cell));
             }
         TSheetRange range;
-        if (!cells.empty()) {
-            range.FirstCol = range.LastCol = cells.front().Col;
-            range.FirstRow = range.LastRow = cells.front().Row;
-            for (const TCellValue& cell : cells) {
-                range.FirstCol = std::min(range.FirstCol, cell.Col);
-                range.LastCol = std::max(range.LastCol, cell.Col);
-                range.FirstRow = std::min(range.FirstRow, cell.Row);
-                range.LastRow = std::max(range.LastRow, cell.Row);
-            }
-        }
+        if (!cells.empty())
+            BoundCells(range, cells);
         range.Values.assign(static_cast<size_t>(range.LastRow - range.FirstRow + 1),
                             std::vector<std::optional<AnsiString>>(static_cast<size_t>(range.LastCol - range.FirstCol + 1),
                                                                    AnsiString()));
@@ -654,13 +662,7 @@ void AppendDocx(const AnsiString& fileName, const AnsiString& bookmark, const TD
             zip_source_free(source);
         Fail(fileName, "Cannot write the document");
     }
-    // libzip writes the package beside the file and puts it in place whole.
-    zip_t* raw = archive.release();
-    if (zip_close(raw) != 0) {
-        const AnsiString message = zip_strerror(raw);
-        zip_discard(raw);
-        Fail(fileName, "Cannot write the document: " + message);
-    }
+    CommitZip(archive, fileName, "document");
 }
 
 AnsiString RtfText(const AnsiString& text)
@@ -1096,13 +1098,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         xmlSetProp(override, X("ContentType"), X("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
         put("[Content_Types].xml", DumpXml(types.get(), fileName));
     }
-    // libzip writes the package beside the file and puts it in place whole.
-    zip_t* raw = archive.release();
-    if (zip_close(raw) != 0) {
-        const AnsiString message = zip_strerror(raw);
-        zip_discard(raw);
-        Fail(fileName, "Cannot write the workbook: " + message);
-    }
+    CommitZip(archive, fileName, "workbook");
 }
 
 bool IsRtfDocumentName(const AnsiString& fileName)

@@ -455,14 +455,12 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     if (closed && path.size() > 1)
         path.push_back(path.front());
 
-    if (width > 1 && Device && !Surface.Valid() && rop2 == R2_COPYPEN) {
-        // On a page a wide pen is a vector line with round ends, the shape the stamped disc gives on pixels;
-        // stamping it at the page's resolution would take a span per device row.
+    // The path as a vector line on a page; reach is how far the pen goes beyond a point.
+    auto strokeOnPage = [&](const QPen& pen, int reach) {
         QPolygon polygon;
         for (const TPoint& p : path)
             polygon << QPoint(p.X, p.Y);
-        QRect bounds = polygon.boundingRect().adjusted(-width, -width, width + 1, width + 1);
-        QPen pen(QColor::fromRgb(penPixel), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QRect bounds = polygon.boundingRect().adjusted(-reach, -reach, reach + 1, reach + 1);
         WithPainter({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, [&](QPainter& painter) {
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
@@ -471,6 +469,12 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
             else
                 painter.drawPolyline(polygon);
         });
+    };
+
+    if (width > 1 && Device && !Surface.Valid() && rop2 == R2_COPYPEN) {
+        // On a page a wide pen is a vector line with round ends, the shape the stamped disc gives on pixels;
+        // stamping it at the page's resolution would take a span per device row.
+        strokeOnPage(QPen(QColor::fromRgb(penPixel), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), width);
         return;
     }
     if (width > 1) {
@@ -518,10 +522,6 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
 
     if (Device && !Surface.Valid()) {
         // A page gets the path as a vector line; the last point is part of it there.
-        QPolygon polygon;
-        for (const TPoint& p : path)
-            polygon << QPoint(p.X, p.Y);
-        QRect bounds = polygon.boundingRect().adjusted(-1, -1, 2, 2);
         QPen pen(QColor::fromRgb(penPixel));
         pen.setWidth(0);
         switch (Pen->GetStyle()) {
@@ -531,14 +531,7 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
         case psDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
         default: break;
         }
-        WithPainter({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, [&](QPainter& painter) {
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            if (path.size() == 1)
-                painter.drawPoint(polygon[0]);
-            else
-                painter.drawPolyline(polygon);
-        });
+        strokeOnPage(pen, 1);
         return;
     }
     const std::vector<int>& dashes = DashPattern(Pen->GetStyle());

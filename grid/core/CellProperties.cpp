@@ -44,6 +44,18 @@ TPoint TCellProperties::GetBaseCell(int col, int row) const
     return {col, row};
 }
 
+void TCellProperties::ApplyFont(TFont* font) const
+{
+    if (FontColor != clNone)
+        font->SetColor(FontColor);
+    if (!FontStyle.Empty())
+        font->SetStyle(FontStyle);
+    if (FontSize != 0)
+        font->SetSize(FontSize);
+    if (!FontName.empty())
+        font->SetName(FontName);
+}
+
 void TCellProperties::Repaint()
 {
     if (FParentGrid)

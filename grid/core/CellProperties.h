@@ -27,6 +27,8 @@ public:
     void Assign(TPersistent* source) override;
     // The base cell of the block this record's cell (col, row) belongs to; the cell itself when not merged.
     TPoint GetBaseCell(int col, int row) const;
+    // Puts the font attributes this record sets (colour, style, size, name) over font.
+    void ApplyFont(TFont* font) const;
 
     void SetAlignment(TAlignment value) { Alignment = value; }
     // These repaint the record's cell.

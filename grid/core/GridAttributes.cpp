@@ -28,14 +28,7 @@ void TVedIvuzedOvuv::GetCellColor(int col, int row, TGridDrawState state, TBrush
     if (const TCellProperties* record = FRecords.Find(col, row)) {
         if (record->BrushColor != clNone)
             brush->SetColor(record->BrushColor);
-        if (record->FontColor != clNone)
-            font->SetColor(record->FontColor);
-        if (!record->FontStyle.Empty())
-            font->SetStyle(record->FontStyle);
-        if (record->FontSize != 0)
-            font->SetSize(record->FontSize);
-        if (!record->FontName.empty())
-            font->SetName(record->FontName);
+        record->ApplyFont(font);
     }
     if (OnGetCellColor)
         OnGetCellColor(this, row, col, state, brush, font);

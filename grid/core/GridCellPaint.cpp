@@ -80,14 +80,7 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
     if (record) {
         if (record->BrushColor != clNone)
             brush->SetColor(record->BrushColor);
-        if (record->FontColor != clNone)
-            font->SetColor(record->FontColor);
-        if (!record->FontStyle.Empty())
-            font->SetStyle(record->FontStyle);
-        if (record->FontSize != 0)
-            font->SetSize(record->FontSize);
-        if (!record->FontName.empty())
-            font->SetName(record->FontName);
+        record->ApplyFont(font);
         wordWrap = record->WordWrap;
         colorTo = record->BrushColorTo;
     }

@@ -27,6 +27,18 @@ TRichCharFormat RichDefaultFormat(TFont* font)
     return format;
 }
 
+// A cell's rich text in the cell's font; text that is not rich text after all stands as its characters.
+TRichDocument CellRichDocument(const AnsiString& text, TFont* font)
+{
+    TRichDocument document;
+    try {
+        document = ReadRichText(text, RichDefaultFormat(font));
+    } catch (const EReadError&) {
+        document.Text = AnsiToWide(text);
+    }
+    return document;
+}
+
 }  // namespace
 
 void TVedIvuzedOvuv::SetTheme(TXPColorScheme scheme)
@@ -297,12 +309,7 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
     HDC dc = canvas->GetHandle();
     if (kind == ttRTF) {
         // The control this cell would be edited in: as wide as the cell when wrapping, else unbounded.
-        TRichDocument document;
-        try {
-            document = ReadRichText(text, RichDefaultFormat(canvas->GetFont()));
-        } catch (const EReadError&) {
-            document.Text = AnsiToWide(text);
-        }
+        const TRichDocument document = CellRichDocument(text, canvas->GetFont());
         TRichDrawOptions options;
         options.WordWrap = wordWrap;
         options.Render = false;
@@ -347,13 +354,7 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
 void TVedIvuzedOvuv::RTFPaint(int col, int row, const TRect& rect, TCanvas* canvas)
 {
     const AnsiString text = GetCellEx(col, row);
-    TRichDocument document;
-    try {
-        document = ReadRichText(text, RichDefaultFormat(canvas->GetFont()));
-    } catch (const EReadError&) {
-        // Not rich text after all: its characters as they are.
-        document.Text = AnsiToWide(text);
-    }
+    const TRichDocument document = CellRichDocument(text, canvas->GetFont());
     TRichDrawOptions options;
     options.WordWrap = true;
     // Selected cells take the selection text colour; pages keep the text's own colours.

@@ -36,6 +36,21 @@ private:
     bool& FFlag;
     bool FSaved;
 };
+
+// Runs a validation's checks; finish ends the validation whether the checks return or throw.
+template <class Checks, class Finish>
+bool RunValidation(Checks checks, Finish finish)
+{
+    bool valid = true;
+    try {
+        checks(valid);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return valid;
+}
 }  // namespace
 
 void TVedIvuzedOvuv::UpdateCell(int col, int /*row*/) { CalcFooter(col); }
@@ -46,10 +61,13 @@ bool TVedIvuzedOvuv::ValidateCell(const AnsiString& value)
         return true;
     FEditPending = false;
     FInValidation = true;
-    bool valid = true;
     const int realCol = RealColIndex(FValidateCol), row = FValidateRow;
     FValidatedText = value;
-    try {
+    auto finish = [this] {
+        InitValidate(GetCol(), GetRow());
+        FInValidation = false;
+    };
+    return RunValidation([&](bool& valid) {
         if (value != FValidateText) {
             const AnsiString held = GetGridCell(realCol, row);
             AnsiString v = value;
@@ -98,14 +116,7 @@ bool TVedIvuzedOvuv::ValidateCell(const AnsiString& value)
             if (FValidateText != held)
                 CalcFooter(realCol);
         }
-    } catch (...) {
-        InitValidate(GetCol(), GetRow());
-        FInValidation = false;
-        throw;
-    }
-    InitValidate(GetCol(), GetRow());
-    FInValidation = false;
-    return valid;
+    }, finish);
 }
 
 bool TVedIvuzedOvuv::ValidateCellWide(const WideString& value)
@@ -114,9 +125,12 @@ bool TVedIvuzedOvuv::ValidateCellWide(const WideString& value)
         return true;
     FEditPending = false;
     FInValidation = true;
-    bool valid = true;
     const int realCol = RealColIndex(FValidateCol), row = FValidateRow;
-    try {
+    auto finish = [this] {
+        InitValidate(GetCol(), GetRow());
+        FInValidation = false;
+    };
+    return RunValidation([&](bool& valid) {
         if (value != FValidateWideText) {
             const WideString held = GetWideCells(realCol, row);
             WideString v = value;
@@ -144,14 +158,7 @@ bool TVedIvuzedOvuv::ValidateCellWide(const WideString& value)
             if (FValidateWideText != held)
                 CalcFooter(realCol);
         }
-    } catch (...) {
-        InitValidate(GetCol(), GetRow());
-        FInValidation = false;
-        throw;
-    }
-    InitValidate(GetCol(), GetRow());
-    FInValidation = false;
-    return valid;
+    }, finish);
 }
 
 // One step of the advance from (col, row); stop when the walk must end where it is.

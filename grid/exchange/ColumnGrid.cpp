@@ -629,16 +629,8 @@ void TVedIvaradIrur::GetCellPrintColor(int col, int row, TGridDrawState state, T
             brush->SetColor(record->BrushColor);
         if (item->GetPrintFontCustom()) {
             font->Assign(item->GetPrintFont());
-            if (record) {
-                if (record->FontColor != clNone)
-                    font->SetColor(record->FontColor);
-                if (!record->FontStyle.Empty())
-                    font->SetStyle(record->FontStyle);
-                if (record->FontSize != 0)
-                    font->SetSize(record->FontSize);
-                if (!record->FontName.empty())
-                    font->SetName(record->FontName);
-            }
+            if (record)
+                record->ApplyFont(font);
         } else {
             font->Assign(GetPrintSettings()->GetFont());
         }

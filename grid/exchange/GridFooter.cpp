@@ -312,9 +312,12 @@ void TFooterPanel::PaintLastRow()
 
 namespace {
 
-// The preview area's frame: grey bottom and right, white top and left.
-void FramePreview(TCanvas* canvas, const TRect& area)
+// The preview area filled in the footer's colour, in a frame: grey bottom and right, white top and left.
+void PaintPreviewGround(TCanvas* canvas, TColor color, const TRect& area)
 {
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->GetBrush()->SetColor(color);
+    canvas->FillRect(area);
     canvas->GetPen()->SetColor(FooterLineGrey);
     canvas->MoveTo(area.Left, area.Bottom - 1);
     canvas->LineTo(area.Right - 1, area.Bottom - 1);
@@ -333,10 +336,7 @@ void TFooterPanel::PaintColPreview()
     TFloatingFooter* footer = FGrid->GetFloatingFooter();
     int width = 0;
     TRect area = FooterArea(width);
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->GetBrush()->SetColor(footer->GetColor());
-    canvas->FillRect(area);
-    FramePreview(canvas, area);
+    PaintPreviewGround(canvas, footer->GetColor(), area);
     FGrid->FFooterPainting = true;
     const TColor selectionText = FGrid->GetSelectionTextColor();
     FGrid->FSelectionTextColor = clBlack;
@@ -356,10 +356,7 @@ void TFooterPanel::PaintCustomPreview()
     TFloatingFooter* footer = FGrid->GetFloatingFooter();
     int width = 0;
     TRect area = FooterArea(width);
-    canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->GetBrush()->SetColor(footer->GetColor());
-    canvas->FillRect(area);
-    FramePreview(canvas, area);
+    PaintPreviewGround(canvas, footer->GetColor(), area);
     const TColor selectionText = FGrid->GetSelectionTextColor();
     FGrid->FSelectionTextColor = clBlack;
     area.Top += 2;

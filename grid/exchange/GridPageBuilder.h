@@ -31,6 +31,15 @@ private:
     TPoint MeasurePrintCell(int col, int row);
     TPoint MeasureCell(int col, int row);
     void ApplyPrintFont(int pointSize);
+    // A cell's look as printed; its font is also put on the canvas at its print height.
+    struct TCellLook {
+        TFont Font;
+        TBrush Brush;
+        TAlignment HAlign = taLeftJustify;
+        TVAlignment VAlign = vtaTop;
+        bool WordWrap = false;
+    };
+    void LoadCellLook(int col, int row, TCellLook& look);
     bool Draws() const;
     bool DrawsPage() const;
 

@@ -286,6 +286,17 @@ void TGridPageBuilder::ApplyPrintFont(int pointSize)
     FCanvas->GetFont()->SetHeight(FGrid->MapFontHeight(pointSize));
 }
 
+void TGridPageBuilder::LoadCellLook(int col, int row, TCellLook& look)
+{
+    TGridDrawState state;
+    TColor colorTo = clNone;
+    look.WordWrap = FGrid->GetWordWrap();
+    FGrid->GetVisualProperties(col, row, state, true, false, true, &look.Brush, colorTo, &look.Font, look.HAlign,
+                               look.VAlign, look.WordWrap);
+    FCanvas->GetFont()->Assign(&look.Font);
+    ApplyPrintFont(look.Font.GetSize());
+}
+
 void TGridPageBuilder::Setup()
 {
     HDC dc = FCanvas->GetHandle();
@@ -408,17 +419,8 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
     TFont* canvasFont = FCanvas->GetFont();
     TFont saved;
     saved.Assign(canvasFont);
-    TFont cellFont;
-    TBrush cellBrush;
-    TGridDrawState state;
-    TColor colorTo = clNone;
-    TAlignment hAlign = taLeftJustify;
-    TVAlignment vAlign = vtaTop;
-    bool wordWrap = FGrid->GetWordWrap();
-    FGrid->GetVisualProperties(col, row, state, true, false, true, &cellBrush, colorTo, &cellFont, hAlign, vAlign,
-                               wordWrap);
-    canvasFont->Assign(&cellFont);
-    ApplyPrintFont(cellFont.GetSize());
+    TCellLook look;
+    LoadCellLook(col, row, look);
 
     TPoint graphic{0, 0};
     if (FSettings->PrintGraphics) {
@@ -436,11 +438,11 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
         const int width = FSettings->NoAutoSize
                               ? static_cast<int>(std::lround((FGrid->GetColWidths(realCol) + 12) * ScreenFactor))
                               : 0;
-        size = MeasureHtml(text, width, cellFont.GetSize());
+        size = MeasureHtml(text, width, look.Font.GetSize());
     } else {
         if (text.empty())
             text = "gh";
-        if (wordWrap && FSettings->NoAutoSize && !rotated) {
+        if (look.WordWrap && FSettings->NoAutoSize && !rotated) {
             const int limit = FGrid->IsXMergedCell(realCol, row) ? 0xFFFF : FGrid->FPrintColWidth[col];
             TRect rect(0, 0, limit, 0);
             FCanvas->TextRect(rect, text, TTextFormat{tfCalcRect, tfWordBreak, tfNoPrefix});

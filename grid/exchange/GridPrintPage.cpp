@@ -97,45 +97,36 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
     savedFont.Assign(FCanvas->GetFont());
     savedBrush.Assign(FCanvas->GetBrush());
 
-    TFont cellFont;
-    TBrush cellBrush;
-    TGridDrawState state;
-    TColor colorTo = clNone;
-    TAlignment hAlign = taLeftJustify;
-    TVAlignment vAlign = vtaTop;
-    bool wordWrap = FGrid->GetWordWrap();
-    FGrid->GetVisualProperties(col, row, state, true, false, true, &cellBrush, colorTo, &cellFont, hAlign, vAlign,
-                               wordWrap);
-    FCanvas->GetBrush()->Assign(&cellBrush);
-    FCanvas->GetFont()->Assign(&cellFont);
-    ApplyPrintFont(cellFont.GetSize());
+    TCellLook look;
+    LoadCellLook(col, row, look);
+    FCanvas->GetBrush()->Assign(&look.Brush);
 
     const AnsiString raw = FGrid->HasDataCell(realCol, row) ? AnsiString() : FGrid->GetFormattedCell(realCol, row);
     const TTextType kind = TextType(raw, FGrid->GetEnableHTML());
     FCanvas->FillRect(cell);
-    hAlign = static_cast<TAlignment>(FGrid->GetCellAlignment(realCol, row) & 0xFF);
+    look.HAlign = static_cast<TAlignment>(FGrid->GetCellAlignment(realCol, row) & 0xFF);
 
     TRect textRect = cell;
     if (FSettings->PrintGraphics)
         if (TCellGraphic* graphic = FGrid->GetCellGraphic(realCol, row))
-            PrintCellGraphic(graphic, realCol, row, cell, hAlign, !raw.empty(), textRect);
+            PrintCellGraphic(graphic, realCol, row, cell, look.HAlign, !raw.empty(), textRect);
 
     FCanvas->GetBrush()->SetStyle(bsClear);
     int angle = 0;
     const bool rotated = FGrid->IsRotated(realCol, row, angle);
     if (kind == ttHTML) {
-        PrintHtml(raw, textRect, cellFont.GetSize());
+        PrintHtml(raw, textRect, look.Font.GetSize());
     } else if (kind == ttRTF) {
         // Rich text lays out in device pixels, as markup does.
         const TRect pixels = EnterPixelUnits(textRect);
         TFont* font = FCanvas->GetFont();
-        font->SetSize(static_cast<int>(std::trunc(cellFont.GetSize() * F)));
+        font->SetSize(static_cast<int>(std::trunc(look.Font.GetSize() * F)));
         FGrid->RTFPaint(realCol, row, pixels, FCanvas);
         SetMapMode(FCanvas->GetHandle(), MM_LOMETRIC);
     } else {
         const AnsiString text = PrintableText(FGrid, realCol, row, raw);
         if (!text.empty())
-            PrintText(text, realCol, row, cell, textRect, pitch, last, hAlign, vAlign, wordWrap,
+            PrintText(text, realCol, row, cell, textRect, pitch, last, look.HAlign, look.VAlign, look.WordWrap,
                       rotated ? angle : 0);
     }
     FCanvas->GetFont()->Assign(&savedFont);

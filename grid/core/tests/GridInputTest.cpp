@@ -19,19 +19,25 @@
 
 namespace {
 
+// Sizes the fixture's grid, names every cell by its place ("col:row"), shows it and gives it the focus.
+void FillAndFocus(GridFixture& f, int cols, int rows)
+{
+    f.Grid->SetColCount(cols);
+    f.Grid->SetRowCount(rows);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            f.Grid->SetCells(c, r, IntToStr(c) + ":" + IntToStr(r));
+    f.Form->Show();
+    f.Grid->SetFocus();
+}
+
 struct GridInput : ::testing::Test, GridFixture {
     GridInput()
     {
         Grid->SetBorderStyle(bsNone);
         Grid->SetScrollBars(ssNone);
         Grid->SetBounds(0, 0, 64 * 5, 21 * 8);
-        Grid->SetColCount(6);
-        Grid->SetRowCount(12);
-        for (int c = 0; c < 6; ++c)
-            for (int r = 0; r < 12; ++r)
-                Grid->SetCells(c, r, IntToStr(c) + ":" + IntToStr(r));
-        Form->Show();
-        Grid->SetFocus();
+        FillAndFocus(*this, 6, 12);
     }
     // The middle of a cell in view.
     TPoint Mid(int col, int row) const
@@ -748,13 +754,7 @@ TEST_F(GridInput, KeysTable)
         SCOPED_TRACE(c.name);
         GridFixture fresh;
         TCountingGrid* g = fresh.Grid;
-        g->SetColCount(6);
-        g->SetRowCount(12);
-        for (int col = 0; col < 6; ++col)
-            for (int row = 0; row < 12; ++row)
-                g->SetCells(col, row, IntToStr(col) + ":" + IntToStr(row));
-        fresh.Form->Show();
-        g->SetFocus();
+        FillAndFocus(fresh, 6, 12);
         g->SetCol(2);
         g->SetRow(3);
         c.setUp(g);
@@ -838,13 +838,7 @@ TEST_F(GridInput, ClipboardShortCutsCopyCutAndPasteTheSelectionWhenAllowed)
         SCOPED_TRACE(c.name);
         GridFixture fresh;
         TCountingGrid* g = fresh.Grid;
-        g->SetColCount(5);
-        g->SetRowCount(6);
-        for (int col = 0; col < 5; ++col)
-            for (int row = 0; row < 6; ++row)
-                g->SetCells(col, row, IntToStr(col) + ":" + IntToStr(row));
-        fresh.Form->Show();
-        g->SetFocus();
+        FillAndFocus(fresh, 5, 6);
         g->SetOptions(g->GetOptions() + goEditing);
         g->GetNavigation()->AllowClipboardShortCuts = c.allowed;
         g->GetNavigation()->AllowDeleteRow = true;
