@@ -757,56 +757,73 @@ void LeaveWide(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftStat
 
 }  // namespace
 
-TGridUniEdit::TGridUniEdit(TComponent* owner) : TSgUniEdit(owner), FGrid(GridOf(owner)) {}
-
-void TGridUniEdit::WMGetDlgCode(TMessage& message)
+// The wide one-line edits (with or without a button) leave to the grid alike; only what the button's
+// edit hands on with a leaving key differs.
+template <class TBase>
+TGridWideLineEdit<TBase>::TGridWideLineEdit(TComponent* owner, bool buttonLeaves)
+    : TBase(owner), FGrid(GridOf(owner)), FButtonLeaves(buttonLeaves)
 {
-    TSgUniEdit::WMGetDlgCode(message);
+}
+
+template <class TBase>
+void TGridWideLineEdit<TBase>::WMGetDlgCode(TMessage& message)
+{
+    TBase::WMGetDlgCode(message);
     WantEnterAndTab(message, FGrid);
 }
 
-void TGridUniEdit::WMChar(TWMKey& message)
+template <class TBase>
+void TGridWideLineEdit<TBase>::WMChar(TWMKey& message)
 {
     if (message.CharCode() == 9 || message.CharCode() == 13) {
         message.Message.Result = 0;
         return;
     }
-    TSgUniEdit::WMChar(message);
+    TBase::WMChar(message);
 }
 
-void TGridUniEdit::KeyPress(WideChar& key)
+template <class TBase>
+void TGridWideLineEdit<TBase>::KeyPress(WideChar& key)
 {
     if (key == 13) {
         key = 0;
         return;
     }
-    TSgUniEdit::KeyPress(key);
+    TBase::KeyPress(key);
 }
 
-void TGridUniEdit::KeyDown(Word& key, TShiftState shift)
+template <class TBase>
+void TGridWideLineEdit<TBase>::KeyDown(Word& key, TShiftState shift)
 {
     if (FGrid && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN)) {
-        LeaveWide(FGrid, this, key, shift, true, false);
+        LeaveWide(FGrid, this, key, shift, true, FButtonLeaves);
         return;
     }
-    TSgUniEdit::KeyDown(key, shift);
+    TBase::KeyDown(key, shift);
 }
 
-void TGridUniEdit::WMSetFocus(TWMSetFocus& message)
+template <class TBase>
+void TGridWideLineEdit<TBase>::WMSetFocus(TWMSetFocus& message)
 {
-    TSgUniEdit::WMSetFocus(message);
+    TBase::WMSetFocus(message);
     if (FGrid && !FGrid->GetNavigation()->EditSelectAll) {
-        SetSelStart(static_cast<int>(GetWideText().size()));
-        SetSelLength(0);
+        this->SetSelStart(static_cast<int>(this->GetWideText().size()));
+        this->SetSelLength(0);
     }
 }
 
-void TGridUniEdit::DoExit()
+template <class TBase>
+void TGridWideLineEdit<TBase>::DoExit()
 {
     if (FGrid)
         FGrid->HideInplaceEdit();
-    TSgUniEdit::DoExit();
+    TBase::DoExit();
 }
+
+template class TGridWideLineEdit<TSgUniEdit>;
+template class TGridWideLineEdit<TSgUniEditBtn>;
+
+TGridUniEdit::TGridUniEdit(TComponent* owner) : TGridWideLineEdit(owner, false) {}
 
 TGridUniMemo::TGridUniMemo(TComponent* owner) : TSgUniMemo(owner), FGrid(GridOf(owner)) {}
 
@@ -851,58 +868,9 @@ void TGridUniMemo::DoExit()
     TSgUniMemo::DoExit();
 }
 
-TGridUniEditBtn::TGridUniEditBtn(TComponent* owner) : TSgUniEditBtn(owner), FGrid(GridOf(owner))
+TGridUniEditBtn::TGridUniEditBtn(TComponent* owner) : TGridWideLineEdit(owner, true)
 {
     SetButtonCaption(u"...");
-}
-
-void TGridUniEditBtn::WMGetDlgCode(TMessage& message)
-{
-    TSgUniEditBtn::WMGetDlgCode(message);
-    WantEnterAndTab(message, FGrid);
-}
-
-void TGridUniEditBtn::WMChar(TWMKey& message)
-{
-    if (message.CharCode() == 9 || message.CharCode() == 13) {
-        message.Message.Result = 0;
-        return;
-    }
-    TSgUniEditBtn::WMChar(message);
-}
-
-void TGridUniEditBtn::KeyPress(WideChar& key)
-{
-    if (key == 13) {
-        key = 0;
-        return;
-    }
-    TSgUniEditBtn::KeyPress(key);
-}
-
-void TGridUniEditBtn::KeyDown(Word& key, TShiftState shift)
-{
-    if (FGrid && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN)) {
-        LeaveWide(FGrid, this, key, shift, true, true);
-        return;
-    }
-    TSgUniEditBtn::KeyDown(key, shift);
-}
-
-void TGridUniEditBtn::WMSetFocus(TWMSetFocus& message)
-{
-    TSgUniEditBtn::WMSetFocus(message);
-    if (FGrid && !FGrid->GetNavigation()->EditSelectAll) {
-        SetSelStart(static_cast<int>(GetWideText().size()));
-        SetSelLength(0);
-    }
-}
-
-void TGridUniEditBtn::DoExit()
-{
-    if (FGrid)
-        FGrid->HideInplaceEdit();
-    TSgUniEditBtn::DoExit();
 }
 
 // ---- combo boxes ----

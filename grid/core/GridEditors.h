@@ -104,10 +104,12 @@ private:
 };
 
 // The Unicode edit, memo and edit with button: validated as wide text.
-class TGridUniEdit : public TSgUniEdit {
+// The wide one-line edits' key protocol with the grid, over the Unicode kit's edit with or without a button.
+template <class TBase>
+class TGridWideLineEdit : public TBase {
 public:
-    explicit TGridUniEdit(TComponent* owner);
-    void ReCreate() { RecreateWnd(); }
+    TGridWideLineEdit(TComponent* owner, bool buttonLeaves);
+    void ReCreate() { this->RecreateWnd(); }
 
 protected:
     void KeyDown(Word& key, TShiftState shift) override;
@@ -117,8 +119,17 @@ protected:
     void WMSetFocus(TWMSetFocus& message) override;
     void DoExit() override;
 
-private:
     TVedIvuzedOvuv* FGrid;
+
+private:
+    bool FButtonLeaves;
+};
+extern template class TGridWideLineEdit<TSgUniEdit>;
+extern template class TGridWideLineEdit<TSgUniEditBtn>;
+
+class TGridUniEdit : public TGridWideLineEdit<TSgUniEdit> {
+public:
+    explicit TGridUniEdit(TComponent* owner);
 };
 
 class TGridUniMemo : public TSgUniMemo {
@@ -137,21 +148,9 @@ private:
     TVedIvuzedOvuv* FGrid;
 };
 
-class TGridUniEditBtn : public TSgUniEditBtn {
+class TGridUniEditBtn : public TGridWideLineEdit<TSgUniEditBtn> {
 public:
     explicit TGridUniEditBtn(TComponent* owner);
-    void ReCreate() { RecreateWnd(); }
-
-protected:
-    void KeyDown(Word& key, TShiftState shift) override;
-    void KeyPress(WideChar& key) override;
-    void WMChar(TWMKey& message) override;
-    void WMGetDlgCode(TMessage& message) override;
-    void WMSetFocus(TWMSetFocus& message) override;
-    void DoExit() override;
-
-private:
-    TVedIvuzedOvuv* FGrid;
 };
 
 // The combo editors. The lookup switch, the forced flag, the chosen item and the item-changed flag belong
