@@ -139,23 +139,7 @@ void TVedIvuzedOvuv::RemoveRowSet(const std::vector<int>& rows)
     const int cols = StorageColCount();
     for (int row : rows)
         ClearPropRect(0, row, cols - 1, row);
-    const int count = GetRowCount();
-    std::vector<int> heights(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row)
-        heights[static_cast<size_t>(row)] = GetRowHeights(row);
-    int free = rows.front();
-    size_t listed = 0;
-    for (int row = rows.front(); row < count; ++row) {
-        if (listed < rows.size() && rows[listed] == row) {
-            ++listed;
-            continue;
-        }
-        CopyRow(row, free);
-        SetRowHeights(free, heights[static_cast<size_t>(row)]);
-        ++free;
-    }
-    // The rows past the new end held copies of moved rows; the store lets them go.
-    DeleteRowRange(count - static_cast<int>(rows.size()), static_cast<int>(rows.size()));
+    SqueezeOutRows(rows);
 }
 
 void TVedIvuzedOvuv::UnGroup()

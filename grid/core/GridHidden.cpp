@@ -303,13 +303,19 @@ void TVedIvuzedOvuv::HideRowList(TIntList* list)
         reals.push_back(RealRowIndex(row));
     for (size_t i = 0; i < rows.size(); ++i)
         SaveRowToItem(rows[i], reals[i], HiddenLowerBound(reals[i]));
-    const int rowCount = GetRowCount();
-    std::vector<int> heights(static_cast<size_t>(rowCount));
-    for (int row = 0; row < rowCount; ++row)
+    SqueezeOutRows(rows);
+    CellControlsUpdate();
+}
+
+void TVedIvuzedOvuv::SqueezeOutRows(const std::vector<int>& rows)
+{
+    const int count = GetRowCount();
+    std::vector<int> heights(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
         heights[static_cast<size_t>(row)] = GetRowHeights(row);
     int free = rows.front();
     size_t listed = 0;
-    for (int row = rows.front(); row < rowCount; ++row) {
+    for (int row = rows.front(); row < count; ++row) {
         if (listed < rows.size() && rows[listed] == row) {
             ++listed;
             continue;
@@ -320,8 +326,7 @@ void TVedIvuzedOvuv::HideRowList(TIntList* list)
     }
     // The tail held copies of rows moved up; it goes as a block (every row may be hidden, which the row
     // count's writer, keeping one row at least, would not allow).
-    DeleteRowRange(rowCount - static_cast<int>(rows.size()), static_cast<int>(rows.size()));
-    CellControlsUpdate();
+    DeleteRowRange(count - static_cast<int>(rows.size()), static_cast<int>(rows.size()));
 }
 
 void TVedIvuzedOvuv::UnHideRow(int row) { UnHideRows(row, row); }
