@@ -875,6 +875,21 @@ TGridUniEditBtn::TGridUniEditBtn(TComponent* owner) : TGridWideLineEdit(owner, t
 
 // ---- combo boxes ----
 
+namespace {
+
+// Whether a key gives up a combo editor: a list (or an open drop-down) keeps Up and Down for its items and
+// leaves sideways; an edit line keeps the sideways keys for its caret.
+bool ComboKeyLeaves(Word key, bool listLike)
+{
+    if (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE)
+        return true;
+    if (listLike)
+        return key == VK_LEFT || key == VK_RIGHT;
+    return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_UP || key == VK_DOWN;
+}
+
+}  // namespace
+
 TGridCombo::TGridCombo(TComponent* owner) : TSGComboBox(owner), FGrid(GridOf(owner))
 {
     SetButtonWidth(16);
@@ -897,11 +912,7 @@ void TGridCombo::KeyDown(Word& key, TShiftState shift)
         return;
     }
     const bool listLike = GetStyle() == csDropDownList || GetDroppedDown();
-    bool leaving = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
-    if (listLike)
-        leaving = leaving || key == VK_LEFT || key == VK_RIGHT;
-    else
-        leaving = leaving || key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_UP || key == VK_DOWN;
+    const bool leaving = ComboKeyLeaves(key, listLike);
     // An open list keeps Up and Down for choosing its items.
     if (!leaving) {
         TSGComboBox::KeyDown(key, shift);
@@ -1053,12 +1064,7 @@ void TGridUniCombo::KeyDown(Word& key, TShiftState shift)
         TSGUniComboBox::KeyDown(key, shift);
         return;
     }
-    const bool listLike = GetStyle() == csDropDownList || GetDroppedDown();
-    bool leaving = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
-    if (listLike)
-        leaving = leaving || key == VK_LEFT || key == VK_RIGHT;
-    else
-        leaving = leaving || key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_UP || key == VK_DOWN;
+    const bool leaving = ComboKeyLeaves(key, GetStyle() == csDropDownList || GetDroppedDown());
     if (!leaving) {
         TSGUniComboBox::KeyDown(key, shift);
         return;
