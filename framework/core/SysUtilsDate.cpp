@@ -17,8 +17,9 @@ constexpr double MaxDateTime = 2958466.0;
 
 std::atomic<TNowFunction> gNowFunction{nullptr};
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-Int64 DaysFromCivil(Int64 y, unsigned m, unsigned d)
+// Days since 1970-01-01 of a proleptic Gregorian date, and back. Compile-time, so that the epoch
+// below is a constant even for other units' globals that encode dates while they are set up.
+constexpr Int64 DaysFromCivil(Int64 y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const Int64 era = (y >= 0 ? y : y - 399) / 400;
@@ -42,7 +43,7 @@ void CivilFromDays(Int64 z, Int64& y, unsigned& m, unsigned& d)
     y += m <= 2;
 }
 
-const Int64 EpochOffset = DaysFromCivil(1899, 12, 30);  // TDateTime 0 in days since 1970-01-01
+constexpr Int64 EpochOffset = DaysFromCivil(1899, 12, 30);  // TDateTime 0 in days since 1970-01-01
 
 // The value as whole days and milliseconds of the day. The value is rounded to the millisecond as a
 // whole, so 23:59:59.9999 becomes midnight of the next day rather than midnight of the same day.

@@ -23,7 +23,17 @@ TDateTime At(Word y, Word m, Word d, Word h = 0, Word n = 0, Word s = 0, Word ms
     return ComposeDateTime(EncodeDate(y, m, d), EncodeTime(h, n, s, ms));
 }
 
+// Encoded while this unit's globals are set up, before or after the library's own: the date
+// arithmetic must not depend on the order in which units are initialised.
+const TDateTime DateEncodedAtStartUp = EncodeDate(2026, 12, 13);
+
 }  // namespace
+
+TEST(EncodeDate, GivesTheSameDayWhileGlobalsAreSetUp)
+{
+    EXPECT_EQ(DateEncodedAtStartUp, 46369);
+    EXPECT_EQ(DateEncodedAtStartUp, EncodeDate(2026, 12, 13));
+}
 
 TEST(EncodeDate, KnownDaysAndEveryDayOfEightCenturiesRoundTrip)
 {
