@@ -3,6 +3,7 @@
 #include "controls/instruments/Mvedit.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 
 #include <algorithm>
 
@@ -54,8 +55,9 @@ void TMvStrEdit::SetValidKeys(const AnsiString& value)
 
 void TMvStrEdit::KeyPress(WideChar& key)
 {
-    if (!FValidKeys.empty() && key != Backspace &&
-        (key > 0x7F || FValidKeys.find(static_cast<char>(key)) == AnsiString::npos))
+    // The keys are 8-bit text in the process code page and a key is a UTF-16 unit, so a listed "č"
+    // is compared as the character it is, not as its bytes.
+    if (!FValidKeys.empty() && key != Backspace && AnsiToWide(FValidKeys).find(key) == WideString::npos)
         key = 0;
     TMvCustomEdit::KeyPress(key);
 }

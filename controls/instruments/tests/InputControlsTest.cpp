@@ -342,6 +342,11 @@ TEST_F(ValidatingEdit, StringEditTakesOnlyItsKeys)
     EXPECT_EQ(edit->GetText(), "1");
     EXPECT_EQ(edit->GetColor(), clBlack);
     EXPECT_EQ(edit->GetFont()->GetColor(), clLime);
+
+    // Letters beyond ASCII are taken when they are listed, and only then.
+    edit->SetValidKeys("čž");
+    TypeText(WideString(u"čaž\u0161"), edit);
+    EXPECT_EQ(edit->GetText(), "čž");
 }
 
 TEST_F(ValidatingEdit, NumericEditNormalisesSignsAndReportsErrors)
@@ -397,10 +402,15 @@ TEST_F(ValidatingEdit, NumericEditNormalisesSignsAndReportsErrors)
     TypeText(AnsiString("99"), edit);
     SendKeyTo(edit, VK_ESCAPE);
     EXPECT_EQ(edit->GetText(), "7");
-    edit->OnError = [](TObject*, bool& canExit) { canExit = false; };
+    int kept = 0;
+    edit->OnError = [&kept](TObject*, bool& canExit) {
+        ++kept;
+        canExit = false;
+    };
     edit->SetText("abc");
     other->SetFocus();
     EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(kept, 1);   // one attempt to leave, one report
     EXPECT_THROW(edit->GetValue(), EConvertError);
 }
 
