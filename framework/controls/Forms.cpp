@@ -2070,6 +2070,11 @@ void TCustomForm::FocusControl(TWinControl* control)
 {
     const bool wasActive = FActive;
     SetActiveControl(control);
+    // The control that was left may have taken the focus back in its exit handling (an edit that keeps
+    // it while its text is invalid): that choice stands, and the focus is not pushed at control again,
+    // which would run the same exit handling a second time.
+    if (FActiveControl != control)
+        return;
     if (!wasActive && GetVisible() && FActiveControl == control) {
         SetActive(true);
     }
