@@ -27,7 +27,8 @@ WideString TUktTabStrings::Get(int index) const
     if (index < 0 || index >= FTabs->GetCount())
         throw EListError(Format("Failed to retrieve tab at index %d", {index}));
     Align();
-    return GetSyncedWideString(FTexts[static_cast<size_t>(index)], FTabs->Get(index));
+    // A tab is read through a buffer of 4096 units: a longer text comes back as its first 4095.
+    return GetSyncedWideString(FTexts[static_cast<size_t>(index)], FTabs->Get(index)).substr(0, 4095);
 }
 
 void TUktTabStrings::Put(int index, const WideString& s)

@@ -40,7 +40,8 @@ public:
 class TUktTabStrings : public TUktStrings {
 public:
     explicit TUktTabStrings(TStrings* frameworkTabs) : FTabs(frameworkTabs) {}
-    // A bad index raises EListError "Failed to retrieve tab at index %d".
+    // A bad index raises EListError "Failed to retrieve tab at index %d"; a text longer than 4095 units
+    // reads back as its first 4095.
     WideString Get(int index) const override;
     int GetCount() const override { return FTabs->GetCount(); }
     TObject* GetObject(int index) const override { return FTabs->GetObject(index); }

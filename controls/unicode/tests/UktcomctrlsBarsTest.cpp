@@ -124,6 +124,10 @@ TEST_F(UktBarsTest, TabTextsAreWideAndBadIndexesAreReported)
     tabs->TTabControl::GetTabs()->Put(1, "Ju\x9Ena");   // 8-bit code changes a text
     EXPECT_EQ(tabs->GetTabs()->Get(1), u"Južna");
     EXPECT_EQ(tabs->GetTabs()->Get(0), u"Северна");
+    const WideString longText(5000, u'Ж');
+    tabs->GetTabs()->Put(1, longText);
+    EXPECT_EQ(tabs->GetTabs()->Get(1), longText.substr(0, 4095));
+    tabs->GetTabs()->Put(1, u"Južna");
     try {
         tabs->GetTabs()->Get(2);
         FAIL() << "no error";
