@@ -8,6 +8,7 @@
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
 #include "framework/data/DbDriver.h"
 
@@ -447,4 +448,102 @@ void AddUnicodeControlsToGallery(TWinControl* parent)
     notes->SetHint(u"Белешке · Bilješke");
     notes->SetText(u"{\\rtf1\\ansi {\\b \\u1064?\\u1072?\\u1088?\\u1078?\\u1072? 7}\\par "
                    u"Temperatura {\\i 72 \\u176?C}, para 95 %\\par {\\ul Čeka punjenje}}");
+}
+
+namespace {
+
+// Four 16 x 16 pictures: a kiln, a cold kiln, a steam cloud and a small alarm mark (an overlay).
+TImageList* GalleryIcons(TComponent* owner)
+{
+    TBitmap strip;
+    strip.SetSize(64, 16);
+    TCanvas* canvas = strip.GetCanvas();
+    canvas->GetBrush()->SetColor(clFuchsia);
+    canvas->FillRect(TRect{0, 0, 64, 16});
+    const TColor bodies[] = {clMaroon, clNavy};
+    for (int i = 0; i < 2; ++i) {
+        canvas->GetBrush()->SetColor(bodies[i]);
+        canvas->FillRect(TRect{i * 16 + 1, 2, i * 16 + 15, 15});
+        canvas->GetBrush()->SetColor(clSilver);
+        canvas->FillRect(TRect{i * 16 + 4, 7, i * 16 + 12, 15});
+    }
+    canvas->GetBrush()->SetColor(clSilver);
+    canvas->FillRect(TRect{34, 5, 46, 11});
+    canvas->FillRect(TRect{37, 2, 43, 14});
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->FillRect(TRect{48, 0, 54, 6});
+    auto* icons = new TImageList(owner);
+    icons->AddMasked(&strip, clFuchsia);
+    icons->Overlay(3, 0);
+    return icons;
+}
+
+} // namespace
+
+void AddUnicodeFeaturesToGallery(TWinControl* parent)
+{
+    TImageList* icons = GalleryIcons(parent);
+
+    // 100,000 charges that exist only as numbers: each row is made when it is shown.
+    auto* charges = new TUktListView(parent);
+    charges->SetParent(parent);
+    charges->SetBounds(8, 8, 380, 300);
+    charges->SetViewStyle(vsReport);
+    charges->SetRowSelect(true);
+    charges->SetSmallImages(icons);
+    charges->SetHint(u"Шарже · Šarže");
+    const std::pair<const char16_t*, int> columns[] = {{u"Шаржа · Šarža", 130}, {u"Комора", 90}, {u"Дрво · Drvo", 130}};
+    for (const auto& [caption, width] : columns) {
+        TUktListColumn* column = charges->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(width);
+    }
+    charges->OnData = [](TObject*, TListItem* item) {
+        static const char16_t* const woods[] = {u"буква", u"hrast", u"јасен", u"javor", u"трешња"};
+        const int index = item->GetIndex();
+        auto* charge = static_cast<TUktListItem*>(item);
+        charge->SetCaption(u"Шаржа " + Utf8ToWide(IntToStr(index + 1)));
+        charge->SubItems()->Add(u"Комора " + Utf8ToWide(IntToStr(index % 12 + 1)));
+        charge->SubItems()->Add(woods[index % 5]);
+        item->SetImageIndex(index % 3 == 2 ? 1 : 0);
+        item->SetOverlayIndex(index % 7 == 6 ? 0 : -1);
+    };
+    charges->SetOwnerData(true);
+    charges->Items()->Framework()->SetCount(100000);
+    charges->Items()->GetItem(0)->SetSelected(true);
+
+    // Tabs with pictures, tracking the mouse, standing below their body.
+    auto* halls = new TUktTabControl(parent);
+    halls->SetParent(parent);
+    halls->SetBounds(400, 8, 380, 110);
+    halls->SetImages(icons);
+    halls->SetHotTrack(true);
+    halls->SetTabPosition(tpBottom);
+    for (const char16_t* hall : {u"Сушење", u"Hlađenje", u"Пара"})
+        halls->GetTabs()->Add(hall);
+    auto* hallText = new TUktLabel(parent);
+    hallText->SetParent(halls);
+    hallText->SetBounds(10, 10, 300, 16);
+    hallText->SetCaption(u"Коморе 1–6 · Komore 1–6");
+
+    auto* pages = new TUktPageControl(parent);
+    pages->SetParent(parent);
+    pages->SetBounds(400, 126, 180, 182);
+    pages->SetImages(icons);
+    const std::pair<const char16_t*, int> sheets[] = {{u"Рад", 0}, {u"Mirovanje", 1}};
+    for (const auto& [caption, image] : sheets) {
+        auto* sheet = new TUktTabSheet(parent);
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(caption);
+        sheet->SetImageIndex(image);
+    }
+    pages->SetActivePageIndex(0);
+
+    // Charge days in bold: the 3rd, 10th, 17th and 24th of every month.
+    auto* calendar = new TUktMonthCalendar(parent);
+    calendar->OnGetMonthInfo = [](TObject*, Word, Word, Cardinal& bold) { TMonthCalendar::BoldDays({3, 10, 17, 24}, bold); };
+    calendar->SetParent(parent);
+    calendar->SetBounds(588, 126, 192, 182);
+    calendar->SetDate(EncodeDate(2026, 3, 14));
+    calendar->SetHint(u"Дани пуњења · Dani punjenja");
 }

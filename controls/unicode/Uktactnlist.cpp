@@ -5,6 +5,8 @@
 #include "controls/unicode/Uktcontrols.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktsystem.h"
+#include "framework/controls/Buttons.h"
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/StdCtrls.h"
 
 WideString UktActionClient_GetCaption(TObject* client)
@@ -161,7 +163,15 @@ void UktControl_BeforeInherited_ActionChange(TObject* client, TBasicAction* send
 
 std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* control)
 {
+    if (dynamic_cast<TListView*>(control))
+        return std::make_unique<TUktListViewActionLink>(control);
+    if (dynamic_cast<TSpeedButton*>(control))
+        return std::make_unique<TUktSpeedButtonActionLink>(control);
+    if (dynamic_cast<TToolButton*>(control))
+        return std::make_unique<TUktToolButtonActionLink>(control);
     if (dynamic_cast<TButtonControl*>(control))
         return std::make_unique<TUktButtonActionLink>(control);
+    if (dynamic_cast<TWinControl*>(control))
+        return std::make_unique<TUktWinControlActionLink>(control);
     return std::make_unique<TUktControlActionLink>(control);
 }

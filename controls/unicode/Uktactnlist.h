@@ -180,7 +180,8 @@ WideString UktAction_GetHint(TCustomAction* action);
 // (checkDefaults: only an empty caption or one equal to the client's Name, only an empty hint); other
 // actions leave it to the framework.
 void UktControl_BeforeInherited_ActionChange(TObject* client, TBasicAction* sender, bool checkDefaults);
-// The link class for a kit control: the button link for button controls, the control link otherwise.
+// The link class for a kit control, the first that fits: list view, speed button, tool button, button
+// control, windowed control, any control.
 std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* control);
 
 // A link to a kit control or menu item. A client counts as linked only while it also shows the action's
@@ -217,8 +218,14 @@ protected:
     }
 };
 
-// Any kit control, and the kit's buttons (a check box or radio button also follows Checked).
+// Any kit control, and the kit's buttons (a check box or radio button also follows Checked), list
+// views, speed buttons (Down and the group index), tool buttons (Down and the image index) and other
+// windowed controls.
 using TUktControlActionLink = TUktWideActionLink<TControlActionLink>;
 using TUktButtonActionLink = TUktWideActionLink<TButtonActionLink>;
+using TUktWinControlActionLink = TUktWideActionLink<TWinControlActionLink>;
+using TUktListViewActionLink = TUktWideActionLink<TListViewActionLink>;
+using TUktSpeedButtonActionLink = TUktWideActionLink<TSpeedButtonActionLink>;
+using TUktToolButtonActionLink = TUktWideActionLink<TToolButtonActionLink>;
 // A kit menu item (TUktMenuItem::CreateActionLink); the framework's menu link applies the rest.
 using TUktMenuActionLink = TUktWideActionLink<TMenuActionLink>;

@@ -27,7 +27,8 @@ WideString TUktTabStrings::Get(int index) const
     if (index < 0 || index >= FTabs->GetCount())
         throw EListError(Format("Failed to retrieve tab at index %d", {index}));
     Align();
-    return GetSyncedWideString(FTexts[static_cast<size_t>(index)], FTabs->Get(index));
+    // A tab is read through a buffer of 4096 units: a longer text comes back as its first 4095.
+    return GetSyncedWideString(FTexts[static_cast<size_t>(index)], FTabs->Get(index)).substr(0, 4095);
 }
 
 void TUktTabStrings::Put(int index, const WideString& s)
@@ -526,7 +527,49 @@ void TUktCustomListView::Notification(TComponent* component, TOperation operatio
     }
 }
 
-std::unique_ptr<TListItem> TUktCustomListView::CreateListItem(TListItems* owner) { return std::make_unique<TUktListItem>(owner); }
+std::unique_ptr<TListItem> TUktCustomListView::CreateListItem(TListItems* owner)
+{
+    TListItemClass itemClass = ListItemClass<TUktListItem>();
+    if (OnCreateItemClass)
+        OnCreateItemClass(this, itemClass);
+    std::unique_ptr<TListItem> item = itemClass(owner);
+    if (!dynamic_cast<TUktListItem*>(item.get()))
+        throw EUktInternalError("Internal Error: OnCreateItemClass.ItemClass must inherit from TUktListItem.");
+    return item;
+}
+
+bool TUktCustomListView::OwnerDataFetch(TListItem* item, TItemRequest request)
+{
+    auto* wide = static_cast<TUktListItem*>(item);
+    wide->FWideCaption.clear();
+    wide->SubItems()->Clear();
+    return OwnerDataFetchW(wide, request);
+}
+
+bool TUktCustomListView::OwnerDataFetchW(TUktListItem* item, TItemRequest)
+{
+    if (!OnData)
+        return false;
+    OnData(this, item);
+    return true;
+}
+
+int TUktCustomListView::OwnerDataFind(TItemFind find, const WideString& findString, const TPoint& findPosition, void* findData,
+                                      int startIndex, TSearchDirection direction, bool wrap)
+{
+    return OwnerDataFindW(find, findString, findPosition, findData, startIndex, direction, wrap);
+}
+
+int TUktCustomListView::OwnerDataFindW(TItemFind find, const WideString& findString, const TPoint& findPosition, void* findData,
+                                       int startIndex, TSearchDirection direction, bool wrap)
+{
+    int index = -1;
+    if (OnDataFind)
+        OnDataFind(this, find, findString, findPosition, findData, startIndex, direction, wrap, index);
+    else if (TListView::OnDataFind)
+        TListView::OnDataFind(this, find, UktWideToAnsi(findString), findPosition, findData, startIndex, direction, wrap, index);
+    return index;
+}
 
 WideString TUktCustomListView::ItemDisplayText(TListItem* item, int column)
 {
@@ -559,24 +602,8 @@ void TUktCustomListView::CopySelection(TControl* destination)
 
 TUktListItem* TUktCustomListView::FindCaption(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap)
 {
-    const int count = Items()->GetCount();
-    if (count == 0)
-        return nullptr;
-    const WideString wanted = WideUpperCase(value);
-    const auto matches = [&](int index) {
-        const WideString caption = WideUpperCase(Items()->GetItem(index)->GetCaption());
-        return partial ? caption.compare(0, wanted.size(), wanted) == 0 && caption.size() >= wanted.size()
-                       : caption == wanted;
-    };
-    const int first = std::max(0, inclusive ? startIndex : startIndex + 1);
-    for (int i = first; i < count; ++i)
-        if (matches(i))
-            return Items()->GetItem(i);
-    if (wrap)
-        for (int i = 0; i < std::min(first, count); ++i)
-            if (matches(i))
-                return Items()->GetItem(i);
-    return nullptr;
+    const int index = FindCaptionIndex(startIndex, value, partial, inclusive, wrap);
+    return index < 0 ? nullptr : Items()->GetItem(index);
 }
 
 int TUktCustomListView::StringWidth(const WideString& s)
@@ -731,6 +758,7 @@ void TUktTreeNode::WriteData(TStream* stream)
 
 void TUktTreeNode::ReadData(TStream* stream)
 {
+    GetNodeOwner()->ClearCache();
     const std::int32_t size = ReadInt32(stream);
     if (size < NodeRecordFixedSize || size > NodeRecordFixedSize + NodeRecordMaxText)
         throw EReadError(Format("Invalid tree node record size (%d)", {size}));
@@ -783,6 +811,13 @@ TUktTreeNode* TUktTreeNodes::AddObjectFirst(TTreeNode* sibling, const WideString
 TUktTreeNode* TUktTreeNodes::AddChildObject(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 2); }
 TUktTreeNode* TUktTreeNodes::AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 3); }
 TUktTreeNode* TUktTreeNodes::InsertObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 4); }
+
+TUktTreeNode* TUktTreeNodes::InsertNode(TUktTreeNode* node, TTreeNode* sibling, const WideString& s, void* ptr)
+{
+    TTreeNodes::InsertNode(node, sibling, AnsiString(), ptr);
+    node->SetText(s);
+    return node;
+}
 
 std::unique_ptr<TUktTreeNodesEnumerator> TUktTreeNodes::GetEnumerator() const { return std::make_unique<TUktTreeNodesEnumerator>(this); }
 
@@ -952,7 +987,16 @@ void TUktCustomTreeView::Notification(TComponent* component, TOperation operatio
     }
 }
 
-TTreeNode* TUktCustomTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent) { return new TUktTreeNode(owner, parent); }
+TTreeNode* TUktCustomTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent)
+{
+    TTreeNodeClass nodeClass = TreeNodeClass<TUktTreeNode>();
+    if (OnCreateNodeClass)
+        OnCreateNodeClass(this, nodeClass);
+    std::unique_ptr<TTreeNode> node(nodeClass(owner, parent));
+    if (!dynamic_cast<TUktTreeNode*>(node.get()))
+        throw EUktInternalError("Internal Error: OnCreateNodeClass.ItemClass must inherit from TUktTreeNode.");
+    return node.release();
+}
 
 WideString TUktCustomTreeView::NodeDisplayText(TTreeNode* node) { return static_cast<TUktTreeNode*>(node)->GetText(); }
 

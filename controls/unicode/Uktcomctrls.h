@@ -40,7 +40,8 @@ public:
 class TUktTabStrings : public TUktStrings {
 public:
     explicit TUktTabStrings(TStrings* frameworkTabs) : FTabs(frameworkTabs) {}
-    // A bad index raises EListError "Failed to retrieve tab at index %d".
+    // A bad index raises EListError "Failed to retrieve tab at index %d"; a text longer than 4095 units
+    // reads back as its first 4095.
     WideString Get(int index) const override;
     int GetCount() const override { return FTabs->GetCount(); }
     TObject* GetObject(int index) const override { return FTabs->GetObject(index); }
@@ -177,6 +178,9 @@ public:
     using TUktWideTextControl<TMonthCalendar>::TUktWideTextControl;
     TDateTime GetDate() const;
     void SetDate(TDateTime value);
+    // Asks again for the bold days of every shown month (the framework asks on its own when the window
+    // is made and when the month changes).
+    void ForceGetMonthInfo() { RequestDayStates(); }
 };
 
 // --- list view -----------------------------------------------------------------------------------------
@@ -254,6 +258,7 @@ public:
 
 private:
     friend class TWideSubItems;
+    friend class TUktCustomListView;
     WideString FWideCaption;
     std::unique_ptr<TWideSubItems> FWideSubItems;
     bool FChecked = false;
@@ -296,6 +301,9 @@ private:
 
 // The edited label: Item, the text that the edit leaves (S may be changed by the handler).
 using TUktLVEditedEvent = std::function<void(TObject* sender, TUktListItem* item, WideString& s)>;
+// An owner-data search with the wide text searched for.
+using TUktLVOwnerDataFindEvent = std::function<void(TObject* sender, TItemFind find, const WideString& findString, const TPoint& findPosition,
+                                                    void* findData, int startIndex, TSearchDirection direction, bool wrap, int& index)>;
 using TUktLVCancelEditEvent = std::function<void(TObject* sender, TUktListItem* item)>;
 
 // The framework's list view showing, sorting and editing the wide texts of its items, sub-items and
@@ -332,12 +340,25 @@ public:
             --FWideChangeDepth;
     }
     bool ChangingWideItem() const { return FWideChangeDepth > 0; }
+    // What the user typed for the incremental search ("" when nothing is pending).
+    WideString GetSearchString() const { return GetSearchStringW(); }
 
     TUktLVEditedEvent OnEdited;
     TUktLVCancelEditEvent OnCancelEdit;
+    // Owner-data search with the wide text; without it the framework's 8-bit OnDataFind answers.
+    TUktLVOwnerDataFindEvent OnDataFind;
 
 protected:
+    // Items of the kit's item class; OnCreateItemClass may name a descendant of it, any other class
+    // raises EUktInternalError and adds nothing.
     std::unique_ptr<TListItem> CreateListItem(TListItems* owner) override;
+    // Owner-data mode: the item's wide texts are cleared before OnData fills it.
+    bool OwnerDataFetch(TListItem* item, TItemRequest request) override;
+    int OwnerDataFind(TItemFind find, const WideString& findString, const TPoint& findPosition, void* findData, int startIndex,
+                      TSearchDirection direction, bool wrap) override;
+    virtual bool OwnerDataFetchW(TUktListItem* item, TItemRequest request);
+    virtual int OwnerDataFindW(TItemFind find, const WideString& findString, const TPoint& findPosition, void* findData, int startIndex,
+                               TSearchDirection direction, bool wrap);
     WideString ItemDisplayText(TListItem* item, int column) override;
     WideString ColumnDisplayText(TListColumn* column) override;
     // Without OnCompare: the locale order of the wide captions.
@@ -385,6 +406,13 @@ public:
     TUktTreeNode* getNextSibling() const { return static_cast<TUktTreeNode*>(TTreeNode::GetNextSibling()); }
     TUktTreeNode* getPrevSibling() const { return static_cast<TUktTreeNode*>(TTreeNode::GetPrevSibling()); }
     TUktTreeNode* GetNext() const { return static_cast<TUktTreeNode*>(TTreeNode::GetNext()); }
+    TUktTreeNode* GetPrev() const { return static_cast<TUktTreeNode*>(TTreeNode::GetPrev()); }
+    TUktTreeNode* GetLastChild() const { return static_cast<TUktTreeNode*>(TTreeNode::GetLastChild()); }
+    TUktTreeNode* GetNextChild(TTreeNode* value) const { return static_cast<TUktTreeNode*>(TTreeNode::GetNextChild(value)); }
+    TUktTreeNode* GetPrevChild(TTreeNode* value) const { return static_cast<TUktTreeNode*>(TTreeNode::GetPrevChild(value)); }
+    TUktTreeNode* GetNextVisible() const { return static_cast<TUktTreeNode*>(TTreeNode::GetNextVisible()); }
+    TUktTreeNode* GetPrevVisible() const { return static_cast<TUktTreeNode*>(TTreeNode::GetPrevVisible()); }
+    void SetItem(int index, TUktTreeNode* value) { TTreeNode::SetItem(index, value); }
     TUktTreeNodes* GetNodeOwner() const;
     TUktCustomTreeView* GetTreeView() const;
 
@@ -410,6 +438,9 @@ public:
     TUktTreeNode* AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr);
     TUktTreeNode* Insert(TTreeNode* sibling, const WideString& s) { return InsertObject(sibling, s, nullptr); }
     TUktTreeNode* InsertObject(TTreeNode* sibling, const WideString& s, void* ptr);
+    // Inserts node, a kit node made for this collection, before sibling.
+    TUktTreeNode* InsertNode(TUktTreeNode* node, TTreeNode* sibling, const WideString& s, void* ptr);
+    TUktTreeNode* GetNode(HTREEITEM itemId) const { return static_cast<TUktTreeNode*>(TTreeNodes::GetNode(itemId)); }
     TUktTreeNode* GetNodeFromIndex(int index) const { return static_cast<TUktTreeNode*>(TTreeNodes::GetNodeFromIndex(index)); }
     TUktTreeNode* Item(int index) const { return GetNodeFromIndex(index); }
     TUktTreeNode* GetFirstNode() const { return static_cast<TUktTreeNode*>(TTreeNodes::GetFirstNode()); }

@@ -546,6 +546,12 @@ void TUktDBBlobControl<TBase>::KeyPress(WideChar& key)
         key = 0;
         return;
     }
+    TField* field = FDataLink->GetField();
+    if (key >= 32 && field && !field->IsValidChar(key)) {
+        MessageBeep(0);
+        key = 0;
+        return;
+    }
     if (key == 8 || key == 9 || key == 10 || key == 13 || key == 22 || key == 24 || key >= 32) {
         BeginEditing();
     } else if (key == 27) {

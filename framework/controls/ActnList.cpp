@@ -1,6 +1,8 @@
 // Actions, action links and action lists, and the standard edit and MDI window actions.
 #include "framework/controls/ActnList.h"
 
+#include "framework/controls/Buttons.h"
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
 
@@ -366,6 +368,75 @@ void TButtonActionLink::AssignClient()
             check->Perform(BM_SETCHECK, action->GetChecked() ? BST_CHECKED : BST_UNCHECKED, 0);
         else if (auto* radio = dynamic_cast<TRadioButton*>(FControl))
             radio->Perform(BM_SETCHECK, action->GetChecked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+}
+
+bool TSpeedButtonActionLink::IsCheckedLinked() const
+{
+    auto* button = dynamic_cast<TSpeedButton*>(FControl);
+    return Action() && button && button->GetGroupIndex() != 0 && button->GetAllowAllUp() && button->GetDown() == Action()->GetChecked();
+}
+
+bool TSpeedButtonActionLink::IsGroupIndexLinked() const
+{
+    auto* button = dynamic_cast<TSpeedButton*>(FControl);
+    return Action() && button && button->GetGroupIndex() == Action()->GetGroupIndex();
+}
+
+void TSpeedButtonActionLink::SetChecked(bool value)
+{
+    if (IsCheckedLinked())
+        static_cast<TSpeedButton*>(FControl)->SetDown(value);
+}
+
+void TSpeedButtonActionLink::SetGroupIndex(int value)
+{
+    if (IsGroupIndexLinked())
+        static_cast<TSpeedButton*>(FControl)->SetGroupIndex(value);
+}
+
+void TSpeedButtonActionLink::AssignClient()
+{
+    TControlActionLink::AssignClient();
+    auto* button = dynamic_cast<TSpeedButton*>(FControl);
+    if (TCustomAction* action = Action(); action && button) {
+        button->SetGroupIndex(action->GetGroupIndex());
+        if (button->GetGroupIndex() != 0)
+            button->SetDown(action->GetChecked());
+    }
+}
+
+bool TToolButtonActionLink::IsCheckedLinked() const
+{
+    auto* button = dynamic_cast<TToolButton*>(FControl);
+    return Action() && button && button->GetDown() == Action()->GetChecked();
+}
+
+bool TToolButtonActionLink::IsImageIndexLinked() const
+{
+    auto* button = dynamic_cast<TToolButton*>(FControl);
+    return Action() && button && button->GetImageIndex() == Action()->GetImageIndex();
+}
+
+void TToolButtonActionLink::SetChecked(bool value)
+{
+    if (IsCheckedLinked())
+        static_cast<TToolButton*>(FControl)->SetDown(value);
+}
+
+void TToolButtonActionLink::SetImageIndex(int value)
+{
+    if (IsImageIndexLinked())
+        static_cast<TToolButton*>(FControl)->SetImageIndex(value);
+}
+
+void TToolButtonActionLink::AssignClient()
+{
+    TControlActionLink::AssignClient();
+    auto* button = dynamic_cast<TToolButton*>(FControl);
+    if (TCustomAction* action = Action(); action && button) {
+        button->SetDown(action->GetChecked());
+        button->SetImageIndex(action->GetImageIndex());
     }
 }
 

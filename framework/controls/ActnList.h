@@ -192,6 +192,45 @@ protected:
     void AssignClient() override;
 };
 
+// A link to any other windowed control: as a control link.
+class TWinControlActionLink : public TControlActionLink {
+public:
+    using TControlActionLink::TControlActionLink;
+};
+
+// A link to a list view: as a windowed control (a list view shows no caption of its own).
+class TListViewActionLink : public TWinControlActionLink {
+public:
+    using TWinControlActionLink::TWinControlActionLink;
+};
+
+// A link to a speed button: Checked shows as Down for a button of a group that may be all up, and the
+// group index follows the action's.
+class TSpeedButtonActionLink : public TControlActionLink {
+public:
+    using TControlActionLink::TControlActionLink;
+    bool IsCheckedLinked() const override;
+    bool IsGroupIndexLinked() const override;
+    void SetChecked(bool value) override;
+    void SetGroupIndex(int value) override;
+
+protected:
+    void AssignClient() override;
+};
+
+// A link to a tool button: Checked shows as Down, and the image index follows the action's.
+class TToolButtonActionLink : public TControlActionLink {
+public:
+    using TControlActionLink::TControlActionLink;
+    bool IsCheckedLinked() const override;
+    bool IsImageIndexLinked() const override;
+    void SetChecked(bool value) override;
+    void SetImageIndex(int value) override;
+
+protected:
+    void AssignClient() override;
+};
+
 class TMenuActionLink : public TActionLink {
 public:
     explicit TMenuActionLink(TMenuItem* client) : TActionLink(client), FItem(client) {}

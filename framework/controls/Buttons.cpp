@@ -335,3 +335,5 @@ void TSpeedButton::Paint()
         DrawTextW(canvas->GetHandle(), caption, -1, &at, DT_SINGLELINE);
     }
 }
+
+std::unique_ptr<TControlActionLink> TSpeedButton::CreateActionLink() { return std::make_unique<TSpeedButtonActionLink>(this); }

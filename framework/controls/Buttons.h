@@ -42,6 +42,7 @@ public:
     TButtonState GetState() const { return FState; }
 
 protected:
+    std::unique_ptr<TControlActionLink> CreateActionLink() override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

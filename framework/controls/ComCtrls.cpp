@@ -1,11 +1,13 @@
 // The common controls, painted with the canvas in the classic look (button-face colours, 3-D edges).
 #include "framework/controls/ComCtrls.h"
 
+#include "framework/controls/ActnList.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdActns.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
+#include "framework/system/Timers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -657,17 +659,95 @@ void TCustomTabControl::SetTabHeight(int value)
     Invalidate();
 }
 
+void TCustomTabControl::SetImages(TCustomImageList* value)
+{
+    if (value == FImages)
+        return;
+    if (FImages)
+        FImages->RemoveFreeNotification(this);
+    FImages = value;
+    if (FImages)
+        FImages->FreeNotification(this);
+    Invalidate();
+}
+
+void TCustomTabControl::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component == FImages)
+        FImages = nullptr;
+}
+
+int TCustomTabControl::GetImageIndex(int tabIndex)
+{
+    int index = TabImageIndex(tabIndex);
+    if (OnGetImageIndex)
+        OnGetImageIndex(this, tabIndex, index);
+    return index;
+}
+
+bool TCustomTabControl::TabHasImage(int tabIndex)
+{
+    if (!FImages)
+        return false;
+    const int image = GetImageIndex(tabIndex);
+    return image >= 0 && image < FImages->GetCount();
+}
+
+void TCustomTabControl::SetHotTrack(bool value)
+{
+    if (value == FHotTrack)
+        return;
+    FHotTrack = value;
+    FHotIndex = -1;
+    Invalidate();
+}
+
+void TCustomTabControl::SetTabPosition(TTabPosition value)
+{
+    if (value == FTabPosition)
+        return;
+    FTabPosition = value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomTabControl::MouseMove(TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseMove(shift, x, y);
+    if (!FHotTrack)
+        return;
+    const int index = IndexOfTabAt(x, y);
+    if (index == FHotIndex)
+        return;
+    FHotIndex = index;
+    Invalidate();
+}
+
+void TCustomTabControl::CMMouseLeave(TMessage& message)
+{
+    TCustomControl::CMMouseLeave(message);
+    if (FHotIndex < 0)
+        return;
+    FHotIndex = -1;
+    Invalidate();
+}
+
 TRect TCustomTabControl::TabRect(int index)
 {
     if (index < 0)
         return TRect();
     int x = 2, shown = 0;
+    const int top = FTabPosition == tpBottom ? GetClientHeight() - FTabHeight : 2;
+    const int bottom = FTabPosition == tpBottom ? GetClientHeight() - 2 : FTabHeight;
     for (int i = 0; i < TabCount(); ++i) {
         if (!TabShown(i))
             continue;
-        const int width = MeasureText(GetFont(), WithoutAccel(TabDisplayCaption(i))) + 12;
+        int width = MeasureText(GetFont(), WithoutAccel(TabDisplayCaption(i))) + 12;
+        if (TabHasImage(shown))
+            width += FImages->GetWidth() + 4;
         if (shown == index)
-            return TRect(x, 2, x + width, FTabHeight);
+            return TRect(x, top, x + width, bottom);
         x += width;
         ++shown;
     }
@@ -676,7 +756,8 @@ TRect TCustomTabControl::TabRect(int index)
 
 int TCustomTabControl::IndexOfTabAt(int x, int y)
 {
-    if (y < 0 || y >= FTabHeight)
+    const int bandTop = FTabPosition == tpBottom ? GetClientHeight() - FTabHeight : 0;
+    if (y < bandTop || y >= bandTop + FTabHeight)
         return -1;
     for (int i = 0;; ++i) {
         const TRect rect = TabRect(i);
@@ -718,6 +799,11 @@ void TCustomTabControl::TabsChanged()
 void TCustomTabControl::AdjustClientRect(TRect& rect)
 {
     TCustomControl::AdjustClientRect(rect);
+    if (FTabPosition == tpBottom) {
+        rect = TRect(rect.Left + 4, rect.Top + 4, std::max(rect.Left + 4, rect.Right - 4),
+                     std::max(rect.Top + 4, rect.Bottom - FTabHeight - 4));
+        return;
+    }
     rect = TRect(rect.Left + 4, rect.Top + FTabHeight + 4, std::max(rect.Left + 4, rect.Right - 4),
                  std::max(rect.Top + FTabHeight + 4, rect.Bottom - 4));
 }
@@ -727,7 +813,9 @@ void TCustomTabControl::Paint()
     TCanvas* canvas = GetCanvas();
     const TRect client = GetClientRect();
     Fill(canvas, client, GetColor());
-    Edge(canvas, TRect(client.Left, client.Top + FTabHeight, client.Right, client.Bottom), EDGE_RAISED);
+    const bool bottom = FTabPosition == tpBottom;
+    Edge(canvas, bottom ? TRect(client.Left, client.Top, client.Right, client.Bottom - FTabHeight)
+                        : TRect(client.Left, client.Top + FTabHeight, client.Right, client.Bottom), EDGE_RAISED);
     canvas->GetFont()->Assign(GetFont());
     for (int i = 0;; ++i) {
         TRect rect = TabRect(i);
@@ -735,9 +823,10 @@ void TCustomTabControl::Paint()
             break;
         const bool selected = i == FTabIndex;
         if (selected)
-            rect = TRect(rect.Left - 2, rect.Top - 2, rect.Right + 2, rect.Bottom + 1);
+            rect = bottom ? TRect(rect.Left - 2, rect.Top - 1, rect.Right + 2, rect.Bottom + 2)
+                          : TRect(rect.Left - 2, rect.Top - 2, rect.Right + 2, rect.Bottom + 1);
         Fill(canvas, rect, GetColor());
-        Edge(canvas, rect, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+        Edge(canvas, rect, EDGE_RAISED, bottom ? BF_LEFT | BF_BOTTOM | BF_RIGHT : BF_LEFT | BF_TOP | BF_RIGHT);
         // The caption of the i-th shown tab.
         WideString caption;
         for (int t = 0, shown = 0; t < TabCount(); ++t)
@@ -746,7 +835,15 @@ void TCustomTabControl::Paint()
                 break;
             }
         canvas->GetBrush()->SetStyle(bsClear);
-        canvas->TextOut(rect.Left + (rect.Width() - canvas->TextWidth(caption)) / 2,
+        int textLeft = rect.Left, textWidth = rect.Width();
+        if (TabHasImage(i)) {
+            const int image = GetImageIndex(i);
+            FImages->Draw(canvas, rect.Left + 6, rect.Top + (rect.Height() - FImages->GetHeight()) / 2, image);
+            textLeft += FImages->GetWidth() + 4;
+            textWidth -= FImages->GetWidth() + 4;
+        }
+        canvas->GetFont()->SetColor(FHotTrack && i == FHotIndex && !selected ? clHotLight : GetFont()->GetColor());
+        canvas->TextOut(textLeft + (textWidth - canvas->TextWidth(caption)) / 2,
                         rect.Top + (rect.Height() - canvas->TextHeight(caption)) / 2, caption);
         if (selected && Focused())
             canvas->DrawFocusRect(TRect(rect.Left + 3, rect.Top + 3, rect.Right - 3, rect.Bottom - 2));
@@ -1027,6 +1124,14 @@ int TPageControl::TabCount() const { return GetPageCount(); }
 AnsiString TPageControl::TabCaption(int index) const { return FPages[index]->GetCaption(); }
 
 WideString TPageControl::TabDisplayCaption(int index) const { return FPages[index]->GetWideText(); }
+
+int TPageControl::TabImageIndex(int tabIndex) const
+{
+    for (TTabSheet* page : FPages)
+        if (page->GetTabIndex() == tabIndex)
+            return page->GetImageIndex();
+    return -1;
+}
 
 bool TPageControl::TabShown(int index) const { return FPages[index]->FTabVisible; }
 
@@ -1978,7 +2083,74 @@ void TMonthCalendar::ShowMonth(TDateTime anyDayOfMonth)
     if (first == FMonth)
         return;
     FMonth = first;
+    if (HandleAllocated())
+        RequestDayStates();
     Invalidate();
+}
+
+void TMonthCalendar::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    RequestDayStates();
+}
+
+int TMonthCalendar::GetMonthRange(TDateTime& first, TDateTime& last) const
+{
+    const int lead = (DayOfWeek(FMonth) + 5) % 7;
+    first = FMonth - lead;
+    last = first + 41;
+    Word firstYear, firstMonth, lastYear, lastMonth, day;
+    DecodeDate(first, firstYear, firstMonth, day);
+    DecodeDate(last, lastYear, lastMonth, day);
+    return (lastYear - firstYear) * 12 + lastMonth - firstMonth + 1;
+}
+
+bool TMonthCalendar::SetDayState(const std::vector<Cardinal>& monthBoldInfo)
+{
+    TDateTime first, last;
+    if (static_cast<int>(monthBoldInfo.size()) != GetMonthRange(first, last))
+        return false;
+    Word year, month, day;
+    DecodeDate(first, year, month, day);
+    FDayStateFirst = EncodeDate(year, month, 1);
+    FDayStates = monthBoldInfo;
+    Invalidate();
+    return true;
+}
+
+bool TMonthCalendar::IsDayBold(TDateTime day) const
+{
+    Word year, month, dayOfMonth, firstYear, firstMonth, firstDay;
+    DecodeDate(day, year, month, dayOfMonth);
+    DecodeDate(FDayStateFirst, firstYear, firstMonth, firstDay);
+    const int index = (year - firstYear) * 12 + month - firstMonth;
+    return index >= 0 && index < static_cast<int>(FDayStates.size()) && (FDayStates[index] >> (dayOfMonth - 1)) & 1u;
+}
+
+void TMonthCalendar::RequestDayStates()
+{
+    TDateTime first, last;
+    const int months = GetMonthRange(first, last);
+    std::vector<Cardinal> states(static_cast<size_t>(months), 0);
+    if (OnGetMonthInfo) {
+        Word year, month, day;
+        DecodeDate(first, year, month, day);
+        for (int i = 0; i < months; ++i) {
+            OnGetMonthInfo(this, year, month, states[i]);
+            if (++month > 12) {
+                month = 1;
+                ++year;
+            }
+        }
+    }
+    SetDayState(states);
+}
+
+void TMonthCalendar::BoldDays(const std::vector<int>& days, Cardinal& monthBoldInfo)
+{
+    for (int day : days)
+        if (day >= 1 && day <= 31)
+            monthBoldInfo |= 1u << (day - 1);
 }
 
 void TMonthCalendar::SetDate(TDateTime value)
@@ -2112,9 +2284,14 @@ void TMonthCalendar::Paint()
             } else {
                 canvas->GetFont()->SetColor(inMonth ? GetFont()->GetColor() : clGrayText);
             }
+            const bool bold = IsDayBold(day);
+            if (bold)
+                canvas->GetFont()->SetStyle(GetFont()->GetStyle() + fsBold);
             canvas->GetBrush()->SetStyle(bsClear);
             canvas->TextOut(cell.Left + (cell.Width() - canvas->TextWidth(text)) / 2,
                             cell.Top + (cell.Height() - canvas->TextHeight(text)) / 2, text);
+            if (bold)
+                canvas->GetFont()->SetStyle(GetFont()->GetStyle());
         }
 }
 
@@ -2295,11 +2472,50 @@ void TListItem::SetImageIndex(int value)
     FOwner->Changed();
 }
 
+bool TListItem::GetSelected() const { return FVirtualIndex >= 0 ? GetListView()->SelectedAt(FVirtualIndex) : FSelected; }
+
+void TListItem::SetIndent(int value)
+{
+    if (value == FIndent)
+        return;
+    FIndent = value;
+    FOwner->Changed();
+}
+
+void TListItem::SetStateIndex(int value)
+{
+    if (value == FStateIndex)
+        return;
+    FStateIndex = value;
+    FOwner->Changed();
+}
+
+void TListItem::SetOverlayIndex(int value)
+{
+    if (value == FOverlayIndex)
+        return;
+    FOverlayIndex = value;
+    FOwner->Changed();
+}
+
 void TListItem::SetSelected(bool value)
 {
-    if (value == FSelected)
+    if (value == GetSelected())
         return;
     TListView* view = GetListView();
+    if (FVirtualIndex >= 0) {
+        const int index = FVirtualIndex;
+        if (value && !view->FMultiSelect) {
+            view->SelectRange(index, index);
+            return;
+        }
+        if (value)
+            view->FVirtualSelection.insert(index);
+        else
+            view->FVirtualSelection.erase(index);
+        view->ItemSelectionChanged(this);
+        return;
+    }
     if (value && !view->FMultiSelect)
         for (const auto& other : FOwner->FItems)
             if (other.get() != this && other->FSelected) {
@@ -2322,6 +2538,8 @@ TListItem* TListItems::Add() { return Insert(GetCount()); }
 
 TListItem* TListItems::Insert(int index)
 {
+    if (FVirtualCount >= 0)
+        throw EListError("An owner-data list holds no items of its own");
     if (index < 0 || index > GetCount())
         throw EListError(Format("List index out of bounds (%d)", {index}));
     FItems.insert(FItems.begin() + index, FOwner->CreateListItem(this));
@@ -2333,6 +2551,19 @@ void TListItems::Delete(int index)
 {
     if (index < 0 || index >= GetCount())
         throw EListError(Format("List index out of bounds (%d)", {index}));
+    if (FVirtualCount >= 0) {
+        // The owner's item index goes: the selection above it moves down by one.
+        std::set<int> selection;
+        for (int selected : FOwner->FVirtualSelection)
+            if (selected != index)
+                selection.insert(selected > index ? selected - 1 : selected);
+        FOwner->FVirtualSelection = std::move(selection);
+        --FVirtualCount;
+        if (FOwner->FFocusIndex >= FVirtualCount)
+            FOwner->FFocusIndex = FVirtualCount - 1;
+        Changed();
+        return;
+    }
     std::unique_ptr<TListItem> item = std::move(FItems[index]);
     FItems.erase(FItems.begin() + index);
     if (FOwner->FFocusIndex >= GetCount())
@@ -2347,6 +2578,10 @@ void TListItems::Delete(int index)
 
 void TListItems::Clear()
 {
+    if (FVirtualCount >= 0) {
+        SetCount(0);
+        return;
+    }
     BeginUpdate();
     while (!FItems.empty())
         Delete(GetCount() - 1);
@@ -2357,11 +2592,51 @@ TListItem* TListItems::GetItem(int index) const
 {
     if (index < 0 || index >= GetCount())
         throw EListError(Format("List index out of bounds (%d)", {index}));
-    return FItems[index].get();
+    if (FVirtualCount < 0)
+        return FItems[index].get();
+    auto* self = const_cast<TListItems*>(this);
+    if (!FScratch)
+        FScratch = FOwner->CreateListItem(self);
+    TListItem* item = FScratch.get();
+    // The fetch fills a cleared item; what it sets is not a change of the list to repaint for.
+    FFetching = true;
+    try {
+        item->FCaption.clear();
+        item->FSubItems->Clear();
+        item->FData = nullptr;
+        item->FImageIndex = -1;
+        item->FIndent = 0;
+        item->FStateIndex = -1;
+        item->FOverlayIndex = -1;
+        item->FVirtualIndex = index;
+        FOwner->OwnerDataFetch(item, TItemRequest{irText, irImage, irParam, irState, irIndent});
+    } catch (...) {
+        FFetching = false;
+        throw;
+    }
+    FFetching = false;
+    return item;
+}
+
+void TListItems::SetCount(int value)
+{
+    if (FVirtualCount < 0)
+        return;
+    value = std::max(0, value);
+    if (value == FVirtualCount)
+        return;
+    FVirtualCount = value;
+    auto& selection = FOwner->FVirtualSelection;
+    selection.erase(selection.lower_bound(value), selection.end());
+    if (FOwner->FFocusIndex >= value)
+        FOwner->FFocusIndex = value - 1;
+    Changed();
 }
 
 int TListItems::IndexOf(const TListItem* item) const
 {
+    if (FVirtualCount >= 0)
+        return item && item == FScratch.get() ? item->FVirtualIndex : -1;
     for (int i = 0; i < GetCount(); ++i)
         if (FItems[i].get() == item)
             return i;
@@ -2378,7 +2653,7 @@ void TListItems::EndUpdate()
 
 void TListItems::Changed()
 {
-    if (FUpdateCount > 0 || FOwner->FDestroying)
+    if (FUpdateCount > 0 || FFetching || FOwner->FDestroying)
         return;
     FOwner->SetTopIndex(FOwner->FTopIndex);
     FOwner->Invalidate();
@@ -2412,6 +2687,8 @@ void TListView::SetViewStyle(TViewStyle value)
 
 TListItem* TListView::GetSelected() const
 {
+    if (FOwnerData)
+        return FVirtualSelection.empty() ? nullptr : FItems->GetItem(*FVirtualSelection.begin());
     for (int i = 0; i < FItems->GetCount(); ++i)
         if (FItems->GetItem(i)->FSelected)
             return FItems->GetItem(i);
@@ -2420,6 +2697,16 @@ TListItem* TListView::GetSelected() const
 
 void TListView::SetSelected(TListItem* item)
 {
+    if (FOwnerData) {
+        const int index = item ? item->GetIndex() : -1;
+        if (index < 0) {
+            SelectRange(1, 0);
+            return;
+        }
+        SelectRange(index, index);
+        FFocusIndex = index;
+        return;
+    }
     for (int i = 0; i < FItems->GetCount(); ++i) {
         TListItem* other = FItems->GetItem(i);
         if (other != item && other->FSelected) {
@@ -2446,6 +2733,8 @@ void TListView::SetItemIndex(int value)
 
 int TListView::GetSelCount() const
 {
+    if (FOwnerData)
+        return static_cast<int>(FVirtualSelection.size());
     int count = 0;
     for (int i = 0; i < FItems->GetCount(); ++i)
         count += FItems->GetItem(i)->FSelected ? 1 : 0;
@@ -2518,6 +2807,149 @@ void TListView::Notification(TComponent* component, TOperation operation)
         FSmallImages = nullptr;
     if (component == FLargeImages)
         FLargeImages = nullptr;
+    if (component == FStateImages)
+        FStateImages = nullptr;
+}
+
+void TListView::SetStateImages(TCustomImageList* value)
+{
+    if (value == FStateImages)
+        return;
+    if (FStateImages)
+        FStateImages->RemoveFreeNotification(this);
+    FStateImages = value;
+    if (FStateImages)
+        FStateImages->FreeNotification(this);
+    Invalidate();
+}
+
+void TListView::SetOwnerData(bool value)
+{
+    if (value == FOwnerData)
+        return;
+    FItems->Clear();
+    FOwnerData = value;
+    FItems->FVirtualCount = value ? 0 : -1;
+    FItems->FScratch.reset();
+    FVirtualSelection.clear();
+    FFocusIndex = -1;
+    FTopIndex = 0;
+    Invalidate();
+}
+
+bool TListView::SelectedAt(int index) const
+{
+    if (FOwnerData)
+        return FVirtualSelection.count(index) > 0;
+    return index >= 0 && index < FItems->GetCount() && FItems->FItems[index]->FSelected;
+}
+
+void TListView::SelectRange(int from, int to)
+{
+    if (!FOwnerData) {
+        for (int i = 0; i < FItems->GetCount(); ++i)
+            if (SelectedAt(i) != (i >= from && i <= to)) {
+                TListItem* item = FItems->GetItem(i);
+                item->FSelected = !item->FSelected;
+                ItemSelectionChanged(item);
+            }
+        return;
+    }
+    // Only the indexes whose state changes are fetched and told, so a range over a large list costs
+    // what it changes.
+    std::vector<int> changed;
+    for (int selected : FVirtualSelection)
+        if (selected < from || selected > to)
+            changed.push_back(selected);
+    for (int i = from; i <= to; ++i)
+        if (!FVirtualSelection.count(i))
+            changed.push_back(i);
+    for (int index : changed) {
+        if (FVirtualSelection.count(index))
+            FVirtualSelection.erase(index);
+        else
+            FVirtualSelection.insert(index);
+        ItemSelectionChanged(FItems->GetItem(index));
+    }
+}
+
+bool TListView::OwnerDataFetch(TListItem* item, TItemRequest)
+{
+    if (!OnData)
+        return false;
+    OnData(this, item);
+    return true;
+}
+
+int TListView::OwnerDataFind(TItemFind find, const WideString& findString, const TPoint& findPosition, void* findData, int startIndex,
+                             TSearchDirection direction, bool wrap)
+{
+    int index = -1;
+    if (OnDataFind)
+        OnDataFind(this, find, WideToAnsi(findString), findPosition, findData, startIndex, direction, wrap, index);
+    return index;
+}
+
+int TListView::FindCaptionIndex(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap)
+{
+    const int count = FItems->GetCount();
+    if (count == 0)
+        return -1;
+    int first = std::max(0, inclusive ? startIndex : startIndex + 1);
+    if (FOwnerData) {
+        if (first >= count) {
+            if (!wrap)
+                return -1;
+            first = 0;
+        }
+        const int found = OwnerDataFind(partial ? ifPartialString : ifExactString, value, TPoint(), nullptr, first, sdAll, wrap);
+        return found >= 0 && found < count ? found : -1;
+    }
+    const WideString wanted = WideUpperCase(value);
+    const auto matches = [&](int index) {
+        const WideString caption = WideUpperCase(ItemDisplayText(FItems->GetItem(index), 0));
+        return partial ? caption.size() >= wanted.size() && caption.compare(0, wanted.size(), wanted) == 0 : caption == wanted;
+    };
+    for (int i = first; i < count; ++i)
+        if (matches(i))
+            return i;
+    if (wrap)
+        for (int i = 0; i < std::min(first, count); ++i)
+            if (matches(i))
+                return i;
+    return -1;
+}
+
+std::unique_ptr<TControlActionLink> TListView::CreateActionLink() { return std::make_unique<TListViewActionLink>(this); }
+
+std::unique_ptr<TControlActionLink> TToolButton::CreateActionLink() { return std::make_unique<TToolButtonActionLink>(this); }
+
+AnsiString TListView::GetSearchString() const { return WideToAnsi(FSearchText); }
+
+void TListView::KeyPress(WideChar& key)
+{
+    TCustomControl::KeyPress(key);
+    if (key < 32 || FItems->GetCount() == 0)
+        return;
+    // The tick counter wraps; the unsigned difference still measures the pause.
+    const DWORD now = static_cast<DWORD>(TimerClockMs());
+    if (static_cast<DWORD>(now - FSearchTick) >= 1000)
+        FSearchText.clear();
+    FSearchTick = now;
+    FSearchText += key;
+    const int current = FFocusIndex >= 0 ? FFocusIndex : GetItemIndex();
+    const WideString first = WideUpperCase(FSearchText.substr(0, 1));
+    bool stepping = true;
+    for (size_t i = 1; i < FSearchText.size() && stepping; ++i)
+        stepping = WideUpperCase(FSearchText.substr(i, 1)) == first;
+    const int index = stepping ? FindCaptionIndex(current, FSearchText.substr(0, 1), true, false, true)
+                               : FindCaptionIndex(std::max(0, current), FSearchText, true, true, true);
+    key = 0;
+    if (index < 0)
+        return;
+    SetSelected(FItems->GetItem(index));
+    FFocusIndex = index;
+    MakeVisible(index);
 }
 
 int TListView::RowHeight() const
@@ -2607,13 +3039,15 @@ void TListView::ItemSelectionChanged(TListItem* item)
 {
     Invalidate();
     if (OnSelectItem)
-        OnSelectItem(this, item, item->FSelected);
+        OnSelectItem(this, item, item->GetSelected());
     if (OnChange)
         OnChange(this);
 }
 
 void TListView::AlphaSort()
 {
+    if (FOwnerData)
+        return;
     auto& items = FItems->FItems;
     std::stable_sort(items.begin(), items.end(), [this](const auto& a, const auto& b) {
         int compare = 0;
@@ -2626,7 +3060,13 @@ void TListView::AlphaSort()
     Invalidate();
 }
 
-std::unique_ptr<TListItem> TListView::CreateListItem(TListItems* owner) { return std::make_unique<TListItem>(owner); }
+std::unique_ptr<TListItem> TListView::CreateListItem(TListItems* owner)
+{
+    TListItemClass itemClass = ListItemClass<TListItem>();
+    if (OnCreateItemClass)
+        OnCreateItemClass(this, itemClass);
+    return itemClass(owner);
+}
 
 WideString TListView::ItemDisplayText(TListItem* item, int column)
 {
@@ -2657,19 +3097,19 @@ void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         return;
     }
     TListItem* item = GetItemAt(x, y);
-    if (button != mbLeft && item && item->FSelected)
+    if (button != mbLeft && item && item->GetSelected())
         return;   // a right click on the selection keeps it for the context menu
     if (FMultiSelect && shift.Contains(ssCtrl)) {
         if (item) {
-            item->SetSelected(!item->FSelected);
-            FFocusIndex = item->GetIndex();
+            const int index = item->GetIndex();
+            item->SetSelected(!item->GetSelected());
+            FFocusIndex = index;
         }
         return;
     }
     if (FMultiSelect && shift.Contains(ssShift) && item && FFocusIndex >= 0) {
         const int from = std::min(FFocusIndex, item->GetIndex()), to = std::max(FFocusIndex, item->GetIndex());
-        for (int i = 0; i < FItems->GetCount(); ++i)
-            FItems->GetItem(i)->SetSelected(i >= from && i <= to);
+        SelectRange(from, to);
         return;
     }
     SetSelected(item);
@@ -2753,11 +3193,15 @@ void TListView::Paint()
         const TRect rect = ItemRect(i);
         if (rect.Top >= client.Bottom)
             break;
-        const bool selected = item->FSelected;
+        const bool selected = item->GetSelected();
         if (FViewStyle == vsIcon) {
             int imageBottom = rect.Top + 3;
             if (FLargeImages && item->FImageIndex >= 0 && item->FImageIndex < FLargeImages->GetCount()) {
-                FLargeImages->Draw(canvas, rect.Left + (rect.Width() - FLargeImages->GetWidth()) / 2, rect.Top + 3, item->FImageIndex);
+                const int imageLeft = rect.Left + (rect.Width() - FLargeImages->GetWidth()) / 2;
+                FLargeImages->Draw(canvas, imageLeft, rect.Top + 3, item->FImageIndex);
+                const int overlay = FLargeImages->GetOverlayImage(item->FOverlayIndex);
+                if (overlay >= 0)
+                    FLargeImages->Draw(canvas, imageLeft, rect.Top + 3, overlay);
                 imageBottom += FLargeImages->GetHeight();
             } else {
                 imageBottom += 32;
@@ -2768,10 +3212,18 @@ void TListView::Paint()
             text(label, ItemDisplayText(item, 0), taCenter, selected);
             continue;
         }
-        int left = 0;
+        int left = FSmallImages ? std::max(0, item->FIndent) * FSmallImages->GetWidth() : 0;
+        if (FStateImages && item->FStateIndex >= 0 && item->FStateIndex < FStateImages->GetCount()) {
+            FStateImages->Draw(canvas, left + 2, rect.Top + (rect.Height() - FStateImages->GetHeight()) / 2, item->FStateIndex);
+            left += FStateImages->GetWidth() + 2;
+        }
         if (FSmallImages && item->FImageIndex >= 0 && item->FImageIndex < FSmallImages->GetCount()) {
-            FSmallImages->Draw(canvas, 2, rect.Top + (rect.Height() - FSmallImages->GetHeight()) / 2, item->FImageIndex);
-            left = FSmallImages->GetWidth() + 4;
+            const int imageTop = rect.Top + (rect.Height() - FSmallImages->GetHeight()) / 2;
+            FSmallImages->Draw(canvas, left + 2, imageTop, item->FImageIndex);
+            const int overlay = FSmallImages->GetOverlayImage(item->FOverlayIndex);
+            if (overlay >= 0)
+                FSmallImages->Draw(canvas, left + 2, imageTop, overlay);
+            left += FSmallImages->GetWidth() + 4;
         }
         if (FViewStyle != vsReport) {
             const WideString caption = ItemDisplayText(item, 0);
@@ -2813,6 +3265,7 @@ TTreeNode::~TTreeNode()
 {
     for (TTreeNode* child : FChildren)
         delete child;
+    FOwner->FItemIds.erase(FItemId);
 }
 
 void TTreeNode::SetText(const AnsiString& value)
@@ -2881,6 +3334,55 @@ TTreeNode* TTreeNode::GetNext() const
         if (TTreeNode* sibling = node->GetNextSibling())
             return sibling;
     return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const
+{
+    TTreeNode* node = GetPrevSibling();
+    if (!node)
+        return FParent;
+    while (TTreeNode* last = node->GetLastChild())
+        node = last;
+    return node;
+}
+
+TTreeNode* TTreeNode::GetNextVisible() const
+{
+    if (!IsVisible())
+        return nullptr;
+    if (FExpanded && !FChildren.empty())
+        return FChildren.front();
+    for (const TTreeNode* node = this; node; node = node->FParent)
+        if (TTreeNode* sibling = node->GetNextSibling())
+            return sibling;
+    return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevVisible() const
+{
+    if (!IsVisible())
+        return nullptr;
+    TTreeNode* node = GetPrevSibling();
+    if (!node)
+        return FParent;
+    while (node->FExpanded && !node->FChildren.empty())
+        node = node->FChildren.back();
+    return node;
+}
+
+void TTreeNode::SetItem(int index, TTreeNode* value) { GetItem(index)->Assign(value); }
+
+void TTreeNode::Assign(TPersistent* source)
+{
+    auto* node = dynamic_cast<TTreeNode*>(source);
+    if (!node) {
+        TPersistent::Assign(source);
+        return;
+    }
+    SetText(node->FText);
+    FData = node->FData;
+    SetImageIndex(node->FImageIndex);
+    FSelectedIndex = node->FSelectedIndex;
 }
 
 void TTreeNode::SetExpanded(bool value)
@@ -2960,12 +3462,36 @@ TTreeNodes::~TTreeNodes()
 
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const AnsiString& text)
 {
-    TTreeNode* node = FOwner->CreateNode(this, parent);
+    return Attach(FOwner->CreateNode(this, parent), parent, index, text);
+}
+
+TTreeNode* TTreeNodes::Attach(TTreeNode* node, TTreeNode* parent, int index, const AnsiString& text)
+{
+    node->FParent = parent;
     node->FText = text;
+    node->FItemId = FNextItemId++;
+    FItemIds[node->FItemId] = node;
     auto& siblings = SiblingsOf(parent);
     siblings.insert(siblings.begin() + std::clamp(index, 0, static_cast<int>(siblings.size())), node);
+    ClearCache();
     Changed();
     return node;
+}
+
+TTreeNode* TTreeNodes::InsertNode(TTreeNode* node, TTreeNode* sibling, const AnsiString& text, void* ptr)
+{
+    if (!node || node->FOwner != this || node->FItemId != 0)
+        throw ETreeViewError("The node cannot be inserted into this tree");
+    TTreeNode* parent = sibling ? sibling->FParent : nullptr;
+    Attach(node, parent, sibling ? sibling->GetIndex() : static_cast<int>(SiblingsOf(parent).size()), text);
+    node->FData = ptr;
+    return node;
+}
+
+TTreeNode* TTreeNodes::GetNode(HTREEITEM itemId) const
+{
+    const auto found = FItemIds.find(itemId);
+    return found == FItemIds.end() ? nullptr : found->second;
 }
 
 TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const AnsiString& text)
@@ -2997,6 +3523,7 @@ void TTreeNodes::Delete(TTreeNode* node)
     FOwner->NodeGone(node);
     auto& siblings = SiblingsOf(node->FParent);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+    ClearCache();
     delete node;
     Changed();
 }
@@ -3020,10 +3547,16 @@ int TTreeNodes::GetCount() const
 TTreeNode* TTreeNodes::GetNodeFromIndex(int index) const
 {
     TTreeNode* node = GetFirstNode();
-    for (int i = 0; node && i < index; ++i)
+    int i = 0;
+    if (FNodeCache.Node && FNodeCache.Index <= index) {
+        node = FNodeCache.Node;
+        i = FNodeCache.Index;
+    }
+    for (; node && i < index; ++i)
         node = node->GetNext();
     if (index < 0 || !node)
         throw ETreeViewError(Format("List index out of bounds (%d)", {index}));
+    FNodeCache = {index, node};
     return node;
 }
 
@@ -3382,7 +3915,13 @@ void TTreeView::Paint()
     }
 }
 
-TTreeNode* TTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent) { return new TTreeNode(owner, parent); }
+TTreeNode* TTreeView::CreateNode(TTreeNodes* owner, TTreeNode* parent)
+{
+    TTreeNodeClass nodeClass = TreeNodeClass<TTreeNode>();
+    if (OnCreateNodeClass)
+        OnCreateNodeClass(this, nodeClass);
+    return nodeClass(owner, parent);
+}
 
 WideString TTreeView::NodeDisplayText(TTreeNode* node) { return AnsiToWide(node->FText); }
 
@@ -3398,6 +3937,7 @@ void TTreeView::SortNodes(const std::function<int(TTreeNode* node1, TTreeNode* n
 {
     const std::function<void(std::vector<TTreeNode*>&)> sortLevel = [&](std::vector<TTreeNode*>& siblings) {
         std::stable_sort(siblings.begin(), siblings.end(), [&](TTreeNode* a, TTreeNode* b) { return compare(a, b) < 0; });
+        FItems->ClearCache();
         if (recurse)
             for (TTreeNode* node : siblings)
                 sortLevel(node->FChildren);

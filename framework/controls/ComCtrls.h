@@ -11,6 +11,8 @@
 
 class THintAction;
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 class TStatusBar;
@@ -139,6 +141,7 @@ public:
     void Click() override;
 
 protected:
+    std::unique_ptr<TControlActionLink> CreateActionLink() override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -203,10 +206,28 @@ private:
 using TTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
 
 // The tab row both tab controls share: tab captions laid out left to right above the client area.
+// Where the tabs stand: above or below the pages.
+enum TTabPosition { tpTop, tpBottom };
+using TTabGetImageEvent = std::function<void(TObject* sender, int tabIndex, int& imageIndex)>;
+
 class TCustomTabControl : public TCustomControl {
 public:
     explicit TCustomTabControl(TComponent* owner);
     int GetTabIndex() const { return FTabIndex; }
+    // Images drawn left of the tab captions (nullptr: none).
+    TCustomImageList* GetImages() const { return FImages; }
+    void SetImages(TCustomImageList* value);
+    // The image of a shown tab: its default (the tab's index for a tab control, the sheet's
+    // ImageIndex for a page control), which OnGetImageIndex may change; -1 or an index outside the
+    // images shows none.
+    int GetImageIndex(int tabIndex);
+    // With HotTrack, the caption of the tab under the mouse is drawn in the hot-light colour.
+    bool GetHotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool value);
+    int GetHotTabIndex() const { return FHotTrack ? FHotIndex : -1; }
+    TTabPosition GetTabPosition() const { return FTabPosition; }
+    void SetTabPosition(TTabPosition value);
+    void Notification(TComponent* component, TOperation operation) override;
     // The tab rectangle in client coordinates (empty for a hidden tab).
     TRect TabRect(int index);
     // The tab under a client point; -1 over none.
@@ -215,8 +236,13 @@ public:
     void SetTabHeight(int value);
     TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
+    TTabGetImageEvent OnGetImageIndex;
 
 protected:
+    // The image a shown tab has before OnGetImageIndex: the default is the tab's index.
+    virtual int TabImageIndex(int tabIndex) const { return tabIndex; }
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void CMMouseLeave(TMessage& message) override;
     // The captions of the tabs (hidden tabs as empty optional entries are left out by TabShown).
     virtual int TabCount() const = 0;
     virtual AnsiString TabCaption(int index) const = 0;
@@ -236,8 +262,13 @@ protected:
     void TabsChanged();
 
 private:
+    bool TabHasImage(int tabIndex);
     int FTabIndex = -1;
     int FTabHeight = 20;
+    TCustomImageList* FImages = nullptr;
+    bool FHotTrack = false;
+    int FHotIndex = -1;
+    TTabPosition FTabPosition = tpTop;
 };
 
 class TTabControl : public TCustomTabControl {
@@ -307,6 +338,7 @@ protected:
     AnsiString TabCaption(int index) const override;
     // A sheet's own (wide) caption.
     WideString TabDisplayCaption(int index) const override;
+    int TabImageIndex(int tabIndex) const override;
     bool TabShown(int index) const override;
     bool SelectTab(int index) override;
     void AlignControls(TControl* control, TRect& rect) override;
@@ -557,10 +589,27 @@ private:
     bool FDroppedDown = false;
 };
 
+// The days of one month to show in bold: bit d - 1 for day d.
+using TOnGetMonthInfoEvent = std::function<void(TObject* sender, Word year, Word month, Cardinal& monthBoldInfo)>;
+
 // One month as a grid of days with the month's name and buttons for the previous and next month.
+// Leading and trailing days of the neighbouring months fill the grid.
 class TMonthCalendar : public TCustomControl {
 public:
     explicit TMonthCalendar(TComponent* owner);
+    // The months the grid shows days of, the partly shown ones included: their count, and the first
+    // and last shown day.
+    int GetMonthRange(TDateTime& first, TDateTime& last) const;
+    // The day states (bold days) of the months of GetMonthRange, first month first. A mask list of
+    // another length changes nothing and answers false.
+    bool SetDayState(const std::vector<Cardinal>& monthBoldInfo);
+    bool IsDayBold(TDateTime day) const;
+    // Asks OnGetMonthInfo for every month of the range and shows the answers. Done on its own when the
+    // window is made and when the shown month changes.
+    void RequestDayStates();
+    // Sets the bits of the given days (1 to 31; others are ignored) in monthBoldInfo.
+    static void BoldDays(const std::vector<int>& days, Cardinal& monthBoldInfo);
+    TOnGetMonthInfoEvent OnGetMonthInfo;
     TDateTime GetDate() const { return FDate; }
     void SetDate(TDateTime value);
     // The day under a client point (0 when none); the month shown, as its first day.
@@ -578,12 +627,15 @@ protected:
     void WMGetDlgCode(TMessage& message) override;
     // A click on the month buttons turns the month (true); the day under any other point is DayAt's.
     bool TurnMonthAt(int x, int y);
+    void CreateWnd() override;
 
 private:
     void Select(TDateTime value);
     TRect DayRect(int row, int column) const;
     TDateTime FDate = 0;
     TDateTime FMonth = 0;
+    TDateTime FDayStateFirst = 0;          // the first month of FDayStates
+    std::vector<Cardinal> FDayStates;
 };
 
 // --- list view ----------------------------------------------------------------------------------------
@@ -591,6 +643,20 @@ private:
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 class TListView;
 class TListItems;
+class TListItem;
+
+// Owner-data lists: what a search asks for, and which parts of an item a fetch should fill.
+enum TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
+enum TSearchDirection { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
+enum TItemRequestKind { irText, irImage, irParam, irState, irIndent };
+using TItemRequest = TSet<TItemRequestKind>;
+// The class of the items a list view makes: a maker of one item for the collection.
+using TListItemClass = std::function<std::unique_ptr<TListItem>(TListItems* owner)>;
+template <class T>
+TListItemClass ListItemClass()
+{
+    return [](TListItems* owner) -> std::unique_ptr<TListItem> { return std::make_unique<T>(owner); };
+}
 
 class TListColumn : public TCollectionItem {
 public:
@@ -637,8 +703,17 @@ public:
     void SetData(void* value) { FData = value; }
     int GetImageIndex() const { return FImageIndex; }
     void SetImageIndex(int value);
-    bool GetSelected() const { return FSelected; }
+    bool GetSelected() const;
     void SetSelected(bool value);
+    // Indent in image widths of the small images (report and list styles).
+    int GetIndent() const { return FIndent; }
+    void SetIndent(int value);
+    // An image of the list view's StateImages drawn left of the item's image (-1: none).
+    int GetStateIndex() const { return FStateIndex; }
+    void SetStateIndex(int value);
+    // An overlay of the item's image list (see TCustomImageList::Overlay) drawn over its image (-1: none).
+    int GetOverlayIndex() const { return FOverlayIndex; }
+    void SetOverlayIndex(int value);
     int GetIndex() const;
     TPersistent* GetOwner() const override;
     TListItems* GetOwnerItems() const { return FOwner; }
@@ -654,6 +729,10 @@ private:
     void* FData = nullptr;
     int FImageIndex = -1;
     bool FSelected = false;
+    int FIndent = 0;
+    int FStateIndex = -1;
+    int FOverlayIndex = -1;
+    int FVirtualIndex = -1;   // the item an owner-data list filled this scratch item for
 };
 
 class TListItems : public TPersistent {
@@ -664,8 +743,12 @@ public:
     TListItem* Insert(int index);
     void Delete(int index);
     void Clear();
-    int GetCount() const { return static_cast<int>(FItems.size()); }
+    int GetCount() const { return FVirtualCount >= 0 ? FVirtualCount : static_cast<int>(FItems.size()); }
     int Count() const { return GetCount(); }
+    // An owner-data list has no items of its own: Count says how many it shows, and GetItem answers one
+    // scratch item filled for that index by the list view's OwnerDataFetch (valid until the next
+    // GetItem). Add and Insert raise EListError there. Outside owner-data mode SetCount does nothing.
+    void SetCount(int value);
     TListItem* GetItem(int index) const;
     TListItem* Item(int index) const { return GetItem(index); }
     int IndexOf(const TListItem* item) const;
@@ -680,11 +763,18 @@ private:
     TListView* FOwner;
     std::vector<std::unique_ptr<TListItem>> FItems;
     int FUpdateCount = 0;
+    int FVirtualCount = -1;                   // -1: the list holds its items
+    mutable std::unique_ptr<TListItem> FScratch;
+    mutable bool FFetching = false;
 };
 
 using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
 using TLVColumnClickEvent = std::function<void(TObject* sender, TListColumn* column)>;
 using TLVCompareEvent = std::function<void(TObject* sender, TListItem* item1, TListItem* item2, int data, int& compare)>;
+using TLVOwnerDataEvent = std::function<void(TObject* sender, TListItem* item)>;
+using TLVOwnerDataFindEvent = std::function<void(TObject* sender, TItemFind find, const AnsiString& findString, const TPoint& findPosition,
+                                                 void* findData, int startIndex, TSearchDirection direction, bool wrap, int& index)>;
+using TLVCreateItemClassEvent = std::function<void(TObject* sender, TListItemClass& itemClass)>;
 
 // Items in rows (vsReport, with column headers and sub-items; vsList and vsSmallIcon one text per row)
 // or in a grid of large icons (vsIcon). Up and Down move the selection and keep it in view.
@@ -723,14 +813,33 @@ public:
     TRect ItemRect(int index) const;
     // The column header under a client x in vsReport (-1 over none).
     int ColumnAtPos(int x) const;
-    // Sorts the items with OnCompare, else by caption (case-insensitive).
+    // Sorts the items with OnCompare, else by caption (case-insensitive). An owner-data list is sorted
+    // by its owner: nothing happens.
     void AlphaSort();
     void Notification(TComponent* component, TOperation operation) override;
+    // Owner-data (virtual) mode: the items live with the owner, who tells Items.Count and fills each
+    // item on request (OnData). Switching clears the items and the selection.
+    bool GetOwnerData() const { return FOwnerData; }
+    void SetOwnerData(bool value);
+    TCustomImageList* GetStateImages() const { return FStateImages; }
+    void SetStateImages(TCustomImageList* value);
+    // The first item from startIndex (that item too when inclusive) whose shown caption equals value
+    // ignoring case, or begins with it when partial; wrap goes on from the first item. An owner-data
+    // list asks OwnerDataFind. -1: none.
+    int FindCaptionIndex(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap);
+    // Characters typed within a second of each other select the next item whose caption begins with
+    // them (the same character again steps through the items that begin with it).
+    WideString GetSearchStringW() const { return FSearchText; }
+    AnsiString GetSearchString() const;
 
     TLVSelectItemEvent OnSelectItem;
     TNotifyEvent OnChange;
     TLVColumnClickEvent OnColumnClick;
     TLVCompareEvent OnCompare;
+    TLVOwnerDataEvent OnData;
+    TLVOwnerDataFindEvent OnDataFind;
+    // Asked once per item made: may put another maker (of a TListItem descendant) in place.
+    TLVCreateItemClassEvent OnCreateItemClass;
 
 protected:
     void Paint() override;
@@ -738,8 +847,16 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     void WMGetDlgCode(TMessage& message) override;
-    // Builds every new item; a descendant answers its own item class.
+    void KeyPress(WideChar& key) override;
+    std::unique_ptr<TControlActionLink> CreateActionLink() override;
+    // Builds every new item; a descendant answers its own item class. The default makes a TListItem,
+    // or what OnCreateItemClass puts in its place.
     virtual std::unique_ptr<TListItem> CreateListItem(TListItems* owner);
+    // Owner-data mode: fills a cleared item for its index (OnData when assigned; false without it), and
+    // answers a search (OnDataFind with the 8-bit string; -1 without it).
+    virtual bool OwnerDataFetch(TListItem* item, TItemRequest request);
+    virtual int OwnerDataFind(TItemFind find, const WideString& findString, const TPoint& findPosition, void* findData, int startIndex,
+                              TSearchDirection direction, bool wrap);
     // The text shown in column (0: the caption, n: sub-item n - 1; empty past the sub-items), and the
     // header text of a column. The defaults widen the 8-bit texts from the process code page.
     virtual WideString ItemDisplayText(TListItem* item, int column);
@@ -759,6 +876,9 @@ private:
     int IconColumns() const;
     void ItemSelectionChanged(TListItem* item);
     void MakeVisible(int index);
+    bool SelectedAt(int index) const;
+    // Selects exactly the indexes in [from, to] (none for from > to), telling each change.
+    void SelectRange(int from, int to);
     std::unique_ptr<TListColumns> FColumns;
     std::unique_ptr<TListItems> FItems;
     TViewStyle FViewStyle = vsIcon;
@@ -771,6 +891,11 @@ private:
     int FTopIndex = 0;
     int FFocusIndex = -1;
     bool FDestroying = false;
+    bool FOwnerData = false;
+    std::set<int> FVirtualSelection;   // owner-data mode: the selected indexes
+    TCustomImageList* FStateImages = nullptr;
+    WideString FSearchText;
+    DWORD FSearchTick = 0;
 };
 
 // --- tree view ----------------------------------------------------------------------------------------
@@ -779,6 +904,7 @@ VD_DECLARE_EXCEPTION(ETreeViewError, Exception);
 
 class TTreeNodes;
 class TTreeView;
+using HTREEITEM = std::uintptr_t;
 
 class TTreeNode : public TPersistent {
 public:
@@ -806,6 +932,22 @@ public:
     TTreeNode* GetPrevSibling() const;
     // The next node depth first (children first), whatever is expanded.
     TTreeNode* GetNext() const;
+    // The node before this one depth first: the deepest last descendant of the previous sibling, else
+    // the parent.
+    TTreeNode* GetPrev() const;
+    TTreeNode* GetLastChild() const { return FChildren.empty() ? nullptr : FChildren.back(); }
+    // The sibling after or before value, one of this node's children (nullptr for nullptr).
+    TTreeNode* GetNextChild(TTreeNode* value) const { return value ? value->GetNextSibling() : nullptr; }
+    TTreeNode* GetPrevChild(TTreeNode* value) const { return value ? value->GetPrevSibling() : nullptr; }
+    // The next and previous row a user sees: nodes inside collapsed branches are passed over; a node
+    // that is not visible itself has neither.
+    TTreeNode* GetNextVisible() const;
+    TTreeNode* GetPrevVisible() const;
+    // Child index takes over the text, data and images of value.
+    void SetItem(int index, TTreeNode* value);
+    void Assign(TPersistent* source) override;
+    // The node's handle: unique in its tree for the node's life, never reused; TTreeNodes::GetNode finds it.
+    HTREEITEM GetItemId() const { return FItemId; }
     bool GetExpanded() const { return FExpanded; }
     void SetExpanded(bool value);
     void Expand(bool recurse);
@@ -823,6 +965,7 @@ private:
     TTreeNodes* FOwner;
     TTreeNode* FParent;
     std::vector<TTreeNode*> FChildren;   // owned
+    HTREEITEM FItemId = 0;
     AnsiString FText;
     void* FData = nullptr;
     int FImageIndex = -1;
@@ -841,6 +984,14 @@ public:
     TTreeNode* AddChildFirst(TTreeNode* parent, const AnsiString& text);
     // A node in front of node, among its siblings.
     TTreeNode* Insert(TTreeNode* node, const AnsiString& text);
+    // Like Insert, with a node object the caller made for this collection (CreateNode of the tree view,
+    // parent still unset); the collection owns it from here. Data takes ptr.
+    TTreeNode* InsertNode(TTreeNode* node, TTreeNode* sibling, const AnsiString& text, void* ptr);
+    // The node with the given handle, nullptr when none has it.
+    TTreeNode* GetNode(HTREEITEM itemId) const;
+    // GetNodeFromIndex keeps the last node it found, so a loop over the indexes walks the tree once;
+    // structural changes drop it, and so does this.
+    void ClearCache() { FNodeCache = {}; }
     void Delete(TTreeNode* node);
     void Clear();
     // Every node of the tree, depth first.
@@ -857,11 +1008,19 @@ private:
     friend class TTreeNode;
     friend class TTreeView;
     TTreeNode* InsertAt(TTreeNode* parent, int index, const AnsiString& text);
+    TTreeNode* Attach(TTreeNode* node, TTreeNode* parent, int index, const AnsiString& text);
     std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->FChildren : FRoots; }
     void Changed();
     TTreeView* FOwner;
     std::vector<TTreeNode*> FRoots;   // owned
     int FUpdateCount = 0;
+    struct TNodeCache {
+        int Index = -1;
+        TTreeNode* Node = nullptr;
+    };
+    mutable TNodeCache FNodeCache;
+    HTREEITEM FNextItemId = 1;
+    std::unordered_map<HTREEITEM, TTreeNode*> FItemIds;
 };
 
 using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
@@ -869,6 +1028,14 @@ using TTVChangingEvent = std::function<void(TObject* sender, TTreeNode* node, bo
 using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowExpansion)>;
 using TTVCollapsingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allowCollapse)>;
 using TTVExpandedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+// The class of the nodes a tree view makes: a maker of one node for the collection and parent.
+using TTreeNodeClass = std::function<TTreeNode*(TTreeNodes* owner, TTreeNode* parent)>;
+template <class T>
+TTreeNodeClass TreeNodeClass()
+{
+    return [](TTreeNodes* owner, TTreeNode* parent) -> TTreeNode* { return new T(owner, parent); };
+}
+using TTVCreateNodeClassEvent = std::function<void(TObject* sender, TTreeNodeClass& nodeClass)>;
 
 // Nodes in rows, indented by level, with expand buttons and lines. Up and Down move through the shown
 // rows; Left collapses or goes to the parent, Right expands or goes to the first child.
@@ -910,6 +1077,8 @@ public:
     TTVCollapsingEvent OnCollapsing;
     TTVExpandedEvent OnExpanded;
     TTVExpandedEvent OnCollapsed;
+    // Asked once per node made: may put another maker (of a TTreeNode descendant) in place.
+    TTVCreateNodeClassEvent OnCreateNodeClass;
     TTVExpandedEvent OnDeletion;
 
 protected:
@@ -920,6 +1089,7 @@ protected:
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
     void WMGetDlgCode(TMessage& message) override;
     // Builds every new node; a descendant answers its own node class.
+    // Makes every new node: a TTreeNode, or what OnCreateNodeClass puts in its place.
     virtual TTreeNode* CreateNode(TTreeNodes* owner, TTreeNode* parent);
     // The text shown for a node; the default widens its 8-bit text from the process code page.
     virtual WideString NodeDisplayText(TTreeNode* node);

@@ -58,6 +58,18 @@ struct TGroupState {
     int CodePage = 1252;
 };
 
+// The signature "{\rtf" is recognised in any letter case, as writers that capitalise it expect.
+bool HasRichTextSignature(const AnsiString& data, size_t start)
+{
+    static const char signature[] = "{\\rtf";
+    if (data.size() < start + 5)
+        return false;
+    for (size_t i = 0; i < 5; ++i)
+        if (std::tolower(static_cast<unsigned char>(data[start + i])) != signature[i])
+            return false;
+    return true;
+}
+
 class TRtfReader {
 public:
     TRtfReader(const AnsiString& rtf, const TRichCharFormat& defaultFormat) : FRtf(rtf), FDefault(defaultFormat) {}
@@ -67,7 +79,7 @@ public:
         size_t start = 0;
         while (start < FRtf.size() && (FRtf[start] == ' ' || FRtf[start] == '\r' || FRtf[start] == '\n' || FRtf[start] == '\t'))
             ++start;
-        if (FRtf.compare(start, 5, "{\\rtf") != 0)
+        if (!HasRichTextSignature(FRtf, start))
             throw EReadError("Not a rich text stream");
         FPos = start;
         FDocument.Paras.clear();
@@ -628,7 +640,7 @@ void TRichEditStrings::LoadFromStream(TStream* stream)
     size_t start = 0;
     while (start < data.size() && std::isspace(static_cast<unsigned char>(data[start])))
         ++start;
-    if (data.compare(start, 5, "{\\rtf") != 0) {
+    if (!HasRichTextSignature(data, start)) {
         // Not rich text: the lines are read as plain text, as a user opening a text file expects.
         stream->Seek(origin, soBeginning);
         TMemoStrings::LoadFromStream(stream);
@@ -846,7 +858,7 @@ bool TCustomRichEdit::HandleRichMessage(TMessage& message)
 
 void TCustomRichEdit::SetTextEx(const SETTEXTEX& settings, const AnsiString& text)
 {
-    const bool rich = text.compare(0, 5, "{\\rtf") == 0;
+    const bool rich = HasRichTextSignature(text, 0);
     TRichDocument inserted;
     if (rich) {
         inserted = ReadRichText(text, TypingFormat());

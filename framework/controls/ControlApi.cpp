@@ -497,7 +497,23 @@ BOOL SetCursorPos(int x, int y)
 
 void ControlsInternal::SetCursorPosition(const TPoint& screenPoint) { State().CursorPos = screenPoint; }
 
-void MessageBeep(UINT) { WindowSystemBeep(); }
+namespace {
+TMessageBeepHook& BeepHook()
+{
+    static TMessageBeepHook hook;
+    return hook;
+}
+}  // namespace
+
+void SetMessageBeepHook(TMessageBeepHook hook) { BeepHook() = std::move(hook); }
+
+void MessageBeep(UINT type)
+{
+    if (BeepHook())
+        BeepHook()(type);
+    else
+        WindowSystemBeep();
+}
 
 TWinControl* FindVCLWindow(const TPoint& screenPoint)
 {

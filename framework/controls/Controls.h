@@ -750,6 +750,9 @@ BOOL SetCursorPos(int x, int y);
 TWinControl* FindVCLWindow(const TPoint& screenPoint);
 TControl* FindDragTarget(const TPoint& screenPoint, bool allowDisabled);
 void MessageBeep(UINT type);
+// Replaces the window system's beep for MessageBeep (nullptr restores it); tests count beeps with it.
+using TMessageBeepHook = std::function<void(UINT type)>;
+void SetMessageBeepHook(TMessageBeepHook hook);
 // Shows a control's popup menu at a screen point (WM_CONTEXTMENU); the menu classes install it.
 using TPopupMenuInvoker = std::function<bool(TPopupMenu* menu, TControl* control, TPoint screenPoint)>;
 void SetPopupMenuInvoker(TPopupMenuInvoker invoker);

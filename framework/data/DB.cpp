@@ -1944,3 +1944,13 @@ void TDataLink::DataEvent(TDataEvent event, TField* field, int /*scrollDistance*
         break;
     }
 }
+
+bool TField::IsValidChar(WideChar) const { return true; }
+
+bool TNumericField::IsValidChar(WideChar ch) const { return (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-'; }
+
+bool TFloatField::IsValidChar(WideChar ch) const
+{
+    return TNumericField::IsValidChar(ch) || ch == static_cast<WideChar>(static_cast<unsigned char>(GetFormatSettings().DecimalSeparator))
+           || ch == u'E' || ch == u'e';
+}

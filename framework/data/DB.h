@@ -73,6 +73,9 @@ public:
     void SetFieldKind(TFieldKind kind);
     int GetSize() const { return FSize; }
     void SetSize(int size);
+    // Whether a data-aware control lets a typed character in: any character, for a number only what a
+    // number can hold (digits and signs, and for a float the decimal separator and exponent).
+    virtual bool IsValidChar(WideChar ch) const;
     // The position among the dataset's fields.
     int GetIndex() const;
     void SetIndex(int index);
@@ -223,6 +226,7 @@ public:
     void SetDisplayFormat(const AnsiString& format);
     const AnsiString& GetEditFormat() const { return FEditFormat; }
     void SetEditFormat(const AnsiString& format) { FEditFormat = format; }
+    bool IsValidChar(WideChar ch) const override;
 
 protected:
     TNumericField(TComponent* owner, TFieldType dataType) : TField(owner, dataType) {}
@@ -282,6 +286,7 @@ public:
     // Significant digits of the default text (15).
     int GetPrecision() const { return FPrecision; }
     void SetPrecision(int precision);
+    bool IsValidChar(WideChar ch) const override;
 
 protected:
     AnsiString FormatValue(const TDbValue& value, TFieldTextMode mode) const override;

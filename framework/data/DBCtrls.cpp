@@ -262,6 +262,11 @@ void TDBEdit::KeyDown(Word& key, TShiftState shift)
 void TDBEdit::KeyPress(WideChar& key)
 {
     TCustomMaskEdit::KeyPress(key);
+    if (key >= 32 && GetField() && !GetField()->IsValidChar(key)) {
+        MessageBeep(0);
+        key = 0;
+        return;
+    }
     if (key == 8 || key == 22 || key == 24 || key >= 32) {
         FDataLink->Edit();
     } else if (key == 27) {

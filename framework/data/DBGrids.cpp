@@ -1148,6 +1148,14 @@ AnsiString TCustomDBGrid::GetEditText(int, int)
     return FEditText;
 }
 
+AnsiString TCustomDBGrid::GetEditMask(int, int)
+{
+    TField* field = GetSelectedField();
+    if (field == nullptr || field->GetFieldKind() == fkLookup)
+        return AnsiString();
+    return field->GetEditMask();
+}
+
 void TCustomDBGrid::SetEditText(int, int, const AnsiString& Value)
 {
     SetEditText(Value);

@@ -230,6 +230,8 @@ protected:
     // The grid base's editor hooks: the selected field's text, whatever cell the base would name.
     AnsiString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const AnsiString& Value) override;
+    // The editor's mask: the selected field's EditMask (none for a lookup field, whose editor is a list).
+    AnsiString GetEditMask(int ACol, int ARow) override;
     bool EditorWantsTab() const override { return FOptions.Contains(dgTabs); }
     // Writes the editor's text into the selected field.
     virtual void UpdateData();

@@ -81,6 +81,21 @@ void TCustomImageList::SetMasked(bool value)
     Change();
 }
 
+bool TCustomImageList::Overlay(int imageIndex, int overlay)
+{
+    if (overlay < 0 || overlay >= static_cast<int>(FOverlays.size()) || imageIndex < 0 || imageIndex >= GetCount())
+        return false;
+    FOverlays[overlay] = imageIndex;
+    return true;
+}
+
+int TCustomImageList::GetOverlayImage(int overlay) const
+{
+    if (overlay < 0 || overlay >= static_cast<int>(FOverlays.size()) || FOverlays[overlay] >= GetCount())
+        return -1;
+    return FOverlays[overlay];
+}
+
 void TCustomImageList::CheckIndex(int index) const
 {
     if (index < 0 || index >= GetCount())

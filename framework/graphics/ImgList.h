@@ -46,6 +46,10 @@ public:
     void Draw(TCanvas* canvas, int x, int y, int index, TDrawingStyle style, TImageType type, bool enabled);
     // Sets image to Width x Height, filled with BkColor, with image index drawn on it.
     void GetBitmap(int index, TBitmap* image);
+    // Overlay number overlay (0 to 14) stands for image imageIndex, drawn over another image by the
+    // controls that show overlays; false for a bad number or index. GetOverlayImage: -1 when unset.
+    bool Overlay(int imageIndex, int overlay);
+    int GetOverlayImage(int overlay) const;
 
     TNotifyEvent OnChange;
 
@@ -64,6 +68,7 @@ private:
     TImageType FImageType = itImage;
     bool FMasked = true;
     std::vector<TImage> FImages;
+    std::vector<int> FOverlays = std::vector<int>(15, -1);
 
     void CheckIndex(int index) const;
     std::vector<TImage> Slice(TBitmap* image, TBitmap* mask, bool useColor, TColor maskColor) const;

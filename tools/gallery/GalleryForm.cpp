@@ -340,6 +340,9 @@ void TGalleryForm::CreatePages()
     auto* unicode = new TGalleryPage(this, "Unikod / Уникод", 800, 664);
     AddUnicodeControlsToGallery(unicode->Body);
     add(unicode, "UnicodePage");
+    auto* unicodeFeatures = new TGalleryPage(this, "Unikod: liste i kalendar / Уникод: листе и календар", 792, 320);
+    AddUnicodeFeaturesToGallery(unicodeFeatures->Body);
+    add(unicodeFeatures, "UnicodeFeaturesPage");
     add(new TInstrumentsPage(this), "InstrumentsPage");
     add(new TPanelsPage(this), "PanelsPage");
     auto* displays = new TGalleryPage(this, "Pokazivači / Показивачи", 640, 260);

@@ -11,6 +11,7 @@
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/controls/Buttons.h"
 #include "framework/testing/DialogScript.h"
 #include "framework/testing/TestKit.h"
 
@@ -282,6 +283,9 @@ const TActionClientKind LinkableControls[] = {
     {"panel", MakeControl<TUktPanel>},
     {"group box", MakeControl<TUktGroupBox>},
     {"tool button", MakeControl<TUktToolButton>},
+    {"list view", MakeControl<TUktListView>},
+    {"speed button", MakeControl<TUktWideTextControl<TSpeedButton>>},
+    {"edit", MakeControl<TUktEdit>},
 };
 
 std::vector<TActionClientKind> ControlsAndMenuItem()
@@ -415,6 +419,11 @@ TEST(UktActionLink, TheKitsLinkKeepsTheFrameworksRulesForClickEnabledCheckedAndA
             EXPECT_TRUE(box->GetChecked());
             action->SetChecked(false);
             EXPECT_FALSE(box->GetChecked());
+        }
+        if (auto* tool = dynamic_cast<TToolButton*>(control)) {
+            EXPECT_TRUE(tool->GetDown());
+            action->SetChecked(false);
+            EXPECT_FALSE(tool->GetDown());
         }
 
         control->Click();

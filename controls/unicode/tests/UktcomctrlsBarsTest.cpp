@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct TBarsFixture : testing::Test {
@@ -122,6 +124,10 @@ TEST_F(UktBarsTest, TabTextsAreWideAndBadIndexesAreReported)
     tabs->TTabControl::GetTabs()->Put(1, "Ju\x9Ena");   // 8-bit code changes a text
     EXPECT_EQ(tabs->GetTabs()->Get(1), u"Južna");
     EXPECT_EQ(tabs->GetTabs()->Get(0), u"Северна");
+    const WideString longText(5000, u'Ж');
+    tabs->GetTabs()->Put(1, longText);
+    EXPECT_EQ(tabs->GetTabs()->Get(1), longText.substr(0, 4095));
+    tabs->GetTabs()->Put(1, u"Južna");
     try {
         tabs->GetTabs()->Get(2);
         FAIL() << "no error";
@@ -266,6 +272,67 @@ TEST_F(UktBarsTest, CalendarDateIsAWholeDay)
     auto* calendar = Make<TUktMonthCalendar>();
     calendar->SetDate(45000.75);
     EXPECT_EQ(calendar->GetDate(), 45000.0);
+}
+
+TEST_F(UktBarsTest, APickersCheckBoxReportsEveryClickAndSurvivesANewWindow)
+{
+    auto* picker = Make<TUktDateTimePicker>();
+    picker->SetShowCheckbox(true);
+    int changes = 0;
+    picker->OnChange = [&](TObject*) { ++changes; };
+    SendClick(picker, 8, picker->GetHeight() / 2);
+    EXPECT_FALSE(picker->GetChecked());
+    EXPECT_EQ(changes, 1) << "the first click is reported";
+    SendClick(picker, 8, picker->GetHeight() / 2);
+    EXPECT_TRUE(picker->GetChecked());
+    EXPECT_EQ(changes, 2) << "and so is every later one, once";
+    picker->SetChecked(false);
+    picker->RecreateWnd();
+    EXPECT_FALSE(picker->GetChecked());
+}
+
+TEST_F(UktBarsTest, CalendarAsksOnceForTheBoldDaysOfTheWholeShownRange)
+{
+    auto* calendar = new TUktMonthCalendar(&Form);
+    std::vector<int> asked;
+    calendar->OnGetMonthInfo = [&](TObject*, Word year, Word month, Cardinal& bold) {
+        asked.push_back(year * 100 + month);
+        TMonthCalendar::BoldDays({1}, bold);
+    };
+    calendar->SetDate(EncodeDate(2026, 2, 1));   // a Sunday: the grid runs from Monday 26 January to 8 March
+    calendar->SetParent(&Form);
+    EXPECT_EQ(asked, (std::vector<int>{202601, 202602, 202603}));
+    EXPECT_TRUE(calendar->IsDayBold(EncodeDate(2026, 3, 1)));
+    asked.clear();
+    calendar->ForceGetMonthInfo();
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(UktBarsTest, ATabTakesTheImageThatOnGetImageIndexAnswersForIt)
+{
+    TBitmap strip;
+    strip.SetSize(32, 16);
+    strip.GetCanvas()->GetBrush()->SetColor(clRed);
+    strip.GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    strip.GetCanvas()->GetBrush()->SetColor(clBlue);
+    strip.GetCanvas()->FillRect(TRect{16, 0, 32, 16});
+    auto* images = new TImageList(&Form);
+    images->Add(&strip, nullptr);
+    auto* tabs = Make<TUktTabControl>();
+    tabs->SetImages(images);
+    for (const char16_t* text : {u"Сушење", u"Hlađenje", u"Пара"})
+        tabs->GetTabs()->Add(text);
+    std::vector<int> asked;
+    tabs->OnGetImageIndex = [&](TObject*, int tab, int& image) {
+        asked.push_back(tab);
+        image = tab == 2 ? 1 : -1;
+    };
+    tabs->GetTabs()->Put(2, u"Пара ✓");
+    EXPECT_EQ(tabs->GetTabIndex(), 0);
+    EXPECT_EQ(tabs->GetImageIndex(2), 1);
+    const TRect third = tabs->TabRect(2);
+    EXPECT_EQ(PixelOf(RenderToImage(tabs).get(), third.Left + 12, (third.Top + third.Bottom) / 2), clBlue);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), 2), asked.end());
 }
 
 TEST_F(UktBarsTest, ALabelDrawsItsWideCaptionUnderAn8BitPage)

@@ -3,6 +3,7 @@
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/core/SysUtils.h"
+#include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,103 @@ TEST_F(UktListViewTest, FindCaptionHonoursPartialInclusiveAndWrap)
         TUktListItem* found = List->FindCaption(c.start, c.value, c.partial, c.inclusive, c.wrap);
         EXPECT_EQ(found ? found->GetIndex() : -1, c.expected) << WideToUtf8(c.value) << " from " << c.start;
     }
+}
+
+TEST_F(UktListViewTest, OwnerDataItemsCarryWideTextsAndSearchesTheWideFindEvent)
+{
+    TAnsiCodePageScope ansi(1252);
+    List->Columns()->Add()->SetWidth(100);
+    List->Columns()->Add()->SetWidth(100);
+    List->OnData = [](TObject*, TListItem* item) {
+        auto* wide = static_cast<TUktListItem*>(item);
+        wide->SetCaption(u"Ђ" + Utf8ToWide(IntToStr(item->GetIndex())));
+        if (item->GetIndex() % 2 == 0)
+            wide->SubItems()->Add(u"Жута");
+    };
+    List->SetOwnerData(true);
+    List->Items()->Framework()->SetCount(1000);
+    EXPECT_EQ(List->Items()->GetItem(4)->SubItems()->Get(0), u"Жута");
+    TUktListItem* odd = List->Items()->GetItem(7);
+    EXPECT_EQ(odd->GetCaption(), u"Ђ7");
+    EXPECT_EQ(odd->SubItems()->GetCount(), 0) << "the wide sub-items of the last fetch are gone";
+    RenderToImage(List);
+    EXPECT_EQ(List->GetItemAt(10, List->ItemRect(3).Top + 1)->GetCaption(), u"Ђ3");
+
+    // The wide find event gets the wide text; without it the 8-bit one gets its 8-bit form.
+    std::vector<WideString> wideSearches;
+    List->OnDataFind = [&](TObject*, TItemFind, const WideString& text, const TPoint&, void*, int start, TSearchDirection, bool, int& index) {
+        wideSearches.push_back(text);
+        index = start + 1;
+    };
+    TUktListItem* found = List->FindCaption(10, u"Ђ1", true, true, false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetIndex(), 11);
+    EXPECT_EQ(wideSearches, (std::vector<WideString>{u"Ђ1"}));
+    List->OnDataFind = nullptr;
+    AnsiString narrow;
+    List->TListView::OnDataFind = [&](TObject*, TItemFind, const AnsiString& text, const TPoint&, void*, int, TSearchDirection, bool, int& index) {
+        narrow = text;
+        index = -1;
+    };
+    EXPECT_EQ(List->FindCaption(0, u"Ђé", false, false, true), nullptr);
+    EXPECT_EQ(narrow, "?\xE9");
+
+    // Typed characters go to the same search.
+    TTestClock clock;
+    List->TListView::OnDataFind = [](TObject*, TItemFind, const AnsiString&, const TPoint&, void*, int, TSearchDirection, bool, int& index) { index = 42; };
+    List->SetFocus();
+    TypeText(WideString(u"Ђ4"), List);
+    EXPECT_EQ(List->GetSearchString(), u"Ђ4");
+    EXPECT_EQ(List->GetSelected()->GetCaption(), u"Ђ42");
+}
+
+TEST_F(UktListViewTest, ItemAndNodeClassesMustBeTheKitsOwn)
+{
+    struct TPlainItem : TListItem { using TListItem::TListItem; };
+    struct TKitItem : TUktListItem { using TUktListItem::TUktListItem; };
+    List->OnCreateItemClass = [](TObject*, TListItemClass& itemClass) { itemClass = ListItemClass<TKitItem>(); };
+    EXPECT_NE(dynamic_cast<TKitItem*>(List->Items()->Add()), nullptr);
+    List->OnCreateItemClass = [](TObject*, TListItemClass& itemClass) { itemClass = ListItemClass<TPlainItem>(); };
+    try {
+        List->Items()->Add();
+        FAIL() << "a framework item class was accepted";
+    } catch (const EUktInternalError& error) {
+        EXPECT_EQ(error.Message(), "Internal Error: OnCreateItemClass.ItemClass must inherit from TUktListItem.");
+    }
+    EXPECT_EQ(List->Items()->Count(), 1);
+
+    TUktTreeView tree(&Form);
+    tree.SetParent(&Form);
+    tree.OnCreateNodeClass = [](TObject*, TTreeNodeClass& nodeClass) { nodeClass = TreeNodeClass<TTreeNode>(); };
+    EXPECT_THROW(tree.Items()->Add(nullptr, u"x"), EUktInternalError);
+    EXPECT_EQ(tree.Items()->GetCount(), 0);
+}
+
+TEST_F(UktListViewTest, ANewWindowKeepsEveryWideTextTheSortTypeAndTheTabIndex)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktListItem* item = List->Items()->Add();
+    item->SetCaption(u"Ђурђевак");
+    item->SubItems()->Add(u"Жута");
+    TUktTreeView tree(&Form);
+    tree.SetParent(&Form);
+    tree.Items()->Add(nullptr, u"Корен");
+    tree.SetSortType(stText);
+    TUktTabControl tabs(&Form);
+    tabs.SetParent(&Form);
+    for (const char16_t* text : {u"Северна", u"Južna", u"Пара"})
+        tabs.GetTabs()->Add(text);
+    tabs.SetTabIndex(1);
+
+    List->RecreateWnd();
+    tree.RecreateWnd();
+    tabs.RecreateWnd();
+    EXPECT_EQ(List->Items()->GetItem(0)->GetCaption(), u"Ђурђевак");
+    EXPECT_EQ(List->Items()->GetItem(0)->SubItems()->Get(0), u"Жута");
+    EXPECT_EQ(tree.Items()->GetFirstNode()->GetText(), u"Корен");
+    EXPECT_EQ(tree.GetSortType(), stText);
+    EXPECT_EQ(tabs.GetTabs()->Get(2), u"Пара");
+    EXPECT_EQ(tabs.GetTabIndex(), 1);
 }
 
 TEST_F(UktListViewTest, EnumeratorStopsOnTheLastItem)
@@ -386,6 +484,31 @@ TEST_F(UktTreeViewTest, AssignCopiesTheWholeTreeWithItsData)
     EXPECT_EQ(copy.Items()->GetFirstNode()->GetData(), &payload);
     EXPECT_EQ(copy.Items()->GetNodeFromIndex(1)->GetData(), &Form);
     EXPECT_TRUE(copy.Items()->GetFirstNode()->IsEqual(root));
+}
+
+TEST_F(UktTreeViewTest, TypedNavigationAndInsertedNodesKeepWideTexts)
+{
+    TUktTreeNodes* nodes = Tree->Items();
+    TUktTreeNode* root = nodes->Add(nullptr, u"Корен");
+    TUktTreeNode* first = nodes->AddChild(root, u"Прва");
+    TUktTreeNode* last = nodes->AddChild(root, u"Друга");
+    root->SetExpanded(true);
+    EXPECT_EQ(root->GetLastChild(), last);
+    EXPECT_EQ(root->GetNextChild(first), last);
+    EXPECT_EQ(root->GetPrevChild(last), first);
+    EXPECT_EQ(last->GetPrev(), first);
+    EXPECT_EQ(first->GetNextVisible(), last);
+    EXPECT_EQ(first->GetPrevVisible(), root);
+    EXPECT_EQ(nodes->GetNode(last->GetItemId()), last);
+
+    auto* made = new TUktTreeNode(nodes, nullptr);
+    EXPECT_EQ(nodes->InsertNode(made, last, u"Уметнута", &Form), made);
+    EXPECT_EQ(Shape(), u"Корен|.Прва|.Уметнута|.Друга|");
+    EXPECT_EQ(made->GetData(), &Form);
+    root->SetItem(0, made);
+    EXPECT_EQ(first->GetText(), u"Уметнута");
+    nodes->ClearCache();
+    EXPECT_EQ(nodes->GetNodeFromIndex(3), last);
 }
 
 TEST_F(UktTreeViewTest, TreeTextsLoadByIndentAndSaveWithTabs)

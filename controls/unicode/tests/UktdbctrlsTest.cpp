@@ -517,6 +517,23 @@ TEST_F(UktDataTest, MemoLoadsABlobOnDemandAndPostsItsWideText)
     EXPECT_EQ(Kilns->GetState(), dsBrowse);
 }
 
+TEST_F(UktDataTest, AMemoOverANumberBeepsAtCharactersTheFieldRefuses)
+{
+    TUktDBMemo* memo = Add<TUktDBMemo>("Moisture", 10);
+    Kilns->Open();
+    Form->Show();
+    ASSERT_TRUE(memo->GetValueLoaded());
+    int beeps = 0;
+    SetMessageBeepHook([&](UINT) { ++beeps; });
+    memo->SetFocus();
+    SendKey(VK_END, TShiftState{ssCtrl});
+    TypeText(WideString(u"ж5"));
+    SetMessageBeepHook(nullptr);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(memo->GetText(), u"12.55");
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+}
+
 TEST_F(UktDataTest, OnlyMemoFieldsAndMaximalWideStringsAreBlobLike)
 {
     Kilns->Open();

@@ -211,6 +211,29 @@ TEST_F(UktGridTest, EditorKeysPostAndCancelAsTheGridDoes)
     EXPECT_EQ(Grid->GetSelectedIndex(), 1);
 }
 
+TEST_F(UktGridTest, TheWideEditorTakesTheFieldsEditMask)
+{
+    DeclareFields();
+    Kilns->FieldByName("Name")->SetEditMask(">LLLLL;1;_");
+    AddColumn("Name");
+    AddColumn("Wood");
+    Kilns->Open();
+    Form->Show();
+    Grid->SetFocus();
+    Grid->SetSelectedIndex(0);
+    SendKey(VK_F2);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetEditMask(), ">LLLLL;1;_");
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), u"ALPHA");
+    SendKey(VK_HOME);
+    TypeText(WideString(u"7b"));
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), u"BLPHA") << "the mask refuses the digit and raises the letter";
+    SendKey(VK_ESCAPE);
+    Grid->SetSelectedIndex(1);
+    SendKey(VK_F2);
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetEditMask(), "");
+}
+
 TEST_F(UktGridTest, PickListDropsDownSizedSearchedAndPostsThePickedEntry)
 {
     TTestClock clock;

@@ -67,6 +67,17 @@ TEST_F(UktRichEditTest, RichTextIsLoadedAndTheSamePlainTextChangesNothing)
     EXPECT_EQ(Changes, 1);
 }
 
+TEST_F(UktRichEditTest, RichTextIsRecognisedInAnyLetterCase)
+{
+    for (const WideString signature : {u"{\\rtf1", u"{\\RTF1", u"{\\Rtf1"}) {
+        Rich->SetText(u"");
+        Rich->SetText(signature + u" {\\b Ђак} Čačak}");
+        EXPECT_EQ(Rich->GetText(), u"Ђак Čačak") << WideToUtf8(signature);
+        Rich->SetSelStart(1);
+        EXPECT_TRUE(Rich->GetSelAttributes()->GetStyle().Contains(fsBold)) << WideToUtf8(signature);
+    }
+}
+
 TEST_F(UktRichEditTest, FilesHoldRichTextOrWidePlainText)
 {
     TScratchFolder folder;

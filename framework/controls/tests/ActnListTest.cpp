@@ -3,6 +3,7 @@
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Buttons.h"
 #include "framework/controls/Clipbrd.h"
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/testing/TestKit.h"
@@ -141,6 +142,46 @@ TEST_F(Actions, GroupedActionsCheckOneAtATime)
     second->SetChecked(true);
     EXPECT_FALSE(first->GetChecked());
     EXPECT_TRUE(second->GetChecked());
+}
+
+TEST_F(Actions, SpeedAndToolButtonsFollowCheckedGroupAndImage)
+{
+    auto* mode = new TAction(Form.get());
+    mode->SetActionList(List);
+    mode->SetCaption("Manual");
+    mode->SetGroupIndex(2);
+    mode->SetImageIndex(4);
+    mode->SetChecked(true);
+
+    auto* speed = new TSpeedButton(Form.get());
+    speed->SetParent(Form.get());
+    speed->SetAllowAllUp(true);
+    speed->SetAction(mode);
+    EXPECT_EQ(speed->GetGroupIndex(), 2);
+    EXPECT_TRUE(speed->GetDown());
+    EXPECT_EQ(speed->GetCaption(), "Manual");
+
+    auto* tools = new TToolBar(Form.get());
+    tools->SetParent(Form.get());
+    auto* tool = new TToolButton(Form.get());
+    tool->SetParent(tools);
+    tool->SetAction(mode);
+    EXPECT_TRUE(tool->GetDown());
+    EXPECT_EQ(tool->GetImageIndex(), 4);
+
+    mode->SetChecked(false);
+    mode->SetImageIndex(5);
+    EXPECT_FALSE(speed->GetDown());
+    EXPECT_FALSE(tool->GetDown());
+    EXPECT_EQ(tool->GetImageIndex(), 5);
+
+    // A client changed by hand keeps its own state.
+    tool->SetImageIndex(9);
+    mode->SetImageIndex(6);
+    EXPECT_EQ(tool->GetImageIndex(), 9);
+    speed->SetGroupIndex(7);
+    mode->SetGroupIndex(8);
+    EXPECT_EQ(speed->GetGroupIndex(), 7);
 }
 
 TEST_F(Actions, EveryControlKindKeepsOneLinkThatLetsGoOfItsActions)

@@ -9,6 +9,7 @@
 #include "framework/controls/StdActns.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/testing/GalleryCommon.h"
+#include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,83 @@ TEST_F(PageControl, ClickingATabShowsItsPage)
     pages->SetActivePageIndex(2);
     EXPECT_EQ(pages->GetActivePage(), sheets[2]);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(PageControl, TabsShowImagesTrackTheMouseAndStandBelow)
+{
+    // Images: 0 red, 1 blue.
+    TBitmap strip;
+    strip.SetSize(32, 16);
+    strip.GetCanvas()->GetBrush()->SetColor(clRed);
+    strip.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    strip.GetCanvas()->GetBrush()->SetColor(clBlue);
+    strip.GetCanvas()->FillRect(Rect(16, 0, 32, 16));
+    auto* images = new TImageList(Form.get());
+    images->Add(&strip, nullptr);
+
+    auto* tabs = new TTabControl(Form.get());
+    tabs->SetParent(Form.get());
+    tabs->SetBounds(0, 0, 300, 100);
+    for (const char* caption : {"Live", "History", "Alarms"})
+        tabs->GetTabs()->Add(caption);
+    const int plainWidth = tabs->TabRect(0).Width();
+    tabs->SetImages(images);
+    const auto imagePixel = [&](int tab) {
+        const TRect rect = tabs->TabRect(tab);
+        return PixelOf(RenderToImage(tabs).get(), rect.Left + 12, (rect.Top + rect.Bottom) / 2);
+    };
+    EXPECT_EQ(tabs->TabRect(0).Width(), plainWidth + 20) << "room for the image";
+    EXPECT_EQ(imagePixel(1), clBlue) << "a tab's image is its index";
+    EXPECT_EQ(tabs->GetImageIndex(2), 2);
+    tabs->OnGetImageIndex = [](TObject*, int tab, int& image) { image = tab == 2 ? 0 : -1; };
+    EXPECT_EQ(imagePixel(2), clRed);
+    EXPECT_EQ(tabs->TabRect(0).Width(), plainWidth);
+
+    // Hot tracking: the caption under the mouse turns the hot-light colour until the mouse leaves.
+    const auto hotInk = [&](int tab) {
+        auto picture = RenderToImage(tabs);
+        const TRect rect = tabs->TabRect(tab);
+        int ink = 0;
+        for (int y = rect.Top; y < rect.Bottom; ++y)
+            for (int x = rect.Left; x < rect.Right; ++x)
+                ink += PixelOf(picture.get(), x, y) == ColorToRGB(clHotLight) ? 1 : 0;
+        return ink;
+    };
+    SendMouseMove(tabs, CentreOf(tabs->TabRect(1)).X, CentreOf(tabs->TabRect(1)).Y);
+    EXPECT_EQ(tabs->GetHotTabIndex(), -1) << "off until HotTrack is on";
+    tabs->SetHotTrack(true);
+    SendMouseMove(tabs, CentreOf(tabs->TabRect(1)).X, CentreOf(tabs->TabRect(1)).Y);
+    EXPECT_EQ(tabs->GetHotTabIndex(), 1);
+    EXPECT_GT(hotInk(1), 5);
+    EXPECT_EQ(hotInk(2), 0);
+    tabs->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(tabs->GetHotTabIndex(), -1);
+    EXPECT_EQ(hotInk(1), 0);
+
+    // Tabs below the pages: the children get the area above them, and clicks find the tabs there.
+    auto* body = new TPanel(Form.get());
+    body->SetParent(tabs);
+    body->SetAlign(alClient);
+    tabs->SetTabPosition(tpBottom);
+    EXPECT_EQ(tabs->TabRect(0).Bottom, tabs->GetClientHeight() - 2);
+    EXPECT_EQ(body->GetTop(), 4);
+    EXPECT_EQ(body->GetTop() + body->GetHeight(), tabs->GetClientHeight() - tabs->GetTabHeight() - 4);
+    SendClick(tabs, CentreOf(tabs->TabRect(2)).X, CentreOf(tabs->TabRect(2)).Y);
+    EXPECT_EQ(tabs->GetTabIndex(), 2);
+
+    // A page control's tab shows its sheet's image.
+    auto* pages = new TPageControl(Form.get());
+    pages->SetParent(Form.get());
+    pages->SetBounds(0, 120, 300, 100);
+    pages->SetImages(images);
+    for (int i = 0; i < 2; ++i) {
+        auto* sheet = new TTabSheet(Form.get());
+        sheet->SetPageControl(pages);
+        sheet->SetCaption("Page");
+        sheet->SetImageIndex(1 - i);
+    }
+    const TRect second = pages->TabRect(1);
+    EXPECT_EQ(PixelOf(RenderToImage(pages).get(), second.Left + 12, (second.Top + second.Bottom) / 2), clRed);
 }
 
 TEST_F(PageControl, HiddenSheetsHaveTheDisplayAreaSoTheirChildrenAreLaidOut)
@@ -549,6 +627,45 @@ TEST_F(DateTimePicker, MonthCalendarSelectsDaysAndTurnsMonths)
     EXPECT_EQ(calendar->GetVisibleMonth(), EncodeDate(2024, 1, 1));
 }
 
+TEST_F(DateTimePicker, DayStatesShowBoldDaysOfEveryShownMonth)
+{
+    auto* calendar = new TMonthCalendar(Form.get());
+    std::vector<std::pair<int, int>> asked;
+    calendar->OnGetMonthInfo = [&](TObject*, Word year, Word month, Cardinal& bold) {
+        asked.emplace_back(year, month);
+        TMonthCalendar::BoldDays({month == 2 ? 14 : 29, 0, 32}, bold);
+    };
+    calendar->SetDate(EncodeDate(2024, 2, 14));
+    EXPECT_TRUE(asked.empty()) << "nothing is asked before the window exists";
+    calendar->SetParent(Form.get());
+    // February 2024 shows from Monday 29 January to Sunday 10 March.
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2024, 1}, {2024, 2}, {2024, 3}}));
+    TDateTime first, last;
+    EXPECT_EQ(calendar->GetMonthRange(first, last), 3);
+    EXPECT_EQ(first, EncodeDate(2024, 1, 29));
+    EXPECT_EQ(last, EncodeDate(2024, 3, 10));
+    EXPECT_TRUE(calendar->IsDayBold(EncodeDate(2024, 1, 29)));
+    EXPECT_TRUE(calendar->IsDayBold(EncodeDate(2024, 2, 14)));
+    EXPECT_FALSE(calendar->IsDayBold(EncodeDate(2024, 2, 29)));
+
+    // A bold day has more ink than the same day drawn plain.
+    const int lead = 3, row = (14 - 1 + lead) / 7, column = (14 - 1 + lead) % 7;
+    const int cellWidth = calendar->GetClientWidth() / 7;
+    const int cellHeight = (calendar->GetClientHeight() - 24 - 18) / 6;
+    const int left = (calendar->GetClientWidth() - cellWidth * 7) / 2 + column * cellWidth;
+    const TRect cell(left, 24 + 18 + row * cellHeight, left + cellWidth, 24 + 18 + (row + 1) * cellHeight);
+    calendar->SetDate(EncodeDate(2024, 2, 1));
+    const int boldInk = InkIn(RenderToImage(calendar).get(), cell, clWindow);
+    EXPECT_FALSE(calendar->SetDayState({0, 0}));
+    EXPECT_TRUE(calendar->SetDayState({0, 0, 0}));
+    EXPECT_LT(InkIn(RenderToImage(calendar).get(), cell, clWindow), boldInk);
+
+    asked.clear();
+    SendClick(calendar, calendar->NextButtonRect().Left + 3, calendar->NextButtonRect().Top + 3);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2024, 2}, {2024, 3}, {2024, 4}}));
+    EXPECT_TRUE(calendar->IsDayBold(EncodeDate(2024, 3, 29)));
+}
+
 TEST_F(DateTimePicker, DropDownCalendarSetsTheDateOnceAndEscapeLeavesIt)
 {
     auto* picker = new TDateTimePicker(Form.get());
@@ -717,7 +834,254 @@ TEST_F(ListView, MultiSelectWithCtrlAndShift)
     EXPECT_EQ(view->GetSelected(), view->GetItems()->GetItem(0));
 }
 
+// Owner-data list: the items live with the owner; OnData fills them as they are shown or asked for.
+struct OwnerDataList : FormFixture {
+    TListView* View = nullptr;
+    std::vector<int> Fetched;
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        View = new TListView(Form.get());
+        View->SetParent(Form.get());
+        View->SetBounds(0, 0, 300, 200);
+        View->SetViewStyle(vsReport);
+        View->GetColumns()->Add()->SetWidth(150);
+        View->GetColumns()->Add()->SetWidth(100);
+        View->OnData = [this](TObject*, TListItem* item) {
+            Fetched.push_back(item->GetIndex());
+            item->SetCaption("Item " + IntToStr(item->GetIndex()));
+            if (item->GetIndex() % 2 == 0)
+                item->GetSubItems()->Add("even");
+        };
+        View->SetOwnerData(true);
+        View->GetItems()->SetCount(100000);
+    }
+};
+
+TEST_F(OwnerDataList, ShowsOnlyWhatItFetchesAndSelectsByIndex)
+{
+    RenderToImage(View);
+    EXPECT_GT(Fetched.size(), 5u);
+    EXPECT_LT(Fetched.size(), 40u) << "only the shown rows are fetched";
+    TListItem* odd = View->GetItems()->GetItem(77777);
+    EXPECT_EQ(odd->GetCaption(), "Item 77777");
+    EXPECT_EQ(odd->GetSubItems()->GetCount(), 0) << "every fetch starts from a cleared item";
+    EXPECT_EQ(odd->GetIndex(), 77777);
+    EXPECT_THROW(View->GetItems()->Add(), EListError);
+    EXPECT_THROW(View->GetItems()->GetItem(100000), EListError);
+
+    std::vector<std::string> events;
+    View->OnSelectItem = [&](TObject*, TListItem* item, bool selected) { events.push_back(item->GetCaption() + (selected ? " on" : " off")); };
+    SendClick(View, 10, View->ItemRect(2).Top + 2);
+    EXPECT_EQ(View->GetItemIndex(), 2);
+    SendKeyTo(View, VK_END);
+    EXPECT_EQ(View->GetSelected()->GetCaption(), "Item 99999");
+    EXPECT_GT(View->GetTopIndex(), 99980);
+    EXPECT_EQ(events, (std::vector<std::string>{"Item 2 on", "Item 2 off", "Item 99999 on"}));
+
+    // A range over many items costs one fetch per change; a smaller count drops the selection beyond it.
+    View->SetMultiSelect(true);
+    SendKeyTo(View, VK_HOME);
+    View->SetTopIndex(98990);
+    Fetched.clear();
+    SendClick(View, 10, View->ItemRect(99000).Top + 2, mbLeft, {ssShift});
+    EXPECT_EQ(View->GetSelCount(), 99001);
+    EXPECT_LT(Fetched.size(), 99100u);
+    View->GetItems()->SetCount(10);
+    EXPECT_EQ(View->GetSelCount(), 10);
+    View->GetItems()->Delete(0);
+    EXPECT_EQ(View->GetSelCount(), 9);
+    EXPECT_TRUE(View->GetItems()->GetItem(8)->GetSelected());
+
+    View->SetOwnerData(false);
+    EXPECT_EQ(View->GetItems()->GetCount(), 0);
+    EXPECT_EQ(View->GetItems()->Add()->GetIndex(), 0);
+}
+
+TEST_F(ListView, TypedCharactersFindTheNextMatchingItem)
+{
+    TTestClock clock;
+    auto* view = new TListView(Form.get());
+    view->SetParent(Form.get());
+    view->SetViewStyle(vsList);
+    for (const char* caption : {"Apple", "banana", "Blueberry", "Cherry", "Chestnut"})
+        view->GetItems()->Add()->SetCaption(caption);
+    view->SetFocus();
+    struct Step { const char* typed; Cardinal pauseBefore; int selected; const char* search; } steps[] = {
+        {"b", 0, 1, "b"},       // the first item that begins with it, ignoring case
+        {"B", 0, 2, "bB"},      // the same character again steps on
+        {"b", 0, 1, "bBb"},     // and wraps
+        {"c", 1000, 3, "c"},    // a pause starts a new search
+        {"he", 0, 3, "che"},    // longer text keeps the current item while it still matches
+        {"sT", 0, 4, "chesT"},
+        {"x", 1000, 4, "x"},    // nothing matches: the selection stays
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        clock.Advance(step.pauseBefore);
+        TypeText(AnsiString(step.typed), view);
+        EXPECT_EQ(view->GetItemIndex(), step.selected);
+        EXPECT_EQ(view->GetSearchString(), step.search);
+    }
+    EXPECT_EQ(view->FindCaptionIndex(3, u"CHERRY", false, true, false), 3);
+    EXPECT_EQ(view->FindCaptionIndex(3, u"CHERRY", false, false, false), -1);
+    EXPECT_EQ(view->FindCaptionIndex(3, u"app", true, false, true), 0);
+}
+
+TEST_F(OwnerDataList, SearchesGoToTheOwner)
+{
+    TTestClock clock;
+    struct Call { TItemFind find; std::string text; int start; bool wrap; };
+    std::vector<Call> calls;
+    View->OnDataFind = [&](TObject*, TItemFind find, const AnsiString& text, const TPoint&, void*, int start, TSearchDirection, bool wrap, int& index) {
+        calls.push_back({find, text, start, wrap});
+        index = text == "Item 5" ? 5 : text == "It" ? 500 : -1;
+    };
+    EXPECT_EQ(View->FindCaptionIndex(0, u"Item 5", false, true, false), 5);
+    EXPECT_EQ(View->FindCaptionIndex(99999, u"Item 7", true, false, true), -1);
+    View->SetFocus();
+    TypeText(AnsiString("It"), View);
+    EXPECT_EQ(View->GetItemIndex(), 500);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].find, ifExactString);
+    EXPECT_EQ(calls[1].find, ifPartialString);
+    EXPECT_EQ(calls[1].start, 0) << "past the end a wrapping search starts at the top";
+    EXPECT_EQ(calls[3].text, "It");
+    EXPECT_TRUE(calls[3].wrap);
+}
+
+TEST_F(ListView, IndentStateAndOverlayImagesAreDrawnBesideTheCaption)
+{
+    // Small images: 0 red, 1 blue only in its top-left corner (an overlay); state images: 0 green.
+    TBitmap strip;
+    strip.SetSize(32, 16);
+    strip.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    strip.GetCanvas()->FillRect(Rect(0, 0, 32, 16));
+    strip.GetCanvas()->GetBrush()->SetColor(clRed);
+    strip.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    strip.GetCanvas()->GetBrush()->SetColor(clBlue);
+    strip.GetCanvas()->FillRect(Rect(16, 0, 20, 4));
+    auto* small = new TImageList(Form.get());
+    small->AddMasked(&strip, clFuchsia);
+    EXPECT_TRUE(small->Overlay(1, 0));
+    EXPECT_FALSE(small->Overlay(5, 0));
+    EXPECT_FALSE(small->Overlay(1, 15));
+    TBitmap green;
+    green.SetSize(16, 16);
+    green.GetCanvas()->GetBrush()->SetColor(clLime);
+    green.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    auto* state = new TImageList(Form.get());
+    state->Add(&green, nullptr);
+
+    auto* view = new TListView(Form.get());
+    view->SetParent(Form.get());
+    view->SetViewStyle(vsReport);
+    view->SetSmallImages(small);
+    view->SetStateImages(state);
+    TListItem* item = view->GetItems()->Add();
+    item->SetCaption("Kiln");
+    item->SetImageIndex(0);
+    item->SetStateIndex(0);
+    item->SetOverlayIndex(0);
+    item->SetIndent(1);
+
+    const TRect row = view->ItemRect(0);
+    const int top = row.Top + (row.Height() - 16) / 2;
+    auto image = RenderToImage(view);
+    EXPECT_EQ(PixelOf(image.get(), 8, top + 8), ColorToRGB(clWindow)) << "one image width of indent";
+    EXPECT_EQ(PixelOf(image.get(), 16 + 2 + 8, top + 8), clLime);
+    const int imageLeft = 16 + 18 + 2;
+    EXPECT_EQ(PixelOf(image.get(), imageLeft + 10, top + 10), clRed);
+    EXPECT_EQ(PixelOf(image.get(), imageLeft + 1, top + 1), clBlue);
+
+    item->SetOverlayIndex(-1);
+    view->SetStateImages(nullptr);
+    image = RenderToImage(view);
+    EXPECT_EQ(PixelOf(image.get(), 16 + 2 + 1, top + 1), clRed);
+}
+
+TEST_F(ListView, ItemAndNodeClassesComeFromTheirEvents)
+{
+    struct TMarkedItem : TListItem { using TListItem::TListItem; };
+    struct TMarkedNode : TTreeNode { using TTreeNode::TTreeNode; };
+    auto* view = new TListView(Form.get());
+    view->OnCreateItemClass = [](TObject*, TListItemClass& itemClass) { itemClass = ListItemClass<TMarkedItem>(); };
+    EXPECT_NE(dynamic_cast<TMarkedItem*>(view->GetItems()->Add()), nullptr);
+    auto* tree = new TTreeView(Form.get());
+    tree->SetParent(Form.get());
+    tree->OnCreateNodeClass = [](TObject*, TTreeNodeClass& nodeClass) { nodeClass = TreeNodeClass<TMarkedNode>(); };
+    EXPECT_NE(dynamic_cast<TMarkedNode*>(tree->GetItems()->Add(nullptr, "x")), nullptr);
+}
+
 using TreeView = FormFixture;
+
+TEST_F(TreeView, NavigationWalksTheTreeAndItsShownRows)
+{
+    auto* tree = new TTreeView(Form.get());
+    tree->SetParent(Form.get());
+    TTreeNodes* nodes = tree->GetItems();
+    // a(b(c, d), e(f)), g
+    TTreeNode* a = nodes->Add(nullptr, "a");
+    TTreeNode* b = nodes->AddChild(a, "b");
+    TTreeNode* c = nodes->AddChild(b, "c");
+    TTreeNode* d = nodes->AddChild(b, "d");
+    TTreeNode* e = nodes->AddChild(a, "e");
+    TTreeNode* f = nodes->AddChild(e, "f");
+    TTreeNode* g = nodes->Add(nullptr, "g");
+
+    struct Case { TTreeNode* node; TTreeNode* prev; TTreeNode* lastChild; } cases[] = {
+        {a, nullptr, e}, {b, a, d}, {c, b, nullptr}, {d, c, nullptr}, {e, d, f}, {f, e, nullptr}, {g, f, nullptr},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.node->GetText());
+        EXPECT_EQ(t.node->GetPrev(), t.prev);
+        EXPECT_EQ(t.node->GetLastChild(), t.lastChild);
+    }
+    EXPECT_EQ(a->GetNextChild(b), e);
+    EXPECT_EQ(a->GetPrevChild(e), b);
+    EXPECT_EQ(a->GetPrevChild(b), nullptr);
+    EXPECT_EQ(a->GetNextChild(nullptr), nullptr);
+
+    // Shown rows with a and e expanded, b collapsed: a, b, e, f, g.
+    a->SetExpanded(true);
+    e->SetExpanded(true);
+    struct Row { TTreeNode* node; TTreeNode* next; TTreeNode* prev; } rows[] = {
+        {a, b, nullptr}, {b, e, a}, {e, f, b}, {f, g, e}, {g, nullptr, f}, {c, nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.node->GetText());
+        EXPECT_EQ(r.node->GetNextVisible(), r.next);
+        EXPECT_EQ(r.node->GetPrevVisible(), r.prev);
+    }
+
+    // Handles find their nodes until the node goes; an assigned child takes text, data and images.
+    const HTREEITEM idOfD = d->GetItemId();
+    EXPECT_EQ(nodes->GetNode(idOfD), d);
+    EXPECT_EQ(nodes->GetNode(0), nullptr);
+    int payload = 0;
+    g->SetData(&payload);
+    g->SetImageIndex(3);
+    b->SetItem(1, g);
+    EXPECT_EQ(d->GetText(), "g");
+    EXPECT_EQ(d->GetData(), &payload);
+    EXPECT_EQ(d->GetImageIndex(), 3);
+    EXPECT_THROW(b->SetItem(2, g), ETreeViewError);
+    nodes->Delete(b);
+    EXPECT_EQ(nodes->GetNode(idOfD), nullptr);
+
+    // A node object made by the caller goes in before its sibling; indexes seen before stay right.
+    EXPECT_EQ(nodes->Item(2), f);
+    auto* made = new TTreeNode(nodes, nullptr);
+    EXPECT_EQ(nodes->InsertNode(made, e, "made", &payload), made);
+    EXPECT_EQ(made->GetParent(), a);
+    EXPECT_EQ(made->GetData(), &payload);
+    EXPECT_EQ(nodes->Item(1), made);
+    EXPECT_EQ(nodes->Item(3), f);
+    EXPECT_EQ(nodes->GetNode(made->GetItemId()), made);
+    EXPECT_THROW(nodes->InsertNode(made, e, "again", nullptr), ETreeViewError);
+    nodes->ClearCache();
+    EXPECT_EQ(nodes->Item(4), g);
+}
 
 TEST_F(TreeView, NodesExpandSelectAndGoAway)
 {

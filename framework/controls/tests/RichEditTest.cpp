@@ -233,6 +233,28 @@ TEST(RichTextReader, InputThatCannotBeADocumentIsRefused)
     }
 }
 
+TEST_F(RichEdit, TheRichTextSignatureIsReadInAnyLetterCase)
+{
+    TRichEdit* edit = Make();
+    for (const AnsiString signature : {"{\\rtf1", "{\\RTF1", "{\\Rtf1", "{\\rTF1"}) {
+        SCOPED_TRACE(signature);
+        const AnsiString rtf = signature + " {\\b bold} plain}";
+        EXPECT_EQ(Read(rtf).Text, u"bold plain");
+
+        SETTEXTEX settings{ST_DEFAULT, 0};
+        edit->Perform(EM_SETTEXTEX, reinterpret_cast<WPARAM>(&settings), reinterpret_cast<LPARAM>(rtf.c_str()));
+        EXPECT_EQ(edit->GetWideText(), u"bold plain");
+        EXPECT_TRUE(edit->CharFormatAt(0).Style.Contains(fsBold));
+
+        edit->SetWideText(u"");
+        TMemoryStream stream;
+        stream.WriteBuffer(rtf.data(), static_cast<int>(rtf.size()));
+        stream.Seek(0, soBeginning);
+        edit->Lines()->LoadFromStream(&stream);
+        EXPECT_EQ(edit->GetWideText(), u"bold plain");
+    }
+}
+
 TEST(RichTextReader, EightBitTextFollowsTheFontCharset)
 {
     // \'e8 is č in the Central European page and и in the Cyrillic one.

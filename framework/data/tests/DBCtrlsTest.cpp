@@ -121,6 +121,38 @@ TEST_F(DBControls, EscapeTakesTypingBackAndAReadOnlyEditRefusesKeys)
     EXPECT_EQ(unbound->GetText(), "");
 }
 
+TEST_F(DBControls, ANumberFieldBeepsAtLettersAndTakesDigits)
+{
+    int beeps = 0;
+    SetMessageBeepHook([&](UINT) { ++beeps; });
+    TDBEdit* edit = Add<TDBEdit>("DeviceType", 10);
+    Kilns->Open();
+    Form->Show();
+    edit->SetFocus();
+    SendKey(VK_END);
+    TypeText(AnsiString("x2"));
+    SetMessageBeepHook(nullptr);
+    EXPECT_EQ(edit->GetText(), "12");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(Kilns->GetState(), dsEdit) << "the digit started the edit";
+
+    struct Case { TField* field; const char16_t* valid; const char16_t* invalid; } cases[] = {
+        {Kilns->FieldByName("DeviceType"), u"09+-", u"a.eE "},
+        {Kilns->FieldByName("Name"), u"a.9 ", u""},
+    };
+    TFloatField moisture(nullptr);
+    const char16_t separator = static_cast<char16_t>(GetFormatSettings().DecimalSeparator);
+    for (const Case& c : cases) {
+        for (const char16_t* ch = c.valid; *ch; ++ch)
+            EXPECT_TRUE(c.field->IsValidChar(*ch)) << c.field->GetFieldName() << " " << char(*ch);
+        for (const char16_t* ch = c.invalid; *ch; ++ch)
+            EXPECT_FALSE(c.field->IsValidChar(*ch)) << c.field->GetFieldName() << " " << char(*ch);
+    }
+    EXPECT_TRUE(moisture.IsValidChar(separator));
+    EXPECT_TRUE(moisture.IsValidChar(u'e'));
+    EXPECT_FALSE(moisture.IsValidChar(u'x'));
+}
+
 TEST_F(DBControls, LookupComboShowsTheLookedUpTextAndWritesTheKey)
 {
     auto* devices = new TADOTable(Form.get());

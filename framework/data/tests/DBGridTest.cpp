@@ -180,6 +180,26 @@ TEST_F(DBGridTest, TypingInAnEditableCellEditsItInPlaceAndPosts)
     EXPECT_EQ(StoredComment(2), "beech wood");
 }
 
+TEST_F(DBGridTest, TheEditorTakesTheSelectedFieldsEditMask)
+{
+    Charges->FieldByName("Channel")->SetEditMask("00;1;_");
+    Grid->GetColumns()->GetColumn(3)->SetReadOnly(false);
+    Grid->SetSelectedIndex(3);
+    SendKey(VK_F2);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetEditMask(), "00;1;_");
+    SendKey(VK_HOME);
+    TypeText(AnsiString("x72"));
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), "72") << "the mask refuses the letter";
+    // Moving to another column with the editor open writes the masked text and brings that column's
+    // field: no mask.
+    Grid->SetSelectedIndex(1);
+    EXPECT_EQ(Charges->FieldByName("Channel")->GetAsInteger(), 72);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetEditMask(), "") << "a field without a mask gives none";
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetText(), "oak");
+}
+
 TEST_F(DBGridTest, ReadOnlyAndLookupColumnsRefuseEdits)
 {
     for (int column : {0, 2, 3}) {

@@ -1,7 +1,8 @@
 // The database grid in a real window, worked with the real pointer and keyboard: a click goes to a
-// record and a column, arrow keys move the record past the window's edge and pass a hidden column, and a
-// drag on a title's border sizes its column.
+// record and a column, arrow keys move the record past the window's edge and pass a hidden column, a
+// drag on a title's border sizes its column, and typed keys meet a field's edit mask and characters.
 #include "framework/controls/Forms.h"
+#include "framework/data/DBCtrls.h"
 #include "framework/data/DBGrids.h"
 #include "framework/data/tests/DataTestSupport.h"
 #include "framework/testing/RealInput.h"
@@ -102,4 +103,45 @@ TEST_F(DBGridOnScreen, ClicksKeysAndATitleDragWorkTheRecordsAndColumns)
         << "the drag left the width at " << Grid->GetColumns()->GetColumn(0)->GetWidth();
     EXPECT_EQ(Grid->CellRect(2, 0).Left, Grid->CellRect(0, 0).Right + 1);
     EXPECT_EQ(Charges->GetRecNo(), 3) << "sizing a column moves no record";
+}
+
+// Typed on the real keyboard: the grid's editor of a masked field refuses a letter, and an edit of a
+// number field beeps at one and takes the digits.
+TEST_F(DBGridOnScreen, KeysMeetTheFieldsMaskAndItsCharacters)
+{
+    int beeps = 0;
+    SetMessageBeepHook([&](UINT) { ++beeps; });
+    Charges->FieldByName("Channel")->SetEditMask("00;1;_");
+    Grid->GetColumns()->GetColumn(2)->SetReadOnly(false);
+    Input->Click(CellPoint(2, 0));
+    ASSERT_TRUE(WaitUntil([&] { return Grid->GetSelectedIndex() == 2 && Grid->Focused(); }, Deadline));
+    Input->Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return Grid->GetEditorMode(); }, Deadline));
+    EXPECT_EQ(Grid->GetInplaceEditor()->GetEditMask(), "00;1;_");
+    Input->Key(VK_HOME);
+    for (Word key : {Word('X'), Word('4'), Word('2')})
+        Input->Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return Grid->GetInplaceEditor()->GetText() == "42"; }, Deadline))
+        << Grid->GetInplaceEditor()->GetText();
+    Input->Key(VK_ESCAPE);
+    Input->Key(VK_ESCAPE);
+
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(Charges);
+    auto* edit = new TDBEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, Grid->GetTop() + Grid->GetHeight() + 8, 100, 24);
+    edit->SetDataSource(source);
+    edit->SetDataField("Channel");
+    Charges->FieldByName("Channel")->SetEditMask("");
+    Input->Click(ScreenPointOf(edit, {90, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, Deadline));
+    Input->Key(VK_END);
+    beeps = 0;
+    for (Word key : {Word('X'), Word('7')})
+        Input->Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == "17"; }, Deadline))
+        << edit->GetText();
+    EXPECT_EQ(beeps, 1);
+    SetMessageBeepHook(nullptr);
 }

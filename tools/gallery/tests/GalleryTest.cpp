@@ -59,7 +59,7 @@
 
 
 // The main page and the further pages of the pages menu.
-constexpr int GalleryPageCount = 15;
+constexpr int GalleryPageCount = 16;
 namespace {
 
 std::string ReadFile(const std::string& name)
@@ -167,6 +167,8 @@ TEST(Gallery, EveryPageShowsItsControls)
           CLASS_OF(TUktToolButton), CLASS_OF(TUktStatusBar), CLASS_OF(TUktScrollBox), CLASS_OF(TUktFrame),
           CLASS_OF(TUktListView), CLASS_OF(TUktTreeView), CLASS_OF(TUktRichEdit),
           CLASS_OF(TUktDateTimePicker)}},
+        {"UnicodeFeaturesPage",
+         {CLASS_OF(TUktListView), CLASS_OF(TUktTabControl), CLASS_OF(TUktPageControl), CLASS_OF(TUktMonthCalendar)}},
         {"InstrumentsPage", {CLASS_OF(TMvUpDown), CLASS_OF(TZUrodoLiquidIndicator)}},
         {"PanelsPage", {CLASS_OF(TKV14), CLASS_OF(TKV11), CLASS_OF(TDisplay)}},
         {"DisplaysPage",

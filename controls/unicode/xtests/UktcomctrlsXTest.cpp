@@ -1,0 +1,99 @@
+// A wide owner-data list view and wide tabs with images in a real window under an 8-bit code page that
+// has no Cyrillic: the screen shows the wide texts the owner supplies, a click with the real pointer
+// selects an owner item, and the pointer over a tab makes it hot.
+#include "controls/unicode/Uktcomctrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+#include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char16_t* const Woods[] = {u"Буква", u"Храст", u"Јасен"};
+
+class UktListOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RealScreenPresent())
+            GTEST_SKIP() << "no virtual X screen";
+        FPreviousCodePage = GetACP();
+        SetAnsiCodePage(1252);
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(40, 40, 520, 300);
+        List = new TUktListView(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(10, 10, 240, 260);
+        List->SetViewStyle(vsList);
+        List->OnData = [](TObject*, TListItem* item) {
+            static_cast<TUktListItem*>(item)->SetCaption(Woods[item->GetIndex() % 3] + Utf8ToWide(" " + IntToStr(item->GetIndex())));
+        };
+        List->SetOwnerData(true);
+        List->Items()->Framework()->SetCount(100000);
+        Tabs = new TUktTabControl(Form.get());
+        Tabs->SetParent(Form.get());
+        Tabs->SetBounds(260, 10, 240, 100);
+        Tabs->SetHotTrack(true);
+        for (const char16_t* text : {u"Сушење", u"Пара"})
+            Tabs->GetTabs()->Add(text);
+        Form->Show();
+        ASSERT_TRUE(WaitUntilExposed(Form.get(), 20000));
+        Input = std::make_unique<TRealInput>();
+    }
+    void TearDown() override
+    {
+        if (!Form)
+            return;
+        Form.reset();
+        SetAnsiCodePage(FPreviousCodePage);
+    }
+    static TPoint Middle(const TRect& rect) { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
+
+    std::unique_ptr<TForm> Form;
+    TUktListView* List = nullptr;
+    TUktTabControl* Tabs = nullptr;
+    std::unique_ptr<TRealInput> Input;
+
+private:
+    int FPreviousCodePage = 0;
+};
+
+}  // namespace
+
+TEST_F(UktListOnScreen, TheScreenShowsTheOwnersWideTextsAndAClickSelectsAnOwnerItem)
+{
+    // The rows on the screen are what a framework list with the same texts shows under UTF-8.
+    std::unique_ptr<TBitmap> expected;
+    {
+        SetAnsiCodePage(65001);
+        TForm plain(nullptr);
+        plain.SetBounds(40, 360, 520, 300);
+        auto* list = new TListView(&plain);
+        list->SetParent(&plain);
+        list->SetBounds(10, 10, 240, 260);
+        list->SetViewStyle(vsList);
+        for (int i = 0; i < 20; ++i)
+            list->GetItems()->Add()->SetCaption(WideToUtf8(Woods[i % 3]) + " " + IntToStr(i));
+        plain.Show();
+        expected = GrabFromScreen(&plain, 20000);
+        SetAnsiCodePage(1252);
+    }
+    std::unique_ptr<TBitmap> shown = GrabFromScreen(Form.get(), 20000);
+    int differing = 0;
+    for (int y = 12; y < 268; ++y)
+        for (int x = 12; x < 248; ++x)
+            differing += PixelOf(shown.get(), x, y) != PixelOf(expected.get(), x, y);
+    EXPECT_EQ(differing, 0) << "the list on the screen does not show the wide texts";
+
+    Input->Click(ScreenPointOf(List, Middle(List->ItemRect(4))));
+    ASSERT_TRUE(WaitUntil([&] { return List->GetItemIndex() == 4; }, 20000));
+    EXPECT_EQ(List->GetSelected()->GetCaption(), u"Храст 4");
+
+    Input->MoveTo(ScreenPointOf(Tabs, Middle(Tabs->TabRect(1))));
+    EXPECT_TRUE(WaitUntil([&] { return Tabs->GetHotTabIndex() == 1; }, 20000));
+}
