@@ -403,6 +403,23 @@ TEST_F(ReportDlg, ALongCompanyNameAndAddressStayInsideThePageOfBothReports)
     }
 }
 
+TEST_F(ReportDlg, AnEmptyCompanyTableLeavesTheCompanyValuesEmpty)
+{
+    Execute("DELETE FROM FacilityTable");
+    TReportDlg dialog(nullptr, 0);
+    std::vector<AnsiString> values;
+    OpenReport(
+        dialog, 1, [](TGenIzvestajForm& options) { options.Button3->Click(); },
+        [&](TQuickRep* report, TCustomForm*) {
+            auto* form = dynamic_cast<TQRListForm*>(report ? report->GetOwner() : nullptr);
+            ASSERT_NE(form, nullptr);
+            for (TQRLabel* label : {form->PravnoLice, form->FirmLok, form->Country, form->RegNo})
+                values.push_back(label->GetCaption());
+            EXPECT_EQ(form->Komora->GetCaption(), "Komora Sever\\2");
+        });
+    EXPECT_EQ(values, (std::vector<AnsiString>{"", "", "", ""}));
+}
+
 TEST_F(ReportDlg, ARunningChargeOfARemovedKilnEndsNowAndShowsThePlaceholders)
 {
     SetNowFunction([] { return At(3, 2, 9, 0); });
