@@ -20,10 +20,13 @@
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -337,4 +340,53 @@ TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
     EXPECT_EQ(options.ShowModal(), mrGraphicReport);
     EXPECT_EQ(options.TMin->GetPosition(), 15);
     EXPECT_EQ(options.TMax->GetPosition(), 90);
+}
+
+TEST_F(DialogsOnScreen, WithNoPrintQueueThePrintDialogWritesThePdfFileItProposes)
+{
+    if (PdfPrinter->GetPrinters()->GetCount() != 1)
+        GTEST_SKIP() << "this machine has print queues";
+    // The dialog proposes the document's title as a PDF file in the home folder: a folder of the test's.
+    const char* home = std::getenv("HOME");
+    const AnsiString previousHome = home ? home : "";
+    setenv("HOME", Folder.c_str(), 1);
+    PdfPrinter->SetTitle("Daily report");
+    TReportDlg list(nullptr, 0);
+    TUiScript script;
+    TRealInput input;
+    std::atomic<bool> confirmed{false};
+    script.OnModal([&](TCustomForm* form) { form->SetModalResult(mrTextReport); });
+    script.OnModal([&](TCustomForm* form) {
+        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
+        if (print) {
+            // A person at the screen: once the print dialog shows, Enter confirms what it proposes.
+            std::thread person([&] {
+                TRealInput hand;
+                for (int tries = 0; tries < 200 && !confirmed; ++tries) {
+                    for (const TScreenWindow& window : hand.Windows())
+                        if (window.Title == "Print" && hand.FocusedWindow() == window.Id) {
+                            hand.Key(VK_RETURN);
+                            hand.Sync();
+                            confirmed = true;
+                        }
+                    if (!confirmed)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            });
+            input.Click(Middle(print));
+            // The dialog runs inside this wait; the print follows its confirmation.
+            WaitUntil([&] { return confirmed.load(); }, 20000);
+            person.join();
+            ProcessPendingMessages();
+        }
+        form->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(list.ADOChargeQuery->Locate("ChargeID", TDbValue(1)));
+    list.OpenBtn->Click();
+    setenv("HOME", previousHome.c_str(), 1);
+    EXPECT_TRUE(confirmed) << "the print dialog never had the keyboard";
+    EXPECT_TRUE(Messages.Shown.empty());
+    const std::filesystem::path pdf = Folder / "Daily report.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(Printed(pdf.string()), Stored(At(5, 20, 0), At(7, 8, 0)));
 }
