@@ -10,6 +10,9 @@
 #include "framework/core/TextCodec.h"
 #include "framework/system/Registry.h"
 
+#include <algorithm>
+#include <utility>
+
 TDateTime ReportStart = 0;
 TDateTime ReportEnd = 0;
 TGenIzvestajForm* GenIzvestajForm = nullptr;
@@ -39,6 +42,28 @@ std::unique_ptr<TRegistry> OpenSettings()
     if (!registry->OpenKey(SettingsKey(), true))
         throw ERegistryException("Failed to get data for '" + SettingsKey() + "'");
     return registry;
+}
+
+// A key an edit for a whole number accepts: digits, a minus in front, and the editing keys.
+void KeepNumberKey(TObject* sender, WideChar& key)
+{
+    if (key < u' ' || (key >= u'0' && key <= u'9'))
+        return;
+    if (key == u'-')
+        if (auto* edit = dynamic_cast<TUktEdit*>(sender); edit && edit->GetSelStart() == 0)
+            return;
+    key = 0;
+}
+
+// The up-down's position from the text typed into its edit; false when the text is no whole number
+// of its range (pasted letters, an empty edit).
+bool TakeTypedPosition(TUktEdit* edit, TUktUpDown* upDown)
+{
+    int value = 0;
+    if (!TryStrToInt(Trim(WideToAnsi(edit->GetText())), value) || value < upDown->GetMin() || value > upDown->GetMax())
+        return false;
+    upDown->SetPosition(value);
+    return true;
 }
 
 }  // namespace
@@ -94,6 +119,9 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
     TMax->SetThousands(false);
     TMax->SetAssociate(TMaxEdit);
     TMax->SetPosition(100);
+    // The range is a whole number: the edits take digits and a leading minus only.
+    TMinEdit->OnKeyPress = [](TObject* sender, WideChar& key) { KeepNumberKey(sender, key); };
+    TMaxEdit->OnKeyPress = [](TObject* sender, WideChar& key) { KeepNumberKey(sender, key); };
 
     GroupBox1 = Place<TUktGroupBox>(this, this, "GroupBox1", 8, 144, 498, 140);
     GroupBox1->SetCaption(u"Channel setup");
@@ -146,10 +174,12 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
     // Row 1 is the set point, row 2 the air and row 3 the wood temperature, as the report builder reads
     // them; a stored name wins over the language's.
     const WideString defaultNames[3] = {SKStrSetPointTemperature, SKStrAirTemperature, SKStrWoodTemperature};
+    // Three black series could not be told apart on paper: a first run gets three distinct colours.
+    const TColor defaultColours[3] = {clRed, clBlue, clGreen};
     std::unique_ptr<TRegistry> registry = OpenSettings();
     for (int n = 1; n <= 3; ++n) {
         const AnsiString colour = "Boja" + IntToStr(n);
-        SondGrid->SetColors(1, n, registry->ValueExists(colour) ? TColor(registry->ReadInteger(colour)) : TColor(0));
+        SondGrid->SetColors(1, n, registry->ValueExists(colour) ? TColor(registry->ReadInteger(colour)) : defaultColours[n - 1]);
         const AnsiString name = "Naziv" + IntToStr(n);
         SondGrid->SetCellEx(0, n, registry->ValueExists(name) ? registry->ReadString(name) : WideToAnsi(defaultNames[n - 1]));
     }
@@ -184,6 +214,35 @@ void TGenIzvestajForm::FormShow(TObject*)
     SondGrid->GetColumnHeaders()->Clear();
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrNazivOpis));
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrBoja));
+    LayOutButtons();
+}
+
+void TGenIzvestajForm::LayOutButtons()
+{
+    // A language's captions may be longer than the design's buttons (Cyrillic ones in bold are): each
+    // button grows to its caption, and the dialog widens when the row no longer fits.
+    const int margin = 8, gap = 6, padding = 16;
+    const int designWidths[3] = {190, 190, 106};
+    TUktButton* const buttons[3] = {Button1, Button3, Button2};
+    TCanvas* canvas = GetCanvas();
+    int left = margin;
+    for (int i = 0; i < 3; ++i) {
+        canvas->GetFont()->Assign(buttons[i]->GetFont());
+        WideString caption = buttons[i]->GetCaption();
+        caption.erase(std::remove(caption.begin(), caption.end(), u'&'), caption.end());
+        const int textWidth = canvas->TextWidth(WideToAnsi(caption));
+        const int width = std::max(designWidths[i], textWidth + padding);
+        buttons[i]->SetBounds(left, buttons[i]->GetTop(), width, buttons[i]->GetHeight());
+        left += width + gap;
+    }
+    const int clientWidth = std::max(514, left - gap + margin);
+    if (clientWidth != GetClientWidth()) {
+        SetClientWidth(clientWidth);
+        for (TUktGroupBox* group : {GroupBox3, GroupBox2, GroupBox1})
+            group->SetWidth(clientWidth - 2 * margin);
+    }
+    // The cancel button keeps to the right edge.
+    Button2->SetLeft(clientWidth - margin - Button2->GetWidth());
 }
 
 void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
@@ -197,6 +256,15 @@ void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
 
 void TGenIzvestajForm::Button1Click(TObject*)
 {
+    for (auto [edit, upDown] : {std::pair{TMinEdit, TMin}, std::pair{TMaxEdit, TMax}}) {
+        if (TakeTypedPosition(edit, upDown))
+            continue;
+        SetModalResult(mrNone);
+        if (GetVisible() && edit->CanFocus())
+            edit->SetFocus();
+        edit->SelectAll();
+        return;
+    }
     ReportStart = StartTime->GetDateTime();
     ReportEnd = EndTime->GetDateTime();
     if (!(ReportStart < ReportEnd)) {

@@ -32,6 +32,8 @@ public:
     void StartDateChange(TObject* sender);
     void EndDateChange(TObject* sender);
     void SondGridDblClickCell(TObject* sender, int row, int column);
+    // Each report button as wide as its caption needs, the dialog as wide as the row of buttons.
+    void LayOutButtons();
 
     TUktGroupBox* GroupBox3 = nullptr;
     TUktLabel* Label1 = nullptr;

@@ -31,17 +31,17 @@ void FillNavigatorHints(TDBNavigator* navigator, std::initializer_list<const Wid
 WideString KilnRowFault(TDataSet* kilns, TDataSet* devices)
 {
     if (Trim(kilns->FieldByName("Name")->GetAsString()).empty())
-        return u"The controller needs a name.";
+        return StrKomoreNemaNaziv;
     TField* type = kilns->FieldByName("DeviceType");
     if (type->IsNull())
-        return u"Choose the controller's device type.";
+        return StrKomoreNemaTip;
     const int deviceType = type->GetAsInteger();
     const bool listed = !devices->GetActive() || !devices->Lookup("DeviceType", TDbValue(deviceType), "DeviceType").IsNull();
     if (!listed || deviceType < FirstDeviceType || deviceType > LastDeviceType)
-        return u"Device type " + AnsiToWide(IntToStr(deviceType)) + u" is not a controller model the program knows.";
+        return WideFormat(StrKomoreLosTip, {deviceType});
     TField* address = kilns->FieldByName("DeviceAdr");
     if (address->IsNull() || address->GetAsInteger() < 0 || address->GetAsInteger() > LastDeviceAdr)
-        return u"The communication address must be a number from 0 to 99.";
+        return StrKomoreLosaAdresa;
     return WideString();
 }
 
@@ -147,6 +147,7 @@ TKomoreDlg::TKomoreDlg(TComponent* owner) : TForm(owner)
 
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
 }
 
 TKomoreDlg::~TKomoreDlg() = default;
@@ -189,7 +190,36 @@ void TKomoreDlg::ADOKilnTableAfterPost(TDataSet*)
 
 void TKomoreDlg::OKBtnClick(TObject*)
 {
+    FCloseButtonPressed = true;
     SetModalResult(FPosted ? mrOk : mrCancel);
+}
+
+void TKomoreDlg::FormCloseQuery(TObject*, bool& canClose)
+{
+    const bool closeButton = FCloseButtonPressed;
+    FCloseButtonPressed = false;
+    if (!ADOKilnTable->GetActive() || (ADOKilnTable->GetState() != dsEdit && ADOKilnTable->GetState() != dsInsert))
+        return;
+    // Enter in an edit presses the default Close button: a row typed but not posted is not dropped
+    // without a word.
+    switch (ShowAppMessage(StrKomoreSacuvati, mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel})) {
+    case mrYes:
+        try {
+            ADOKilnTable->Post();
+        } catch (const EAbort&) {
+            canClose = false;   // the check told the user why; the row stays for correction
+            return;
+        } catch (const std::exception& error) {
+            ShowAppMessage(ExceptionText(error));   // a value the field refuses, a database failure
+            canClose = false;
+            return;
+        }
+        if (closeButton && FPosted)
+            SetModalResult(mrOk);
+        break;
+    case mrNo: ADOKilnTable->Cancel(); break;
+    default: canClose = false; break;
+    }
 }
 
 void TKomoreDlg::FormClose(TObject*, TCloseAction&)

@@ -32,6 +32,9 @@ public:
     void ADOKilnTableBeforePost(TDataSet* dataSet);
     void ADOKilnTableAfterPost(TDataSet* dataSet);
     void OKBtnClick(TObject* sender);
+    // Closing with a row in edit asks whether to save it: Yes posts it (a refused row keeps the dialog
+    // open), No drops it, Cancel keeps the dialog open.
+    void FormCloseQuery(TObject* sender, bool& canClose);
 
     TUktLabel* Label1 = nullptr;
     TUktDBEdit* DBEdit1 = nullptr;  // Name
@@ -53,4 +56,7 @@ public:
 
     // Some row was posted while the dialog was open.
     bool FPosted = false;
+
+private:
+    bool FCloseButtonPressed = false;
 };

@@ -139,12 +139,14 @@ void TOptionForm::OKBtnClick(TObject*)
     const AnsiString portText = Trim(HostPortEdit->GetText());
     int port = 0;
     if (!TryStrToInt(portText, port) || port < 1 || port > 65535) {
-        ShowAppMessage(StrOpcijeHPort + u" " + AnsiToWide(portText));
+        ShowAppMessage(StrLosPort + u" " + StrOpcijeHPort + u" " + AnsiToWide(portText));
         SetActiveControl(HostPortEdit);
         return;
     }
     ConnectionType = SerialPortRB->GetChecked() ? 0 : 1;
-    CommPort = WideToAnsi(Comms->GetItems()->Get(Comms->GetItemIndex()));
+    // With no port listed or chosen the stored port stays: an empty name would replace it for good.
+    if (Comms->GetItemIndex() >= 0)
+        CommPort = WideToAnsi(Comms->GetItems()->Get(Comms->GetItemIndex()));
     BaudRate = BRates->GetItemIndex();
     TcpIpAddress = WideToAnsi(HostAddressEdit->GetText());
     TcpPort = port;

@@ -12,6 +12,7 @@
 #include "controls/unicode/Uktdbgrids.h"
 #include "framework/chart/Chart.h"
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/Grids.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
 #include "framework/data/DBCtrls.h"
@@ -158,6 +159,7 @@ TReportDlg::TReportDlg(TComponent* owner, int priority) : TForm(owner)
     DBNavigator1->SetParent(this);
     DBNavigator1->SetBounds(8, 382, 240, 25);
     DBNavigator1->SetDataSource(DataSource1);
+    DBNavigator1->OnClick = [this](TObject* sender, TNavigateBtn button) { DBNavigator1Click(sender, button); };
 
     OpenBtn = new TUktButton(this);
     OpenBtn->SetName("OpenBtn");
@@ -200,6 +202,22 @@ void TReportDlg::FormShow(TObject*)
                                  StrRepEndT};
     for (int i = 0; i < 7; ++i)
         DBGrid1->GetColumns()->GetColumn(i)->GetTitle()->SetCaption(titles[i]);
+}
+
+void TReportDlg::DBNavigator1Click(TObject*, TNavigateBtn button)
+{
+    // Edit means the description, the one column that can change: the typing goes there, never to
+    // a button that a blank would press.
+    if (button != nbEdit || ADOChargeQuery->GetState() != dsEdit || !DBGrid1->CanFocus())
+        return;
+    DBGrid1->SetFocus();
+    DBGrid1->SetSelectedField(ADOChargeQuery->FieldByName("Comment"));
+    DBGrid1->SetEditorMode(true);
+    // The caret after the description: what is typed adds to it instead of replacing it at once.
+    if (TInplaceEdit* editor = DBGrid1->GetInplaceEditor(); editor && DBGrid1->GetEditorMode()) {
+        editor->SetSelStart(static_cast<int>(editor->GetWideText().size()));
+        editor->SetSelLength(0);
+    }
 }
 
 void TReportDlg::DBGrid1DblClick(TObject*)
@@ -313,6 +331,23 @@ void KeepApart(TQRLabel* caption, TQRLabel* value)
         value->SetLeft(right + gap);
 }
 
+// A value that would run past the band's edge (a long company name or address) takes a smaller font
+// rather than lose its end at the paper's edge; at the smallest font it wraps onto a second line, which
+// the smaller font leaves room for.
+void FitIntoBand(TQRLabel* value, int bandWidth)
+{
+    TFont* font = value->GetFont();
+    const int room = bandWidth - value->GetLeft();
+    while (font->GetSize() > 6 && QRTextExtent(font, value->GetCaption()).cx > room)
+        font->SetSize(font->GetSize() - 1);
+    if (QRTextExtent(font, value->GetCaption()).cx <= room)
+        return;
+    value->SetAutoSize(false);
+    value->SetWordWrap(true);
+    value->SetWidth(room);
+    value->SetHeight(QRWrappedTextHeight(font, value->GetCaption(), room));
+}
+
 template <class TReportForm>
 void LayOutHeader(TReportForm* form)
 {
@@ -326,6 +361,11 @@ void LayOutHeader(TReportForm* form)
     KeepApart(form->QRLabelAdresa, form->FirmLok);
     KeepApart(form->QRLabelComent, form->Country);
     KeepApart(form->QRLabelRegBr, form->RegNo);
+    const int bandWidth = form->QuickRep1->BandWidthPixels();
+    for (TQRLabel* value : {form->ChargeId, form->Naslov, form->Tretman, form->Komora, form->Lokacija,
+                                  form->RegistarskiBroj, form->PravnoLice, form->FirmLok, form->Country, form->RegNo,
+                                  form->QRLabelOdgLice})
+        FitIntoBand(value, bandWidth);
 }
 
 }  // namespace

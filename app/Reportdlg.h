@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/controls/Forms.h"
+#include "framework/data/DBCtrls.h"
 
 class TADOQuery;
 class TADOTable;
@@ -24,6 +25,8 @@ public:
 
     void FormShow(TObject* sender);
     void DBGrid1DblClick(TObject* sender);
+    // After Edit the description's cell has the keyboard, its editor open.
+    void DBNavigator1Click(TObject* sender, TNavigateBtn button);
     void OpenBtnClick(TObject* sender);
     // The report being previewed (nullptr when none).
     void SetReport(TQuickRep* report) { FReport = report; }

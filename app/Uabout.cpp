@@ -10,6 +10,8 @@
 #include "framework/graphics/Cursors.h"
 #include "framework/system/Desktop.h"
 
+#include <algorithm>
+
 TFormAbout* FormAbout = nullptr;
 
 const char* const MakerWebAddress = "https://www.tarvo-ferovantix.example/vapordeck";
@@ -122,6 +124,35 @@ void TFormAbout::FormShow(TObject* sender)
     LabelApplication->SetCaption(WideToAnsi(StrMasterCaption));
     LabelVer->SetCaption(WideToAnsi(StrVersion) + GetFileInfo(sender, "FileVersion"));
     ButtonOK->SetVisible(true);
+    LayOut();
+}
+
+void TFormAbout::LayOut()
+{
+    // The texts decide the size: the language's title may need several lines at its large font, and
+    // the web address is wider than the logo. Nothing may need a scroll bar or hide the OK button.
+    SetAutoScroll(false);
+    const int margin = 8;
+    const int logoWidth = ImageAbout->GetWidth();
+    int textWidth = logoWidth - 2 * margin;
+    for (TLabel* label : {LabelVer, LabelInfo1, LabelInfo2, LabelLink, LabelInfo3})
+        textWidth = std::max(textWidth, label->GetWidth());
+    const int clientWidth = textWidth + 2 * margin;
+    ImageAbout->SetLeft((clientWidth - logoWidth) / 2);
+
+    LabelApplication->SetAutoSize(false);
+    LabelApplication->SetBounds(margin, ImageAbout->GetTop() + ImageAbout->GetHeight() + 5, textWidth, 0);
+    LabelApplication->SetAutoSize(true);   // keeps the width, takes the height of the wrapped lines
+    int top = LabelApplication->GetTop() + LabelApplication->GetHeight() + 4;
+    for (TLabel* label : {LabelVer, LabelInfo1, LabelInfo2, LabelLink}) {
+        label->SetBounds(margin, top, label->GetWidth(), label->GetHeight());
+        top += label->GetHeight() + 3;
+    }
+    LabelInfo3->SetBounds(margin, top + 6, LabelInfo3->GetWidth(), LabelInfo3->GetHeight());
+    top = LabelInfo3->GetTop() + LabelInfo3->GetHeight() + 8;
+    ButtonOK->SetBounds((clientWidth - ButtonOK->GetWidth()) / 2, top, ButtonOK->GetWidth(), ButtonOK->GetHeight());
+    SetClientWidth(clientWidth);
+    SetClientHeight(top + ButtonOK->GetHeight() + margin);
 }
 
 void TFormAbout::ButtonOKClick(TObject*)

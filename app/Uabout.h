@@ -41,6 +41,8 @@ public:
 
 private:
     void DrawLogo();
+    // Places the texts one under the other and sizes the box around them and the OK button.
+    void LayOut();
 };
 
 extern TFormAbout* FormAbout;

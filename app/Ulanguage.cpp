@@ -4,6 +4,7 @@
 
 #include "app/Ulanguage.h"
 
+#include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktinifiles.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/core/SysUtils.h"
@@ -177,6 +178,16 @@ void AssignTexts(const std::vector<WideString>& texts)
     for (int i = 0; i < LanguageTextCount; ++i)
         *LanguageTexts[i].Variable = texts[static_cast<size_t>(i)];
     lock.EndWrite();
+    // The message boxes' buttons speak the language too. A file older than these texts shows its key
+    // for them: the buttons then keep their built-in captions rather than show key names.
+    const struct {
+        TMsgDlgBtn Button;
+        const WideString* Text;
+        const char16_t* Key;
+    } buttons[] = {{mbYes, &StrDlgDa, u"StrDlgDa"}, {mbNo, &StrDlgNe, u"StrDlgNe"}, {mbOK, &StrDlgOK, u"StrDlgOK"},
+                   {mbCancel, &StrDlgOtkazi, u"StrDlgOtkazi"}};
+    for (const auto& each : buttons)
+        SetButtonCaption(each.Button, *each.Text == each.Key ? WideString() : *each.Text);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 TDateTime At(int day, int hour, int minute)
@@ -132,7 +135,7 @@ TEST_F(GenIzvestaj, TheTemperatureRangeAndGridSwitchesStartAtTheirDesignValues)
     EXPECT_TRUE(form.MvGrid->GetChecked());
 }
 
-TEST_F(GenIzvestaj, AFirstRunGivesBlackSeriesNamedInTheLanguageAndEveryCloseWritesThem)
+TEST_F(GenIzvestaj, AFirstRunGivesThreeColouredSeriesNamedInTheLanguageAndEveryCloseWritesThem)
 {
     {
         TGenIzvestajForm form(nullptr);
@@ -140,8 +143,10 @@ TEST_F(GenIzvestaj, AFirstRunGivesBlackSeriesNamedInTheLanguageAndEveryCloseWrit
         EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 1)), SKStrSetPointTemperature);
         EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 2)), SKStrAirTemperature);
         EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 3)), SKStrWoodTemperature);
-        for (int row = 1; row <= 3; ++row)
-            EXPECT_EQ(form.SondGrid->GetColors(1, row), clBlack);
+        // Told apart on paper: set point red, air blue, wood green.
+        EXPECT_EQ(form.SondGrid->GetColors(1, 1), clRed);
+        EXPECT_EQ(form.SondGrid->GetColors(1, 2), clBlue);
+        EXPECT_EQ(form.SondGrid->GetColors(1, 3), clGreen);
         EXPECT_EQ(StoredInteger("Boja1"), -1) << "reading writes nothing";
 
         TUiScript script;
@@ -153,12 +158,80 @@ TEST_F(GenIzvestaj, AFirstRunGivesBlackSeriesNamedInTheLanguageAndEveryCloseWrit
         ASSERT_EQ(form.SondGrid->GetColumns()->Count(), 2);
         EXPECT_EQ(AnsiToWide(form.SondGrid->GetColumns()->Items(1)->GetHeader()), StrBoja);
     }
-    EXPECT_EQ(StoredInteger("Boja1"), 0);
-    EXPECT_EQ(StoredInteger("Boja2"), 0);
-    EXPECT_EQ(StoredInteger("Boja3"), 0);
+    EXPECT_EQ(StoredInteger("Boja1"), int(clRed));
+    EXPECT_EQ(StoredInteger("Boja2"), int(clBlue));
+    EXPECT_EQ(StoredInteger("Boja3"), int(clGreen));
     EXPECT_EQ(StoredString("Naziv1"), "Set Point");
     EXPECT_EQ(StoredString("Naziv2"), "Air Temperature");
     EXPECT_EQ(StoredString("Naziv3"), "Wood Temperature");
+}
+
+TEST_F(GenIzvestaj, TheTemperatureRangeIsTypedAsWholeNumbersAndANonNumberKeepsTheDialogOpen)
+{
+    TGenIzvestajForm form(nullptr);
+    struct Case {
+        const char* what;
+        WideString typedMin, typedMax;   // typed key by key over the whole text
+        WideString shownMin, shownMax;   // what the edits hold then
+        bool accepted;
+        int min, max;
+    } cases[] = {
+        {"numbers", u"-20", u"150", u"-20", u"150", true, -20, 150},
+        {"letters are refused as typed", u"1a5", u"x9y0", u"15", u"90", true, 15, 90},
+        {"a minus only in front", u"2-5", u"80", u"25", u"80", true, 25, 80},
+        {"an empty edit", u"", u"80", u"", u"80", false, 25, 80},
+        {"outside the range", u"10", u"12345", u"10", u"12345", false, 10, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUiScript script;
+        bool keptOpen = false;
+        script.OnModal([&](TCustomForm*) {
+            for (auto [edit, text] : {std::pair{form.TMinEdit, c.typedMin}, std::pair{form.TMaxEdit, c.typedMax}}) {
+                edit->SetFocus();
+                edit->SelectAll();
+                SendKey(VK_DELETE);
+                TypeText(text);
+            }
+            EXPECT_EQ(form.TMinEdit->GetText(), c.shownMin);
+            EXPECT_EQ(form.TMaxEdit->GetText(), c.shownMax);
+            form.Button3->Click();
+            keptOpen = form.GetModalResult() == mrNone;
+            if (keptOpen) {
+                EXPECT_TRUE(form.TMinEdit->Focused() || form.TMaxEdit->Focused());
+                form.Button2->Click();
+            }
+        });
+        EXPECT_EQ(form.ShowModal(), c.accepted ? mrTextReport : mrCancel);
+        EXPECT_EQ(keptOpen, !c.accepted);
+        EXPECT_EQ(form.TMin->GetPosition(), c.min);
+        EXPECT_EQ(form.TMax->GetPosition(), c.max);
+    }
+}
+
+TEST_F(GenIzvestaj, ALanguagesLongerButtonCaptionsFitTheirButtonsSideBySide)
+{
+    StrBGenerisiGraficki = u"&Сформировать графический отчёт";
+    StrBGenerisiTekstualni = u"Сформировать &текстовый отчёт";
+    StrBOtkazi = u"&Отменить и закрыть";
+    TGenIzvestajForm form(nullptr);
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        TCanvas* canvas = form.GetCanvas();
+        int previousRight = 0;
+        for (TUktButton* button : {form.Button1, form.Button3, form.Button2}) {
+            WideString caption = button->GetCaption();
+            caption.erase(std::remove(caption.begin(), caption.end(), u'&'), caption.end());
+            canvas->GetFont()->Assign(button->GetFont());
+            EXPECT_GE(button->GetWidth(), canvas->TextWidth(WideToAnsi(caption)) + 8) << WideToAnsi(caption);
+            EXPECT_GT(button->GetLeft(), previousRight);
+            previousRight = button->GetLeft() + button->GetWidth();
+        }
+        EXPECT_LT(previousRight, form.GetClientWidth());
+        form.Button2->Click();
+    });
+    form.ShowModal();
+    SetActiveLanguage(0);
 }
 
 TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
@@ -199,12 +272,12 @@ TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(dialogs.Shown().size(), 3u);
     EXPECT_EQ(form.SondGrid->GetColors(1, 2), TColor(0x00C000));
-    EXPECT_EQ(form.SondGrid->GetColors(1, 3), clBlack);
+    EXPECT_EQ(form.SondGrid->GetColors(1, 3), clGreen) << "a cancelled dialog keeps the row's default";
     EXPECT_EQ(form.SondGrid->GetColors(0, 1), TColor(0xFF0000));
 
     EXPECT_EQ(StoredInteger("Boja1"), 0x0000FF);
     EXPECT_EQ(StoredInteger("Boja2"), 0x00C000);
-    EXPECT_EQ(StoredInteger("Boja3"), 0);
+    EXPECT_EQ(StoredInteger("Boja3"), int(clGreen));
     EXPECT_EQ(StoredString("Naziv3"), WideToAnsi(u"Temperatura drveta (°C) – буква"));
 
     TGenIzvestajForm again(nullptr);

@@ -3,6 +3,8 @@
 
 #include "app/Ulanguage.h"
 
+#include "controls/unicode/Uktdialogs.h"
+#include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
@@ -14,6 +16,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -116,7 +119,8 @@ TEST(LanguageTexts, TableHoldsEveryTextOnceWithItsKey)
             EXPECT_EQ(WideString(text.Key), WideString(text.Name));
         EXPECT_FALSE(WideString(text.Default).empty());
     }
-    EXPECT_EQ(LanguageTextCount, 415);
+    // The 415 texts of the language files, then the ten the program added at the end.
+    EXPECT_EQ(LanguageTextCount, 425);
 }
 
 TEST_F(LanguageTest, BuiltInDefaultsKeepBackslashesAsCharacters)
@@ -407,3 +411,36 @@ TEST_F(LanguageTest, AnotherThreadReadsTheOldOrTheNewTextDuringASwitch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LanguageTest, MessageBoxButtonsSpeakTheLanguageAndAnOlderFileKeepsTheBuiltInCaptions)
+{
+    WriteFile("a-srpski.txt", Description("Srpski") +
+                                  "[Strings]\r\nStrDlgDa=&Да\r\nStrDlgNe=&Не\r\nStrDlgOK=У реду\r\nStrDlgOtkazi=Откажи\r\n");
+    WriteFile("b-old.txt", Description("Old") + "[Strings]\r\nStrMenuFile=Datoteka\r\n");
+    ASSERT_TRUE(ReadAvailableLanguages());
+    struct Case {
+        TIndexLang language;
+        WideString yes, no, ok, cancel;
+    } cases[] = {
+        {1, u"&Да", u"&Не", u"У реду", u"Откажи"},
+        {2, u"&Yes", u"&No", u"OK", u"Cancel"},
+        {0, u"&Yes", u"&No", u"OK", u"Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetActiveLanguage(c.language);
+        std::unique_ptr<TUktMessageForm> form(
+            WideCreateMessageDialog(u"Sačuvati?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbOK, mbCancel}));
+        const std::pair<const char*, WideString> expected[] = {
+            {"Yes", c.yes}, {"No", c.no}, {"OK", c.ok}, {"Cancel", c.cancel}};
+        for (const auto& [name, caption] : expected) {
+            auto* button = dynamic_cast<TUktButton*>(form->FindComponent(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->GetCaption(), caption) << name;
+        }
+    }
+}
+
+}  // namespace

@@ -70,7 +70,7 @@ TEST_F(OptionFormTest, OkCopiesTheControlsIntoTheLinkSettings)
     EXPECT_EQ(TcpPort, 5020);
     EXPECT_EQ(TimeOutCom.load(), 120);  // hidden, yet saved
     EXPECT_EQ(TimeOutTCP.load(), 2500);
-    EXPECT_EQ(CommPort, "");  // no port selected: an empty name, which the serial open refuses
+    EXPECT_EQ(CommPort, "COM1");  // no port chosen: the stored one stays
 }
 
 TEST_F(OptionFormTest, AnUnusableGatewayPortKeepsTheDialogOpen)
@@ -89,7 +89,9 @@ TEST_F(OptionFormTest, AnUnusableGatewayPortKeepsTheDialogOpen)
     });
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(TcpPort, 4001);
-    EXPECT_EQ(Messages.Texts(), (std::vector<WideString>{StrOpcijeHPort + u" 99999", StrOpcijeHPort + u" 00"}));
+    // The message says what a port must be, not only which one was refused.
+    EXPECT_EQ(Messages.Texts(), (std::vector<WideString>{StrLosPort + u" " + StrOpcijeHPort + u" 99999",
+                                                         StrLosPort + u" " + StrOpcijeHPort + u" 00"}));
 }
 
 } // namespace

@@ -343,7 +343,14 @@ TEST_F(ReportDlg, TheTextReportPrintsTheHeaderAndExactlyTheMeasurementsOfTheChos
             }
             pageCount = report->GetPageCount();
             TDialogScript dialogs;
-            dialogs.ChoosePrinter(PdfPrinter->GetPrinterIndex());
+            // The file, as the print dialog reports a PDF file chosen in it.
+            dialogs.On([&](const TDialogRequest& request) {
+                auto& print = dynamic_cast<TPrintDialog&>(*request.Dialog);
+                print.SetPrinterIndex(PdfPrinter->GetPrinterIndex());
+                print.SetPrintToFile(true);
+                PdfPrinter->SetFileName(pdf);
+                return int(mrOk);
+            });
             TControl* print = FindByCaption(preview, "Print");
             ASSERT_NE(print, nullptr);
             print->Click();
@@ -367,6 +374,50 @@ TEST_F(ReportDlg, TheTextReportPrintsTheHeaderAndExactlyTheMeasurementsOfTheChos
     EXPECT_EQ(PrintedTimes(pages), MinuteTimes(At(3, 1, 10, 30), At(3, 1, 11, 40)));
     EXPECT_EQ(first.find("99.25"), AnsiString::npos) << "another charge's measurement";
     EXPECT_NE(first.find("35"), AnsiString::npos) << "Ta of 10:30";
+}
+
+TEST_F(ReportDlg, ALongCompanyNameAndAddressStayInsideThePageOfBothReports)
+{
+    Execute("UPDATE FacilityTable SET Name = 'Drvna industrija Prom d.o.o. pogon za parenje bukve', "
+            "Location = 'Bulevar kralja Aleksandra 1234, 11000 Beograd'");
+    for (TUktButton* TGenIzvestajForm::*button : {&TGenIzvestajForm::Button1, &TGenIzvestajForm::Button3}) {
+        TReportDlg dialog(nullptr, 0);
+        std::vector<AnsiString> outside;
+        OpenReport(
+            dialog, 1, [&](TGenIzvestajForm& options) { (options.*button)->Click(); },
+            [&](TQuickRep* report, TCustomForm*) {
+                ASSERT_NE(report, nullptr);
+                const int right = report->GetPrintedPage(0).GetWidth() -
+                                  MillimetresToPixels(report->GetPage()->GetRightMargin());
+                for (const TQRDrawOp& op : report->GetPrintedPage(0).GetOps()) {
+                    if (op.Kind != TQRDrawOp::dkText)
+                        continue;
+                    const int end = op.WordWrap || op.Alignment != taLeftJustify
+                                        ? op.Rect.Right
+                                        : op.Rect.Left + QRTextExtent(op.Font.get(), op.Text).cx;
+                    if (end > right)
+                        outside.push_back(op.Text);
+                }
+            });
+        EXPECT_EQ(outside, std::vector<AnsiString>{}) << "the text runs past the right margin";
+    }
+}
+
+TEST_F(ReportDlg, AnEmptyCompanyTableLeavesTheCompanyValuesEmpty)
+{
+    Execute("DELETE FROM FacilityTable");
+    TReportDlg dialog(nullptr, 0);
+    std::vector<AnsiString> values;
+    OpenReport(
+        dialog, 1, [](TGenIzvestajForm& options) { options.Button3->Click(); },
+        [&](TQuickRep* report, TCustomForm*) {
+            auto* form = dynamic_cast<TQRListForm*>(report ? report->GetOwner() : nullptr);
+            ASSERT_NE(form, nullptr);
+            for (TQRLabel* label : {form->PravnoLice, form->FirmLok, form->Country, form->RegNo})
+                values.push_back(label->GetCaption());
+            EXPECT_EQ(form->Komora->GetCaption(), "Komora Sever\\2");
+        });
+    EXPECT_EQ(values, (std::vector<AnsiString>{"", "", "", ""}));
 }
 
 TEST_F(ReportDlg, ARunningChargeOfARemovedKilnEndsNowAndShowsThePlaceholders)

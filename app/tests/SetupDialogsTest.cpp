@@ -14,6 +14,8 @@
 
 #include "AppTestSupport.h"
 
+#include <fstream>
+
 namespace {
 
 class SetupDialogsTest : public TAppDatabaseTest {
@@ -165,6 +167,80 @@ TEST_F(SetupDialogsTest, AControllerWithoutNameKnownModelOrTwoDigitAddressIsNotP
     EXPECT_EQ(dialog.ShowModal(), mrOk);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 1);
     EXPECT_EQ(Scalar("SELECT DeviceAdr FROM KilnTable").AsInteger(), 99);
+}
+
+TEST_F(SetupDialogsTest, EnterOnANewControllerAsksBeforeTheDialogClosesAndDropsIt)
+{
+    struct Case {
+        const char* what;
+        int answer;
+        const char* address;
+        int messages;   // the question, and the check's refusal when there is one
+        bool open;      // still open after Enter
+        int kilns;
+    } cases[] = {
+        {"Yes posts it", mrYes, "12", 1, false, 1},
+        {"Yes on a refused row keeps it", mrYes, "120", 2, true, 0},
+        {"No drops it", mrNo, "12", 1, false, 0},
+        {"Cancel keeps it", mrCancel, "12", 1, true, 0},
+    };
+    int posted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages.Shown.clear();
+        Messages.Answers = {c.answer};
+        TKomoreDlg dialog(nullptr);
+        bool open = false;
+        Script.OnModal([&](TCustomForm* form) {
+            Press(dialog.DBNavigator1, nbInsert);
+            Type(dialog.DBEdit1, u"Sušara " + AnsiToWide(IntToStr(posted)));
+            dialog.ADOKilnTable->FieldByName("DeviceType")->SetAsInteger(1);
+            Type(dialog.DBEdit8, AnsiToWide(c.address));
+            // Enter presses the default Close button; the question comes as the dialog asks to close.
+            SendKey(VK_RETURN);
+            ProcessPendingMessages();
+            EXPECT_NE(form->GetModalResult(), mrNone);
+            open = !form->CloseQuery();
+            EXPECT_EQ(dialog.ADOKilnTable->GetState(), open ? dsInsert : dsBrowse);
+            if (open)
+                Press(dialog.DBNavigator1, nbCancel);
+        });
+        const int result = dialog.ShowModal();
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(result, c.kilns > 0 ? mrOk : mrCancel);
+        ASSERT_EQ(static_cast<int>(Messages.Shown.size()), c.messages);
+        EXPECT_EQ(Messages.Shown[0].Text, StrKomoreSacuvati);
+        EXPECT_EQ(Messages.Shown[0].Type, mtConfirmation);
+        posted += c.kilns;
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), posted);
+    }
+}
+
+TEST_F(SetupDialogsTest, ControllersChecksSpeakTheActiveLanguage)
+{
+    const std::filesystem::path language = Folder / "Language";
+    std::filesystem::create_directories(language);
+    std::ofstream(language / "Srpski.txt")
+        << "[Description]\nNameLang=Srpski\n[Strings]\n"
+           "StrKomoreNemaNaziv=Kontroler mora imati naziv.\n"
+           "StrKomoreLosTip=Tip %d nije poznat model kontrolera.\n";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(Folder);
+    ReadAvailableLanguages();
+    SetActiveLanguage(1);
+    std::filesystem::current_path(previous);
+    TKomoreDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        for (int type : {-1, 5}) {
+            InsertKiln(&dialog, type < 0 ? u"" : u"Sušara", type < 0 ? 0 : type, u"12");
+            Press(dialog.DBNavigator1, nbCancel);
+        }
+        dialog.OKBtn->Click();
+    });
+    dialog.ShowModal();
+    SetActiveLanguage(0);
+    EXPECT_EQ(Messages.Texts(), (std::vector<WideString>{u"Kontroler mora imati naziv.",
+                                                         u"Tip 5 nije poznat model kontrolera."}));
 }
 
 TEST_F(SetupDialogsTest, ControllersDialogSaysSoWhenTheTablesCannotBeOpened)

@@ -8,6 +8,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/Desktop.h"
+#include "framework/graphics/Gdi.h"
 #include "framework/testing/TestKit.h"
 
 #include "AppTestSupport.h"
@@ -70,3 +71,43 @@ TEST(MainWindowHelp, ContentsWithoutAHelpFileSaysSoAndAboutShowsTheBox)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AboutBox, EveryTextAndTheOkButtonFitTheBoxWithoutScrollBars)
+{
+    TFormAbout about(nullptr);
+    TUiScript script;
+    bool fits = false;
+    script.OnModal([&about, &fits](TCustomForm*) {
+        const TRect client = about.GetClientRect();
+        auto inside = [&](TControl* control) {
+            const TRect r = control->GetBoundsRect();
+            return r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom;
+        };
+        // The title: every wrapped line of it, at its large font.
+        const int lineHeight = -about.LabelApplication->GetFont()->GetHeight();
+        EXPECT_GE(about.LabelApplication->GetHeight(), lineHeight);
+        fits = true;
+        for (TControl* control : std::initializer_list<TControl*>{about.LabelApplication, about.LabelVer, about.LabelInfo1,
+                                                                  about.LabelInfo2, about.LabelLink, about.LabelInfo3,
+                                                                  about.ButtonOK}) {
+            EXPECT_TRUE(inside(control)) << control->GetName();
+            fits = fits && inside(control);
+        }
+        // The title's wrapped text is as high as its label.
+        TCanvas* canvas = about.GetCanvas();
+        canvas->GetFont()->Assign(about.LabelApplication->GetFont());
+        TRect text{0, 0, about.LabelApplication->GetWidth(), 0};
+        DrawText(canvas->GetHandle(), about.LabelApplication->GetCaption(), -1, &text, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_GE(about.LabelApplication->GetHeight(), text.Height());
+        EXPECT_LE(about.LabelApplication->GetBoundsRect().Bottom, about.LabelVer->GetTop());
+        EXPECT_LE(about.LabelInfo3->GetBoundsRect().Bottom, about.ButtonOK->GetTop());
+        EXPECT_FALSE(about.GetAutoScroll());
+        about.ButtonOK->Click();
+    });
+    about.ShowModal();
+    EXPECT_TRUE(fits);
+}
+
+}  // namespace

@@ -243,7 +243,21 @@ WideString GetMessageCaption(int msgType)
 }
 
 WideString GetButtonName(int button) { return ButtonInfo(button).Name; }
-WideString GetButtonCaption(int button) { return ButtonInfo(button).Caption; }
+namespace {
+WideString ButtonCaptions[mbHelp + 1];
+}
+
+void SetButtonCaption(int button, const WideString& caption)
+{
+    ButtonInfo(button);
+    ButtonCaptions[button] = caption;
+}
+
+WideString GetButtonCaption(int button)
+{
+    const TButtonInfo& info = ButtonInfo(button);
+    return ButtonCaptions[button].empty() ? WideString(info.Caption) : ButtonCaptions[button];
+}
 int GetButtonModalResult(int button) { return ButtonInfo(button).ModalResult; }
 
 TMessageDlgLayout CalcMessageDlgLayout(const TMessageDlgMeasures& measures, const WideString& msg,

@@ -67,6 +67,9 @@ WideString GetMessageCaption(int msgType);
 WideString GetButtonName(int button);
 WideString GetButtonCaption(int button);
 int GetButtonModalResult(int button);
+// The caption a button shows from now on, in the language of the program; an empty caption brings the
+// built-in one back. A value outside the table raises EUktInternalError.
+void SetButtonCaption(int button, const WideString& caption);
 
 // The built, unshown message form; the caller frees it. Without a default button: OK when present, else
 // Yes when present, else Retry.

@@ -61,6 +61,7 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     op.Text = text;
     op.Alignment = GetAlignment();
     op.WordWrap = FWordWrap;
+    op.GrowToText = FAutoSize && !FWordWrap;
     op.Font = PrintFont();
     page.Add(std::move(op));
     PrintFrame(page, rect);

@@ -136,6 +136,18 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
             format += op.Alignment == taCenter ? tfCenter : op.Alignment == taRightJustify ? tfRight : tfLeft;
             format += op.WordWrap ? tfWordBreak : tfSingleLine;
             TRect textRect = rect;
+            if (op.GrowToText && !op.WordWrap) {
+                const int extra = canvas->TextWidth(op.Text) + 1 - textRect.Width();
+                if (extra > 0) {
+                    if (op.Alignment == taRightJustify)
+                        textRect.Left -= extra;
+                    else if (op.Alignment == taCenter) {
+                        textRect.Left -= extra / 2;
+                        textRect.Right += extra - extra / 2;
+                    } else
+                        textRect.Right += extra;
+                }
+            }
             canvas->TextRect(textRect, op.Text, format);
             break;
         }
@@ -754,11 +766,25 @@ public:
     void PrintReport()
     {
         TPrintDialog dialog(nullptr);
+        // A PDF file is offered beside the print queues: with no queue it is the only way to paper.
+        dialog.SetOptions(TPrintDialogOptions{poPrintToFile});
         dialog.SetMinPage(1);
         dialog.SetMaxPage(std::max(1, FReport->GetPageCount()));
+        TPrinter* printer = ::Printer();
+        if (printer->GetTitle().empty())
+            printer->SetTitle(FReport->GetReportTitle());
         if (!dialog.Execute())
             return;
-        FReport->PrintPages(::Printer());
+        // The printer is the process's: a file chosen for an earlier print must not swallow this one.
+        if (!dialog.GetPrintToFile())
+            printer->SetFileName("");
+        try {
+            FReport->PrintPages(printer);
+        } catch (const Exception& error) {
+            // The preview stays open, so the user can choose another printer or file.
+            MessageDlg(error.Message(), mtError, TMsgDlgButtons{mbOK}, 0);
+            return;
+        }
         if (FReport->AfterPrint)
             FReport->AfterPrint(FReport);
     }

@@ -63,6 +63,9 @@ struct TQRDrawOp {
     AnsiString Text;
     TAlignment Alignment = taLeftJustify;
     bool WordWrap = false;
+    // An auto-sized text's box was measured at 96 dpi; on a device whose glyphs come out wider it grows
+    // away from its aligned edge instead of losing its last letters.
+    bool GrowToText = false;
     std::shared_ptr<TFont> Font;   // text: the font at 96 dpi
     TColor Color = clBlack;        // fill colour, line and pen colour
     TColor BrushColor = clNone;    // shapes: clNone leaves the inside empty

@@ -208,9 +208,13 @@ namespace {
 void SelectPrinter(QPrinter& printer, TPrinter* framework, int index)
 {
     const AnsiString chosenName = framework->GetPrinters()->Get(index);
-    if (chosenName == TPrinter::PdfPrinterName)
+    // The dialog proposes the document's title as the PDF file's name, or the file chosen last.
+    printer.setDocName(ToQ(framework->GetTitle()));
+    if (chosenName == TPrinter::PdfPrinterName) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-    else
+        if (!framework->GetFileName().empty())
+            printer.setOutputFileName(ToQ(framework->GetFileName()));
+    } else
         printer.setPrinterName(ToQ(chosenName));
 }
 

@@ -24,6 +24,7 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
 {
@@ -247,6 +248,16 @@ public:
             return;
         if (visible && TopLevel() && FModal)
             FWidget->setWindowModality(Qt::ApplicationModal);
+        // A drop-down (a combo box's list, a picker's calendar: a tool or tip window) shown while a modal
+        // dialog is up is the dialog's: as a window of no one's, the dialog's modality would swallow the
+        // clicks on it.
+        const Qt::WindowType type = Qt::WindowType(int(FTopFlags & Qt::WindowType_Mask));
+        if (visible && TopLevel() && !FModal && (type == Qt::Tool || type == Qt::ToolTip))
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != FWidget) {
+                FWidget->winId();
+                if (FWidget->windowHandle() && modal->windowHandle())
+                    FWidget->windowHandle()->setTransientParent(modal->windowHandle());
+            }
         FWidget->setVisible(visible);
     }
 
@@ -280,6 +291,10 @@ public:
             FWidget->setFocus(Qt::OtherFocusReason);
         else if (TopLevel() && FWidget->isVisible() && WindowSystemPresent())
             FWidget->activateWindow();
+        else if (!TopLevel() && FWidget->window()->focusWidget())
+            // A drawn control takes the keyboard from a native one of its window (an edit clicked before
+            // it): the window's keys then come here and go on to the focused control.
+            FWidget->setFocus(Qt::OtherFocusReason);
     }
 
     void Raise() override

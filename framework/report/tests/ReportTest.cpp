@@ -9,6 +9,7 @@
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
 #include "framework/report/QRCtrls.h"
+#include "framework/testing/DialogScript.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,108 @@ TEST_F(TReportTest, PrintGoesThroughThePrinterInTheReportsOrientationAndRestores
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("Charge 17"), AnsiString::npos);
     SetPrinter(new TPrinter());
+}
+
+TEST_F(TReportTest, ThePreviewsPrintOffersAPdfFileAndReportsAPrintThatFails)
+{
+    TPrinter* printer = SetPrinter(new TPrinter());
+    const int pdfPrinter = printer->GetPrinters()->IndexOf(TPrinter::PdfPrinterName);
+    printer->SetPrinterIndex(pdfPrinter);
+    Label(Band(rbTitle, 40), "Charge 17");
+    const AnsiString pdf = (Folder / "preview.pdf").string();
+    int printed = 0;
+    Report->AfterPrint = [&](TObject*) { ++printed; };
+
+    TDialogScript dialogs;
+    // The file, as the print dialog reports a PDF file chosen in it.
+    dialogs.On([&](const TDialogRequest& request) {
+        auto& dialog = dynamic_cast<TPrintDialog&>(*request.Dialog);
+        EXPECT_TRUE(dialog.GetOptions().Contains(poPrintToFile)) << "the dialog offers no file";
+        dialog.SetPrinterIndex(pdfPrinter);
+        dialog.SetPrintToFile(true);
+        printer->SetFileName(pdf);
+        return int(mrOk);
+    });
+    // Then no file at all: the print fails to the user and the preview stays open.
+    dialogs.ChoosePrinter(pdfPrinter);
+    dialogs.Press(mbOK);
+    bool stillOpen = false;
+    TUiScript script;
+    script.OnModal([&](TCustomForm* preview) {
+        std::function<TControl*(TWinControl*)> find = [&](TWinControl* parent) -> TControl* {
+            for (int i = 0; i < parent->GetControlCount(); ++i) {
+                TControl* control = parent->GetControl(i);
+                if (control->GetCaption() == "Print")
+                    return control;
+                if (auto* inner = dynamic_cast<TWinControl*>(control))
+                    if (TControl* found = find(inner))
+                        return found;
+            }
+            return nullptr;
+        };
+        TControl* print = find(preview);
+        ASSERT_NE(print, nullptr);
+        print->Click();
+        print->Click();
+        stillOpen = preview->GetVisible();
+        preview->SetModalResult(mrCancel);
+    });
+    Report->PreviewModal();
+
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(printed, 1);
+    ASSERT_EQ(dialogs.Shown().size(), 3u);
+    EXPECT_EQ(dialogs.Shown()[2].Kind, dkMessage);
+    EXPECT_EQ(dialogs.Shown()[2].Text, "The PDF printer needs an output file name");
+    std::vector<AnsiString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Charge 17"), AnsiString::npos);
+    SetPrinter(new TPrinter());
+}
+
+TEST_F(TReportTest, AnAutoSizedTextWiderOnTheDeviceThanMeasuredKeepsItsLastLetters)
+{
+    // A box a little narrower than the text, as a device with wider glyphs than the 96-dpi measure sees it.
+    auto font = std::make_shared<TFont>();
+    font->SetName("Arial");
+    font->SetSize(10);
+    const AnsiString text = "13.12.2026 10:45:57";
+    const int measured = QRTextExtent(font.get(), text).cx;
+    struct Case {
+        TAlignment alignment;
+        bool grow;
+        bool inkLeft, inkRight;   // ink outside the box on that side
+    } cases[] = {
+        {taLeftJustify, true, false, true},
+        {taRightJustify, true, true, false},
+        {taLeftJustify, false, false, false},   // a fixed box (a table's cell) still clips
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alignment) + (c.grow ? " grows" : " fixed"));
+        TQRPage page(400, 40);
+        TQRDrawOp op;
+        op.Kind = TQRDrawOp::dkText;
+        op.Rect = Bounds(100, 10, measured - 20, 20);
+        op.Text = text;
+        op.Alignment = c.alignment;
+        op.GrowToText = c.grow;
+        op.Font = font;
+        page.Add(op);
+        TBitmap bitmap;
+        bitmap.SetSize(400, 40);
+        bitmap.GetCanvas()->GetBrush()->SetColor(clWhite);
+        bitmap.GetCanvas()->FillRect(Rect(0, 0, 400, 40));
+        page.Draw(bitmap.GetCanvas(), {0, 0}, 96);
+        auto inkBetween = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = 10; y < 30; ++y)
+                    if (PixelOf(&bitmap, x, y) != clWhite)
+                        return true;
+            return false;
+        };
+        EXPECT_EQ(inkBetween(0, op.Rect.Left), c.inkLeft);
+        EXPECT_EQ(inkBetween(op.Rect.Right, 400), c.inkRight);
+    }
 }
 
 TEST_F(TReportTest, WrappedTextThatStretchesMakesItsBandTallerAndPushesTheNextBandDown)

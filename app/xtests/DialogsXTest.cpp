@@ -1,0 +1,392 @@
+// The report and setup dialogs worked with the real pointer and keyboard on a screen without a window
+// manager: a report for a time range typed into the pickers printed to a PDF file and read back against
+// the database, a description typed after the charge list's Edit, a controller typed and confirmed with
+// Enter, and the report options' temperature range refusing letters.
+
+#include "app/Genizvestaj.h"
+#include "app/KomoreDlg.h"
+#include "app/Reportdlg.h"
+#include "app/Ulanguage.h"
+#include "app/tests/AppTestSupport.h"
+#include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktdbctrls.h"
+#include "controls/unicode/Uktdbgrids.h"
+#include "controls/unicode/Uktstdctrls.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/Printers.h"
+#include "framework/core/TextCodec.h"
+#include "framework/data/DBCtrls.h"
+#include "framework/testing/DialogScript.h"
+#include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+namespace {
+
+TDateTime At(int day, int hour, int minute)
+{
+    return EncodeDate(2026, 12, day) + EncodeTime(hour, minute, 0, 0);
+}
+
+AnsiString Stamp(TDateTime value)
+{
+    return FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz", value);
+}
+
+TPoint Middle(TControl* control)
+{
+    return ScreenPointOf(control, {control->GetWidth() / 2, control->GetHeight() / 2});
+}
+
+// Keys for lower-case letters, digits and blanks, as a person types them.
+void TypeKeys(TRealInput& input, const std::string& text)
+{
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z')
+            input.Key(static_cast<Word>('A' + (c - 'a')));
+        else if (c >= '0' && c <= '9')
+            input.Key(static_cast<Word>(c));
+        else if (c == ' ')
+            input.Key(VK_SPACE);
+    }
+}
+
+TControl* FindByCaption(TWinControl* parent, const AnsiString& caption)
+{
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+        TControl* control = parent->GetControl(i);
+        if (control->GetCaption() == caption)
+            return control;
+        if (auto* inner = dynamic_cast<TWinControl*>(control))
+            if (TControl* found = FindByCaption(inner, caption))
+                return found;
+    }
+    return nullptr;
+}
+
+// Kiln 3, chamber 2, one charge from 20:00 on 5 December to 8:00 on 7 December, a measurement every
+// ten minutes with values that differ from row to row.
+class DialogsOnScreen : public TAppDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        if (!RealScreenPresent())
+            GTEST_SKIP() << "no virtual X screen";
+        TAppDatabaseTest::SetUp();
+        SetActiveLanguage(0);
+        GenIzvestajForm = new TGenIzvestajForm(nullptr);
+        Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active, RegistryNo, Location) "
+                "VALUES (3, 'Komora Sever', 12, 0, 1, 'RB-114', 'Vrsac')");
+        Execute("UPDATE FacilityTable SET Name = 'Drvo Prom', Location = 'Beograd', Country = 'Srbija', RegNo = 'PIB-7'");
+        TParameters charge;
+        charge.CreateParameter("start", ftDateTime, pdInput, 0, TDbValue::DateTime(At(5, 20, 0)));
+        charge.CreateParameter("end", ftDateTime, pdInput, 0, TDbValue::DateTime(At(7, 8, 0)));
+        Execute("INSERT INTO ChargeTable (ChargeID, OperatorID, Comment, StartTime, EndTime, KilnID, Channel, Complete) "
+                "VALUES (1, 1, 'Bukva', :start, :end, 3, 2, 1)", charge);
+        DataModule1->ADOConnection1->BeginTrans();
+        for (int i = 0; i <= 72; ++i) {
+            TParameters p;
+            p.CreateParameter("time", ftDateTime, pdInput, 0, TDbValue::DateTime(At(5, 20, 0) + i * 10 / 1440.0));
+            p.CreateParameter("ta", ftFloat, pdInput, 0, TDbValue(40 + i * 0.5));
+            p.CreateParameter("ts", ftFloat, pdInput, 0, TDbValue(60.0 + i % 4));
+            p.CreateParameter("td", ftFloat, pdInput, 0, TDbValue(30 + i * 0.25));
+            Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) VALUES (1, :time, :ta, :ts, :td)", p);
+        }
+        DataModule1->ADOConnection1->CommitTrans();
+        PdfPrinter = SetPrinter(new TPrinter());
+    }
+
+    void TearDown() override
+    {
+        if (!RealScreenPresent())
+            return;
+        delete GenIzvestajForm;
+        SetPrinter(new TPrinter());
+        TAppDatabaseTest::TearDown();
+    }
+
+    // The measurements of the charge from..to (both ends in) as the database holds them: time, set
+    // point, air, wood, each as the report prints it.
+    std::vector<std::vector<AnsiString>> Stored(TDateTime from, TDateTime to)
+    {
+        TADOQuery query(nullptr);
+        query.SetConnection(DataModule1->ADOConnection1);
+        query.GetSQL()->SetText("SELECT Time, Ts, Ta, Td FROM MeasurmentTable WHERE ChargeID = 1 ORDER BY Time");
+        query.Open();
+        std::vector<std::vector<AnsiString>> rows;
+        for (; !query.GetEof(); query.Next()) {
+            const TDateTime time = query.FieldByName("Time")->GetAsDateTime();
+            if (time < from - 1e-8 || time > to + 1e-8)
+                continue;
+            rows.push_back({FormatDateTime("dd/mm/yy hh:nn:ss", time)});
+            for (const char* field : {"Ts", "Ta", "Td"})
+                rows.back().push_back(FloatToStr(query.FieldByName(field)->GetAsFloat()));
+        }
+        return rows;
+    }
+
+    // The rows a text report printed: a time and three numbers on a line.
+    std::vector<std::vector<AnsiString>> Printed(const AnsiString& pdf)
+    {
+        const AnsiString text = (Folder / "report.txt").string();
+        EXPECT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
+        std::stringstream all;
+        all << std::ifstream(text).rdbuf();
+        const std::string content = all.str();
+        std::vector<std::vector<AnsiString>> rows;
+        const std::regex row(R"((\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+))");
+        for (std::sregex_iterator it(content.begin(), content.end(), row), end; it != end; ++it)
+            rows.push_back({(*it)[1].str(), (*it)[2].str(), (*it)[3].str(), (*it)[4].str()});
+        return rows;
+    }
+
+    TMessageRecorder Messages;
+    TPrinter* PdfPrinter = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DialogsOnScreen, AReportForATypedTimeRangePrintsTheDatabasesValuesToAPdfFile)
+{
+    ASSERT_EQ(GetFormatSettings().ShortDateFormat.substr(0, 1), "d") << "the day is the date pickers' first field";
+    const AnsiString pdf = (Folder / "daily.pdf").string();
+    const int pdfPrinter = PdfPrinter->GetPrinters()->IndexOf(TPrinter::PdfPrinterName);
+    TDialogScript dialogs;
+    // The print dialog's file, as it reports a PDF file chosen in it.
+    dialogs.On([&](const TDialogRequest& request) {
+        auto& dialog = dynamic_cast<TPrintDialog&>(*request.Dialog);
+        EXPECT_TRUE(dialog.GetOptions().Contains(poPrintToFile));
+        dialog.SetPrinterIndex(pdfPrinter);
+        dialog.SetPrintToFile(true);
+        PdfPrinter->SetFileName(pdf);
+        return int(mrOk);
+    });
+
+    TReportDlg list(nullptr, 0);
+    TUiScript script;
+    TRealInput input;
+    bool printed = false;
+    // The charge list: the charge's row is current; Open with the pointer.
+    script.OnModal([&](TCustomForm* form) {
+        if (!WaitUntilExposed(form)) {
+            ADD_FAILURE() << "the charge list never showed";
+        } else {
+            input.Click(Middle(list.OpenBtn));
+            WaitUntil([&] { return printed; }, 60000);
+        }
+        form->SetModalResult(mrCancel);
+    });
+    // The options: 6 December 5:30:00 to 6 December 7:10:00 typed into the pickers, then the text report.
+    script.OnModal([&](TCustomForm* form) {
+        TGenIzvestajForm* options = GenIzvestajForm;
+        if (!WaitUntilExposed(form))
+            return ADD_FAILURE() << "the options never showed";
+        for (auto [date, time, typed] : {std::tuple{options->StartDate, options->StartTime, "053000"},
+                                         std::tuple{options->EndDate, options->EndTime, "071000"}}) {
+            input.Click(ScreenPointOf(date, {8, date->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return date->Focused(); })) << date->GetName();
+            TypeKeys(input, "06");
+            input.Click(ScreenPointOf(time, {8, time->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return time->Focused(); })) << time->GetName();
+            TypeKeys(input, typed);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Stamp(options->EndTime->GetDateTime()) == Stamp(At(6, 7, 10)); }))
+            << options->StartTime->DisplayText() << " .. " << options->EndTime->DisplayText();
+        EXPECT_EQ(Stamp(options->StartTime->GetDateTime()), Stamp(At(6, 5, 30)));
+        input.Click(Middle(options->Button3));
+        // The report follows once this dialog's loop takes the button's result.
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }))
+            form->SetModalResult(mrCancel);
+    });
+    // The preview: Print with the pointer, the dialog answers with the file, then Close.
+    script.OnModal([&](TCustomForm* form) {
+        if (WaitUntilExposed(form)) {
+            TControl* print = FindByCaption(form, "Print");
+            TControl* close = FindByCaption(form, "Close");
+            if (print && close) {
+                input.Click(Middle(print));
+                EXPECT_TRUE(WaitUntil([&] { return dialogs.Pending() == 0; })) << "the print dialog never came";
+                input.Click(Middle(close));
+                EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }));
+            }
+        }
+        printed = true;
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(list.ADOChargeQuery->Locate("ChargeID", TDbValue(1)));
+    list.ShowModal();
+
+    EXPECT_TRUE(Messages.Shown.empty());
+    EXPECT_EQ(Stamp(ReportStart), Stamp(At(6, 5, 30)));
+    EXPECT_EQ(Stamp(ReportEnd), Stamp(At(6, 7, 10)));
+    const std::vector<std::vector<AnsiString>> expected = Stored(At(6, 5, 30), At(6, 7, 10));
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_EQ(Printed(pdf), expected);
+}
+
+TEST_F(DialogsOnScreen, TheChargeListsEditTakesATypedDescriptionIntoTheCharge)
+{
+    TReportDlg list(nullptr, 0);
+    TUiScript script;
+    TRealInput input;
+    script.OnModal([&](TCustomForm* form) {
+        if (WaitUntilExposed(form)) {
+            // The charge's row, then Edit, then a description that starts with a blank, then Post.
+            const TRect cell = list.DBGrid1->CellRect(1, 1);
+            input.Click(ScreenPointOf(list.DBGrid1, {cell.Left + 5, (cell.Top + cell.Bottom) / 2}));
+            TNavButton* edit = list.DBNavigator1->GetButton(nbEdit);
+            input.Click(Middle(edit));
+            EXPECT_TRUE(WaitUntil([&] { return list.ADOChargeQuery->GetState() == dsEdit; }));
+            TypeKeys(input, " hrast 12");
+            input.Sync();
+            ProcessPendingMessages();
+            TNavButton* post = list.DBNavigator1->GetButton(nbPost);
+            input.Click(Middle(post));
+            EXPECT_TRUE(WaitUntil([&] { return list.ADOChargeQuery->GetState() == dsBrowse; }));
+        }
+        form->SetModalResult(mrCancel);
+    });
+    list.ShowModal();
+    EXPECT_EQ(script.PendingModalAnswers(), 0) << "a blank pressed Open";
+    TADOQuery check(nullptr);
+    check.SetConnection(DataModule1->ADOConnection1);
+    check.GetSQL()->SetText("SELECT Comment FROM ChargeTable WHERE ChargeID = 1");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("Comment")->GetAsWideString(), WideString(u"Bukva hrast 12"));
+}
+
+TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenEnterIsConfirmed)
+{
+    TKomoreDlg dialog(nullptr);
+    TUiScript script;
+    TRealInput input;
+    Messages.Answers = {mrYes};
+    script.OnModal([&](TCustomForm* form) {
+        if (!WaitUntilExposed(form)) {
+            form->SetModalResult(mrCancel);
+            return;
+        }
+        input.Click(Middle(dialog.DBNavigator1->GetButton(nbInsert)));
+        EXPECT_TRUE(WaitUntil([&] { return dialog.ADOKilnTable->GetState() == dsInsert; }));
+        input.Click(Middle(dialog.DBEdit1));
+        TypeKeys(input, "susara");
+        // The model from the drop-down list: its third item.
+        TDBLookupComboBox* models = dialog.DBLookupComboBox1;
+        input.Click(ScreenPointOf(models, {models->GetWidth() - 8, models->GetHeight() / 2}));
+        EXPECT_TRUE(WaitUntil([&] { return models->GetDroppedDown(); })) << "the list did not drop down";
+        if (models->GetDroppedDown() && models->GetDropDownList()) {
+            WaitUntilExposed(models->GetDropDownList());
+            const int h = models->GetItemHeight();
+            input.Click(ScreenPointOf(models, {models->GetWidth() / 3, models->GetHeight() + 1 + 2 * h + h / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return !models->GetDroppedDown(); }));
+        }
+        EXPECT_EQ(dialog.ADOKilnTable->FieldByName("DeviceType")->GetAsInteger(), 2) << "the click on the item was lost";
+        input.Click(Middle(dialog.DBEdit8));
+        TypeKeys(input, "12");
+        // Enter presses the default Close button; the dialog asks about the row once its loop runs on.
+        input.Key(VK_RETURN);
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }))
+            form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    EXPECT_EQ(Messages.Shown[0].Text, StrKomoreSacuvati);
+    TADOQuery check(nullptr);
+    check.SetConnection(DataModule1->ADOConnection1);
+    check.GetSQL()->SetText("SELECT Name, DeviceType, DeviceAdr FROM KilnTable WHERE Name = 'susara'");
+    check.Open();
+    ASSERT_FALSE(check.GetEof());
+    EXPECT_EQ(check.FieldByName("DeviceType")->GetAsInteger(), 2);
+    EXPECT_EQ(check.FieldByName("DeviceAdr")->GetAsInteger(), 12);
+}
+
+TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
+{
+    TGenIzvestajForm& options = *GenIzvestajForm;
+    TUiScript script;
+    TRealInput input;
+    script.OnModal([&](TCustomForm* form) {
+        if (WaitUntilExposed(form)) {
+            for (TUktEdit* edit : {options.TMinEdit, options.TMaxEdit}) {
+                input.Click(Middle(edit));
+                EXPECT_TRUE(WaitUntil([&] { return edit->Focused(); }));
+                input.Key(VK_END);
+                for (int i = 0; i < 4; ++i)
+                    input.Key(VK_BACK);
+            }
+            input.Click(Middle(options.TMinEdit));
+            TypeKeys(input, "1a5");
+            input.Click(Middle(options.TMaxEdit));
+            TypeKeys(input, "x9y0");
+            input.Sync();
+            ProcessPendingMessages();
+            EXPECT_EQ(options.TMinEdit->GetText(), WideString(u"15"));
+            EXPECT_EQ(options.TMaxEdit->GetText(), WideString(u"90"));
+            input.Click(Middle(options.Button1));
+            WaitUntil([&] { return form->GetModalResult() != mrNone; });
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(options.ShowModal(), mrGraphicReport);
+    EXPECT_EQ(options.TMin->GetPosition(), 15);
+    EXPECT_EQ(options.TMax->GetPosition(), 90);
+}
+
+TEST_F(DialogsOnScreen, WithNoPrintQueueThePrintDialogWritesThePdfFileItProposes)
+{
+    if (PdfPrinter->GetPrinters()->GetCount() != 1)
+        GTEST_SKIP() << "this machine has print queues";
+    // The dialog proposes the document's title as a PDF file in the home folder: a folder of the test's.
+    const char* home = std::getenv("HOME");
+    const AnsiString previousHome = home ? home : "";
+    setenv("HOME", Folder.c_str(), 1);
+    PdfPrinter->SetTitle("Daily report");
+    TReportDlg list(nullptr, 0);
+    TUiScript script;
+    TRealInput input;
+    std::atomic<bool> confirmed{false};
+    script.OnModal([&](TCustomForm* form) { form->SetModalResult(mrTextReport); });
+    script.OnModal([&](TCustomForm* form) {
+        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
+        if (print) {
+            // A person at the screen: once the print dialog shows, Enter confirms what it proposes.
+            std::thread person([&] {
+                TRealInput hand;
+                for (int tries = 0; tries < 200 && !confirmed; ++tries) {
+                    for (const TScreenWindow& window : hand.Windows())
+                        if (window.Title == "Print" && hand.FocusedWindow() == window.Id) {
+                            hand.Key(VK_RETURN);
+                            hand.Sync();
+                            confirmed = true;
+                        }
+                    if (!confirmed)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            });
+            input.Click(Middle(print));
+            // The dialog runs inside this wait; the print follows its confirmation.
+            WaitUntil([&] { return confirmed.load(); }, 20000);
+            person.join();
+            ProcessPendingMessages();
+        }
+        form->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(list.ADOChargeQuery->Locate("ChargeID", TDbValue(1)));
+    list.OpenBtn->Click();
+    setenv("HOME", previousHome.c_str(), 1);
+    EXPECT_TRUE(confirmed) << "the print dialog never had the keyboard";
+    EXPECT_TRUE(Messages.Shown.empty());
+    const std::filesystem::path pdf = Folder / "Daily report.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(Printed(pdf.string()), Stored(At(5, 20, 0), At(7, 8, 0)));
+}
