@@ -15,6 +15,8 @@ struct TChamberSettings {
     int WindowState = 0;
     int WindowLeft = 0;
     int WindowTop = 0;
+    // False when the kiln had no stored place yet (its window has never been closed).
+    bool PlaceStored = true;
 };
 
 // "Minimum", "Maksimum", "WindowState", "WindowLeft", "WindowTop", read-or-create in that order.
@@ -22,3 +24,12 @@ TChamberSettings ReadChamberSettings(const AnsiString& chamberKey);
 // Writes the five values; the axis range is truncated toward zero (12.7 is stored as 12).
 void WriteChamberSettings(const AnsiString& chamberKey, double minimum, double maximum, int windowState,
                           int windowLeft, int windowTop);
+
+// Window placement. A stored place may come from another screen (a larger one, or a second one that is
+// gone): the window is moved, and made no larger than the area, so that it lies on the area; where
+// the area is smaller still, its top left corner (the caption) stays on it.
+TRect KeepOnArea(const TRect& window, const TRect& area);
+// Where the window of the free chamber slot (0-based) goes when its kiln has no stored place: side by
+// side from the top left of the area as far as they fit, the next row a caption lower and further in,
+// so that no window hides another whole.
+TPoint FirstChamberPlace(int slot, const TRect& area, int width);
