@@ -41,7 +41,7 @@ AnsiString ChamberRegistryKey(const AnsiString& mainKey, const AnsiString& kilnN
     return mainKey + EscapeKeyName(kilnName) + "\\";
 }
 
-TChamberSettings ReadChamberSettings(const AnsiString& chamberKey)
+TChamberSettings ReadChamberSettings(const AnsiString& chamberKey, TPoint firstPlace)
 {
     TRegistry registry;
     OpenChamberKey(registry, chamberKey);
@@ -50,9 +50,8 @@ TChamberSettings ReadChamberSettings(const AnsiString& chamberKey)
     settings.Minimum = ReadOrCreateInteger(registry, "Minimum", defaults.Minimum);
     settings.Maksimum = ReadOrCreateInteger(registry, "Maksimum", defaults.Maksimum);
     settings.WindowState = ReadOrCreateInteger(registry, "WindowState", defaults.WindowState);
-    settings.PlaceStored = registry.ValueExists("WindowLeft") && registry.ValueExists("WindowTop");
-    settings.WindowLeft = ReadOrCreateInteger(registry, "WindowLeft", defaults.WindowLeft);
-    settings.WindowTop = ReadOrCreateInteger(registry, "WindowTop", defaults.WindowTop);
+    settings.WindowLeft = ReadOrCreateInteger(registry, "WindowLeft", firstPlace.X);
+    settings.WindowTop = ReadOrCreateInteger(registry, "WindowTop", firstPlace.Y);
     return settings;
 }
 

@@ -15,12 +15,12 @@ struct TChamberSettings {
     int WindowState = 0;
     int WindowLeft = 0;
     int WindowTop = 0;
-    // False when the kiln had no stored place yet (its window has never been closed).
-    bool PlaceStored = true;
 };
 
-// "Minimum", "Maksimum", "WindowState", "WindowLeft", "WindowTop", read-or-create in that order.
-TChamberSettings ReadChamberSettings(const AnsiString& chamberKey);
+// "Minimum", "Maksimum", "WindowState", "WindowLeft", "WindowTop", read-or-create in that order. A kiln
+// without a stored place gets firstPlace, which is stored at once: a window that never closed normally
+// (the program was killed) must not come back at the top left over the others.
+TChamberSettings ReadChamberSettings(const AnsiString& chamberKey, TPoint firstPlace = TPoint{0, 0});
 // Writes the five values; the axis range is truncated toward zero (12.7 is stored as 12).
 void WriteChamberSettings(const AnsiString& chamberKey, double minimum, double maximum, int windowState,
                           int windowLeft, int windowTop);

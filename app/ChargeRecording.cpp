@@ -9,6 +9,8 @@
 #include "bus/Kv14.h"
 #include "framework/data/ADODB.h"
 
+const WideString DatabaseRecoveredText = u"The database is accessible again: recording goes on.";
+
 TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex)
 {
     TChamberReading reading;
@@ -77,7 +79,7 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
         Report(firstFailure);
     } else if (module.FRecordingFailed && (FWrote || !module.FRecordingFailedOnWrite)) {
         module.FRecordingFailed = false;
-        Report(StrDBRecovered, mtInformation);
+        Report(DatabaseRecoveredText, mtInformation);
     }
 }
 

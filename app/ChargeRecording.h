@@ -12,6 +12,9 @@
 
 class TBelvoDevice;
 
+// Told once when the recording works again after a failure was shown.
+extern const WideString DatabaseRecoveredText;
+
 // One chamber as the panel reports it.
 struct TChamberReading {
     bool Runs = false;
@@ -34,7 +37,7 @@ public:
     // DataModule1's open-charge query and procedures; operatorId is recorded with a new charge. Each
     // chamber's step is guarded alone: the next chamber and the next tick go on after a failure.
     // The first failure shows StrDBUnaccesible + " - " + the message; later ones, of this window or of
-    // any other, show nothing until the database serves again, which StrDBRecovered tells once.
+    // any other, show nothing until the database serves again, which DatabaseRecoveredText tells once.
     // Each step waits at most BusyWaitMs for another program's write lock, so a locked database
     // cannot hold the user interface for long. A measurement the lock kept out is stored first at the
     // chamber's next step, in the order measured (with the time it is stored at, as the procedure

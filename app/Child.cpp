@@ -258,19 +258,18 @@ void TMDIChild::FormShow(TObject*)
             TabControl1->GetTabs()->Add(WideToAnsi(StrChamber) + IntToStr(channel));
     CreateSeries();
 
-    const TChamberSettings settings = ReadChamberSettings(FRegistryKey);
-    Chart1->GetLeftAxis()->SetMinimum(settings.Minimum);
-    Chart1->GetLeftAxis()->SetMaximum(settings.Maksimum);
     // A first start spreads the windows instead of stacking them at the top left; a stored place
     // that lies off the frame's area (written on another screen) is brought back onto it.
-    TPoint place{settings.WindowLeft, settings.WindowTop};
     TRect area{0, 0, 0, 0};
     if (TCustomForm* frame = Application->GetMainForm(); frame && frame->GetFormStyle() == fsMDIForm) {
         const TRect client = frame->GetMDIClientRect();
         area = TRect{0, 0, client.Width(), client.Height()};
     }
-    if (!settings.PlaceStored)
-        place = FirstChamberPlace(FFirstSlot, area, GetWidth());
+    const TChamberSettings settings =
+        ReadChamberSettings(FRegistryKey, FirstChamberPlace(FFirstSlot, area, GetWidth()));
+    Chart1->GetLeftAxis()->SetMinimum(settings.Minimum);
+    Chart1->GetLeftAxis()->SetMaximum(settings.Maksimum);
+    TPoint place{settings.WindowLeft, settings.WindowTop};
     if (area.Width() > 0 && area.Height() > 0) {
         const TRect kept = KeepOnArea(TRect{place.X, place.Y, place.X + GetWidth(), place.Y + GetHeight()}, area);
         place = TPoint{kept.Left, kept.Top};

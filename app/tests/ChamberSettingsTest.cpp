@@ -60,6 +60,19 @@ TEST(ChamberSettings, ReadOrCreateThenTheRangeIsStoredTruncated)
     EXPECT_EQ(ReadChamberSettings(key).Maksimum, 2147483647);
 }
 
+TEST(ChamberSettings, AKilnWithoutAPlaceGetsTheFirstPlaceStoredAtOnce)
+{
+    const AnsiString key = ChamberRegistryKey(MainKey, "Placed");
+    TRegistry registry;
+    registry.DeleteKey(key);
+    EXPECT_EQ(ReadChamberSettings(key, TPoint{508, 24}).WindowLeft, 508);
+    // The program may end without closing the window: the next start finds the same place.
+    const TChamberSettings again = ReadChamberSettings(key, TPoint{0, 0});
+    EXPECT_EQ(again.WindowLeft, 508);
+    EXPECT_EQ(again.WindowTop, 24);
+    registry.DeleteKey(key);
+}
+
 TEST(WindowPlacement, AStoredPlaceIsBroughtOntoTheAreaAndNoLargerThanIt)
 {
     const TRect screen{0, 0, 1280, 1024};

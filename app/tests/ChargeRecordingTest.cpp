@@ -299,7 +299,7 @@ TEST_F(ChargeRecordingTest, AFailingDatabaseIsReportedOnceWhileItsMessageIsOpenA
     Clock->Advance(Tick);
     EXPECT_EQ(Charges().size(), 1u);
     ASSERT_EQ(Messages.Shown.size(), 2u);
-    EXPECT_EQ(Messages.Shown[1].Text, StrDBRecovered);
+    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
     EXPECT_EQ(Messages.Shown[1].Type, mtInformation);
 }
 
@@ -334,7 +334,7 @@ TEST_F(ChargeRecordingTest, AReadOnlyDatabaseIsReportedOnceForEveryWindowUntilIt
     EXPECT_EQ(Charges().size(), 3u);
     Clock->Advance(60 * Tick);
     ASSERT_EQ(Messages.Shown.size(), 2u);
-    EXPECT_EQ(Messages.Shown[1].Text, StrDBRecovered);
+    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
 }
 
 TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWithTheStepsShortWait)
@@ -424,7 +424,7 @@ TEST_F(ChargeRecordingTest, AMeasurementRefusedForAnotherReasonIsLostAndHoldsNoL
     EXPECT_EQ(SecondsOf(measurements[0].Time), 90);
     // The ticks without a write in between prove nothing: recording goes on once a write succeeds.
     ASSERT_EQ(Messages.Shown.size(), 2u);
-    EXPECT_EQ(Messages.Shown[1].Text, StrDBRecovered);
+    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
 }
 
 } // namespace

@@ -323,6 +323,12 @@ TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperat
     EXPECT_LE(Form->GetWidth(), area.Width());
     EXPECT_NE(Window(0)->GetBoundsRect(), Window(1)->GetBoundsRect());
     EXPECT_TRUE(Window(1)->GetLeft() >= Window(0)->GetLeft() + 24 || Window(1)->GetTop() >= Window(0)->GetTop() + 24);
+    // The places are stored at once, for a next start after a program that did not end normally.
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Prazna"), false));
+    EXPECT_EQ(registry.ReadInteger("WindowLeft"), Window(1)->GetLeft());
+    EXPECT_EQ(registry.ReadInteger("WindowTop"), Window(1)->GetTop());
+    registry.CloseKey();
 
     // The close box and the system menu's Close leave the kiln's window open and at work.
     TMDIChild* window = Window(0);
