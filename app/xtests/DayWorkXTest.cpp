@@ -38,6 +38,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -148,6 +149,14 @@ std::vector<WideString> WithoutNumbers(std::vector<WideString> texts)
     return texts;
 }
 
+std::string Listed(const std::vector<WideString>& texts)
+{
+    std::string listed;
+    for (const WideString& text : texts)
+        listed += "\"" + WideToUtf8(text) + "\" ";
+    return listed;
+}
+
 TPoint Centre(const TRect& rect)
 {
     return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
@@ -248,13 +257,39 @@ protected:
     // The message dialog's text once it shows, answered with the button of result.
     void AnswerNextMessage(TOperator& person, TModalResult result, WideString& text)
     {
-        person.When([] { return OpenMessage() && OpenMessage()->GetActive(); },
-                    [&person, result, &text] {
-                        TUktMessageForm* form = OpenMessage();
-                        text = form->Message->GetCaption();
-                        TButton* button = MessageButton(form, result);
-                        ASSERT_NE(button, nullptr);
-                        person.ClickCentre(button);
+        AnswerMessages(person, result, [&text](const WideString& shown) { text = shown; }, false);
+    }
+
+    // A dialog already answered keeps its result until it is gone. A click that reaches the dialog
+    // before the window system shows it is lost: the button is clicked again until it is taken.
+    void AnswerMessages(TOperator& person, TModalResult result, std::function<void(const WideString&)> read, bool every)
+    {
+        person.When(
+            [] {
+                TUktMessageForm* form = OpenMessage();
+                return form && form->GetVisible() && form->GetModalResult() == mrNone;
+            },
+            [this, &person, result, read, every] {
+                TUktMessageForm* form = OpenMessage();
+                read(form->Message->GetCaption());
+                ClickUntilTaken(person, form, result, [this, &person, result, read, every] {
+                    if (every)
+                        AnswerMessages(person, result, read, every);
+                });
+            });
+    }
+
+    void ClickUntilTaken(TOperator& person, TUktMessageForm* form, TModalResult result, std::function<void()> then)
+    {
+        if (TButton* button = MessageButton(form, result))
+            person.ClickCentre(button);
+        auto checks = std::make_shared<int>(0);
+        person.When([form, checks] { return OpenMessage() != form || form->GetModalResult() != mrNone || ++*checks > 10; },
+                    [this, &person, form, result, then] {
+                        if (OpenMessage() == form && form->GetModalResult() == mrNone)
+                            ClickUntilTaken(person, form, result, then);
+                        else
+                            then();
                     });
     }
 
@@ -373,18 +408,16 @@ TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperat
                                               WithoutAccelerators(StrMenuVertikalno), WithoutAccelerators(StrMenuUredi),
                                               WithoutAccelerators(StrMenuMinimizuj), u"1 Komora 1", u"2 Prazna"};
     std::vector<WideString> shown = windowMenu();
-    ASSERT_EQ(shown.size(), expected.size());
+    ASSERT_EQ(WithoutNumbers(shown), WithoutNumbers(expected)) << "listed: " << Listed(shown);
     EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 5, expected.begin()));
-    EXPECT_EQ(WithoutNumbers(shown), WithoutNumbers(expected));
 
     CloseAllChambers();
     ASSERT_EQ(OpenActiveChambers(), ktOpened);
     ProcessPendingMessages();
     ASSERT_EQ(Form->GetMDIChildCount(), 2);
     shown = windowMenu();
-    ASSERT_EQ(shown.size(), expected.size());
+    ASSERT_EQ(WithoutNumbers(shown), WithoutNumbers(expected)) << "listed: " << Listed(shown);
     EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 5, expected.begin()));
-    EXPECT_EQ(WithoutNumbers(shown), WithoutNumbers(expected));
 }
 
 TEST_F(DayWorkXTest, AKilnRowWithoutAControllerIsAskedAtAPaceThatBacksOff)
