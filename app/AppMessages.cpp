@@ -2,16 +2,53 @@
 
 #include "app/AppMessages.h"
 
+#include "bus/BusTexts.h"
 #include "controls/unicode/Uktdialogs.h"
 #include "framework/core/TextCodec.h"
 
 TAppMessageDlg AppMessageDlg;
 
+WideString MessageText(const WideString& text)
+{
+    WideString shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 4, u"\\r\\n") == 0) {
+            shown += u'\n';
+            i += 3;
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
 int ShowAppMessage(const WideString& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
     if (AppMessageDlg)
-        return AppMessageDlg(text, type, buttons);
-    return WideMessageDlg(text, type, buttons, 0);
+        return AppMessageDlg(MessageText(text), type, buttons);
+    return WideMessageDlg(MessageText(text), type, buttons, 0);
+}
+
+void InstallBusMessageDlg()
+{
+    BusMessageDlg = [](const WideString& text, TBusDlgKind kind, int buttons) {
+        static const TMsgDlgType types[] = {mtWarning, mtError, mtInformation, mtConfirmation};
+        const TMsgDlgType type = kind >= bdkWarning && kind <= bdkConfirmation ? types[kind] : mtInformation;
+        TMsgDlgButtons set;
+        if (buttons & bdbYes)
+            set.Include(mbYes);
+        if (buttons & bdbNo)
+            set.Include(mbNo);
+        if (buttons & bdbOk)
+            set.Include(mbOK);
+        if (buttons & bdbCancel)
+            set.Include(mbCancel);
+        if (set.Empty())
+            set.Include(mbOK);
+        // The platform's modal results are the bus's numbers (mrOk 1, mrCancel 2, mrYes 6, mrNo 7).
+        return ShowAppMessage(text, type, set);
+    };
 }
 
 WideString ExceptionText(const std::exception& error)

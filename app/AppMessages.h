@@ -8,12 +8,22 @@
 
 #include <functional>
 
-// Shows a message and returns the modal result (mrOk, mrCancel, ...). Unset: WideMessageDlg with help
-// context 0.
+// Shows a message (its text through MessageText) and returns the modal result (mrOk, mrCancel, ...).
+// Unset: WideMessageDlg with help context 0.
 using TAppMessageDlg = std::function<int(const WideString& text, TMsgDlgType type, TMsgDlgButtons buttons)>;
 extern TAppMessageDlg AppMessageDlg;
 
+// A language file has no escapes, and the built-in texts follow it: the four characters "\r\n"
+// stand for a line break. Messages show a real one.
+WideString MessageText(const WideString& text);
+
 int ShowAppMessage(const WideString& text, TMsgDlgType type = mtError, TMsgDlgButtons buttons = TMsgDlgButtons{mbOK});
+
+// Points the bus's message hook (the panels' questions, the parameter-write confirmations and errors,
+// the worker's failures) at ShowAppMessage, so they show in the same dialog and the same tests script
+// them. The program does this before any panel exists; a panel without it answers every question
+// with Cancel and shows nothing.
+void InstallBusMessageDlg();
 
 // The exception's message as a wide text (messages are 8-bit text in the process code page).
 WideString ExceptionText(const std::exception& error);

@@ -41,7 +41,7 @@ AnsiString ChamberRegistryKey(const AnsiString& mainKey, const AnsiString& kilnN
     return mainKey + EscapeKeyName(kilnName) + "\\";
 }
 
-TChamberSettings ReadChamberSettings(const AnsiString& chamberKey)
+TChamberSettings ReadChamberSettings(const AnsiString& chamberKey, TPoint firstPlace)
 {
     TRegistry registry;
     OpenChamberKey(registry, chamberKey);
@@ -50,8 +50,8 @@ TChamberSettings ReadChamberSettings(const AnsiString& chamberKey)
     settings.Minimum = ReadOrCreateInteger(registry, "Minimum", defaults.Minimum);
     settings.Maksimum = ReadOrCreateInteger(registry, "Maksimum", defaults.Maksimum);
     settings.WindowState = ReadOrCreateInteger(registry, "WindowState", defaults.WindowState);
-    settings.WindowLeft = ReadOrCreateInteger(registry, "WindowLeft", defaults.WindowLeft);
-    settings.WindowTop = ReadOrCreateInteger(registry, "WindowTop", defaults.WindowTop);
+    settings.WindowLeft = ReadOrCreateInteger(registry, "WindowLeft", firstPlace.X);
+    settings.WindowTop = ReadOrCreateInteger(registry, "WindowTop", firstPlace.Y);
     return settings;
 }
 
@@ -65,4 +65,24 @@ void WriteChamberSettings(const AnsiString& chamberKey, double minimum, double m
     registry.WriteInteger("WindowState", windowState);
     registry.WriteInteger("WindowLeft", windowLeft);
     registry.WriteInteger("WindowTop", windowTop);
+}
+
+TRect KeepOnArea(const TRect& window, const TRect& area)
+{
+    const int width = std::min(window.Width(), std::max(area.Width(), 0));
+    const int height = std::min(window.Height(), std::max(area.Height(), 0));
+    const int left = std::max(area.Left, std::min(window.Left, area.Right - width));
+    const int top = std::max(area.Top, std::min(window.Top, area.Bottom - height));
+    return TRect{left, top, left + width, top + height};
+}
+
+TPoint FirstChamberPlace(int slot, const TRect& area, int width)
+{
+    // The step between rows: a caption and a little, so each row shows the captions above it.
+    constexpr int Gap = 8;
+    constexpr int RowStep = 24;
+    const int perRow = std::max(1, (area.Width() + Gap) / (width + Gap));
+    const int row = slot / perRow;
+    const int column = slot % perRow;
+    return TPoint{area.Left + column * (width + Gap) + row * RowStep, area.Top + row * RowStep};
 }

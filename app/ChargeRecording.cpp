@@ -9,6 +9,8 @@
 #include "bus/Kv14.h"
 #include "framework/data/ADODB.h"
 
+const WideString DatabaseRecoveredText = u"The database is accessible again: recording goes on.";
+
 TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex)
 {
     TChamberReading reading;
@@ -39,13 +41,19 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
     if (++FDatabaseTick > 6)
         FDatabaseTick = 0;
     const int lastChannel = FChannelCount == 1 ? 1 : 4;
+    FWrote = false;
+    WideString firstFailure;
+    bool failedOnWrite = false;
     for (int channel = 1; channel <= lastChannel; ++channel) {
-        WideString failure;
+        FWriting = false;
         try {
             RecordChamber(channel, ReadChamber(*panel, channel - 1), operatorId);
             continue;
         } catch (const std::exception& error) {
-            failure = MessageWith(StrDBUnaccesible, error);
+            if (firstFailure.empty()) {
+                firstFailure = MessageWith(StrDBUnaccesible, error);
+                failedOnWrite = FWriting;
+            }
         }
         // The query is shared by every chamber window, and the message lets their ticks run: it is
         // closed before the message, so no other tick reads this tick's rows.
@@ -54,7 +62,24 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
                 DataModule1->ADOUncompleteChargeQuery->Close();
         } catch (const std::exception&) {
         }
-        Report(failure);
+    }
+    if (!DataModule1) {
+        if (!firstFailure.empty())
+            Report(firstFailure);
+        return;
+    }
+    TDataModule1& module = *DataModule1;
+    if (!firstFailure.empty()) {
+        if (module.FRecordingFailed) {
+            ++FSuppressedMessages;
+            return;
+        }
+        module.FRecordingFailed = true;
+        module.FRecordingFailedOnWrite = failedOnWrite;
+        Report(firstFailure);
+    } else if (module.FRecordingFailed && (FWrote || !module.FRecordingFailedOnWrite)) {
+        module.FRecordingFailed = false;
+        Report(DatabaseRecoveredText, mtInformation);
     }
 }
 
@@ -113,7 +138,9 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
             TADOStoredProc* finish = DataModule1->ADOStoredProcFinishCharge;
             finish->GetParameters()->ParamByName("charge_id")->SetAsInteger(chargeId);
             finish->SetPrepared(true);
+            FWriting = true;
             finish->ExecProc();
+            FWrote = true;
         }
     } else if (reading.Runs) {
         TADOStoredProc* open = DataModule1->ADOStoredProcNewCharge;
@@ -122,7 +149,9 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
         parameters->ParamByName("kiln_id")->SetAsInteger(FKilnID);
         parameters->ParamByName("channel")->SetAsFloat(channel);
         open->SetPrepared(true);
+        FWriting = true;
         open->ExecProc();
+        FWrote = true;
         FDatabaseTick = 6;
     }
 }
@@ -139,6 +168,7 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
             parameters->ParamByName("set_point")->SetAsFloat(measurement.Reading.SetPoint);
             parameters->ParamByName("wood_temperature")->SetAsFloat(measurement.Reading.WoodTemperature);
             insert->SetPrepared(true);
+            FWriting = true;
             insert->ExecProc();
         } catch (const EDbBusyError&) {
             // Nothing was written (the procedure runs in one transaction): it stays for the next step.
@@ -148,10 +178,11 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
             throw;
         }
         pending.pop_front();
+        FWrote = true;
     }
 }
 
-void TChargeRecorder::Report(const WideString& text)
+void TChargeRecorder::Report(const WideString& text, TMsgDlgType type)
 {
     if (FReporting) {
         ++FSuppressedMessages;
@@ -159,7 +190,7 @@ void TChargeRecorder::Report(const WideString& text)
     }
     FReporting = true;
     try {
-        ShowAppMessage(text);
+        ShowAppMessage(text, type);
     } catch (...) {
         FReporting = false;
         throw;

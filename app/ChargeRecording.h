@@ -4,12 +4,16 @@
 // survives a restart of the program or the replacement of the window.
 #pragma once
 
+#include "framework/controls/Dialogs.h"
 #include "framework/core/Types.h"
 
 #include <array>
 #include <deque>
 
 class TBelvoDevice;
+
+// Told once when the recording works again after a failure was shown.
+extern const WideString DatabaseRecoveredText;
 
 // One chamber as the panel reports it.
 struct TChamberReading {
@@ -31,8 +35,9 @@ public:
 
     // One tick of the database timer (every 10 s). Nothing happens unless the panel is online. Uses
     // DataModule1's open-charge query and procedures; operatorId is recorded with a new charge. Each
-    // chamber's step is guarded alone: a failure shows StrDBUnaccesible + " - " + the message and the
-    // next chamber and the next tick go on.
+    // chamber's step is guarded alone: the next chamber and the next tick go on after a failure.
+    // The first failure shows StrDBUnaccesible + " - " + the message; later ones, of this window or of
+    // any other, show nothing until the database serves again, which DatabaseRecoveredText tells once.
     // Each step waits at most BusyWaitMs for another program's write lock, so a locked database
     // cannot hold the user interface for long. A measurement the lock kept out is stored first at the
     // chamber's next step, in the order measured (with the time it is stored at, as the procedure
@@ -60,9 +65,12 @@ private:
 
     void RecordChamber(int channel, const TChamberReading& reading, int operatorId);
     void StorePending(std::deque<TPendingMeasurement>& pending);
-    void Report(const WideString& text);
+    void Report(const WideString& text, TMsgDlgType type = mtError);
 
     bool FReporting = false;
+    // Within one step: a write is under way, and a write of this tick succeeded.
+    bool FWriting = false;
+    bool FWrote = false;
     // Per chamber (index channel - 1), oldest first.
     std::array<std::deque<TPendingMeasurement>, 4> FPending;
 };

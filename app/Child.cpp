@@ -34,6 +34,17 @@ constexpr TColor ValveColor = clBlue;
 // A point is added when the first series of its channel would otherwise hold more than this.
 constexpr int ThinningThreshold = 600;
 
+// Points further apart than this many sampling periods were not taken while the panel was online (an
+// outage, a controller that went away): the chart's line breaks there instead of bridging the gap.
+constexpr double GapPeriods = 3;
+
+void SetSamplingPeriod(const std::vector<TFastLineSeries*>& series, int decimation)
+{
+    // One display tick a second; chart X values are days.
+    for (TFastLineSeries* one : series)
+        one->SetMaxGap(GapPeriods * decimation / 86400.0);
+}
+
 // Raises the refusal before the form exists, so a refused row leaves nothing behind.
 TComponent* CheckedOwner(TComponent* owner, const AnsiString& kilnName, int deviceAdr, int deviceType)
 {
@@ -148,11 +159,18 @@ TMDIChild::TMDIChild(TComponent* owner, const AnsiString& kilnName, int deviceAd
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
 
     FRegistryKey = ChamberRegistryKey(SettingsKey(), kilnName);
+    // The slot OpenChamberWindow puts this window in once it is made.
+    FFirstSlot = static_cast<int>(std::find(std::begin(ChamberWindows), std::end(ChamberWindows), nullptr) -
+                                  std::begin(ChamberWindows)) % MaxChamberWindows;
     // An MDI child shows itself as it becomes one: FormShow runs here.
     SetFormStyle(fsMDIChild);
 }
 
-TMDIChild::~TMDIChild() = default;
+TMDIChild::~TMDIChild()
+{
+    // However the window goes, the main window must not keep it.
+    std::replace(std::begin(ChamberWindows), std::end(ChamberWindows), this, static_cast<TMDIChild*>(nullptr));
+}
 
 void TMDIChild::CreatePanel()
 {
@@ -228,6 +246,7 @@ void TMDIChild::CreateSeries()
         }
         FDecimation[channel] = 1;
         FPointTick[channel] = 0;
+        SetSamplingPeriod(FSeries[static_cast<size_t>(channel)], 1);
     }
 }
 
@@ -239,11 +258,24 @@ void TMDIChild::FormShow(TObject*)
             TabControl1->GetTabs()->Add(WideToAnsi(StrChamber) + IntToStr(channel));
     CreateSeries();
 
-    const TChamberSettings settings = ReadChamberSettings(FRegistryKey);
+    // A first start spreads the windows instead of stacking them at the top left; a stored place
+    // that lies off the frame's area (written on another screen) is brought back onto it.
+    TRect area{0, 0, 0, 0};
+    if (TCustomForm* frame = Application->GetMainForm(); frame && frame->GetFormStyle() == fsMDIForm) {
+        const TRect client = frame->GetMDIClientRect();
+        area = TRect{0, 0, client.Width(), client.Height()};
+    }
+    const TChamberSettings settings =
+        ReadChamberSettings(FRegistryKey, FirstChamberPlace(FFirstSlot, area, GetWidth()));
     Chart1->GetLeftAxis()->SetMinimum(settings.Minimum);
     Chart1->GetLeftAxis()->SetMaximum(settings.Maksimum);
-    SetLeft(settings.WindowLeft);
-    SetTop(settings.WindowTop);
+    TPoint place{settings.WindowLeft, settings.WindowTop};
+    if (area.Width() > 0 && area.Height() > 0) {
+        const TRect kept = KeepOnArea(TRect{place.X, place.Y, place.X + GetWidth(), place.Y + GetHeight()}, area);
+        place = TPoint{kept.Left, kept.Top};
+    }
+    SetLeft(place.X);
+    SetTop(place.Y);
     // A hand-edited state outside the three is taken as normal.
     SetWindowState(settings.WindowState == 1   ? wsMinimized
                    : settings.WindowState == 2 ? wsMaximized
@@ -256,6 +288,10 @@ void TMDIChild::FormShow(TObject*)
 
 void TMDIChild::FormClose(TObject*, TCloseAction& action)
 {
+    if (!FCloseAllowed) {
+        action = caNone;
+        return;
+    }
     // The window is freed once the messages now waiting are handled; until then it neither polls nor
     // records, so the window that replaces it is the only one at work.
     TimerObrade->SetEnabled(false);
@@ -350,6 +386,7 @@ void TMDIChild::TimerPrikazaTimer(TObject*)
             if (series.front()->GetCount() > ThinningThreshold) {
                 ThinChannel(channel);
                 FDecimation[channel] *= 2;
+                SetSamplingPeriod(series, FDecimation[channel]);
             }
         }
     } catch (const std::exception& error) {
@@ -394,6 +431,8 @@ void TMDIChild::Obrisi1Click(TObject*)
     }
     std::fill(std::begin(FDecimation), std::end(FDecimation), 1);
     std::fill(std::begin(FPointTick), std::end(FPointTick), 0);
+    for (const std::vector<TFastLineSeries*>& series : FSeries)
+        SetSamplingPeriod(series, 1);
 }
 
 void TMDIChild::Odstampaj1Click(TObject*)

@@ -36,8 +36,12 @@ public:
 
     // Builds the panel, the tabs and the series, restores the kiln's settings, starts the timers.
     void FormShow(TObject* sender);
-    // Saves the kiln's settings; the window is then freed (action caFree) with its panel.
+    // Saves the kiln's settings; the window is then freed (action caFree) with its panel. Only the
+    // main window closes a chamber window (CloseAllChambers): a kiln whose window the user could
+    // close would no longer be supervised or recorded, so any other close leaves it as it is.
     void FormClose(TObject* sender, TCloseAction& action);
+    // Set by CloseAllChambers just before it closes the window.
+    bool FCloseAllowed = false;
     // The popup menu's texts, then the panel's. Caption, tabs and series titles stay as they are.
     void ApplyLanguage();
 
@@ -100,6 +104,8 @@ private:
     void ThinChannel(int channel);
     void Report(bool& reporting, const WideString& text);
 
+    // The chamber slot the window was made for; it places the window on a first start.
+    int FFirstSlot = 0;
     bool FReportingObrada = false;
     bool FReportingPrikaz = false;
 };

@@ -28,6 +28,12 @@ public:
     TADOStoredProc* ADOStoredProcNewCharge = nullptr;
     TADOStoredProc* ADOStoredProcInsertMeasurment = nullptr;
     TADOStoredProc* ADOStoredProcFinishCharge = nullptr;
+
+    // The recording's failure as every chamber window's recorder sees it: it is reported once, and
+    // once more when the database serves again, however many windows fail meanwhile. A failure on a
+    // write is over only when a write succeeds (reads may go on working on a read-only file).
+    bool FRecordingFailed = false;
+    bool FRecordingFailedOnWrite = false;
 };
 
 extern TDataModule1* DataModule1;

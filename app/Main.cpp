@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include "app/AppMessages.h"
+#include "app/ChamberSettings.h"
 #include "app/Child.h"
 #include "app/Datamodule.h"
 #include "app/FirmaDlg.h"
@@ -17,6 +18,7 @@
 #include "app/Reportdlg.h"
 #include "app/Uabout.h"
 #include "app/Ulanguage.h"
+#include "bus/BusTexts.h"
 #include "controls/unicode/Uktmenus.h"
 #include "framework/controls/ActnList.h"
 #include "framework/controls/ComCtrls.h"
@@ -161,10 +163,11 @@ void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, in
 
 bool CloseAllChambers()
 {
-    for (TMDIChild*& window : ChamberWindows) {
-        if (window) {
+    for (TMDIChild*& slot : ChamberWindows) {
+        if (TMDIChild* window = slot) {
+            slot = nullptr;
+            window->FCloseAllowed = true;
             window->Close();
-            window = nullptr;
         }
     }
     return true;
@@ -343,6 +346,9 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     StatusBar->SetAutoHint(true);
 
     TcpClient = new TIdTCPClient(this);
+    // The panels' questions and confirmations go through the program's message dialog; without it
+    // START and STOP would ask nothing and do nothing.
+    InstallBusMessageDlg();
     FRootKey = HKEY_CURRENT_USER;
     FRegistryKey = SettingsKey();
     SelectStartupLanguage(FRegistryKey);
@@ -358,6 +364,7 @@ TMainForm::~TMainForm()
 {
     if (MainForm == this)
         MainForm = nullptr;
+    BusMessageDlg = nullptr;
     // The gateway client goes with this window, and the bus worker may outlive it by a moment (it ends
     // with the last chamber window): the worker is taken off the link before the client is forgotten.
     BeginLinkChange();
@@ -437,10 +444,14 @@ void TMainForm::ApplyPlacement(const TMainPlacement& placement)
 {
     const int state = placement.WindowState;
     SetWindowState(state == 1 ? wsMinimized : state == 2 ? wsMaximized : wsNormal);
-    SetLeft(placement.Left);
-    SetTop(placement.Top);
-    SetHeight(placement.Height);
-    SetWidth(placement.Width);
+    // A place stored on a larger screen (or one that is gone) must not leave the window out of reach.
+    const TRect kept = KeepOnArea(
+        TRect{placement.Left, placement.Top, placement.Left + placement.Width, placement.Top + placement.Height},
+        Screen->GetWorkAreaRect());
+    SetLeft(kept.Left);
+    SetTop(kept.Top);
+    SetHeight(kept.Height());
+    SetWidth(kept.Width());
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction& action)
@@ -516,11 +527,9 @@ void TMainForm::ApplyLanguage()
     SetItemTexts(HelpAboutItem, StrMenuAbout, StrMenuHAbout);
     SetButtonTexts(ToolButton9, StrToolBNew, StrToolBHNew);
     SetButtonTexts(ToolButton1, StrToolBOpen, StrToolBHOpen);
-    for (TMDIChild* window : ChamberWindows) {
-        if (!window)
-            break;
-        window->ApplyLanguage();
-    }
+    for (TMDIChild* window : ChamberWindows)
+        if (window)
+            window->ApplyLanguage();
     SetHelpFile(Jezici.Items[Jezici.Active].FileHelp);
     Application->SetHelpFile(Jezici.Items[Jezici.Active].FileHelp);
 }

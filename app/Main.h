@@ -115,8 +115,8 @@ TKilnTableResult OpenActiveChambers();
 // language switch, and the start-up sequence run when it is first shown.
 class TMainForm : public TForm {
 public:
-    // Creates the gateway client (TcpClient), selects the start-up language and applies it, reads the
-    // database folder and empties the chamber slots.
+    // Creates the gateway client (TcpClient), points the bus's messages at the message dialog, selects
+    // the start-up language and applies it, reads the database folder and empties the chamber slots.
     explicit TMainForm(TComponent* owner);
     ~TMainForm() override;
 

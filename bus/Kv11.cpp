@@ -131,8 +131,6 @@ namespace {
 const bool KV11CaptionsFilled = (FillKV11Captions(), true);
 } // namespace
 
-bool Kv11BlinkPhase = false;
-
 namespace {
 
 constexpr int RowSW = 1, RowPV1 = 12, RowPV2 = 13, RowPV3 = 14, RowPV4 = 15, RowSP = 16, RowOL = 17, RowKS = 18,
@@ -195,7 +193,7 @@ void TKV11::RefreshDisplay()
     FOutLampOn[0] = (digit & 8) != 0;
     FOutLampOn[1] = (digit & 4) != 0;
 
-    Kv11BlinkPhase = !Kv11BlinkPhase;
+    FBlinkPhase = !FBlinkPhase;
     FProgramState = static_cast<Byte>(TruncValue(FValues[RowKs]));
     FProgramPhase = static_cast<Byte>(TruncValue(FValues[RowKf]));
     FProgramTime = TruncValue(FValues[RowKt]);
@@ -208,7 +206,7 @@ void TKV11::RefreshDisplay()
             lamp = false;
         break;
     case 2:
-        if (Kv11BlinkPhase || phase > 2) {
+        if (FBlinkPhase || phase > 2) {
             for (bool& lamp : FPhaseLampOn)
                 lamp = false;
         } else {
@@ -216,7 +214,7 @@ void TKV11::RefreshDisplay()
         }
         break;
     case 3:
-        if (Kv11BlinkPhase) {
+        if (FBlinkPhase) {
             for (bool& lamp : FPhaseLampOn)
                 lamp = false;
             if (phase <= 2)
@@ -241,7 +239,7 @@ void TKV11::RefreshDisplay()
     else if (FProgramState <= 3)
         FStatusText = IntToStr(FProgramTime);
 
-    ShowProgramChoice(FProgram, Kv11BlinkPhase);
+    ShowProgramChoice(FProgram, FBlinkPhase);
 
     FWoodTemperature = TruncValue(FValues[RowWT]) != 0 ? FValues[RowPV3] : 0.0f;
     FSetPoint = FValues[RowSP];

@@ -11,9 +11,6 @@ extern ParameterDef KV11Parameters[KV11ParameterCount];
 // ApplyLanguage).
 void FillKV11Captions();
 
-// Flips at every online refresh of any KV11 panel that gets that far.
-extern bool Kv11BlinkPhase;
-
 class TKV11 : public TKvPanel {
 public:
     // chamberCount is always 1 and not used; it keeps the constructor alike for every model.
@@ -47,6 +44,9 @@ public:
     // The phase lamps, and whether each is on: preheating, heating, steaming and hold.
     TOutDioda* FPhaseLamps[4] = {nullptr, nullptr, nullptr, nullptr};
     bool FPhaseLampOn[4] = {false, false, false, false};
+    // The panel's own blink phase, flipped at each of its online refreshes that gets that far (one
+    // phase shared by several panels would look frozen on each of them).
+    bool FBlinkPhase = false;
 
 protected:
     void ShowReadouts() override;

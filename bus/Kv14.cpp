@@ -151,9 +151,6 @@ namespace {
 const bool KV14CaptionsFilled = (FillKV14Captions(), true);
 } // namespace
 
-bool Kv14BlinkPhase = false;
-bool Kv14AlternatePhase = false;
-
 namespace {
 
 // Rows of chamber i (0 to 3) in the table.
@@ -240,7 +237,7 @@ void TKV14::RefreshDisplay()
     bool outputsKnown = PlainDigitAt(FRawValues[RowSW], 1, outputs);
     bool inhibitedKnown = PlainDigitAt(FRawValues[RowSW], 3, inhibited);
 
-    Kv14BlinkPhase = !Kv14BlinkPhase;
+    FBlinkPhase = !FBlinkPhase;
     for (int i = 0; i < FChamberCount; ++i) {
         bool lamps = i < FLampCount;
         if (lamps && outputsKnown)
@@ -252,7 +249,7 @@ void TKV14::RefreshDisplay()
             switch (FProgramState[i]) {
             case 0:
             case 1: FChamberLampOn[i] = false; break;
-            case 2: FChamberLampOn[i] = !Kv14BlinkPhase; break;
+            case 2: FChamberLampOn[i] = !FBlinkPhase; break;
             case 3: FChamberLampOn[i] = true; break;
             default: break;
             }
@@ -275,28 +272,28 @@ void TKV14::RefreshDisplay()
     }
 
     auto runningText = [&] {
-        if (Kv14AlternatePhase) {
-            Kv14AlternatePhase = false;
+        if (FAlternatePhase) {
+            FAlternatePhase = false;
             FStatusText = FProgramPhase[s] < 4 ? PhaseLabels[FProgramPhase[s]] : "    ";
         } else {
-            Kv14AlternatePhase = true;
+            FAlternatePhase = true;
             FStatusText = IntToStr(FProgramTime[s]);
         }
     };
     switch (FProgramState[s]) {
     case 0: FStatusText = "5toP"; break;
     case 1:
-        if (Kv14AlternatePhase) {
-            Kv14AlternatePhase = false;
+        if (FAlternatePhase) {
+            FAlternatePhase = false;
             FStatusText = "End ";
         } else {
-            Kv14AlternatePhase = true;
+            FAlternatePhase = true;
             FStatusText = GeneralFloatText(FValues[static_cast<std::size_t>(RowKT + s)]);
         }
         break;
     case 2: runningText(); break;
     case 3:
-        if (Kv14BlinkPhase)
+        if (FBlinkPhase)
             FStatusText = "Hb  ";
         else
             runningText();
@@ -304,8 +301,8 @@ void TKV14::RefreshDisplay()
     default: break;
     }
 
-    ShowProgramChoice(FProgram[s], Kv14BlinkPhase);
-    FChamberText = FAutoCycle || Kv14BlinkPhase ? IntToStr(s + 1) : " ";
+    ShowProgramChoice(FProgram[s], FBlinkPhase);
+    FChamberText = FAutoCycle || FBlinkPhase ? IntToStr(s + 1) : " ";
     FValueText = inhibitedKnown && (inhibited & (1 << s)) ? AnsiString("5nb")
                                                           : FRawValues[static_cast<std::size_t>(RowPV + s)];
 

@@ -12,11 +12,6 @@ extern ParameterDef KV14Parameters[KV14ParameterCount];
 // ApplyLanguage).
 void FillKV14Captions();
 
-// Flags shared by every KV14 panel: the blink phase flips at each online refresh of any of them, the
-// alternate phase each time a status readout alternates.
-extern bool Kv14BlinkPhase;
-extern bool Kv14AlternatePhase;
-
 class TKV14 : public TKvPanel {
 public:
     // chamberCount: 4 for a KV14, 2 for a KV12.
@@ -53,6 +48,11 @@ public:
     Byte FProgram[4] = {0, 0, 0, 0};
     bool FAutoCycle = false;
     int FAutoCycleTicks = 0;
+    // The panel's own blink phase, flipped at each of its online refreshes, and the phase of its
+    // alternating status readout. Shared by all panels, two panels would flip them twice a second
+    // and each would always see the same phase: lamps that never light, digits that never blink.
+    bool FBlinkPhase = false;
+    bool FAlternatePhase = false;
 
     // The chamber readout, the chamber button and the chamber lamps (with whether each is on); lamps
     // exist for the constructor's chamber count only, the OUT lamps as well.

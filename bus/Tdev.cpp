@@ -750,6 +750,7 @@ void TBelvoDevice::HandleReadAnswers()
             FTrafficLampOn = true;
             NoteAnswer();
             if (entry.Tag == 0 && FState == dsIdentify) {
+                FIdentifyFailures = 0;
                 if (Identify()) {
                     FState = dsReadAll;
                     StartFullRead();
@@ -769,7 +770,7 @@ void TBelvoDevice::HandleReadAnswers()
             ++FRowFailures[row];
             FLastFailedRow = entry.Tag;
             if (FState == dsIdentify) {
-                QueueRead(0, false);
+                ScheduleIdentifyRetry();
             } else {
                 // A live value that could not be read: the frame is not online (the chamber window
                 // neither plots nor records) until the row is read again.
@@ -797,6 +798,14 @@ void TBelvoDevice::ShowLastFailure()
     FErrorVisible = (status & 0x7F) != 0;
 }
 
+void TBelvoDevice::ScheduleIdentifyRetry()
+{
+    const int doublings = std::min(FIdentifyFailures, 5);
+    ++FIdentifyFailures;
+    FIdentifyRetryAtMs = TimerClockMs() + std::min(IdentifyRetryPauseMs << doublings, IdentifyRetryMaxPauseMs);
+    FIdentifyRetryDue = true;
+}
+
 void TBelvoDevice::NoteAnswer()
 {
     FFailureCount = 0;
@@ -811,6 +820,7 @@ void TBelvoDevice::NoteFailure()
     // Back to identifying, which stops plotting and recording and, once the controller answers,
     // reads everything again.
     FState = dsIdentify;
+    FIdentifyRetryDue = false;
     FRowCurrent.assign(FRowCurrent.size(), false);
     ForgetRequests(FPendingReads, {});
     FPendingReads.clear();
@@ -819,6 +829,11 @@ void TBelvoDevice::NoteFailure()
 
 void TBelvoDevice::IdleStep()
 {
+    if (FState == dsIdentify && FIdentifyRetryDue && TimerClockMs() >= FIdentifyRetryAtMs) {
+        FIdentifyRetryDue = false;
+        QueueRead(0, false);
+        return;
+    }
     if (FState != dsReadAll && FState != dsOnline)
         return;
     // A cycle whose last answer came early starts the next one by its timer at the end of the

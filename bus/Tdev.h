@@ -226,6 +226,11 @@ inline constexpr int WriteRetryPauseMs = 500;
 // The shortest time between the starts of two poll cycles when a cycle's last answer starts the next
 // one: a link that answers at once (a gateway on the same machine) is not polled flat out.
 inline constexpr int MinCyclePeriodMs = 100;
+// A controller that does not answer its identity read is asked again after a pause: the window's
+// processing period at first, doubled while it stays silent up to the longest pause. A gateway that
+// reports a missing controller at once would otherwise be asked thousands of times a second.
+inline constexpr int IdentifyRetryPauseMs = 250;
+inline constexpr int IdentifyRetryMaxPauseMs = 8000;
 
 class TPanel;
 class TLabel;
@@ -413,6 +418,10 @@ public:
     std::vector<int> FRowFailures;
     std::vector<Byte> FRowStatus;
     int FFailureCount = 0;
+    // Failed identity reads in a row, and when the next one is due (while FIdentifyRetryDue).
+    int FIdentifyFailures = 0;
+    Int64 FIdentifyRetryAtMs = 0;
+    bool FIdentifyRetryDue = false;
     int FCycleCount = 0;
     Int64 FCycleStartMs = 0;
 
@@ -450,6 +459,7 @@ private:
     void Step();
     void NoteFailure();
     void NoteAnswer();
+    void ScheduleIdentifyRetry();
     void ShowLastFailure();
     void Unregister();
     WideString CaptionOf(int row) const;

@@ -6,12 +6,14 @@
 #include "app/Ulanguage.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
+#include "framework/core/TextCodec.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
 
 #include "AppTestSupport.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -287,16 +289,52 @@ TEST_F(ChargeRecordingTest, AFailingDatabaseIsReportedOnceWhileItsMessageIsOpenA
     Clock->Advance(Tick);
 
     ASSERT_EQ(Messages.Shown.size(), 1u);
-    EXPECT_EQ(Messages.Shown[0].Text.rfind(StrDBUnaccesible + u" - ", 0), 0u);
+    EXPECT_EQ(Messages.Shown[0].Text.rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u);
     EXPECT_EQ(Messages.Shown[0].Type, mtError);
     EXPECT_EQ(recorder.FSuppressedMessages, 3);
     EXPECT_FALSE(DataModule1->ADOUncompleteChargeQuery->GetActive());
 
-    // Repaired: the next tick opens the charge.
+    // Repaired: the next tick opens the charge, and says once that recording goes on.
     Execute("ALTER TABLE ChargeTableAway RENAME TO ChargeTable");
     Clock->Advance(Tick);
     EXPECT_EQ(Charges().size(), 1u);
-    EXPECT_EQ(Messages.Shown.size(), 1u);
+    ASSERT_EQ(Messages.Shown.size(), 2u);
+    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
+    EXPECT_EQ(Messages.Shown[1].Type, mtInformation);
+}
+
+TEST_F(ChargeRecordingTest, AReadOnlyDatabaseIsReportedOnceForEveryWindowUntilItServesAgain)
+{
+    // Three windows tick on a file that can be read but not written: one message, with a real line
+    // break, not one a tick; once a write succeeds again, one line that recording goes on.
+    SetActiveLanguage(0);
+    TKV11 panels[3] = {{nullptr, 0, 7, 1}, {nullptr, 0, 8, 1}, {nullptr, 0, 9, 1}};
+    std::vector<std::unique_ptr<TChargeRecorder>> recorders;
+    std::vector<std::unique_ptr<TTimer>> timers;
+    for (int i = 0; i < 3; ++i) {
+        panels[i].FState = dsOnline;
+        panels[i].FRunning = 1;
+        recorders.push_back(std::make_unique<TChargeRecorder>(KilnID + i, 1));
+        timers.push_back(std::make_unique<TTimer>(nullptr));
+        timers.back()->SetInterval(Tick);
+        timers.back()->SetOnTimer([recorder = recorders.back().get(), panel = &panels[i]](TObject*) {
+            recorder->Tick(panel, OperatorID);
+        });
+    }
+    Execute("PRAGMA query_only = ON");
+    Clock->Advance(6 * 60 * Tick / 10);  // six minutes
+    EXPECT_TRUE(Charges().empty());
+    ASSERT_EQ(Messages.Shown.size(), 1u);
+    const WideString& text = Messages.Shown[0].Text;
+    EXPECT_EQ(text.find(u"\\r\\n"), WideString::npos);
+    EXPECT_EQ(text.rfind(u"Unable to access database.\nOrginal system message:  - ", 0), 0u) << WideToUtf8(text);
+
+    Execute("PRAGMA query_only = OFF");
+    Clock->Advance(Tick);
+    EXPECT_EQ(Charges().size(), 3u);
+    Clock->Advance(60 * Tick);
+    ASSERT_EQ(Messages.Shown.size(), 2u);
+    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
 }
 
 TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWithTheStepsShortWait)
@@ -323,7 +361,7 @@ TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWi
     EXPECT_TRUE(Measurements().empty());
     ASSERT_FALSE(Messages.Shown.empty());
     for (const WideString& text : Messages.Texts())
-        EXPECT_EQ(text.rfind(StrDBUnaccesible + u" - ", 0), 0u);
+        EXPECT_EQ(text.rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u);
     holder.CommitTrans();
 
     panel.FAmbientTemperature[0] = 63;
@@ -384,7 +422,9 @@ TEST_F(ChargeRecordingTest, AMeasurementRefusedForAnotherReasonIsLostAndHoldsNoL
     const std::vector<TMeasurementRow> measurements = Measurements();
     ASSERT_EQ(measurements.size(), 1u);
     EXPECT_EQ(SecondsOf(measurements[0].Time), 90);
-    EXPECT_EQ(Messages.Shown.size(), 1u);
+    // The ticks without a write in between prove nothing: recording goes on once a write succeeds.
+    ASSERT_EQ(Messages.Shown.size(), 2u);
+    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
 }
 
 } // namespace

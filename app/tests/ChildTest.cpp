@@ -63,6 +63,7 @@ protected:
     // Closes the window as the main window does, and lets it be freed.
     static void CloseWindow(TMDIChild* window)
     {
+        window->FCloseAllowed = true;
         window->Close();
         ProcessPendingMessages();
     }
@@ -235,6 +236,33 @@ TEST_F(ChildTest, ThinningKeepsTheFirstAndTheNewestPointAndNeverMoreThan601)
     EXPECT_EQ(window->FDecimation[0], 1);
     AdvanceClock(2000);
     EXPECT_EQ(window->FSeries[0][0]->GetCount(), 2);
+}
+
+TEST_F(ChildTest, AnOutageBreaksTheChartLineAtEverySamplingRate)
+{
+    // Points come a sampling period apart while the panel is online; a controller away for a while
+    // leaves a longer gap, and the line must not bridge it. The limit follows the thinning.
+    TMDIChild* window = Open("Outage", 2);
+    HoldOnline(window);
+    AdvanceClock(100 * 1000);
+    window->FDevice->FState = dsIdentify;
+    AdvanceClock(30 * 1000);
+    window->FDevice->FState = dsOnline;
+    AdvanceClock(10 * 1000);
+    for (TFastLineSeries* series : window->FSeries[0]) {
+        const int count = series->GetCount();
+        ASSERT_EQ(count, 110) << series->GetName();
+        int longer = 0;
+        for (int i = 1; i < count; ++i)
+            longer += series->GetXValue(i) - series->GetXValue(i - 1) > series->GetMaxGap() ? 1 : 0;
+        EXPECT_EQ(longer, 1) << "only the outage is longer than the gap limit";
+    }
+    AdvanceClock(600 * 1000);
+    ASSERT_EQ(window->FDecimation[0], 2);
+    // Points two seconds apart after the thinning stay joined.
+    for (TFastLineSeries* series : window->FSeries[0])
+        for (int i = series->GetCount() - 100; i < series->GetCount(); ++i)
+            ASSERT_LE(series->GetXValue(i) - series->GetXValue(i - 1), series->GetMaxGap()) << i;
 }
 
 TEST_F(ChildTest, RangeButtonsMoveTheAxisAndTheKilnKeepsItsRangeAndPlace)
@@ -410,6 +438,7 @@ TEST_F(ChildTest, TheDatabaseTimerRecordsTheLoggedInOperatorsCharge)
 
     // A closed window records nothing more, even before it is freed.
     panel.FRunning = 0;
+    window->FCloseAllowed = true;
     window->Close();
     AdvanceClock(20000);
     query.Open();

@@ -10,6 +10,7 @@
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
 #include "app/Ulanguage.h"
+#include "bus/BusTexts.h"
 #include "bus/Tdev.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
@@ -19,6 +20,7 @@
 #include "framework/system/Registry.h"
 #include "framework/system/TcpServer.h"
 #include "framework/system/TestClock.h"
+#include "framework/system/Timers.h"
 #include "framework/testing/TestKit.h"
 #include "tools/kvsim/KvSimulator.h"
 
@@ -489,6 +491,87 @@ TEST_F(MainFormTest, TheLanguageMenuSwitchesEveryWindowAndTheNextStartKeepsTheCh
     EXPECT_EQ(Form->File1->GetCaption(), u"File");
     EXPECT_TRUE(Form->MLang->Items(1)->GetChecked());
     SetActiveLanguage(0);
+}
+
+TEST_F(MainFormTest, PanelQuestionsAndConfirmationsShowInTheProgramsMessageDialog)
+{
+    // START and STOP act only on Yes, a parameter write is confirmed, a misplaced controller asks: all
+    // of it through the program's dialog, with real line breaks, from the moment the program starts.
+    MakeForm();
+    struct Case {
+        WideString text;
+        TBusDlgKind kind;
+        int buttons;
+        int answer;
+        TMsgDlgType type;
+    } cases[] = {
+        {u"Start?", bdkWarning, bdbYes | bdbNo | bdbCancel, mrYes, mtWarning},
+        {u"Start?", bdkWarning, bdbYes | bdbNo | bdbCancel, mrNo, mtWarning},
+        {u"Changed", bdkInformation, bdbOk, mrOk, mtInformation},
+        {u"Misplaced.\\r\\nTry again?", bdkWarning, bdbOk | bdbCancel, mrCancel, mtWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.text));
+        Messages.Shown.clear();
+        Messages.Answers = {c.answer};
+        EXPECT_EQ(ShowBusMessage(c.text, c.kind, c.buttons), c.answer);
+        ASSERT_EQ(Messages.Shown.size(), 1u);
+        EXPECT_EQ(Messages.Shown[0].Text, MessageText(c.text));
+        EXPECT_EQ(Messages.Shown[0].Type, c.type);
+    }
+    EXPECT_EQ(Messages.Shown[0].Text, u"Misplaced.\nTry again?");
+}
+
+TEST_F(MainFormTest, OnlyTheMainWindowClosesChamberWindowsAndItKeepsNoneThatIsGone)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}, {"Komora B", 13, 2, true}});
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};
+    ASSERT_TRUE(Form->RunStartUp());
+    ASSERT_EQ(OpenWindows(), 2);
+    TMDIChild* window = ChamberWindows[0];
+
+    // The close box, the system menu and WM_CLOSE all end in Close: the kiln stays supervised.
+    window->Close();
+    window->Perform(WM_CLOSE, 0, 0);
+    ProcessPendingMessages();
+    ASSERT_EQ(ChamberWindows[0], window);
+    EXPECT_EQ(Form->GetMDIChildCount(), 2);
+    EXPECT_TRUE(window->TimerObrade->GetEnabled());
+    EXPECT_TRUE(window->TimerPrikaza->GetEnabled());
+    EXPECT_TRUE(window->DatabaseTimer->GetEnabled());
+    Form->ApplyLanguage();
+
+    // A window that goes another way (its owner frees it) leaves its slot empty, and the language and
+    // the end still reach the others.
+    delete ChamberWindows[1];
+    EXPECT_EQ(ChamberWindows[1], nullptr);
+    EXPECT_EQ(OpenWindows(), 1);
+    Form->ApplyLanguage();
+    CloseAllChambers();
+    ProcessPendingMessages();
+    EXPECT_EQ(OpenWindows(), 0);
+    EXPECT_EQ(Form->GetMDIChildCount(), 0);
+}
+
+TEST_F(MainFormTest, APlacementStoredForALargerScreenIsKeptOnThisOne)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(SettingsKey(), true));
+    registry.WriteInteger("LeftPos", 30000);
+    registry.WriteInteger("TopPos", 20000);
+    registry.WriteInteger("Width", 15400);
+    registry.WriteInteger("Height", 760);
+    registry.CloseKey();
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};
+    ASSERT_TRUE(Form->RunStartUp());
+    const TRect area = Screen->GetWorkAreaRect();
+    EXPECT_EQ(Form->GetLeft(), area.Left);
+    EXPECT_EQ(Form->GetWidth(), area.Width());
+    EXPECT_LE(Form->GetTop() + Form->GetHeight(), area.Bottom);
+    EXPECT_GE(Form->GetTop(), area.Top);
 }
 
 TEST_F(MainFormTest, ClosingSavesThePlacementFirstAndAsksBeforeEnding)

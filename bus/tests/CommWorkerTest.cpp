@@ -520,7 +520,8 @@ TEST(CommWorker, LostGatewayIsReportedOnceAndTheFrameGoesOn)
         TSimLink link(sim, TLinkKind::Tcp);
         ASSERT_TRUE(TickUntil(frame, [&] { return ReadCount(sim) >= 1; }));
         sim.Stop();   // the gateway goes away
-        // Every exchange now fails; the frame still gets the time-out status for each and asks again.
+        // Every exchange now fails; the frame still gets the time-out status for each and asks again
+        // after a pause.
         ASSERT_TRUE(TickUntil(frame, [&] { return !messages.empty(); }));
         // Several more exchanges fail (the worker tries to reach the gateway again between them)
         // without another report.
@@ -529,7 +530,8 @@ TEST(CommWorker, LostGatewayIsReportedOnceAndTheFrameGoesOn)
         ASSERT_EQ(messages.size(), 1u) << "one report for the whole run of failures";
         EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
         EXPECT_EQ(frame.FState, dsIdentify);
-        EXPECT_EQ(frame.FPendingReads.size(), 1u);
+        // The identity read is out, or waits for its pause to be asked again.
+        EXPECT_TRUE(frame.FPendingReads.size() == 1u || frame.FIdentifyRetryDue) << frame.FPendingReads.size();
         EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
     }
     BusMessageDlg = nullptr;

@@ -129,21 +129,37 @@ TEST_F(DeviceFrameTest, ReadingsFollowTheRowsReadTheMomentTheFrameComesOnline)
     EXPECT_FLOAT_EQ(frame.FAmbientTemperature[0], 41.0f);
 }
 
-TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgain)
+TEST_F(DeviceFrameTest, SilentControllerStaysInIdentifyAndIsAskedAgainAtAPaceThatBacksOff)
 {
+    // The gateway reports a missing controller at once: the frame must still ask at the window's pace,
+    // slower and slower while the address stays silent, and come online as soon as it answers.
+    TTestClock clock;
     TKV14 frame(nullptr, 0, 5, 4);
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV14);
     sim.InjectFault(5, TKvFault::Silence);
-    for (int i = 0; i < 3; ++i) {
+    std::vector<Int64> asked;
+    for (int elapsed = 0; elapsed <= 20000; elapsed += 250) {
+        frame.ProcessTick();
+        if (!RequestQueue.empty())
+            asked.push_back(clock.ElapsedMs());
         Step(frame, sim);
+        for (int again = 0; again < 5; ++again)
+            frame.ProcessTick();   // ticks between answers never ask again early
         EXPECT_EQ(frame.FState, dsIdentify);
         EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
         EXPECT_TRUE(frame.FErrorVisible);
-        EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
+        clock.Advance(250);
     }
+    EXPECT_EQ(asked, (std::vector<Int64>{0, 250, 750, 1750, 3750, 7750, 15750}));
+    EXPECT_EQ(ReadCount(sim, "II"), 7);
+
     sim.ClearFaults();
-    EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
+    for (int i = 0; i < 40 && frame.FState != dsOnline; ++i) {
+        clock.Advance(250);
+        Step(frame, sim);
+    }
+    EXPECT_EQ(frame.FState, dsOnline);
 }
 
 TEST_F(DeviceFrameTest, ForeignIdentityAsksTheOperator)

@@ -149,6 +149,43 @@ TEST_F(PanelTest, KV14LampsFollowTheProgramState)
               texts.end());
 }
 
+TEST_F(PanelTest, PanelsOpenTogetherEachBlinkOnTheirOwn)
+{
+    // Two windows refresh their panels one after the other every second: the running chamber's lamp
+    // and the chamber digit must still blink on each of them, and the running phase lamp of a KV11.
+    TKV14 first(nullptr, 0, 5, 4), second(nullptr, 0, 6, 2);
+    TKV11 third(nullptr, 0, 7, 1), fourth(nullptr, 0, 8, 1);
+    for (TKV14* frame : {&first, &second}) {
+        Online(*frame);
+        Put(*frame, "1Ks", "2");
+    }
+    for (TKV11* frame : {&third, &fourth}) {
+        Online(*frame);
+        Put(*frame, "Ks", "2");
+        Put(*frame, "Kf", "1");
+    }
+    std::vector<bool> lamps[4];
+    std::vector<AnsiString> digits[2];
+    for (int tick = 0; tick < 4; ++tick) {
+        for (TKV14* frame : {&first, &second})
+            frame->RefreshDisplay();
+        for (TKV11* frame : {&third, &fourth})
+            frame->RefreshDisplay();
+        lamps[0].push_back(first.FChamberLampOn[0]);
+        lamps[1].push_back(second.FChamberLampOn[0]);
+        lamps[2].push_back(third.FPhaseLampOn[1]);
+        lamps[3].push_back(fourth.FPhaseLampOn[1]);
+        digits[0].push_back(first.FChamberText);
+        digits[1].push_back(second.FChamberText);
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lamps[i], std::vector<bool>({false, true, false, true}));
+    }
+    for (const std::vector<AnsiString>& shown : digits)
+        EXPECT_EQ(shown, std::vector<AnsiString>({"1", " ", "1", " "}));
+}
+
 TEST_F(PanelTest, KV14ChamberCountAndWoodTemperatureFollowTheSoftwareVersion)
 {
     struct Case {

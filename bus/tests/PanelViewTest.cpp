@@ -116,6 +116,9 @@ TEST_F(PanelViewTest, LabelsFollowTheProcessingStep)
     EXPECT_EQ(frame.FTrafficLamp->GetBrush()->GetColor(), clGreen) << "no answer, no light";
     EXPECT_EQ(frame.GreskaLb->GetCaption(), "TIME_OUT");
     EXPECT_TRUE(frame.GreskaLb->GetVisible());
+    // The identity is asked again once its pause is over (the pause itself is DeviceFrameTest's).
+    frame.FIdentifyRetryAtMs = 0;
+    frame.ProcessTick();
     ServeQueue(sim);
     frame.ProcessTick();
     EXPECT_EQ(frame.FTrafficLamp->GetBrush()->GetColor(), clLime) << "an accepted answer";

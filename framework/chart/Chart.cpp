@@ -1109,6 +1109,16 @@ std::unique_ptr<TChartSeries> TFastLineSeries::CloneEmpty() const
     return std::make_unique<TFastLineSeries>(nullptr);
 }
 
+void TFastLineSeries::SetMaxGap(double value)
+{
+    if (!(value > 0) || !std::isfinite(value))
+        value = 0;
+    if (value == FMaxGap)
+        return;
+    FMaxGap = value;
+    Repaint();
+}
+
 void TFastLineSeries::DrawSeries(TCanvas* canvas, const TChartPlot& plot)
 {
     const int count = GetCount();
@@ -1132,6 +1142,15 @@ void TFastLineSeries::DrawSeries(TCanvas* canvas, const TChartPlot& plot)
         // Far outside values would overflow int; the clip hides what lies beyond the plot anyway.
         const int x = static_cast<int>(std::lround(std::clamp(plot.XToPixel(GetXValue(i)), -1e6, 1e6)));
         const int y = static_cast<int>(std::lround(std::clamp(plot.YToPixel(GetYValue(i)), -1e6, 1e6)));
+        if (i > 0 && FMaxGap > 0 && std::abs(GetXValue(i) - GetXValue(i - 1)) > FMaxGap) {
+            // A gap: what came before ends here, a lone point as a dot.
+            flush();
+            DrawPolyline(canvas, path);
+            path.clear();
+            column = x;
+            firstY = lastY = minY = maxY = y;
+            continue;
+        }
         if (i > 0 && x == column) {
             lastY = y;
             minY = std::min(minY, y);
@@ -1536,7 +1555,24 @@ bool TChart::LayOutAxes(TCanvas* canvas, const TRect& area, double scale, TAxesL
 
     const int labelSpan =
         std::max(1, layout.BottomLabelWidth + layout.BottomLabelWidth * bottom->GetLabelsSeparation() / 100);
-    layout.XLabels = bottom->LabelValues(std::max(1, plot.Width() / labelSpan), layout.XStep);
+    int slots = std::max(1, plot.Width() / labelSpan);
+    layout.XLabels = bottom->LabelValues(slots, layout.XStep);
+    // The labels were measured at a guessed step; the step taken may want a longer text (seconds show
+    // below a minute). Fewer labels, then, until the widest of them fits its share of the axis.
+    if (bottom->GetLabels() && xHigh > xLow) {
+        UseFont(canvas, bottom->GetLabelsFont());
+        while (slots > 1 && layout.XLabels.size() > 1) {
+            int widest = 0;
+            for (double v : layout.XLabels)
+                for (const AnsiString& line : SplitLines(bottom->LabelText(v, layout.XStep), bottom->GetLabelsMultiLine()))
+                    widest = std::max(widest, canvas->TextWidth(line));
+            const int needed = widest + std::max(Scaled(4, scale), widest * bottom->GetLabelsSeparation() / 100);
+            if (plot.Width() * layout.XStep / (xHigh - xLow) >= needed)
+                break;
+            --slots;
+            layout.XLabels = bottom->LabelValues(slots, layout.XStep);
+        }
+    }
     layout.YLabels = left->LabelValues(std::max(1, plot.Height() / leftSlot), layout.YStep);
     return true;
 }

@@ -367,12 +367,18 @@ public:
     TChartPen* GetLinePen() const override { return FLinePen.get(); }
     void SetSeriesColor(TColor value) override;
     std::unique_ptr<TChartSeries> CloneEmpty() const override;
+    // Neighbouring points further apart than this in X are not joined: the line breaks where the
+    // data have a gap (a time no value was taken), instead of pretending a smooth change across it.
+    // 0, the default, joins every point.
+    double GetMaxGap() const { return FMaxGap; }
+    void SetMaxGap(double value);
 
 protected:
     void DrawSeries(TCanvas* canvas, const TChartPlot& plot) override;
 
 private:
     std::unique_ptr<TChartPen> FLinePen;
+    double FMaxGap = 0;
 };
 
 // Where the axes map values to device pixels while one picture is drawn.

@@ -1,6 +1,9 @@
 // kvsim: simulated kiln controllers on a pseudo-terminal or behind a serial-to-TCP gateway port.
 //   kvsim --device ADDR:MODEL [--device ...] [--run ADDR:CHAMBER ...] (--tcp PORT | --pty PATH) [--baud RATE]
-// Every request is printed in hex with the answer sent. Ends cleanly on SIGINT or SIGTERM.
+//         [--log-requests]
+// With --log-requests every request is printed in hex with the answer sent (some 50 lines a second per
+// controller online: for looking at the traffic, not for a plant left running). Ends cleanly on SIGINT or
+// SIGTERM.
 
 #include "tools/kvsim/KvSimulator.h"
 #include "framework/core/SysUtils.h"
@@ -24,12 +27,13 @@ extern "C" void OnStopSignal(int)
 
 const char* Usage =
     "usage: kvsim --device ADDR:MODEL [--device ADDR:MODEL ...] [--run ADDR:CHAMBER ...]\n"
-    "             (--tcp PORT | --pty PATH) [--baud RATE]\n"
+    "             (--tcp PORT | --pty PATH) [--baud RATE] [--log-requests]\n"
     "  ADDR   bus address 0-99; MODEL   KV14, KV12 or KV11\n"
     "  --run  start chamber CHAMBER (1-4) of the controller at ADDR with program 1, as a master would\n"
     "  --tcp  serve as the serial-to-TCP gateway on 127.0.0.1:PORT (0 picks a free port)\n"
     "  --pty  create a pseudo-terminal and a symbolic link PATH to it\n"
-    "  --baud pace answers on the pseudo-terminal as a line of RATE baud\n";
+    "  --baud pace answers on the pseudo-terminal as a line of RATE baud\n"
+    "  --log-requests  print every request with its answer\n";
 
 [[noreturn]] void Fail(const AnsiString& message)
 {
@@ -67,12 +71,17 @@ int main(int argc, char** argv)
     AnsiString ptyPath;
     int baud = 0;
     int devices = 0;
+    bool logRequests = false;
     std::vector<std::pair<int, int>> started;
     for (int i = 1; i < argc; ++i) {
         AnsiString arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
             return 0;
+        }
+        if (arg == "--log-requests") {
+            logRequests = true;
+            continue;
         }
         if (i + 1 >= argc)
             Fail("missing value after " + arg);
@@ -114,11 +123,12 @@ int main(int argc, char** argv)
             Fail("controller " + IntToStr(address) + " has no chamber " + IntToStr(chamber));
 
     std::mutex outputLock;
-    simulator.SetOnRequest([&outputLock](const TKvLogEntry& entry) {
-        std::lock_guard<std::mutex> guard(outputLock);
-        std::cout << entry.TimeMs / 1000 << "." << (entry.TimeMs % 1000) / 100 << "  " << KvHex(entry.Request)
-                  << "  ->  " << (entry.Answered ? KvHex(entry.Answer) : AnsiString("(no answer)")) << std::endl;
-    });
+    if (logRequests)
+        simulator.SetOnRequest([&outputLock](const TKvLogEntry& entry) {
+            std::lock_guard<std::mutex> guard(outputLock);
+            std::cout << entry.TimeMs / 1000 << "." << (entry.TimeMs % 1000) / 100 << "  " << KvHex(entry.Request)
+                      << "  ->  " << (entry.Answered ? KvHex(entry.Answer) : AnsiString("(no answer)")) << std::endl;
+        });
     simulator.SetBaudRate(baud);
 
     std::signal(SIGINT, OnStopSignal);

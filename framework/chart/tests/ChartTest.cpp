@@ -500,3 +500,87 @@ TEST(ChartPicture, TheCanvasIsGivenBackAsItWasAlsoWhenASeriesFailsToDraw)
     canvas->FillRect({0, 0, 10, 10});
     EXPECT_EQ(canvas->GetPixels(5, 5), clYellow);
 }
+
+TEST(ChartPicture, AFastLineBreaksWhereItsPointsLieFurtherApartThanItsGap)
+{
+    // One point a second with a minute without values between them: with a gap limit the line stops
+    // before the minute and starts again after it; without one it is drawn across.
+    struct Case {
+        double maxGap;
+        bool drawnAcross;
+    } cases[] = {{0, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxGap);
+        auto chart = PlainChart();
+        chart->GetBottomAxis()->SetMinMax(0, 200);
+        auto* series = new TFastLineSeries(chart.get());
+        series->SetParentChart(chart.get());
+        series->SetSeriesColor(clRed);
+        series->SetMaxGap(c.maxGap);
+        for (int t = 0; t <= 200; ++t)
+            if (t < 70 || t > 130)
+                series->AddXY(t, t < 70 ? 20.0 : 80.0);
+        series->AddXY(201, 80);
+        auto bitmap = Picture(chart.get());
+        TChartPlot plot;
+        plot.Area = chart->GetChartRect();
+        plot.XLow = 0, plot.XHigh = 200, plot.YLow = 0, plot.YHigh = 100;
+        // Both sides are drawn either way; the middle of the outage only by a line across it.
+        EXPECT_EQ(bitmap->GetCanvas()->GetPixels(Px(plot.XToPixel(30)), Px(plot.YToPixel(20))), clRed);
+        EXPECT_EQ(bitmap->GetCanvas()->GetPixels(Px(plot.XToPixel(170)), Px(plot.YToPixel(80))), clRed);
+        bool across = false;
+        for (int y = plot.Area.Top; y < plot.Area.Bottom; ++y)
+            across = across || bitmap->GetCanvas()->GetPixels(Px(plot.XToPixel(100)), y) == clRed;
+        EXPECT_EQ(across, c.drawnAcross);
+    }
+}
+
+TEST(ChartPicture, TimeLabelsOfShortSpansNeverRunIntoEachOther)
+{
+    // A chamber window's chart after a few minutes online: one point a second, the bottom axis
+    // automatic over the span. Every run of ink in the label row is one label at most.
+    for (int minutes : {2, 5, 6, 7, 12}) {
+        for (int width : {300, 492, 700}) {
+            SCOPED_TRACE(std::to_string(minutes) + " min, " + std::to_string(width) + " px");
+            auto chart = PlainChart();
+            chart->SetBounds(0, 0, width, 325);
+            chart->GetBottomAxis()->SetDateTime(true);
+            auto* series = new TFastLineSeries(chart.get());
+            series->SetParentChart(chart.get());
+            const TDateTime start = EncodeDate(2026, 12, 13) + EncodeTime(10, 0, 7, 0);
+            for (int s = 0; s <= minutes * 60; ++s)
+                series->AddXY(start + s / 86400.0, 50);
+            auto bitmap = Picture(chart.get());
+            TCanvas* canvas = bitmap->GetCanvas();
+            canvas->GetFont()->Assign(chart->GetBottomAxis()->GetLabelsFont());
+            const int oneLabel = canvas->TextWidth("00:00:00");
+            const TRect plot = chart->GetChartRect();
+            // The lower half of the label row: the left axis's lowest label reaches into its upper half.
+            const int lineHeight = canvas->TextHeight("0");
+            const int top = plot.Bottom + 4 + lineHeight / 2 + 1, bottom = plot.Bottom + 4 + lineHeight;
+            std::vector<int> runs;
+            int run = 0, blank = 0;
+            for (int x = 0; x < width; ++x) {
+                bool ink = false;
+                for (int y = top; y < bottom && !ink; ++y)
+                    ink = canvas->GetPixels(x, y) != clWhite;
+                if (!ink) {
+                    ++blank;
+                    continue;
+                }
+                // Letters of one label lie a pixel or two apart; labels further.
+                if (run > 0 && blank >= 3) {
+                    runs.push_back(run);
+                    run = 0;
+                }
+                run += (run > 0 ? blank : 0) + 1;
+                blank = 0;
+            }
+            if (run > 0)
+                runs.push_back(run);
+            EXPECT_GE(runs.size(), 2u);
+            for (int each : runs)
+                EXPECT_LE(each, oneLabel + 1);
+        }
+    }
+}
