@@ -1,9 +1,10 @@
 // Sorting of the string grid: the cell comparison under the nineteen sort styles, row comparison with
-// tie-breaking, the quicksorts over row ranges, the indexed sort and the way back to the order before
+// tie-breaking, the sorts over row ranges, the indexed sort and the way back to the order before
 // sorting. The engine and the text rules are in RowSort.
-// Every quicksort entry point works with three scratch rows appended to the grid: the pivot row is copied
-// into the second to last, so an OnRawCompare handler can read it like any row. They are removed on every
-// way out, also when a comparison event raises.
+// A range is sorted by working out the rows' new order first (a stable merge sort over the cells, each
+// read and converted once) and then moving every row at most once through SortSwapRows. The entry points
+// append three scratch rows for the time of the sort, where the current row waits with MoveRowOnSort;
+// they are removed on every way out, also when a comparison event raises.
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowSort.h"
@@ -21,13 +22,8 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 int CompareValues(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-bool IsNumber(const AnsiString& text)
-{
-    const TAutoType type = IsType(text);
-    return type == atNumeric || type == atFloat;
-}
-
-// The rows a quicksort adds for its pivot, and column 0 kept in place for NormalCellsOnly.
+// The three rows a sort appends for its time (the current row waits there with MoveRowOnSort), and
+// column 0 kept in place for NormalCellsOnly.
 class TSortScratch {
 public:
     TSortScratch(TVedIvuzedOvuv& grid, bool keepColumn0) : FGrid(grid), FRowCount(grid.GetRowCount())
@@ -44,7 +40,7 @@ public:
     TSortScratch& operator=(const TSortScratch&) = delete;
     ~TSortScratch()
     {
-        // The pivot copy shares its cell records with a real row: they are let go, not freed.
+        // Whatever a handler left in the scratch rows is let go, never freed: it may belong to a real row.
         const int columns = std::max(FGrid.GetColCount(), FGrid.Store().StoredColumns());
         for (int row = FRowCount; row < FRowCount + 3; ++row)
             for (int col = 0; col < columns; ++col) {
@@ -64,155 +60,323 @@ private:
     std::unique_ptr<TStringList> FColumn0;
 };
 
+// The update bracket of a sort entry point: nothing paints and OnRowUpdate stays quiet while rows move
+// and the current row passes through the scratch rows; closed on every way out.
+class TSortUpdate {
+public:
+    explicit TSortUpdate(TVedIvuzedOvuv& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+    ~TSortUpdate() { FGrid.EndUpdate(); }
+    TSortUpdate(const TSortUpdate&) = delete;
+    TSortUpdate& operator=(const TSortUpdate&) = delete;
+
+private:
+    TVedIvuzedOvuv& FGrid;
+};
+
 }  // namespace
 
-int TVedIvuzedOvuv::Compare(int ACol, int ARow1, int ARow2, TSortDirection direction)
-{
-    const AnsiString a = GetCellEx(ACol, ARow1);
-    const AnsiString b = GetCellEx(ACol, ARow2);
-    TSortStyle style = FSortSettings->AutoFormat ? ssAutomatic : ssAlphabetic;
-    AnsiString prefix;
-    AnsiString suffix;
-    GetColFormat(ACol, style, prefix, suffix);
+namespace {
 
-    if (style == ssAutomatic) {
-        // Decided from the first row's cell alone, so a mixed column compares differently by direction.
-        switch (GetCellType(ACol, ARow1)) {
-        case ctCheckBox:
-        case ctDataCheckBox:
-        case ctVirtCheckBox:
-        case ctRowCheckBox: style = ssCheckBox; break;
-        default:
-            if (IsNumber(a))
+// One column's cells as a sort reads them. The style, prefix and suffix are asked once; a cell's text
+// is read once, and the number or date a style takes from it is worked out once, when first needed.
+// Cells are addressed by slot: the row FFirst + slot, or FRows[slot] when the rows were listed.
+class TSortColumn {
+public:
+    TSortColumn(TVedIvuzedOvuv& grid, int col, int first, int count, std::vector<int> rows = {})
+        : FGrid(grid), FCol(col), FFirst(first), FRows(std::move(rows)), FCells(static_cast<size_t>(count))
+    {
+        TSortSettings* settings = grid.GetSortSettings();
+        FStyle = settings->AutoFormat ? ssAutomatic : ssAlphabetic;
+        grid.GetColFormat(col, FStyle, FPrefix, FSuffix);
+        FIgnoreBlanks = settings->IgnoreBlanks;
+        FBlankFirst = settings->BlankPos == blFirst;
+    }
+
+    // -1, 0 or 1 for the cells of two slots; the direction only decides where blanks go.
+    int Compare(int slot1, int slot2, TSortDirection direction)
+    {
+        TCell& a = Text(slot1);
+        TCell& b = Text(slot2);
+        TSortStyle style = FStyle;
+        if (style == ssAutomatic) {
+            // Decided from the first row's cell alone, so a mixed column compares differently by direction.
+            if (IsCheckType(slot1))
+                style = ssCheckBox;
+            else if (IsNumber(a))
                 style = ssNumeric;
-            else if (LooksLikeSortDate(a))
+            else if (LooksLikeDate(a))
                 style = ssDate;
             else
                 style = ssAlphabetic;
         }
-    }
-    if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase) {
-        if (IsNumber(a) && IsNumber(b))
-            style = ssNumeric;
-        else
-            style = style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
-    }
-
-    int result = 1;
-    switch (style) {
-    case ssAlphabetic:
-    case ssAlphaCase: result = CompareBytes(a, b); break;
-    case ssAlphaNoCase: result = CompareAlphaNoCase(a, b); break;
-    case ssAnsiAlphaCase: result = Sign(AnsiCompareStr(a, b)); break;
-    case ssAnsiAlphaNoCase: result = Sign(AnsiCompareText(a, b)); break;
-    case ssHTML: result = CompareBytes(StrippedCell(ACol, ARow1), StrippedCell(ACol, ARow2)); break;
-    case ssUnicode:
-        try {
-            result = Sign(UniCompareText(GetWideCells(ACol, ARow1), GetWideCells(ACol, ARow2), 0x400));
-        } catch (const Exception&) {
-            result = 0;
+        if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase) {
+            if (IsNumber(a) && IsNumber(b))
+                style = ssNumeric;
+            else
+                style = style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
         }
-        break;
-    case ssNumeric: result = CompareSortNumbers(a, b, prefix, suffix, false); break;
-    case ssFinancial: result = CompareSortNumbers(a, b, prefix, suffix, true); break;
-    case ssDate: result = CompareValues(SortDate(a), SortDate(b)); break;
-    case ssShortDateEU: result = CompareValues(SortShortDateEU(a), SortShortDateEU(b)); break;
-    case ssShortDateUS: result = CompareValues(SortShortDateUS(a), SortShortDateUS(b)); break;
-    case ssImages:
-        result = CompareValues(static_cast<double>(GetCellImageIdx(ACol, ARow1)),
-                               static_cast<double>(GetCellImageIdx(ACol, ARow2)));
-        break;
-    case ssCheckBox: {
-        bool checked1 = false;
-        bool checked2 = false;
-        GetCheckBoxState(ACol, ARow1, checked1);
-        GetCheckBoxState(ACol, ARow2, checked2);
-        result = checked1 == checked2 ? 0 : (checked1 ? 1 : -1);
-        break;
-    }
-    case ssCustom:
-        result = 0;
-        if (OnCustomCompare)
-            OnCustomCompare(this, a, b, result);
-        break;
-    case ssRaw:
-        result = 0;
-        if (OnRawCompare)
-            OnRawCompare(this, ACol, ARow1, ARow2, result);
-        break;
-    default: break;  // a style outside the enumeration from an OnGetFormat handler
+
+        int result = 1;
+        switch (style) {
+        case ssAlphabetic:
+        case ssAlphaCase: result = CompareBytes(a.Text, b.Text); break;
+        case ssAlphaNoCase: result = CompareAlphaNoCase(a.Text, b.Text); break;
+        case ssAnsiAlphaCase: result = Sign(AnsiCompareStr(a.Text, b.Text)); break;
+        case ssAnsiAlphaNoCase: result = Sign(AnsiCompareText(a.Text, b.Text)); break;
+        case ssHTML: result = CompareBytes(Stripped(a), Stripped(b)); break;
+        case ssUnicode:
+            try {
+                result = Sign(UniCompareText(FGrid.GetWideCells(FCol, Row(slot1)), FGrid.GetWideCells(FCol, Row(slot2)),
+                                             0x400));
+            } catch (const Exception&) {
+                result = 0;
+            }
+            break;
+        case ssNumeric:
+        case ssFinancial: {
+            const TCell& x = Number(a);
+            const TCell& y = Number(b);
+            result = x.NumberFailed && y.NumberFailed ? 0 : CompareValues(x.Number, y.Number);
+            break;
+        }
+        case ssDate:
+        case ssShortDateEU:
+        case ssShortDateUS: result = CompareValues(Date(a, style), Date(b, style)); break;
+        case ssImages:
+            result = CompareValues(static_cast<double>(FGrid.GetCellImageIdx(FCol, Row(slot1))),
+                                   static_cast<double>(FGrid.GetCellImageIdx(FCol, Row(slot2))));
+            break;
+        case ssCheckBox: {
+            bool checked1 = false;
+            bool checked2 = false;
+            FGrid.GetCheckBoxState(FCol, Row(slot1), checked1);
+            FGrid.GetCheckBoxState(FCol, Row(slot2), checked2);
+            result = checked1 == checked2 ? 0 : (checked1 ? 1 : -1);
+            break;
+        }
+        case ssCustom:
+            result = 0;
+            if (FGrid.OnCustomCompare)
+                FGrid.OnCustomCompare(&FGrid, a.Text, b.Text, result);
+            break;
+        case ssRaw:
+            result = 0;
+            if (FGrid.OnRawCompare)
+                FGrid.OnRawCompare(&FGrid, FCol, Row(slot1), Row(slot2), result);
+            break;
+        default: break;  // a style outside the enumeration from an OnGetFormat handler
+        }
+
+        if (FIgnoreBlanks && a.Text.empty() != b.Text.empty()) {
+            // Blanks go to the chosen end whichever the direction.
+            const bool ascending = direction == sdAscending;
+            const int blankA = FBlankFirst == ascending ? -1 : 1;
+            result = a.Text.empty() ? blankA : -blankA;
+        }
+        return result;
     }
 
-    if (FSortSettings->IgnoreBlanks && a.empty() != b.empty()) {
-        // Blanks go to the chosen end whichever the direction.
-        const bool first = FSortSettings->BlankPos == blFirst;
-        const bool ascending = direction == sdAscending;
-        const int blankA = first == ascending ? -1 : 1;
-        result = a.empty() ? blankA : -blankA;
+private:
+    enum : unsigned char { kText = 1, kNumberType = 2, kNumber = 4, kDate = 8, kStripped = 16, kCellType = 32 };
+    struct TCell {
+        AnsiString Text;
+        double Number = 0;
+        double Date = 0;  // an automatic column reads numbers from some cells and dates from others
+        unsigned char Known = 0;
+        bool Numeric = false;
+        bool LooksLikeDate = false;
+        bool NumberFailed = false;
+        bool CheckType = false;
+    };
+
+    int Row(int slot) const { return FRows.empty() ? FFirst + slot : FRows[static_cast<size_t>(slot)]; }
+
+    TCell& Text(int slot)
+    {
+        TCell& cell = FCells[static_cast<size_t>(slot)];
+        if (!(cell.Known & kText)) {
+            cell.Text = FGrid.GetCellEx(FCol, Row(slot));
+            cell.Known |= kText;
+        }
+        return cell;
     }
-    return result;
+    bool IsNumber(TCell& cell)
+    {
+        if (!(cell.Known & kNumberType)) {
+            const TAutoType type = IsType(cell.Text);
+            cell.Numeric = type == atNumeric || type == atFloat;
+            cell.LooksLikeDate = !cell.Numeric && LooksLikeSortDate(cell.Text);
+            cell.Known |= kNumberType;
+        }
+        return cell.Numeric;
+    }
+    bool LooksLikeDate(TCell& cell)
+    {
+        IsNumber(cell);
+        return cell.LooksLikeDate;
+    }
+    bool IsCheckType(int slot)
+    {
+        TCell& cell = FCells[static_cast<size_t>(slot)];
+        if (!(cell.Known & kCellType)) {
+            switch (FGrid.GetCellType(FCol, Row(slot))) {
+            case ctCheckBox:
+            case ctDataCheckBox:
+            case ctVirtCheckBox:
+            case ctRowCheckBox: cell.CheckType = true; break;
+            default: cell.CheckType = false;
+            }
+            cell.Known |= kCellType;
+        }
+        return cell.CheckType;
+    }
+    const TCell& Number(TCell& cell)
+    {
+        if (!(cell.Known & kNumber)) {
+            cell.Number = SortNumber(cell.Text, FPrefix, FSuffix, FStyle == ssFinancial, cell.NumberFailed);
+            cell.Known |= kNumber;
+        }
+        return cell;
+    }
+    double Date(TCell& cell, TSortStyle style)
+    {
+        if (!(cell.Known & kDate)) {
+            cell.Date = style == ssShortDateEU   ? SortShortDateEU(cell.Text)
+                         : style == ssShortDateUS ? SortShortDateUS(cell.Text)
+                                                  : SortDate(cell.Text);
+            cell.Known |= kDate;
+        }
+        return cell.Date;
+    }
+    // Only a markup column needs the texts without markup; they are kept apart to keep the cells small.
+    const AnsiString& Stripped(TCell& cell)
+    {
+        const size_t slot = static_cast<size_t>(&cell - FCells.data());
+        if (FStripped.empty())
+            FStripped.resize(FCells.size());
+        if (!(cell.Known & kStripped)) {
+            FStripped[slot] = HTMLStrip(cell.Text);
+            cell.Known |= kStripped;
+        }
+        return FStripped[slot];
+    }
+
+    TVedIvuzedOvuv& FGrid;
+    const int FCol;
+    const int FFirst;
+    const std::vector<int> FRows;
+    std::vector<TCell> FCells;
+    std::vector<AnsiString> FStripped;
+    TSortStyle FStyle = ssAutomatic;
+    AnsiString FPrefix;
+    AnsiString FSuffix;
+    bool FIgnoreBlanks = false;
+    bool FBlankFirst = true;
+};
+
+// The columns one sort compares, each set up when a comparison first reaches it.
+class TSortColumns {
+public:
+    TSortColumns(TVedIvuzedOvuv& grid, int first, int count, std::vector<int> rows = {})
+        : FGrid(grid), FFirst(first), FCount(count), FRows(std::move(rows))
+    {
+    }
+    TSortColumn& operator[](int col)
+    {
+        if (col >= static_cast<int>(FColumns.size()))
+            FColumns.resize(static_cast<size_t>(col) + 1);
+        auto& column = FColumns[static_cast<size_t>(col)];
+        if (!column)
+            column = std::make_unique<TSortColumn>(FGrid, col, FFirst, FCount, FRows);
+        return *column;
+    }
+
+private:
+    TVedIvuzedOvuv& FGrid;
+    const int FFirst;
+    const int FCount;
+    const std::vector<int> FRows;
+    std::vector<std::unique_ptr<TSortColumn>> FColumns;
+};
+
+}  // namespace
+
+int TVedIvuzedOvuv::Compare(int ACol, int ARow1, int ARow2, TSortDirection direction)
+{
+    TSortColumn column(*this, ACol, 0, 2, {ARow1, ARow2});
+    return column.Compare(0, 1, direction);
 }
 
-int TVedIvuzedOvuv::CompareLine(int ACol, int ARow1, int ARow2)
+namespace {
+
+// Row comparisons of a sort over the slots of TSortColumns.
+int CompareSlots(TVedIvuzedOvuv& grid, TSortColumns& columns, int ACol, int slot1, int slot2)
 {
     // Ties go on through every column to the right, hidden ones included: their cells move with the rows.
+    TSortSettings* settings = grid.GetSortSettings();
     for (int col = ACol;; ++col) {
-        const int c = Compare(col, ARow1, ARow2, FSortSettings->Direction);
-        if (c != 0 || !FSortSettings->Full || col > TotalColCount() - 2)
+        const int c = columns[col].Compare(slot1, slot2, settings->Direction);
+        if (c != 0 || !settings->Full || col > grid.TotalColCount() - 2)
             return c;
     }
 }
 
-int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
+int CompareSlotsIndexed(TVedIvuzedOvuv& grid, TSortColumns& columns, int index, int slot1, int slot2)
 {
-    for (int entry = index; entry < FSortIndexList->Count(); ++entry) {
-        const unsigned value = static_cast<unsigned>(FSortIndexList->GetInteger(entry));
+    TSortIndexList* list = grid.GetSortIndexes();
+    for (int entry = index; entry < list->Count(); ++entry) {
+        const unsigned value = static_cast<unsigned>(list->GetInteger(entry));
         const bool descending = (value & TSortIndexList::DescendingBit) != 0;
         const int col = static_cast<int>(value & ~TSortIndexList::DescendingBit);
-        const int c = Compare(col, ARow1, ARow2, descending ? sdDescending : sdAscending);
-        if (c != 0 || !FSortSettings->Full)
+        const int c = columns[col].Compare(slot1, slot2, descending ? sdDescending : sdAscending);
+        if (c != 0 || !grid.GetSortSettings()->Full)
             return descending ? -c : c;
     }
     return 0;
 }
 
-void TVedIvuzedOvuv::CopySortPivot(int row)
+}  // namespace
+
+int TVedIvuzedOvuv::CompareLine(int ACol, int ARow1, int ARow2)
 {
-    const int pivot = GetRowCount() - 2;
-    if (OnGetDisplText) {
-        // The pivot row lies beyond the logical row count, so it must hold the texts as shown.
-        for (int col = 0; col < TotalColCount(); ++col) {
-            SetGridCell(col, pivot, GetCellEx(col, row));
-            SetGridObject(col, pivot, GetGridObject(col, row));
-        }
-    } else {
-        CopyRow(row, pivot);
-    }
+    TSortColumns columns(*this, 0, 2, {ARow1, ARow2});
+    return CompareSlots(*this, columns, ACol, 0, 1);
+}
+
+int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
+{
+    TSortColumns columns(*this, 0, 2, {ARow1, ARow2});
+    return CompareSlotsIndexed(*this, columns, index, 0, 1);
 }
 
 void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
-    TRowSortSteps steps;
-    steps.Compare = [this, ACol](int row1, int row2) { return CompareLine(ACol, row1, row2); };
-    steps.Swap = [this](int row1, int row2) { SortSwapRows(row1, row2); };
-    steps.SetPivot = [this](int row) { CopySortPivot(row); };
-    steps.PivotRow = GetRowCount() - 2;
-    steps.OutOfOrder = FSortOrderSign;
-    QuickSortRowRange(steps, left, right);
+    if (left >= right)
+        return;
+    // The rows are ordered first and moved after, each at most once: a comparison never sees a row in
+    // the middle of a move, and each cell is read and converted only once.
+    const int count = right - left + 1;
+    TSortColumns columns(*this, left, count);
+    const int outOfOrder = FSortOrderSign;
+    const std::vector<int> order = StableSortOrder(count, [&](int slot1, int slot2) {
+        return CompareSlots(*this, columns, ACol, slot1, slot2) == outOfOrder;
+    });
+    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
 }
 
 void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
-    TRowSortSteps steps;
-    steps.Compare = [this, index](int row1, int row2) { return CompareLineIndexed(index, row1, row2); };
-    steps.Swap = [this](int row1, int row2) { SortSwapRows(row1, row2); };
-    steps.SetPivot = [this](int row) { CopySortPivot(row); };
-    steps.PivotRow = GetRowCount() - 2;
-    steps.OutOfOrder = 1;  // the entries carry their own directions
-    steps.SwapEqual = true;
-    QuickSortRowRange(steps, left, right);
+    if (left >= right)
+        return;
+    const int count = right - left + 1;
+    TSortColumns columns(*this, left, count);
+    // The entries carry their own directions.
+    const std::vector<int> order = StableSortOrder(count, [&](int slot1, int slot2) {
+        return CompareSlotsIndexed(*this, columns, index, slot1, slot2) == 1;
+    });
+    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
 }
 
 void TVedIvuzedOvuv::QuickSortRowsRef(int /*ACol*/, int left, int right)
@@ -255,18 +419,17 @@ void TVedIvuzedOvuv::QSort()
     const int lastNormal = GetRowCount() - FFixedFooters - 1;
     const int r0 = GetRow();
     FSortCurrentRow = r0;
+    TSortUpdate update(*this);
     {
         TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         if (FNavigation->MoveRowOnSort)
             SetRow(scratch.RowCount());  // off the rows that move
         QuickSortRows(FSortSettings->Column, GetFixedRows(), lastNormal);
     }
-    if (FNavigation->MoveRowOnSort) {
-        SetRow(FSortCurrentRow);
-        FLastUpdatedRow = -1;
-    } else {
-        SetRow(r0);
-    }
+    RestoreSortRow(r0, true);
+    // The current index now holds other data: a row-bound editor or detail view must hear of it.
+    if (OnRowUpdate && !FNavigation->MoveRowOnSort)
+        OnRowUpdate(this, r0, GetRow());
 }
 
 void TVedIvuzedOvuv::QSortIndexed()
@@ -278,18 +441,14 @@ void TVedIvuzedOvuv::QSortIndexed()
     const int lastNormal = GetRowCount() - FFixedFooters - 1;
     const int r0 = GetRow();
     FSortCurrentRow = r0;
+    TSortUpdate update(*this);
     {
         TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         if (FNavigation->MoveRowOnSort)
             SetRow(scratch.RowCount());
         QuickSortRowsIndexed(0, GetFixedRows(), lastNormal);
     }
-    if (FNavigation->MoveRowOnSort) {
-        SetRow(FSortCurrentRow);
-        FLastUpdatedRow = -1;
-    } else {
-        SetRow(r0);
-    }
+    RestoreSortRow(r0, true);
 }
 
 void TVedIvuzedOvuv::QSortGroup() { QSortGroupInt(false); }
@@ -303,6 +462,7 @@ void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
     const int lastNormal = GetRowCount() - FFixedFooters - 1;
     const int r0 = GetRow();
     FSortCurrentRow = r0;
+    TSortUpdate update(*this);
     {
         TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         if (FNavigation->MoveRowOnSort)
@@ -322,12 +482,23 @@ void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
                 QuickSortRows(FSortSettings->Column, row + 1, last);
         }
     }
+    RestoreSortRow(r0, false);
+}
+
+void TVedIvuzedOvuv::RestoreSortRow(int r0, bool editorAside)
+{
+    // Moving the current row here must not count as the user leaving an open editor.
+    const bool editorShown = FEditControlShown;
+    if (editorAside)
+        FEditControlShown = false;
     if (FNavigation->MoveRowOnSort) {
         SetRow(FSortCurrentRow);
         FLastUpdatedRow = -1;
     } else {
         SetRow(r0);
     }
+    if (editorAside)
+        FEditControlShown = editorShown;
 }
 
 void TVedIvuzedOvuv::QUnSort()
@@ -338,6 +509,7 @@ void TVedIvuzedOvuv::QUnSort()
     FUnSortXRef->Clear();
     for (int k = 0; k < FSortXRef->Count(); ++k)
         FUnSortXRef->Insert(k, FSortXRef->GetInteger(k));
+    TSortUpdate update(*this);  // closed after column 0 is back
     std::unique_ptr<TStringList> column0;
     if (FSortSettings->NormalCellsOnly && GetFixedCols() > 0) {
         column0 = std::make_unique<TStringList>();

@@ -7,7 +7,9 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 struct TRowSortSteps {
     // -1, 0 or 1 for two rows; either row may be PivotRow.
@@ -25,6 +27,41 @@ struct TRowSortSteps {
 // Sorts rows left..right. Partitions are the classic ones (middle row as pivot, i stops at i < right, j
 // at left < j); the smaller part recurses and the larger is looped over, so the depth stays logarithmic.
 void QuickSortRowRange(const TRowSortSteps& steps, int left, int right);
+
+// The order of `count` items under a merge sort: entry k is the item that goes to place k. The sort is
+// stable (items that compare equal keep their order) and makes about count x log2(count) comparisons.
+// outOfOrder(a, b) is true when item a belongs after item b. Whatever it answers, every index stays in
+// range and the result is a permutation, so a comparison that is not transitive does no harm.
+template <typename OutOfOrder>
+std::vector<int> StableSortOrder(int count, OutOfOrder&& outOfOrder)
+{
+    std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
+    for (int k = 0; k < count; ++k)
+        order[static_cast<size_t>(k)] = k;
+    std::vector<int> scratch(order);
+    // Sorts src[from, to) into dst[from, to); dst holds the same items on entry.
+    auto sort = [&](auto& self, std::vector<int>& src, std::vector<int>& dst, int from, int to) -> void {
+        if (to - from < 2)
+            return;
+        const int middle = from + (to - from) / 2;
+        self(self, dst, src, from, middle);
+        self(self, dst, src, middle, to);
+        int left = from;
+        int right = middle;
+        for (int k = from; k < to; ++k) {
+            if (left < middle && (right >= to || !outOfOrder(src[static_cast<size_t>(left)], src[static_cast<size_t>(right)])))
+                dst[static_cast<size_t>(k)] = src[static_cast<size_t>(left++)];
+            else
+                dst[static_cast<size_t>(k)] = src[static_cast<size_t>(right++)];
+        }
+    };
+    sort(sort, scratch, order, 0, count);
+    return order;
+}
+
+// Puts rows first..first+order.size()-1 into `order` (entry k: the offset of the row that goes to place
+// first+k) with at most one exchange per row.
+void ApplySortOrder(const std::vector<int>& order, int first, const std::function<void(int row1, int row2)>& swap);
 
 // ---- Text rules of the sort styles -------------------------------------------------------------
 
