@@ -619,7 +619,7 @@ public:
     void QuickSortRows(int ACol, int left, int right);
     void QuickSortRowsIndexed(int index, int left, int right);
     void QuickSortRowsRef(int ACol, int left, int right);
-    // A sort of a row range with the scratch rows set up and removed around it.
+    // A sort of a row range, hidden columns moving with their rows.
     void QuickSort(int ACol, int left, int right);
     void QuickSortIndexed(int left, int right);
     // Sorts the normal rows by SortSettings.Column; fixed and footer rows stay.

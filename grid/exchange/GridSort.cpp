@@ -2,9 +2,9 @@
 // tie-breaking, the sorts over row ranges, the indexed sort and the way back to the order before
 // sorting. The engine and the text rules are in RowSort.
 // A range is sorted by working out the rows' new order first (a stable merge sort over the cells, each
-// read and converted once) and then moving every row at most once through SortSwapRows. The entry points
-// append three scratch rows for the time of the sort, where the current row waits with MoveRowOnSort;
-// they are removed on every way out, also when a comparison event raises.
+// read and converted once) and then moving every row at most once through SortSwapRows, which keeps
+// track of the current row's data. No scratch rows are appended: no row needs to be copied aside, and
+// growing the cell store of a large grid would cost more than the sort.
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowSort.h"
@@ -22,46 +22,32 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 int CompareValues(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-// The three rows a sort appends for its time (the current row waits there with MoveRowOnSort), and
-// column 0 kept in place for NormalCellsOnly.
-class TSortScratch {
+// Column 0 kept in place for NormalCellsOnly, put back on every way out of a sort.
+class TColumn0Keeper {
 public:
-    TSortScratch(TVedIvuzedOvuv& grid, bool keepColumn0) : FGrid(grid), FRowCount(grid.GetRowCount())
+    TColumn0Keeper(TVedIvuzedOvuv& grid, bool keepColumn0) : FGrid(grid)
     {
         if (keepColumn0) {
             FColumn0 = std::make_unique<TStringList>();
             grid.GetCols(0, FColumn0.get());
         }
-        grid.SetRowCount(FRowCount + 3);
-        // The display-text events apply to the real rows only.
-        grid.SetLogicalRowCount(FRowCount);
     }
-    TSortScratch(const TSortScratch&) = delete;
-    TSortScratch& operator=(const TSortScratch&) = delete;
-    ~TSortScratch()
+    TColumn0Keeper(const TColumn0Keeper&) = delete;
+    TColumn0Keeper& operator=(const TColumn0Keeper&) = delete;
+    ~TColumn0Keeper()
     {
-        // Whatever a handler left in the scratch rows is let go, never freed: it may belong to a real row.
-        const int columns = std::max(FGrid.GetColCount(), FGrid.Store().StoredColumns());
-        for (int row = FRowCount; row < FRowCount + 3; ++row)
-            for (int col = 0; col < columns; ++col) {
-                FGrid.SetGridObject(col, row, nullptr);
-                FGrid.SetGridCell(col, row, "");
-            }
-        FGrid.SetRowCount(FRowCount);
         if (FColumn0)
             FGrid.SetCols(0, FColumn0.get());
         FGrid.Invalidate();
     }
-    int RowCount() const { return FRowCount; }
 
 private:
     TVedIvuzedOvuv& FGrid;
-    const int FRowCount;
     std::unique_ptr<TStringList> FColumn0;
 };
 
 // The update bracket of a sort entry point: nothing paints and OnRowUpdate stays quiet while rows move
-// and the current row passes through the scratch rows; closed on every way out.
+// and the current row is put where its data went; closed on every way out.
 class TSortUpdate {
 public:
     explicit TSortUpdate(TVedIvuzedOvuv& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
@@ -83,7 +69,7 @@ namespace {
 class TSortColumn {
 public:
     TSortColumn(TVedIvuzedOvuv& grid, int col, int first, int count, std::vector<int> rows = {})
-        : FGrid(grid), FCol(col), FFirst(first), FRows(std::move(rows)), FCells(static_cast<size_t>(count))
+        : FGrid(grid), FCol(col), FFirst(first), FRows(std::move(rows)), FCount(count)
     {
         TSortSettings* settings = grid.GetSortSettings();
         FStyle = settings->AutoFormat ? ssAutomatic : ssAlphabetic;
@@ -92,15 +78,45 @@ public:
         FBlankFirst = settings->BlankPos == blFirst;
     }
 
+    enum : unsigned char { kText = 1, kNumberType = 2, kNumber = 4, kDate = 8, kCellType = 16 };
+    // A cell's text and what the styles derive from it. A markup column keeps the text without markup.
+    struct TCell {
+        AnsiString Text;
+        double Number = 0;
+        double Date = 0;  // an automatic column reads numbers from some cells and dates from others
+        unsigned char Known = 0;
+        bool Empty = true;  // the cell's own text, before markup is taken off
+        bool Numeric = false;
+        bool LooksLikeDate = false;
+        bool NumberFailed = false;
+        bool CheckType = false;
+    };
+
+    // Reads the cell of a slot into a cell record of the caller's (a sort keeps them with its items).
+    void Load(TCell& cell, int slot)
+    {
+        if (cell.Known & kText)
+            return;
+        cell.Text = FGrid.GetCellEx(FCol, Row(slot));
+        cell.Empty = cell.Text.empty();
+        if (FStyle == ssHTML)
+            cell.Text = HTMLStrip(cell.Text);
+        cell.Known |= kText;
+    }
+
     // -1, 0 or 1 for the cells of two slots; the direction only decides where blanks go.
     int Compare(int slot1, int slot2, TSortDirection direction)
     {
-        TCell& a = Text(slot1);
-        TCell& b = Text(slot2);
+        return CompareCells(Cell(slot1), slot1, Cell(slot2), slot2, direction);
+    }
+
+    // The same for two loaded cell records of the slots.
+    int CompareCells(TCell& a, int slot1, TCell& b, int slot2, TSortDirection direction)
+    {
         TSortStyle style = FStyle;
         if (style == ssAutomatic) {
             // Decided from the first row's cell alone, so a mixed column compares differently by direction.
-            if (IsCheckType(slot1))
+            if (IsCheckType(a, slot1))
                 style = ssCheckBox;
             else if (IsNumber(a))
                 style = ssNumeric;
@@ -123,7 +139,7 @@ public:
         case ssAlphaNoCase: result = CompareAlphaNoCase(a.Text, b.Text); break;
         case ssAnsiAlphaCase: result = Sign(AnsiCompareStr(a.Text, b.Text)); break;
         case ssAnsiAlphaNoCase: result = Sign(AnsiCompareText(a.Text, b.Text)); break;
-        case ssHTML: result = CompareBytes(Stripped(a), Stripped(b)); break;
+        case ssHTML: result = CompareBytes(a.Text, b.Text); break;
         case ssUnicode:
             try {
                 result = Sign(UniCompareText(FGrid.GetWideCells(FCol, Row(slot1)), FGrid.GetWideCells(FCol, Row(slot2)),
@@ -167,37 +183,25 @@ public:
         default: break;  // a style outside the enumeration from an OnGetFormat handler
         }
 
-        if (FIgnoreBlanks && a.Text.empty() != b.Text.empty()) {
+        if (FIgnoreBlanks && a.Empty != b.Empty) {
             // Blanks go to the chosen end whichever the direction.
             const bool ascending = direction == sdAscending;
             const int blankA = FBlankFirst == ascending ? -1 : 1;
-            result = a.Text.empty() ? blankA : -blankA;
+            result = a.Empty ? blankA : -blankA;
         }
         return result;
     }
 
 private:
-    enum : unsigned char { kText = 1, kNumberType = 2, kNumber = 4, kDate = 8, kStripped = 16, kCellType = 32 };
-    struct TCell {
-        AnsiString Text;
-        double Number = 0;
-        double Date = 0;  // an automatic column reads numbers from some cells and dates from others
-        unsigned char Known = 0;
-        bool Numeric = false;
-        bool LooksLikeDate = false;
-        bool NumberFailed = false;
-        bool CheckType = false;
-    };
-
     int Row(int slot) const { return FRows.empty() ? FFirst + slot : FRows[static_cast<size_t>(slot)]; }
 
-    TCell& Text(int slot)
+    // The column's own record of a slot, for the comparisons that reach it by slot (ties, indexes).
+    TCell& Cell(int slot)
     {
+        if (FCells.empty())
+            FCells.resize(static_cast<size_t>(FCount));
         TCell& cell = FCells[static_cast<size_t>(slot)];
-        if (!(cell.Known & kText)) {
-            cell.Text = FGrid.GetCellEx(FCol, Row(slot));
-            cell.Known |= kText;
-        }
+        Load(cell, slot);
         return cell;
     }
     bool IsNumber(TCell& cell)
@@ -215,9 +219,8 @@ private:
         IsNumber(cell);
         return cell.LooksLikeDate;
     }
-    bool IsCheckType(int slot)
+    bool IsCheckType(TCell& cell, int slot)
     {
-        TCell& cell = FCells[static_cast<size_t>(slot)];
         if (!(cell.Known & kCellType)) {
             switch (FGrid.GetCellType(FCol, Row(slot))) {
             case ctCheckBox:
@@ -248,25 +251,12 @@ private:
         }
         return cell.Date;
     }
-    // Only a markup column needs the texts without markup; they are kept apart to keep the cells small.
-    const AnsiString& Stripped(TCell& cell)
-    {
-        const size_t slot = static_cast<size_t>(&cell - FCells.data());
-        if (FStripped.empty())
-            FStripped.resize(FCells.size());
-        if (!(cell.Known & kStripped)) {
-            FStripped[slot] = HTMLStrip(cell.Text);
-            cell.Known |= kStripped;
-        }
-        return FStripped[slot];
-    }
-
     TVedIvuzedOvuv& FGrid;
     const int FCol;
     const int FFirst;
     const std::vector<int> FRows;
+    const int FCount;
     std::vector<TCell> FCells;
-    std::vector<AnsiString> FStripped;
     TSortStyle FStyle = ssAutomatic;
     AnsiString FPrefix;
     AnsiString FSuffix;
@@ -349,6 +339,37 @@ int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
     return CompareSlotsIndexed(*this, columns, index, 0, 1);
 }
 
+namespace {
+
+// An item of a sort: the row's slot and its cell of the first sort column, moved together so that the
+// comparisons read neighbouring memory; the other columns are reached through the slot on a tie.
+struct TSortEntry {
+    TSortColumn::TCell Cell;
+    int Slot = 0;
+};
+
+// Sorts the slots of `columns` by `primary`, ties going to `onTie` (a result already in sort order);
+// outOfOrder is the primary result that puts the first after the second. Gives the new order of slots.
+template <typename OnTie>
+std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection direction, int outOfOrder, OnTie onTie)
+{
+    std::vector<TSortEntry> entries(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        entries[static_cast<size_t>(k)].Slot = k;
+        primary.Load(entries[static_cast<size_t>(k)].Cell, k);
+    }
+    StableSortItems(entries, [&](TSortEntry& a, TSortEntry& b) {
+        const int c = primary.CompareCells(a.Cell, a.Slot, b.Cell, b.Slot, direction);
+        return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
+    });
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
+    return order;
+}
+
+}  // namespace
+
 void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
@@ -359,23 +380,30 @@ void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
     const int count = right - left + 1;
     TSortColumns columns(*this, left, count);
     const int outOfOrder = FSortOrderSign;
-    const std::vector<int> order = StableSortOrder(count, [&](int slot1, int slot2) {
-        return CompareSlots(*this, columns, ACol, slot1, slot2) == outOfOrder;
-    });
+    const bool full = FSortSettings->Full && ACol <= TotalColCount() - 2;
+    const std::vector<int> order =
+        SortedSlots(count, columns[ACol], FSortSettings->Direction, outOfOrder, [&](int slot1, int slot2) {
+            return full && CompareSlots(*this, columns, ACol + 1, slot1, slot2) == outOfOrder;
+        });
     ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
 }
 
 void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
-    if (left >= right)
-        return;
+    if (left >= right || index >= FSortIndexList->Count())
+        return;  // no entry: every row ties and keeps its place
     const int count = right - left + 1;
     TSortColumns columns(*this, left, count);
     // The entries carry their own directions.
-    const std::vector<int> order = StableSortOrder(count, [&](int slot1, int slot2) {
-        return CompareSlotsIndexed(*this, columns, index, slot1, slot2) == 1;
-    });
+    const unsigned value = static_cast<unsigned>(FSortIndexList->GetInteger(index));
+    const bool descending = (value & TSortIndexList::DescendingBit) != 0;
+    const int col = static_cast<int>(value & ~TSortIndexList::DescendingBit);
+    const bool full = FSortSettings->Full;
+    const std::vector<int> order = SortedSlots(
+        count, columns[col], descending ? sdDescending : sdAscending, descending ? -1 : 1, [&](int slot1, int slot2) {
+            return full && CompareSlotsIndexed(*this, columns, index + 1, slot1, slot2) == 1;
+        });
     ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
 }
 
@@ -401,13 +429,13 @@ void TVedIvuzedOvuv::QuickSortRowsRef(int /*ACol*/, int left, int right)
 
 void TVedIvuzedOvuv::QuickSort(int ACol, int left, int right)
 {
-    TSortScratch scratch(*this, false);
+    TColumn0Keeper column0(*this, false);
     QuickSortRows(ACol, left, right);
 }
 
 void TVedIvuzedOvuv::QuickSortIndexed(int left, int right)
 {
-    TSortScratch scratch(*this, false);
+    TColumn0Keeper column0(*this, false);
     QuickSortRowsIndexed(0, left, right);
 }
 
@@ -421,9 +449,7 @@ void TVedIvuzedOvuv::QSort()
     FSortCurrentRow = r0;
     TSortUpdate update(*this);
     {
-        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
-        if (FNavigation->MoveRowOnSort)
-            SetRow(scratch.RowCount());  // off the rows that move
+        TColumn0Keeper column0(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         QuickSortRows(FSortSettings->Column, GetFixedRows(), lastNormal);
     }
     RestoreSortRow(r0, true);
@@ -443,9 +469,7 @@ void TVedIvuzedOvuv::QSortIndexed()
     FSortCurrentRow = r0;
     TSortUpdate update(*this);
     {
-        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
-        if (FNavigation->MoveRowOnSort)
-            SetRow(scratch.RowCount());
+        TColumn0Keeper column0(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         QuickSortRowsIndexed(0, GetFixedRows(), lastNormal);
     }
     RestoreSortRow(r0, true);
@@ -464,9 +488,7 @@ void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
     FSortCurrentRow = r0;
     TSortUpdate update(*this);
     {
-        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
-        if (FNavigation->MoveRowOnSort)
-            SetRow(scratch.RowCount());
+        TColumn0Keeper column0(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         for (int row = GetFixedRows(); row <= lastNormal; ++row) {
             if (!IsNode(row) || GetNodeState(row))
                 continue;
@@ -475,7 +497,6 @@ void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
                 continue;
             // A node's rows never reach past the last normal row, whatever its span says.
             const int last = std::min(row + span - 1, lastNormal);
-            // Both variants sort inside the scratch rows already in place.
             if (indexed)
                 QuickSortRowsIndexed(0, row + 1, last);
             else

@@ -28,19 +28,20 @@ struct TRowSortSteps {
 // at left < j); the smaller part recurses and the larger is looped over, so the depth stays logarithmic.
 void QuickSortRowRange(const TRowSortSteps& steps, int left, int right);
 
-// The order of `count` items under a merge sort: entry k is the item that goes to place k. The sort is
-// stable (items that compare equal keep their order) and makes about count x log2(count) comparisons.
-// outOfOrder(a, b) is true when item a belongs after item b. Whatever it answers, every index stays in
-// range and the result is a permutation, so a comparison that is not transitive does no harm.
-template <typename OutOfOrder>
-std::vector<int> StableSortOrder(int count, OutOfOrder&& outOfOrder)
+// Sorts items by a merge sort that moves them, so the comparisons read neighbouring memory. The sort is
+// stable (items that compare equal keep their order) and makes about n x log2(n) comparisons.
+// outOfOrder(a, b) is true when item a belongs after item b; it may change the items (a key worked out
+// when first needed). Whatever it answers, every index stays in range and every item stays, so a
+// comparison that is not transitive does no harm.
+template <typename T, typename OutOfOrder>
+void StableSortItems(std::vector<T>& items, OutOfOrder&& outOfOrder)
 {
-    std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
-    for (int k = 0; k < count; ++k)
-        order[static_cast<size_t>(k)] = k;
-    std::vector<int> scratch(order);
-    // Sorts src[from, to) into dst[from, to); dst holds the same items on entry.
-    auto sort = [&](auto& self, std::vector<int>& src, std::vector<int>& dst, int from, int to) -> void {
+    const int count = static_cast<int>(items.size());
+    if (count < 2)
+        return;
+    std::vector<T> scratch(items);
+    // Sorts src[from, to) into dst[from, to); both hold the same items there on entry.
+    auto sort = [&](auto& self, std::vector<T>& src, std::vector<T>& dst, int from, int to) -> void {
         if (to - from < 2)
             return;
         const int middle = from + (to - from) / 2;
@@ -49,13 +50,22 @@ std::vector<int> StableSortOrder(int count, OutOfOrder&& outOfOrder)
         int left = from;
         int right = middle;
         for (int k = from; k < to; ++k) {
-            if (left < middle && (right >= to || !outOfOrder(src[static_cast<size_t>(left)], src[static_cast<size_t>(right)])))
-                dst[static_cast<size_t>(k)] = src[static_cast<size_t>(left++)];
-            else
-                dst[static_cast<size_t>(k)] = src[static_cast<size_t>(right++)];
+            const bool takeLeft = left < middle && (right >= to || !outOfOrder(src[static_cast<size_t>(left)],
+                                                                                 src[static_cast<size_t>(right)]));
+            dst[static_cast<size_t>(k)] = std::move(src[static_cast<size_t>(takeLeft ? left++ : right++)]);
         }
     };
-    sort(sort, scratch, order, 0, count);
+    sort(sort, scratch, items, 0, count);
+}
+
+// The order of `count` places under StableSortItems: entry k is the place whose item goes to place k.
+template <typename OutOfOrder>
+std::vector<int> StableSortOrder(int count, OutOfOrder&& outOfOrder)
+{
+    std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
+    for (int k = 0; k < count; ++k)
+        order[static_cast<size_t>(k)] = k;
+    StableSortItems(order, [&](int a, int b) { return outOfOrder(a, b); });
     return order;
 }
 

@@ -98,8 +98,10 @@ int main(int argc, char** argv)
         return textLess(a, b);
     });
     const double plainText = Seconds(start);
-    report("sort by text column (locale collation)", gridText, plainText, engineComparisons(texts, textLess),
-           plainComparisons);
+    start = Clock::now();
+    const long long engineTextComparisons = engineComparisons(texts, textLess);
+    std::printf("the grid's ordering engine alone over the same texts: %.2f s\n", Seconds(start));
+    report("sort by text column (locale collation)", gridText, plainText, engineTextComparisons, plainComparisons);
     if (grid->GetCellEx(1, 1) != plain.front() || grid->GetCellEx(1, rows) != plain.back())
         std::printf("the grid's text order differs from the anchor's\n");
 
