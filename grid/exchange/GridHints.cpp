@@ -116,15 +116,12 @@ void TGridBalloonWindow::ToolMessage(TMessage& message)
         Pop();  // the pointer must move again before the next balloon
         break;
     case WM_MOUSELEAVE:
-    case CM_MOUSELEAVE: {
-        // Leaving the tool for the balloon itself is no leaving: the balloon passes the pointer on.
-        TPoint cursor;
-        if (Shown() && GetCursorPos(&cursor) && PtInRect(GetBoundsRect(), cursor))
-            break;
+    case CM_MOUSELEAVE:
+        // Also when the pointer went onto the balloon itself: it steps aside, as a tooltip does, and
+        // the next move over the tool starts the wait again.
         Pop();
         FPointer = TPoint(-1, -1);
         break;
-    }
     default: break;
     }
 }
