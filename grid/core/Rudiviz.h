@@ -614,11 +614,12 @@ public:
     bool SortLine(int ACol, int ARow1, int ARow2);
     // Adjacent-swap sort of the normal rows by one column.
     void SortByColumn(int ACol);
-    // Quicksorts of rows left..right; they need the scratch rows in place (see QuickSort).
+    // Sorts of rows left..right, stable (rows that compare equal keep their order); each row moves at
+    // most once, through SortSwapRows. QuickSortRowsRef puts rows back by FUnSortXRef.
     void QuickSortRows(int ACol, int left, int right);
     void QuickSortRowsIndexed(int index, int left, int right);
     void QuickSortRowsRef(int ACol, int left, int right);
-    // A quicksort of a row range with the scratch rows set up and removed around it.
+    // A sort of a row range, hidden columns moving with their rows.
     void QuickSort(int ACol, int left, int right);
     void QuickSortIndexed(int left, int right);
     // Sorts the normal rows by SortSettings.Column; fixed and footer rows stay.
@@ -761,7 +762,6 @@ private:
     TPoint GraphicSize(int col, int row, bool print, int width, int height, double factor);
     int UnSortedRow(int index) const;
     // Sorting, finding and marking helpers (grid/exchange).
-    void CopySortPivot(int row);
     AnsiString StrippedCell(int col, int row);
     void SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor));
 
@@ -1676,6 +1676,8 @@ public:
     TGridProgressEvent OnFilterProgress;
 
 private:
+    // The current row after a sort: its data's new place with MoveRowOnSort, else the same index.
+    void RestoreSortRow(int r0, bool editorAside);
     // FixedRows when filtering was switched on, given back when it is switched off.
     int FFilterFixedRows = 0;
 

@@ -4,6 +4,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
+#include "framework/system/Timers.h"
 #include "grid/support/Gxutil.h"
 #include "grid/support/Sghtmle.h"
 
@@ -29,6 +30,194 @@ void TBalloonSettings::SetEnable(bool value)
     FEnable = value;
     if (OnEnableChange)
         OnEnableChange(this);
+}
+
+// ---- TGridBalloonWindow ----
+
+namespace {
+
+// The platform's tooltip timing where the settings leave it: the double-click time before showing, a
+// fifth of it between two balloons, ten times it before hiding.
+constexpr int DefaultInitialDelay = 500;
+constexpr int BalloonTitleGap = 2;
+constexpr int BalloonPointerGap = 16;
+
+}  // namespace
+
+// The wrapper put into the tool's window procedure chain; one named type, so the balloon can tell
+// whether the chain still ends with it.
+struct TGridBalloonWindow::TToolProc {
+    std::shared_ptr<TGridBalloonWindow*> Link;
+    TWndMethod Inner;
+    void operator()(TMessage& message) const
+    {
+        Inner(message);
+        if (TGridBalloonWindow* balloon = *Link)
+            balloon->ToolMessage(message);
+    }
+};
+
+TGridBalloonWindow::TGridBalloonWindow(TComponent* owner)
+    : THintWindow(owner), FLink(std::make_shared<TGridBalloonWindow*>(this))
+{
+    FShowTimer = new TTimer(this);
+    FShowTimer->SetEnabled(false);
+    FShowTimer->OnTimer = [this](TObject*) { ShowNow(); };
+    FHideTimer = new TTimer(this);
+    FHideTimer->SetEnabled(false);
+    FHideTimer->OnTimer = [this](TObject*) { Pop(); };
+}
+
+TGridBalloonWindow::~TGridBalloonWindow()
+{
+    *FLink = nullptr;
+    if (FTool) {
+        // Put the tool's procedure back when nobody wrapped it after us; otherwise our wrapper stays, inert.
+        if (const TToolProc* ours = FTool->WindowProc.target<TToolProc>(); ours && ours->Link == FLink)
+            FTool->WindowProc = FSavedToolProc;
+    }
+}
+
+void TGridBalloonWindow::Attach(TWinControl* tool)
+{
+    if (FTool || !tool)
+        return;
+    FTool = tool;
+    FSavedToolProc = tool->WindowProc;
+    tool->WindowProc = TToolProc{FLink, FSavedToolProc};
+}
+
+void TGridBalloonWindow::ToolMessage(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_MOUSEMOVE: {
+        const TPoint point(static_cast<short>(message.LParam & 0xFFFF),
+                           static_cast<short>((message.LParam >> 16) & 0xFFFF));
+        if (point == FPointer)
+            return;  // a move that did not move
+        FPointer = point;
+        if (OnToolMouseMove)
+            OnToolMouseMove(point);
+        if (!Shown()) {
+            const int initial = InitialDelay >= 0 ? InitialDelay : DefaultInitialDelay;
+            const int reshow = ReshowDelay >= 0 ? ReshowDelay : initial / 5;
+            const bool justHidden = FHiddenAt >= 0 && TimerClockMs() - FHiddenAt < initial;
+            FShowTimer->SetInterval(static_cast<Cardinal>(std::max(1, justHidden ? reshow : initial)));
+            FShowTimer->SetEnabled(false);
+            FShowTimer->SetEnabled(true);
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+        Pop();  // the pointer must move again before the next balloon
+        break;
+    case WM_MOUSELEAVE:
+    case CM_MOUSELEAVE:
+        // Also when the pointer went onto the balloon itself: it steps aside, as a tooltip does, and
+        // the next move over the tool starts the wait again.
+        Pop();
+        FPointer = TPoint(-1, -1);
+        break;
+    default: break;
+    }
+}
+
+void TGridBalloonWindow::WndProc(TMessage& message)
+{
+    if (FTool && Shown()) {
+        const bool press = message.Msg == WM_LBUTTONDOWN || message.Msg == WM_RBUTTONDOWN ||
+                           message.Msg == WM_MBUTTONDOWN;
+        if (message.Msg == WM_MOUSEMOVE || press) {
+            // As a tooltip does, the pointer passes through to the tool; a press takes the balloon down.
+            const TPoint own(static_cast<short>(message.LParam & 0xFFFF),
+                             static_cast<short>((message.LParam >> 16) & 0xFFFF));
+            const TPoint point = FTool->ScreenToClient(ClientToScreen(own));
+            if (press)
+                Pop();
+            else
+                FTool->Perform(WM_MOUSEMOVE, message.WParam, MakeLParam(point.X, point.Y));
+            message.Result = 0;
+            return;
+        }
+    }
+    THintWindow::WndProc(message);
+}
+
+void TGridBalloonWindow::ShowNow()
+{
+    FShowTimer->SetEnabled(false);
+    if (!FTool || FPointer.X < 0 || !OnNeedText)
+        return;
+    AnsiString title = Title;
+    AnsiString text;
+    int icon = TitleIcon;
+    if (!OnNeedText(FPointer, title, text, icon) || text.empty())
+        return;
+    Title = title;
+    TitleIcon = icon;
+    FText = text;
+    const TRect size = CalcHintRect(300, text, nullptr);
+    const TPoint at = FTool->ClientToScreen(TPoint(FPointer.X, FPointer.Y + BalloonPointerGap));
+    ActivateHint(TRect(at.X, at.Y, at.X + size.Width(), at.Y + size.Height()), text);
+    const int initial = InitialDelay >= 0 ? InitialDelay : DefaultInitialDelay;
+    FHideTimer->SetInterval(static_cast<Cardinal>(std::max(1, AutoPopDelay >= 0 ? AutoPopDelay : 10 * initial)));
+    FHideTimer->SetEnabled(false);
+    FHideTimer->SetEnabled(true);
+}
+
+void TGridBalloonWindow::StopTimers()
+{
+    FShowTimer->SetEnabled(false);
+    FHideTimer->SetEnabled(false);
+}
+
+void TGridBalloonWindow::Pop()
+{
+    StopTimers();
+    if (!Shown())
+        return;
+    ReleaseHandle();
+    FHiddenAt = TimerClockMs();
+}
+
+TRect TGridBalloonWindow::CalcHintRect(int maxWidth, const AnsiString& hint, void* data)
+{
+    TRect body = THintWindow::CalcHintRect(maxWidth, hint, data);
+    if (Title.empty() || Title == " ")
+        return body;
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    TCanvas* canvas = measure.GetCanvas();
+    canvas->GetFont()->Assign(GetFont());
+    canvas->GetFont()->SetStyle(TFontStyles{fsBold});
+    const TSize title = canvas->TextExtent(Title);
+    body.Right = std::max(body.Right, static_cast<int>(title.cx) + 6);
+    body.Bottom += title.cy + BalloonTitleGap;
+    return body;
+}
+
+void TGridBalloonWindow::Paint()
+{
+    TCanvas* canvas = GetCanvas();
+    TRect rect = GetClientRect();
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(rect);
+    canvas->GetBrush()->SetStyle(bsClear);
+    canvas->GetFont()->Assign(GetFont());
+    rect.Left += 2;
+    rect.Top += 1;
+    if (!Title.empty() && Title != " ") {
+        canvas->GetFont()->SetStyle(TFontStyles{fsBold});
+        canvas->TextOut(rect.Left, rect.Top, Title);
+        rect.Top += canvas->TextHeight(Title) + BalloonTitleGap;
+        canvas->GetFont()->SetStyle(TFontStyles{});
+    }
+    AnsiString text = GetCaption();
+    canvas->TextRect(rect, text, TTextFormat{tfLeft, tfWordBreak, tfNoPrefix});
 }
 
 // ---- THTMLHintWindow ----
@@ -209,6 +398,28 @@ void TVedIvuzedOvuv::BalloonInit()
         FBalloonWindow->AutoPopDelay = FBalloon->GetAutoHideDelay();
     if (FBalloon->GetTransparency() != 0)
         FBalloonWindow->Alpha = static_cast<Byte>(255 - FBalloon->GetTransparency());
+    FBalloonWindow->SetColor(FBalloon->GetBackgroundColor() != clNone ? FBalloon->GetBackgroundColor() : clInfoBk);
+    FBalloonWindow->GetFont()->SetColor(FBalloon->GetTextColor() != clNone ? FBalloon->GetTextColor() : clInfoText);
+    // The text is the grid's to give each time the balloon shows, for the cell under the pointer.
+    FBalloonWindow->OnNeedText = [this](const TPoint& point, AnsiString& title, AnsiString& text, int& icon) {
+        int col = -1;
+        int row = -1;
+        MouseToCell(point.X, point.Y, col, row);
+        return col >= 0 && row >= 0 && CellBalloonText(col, row, title, text, icon);
+    };
+    // Leaving the balloon's cell takes the balloon down; the next one comes for the new cell.
+    FBalloonWindow->OnToolMouseMove = [this](const TPoint& point) {
+        if (FBalloonCell.X < 0)
+            return;
+        int col = -1;
+        int row = -1;
+        MouseToCell(point.X, point.Y, col, row);
+        if (col != FBalloonCell.X || row != FBalloonCell.Y) {
+            FBalloonWindow->Pop();
+            FBalloonCell = TPoint(-1, -1);
+        }
+    };
+    FBalloonWindow->Attach(this);
 }
 
 // Balloons switched off take their window with them, whatever Enable says by then: a balloon window

@@ -5,6 +5,9 @@
 #include "framework/controls/Controls.h"
 
 #include <functional>
+#include <memory>
+
+class TTimer;
 
 // Lets the grid's user change the hint an anchor of a mini-HTML cell shows.
 using TAnchorHintEvent = std::function<void(TObject* sender, int ARow, int ACol, AnsiString& Anchor)>;
@@ -45,9 +48,13 @@ private:
 
 // The balloon: a pop-up over its grid's client area with an icon, a title and the text the grid gives
 // when it shows. Delays of -1 leave the platform's; the alpha is 255 when opaque.
+// Attached to its tool window it follows the pointer there, as a tooltip that subclasses its tool does:
+// after InitialDelay of rest (ReshowDelay right after a balloon was up) it asks OnNeedText for the point
+// and shows beside the pointer; after AutoPopDelay, a click, the pointer leaving, or Pop, it hides.
 class TGridBalloonWindow : public THintWindow {
 public:
-    explicit TGridBalloonWindow(TComponent* owner) : THintWindow(owner) {}
+    explicit TGridBalloonWindow(TComponent* owner);
+    ~TGridBalloonWindow() override;
 
     int InitialDelay = -1;
     int ReshowDelay = -1;
@@ -58,6 +65,38 @@ public:
     TRect ToolRect;
     int TitleIcon = 0;
     AnsiString Title;
+
+    // Asked when the balloon is about to show at a point of the tool's client area; false shows nothing.
+    std::function<bool(const TPoint& point, AnsiString& title, AnsiString& text, int& icon)> OnNeedText;
+    // Every pointer move over the tool, after the tool has handled it.
+    std::function<void(const TPoint& point)> OnToolMouseMove;
+
+    void Attach(TWinControl* tool);
+    void Pop();
+    bool Shown() const { return Active(); }
+    AnsiString GetText() const { return FText; }
+
+    TRect CalcHintRect(int maxWidth, const AnsiString& hint, void* data) override;
+
+protected:
+    void Paint() override;
+    // The balloon is no target of its own: the pointer over it counts as over the tool beneath.
+    void WndProc(TMessage& message) override;
+
+private:
+    struct TToolProc;
+    void ToolMessage(TMessage& message);
+    void ShowNow();
+    void StopTimers();
+    TTimer* FShowTimer = nullptr;
+    TTimer* FHideTimer = nullptr;
+    TWinControl* FTool = nullptr;
+    TWndMethod FSavedToolProc;
+    // Cleared when the balloon goes, so a wrapper left in the tool's chain stays inert.
+    std::shared_ptr<TGridBalloonWindow*> FLink;
+    TPoint FPointer{-1, -1};
+    Int64 FHiddenAt = -1;
+    AnsiString FText;
 };
 
 // A hint window that lays its text out as mini-HTML, sized to the text and kept on the screen.

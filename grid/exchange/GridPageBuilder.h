@@ -62,6 +62,9 @@ private:
     TPoint MeasureHtml(const AnsiString& markup, int width, int pointSize);
     void PrintText(const AnsiString& text, int realCol, int row, const TRect& cell, TRect textRect, int pitch,
                    int last, TAlignment hAlign, TVAlignment vAlign, bool wordWrap, int angle);
+    // A wide (encoded Unicode) cell's text, drawn as wide text so no character is lost to the 8-bit code page.
+    void PrintWideText(const WideString& text, const TRect& cell, TRect textRect, int last, TAlignment hAlign,
+                       bool wordWrap);
     void FireCustomCellDraw(int realCol, int row, const TRect& cell);
     // Puts the canvas in MM_TEXT; the rectangle of the page in those units.
     TRect EnterPixelUnits(const TRect& rect);

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Ends the printer's document on every way out of a job: only a job that reached its normal end is
-// committed; a cancel or an exception aborts it, so no partial document is left behind.
+// Ends the printer's document on every way out of a job: a job that ran to its end, or was cancelled
+// after a page, is committed; a range refused at the start or an exception aborts it, so no partial
+// document is left behind.
 class TPrintJobGuard {
 public:
     explicit TPrintJobGuard(TPrinter* printer) : FPrinter(printer) {}
@@ -95,9 +96,8 @@ void TVedIvuzedOvuv::PrivatePrintRect(const TGridRect& rect, bool selectedOnly)
         }
         FPrintPageCount = FPrintToPage;
         FPrintCancelled = false;
+        // A cancel stops the layout after the current page; the pages done make the document.
         BuildPages(canvas, prPrint, pages, selectedOnly);
-        if (FPrintCancelled)
-            return;
     }
     job.Commit();
     ExportNotification(esExportDone, -1);
@@ -407,8 +407,7 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
         text = FGrid->CalcCell(realCol, row);
         break;
     case ttUnicode:
-        text = WideToAnsi(FGrid->GetWideCells(realCol, row));
-        break;
+        break;  // measured as wide text below
     case ttRTF:
         text = FGrid->RichPlainText(text);
         break;
@@ -439,6 +438,20 @@ TPoint TGridPageBuilder::MeasureCell(int col, int row)
                               ? static_cast<int>(std::lround((FGrid->GetColWidths(realCol) + 12) * ScreenFactor))
                               : 0;
         size = MeasureHtml(text, width, look.Font.GetSize());
+    } else if (kind == ttUnicode) {
+        const WideString wide = FGrid->GetWideCells(realCol, row);
+        if (look.WordWrap && FSettings->NoAutoSize) {
+            // Wrapped into the screen column's width; unwrapped, a wrapping cell is as wide as its text.
+            const int limit = static_cast<int>(std::lround((FGrid->GetColWidths(realCol) + 12) * ScreenFactor));
+            TRect rect(0, 0, limit, 0);
+            FCanvas->TextRect(rect, wide.empty() ? WideString(u"gh") : wide,
+                              TTextFormat{tfCalcRect, tfWordBreak, tfNoPrefix});
+            size = TPoint(limit, std::abs(rect.Bottom - rect.Top));
+        } else {
+            const TSize extent = FCanvas->TextExtent(wide.empty() ? WideString(u"gh") : wide);
+            size = TPoint(extent.cx, extent.cy);
+        }
+        size.X += graphic.X;
     } else {
         if (text.empty())
             text = "gh";

@@ -23,8 +23,6 @@ AnsiString PrintableText(TVedIvuzedOvuv* grid, int realCol, int row, AnsiString 
         return HTMLStrip(text);
     case ttFormula:
         return grid->CalcCell(realCol, row);
-    case ttUnicode:
-        return WideToAnsi(grid->GetWideCells(realCol, row));
     default:
         return text;
     }
@@ -123,6 +121,8 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
         font->SetSize(static_cast<int>(std::trunc(look.Font.GetSize() * F)));
         FGrid->RTFPaint(realCol, row, pixels, FCanvas);
         SetMapMode(FCanvas->GetHandle(), MM_LOMETRIC);
+    } else if (kind == ttUnicode) {
+        PrintWideText(FGrid->GetWideCells(realCol, row), cell, textRect, last, look.HAlign, look.WordWrap);
     } else {
         const AnsiString text = PrintableText(FGrid, realCol, row, raw);
         if (!text.empty())
@@ -133,6 +133,26 @@ void TGridPageBuilder::PrintCellContent(int col, int realCol, int row, const TRe
     FCanvas->GetBrush()->Assign(&savedBrush);
     if (FGrid->OnCustomCellDraw)
         FireCustomCellDraw(realCol, row, TRect(cell.Left, cell.Top, cell.Right, cell.Top - pitch));
+}
+
+void TGridPageBuilder::PrintWideText(const WideString& text, const TRect& cell, TRect textRect, int last,
+                                     TAlignment hAlign, bool wordWrap)
+{
+    if (text.empty())
+        return;
+    const int stripRight = FGrid->FPrintColOffset[last + 1];
+    if (textRect.Right > W)
+        textRect.Right = std::min(textRect.Right, stripRight);
+    TRect box(textRect.Left + static_cast<int>(std::lround(2 * ScreenFactor)), textRect.Top, textRect.Right,
+              cell.Bottom);
+    TTextFormat format{tfNoPrefix};
+    if (hAlign == taRightJustify)
+        format += tfRight;
+    else if (hAlign == taCenter)
+        format += tfCenter;
+    if (wordWrap)
+        format += tfWordBreak;
+    FCanvas->TextRect(box, text, format);
 }
 
 void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, const TRect& cell, TRect textRect,
@@ -234,8 +254,14 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
     const int width = cell.Right - cell.Left;
     const int height = cell.Top - cell.Bottom;
     const TPoint screen = FGrid->GetPrintGraphicSize(realCol, row, width, height, ScreenFactor);
-    const int gw = static_cast<int>(std::lround(screen.X * ScreenFactor));
+    int gw = static_cast<int>(std::lround(screen.X * ScreenFactor));
     int gh = static_cast<int>(std::lround(screen.Y * ScreenFactor));
+    if (type == ctProgressPie) {
+        // Beside a text the pie counts no height in the row's measure, yet it is drawn whole at its screen
+        // size, as high as the cell allows.
+        const int side = std::min(static_cast<int>(std::lround(20 * ScreenFactor)), height);
+        gw = gh = side;
+    }
 
     TRect box;
     switch (graphic->CellHAlign) {
@@ -335,6 +361,8 @@ void TGridPageBuilder::PrintCellGraphic(TCellGraphic* graphic, int realCol, int 
         FGrid->GetCheckBoxState(realCol, row, checked);
         const Rudiviz::TControlStyle style = FGrid->GetControlLook()->GetControlStyle() == csFlat ? csFlat : csClassic;
         FGrid->DrawCheck(target, area, checked, true, style);
+    } else if (type == ctProgressPie) {
+        DrawProgressPie(target, area, graphic->CellColor, graphic->CellAngle, false);
     } else {
         FGrid->DrawGraphicInBox(target, realCol, row, area, area, graphic, bw, bh, TGridDrawState(), hAlign, vtaTop);
     }

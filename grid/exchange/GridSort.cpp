@@ -1,9 +1,10 @@
 // Sorting of the string grid: the cell comparison under the nineteen sort styles, row comparison with
-// tie-breaking, the quicksorts over row ranges, the indexed sort and the way back to the order before
+// tie-breaking, the sorts over row ranges, the indexed sort and the way back to the order before
 // sorting. The engine and the text rules are in RowSort.
-// Every quicksort entry point works with three scratch rows appended to the grid: the pivot row is copied
-// into the second to last, so an OnRawCompare handler can read it like any row. They are removed on every
-// way out, also when a comparison event raises.
+// A range is sorted by working out the rows' new order first (a stable merge sort over the cells, each
+// read and converted once) and then moving every row at most once through SortSwapRows, which keeps
+// track of the current row's data. No scratch rows are appended: no row needs to be copied aside, and
+// growing the cell store of a large grid would cost more than the sort.
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowSort.h"
@@ -21,198 +22,389 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 int CompareValues(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-bool IsNumber(const AnsiString& text)
-{
-    const TAutoType type = IsType(text);
-    return type == atNumeric || type == atFloat;
-}
-
-// The rows a quicksort adds for its pivot, and column 0 kept in place for NormalCellsOnly.
-class TSortScratch {
+// Column 0 kept in place for NormalCellsOnly, put back on every way out of a sort.
+class TColumn0Keeper {
 public:
-    TSortScratch(TVedIvuzedOvuv& grid, bool keepColumn0) : FGrid(grid), FRowCount(grid.GetRowCount())
+    TColumn0Keeper(TVedIvuzedOvuv& grid, bool keepColumn0) : FGrid(grid)
     {
         if (keepColumn0) {
             FColumn0 = std::make_unique<TStringList>();
             grid.GetCols(0, FColumn0.get());
         }
-        grid.SetRowCount(FRowCount + 3);
-        // The display-text events apply to the real rows only.
-        grid.SetLogicalRowCount(FRowCount);
     }
-    TSortScratch(const TSortScratch&) = delete;
-    TSortScratch& operator=(const TSortScratch&) = delete;
-    ~TSortScratch()
+    TColumn0Keeper(const TColumn0Keeper&) = delete;
+    TColumn0Keeper& operator=(const TColumn0Keeper&) = delete;
+    ~TColumn0Keeper()
     {
-        // The pivot copy shares its cell records with a real row: they are let go, not freed.
-        const int columns = std::max(FGrid.GetColCount(), FGrid.Store().StoredColumns());
-        for (int row = FRowCount; row < FRowCount + 3; ++row)
-            for (int col = 0; col < columns; ++col) {
-                FGrid.SetGridObject(col, row, nullptr);
-                FGrid.SetGridCell(col, row, "");
-            }
-        FGrid.SetRowCount(FRowCount);
         if (FColumn0)
             FGrid.SetCols(0, FColumn0.get());
         FGrid.Invalidate();
     }
-    int RowCount() const { return FRowCount; }
 
 private:
     TVedIvuzedOvuv& FGrid;
-    const int FRowCount;
     std::unique_ptr<TStringList> FColumn0;
+};
+
+// The update bracket of a sort entry point: nothing paints and OnRowUpdate stays quiet while rows move
+// and the current row is put where its data went; closed on every way out.
+class TSortUpdate {
+public:
+    explicit TSortUpdate(TVedIvuzedOvuv& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+    ~TSortUpdate() { FGrid.EndUpdate(); }
+    TSortUpdate(const TSortUpdate&) = delete;
+    TSortUpdate& operator=(const TSortUpdate&) = delete;
+
+private:
+    TVedIvuzedOvuv& FGrid;
+};
+
+}  // namespace
+
+namespace {
+
+// One column's cells as a sort reads them. The style, prefix and suffix are asked once; a cell's text
+// is read once, and the number or date a style takes from it is worked out once, when first needed.
+// Cells are addressed by slot: the row FFirst + slot, or FRows[slot] when the rows were listed.
+class TSortColumn {
+public:
+    TSortColumn(TVedIvuzedOvuv& grid, int col, int first, int count, std::vector<int> rows = {})
+        : FGrid(grid), FCol(col), FFirst(first), FRows(std::move(rows)), FCount(count)
+    {
+        TSortSettings* settings = grid.GetSortSettings();
+        FStyle = settings->AutoFormat ? ssAutomatic : ssAlphabetic;
+        grid.GetColFormat(col, FStyle, FPrefix, FSuffix);
+        FIgnoreBlanks = settings->IgnoreBlanks;
+        FBlankFirst = settings->BlankPos == blFirst;
+    }
+
+    enum : unsigned char { kText = 1, kNumberType = 2, kNumber = 4, kDate = 8, kCellType = 16 };
+    // A cell's text and what the styles derive from it. A markup column keeps the text without markup.
+    struct TCell {
+        AnsiString Text;
+        double Number = 0;
+        double Date = 0;  // an automatic column reads numbers from some cells and dates from others
+        unsigned char Known = 0;
+        bool Empty = true;  // the cell's own text, before markup is taken off
+        bool Numeric = false;
+        bool LooksLikeDate = false;
+        bool NumberFailed = false;
+        bool CheckType = false;
+    };
+
+    // Reads the cell of a slot into a cell record of the caller's (a sort keeps them with its items).
+    void Load(TCell& cell, int slot)
+    {
+        if (cell.Known & kText)
+            return;
+        cell.Text = FGrid.GetCellEx(FCol, Row(slot));
+        cell.Empty = cell.Text.empty();
+        if (FStyle == ssHTML)
+            cell.Text = HTMLStrip(cell.Text);
+        cell.Known |= kText;
+    }
+
+    // -1, 0 or 1 for the cells of two slots; the direction only decides where blanks go.
+    int Compare(int slot1, int slot2, TSortDirection direction)
+    {
+        return CompareCells(Cell(slot1), slot1, Cell(slot2), slot2, direction);
+    }
+
+    // The same for two loaded cell records of the slots.
+    int CompareCells(TCell& a, int slot1, TCell& b, int slot2, TSortDirection direction)
+    {
+        TSortStyle style = FStyle;
+        if (style == ssAutomatic) {
+            // Decided from the first row's cell alone, so a mixed column compares differently by direction.
+            if (IsCheckType(a, slot1))
+                style = ssCheckBox;
+            else if (IsNumber(a))
+                style = ssNumeric;
+            else if (LooksLikeDate(a))
+                style = ssDate;
+            else
+                style = ssAlphabetic;
+        }
+        if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase) {
+            if (IsNumber(a) && IsNumber(b))
+                style = ssNumeric;
+            else
+                style = style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
+        }
+
+        int result = 1;
+        switch (style) {
+        case ssAlphabetic:
+        case ssAlphaCase: result = CompareBytes(a.Text, b.Text); break;
+        case ssAlphaNoCase: result = CompareAlphaNoCase(a.Text, b.Text); break;
+        case ssAnsiAlphaCase: result = Sign(AnsiCompareStr(a.Text, b.Text)); break;
+        case ssAnsiAlphaNoCase: result = Sign(AnsiCompareText(a.Text, b.Text)); break;
+        case ssHTML: result = CompareBytes(a.Text, b.Text); break;
+        case ssUnicode:
+            try {
+                result = Sign(UniCompareText(FGrid.GetWideCells(FCol, Row(slot1)), FGrid.GetWideCells(FCol, Row(slot2)),
+                                             0x400));
+            } catch (const Exception&) {
+                result = 0;
+            }
+            break;
+        case ssNumeric:
+        case ssFinancial: {
+            const TCell& x = Number(a);
+            const TCell& y = Number(b);
+            result = x.NumberFailed && y.NumberFailed ? 0 : CompareValues(x.Number, y.Number);
+            break;
+        }
+        case ssDate:
+        case ssShortDateEU:
+        case ssShortDateUS: result = CompareValues(Date(a, style), Date(b, style)); break;
+        case ssImages:
+            result = CompareValues(static_cast<double>(FGrid.GetCellImageIdx(FCol, Row(slot1))),
+                                   static_cast<double>(FGrid.GetCellImageIdx(FCol, Row(slot2))));
+            break;
+        case ssCheckBox: {
+            bool checked1 = false;
+            bool checked2 = false;
+            FGrid.GetCheckBoxState(FCol, Row(slot1), checked1);
+            FGrid.GetCheckBoxState(FCol, Row(slot2), checked2);
+            result = checked1 == checked2 ? 0 : (checked1 ? 1 : -1);
+            break;
+        }
+        case ssCustom:
+            result = 0;
+            if (FGrid.OnCustomCompare)
+                FGrid.OnCustomCompare(&FGrid, a.Text, b.Text, result);
+            break;
+        case ssRaw:
+            result = 0;
+            if (FGrid.OnRawCompare)
+                FGrid.OnRawCompare(&FGrid, FCol, Row(slot1), Row(slot2), result);
+            break;
+        default: break;  // a style outside the enumeration from an OnGetFormat handler
+        }
+
+        if (FIgnoreBlanks && a.Empty != b.Empty) {
+            // Blanks go to the chosen end whichever the direction.
+            const bool ascending = direction == sdAscending;
+            const int blankA = FBlankFirst == ascending ? -1 : 1;
+            result = a.Empty ? blankA : -blankA;
+        }
+        return result;
+    }
+
+private:
+    int Row(int slot) const { return FRows.empty() ? FFirst + slot : FRows[static_cast<size_t>(slot)]; }
+
+    // The column's own record of a slot, for the comparisons that reach it by slot (ties, indexes).
+    TCell& Cell(int slot)
+    {
+        if (FCells.empty())
+            FCells.resize(static_cast<size_t>(FCount));
+        TCell& cell = FCells[static_cast<size_t>(slot)];
+        Load(cell, slot);
+        return cell;
+    }
+    bool IsNumber(TCell& cell)
+    {
+        if (!(cell.Known & kNumberType)) {
+            const TAutoType type = IsType(cell.Text);
+            cell.Numeric = type == atNumeric || type == atFloat;
+            cell.LooksLikeDate = !cell.Numeric && LooksLikeSortDate(cell.Text);
+            cell.Known |= kNumberType;
+        }
+        return cell.Numeric;
+    }
+    bool LooksLikeDate(TCell& cell)
+    {
+        IsNumber(cell);
+        return cell.LooksLikeDate;
+    }
+    bool IsCheckType(TCell& cell, int slot)
+    {
+        if (!(cell.Known & kCellType)) {
+            switch (FGrid.GetCellType(FCol, Row(slot))) {
+            case ctCheckBox:
+            case ctDataCheckBox:
+            case ctVirtCheckBox:
+            case ctRowCheckBox: cell.CheckType = true; break;
+            default: cell.CheckType = false;
+            }
+            cell.Known |= kCellType;
+        }
+        return cell.CheckType;
+    }
+    const TCell& Number(TCell& cell)
+    {
+        if (!(cell.Known & kNumber)) {
+            cell.Number = SortNumber(cell.Text, FPrefix, FSuffix, FStyle == ssFinancial, cell.NumberFailed);
+            cell.Known |= kNumber;
+        }
+        return cell;
+    }
+    double Date(TCell& cell, TSortStyle style)
+    {
+        if (!(cell.Known & kDate)) {
+            cell.Date = style == ssShortDateEU   ? SortShortDateEU(cell.Text)
+                         : style == ssShortDateUS ? SortShortDateUS(cell.Text)
+                                                  : SortDate(cell.Text);
+            cell.Known |= kDate;
+        }
+        return cell.Date;
+    }
+    TVedIvuzedOvuv& FGrid;
+    const int FCol;
+    const int FFirst;
+    const std::vector<int> FRows;
+    const int FCount;
+    std::vector<TCell> FCells;
+    TSortStyle FStyle = ssAutomatic;
+    AnsiString FPrefix;
+    AnsiString FSuffix;
+    bool FIgnoreBlanks = false;
+    bool FBlankFirst = true;
+};
+
+// The columns one sort compares, each set up when a comparison first reaches it.
+class TSortColumns {
+public:
+    TSortColumns(TVedIvuzedOvuv& grid, int first, int count, std::vector<int> rows = {})
+        : FGrid(grid), FFirst(first), FCount(count), FRows(std::move(rows))
+    {
+    }
+    TSortColumn& operator[](int col)
+    {
+        if (col >= static_cast<int>(FColumns.size()))
+            FColumns.resize(static_cast<size_t>(col) + 1);
+        auto& column = FColumns[static_cast<size_t>(col)];
+        if (!column)
+            column = std::make_unique<TSortColumn>(FGrid, col, FFirst, FCount, FRows);
+        return *column;
+    }
+
+private:
+    TVedIvuzedOvuv& FGrid;
+    const int FFirst;
+    const int FCount;
+    const std::vector<int> FRows;
+    std::vector<std::unique_ptr<TSortColumn>> FColumns;
 };
 
 }  // namespace
 
 int TVedIvuzedOvuv::Compare(int ACol, int ARow1, int ARow2, TSortDirection direction)
 {
-    const AnsiString a = GetCellEx(ACol, ARow1);
-    const AnsiString b = GetCellEx(ACol, ARow2);
-    TSortStyle style = FSortSettings->AutoFormat ? ssAutomatic : ssAlphabetic;
-    AnsiString prefix;
-    AnsiString suffix;
-    GetColFormat(ACol, style, prefix, suffix);
-
-    if (style == ssAutomatic) {
-        // Decided from the first row's cell alone, so a mixed column compares differently by direction.
-        switch (GetCellType(ACol, ARow1)) {
-        case ctCheckBox:
-        case ctDataCheckBox:
-        case ctVirtCheckBox:
-        case ctRowCheckBox: style = ssCheckBox; break;
-        default:
-            if (IsNumber(a))
-                style = ssNumeric;
-            else if (LooksLikeSortDate(a))
-                style = ssDate;
-            else
-                style = ssAlphabetic;
-        }
-    }
-    if (style == ssAlphaNumeric || style == ssAlphaNumericNoCase) {
-        if (IsNumber(a) && IsNumber(b))
-            style = ssNumeric;
-        else
-            style = style == ssAlphaNumeric ? ssAlphabetic : ssAlphaNoCase;
-    }
-
-    int result = 1;
-    switch (style) {
-    case ssAlphabetic:
-    case ssAlphaCase: result = CompareBytes(a, b); break;
-    case ssAlphaNoCase: result = CompareAlphaNoCase(a, b); break;
-    case ssAnsiAlphaCase: result = Sign(AnsiCompareStr(a, b)); break;
-    case ssAnsiAlphaNoCase: result = Sign(AnsiCompareText(a, b)); break;
-    case ssHTML: result = CompareBytes(StrippedCell(ACol, ARow1), StrippedCell(ACol, ARow2)); break;
-    case ssUnicode:
-        try {
-            result = Sign(UniCompareText(GetWideCells(ACol, ARow1), GetWideCells(ACol, ARow2), 0x400));
-        } catch (const Exception&) {
-            result = 0;
-        }
-        break;
-    case ssNumeric: result = CompareSortNumbers(a, b, prefix, suffix, false); break;
-    case ssFinancial: result = CompareSortNumbers(a, b, prefix, suffix, true); break;
-    case ssDate: result = CompareValues(SortDate(a), SortDate(b)); break;
-    case ssShortDateEU: result = CompareValues(SortShortDateEU(a), SortShortDateEU(b)); break;
-    case ssShortDateUS: result = CompareValues(SortShortDateUS(a), SortShortDateUS(b)); break;
-    case ssImages:
-        result = CompareValues(static_cast<double>(GetCellImageIdx(ACol, ARow1)),
-                               static_cast<double>(GetCellImageIdx(ACol, ARow2)));
-        break;
-    case ssCheckBox: {
-        bool checked1 = false;
-        bool checked2 = false;
-        GetCheckBoxState(ACol, ARow1, checked1);
-        GetCheckBoxState(ACol, ARow2, checked2);
-        result = checked1 == checked2 ? 0 : (checked1 ? 1 : -1);
-        break;
-    }
-    case ssCustom:
-        result = 0;
-        if (OnCustomCompare)
-            OnCustomCompare(this, a, b, result);
-        break;
-    case ssRaw:
-        result = 0;
-        if (OnRawCompare)
-            OnRawCompare(this, ACol, ARow1, ARow2, result);
-        break;
-    default: break;  // a style outside the enumeration from an OnGetFormat handler
-    }
-
-    if (FSortSettings->IgnoreBlanks && a.empty() != b.empty()) {
-        // Blanks go to the chosen end whichever the direction.
-        const bool first = FSortSettings->BlankPos == blFirst;
-        const bool ascending = direction == sdAscending;
-        const int blankA = first == ascending ? -1 : 1;
-        result = a.empty() ? blankA : -blankA;
-    }
-    return result;
+    TSortColumn column(*this, ACol, 0, 2, {ARow1, ARow2});
+    return column.Compare(0, 1, direction);
 }
 
-int TVedIvuzedOvuv::CompareLine(int ACol, int ARow1, int ARow2)
+namespace {
+
+// Row comparisons of a sort over the slots of TSortColumns.
+int CompareSlots(TVedIvuzedOvuv& grid, TSortColumns& columns, int ACol, int slot1, int slot2)
 {
     // Ties go on through every column to the right, hidden ones included: their cells move with the rows.
+    TSortSettings* settings = grid.GetSortSettings();
     for (int col = ACol;; ++col) {
-        const int c = Compare(col, ARow1, ARow2, FSortSettings->Direction);
-        if (c != 0 || !FSortSettings->Full || col > TotalColCount() - 2)
+        const int c = columns[col].Compare(slot1, slot2, settings->Direction);
+        if (c != 0 || !settings->Full || col > grid.TotalColCount() - 2)
             return c;
     }
 }
 
-int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
+int CompareSlotsIndexed(TVedIvuzedOvuv& grid, TSortColumns& columns, int index, int slot1, int slot2)
 {
-    for (int entry = index; entry < FSortIndexList->Count(); ++entry) {
-        const unsigned value = static_cast<unsigned>(FSortIndexList->GetInteger(entry));
+    TSortIndexList* list = grid.GetSortIndexes();
+    for (int entry = index; entry < list->Count(); ++entry) {
+        const unsigned value = static_cast<unsigned>(list->GetInteger(entry));
         const bool descending = (value & TSortIndexList::DescendingBit) != 0;
         const int col = static_cast<int>(value & ~TSortIndexList::DescendingBit);
-        const int c = Compare(col, ARow1, ARow2, descending ? sdDescending : sdAscending);
-        if (c != 0 || !FSortSettings->Full)
+        const int c = columns[col].Compare(slot1, slot2, descending ? sdDescending : sdAscending);
+        if (c != 0 || !grid.GetSortSettings()->Full)
             return descending ? -c : c;
     }
     return 0;
 }
 
-void TVedIvuzedOvuv::CopySortPivot(int row)
+}  // namespace
+
+int TVedIvuzedOvuv::CompareLine(int ACol, int ARow1, int ARow2)
 {
-    const int pivot = GetRowCount() - 2;
-    if (OnGetDisplText) {
-        // The pivot row lies beyond the logical row count, so it must hold the texts as shown.
-        for (int col = 0; col < TotalColCount(); ++col) {
-            SetGridCell(col, pivot, GetCellEx(col, row));
-            SetGridObject(col, pivot, GetGridObject(col, row));
-        }
-    } else {
-        CopyRow(row, pivot);
-    }
+    TSortColumns columns(*this, 0, 2, {ARow1, ARow2});
+    return CompareSlots(*this, columns, ACol, 0, 1);
 }
+
+int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
+{
+    TSortColumns columns(*this, 0, 2, {ARow1, ARow2});
+    return CompareSlotsIndexed(*this, columns, index, 0, 1);
+}
+
+namespace {
+
+// An item of a sort: the row's slot and its cell of the first sort column, moved together so that the
+// comparisons read neighbouring memory; the other columns are reached through the slot on a tie.
+struct TSortEntry {
+    TSortColumn::TCell Cell;
+    int Slot = 0;
+};
+
+// Sorts the slots of `columns` by `primary`, ties going to `onTie` (a result already in sort order);
+// outOfOrder is the primary result that puts the first after the second. Gives the new order of slots.
+template <typename OnTie>
+std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection direction, int outOfOrder, OnTie onTie)
+{
+    std::vector<TSortEntry> entries(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        entries[static_cast<size_t>(k)].Slot = k;
+        primary.Load(entries[static_cast<size_t>(k)].Cell, k);
+    }
+    StableSortItems(entries, [&](TSortEntry& a, TSortEntry& b) {
+        const int c = primary.CompareCells(a.Cell, a.Slot, b.Cell, b.Slot, direction);
+        return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
+    });
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
+    return order;
+}
+
+}  // namespace
 
 void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
-    TRowSortSteps steps;
-    steps.Compare = [this, ACol](int row1, int row2) { return CompareLine(ACol, row1, row2); };
-    steps.Swap = [this](int row1, int row2) { SortSwapRows(row1, row2); };
-    steps.SetPivot = [this](int row) { CopySortPivot(row); };
-    steps.PivotRow = GetRowCount() - 2;
-    steps.OutOfOrder = FSortOrderSign;
-    QuickSortRowRange(steps, left, right);
+    if (left >= right)
+        return;
+    // The rows are ordered first and moved after, each at most once: a comparison never sees a row in
+    // the middle of a move, and each cell is read and converted only once.
+    const int count = right - left + 1;
+    TSortColumns columns(*this, left, count);
+    const int outOfOrder = FSortOrderSign;
+    const bool full = FSortSettings->Full && ACol <= TotalColCount() - 2;
+    const std::vector<int> order =
+        SortedSlots(count, columns[ACol], FSortSettings->Direction, outOfOrder, [&](int slot1, int slot2) {
+            return full && CompareSlots(*this, columns, ACol + 1, slot1, slot2) == outOfOrder;
+        });
+    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
 }
 
 void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
-    TRowSortSteps steps;
-    steps.Compare = [this, index](int row1, int row2) { return CompareLineIndexed(index, row1, row2); };
-    steps.Swap = [this](int row1, int row2) { SortSwapRows(row1, row2); };
-    steps.SetPivot = [this](int row) { CopySortPivot(row); };
-    steps.PivotRow = GetRowCount() - 2;
-    steps.OutOfOrder = 1;  // the entries carry their own directions
-    steps.SwapEqual = true;
-    QuickSortRowRange(steps, left, right);
+    if (left >= right || index >= FSortIndexList->Count())
+        return;  // no entry: every row ties and keeps its place
+    const int count = right - left + 1;
+    TSortColumns columns(*this, left, count);
+    // The entries carry their own directions.
+    const unsigned value = static_cast<unsigned>(FSortIndexList->GetInteger(index));
+    const bool descending = (value & TSortIndexList::DescendingBit) != 0;
+    const int col = static_cast<int>(value & ~TSortIndexList::DescendingBit);
+    const bool full = FSortSettings->Full;
+    const std::vector<int> order = SortedSlots(
+        count, columns[col], descending ? sdDescending : sdAscending, descending ? -1 : 1, [&](int slot1, int slot2) {
+            return full && CompareSlotsIndexed(*this, columns, index + 1, slot1, slot2) == 1;
+        });
+    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
 }
 
 void TVedIvuzedOvuv::QuickSortRowsRef(int /*ACol*/, int left, int right)
@@ -237,13 +429,13 @@ void TVedIvuzedOvuv::QuickSortRowsRef(int /*ACol*/, int left, int right)
 
 void TVedIvuzedOvuv::QuickSort(int ACol, int left, int right)
 {
-    TSortScratch scratch(*this, false);
+    TColumn0Keeper column0(*this, false);
     QuickSortRows(ACol, left, right);
 }
 
 void TVedIvuzedOvuv::QuickSortIndexed(int left, int right)
 {
-    TSortScratch scratch(*this, false);
+    TColumn0Keeper column0(*this, false);
     QuickSortRowsIndexed(0, left, right);
 }
 
@@ -255,18 +447,15 @@ void TVedIvuzedOvuv::QSort()
     const int lastNormal = GetRowCount() - FFixedFooters - 1;
     const int r0 = GetRow();
     FSortCurrentRow = r0;
+    TSortUpdate update(*this);
     {
-        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
-        if (FNavigation->MoveRowOnSort)
-            SetRow(scratch.RowCount());  // off the rows that move
+        TColumn0Keeper column0(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         QuickSortRows(FSortSettings->Column, GetFixedRows(), lastNormal);
     }
-    if (FNavigation->MoveRowOnSort) {
-        SetRow(FSortCurrentRow);
-        FLastUpdatedRow = -1;
-    } else {
-        SetRow(r0);
-    }
+    RestoreSortRow(r0, true);
+    // The current index now holds other data: a row-bound editor or detail view must hear of it.
+    if (OnRowUpdate && !FNavigation->MoveRowOnSort)
+        OnRowUpdate(this, r0, GetRow());
 }
 
 void TVedIvuzedOvuv::QSortIndexed()
@@ -278,18 +467,12 @@ void TVedIvuzedOvuv::QSortIndexed()
     const int lastNormal = GetRowCount() - FFixedFooters - 1;
     const int r0 = GetRow();
     FSortCurrentRow = r0;
+    TSortUpdate update(*this);
     {
-        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
-        if (FNavigation->MoveRowOnSort)
-            SetRow(scratch.RowCount());
+        TColumn0Keeper column0(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         QuickSortRowsIndexed(0, GetFixedRows(), lastNormal);
     }
-    if (FNavigation->MoveRowOnSort) {
-        SetRow(FSortCurrentRow);
-        FLastUpdatedRow = -1;
-    } else {
-        SetRow(r0);
-    }
+    RestoreSortRow(r0, true);
 }
 
 void TVedIvuzedOvuv::QSortGroup() { QSortGroupInt(false); }
@@ -303,10 +486,9 @@ void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
     const int lastNormal = GetRowCount() - FFixedFooters - 1;
     const int r0 = GetRow();
     FSortCurrentRow = r0;
+    TSortUpdate update(*this);
     {
-        TSortScratch scratch(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
-        if (FNavigation->MoveRowOnSort)
-            SetRow(scratch.RowCount());
+        TColumn0Keeper column0(*this, FSortSettings->NormalCellsOnly && GetFixedCols() > 0);
         for (int row = GetFixedRows(); row <= lastNormal; ++row) {
             if (!IsNode(row) || GetNodeState(row))
                 continue;
@@ -315,19 +497,29 @@ void TVedIvuzedOvuv::QSortGroupInt(bool indexed)
                 continue;
             // A node's rows never reach past the last normal row, whatever its span says.
             const int last = std::min(row + span - 1, lastNormal);
-            // Both variants sort inside the scratch rows already in place.
             if (indexed)
                 QuickSortRowsIndexed(0, row + 1, last);
             else
                 QuickSortRows(FSortSettings->Column, row + 1, last);
         }
     }
+    RestoreSortRow(r0, false);
+}
+
+void TVedIvuzedOvuv::RestoreSortRow(int r0, bool editorAside)
+{
+    // Moving the current row here must not count as the user leaving an open editor.
+    const bool editorShown = FEditControlShown;
+    if (editorAside)
+        FEditControlShown = false;
     if (FNavigation->MoveRowOnSort) {
         SetRow(FSortCurrentRow);
         FLastUpdatedRow = -1;
     } else {
         SetRow(r0);
     }
+    if (editorAside)
+        FEditControlShown = editorShown;
 }
 
 void TVedIvuzedOvuv::QUnSort()
@@ -338,6 +530,7 @@ void TVedIvuzedOvuv::QUnSort()
     FUnSortXRef->Clear();
     for (int k = 0; k < FSortXRef->Count(); ++k)
         FUnSortXRef->Insert(k, FSortXRef->GetInteger(k));
+    TSortUpdate update(*this);  // closed after column 0 is back
     std::unique_ptr<TStringList> column0;
     if (FSortSettings->NormalCellsOnly && GetFixedCols() > 0) {
         column0 = std::make_unique<TStringList>();

@@ -35,6 +35,28 @@ void QuickSortRowRange(const TRowSortSteps& steps, int left, int right)
     }
 }
 
+void ApplySortOrder(const std::vector<int>& order, int first, const std::function<void(int row1, int row2)>& swap)
+{
+    const size_t count = order.size();
+    // at[place]: the item now at the place; place[item]: where the item is now.
+    std::vector<int> at(count);
+    std::vector<int> place(count);
+    for (size_t k = 0; k < count; ++k)
+        at[k] = place[k] = static_cast<int>(k);
+    for (size_t k = 0; k < count; ++k) {
+        const int wanted = order[k];
+        const int from = place[static_cast<size_t>(wanted)];
+        if (from == static_cast<int>(k))
+            continue;
+        swap(first + static_cast<int>(k), first + from);
+        const int displaced = at[k];
+        at[static_cast<size_t>(from)] = displaced;
+        place[static_cast<size_t>(displaced)] = from;
+        at[k] = wanted;
+        place[static_cast<size_t>(wanted)] = static_cast<int>(k);
+    }
+}
+
 int CompareBytes(const AnsiString& a, const AnsiString& b)
 {
     const int c = a.compare(b);  // char_traits<char> compares as unsigned char

@@ -7,7 +7,9 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 struct TRowSortSteps {
     // -1, 0 or 1 for two rows; either row may be PivotRow.
@@ -25,6 +27,51 @@ struct TRowSortSteps {
 // Sorts rows left..right. Partitions are the classic ones (middle row as pivot, i stops at i < right, j
 // at left < j); the smaller part recurses and the larger is looped over, so the depth stays logarithmic.
 void QuickSortRowRange(const TRowSortSteps& steps, int left, int right);
+
+// Sorts items by a merge sort that moves them, so the comparisons read neighbouring memory. The sort is
+// stable (items that compare equal keep their order) and makes about n x log2(n) comparisons.
+// outOfOrder(a, b) is true when item a belongs after item b; it may change the items (a key worked out
+// when first needed). Whatever it answers, every index stays in range and every item stays, so a
+// comparison that is not transitive does no harm.
+template <typename T, typename OutOfOrder>
+void StableSortItems(std::vector<T>& items, OutOfOrder&& outOfOrder)
+{
+    const int count = static_cast<int>(items.size());
+    if (count < 2)
+        return;
+    std::vector<T> scratch(items);
+    // Sorts src[from, to) into dst[from, to); both hold the same items there on entry.
+    auto sort = [&](auto& self, std::vector<T>& src, std::vector<T>& dst, int from, int to) -> void {
+        if (to - from < 2)
+            return;
+        const int middle = from + (to - from) / 2;
+        self(self, dst, src, from, middle);
+        self(self, dst, src, middle, to);
+        int left = from;
+        int right = middle;
+        for (int k = from; k < to; ++k) {
+            const bool takeLeft = left < middle && (right >= to || !outOfOrder(src[static_cast<size_t>(left)],
+                                                                                 src[static_cast<size_t>(right)]));
+            dst[static_cast<size_t>(k)] = std::move(src[static_cast<size_t>(takeLeft ? left++ : right++)]);
+        }
+    };
+    sort(sort, scratch, items, 0, count);
+}
+
+// The order of `count` places under StableSortItems: entry k is the place whose item goes to place k.
+template <typename OutOfOrder>
+std::vector<int> StableSortOrder(int count, OutOfOrder&& outOfOrder)
+{
+    std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
+    for (int k = 0; k < count; ++k)
+        order[static_cast<size_t>(k)] = k;
+    StableSortItems(order, [&](int a, int b) { return outOfOrder(a, b); });
+    return order;
+}
+
+// Puts rows first..first+order.size()-1 into `order` (entry k: the offset of the row that goes to place
+// first+k) with at most one exchange per row.
+void ApplySortOrder(const std::vector<int>& order, int first, const std::function<void(int row1, int row2)>& swap);
 
 // ---- Text rules of the sort styles -------------------------------------------------------------
 

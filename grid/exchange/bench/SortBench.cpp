@@ -1,7 +1,9 @@
 // Sorting, filtering and finding in a string grid of 1,000,000 rows (or the count given as the first
-// argument): the grid's quicksort by a text column (locale collation) and by a numeric column, the filter
+// argument): the grid's sort by a text column (locale collation) and by a numeric column, the filter
 // test of every row, the search for a text only the last row holds; beside them std::stable_sort over the
-// same strings with the same comparisons, which shows what the grid's row-moving algorithm costs.
+// same strings with the same comparisons, which shows what reading the cells and moving the rows costs.
+// The comparison counts are those of the grid's ordering engine and of std::stable_sort over the same
+// texts with the same comparison.
 // Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
@@ -59,50 +61,65 @@ int main(int argc, char** argv)
     grid->SetGridCell(1, rows, "needle in the last row");
     texts.back() = "needle in the last row";
 
-    // The format question comes once per cell comparison, so it counts them too.
-    long long gridComparisons = 0;
     grid->OnGetFormat = [&](TObject*, int col, TSortStyle& style, AnsiString&, AnsiString&) {
         style = col == 1 ? ssAnsiAlphaCase : ssNumeric;
-        ++gridComparisons;
     };
-    long long plainComparisons = 0;
     std::printf("rows: %d\n", rows);
+
+    // The grid's engine orders by the same comparison as the anchor; counting it on the bare texts gives
+    // the grid's count, since the grid compares the same cells in the same order.
+    auto engineComparisons = [](const std::vector<AnsiString>& values, auto compare) {
+        long long count = 0;
+        StableSortOrder(static_cast<int>(values.size()), [&](int a, int b) {
+            ++count;
+            return compare(values[static_cast<size_t>(b)], values[static_cast<size_t>(a)]);
+        });
+        return count;
+    };
+    auto textLess = [](const AnsiString& a, const AnsiString& b) { return AnsiCompareStr(a, b) < 0; };
+    auto numberLess = [](const AnsiString& a, const AnsiString& b) {
+        return CompareSortNumbers(a, b, AnsiString(), AnsiString(), false) < 0;
+    };
+    auto report = [](const char* what, double grid, double plain, long long gridCount, long long plainCount) {
+        std::printf("%s: grid %.2f s, std::stable_sort %.2f s, ratio %.2f; comparisons %lld and %lld\n", what, grid,
+                    plain, grid / plain, gridCount, plainCount);
+    };
 
     grid->GetSortSettings()->Column = 1;
     auto start = Clock::now();
     grid->QSort();
     const double gridText = Seconds(start);
-    const long long gridTextComparisons = gridComparisons;
 
+    long long plainComparisons = 0;
     std::vector<AnsiString> plain = texts;
     start = Clock::now();
-    std::stable_sort(plain.begin(), plain.end(),
-                     [&](const AnsiString& a, const AnsiString& b) {
-                         ++plainComparisons;
-                         return AnsiCompareStr(a, b) < 0;
-                     });
+    std::stable_sort(plain.begin(), plain.end(), [&](const AnsiString& a, const AnsiString& b) {
+        ++plainComparisons;
+        return textLess(a, b);
+    });
     const double plainText = Seconds(start);
-    std::printf("sort by text column (locale collation): grid %.2f s, std::stable_sort %.2f s, ratio %.2f;"
-                " comparisons %lld and %lld\n",
-                gridText, plainText, gridText / plainText, gridTextComparisons, plainComparisons);
+    start = Clock::now();
+    const long long engineTextComparisons = engineComparisons(texts, textLess);
+    std::printf("the grid's ordering engine alone over the same texts: %.2f s\n", Seconds(start));
+    report("sort by text column (locale collation)", gridText, plainText, engineTextComparisons, plainComparisons);
+    if (grid->GetCellEx(1, 1) != plain.front() || grid->GetCellEx(1, rows) != plain.back())
+        std::printf("the grid's text order differs from the anchor's\n");
 
     grid->GetSortSettings()->Column = 2;
-    gridComparisons = 0;
     plainComparisons = 0;
     start = Clock::now();
     grid->QSort();
     const double gridNumber = Seconds(start);
-    const long long gridNumberComparisons = gridComparisons;
 
     plain = numbers;
     start = Clock::now();
     std::stable_sort(plain.begin(), plain.end(), [&](const AnsiString& a, const AnsiString& b) {
         ++plainComparisons;
-        return CompareSortNumbers(a, b, AnsiString(), AnsiString(), false) < 0;
+        return numberLess(a, b);
     });
     const double plainNumber = Seconds(start);
-    std::printf("sort by numeric column: grid %.2f s, std::stable_sort %.2f s, ratio %.2f; comparisons %lld and %lld\n",
-                gridNumber, plainNumber, gridNumber / plainNumber, gridNumberComparisons, plainComparisons);
+    report("sort by numeric column", gridNumber, plainNumber, engineComparisons(numbers, numberLess),
+           plainComparisons);
 
     start = Clock::now();
     grid->QUnSort();

@@ -2,6 +2,7 @@
 // metrics: column widths and offsets, row pitch and page breaks, repeated fixed rows and columns, column
 // strips, fitting to the page width, header and footer numbering, the page range, and the job's end.
 #include "PrintTestSupport.h"
+#include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -335,9 +336,6 @@ TEST(GridPrint, AJobThatDoesNotEndNormallyLeavesNoDocument)
         {"reversed range chosen", [](TVedIvuzedOvuv* grid) {
              grid->OnPrintStart = [](TObject*, int, int& from, int& to) { from = 3; to = 2; };
          }, false},
-        {"cancelled after a page", [](TVedIvuzedOvuv* grid) {
-             grid->OnPrintCancel = [](TObject*, int, bool& cancel) { cancel = true; };
-         }, false},
         {"failure inside a page", [](TVedIvuzedOvuv* grid) {
              grid->OnPrintPage = [](TObject*, TCanvas*, int page, int, int) {
                  if (page == 2)
@@ -363,6 +361,38 @@ TEST(GridPrint, AJobThatDoesNotEndNormallyLeavesNoDocument)
         g.Grid->Print();
         EXPECT_TRUE(std::filesystem::exists(g.Pdf.c_str()));
     }
+}
+
+TEST(GridPrint, ACancelEndsTheJobAfterTheCurrentPageWithWhatWasPrinted)
+{
+    struct TNotingGrid : TVedIvuzedOvuv {
+        using TVedIvuzedOvuv::TVedIvuzedOvuv;
+        std::vector<TGridExportState> Seen;
+        void ExportNotification(TGridExportState state, int) override
+        {
+            if (Seen.empty() || Seen.back() != state)
+                Seen.push_back(state);
+        }
+    };
+    PrintGrid g(2, 2);
+    auto* grid = new TNotingGrid(g.Form.get());
+    grid->SetParent(g.Form.get());
+    FillNumbered(grid, 2, 150);
+    std::vector<int> asked;
+    grid->OnPrintCancel = [&](TObject*, int page, bool& cancel) {
+        asked.push_back(page);
+        cancel = page == 2;
+    };
+    grid->Print();
+    EXPECT_EQ(asked, std::vector<int>({1, 2}));
+    EXPECT_FALSE(Printer()->Printing());
+    EXPECT_EQ(g.PdfInfoField("Pages"), "2");
+    const std::vector<AnsiString> texts = g.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r53"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r149"), 0);
+    ASSERT_FALSE(grid->Seen.empty());
+    EXPECT_EQ(grid->Seen.front(), esExportStart);
+    EXPECT_EQ(grid->Seen.back(), esExportDone);
 }
 
 TEST(GridPrint, MergedBlockPrintsOnceWithItsOutlineOnly)
@@ -621,6 +651,48 @@ TEST(GridPrint, PdfShowsMarkupAsItsText)
     EXPECT_NE(text.find("Kiln report"), std::string::npos) << text;
     EXPECT_EQ(text.find("<b>"), std::string::npos) << text;
     EXPECT_EQ(text.find("<i>"), std::string::npos) << text;
+}
+
+TEST(GridPrint, WideCellsKeepCharactersTheCodePageLacks)
+{
+    // Under a Western 8-bit code page Cyrillic and Czech text has no 8-bit form; only wide drawing keeps it.
+    struct TCodePage {
+        int Saved = GetACP();
+        TCodePage() { SetAnsiCodePage(1252); }
+        ~TCodePage() { SetAnsiCodePage(Saved); }
+    } codePage;
+    PrintGrid g(3, 2, false);
+    FillNumbered(g.Grid, 3, 3);
+    g.Grid->SetWideCells(1, 1, u"\u0414\u0443\u0431 \u0431\u0443\u043a");
+    g.Grid->SetWideCells(2, 2, u"Ka\u010del");
+    g.Grid->Print();
+    const std::string text = g.PdfText();
+    EXPECT_NE(text.find("\u0414\u0443\u0431 \u0431\u0443\u043a"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ka\u010del"), std::string::npos) << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+TEST(GridPrint, AProgressPieBesideTextIsDrawnWithinItsCell)
+{
+    DrawnPage g(3, 3);
+    g.Grid->SetCells(1, 1, "75");
+    g.Grid->AddProgressPie(1, 1, clRed, 75);
+    g.Draw();
+    const int left = g.Grid->GetPrintColOffset(1);
+    const TCanvasRecord* below = g.FindText("c1r2");
+    ASSERT_NE(below, nullptr);
+    const int cellBottom = below->Rect.Top;
+    const TRect pie(left, -55, left + ScreenToPage(20), cellBottom);
+    EXPECT_GT(g.OtherThan(pie, clWhite), 0);
+    // The text stands right of the pie and nothing is drawn into the next row.
+    const TCanvasRecord* text = g.FindText("75");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->Point.X, left + std::min(ScreenToPage(20), -55 - cellBottom));
+    int redBelow = 0;
+    for (int x = left; x < left + ScreenToPage(20); x += 2)
+        for (int y = cellBottom - 4; y > cellBottom - 40; y -= 2)
+            redBelow += g.At(x, y) == clRed;
+    EXPECT_EQ(redBelow, 0);
 }
 
 TEST(GridPrint, TurnedTextStartsWhereItsBoxStandsInTheRectangle)

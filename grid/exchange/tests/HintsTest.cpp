@@ -1,6 +1,7 @@
 // Hints: the text and place of the hint for the cell under the mouse, the mini-HTML hint window's size
 // and place on the screen, and the balloon window's life while balloons are switched on and off.
 #include "ExchangeTestSupport.h"
+#include "framework/system/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,69 @@ TEST(GridHints, BalloonDelaysAndTransparencyReachTheWindow)
     EXPECT_EQ(window->ReshowDelay, -1);    // -1 leaves the platform's own
     EXPECT_EQ(window->AutoPopDelay, -1);
     EXPECT_EQ(window->Alpha, 200);
+}
+
+TEST(GridHints, ABalloonAsksTheGridForItsCellsTextEachTimeItShows)
+{
+    TTestClock clock;
+    ExchangeGrid g(3, 4);
+    g.Form->Show();
+    g.Grid->SetCellEx(1, 1, "<b>Oak</b>\tboard");
+    g.Grid->SetCellEx(2, 2, "Ash");
+    std::vector<TPoint> asked;
+    g.Grid->OnCellBalloon = [&](TObject*, int col, int row, AnsiString& title, AnsiString&, int& icon) {
+        asked.emplace_back(col, row);
+        title = "Cell " + IntToStr(col) + "," + IntToStr(row);
+        icon = 2;
+    };
+    g.Grid->GetBalloon()->SetInitialDelay(400);
+    g.Grid->GetBalloon()->SetEnable(true);
+    TGridBalloonWindow* balloon = g.Grid->GetBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    auto moveTo = [&](int col, int row, int dx = 0) {
+        const TRect r = g.Grid->CellRect(col, row);
+        g.Grid->Perform(WM_MOUSEMOVE, 0, MakeLParam((r.Left + r.Right) / 2 + dx, (r.Top + r.Bottom) / 2));
+    };
+
+    moveTo(1, 1);
+    clock.Advance(399);
+    EXPECT_FALSE(balloon->Shown());
+    EXPECT_TRUE(asked.empty());
+    clock.Advance(1);
+    ASSERT_TRUE(balloon->Shown());
+    EXPECT_EQ(asked, std::vector<TPoint>({TPoint(1, 1)}));
+    EXPECT_EQ(balloon->GetText(), "Oak board");
+    EXPECT_EQ(balloon->Title, "Cell 1,1");
+    EXPECT_EQ(balloon->TitleIcon, 2);
+    EXPECT_EQ(g.Grid->GetBalloonCell(), TPoint(1, 1));
+
+    // Moving inside the cell keeps it; moving to another cell takes it down and the next one asks again.
+    moveTo(1, 1, 3);
+    EXPECT_TRUE(balloon->Shown());
+    moveTo(2, 2);
+    EXPECT_FALSE(balloon->Shown());
+    EXPECT_EQ(g.Grid->GetBalloonCell(), TPoint(-1, -1));
+    clock.Advance(400);
+    ASSERT_TRUE(balloon->Shown());
+    EXPECT_EQ(balloon->GetText(), "Ash");
+    EXPECT_EQ(asked.back(), TPoint(2, 2));
+
+    // It goes by itself after ten times the initial delay, and a click takes it down at once.
+    clock.Advance(4000);
+    EXPECT_FALSE(balloon->Shown());
+    moveTo(1, 1);
+    clock.Advance(400);
+    ASSERT_TRUE(balloon->Shown());
+    g.Grid->Perform(WM_LBUTTONDOWN, 0, MakeLParam(5, 5));
+    g.Grid->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+    EXPECT_FALSE(balloon->Shown());
+    EXPECT_EQ(asked.size(), 3u);
+
+    // Switched off, the grid's window procedure is its own again: moves raise no balloon.
+    g.Grid->GetBalloon()->SetEnable(false);
+    moveTo(2, 2);
+    clock.Advance(1000);
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST(GridHints, BalloonSettingsFireOnEveryEnableAndCopyWithoutTransparency)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -83,6 +84,40 @@ TEST(RowSortEngine, SortedAndReversedInputOfAMillionRowsNeedsNoDeepRecursion)
     std::iota(values.rbegin(), values.rend(), 0);
     std::vector<int> sorted = EngineSort(values, Ascending);
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+}
+
+TEST(RowSortEngine, MergeOrderIsStableSurvivesACycleAndMovesEachRowOnce)
+{
+    // Pairs (key, original place): equal keys must keep their places' order.
+    std::mt19937 random(3);
+    for (int n : {0, 1, 2, 5, 1000}) {
+        SCOPED_TRACE(n);
+        std::vector<int> keys(static_cast<size_t>(n));
+        for (int& k : keys)
+            k = static_cast<int>(random() % 7);
+        const std::vector<int> order =
+            StableSortOrder(n, [&](int a, int b) { return keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)]; });
+        std::vector<int> rows(static_cast<size_t>(n));
+        std::iota(rows.begin(), rows.end(), 0);
+        int swaps = 0;
+        ApplySortOrder(order, 10, [&](int a, int b) {
+            ++swaps;
+            std::swap(rows[static_cast<size_t>(a - 10)], rows[static_cast<size_t>(b - 10)]);
+        });
+        EXPECT_EQ(rows, order);
+        EXPECT_LT(swaps, std::max(n, 1));
+        EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [&](int a, int b) {
+            const int x = keys[static_cast<size_t>(a)];
+            const int y = keys[static_cast<size_t>(b)];
+            return x != y ? x < y : a < b;
+        }));
+    }
+    // Rock, paper, scissors: the order is still a permutation of the places.
+    std::vector<int> order = StableSortOrder(3000, [](int a, int b) { return (a % 3 + 1) % 3 == b % 3; });
+    std::sort(order.begin(), order.end());
+    std::vector<int> places(3000);
+    std::iota(places.begin(), places.end(), 0);
+    EXPECT_EQ(order, places);
 }
 
 TEST(SortRules, NumbersAreReadAsTheNumericStylesReadThem)
@@ -471,6 +506,113 @@ TEST(GridSort, TheCurrentRowFollowsItsDataOnlyWithMoveRowOnSort)
         g.Grid->GetSortSettings()->Column = 1;
         g.Grid->QSort();
         EXPECT_EQ(g.Grid->GetRow(), move ? 3 : 1);
+    }
+}
+
+TEST(GridSort, RowUpdateNamesOnlyRowsThatExistAfterTheSort)
+{
+    // Without MoveRowOnSort the current index stays and one notice reports it; with it the current row
+    // follows its data quietly, never passing through the rows the sort borrows.
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move);
+        ExchangeGrid g(2, 5);
+        g.SetColumn(1, {"d", "c", "a", "b"});
+        g.Grid->SetRow(2);  // "c"
+        std::vector<std::pair<int, int>> updates;
+        g.Grid->OnRowUpdate = [&](TObject*, int oldRow, int newRow) { updates.emplace_back(oldRow, newRow); };
+        g.Grid->GetNavigation()->MoveRowOnSort = move;
+        g.Grid->GetSortSettings()->Column = 1;
+        g.Grid->QSort();
+        EXPECT_EQ(g.Grid->GetRow(), move ? 3 : 2);
+        using Updates = std::vector<std::pair<int, int>>;
+        const Updates expected = move ? Updates() : Updates({{2, 2}});
+        EXPECT_EQ(updates, expected);
+    }
+}
+
+TEST(GridSort, EverySortRunsInsideOneUpdateBracket)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TVedIvuzedOvuv*)> sort;
+    } cases[] = {
+        {"QSort", [](TVedIvuzedOvuv* grid) { grid->QSort(); }},
+        {"QSortIndexed",
+         [](TVedIvuzedOvuv* grid) {
+             grid->GetSortIndexes()->AddIndex(1, true);
+             grid->QSortIndexed();
+         }},
+        {"QSortGroup", [](TVedIvuzedOvuv* grid) { grid->QSortGroup(); }},
+        {"QUnSort",
+         [](TVedIvuzedOvuv* grid) {
+             grid->QSort();
+             grid->QUnSort();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeGrid g(2, 5);
+        g.SetColumn(1, {"d", "c", "a", "b"});
+        g.Grid->GetSortSettings()->Column = 1;
+        g.Grid->AddNode(1, 4);
+        int unbracketed = 0;
+        g.Grid->OnGetFormat = [&](TObject*, int, TSortStyle& style, AnsiString&, AnsiString&) {
+            style = ssAlphabetic;
+            unbracketed += g.Grid->GetUpdateCount() == 0;
+        };
+        c.sort(g.Grid);
+        EXPECT_EQ(unbracketed, 0);
+        EXPECT_EQ(g.Grid->GetUpdateCount(), 0);
+    }
+}
+
+TEST(GridSort, ASortReadsEachCellOnceAndAsksTheStyleOncePerColumn)
+{
+    ExchangeGrid g(3, 201);
+    std::vector<AnsiString> numbers;
+    for (int k = 0; k < 200; ++k)
+        numbers.push_back(IntToStr((k * 37) % 200) + ".5");
+    g.SetColumn(1, numbers);
+    g.SetColumn(2, std::vector<AnsiString>(200, "same"));
+    std::map<std::pair<int, int>, int> reads;
+    g.Grid->OnGetDisplText = [&](TObject*, int col, int row, AnsiString&) { ++reads[{col, row}]; };
+    int asked = 0;
+    g.Grid->OnGetFormat = [&](TObject*, int, TSortStyle& style, AnsiString&, AnsiString&) {
+        ++asked;
+        style = ssNumeric;
+    };
+    g.Grid->GetSortSettings()->Column = 2;  // every row ties: column 1 is not reached without Full
+    g.Grid->GetSortSettings()->Full = true;
+    g.Grid->QSort();
+    EXPECT_EQ(asked, 1) << "a tie in the last column goes no further";
+    int most = 0;
+    for (const auto& [cell, count] : reads)
+        most = std::max(most, count);
+    EXPECT_EQ(most, 1);
+
+    reads.clear();
+    asked = 0;
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->QSort();
+    EXPECT_EQ(asked, 1);
+    for (const auto& [cell, count] : reads)
+        EXPECT_EQ(count, 1) << cell.first << "," << cell.second;
+    EXPECT_EQ(g.Grid->GetCellEx(1, 1), "0.5");
+    EXPECT_EQ(g.Grid->GetCellEx(1, 200), "199.5");
+}
+
+TEST(GridSort, RowsThatCompareEqualKeepTheirOrder)
+{
+    ExchangeGrid g(3, 7);
+    g.SetColumn(1, {"b", "a", "b", "a", "b", "a"});
+    g.SetColumn(2, {"1", "2", "3", "4", "5", "6"});
+    g.Grid->GetSortSettings()->Column = 1;
+    g.Grid->GetSortSettings()->Full = false;
+    for (TSortDirection direction : {sdAscending, sdDescending}) {
+        g.Grid->GetSortSettings()->Direction = direction;
+        g.Grid->QSort();
+        EXPECT_EQ(g.Column(2), direction == sdAscending ? (Texts{"2", "4", "6", "1", "3", "5"})
+                                                        : (Texts{"1", "3", "5", "2", "4", "6"}));
     }
 }
 

@@ -1,0 +1,59 @@
+// The grid's balloon on a real (virtual) X screen: the pointer resting on a cell brings up a balloon with
+// the text the grid gives for that cell, moving to another cell brings that cell's, and a click takes it
+// down. Every wait runs this program's event loop.
+#include "framework/controls/Forms.h"
+#include "framework/testing/RealInput.h"
+#include "grid/core/Rudiviz.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr Cardinal Patience = 30000;
+
+}  // namespace
+
+TEST(GridBalloonOnScreen, TheBalloonShowsTheTextOfTheCellThePointerRestsOn)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 400, 300);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 380, 260);
+    grid->SetCells(2, 2, "Oak <b>board</b>");
+    grid->SetCells(1, 1, "Ash");
+    std::vector<TPoint> asked;
+    grid->OnCellBalloon = [&](TObject*, int col, int row, AnsiString& title, AnsiString&, int&) {
+        asked.emplace_back(col, row);
+        title = "Kiln";
+    };
+    grid->GetBalloon()->SetInitialDelay(200);
+    grid->GetBalloon()->SetEnable(true);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), Patience));
+    TGridBalloonWindow* balloon = grid->GetBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    auto centre = [&](int col, int row) {
+        const TRect r = grid->CellRect(col, row);
+        return ScreenPointOf(grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+
+    // The balloon hangs below and right of the pointer; the second cell lies up and left, clear of it.
+    TRealInput input;
+    input.MoveTo(centre(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return balloon->Shown(); }, Patience));
+    EXPECT_EQ(balloon->GetText(), "Oak board");
+    EXPECT_EQ(balloon->Title, "Kiln");
+    EXPECT_EQ(asked.back(), TPoint(2, 2));
+
+    input.MoveTo(centre(1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return balloon->Shown() && asked.back() == TPoint(1, 1); }, Patience));
+    EXPECT_EQ(balloon->GetText(), "Ash");
+
+    input.Click(centre(1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return !balloon->Shown(); }, Patience));
+}
