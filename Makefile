@@ -4,7 +4,9 @@
 BUILD_DIR ?= build
 RUN_BUILD_DIR ?= build-run
 FUZZ_BUILD_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 1800
+FUZZ_PLATEAU ?= 180
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # Let ccache share objects between checkouts in different folders.
@@ -41,14 +43,15 @@ gallery: configure
 bench: build
 	bash scripts/run-benchmarks $(RUN_BUILD_DIR)
 
-# Builds the libFuzzer programs with clang in a build of their own and runs each for FUZZ_SECONDS;
+# Builds the libFuzzer programs with clang in a build of their own and runs each until its coverage has
+# not grown for FUZZ_PLATEAU seconds, FUZZ_SECONDS at most (FUZZ_TARGETS="db_table ..." runs only those);
 # inputs that fail are kept in fuzz/corpus/<target>/, which `make test` replays.
 fuzz: deps
 	bash scripts/install-fuzz-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) $(GENERATOR) -DVD_FUZZ=ON -DVD_BENCHMARKS=OFF \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target vd_fuzzers
-	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz $(FUZZ_BUILD_DIR)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PLATEAU=$(FUZZ_PLATEAU) bash scripts/run-fuzz $(FUZZ_BUILD_DIR) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(RUN_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -4,8 +4,8 @@
 #include "framework/core/OfficeFiles.h"
 
 #include "framework/core/TextCodec.h"
+#include "framework/system/process/ReaderProgram.h"
 
-#include <freexl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <xlsxwriter.h>
@@ -393,57 +393,55 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
 
 // --- legacy workbooks -------------------------------------------------------------------------------------
 
+// freexl does not defend itself against damaged files, so the framework's reader program reads the
+// workbook in a child process; a reader that crashes or hangs is a refusal of the file.
 class TXlsBook {
 public:
-    explicit TXlsBook(const AnsiString& fileName) : FFileName(fileName)
-    {
-        if (freexl_open(fileName.c_str(), &FHandle) != FREEXL_OK) {
-            if (FHandle)
-                freexl_close(FHandle);
-            Fail(fileName, "Not a readable workbook");
-        }
-    }
-    ~TXlsBook() { freexl_close(FHandle); }
-    TXlsBook(const TXlsBook&) = delete;
-    TXlsBook& operator=(const TXlsBook&) = delete;
+    explicit TXlsBook(const AnsiString& fileName) : FFileName(fileName) {}
 
     std::vector<AnsiString> SheetNames() const
     {
-        unsigned int count = 0;
-        if (freexl_get_info(FHandle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        const AnsiString output = Ask({"xls-sheets", FFileName});
+        ReaderProtocol::TReader fields(output);
+        std::uint64_t count = 0;
+        if (!fields.Number(count, 65535))
             Fail(FFileName, "Damaged workbook");
         std::vector<AnsiString> names;
-        for (unsigned int i = 0; i < count && i < 65535; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(FHandle, static_cast<unsigned short>(i), &name) != FREEXL_OK)
+        for (std::uint64_t i = 0; i < count; ++i) {
+            AnsiString name;
+            if (!fields.Text(name))
                 Fail(FFileName, "Damaged workbook");
-            names.push_back(FromUtf8(name));
+            names.push_back(FromUtf8(name.c_str()));
         }
         return names;
     }
 
     TSheetRange Read(unsigned short sheet) const
     {
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_select_active_worksheet(FHandle, sheet) != FREEXL_OK ||
-            freexl_worksheet_dimensions(FHandle, &rows, &cols) != FREEXL_OK)
+        const AnsiString output = Ask({"xls-sheet", FFileName, std::to_string(sheet)});
+        ReaderProtocol::TReader fields(output);
+        std::uint64_t rows = 0, cols = 0;
+        if (!fields.Number(rows, 0xFFFFFFFFu) || !fields.Number(cols, 0xFFFFu))
             Fail(FFileName, "Damaged worksheet");
         std::vector<TCellValue> cells;
-        for (unsigned int row = 0; row < rows; ++row)
-            for (unsigned short col = 0; col < cols; ++col) {
-                FreeXL_CellValue value;
-                if (freexl_get_cell_value(FHandle, row, col, &value) != FREEXL_OK)
-                    Fail(FFileName, "Damaged worksheet");
-                TCellValue cell{col + 1, static_cast<int>(row) + 1, AnsiString()};
-                switch (value.type) {
-                case FREEXL_CELL_NULL: continue;
-                case FREEXL_CELL_INT: cell.Value = IntToStr(value.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: cell.Value = FloatToStr(value.value.double_value); break;
-                default: cell.Value = FromUtf8(value.value.text_value); break;
-                }
-                cells.push_back(std::move(cell));
-            }
+        while (!fields.AtEnd()) {
+            std::uint64_t row = 0, col = 0;
+            AnsiString kind, text;
+            if (!fields.Number(row, rows ? rows - 1 : 0) || !fields.Number(col, cols ? cols - 1 : 0) ||
+                !fields.Text(kind) || !fields.Text(text) || rows == 0 || cols == 0)
+                Fail(FFileName, "Damaged worksheet");
+            TCellValue cell{static_cast<int>(col) + 1, static_cast<int>(row) + 1, AnsiString()};
+            Int64 number = 0;
+            if (kind == "i" && TryStrToInt64(text, number))
+                cell.Value = IntToStr(number);
+            else if (kind == "i")
+                Fail(FFileName, "Damaged worksheet");
+            else if (kind == "d")
+                cell.Value = FloatToStr(std::strtod(text.c_str(), nullptr));
+            else
+                cell.Value = FromUtf8(text.c_str());
+            cells.push_back(std::move(cell));
+        }
         TSheetRange range;
         if (!cells.empty())
             BoundCells(range, cells);
@@ -457,8 +455,17 @@ public:
     }
 
 private:
+    AnsiString Ask(const std::vector<AnsiString>& arguments) const
+    {
+        const TReaderAnswer answer = RunReaderProgram(arguments);
+        if (answer.Kind == TReaderAnswer::Refused)
+            Fail(FFileName, answer.Message);
+        if (answer.Kind == TReaderAnswer::Failed)
+            Fail(FFileName, "Damaged workbook: the reader " + answer.Message);
+        return answer.Output;
+    }
+
     AnsiString FFileName;
-    const void* FHandle = nullptr;
 };
 
 // --- documents --------------------------------------------------------------------------------------------

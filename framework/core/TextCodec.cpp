@@ -66,6 +66,8 @@ const TPageOverride PageOverrides[] = {
 #undef VD_DOS_CONTROLS
     {437, "\xE6", 0x00B5, true}, {860, "\xE6", 0x00B5, true}, {862, "\xE6", 0x00B5, true},
     {852, "\xAA", 0x00AC, true},
+    // ICU's 932 table is IBM's too and moves the same three control characters; Windows keeps them in place.
+    {932, "\x1A", 0x001A, true}, {932, "\x1C", 0x001C, true}, {932, "\x7F", 0x007F, true},
     {932, "\x80", 0x0080, true}, {932, "\x81\x91", 0x00A2, false}, {932, "\x81\x92", 0x00A3, false},
     {932, "\x81\xCA", 0x00AC, false}, {932, "\x81\x61", 0x2016, false}, {932, "\x81\x7C", 0x2212, false},
     {932, "\x81\x60", 0x301C, false},
@@ -346,6 +348,16 @@ WideString CodePageToWide(const AnsiString& s, int codePage)
         return Utf8ToWide(s);
     if (s.empty())
         return WideString();
+    // On 932 these control bytes are never part of a double-byte character, so the text goes to ICU in
+    // runs between them and each keeps its own character.
+    const AnsiString controls("\x1A\x1C\x7F", 3);
+    if (codePage == 932 && s.find_first_of(controls) != AnsiString::npos) {
+        WideString text;
+        size_t start = 0;
+        for (size_t control; (control = s.find_first_of(controls, start)) != AnsiString::npos; start = control + 1)
+            text += CodePageToWide(s.substr(start, control - start), codePage) + static_cast<char16_t>(s[control]);
+        return text + CodePageToWide(s.substr(start), codePage);
+    }
     UConverter* converter = ConverterFor(codePage);
     ucnv_reset(converter);
     // No code page yields more UTF-16 units than it has bytes, plus one for a trailing partial sequence.

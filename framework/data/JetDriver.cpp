@@ -1,46 +1,47 @@
-// The driver of legacy Jet database files (.mdb), registered as "Jet": read only, through mdbtools and
-// its SQL subset (SELECT with column lists, WHERE conditions on constants, LIMIT). Every value reads as
-// text in the form mdbtools prints it; dates as "YYYY-MM-DD HH:MM:SS".
+// The driver of legacy Jet database files (.mdb), registered as "Jet": read only. The file is read by the
+// framework's reader program in a child process (mdbtools does not defend itself against damaged files): a
+// reader that crashes or hangs on a file is a refusal with a message. Every value reads as text in the form
+// the reader prints it; dates as "YYYY-MM-DD HH:MM:SS".
 #include "framework/data/DbDriver.h"
-
-#include <mdbsql.h>
-#include <mdbtools.h>
-
-#include <mutex>
+#include "framework/system/process/ReaderProgram.h"
 
 namespace {
 
-// mdbtools keeps global state (its date format, the SQL parser); one call at a time.
-std::mutex& JetLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 [[noreturn]] void ReadOnly() { throw EDbEngineError("A Jet database is opened read only", 0); }
 
-class TJetQuery {
-public:
-    explicit TJetQuery(const AnsiString& fileName) : FSql(mdb_sql_init())
-    {
-        if (!FSql)
-            throw EDbEngineError("Cannot start the Jet reader", 0);
-        if (!mdb_sql_open(FSql, const_cast<char*>(fileName.c_str()))) {
-            mdb_sql_exit(FSql);
-            throw EDbEngineError("Cannot open the Jet database " + fileName, 0);
-        }
-        mdb_set_date_fmt(FSql->mdb, "%Y-%m-%d %H:%M:%S");
-    }
-    ~TJetQuery() { mdb_sql_exit(FSql); }
-    TJetQuery(const TJetQuery&) = delete;
-    TJetQuery& operator=(const TJetQuery&) = delete;
+[[noreturn]] void Damaged(const AnsiString& fileName)
+{
+    throw EDbEngineError("The Jet database " + fileName + " is damaged and cannot be read", 0);
+}
 
-    MdbSQL* Sql() const { return FSql; }
+// Runs the reader; what follows its "ok" comes back, a refusal or a failed reader raises EDbEngineError.
+AnsiString AskReader(const AnsiString& verb, const AnsiString& fileName, const AnsiString& argument)
+{
+    std::vector<AnsiString> arguments{verb, fileName};
+    if (!argument.empty() || verb != "jet-open")
+        arguments.push_back(argument);
+    const TReaderAnswer answer = RunReaderProgram(arguments);
+    if (answer.Kind == TReaderAnswer::Refused)
+        throw EDbEngineError(answer.Message, 0);
+    if (answer.Kind == TReaderAnswer::Failed)
+        throw EDbEngineError("The Jet database " + fileName + " cannot be read: the reader " + answer.Message, 0);
+    return answer.Output;
+}
 
-private:
-    MdbSQL* FSql;
-};
+// A count of names, then the names.
+std::vector<AnsiString> ReadNames(ReaderProtocol::TReader& fields, const AnsiString& fileName)
+{
+    std::uint64_t count = 0;
+    if (!fields.Number(count, 65535))
+        Damaged(fileName);
+    std::vector<AnsiString> names(static_cast<size_t>(count));
+    for (AnsiString& name : names)
+        if (!fields.Text(name))
+            Damaged(fileName);
+    return names;
+}
 
+// The whole result of a query: read at the first step, then served from memory.
 class TJetStatement : public TDbStatement {
 public:
     TJetStatement(AnsiString fileName, AnsiString sql) : FFileName(std::move(fileName)), FText(std::move(sql)) {}
@@ -52,31 +53,20 @@ public:
 
     bool Step() override
     {
-        std::lock_guard<std::mutex> guard(JetLock());
-        if (!FQuery)
-            Run();
-        if (FDone)
-            return false;
-        if (!mdb_sql_fetch_row(FQuery->Sql(), FQuery->Sql()->cur_table)) {
-            FDone = true;
-            return false;
-        }
-        return true;
+        Run();
+        if (FRow < FRowCount)
+            ++FRow;
+        return FRow < FRowCount;
     }
 
-    void Reset() override
-    {
-        FQuery.reset();
-        FDone = false;
-    }
+    void Reset() override { FRow = -1; }
 
     int RowsAffected() const override { return 0; }
 
     int ColumnCount() const override
     {
-        if (!FQuery)
-            const_cast<TJetStatement*>(this)->RunLocked();
-        return static_cast<int>(FQuery->Sql()->num_columns);
+        const_cast<TJetStatement*>(this)->Run();
+        return static_cast<int>(FNames.size());
     }
 
     TDbColumnInfo ColumnInfo(int index) const override
@@ -84,56 +74,53 @@ public:
         TDbColumnInfo info;
         if (index < 0 || index >= ColumnCount())
             return info;
-        auto* column = static_cast<MdbSQLColumn*>(g_ptr_array_index(FQuery->Sql()->columns, static_cast<guint>(index)));
-        info.Name = column->name ? column->name : "";
+        info.Name = FNames[static_cast<size_t>(index)];
         info.DataType = ftString;
         return info;
     }
 
     TDbValue Column(int index) const override
     {
-        if (!FQuery || FDone || index < 0 || index >= static_cast<int>(FQuery->Sql()->num_columns) ||
-            !FQuery->Sql()->bound_values)
+        if (!FRan || FRow < 0 || FRow >= FRowCount || index < 0 || index >= static_cast<int>(FNames.size()))
             return TDbValue();
-        const char* bytes = static_cast<const char*>(g_ptr_array_index(FQuery->Sql()->bound_values, static_cast<guint>(index)));
-        if (!bytes || !*bytes)
-            return TDbValue();
-        return TDbValue::Utf8(bytes);
+        const std::optional<AnsiString>& value = FValues[static_cast<size_t>(FRow) * FNames.size() + static_cast<size_t>(index)];
+        return value ? TDbValue::Utf8(*value) : TDbValue();
     }
 
 private:
-    void RunLocked()
-    {
-        std::lock_guard<std::mutex> guard(JetLock());
-        Run();
-    }
-
     void Run()
     {
-        FQuery = std::make_unique<TJetQuery>(FFileName);
-        MdbSQL* sql = FQuery->Sql();
-        if (!mdb_sql_run_query(sql, FText.c_str()) || mdb_sql_has_error(sql) || !sql->cur_table) {
-            AnsiString message = mdb_sql_has_error(sql) ? AnsiString(mdb_sql_last_error(sql)) : AnsiString("Invalid query");
-            FQuery.reset();
-            throw EDbEngineError(message + ": " + FText, 0);
+        if (FRan)
+            return;
+        const AnsiString output = AskReader("jet-query", FFileName, FText);
+        ReaderProtocol::TReader fields(output);
+        std::vector<AnsiString> names = ReadNames(fields, FFileName);
+        std::vector<std::optional<AnsiString>> values;
+        while (!fields.AtEnd()) {
+            std::optional<AnsiString>& value = values.emplace_back();
+            if (!fields.Field(value))
+                Damaged(FFileName);
         }
-        if (sql->num_columns > 0 && !sql->bound_values)
-            mdb_sql_bind_all(sql);
+        if (names.empty() ? !values.empty() : values.size() % names.size() != 0)
+            Damaged(FFileName);
+        FRowCount = names.empty() ? 0 : static_cast<int>(values.size() / names.size());
+        FNames = std::move(names);
+        FValues = std::move(values);
+        FRan = true;
     }
 
     AnsiString FFileName;
     AnsiString FText;
-    std::unique_ptr<TJetQuery> FQuery;
-    bool FDone = false;
+    bool FRan = false;
+    std::vector<AnsiString> FNames;
+    std::vector<std::optional<AnsiString>> FValues;  // row after row
+    int FRowCount = 0;
+    int FRow = -1;
 };
 
 class TJetConnection : public TDbConnection {
 public:
-    explicit TJetConnection(AnsiString fileName) : FFileName(std::move(fileName))
-    {
-        std::lock_guard<std::mutex> guard(JetLock());
-        TJetQuery probe(FFileName);
-    }
+    explicit TJetConnection(AnsiString fileName) : FFileName(std::move(fileName)) { AskReader("jet-open", FFileName, ""); }
 
     AnsiString TranslateSql(const AnsiString& sql) const override { return sql; }
     std::unique_ptr<TDbStatement> Prepare(const AnsiString& sql) override
@@ -149,23 +136,17 @@ public:
 
     std::vector<TDbColumnInfo> TableColumns(const AnsiString& table) override
     {
-        std::lock_guard<std::mutex> guard(JetLock());
-        TJetQuery query(FFileName);
-        MdbTableDef* definition = mdb_read_table_by_name(query.Sql()->mdb, const_cast<gchar*>(table.c_str()), MDB_TABLE);
-        if (!definition)
-            throw EDbEngineError("no such table: " + table, 0);
+        const AnsiString output = AskReader("jet-columns", FFileName, table);
+        ReaderProtocol::TReader fields(output);
         std::vector<TDbColumnInfo> columns;
-        if (GPtrArray* list = mdb_read_columns(definition))
-            for (guint i = 0; i < list->len; ++i) {
-                auto* column = static_cast<MdbColumn*>(g_ptr_array_index(list, i));
-                TDbColumnInfo info;
-                info.Name = column->name;
-                info.DataType = ftString;
-                info.BaseTable = table;
-                info.BaseColumn = info.Name;
-                columns.push_back(info);
-            }
-        mdb_free_tabledef(definition);
+        for (const AnsiString& name : ReadNames(fields, FFileName)) {
+            TDbColumnInfo info;
+            info.Name = name;
+            info.DataType = ftString;
+            info.BaseTable = table;
+            info.BaseColumn = name;
+            columns.push_back(info);
+        }
         return columns;
     }
 

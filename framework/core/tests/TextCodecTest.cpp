@@ -75,6 +75,8 @@ TEST(CodePages, DosPagesAnd932ReadAndWriteAsTheWindowsTablesHaveThem)
         // Text around them is untouched.
         {852, "\xA5\xAA\x1A z", u"\u0105\u00AC\u001A z"}, {866, "\x80\x7F", u"\u0410\u007F"},
         {932, "\x80", u"\u0080"}, {932, "a\x82\xA0\x80", u"a\u3042\u0080"},
+        // 932 keeps them in place too, also right after a double-byte character.
+        {932, "\x1A\x1C\x7F", u"\u001A\u001C\u007F"}, {932, "\x82\xA0\x7F\x1A" "b\x1C", u"\u3042\u007F\u001A" "b\u001C"},
         {28591, "caf\xE9\xFF", u"caf\u00E9\u00FF"}, {28592, "\xB9", u"\u0161"},
     };
     for (const Case& c : cases) {

@@ -113,6 +113,46 @@ TEST(GridDbTables, LegacyJetTableAndQueryLoad)
     EXPECT_TRUE(TGridSnapshot(q.Grid) == before);
 }
 
+TEST(GridDbTables, DamagedJetPagesAreRefusedAndTheProgramGoesOn)
+{
+    TScratchFolder folder;
+    const AnsiString good = ReadBytes(MakeJetFile(folder));
+    constexpr size_t Page = 2048;
+    ASSERT_EQ(good.size(), 7 * Page);
+    // Page 4 defines the table "Kilns"; byte 35 is in the pointer to its usage map, which the reader
+    // follows for every record. The whole-page damages make the reader refuse the file by itself.
+    struct Case {
+        const char* what;
+        size_t at, length;
+        char byte;
+    } cases[] = {
+        {"usage map pointer to another page", 4 * Page + 35, 1, '\x07'},
+        {"usage map pointer beyond the file", 4 * Page + 35, 1, '\xFF'},
+        {"table definition wiped", 4 * Page, Page, '\0'},
+        {"usage map page wiped", 6 * Page, Page, '\xFF'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnsiString damaged = good;
+        damaged.replace(c.at, c.length, AnsiString(c.length, c.byte));
+        WriteBytes(folder.File("damaged.mdb"), damaged);
+        GridFixture f;
+        f.Grid->SetCells(1, 1, "before");
+        const TGridSnapshot before(f.Grid);
+        try {
+            f.Grid->LoadFromMDBTable(folder.File("damaged.mdb"), "Kilns");
+            ADD_FAILURE() << "the damaged file loaded";
+        } catch (const EDatabaseError& error) {
+            EXPECT_FALSE(error.Message().empty());
+        }
+        EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    }
+    // The same reader still reads the sound file.
+    GridFixture g;
+    g.Grid->LoadFromMDBSQL(folder.File("kilns.mdb"), "SELECT Kiln FROM Kilns WHERE Hours > 10");
+    EXPECT_EQ(Row(g.Grid, 1), (std::vector<AnsiString>{"", "K-01"}));
+}
+
 TEST(GridDbTables, FailuresPassOnAndLeaveTheGridAndTheDatabase)
 {
     TScratchFolder folder;

@@ -166,9 +166,9 @@ TEST(GridOffice, WritingIntoAnExistingWorkbookKeepsEverythingElse)
     EXPECT_EQ(Cells(back.Grid), (std::vector<std::vector<AnsiString>>{{"k", "l"}, {"m", ""}}));
 }
 
-TEST(GridOffice, LegacyWorkbookMadeByAnotherToolReadsIn)
+// A legacy workbook made by another tool: sheets "Charge" (with values) and "Other".
+AnsiString MakeLegacyWorkbook(const TScratchFolder& folder)
 {
-    TScratchFolder folder;
     Python(folder,
            "import sys, xlwt\n"
            "wb = xlwt.Workbook()\n"
@@ -181,11 +181,50 @@ TEST(GridOffice, LegacyWorkbookMadeByAnotherToolReadsIn)
            "wb.add_sheet('Other')\n"
            "wb.save(sys.argv[1])\n",
            folder.File("legacy.xls"));
+    return folder.File("legacy.xls");
+}
+
+TEST(GridOffice, LegacyWorkbookMadeByAnotherToolReadsIn)
+{
+    TScratchFolder folder;
+    MakeLegacyWorkbook(folder);
     GridFixture f;
     std::unique_ptr<TStringList> sheets(f.Grid->GetXLSSheets(folder.File("legacy.xls")));
     EXPECT_EQ(sheets->GetText(), "Charge\r\nOther\r\n");
     f.Grid->LoadFromXLSSheet(folder.File("legacy.xls"), "Charge");
     EXPECT_EQ(Cells(f.Grid), (std::vector<std::vector<AnsiString>>{{"Kiln", "Hours"}, {"Bük", "12"}, {"", "2.25"}}));
+}
+
+TEST(GridOffice, DamagedLegacyWorkbookIsRefusedAndTheProgramGoesOn)
+{
+    TScratchFolder folder;
+    const AnsiString good = ReadBytes(MakeLegacyWorkbook(folder));
+    // The length of the first name in the package's directory ("Root Entry") made 65302: the parser
+    // converts that many bytes from a small buffer on its stack.
+    const size_t name = good.find(AnsiString("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20));
+    ASSERT_NE(name, AnsiString::npos);
+    AnsiString damaged = good;
+    damaged[name + 65] = '\xFF';
+    WriteBytes(folder.File("damaged.xls"), damaged);
+
+    GridFixture f;
+    f.Grid->SetCells(1, 1, "before");
+    const TGridSnapshot before(f.Grid);
+    bool refused = false;
+    try {
+        f.Grid->LoadFromXLSSheet(folder.File("damaged.xls"), "Charge");
+    } catch (const ZOriDidiDeriv& error) {
+        refused = true;
+        EXPECT_NE(error.Message().find("damaged.xls"), AnsiString::npos) << error.Message();
+        EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // Where the bad read is caught it ends the reader, and the file is refused.
+    EXPECT_TRUE(refused);
+#endif
+    // The sound workbook still reads.
+    f.Grid->LoadFromXLSSheet(folder.File("legacy.xls"), "Charge");
+    EXPECT_EQ(f.Grid->GetCells(0, 0), "Kiln");
 }
 
 TEST(GridOffice, RangeAddressesAndColumnLetters)

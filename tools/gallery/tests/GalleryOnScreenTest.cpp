@@ -2,6 +2,7 @@
 // person would close it: every page opened from the pages menu and clicked, a combo box used, the
 // program closed. It must end cleanly (exit code 0, nothing reported by the sanitizers).
 #include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Gdi.h"
 #include "framework/testing/RealInput.h"
 #include "tools/gallery/GalleryForm.h"
 
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -60,12 +62,25 @@ TEST(GalleryOnScreen, EveryPageUsedThenClosedEndsCleanly)
     const TRect pagesItem = layout->GetMenuBarItemRect(layout->PagesMenu);
     ASSERT_GT(pagesItem.Width(), 0);
     const TPoint pagesMenu{main->Bounds.Left + Centre(pagesItem).X, main->Bounds.Top + Centre(pagesItem).Y};
+    // The pages menu drops from the bottom left corner of its item; a point just inside that corner is the
+    // menu's, never a hint's (a hint shows below the pointer, at the item's centre).
+    const TPoint insideMenu{main->Bounds.Left + pagesItem.Left + 4, main->Bounds.Top + pagesItem.Bottom + 4};
     for (std::size_t i = 0; i < layout->Pages.size(); ++i) {
         TGalleryPage* page = layout->Pages[i];
         SCOPED_TRACE(page->GetName());
-        const std::size_t windowsBeforeMenu = input.Windows().size();
+        std::set<unsigned long> windowsBeforeMenu;
+        for (const TScreenWindow& each : input.Windows())
+            windowsBeforeMenu.insert(each.Id);
         input.Click(pagesMenu);
-        ASSERT_TRUE(WaitUntil([&] { return input.Windows().size() > windowsBeforeMenu; }, 20000)) << "the menu did not open";
+        // The keys go to the menu only once it is open. Another window that maps meanwhile (a hint of the
+        // page closed last, late on a loaded machine) is not the menu, and keys sent then would be lost.
+        const auto menuOpen = [&] {
+            for (const TScreenWindow& each : input.Windows())
+                if (!windowsBeforeMenu.count(each.Id) && PtInRect(each.Bounds, insideMenu))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitUntil(menuOpen, 20000)) << "the menu did not open";
         // The open menu takes the keyboard: step down to the page's entry and choose it.
         for (std::size_t step = 0; step <= i; ++step)
             input.Key(VK_DOWN);

@@ -1,0 +1,48 @@
+// Programs run as child processes of this one, never through a shell. A parser of files from outside that
+// does not defend itself against damaged input runs in such a child: a crash, a hang or a runaway
+// allocation there ends the child, and the caller gets a failure it can report. The child's time, resident
+// memory and output are bounded; what it writes to its standard output is its result.
+// The service stands below the core library (it needs nothing but the C library), so every layer may use it.
+#pragma once
+
+#include "framework/core/Types.h"
+
+#include <cstddef>
+#include <vector>
+
+struct TChildLimits {
+    Cardinal TimeoutMs = 60000;
+    std::size_t MemoryBytes = std::size_t(1) << 30;   // resident memory of the child
+    std::size_t OutputBytes = std::size_t(256) << 20; // its standard output
+};
+
+enum class TChildEnd {
+    NotStarted,      // the program could not be started
+    Exited,          // it ended by itself with ExitCode
+    Signalled,       // a signal (Signal) ended it
+    TimedOut,        // it ran past the time limit and was killed
+    MemoryExceeded,  // it used more resident memory than allowed and was killed
+    OutputExceeded,  // it wrote more than allowed and was killed
+};
+
+struct TChildResult {
+    TChildEnd End = TChildEnd::NotStarted;
+    int ExitCode = -1;
+    int Signal = 0;
+    AnsiString Output;
+    // The last part of its standard error (sanitizer reports, assertion texts), for diagnostics only.
+    AnsiString Errors;
+
+    bool ExitedWith(int code) const { return End == TChildEnd::Exited && ExitCode == code; }
+    // How the child ended, as the end of a sentence: "crashed (signal 11)", "ran out of time (5 s)", ...
+    AnsiString Describe(const TChildLimits& limits) const;
+};
+
+// Runs program (a path; no search, no shell) with the arguments, its standard input empty and its other
+// descriptors closed, and waits for its end within the limits. Never throws for the child's own failure.
+TChildResult RunChildProgram(const AnsiString& program, const std::vector<AnsiString>& arguments,
+                             const TChildLimits& limits = TChildLimits());
+
+// A helper program that comes with the framework: the one beside the running program when there is one
+// (an installed program), else the one the build made (tests and the build's own programs).
+AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& builtPath);
