@@ -71,6 +71,33 @@ TEST(GridXml, RefusesAMissingOrMalformedFileAndLeavesTheGridAsItWas)
     EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
 }
 
+// With nested rows an element with attributes ends its row; the level decides the column the next one
+// starts at, and a first record without attributes has no row of its own.
+TEST(GridXml, NestedRowsFollowTheElementsWithAttributes)
+{
+    TScratchFolder folder;
+    struct Case {
+        const char* document;
+        std::vector<std::vector<AnsiString>> cells;
+    } cases[] = {
+        {"<list>\n<item id=\"1\" kind=\"a\">\n<sub>t</sub>\n<sub>u</sub>\n</item>\n<item id=\"2\"/>\n</list>\n",
+         {{"", "", "", ""}, {"", "1", "a", ""}, {"", "2", "t", "u"}}},
+        {"<list><group><item id=\"1\"/><item id=\"2\"/></group></list>", {{"", "", "", ""}, {"", "1", "", ""}, {"", "", "", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        WriteBytes(folder.File("nested.xml"), c.document);
+        GridFixture f;
+        f.Grid->SetSaveFixedCells(false);
+        f.Grid->LoadFromXML(folder.File("nested.xml"), true);
+        std::vector<std::vector<AnsiString>> cells(static_cast<size_t>(f.Grid->GetRowCount()));
+        for (int r = 0; r < f.Grid->GetRowCount(); ++r)
+            for (int col = 0; col < f.Grid->GetColCount(); ++col)
+                cells[static_cast<size_t>(r)].push_back(f.Grid->GetCells(col, r));
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
 TEST(GridXml, WhatTheGridWritesReadsBackWithoutLayoutInItsCells)
 {
     TScratchFolder folder;
