@@ -8,19 +8,20 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
-#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -45,22 +46,31 @@ AnsiString FromXml(const xmlChar* text) { return FromUtf8(reinterpret_cast<const
 
 AnsiString LowerExt(const AnsiString& fileName) { return LowerCase(ExtractFileExt(fileName)); }
 
-// A name beside the file for writing it whole before it takes the file's place.
-std::filesystem::path SiblingTempName(const AnsiString& fileName)
+// Package parts the writers edit as a tree, and the parts that only list others, are read whole; a
+// larger one is refused.
+constexpr zip_uint64_t MaxTreePartBytes = zip_uint64_t(128) << 20;
+
+[[noreturn]] void FailWrite(const AnsiString& fileName, const AnsiString& what, int error)
 {
-    std::random_device random;
-    std::filesystem::path path(fileName);
-    return path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
+    if (error == EBUSY)
+        Fail(fileName, "Cannot write the " + what + ": another save of that folder does not end");
+    Fail(fileName, "Cannot write the " + what + ": " + std::strerror(error));
 }
 
-void ReplaceFile(const std::filesystem::path& temp, const AnsiString& fileName)
+// Puts the bytes in the file's place whole (the atomic writer: old content or new, never a mix).
+void WriteWhole(const AnsiString& fileName, const AnsiString& bytes, const AnsiString& what)
 {
-    std::error_code error;
-    std::filesystem::rename(temp, std::filesystem::path(fileName), error);
-    if (error) {
-        std::filesystem::remove(temp, error);
-        Fail(fileName, "Cannot write the file");
-    }
+    if (const int error = WriteFileAtomically(fileName, bytes))
+        FailWrite(fileName, what, error);
+}
+
+// The whole file, for the edits that read it, change it and write it back.
+AnsiString WholeFile(const AnsiString& fileName)
+{
+    AnsiString bytes;
+    if (ReadFileBytes(fileName, bytes) != 0)
+        Fail(fileName, "Cannot open the file");
+    return bytes;
 }
 
 AnsiString FileHead(const AnsiString& fileName, size_t count)
@@ -97,32 +107,152 @@ TZipPtr OpenZip(const AnsiString& fileName, int flags)
     return TZipPtr(archive);
 }
 
-// Writes the changed package and closes it; libzip writes it beside the file and puts it in place whole.
-void CommitZip(TZipPtr& archive, const AnsiString& fileName, const AnsiString& what)
-{
-    zip_t* raw = archive.release();
-    if (zip_close(raw) != 0) {
-        const AnsiString message = zip_strerror(raw);
-        zip_discard(raw);
-        Fail(fileName, "Cannot write the " + what + ": " + message);
+// A package made or changed in memory: written to its file whole by Commit, never by libzip beside it.
+class TMemoryPackage {
+public:
+    // An empty package, or one holding a copy of the bytes.
+    TMemoryPackage(const AnsiString& fileName, const AnsiString* bytes) : FFileName(fileName)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        // The source frees the buffer it was given once a write replaces it, so it gets one of its own.
+        void* copy = nullptr;
+        if (bytes && !bytes->empty()) {
+            copy = std::malloc(bytes->size());
+            if (!copy)
+                Fail(fileName, "Out of memory");
+            std::memcpy(copy, bytes->data(), bytes->size());
+        }
+        FSource = zip_source_buffer_create(copy, copy ? bytes->size() : 0, 1, &error);
+        if (!FSource)
+            std::free(copy);
+        if (FSource)
+            FArchive = zip_open_from_source(FSource, bytes ? 0 : ZIP_TRUNCATE, &error);
+        if (!FArchive) {
+            const AnsiString message = zip_error_strerror(&error);
+            zip_error_fini(&error);
+            if (FSource)
+                zip_source_free(FSource);
+            Fail(fileName, "Cannot open the package: " + message);
+        }
+        zip_error_fini(&error);
+        // The source outlives the archive: the package is read back from it after closing.
+        zip_source_keep(FSource);
     }
-}
+    ~TMemoryPackage()
+    {
+        if (FArchive)
+            zip_discard(FArchive);
+        zip_source_free(FSource);
+    }
+    TMemoryPackage(const TMemoryPackage&) = delete;
+    TMemoryPackage& operator=(const TMemoryPackage&) = delete;
+
+    zip_t* Archive() const { return FArchive; }
+
+    void Commit(const AnsiString& what)
+    {
+        zip_t* archive = std::exchange(FArchive, nullptr);
+        if (zip_close(archive) != 0) {
+            const AnsiString message = zip_strerror(archive);
+            zip_discard(archive);
+            Fail(FFileName, "Cannot write the " + what + ": " + message);
+        }
+        AnsiString bytes;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(FSource, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            bytes.reserve(static_cast<size_t>(stat.size));
+        if (zip_source_open(FSource) != 0)
+            Fail(FFileName, "Cannot write the " + what);
+        char chunk[64 * 1024];
+        zip_int64_t read = 0;
+        while ((read = zip_source_read(FSource, chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, static_cast<size_t>(read));
+        zip_source_close(FSource);
+        if (read < 0)
+            Fail(FFileName, "Cannot write the " + what);
+        WriteWhole(FFileName, bytes, what);
+    }
+
+private:
+    AnsiString FFileName;
+    zip_source_t* FSource = nullptr;
+    zip_t* FArchive = nullptr;
+};
+
+// A package member read in pieces, never trusted for the size it declares: more bytes than the cap
+// refuse the file.
+class TMemberStream {
+public:
+    // Fails when the member is missing.
+    TMemberStream(zip_t* archive, const AnsiString& name, zip_uint64_t cap, const AnsiString& fileName)
+        : FName(name), FFileName(fileName), FCap(cap)
+    {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive, name.c_str(), 0, &stat) != 0)
+            Fail(fileName, "Cannot read " + name);
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > cap)
+            Fail(fileName, "Too much data in " + name);
+        FMember = zip_fopen(archive, name.c_str(), 0);
+        if (!FMember)
+            Fail(fileName, "Cannot read " + name);
+    }
+    ~TMemberStream() { zip_fclose(FMember); }
+    TMemberStream(const TMemberStream&) = delete;
+    TMemberStream& operator=(const TMemberStream&) = delete;
+
+    // Up to size bytes; 0 at the end, -1 on a failure (then Check raises it).
+    int Read(char* buffer, int size)
+    {
+        if (FTooLarge || FFailed)
+            return -1;
+        const zip_int64_t read = zip_fread(FMember, buffer, static_cast<zip_uint64_t>(size));
+        if (read < 0) {
+            FFailed = true;
+            return -1;
+        }
+        FRead += static_cast<zip_uint64_t>(read);
+        if (FRead > FCap) {
+            FTooLarge = true;
+            return -1;
+        }
+        return static_cast<int>(read);
+    }
+
+    // Raises what went wrong while reading, if anything did.
+    void Check() const
+    {
+        if (FTooLarge)
+            Fail(FFileName, "Too much data in " + FName);
+        if (FFailed)
+            Fail(FFileName, "Cannot read " + FName);
+    }
+
+private:
+    AnsiString FName;
+    AnsiString FFileName;
+    zip_uint64_t FCap;
+    zip_uint64_t FRead = 0;
+    zip_file_t* FMember = nullptr;
+    bool FTooLarge = false;
+    bool FFailed = false;
+};
 
 // The bytes of a package member; nullopt when it has none of that name.
-std::optional<AnsiString> ReadMember(zip_t* archive, const AnsiString& name, const AnsiString& fileName)
+std::optional<AnsiString> ReadMember(zip_t* archive, const AnsiString& name, const AnsiString& fileName,
+                                     zip_uint64_t cap = MaxTreePartBytes)
 {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(archive, name.c_str(), 0, &stat) != 0)
+    if (zip_name_locate(archive, name.c_str(), 0) < 0)
         return std::nullopt;
-    zip_file_t* member = zip_fopen(archive, name.c_str(), 0);
-    if (!member)
-        Fail(fileName, "Cannot read " + name);
-    AnsiString bytes(static_cast<size_t>(stat.size), '\0');
-    const zip_int64_t read = zip_fread(member, bytes.data(), stat.size);
-    zip_fclose(member);
-    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-        Fail(fileName, "Cannot read " + name);
+    TMemberStream member(archive, name, cap, fileName);
+    AnsiString bytes;
+    char chunk[64 * 1024];
+    int read = 0;
+    while ((read = member.Read(chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(read));
+    member.Check();
     return bytes;
 }
 
@@ -131,11 +261,29 @@ struct TXmlDocFree {
 };
 using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocFree>;
 
+// Package parts never declare a document type: one that does is refused before anything in it is
+// declared, so no entity of it is ever expanded.
+void StopAtDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    *static_cast<bool*>(parser->_private) = true;
+    xmlStopParser(parser);
+}
+
+// The parser's own limits on depth, size and entity amplification stay on.
+constexpr int PartParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
 TXmlDocPtr ParseXml(const AnsiString& bytes, const AnsiString& what, const AnsiString& fileName)
 {
-    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), what.c_str(), nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    if (!doc || !xmlDocGetRootElement(doc)) {
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!parser)
+        Fail(fileName, "Out of memory");
+    bool declaresType = false;
+    parser->_private = &declaresType;
+    parser->sax->internalSubset = StopAtDocumentType;
+    xmlDoc* doc = xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), what.c_str(), nullptr,
+                                    PartParseOptions);
+    if (!doc || declaresType || !xmlDocGetRootElement(doc)) {
         if (doc)
             xmlFreeDoc(doc);
         Fail(fileName, "Damaged " + what);
@@ -148,13 +296,19 @@ bool Named(xmlNodePtr node, const char* localName)
     return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), localName) == 0;
 }
 
-// Elements of that local name below the node, in document order.
+// Elements of that local name below the node, in document order; only elements are walked.
 void Descendants(xmlNodePtr node, const char* localName, std::vector<xmlNodePtr>& found)
 {
-    for (xmlNodePtr child = node ? node->children : nullptr; child; child = child->next) {
-        if (Named(child, localName))
-            found.push_back(child);
-        Descendants(child, localName, found);
+    std::vector<xmlNodePtr> pending;
+    for (xmlNodePtr child = node ? xmlLastElementChild(node) : nullptr; child; child = xmlPreviousElementSibling(child))
+        pending.push_back(child);
+    while (!pending.empty()) {
+        xmlNodePtr next = pending.back();
+        pending.pop_back();
+        if (Named(next, localName))
+            found.push_back(next);
+        for (xmlNodePtr child = xmlLastElementChild(next); child; child = xmlPreviousElementSibling(child))
+            pending.push_back(child);
     }
 }
 
@@ -181,28 +335,6 @@ std::optional<AnsiString> Attribute(xmlNodePtr node, const char* localName, bool
         return text;
     }
     return std::nullopt;
-}
-
-AnsiString NodeText(xmlNodePtr node)
-{
-    xmlChar* content = xmlNodeGetContent(node);
-    AnsiString text = FromXml(content);
-    if (content)
-        xmlFree(content);
-    return text;
-}
-
-// The text of a shared or inline string: its runs' texts, phonetic hints left out.
-AnsiString RichText(xmlNodePtr node)
-{
-    AnsiString text;
-    for (xmlNodePtr child = node->children; child; child = child->next) {
-        if (Named(child, "t"))
-            text += NodeText(child);
-        else if (Named(child, "r"))
-            text += RichText(child);
-    }
-    return text;
 }
 
 // "AB12" into column 28 and row 12; false when it is no cell reference.
@@ -277,24 +409,133 @@ TXlsxBook OpenXlsx(const AnsiString& fileName)
     return book;
 }
 
-std::vector<AnsiString> SharedStrings(zip_t* archive, const AnsiString& fileName)
+// A package part read as a stream of nodes, so that its size costs time but not memory. The element
+// path is kept (local names from the root down) for telling where a text belongs.
+class TPartReader {
+public:
+    TPartReader(zip_t* archive, const AnsiString& name, zip_uint64_t cap, const AnsiString& fileName)
+        : FMember(archive, name, cap, fileName), FName(name), FFileName(fileName)
+    {
+        FReader = xmlReaderForIO(ReadChunk, nullptr, &FMember, name.c_str(), nullptr, PartParseOptions);
+        if (!FReader)
+            Fail(fileName, "Cannot read " + name);
+        xmlTextReaderSetStructuredErrorHandler(FReader, [](void*, xmlErrorPtr) {}, nullptr);
+    }
+    ~TPartReader() { xmlFreeTextReader(FReader); }
+    TPartReader(const TPartReader&) = delete;
+    TPartReader& operator=(const TPartReader&) = delete;
+
+    // The next node: an element's start (ElementStart), its end (Path still holds it), or a text inside
+    // the element at the end of Path. False at the end of the part.
+    bool Next()
+    {
+        if (FPopPending) {
+            FPath.pop_back();
+            FPopPending = false;
+        }
+        for (;;) {
+            const int result = xmlTextReaderRead(FReader);
+            if (result == 0) {
+                FMember.Check();
+                return false;
+            }
+            if (result < 0) {
+                FMember.Check();
+                Fail(FFileName, "Damaged " + FName);
+            }
+            switch (xmlTextReaderNodeType(FReader)) {
+            case XML_READER_TYPE_DOCUMENT_TYPE:
+            case XML_READER_TYPE_ENTITY_REFERENCE:
+                Fail(FFileName, "Damaged " + FName);
+            case XML_READER_TYPE_ELEMENT:
+                FPath.emplace_back(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(FReader)));
+                FKind = nkStart;
+                // An empty element ends where it starts.
+                FPopPending = xmlTextReaderIsEmptyElement(FReader) == 1;
+                return true;
+            case XML_READER_TYPE_END_ELEMENT:
+                FKind = nkEnd;
+                FPopPending = true;
+                return true;
+            case XML_READER_TYPE_TEXT:
+            case XML_READER_TYPE_CDATA:
+            case XML_READER_TYPE_WHITESPACE:
+            case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+                FKind = nkText;
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+
+    enum TNodeKind { nkStart, nkEnd, nkText };
+    TNodeKind Kind() const { return FKind; }
+    // A start that is also its end.
+    bool Empty() const { return FKind == nkStart && FPopPending; }
+    const std::vector<std::string>& Path() const { return FPath; }
+    bool At(const char* name) const { return !FPath.empty() && FPath.back() == name; }
+    bool Under(const char* name, size_t up = 1) const { return FPath.size() > up && FPath[FPath.size() - 1 - up] == name; }
+
+    std::optional<AnsiString> Attribute(const char* name) const
+    {
+        xmlChar* value = xmlTextReaderGetAttribute(FReader, reinterpret_cast<const xmlChar*>(name));
+        if (!value)
+            return std::nullopt;
+        AnsiString text = FromXml(value);
+        xmlFree(value);
+        return text;
+    }
+    // The text of a text node, as UTF-8.
+    const char* Utf8() const
+    {
+        const xmlChar* value = xmlTextReaderConstValue(FReader);
+        return value ? reinterpret_cast<const char*>(value) : "";
+    }
+
+private:
+    static int ReadChunk(void* context, char* buffer, int size) { return static_cast<TMemberStream*>(context)->Read(buffer, size); }
+
+    TMemberStream FMember;
+    AnsiString FName;
+    AnsiString FFileName;
+    xmlTextReaderPtr FReader = nullptr;
+    std::vector<std::string> FPath;
+    TNodeKind FKind = nkEnd;
+    bool FPopPending = false;
+};
+
+// True for a text that belongs to a shared or inline string (held in element holder): the texts of its
+// runs, phonetic hints left out.
+bool IsStringText(const TPartReader& part, const char* holder)
+{
+    return part.At("t") && (part.Under(holder) || (part.Under("r") && part.Under(holder, 2)));
+}
+
+std::vector<AnsiString> SharedStrings(zip_t* archive, const AnsiString& fileName, const TSheetLimits& limits)
 {
     std::vector<AnsiString> strings;
-    const auto bytes = ReadMember(archive, "xl/sharedStrings.xml", fileName);
-    if (!bytes)
+    if (zip_name_locate(archive, "xl/sharedStrings.xml", 0) < 0)
         return strings;
-    const TXmlDocPtr doc = ParseXml(*bytes, "shared strings", fileName);
-    for (xmlNodePtr item = xmlDocGetRootElement(doc.get())->children; item; item = item->next)
-        if (Named(item, "si"))
-            strings.push_back(RichText(item));
+    TPartReader part(archive, "xl/sharedStrings.xml", static_cast<zip_uint64_t>(limits.MaxPartBytes), fileName);
+    AnsiString utf8;
+    while (part.Next()) {
+        if (part.Path().size() != 2 && !(part.Path().size() > 2 && part.Path()[1] == "si"))
+            continue;
+        if (part.Kind() == TPartReader::nkStart && part.Path().size() == 2 && part.At("si"))
+            utf8.clear();
+        if (part.Kind() == TPartReader::nkText && IsStringText(part, "si"))
+            utf8 += part.Utf8();
+        if ((part.Kind() == TPartReader::nkEnd || part.Empty()) && part.Path().size() == 2 && part.At("si")) {
+            if (static_cast<Int64>(strings.size()) >= limits.MaxCells)
+                Fail(fileName, "Too much data in xl/sharedStrings.xml");
+            strings.push_back(FromUtf8(utf8.c_str()));
+        }
+    }
     return strings;
 }
 
-struct TCellValue {
-    int Col = 0;
-    int Row = 0;
-    std::optional<AnsiString> Value;
-};
+using TCellValue = TSheetCell;
 
 // Sets range's bounds to the smallest rectangle holding every one of cells (at least one).
 void BoundCells(TSheetRange& range, const std::vector<TCellValue>& cells)
@@ -309,7 +550,63 @@ void BoundCells(TSheetRange& range, const std::vector<TCellValue>& cells)
     }
 }
 
-TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetName)
+// The cells in row, then column order, the last one of a place kept.
+void SortCells(std::vector<TCellValue>& cells)
+{
+    std::stable_sort(cells.begin(), cells.end(), [](const TCellValue& a, const TCellValue& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (kept > 0 && cells[kept - 1].Row == cells[i].Row && cells[kept - 1].Col == cells[i].Col)
+            --kept;
+        if (kept != i)
+            cells[kept] = std::move(cells[i]);
+        ++kept;
+    }
+    cells.resize(kept);
+}
+
+// A sheet of the cells, bounded by them.
+TSheetRange SheetOf(std::vector<TCellValue>&& cells)
+{
+    TSheetRange range;
+    if (!cells.empty())
+        BoundCells(range, cells);
+    SortCells(cells);
+    range.Cells = std::move(cells);
+    return range;
+}
+
+// The largest row number a worksheet has.
+constexpr int MaxSheetRow = 1048576;
+
+// Grows the bounds of the cells read so far by one; refuses a range or a count past the limits before
+// anything is kept for it.
+struct TCellBounds {
+    int FirstCol = 0, FirstRow = 0, LastCol = 0, LastRow = 0;
+    Int64 Count = 0;
+
+    void Add(int col, int row, const TSheetLimits& limits, const AnsiString& fileName)
+    {
+        if (Count == 0) {
+            FirstCol = LastCol = col;
+            FirstRow = LastRow = row;
+        } else {
+            FirstCol = std::min(FirstCol, col);
+            LastCol = std::max(LastCol, col);
+            FirstRow = std::min(FirstRow, row);
+            LastRow = std::max(LastRow, row);
+        }
+        ++Count;
+        const Int64 cols = LastCol - FirstCol + 1;
+        const Int64 rows = LastRow - FirstRow + 1;
+        if (cols > limits.MaxCols || rows > limits.MaxRows || cols * rows > limits.MaxArea || Count > limits.MaxCells)
+            Fail(fileName, "Too much data");
+    }
+};
+
+TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetName, const TSheetLimits& limits)
 {
     TXlsxBook book = OpenXlsx(fileName);
     if (book.Sheets.empty())
@@ -322,72 +619,91 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
             throw EOfficeFileError("Worksheet " + sheetName + " not found");
         index = static_cast<size_t>(book.Sheets.rend() - match - 1);
     }
-    const std::vector<AnsiString> strings = SharedStrings(book.Archive.get(), fileName);
-    const auto bytes = ReadMember(book.Archive.get(), book.Sheets[index].Part, fileName);
-    if (!bytes)
+    const std::vector<AnsiString> strings = SharedStrings(book.Archive.get(), fileName, limits);
+    const AnsiString& partName = book.Sheets[index].Part;
+    if (zip_name_locate(book.Archive.get(), partName.c_str(), 0) < 0)
         Fail(fileName, "Worksheet " + book.Sheets[index].Name + " is missing");
-    const TXmlDocPtr doc = ParseXml(*bytes, "worksheet", fileName);
-    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    TPartReader part(book.Archive.get(), partName, static_cast<zip_uint64_t>(limits.MaxPartBytes), fileName);
 
     std::vector<TCellValue> cells;
+    TCellBounds bounds;
+    std::optional<AnsiString> dimension;
     int lastRow = 0;
-    for (xmlNodePtr row : [&] { std::vector<xmlNodePtr> rows; Descendants(FirstChild(root, "sheetData"), "row", rows); return rows; }()) {
-        const auto rowNumber = Attribute(row, "r");
-        lastRow = rowNumber ? StrToIntDef(*rowNumber, lastRow + 1) : lastRow + 1;
-        int lastCol = 0;
-        for (xmlNodePtr cell = row->children; cell; cell = cell->next) {
-            if (!Named(cell, "c"))
-                continue;
-            TCellValue value;
-            value.Row = lastRow;
-            value.Col = lastCol + 1;
-            if (const auto ref = Attribute(cell, "r"))
-                if (!ParseCellRef(*ref, value.Col, value.Row))
-                    Fail(fileName, "Damaged cell reference " + *ref);
-            lastCol = value.Col;
-            const AnsiString type = Attribute(cell, "t").value_or("n");
-            xmlNodePtr v = FirstChild(cell, "v");
-            const AnsiString raw = v ? NodeText(v) : AnsiString();
-            if (type == "s") {
-                const int at = StrToIntDef(raw, -1);
-                if (at < 0 || at >= static_cast<int>(strings.size()))
-                    Fail(fileName, "Damaged shared string index");
-                value.Value = strings[static_cast<size_t>(at)];
-            } else if (type == "inlineStr") {
-                xmlNodePtr is = FirstChild(cell, "is");
-                value.Value = is ? RichText(is) : AnsiString();
-            } else if (type == "str") {
-                value.Value = raw;
-            } else if (type == "b") {
-                value.Value = raw == "1" ? "True" : raw.empty() ? "" : "False";
-            } else if (type == "e") {
-                value.Value = std::nullopt;
-            } else {
-                value.Value = raw.empty() ? raw : NumberText(raw);
+    int lastCol = 0;
+    // The cell being read: its place, type, raw value and inline text (UTF-8).
+    TCellValue cell;
+    AnsiString type, raw, inlineText;
+    auto endCell = [&] {
+        if (type == "s") {
+            const int at = StrToIntDef(raw, -1);
+            if (at < 0 || at >= static_cast<int>(strings.size()))
+                Fail(fileName, "Damaged shared string index");
+            cell.Value = strings[static_cast<size_t>(at)];
+        } else if (type == "inlineStr") {
+            cell.Value = FromUtf8(inlineText.c_str());
+        } else if (type == "str") {
+            cell.Value = FromUtf8(raw.c_str());
+        } else if (type == "b") {
+            cell.Value = raw == "1" ? "True" : raw.empty() ? "" : "False";
+        } else if (type == "e") {
+            cell.Value = std::nullopt;
+        } else {
+            cell.Value = raw.empty() ? raw : NumberText(raw);
+        }
+        cells.push_back(std::move(cell));
+    };
+    while (part.Next()) {
+        const auto& path = part.Path();
+        if (part.Kind() == TPartReader::nkStart) {
+            if (path.size() == 2 && part.At("dimension")) {
+                dimension = part.Attribute("ref");
+            } else if (path.size() == 3 && part.At("row") && part.Under("sheetData")) {
+                const auto number = part.Attribute("r");
+                lastRow = number ? StrToIntDef(*number, lastRow + 1) : lastRow + 1;
+                if (lastRow < 1 || lastRow > MaxSheetRow)
+                    Fail(fileName, "Damaged row number");
+                lastCol = 0;
+            } else if (path.size() == 4 && part.At("c") && part.Under("row")) {
+                cell = TCellValue{lastCol + 1, lastRow, std::nullopt};
+                if (const auto ref = part.Attribute("r"))
+                    if (!ParseCellRef(*ref, cell.Col, cell.Row) || cell.Row > MaxSheetRow)
+                        Fail(fileName, "Damaged cell reference " + *ref);
+                if (cell.Col > 16384)
+                    Fail(fileName, "Damaged cell reference");
+                lastCol = cell.Col;
+                bounds.Add(cell.Col, cell.Row, limits, fileName);
+                type = part.Attribute("t").value_or("n");
+                raw.clear();
+                inlineText.clear();
+                if (part.Empty())
+                    endCell();
             }
-            cells.push_back(std::move(value));
+        } else if (part.Kind() == TPartReader::nkText) {
+            if (path.size() == 5 && part.At("v") && part.Under("c"))
+                raw += part.Utf8();
+            else if (path.size() >= 6 && path[3] == "c" && path[4] == "is" && IsStringText(part, "is"))
+                inlineText += part.Utf8();
+        } else if (path.size() == 4 && part.At("c") && part.Under("row")) {
+            endCell();
         }
     }
-
     TSheetRange range;
     bool fromDimension = false;
-    if (xmlNodePtr dimension = FirstChild(root, "dimension"))
-        if (const auto ref = Attribute(dimension, "ref"))
-            fromDimension = ParseRangeAddress(*ref, range.FirstCol, range.FirstRow, range.LastCol, range.LastRow);
-    // A dimension far larger than the cells it holds is not trusted with memory.
-    if (fromDimension && static_cast<double>(range.LastCol - range.FirstCol + 1) * (range.LastRow - range.FirstRow + 1) >
-                             std::max<double>(1e6, 4.0 * static_cast<double>(cells.size())))
+    if (dimension)
+        fromDimension = ParseRangeAddress(*dimension, range.FirstCol, range.FirstRow, range.LastCol, range.LastRow);
+    // A dimension past the limits, or far larger than the cells it holds, is not trusted.
+    const double area = static_cast<double>(range.LastCol - range.FirstCol + 1) * (range.LastRow - range.FirstRow + 1);
+    if (fromDimension && (range.LastCol - range.FirstCol + 1 > limits.MaxCols || range.LastRow - range.FirstRow + 1 > limits.MaxRows ||
+                          area > static_cast<double>(limits.MaxArea) ||
+                          area > std::max<double>(1e6, 4.0 * static_cast<double>(cells.size()))))
         fromDimension = false;
-    if (!fromDimension && !cells.empty())
-        BoundCells(range, cells);
-    const size_t width = static_cast<size_t>(range.LastCol - range.FirstCol + 1);
-    const size_t height = static_cast<size_t>(range.LastRow - range.FirstRow + 1);
-    range.Values.assign(height, std::vector<std::optional<AnsiString>>(width, AnsiString()));
-    for (const TCellValue& cell : cells)
-        if (cell.Col >= range.FirstCol && cell.Col <= range.LastCol && cell.Row >= range.FirstRow &&
-            cell.Row <= range.LastRow)
-            range.Values[static_cast<size_t>(cell.Row - range.FirstRow)][static_cast<size_t>(cell.Col - range.FirstCol)] =
-                cell.Value;
+    if (!fromDimension)
+        return SheetOf(std::move(cells));
+    std::erase_if(cells, [&](const TCellValue& c) {
+        return c.Col < range.FirstCol || c.Col > range.LastCol || c.Row < range.FirstRow || c.Row > range.LastRow;
+    });
+    SortCells(cells);
+    range.Cells = std::move(cells);
     return range;
 }
 
@@ -442,16 +758,7 @@ public:
                 cell.Value = FromUtf8(text.c_str());
             cells.push_back(std::move(cell));
         }
-        TSheetRange range;
-        if (!cells.empty())
-            BoundCells(range, cells);
-        range.Values.assign(static_cast<size_t>(range.LastRow - range.FirstRow + 1),
-                            std::vector<std::optional<AnsiString>>(static_cast<size_t>(range.LastCol - range.FirstCol + 1),
-                                                                   AnsiString()));
-        for (const TCellValue& cell : cells)
-            range.Values[static_cast<size_t>(cell.Row - range.FirstRow)][static_cast<size_t>(cell.Col - range.FirstCol)] =
-                cell.Value;
-        return range;
+        return SheetOf(std::move(cells));
     }
 
 private:
@@ -562,28 +869,16 @@ void WriteDocx(const AnsiString& fileName, const TDocTable& table)
          "Target=\"word/document.xml\"/></Relationships>"},
         {"word/document.xml", WordDocumentXml(body)},
     };
-    const std::filesystem::path temp = SiblingTempName(fileName);
-    int error = 0;
-    zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        Fail(fileName, "Cannot create the document");
+    TMemoryPackage package(fileName, nullptr);
     for (const auto& [name, bytes] : members) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_t* source = zip_source_buffer(package.Archive(), bytes.data(), bytes.size(), 0);
+        if (!source || zip_file_add(package.Archive(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             if (source)
                 zip_source_free(source);
-            zip_discard(archive);
             Fail(fileName, "Cannot create the document");
         }
     }
-    if (zip_close(archive) != 0) {
-        const AnsiString message = zip_strerror(archive);
-        zip_discard(archive);
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        Fail(fileName, "Cannot write the document: " + message);
-    }
-    ReplaceFile(temp, fileName);
+    package.Commit("document");
 }
 
 // The node of the body that holds the node (the paragraph or table a bookmark lies in).
@@ -610,8 +905,14 @@ void AppendDocx(const AnsiString& fileName, const AnsiString& bookmark, const TD
         Fail(fileName, "Document not found");
     if (!IsZipFile(fileName))
         Fail(fileName, "Not a document package");
-    TZipPtr archive = OpenZip(fileName, 0);
-    const auto bytes = ReadMember(archive.get(), "word/document.xml", fileName);
+    // Another save of the file between reading and writing it would be lost.
+    TFileUpdateLock lock(fileName);
+    if (lock.Error() != 0)
+        FailWrite(fileName, "document", lock.Error());
+    const AnsiString original = WholeFile(fileName);
+    TMemoryPackage package(fileName, &original);
+    zip_t* archive = package.Archive();
+    const auto bytes = ReadMember(archive, "word/document.xml", fileName);
     if (!bytes)
         Fail(fileName, "Not a document package");
     const TXmlDocPtr doc = ParseXml(*bytes, "document", fileName);
@@ -662,14 +963,14 @@ void AppendDocx(const AnsiString& fileName, const AnsiString& bookmark, const TD
         Fail(fileName, "Cannot write the document");
     const AnsiString updated(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
     xmlFree(out);
-    const zip_int64_t index = zip_name_locate(archive.get(), "word/document.xml", 0);
-    zip_source_t* source = zip_source_buffer(archive.get(), updated.data(), updated.size(), 0);
-    if (index < 0 || !source || zip_file_replace(archive.get(), static_cast<zip_uint64_t>(index), source, 0) != 0) {
+    const zip_int64_t index = zip_name_locate(archive, "word/document.xml", 0);
+    zip_source_t* source = zip_source_buffer(archive, updated.data(), updated.size(), 0);
+    if (index < 0 || !source || zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) {
         if (source)
             zip_source_free(source);
         Fail(fileName, "Cannot write the document");
     }
-    CommitZip(archive, fileName, "document");
+    package.Commit("document");
 }
 
 AnsiString RtfText(const AnsiString& text)
@@ -716,19 +1017,7 @@ AnsiString RtfTable(const TDocTable& table)
 
 void WriteTextFile(const AnsiString& fileName, const AnsiString& text)
 {
-    const std::filesystem::path temp = SiblingTempName(fileName);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            Fail(fileName, "Cannot write the document");
-        }
-    }
-    ReplaceFile(temp, fileName);
+    WriteWhole(fileName, text, "document");
 }
 
 void WriteRtf(const AnsiString& fileName, const TDocTable& table)
@@ -759,10 +1048,10 @@ void AppendRtf(const AnsiString& fileName, const AnsiString& bookmark, const TDo
 {
     if (!FileExists(fileName))
         Fail(fileName, "Document not found");
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    AnsiString rtf = content.str();
+    TFileUpdateLock lock(fileName);
+    if (lock.Error() != 0)
+        FailWrite(fileName, "document", lock.Error());
+    AnsiString rtf = WholeFile(fileName);
     const size_t close = rtf.find_last_of('}');
     if (!rtf.starts_with("{\\rtf") || close == AnsiString::npos)
         Fail(fileName, "Not an RTF document");
@@ -964,12 +1253,12 @@ std::vector<AnsiString> WorkbookSheetNames(const AnsiString& fileName)
     return TXlsBook(fileName).SheetNames();
 }
 
-TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& sheetName)
+TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& sheetName, const TSheetLimits& limits)
 {
     if (!FileExists(fileName))
         Fail(fileName, "Workbook not found");
     if (IsZipFile(fileName))
-        return ReadXlsxSheet(fileName, sheetName);
+        return ReadXlsxSheet(fileName, sheetName, limits);
     TXlsBook book(fileName);
     const std::vector<AnsiString> names = book.SheetNames();
     if (names.empty())
@@ -987,8 +1276,12 @@ TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& shee
 void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
                    const std::vector<std::vector<AnsiString>>& rows)
 {
-    const std::filesystem::path temp = SiblingTempName(fileName);
-    lxw_workbook* workbook = workbook_new(temp.c_str());
+    // The writer library makes the file by name: it writes the atomic writer's fresh temporary, which
+    // takes the file's place whole on Commit and is removed on every failure.
+    TFileReplacement replacement(fileName);
+    if (replacement.Error() != 0)
+        FailWrite(fileName, "workbook", replacement.Error());
+    lxw_workbook* workbook = workbook_new(replacement.TemporaryName().c_str());
     if (!workbook)
         Fail(fileName, "Cannot create the workbook");
     const AnsiString name = ToUtf8(sheetName.empty() ? AnsiString("Sheet1") : sheetName);
@@ -1010,12 +1303,10 @@ void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int 
     const lxw_error closed = workbook_close(workbook);
     if (problem.empty() && closed != LXW_NO_ERROR)
         problem = AnsiString("Cannot write the workbook: ") + lxw_strerror(closed);
-    if (!problem.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+    if (!problem.empty())
         Fail(fileName, problem);
-    }
-    ReplaceFile(temp, fileName);
+    if (const int error = replacement.Commit())
+        FailWrite(fileName, "workbook", error);
 }
 
 void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
@@ -1027,18 +1318,24 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         Fail(fileName, "Only .xlsx workbooks can be written into");
     if (!ValidSheetName(sheetName))
         Fail(fileName, "Invalid worksheet name " + sheetName);
+    // Another save of the file between reading and writing it would be lost.
+    TFileUpdateLock lock(fileName);
+    if (lock.Error() != 0)
+        FailWrite(fileName, "workbook", lock.Error());
     std::vector<TXlsxSheet> sheets = OpenXlsx(fileName).Sheets;
-    TZipPtr archive = OpenZip(fileName, 0);
+    const AnsiString original = WholeFile(fileName);
+    TMemoryPackage package(fileName, &original);
+    zip_t* archive = package.Archive();
     // Kept alive until the package is closed: libzip reads the buffers then.
     std::vector<std::unique_ptr<AnsiString>> written;
     auto put = [&](const AnsiString& name, AnsiString bytes) {
         written.push_back(std::make_unique<AnsiString>(std::move(bytes)));
-        ReplaceMember(archive.get(), name, *written.back(), fileName);
+        ReplaceMember(archive, name, *written.back(), fileName);
     };
 
     auto match = std::find_if(sheets.rbegin(), sheets.rend(), [&](const TXlsxSheet& sheet) { return sheet.Name == sheetName; });
     if (match != sheets.rend()) {
-        const auto bytes = ReadMember(archive.get(), match->Part, fileName);
+        const auto bytes = ReadMember(archive, match->Part, fileName);
         if (!bytes)
             Fail(fileName, "Worksheet " + sheetName + " is missing");
         const TXmlDocPtr doc = ParseXml(*bytes, "worksheet", fileName);
@@ -1049,7 +1346,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         int number = 1;
         auto taken = [&](int n) {
             const AnsiString part = "xl/worksheets/sheet" + IntToStr(n) + ".xml";
-            return zip_name_locate(archive.get(), part.c_str(), 0) >= 0;
+            return zip_name_locate(archive, part.c_str(), 0) >= 0;
         };
         while (taken(number))
             ++number;
@@ -1059,7 +1356,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         PutRows(sheet.get(), startRow, rows, fileName);
         put(part, DumpXml(sheet.get(), fileName));
 
-        const auto relsBytes = ReadMember(archive.get(), "xl/_rels/workbook.xml.rels", fileName);
+        const auto relsBytes = ReadMember(archive, "xl/_rels/workbook.xml.rels", fileName);
         const TXmlDocPtr rels = ParseXml(*relsBytes, "workbook relations", fileName);
         xmlNodePtr relsRoot = xmlDocGetRootElement(rels.get());
         int relId = 1;
@@ -1077,7 +1374,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         xmlSetProp(relation, X("Target"), X(("worksheets/sheet" + IntToStr(number) + ".xml").c_str()));
         put("xl/_rels/workbook.xml.rels", DumpXml(rels.get(), fileName));
 
-        const auto bookBytes = ReadMember(archive.get(), "xl/workbook.xml", fileName);
+        const auto bookBytes = ReadMember(archive, "xl/workbook.xml", fileName);
         const TXmlDocPtr book = ParseXml(*bookBytes, "workbook", fileName);
         xmlNodePtr list = FirstChild(xmlDocGetRootElement(book.get()), "sheets");
         if (!list)
@@ -1095,7 +1392,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         xmlSetNsProp(entry, relNs, X("id"), X(id.c_str()));
         put("xl/workbook.xml", DumpXml(book.get(), fileName));
 
-        const auto typesBytes = ReadMember(archive.get(), "[Content_Types].xml", fileName);
+        const auto typesBytes = ReadMember(archive, "[Content_Types].xml", fileName);
         if (!typesBytes)
             Fail(fileName, "Damaged workbook");
         const TXmlDocPtr types = ParseXml(*typesBytes, "content types", fileName);
@@ -1105,7 +1402,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         xmlSetProp(override, X("ContentType"), X("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
         put("[Content_Types].xml", DumpXml(types.get(), fileName));
     }
-    CommitZip(archive, fileName, "workbook");
+    package.Commit("workbook");
 }
 
 bool IsRtfDocumentName(const AnsiString& fileName)

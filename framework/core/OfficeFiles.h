@@ -1,7 +1,8 @@
 // Office files read and written directly, without an office program: workbooks (.xlsx written and read,
 // legacy .xls read) and word-processor documents with a table (.docx, or RTF). Texts are in the process
-// ANSI code page. Every failure raises EOfficeFileError with a message naming the file; a failed write
-// leaves no half-written file in place of the old one.
+// ANSI code page. Every failure raises EOfficeFileError with a message naming the file. Every write
+// replaces the file whole through the atomic writer (SysUtils.h): old or new content, never a mix, and
+// no temporary left behind for long.
 #pragma once
 
 #include "framework/core/SysUtils.h"
@@ -11,23 +12,43 @@
 
 VD_DECLARE_EXCEPTION(EOfficeFileError, Exception);
 
-// The used range of a worksheet, 1-based as a spreadsheet numbers it, and its cells' values as texts
-// ([row][column] inside the range). An empty cell reads as the empty text; a cell holding an error value
-// has no value (std::nullopt).
+// A cell of a worksheet, 1-based as a spreadsheet numbers it, and its value as a text; a cell holding an
+// error value has no value (std::nullopt).
+struct TSheetCell {
+    int Col = 1;
+    int Row = 1;
+    std::optional<AnsiString> Value;
+};
+
+// The used range of a worksheet and the cells inside it that hold something, sorted by row, then column,
+// one entry per cell. A cell of the range that is not listed is empty (it reads as the empty text).
 struct TSheetRange {
     int FirstCol = 1;
     int FirstRow = 1;
     int LastCol = 1;
     int LastRow = 1;
-    std::vector<std::vector<std::optional<AnsiString>>> Values;
+    std::vector<TSheetCell> Cells;
+};
+
+// What a caller is ready to take from a workbook: a range wider or taller or of a larger area, or more
+// cells, or a package part larger than these refuses the file as soon as the cell or byte that passes
+// them is read.
+struct TSheetLimits {
+    int MaxCols = 16384;
+    int MaxRows = 1048576;
+    Int64 MaxArea = Int64(16384) * 1048576;
+    Int64 MaxCells = Int64(1) << 25;
+    Int64 MaxPartBytes = Int64(1) << 31;
 };
 
 // The names of the workbook's worksheets in their order. The kind of workbook is told by its content
 // (.xlsx package or legacy .xls), whatever the file is called.
 std::vector<AnsiString> WorkbookSheetNames(const AnsiString& fileName);
 // The used range of the named worksheet, or of the workbook's active one when the name is empty;
-// EOfficeFileError "Worksheet <name> not found" when no sheet has the name.
-TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& sheetName);
+// EOfficeFileError "Worksheet <name> not found" when no sheet has the name. A package part that declares a
+// document type is refused.
+TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& sheetName,
+                              const TSheetLimits& limits = TSheetLimits());
 // The used-range address as a spreadsheet writes it ("C3:E10", "$A$1", "3:5" for whole rows): false
 // when it does not read. A range of whole rows spans columns 1 to 256.
 bool ParseRangeAddress(const AnsiString& address, int& firstCol, int& firstRow, int& lastCol, int& lastRow);

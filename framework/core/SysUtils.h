@@ -431,11 +431,15 @@ void FileClose(int handle);
 // content or the new one, never a mix or an empty file. A replaced file keeps its permissions, a new
 // one gets those the umask allows; a symbolic link at the target is written through to its file.
 // Every save holds the lock of the target's folder (TFileUpdateLock), under which it first removes
-// the temporaries that killed saves of the same file left behind.
+// the temporaries of its own that killed saves of the same file left behind.
+// The lock is a file of the user's own (mode 0600, in the user's runtime folder, never a link), one per
+// folder, so no other user can hold it; a save waits for it a bounded time (SetFileUpdateLockWait)
+// and then gives up with EBUSY.
 class TFileUpdateLock {
 public:
-    // Blocks until this thread holds the lock of the folder of fileName (its link target's folder
-    // for a symbolic link). The same thread may take it again; other threads and processes wait.
+    // Waits until this thread holds the lock of the folder of fileName (its link target's folder
+    // for a symbolic link), at most the time set by SetFileUpdateLockWait; Error() is EBUSY when it
+    // did not come. The same thread may take it again; other threads and processes wait.
     explicit TFileUpdateLock(const AnsiString& fileName);
     ~TFileUpdateLock();
     TFileUpdateLock(const TFileUpdateLock&) = delete;
@@ -465,6 +469,9 @@ public:
 
     // The first failure (an errno value), 0 while everything worked.
     int Error() const { return FError; }
+    // The temporary file, for a writer that can only make its file by name; what it writes there
+    // takes the target's place on Commit. Empty when the temporary could not be made.
+    const AnsiString& TemporaryName() const { return FTemporary; }
     void Write(const void* data, std::size_t size);
     // Permission bits for the new file in place of the kept or default ones.
     void SetMode(unsigned mode);
@@ -480,6 +487,10 @@ private:
     int FError = 0;
     bool FCommitted = false;
 };
+
+// How long a save waits for the lock of its folder before it fails with EBUSY (10 seconds unless set);
+// for the whole process.
+void SetFileUpdateLockWait(int milliseconds);
 
 // Reads the whole file into bytes. Returns 0 or the errno value (EISDIR for a folder).
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes);

@@ -3,10 +3,13 @@
 #include "framework/core/SysUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -349,18 +352,94 @@ AnsiString FolderOf(const AnsiString& target)
     return folder;
 }
 
+std::atomic<int> FileUpdateLockWait{10000};
+
+// The folder of the user's own that holds the save locks: the runtime folder when it is private,
+// else one made for the purpose under the temporary folder. Empty with errno set when neither is safe.
+AnsiString LockFolder()
+{
+    const uid_t user = ::geteuid();
+    auto usable = [user](const AnsiString& folder) {
+        struct stat info {};
+        return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
+               (info.st_mode & 077) == 0;
+    };
+    auto made = [&](const AnsiString& folder) {
+        return (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && usable(folder);
+    };
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && usable(runtime))
+        if (const AnsiString folder = AnsiString(runtime) + "/vapordeck-save-locks"; made(folder))
+            return folder;
+    const char* temp = std::getenv("TMPDIR");
+    const AnsiString base = temp && *temp == '/' ? temp : "/tmp";
+    if (const AnsiString folder = base + "/vapordeck-save-locks-" + std::to_string(user); made(folder))
+        return folder;
+    errno = EACCES;
+    return {};
+}
+
+// Opens the lock file of the folder (by device and inode, so that every name of it shares one).
+int OpenLockFile(int folderFd)
+{
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0)
+        return -1;
+    AnsiString locks = LockFolder();
+    if (locks.empty())
+        return -1;
+    char name[64];
+    std::snprintf(name, sizeof name, "/%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
+                  static_cast<unsigned long long>(folder.st_ino));
+    const int fd = ::open((locks + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+// Takes the lock of the file before the deadline; false with errno EBUSY when it stays held.
+bool LockBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EBUSY;
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace
 
+void SetFileUpdateLockWait(int milliseconds)
+{
+    FileUpdateLockWait = std::max(0, milliseconds);
+}
+
 // One entry per folder: a recursive mutex orders the threads of this process, the flock on the
-// folder the processes. The lock is released when the last holder in this process lets go.
+// user's lock file of the folder the processes. The lock is released when the last holder in this
+// process lets go.
 struct TFileUpdateLock::TEntry {
-    std::recursive_mutex Mutex;
+    std::recursive_timed_mutex Mutex;
     int Depth = 0;
     int FolderFd = -1;
+    int LockFd = -1;
 };
 
 TFileUpdateLock::TFileUpdateLock(const AnsiString& fileName) : FTarget(SaveTarget(fileName))
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FileUpdateLockWait.load());
     AnsiString folder = FolderOf(FTarget);
     char resolved[PATH_MAX];
     if (::realpath(folder.c_str(), resolved) != nullptr)
@@ -374,25 +453,26 @@ TFileUpdateLock::TFileUpdateLock(const AnsiString& fileName) : FTarget(SaveTarge
             slot = std::make_unique<TEntry>();
         FEntry = slot.get();
     }
-    FEntry->Mutex.lock();
+    if (!FEntry->Mutex.try_lock_until(deadline)) {
+        FError = EBUSY;
+        FEntry = nullptr;
+        return;
+    }
     if (FEntry->Depth == 0) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int lockFd = folderFd < 0 ? -1 : OpenLockFile(folderFd);
+        if (lockFd < 0 || !LockBefore(lockFd, deadline)) {
             FError = errno;
+            if (lockFd >= 0)
+                ::close(lockFd);
+            if (folderFd >= 0)
+                ::close(folderFd);
             FEntry->Mutex.unlock();
             FEntry = nullptr;
             return;
         }
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                FError = errno;
-                ::close(fd);
-                FEntry->Mutex.unlock();
-                FEntry = nullptr;
-                return;
-            }
-        }
-        FEntry->FolderFd = fd;
+        FEntry->FolderFd = folderFd;
+        FEntry->LockFd = lockFd;
     }
     ++FEntry->Depth;
 }
@@ -402,8 +482,10 @@ TFileUpdateLock::~TFileUpdateLock()
     if (FEntry == nullptr)
         return;
     if (--FEntry->Depth == 0) {
-        // Closing the last descriptor of the open folder releases the flock.
+        // Closing the lock file releases the flock.
+        ::close(FEntry->LockFd);
         ::close(FEntry->FolderFd);
+        FEntry->LockFd = -1;
         FEntry->FolderFd = -1;
     }
     FEntry->Mutex.unlock();
@@ -427,7 +509,10 @@ TFileReplacement::TFileReplacement(const AnsiString& fileName) : FLock(fileName)
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const AnsiString name = entry->d_name;
-            if (IsTemporaryOf(name, prefix))
+            struct stat leftover {};
+            // Another user's save of the same name in a shared folder is not ours to remove.
+            if (IsTemporaryOf(name, prefix) && ::fstatat(::dirfd(dir), name.c_str(), &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
+                leftover.st_uid == ::geteuid())
                 ::unlinkat(::dirfd(dir), name.c_str(), 0);
         }
         ::closedir(dir);

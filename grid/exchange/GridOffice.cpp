@@ -6,7 +6,12 @@
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/SaveRange.h"
 
+#include <algorithm>
+
 namespace {
+
+// The largest used range a workbook may load, in cells, as for the binary cell format.
+constexpr Int64 MaxLoadArea = Int64(1) << 25;
 
 // The hourglass while a file is read or written, the previous cursor back on every exit.
 class THourGlass {
@@ -45,16 +50,22 @@ TStringList* TVedIvuzedOvuv::GetXLSSheets(const AnsiString& fileName)
 void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheetName)
 {
     THourGlass hourGlass;
+    const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
+    const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
+    // The reader refuses a used range past the grid's limits at the cell that passes them. The area is
+    // bounded too: the grid walks its whole area in places (freeing cell records, saving, printing).
+    TSheetLimits limits;
+    limits.MaxCols = MaxLoadColCount - colOffset;
+    limits.MaxRows = MaxLoadRowCount - rowOffset;
+    limits.MaxArea = MaxLoadArea;
     TSheetRange range;
     try {
-        range = ReadWorkbookSheet(fileName, sheetName);
+        range = ReadWorkbookSheet(fileName, sheetName, limits);
     } catch (const EOfficeFileError& error) {
         if (!sheetName.empty() && error.Message() == "Worksheet " + sheetName + " not found")
             throw ZOriDidiDeriv("Excel worksheet " + sheetName + " not found");
         throw ZOriDidiDeriv(error.Message());
     }
-    const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
-    const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
     const int cols = range.LastCol - range.FirstCol + 1;
     const int rows = range.LastRow - range.FirstRow + 1;
     if (cols + colOffset > MaxLoadColCount || rows + rowOffset > MaxLoadRowCount)
@@ -62,19 +73,30 @@ void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheet
 
     const int fixedCols = GetFixedCols();
     const int fixedRows = GetFixedRows();
+    const int oldCols = GetColCount();
+    const int oldRows = GetRowCount();
     SetColCount(cols + colOffset);
     SetRowCount(rows + rowOffset);
     if (fixedCols < GetColCount())
         SetFixedCols(fixedCols);
     if (fixedRows < GetRowCount())
         SetFixedRows(fixedRows);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) {
-            const auto& value = range.Values[static_cast<size_t>(i)][static_cast<size_t>(j)];
-            // Error values are left out; the cell keeps its text.
-            if (value)
-                LoadCell(RemapCol(j + colOffset), i + rowOffset, *value);
-        }
+    // An empty cell of the range loads the empty text. Only cells that held a text before can differ
+    // from that, so only those are visited; the sheet's cells come sorted by row and column.
+    auto listed = [&](int col, int row) {
+        const TSheetCell key{col, row, std::nullopt};
+        return std::binary_search(range.Cells.begin(), range.Cells.end(), key, [](const TSheetCell& a, const TSheetCell& b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+        });
+    };
+    for (int i = 0; i < rows && i + rowOffset < oldRows; ++i)
+        for (int j = 0; j < cols && j + colOffset < oldCols; ++j)
+            if (!GetCells(RemapCol(j + colOffset), i + rowOffset).empty() && !listed(range.FirstCol + j, range.FirstRow + i))
+                LoadCell(RemapCol(j + colOffset), i + rowOffset, AnsiString());
+    for (const TSheetCell& cell : range.Cells)
+        // Error values are left out; the cell keeps its text.
+        if (cell.Value)
+            LoadCell(RemapCol(cell.Col - range.FirstCol + colOffset), cell.Row - range.FirstRow + rowOffset, *cell.Value);
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     CellsLoaded();
 }

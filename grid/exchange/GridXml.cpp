@@ -7,6 +7,8 @@
 #include "framework/core/Classes.h"
 #include "grid/exchange/SaveRange.h"
 
+#include <algorithm>
+
 namespace {
 
 AnsiString XmlEscape(const AnsiString& text)
@@ -39,13 +41,18 @@ AnsiString EncodingName()
 }
 
 // Walks the document as the grid lays it out: a column per attribute or text-only element.
+// A first walk only measures (Measure set): the grid changes only when the whole document fits it.
 struct TXmlLoader {
     TVedIvuzedOvuv* Grid;
     bool Nested;
     bool Headers;
+    bool Measure = false;
     int Col = 0;
     int Row = 0;
     int Level = 1;
+    // The counts the document needs (Measure).
+    int NeedCols = 0;
+    int NeedRows = 0;
 
     void Put(const AnsiString& name, const AnsiString& text)
     {
@@ -53,6 +60,12 @@ struct TXmlLoader {
         const int row = Row + Grid->GetFixedRows();
         // A nested document whose first record holds text before any attribute has no row for it.
         if (row < 0) {
+            ++Col;
+            return;
+        }
+        if (Measure) {
+            NeedCols = std::max(NeedCols, col + 1);
+            NeedRows = std::max(NeedRows, row + 1);
             ++Col;
             return;
         }
@@ -132,17 +145,24 @@ void TVedIvuzedOvuv::LoadFromXML(const AnsiString& fileName, bool nestedRows)
         throw Exception("XMLDOM Parsing error " + std::to_string(error.Code) + " on line " +
                         std::to_string(error.Line));
     }
+    auto walk = [&](TXmlLoader& loader) {
+        for (size_t i = 0; i < root.Children.size(); ++i) {
+            loader.Col = 0;
+            loader.Level = 1;
+            if (nestedRows && i == 0 && root.Children[i].Attributes.empty())
+                loader.Row = -1;
+            loader.Visit(root.Children[i]);
+            if (!nestedRows)
+                ++loader.Row;
+        }
+    };
+    TXmlLoader measure{this, nestedRows, FSaveFixedCells, true};
+    walk(measure);
+    if (measure.NeedCols > MaxLoadColCount || measure.NeedRows > MaxLoadRowCount)
+        throw ZOriDidiDeriv("Too much data in file " + fileName);
     SetColCount(GetFixedCols() + 1);
     SetRowCount(GetFixedRows() + 1);
     TXmlLoader loader{this, nestedRows, FSaveFixedCells};
-    for (size_t i = 0; i < root.Children.size(); ++i) {
-        loader.Col = 0;
-        loader.Level = 1;
-        if (nestedRows && i == 0 && root.Children[i].Attributes.empty())
-            loader.Row = -1;
-        loader.Visit(root.Children[i]);
-        if (!nestedRows)
-            ++loader.Row;
-    }
+    walk(loader);
     CellsLoaded();
 }

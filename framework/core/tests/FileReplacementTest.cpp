@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +120,56 @@ TEST_F(FileReplacementTest, FailIfExistsNeverReplacesAndFailuresLeaveNoTemporary
         replacement.Write("partial", 7);
     }
     EXPECT_EQ(Names(), (std::set<AnsiString>{"copy.txt", "folder"}));
+}
+
+TEST_F(FileReplacementTest, SavesNeverWaitOnOthersAndWaitForOwnSavesABoundedTime)
+{
+    const AnsiString name = File("held.txt");
+    // Anyone who can read the folder can lock it; a save there must not wait for that.
+    const int folder = ::open(FFolder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        ::alarm(20);
+        ::_exit(WriteFileAtomically(name, "one"));
+    }
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    ::close(folder);
+    ASSERT_TRUE(WIFEXITED(status)) << "the save waited for a lock on the folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadText(name), "one");
+
+    // Another save of this user that holds the lock makes a save give up with EBUSY after the wait.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(toChild[1]);
+        TFileUpdateLock lock(name);
+        const char held = lock.Error() == 0 ? 1 : 0;
+        char release = 0;
+        ::_exit(::write(toParent[1], &held, 1) == 1 && ::read(toChild[0], &release, 1) >= 0 ? 0 : 1);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(toParent[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+    SetFileUpdateLockWait(100);
+    EXPECT_EQ(WriteFileAtomically(name, "two"), EBUSY);
+    EXPECT_EQ(TFileUpdateLock(name).Error(), EBUSY);
+    EXPECT_EQ(ReadText(name), "one");
+    ::close(toChild[1]);
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(WriteFileAtomically(name, "three"), 0);
+    SetFileUpdateLockWait(10000);
+    EXPECT_EQ(ReadText(name), "three");
+    EXPECT_EQ(Names(), std::set<AnsiString>{"held.txt"}) << "the lock file is kept outside the folder";
+    for (int fd : {toParent[0], toParent[1], toChild[0]})
+        ::close(fd);
 }
 
 // The content of save number n: its number first, a body whose size and bytes follow n, its number last.

@@ -129,6 +129,41 @@ TEST(GridOffice, UsedRangeOfANamedOrActiveSheetLandsAtTheFirstNormalCell)
     EXPECT_TRUE(TGridSnapshot(named.Grid) == before);
 }
 
+// A workbook of the parts a reader needs, its one sheet holding the cells given as "A1=text" arguments.
+const char* const CellsWorkbook =
+    "import sys, zipfile\n"
+    "ns = 'xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"'\n"
+    "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+    "z.writestr('xl/workbook.xml', '<workbook ' + ns + ' xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">'\n"
+    "           '<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+    "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'\n"
+    "           '<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+    "cells = ''.join('<row><c r=\"%s\" t=\"inlineStr\"><is><t>%s</t></is></c></row>' % tuple(a.split('=')) for a in sys.argv[2:])\n"
+    "z.writestr('xl/worksheets/sheet1.xml', '<worksheet ' + ns + '><sheetData>' + cells + '</sheetData></worksheet>')\n";
+
+TEST(GridOffice, CellsFarApartLoadSparselyAndARangeTooLargeChangesNothing)
+{
+    TScratchFolder folder;
+    Python(folder, CellsWorkbook, folder.File("apart.xlsx") + " A1=first CV20000=last");
+    GridFixture f;
+    f.Grid->SetSaveFixedCells(false);
+    f.Grid->SetCells(2, 2, "old");
+    f.Grid->LoadFromXLS(folder.File("apart.xlsx"));
+    EXPECT_EQ(f.Grid->GetColCount(), 100 + 1);
+    EXPECT_EQ(f.Grid->GetRowCount(), 20000 + 1);
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "first");
+    EXPECT_EQ(f.Grid->GetCells(100, 20000), "last");
+    EXPECT_EQ(f.Grid->GetCells(2, 2), "") << "an empty cell of the range loads the empty text";
+
+    // Two cells whose range spans the whole sheet are refused at the second one.
+    Python(folder, CellsWorkbook, folder.File("corners.xlsx") + " A1=first XFD1048576=last");
+    GridFixture g;
+    FillGrid(g.Grid, {{"1", "2"}, {"3", "4"}}, 1, 1);
+    const TGridSnapshot before(g.Grid);
+    EXPECT_THROW(g.Grid->LoadFromXLS(folder.File("corners.xlsx")), ZOriDidiDeriv);
+    EXPECT_TRUE(TGridSnapshot(g.Grid) == before);
+}
+
 TEST(GridOffice, WritingIntoAnExistingWorkbookKeepsEverythingElse)
 {
     TScratchFolder folder;

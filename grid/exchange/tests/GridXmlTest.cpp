@@ -1,4 +1,5 @@
 // XML files: the bytes written, documents read into rows and columns, and refusals.
+#include "grid/exchange/SaveRange.h"
 #include "grid/exchange/tests/ExchangeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,110 @@ TEST(GridXml, RefusesAMissingOrMalformedFileAndLeavesTheGridAsItWas)
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "XML file not found");
     }
+    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+}
+
+// With nested rows an element with attributes ends its row; the level decides the column the next one
+// starts at, and a first record without attributes has no row of its own.
+TEST(GridXml, NestedRowsFollowTheElementsWithAttributes)
+{
+    TScratchFolder folder;
+    struct Case {
+        const char* document;
+        std::vector<std::vector<AnsiString>> cells;
+    } cases[] = {
+        {"<list>\n<item id=\"1\" kind=\"a\">\n<sub>t</sub>\n<sub>u</sub>\n</item>\n<item id=\"2\"/>\n</list>\n",
+         {{"", "", "", ""}, {"", "1", "a", ""}, {"", "2", "t", "u"}}},
+        {"<list><group><item id=\"1\"/><item id=\"2\"/></group></list>", {{"", "", "", ""}, {"", "1", "", ""}, {"", "", "", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        WriteBytes(folder.File("nested.xml"), c.document);
+        GridFixture f;
+        f.Grid->SetSaveFixedCells(false);
+        f.Grid->LoadFromXML(folder.File("nested.xml"), true);
+        std::vector<std::vector<AnsiString>> cells(static_cast<size_t>(f.Grid->GetRowCount()));
+        for (int r = 0; r < f.Grid->GetRowCount(); ++r)
+            for (int col = 0; col < f.Grid->GetColCount(); ++col)
+                cells[static_cast<size_t>(r)].push_back(f.Grid->GetCells(col, r));
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
+TEST(GridXml, WhatTheGridWritesReadsBackWithoutLayoutInItsCells)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    const std::vector<std::vector<AnsiString>> rows = {
+        {"", "", "", ""},
+        {"", "a", "b c", " "},
+        {"", "", "", ""},
+        {"", "z", "", ""},
+        {"", "x\r\ny", "\r\n", "\tq\t"},
+    };
+    FillGrid(f.Grid, rows, 1, 1);
+    f.Grid->SetSaveFixedCells(false);
+    f.Grid->SaveToXML(folder.File("round.xml"), "grid", "row", nullptr);
+
+    GridFixture g;
+    FillGrid(g.Grid, {{"", ""}, {"", ""}}, 1, 1);
+    g.Grid->SetSaveFixedCells(false);
+    g.Grid->LoadFromXML(folder.File("round.xml"), false);
+    ASSERT_EQ(g.Grid->GetRowCount(), 5);
+    ASSERT_EQ(g.Grid->GetColCount(), 4);
+    for (int r = 1; r < 5; ++r)
+        for (int c = 1; c < 4; ++c)
+            EXPECT_EQ(g.Grid->GetCells(c, r), rows[static_cast<size_t>(r)][static_cast<size_t>(c)]) << c << "," << r;
+}
+
+TEST(GridXml, InternalEntitiesLoadAndOthersRefuseTheFile)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("inner.xml"), "<!DOCTYPE grid [<!ENTITY x \"inner\"><!ENTITY amp2 \"&#38;#38;\">]>\n"
+                                         "<grid><row><a>&x;</a><b>2</b><c>&amp2;</c></row></grid>\n");
+    GridFixture f;
+    f.Grid->SetSaveFixedCells(false);
+    f.Grid->LoadFromXML(folder.File("inner.xml"), false);
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "inner");
+    EXPECT_EQ(f.Grid->GetCells(2, 1), "2");
+    EXPECT_EQ(f.Grid->GetCells(3, 1), "&");
+
+    // An entity that cannot be expanded, or one that expands beyond reason, changes nothing.
+    AnsiString wide = "<!DOCTYPE grid [<!ENTITY big \"" + AnsiString(100 * 1024, 'x') + "\">]>\n<grid><row>";
+    for (int i = 0; i < 50000; ++i)
+        wide += "<f>&big;</f>";
+    wide += "</row></grid>\n";
+    const AnsiString refused[] = {
+        "<!DOCTYPE grid [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>\n<grid><row><a>&ext;</a><b>2</b></row></grid>\n",
+        "<!DOCTYPE grid SYSTEM \"grid.dtd\">\n<grid><row><a>&nowhere;</a><b>2</b></row></grid>\n",
+        wide,
+    };
+    FillGrid(f.Grid, {{"1", "2"}, {"3", "4"}}, 0, 0);
+    const TGridSnapshot before(f.Grid);
+    for (const AnsiString& bytes : refused) {
+        SCOPED_TRACE(bytes.substr(0, 70));
+        WriteBytes(folder.File("bad.xml"), bytes);
+        try {
+            f.Grid->LoadFromXML(folder.File("bad.xml"), false);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().starts_with("XMLDOM Parsing error ")) << e.Message();
+        }
+        EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    }
+}
+
+TEST(GridXml, ADocumentWiderThanTheGridsLimitChangesNothing)
+{
+    TScratchFolder folder;
+    AnsiString wide = "<grid><row>";
+    for (int i = 0; i <= MaxLoadColCount; ++i)
+        wide += "<f>1</f>";
+    WriteBytes(folder.File("wide.xml"), wide + "</row></grid>");
+    GridFixture f;
+    FillGrid(f.Grid, {{"1", "2"}, {"3", "4"}}, 1, 1);
+    const TGridSnapshot before(f.Grid);
+    EXPECT_THROW(f.Grid->LoadFromXML(folder.File("wide.xml"), false), ZOriDidiDeriv);
     EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
 }
 
