@@ -85,6 +85,8 @@ TMDIChild::TMDIChild(TComponent* owner, const AnsiString& kilnName, int deviceAd
     GetConstraints()->SetMinHeight(600);
     GetConstraints()->SetMaxHeight(600);
     SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+    // Chamber windows are closed only by the main window, which saves them and stops their recording.
+    EnableSystemMenuItem(SC_CLOSE, false);
 
     TabControl1 = new TTabControl(this);
     TabControl1->SetName("TabControl1");

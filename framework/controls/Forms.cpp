@@ -1039,13 +1039,14 @@ void TCustomForm::WMNCPaint(TMessage& message)
         textRect.Right = std::min(textRect.Right, static_cast<int>(r.Left - 2));
         const bool pressed = FFrameTracking == hit && FFramePressed;
         DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+        const COLORREF glyph = hit == HTCLOSE && !FCloseEnabled ? static_cast<COLORREF>(ColorToRGB(clGrayText)) : ink;
         const int x = r.Left + (pressed ? 1 : 0), y = r.Top + (pressed ? 1 : 0);
         const bool restore = (hit == HTMAXBUTTON && FWindowState == wsMaximized) ||
                              (hit == HTMINBUTTON && FWindowState == wsMinimized);
         if (hit == HTCLOSE) {
             for (int i = 0; i < 7; ++i) {
-                fill(x + 4 + i, y + 3 + i, x + 6 + i, y + 4 + i, ink);
-                fill(x + 10 - i, y + 3 + i, x + 12 - i, y + 4 + i, ink);
+                fill(x + 4 + i, y + 3 + i, x + 6 + i, y + 4 + i, glyph);
+                fill(x + 10 - i, y + 3 + i, x + 12 - i, y + 4 + i, glyph);
             }
         } else if (restore) {
             fill(x + 5, y + 2, x + 12, y + 4, ink);    // the window behind
@@ -1187,9 +1188,10 @@ bool TCustomForm::MDIFrameMouse(TWMMouse& message, Cardinal msg)
             return false;
         FMDIParent->MDIChildActivated(this);
         if (hit == HTSYSMENU) {
-            if (msg == WM_LBUTTONDBLCLK)
-                Close();
-            else
+            if (msg == WM_LBUTTONDBLCLK) {
+                if (FCloseEnabled)
+                    Close();
+            } else
                 OpenSystemMenu();
             return true;
         }
@@ -1197,6 +1199,8 @@ bool TCustomForm::MDIFrameMouse(TWMMouse& message, Cardinal msg)
             SetWindowState(FWindowState == wsNormal ? wsMaximized : wsNormal);
             return true;
         }
+        if (hit == HTCLOSE && !FCloseEnabled)
+            return true;
         FFrameTracking = hit;
         FFramePressed = IsCaptionButton(hit);
         FFrameStart = screen;
@@ -1274,6 +1278,16 @@ bool TCustomForm::MDIFrameMouse(TWMMouse& message, Cardinal msg)
     }
 }
 
+void TCustomForm::EnableSystemMenuItem(int command, bool enabled)
+{
+    if (command != SC_CLOSE || enabled == FCloseEnabled)
+        return;
+    FCloseEnabled = enabled;
+    Invalidate();
+}
+
+bool TCustomForm::SystemMenuItemEnabled(int command) const { return command != SC_CLOSE || FCloseEnabled; }
+
 void TCustomForm::OpenSystemMenu()
 {
     if (!FSystemMenu) {
@@ -1290,12 +1304,16 @@ void TCustomForm::OpenSystemMenu()
         add("Mi&nimize", [this] { SetWindowState(wsMinimized); });
         add("Ma&ximize", [this] { SetWindowState(wsMaximized); });
         add("-", nullptr);
-        add("&Close", [this] { Close(); });
+        add("&Close", [this] {
+            if (FCloseEnabled)
+                Close();
+        });
     }
     TMenuItem* items = FSystemMenu->GetItems();
     items->GetItem(0)->SetEnabled(FWindowState != wsNormal);
     items->GetItem(1)->SetEnabled(FWindowState != wsMinimized && FBorderIcons.Contains(biMinimize));
     items->GetItem(2)->SetEnabled(FWindowState != wsMaximized && FBorderIcons.Contains(biMaximize));
+    items->GetItem(4)->SetEnabled(FCloseEnabled);
     const TRect icon = MDIFramePart(HTSYSMENU);
     const TRect insets = GetNonClientInsets();
     const TPoint at = ClientToScreen({icon.Left - insets.Left, icon.Bottom - insets.Top});

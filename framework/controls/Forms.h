@@ -173,6 +173,10 @@ public:
     void SetBorderStyle(TFormBorderStyle value);
     TBorderIcons GetBorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons value);
+    // Greys or enables a command of the window's system menu (SC_CLOSE also greys an MDI child's close
+    // button); a greyed command does nothing, whichever way the user asks for it.
+    void EnableSystemMenuItem(int command, bool enabled);
+    bool SystemMenuItemEnabled(int command) const;
     TPosition GetPosition() const { return FPosition; }
     void SetPosition(TPosition value) { FPosition = value; }
     TFormStyle GetFormStyle() const { return FFormStyle; }
@@ -337,6 +341,7 @@ private:
     TPoint FFrameStart;                       // child: where the press was, on the screen
     TRect FFrameStartBounds;                  // child: the bounds then
     TPopupMenu* FSystemMenu = nullptr;        // child: made when first opened
+    bool FCloseEnabled = true;                // SC_CLOSE of the system menu
     TPoint FMDIScroll;                        // frame: how far the client area is scrolled
     bool FMDIScrolling = false;               // frame: moving the children for a scroll
     bool FMDIHorzBar = false;                 // frame: the client area shows its horizontal bar

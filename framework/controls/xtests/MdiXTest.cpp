@@ -131,6 +131,21 @@ TEST_F(MdiOnScreen, CaptionButtonsMaximiseMinimiseRestoreAndClose)
     EXPECT_EQ(Main->GetMDIChildCount(), 0);
 }
 
+TEST_F(MdiOnScreen, AGreyedCloseLeavesTheChildOpenWhicheverWayItIsAskedFor)
+{
+    Child->EnableSystemMenuItem(SC_CLOSE, false);
+    ASSERT_FALSE(Child->SystemMenuItemEnabled(SC_CLOSE));
+    Input->Click(ButtonPoint(0));
+    Input->Click(ButtonPoint(1));   // handled after the close click: the child is still there to maximise
+    ASSERT_TRUE(WaitUntil([&] { return Child->GetWindowState() == wsMaximized || ChildFreed; }));
+    ASSERT_FALSE(ChildFreed);
+    EXPECT_EQ(Main->GetMDIChildCount(), 1);
+
+    Child->EnableSystemMenuItem(SC_CLOSE, true);
+    Input->Click(ButtonPoint(0));
+    ASSERT_TRUE(WaitUntil([&] { return ChildFreed; })) << "an enabled close button did not close the child";
+}
+
 TEST_F(MdiOnScreen, PressAnywhereInABackChildBringsItForward)
 {
     Child->SetBounds(10, 10, 240, 160);
