@@ -229,6 +229,7 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
             Word tab = VK_TAB;
             grid->KeyDown(tab, shift);
         }
+        message.SetCharCode(0);
         return;
     case VK_UP:
     case VK_DOWN: {
@@ -243,6 +244,7 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         if (!grid->ValidateCell(GetText())) {
             ResetAfterRefusal(previous);
             grid->FValidateText = previous;
+            message.SetCharCode(0);
             return;
         }
         SetText(grid->FValidatedText);
@@ -264,6 +266,9 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
             if (!grid->ValidateCell(GetText())) {
                 ResetAfterRefusal(previous);
                 grid->FValidateText = previous;
+                // Consumed: the Enter character that follows would put a line break over the restored,
+                // selected text and end the edit unvalidated.
+                message.SetCharCode(0);
                 return;
             }
             SetText(grid->GetCurrentCell());

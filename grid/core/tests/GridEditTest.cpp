@@ -160,9 +160,11 @@ TEST(GridValidation, ARefusedValueKeepsTheEditorOpenOnTheOldText)
         const char* name;
         const char* replacement;   // what the event puts in; "" leaves the value alone
         const char* cellAfter;
+        bool byEnter;              // left with Enter (its character follows) rather than by a move
     } cases[] = {
-        {"refused unchanged", "", "old"},
-        {"refused with a replacement", "fixed", "fixed"},
+        {"refused unchanged", "", "old", false},
+        {"refused with a replacement", "fixed", "fixed", false},
+        {"refused on Enter", "", "old", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +183,10 @@ TEST(GridValidation, ARefusedValueKeepsTheEditorOpenOnTheOldText)
         f.Grid->MoveColRow(1, 1, true, true);
         SendKeyTo(f.Grid, VK_F2);
         f.TextEditor()->SetText("bad");
-        f.Grid->MoveColRow(1, 2, true, true);
+        if (c.byEnter)
+            SendKeyTo(f.TextEditor(), VK_RETURN);
+        else
+            f.Grid->MoveColRow(1, 2, true, true);
         EXPECT_EQ(f.Grid->GetRow(), 1) << "the current cell stays on the refused cell";
         EXPECT_EQ(f.At(1, 1), c.cellAfter);
         EXPECT_EQ(StateOf(f.Grid), EditState::TextEditing) << "the editor is open again";
