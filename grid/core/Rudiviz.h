@@ -1654,6 +1654,9 @@ public:
 private:
     // The removal of IRemoveRows and RemoveRows; dropSelectFlags removes the rows' selection flags.
     void RemoveDisplayRows(int row, int count, bool renumber, bool dropSelectFlags);
+    // The insertion under InsertRows, without renumbering the hidden rows: showing hidden rows again and
+    // the node operations keep the real indexes themselves.
+    void InsertDisplayRows(int row, int count);
     // The texts and objects of every storage column of a row (or column) exchanged with another's.
     void ExchangeRows(int row1, int row2);
     int StorageColCount() const;
