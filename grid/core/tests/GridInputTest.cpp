@@ -1054,7 +1054,7 @@ TEST_F(GridInput, ScrollBarAlwaysKeepsTheChosenBarsAndHidesTheOthersWhenTheirCon
 
 TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
 {
-    Grid->GetColumnSize()->Stretch = true;
+    Grid->GetColumnSize()->SetStretch(true);
     Grid->SetFixedCols(0);
     Grid->SetColCount(1);
     Grid->StretchColumn(-1);
@@ -1087,7 +1087,7 @@ TEST_F(GridInput, ControlsInCellsFollowScrollingAndHideOutOfView)
 
 TEST_F(GridInput, AStretchColumnThatIsGoneDoesNotBreakSizing)
 {
-    Grid->GetColumnSize()->Stretch = true;
+    Grid->GetColumnSize()->SetStretch(true);
     Grid->GetColumnSize()->StretchColumn = 5;
     Grid->SetColCount(3);   // the stretch column is gone: sizing goes on, the last widths stay
     EXPECT_NO_THROW(Grid->SetColWidths(1, 80));
