@@ -704,6 +704,27 @@ TEST(GridPaint, RichTextCellsShowTheirFormattedText)
     EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 1, clRed).empty());
 }
 
+TEST(GridPaint, ACellOfThousandsOfNestedTagsWrapsAtTheCellWidth)
+{
+    // Tags that do not make the cell markup stand as one long word: it breaks at the cell's width, each
+    // line measured once, however long the word (drawing it once took seconds here and grew with the square).
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultRowHeight(40);
+    AnsiString nested;
+    for (int i = 0; i < 3000; ++i)
+        nested += "<U>";
+    f.Grid->SetCells(1, 1, nested + "x");
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> inked = f.RowsWith(image.get(), 1, 1, clBlack);
+    ASSERT_FALSE(inked.empty());
+    const int lineHeight = f.Grid->GetCanvas()->TextHeight("gh");
+    EXPECT_LT(inked.front(), lineHeight) << "the text starts on the cell's first line";
+    EXPECT_GT(inked.back(), lineHeight) << "and goes on below it, broken inside the word";
+    // The size the cell needs counts every line: far more than fits in it.
+    EXPECT_GT(f.Grid->GetCellTextSize(1, 1, true).Y, 100 * lineHeight);
+}
+
 TEST(GridPaint, RichTextCellsMeasureTheirLines)
 {
     PaintFixture f;
