@@ -1165,7 +1165,14 @@ void TGridUniCombo::DoExit()
 
 // ---- date and time picker ----
 
-TGridDatePicker::TGridDatePicker(TComponent* owner) : TDateTimePicker(owner), FGrid(GridOf(owner)) {}
+TGridDatePicker::TGridDatePicker(TComponent* owner) : TDateTimePicker(owner), FGrid(GridOf(owner))
+{
+    // The picker tells only what the user changes; the grid filling it in place says nothing.
+    OnChange = [this](TObject*) {
+        if (FGrid && FGrid->OnDateTimeChange)
+            FGrid->OnDateTimeChange(FGrid, FGrid->GetCol(), FGrid->GetRow(), GetDateTime());
+    };
+}
 
 void TGridDatePicker::WMGetDlgCode(TMessage& message)
 {
@@ -1457,6 +1464,9 @@ bool TGridTransEdit::StopEdit()
         SetVisible(false);
         return true;
     }
+    // Stored already (by Enter): the focus leaving the hidden editor has nothing left to store.
+    if (!GetVisible())
+        return true;
     AnsiString value = GetText();
     bool valid = true;
     if (FGrid->OnCellValidate)
@@ -1475,9 +1485,15 @@ bool TGridTransEdit::StopEdit()
 
 void TGridTransEdit::KeyPress(WideChar& key)
 {
-    if (key == 13)
-        key = 0;
+    if (key != 13) {
+        TCustomEdit::KeyPress(key);
+        return;
+    }
+    // Enter stores the text; a refused value keeps the editor open on its cell.
+    key = 0;
     TCustomEdit::KeyPress(key);
+    if (StopEdit() && FGrid && FGrid->CanFocus())
+        FGrid->SetFocus();
 }
 
 void TGridTransEdit::DoExit()

@@ -68,6 +68,7 @@ using TGridFormatEvent =
     std::function<void(TObject* sender, int ACol, TSortStyle& AStyle, AnsiString& aPrefix, AnsiString& aSuffix)>;
 using THasComboEvent = std::function<void(TObject* sender, int ACol, int ARow, bool& HasComboBox)>;
 using TGetEditorTypeEvent = std::function<void(TObject* sender, int ACol, int ARow, TEditorType& AEditor)>;
+using TDateTimeChangeEvent = std::function<void(TObject* sender, int ACol, int ARow, TDateTime ADateTime)>;
 using TIsFixedCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& IsFixed)>;
 using TCanEditCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& CanEdit)>;
 using TIsPasswordCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& IsPassword)>;
@@ -1120,6 +1121,8 @@ public:
     TDateSpinClickEvent OnDateSpinClick;
     TDateSpinClickEvent OnTimeSpinClick;
     TEditChangeEvent OnEditChange;
+    // The user changed the date or time in the date picker editor (display column, row, the new value).
+    TDateTimeChangeEvent OnDateTimeChange;
     TChangingEvent OnRowChanging;
     TChangingEvent OnColChanging;
     TCellChangingEvent OnCellChanging;

@@ -289,6 +289,39 @@ TEST_F(GridInput, FixedCellsOpenTheirEditorByTheChosenClick)
     }
 }
 
+TEST_F(GridInput, EnterInTheFixedCellEditorStoresTheTextUnlessRefused)
+{
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "accepted");
+        GridFixture fresh;
+        TCountingGrid* g = fresh.Grid;
+        g->SetColCount(5);
+        g->SetRowCount(6);
+        g->SetCells(2, 0, "Kiln");
+        fresh.Form->Show();
+        g->GetMouseActions()->FixedRowsEdit = fceDblClick;
+        int validations = 0;
+        g->OnCellValidate = [&](TObject*, int, int, AnsiString&, bool& valid) {
+            ++validations;
+            valid = !refuse;
+        };
+        const TRect r = g->CellRect(2, 0);
+        SendDblClick(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        TGridTransEdit* editor = g->GetFixedCellEditor();
+        ASSERT_TRUE(editor->GetVisible());
+        editor->SetText("Steam box");
+        SendKeyTo(editor, VK_RETURN);
+        EXPECT_EQ(validations, 1);
+        EXPECT_EQ(g->GetCells(2, 0), refuse ? "Kiln" : "Steam box");
+        EXPECT_EQ(editor->GetVisible(), refuse);
+        EXPECT_EQ(editor->GetText(), "Steam box") << "no line break typed into it";
+        if (!refuse) {
+            EXPECT_TRUE(g->Focused());
+            EXPECT_EQ(validations, 1) << "leaving the stored editor stores nothing more";
+        }
+    }
+}
+
 TEST_F(GridInput, AFixedCellMarkedEditableIsLeftToTheNormalEditor)
 {
     Grid->GetMouseActions()->FixedRowsEdit = fceDblClick;
