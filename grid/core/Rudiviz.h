@@ -1387,6 +1387,9 @@ public:
     // The floating caption and the insert-position arrows of a row or column move (0 up .. 3 right).
     TPopupButton* GetMoveButton() const { return FMoveButton; }
     TArrowWindow* GetMoveArrow(int direction) const { return FArrows[direction & 3]; }
+    // The colour of the four arrows that mark where a moved row or column goes (the up arrow's is read).
+    TColor GetArrowColor() const;
+    void SetArrowColor(TColor value);
     int GetDragScrollDirection() const { return FDragScrollDir; }
     // The hook of the key that appends a row (inserting and deleting: the rows block).
     virtual void DoAppendRow();

@@ -627,6 +627,15 @@ TEST_F(GridInput, ColumnMovesCanBeRefusedAndTheSortColumnFollowsAMove)
     EXPECT_EQ(Grid->GetSortSettings()->Column, 2);   // column 3 moved one place toward the old position
 }
 
+TEST_F(GridInput, TheArrowColourPaintsAllFourMoveArrows)
+{
+    EXPECT_EQ(Grid->GetArrowColor(), clLime);
+    Grid->SetArrowColor(clRed);
+    EXPECT_EQ(Grid->GetArrowColor(), clRed);
+    for (int direction = 0; direction < 4; ++direction)
+        EXPECT_EQ(Grid->GetMoveArrow(direction)->GetColor(), clRed) << direction;
+}
+
 TEST_F(GridInput, MovesShowTheCaptionAtThePointerAndArrowsAtTheTarget)
 {
     Grid->SetOptions(Grid->GetOptions() + goColMoving + goRowMoving);
