@@ -143,6 +143,8 @@ using TControlComboListEvent =
                        const AnsiString& CtrlVal, TStrings* Values, bool& Edit, int& DropCount)>;
 using TControlEditDoneEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& CtrlID,
                                                  const AnsiString& CtrlType, const AnsiString& CtrlVal)>;
+// A markup control of a cell was clicked (ARow, ACol: the display cell).
+using TControlClickEvent = TControlEditDoneEvent;
 using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
 
 class TVedIvuzedOvuv : public TBaseGrid {
@@ -1131,6 +1133,7 @@ public:
     TRowEvent OnAutoInsertCol;
     TEditorPropEvent OnGetEditorProp;
     TControlComboListEvent OnControlComboList;
+    TControlClickEvent OnControlClick;
     TControlEditDoneEvent OnControlEditDone;
     TAllowEvent OnClipboardPaste;
     // Asked before a row is sized with the mouse at the border of its fixed cell (as OnColumnSize for
@@ -1486,9 +1489,10 @@ private:
     void CalcSizeCell(int x, int y, int row, int col);
     // Whether the real cell may be edited by the user (goEditing or range-select editing, then the cell).
     bool InputCanEdit(int realCol, int row);
-    // Anchor or mini-HTML control of a cell under a client point; false when none.
+    // Anchor or mini-HTML control of a cell under a client point; false when none. controlRect gets where a
+    // control found lies.
     bool CellAnchorAt(int col, int realCol, int row, int x, int y, AnsiString& anchor, AnsiString& ctrlId,
-                      AnsiString& ctrlType, AnsiString& ctrlValue);
+                      AnsiString& ctrlType, AnsiString& ctrlValue, TRect* controlRect = nullptr);
     void FollowAnchor(const AnsiString& anchor);
     void ToggleNodeAt(int row);
     void HeaderClickSort(int col, int row, int x, bool moveEnded);

@@ -461,6 +461,29 @@ struct LinkLog {
     ~LinkLog() { SetDocumentLauncher(nullptr); }
 };
 
+TEST_F(GridInput, AClickOnAMarkupControlTellsItAndOpensItsEditor)
+{
+    std::vector<std::string> clicked;
+    Grid->OnControlClick = [&](TObject*, int row, int col, const AnsiString& id, const AnsiString& type,
+                               const AnsiString& value) {
+        clicked.push_back(Cell(col, row) + " " + id + " " + type + " " + value);
+    };
+    Grid->SetColWidths(1, 150);
+    Grid->SetRowHeights(1, 30);
+    Grid->SetCells(1, 1, "<B>K</B><CONTROL TYPE=\"EDIT\" ID=\"kiln\" VALUE=\"K3\" WIDTH=\"60\">");
+    const TRect cell = Grid->CellRect(1, 1);
+    SendClick(Grid, cell.Left + 40, cell.Top + 10);
+    EXPECT_EQ(clicked, std::vector<std::string>{"1,1 kiln EDIT K3"});
+    TControlEdit* editor = nullptr;
+    for (int i = 0; i < Grid->GetControlCount(); ++i)
+        if (auto* edit = dynamic_cast<TControlEdit*>(Grid->GetControl(i)); edit && edit->GetVisible())
+            editor = edit;
+    ASSERT_NE(editor, nullptr) << "the control's editor opens";
+    EXPECT_EQ(editor->GetText(), "K3");
+    EXPECT_GE(editor->GetLeft(), cell.Left);
+    EXPECT_LT(editor->GetLeft(), cell.Left + 30);
+}
+
 TEST_F(GridInput, AnchorsOpenOnlyWebAndMailAddressesAndJumpOnlyInsideTheGrid)
 {
     LinkLog links;
