@@ -242,7 +242,8 @@ bool TVedIvuzedOvuv::GetWordWraps(int col, int row) { return GetCellProperties(c
 
 void TVedIvuzedOvuv::SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor))
 {
-    for (int col = GetFixedCols(); col < GetColCount(); ++col) {
+    // Real columns: the hidden ones and those after them included.
+    for (int col = GetFixedCols(); col < GetAllColCount(); ++col) {
         if (value == clNone)
             ClearPropCell(col, row);
         else

@@ -72,12 +72,18 @@ void TEditLink::SetFocus(bool value)
             RestoreWinProc();
             FSavedWndProc = control->WindowProc;
             FSubclassed = control;
-            control->WindowProc = [this](TMessage& message) {
+            control->WindowProc = [this, control](TMessage& message) {
                 if (message.Msg == WM_GETDLGCODE && FGrid && FGrid->GetOptions().Contains(goTabs)) {
                     message.Result = DLGC_WANTARROWS | DLGC_WANTTAB;
                     return;
                 }
                 FSavedWndProc(message);
+                // A combo's notifications reach the grid, as a child window's commands reach its parent.
+                if (message.Msg == CN_COMMAND && FGrid && control->HandleAllocated()) {
+                    const Word code = message.WParamHi();
+                    if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)
+                        FGrid->Perform(WM_COMMAND, message.WParam, static_cast<LPARAM>(control->GetHandle()));
+                }
             };
         }
         if (control->CanFocus())

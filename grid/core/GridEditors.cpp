@@ -229,6 +229,7 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
             Word tab = VK_TAB;
             grid->KeyDown(tab, shift);
         }
+        message.SetCharCode(0);
         return;
     case VK_UP:
     case VK_DOWN: {
@@ -243,6 +244,7 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
         if (!grid->ValidateCell(GetText())) {
             ResetAfterRefusal(previous);
             grid->FValidateText = previous;
+            message.SetCharCode(0);
             return;
         }
         SetText(grid->FValidatedText);
@@ -264,6 +266,9 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
             if (!grid->ValidateCell(GetText())) {
                 ResetAfterRefusal(previous);
                 grid->FValidateText = previous;
+                // Consumed: the Enter character that follows would put a line break over the restored,
+                // selected text and end the edit unvalidated.
+                message.SetCharCode(0);
                 return;
             }
             SetText(grid->GetCurrentCell());
@@ -1160,7 +1165,14 @@ void TGridUniCombo::DoExit()
 
 // ---- date and time picker ----
 
-TGridDatePicker::TGridDatePicker(TComponent* owner) : TDateTimePicker(owner), FGrid(GridOf(owner)) {}
+TGridDatePicker::TGridDatePicker(TComponent* owner) : TDateTimePicker(owner), FGrid(GridOf(owner))
+{
+    // The picker tells only what the user changes; the grid filling it in place says nothing.
+    OnChange = [this](TObject*) {
+        if (FGrid && FGrid->OnDateTimeChange)
+            FGrid->OnDateTimeChange(FGrid, FGrid->GetCol(), FGrid->GetRow(), GetDateTime());
+    };
+}
 
 void TGridDatePicker::WMGetDlgCode(TMessage& message)
 {
@@ -1452,6 +1464,9 @@ bool TGridTransEdit::StopEdit()
         SetVisible(false);
         return true;
     }
+    // Stored already (by Enter): the focus leaving the hidden editor has nothing left to store.
+    if (!GetVisible())
+        return true;
     AnsiString value = GetText();
     bool valid = true;
     if (FGrid->OnCellValidate)
@@ -1470,9 +1485,15 @@ bool TGridTransEdit::StopEdit()
 
 void TGridTransEdit::KeyPress(WideChar& key)
 {
-    if (key == 13)
-        key = 0;
+    if (key != 13) {
+        TCustomEdit::KeyPress(key);
+        return;
+    }
+    // Enter stores the text; a refused value keeps the editor open on its cell.
+    key = 0;
     TCustomEdit::KeyPress(key);
+    if (StopEdit() && FGrid && FGrid->CanFocus())
+        FGrid->SetFocus();
 }
 
 void TGridTransEdit::DoExit()

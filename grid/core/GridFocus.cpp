@@ -3,11 +3,13 @@
 // zoom, panning with the middle button, and what follows a scroll.
 #include "grid/core/Rudiviz.h"
 
+#include "grid/core/GridEditLink.h"
 #include "grid/core/GridEditors.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <vector>
 
 // ---- update lock ----
 
@@ -268,6 +270,23 @@ bool TVedIvuzedOvuv::HandleChildCommand(TMessage& message)
                 OnComboObjectChange(this, realCol, GetRow(), index, text, object);
         } else if (code == CBN_CLOSEUP && OnComboCloseUp)
             OnComboCloseUp(this, GetRow(), RealColIndex(GetCol()));
+    }
+    // The combo of a user's edit link tells its picks and typing as well, for the cell it edits.
+    if (FGridEditLink && OnComboChange && source != 0 && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
+        TWinControl* control = FGridEditLink->GetEditControl();
+        if (control && control->HandleAllocated() && control->GetHandle() == source) {
+            const int index = static_cast<int>(control->Perform(CB_GETCURSEL, 0, 0));
+            AnsiString text;
+            if (index != -1) {
+                const LRESULT length = control->Perform(CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+                if (length > 0) {
+                    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+                    control->Perform(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+                    text = buffer.data();
+                }
+            }
+            OnComboChange(this, GetCol(), GetRow(), index, text);
+        }
     }
     // Typing in any combo tells its text, without an item.
     if (code == CBN_EDITCHANGE && OnComboChange && FGridCombo)

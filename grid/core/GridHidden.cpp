@@ -348,7 +348,7 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
         const int displ = HiddenItem(runStart)->GetIdx() - runStart;
         FRestoringRows = true;
         try {
-            InsertRows(displ, runLength);
+            InsertDisplayRows(displ, runLength);
         } catch (...) {
             FRestoringRows = false;
             throw;

@@ -71,7 +71,7 @@ void TVedIvuzedOvuv::CalcSizeCell(int x, int y, int row, int col)
 }
 
 bool TVedIvuzedOvuv::CellAnchorAt(int col, int realCol, int row, int x, int y, AnsiString& anchor,
-                                  AnsiString& ctrlId, AnsiString& ctrlType, AnsiString& ctrlValue)
+                                  AnsiString& ctrlId, AnsiString& ctrlType, AnsiString& ctrlValue, TRect* controlRectOut)
 {
     anchor.clear();
     ctrlId.clear();
@@ -97,6 +97,8 @@ bool TVedIvuzedOvuv::CellAnchorAt(int col, int realCol, int row, int x, int y, A
                1.0, FURLColor, clNone, clNone, clGray, anchor, plain, focusedHref, title, extentX, extentY,
                anchorCount, anchorNumber, anchorRect, controlRect, ctrlId, ctrlValue, ctrlType, FImageCache,
                FPictureContainer, 0);
+    if (controlRectOut)
+        *controlRectOut = controlRect;
     return !anchor.empty() || !ctrlId.empty();
 }
 
@@ -315,12 +317,16 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
     const bool html = ::TextType(text, FEnableHTML) == ttHTML;
     if (FURLShow || html) {
         AnsiString anchor, ctrlId, ctrlType, ctrlValue;
-        if (CellAnchorAt(col, realCol, row, x, y, anchor, ctrlId, ctrlType, ctrlValue)) {
+        TRect controlRect;
+        if (CellAnchorAt(col, realCol, row, x, y, anchor, ctrlId, ctrlType, ctrlValue, &controlRect)) {
             bool autoHandle = true;
             if (!ctrlId.empty()) {
                 bool canEdit = true;
                 GetCellReadOnly(realCol, row, canEdit);
                 if (canEdit) {
+                    // A control editor still open writes its value into its cell first.
+                    if (!FControlType.empty())
+                        ControlExit(this);
                     const AnsiString type = UpperAscii(ctrlType);
                     if (type == "BUTTON") {
                         FControlDownCell = {realCol, row};
@@ -330,6 +336,10 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
                         SetCtrlVal(realCol, row, ctrlId, UpperAscii(ctrlValue) == "TRUE" ? "FALSE" : "TRUE");
                         RepaintCell(col, row);
                     }
+                    if (OnControlClick)
+                        OnControlClick(this, row, col, ctrlId, ctrlType, ctrlValue);
+                    // An EDIT, PASSWORD, MASK or COMBO control opens its editor over the control.
+                    ControlEnter(GetCellEx(realCol, row), type, ctrlId, ctrlValue, controlRect, col, realCol, row);
                 }
                 return;
             }

@@ -302,7 +302,7 @@ int TVedIvuzedOvuv::GetNodeSpanType(int row)
 
 void TVedIvuzedOvuv::InsertNormalRow(int row)
 {
-    InsertRows(DisplRowIndex(row), 1);
+    InsertDisplayRows(DisplRowIndex(row), 1);
     for (int pos = HiddenLowerBound(row + 1); pos < FHiddenRows->Count(); ++pos)
         HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + 1);
 }
@@ -351,7 +351,7 @@ void TVedIvuzedOvuv::InsertChildRow(int row, int offset)
     const int at = std::min(DisplRowIndex(row) + offset, GetRowCount());
     // The hidden rows from the new row's real place on move down by one.
     const int realAt = RealRowIndex(at);
-    InsertRows(at, 1);
+    InsertDisplayRows(at, 1);
     for (int pos = HiddenLowerBound(realAt); pos < FHiddenRows->Count(); ++pos)
         HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + 1);
     if (parent != -1)

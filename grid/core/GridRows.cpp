@@ -24,6 +24,18 @@ void TVedIvuzedOvuv::InsertRows(int row, int count)
 {
     if (count <= 0 || row < 0 || row > GetRowCount())
         return;
+    // Hidden rows are part of the table: those from the new rows' real place on move down with the
+    // shown rows, so that each comes back where it was.
+    const int realAt = row < GetRowCount() ? RealRowIndex(row) : TotalRowCount();
+    InsertDisplayRows(row, count);
+    for (int pos = HiddenLowerBound(realAt); pos < FHiddenRows->Count(); ++pos)
+        HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + count);
+}
+
+void TVedIvuzedOvuv::InsertDisplayRows(int row, int count)
+{
+    if (count <= 0 || row < 0 || row > GetRowCount())
+        return;
     // The controls of the cells below move down with their cells. The list keeps real rows, which a
     // hidden row coming back leaves as they are; a hidden row keeps its real index and its control.
     if (!FRestoringRows && FCellControlList->Count() > 0) {

@@ -313,7 +313,7 @@ void TVedIvuzedOvuv::StretchColumn(int col)
         col = GetColCount() - 1;
     if (col >= GetColCount())
         throw Exception("Stretch column index out of range");
-    if (GetColCount() == 0 || !FColumnSize->Stretch || col < 0)
+    if (GetColCount() == 0 || !FColumnSize->GetStretch() || col < 0)
         return;
     FStretchReady = false;
     const int client = GetClientWidth();
@@ -336,7 +336,7 @@ void TVedIvuzedOvuv::StretchSetColumn()
 {
     // Widths, counts and sizes change all the time: a stretch column that does not exist (any more) is
     // left alone there instead of failing every one of them.
-    if (FColumnSize->Stretch && FColumnSize->StretchColumn < GetColCount())
+    if (FColumnSize->GetStretch() && FColumnSize->StretchColumn < GetColCount())
         StretchColumn(FColumnSize->StretchColumn);
 }
 
@@ -383,7 +383,7 @@ void TVedIvuzedOvuv::ColWidthsChanged()
         HideEditor();
     UpdateFooter();
     CellControlsUpdate();
-    if (FColumnSize->Stretch && FScrollProportional)
+    if (FColumnSize->GetStretch() && FScrollProportional)
         UpdateVScroller();
 }
 
@@ -423,7 +423,7 @@ void TVedIvuzedOvuv::WMSize(TWMSize& message)
 {
     TBaseGrid::WMSize(message);
     const int width = GetClientWidth();
-    if (FColumnSize->Stretch)
+    if (FColumnSize->GetStretch())
         StretchSetColumn();
     else if (FColumnSize->SynchWithGrid && FPrevClientWidth > 0 && width != FPrevClientWidth) {
         if (GetEditorMode())

@@ -85,6 +85,18 @@ void TMouseActions::SetHotmailRowSelect(bool value)
         FGrid->Invalidate();
 }
 
+void TMouseActions::SetDisjunct(TDisjunct kind, bool value)
+{
+    TDisjunctSwitch& target = Switch(kind);
+    if (target.FValue == value)
+        return;
+    target.FValue = value;
+    if (value && FGrid && FGrid->ComponentState().Contains(csDesigning))
+        for (TDisjunct other : {djRow, djCol, djCell})
+            if (other != kind)
+                Switch(other).FValue = false;
+}
+
 void TMouseActions::Assign(TPersistent* source)
 {
     auto* other = dynamic_cast<TMouseActions*>(source);
@@ -100,9 +112,10 @@ void TMouseActions::Assign(TPersistent* source)
     DirectComboDrop = other->DirectComboDrop;
     DirectDateDrop = other->DirectDateDrop;
     DirectEdit = other->DirectEdit;
-    DisjunctRowSelect = other->DisjunctRowSelect;
-    DisjunctColSelect = other->DisjunctColSelect;
-    DisjunctCellSelect = other->DisjunctCellSelect;
+    // A copy takes the three as they are, whatever the designer would make of them one by one.
+    DisjunctRowSelect.FValue = other->DisjunctRowSelect.FValue;
+    DisjunctColSelect.FValue = other->DisjunctColSelect.FValue;
+    DisjunctCellSelect.FValue = other->DisjunctCellSelect.FValue;
     FixedRowsEdit = other->FixedRowsEdit;
     FixedColsEdit = other->FixedColsEdit;
     MoveRowOnNodeClick = other->MoveRowOnNodeClick;
@@ -117,6 +130,17 @@ void TMouseActions::Assign(TPersistent* source)
     SizeFixedCol = other->SizeFixedCol;
     WheelIncrement = other->WheelIncrement;
     WheelAction = other->WheelAction;
+}
+
+// ---- TColumnSize ----
+
+void TColumnSize::SetStretch(bool value)
+{
+    if (FStretch == value)
+        return;
+    FStretch = value;
+    if (FStretch && FGrid && FGrid->GetParent())
+        FGrid->StretchColumn(StretchColumn);
 }
 
 // ---- TNavigation ----

@@ -86,10 +86,33 @@ public:
     bool DirectComboDrop = false;
     bool DirectDateDrop = false;
     bool DirectEdit = false;
-    // Exclusive only in a form designer, which this platform does not have: all three may be on.
-    bool DisjunctRowSelect = false;
-    bool DisjunctColSelect = false;
-    bool DisjunctCellSelect = false;
+    // The three disjunct selections are exclusive while the grid is being designed: switching one on
+    // there switches the other two off; at run time all three may be on.
+    enum TDisjunct { djRow, djCol, djCell };
+    // Reads as a bool; assigning it goes through SetDisjunct.
+    class TDisjunctSwitch {
+    public:
+        operator bool() const { return FValue; }
+        TDisjunctSwitch& operator=(bool value)
+        {
+            FOwner->SetDisjunct(FKind, value);
+            return *this;
+        }
+        TDisjunctSwitch& operator=(const TDisjunctSwitch& other) { return *this = other.FValue; }
+        TDisjunctSwitch(const TDisjunctSwitch&) = delete;
+
+    private:
+        friend class TMouseActions;
+        TDisjunctSwitch(TMouseActions* owner, TDisjunct kind) : FOwner(owner), FKind(kind) {}
+        TMouseActions* FOwner;
+        TDisjunct FKind;
+        bool FValue = false;
+    };
+    bool GetDisjunct(TDisjunct kind) const { return Switch(kind).FValue; }
+    void SetDisjunct(TDisjunct kind, bool value);
+    TDisjunctSwitch DisjunctRowSelect{this, djRow};
+    TDisjunctSwitch DisjunctColSelect{this, djCol};
+    TDisjunctSwitch DisjunctCellSelect{this, djCell};
     TGridFixedCellEdit FixedRowsEdit = fceNone;
     TGridFixedCellEdit FixedColsEdit = fceNone;
     bool MoveRowOnNodeClick = false;
@@ -107,14 +130,22 @@ public:
     TWheelAction WheelAction = waMoveSelection;
 
 private:
+    const TDisjunctSwitch& Switch(TDisjunct kind) const
+    {
+        return kind == djRow ? DisjunctRowSelect : kind == djCol ? DisjunctColSelect : DisjunctCellSelect;
+    }
+    TDisjunctSwitch& Switch(TDisjunct kind)
+    {
+        return kind == djRow ? DisjunctRowSelect : kind == djCol ? DisjunctColSelect : DisjunctCellSelect;
+    }
     TVedIvuzedOvuv* FGrid;
     bool FHotmailRowSelect = false;
 };
 
 enum TColumnSizeLocation { clRegistry, clIniFile };
 
-// Column widths kept between sessions and the stretched column. Setting Stretch stores it only: the
-// stretching itself belongs to the grid's automatic sizing.
+// Column widths kept between sessions and the stretched column. Switching Stretch on stretches the
+// column at once when the grid has a parent; later size changes keep it stretched.
 class TColumnSize : public TPersistent {
 public:
     explicit TColumnSize(TVedIvuzedOvuv* grid) : FGrid(grid) {}
@@ -123,13 +154,15 @@ public:
     bool Save = false;
     AnsiString Key;
     AnsiString Section;
-    bool Stretch = false;
+    bool GetStretch() const { return FStretch; }
+    void SetStretch(bool value);
     int StretchColumn = -1;
     bool SynchWithGrid = false;
     TColumnSizeLocation Location = clRegistry;
 
 private:
     TVedIvuzedOvuv* FGrid;
+    bool FStretch = false;
 };
 
 enum TAdvanceDirection { adLeftRight, adTopBottom };

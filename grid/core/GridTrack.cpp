@@ -389,3 +389,12 @@ void TVedIvuzedOvuv::RowMoved(int FromIndex, int ToIndex)
     TBaseGrid::RowMoved(FromIndex, ToIndex);
     FMovePerformed = true;
 }
+
+TColor TVedIvuzedOvuv::GetArrowColor() const { return FArrows[arrUp] ? FArrows[arrUp]->GetColor() : clLime; }
+
+void TVedIvuzedOvuv::SetArrowColor(TColor value)
+{
+    for (TArrowWindow* arrow : FArrows)
+        if (arrow)
+            arrow->SetColor(value);
+}

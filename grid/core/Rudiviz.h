@@ -68,6 +68,7 @@ using TGridFormatEvent =
     std::function<void(TObject* sender, int ACol, TSortStyle& AStyle, AnsiString& aPrefix, AnsiString& aSuffix)>;
 using THasComboEvent = std::function<void(TObject* sender, int ACol, int ARow, bool& HasComboBox)>;
 using TGetEditorTypeEvent = std::function<void(TObject* sender, int ACol, int ARow, TEditorType& AEditor)>;
+using TDateTimeChangeEvent = std::function<void(TObject* sender, int ACol, int ARow, TDateTime ADateTime)>;
 using TIsFixedCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& IsFixed)>;
 using TCanEditCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& CanEdit)>;
 using TIsPasswordCellEvent = std::function<void(TObject* sender, int ARow, int ACol, bool& IsPassword)>;
@@ -142,6 +143,8 @@ using TControlComboListEvent =
                        const AnsiString& CtrlVal, TStrings* Values, bool& Edit, int& DropCount)>;
 using TControlEditDoneEvent = std::function<void(TObject* sender, int ARow, int ACol, const AnsiString& CtrlID,
                                                  const AnsiString& CtrlType, const AnsiString& CtrlVal)>;
+// A markup control of a cell was clicked (ARow, ACol: the display cell).
+using TControlClickEvent = TControlEditDoneEvent;
 using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
 
 class TVedIvuzedOvuv : public TBaseGrid {
@@ -1120,6 +1123,8 @@ public:
     TDateSpinClickEvent OnDateSpinClick;
     TDateSpinClickEvent OnTimeSpinClick;
     TEditChangeEvent OnEditChange;
+    // The user changed the date or time in the date picker editor (display column, row, the new value).
+    TDateTimeChangeEvent OnDateTimeChange;
     TChangingEvent OnRowChanging;
     TChangingEvent OnColChanging;
     TCellChangingEvent OnCellChanging;
@@ -1128,6 +1133,7 @@ public:
     TRowEvent OnAutoInsertCol;
     TEditorPropEvent OnGetEditorProp;
     TControlComboListEvent OnControlComboList;
+    TControlClickEvent OnControlClick;
     TControlEditDoneEvent OnControlEditDone;
     TAllowEvent OnClipboardPaste;
     // Asked before a row is sized with the mouse at the border of its fixed cell (as OnColumnSize for
@@ -1384,6 +1390,9 @@ public:
     // The floating caption and the insert-position arrows of a row or column move (0 up .. 3 right).
     TPopupButton* GetMoveButton() const { return FMoveButton; }
     TArrowWindow* GetMoveArrow(int direction) const { return FArrows[direction & 3]; }
+    // The colour of the four arrows that mark where a moved row or column goes (the up arrow's is read).
+    TColor GetArrowColor() const;
+    void SetArrowColor(TColor value);
     int GetDragScrollDirection() const { return FDragScrollDir; }
     // The hook of the key that appends a row (inserting and deleting: the rows block).
     virtual void DoAppendRow();
@@ -1480,9 +1489,10 @@ private:
     void CalcSizeCell(int x, int y, int row, int col);
     // Whether the real cell may be edited by the user (goEditing or range-select editing, then the cell).
     bool InputCanEdit(int realCol, int row);
-    // Anchor or mini-HTML control of a cell under a client point; false when none.
+    // Anchor or mini-HTML control of a cell under a client point; false when none. controlRect gets where a
+    // control found lies.
     bool CellAnchorAt(int col, int realCol, int row, int x, int y, AnsiString& anchor, AnsiString& ctrlId,
-                      AnsiString& ctrlType, AnsiString& ctrlValue);
+                      AnsiString& ctrlType, AnsiString& ctrlValue, TRect* controlRect = nullptr);
     void FollowAnchor(const AnsiString& anchor);
     void ToggleNodeAt(int row);
     void HeaderClickSort(int col, int row, int x, bool moveEnded);
@@ -1654,6 +1664,9 @@ public:
 private:
     // The removal of IRemoveRows and RemoveRows; dropSelectFlags removes the rows' selection flags.
     void RemoveDisplayRows(int row, int count, bool renumber, bool dropSelectFlags);
+    // The insertion under InsertRows, without renumbering the hidden rows: showing hidden rows again and
+    // the node operations keep the real indexes themselves.
+    void InsertDisplayRows(int row, int count);
     // The texts and objects of every storage column of a row (or column) exchanged with another's.
     void ExchangeRows(int row1, int row2);
     int StorageColCount() const;

@@ -6,6 +6,7 @@
 #include "grid/support/Picturecontainer.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/graphics/DesktopIcons.h"
 #include "framework/graphics/Gdi.h"
 #include "framework/graphics/ImgList.h"
 
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Sghtmle {
 // Every platform this system runs on draws the themed look when a style is active.
@@ -385,6 +387,25 @@ public:
                 Images->Draw(bitmap.GetCanvas(), 0, 0, index);
                 PrintBitmap(C, Rect(x, y, x + static_cast<int>(w * ScaleFactor), y + static_cast<int>(h * ScaleFactor)),
                             &bitmap);
+            };
+        } else if (StartsNoCase(src, 0, "SSYS:") || StartsNoCase(src, 0, "LSYS:")) {
+            // The desktop's icon of a file or folder named as written, or a standard icon by number.
+            const bool large = StartsNoCase(src, 0, "LSYS:");
+            const AnsiString name = srcWritten.substr(5);
+            auto icon = std::make_shared<TIcon>();
+            const bool number = !name.empty() && name.find_first_not_of("0123456789") == AnsiString::npos;
+            const bool found = number ? name.size() <= 9 && GetDesktopStandardIcon(std::stoi(name), large, *icon)
+                                      : GetDesktopFileIcon(name, large, *icon);
+            if (!found)
+                return;
+            w = icon->GetWidth() * (ppiX > 0 ? ppiX : 96) / 96;
+            h = icon->GetHeight() * (ppiY > 0 ? ppiY : 96) / 96;
+            draw = [this, icon, w, h](int x, int y) {
+                if (Printing)
+                    C->StretchDraw(Rect(x, y, x + static_cast<int>(w * ScaleFactor), y + static_cast<int>(h * ScaleFactor)),
+                                   icon.get());
+                else
+                    C->StretchDraw(Rect(x, y, x + w, y + h), icon.get());
             };
         } else {
             THTMLPicture* picture = FindPicture(src, srcWritten);

@@ -102,6 +102,9 @@ const QFontMetrics& TCanvasImpl::CurrentMetrics() const
 int TCanvasImpl::Advance(const QString& text) const
 {
     const QFontMetrics& metrics = CurrentMetrics();
+    // Long texts are measured each time: kept, a few thousand of them would hold their characters too.
+    if (text.size() > 256)
+        return metrics.horizontalAdvance(text);
     if (const auto it = Advances.constFind(text); it != Advances.constEnd())
         return *it;
     if (Advances.size() >= 4096)
@@ -368,6 +371,37 @@ private:
 
 // Breaks one paragraph into lines no wider than width: at spaces, and inside a word only when the
 // edit-control rule asks for it (otherwise an over-long word stands alone on its line).
+// Whether text[start, end) fits in width. A prefix is measured first, doubling in length, so that a word far
+// longer than the line costs about what fits on the line, not its whole length on every line it fills.
+bool FitsInWidth(const QString& text, qsizetype start, qsizetype end, int width, const TTextMeasure& measure)
+{
+    for (qsizetype probe = 64; probe < end - start; probe *= 2)
+        if (measure.Width(text.mid(start, probe)) > width)
+            return false;
+    return measure.Width(text.mid(start, end - start)) <= width;
+}
+
+// The end of the longest piece of text[start, end) from start that fits in width, at least start + 1: the
+// piece grows by doubling until it is too wide, then the bound is halved down to the fitting length.
+qsizetype FittingEnd(const QString& text, qsizetype start, qsizetype end, int width, const TTextMeasure& measure)
+{
+    qsizetype fits = 1;   // one character always stands on its line
+    qsizetype tooLong = 2;
+    while (start + tooLong <= end && measure.Width(text.mid(start, tooLong)) <= width) {
+        fits = tooLong;
+        tooLong *= 2;
+    }
+    tooLong = std::min(tooLong, end - start + 1);
+    while (tooLong - fits > 1) {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        if (measure.Width(text.mid(start, middle)) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return start + fits;
+}
+
 void BreakParagraph(const QString& text, int underline, int width, bool breakWords, const TTextMeasure& measure,
                     std::vector<TTextLine>& lines)
 {
@@ -388,15 +422,13 @@ void BreakParagraph(const QString& text, int underline, int width, bool breakWor
             qsizetype next = wordEnd;
             while (next < n && text[next] == u' ')
                 ++next;
-            const bool fits = measure.Width(text.mid(start, wordEnd - start)) <= width;
+            const bool fits = FitsInWidth(text, start, wordEnd, width, measure);
             if (!fits && bestEnd >= 0)
                 break;
             if (!fits) {
                 // The first word alone is too wide.
                 if (breakWords) {
-                    qsizetype fit = i + 1;
-                    while (fit < wordEnd && measure.Width(text.mid(start, fit + 1 - start)) <= width)
-                        ++fit;
+                    const qsizetype fit = FittingEnd(text, start, wordEnd, width, measure);
                     bestEnd = fit;
                     bestNext = fit;
                 } else {
@@ -486,9 +518,22 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && !(format & DT_CALCRECT)
             && measure.Width(line.Text) > available) {
             const QString dots = QStringLiteral("...");
-            qsizetype keep = line.Text.size();
-            while (keep > 0 && measure.Width(line.Text.left(keep) + dots) > available)
-                --keep;
+            // The longest start of the line that fits with the dots: doubled until too wide, then halved in.
+            auto fitsWithDots = [&](qsizetype keep) { return measure.Width(line.Text.left(keep) + dots) <= available; };
+            qsizetype keep = 0;
+            qsizetype tooLong = 1;
+            while (tooLong <= line.Text.size() && fitsWithDots(tooLong)) {
+                keep = tooLong;
+                tooLong *= 2;
+            }
+            tooLong = std::min(tooLong, line.Text.size() + 1);
+            while (tooLong - keep > 1) {
+                const qsizetype middle = keep + (tooLong - keep) / 2;
+                if (fitsWithDots(middle))
+                    keep = middle;
+                else
+                    tooLong = middle;
+            }
             line.Text = line.Text.left(keep) + dots;
             if (line.Underline >= keep)
                 line.Underline = -1;

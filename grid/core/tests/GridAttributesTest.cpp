@@ -97,9 +97,10 @@ TEST_F(GridAttributes, SetRowColorColoursTheNormalCellsAndNoneDropsTheirRecords)
     Grid->SetColors(0, 2, clAqua);   // fixed column
     Grid->SetFontColors(3, 2, clRed);
     Grid->AddComment(3, 2, "note");
+    Grid->HideColumn(2);   // every real column counts, the hidden one and those after it included
     Grid->SetRowColor(2, clLime);
-    for (int col = 1; col < Grid->GetColCount(); ++col)
-        EXPECT_EQ(Grid->GetColors(col, 2), clLime);
+    for (int col = 1; col < Grid->GetAllColCount(); ++col)
+        EXPECT_EQ(Grid->GetColors(col, 2), clLime) << col;
     EXPECT_EQ(Grid->GetColors(0, 2), clAqua);
     Grid->SetRowFontColor(2, clBlue);
     EXPECT_EQ(Grid->GetFontColors(4, 2), clBlue);
@@ -108,8 +109,8 @@ TEST_F(GridAttributes, SetRowColorColoursTheNormalCellsAndNoneDropsTheirRecords)
 
     // clNone frees the records with every attribute (and the graphic hung on them).
     Grid->SetRowColor(2, clNone);
-    for (int col = 1; col < Grid->GetColCount(); ++col)
-        EXPECT_FALSE(Grid->HasCellProperties(col, 2));
+    for (int col = 1; col < Grid->GetAllColCount(); ++col)
+        EXPECT_FALSE(Grid->HasCellProperties(col, 2)) << col;
     EXPECT_EQ(Grid->GetCellType(3, 2), ctEmpty);
     EXPECT_EQ(Grid->GetColors(0, 2), clAqua);
 }

@@ -160,9 +160,11 @@ TEST(GridValidation, ARefusedValueKeepsTheEditorOpenOnTheOldText)
         const char* name;
         const char* replacement;   // what the event puts in; "" leaves the value alone
         const char* cellAfter;
+        bool byEnter;              // left with Enter (its character follows) rather than by a move
     } cases[] = {
-        {"refused unchanged", "", "old"},
-        {"refused with a replacement", "fixed", "fixed"},
+        {"refused unchanged", "", "old", false},
+        {"refused with a replacement", "fixed", "fixed", false},
+        {"refused on Enter", "", "old", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +183,10 @@ TEST(GridValidation, ARefusedValueKeepsTheEditorOpenOnTheOldText)
         f.Grid->MoveColRow(1, 1, true, true);
         SendKeyTo(f.Grid, VK_F2);
         f.TextEditor()->SetText("bad");
-        f.Grid->MoveColRow(1, 2, true, true);
+        if (c.byEnter)
+            SendKeyTo(f.TextEditor(), VK_RETURN);
+        else
+            f.Grid->MoveColRow(1, 2, true, true);
         EXPECT_EQ(f.Grid->GetRow(), 1) << "the current cell stays on the refused cell";
         EXPECT_EQ(f.At(1, 1), c.cellAfter);
         EXPECT_EQ(StateOf(f.Grid), EditState::TextEditing) << "the editor is open again";
@@ -559,6 +564,74 @@ TEST(GridEditLinks, EachPopupLinkHasItsOwnFormAndWritesBack)
     EXPECT_NE(first.GetPopupForm(), second.GetPopupForm());
     f.Grid->HideInplaceEdit();
     EXPECT_NE(first.GetPopupForm(), nullptr) << "the other link's form is still there";
+}
+
+namespace {
+// A link whose editor is a drop-down list in the cell.
+class TComboLink : public TEditLink {
+public:
+    using TEditLink::TEditLink;
+    TWinControl* GetEditControl() override { return FCombo; }
+    void CreateEditor(TWinControl* parent) override
+    {
+        if (FCombo)
+            return;
+        FCombo = new TComboBox(parent);
+        FCombo->SetParent(parent);
+        FCombo->SetStyle(csDropDownList);
+        for (const char* item : {"a", "b", "c"})
+            FCombo->Items()->Add(item);
+    }
+    AnsiString GetEditorValue() override { return FCombo ? FCombo->GetText() : AnsiString(); }
+    void SetEditorValue(const AnsiString& value) override { FCombo->SetItemIndex(FCombo->Items()->IndexOf(value)); }
+    TComboBox* FCombo = nullptr;
+};
+}  // namespace
+
+TEST(GridEditLinks, ALinksComboTellsTheGridWhatTheUserPicks)
+{
+    EditFixture f;
+    TComboLink link(f.Form.get());
+    f.Grid->OnGetEditorType = [&](TObject*, int, int, TEditorType& editor) {
+        editor = edCustom;
+        f.Grid->SetGridEditLink(&link);
+    };
+    std::vector<std::string> told;
+    f.Grid->OnComboChange = [&](TObject* sender, int col, int row, int index, const AnsiString& text) {
+        EXPECT_EQ(sender, f.Grid);
+        told.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + std::to_string(index) + " " + text);
+    };
+    f.Put(2, 1, "a");
+    f.Grid->MoveColRow(2, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(link.FCombo);
+    EXPECT_TRUE(told.empty()) << "filling the combo in is no pick";
+    SendKeyTo(link.FCombo, VK_DOWN);
+    EXPECT_EQ(told, (std::vector<std::string>{"2,1:1 b"}));
+}
+
+TEST(GridEditControls, TheDatePickerTellsTheGridOfTheUsersChangesOnly)
+{
+    const TDateTime day = EncodeDate(2024, 3, 9);
+    EditFixture f;
+    f.Put(2, 1, DateToStr(day));
+    f.EditorFor(2, 1, edDateEdit);
+    std::vector<TDateTime> told;
+    f.Grid->OnDateTimeChange = [&](TObject* sender, int col, int row, TDateTime value) {
+        EXPECT_EQ(sender, f.Grid);
+        EXPECT_EQ(col, 2);
+        EXPECT_EQ(row, 1);
+        told.push_back(value);
+    };
+    f.Grid->MoveColRow(2, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    auto* picker = dynamic_cast<TGridDatePicker*>(f.Grid->GetActiveEditControl());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(told.empty()) << "opening on the cell's date is no change";
+    SendKeyTo(picker, VK_UP);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0], day);
+    EXPECT_EQ(told[0], picker->GetDateTime());
 }
 
 TEST(GridTextEditor, PasteFollowsTheEditorTypesCase)

@@ -98,9 +98,12 @@ TEST_F(HiddenRows, EveryRowComesBackInItsPlaceWithItsCellsRecordsAndHeight)
          "r0,r1,r2,r6,r7,r8,r9", {3}, "r0,r1,r2,r4,r6,r7,r8,r9"},
         {"a row removed above a hidden row", [](auto* g) { g->HideRow(7); g->RemoveRows(2, 1); },
          "r0,r1,r3,r4,r5,r6,r8,r9", {6}, "r0,r1,r3,r4,r5,r6,r7,r8,r9"},
-        // Insertion leaves the hidden rows' indexes as they are (the node operations renumber themselves).
-        {"a row inserted above a hidden row", [](auto* g) { g->HideRow(7); g->InsertRows(2, 1); },
-         "r0,r1,,r2,r3,r4,r5,r6,r8,r9", {7}, "r0,r1,,r2,r3,r4,r5,r7,r6,r8,r9"},
+        {"rows inserted above a hidden row", [](auto* g) { g->HideRow(7); g->InsertRows(2, 2); },
+         "r0,r1,,,r2,r3,r4,r5,r6,r8,r9", {9}, "r0,r1,,,r2,r3,r4,r5,r6,r7,r8,r9"},
+        {"a row inserted right after a hidden row", [](auto* g) { g->HideRow(3); g->InsertRows(3, 1); },
+         "r0,r1,r2,,r4,r5,r6,r7,r8,r9", {3}, "r0,r1,r2,r3,,r4,r5,r6,r7,r8,r9"},
+        {"a row appended after a hidden last row", [](auto* g) { g->HideRow(9); g->AddRow(); },
+         "r0,r1,r2,r3,r4,r5,r6,r7,r8,", {9}, "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,"},
     };
     struct Unhide {
         const char* name;
@@ -145,8 +148,8 @@ TEST_F(HiddenRows, EveryRowComesBackInItsPlaceWithItsCellsRecordsAndHeight)
 
 TEST(HiddenRowsModel, LongMixedSequencesAgreeWithASimpleModel)
 {
-    // The model: every row in real order with its hidden flag. Hiding, showing and removing must keep the
-    // grid's shown rows, its hidden rows' real indexes and each record's single owner in step with it.
+    // The model: every row in real order with its hidden flag. Hiding, showing, inserting and removing must
+    // keep the grid's shown rows, its hidden rows' real indexes and each record's single owner in step with it.
     struct TRowModel {
         std::string Text;
         bool Hidden;
@@ -169,7 +172,7 @@ TEST(HiddenRowsModel, LongMixedSequencesAgreeWithASimpleModel)
             const int total = static_cast<int>(model.size());
             const int shown = grid->GetRowCount();
             const int from = pick(total), to = std::min(total - 1, from + pick(6));
-            switch (pick(6)) {
+            switch (pick(7)) {
             case 0:
                 grid->HideRows(from, to);
                 for (int r = from; r <= to; ++r)
@@ -210,6 +213,25 @@ TEST(HiddenRowsModel, LongMixedSequencesAgreeWithASimpleModel)
                 grid->HideRowList(&list);
                 break;
             }
+            case 6: {
+                // New rows go in before the shown row at their place, after the hidden rows above it.
+                const int displ = pick(shown + 1), count = 1 + pick(2);
+                grid->InsertRows(displ, count);
+                size_t at = model.size();
+                int seen = -1;
+                for (size_t r = 0; r < model.size(); ++r) {
+                    if (!model[r].Hidden && ++seen == displ) {
+                        at = r;
+                        break;
+                    }
+                }
+                for (int i = 0; i < count; ++i) {
+                    const std::string text = "n" + std::to_string(step) + "." + std::to_string(i);
+                    grid->SetCells(1, displ + i, text);
+                    model.insert(model.begin() + static_cast<long>(at) + i, {text, false});
+                }
+                break;
+            }
             case 4:
                 grid->UnHideRowList();
                 for (TRowModel& row : model)
@@ -240,8 +262,11 @@ TEST(HiddenRowsModel, LongMixedSequencesAgreeWithASimpleModel)
         }
         grid->UnHideRowList();
         grid->UnHideColumn(2);
-        for (int row = 0; row < grid->GetRowCount(); ++row)
-            EXPECT_EQ(grid->GetColors(2, row), clRed);
+        for (int row = 0; row < grid->GetRowCount(); ++row) {
+            if (grid->GetGridCell(1, row)[0] == 'm') {
+                EXPECT_EQ(grid->GetColors(2, row), clRed);
+            }
+        }
     }
 }
 

@@ -289,6 +289,39 @@ TEST_F(GridInput, FixedCellsOpenTheirEditorByTheChosenClick)
     }
 }
 
+TEST_F(GridInput, EnterInTheFixedCellEditorStoresTheTextUnlessRefused)
+{
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "accepted");
+        GridFixture fresh;
+        TCountingGrid* g = fresh.Grid;
+        g->SetColCount(5);
+        g->SetRowCount(6);
+        g->SetCells(2, 0, "Kiln");
+        fresh.Form->Show();
+        g->GetMouseActions()->FixedRowsEdit = fceDblClick;
+        int validations = 0;
+        g->OnCellValidate = [&](TObject*, int, int, AnsiString&, bool& valid) {
+            ++validations;
+            valid = !refuse;
+        };
+        const TRect r = g->CellRect(2, 0);
+        SendDblClick(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        TGridTransEdit* editor = g->GetFixedCellEditor();
+        ASSERT_TRUE(editor->GetVisible());
+        editor->SetText("Steam box");
+        SendKeyTo(editor, VK_RETURN);
+        EXPECT_EQ(validations, 1);
+        EXPECT_EQ(g->GetCells(2, 0), refuse ? "Kiln" : "Steam box");
+        EXPECT_EQ(editor->GetVisible(), refuse);
+        EXPECT_EQ(editor->GetText(), "Steam box") << "no line break typed into it";
+        if (!refuse) {
+            EXPECT_TRUE(g->Focused());
+            EXPECT_EQ(validations, 1) << "leaving the stored editor stores nothing more";
+        }
+    }
+}
+
 TEST_F(GridInput, AFixedCellMarkedEditableIsLeftToTheNormalEditor)
 {
     Grid->GetMouseActions()->FixedRowsEdit = fceDblClick;
@@ -427,6 +460,29 @@ struct LinkLog {
     }
     ~LinkLog() { SetDocumentLauncher(nullptr); }
 };
+
+TEST_F(GridInput, AClickOnAMarkupControlTellsItAndOpensItsEditor)
+{
+    std::vector<std::string> clicked;
+    Grid->OnControlClick = [&](TObject*, int row, int col, const AnsiString& id, const AnsiString& type,
+                               const AnsiString& value) {
+        clicked.push_back(Cell(col, row) + " " + id + " " + type + " " + value);
+    };
+    Grid->SetColWidths(1, 150);
+    Grid->SetRowHeights(1, 30);
+    Grid->SetCells(1, 1, "<B>K</B><CONTROL TYPE=\"EDIT\" ID=\"kiln\" VALUE=\"K3\" WIDTH=\"60\">");
+    const TRect cell = Grid->CellRect(1, 1);
+    SendClick(Grid, cell.Left + 40, cell.Top + 10);
+    EXPECT_EQ(clicked, std::vector<std::string>{"1,1 kiln EDIT K3"});
+    TControlEdit* editor = nullptr;
+    for (int i = 0; i < Grid->GetControlCount(); ++i)
+        if (auto* edit = dynamic_cast<TControlEdit*>(Grid->GetControl(i)); edit && edit->GetVisible())
+            editor = edit;
+    ASSERT_NE(editor, nullptr) << "the control's editor opens";
+    EXPECT_EQ(editor->GetText(), "K3");
+    EXPECT_GE(editor->GetLeft(), cell.Left);
+    EXPECT_LT(editor->GetLeft(), cell.Left + 30);
+}
 
 TEST_F(GridInput, AnchorsOpenOnlyWebAndMailAddressesAndJumpOnlyInsideTheGrid)
 {
@@ -592,6 +648,15 @@ TEST_F(GridInput, ColumnMovesCanBeRefusedAndTheSortColumnFollowsAMove)
     EXPECT_EQ(Grid->GetCells(3, 2), "1:2");
     EXPECT_EQ(Grid->GetCells(1, 2), "2:2");
     EXPECT_EQ(Grid->GetSortSettings()->Column, 2);   // column 3 moved one place toward the old position
+}
+
+TEST_F(GridInput, TheArrowColourPaintsAllFourMoveArrows)
+{
+    EXPECT_EQ(Grid->GetArrowColor(), clLime);
+    Grid->SetArrowColor(clRed);
+    EXPECT_EQ(Grid->GetArrowColor(), clRed);
+    for (int direction = 0; direction < 4; ++direction)
+        EXPECT_EQ(Grid->GetMoveArrow(direction)->GetColor(), clRed) << direction;
 }
 
 TEST_F(GridInput, MovesShowTheCaptionAtThePointerAndArrowsAtTheTarget)
@@ -1054,7 +1119,7 @@ TEST_F(GridInput, ScrollBarAlwaysKeepsTheChosenBarsAndHidesTheOthersWhenTheirCon
 
 TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
 {
-    Grid->GetColumnSize()->Stretch = true;
+    Grid->GetColumnSize()->SetStretch(true);
     Grid->SetFixedCols(0);
     Grid->SetColCount(1);
     Grid->StretchColumn(-1);
@@ -1087,7 +1152,7 @@ TEST_F(GridInput, ControlsInCellsFollowScrollingAndHideOutOfView)
 
 TEST_F(GridInput, AStretchColumnThatIsGoneDoesNotBreakSizing)
 {
-    Grid->GetColumnSize()->Stretch = true;
+    Grid->GetColumnSize()->SetStretch(true);
     Grid->GetColumnSize()->StretchColumn = 5;
     Grid->SetColCount(3);   // the stretch column is gone: sizing goes on, the last widths stay
     EXPECT_NO_THROW(Grid->SetColWidths(1, 80));

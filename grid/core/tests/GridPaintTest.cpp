@@ -704,6 +704,53 @@ TEST(GridPaint, RichTextCellsShowTheirFormattedText)
     EXPECT_FALSE(f.ColumnsWith(image.get(), 2, 1, clRed).empty());
 }
 
+TEST(GridPaint, RaisedAndLoweredRichTextStandsAboveAndBelowTheLine)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultColWidth(80);
+    // A black N sets the line; the red M beside it is normal, raised or lowered.
+    const AnsiString start = "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}N\\cf1 ";
+    f.Grid->SetCellEx(2, 2, start + "M\\par}");
+    f.Grid->SetCellEx(3, 2, start + "\\up6 M\\par}");
+    f.Grid->SetCellEx(4, 2, start + "\\dn6 M\\par}");
+    auto image = RenderToImage(f.Grid);
+    auto middle = [&](int col) {
+        const std::vector<int> rows = f.RowsWith(image.get(), col, 2, clRed);
+        return rows.empty() ? -1.0 : (rows.front() + rows.back()) / 2.0;
+    };
+    const double normal = middle(2), raised = middle(3), lowered = middle(4);
+    SCOPED_TRACE(testing::Message() << normal << " " << raised << " " << lowered);
+    ASSERT_GE(normal, 0);
+    ASSERT_GE(raised, 0);
+    ASSERT_GE(lowered, 0);
+    EXPECT_LT(raised, normal);
+    EXPECT_GT(lowered, normal);
+    // Smaller than the text around them, as the rich editor shows them.
+    EXPECT_LT(f.RowsWith(image.get(), 3, 2, clRed).size(), f.RowsWith(image.get(), 2, 2, clRed).size());
+}
+
+TEST(GridPaint, ACellOfThousandsOfNestedTagsWrapsAtTheCellWidth)
+{
+    // Tags that do not make the cell markup stand as one long word: it breaks at the cell's width, each
+    // line measured once, however long the word (drawing it once took seconds here and grew with the square).
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetDefaultRowHeight(40);
+    AnsiString nested;
+    for (int i = 0; i < 3000; ++i)
+        nested += "<U>";
+    f.Grid->SetCells(1, 1, nested + "x");
+    auto image = RenderToImage(f.Grid);
+    const std::vector<int> inked = f.RowsWith(image.get(), 1, 1, clBlack);
+    ASSERT_FALSE(inked.empty());
+    const int lineHeight = f.Grid->GetCanvas()->TextHeight("gh");
+    EXPECT_LT(inked.front(), lineHeight) << "the text starts on the cell's first line";
+    EXPECT_GT(inked.back(), lineHeight) << "and goes on below it, broken inside the word";
+    // The size the cell needs counts every line: far more than fits in it.
+    EXPECT_GT(f.Grid->GetCellTextSize(1, 1, true).Y, 100 * lineHeight);
+}
+
 TEST(GridPaint, RichTextCellsMeasureTheirLines)
 {
     PaintFixture f;

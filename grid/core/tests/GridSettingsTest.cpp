@@ -113,6 +113,41 @@ TEST_F(GridSettings, RepaintingSettersAndTheOnesThatOnlyStore)
     EXPECT_EQ(Grid->Invalidations, before);
 }
 
+TEST_F(GridSettings, SwitchingStretchOnStretchesTheColumnAtOnce)
+{
+    Grid->SetBounds(0, 0, 400, 200);
+    Grid->SetColCount(3);
+    for (int col = 0; col < 3; ++col)
+        Grid->SetColWidths(col, 50);
+    TColumnSize* size = Grid->GetColumnSize();
+    size->StretchColumn = 1;
+    size->SetStretch(true);
+    EXPECT_EQ(Grid->GetColWidths(1), Grid->GetClientWidth() - 100 - 1);
+    // Off again the widths stay as they are.
+    size->SetStretch(false);
+    Grid->SetColWidths(1, 50);
+    Grid->SetBounds(0, 0, 420, 200);
+    EXPECT_EQ(Grid->GetColWidths(1), 50);
+}
+
+TEST_F(GridSettings, TheDisjunctSelectionsExcludeEachOtherOnlyWhileDesigned)
+{
+    TMouseActions* mouse = Grid->GetMouseActions();
+    mouse->DisjunctRowSelect = true;
+    mouse->DisjunctColSelect = true;
+    mouse->DisjunctCellSelect = true;
+    EXPECT_TRUE(mouse->DisjunctRowSelect && mouse->DisjunctColSelect && mouse->DisjunctCellSelect);
+    Grid->SetDesigning(true);
+    mouse->DisjunctColSelect = false;
+    EXPECT_TRUE(mouse->DisjunctRowSelect && mouse->DisjunctCellSelect) << "switching one off clears nothing";
+    mouse->DisjunctColSelect = true;
+    EXPECT_TRUE(mouse->DisjunctColSelect);
+    EXPECT_FALSE(mouse->DisjunctRowSelect || mouse->DisjunctCellSelect);
+    mouse->DisjunctRowSelect = true;
+    EXPECT_TRUE(mouse->DisjunctRowSelect);
+    EXPECT_FALSE(mouse->DisjunctColSelect || mouse->DisjunctCellSelect);
+}
+
 TEST_F(GridSettings, TheFixedGradientColoursReachTheGridUnlessNone)
 {
     TControlLook* look = Grid->GetControlLook();

@@ -6,6 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,41 @@ TEST(GridEditOnScreen, CtrlEnterBreaksTheLineAndEnterStoresTheTextWithTheBreak)
     input.Key(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
     EXPECT_EQ(g.Grid->GetCells(2, 2), "ab\r\nc");
+}
+
+TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edNormal);
+    int validations = 0;
+    g.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
+        ++validations;
+        valid = value != "oldx";
+    };
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    g.Grid->SetCells(2, 2, "old");
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                          Patience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+    input.Key(VK_END);
+    input.Key('X');
+    input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return validations == 1; }, Patience));
+    // The key press and its character arrive together: both are handled by now.
+    input.Sync();
+    ProcessPendingMessages();
+    EXPECT_EQ(g.Grid->GetInplaceEditor()->GetText(), "old");
+    EXPECT_EQ(g.Grid->GetCells(2, 2), "old");
+    EXPECT_TRUE(g.Grid->GetEditorMode());
+    EXPECT_TRUE(g.Grid->GetEditPending()) << "the refused edit is still to be validated";
+    // Typed over again, the next Enter is validated once more and stores the accepted text.
+    input.Key('Y');
+    input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+    EXPECT_EQ(validations, 2);
+    EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
 }

@@ -1,9 +1,12 @@
 // Cells per second the markup renderer draws: a typical two-line cell (bold, a colour, an anchor) drawn
-// into a cell-sized rectangle of a bitmap, and the same cell only measured, as sizing a row does.
+// into a cell-sized rectangle of a bitmap, and the same cell only measured, as sizing a row does. Then the
+// time one hostile 60 KB cell of 20,000 nested tags takes: as markup, and as the one long word the grid
+// wraps at a narrow cell's width when the tags do not make it markup.
 // Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
 #include "grid/support/Sghtmle.h"
 
 #include "framework/controls/Forms.h"
+#include "framework/graphics/Gdi.h"
 
 #include <chrono>
 #include <cstdio>
@@ -43,5 +46,20 @@ int main()
     std::printf("%-34s %14s\n", "two-line markup cell", "cells/s");
     std::printf("%-34s %14.0f\n", "drawn", CellsPerSecond(canvas, cell, false, 20000));
     std::printf("%-34s %14.0f\n", "measured only", CellsPerSecond(canvas, cell, true, 20000));
+
+    AnsiString bold, underline;
+    for (int i = 0; i < 20000; ++i) {
+        bold += "<B>";
+        underline += "<U>";
+    }
+    bold += "x";
+    underline += "x";
+    std::printf("%-34s %14s\n", "60 KB cell of 20,000 nested tags", "ms");
+    std::printf("%-34s %14.1f\n", "markup drawn", 1000.0 / CellsPerSecond(canvas, bold, false, 1));
+    const auto start = std::chrono::steady_clock::now();
+    TRect narrow = Rect(0, 0, 64, 36);
+    DrawText(canvas->GetHandle(), underline, -1, &narrow, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    const double wrapped = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-34s %14.1f\n", "one word wrapped at 64 pixels", wrapped);
     return 0;
 }

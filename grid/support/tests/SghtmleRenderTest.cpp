@@ -5,6 +5,7 @@
 #include "grid/support/Picturecontainer.h"
 #include "grid/support/tests/GridSupportTestUtil.h"
 
+#include "framework/graphics/DesktopIcons.h"
 #include "framework/graphics/ImgList.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,34 @@ TEST_F(MarkupRender, PicturesThatCannotLoadDrawNothingAndNeverRaise)
     // The cache keeps the address as written, so a file name keeps its case.
     ASSERT_EQ(cache.Count(), 2);
     EXPECT_NE(cache.FindPicture("file:///no/such/File.png"), nullptr);
+}
+
+TEST_F(MarkupRender, SystemPicturesShowTheDesktopsIconOfAFileOrFolder)
+{
+    TIcon probe;
+    if (!GetDesktopStandardIcon(1, false, probe))
+        GTEST_SKIP() << "the desktop has no icon theme";
+    struct Case {
+        const char* src;
+        int width;   // 0: no icon, nothing drawn
+    } cases[] = {
+        {"SSYS:/", 16},                    // a folder that exists
+        {"LSYS:/", 32},
+        {"SSYS:Report 17.txt", 16},         // no such file: the icon of its kind
+        {"LSYS:1", 32},                    // a standard icon by number
+        {"SSYS:99", 0},
+        {"SSYS:99999999999999999999", 0},
+        {"SSYS:", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.src);
+        Canvas()->GetBrush()->SetColor(clWhite);
+        Canvas()->FillRect(Rect(0, 0, 240, 120));
+        TCall c;
+        EXPECT_NO_THROW(Run(AnsiString("<IMG SRC=\"") + k.src + "\">a", c));
+        EXPECT_EQ(c.ExtentX, k.width + CW);
+        EXPECT_EQ(AnyInk(Rect(1, 0, 1 + k.width, 32)), k.width > 0);
+    }
 }
 
 TEST_F(MarkupRender, ControlsAreLaidOutAndHitAtTheirRectangle)
