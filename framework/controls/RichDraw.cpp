@@ -82,7 +82,8 @@ TPoint DrawRichDocument(TCanvas* canvas, const TRichDocument& document, const TR
     auto useFormat = [&](const TRichCharFormat& f) {
         TFont* font = canvas->GetFont();
         font->SetName(f.Name);
-        font->SetSize(f.Size);
+        // Raised and lowered characters are drawn in two thirds of their size, as the rich editor shows them.
+        font->SetSize(f.Offset != 0 ? std::max(1, (f.Size * 2 + 1) / 3) : f.Size);
         font->SetColor(options.TextColor != clNone ? options.TextColor : f.Color);
         font->SetStyle(f.Style);
         font->SetCharset(f.Charset);
@@ -128,8 +129,12 @@ TPoint DrawRichDocument(TCanvas* canvas, const TRichDocument& document, const TR
                     canvas->TextOut(std::max(rect.Left, lineLeft - points(12)), y, WideString(1, WideChar(0x2022)));
                 }
                 for (size_t m = k; m < lineEnd; ++m) {
-                    useFormat(formatAt(pieces[m].From));
-                    canvas->TextOut(x, y, text.substr(pieces[m].From, pieces[m].To - pieces[m].From));
+                    const TRichCharFormat& format = formatAt(pieces[m].From);
+                    useFormat(format);
+                    const WideString piece = text.substr(pieces[m].From, pieces[m].To - pieces[m].From);
+                    // Raised characters stand at the top of their line, lowered ones at its bottom.
+                    const int top = format.Offset < 0 ? y + height - canvas->TextHeight(piece) : y;
+                    canvas->TextOut(x, top, piece);
                     x += pieces[m].Width;
                 }
             }

@@ -39,93 +39,6 @@ TRichDocument CellRichDocument(const AnsiString& text, TFont* font)
     return document;
 }
 
-// Rich text of a cell laid out as the shared rich-text drawing does, with raised and lowered characters
-// as the rich editor shows them: in two thirds of their size, raised ones at the top of their line,
-// lowered ones at its bottom. Answers the size the text needs.
-TPoint DrawCellRichDocument(TCanvas* canvas, const TRichDocument& document, const TRect& rect,
-                            const TRichDrawOptions& options)
-{
-    TFont saved;
-    saved.Assign(canvas->GetFont());
-    const TBrushStyle savedBrush = canvas->GetBrush()->GetStyle();
-    HDC dc = canvas->GetHandle();
-    const int dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
-    auto points = [dpi](int value) { return value * dpi / 72; };
-    const WideString& text = document.Text;
-    const TRichCharFormat fallback;
-    auto formatAt = [&](size_t i) -> const TRichCharFormat& {
-        return i < document.Chars.size() ? document.Chars[i] : (document.Chars.empty() ? fallback : document.Chars.back());
-    };
-    auto useFormat = [&](const TRichCharFormat& f) {
-        TFont* font = canvas->GetFont();
-        font->SetName(f.Name);
-        font->SetSize(f.Offset != 0 ? std::max(1, (f.Size * 2 + 1) / 3) : f.Size);
-        font->SetColor(options.TextColor != clNone ? options.TextColor : f.Color);
-        font->SetStyle(f.Style);
-        font->SetCharset(f.Charset);
-    };
-    int saveIndex = 0;
-    if (options.Render) {
-        saveIndex = SaveDC(dc);
-        IntersectClipRect(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
-        canvas->GetBrush()->SetStyle(bsClear);
-    }
-    int y = rect.Top, widest = 0;
-    size_t position = 0;
-    const size_t paragraphs = std::max<size_t>(1, document.Paras.size());
-    for (size_t p = 0; p < paragraphs && position <= text.size(); ++p) {
-        // The mark closing the last paragraph opens no empty line after it.
-        if (p > 0 && position >= text.size())
-            break;
-        const TRichParaFormat para = p < document.Paras.size() ? document.Paras[p] : TRichParaFormat{};
-        const size_t end = RichParagraphEnd(text, position);
-        const std::vector<TRichPiece> pieces = CutRichPieces(canvas, text, position, end, formatAt, useFormat);
-        const int left = rect.Left + points(para.LeftIndent);
-        const int right = options.WordWrap ? rect.Right - points(para.RightIndent) : 0x3FFFFFFF;
-        size_t k = 0;
-        bool firstLine = true;
-        do {
-            const int lineLeft = left + (firstLine ? points(para.FirstIndent) : 0);
-            int width = 0;
-            const size_t lineEnd = FitRichLine(pieces, k, lineLeft, right, width);
-            int height = RichLineHeight(canvas, text, pieces, k, lineEnd, formatAt, useFormat);
-            if (height == 0) {
-                useFormat(formatAt(position));
-                height = canvas->TextHeight(WideString(u"Wg"));
-            }
-            widest = std::max(widest, lineLeft - rect.Left + width + points(para.RightIndent));
-            if (options.Render) {
-                const int lineRight = options.WordWrap ? right : rect.Right - points(para.RightIndent);
-                int x = para.Alignment == taCenter         ? lineLeft + (lineRight - lineLeft - width) / 2
-                        : para.Alignment == taRightJustify ? lineRight - width
-                                                           : lineLeft;
-                if (firstLine && para.Numbering == nsBullet) {
-                    useFormat(formatAt(position));
-                    canvas->TextOut(std::max(rect.Left, lineLeft - points(12)), y, WideString(1, WideChar(0x2022)));
-                }
-                for (size_t m = k; m < lineEnd; ++m) {
-                    const TRichCharFormat& format = formatAt(pieces[m].From);
-                    useFormat(format);
-                    const WideString piece = text.substr(pieces[m].From, pieces[m].To - pieces[m].From);
-                    const int top = format.Offset < 0 ? y + height - canvas->TextHeight(piece) : y;
-                    canvas->TextOut(x, top, piece);
-                    x += pieces[m].Width;
-                }
-            }
-            y += height;
-            k = lineEnd;
-            firstLine = false;
-        } while (k < pieces.size());
-        position = RichSkipLineBreak(text, end);
-    }
-    if (options.Render) {
-        RestoreDC(dc, saveIndex);
-        canvas->GetBrush()->SetStyle(savedBrush);
-    }
-    canvas->GetFont()->Assign(&saved);
-    return TPoint(widest, y - rect.Top);
-}
-
 }  // namespace
 
 void TVedIvuzedOvuv::SetTheme(TXPColorScheme scheme)
@@ -401,7 +314,7 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
         options.WordWrap = wordWrap;
         options.Render = false;
         const TRect inside{cell.Left + FXYOffset.X, cell.Top + FXYOffset.Y, cell.Right - FXYOffset.X, cell.Bottom};
-        const TPoint needed = DrawCellRichDocument(canvas, document, inside, options);
+        const TPoint needed = DrawRichDocument(canvas, document, inside, options);
         return TPoint(needed.X + 2 * FXYOffset.X, needed.Y + 2 * FXYOffset.Y);
     }
     if (kind == ttUnicode) {
@@ -461,7 +374,7 @@ void TVedIvuzedOvuv::RTFPaint(int col, int row, const TRect& rect, TCanvas* canv
         options.TextColor = FSelectionTextColor;
     const TRect inside{rect.Left + FXYOffset.X, rect.Top + FXYOffset.Y, rect.Right - FXYOffset.X,
                        rect.Bottom - FXYOffset.Y};
-    DrawCellRichDocument(canvas, document, inside, options);
+    DrawRichDocument(canvas, document, inside, options);
 }
 
 AnsiString TVedIvuzedOvuv::RichPlainText(const AnsiString& text) const
