@@ -29,7 +29,7 @@ enum : Byte {
 
 constexpr char Signature[] = "TPF0";
 // Counts beyond these mark a stream as damaged.
-constexpr long long MaxBinCells = 1LL << 25;
+constexpr long long MaxBinCells = MaxLoadCellCount;
 
 constexpr const char* AlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 constexpr const char* VAlignmentNames[] = {"vtaTop", "vtaCenter", "vtaBottom"};
