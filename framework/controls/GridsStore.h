@@ -47,6 +47,8 @@ public:
     // Exchanges the texts and objects of two rows in every stored column; no copy of any text.
     void SwapRows(int row1, int row2);
     void Clear();
+    // Room for rowCount rows in columns 0..colCount-1, so a load that fills them grows nothing cell by cell.
+    void Reserve(int colCount, int rowCount);
     // Cells stored (with or without content): for the memory figures of the benchmark.
     size_t CellSlots() const;
 

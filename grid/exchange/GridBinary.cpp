@@ -1056,7 +1056,7 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
 
 void TVedIvuzedOvuv::LoadFromBinStream(TStream* stream)
 {
-    LoadAtPointFromBinStream(TPoint(0, 0), stream);
+    GuardLoad("the stream", [&] { LoadAtPointFromBinStream(TPoint(0, 0), stream); });
     int nodes = 0;
     for (int r = GetFixedRows(); r < GetRowCount(); ++r)
         if (GetCellType(0, r) == ctNode)
@@ -1069,8 +1069,10 @@ void TVedIvuzedOvuv::LoadFromBinStream(TStream* stream)
 
 void TVedIvuzedOvuv::LoadFromBinFile(const AnsiString& fileName)
 {
-    TStringStream stream(ReadExchangeFile(fileName, "Cannot open file "));
-    LoadFromBinStream(&stream);
+    GuardLoad(fileName, [&] {
+        TStringStream stream(ReadExchangeFile(fileName, "Cannot open file "));
+        LoadFromBinStream(&stream);
+    });
 }
 
 void TVedIvuzedOvuv::CopyBinFunc(const TGridRect& rect)

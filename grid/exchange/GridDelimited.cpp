@@ -138,11 +138,24 @@ bool RecordsEndWithLF(std::string_view data)
 
 // The parsed file: the fields of all records one after the other, and where each record ends. An empty
 // field after the last delimiter of a line is absent, so a record's fields always start at its first
-// column and a shorter record leaves the cells after it as they were.
+// column and a shorter record leaves the cells after it as they were. A field that is the file's bytes
+// as they stand points into the file; only one that changed on reading is copied, into Changed.
+struct TCSVField {
+    size_t Offset = 0;
+    unsigned Size = 0;
+    bool InChanged = false;
+};
+
 struct TCSVData {
-    std::vector<AnsiString> Fields;
+    std::vector<TCSVField> Fields;
     std::vector<size_t> RecordEnds;
+    AnsiString Changed;
     int Widest = 0;
+
+    std::string_view Text(std::string_view file, const TCSVField& field) const
+    {
+        return (field.InChanged ? std::string_view(Changed) : file).substr(field.Offset, field.Size);
+    }
 };
 
 enum class TCSVError { None, UnclosedQuote, TooManyFields, TooManyRecords, TooManyCells };
@@ -167,8 +180,8 @@ public:
 
     TCSVError Parse(TCSVData& out)
     {
-        // A first guess at the size saves most regrowth: about 8 bytes a field.
-        out.Fields.reserve(FData.size() / 8 + 1);
+        // A first guess at the size saves most regrowth: about 16 bytes a field.
+        out.Fields.reserve(FData.size() / 16 + 1);
         while (FPos < FData.size()) {
             if (out.RecordEnds.size() >= static_cast<size_t>(FMaxRecords))
                 return TCSVError::TooManyRecords;
@@ -180,12 +193,12 @@ public:
                     return TCSVError::TooManyFields;
                 if (out.Fields.size() >= static_cast<size_t>(MaxLoadCellCount))
                     return TCSVError::TooManyCells;
-                AnsiString& field = out.Fields.emplace_back();
+                TCSVField& field = out.Fields.emplace_back();
                 if (FData[FPos] == '"') {
-                    if (!ReadQuoted(field))
+                    if (!ReadQuoted(field, out.Changed))
                         return TCSVError::UnclosedQuote;
                 } else {
-                    ReadPlain(field);
+                    ReadPlain(field, out.Changed);
                 }
                 if (FPos >= FData.size() || FData[FPos] != FDelimiter || !FHasDelimiter)
                     break;
@@ -208,8 +221,29 @@ private:
                (FData[FPos] == '\r' && FPos + 1 < FData.size() && FData[FPos + 1] == '\n');
     }
 
+    static void Point(TCSVField& field, size_t offset, size_t size, bool inChanged)
+    {
+        field.Offset = offset;
+        field.Size = static_cast<unsigned>(size);
+        field.InChanged = inChanged;
+    }
+
+    // A field's text as it was read, kept as it is or, when reading changes it, copied.
+    void Keep(TCSVField& field, size_t start, size_t end, bool copied, bool mark, bool quoted, AnsiString& changed)
+    {
+        if (!copied && !mark && !FOem && !(FJava && !quoted && end - start == 1 && FData[start] == '^')) {
+            Point(field, start, end - start, false);
+            return;
+        }
+        if (!copied)
+            FScratch.assign(FData.data() + start, end - start);
+        Finish(FScratch, mark, quoted);
+        Point(field, changed.size(), FScratch.size(), true);
+        changed += FScratch;
+    }
+
     // An unquoted field: up to the delimiter or the line end; doubled quotes become single.
-    void ReadPlain(AnsiString& field)
+    void ReadPlain(TCSVField& field, AnsiString& changed)
     {
         const size_t start = FPos;
         bool quote = false;
@@ -228,49 +262,65 @@ private:
             mark |= c != '"' && c != '\r';
             ++FPos;
         }
-        field.assign(FData.data() + start, FPos - start);
         if (quote)
-            field = DoubleToSingleChar('"', field);
-        Finish(field, mark, false);
+            FScratch = DoubleToSingleChar('"', AnsiString(FData.substr(start, FPos - start)));
+        Keep(field, start, FPos, quote, mark, false, changed);
     }
 
     // A quoted field: to the closing quote; a doubled quote stands for one.
-    bool ReadQuoted(AnsiString& field)
+    bool ReadQuoted(TCSVField& field, AnsiString& changed)
     {
         ++FPos;
-        bool mark = false;
+        const size_t start = FPos;
         const size_t size = FData.size();
+        const char breakMark = FJava ? '~' : CSVLineBreak;
+        bool copied = false;
+        bool mark = false;
         for (;;) {
             size_t run = FPos;
-            while (run < size && FData[run] != '"' && !(FLFRecords && FData[run] == '\n'))
+            while (run < size && FData[run] != '"' && !(FLFRecords && FData[run] == '\n')) {
+                mark |= FData[run] == breakMark;
                 ++run;
-            const std::string_view chunk = FData.substr(FPos, run - FPos);
-            if (!mark)
-                mark = chunk.find(FJava ? '~' : CSVLineBreak) != std::string_view::npos;
-            field.append(chunk);
-            FPos = run;
-            if (FPos >= size)
+            }
+            if (run >= size)
                 return false;
+            const bool closing = FData[run] == '"' && !(run + 1 < size && FData[run + 1] == '"');
+            if (closing && !copied) {
+                FPos = run + 1;
+                SkipToDelimiter();
+                Keep(field, start, run, false, mark, true, changed);
+                return true;
+            }
+            if (!copied) {
+                FScratch.clear();
+                copied = true;
+            }
+            FScratch.append(FData.data() + FPos, run - FPos);
+            FPos = run;
+            if (closing) {
+                ++FPos;
+                break;
+            }
             if (FData[FPos] == '\n') {
                 // A file with LF line ends: its LF is the grid's CR LF.
-                if (field.empty() || field.back() != '\r')
-                    field.push_back('\r');
-                field.push_back('\n');
+                if (FScratch.empty() || FScratch.back() != '\r')
+                    FScratch.push_back('\r');
+                FScratch.push_back('\n');
                 ++FPos;
                 continue;
             }
-            if (FPos + 1 < size && FData[FPos + 1] == '"') {
-                field.push_back('"');
-                FPos += 2;
-                continue;
-            }
-            ++FPos;
-            break;
+            FScratch.push_back('"');
+            FPos += 2;
         }
-        while (FPos < size && !AtLineEnd() && !(FHasDelimiter && FData[FPos] == FDelimiter))
-            ++FPos;
-        Finish(field, mark, true);
+        SkipToDelimiter();
+        Keep(field, start, FPos, true, mark, true, changed);
         return true;
+    }
+
+    void SkipToDelimiter()
+    {
+        while (FPos < FData.size() && !AtLineEnd() && !(FHasDelimiter && FData[FPos] == FDelimiter))
+            ++FPos;
     }
 
     // The cell text of a field: from the OEM code page, then the format's line-break marks.
@@ -299,6 +349,7 @@ private:
     int FMaxRecords;
     bool FLFRecords;
     bool FStop[256] = {};
+    AnsiString FScratch;
 };
 
 // Appends one field of a written line. A field is quoted when it holds the delimiter, a double quote
@@ -360,7 +411,7 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
     const char delimiter = FCSVDelimiter == '\0' ? ',' : FCSVDelimiter;
     const TSaveRange range = GetExportRange(*this);
     AnsiString out;
-    out.reserve(static_cast<size_t>(Max(0, range.ColCount())) * static_cast<size_t>(Max(0, range.RowCount())) * 8);
+    out.reserve(static_cast<size_t>(Max(0, range.ColCount())) * static_cast<size_t>(Max(0, range.RowCount())) * 16);
     TProgressTracker progress;
     ExportNotification(esExportStart, -1);
     for (int r = range.StartRow; r <= range.EndRow; ++r) {
@@ -427,15 +478,26 @@ void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)
             SetColCount(colCount);
             SetRowCount(static_cast<int>(rowCount));
             std::vector<int> realCols(static_cast<size_t>(data.Widest));
-            for (int k = 0; k < data.Widest; ++k)
+            int storeCols = 0;
+            for (int k = 0; k < data.Widest; ++k) {
                 realCols[static_cast<size_t>(k)] = RealSaveColumn(*this, colOffset + k);
+                storeCols = Max(storeCols, realCols[static_cast<size_t>(k)] + 1);
+            }
+            // Sized once when the records are about as wide as each other (a ragged file would reserve far
+            // more than it fills).
+            if (static_cast<double>(data.Widest) * static_cast<double>(data.RecordEnds.size()) <=
+                2.0 * static_cast<double>(data.Fields.size()) + 1024)
+                ReserveCells(storeCols, startRow + static_cast<int>(data.RecordEnds.size()));
             TProgressTracker progress;
             const size_t records = data.RecordEnds.size();
             size_t field = 0;
             int row = startRow;
+            AnsiString text;
             for (size_t i = 0; i < records; ++i, ++row) {
-                for (int k = 0; field < data.RecordEnds[i]; ++field, ++k)
-                    LoadCell(realCols[static_cast<size_t>(k)], row, data.Fields[field]);
+                for (int k = 0; field < data.RecordEnds[i]; ++field, ++k) {
+                    text.assign(data.Text(bytes, data.Fields[field]));
+                    LoadCell(realCols[static_cast<size_t>(k)], row, text);
+                }
                 if (OnFileProgress)
                     progress.Report(OnFileProgress, this, static_cast<double>(i + 1) / static_cast<double>(records));
             }
