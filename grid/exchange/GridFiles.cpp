@@ -110,6 +110,14 @@ bool TooManyCells(long long cols, long long rows) { return cols * rows > MaxLoad
 // on a line of its own kind, "ce col,row,text", whose text keeps CR, LF and the backslash as \r, \n, \\.
 void AppendCell(AnsiString& out, long long col, long long row, const AnsiString& text)
 {
+    if (text.find_first_of("\r\n\x08\x09") == AnsiString::npos) {
+        AppendNumber(out, col);
+        out += ',';
+        AppendNumber(out, row);
+        out += ',';
+        AppendLine(out, text);
+        return;
+    }
     AnsiString classic = LfToFile(text);
     if (FileToLf(classic, true) == text) {
         AppendNumber(out, col);
@@ -175,12 +183,23 @@ void ForSavedCells(TVedIvuzedOvuv& grid, const TSaveRange& range, const std::fun
 {
     const bool sparse = !dynamic_cast<TVedIvaradIrur*>(&grid) && !grid.OnSaveCell && !grid.OnGetDisplText &&
                         !grid.OnGetDisplWideText && !grid.OnGetFloatFormat;
-    if (!sparse) {
+    const auto everyCell = [&] {
         for (int r = range.StartRow; r <= range.EndRow; ++r) {
             visit.Row(r);
             for (int c = range.StartCol; c <= range.EndCol; ++c)
                 visit.Cell(c, r);
         }
+    };
+    if (!sparse) {
+        everyCell();
+        return;
+    }
+    // Where the store holds about as many cells as the range has, every cell is visited as it is.
+    long long slots = 0;
+    for (int c = range.StartCol; c <= range.EndCol; ++c)
+        slots += Max(0, std::min(store.StoredRows(realCol(c)), range.EndRow + 1) - range.StartRow);
+    if (slots * 2 >= static_cast<long long>(range.ColCount()) * range.RowCount()) {
+        everyCell();
         return;
     }
     std::vector<std::pair<int, int>> cells;
