@@ -178,6 +178,15 @@ void TGridCellStore::CopyRow(int from, int to, int colCount)
 
 void TGridCellStore::Clear() { FColumns.clear(); }
 
+void TGridCellStore::Reserve(int colCount, int rowCount)
+{
+    if (colCount <= 0 || rowCount <= 0)
+        return;
+    Column(colCount - 1, true);
+    for (int col = 0; col < colCount; ++col)
+        FColumns[static_cast<size_t>(col)].reserve(static_cast<size_t>(rowCount));
+}
+
 size_t TGridCellStore::CellSlots() const
 {
     size_t slots = 0;

@@ -23,6 +23,11 @@ public:
     bool Holds(int col, int row) const;
     // Columns that hold cells (may exceed the grid's column count).
     int StoredColumns() const { return static_cast<int>(FColumns.size()); }
+    // Rows stored in a column (cells past them hold nothing): lets a writer pass empty cells by.
+    int StoredRows(int col) const
+    {
+        return col >= 0 && col < StoredColumns() ? static_cast<int>(FColumns[static_cast<size_t>(col)].size()) : 0;
+    }
 
     // Drops every row from `rowCount` on in every column; their objects are let go, not freed.
     void TruncateRows(int rowCount);
@@ -42,6 +47,8 @@ public:
     // Exchanges the texts and objects of two rows in every stored column; no copy of any text.
     void SwapRows(int row1, int row2);
     void Clear();
+    // Room for rowCount rows in columns 0..colCount-1, so a load that fills them grows nothing cell by cell.
+    void Reserve(int colCount, int rowCount);
     // Cells stored (with or without content): for the memory figures of the benchmark.
     size_t CellSlots() const;
 

@@ -3,7 +3,14 @@
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 
+#include <cerrno>
 #include <cmath>
+#include <new>
+
+void ThrowOutOfMemory(const AnsiString& source)
+{
+    throw ZOriDidiDeriv("Not enough memory to load " + source);
+}
 
 AnsiString ReadExchangeFile(const AnsiString& fileName, const AnsiString& openFailure)
 {
@@ -16,22 +23,28 @@ AnsiString ReadExchangeFile(const AnsiString& fileName, const AnsiString& openFa
         return bytes;
     } catch (const Exception&) {
         throw ZOriDidiDeriv(openFailure + fileName);
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory(fileName);
     }
 }
 
 void WriteExchangeFile(const AnsiString& fileName, const AnsiString& bytes, bool append,
                        const AnsiString& createFailure)
 {
-    try {
-        const bool exists = append && FileExists(fileName);
-        TFileStream file(fileName, exists ? fmOpenWrite : fmCreate);
-        if (exists)
-            file.Seek(0, soEnd);
-        if (!bytes.empty())
-            file.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
-    } catch (const Exception&) {
-        throw ZOriDidiDeriv(createFailure + fileName);
+    // The file is replaced whole: a save cut short leaves the old file, an append included.
+    int error = 0;
+    if (append) {
+        AnsiString whole;
+        error = ReadFileBytes(fileName, whole);
+        if (error == ENOENT)
+            error = WriteFileAtomically(fileName, bytes);
+        else if (error == 0)
+            error = WriteFileAtomically(fileName, whole.append(bytes));
+    } else {
+        error = WriteFileAtomically(fileName, bytes);
     }
+    if (error != 0)
+        throw ZOriDidiDeriv(createFailure + fileName);
 }
 
 int TProgressTracker::RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }

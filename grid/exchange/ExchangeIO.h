@@ -4,9 +4,23 @@
 #include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
 
+#include <new>
+
 // The file's bytes; ZOriDidiDeriv openFailure + file name when it cannot be read.
 AnsiString ReadExchangeFile(const AnsiString& fileName, const AnsiString& openFailure);
-// Writes (or appends) the bytes; ZOriDidiDeriv createFailure + file name when the file cannot be written.
+// Raises ZOriDidiDeriv "Not enough memory to load " + source: how a load reports an allocation that failed.
+[[noreturn]] void ThrowOutOfMemory(const AnsiString& source);
+// Runs a load; an allocation that fails inside it reaches the caller as the loader's own error.
+template <class Load> void GuardLoad(const AnsiString& source, Load&& load)
+{
+    try {
+        load();
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory(source);
+    }
+}
+// Replaces the file whole with the bytes (or with its old bytes followed by them), through the framework's
+// atomic writer: a save cut short leaves the old file. ZOriDidiDeriv createFailure + file name on failure.
 void WriteExchangeFile(const AnsiString& fileName, const AnsiString& bytes, bool append,
                        const AnsiString& createFailure);
 

@@ -29,7 +29,7 @@ enum : Byte {
 
 constexpr char Signature[] = "TPF0";
 // Counts beyond these mark a stream as damaged.
-constexpr long long MaxBinCells = 1LL << 25;
+constexpr long long MaxBinCells = MaxLoadCellCount;
 
 constexpr const char* AlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 constexpr const char* VAlignmentNames[] = {"vtaTop", "vtaCenter", "vtaBottom"};
@@ -1056,7 +1056,7 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
 
 void TVedIvuzedOvuv::LoadFromBinStream(TStream* stream)
 {
-    LoadAtPointFromBinStream(TPoint(0, 0), stream);
+    GuardLoad("the stream", [&] { LoadAtPointFromBinStream(TPoint(0, 0), stream); });
     int nodes = 0;
     for (int r = GetFixedRows(); r < GetRowCount(); ++r)
         if (GetCellType(0, r) == ctNode)
@@ -1069,8 +1069,10 @@ void TVedIvuzedOvuv::LoadFromBinStream(TStream* stream)
 
 void TVedIvuzedOvuv::LoadFromBinFile(const AnsiString& fileName)
 {
-    TStringStream stream(ReadExchangeFile(fileName, "Cannot open file "));
-    LoadFromBinStream(&stream);
+    GuardLoad(fileName, [&] {
+        TStringStream stream(ReadExchangeFile(fileName, "Cannot open file "));
+        LoadFromBinStream(&stream);
+    });
 }
 
 void TVedIvuzedOvuv::CopyBinFunc(const TGridRect& rect)

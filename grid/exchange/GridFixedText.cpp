@@ -73,10 +73,18 @@ AnsiString TrimBlanks(std::string_view text)
 
 int TVedIvuzedOvuv::MaxCharsInCol(int col)
 {
+    // Without Multilinecells a text shows, and is written, as its first line alone.
+    const bool multiLine = GetMultilinecells();
     int widest = 0;
-    for (int r = 0; r < GetRowCount(); ++r)
-        for (const AnsiString& line : SplitLines(SaveCell(col, r)))
+    for (int r = 0; r < GetRowCount(); ++r) {
+        const AnsiString text = SaveCell(col, r);
+        if (!multiLine) {
+            widest = Max(widest, CharLength(FirstLine(text)));
+            continue;
+        }
+        for (const AnsiString& line : SplitLines(text))
             widest = Max(widest, CharLength(line));
+    }
     return widest;
 }
 
@@ -106,53 +114,55 @@ void TVedIvuzedOvuv::SaveToFixed(const AnsiString& fileName, TIntList* widths)
 
 void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positions)
 {
-    const int count = positions->GetCount();
-    bool valid = count >= 2 && positions->GetInteger(0) >= 1;
-    for (int k = 1; valid && k < count; ++k)
-        valid = positions->GetInteger(k) > positions->GetInteger(k - 1);
-    if (!valid)
-        throw ZOriDidiDeriv("Invalid column positions for " + fileName);
-    if (GetFixedCols() + count - 1 > MaxLoadColCount)
-        throw ZOriDidiDeriv("Invalid column positions for " + fileName);
-    AnsiString data;
-    try {
-        data = ReadExchangeFile(fileName, "File ");
-    } catch (const ZOriDidiDeriv&) {
-        throw ZOriDidiDeriv("File " + fileName + " not found");
-    }
-
-    std::vector<std::vector<AnsiString>> rows;
-    size_t pos = 0;
-    while (pos < data.size()) {
-        size_t lf = data.find('\n', pos);
-        if (lf == AnsiString::npos)
-            lf = data.size();
-        std::string_view line(data.data() + pos, lf - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        pos = lf + 1;
-        std::vector<AnsiString> fields;
-        for (int k = 1; k < count; ++k) {
-            const size_t from = ByteOffset(line, positions->GetInteger(k - 1) - 1);
-            const size_t to = ByteOffset(line, positions->GetInteger(k) - 1);
-            fields.push_back(TrimBlanks(line.substr(from, to - from)));
+    GuardLoad(fileName, [&] {
+        const int count = positions->GetCount();
+        bool valid = count >= 2 && positions->GetInteger(0) >= 1;
+        for (int k = 1; valid && k < count; ++k)
+            valid = positions->GetInteger(k) > positions->GetInteger(k - 1);
+        if (!valid)
+            throw ZOriDidiDeriv("Invalid column positions for " + fileName);
+        if (GetFixedCols() + count - 1 > MaxLoadColCount)
+            throw ZOriDidiDeriv("Invalid column positions for " + fileName);
+        AnsiString data;
+        try {
+            data = ReadExchangeFile(fileName, "File ");
+        } catch (const ZOriDidiDeriv&) {
+            throw ZOriDidiDeriv("File " + fileName + " not found");
         }
-        rows.push_back(std::move(fields));
-        if (rows.size() > static_cast<size_t>(MaxLoadRowCount))
-            throw ZOriDidiDeriv("Too much data in file " + fileName);
-    }
 
-    SetColCount(LoadColCount(*this, GetFixedCols() + count - 1));
-    const TSaveRange range = GetSaveRange(*this);
-    int row = range.StartRow;
-    for (size_t i = 0; i < rows.size(); ++i, ++row) {
-        if (row >= GetRowCount())
-            SetRowCount(row + 1);
-        for (size_t k = 0; k < rows[i].size(); ++k)
-            LoadCell(RealSaveColumn(*this, range.StartCol + static_cast<int>(k)), row, rows[i][k]);
-    }
-    CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
-    CellsLoaded();
+        std::vector<std::vector<AnsiString>> rows;
+        size_t pos = 0;
+        while (pos < data.size()) {
+            size_t lf = data.find('\n', pos);
+            if (lf == AnsiString::npos)
+                lf = data.size();
+            std::string_view line(data.data() + pos, lf - pos);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            pos = lf + 1;
+            std::vector<AnsiString> fields;
+            for (int k = 1; k < count; ++k) {
+                const size_t from = ByteOffset(line, positions->GetInteger(k - 1) - 1);
+                const size_t to = ByteOffset(line, positions->GetInteger(k) - 1);
+                fields.push_back(TrimBlanks(line.substr(from, to - from)));
+            }
+            rows.push_back(std::move(fields));
+            if (rows.size() > static_cast<size_t>(MaxLoadRowCount))
+                throw ZOriDidiDeriv("Too much data in file " + fileName);
+        }
+
+        SetColCount(LoadColCount(*this, GetFixedCols() + count - 1));
+        const TSaveRange range = GetSaveRange(*this);
+        int row = range.StartRow;
+        for (size_t i = 0; i < rows.size(); ++i, ++row) {
+            if (row >= GetRowCount())
+                SetRowCount(row + 1);
+            for (size_t k = 0; k < rows[i].size(); ++k)
+                LoadCell(RealSaveColumn(*this, range.StartCol + static_cast<int>(k)), row, rows[i][k]);
+        }
+        CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+        CellsLoaded();
+    });
 }
 
 void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)

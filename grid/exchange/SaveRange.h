@@ -59,3 +59,17 @@ inline int LoadColCount(const TVedIvuzedOvuv& grid, int savedCols)
 // The largest grid a file's header may ask for; a larger count marks the file as damaged.
 constexpr int MaxLoadColCount = 1 << 16;
 constexpr int MaxLoadRowCount = 1 << 22;
+// The most cells a load may make: a grid of both largest counts would be far too many to hold or save.
+constexpr long long MaxLoadCellCount = 1LL << 25;
+
+// Holds the grid's update lock while a load writes its cells, so the grid repaints once at the end.
+class TLoadUpdate {
+public:
+    explicit TLoadUpdate(TVedIvuzedOvuv& grid) : FGrid(grid) { FGrid.BeginUpdate(); }
+    ~TLoadUpdate() { FGrid.EndUpdate(); }
+    TLoadUpdate(const TLoadUpdate&) = delete;
+    TLoadUpdate& operator=(const TLoadUpdate&) = delete;
+
+private:
+    TVedIvuzedOvuv& FGrid;
+};

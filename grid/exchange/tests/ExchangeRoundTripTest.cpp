@@ -89,6 +89,38 @@ TEST(ExchangeRoundTrip, EveryFormatGivesBackTheSameCells)
     }
 }
 
+// Texts that stress each format's own marks: lone CR and LF, the native format's characters 8 and 9
+// beside line breaks, backslashes, the java style's "^", and cells holding the delimiter candidates
+// inside quotes in the first two lines, where delimiter detection must not count them. (The java style's
+// "~" and plain CSV's character 11 are their line-break marks and read back as line breaks.)
+TEST(ExchangeRoundTrip, EveryTextComesBackByteForByte)
+{
+    const std::vector<std::vector<AnsiString>> texts = {
+        {"a,b", "t\tu", "lone\rCR", "lone\nLF", "\\r \\n \\"},
+        {"c", "d\te", "tab\tand\r\nbreak", "bs\x08alone", "bs\x08and\r\nbreak"},
+        {"^", "end CR\r", "\nstarts with LF", "\r\n", "mixed\r\n\n\r\r\n"},
+    };
+    TScratchFolder folder;
+    for (const Format& format : Formats()) {
+        SCOPED_TRACE(format.name);
+        GridFixture source;
+        FillGrid(source.Grid, texts, 0, 0);
+        source.Grid->SetMultilinecells(true);
+        format.setup(source.Grid);
+        format.save(source.Grid, folder.File("trip"));
+
+        GridFixture target;
+        target.Grid->SetMultilinecells(true);
+        format.setup(target.Grid);
+        format.load(target.Grid, folder.File("trip"));
+        ASSERT_EQ(target.Grid->GetColCount(), 5);
+        ASSERT_EQ(target.Grid->GetRowCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 5; ++c)
+                EXPECT_EQ(target.Grid->GetCells(c, r), texts[r][c]) << c << "," << r;
+    }
+}
+
 // XML keeps no empty cells, so the texts fill every normal cell; the field names become the headers.
 TEST(ExchangeRoundTrip, XmlGivesBackTheSameCells)
 {

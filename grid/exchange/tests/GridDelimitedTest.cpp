@@ -28,6 +28,10 @@ TEST(GridDelimited, WritesFieldsQuotedForEachSetting)
          "^,a~b,\"x,y\"\r\n"},
         {"semicolon", {{"a;b", "c,d"}}, [](TVedIvuzedOvuv* g) { g->SetCSVDelimiter(';'); },
          "\"a;b\";c,d\r\n"},
+        {"java style keeps a lone line feed", {{"a\nb", "c\rd"}}, [](TVedIvuzedOvuv* g) { g->SetJavaCSV(true); },
+         "\"a\nb\",\"c\rd\"\r\n"},
+        {"always quotes keep the line breaks", {{"a\r\nb", "c\nd"}}, [](TVedIvuzedOvuv* g) { g->SetAlwaysQuotes(true); },
+         "\"a\r\nb\",\"c\nd\"\r\n"},
         {"line break with Multilinecells off", {{"a\r\nb", "c"}},
          [](TVedIvuzedOvuv* g) { g->SetMultilinecells(false); }, "\"a\x0B" "b\",c\r\n"},
     };
@@ -73,16 +77,26 @@ TEST(GridDelimited, ReadsQuotedFieldsOverSeveralLinesFromOtherPrograms)
 {
     TScratchFolder folder;
     // Line breaks inside quotes as CR LF and as LF alone, doubled quotes, a file ending without a line end.
-    WriteBytes(folder.File("other.csv"),
-               "id,note,qty\r\n1,\"first line\r\nsecond, with comma\",3\r\n2,\"say \"\"x\"\"\nnext\",4\n3,plain,5");
-    GridFixture f;
-    f.Grid->LoadFromCSV(folder.File("other.csv"));
-    EXPECT_EQ(f.Grid->GetRowCount(), 4);
-    EXPECT_EQ(f.Grid->GetCells(1, 1), "first line\r\nsecond, with comma");
-    EXPECT_EQ(f.Grid->GetCells(2, 1), "3");
-    EXPECT_EQ(f.Grid->GetCells(1, 2), "say \"x\"\r\nnext");
-    EXPECT_EQ(f.Grid->GetCells(2, 2), "4");
-    EXPECT_EQ(f.Grid->GetCells(2, 3), "5");
+    // Where records end with CR LF the bytes between quotes are the text; where they end with LF alone,
+    // that LF is the file's line break and becomes the grid's CR LF.
+    struct Case {
+        const char* lineEnd;
+        const char* secondNote;
+    };
+    for (const Case& c : {Case{"\r\n", "say \"x\"\nnext"}, Case{"\n", "say \"x\"\r\nnext"}}) {
+        SCOPED_TRACE(c.lineEnd);
+        const AnsiString end = c.lineEnd;
+        WriteBytes(folder.File("other.csv"), "id,note,qty" + end + "1,\"first line\r\nsecond, with comma\",3" + end +
+                                                 "2,\"say \"\"x\"\"\nnext\",4" + end + "3,plain,5");
+        GridFixture f;
+        f.Grid->LoadFromCSV(folder.File("other.csv"));
+        EXPECT_EQ(f.Grid->GetRowCount(), 4);
+        EXPECT_EQ(f.Grid->GetCells(1, 1), "first line\r\nsecond, with comma");
+        EXPECT_EQ(f.Grid->GetCells(2, 1), "3");
+        EXPECT_EQ(f.Grid->GetCells(1, 2), c.secondNote);
+        EXPECT_EQ(f.Grid->GetCells(2, 2), "4");
+        EXPECT_EQ(f.Grid->GetCells(2, 3), "5");
+    }
 }
 
 TEST(GridDelimited, RefusesAnUnclosedQuoteAndLeavesTheGridAsItWas)

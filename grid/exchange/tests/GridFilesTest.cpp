@@ -94,6 +94,7 @@ TEST(GridFiles, RefusesADamagedFileAndLeavesTheGridAsItWas)
         {"cut before the line end", WholeFile.substr(0, WholeFile.size() - 1)},
         {"cell line with one comma", "3,3\r\n1,1,a\r\n1,b\r\n"},
         {"line with no comma", "3,3\r\ngarbage\r\n"},
+        {"header of more cells than a load makes", "65536,4194304\r\n"},
     };
     GridFixture f;
     TScratchFolder folder;
@@ -153,8 +154,12 @@ TEST(GridFiles, StreamRefusesBadNumbersAndCellsOutsideTheGridAreSkipped)
     GridFixture f;
     FillGrid(f.Grid, {{"a", "b"}, {"c", "d"}}, 0, 0);
     const TGridSnapshot before(f.Grid);
-    for (const AnsiString& bytes : {AnsiString("2,2\r\n0,x,bad\r\n"), AnsiString("2,2\r\ncw 1,wide\r\n"),
-                                    AnsiString("2,a\r\n"), AnsiString("2,2\r\n0,0,cut")}) {
+    // A number beyond a 32-bit integer is no number, wherever it stands.
+    for (const AnsiString& bytes :
+         {AnsiString("2,2\r\n0,x,bad\r\n"), AnsiString("2,2\r\ncw 1,wide\r\n"), AnsiString("2,a\r\n"),
+          AnsiString("2,2\r\n0,0,cut"), AnsiString("2,2\r\n99999999999,0,far\r\n"),
+          AnsiString("2,2\r\n0,-99999999999,far\r\n"), AnsiString("2,2\r\ncw 4294967297,5\r\n"),
+          AnsiString("2,4294967298\r\n"), AnsiString("65536,4194304\r\n")}) {
         SCOPED_TRACE(bytes);
         TStringStream stream("lead" + bytes);
         stream.SetPosition(4);

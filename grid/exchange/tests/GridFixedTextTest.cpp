@@ -101,4 +101,23 @@ TEST(GridFixedText, AsciiTablePadsAlignsAndContinuesMultiLineCells)
     EXPECT_EQ(ReadBytes(folder.File("a1.txt")), once + once);
 }
 
+// Without Multilinecells a text is its first line, so that line alone sizes its column; with it, the
+// longest line does.
+TEST(GridFixedText, AMultiLineTextIsAsWideAsTheLinesWritten)
+{
+    TScratchFolder folder;
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine);
+        GridFixture f;
+        FillGrid(f.Grid, {{"ab\r\nlonger line", "c"}}, 0, 0);
+        f.Grid->SetMultilinecells(multiLine);
+        auto widths = List({});
+        f.Grid->SaveToFixed(folder.File("f.txt"), widths.get());
+        EXPECT_EQ(widths->GetStrValue(), multiLine ? "12,2" : "3,2");
+        f.Grid->SaveToASCII(folder.File("a.txt"));
+        EXPECT_EQ(ReadBytes(folder.File("a.txt")),
+                  multiLine ? AnsiString("ab          c \r\nlonger line \r\n") : AnsiString("ab c \r\n"));
+    }
+}
+
 }  // namespace
