@@ -4,7 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/Datamodule.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "framework/data/ADODB.h"

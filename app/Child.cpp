@@ -5,7 +5,7 @@
 #include "app/AppMessages.h"
 #include "app/ChamberSettings.h"
 #include "app/Main.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "controls/instruments/Mvupdown.h"

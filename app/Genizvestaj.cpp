@@ -3,7 +3,7 @@
 #include "app/Genizvestaj.h"
 
 #include "app/Main.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Dialogs.h"

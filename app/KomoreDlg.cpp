@@ -4,7 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/Datamodule.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"

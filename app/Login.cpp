@@ -3,7 +3,7 @@
 #include "app/Login.h"
 
 #include "app/AppMessages.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/DB.h"

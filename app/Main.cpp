@@ -17,7 +17,7 @@
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
 #include "app/Uabout.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/BusTexts.h"
 #include "controls/unicode/Uktmenus.h"
 #include "framework/controls/ActnList.h"

@@ -4,7 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/Main.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/Classes.h"

@@ -4,7 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/MainLink.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/LinkSettings.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktstdctrls.h"

@@ -2,7 +2,7 @@
 
 #include "app/PasswordForm.h"
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"
 

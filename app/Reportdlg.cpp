@@ -7,7 +7,7 @@
 #include "app/Genizvestaj.h"
 #include "app/Grafizvestaj.h"
 #include "app/Qrlist.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "framework/chart/Chart.h"

@@ -2,7 +2,7 @@
 
 #include "app/Uabout.h"
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/core/SysUtils.h"

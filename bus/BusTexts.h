@@ -4,7 +4,7 @@
 // read and written on the user-interface thread only; the bus worker is handed no text at all.
 #pragma once
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "framework/core/Types.h"
 
 #include <functional>

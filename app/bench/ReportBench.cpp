@@ -8,7 +8,7 @@
 #include "app/Datamodule.h"
 #include "app/Genizvestaj.h"
 #include "app/Reportdlg.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"

@@ -3,7 +3,7 @@
 // it stops; everything lands in the database file.
 
 #include "app/ChargeRecording.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "framework/core/TextCodec.h"

@@ -4,7 +4,7 @@
 
 #include "app/Child.h"
 #include "app/Main.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "controls/instruments/Mvupdown.h"

@@ -1,7 +1,7 @@
 // The language unit: the table of language files, choosing a language by name, filling the texts
 // from a file or from the built-in defaults, and a worker thread's copy of a text during a switch.
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktstdctrls.h"

@@ -2,7 +2,7 @@
 // serial port and of the gateway.
 
 #include "app/MainLink.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/LinkSettings.h"
 #include "framework/system/CommApi.h"
 #include "framework/system/IdTCPClient.h"

@@ -2,7 +2,7 @@
 // and the rights a Priority gives.
 
 #include "app/Login.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "framework/controls/Forms.h"
 
 #include "AppTestSupport.h"

@@ -9,7 +9,7 @@
 #include "app/OptionForm.h"
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/BusTexts.h"
 #include "bus/Tdev.h"
 #include "controls/unicode/Uktmenus.h"

@@ -2,7 +2,7 @@
 // placement, each read-or-create.
 
 #include "app/Main.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "framework/core/SysUtils.h"
 #include "framework/system/Registry.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/MainLink.h"
 #include "app/OptionForm.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/LinkSettings.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktstdctrls.h"

@@ -2,7 +2,7 @@
 // the edits emptied after a failed attempt.
 
 #include "app/PasswordForm.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/testing/TestKit.h"
 

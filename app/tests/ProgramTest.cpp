@@ -6,7 +6,7 @@
 
 #include "app/ChamberSettings.h"
 #include "app/Main.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "framework/core/TextCodec.h"
 #include "framework/core/SysUtils.h"
 #include "framework/data/ADODB.h"

@@ -10,7 +10,7 @@
 #include "app/Grafizvestaj.h"
 #include "app/Main.h"
 #include "app/Qrlist.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "framework/chart/Chart.h"

@@ -5,7 +5,7 @@
 #include "app/FirmaDlg.h"
 #include "app/KomoreDlg.h"
 #include "app/OperatorDlg.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"

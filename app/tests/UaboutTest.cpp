@@ -3,7 +3,7 @@
 
 #include "app/Main.h"
 #include "app/Uabout.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "controls/unicode/Uktmenus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/TextCodec.h"

@@ -10,7 +10,7 @@
 #include "app/Datamodule.h"
 #include "app/Main.h"
 #include "app/PasswordForm.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/BusTexts.h"
 #include "bus/Kv14.h"
 #include "controls/unicode/Uktdialogs.h"

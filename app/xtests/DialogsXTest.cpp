@@ -6,7 +6,7 @@
 #include "app/Genizvestaj.h"
 #include "app/KomoreDlg.h"
 #include "app/Reportdlg.h"
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "app/tests/AppTestSupport.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktdbctrls.h"

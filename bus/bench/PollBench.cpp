@@ -5,7 +5,7 @@
 // simulator's TCP gateway beside the time the same exchanges take when asked back to back.
 // Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"

@@ -2,7 +2,7 @@
 
 #include "BusTestSupport.h"
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Graphics.h"

@@ -2,7 +2,7 @@
 // the active language, then the built-in texts are restored.
 #include "fuzz/FuzzTarget.h"
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 #include "framework/core/SysUtils.h"
 
 VD_FUZZ_TARGET(language_file)

@@ -45,7 +45,7 @@ void SetActiveLanguage(TIndexLang index);
 
 // The text variables, named after their keys.
 #define VD_LANGUAGE_TEXT(name, key, text) extern WideString name;
-#include "app/UlanguageTexts.inc"
+#include "language/UlanguageTexts.inc"
 #undef VD_LANGUAGE_TEXT
 
 // Every text with its key and built-in default, in the order of UlanguageTexts.inc.

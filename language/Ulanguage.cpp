@@ -2,7 +2,7 @@
 // Language files are wide INI files; a text the active file lacks shows its key, so a missing
 // translation is visible on screen rather than silently replaced.
 
-#include "app/Ulanguage.h"
+#include "language/Ulanguage.h"
 
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktinifiles.h"
@@ -15,12 +15,12 @@
 #include <vector>
 
 #define VD_LANGUAGE_TEXT(name, key, text) WideString name;
-#include "app/UlanguageTexts.inc"
+#include "language/UlanguageTexts.inc"
 #undef VD_LANGUAGE_TEXT
 
 const TLanguageText LanguageTexts[] = {
 #define VD_LANGUAGE_TEXT(name, key, text) {&name, u## #name, key, text},
-#include "app/UlanguageTexts.inc"
+#include "language/UlanguageTexts.inc"
 #undef VD_LANGUAGE_TEXT
 };
 const int LanguageTextCount = static_cast<int>(sizeof(LanguageTexts) / sizeof(LanguageTexts[0]));
