@@ -4,7 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/ChamberSettings.h"
-#include "app/Main.h"
+#include "app/AppState.h"
 #include "language/Ulanguage.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"

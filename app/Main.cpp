@@ -33,14 +33,6 @@
 #include <algorithm>
 #include <memory>
 
-TMDIChild* ChamberWindows[MaxChamberWindows] = {};
-AnsiString DatabaseFolder;
-AnsiString LanguageName;
-
-AnsiString SettingsKey()
-{
-    return AnsiString("\\Software\\") + MakerWordPair + "\\" + ProductKey + "\\";
-}
 
 bool OpenHelpFile(const AnsiString& fileHelp)
 {

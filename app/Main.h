@@ -1,8 +1,9 @@
-// The main unit: the state the application's windows and the bus worker share for the whole run
-// (the link, the open chamber windows, the database folder, the language), the names of the settings
-// key, the multiple-document main window with its start-up sequence, and the program's entry.
+// The main unit: the link the application's windows and the bus worker share for the whole run (the
+// rest of the shared state is in AppState.h), the multiple-document main window with its start-up
+// sequence, and the program's entry.
 #pragma once
 
+#include "app/AppState.h"
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/Types.h"
@@ -26,19 +27,6 @@ class TWindowMinimizeAll;
 class TWindowTileHorizontal;
 class TWindowTileVertical;
 
-// The open chamber windows, filled from slot 0 upward and emptied all together.
-constexpr int MaxChamberWindows = 16;
-extern TMDIChild* ChamberWindows[MaxChamberWindows];
-
-// Folder of the database file, settings value "Baza".
-extern AnsiString DatabaseFolder;
-// Name of the selected language, settings value "Language".
-extern AnsiString LanguageName;
-
-// The pieces of the settings key; the product key is also the user word of the gateway handshake.
-constexpr const char* MakerWordPair = "TARVO Ferovantix";
-constexpr const char* ProductKey = "Vapordeck";
-
 // The sub-key of the settings key that holds the link settings, and their value names.
 constexpr const char* ConnectionSubKey = "Connection\\";
 constexpr const char* ValueConnectionType = "ConnectionType";
@@ -48,9 +36,6 @@ constexpr const char* ValueTimeOutTCP = "TimeOutTCP";
 constexpr const char* ValueTcpPort = "TcpPort";
 constexpr const char* ValueCommPort = "CommPort";
 constexpr const char* ValueBaudRate = "BaudRate";
-
-// "\Software\TARVO Ferovantix\Vapordeck\": the key of all settings, under HKEY_CURRENT_USER.
-AnsiString SettingsKey();
 
 // Opens the help file a language names, relative to the current folder when it is relative, with
 // the desktop's viewer. A language file is only text anyone can drop into the folder, so the name
