@@ -146,17 +146,13 @@ TEST_F(SetupDialogsTest, AControllerWithoutNameKnownModelOrTwoDigitAddressIsNotP
             EXPECT_FALSE(dialog.FPosted);
             Press(dialog.DBNavigator1, nbCancel);
         }
-        // Letters for the address never reach the row: the field refuses them with its conversion error,
-        // which the application reports.
+        // Letters for the address never reach the row: the address edit refuses them as they are typed.
         Messages.Shown.clear();
-        Script.AnswerMessageBox(IDOK);
-        InsertKiln(&dialog, u"Sušara", 2, u"4a");
+        Press(dialog.DBNavigator1, nbInsert);
+        Type(dialog.DBEdit8, u"4a");
+        EXPECT_EQ(dialog.DBEdit8->GetText(), u"4");
         EXPECT_TRUE(Messages.Shown.empty());
-        EXPECT_EQ(Script.MessageBoxes().size(), 1u);
-        if (!Script.MessageBoxes().empty()) {
-            EXPECT_NE(Script.MessageBoxes()[0].Text.find("4a"), AnsiString::npos) << Script.MessageBoxes()[0].Text;
-        }
-        EXPECT_EQ(dialog.ADOKilnTable->GetState(), dsInsert);
+        EXPECT_TRUE(Script.MessageBoxes().empty());
         Press(dialog.DBNavigator1, nbCancel);
 
         // Corrected, the same row posts.

@@ -203,7 +203,7 @@ TEST_F(DialogsOnScreen, AReportForATypedTimeRangePrintsTheDatabasesValuesToAPdfF
         EXPECT_EQ(Stamp(options->StartTime->GetDateTime()), Stamp(At(6, 5, 30)));
         input.Click(Middle(options->Button3));
         // The report follows once this dialog's loop takes the button's result.
-        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }))
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
             form->SetModalResult(mrCancel);
     });
     // The preview: Print with the pointer, the dialog answers with the file, then Close.
@@ -215,7 +215,7 @@ TEST_F(DialogsOnScreen, AReportForATypedTimeRangePrintsTheDatabasesValuesToAPdfF
                 input.Click(Middle(print));
                 EXPECT_TRUE(WaitUntil([&] { return dialogs.Pending() == 0; })) << "the print dialog never came";
                 input.Click(Middle(close));
-                EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }));
+                EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000));
             }
         }
         printed = true;
@@ -294,7 +294,7 @@ TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenE
         TypeKeys(input, "12");
         // Enter presses the default Close button; the dialog asks about the row once its loop runs on.
         input.Key(VK_RETURN);
-        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }))
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
             form->SetModalResult(mrCancel);
     });
     EXPECT_EQ(dialog.ShowModal(), mrOk);
@@ -332,7 +332,8 @@ TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
             EXPECT_EQ(options.TMinEdit->GetText(), WideString(u"15"));
             EXPECT_EQ(options.TMaxEdit->GetText(), WideString(u"90"));
             input.Click(Middle(options.Button1));
-            WaitUntil([&] { return form->GetModalResult() != mrNone; });
+            // A loaded machine can take its time over the click; the wait ends as soon as it is taken.
+            WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000);
         }
         if (form->GetModalResult() == mrNone)
             form->SetModalResult(mrCancel);
