@@ -48,6 +48,7 @@ namespace fs = std::filesystem;
 
 constexpr int KilnAddress = 11;
 constexpr int SilentAddress = 40;
+constexpr int ThirdAddress = 12;
 constexpr int RowOF1 = 52;   // "1OF", the measurement offset of chamber 1: writable, one decimal
 
 // What the operator does next, each step once its moment has come. The steps run from a timer, so
@@ -138,17 +139,6 @@ WideString CaptionOfRow(const TBelvoDevice& panel, int row)
     return *panel.Parameter(row)->Caption;
 }
 
-// Menu texts with the window numbers ("1 ", "2 ") taken off, sorted after the five commands.
-std::vector<WideString> WithoutNumbers(std::vector<WideString> texts)
-{
-    for (size_t i = 5; i < texts.size(); ++i)
-        if (const size_t blank = texts[i].find(u' '); blank != WideString::npos)
-            texts[i] = texts[i].substr(blank + 1);
-    if (texts.size() > 5)
-        std::sort(texts.begin() + 5, texts.end());
-    return texts;
-}
-
 std::string Listed(const std::vector<WideString>& texts)
 {
     std::string listed;
@@ -178,6 +168,7 @@ protected:
 
         Simulator.AddDevice(KilnAddress, TKvModel::KV14);
         Simulator.SetRawValue(KilnAddress, "1OF", "0.0");
+        Simulator.AddDevice(ThirdAddress, TKvModel::KV14);
         const int port = Simulator.StartTcp(0);
 
         CreateVapordeckDatabase(VapordeckDatabasePath(Folder.string()));
@@ -187,7 +178,8 @@ protected:
         TParameters none;
         connection.Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES "
                            "('Komora 1', " + IntToStr(KilnAddress) + ", 0, 1), ('Prazna', " +
-                               IntToStr(SilentAddress) + ", 0, 1)",
+                               IntToStr(SilentAddress) + ", 0, 1), ('Komora 3', " +
+                               IntToStr(ThirdAddress) + ", 0, 1)",
                            none);
         connection.Execute("INSERT INTO OperatorTable (Name, Password, Priority) VALUES ('marko', 'm1', 1)", none);
         connection.Close();
@@ -310,6 +302,11 @@ TEST_F(DayWorkXTest, TheOperatorLogsInStartsAChamberAndChangesAParameter)
     ASSERT_NE(Window(0), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Panel(0)->FState == dsOnline; }, 60000)) << "the controller never came online";
 
+    // The later chamber windows open over the first: a click on its caption brings it to the front.
+    const TRect insets = Window(0)->GetNonClientInsets();
+    input.Click(ScreenPointOf(Window(0), {60 - insets.Left, 10 - insets.Top}));
+    ASSERT_TRUE(WaitUntil([&] { return Form->GetActiveMDIChild() == Window(0); }));
+
     // START on the panel: the question shows, Yes sends the start to the controller.
     ASSERT_FALSE(Simulator.IsChamberRunning(KilnAddress, 0));
     WideString question;
@@ -350,8 +347,8 @@ TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperat
     ASSERT_NE(Window(0), nullptr);
     ASSERT_NE(Window(1), nullptr);
 
-    // The main window lies on this screen although its place was stored for a larger one, and the two
-    // chamber windows of a first start do not lie one on the other.
+    // The main window lies on this screen although its place was stored for a larger one, and the first
+    // two chamber windows of a first start do not lie one on the other.
     const TRect area = Screen->GetWorkAreaRect();
     EXPECT_GE(Form->GetLeft(), area.Left);
     EXPECT_LE(Form->GetLeft() + Form->GetWidth(), area.Right);
@@ -379,45 +376,69 @@ TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperat
     input.Click(Centre(close->Bounds));
     WaitUntil([] { return false; }, 300);
     ASSERT_EQ(Window(0), window);
-    EXPECT_EQ(Form->GetMDIChildCount(), 2);
+    EXPECT_EQ(Form->GetMDIChildCount(), 3);
     EXPECT_TRUE(window->GetVisible());
     EXPECT_TRUE(window->TimerObrade->GetEnabled());
     EXPECT_TRUE(window->DatabaseTimer->GetEnabled());
     // Every window is still the main window's to serve: the language and the end reach them all.
     Form->ApplyLanguage();
 
-    // The Window menu: its commands, then one entry per chamber window, also once the windows were
-    // made anew from the kiln table (as the Controllers dialog does) and the old ones are gone.
-    auto windowMenu = [&] {
+    // The Window menu: its commands, a line, then one entry per chamber window in the order the windows
+    // came, whichever was active last and however often the menu opens, also once the windows were made
+    // anew from the kiln table (as the Controllers dialog does) and the old ones are gone.
+    // The menu is left with Escape, or with a click on the entry whose text begins with choose.
+    auto windowMenu = [&](const WideString& choose = WideString()) {
         const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Window1));
         const TRect mainInsets = Form->GetNonClientInsets();
-        input.Click(ScreenPointOf(Form, {item.X - mainInsets.Left, item.Y - mainInsets.Top}));
         std::vector<WideString> texts;
-        EXPECT_TRUE(WaitUntil([&] {
+        auto opened = [&] {
             texts.clear();
             for (const TNativeMenuEntry& entry : OpenNativeMenuEntries())
                 texts.push_back(WithoutAccelerators(entry.Text.substr(0, entry.Text.find(u'\t'))));
-            return texts.size() >= 7;
-        })) << "the Window menu did not open";
-        input.Key(VK_ESCAPE);
+            return texts.size() >= 8;
+        };
+        // The first click on the bar after another menu closed is not always taken: it is given again
+        // until the menu opens.
+        for (int click = 0; click < 5 && !opened(); ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - mainInsets.Left, item.Y - mainInsets.Top}));
+            WaitUntil(opened, 1000);
+        }
+        EXPECT_TRUE(opened()) << "the Window menu did not open";
+        // The native menu shows the items as they stand: the line lies under the commands, and only there.
+        std::vector<int> lines;
+        for (int i = 0; i < Form->Window1->GetCount(); ++i)
+            if (Form->Window1->GetItem(i)->IsLine())
+                lines.push_back(i);
+        EXPECT_EQ(lines, std::vector<int>{5});
+        if (std::optional<TNativeMenuEntry> entry = MenuEntry(choose); !choose.empty() && entry)
+            input.Click(Centre(entry->Bounds));
+        else
+            input.Key(VK_ESCAPE);
         WaitUntil([] { return OpenNativeMenuEntries().empty(); });
         return texts;
     };
-    // Which chamber the frame numbers first depends on the order the windows were last activated.
     const std::vector<WideString> expected = {WithoutAccelerators(StrMenuKaskadno), WithoutAccelerators(StrMenuHorizontalno),
                                               WithoutAccelerators(StrMenuVertikalno), WithoutAccelerators(StrMenuUredi),
-                                              WithoutAccelerators(StrMenuMinimizuj), u"1 Komora 1", u"2 Prazna"};
-    std::vector<WideString> shown = windowMenu();
-    ASSERT_EQ(WithoutNumbers(shown), WithoutNumbers(expected)) << "listed: " << Listed(shown);
-    EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 5, expected.begin()));
+                                              WithoutAccelerators(StrMenuMinimizuj), u"1 Komora 1", u"2 Prazna",
+                                              u"3 Komora 3"};
+    // The first opening comes after Komora 1 was clicked above; the others after a window was chosen in
+    // the menu.
+    for (int slot : {2, 1, 0}) {
+        std::vector<WideString> shown = windowMenu();
+        EXPECT_EQ(shown, expected) << "listed: " << Listed(shown);
+        shown = windowMenu(expected[static_cast<size_t>(5 + slot)]);
+        EXPECT_EQ(shown, expected) << "listed: " << Listed(shown);
+        ASSERT_TRUE(WaitUntil([&] { return Form->GetActiveMDIChild() == Window(slot); })) << "chose slot " << slot;
+    }
 
     CloseAllChambers();
     ASSERT_EQ(OpenActiveChambers(), ktOpened);
     ProcessPendingMessages();
-    ASSERT_EQ(Form->GetMDIChildCount(), 2);
-    shown = windowMenu();
-    ASSERT_EQ(WithoutNumbers(shown), WithoutNumbers(expected)) << "listed: " << Listed(shown);
-    EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + 5, expected.begin()));
+    ASSERT_EQ(Form->GetMDIChildCount(), 3);
+    for (int opening = 0; opening < 2; ++opening) {
+        const std::vector<WideString> shown = windowMenu();
+        EXPECT_EQ(shown, expected) << "listed: " << Listed(shown);
+    }
 }
 
 TEST_F(DayWorkXTest, AKilnRowWithoutAControllerIsAskedAtAPaceThatBacksOff)

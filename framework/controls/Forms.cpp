@@ -1463,6 +1463,9 @@ void TCustomForm::Show()
     BringToFront();
     if (Backend())
         Backend()->Raise();
+    // The frame's top child is its active one, also when the focus already lies in the child.
+    if (FMDIParent && FFormStyle == fsMDIChild && GetVisible())
+        FMDIParent->MDIChildActivated(this);
 }
 
 void TCustomForm::Hide() { SetVisible(false); }
@@ -1684,6 +1687,7 @@ void TCustomForm::SetFormStyle(TFormStyle value)
             DestroyHandle();
         FFormStyle = value;
         FMDIParent = frame;
+        FMDIOrder = ++frame->FMDIOrder;
         frame->FMDIChildren.insert(frame->FMDIChildren.begin(), this);
         frame->HandleNeeded();
         SetParentWindow(frame->GetHandle());

@@ -218,6 +218,8 @@ public:
     TCustomForm* GetMDIChild(int index) const;
     TCustomForm* MDIChildren(int index) const { return GetMDIChild(index); }
     TCustomForm* GetActiveMDIChild() const;
+    // A child's place in the order its frame received its children (rising, never reused; 0: no child).
+    int GetMDIChildOrder() const { return FMDIOrder; }
     void Cascade();
     void Tile();
     void ArrangeIcons();
@@ -336,6 +338,7 @@ private:
     TTileMode FTileMode = tbHorizontal;
     std::vector<TCustomForm*> FMDIChildren;   // frame: most recently activated first
     TCustomForm* FMDIParent = nullptr;        // child: its frame
+    int FMDIOrder = 0;                        // child: see GetMDIChildOrder; frame: the last one given
     int FFrameTracking = 0;                   // child: the frame part the mouse holds (HTxxx, 0: none)
     bool FFramePressed = false;               // child: the held caption button shows pressed
     TPoint FFrameStart;                       // child: where the press was, on the screen

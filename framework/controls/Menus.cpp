@@ -586,49 +586,56 @@ void TMainMenu::MenuChanged(TMenuItem* item, bool rebuild)
 
 void TMainMenu::UpdateWindowMenu(TCustomForm* frame)
 {
-    for (TMenuItem* item : FWindowItems)
+    // Each entry going tells Notification, which takes it off FWindowItems: the list is moved out first.
+    std::vector<TMenuItem*> previous;
+    previous.swap(FWindowItems);
+    for (TMenuItem* item : previous)
         if (MenuItemAlive(item))
             delete item;
-    FWindowItems.clear();
     if (!FWindowMenu || !frame || frame->GetMDIChildCount() == 0)
         return;
+    auto add = [this](TMenuItem* item) {
+        item->FreeNotification(this);
+        FWindowMenu->Add(item);
+        FWindowItems.push_back(item);
+    };
     if (FWindowMenu->GetCount() > 0) {
         auto* line = new TMenuItem(nullptr);
         line->SetCaption("-");
-        FWindowMenu->Add(line);
-        FWindowItems.push_back(line);
+        add(line);
     }
-    // Children in the order they first appeared (the frame keeps them by activation) as "&1 caption" ...;
+    // Children in the order the frame received them (it keeps them by activation) as "&1 caption" ...;
     // the first nine take the digit as accelerator.
-    std::vector<TCustomForm*> current;
+    std::vector<TCustomForm*> children;
     for (int i = 0; i < frame->GetMDIChildCount(); ++i)
-        current.push_back(frame->GetMDIChild(i));
-    std::erase_if(FWindowOrder, [&](TCustomForm* form) {
-        return std::find(current.begin(), current.end(), form) == current.end();
-    });
-    for (auto it = current.rbegin(); it != current.rend(); ++it)
-        if (std::find(FWindowOrder.begin(), FWindowOrder.end(), *it) == FWindowOrder.end())
-            FWindowOrder.push_back(*it);
+        if (TCustomForm* child = frame->GetMDIChild(i); child->GetVisible())
+            children.push_back(child);
+    std::sort(children.begin(), children.end(),
+              [](const TCustomForm* a, const TCustomForm* b) { return a->GetMDIChildOrder() < b->GetMDIChildOrder(); });
     TCustomForm* active = frame->GetActiveMDIChild();
     int number = 0;
-    for (TCustomForm* child : FWindowOrder) {
-        if (!child->GetVisible())
-            continue;
+    for (TCustomForm* child : children) {
         ++number;
         auto* item = new TMenuItem(nullptr);
-        item->FreeNotification(this);
         item->SetCaption((number <= 9 ? "&" : "") + IntToStr(number) + " " + child->GetText());
         item->SetRadioItem(true);
         item->SetChecked(child == active);
-        item->OnClick = [child](TObject*) {
-            if (child->GetWindowState() == wsMinimized)
-                child->SetWindowState(wsNormal);
-            child->Show();
-            child->BringToFront();
-            child->SetFocus();
+        // The entry names its child by its place, which no later child gets: a child gone since the list
+        // was made is not looked for at its old address.
+        item->OnClick = [frame, order = child->GetMDIChildOrder()](TObject*) {
+            for (int i = 0; i < frame->GetMDIChildCount(); ++i) {
+                TCustomForm* child = frame->GetMDIChild(i);
+                if (child->GetMDIChildOrder() != order)
+                    continue;
+                if (child->GetWindowState() == wsMinimized)
+                    child->SetWindowState(wsNormal);
+                child->Show();
+                child->BringToFront();
+                child->SetFocus();
+                return;
+            }
         };
-        FWindowMenu->Add(item);
-        FWindowItems.push_back(item);
+        add(item);
     }
 }
 

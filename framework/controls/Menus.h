@@ -167,7 +167,6 @@ public:
 private:
     TMenuItem* FWindowMenu = nullptr;
     std::vector<TMenuItem*> FWindowItems;
-    std::vector<TCustomForm*> FWindowOrder;
 };
 
 enum TPopupAlignment { paLeft, paRight, paCenter };

@@ -274,4 +274,49 @@ TEST(Menus, WindowMenuListsTheMDIChildren)
     window->PopupOpening();
     EXPECT_EQ(window->GetCount(), 4);
     EXPECT_TRUE(window->GetItem(2)->GetChecked());
+
+    // A third child; the list keeps the order the children came in, whichever is active and however
+    // often the menu opens, with nothing left over from an earlier opening.
+    auto* third = new TForm(&frame);
+    third->SetFormStyle(fsMDIChild);
+    third->SetText("Kiln 3");
+    third->Show();
+    children.push_back(third);
+    auto listed = [&] {
+        window->PopupOpening();
+        std::vector<std::string> captions;
+        for (int i = 0; i < window->GetCount(); ++i)
+            captions.push_back(window->GetItem(i)->GetCaption() + (window->GetItem(i)->GetChecked() ? " *" : ""));
+        return captions;
+    };
+    const struct {
+        int Activate;   // the child made active through its entry
+        std::vector<std::string> Shown;
+    } openings[] = {
+        {0, {"&Cascade", "-", "&1 Kiln 1 *", "&2 Kiln 2", "&3 Kiln 3"}},
+        {2, {"&Cascade", "-", "&1 Kiln 1", "&2 Kiln 2", "&3 Kiln 3 *"}},
+        {1, {"&Cascade", "-", "&1 Kiln 1", "&2 Kiln 2 *", "&3 Kiln 3"}},
+        {0, {"&Cascade", "-", "&1 Kiln 1 *", "&2 Kiln 2", "&3 Kiln 3"}},
+    };
+    for (const auto& opening : openings) {
+        EXPECT_EQ(listed().size(), 5u);
+        window->GetItem(2 + opening.Activate)->Click();
+        ASSERT_EQ(frame.GetActiveMDIChild(), children[static_cast<size_t>(opening.Activate)]);
+        EXPECT_EQ(listed(), opening.Shown);
+        EXPECT_EQ(listed(), opening.Shown);
+    }
+
+    // A child freed after the list was made: its entry leaves the others alone; a new child comes last
+    // (wherever it is placed in memory) and the gone one is listed no more.
+    TMenuItem* gone = window->GetItem(3);
+    delete children[1];
+    gone->Click();
+    EXPECT_EQ(frame.GetActiveMDIChild(), children[0]);
+    auto* fourth = new TForm(&frame);
+    fourth->SetFormStyle(fsMDIChild);
+    fourth->SetText("Kiln 4");
+    fourth->Show();
+    window->GetItem(2)->Click();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"&Cascade", "-", "&1 Kiln 1 *", "&2 Kiln 3", "&3 Kiln 4"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"&Cascade", "-", "&1 Kiln 1 *", "&2 Kiln 3", "&3 Kiln 4"}));
 }
