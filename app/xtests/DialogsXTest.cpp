@@ -311,6 +311,9 @@ TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenE
 
 TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
 {
+    // The time range as the charge list hands it over, so that only the temperatures are in question.
+    ReportStart = At(6, 5, 30);
+    ReportEnd = At(6, 7, 10);
     TGenIzvestajForm& options = *GenIzvestajForm;
     TUiScript script;
     TRealInput input;
