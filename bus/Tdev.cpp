@@ -576,6 +576,8 @@ void SchedulePollCycle(TBelvoDevice& frame)
     // its fault has them read.
     bool retryGivenUp = frame.FCycleCount++ % GivenUpRetryCycles == GivenUpRetryCycles - 1;
     frame.FCycleStartMs = TimerClockMs();
+    std::vector<TBusRequest> requests;
+    std::vector<int> rows;
     for (int i = 0; i < frame.ParameterCount(); ++i) {
         std::size_t r = static_cast<std::size_t>(i);
         // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
@@ -584,7 +586,16 @@ void SchedulePollCycle(TBelvoDevice& frame)
         bool retry = retryGivenUp && frame.RowGivenUp(i);
         if (!frame.Parameter(i)->Cyclic && !owed && !retry)
             continue;
-        frame.QueueRead(i, false);
+        requests.push_back(TBusRequest{BuildReadRequest(frame, i)});
+        rows.push_back(i);
+    }
+    QueueRequestsAtBack(requests);
+    for (std::size_t k = 0; k < requests.size(); ++k) {
+        TPendingEntry entry;
+        entry.Request = std::move(requests[k].Bytes);
+        entry.Tag = rows[k];
+        entry.Ticket = requests[k].Ticket;
+        frame.FPendingReads.push_back(std::move(entry));
     }
 }
 
@@ -608,8 +619,11 @@ void TBelvoDevice::ProcessTick()
     if (TakeCommError(workerError))
         ShowBusMessage(StrThreadError + u" - " + AnsiToWide(workerError), bdkError, bdbOk);
 
-    FTrafficLampOn = false;
+    // The lamp shows whether an answer was accepted since the previous tick: lit through a run of
+    // answers, dark once the controller is silent for a whole tick, and redrawn only when that changes.
+    FTrafficLampOn = FLitSinceTick;
     Step();
+    FLitSinceTick = false;
 }
 
 void TBelvoDevice::Step()
@@ -701,6 +715,7 @@ void TBelvoDevice::HandleWriteAnswers()
         FPendingWrites.pop_front();
         if (answer[0] == ACK || answer[0] == NAK) {
             FTrafficLampOn = true;
+            FLitSinceTick = true;
             NoteAnswer();
             if (answer[0] == ACK && entry.ReportAck)
                 ShowBusMessage(FormatText(StrParameterChanged, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk);
@@ -748,6 +763,7 @@ void TBelvoDevice::HandleReadAnswers()
             FRowCurrent[row] = true;
             FRowFailures[row] = 0;
             FTrafficLampOn = true;
+            FLitSinceTick = true;
             NoteAnswer();
             if (entry.Tag == 0 && FState == dsIdentify) {
                 FIdentifyFailures = 0;

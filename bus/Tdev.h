@@ -128,6 +128,9 @@ extern int DeviceCount;
 
 // Pushes one request under QueueLock and wakes the worker; returns its ticket.
 UInt64 QueueRequest(const AnsiString& bytes, bool atFront, bool wantsAnswer = true);
+// Pushes the requests at the back, in their order, under one hold of QueueLock and with one wake-up
+// of the worker (a whole poll cycle at once); each gets its ticket.
+void QueueRequestsAtBack(std::vector<TBusRequest>& requests);
 // Takes the answer filed under the ticket out of the mailbox; empty when none is filed yet.
 AnsiString TakeResponse(UInt64 ticket);
 // The worker's filing of an answer under MailboxLock (dropped when the ticket's frame is gone); the
@@ -395,6 +398,9 @@ public:
     bool FErrorVisible = true;
     AnsiString FAddressCaption;
     bool FTrafficLampOn = false;
+    // An answer was accepted since the last tick, between ticks (answers are taken as they arrive):
+    // the tick keeps the lamp lit for it rather than putting it out until the next answer.
+    bool FLitSinceTick = false;
     // What ShowLabels last put on the labels and the lamp: every frame runs a step on each answer of
     // the bus, and a frame whose state did not change has nothing to show.
     struct TShownLabels {

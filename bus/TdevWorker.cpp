@@ -77,6 +77,20 @@ UInt64 QueueRequest(const AnsiString& bytes, bool atFront, bool wantsAnswer)
     return ticket;
 }
 
+void QueueRequestsAtBack(std::vector<TBusRequest>& requests)
+{
+    if (requests.empty())
+        return;
+    {
+        TBusWriteLock lock(QueueLock);
+        for (TBusRequest& request : requests) {
+            request.Ticket = NextTicket++;
+            RequestQueue.push_back(request);
+        }
+    }
+    BusWakeup.Signal();
+}
+
 AnsiString TakeResponse(UInt64 ticket)
 {
     TBusWriteLock lock(MailboxLock);

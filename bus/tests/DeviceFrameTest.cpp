@@ -429,6 +429,27 @@ TEST_F(DeviceFrameTest, TwoFramesOnOneAddressEachGetTheirOwnAnswers)
     EXPECT_EQ(second.FState, dsReadAll);
 }
 
+TEST_F(DeviceFrameTest, TrafficLampStaysLitThroughAnswersBetweenTicksAndGoesDarkAfterASilentTick)
+{
+    TKV14 frame(nullptr, 0, 5, 4);
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
+    frame.ProcessTick();   // a poll cycle is queued
+    ASSERT_FALSE(frame.FPendingReads.empty());
+
+    // The cycle's answers are taken as they come in, between two ticks.
+    ServeQueue(sim);
+    frame.AnswersArrived();
+    EXPECT_TRUE(frame.FPendingReads.empty());
+    EXPECT_TRUE(frame.FTrafficLampOn);
+    frame.ProcessTick();
+    EXPECT_TRUE(frame.FTrafficLampOn);
+    // No answer since the last tick: dark.
+    frame.ProcessTick();
+    EXPECT_FALSE(frame.FTrafficLampOn);
+}
+
 TEST_F(DeviceFrameTest, AnAnswerFiledByTheWorkerReachesOnlyTheFrameThatAskedForIt)
 {
     TKV14 first(nullptr, 0, 5, 4);
