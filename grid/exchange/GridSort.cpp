@@ -2,9 +2,10 @@
 // tie-breaking, the sorts over row ranges, the indexed sort and the way back to the order before
 // sorting. The engine and the text rules are in RowSort.
 // A range is sorted by working out the rows' new order first (a stable merge sort over the cells, each
-// read and converted once) and then moving every row at most once through SortSwapRows, which keeps
-// track of the current row's data. No scratch rows are appended: no row needs to be copied aside, and
-// growing the cell store of a large grid would cost more than the sort.
+// read and converted once) and then putting every row in its place at once: the cells column by column,
+// the sort cross-reference, the row heights and the row selection each in one pass (MoveRowsToOrder).
+// No scratch rows are appended: no row needs to be copied aside, and growing the cell store of a large
+// grid would cost more than the sort.
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowSort.h"
@@ -368,6 +369,62 @@ std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection dir
     return order;
 }
 
+// Puts the rows first..first+order.size()-1 in `order` (entry k: the offset of the row that goes to
+// first+k) with what SortSwapRows moves along with a row, each in one pass: the cells column by column,
+// the entries of xref (the sort cross-reference), the heights and the row selection. The end state is
+// that of exchanging the rows pair by pair. Gives where the row at `tracked` went.
+// A grid sorting a single column exchanges through SortSwapRows, which moves that column's cells only.
+int MoveRowsToOrder(TVedIvuzedOvuv& grid, TIntList* xref, int first, const std::vector<int>& order, int tracked)
+{
+    const int count = static_cast<int>(order.size());
+    if (grid.GetSortSettings()->SingleColumn) {
+        ApplySortOrder(order, first, [&grid](int row1, int row2) { grid.SortSwapRows(row1, row2); });
+        return tracked;  // the current row keeps its place when one column moves
+    }
+    auto at = [&](int k) { return first + order[static_cast<size_t>(k)]; };
+
+    if (first + count <= xref->Count()) {
+        std::vector<int> values(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            values[static_cast<size_t>(k)] = xref->GetInteger(at(k));
+        for (int k = 0; k < count; ++k)
+            if (xref->GetInteger(first + k) != values[static_cast<size_t>(k)])
+                xref->SetInteger(first + k, values[static_cast<size_t>(k)]);
+    } else if (first < xref->Count()) {
+        // The list ends inside the range: only pairs it holds both rows of are exchanged.
+        ApplySortOrder(order, first, [xref](int row1, int row2) {
+            if (row1 < xref->Count() && row2 < xref->Count()) {
+                const int value = xref->GetInteger(row1);
+                xref->SetInteger(row1, xref->GetInteger(row2));
+                xref->SetInteger(row2, value);
+            }
+        });
+    }
+
+    grid.PermuteRowCells(first, order);
+
+    std::vector<int> heights(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        heights[static_cast<size_t>(k)] = grid.GetRowHeights(at(k));
+    for (int k = 0; k < count; ++k)
+        grid.SetRowHeights(first + k, heights[static_cast<size_t>(k)]);  // no change when equal
+
+    if (grid.GetMouseActions()->DisjunctRowSelect && grid.GetNavigation()->MoveRowOnSort) {
+        std::vector<char> selected(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            selected[static_cast<size_t>(k)] = grid.GetRowSelect(at(k));
+        for (int k = 0; k < count; ++k)
+            if (grid.GetRowSelect(first + k) != (selected[static_cast<size_t>(k)] != 0))
+                grid.SetRowSelect(first + k, selected[static_cast<size_t>(k)] != 0);
+    }
+
+    if (tracked >= first && tracked < first + count)
+        for (int k = 0; k < count; ++k)
+            if (at(k) == tracked)
+                return first + k;
+    return tracked;
+}
+
 }  // namespace
 
 void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
@@ -385,7 +442,7 @@ void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
         SortedSlots(count, columns[ACol], FSortSettings->Direction, outOfOrder, [&](int slot1, int slot2) {
             return full && CompareSlots(*this, columns, ACol + 1, slot1, slot2) == outOfOrder;
         });
-    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
+    FSortCurrentRow = MoveRowsToOrder(*this, FSortXRef, left, order, FSortCurrentRow);
 }
 
 void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
@@ -404,7 +461,7 @@ void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
         count, columns[col], descending ? sdDescending : sdAscending, descending ? -1 : 1, [&](int slot1, int slot2) {
             return full && CompareSlotsIndexed(*this, columns, index + 1, slot1, slot2) == 1;
         });
-    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
+    FSortCurrentRow = MoveRowsToOrder(*this, FSortXRef, left, order, FSortCurrentRow);
 }
 
 void TVedIvuzedOvuv::QuickSortRowsRef(int /*ACol*/, int left, int right)
