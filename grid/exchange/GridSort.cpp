@@ -81,16 +81,19 @@ public:
 
     enum : unsigned char { kText = 1, kNumberType = 2, kNumber = 4, kDate = 8, kCellType = 16 };
     // A cell's text and what the styles derive from it. A markup column keeps the text without markup.
+    // Kept small (a sort moves its items many times): the number or the date shares Value, whichever is
+    // worked out first; a cell of an automatic column asked for the other works it out each time. Slot
+    // is the cell's slot where the record is a sort's item.
     struct TCell {
         AnsiString Text;
-        double Number = 0;
-        double Date = 0;  // an automatic column reads numbers from some cells and dates from others
+        double Value = 0;
+        int Slot = 0;
         unsigned char Known = 0;
-        bool Empty = true;  // the cell's own text, before markup is taken off
-        bool Numeric = false;
-        bool LooksLikeDate = false;
-        bool NumberFailed = false;
-        bool CheckType = false;
+        bool Empty : 1 = true;  // the cell's own text, before markup is taken off
+        bool Numeric : 1 = false;
+        bool LooksLikeDate : 1 = false;
+        bool NumberFailed : 1 = false;
+        bool CheckType : 1 = false;
     };
 
     // Reads the cell of a slot into a cell record of the caller's (a sort keeps them with its items).
@@ -151,9 +154,11 @@ public:
             break;
         case ssNumeric:
         case ssFinancial: {
-            const TCell& x = Number(a);
-            const TCell& y = Number(b);
-            result = x.NumberFailed && y.NumberFailed ? 0 : CompareValues(x.Number, y.Number);
+            bool failedA = false;
+            bool failedB = false;
+            const double x = Number(a, failedA);
+            const double y = Number(b, failedB);
+            result = failedA && failedB ? 0 : CompareValues(x, y);
             break;
         }
         case ssDate:
@@ -234,23 +239,32 @@ private:
         }
         return cell.CheckType;
     }
-    const TCell& Number(TCell& cell)
+    double Number(TCell& cell, bool& failed)
     {
-        if (!(cell.Known & kNumber)) {
-            cell.Number = SortNumber(cell.Text, FPrefix, FSuffix, FStyle == ssFinancial, cell.NumberFailed);
+        if (cell.Known & kNumber) {
+            failed = cell.NumberFailed;
+            return cell.Value;
+        }
+        const double value = SortNumber(cell.Text, FPrefix, FSuffix, FStyle == ssFinancial, failed);
+        if (!(cell.Known & kDate)) {
+            cell.Value = value;
+            cell.NumberFailed = failed;
             cell.Known |= kNumber;
         }
-        return cell;
+        return value;
     }
     double Date(TCell& cell, TSortStyle style)
     {
-        if (!(cell.Known & kDate)) {
-            cell.Date = style == ssShortDateEU   ? SortShortDateEU(cell.Text)
-                         : style == ssShortDateUS ? SortShortDateUS(cell.Text)
-                                                  : SortDate(cell.Text);
+        if (cell.Known & kDate)
+            return cell.Value;
+        const double value = style == ssShortDateEU   ? SortShortDateEU(cell.Text)
+                             : style == ssShortDateUS ? SortShortDateUS(cell.Text)
+                                                      : SortDate(cell.Text);
+        if (!(cell.Known & kNumber)) {
+            cell.Value = value;
             cell.Known |= kDate;
         }
-        return cell.Date;
+        return value;
     }
     TVedIvuzedOvuv& FGrid;
     const int FCol;
@@ -342,12 +356,9 @@ int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
 
 namespace {
 
-// An item of a sort: the row's slot and its cell of the first sort column, moved together so that the
+// An item of a sort: the row's cell of the first sort column with its slot, moved whole so that the
 // comparisons read neighbouring memory; the other columns are reached through the slot on a tie.
-struct TSortEntry {
-    TSortColumn::TCell Cell;
-    int Slot = 0;
-};
+using TSortEntry = TSortColumn::TCell;
 
 // Sorts the slots of `columns` by `primary`, ties going to `onTie` (a result already in sort order);
 // outOfOrder is the primary result that puts the first after the second. Gives the new order of slots.
@@ -357,10 +368,10 @@ std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection dir
     std::vector<TSortEntry> entries(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         entries[static_cast<size_t>(k)].Slot = k;
-        primary.Load(entries[static_cast<size_t>(k)].Cell, k);
+        primary.Load(entries[static_cast<size_t>(k)], k);
     }
     StableSortItems(entries, [&](TSortEntry& a, TSortEntry& b) {
-        const int c = primary.CompareCells(a.Cell, a.Slot, b.Cell, b.Slot, direction);
+        const int c = primary.CompareCells(a, a.Slot, b, b.Slot, direction);
         return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
     });
     std::vector<int> order(static_cast<size_t>(count));
