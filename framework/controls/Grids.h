@@ -328,6 +328,7 @@ public:
     // Exchanges two rows' texts and objects in every stored column without repainting (a sort repaints
     // once when it is done).
     void SwapRowCells(int row1, int row2) { FStore.SwapRows(row1, row2); }
+    void PermuteRowCells(int first, const std::vector<int>& order) { FStore.PermuteRows(first, order); }
     // Sizes the cell store once for a load that fills columns 0..colCount-1 down to rowCount rows.
     void ReserveCells(int colCount, int rowCount) { FStore.Reserve(colCount, rowCount); }
     void DeleteRow(int ARow) override;

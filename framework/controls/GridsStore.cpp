@@ -195,6 +195,37 @@ size_t TGridCellStore::CellSlots() const
     return slots;
 }
 
+void TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
+{
+    const size_t count = order.size();
+    if (first < 0 || count < 2)
+        return;
+    const size_t begin = static_cast<size_t>(first);
+    std::vector<bool> placed(count);
+    for (std::vector<TCell>& column : FColumns) {
+        if (column.size() <= begin)
+            continue;  // no row of the range was ever stored in this column
+        if (column.size() < begin + count)
+            column.resize(begin + count);
+        // Each cycle of the order is walked once, one cell held aside: no copy of the column.
+        std::fill(placed.begin(), placed.end(), false);
+        for (size_t start = 0; start < count; ++start) {
+            if (placed[start])
+                continue;
+            TCell held = std::move(column[begin + start]);
+            size_t to = start;
+            for (size_t from = static_cast<size_t>(order[to]); from != start && !placed[from];
+                 from = static_cast<size_t>(order[to])) {
+                column[begin + to] = std::move(column[begin + from]);
+                placed[to] = true;
+                to = from;
+            }
+            column[begin + to] = std::move(held);
+            placed[to] = true;
+        }
+    }
+}
+
 void TGridCellStore::SwapRows(int row1, int row2)
 {
     if (row1 < 0 || row2 < 0 || row1 == row2)

@@ -617,8 +617,8 @@ public:
     bool SortLine(int ACol, int ARow1, int ARow2);
     // Adjacent-swap sort of the normal rows by one column.
     void SortByColumn(int ACol);
-    // Sorts of rows left..right, stable (rows that compare equal keep their order); each row moves at
-    // most once, through SortSwapRows. QuickSortRowsRef puts rows back by FUnSortXRef.
+    // Sorts of rows left..right, stable (rows that compare equal keep their order); the rows are put in
+    // place at once, with what SortSwapRows moves. QuickSortRowsRef puts rows back by FUnSortXRef.
     void QuickSortRows(int ACol, int left, int right);
     void QuickSortRowsIndexed(int index, int left, int right);
     void QuickSortRowsRef(int ACol, int left, int right);

@@ -2,9 +2,10 @@
 // tie-breaking, the sorts over row ranges, the indexed sort and the way back to the order before
 // sorting. The engine and the text rules are in RowSort.
 // A range is sorted by working out the rows' new order first (a stable merge sort over the cells, each
-// read and converted once) and then moving every row at most once through SortSwapRows, which keeps
-// track of the current row's data. No scratch rows are appended: no row needs to be copied aside, and
-// growing the cell store of a large grid would cost more than the sort.
+// read and converted once) and then putting every row in its place at once: the cells column by column,
+// the sort cross-reference, the row heights and the row selection each in one pass (MoveRowsToOrder).
+// No scratch rows are appended: no row needs to be copied aside, and growing the cell store of a large
+// grid would cost more than the sort.
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowSort.h"
@@ -80,16 +81,19 @@ public:
 
     enum : unsigned char { kText = 1, kNumberType = 2, kNumber = 4, kDate = 8, kCellType = 16 };
     // A cell's text and what the styles derive from it. A markup column keeps the text without markup.
+    // Kept small (a sort moves its items many times): the number or the date shares Value, whichever is
+    // worked out first; a cell of an automatic column asked for the other works it out each time. Slot
+    // is the cell's slot where the record is a sort's item.
     struct TCell {
         AnsiString Text;
-        double Number = 0;
-        double Date = 0;  // an automatic column reads numbers from some cells and dates from others
+        double Value = 0;
+        int Slot = 0;
         unsigned char Known = 0;
-        bool Empty = true;  // the cell's own text, before markup is taken off
-        bool Numeric = false;
-        bool LooksLikeDate = false;
-        bool NumberFailed = false;
-        bool CheckType = false;
+        bool Empty : 1 = true;  // the cell's own text, before markup is taken off
+        bool Numeric : 1 = false;
+        bool LooksLikeDate : 1 = false;
+        bool NumberFailed : 1 = false;
+        bool CheckType : 1 = false;
     };
 
     // Reads the cell of a slot into a cell record of the caller's (a sort keeps them with its items).
@@ -150,9 +154,11 @@ public:
             break;
         case ssNumeric:
         case ssFinancial: {
-            const TCell& x = Number(a);
-            const TCell& y = Number(b);
-            result = x.NumberFailed && y.NumberFailed ? 0 : CompareValues(x.Number, y.Number);
+            bool failedA = false;
+            bool failedB = false;
+            const double x = Number(a, failedA);
+            const double y = Number(b, failedB);
+            result = failedA && failedB ? 0 : CompareValues(x, y);
             break;
         }
         case ssDate:
@@ -233,23 +239,32 @@ private:
         }
         return cell.CheckType;
     }
-    const TCell& Number(TCell& cell)
+    double Number(TCell& cell, bool& failed)
     {
-        if (!(cell.Known & kNumber)) {
-            cell.Number = SortNumber(cell.Text, FPrefix, FSuffix, FStyle == ssFinancial, cell.NumberFailed);
+        if (cell.Known & kNumber) {
+            failed = cell.NumberFailed;
+            return cell.Value;
+        }
+        const double value = SortNumber(cell.Text, FPrefix, FSuffix, FStyle == ssFinancial, failed);
+        if (!(cell.Known & kDate)) {
+            cell.Value = value;
+            cell.NumberFailed = failed;
             cell.Known |= kNumber;
         }
-        return cell;
+        return value;
     }
     double Date(TCell& cell, TSortStyle style)
     {
-        if (!(cell.Known & kDate)) {
-            cell.Date = style == ssShortDateEU   ? SortShortDateEU(cell.Text)
-                         : style == ssShortDateUS ? SortShortDateUS(cell.Text)
-                                                  : SortDate(cell.Text);
+        if (cell.Known & kDate)
+            return cell.Value;
+        const double value = style == ssShortDateEU   ? SortShortDateEU(cell.Text)
+                             : style == ssShortDateUS ? SortShortDateUS(cell.Text)
+                                                      : SortDate(cell.Text);
+        if (!(cell.Known & kNumber)) {
+            cell.Value = value;
             cell.Known |= kDate;
         }
-        return cell.Date;
+        return value;
     }
     TVedIvuzedOvuv& FGrid;
     const int FCol;
@@ -341,12 +356,9 @@ int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
 
 namespace {
 
-// An item of a sort: the row's slot and its cell of the first sort column, moved together so that the
+// An item of a sort: the row's cell of the first sort column with its slot, moved whole so that the
 // comparisons read neighbouring memory; the other columns are reached through the slot on a tie.
-struct TSortEntry {
-    TSortColumn::TCell Cell;
-    int Slot = 0;
-};
+using TSortEntry = TSortColumn::TCell;
 
 // Sorts the slots of `columns` by `primary`, ties going to `onTie` (a result already in sort order);
 // outOfOrder is the primary result that puts the first after the second. Gives the new order of slots.
@@ -356,16 +368,72 @@ std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection dir
     std::vector<TSortEntry> entries(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         entries[static_cast<size_t>(k)].Slot = k;
-        primary.Load(entries[static_cast<size_t>(k)].Cell, k);
+        primary.Load(entries[static_cast<size_t>(k)], k);
     }
     StableSortItems(entries, [&](TSortEntry& a, TSortEntry& b) {
-        const int c = primary.CompareCells(a.Cell, a.Slot, b.Cell, b.Slot, direction);
+        const int c = primary.CompareCells(a, a.Slot, b, b.Slot, direction);
         return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
     });
     std::vector<int> order(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k)
         order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
     return order;
+}
+
+// Puts the rows first..first+order.size()-1 in `order` (entry k: the offset of the row that goes to
+// first+k) with what SortSwapRows moves along with a row, each in one pass: the cells column by column,
+// the entries of xref (the sort cross-reference), the heights and the row selection. The end state is
+// that of exchanging the rows pair by pair. Gives where the row at `tracked` went.
+// A grid sorting a single column exchanges through SortSwapRows, which moves that column's cells only.
+int MoveRowsToOrder(TVedIvuzedOvuv& grid, TIntList* xref, int first, const std::vector<int>& order, int tracked)
+{
+    const int count = static_cast<int>(order.size());
+    if (grid.GetSortSettings()->SingleColumn) {
+        ApplySortOrder(order, first, [&grid](int row1, int row2) { grid.SortSwapRows(row1, row2); });
+        return tracked;  // the current row keeps its place when one column moves
+    }
+    auto at = [&](int k) { return first + order[static_cast<size_t>(k)]; };
+
+    if (first + count <= xref->Count()) {
+        std::vector<int> values(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            values[static_cast<size_t>(k)] = xref->GetInteger(at(k));
+        for (int k = 0; k < count; ++k)
+            if (xref->GetInteger(first + k) != values[static_cast<size_t>(k)])
+                xref->SetInteger(first + k, values[static_cast<size_t>(k)]);
+    } else if (first < xref->Count()) {
+        // The list ends inside the range: only pairs it holds both rows of are exchanged.
+        ApplySortOrder(order, first, [xref](int row1, int row2) {
+            if (row1 < xref->Count() && row2 < xref->Count()) {
+                const int value = xref->GetInteger(row1);
+                xref->SetInteger(row1, xref->GetInteger(row2));
+                xref->SetInteger(row2, value);
+            }
+        });
+    }
+
+    grid.PermuteRowCells(first, order);
+
+    std::vector<int> heights(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        heights[static_cast<size_t>(k)] = grid.GetRowHeights(at(k));
+    for (int k = 0; k < count; ++k)
+        grid.SetRowHeights(first + k, heights[static_cast<size_t>(k)]);  // no change when equal
+
+    if (grid.GetMouseActions()->DisjunctRowSelect && grid.GetNavigation()->MoveRowOnSort) {
+        std::vector<char> selected(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            selected[static_cast<size_t>(k)] = grid.GetRowSelect(at(k));
+        for (int k = 0; k < count; ++k)
+            if (grid.GetRowSelect(first + k) != (selected[static_cast<size_t>(k)] != 0))
+                grid.SetRowSelect(first + k, selected[static_cast<size_t>(k)] != 0);
+    }
+
+    if (tracked >= first && tracked < first + count)
+        for (int k = 0; k < count; ++k)
+            if (at(k) == tracked)
+                return first + k;
+    return tracked;
 }
 
 }  // namespace
@@ -385,7 +453,7 @@ void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
         SortedSlots(count, columns[ACol], FSortSettings->Direction, outOfOrder, [&](int slot1, int slot2) {
             return full && CompareSlots(*this, columns, ACol + 1, slot1, slot2) == outOfOrder;
         });
-    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
+    FSortCurrentRow = MoveRowsToOrder(*this, FSortXRef, left, order, FSortCurrentRow);
 }
 
 void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
@@ -404,7 +472,7 @@ void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
         count, columns[col], descending ? sdDescending : sdAscending, descending ? -1 : 1, [&](int slot1, int slot2) {
             return full && CompareSlotsIndexed(*this, columns, index + 1, slot1, slot2) == 1;
         });
-    ApplySortOrder(order, left, [this](int row1, int row2) { SortSwapRows(row1, row2); });
+    FSortCurrentRow = MoveRowsToOrder(*this, FSortXRef, left, order, FSortCurrentRow);
 }
 
 void TVedIvuzedOvuv::QuickSortRowsRef(int /*ACol*/, int left, int right)

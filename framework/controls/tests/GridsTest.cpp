@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,40 @@ TEST(GridCellStore, SwapRowsExchangesTextsAndObjectsInEveryColumnAlsoWhereOnlyOn
     store.SwapRows(4, 4);
     store.SwapRows(-1, 4);
     EXPECT_EQ(store.GetText(0, 4), "a");
+}
+
+TEST(GridCellStore, PermuteRowsLeavesWhatExchangingThePairsWouldInEveryColumn)
+{
+    // Several cycles and a fixed point; a column stored only up to the middle of the range, one stored
+    // only before it, and one that ends past it.
+    const std::vector<int> order{3, 0, 1, 2, 4, 6, 5};
+    auto fill = [](TGridCellStore& store, TObject* object) {
+        for (int row = 0; row < 9; ++row)
+            store.SetText(0, row, "r" + std::to_string(row));
+        store.SetObject(0, 5, object);
+        store.SetText(1, 4, "short");
+        store.SetText(2, 1, "before");
+        store.SetText(3, 12, "past");
+    };
+    TObject object;
+    TGridCellStore permuted;
+    TGridCellStore swapped;
+    fill(permuted, &object);
+    fill(swapped, &object);
+    permuted.PermuteRows(2, order);
+    std::vector<int> at{0, 1, 2, 3, 4, 5, 6};  // at[place]: the offset of the row now there
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t from = static_cast<size_t>(std::find(at.begin(), at.end(), order[k]) - at.begin());
+        swapped.SwapRows(2 + static_cast<int>(k), 2 + static_cast<int>(from));
+        std::swap(at[k], at[from]);
+    }
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 13; ++row) {
+            EXPECT_EQ(permuted.GetText(col, row), swapped.GetText(col, row)) << col << " " << row;
+            EXPECT_EQ(permuted.GetObject(col, row), swapped.GetObject(col, row)) << col << " " << row;
+        }
+    EXPECT_EQ(permuted.GetText(0, 2), "r5");
+    EXPECT_EQ(permuted.GetObject(0, 2), &object);
 }
 
 TEST_F(GridTest, ArrowsPagesHomeEndMoveTheCurrentCellAndScrollItIntoView)

@@ -509,6 +509,33 @@ TEST(GridSort, TheCurrentRowFollowsItsDataOnlyWithMoveRowOnSort)
     }
 }
 
+TEST(GridSort, RowHeightsAndTheRowSelectionTravelWithTheirRows)
+{
+    // Heights always go with the data; the selection of separate rows only where the current row does.
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "MoveRowOnSort" : "current row stays");
+        ExchangeGrid g(3, 6);
+        g.SetColumn(1, {"d", "b", "e", "a", "c"});
+        g.Grid->SetRowHeights(4, 31);  // "a"
+        g.Grid->SetRowHeights(5, 17);  // "c"
+        g.Grid->GetMouseActions()->DisjunctRowSelect = true;
+        g.Grid->GetNavigation()->MoveRowOnSort = move;
+        g.Grid->SetRowSelect(1, true);  // "d"
+        g.Grid->SetRowSelect(3, true);  // "e"
+        g.Grid->GetSortSettings()->Column = 1;
+        g.Grid->QSort();
+        ASSERT_EQ(g.Column(1), (Texts{"a", "b", "c", "d", "e"}));
+        const int normal = g.Grid->GetDefaultRowHeight();
+        const std::vector<int> heights{31, normal, 17, normal, normal};
+        const std::vector<bool> selected = move ? std::vector<bool>{false, false, false, true, true}
+                                                : std::vector<bool>{true, false, true, false, false};
+        for (int row = 1; row <= 5; ++row) {
+            EXPECT_EQ(g.Grid->GetRowHeights(row), heights[static_cast<size_t>(row - 1)]) << row;
+            EXPECT_EQ(g.Grid->GetRowSelect(row), selected[static_cast<size_t>(row - 1)]) << row;
+        }
+    }
+}
+
 TEST(GridSort, RowUpdateNamesOnlyRowsThatExistAfterTheSort)
 {
     // Without MoveRowOnSort the current index stays and one notice reports it; with it the current row
