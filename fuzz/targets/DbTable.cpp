@@ -1,6 +1,7 @@
 // Database tables loaded into the grid: the file's content picks the engine (a legacy Jet file, read by
 // the reader program in a child process, or SQLite); the first byte picks a table or a query. Whatever
 // the file holds, the grid is either loaded or left as it was.
+#include "fuzz/FuzzGrid.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "framework/controls/Forms.h"
@@ -10,19 +11,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-std::vector<AnsiString> Snapshot(TVedIvuzedOvuv* grid)
-{
-    std::vector<AnsiString> cells{std::to_string(grid->GetColCount()) + "," + std::to_string(grid->GetRowCount())};
-    for (int r = 0; r < grid->GetRowCount(); ++r)
-        for (int c = 0; c < grid->GetColCount(); ++c)
-            cells.push_back(grid->GetCells(c, r));
-    return cells;
-}
-
-}  // namespace
-
 VD_FUZZ_TARGET(db_table)
 {
     if (size == 0)
@@ -31,7 +19,7 @@ VD_FUZZ_TARGET(db_table)
     auto* grid = new TVedIvuzedOvuv(form.get());
     grid->SetParent(form.get());
     grid->SetCells(1, 1, "kept");
-    const std::vector<AnsiString> before = Snapshot(grid);
+    const std::vector<AnsiString> before = GridSnapshot(grid);
     const AnsiString name = FuzzScratchFolder() + "/table.mdb";
     // A journal left by an earlier input must not be taken for part of this one.
     for (const char* suffix : {"-wal", "-shm", "-journal"})
@@ -43,7 +31,7 @@ VD_FUZZ_TARGET(db_table)
         else
             grid->LoadFromMDBSQL(name, "SELECT Kiln, Hours FROM Kilns WHERE Hours > 5");
     } catch (const Exception&) {
-        if (Snapshot(grid) != before)
+        if (GridSnapshot(grid) != before)
             __builtin_trap();
     }
     return 0;

@@ -1,6 +1,7 @@
 // The string grid's loaders: the first byte picks the grid's own file, its stream, delimited text,
 // fixed-width columns, XML, or the binary cell format (a whole stream, or placed at a cell as a paste);
 // the rest is the input. A refused input must leave the grid as it was.
+#include "fuzz/FuzzGrid.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "framework/controls/Forms.h"
@@ -11,19 +12,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-std::vector<AnsiString> Snapshot(TVedIvuzedOvuv* grid)
-{
-    std::vector<AnsiString> cells{std::to_string(grid->GetColCount()) + "," + std::to_string(grid->GetRowCount())};
-    for (int r = 0; r < grid->GetRowCount(); ++r)
-        for (int c = 0; c < grid->GetColCount(); ++c)
-            cells.push_back(grid->GetCells(c, r));
-    return cells;
-}
-
-}  // namespace
-
 VD_FUZZ_TARGET(grid_exchange)
 {
     if (size == 0)
@@ -33,7 +21,7 @@ VD_FUZZ_TARGET(grid_exchange)
     grid->SetParent(form.get());
     grid->SetMultilinecells(true);
     grid->SetCells(1, 1, "kept");
-    const std::vector<AnsiString> before = Snapshot(grid);
+    const std::vector<AnsiString> before = GridSnapshot(grid);
     const AnsiString name = FuzzScratchFolder() + "/grid.txt";
     WriteFuzzFile(name, data + 1, size - 1);
     try {
@@ -65,7 +53,7 @@ VD_FUZZ_TARGET(grid_exchange)
         }
         }
     } catch (const Exception&) {
-        if (Snapshot(grid) != before)
+        if (GridSnapshot(grid) != before)
             __builtin_trap();
     }
     return 0;

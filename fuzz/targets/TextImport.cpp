@@ -1,5 +1,6 @@
 // Delimited and fixed-width text loaded into the grid, with the delimiter, the insert mode and the column
 // positions taken from the first bytes. A refused input must leave the grid as it was.
+#include "fuzz/FuzzGrid.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "framework/controls/Forms.h"
@@ -10,19 +11,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-std::vector<AnsiString> Snapshot(TVedIvuzedOvuv* grid)
-{
-    std::vector<AnsiString> cells{std::to_string(grid->GetColCount()) + "," + std::to_string(grid->GetRowCount())};
-    for (int r = 0; r < grid->GetRowCount(); ++r)
-        for (int c = 0; c < grid->GetColCount(); ++c)
-            cells.push_back(grid->GetCells(c, r));
-    return cells;
-}
-
-}  // namespace
-
 VD_FUZZ_TARGET(text_import)
 {
     if (size < 4)
@@ -32,7 +20,7 @@ VD_FUZZ_TARGET(text_import)
     grid->SetParent(form.get());
     grid->SetMultilinecells((data[0] & 0x80) != 0);
     grid->SetCells(1, 1, "kept");
-    const std::vector<AnsiString> before = Snapshot(grid);
+    const std::vector<AnsiString> before = GridSnapshot(grid);
     const AnsiString name = FuzzScratchFolder() + "/text.txt";
     WriteFuzzFile(name, data + 4, size - 4);
     try {
@@ -55,7 +43,7 @@ VD_FUZZ_TARGET(text_import)
         }
         }
     } catch (const Exception&) {
-        if (Snapshot(grid) != before)
+        if (GridSnapshot(grid) != before)
             __builtin_trap();
     }
     return 0;

@@ -1,5 +1,6 @@
 // Legacy workbooks (.xls) loaded into the grid: the sheet list, the active sheet, or a named one. The
 // reader runs in a child process; whatever it meets, the grid is either loaded or left as it was.
+#include "fuzz/FuzzGrid.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "framework/controls/Forms.h"
@@ -7,19 +8,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace {
-
-std::vector<AnsiString> Snapshot(TVedIvuzedOvuv* grid)
-{
-    std::vector<AnsiString> cells{std::to_string(grid->GetColCount()) + "," + std::to_string(grid->GetRowCount())};
-    for (int r = 0; r < grid->GetRowCount(); ++r)
-        for (int c = 0; c < grid->GetColCount(); ++c)
-            cells.push_back(grid->GetCells(c, r));
-    return cells;
-}
-
-}  // namespace
 
 VD_FUZZ_TARGET(xls_workbook)
 {
@@ -29,7 +17,7 @@ VD_FUZZ_TARGET(xls_workbook)
     auto* grid = new TVedIvuzedOvuv(form.get());
     grid->SetParent(form.get());
     grid->SetCells(1, 1, "kept");
-    const std::vector<AnsiString> before = Snapshot(grid);
+    const std::vector<AnsiString> before = GridSnapshot(grid);
     const AnsiString name = FuzzScratchFolder() + "/book.xls";
     WriteFuzzFile(name, data + 1, size - 1);
     try {
@@ -39,7 +27,7 @@ VD_FUZZ_TARGET(xls_workbook)
         default: grid->LoadFromXLSSheet(name, "Other"); break;
         }
     } catch (const Exception&) {
-        if (Snapshot(grid) != before)
+        if (GridSnapshot(grid) != before)
             __builtin_trap();
     }
     return 0;
