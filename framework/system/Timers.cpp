@@ -206,6 +206,10 @@ void DispatchDue(bool realTime, Int64 limit)
             }
             callback = entry.Callback;
         }
+        // The driver is armed again before the callback runs, so a modal loop inside it (a message box
+        // shown from a timer) keeps the timers firing, its own too, as window timers do.
+        if (realTime)
+            Arm();
         try {
             (*callback)();
         } catch (...) {

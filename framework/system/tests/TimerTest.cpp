@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -272,6 +273,25 @@ TEST(TimerRealTime, TheEventLoopFiresATimer)
     RunEventLoop();
     RemoveTimer(id);
     EXPECT_EQ(ticks, 2);
+}
+
+TEST(TimerRealTime, AModalLoopInsideACallbackKeepsTheTimersFiring)
+{
+    // The outer timer's callback runs an event loop of its own, as a message box shown from a timer does.
+    int outer = 0, inner = 0;
+    const Cardinal innerId = AddTimer(10, [&] { ++inner; });
+    const Cardinal outerId = AddTimer(5, [&] {
+        if (outer++ > 0)
+            return;   // the outer timer again, inside its own loop: window timers do that too
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (inner < 3 && std::chrono::steady_clock::now() < deadline)
+            ProcessMessages();
+        QuitEventLoop(0);
+    });
+    RunEventLoop();
+    RemoveTimer(outerId);
+    RemoveTimer(innerId);
+    EXPECT_GE(inner, 3);
 }
 
 }  // namespace
