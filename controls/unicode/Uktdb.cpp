@@ -328,7 +328,8 @@ TDbValue TUktEncodedTextField<TBase>::GetAsVariant() const
 template <class TBase>
 void TUktEncodedTextField<TBase>::SetAsVariant(const TDbValue& value)
 {
-    if (FRawVariantAccess)
+    // A Null clears the field in every mode, as the framework's variant road does; it is no empty text.
+    if (FRawVariantAccess || value.IsNull())
         this->SetValue(value);
     else
         SetAsWideString(value.AsWideString());

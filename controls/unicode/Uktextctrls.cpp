@@ -100,6 +100,20 @@ void TUktGroupButton::KeyPress(WideChar& key)
         key = 0;
 }
 
+void TUktGroupButton::WMSetFocus(TWMSetFocus& message)
+{
+    // An arrow key that brings the focus here checks the button as a click would, so the group may refuse
+    // it; a group that is only entered (a click, Tab) is not asked, since a data-aware group's answer
+    // starts editing.
+    const bool arrowDown = GetKeyState(VK_LEFT) < 0 || GetKeyState(VK_RIGHT) < 0 || GetKeyState(VK_UP) < 0 ||
+                           GetKeyState(VK_DOWN) < 0;
+    if (arrowDown && !GetChecked() && !FGroup->CanModify()) {
+        TButtonControl::WMSetFocus(message);
+        return;
+    }
+    TUktRadioButton::WMSetFocus(message);
+}
+
 TUktCustomRadioGroup::TUktCustomRadioGroup(TComponent* owner)
     : TUktGroupBox(owner), FItems(std::make_unique<TUktStringList>())
 {

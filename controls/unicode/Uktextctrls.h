@@ -48,6 +48,7 @@ protected:
     void ButtonClicked() override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(WideChar& key) override;
+    void WMSetFocus(TWMSetFocus& message) override;
 
 private:
     TUktCustomRadioGroup* FGroup;

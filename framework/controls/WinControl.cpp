@@ -1056,7 +1056,10 @@ void TWinControl::CNChar(TWMKey& message)
 {
     message.Result() = 1;
     TCustomForm* form = GetParentForm();
-    if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0 && form &&
+    // A character typed with Alt is no text for the control, even for one that wants characters: it
+    // always offers itself to the accelerators.
+    const bool altCharacter = message.Message.Msg == CN_SYSCHAR;
+    if ((altCharacter || (Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0) && form &&
         form->Perform(CM_DIALOGCHAR, message.CharCode(), message.KeyData()) != 0)
         return;
     message.Result() = 0;

@@ -199,6 +199,8 @@ TEST_F(UktDataTest, EncodedStringFieldStoresItsEncodingAndShowsTheDecodedText)
     EXPECT_EQ(code->GetAsVariant().AsString(), "\xF0\x9F\x8C\xB2") << "raw access gives the stored bytes";
     code->SetRawVariantAccess(false);
     EXPECT_EQ(GetAsWideString(code), u"\U0001F332");
+    code->SetAsVariant(TDbValue::Null());
+    EXPECT_TRUE(code->IsNull()) << "a Null variant clears the field; it is no empty text";
     Kilns->Cancel();
     code->SetEncodingMode(static_cast<TUktStringFieldEncodingMode>(7));
     EXPECT_THROW(code->GetAsWideString(), EUktInternalError);

@@ -84,6 +84,17 @@ TEST_F(UktRadioGroupTest, ClicksChangeTheIndexOnlyWhenTheGroupMayChange)
     SendClick(Group->GetButton(2), 5, 5);
     EXPECT_EQ(Group->GetItemIndex(), 1);
     EXPECT_FALSE(Group->GetButton(2)->GetChecked());
+    // An arrow key moves the focus on but checks nothing the group refuses.
+    second->SetFocus();
+    SendKey(VK_DOWN);
+    EXPECT_TRUE(Group->GetButton(2)->Focused());
+    EXPECT_EQ(Group->GetItemIndex(), 1);
+    EXPECT_FALSE(Group->GetButton(2)->GetChecked());
+    EXPECT_EQ(changes, 1);
+    Group->Modifiable = true;
+    SendKey(VK_DOWN);
+    EXPECT_EQ(Group->GetItemIndex(), 3);
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(UktRadioGroupTest, ATooSmallGroupGivesButtonsNoNegativeSize)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -369,7 +370,13 @@ protected:
 class TButtonView : public TNativeView {
 public:
     explicit TButtonView(QAbstractButton* button) : FButton(button) {}
-    void ShowText(const WideString& text) override { FButton->setText(ToQt(text)); }
+    void ShowText(const WideString& text) override
+    {
+        FButton->setText(ToQt(text));
+        // Qt would make the "&" letter a shortcut of its own and take Alt+letter before the focused
+        // control sees it; the control's own accelerator handling answers that key.
+        FButton->setShortcut(QKeySequence());
+    }
     void ShowChecked(int state) override
     {
         const QSignalBlocker block(FButton);
