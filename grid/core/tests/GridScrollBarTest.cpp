@@ -149,3 +149,13 @@ TEST_F(GridScrollBars, TheNodeGlyphOfARightToLeftGridSitsBesideTheBarAsWideAsItI
     EXPECT_FALSE(Grid->InNodeRect(1, x));
     EXPECT_TRUE(Grid->InNodeRect(1, Grid->GetWidth() - 30 - 1));
 }
+
+TEST_F(GridScrollBars, AnIntegralHeightLeavesRoomForTheHorizontalBarAsWideAsItIsDrawn)
+{
+    Grid->SetScrollType(ssFlat);
+    Grid->SetScrollWidth(30);
+    Grid->SetIntegralHeight(true);
+    Grid->SetBounds(0, 0, 320, 200);
+    EXPECT_EQ(Grid->GetHeight(), 198);   // 200 - 30 = 170, less 170 mod 21, plus the bar
+    EXPECT_EQ(Grid->GetClientHeight() % Grid->GetDefaultRowHeight(), 0);
+}
