@@ -94,6 +94,20 @@ public:
     void SetScrollBars(TScrollStyle value);
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
+    // The look of the bars (standard by default). A flat look draws them GetBarWidth() thick, so the client
+    // area grows or shrinks with the width; standard bars keep the system's width.
+    TScrollBarLook GetBarLook() const { return FBarLook; }
+    void SetBarLook(TScrollBarLook value);
+    int GetBarWidth() const { return FBarWidth; }
+    void SetBarWidth(int value);
+    // The colours of flat bars: the track and the arrows (clNone: the standard colours).
+    TColor GetBarColor() const { return FBarColors.Track; }
+    void SetBarColor(TColor value);
+    TColor GetBarArrowColor() const { return FBarColors.Arrow; }
+    void SetBarArrowColor(TColor value);
+    // How thick the bars are drawn now.
+    int GetBarThickness() const;
+    TRect GetNonClientInsets() const override;
     // Sum of the column widths and row heights with their lines.
     int GetGridWidth() const;
     int GetGridHeight() const;
@@ -281,6 +295,11 @@ private:
     bool FPressedOnCurrent = false;
     TScrollBarMouse FScrollBarMouse{this, 2};
     TBarScale FBarScale[2];
+    TScrollBarLook FBarLook = blStandard;
+    int FBarWidth = 17;
+    TScrollBarColors FBarColors;
+    // Applies a change of the bars' thickness: the client area's new size reaches the grid as WM_SIZE.
+    void BarFrameChanged(int oldClientWidth, int oldClientHeight);
 };
 
 // The grid whose cells the program draws in OnDrawCell.

@@ -355,6 +355,65 @@ bool TCustomGrid::DoMouseWheelUp(TShiftState shift, TPoint mousePos)
 
 // --- scroll bars ---
 
+int TCustomGrid::GetBarThickness() const { return FBarLook == blStandard ? ScrollBarWidth : FBarWidth; }
+
+TRect TCustomGrid::GetNonClientInsets() const
+{
+    // The window style reserves the standard width for each bar; a flat bar takes its own.
+    TRect insets = TCustomControl::GetNonClientInsets();
+    const int extra = GetBarThickness() - ScrollBarWidth;
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth)
+        insets.Right += extra;
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
+        insets.Bottom += extra;
+    return insets;
+}
+
+void TCustomGrid::BarFrameChanged(int oldClientWidth, int oldClientHeight)
+{
+    if (oldClientWidth != GetClientWidth() || oldClientHeight != GetClientHeight()) {
+        Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(GetClientWidth(), GetClientHeight()));
+        ClampScrollPosition();
+    }
+    Invalidate();
+}
+
+void TCustomGrid::SetBarLook(TScrollBarLook value)
+{
+    if (value == FBarLook)
+        return;
+    const int oldW = GetClientWidth(), oldH = GetClientHeight();
+    FBarLook = value;
+    FScrollBarMouse.TrackHot = value != blStandard;
+    BarFrameChanged(oldW, oldH);
+}
+
+void TCustomGrid::SetBarWidth(int value)
+{
+    value = std::max(0, value);
+    if (value == FBarWidth)
+        return;
+    const int oldW = GetClientWidth(), oldH = GetClientHeight();
+    FBarWidth = value;
+    BarFrameChanged(oldW, oldH);
+}
+
+void TCustomGrid::SetBarColor(TColor value)
+{
+    if (value == FBarColors.Track)
+        return;
+    FBarColors.Track = value;
+    Invalidate();
+}
+
+void TCustomGrid::SetBarArrowColor(TColor value)
+{
+    if (value == FBarColors.Arrow)
+        return;
+    FBarColors.Arrow = value;
+    Invalidate();
+}
+
 TScrollBarLayout TCustomGrid::BarLayout(int bar) const
 {
     TScrollBarLayout layout;
@@ -367,12 +426,12 @@ TScrollBarLayout TCustomGrid::BarLayout(int bar) const
         return layout;
     const TBarScale& scale = FBarScale[horz ? 0 : 1];
     if (horz) {
-        layout.Bar = TRect(0, clientH, clientW, clientH + ScrollBarWidth);
+        layout.Bar = TRect(0, clientH, clientW, clientH + GetBarThickness());
         layout.Position = GetLeftCol() - GetFixedCols();
         layout.Page = GetVisibleColCount();
         layout.Range = GetColCount() - GetFixedCols();
     } else {
-        layout.Bar = TRect(clientW, 0, clientW + ScrollBarWidth, clientH);
+        layout.Bar = TRect(clientW, 0, clientW + GetBarThickness(), clientH);
         layout.Position = GetTopRow() - GetFixedRows();
         layout.Page = GetVisibleRowCount();
         layout.Range = GetRowCount() - GetFixedRows();
@@ -434,8 +493,9 @@ void TCustomGrid::Dispatch(TMessage& message)
             for (int bar = 0; bar < 2; ++bar) {
                 const TScrollBarLayout layout = BarLayout(bar);
                 if (layout.Bar.Right > layout.Bar.Left)
-                    PaintScrollBar(static_cast<HDC>(message.LParam), layout, {insets.Left, insets.Top}, GetEnabled(),
-                                   FScrollBarMouse.HeldPart(bar));
+                    PaintFlatScrollBar(static_cast<HDC>(message.LParam), layout, {insets.Left, insets.Top},
+                                       GetEnabled(), FScrollBarMouse.HeldPart(bar), FScrollBarMouse.HotPart(bar),
+                                       FBarLook, FBarColors);
             }
         }
         return;

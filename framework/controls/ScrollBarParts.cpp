@@ -110,6 +110,81 @@ void PaintScrollBar(HDC dc, const TScrollBarLayout& bar, TPoint clientOrigin, bo
     }
 }
 
+namespace {
+// A filled triangle pointing along the bar's direction, centred in r.
+void PaintArrowGlyph(HDC dc, const TRect& r, TScrollBarPart part, bool horizontal, COLORREF color)
+{
+    const int size = std::max(2, std::min(r.Width(), r.Height()) / 4);
+    const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+    const bool backward = part == spLineUp;
+    TPoint points[3];
+    if (horizontal) {
+        const int tip = backward ? cx - size / 2 - 1 : cx + size / 2 + 1;
+        const int base = backward ? tip + size : tip - size;
+        points[0] = {tip, cy};
+        points[1] = {base, cy - size};
+        points[2] = {base, cy + size};
+    } else {
+        const int tip = backward ? cy - size / 2 - 1 : cy + size / 2 + 1;
+        const int base = backward ? tip + size : tip - size;
+        points[0] = {cx, tip};
+        points[1] = {cx - size, base};
+        points[2] = {cx + size, base};
+    }
+    const HRGN region = CreatePolygonRgn(points, 3, WINDING);
+    FillRgn(dc, region, color);
+    DeleteObject(region);
+}
+
+void FrameBox(HDC dc, const TRect& r, COLORREF color)
+{
+    FillRect(dc, TRect(r.Left, r.Top, r.Right, r.Top + 1), color);
+    FillRect(dc, TRect(r.Left, r.Bottom - 1, r.Right, r.Bottom), color);
+    FillRect(dc, TRect(r.Left, r.Top, r.Left + 1, r.Bottom), color);
+    FillRect(dc, TRect(r.Right - 1, r.Top, r.Right, r.Bottom), color);
+}
+}  // namespace
+
+void PaintFlatScrollBar(HDC dc, const TScrollBarLayout& bar, TPoint clientOrigin, bool enabled, TScrollBarPart held,
+                        TScrollBarPart hot, TScrollBarLook look, const TScrollBarColors& colors)
+{
+    if (look == blStandard) {
+        PaintScrollBar(dc, bar, clientOrigin, enabled, held);
+        return;
+    }
+    if (bar.Bar.Width() <= 0 || bar.Bar.Height() <= 0)
+        return;
+    auto onDc = [&](TRect r) {
+        return TRect(r.Left + clientOrigin.X, r.Top + clientOrigin.Y, r.Right + clientOrigin.X, r.Bottom + clientOrigin.Y);
+    };
+    const bool active = enabled && bar.MaxPosition() > 0;
+    const COLORREF face = static_cast<COLORREF>(ColorToRGB(clBtnFace));
+    const COLORREF shadow = static_cast<COLORREF>(ColorToRGB(clBtnShadow));
+    FillRect(dc, onDc(bar.Bar), static_cast<COLORREF>(ColorToRGB(colors.Track == clNone ? cl3DLight : colors.Track)));
+    const COLORREF glyph = static_cast<COLORREF>(
+        ColorToRGB(!active ? clGrayText : colors.Arrow == clNone ? clBtnText : colors.Arrow));
+    for (TScrollBarPart part : {spLineUp, spLineDown, spThumb}) {
+        if (part == spThumb && !active)
+            continue;
+        TRect r = onDc(bar.PartRect(part));
+        if (r.Width() <= 0 || r.Height() <= 0)
+            continue;
+        FillRect(dc, r, face);
+        FrameBox(dc, r, shadow);
+        if (part != spThumb)
+            PaintArrowGlyph(dc, r, part, bar.Horizontal, glyph);
+        if (!active)
+            continue;
+        if (look == blFlat) {
+            if (part == held || part == hot)
+                InvertRect(dc, r);
+        } else if (part == held)
+            DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+        else if (part == hot)
+            DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+    }
+}
+
 // --- TScrollBarMouse ---
 
 int TScrollBarMouse::ThumbPosition(const TScrollBarLayout& layout, TPoint mouse) const
@@ -153,8 +228,18 @@ bool TScrollBarMouse::Handle(TMessage& message)
         return false;
     }
     case WM_MOUSEMOVE:
-        if (FHeld == spNone)
+        if (FHeld == spNone) {
+            if (TrackHot) {
+                int hotBar = -1;
+                TScrollBarPart hot = spNone;
+                for (int bar = 0; bar < FBarCount && hot == spNone; ++bar) {
+                    hot = Layout(bar).PartAt(mouse);
+                    hotBar = hot == spNone ? -1 : bar;
+                }
+                SetHot(hotBar, hot);
+            }
             return false;
+        }
         FMouse = mouse;
         if (FHeld == spThumb) {
             FTrackPosition = ThumbPosition(Layout(FBar), mouse);
@@ -192,6 +277,9 @@ bool TScrollBarMouse::Handle(TMessage& message)
     case CM_CANCELMODE:
         Release();
         return false;
+    case CM_MOUSELEAVE:
+        SetHot(-1, spNone);
+        return false;
     default:
         return false;
     }
@@ -203,6 +291,15 @@ bool TScrollBarMouse::TrackPosition(int bar, int& position) const
         return false;
     position = FTrackPosition;
     return true;
+}
+
+void TScrollBarMouse::SetHot(int bar, TScrollBarPart part)
+{
+    if (bar == FHotBar && part == FHot)
+        return;
+    FHotBar = bar;
+    FHot = part;
+    FControl->Invalidate();
 }
 
 void TScrollBarMouse::Release()

@@ -10,6 +10,17 @@
 
 enum TScrollBarPart { spNone, spLineUp, spLineDown, spPageUp, spPageDown, spThumb };
 
+// How a bar looks. Standard: raised arrow buttons and thumb on a dotted-grey track. Flat: a plain track, plain
+// arrow buttons with arrow glyphs and a plain thumb; the part under the mouse shows inverted. Hot track: the
+// same plain bar, but the part under the mouse shows raised.
+enum TScrollBarLook { blStandard, blFlat, blHotTrack };
+
+// The colours of a flat bar; clNone takes the standard colour (the track's light grey, the button text).
+struct TScrollBarColors {
+    TColor Track = clNone;
+    TColor Arrow = clNone;
+};
+
 // One bar, in the control's client coordinates. Position, Page and Range are in the control's own units
 // (rows, pixels): Page units show at once out of Range, from Position on.
 struct TScrollBarLayout {
@@ -34,6 +45,10 @@ struct TScrollBarLayout {
 // Draws the bar on dc, where the client area's top-left corner lies at `clientOrigin`. A bar with nothing to
 // scroll, or of a disabled control, shows grey arrows and no thumb; the part held shows pushed.
 void PaintScrollBar(HDC dc, const TScrollBarLayout& bar, TPoint clientOrigin, bool enabled, TScrollBarPart held);
+// Draws the bar in a flat look (blFlat or blHotTrack; blStandard draws as PaintScrollBar). `hot` is the
+// part under the mouse.
+void PaintFlatScrollBar(HDC dc, const TScrollBarLayout& bar, TPoint clientOrigin, bool enabled, TScrollBarPart held,
+                        TScrollBarPart hot, TScrollBarLook look, const TScrollBarColors& colors);
 
 // The mouse on the bars of one control. A press on an arrow or on the track steps at once, then again on the
 // control's window timer while the button is held and the mouse stays on that part (after a first pause,
@@ -60,6 +75,10 @@ public:
     // bar and is left to the control too.
     bool Handle(TMessage& message);
     TScrollBarPart HeldPart(int bar) const { return bar == FBar ? FHeld : spNone; }
+    // With TrackHot the mouse moving over the bars (no button held) keeps the part under it, and the control
+    // is repainted when that part changes or the mouse leaves the control. The moves still reach the control.
+    bool TrackHot = false;
+    TScrollBarPart HotPart(int bar) const { return bar == FHotBar ? FHot : spNone; }
     // While the bar's thumb is dragged: the position it stands for, in full (a scroll message carries only
     // 16 bits of it).
     bool TrackPosition(int bar, int& position) const;
@@ -76,5 +95,8 @@ private:
     int FStartPosition = 0;      // the position then
     int FTrackPosition = 0;      // the position of the last thumb move
     bool FRepeating = false;
+    int FHotBar = -1;
+    TScrollBarPart FHot = spNone;
+    void SetHot(int bar, TScrollBarPart part);
     int ThumbPosition(const TScrollBarLayout& layout, TPoint mouse) const;
 };

@@ -68,7 +68,10 @@ void TVedIvuzedOvuv::AddNode(int row, int span)
 
 TCellGraphic* TVedIvuzedOvuv::AddSummary(int row)
 {
+    // A row outside the grid (or hidden) has no cell to mark: nothing would ever free a record there.
     const int displ = DisplRowIndex(row);
+    if (displ < 0 || displ >= GetRowCount())
+        return nullptr;
     TCellGraphic* summary = CreateCellGraphic(0, displ);
     summary->CellType = ctSummary;
     return summary;
@@ -283,7 +286,7 @@ bool TVedIvuzedOvuv::InNodeRect(int row, int x)
     if (GetBiDiMode() != bdRightToLeft)
         return (level - 1) * indent < x && x < level * indent;
     // The vertical scroll bar stands at the left in this layout while the rows do not all fit.
-    const int bar = GetRowCount() - GetFixedRows() > GetVisibleRowCount() ? GetScrollWidth() : 0;
+    const int bar = GetRowCount() - GetFixedRows() > GetVisibleRowCount() ? GetBarThickness() : 0;
     return GetWidth() - 2 - level * indent <= x + bar && x + bar < GetWidth() - (level - 1) * indent;
 }
 

@@ -63,6 +63,53 @@ void TVedIvuzedOvuv::SetScrollBars(TScrollStyle value)
     FScrollBarsEx = value;
     FVScrollShown = FHScrollShown = true;
     TBaseGrid::SetScrollBars(value);
+    if (FFlatInitialized)
+        UpdateScrollBars(true);
+}
+
+namespace {
+TScrollBarLook LookOf(TScrollType type) { return type == ssFlat ? blFlat : type == ssEncarta ? blHotTrack : blStandard; }
+}  // namespace
+
+void TVedIvuzedOvuv::SetScrollType(TScrollType value)
+{
+    if (value != FScrollType) {
+        FScrollType = value;
+        if (value != ssNormal) {
+            FFlatInitialized = true;
+            FlatUpdate();
+        } else {
+            // The standard bars come back as the user chose them.
+            FFlatInitialized = false;
+            SetBarLook(blStandard);
+            FVScrollShown = FHScrollShown = true;
+            TBaseGrid::SetScrollBars(FScrollBarsEx);
+            UpdateScrollBars(false);
+        }
+    }
+    if (FFlatInitialized)
+        SetBarLook(LookOf(FScrollType));
+}
+
+void TVedIvuzedOvuv::SetScrollColor(TColor value)
+{
+    FScrollColor = value;
+    SetBarColor(value);
+}
+
+void TVedIvuzedOvuv::SetScrollWidth(int value)
+{
+    FScrollWidth = std::max(0, value);
+    SetBarWidth(FScrollWidth);
+}
+
+void TVedIvuzedOvuv::FlatUpdate()
+{
+    SetBarLook(LookOf(FScrollType));
+    SetBarColor(FScrollColor);
+    SetBarWidth(FScrollWidth);
+    // Flat bars show only where the content does not fit.
+    UpdateScrollBars(true);
 }
 
 void TVedIvuzedOvuv::SetScrollProportional(bool value)
@@ -348,7 +395,7 @@ void TVedIvuzedOvuv::SizeChanged(int OldColCount, int OldRowCount)
     }
     StretchSetColumn();
     TBaseGrid::SizeChanged(OldColCount, OldRowCount);
-    UpdateScrollBars(false);
+    UpdateScrollBars(FFlatInitialized);
     if (FScrollProportional) {
         UpdateVScroller();
         UpdateHScroller();
@@ -435,7 +482,7 @@ void TVedIvuzedOvuv::WMSize(TWMSize& message)
     FPrevClientWidth = width;
     if (!FInSizeUpdate) {
         FInSizeUpdate = true;
-        UpdateScrollBars(false);
+        UpdateScrollBars(FFlatInitialized);
         FInSizeUpdate = false;
     }
 }

@@ -376,7 +376,7 @@ void TVedIvuzedOvuv::SetBounds(int left, int top, int width, int height)
 {
     if (FIntegralHeight && GetDefaultRowHeight() > 0) {
         const bool allColumnsShow = GetVisibleColCount() + GetFixedCols() >= GetColCount();
-        const int bar = allColumnsShow ? 0 : SystemScrollBarSize;
+        const int bar = allColumnsShow ? 0 : GetBarThickness();   // the horizontal bar as drawn
         const int border = GetBorderStyle() == bsSingle ? 2 : 0;
         const int h = height - bar - border;
         height = h - h % GetDefaultRowHeight() + bar + 2 * border;

@@ -227,6 +227,14 @@ public:
     TColor GetScrollColor() const { return FScrollColor; }
     TScrollType GetScrollType() const { return FScrollType; }
     int GetScrollWidth() const { return FScrollWidth; }
+    // Flat and hot-track bars are drawn by the grid at ScrollWidth, their track in ScrollColor (clNone: the
+    // standard colour) and their arrows in ScrollArrowColor; only the bars whose content does not fit show.
+    // ssNormal brings the standard bars back (GridScroll.cpp).
+    void SetScrollType(TScrollType value);
+    void SetScrollColor(TColor value);
+    void SetScrollWidth(int value);
+    TColor GetScrollArrowColor() const { return GetBarArrowColor(); }
+    void SetScrollArrowColor(TColor value) { SetBarArrowColor(value); }
     TScrollBarAlways GetScrollBarAlways() const { return FScrollBarAlways; }
     TIntelliPan GetIntelliPan() const { return FIntelliPan; }
     bool GetIntelliZoom() const { return FIntelliZoom; }
@@ -858,6 +866,7 @@ private:
     TScrollType FScrollType = ssNormal;
     TColor FScrollColor = clNone;
     int FScrollWidth = 17;
+    bool FFlatInitialized = false;   // the grid draws flat bars (ScrollType other than ssNormal)
     TScrollBarAlways FScrollBarAlways = saNone;
     TIntelliPan FIntelliPan = ipVertical;
     bool FIntelliZoom = true;
@@ -1517,6 +1526,7 @@ private:
     void ForwardChildCommands(TWinControl* child);
     bool HandleChildCommand(TMessage& message);
     void StopDragScroll();
+    void FlatUpdate();
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
     void StretchSetColumn();
     void DragScrollTick();
@@ -1830,6 +1840,7 @@ private:
     // other rows are hidden rows. AddNode .. RemoveChildRow take real rows, the queries display rows.
 public:
     void AddNode(int row, int span);
+    // Marks the row as a summary row; none for a row that does not show in the grid.
     TCellGraphic* AddSummary(int row);
     void RemoveNode(int row);
     void RemoveAllNodes();

@@ -115,6 +115,15 @@ TEST_F(GridNodes, TheGlyphAreaExcludesItsBordersAndTreeLinesFollowTheLevels)
     EXPECT_FALSE(Grid->InNodeRect(1, 12));
 }
 
+TEST_F(GridNodes, OnlyARowOfTheGridBecomesASummaryRow)
+{
+    ASSERT_NE(Grid->AddSummary(2), nullptr);
+    EXPECT_TRUE(Grid->IsSummary(2));
+    // Outside the grid nothing is marked (and no record is left behind for the sanitizer to find).
+    EXPECT_EQ(Grid->AddSummary(Grid->GetRowCount()), nullptr);
+    EXPECT_EQ(Grid->AddSummary(-1), nullptr);
+}
+
 TEST_F(GridNodes, NormalRowsMoveTheHiddenRowsAfterThem)
 {
     Grid->HideRow(6);

@@ -1,0 +1,45 @@
+// The grid's flat scroll bar in a real window, used with the real pointer: its arrow steps a row, its
+// thumb dragged down the track scrolls the rows after it.
+#include "framework/controls/Forms.h"
+#include "framework/testing/RealInput.h"
+#include "grid/core/Rudiviz.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+constexpr Cardinal Patience = 20000;
+TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+}  // namespace
+
+TEST(GridScrollBarOnScreen, AFlatBarsArrowAndThumbScrollTheRows)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 420, 320);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(10, 10, 380, 260);
+    grid->SetColCount(4);
+    grid->SetRowCount(200);
+    grid->SetScrollType(ssFlat);
+    grid->SetScrollWidth(24);
+    grid->SetScrollColor(clSilver);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), Patience));
+    ASSERT_EQ(grid->GetBarLayout(1).Bar.Width(), 24);
+    TRealInput input;
+
+    input.Click(ScreenPointOf(grid, Centre(grid->GetBarLayout(1).PartRect(spLineDown))));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetTopRow() == 2; }, Patience)) << grid->GetTopRow();
+
+    // The thumb taken from its place and let go half-way down the track.
+    const TScrollBarLayout bar = grid->GetBarLayout(1);
+    const TPoint thumb = Centre(bar.PartRect(spThumb));
+    input.Drag(ScreenPointOf(grid, thumb), ScreenPointOf(grid, {thumb.X, (bar.Bar.Top + bar.Bar.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetTopRow() > 60; }, Patience)) << grid->GetTopRow();
+    EXPECT_LT(grid->GetTopRow(), 140);
+    EXPECT_EQ(grid->GetBarLayout(1).Position, grid->GetTopRow() - grid->GetFixedRows());
+}
