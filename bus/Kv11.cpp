@@ -144,7 +144,6 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
     FModelCode = 12;
     SetName("KV11");
     SetWidth(420);
-    LoadPicture("Kv11.bmp");
     FValueDisplay = MakeReadout(Panel1, 98, 65, 80, 36, 3, FValueText, false);
     FStatusDisplay = MakeReadout(Panel1, 69, 122, 110, 36, 4, FStatusText, false);
     FProgramDisplay = MakeReadout(Panel1, 68, 65, 27, 35, 1, FProgramText, true);
@@ -158,6 +157,9 @@ TKV11::TKV11(TComponent* owner, Byte groupDigit, Byte unitDigit, int /*chamberCo
     for (int k = 0; k < 4; ++k)
         FPhaseLamps[k] = lamp(252 + 58 * (k / 2), 48 + 15 * (k % 2));
     BuildParameterMenu(14, [this](TObject*) { ResetAlarmClick(); });
+    // Last: the warning about a missing picture runs the event loop, and the answers that come in
+    // meanwhile reach this panel, which must be whole by then.
+    LoadPicture("Kv11.bmp");
 }
 
 void TKV11::ShowReadouts()

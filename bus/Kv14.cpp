@@ -170,7 +170,6 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
     FModelCode = 11;
     SetName(chamberCount == 2 ? "KV12" : "KV14");
     SetWidth(420);
-    LoadPicture(chamberCount == 2 ? "KV12.bmp" : "KV14.bmp");
     FValueDisplay = MakeReadout(Panel1, 98, 68, 80, 36, 3, FValueText, false);
     FStatusDisplay = MakeReadout(Panel1, 69, 125, 110, 36, 4, FStatusText, false);
     FChamberDisplay = MakeReadout(Panel1, 46, 66, 17, 30, 1, FChamberText, true);
@@ -190,6 +189,9 @@ TKV14::TKV14(TComponent* owner, Byte groupDigit, Byte unitDigit, int chamberCoun
         }
     }
     BuildParameterMenu(18, [this](TObject*) { ResetAlarmClick(); });
+    // Last: the warning about a missing picture runs the event loop, and the answers that come in
+    // meanwhile reach this panel, which must be whole by then.
+    LoadPicture(chamberCount == 2 ? "KV12.bmp" : "KV14.bmp");
 }
 
 void TKV14::ShowReadouts()

@@ -175,6 +175,8 @@ private:
     // The gateway's connection was lost and is to be made again before the next exchange.
     bool FGatewayLost = false;
     int FReconnectPauseMs = 0;
+    // The gateway client whose last exchange ended on its own answer: no late line can be waiting there.
+    const TIdTCPClient* FCleanClient = nullptr;
     // Answers filed but not yet handed to the user-interface thread, and when they last were.
     bool FAnnounceOwed = false;
     Int64 FLastAnnounceMs = 0;

@@ -387,6 +387,35 @@ std::size_t FindAnswer(const AnsiString& request, const AnsiString& bytes, bool&
     return AnsiString::npos;
 }
 
+// How many more bytes the answer to `request` needs at least, 0 once it is whole; the serial read lets
+// them come at the line's pace. A text message under way still needs the rest of the mnemonic that a
+// read answer echoes, its ETX and the block check; anything else at least one more byte.
+int AnswerRemaining(const AnsiString& request, const AnsiString& bytes)
+{
+    bool settled = false;
+    if (FindAnswer(request, bytes, settled) != AnsiString::npos && settled)
+        return 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = MessageEnd(bytes, at);
+        if (end != AnsiString::npos) {
+            at = end;
+            continue;
+        }
+        if ((bytes[at] & 0x7F) == BusChar::STX)
+            break;
+        ++at;
+    }
+    if (at >= bytes.size())
+        return 1;
+    for (std::size_t i = at + 1; i < bytes.size(); ++i)
+        if ((bytes[i] & 0x7F) == BusChar::ETX)
+            return 1;
+    const std::size_t echo = request.size() >= 6 && request[5] != BusChar::STX ? request.size() - 6 : 0;
+    const std::size_t have = bytes.size() - at - 1;
+    return static_cast<int>((have < echo ? echo - have : 0) + 2);
+}
+
 } // namespace
 
 bool AnswerMatches(const AnsiString& request, const AnsiString& answer)
@@ -430,9 +459,7 @@ AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
     for (int read = 0; read < 8; ++read) {
         DWORD got = 0;
         auto whole = [&](const unsigned char* bytes, int n) {
-            bool done = false;
-            AnsiString sofar = received + AnsiString(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-            return FindAnswer(request, sofar, done) != AnsiString::npos && done;
+            return AnswerRemaining(request, received + AnsiString(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n)));
         };
         std::size_t room = static_cast<std::size_t>(ReceiveBufferSize) - std::min<std::size_t>(received.size(), ReceiveBufferSize);
         if (room == 0)
@@ -463,12 +490,16 @@ AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
 
 AnsiString Comm::ExchangeTcp(TIdTCPClient& client, const AnsiString& request)
 {
-    // A line that came after its request had timed out would pass for the answer to this one.
-    for (int stale = 0; stale < 100; ++stale) {
-        client.ReadLn("\r\n", 0);
-        if (client.ReadLnTimedOut())
-            break;
+    // A line that came after its request had timed out would pass for the answer to this one. After an
+    // exchange that ended on its own answer the gateway owes nothing, so there is nothing to clear.
+    if (FCleanClient != &client) {
+        for (int stale = 0; stale < 100; ++stale) {
+            client.ReadLn("\r\n", 0);
+            if (client.ReadLnTimedOut())
+                break;
+        }
     }
+    FCleanClient = nullptr;
     client.WriteLn(request);
     const Int64 deadline = LinkIo::NowMs() + TcpReadTimeOut();
     AnsiString other;
@@ -480,8 +511,10 @@ AnsiString Comm::ExchangeTcp(TIdTCPClient& client, const AnsiString& request)
         // The gateway's own word that no controller answered.
         if (line.empty() || line.find("ERROR=") != AnsiString::npos)
             return AnsiString(1, static_cast<char>(bsTimeOut));
-        if (AnswerMatches(request, line))
+        if (AnswerMatches(request, line)) {
+            FCleanClient = &client;
             return line;
+        }
         // The late answer of an earlier request: not this one's. Keep the first such line in case
         // nothing better comes, so the frame sees what the line brought.
         if (other.empty())

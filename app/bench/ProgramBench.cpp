@@ -149,12 +149,13 @@ bool RunScenario(const std::string& program, bool serial, int minutes)
         }
     }
 
-    // The program's settings store: the database folder and the link.
+    // The program's settings store: the database folder and the link, with the line that says the file is whole.
     {
         std::ofstream store(folder / "config" / "vapordeck" / "registry.reg");
         store << "Windows Registry Editor Version 5.00\n\n"
               << "[HKEY_CURRENT_USER\\Software\\TARVO Ferovantix\\Vapordeck]\n\"Baza\"=\"" << folder.string() << "\"\n\n"
-              << "[HKEY_CURRENT_USER\\Software\\TARVO Ferovantix\\Vapordeck\\Connection]\n" << linkSettings;
+              << "[HKEY_CURRENT_USER\\Software\\TARVO Ferovantix\\Vapordeck\\Connection]\n" << linkSettings
+              << "\n; End of settings\n";
     }
 
     const fs::path ticksFile = folder / "clk_tck";

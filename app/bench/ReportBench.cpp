@@ -1,6 +1,8 @@
 // Times the reports of a long charge: 30 days with a measurement every 70 s, as the charge recording
 // stores them (about 37,000 rows). Each report is opened from the charge list as the user opens it
 // (options answered at once), prepared for its preview and written to PDF.
+// Beside the text report's PDF it prints the yardstick: the same prepared pages drawn straight with the
+// toolkit's own PDF writer, and the ratio of the two processor times.
 // Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
 // Arguments (both optional): "text" or "graphic" times only that report (for the peak memory of one
 // report, e.g. under /usr/bin/time -v); a folder keeps the PDFs written there for a look at the pages.
@@ -16,7 +18,9 @@
 #include "framework/data/VapordeckSchema.h"
 #include "framework/report/QuickRpt.h"
 #include "framework/testing/TestKit.h"
+#include "framework/testing/ToolkitPdf.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -77,9 +81,12 @@ struct TFigures {
     double TotalCpu = 0;
     double PdfCpu = 0;
     int Pages = 0;
+    double ToolkitPdf = 0;     // the same pages with the toolkit's PDF writer alone
+    double ToolkitPdfCpu = 0;
 };
 
-TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const AnsiString& pdf)
+TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const AnsiString& pdf,
+                const AnsiString& toolkitPdf = AnsiString())
 {
     TFigures figures;
     TUiScript script;
@@ -95,6 +102,13 @@ TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const
         report->PrintPages(&printer);
         figures.Pdf = MsSince(start);
         figures.PdfCpu = CpuMsSince(cpuStart);
+        if (!toolkitPdf.empty()) {
+            const TClock::time_point toolkitStart = TClock::now();
+            const std::clock_t toolkitCpuStart = std::clock();
+            WritePagesWithToolkitPdf(*report, toolkitPdf);
+            figures.ToolkitPdf = MsSince(toolkitStart);
+            figures.ToolkitPdfCpu = CpuMsSince(toolkitCpuStart);
+        }
         preview->SetModalResult(mrCancel);
     });
     const TClock::time_point start = TClock::now();
@@ -118,10 +132,14 @@ int Run(const std::filesystem::path& folder, const std::string& only, const std:
     TReportDlg dialog(nullptr, 1);
     std::printf("Reports of a %d-day charge with %d measurements (one every %d s), to PDF\n", Days, rows, StepSeconds);
     if (only.empty() || only == "text") {
-        const TFigures text = Report(dialog, &TGenIzvestajForm::Button3, (output / "text.pdf").string());
+        const TFigures text = Report(dialog, &TGenIzvestajForm::Button3, (output / "text.pdf").string(),
+                                     (output / "text-toolkit.pdf").string());
         std::printf("  text report:    %8.0f ms in all, of which the PDF %6.0f ms (%d pages); processor time %6.0f "
                     "and %6.0f ms\n",
                     text.Total, text.Pdf, text.Pages, text.TotalCpu, text.PdfCpu);
+        std::printf("  the same pages with the toolkit's PDF writer alone: %6.0f ms, processor time %6.0f ms; "
+                    "the report's PDF takes %.2fx that processor time\n",
+                    text.ToolkitPdf, text.ToolkitPdfCpu, text.PdfCpu / std::max(text.ToolkitPdfCpu, 1.0));
     }
     if (only.empty() || only == "graphic") {
         const TFigures graphic = Report(dialog, &TGenIzvestajForm::Button1, (output / "graphic.pdf").string());

@@ -13,6 +13,7 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
+#include "framework/system/TestClock.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdExtCtrls.h"
@@ -338,11 +339,34 @@ TEST_F(PanelViewTest, PictureIsFoundWhateverTheCaseOfItsNameAndIsNoConditionForT
     std::filesystem::path empty = std::filesystem::path(installed.c_str()) / "empty";
     std::filesystem::create_directories(empty);
     PanelPictureFolder = empty.string();
+    // The box about the picture runs the event loop while it is open: the controller answers all that
+    // the panel being built asks meanwhile, and the panel comes online before the box is closed.
+    TKvSimulator sim;
+    sim.AddDevice(1, TKvModel::KV11);
+    TTestClock clock;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        for (int round = 0; round < 30; ++round, clock.Advance(200)) {
+            std::deque<TBusRequest> requests;
+            {
+                TBusWriteLock lock(QueueLock);
+                requests.swap(RequestQueue);
+            }
+            for (const TBusRequest& request : requests) {
+                const AnsiString answer = sim.Exchange(request.Bytes);
+                if (request.WantsAnswer)
+                    FileResponse(request.Ticket, answer.empty() ? AnsiString(1, static_cast<char>(bsTimeOut)) : answer);
+            }
+            DeliverAnswers();
+        }
+        return bdrOk;
+    };
     {
         TKV11 first(nullptr, 0, 1, 1);
         TKV11 second(nullptr, 0, 2, 1);
         EXPECT_EQ(first.Image1->GetPicture()->GetWidth(), 0) << "a plain background";
-        EXPECT_EQ(first.FState, dsIdentify);
+        EXPECT_EQ(first.FState, dsOnline);
+        EXPECT_EQ(second.FState, dsIdentify);
     }
     PanelPictureFolder = installed;
     EXPECT_EQ(messages.size(), 1u) << "reported once";

@@ -132,13 +132,18 @@ TMvCopyFile::~TMvCopyFile()
     *FAlive = false;
 }
 
+std::unique_ptr<TStream> TMvCopyFile::OpenSource()
+{
+    return std::make_unique<TFileStream>(SourceFile, fmOpenRead);
+}
+
 bool TMvCopyFile::CheckExists()
 {
     TSearchRec rec;
     const bool found = FindFirst(ExpandFileName(SourceFile), faAnyFile, rec) == 0;
     FindClose(rec);
     if (found && BeforeOpen)
-        BeforeOpen(this, static_cast<Integer>(rec.Size), Date(), static_cast<TDateTime>(rec.Time));
+        BeforeOpen(this, rec.Size, Date(), static_cast<TDateTime>(rec.Time));
     return found;
 }
 
@@ -165,7 +170,7 @@ void TMvCopyFile::Execute()
         CheckExists();
         if (!*alive)
             return;
-        TFileStream source(SourceFile, fmOpenRead);
+        const std::unique_ptr<TStream> source = OpenSource();
         const int age = FileAge(SourceFile);
         if (CheckOverwrite() && *alive) {
             // Creating the destination truncates it: when it is the source itself, the data would be gone.
@@ -173,13 +178,13 @@ void TMvCopyFile::Execute()
                 throw EFCreateError(Format("Cannot create file \"%s\". %s",
                                            {ExpandFileName(DestFile), "It is the source file"}));
             TFileStream dest(DestFile, fmCreate);
-            Integer copied = 0;
+            Int64 copied = 0;
             int n = 0;
             do {
                 Application->ProcessMessages();
                 if (!*alive)
                     return;
-                n = ReadFull(source, buffer.data(), static_cast<int>(buffer.size()));
+                n = ReadFull(*source, buffer.data(), static_cast<int>(buffer.size()));
                 if (n > 0)
                     dest.WriteBuffer(buffer.data(), n);
                 copied += n;

@@ -206,8 +206,9 @@ public:
 
 enum TMvOverwriteMode : Byte { omAlways, omEvent };
 using TMvOverwriteEvent = std::function<void(TObject* sender, bool& overwrite)>;
-using TMvOpenEvent = std::function<void(TObject* sender, Integer size, TDateTime date, TDateTime time)>;
-using TMvProgressEvent = std::function<void(TObject* sender, Integer bytesCopied, bool& cancel)>;
+// Sizes and counts are 64-bit: a file over 2 GiB is reported and counted right.
+using TMvOpenEvent = std::function<void(TObject* sender, Int64 size, TDateTime date, TDateTime time)>;
+using TMvProgressEvent = std::function<void(TObject* sender, Int64 bytesCopied, bool& cancel)>;
 
 // Copies one file in blocks, letting the message loop run between them; optionally asks before it
 // overwrites, reports progress (with a way to stop) and gives the copy the source's time stamp.
@@ -234,6 +235,10 @@ public:
     TMvOpenEvent BeforeOpen;
     TMvProgressEvent OnProgress;
     TNotifyEvent AfterCopy;
+
+protected:
+    // The stream the copy reads: SourceFile, opened for reading (EFOpenError when it cannot be).
+    virtual std::unique_ptr<TStream> OpenSource();
 
 private:
     bool FStop = false;

@@ -243,7 +243,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 }
 
 BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-                   const std::function<bool(const unsigned char* bytes, int count)>& complete)
+                   const std::function<int(const unsigned char* bytes, int count)>& remaining)
 {
     if (bytesRead)
         *bytesRead = 0;
@@ -254,7 +254,7 @@ BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesR
         return Fail(EINVAL, "No read buffer given");
     try {
         int count = static_cast<int>(std::min<DWORD>(bytesToRead, 0x7FFFFFFF));
-        int n = port->Read(buffer, count, complete);
+        int n = port->Read(buffer, count, remaining);
         if (bytesRead)
             *bytesRead = static_cast<DWORD>(n);
     } catch (const ESerialError& e) {

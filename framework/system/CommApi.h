@@ -100,10 +100,11 @@ BOOL GetCommMask(HANDLE file, LPDWORD eventMask);
 BOOL PurgeComm(HANDLE file, DWORD flags);
 // overlapped must be null. A read returns TRUE with *bytesRead 0 when the time-outs passed in silence.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped);
-// ReadFile that also returns as soon as complete(bytes so far, their number) is true: a reader that
-// knows where its messages end need not wait for the interval of silence.
+// ReadFile that also returns as soon as remaining(bytes so far, their number) is 0: a reader that
+// knows where its messages end need not wait for the interval of silence. A positive result is the
+// least number of bytes the message still needs; the read lets them come before it looks again.
 BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-                   const std::function<bool(const unsigned char* bytes, int count)>& complete);
+                   const std::function<int(const unsigned char* bytes, int count)>& remaining);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID overlapped);
 // Ends a read or write in progress on the handle (from any thread); when none is in progress, the next
 // one returns at once with what is there, so a thread stopping the bus never waits out a time-out.

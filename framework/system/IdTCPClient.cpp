@@ -209,6 +209,9 @@ AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
     const bool unlimited = timeout == IdTimeoutInfinite || (timeoutMs == IdTimeoutDefault && timeout <= 0);
     const Int64 deadline = unlimited ? -1 : LinkIo::NowMs() + std::max(timeout, 0);
     size_t searchFrom = 0;
+    // The first look takes what has come without waiting: an answer that is already there costs one
+    // call, not a wait and a read.
+    bool wait = false;
     for (;;) {
         size_t at = FImpl->Buffer.find(term, searchFrom);
         if (at != AnsiString::npos) {
@@ -229,17 +232,25 @@ AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
             FImpl->Buffer.clear();
             throw EIdConnClosedGracefully("Connection Closed Gracefully.");
         }
-        if (WaitUntil(fd, false, deadline) == LinkIo::TWaitResult::TimedOut) {
+        if (wait && WaitUntil(fd, false, deadline) == LinkIo::TWaitResult::TimedOut) {
             FReadLnTimedOut = true;
             return AnsiString();
         }
+        wait = true;
         char chunk[4096];
         ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
             FImpl->Buffer.append(chunk, static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (deadline >= 0 && LinkIo::NowMs() >= deadline) {
+                FReadLnTimedOut = true;
+                return AnsiString();
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
             continue;
         if (FImpl->Closing)
             throw EIdNotConnected("Not Connected");

@@ -284,10 +284,10 @@ void TSerialPort::Purge(bool receive, bool transmit)
 
 int TSerialPort::Read(void* buffer, int count)
 {
-    return Read(buffer, count, TReadComplete());
+    return Read(buffer, count, TReadRemaining());
 }
 
-int TSerialPort::Read(void* buffer, int count, const TReadComplete& complete)
+int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
 {
     FImpl->RequireOpen();
     if (FImpl->Cancel.IsSignalled()) {
@@ -340,13 +340,31 @@ int TSerialPort::Read(void* buffer, int count, const TReadComplete& complete)
             totalMs = static_cast<Int64>(t.ReadTotalTimeoutMultiplier) * count + t.ReadTotalTimeoutConstant;
     }
 
+    // The time one character takes on the line, in microseconds: start bit, data, parity, stop bits.
+    Int64 characterUs = 0;
+    {
+        std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
+        const TSerialSettings& s = FImpl->Settings;
+        if (s.BaudRate > 0) {
+            const int bits = 1 + s.ByteSize + (s.Parity == TSerialParity::None ? 0 : 1) +
+                             (s.StopBits == TSerialStopBits::One ? 1 : 2);
+            characterUs = bits * Int64(1000000) / s.BaudRate;
+        }
+    }
+
     const Int64 start = LinkIo::NowMs();
     Int64 lastByteAt = start;
     while (got < count) {
+        int missing = 0;
         if (readAvailable()) {
             lastByteAt = LinkIo::NowMs();
-            if (returnOnFirstByte || got >= count || (complete && complete(bytes, got)))
+            if (returnOnFirstByte || got >= count)
                 break;
+            if (remaining) {
+                missing = std::min(remaining(bytes, got), count - got);
+                if (missing <= 0)
+                    break;
+            }
         }
         // Whichever time-out is nearer ends the wait; none set (or no byte yet for the interval)
         // waits without limit.
@@ -363,6 +381,18 @@ int TSerialPort::Read(void* buffer, int count, const TReadComplete& complete)
             if (intervalLeft <= 0)
                 break;
             wait = wait < 0 ? intervalLeft : std::min(wait, intervalLeft);
+        }
+        // The rest of the message comes at the line's pace: the port sleeps while all but the last of
+        // the missing characters arrive instead of waking for each, then waits for that one on the line,
+        // so the read ends the moment the message is whole, as before.
+        const Int64 pauseMs = (missing - 1) * characterUs / 1000;
+        if (pauseMs > 0 && (wait < 0 || pauseMs < wait)) {
+            if (LinkIo::WaitFd(FImpl->Cancel.Handle(), false, static_cast<int>(pauseMs), nullptr) ==
+                LinkIo::TWaitResult::Ready) {
+                FImpl->Cancel.Clear();
+                break;
+            }
+            continue;
         }
         auto result = LinkIo::WaitFd(FImpl->Fd, false, static_cast<int>(std::min<Int64>(wait, 0x7FFFFFFF)), &FImpl->Cancel);
         if (result == LinkIo::TWaitResult::Woken) {

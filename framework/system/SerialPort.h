@@ -91,10 +91,12 @@ public:
     void Purge(bool receive, bool transmit);
     // Reads up to count bytes under the time-outs; returns the number read (0 when none came).
     int Read(void* buffer, int count);
-    // The same read, which also ends as soon as complete(bytes so far, their number) says they make a
-    // whole message, so a reader that knows its frames does not wait out the silence that ends a read.
-    using TReadComplete = std::function<bool(const unsigned char* bytes, int count)>;
-    int Read(void* buffer, int count, const TReadComplete& complete);
+    // The same read, which also ends as soon as remaining(bytes so far, their number) says they make a
+    // whole message (0), so a reader that knows its frames does not wait out the silence that ends a
+    // read. A positive result is the least number of bytes the message still needs: the port lets them
+    // arrive at the line's speed before it looks again, rather than wake for every byte.
+    using TReadRemaining = std::function<int(const unsigned char* bytes, int count)>;
+    int Read(void* buffer, int count, const TReadRemaining& remaining);
     // Writes under the write time-out; returns the number of bytes handed to the driver.
     int Write(const void* buffer, int count);
 

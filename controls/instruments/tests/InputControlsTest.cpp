@@ -665,7 +665,7 @@ TEST(CopyFile, BlocksProgressOverwriteAndCancel)
         copier.DestFile = (tree.Root / "dest.bin").string();
         std::vector<int> progress;
         int after = 0;
-        copier.OnProgress = [&](TObject*, Integer copied, bool&) { progress.push_back(copied); };
+        copier.OnProgress = [&](TObject*, Int64 copied, bool&) { progress.push_back(static_cast<int>(copied)); };
         copier.AfterCopy = [&](TObject*) { ++after; };
         copier.Execute();
         EXPECT_EQ(progress, c.Progress) << c.Size;
@@ -686,7 +686,7 @@ TEST(CopyFile, BlocksProgressOverwriteAndCancel)
     EXPECT_EQ(TTempTree::Read(copier.DestFile), std::string(10, 'k'));
     EXPECT_EQ(after, 1);
     copier.BeforeOverwrite = nullptr;
-    copier.OnProgress = [](TObject*, Integer copied, bool& cancel) { cancel = copied >= 2048; };
+    copier.OnProgress = [](TObject*, Int64 copied, bool& cancel) { cancel = copied >= 2048; };
     copier.Execute();
     EXPECT_EQ(TTempTree::Read(copier.DestFile), std::string(2048, 'b'));
 }
@@ -696,7 +696,7 @@ TEST(CopyFile, MissingSourceAndCopyOntoItselfLoseNothing)
     TTempTree tree;
     TMvCopyFile copier(nullptr);
     int opened = 0, after = 0;
-    copier.BeforeOpen = [&](TObject*, Integer size, TDateTime, TDateTime) {
+    copier.BeforeOpen = [&](TObject*, Int64 size, TDateTime, TDateTime) {
         ++opened;
         EXPECT_EQ(size, 300);
     };
@@ -713,6 +713,58 @@ TEST(CopyFile, MissingSourceAndCopyOntoItselfLoseNothing)
     EXPECT_EQ(TTempTree::Read(copier.SourceFile), std::string(300, 's'));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(after, 2);
+}
+
+// A source of a given length whose bytes are never filled in: a copy of over 2 GiB costs no disk and
+// no memory traffic.
+class TLongSource : public TStream {
+public:
+    explicit TLongSource(Int64 size) : FLeft(size) {}
+    int Read(void*, int count) override
+    {
+        const int n = static_cast<int>(std::min<Int64>(count, FLeft));
+        FLeft -= n;
+        return n;
+    }
+    int Write(const void*, int) override { return 0; }
+    Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+
+private:
+    Int64 FLeft;
+};
+
+class TLongCopy : public TMvCopyFile {
+public:
+    using TMvCopyFile::TMvCopyFile;
+    Int64 Size = 0;
+
+protected:
+    std::unique_ptr<TStream> OpenSource() override { return std::make_unique<TLongSource>(Size); }
+};
+
+TEST(CopyFile, SizeAndProgressPassTwoGibibytes)
+{
+    TTempTree tree;
+    const Int64 size = (Int64(1) << 31) + 1000;
+    // The size comes from the folder entry: a sparse file has it without taking the room.
+    const fs::path source = tree.Root / "sparse.bin";
+    std::ofstream(source, std::ios::binary).put('x');
+    fs::resize_file(source, static_cast<std::uintmax_t>(size));
+    TLongCopy copier(nullptr);
+    copier.Size = size;
+    copier.SourceFile = source.string();
+    copier.DestFile = "/dev/null";
+    copier.CopyDateTime = false;
+    copier.BufferSize = 64 << 20;
+    Int64 opened = 0;
+    std::vector<Int64> progress;
+    copier.BeforeOpen = [&](TObject*, Int64 reported, TDateTime, TDateTime) { opened = reported; };
+    copier.OnProgress = [&](TObject*, Int64 copied, bool&) { progress.push_back(copied); };
+    copier.Execute();
+    EXPECT_EQ(opened, size);
+    ASSERT_EQ(progress.size(), 33u);
+    EXPECT_EQ(progress[31], Int64(32) << 26);
+    EXPECT_EQ(progress.back(), size);
 }
 
 // --- folder scanner ---

@@ -166,7 +166,7 @@ TEST_F(SerialLine, ReadEndsWhenTheReaderSaysTheMessageIsWhole)
 {
     // Neither the interval nor the total would end this read for a minute: only the message's end does.
     SetTimeouts(60000, 0, 60000);
-    auto whole = [](const unsigned char* bytes, int count) { return count >= 2 && bytes[count - 2] == 0x03; };
+    auto whole = [](const unsigned char* bytes, int count) { return count >= 2 && bytes[count - 2] == 0x03 ? 0 : 1; };
     Pty.Write(AnsiString("\x02" "1PV23.4\x03/", 10));
     char buffer[50];
     DWORD got = 0;
