@@ -278,13 +278,13 @@ public:
     bool GetURLEdit() const { return FURLEdit; }
     void SetURLEdit(bool value) { FURLEdit = value; }
     bool GetSelectionRectangle() const { return FSelectionRectangle; }
-    void SetSelectionRectangle(bool value) { FSelectionRectangle = value; }
+    void SetSelectionRectangle(bool value);
     bool GetSelectionResizer() const { return FSelectionResizer; }
-    void SetSelectionResizer(bool value) { FSelectionResizer = value; }
+    void SetSelectionResizer(bool value);
     bool GetSelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool value) { FSelectionRTFKeep = value; }
     bool GetShowSelection() const { return FShowSelection; }
-    void SetShowSelection(bool value) { FShowSelection = value; }
+    void SetShowSelection(bool value);
     bool GetHideFocusRect() const { return FHideFocusRect; }
     void SetHideFocusRect(bool value) { FHideFocusRect = value; }
     bool GetHintShowCells() const { return FHintShowCells; }
