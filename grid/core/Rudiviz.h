@@ -304,7 +304,8 @@ public:
     bool GetOemConvert() const { return FOemConvert; }
     void SetOemConvert(bool value) { FOemConvert = value; }
     int GetMaxEditLength() const { return FMaxEditLength; }
-    void SetMaxEditLength(int value) { FMaxEditLength = value; }
+    // Also limits the text editor when it exists.
+    void SetMaxEditLength(int value);
     bool GetExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
     void SetExcelStyleDecimalSeparator(bool value) { FExcelStyleDecimalSeparator = value; }
     bool GetLookup() const { return FLookup; }

@@ -327,6 +327,19 @@ TEST(GridTextEditor, TypedCharactersAreFilteredByTheEditorType)
     }
 }
 
+TEST(GridTextEditor, TheEditLengthLimitsTypingAlsoWhenChangedWithTheEditorOpen)
+{
+    EditFixture f;
+    f.Grid->SetMaxEditLength(2);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TypeText("abc", f.TextEditor());
+    EXPECT_EQ(f.TextEditor()->GetText(), "ab");
+    f.Grid->SetMaxEditLength(4);
+    TypeText("cde", f.TextEditor());
+    EXPECT_EQ(f.TextEditor()->GetText(), "abcd");
+}
+
 TEST(GridTextEditor, LookupCompletesFromTheItemsWithoutCase)
 {
     EditFixture f;
