@@ -1208,8 +1208,6 @@ private:
     bool FControlEntered = false;
     // Validations that refused a value, so a move that set one off knows to stay.
     int FRefusals = 0;
-    // The incremental search of a grid without goEditing.
-    AnsiString FIncSearchText;
     bool FUseHTMLHints = false;
 
     // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========
