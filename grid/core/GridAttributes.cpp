@@ -451,6 +451,30 @@ void TVedIvuzedOvuv::SetSelectionTextColor(TColor value)
     Invalidate();
 }
 
+void TVedIvuzedOvuv::SetSelectionRectangle(bool value)
+{
+    if (value == FSelectionRectangle)
+        return;
+    FSelectionRectangle = value;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::SetSelectionResizer(bool value)
+{
+    if (value == FSelectionResizer)
+        return;
+    FSelectionResizer = value;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::SetShowSelection(bool value)
+{
+    if (value == FShowSelection)
+        return;
+    FShowSelection = value;
+    Invalidate();
+}
+
 void TVedIvuzedOvuv::SetURLColor(TColor value)
 {
     if (value == FURLColor)

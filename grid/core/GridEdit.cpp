@@ -21,6 +21,15 @@ bool TVedIvuzedOvuv::IsTextEditor(TEditorType editor)
     }
 }
 
+void TVedIvuzedOvuv::SetMaxEditLength(int value)
+{
+    FMaxEditLength = value;
+    if (auto* editor = dynamic_cast<TGxInplaceEdit*>(GetInplaceEditor())) {
+        editor->SetMaxLength(value);
+        editor->SetLengthLimit(value);
+    }
+}
+
 TPoint TVedIvuzedOvuv::StoreBase(int col, int row) const { return BaseCell(RealColIndex(col), row); }
 
 TEditorType TVedIvuzedOvuv::EditorOf(int col, int row)

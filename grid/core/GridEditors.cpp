@@ -1193,7 +1193,9 @@ void TGridDatePicker::KeyDown(Word& key, TShiftState shift)
         TDateTimePicker::KeyDown(key, shift);
         return;
     }
-    if (key == VK_ESCAPE) {
+    const bool escape = key == VK_ESCAPE;
+    const AnsiString found = FGrid->FEditCache;
+    if (escape) {
         TDateTime value = 0;
         const AnsiString cell = FGrid->GetCurrentCell();
         if (GetKind() == dtkTime)
@@ -1202,6 +1204,12 @@ void TGridDatePicker::KeyDown(Word& key, TShiftState shift)
             SetDate(TryStrToDate(cell, value) ? value : Now());
     }
     FGrid->DoneInplaceEdit(key, shift);
+    // Closing writes the picker's value back; Escape then puts back the text the edit found, which may be
+    // no date at all (the picker showed today for it).
+    if (escape) {
+        FGrid->FEditCache = found;
+        FGrid->RestoreCache();
+    }
     key = 0;
 }
 

@@ -321,19 +321,21 @@ void TVedIvuzedOvuv::KeyPress(WideChar& key)
         }
     }
     if (!GetOptions().Contains(goEditing) && FNavigation->AutoGotoWhenSorted && key >= 8) {
+        // The typed text lapses after a pause (the grid timer) and on navigation keys and clicks.
         if (FNavigation->AutoGotoIncremental) {
             if (key == 8) {
-                if (!FIncSearchText.empty())
-                    FIncSearchText.pop_back();
+                if (!FIncrementalText.empty())
+                    FIncrementalText.pop_back();
             } else {
-                FIncSearchText += static_cast<char>(key);
+                FIncrementalText += static_cast<char>(key);
             }
+            FIncrementalTicks = 0;
         } else {
-            FIncSearchText = AnsiString(1, static_cast<char>(key));
+            FIncrementalText = AnsiString(1, static_cast<char>(key));
         }
-        const int found = Search(UpperCase(FIncSearchText));
+        const int found = Search(UpperCase(FIncrementalText));
         if (found == -1)
-            FIncSearchText.clear();
+            FIncrementalText.clear();
         else
             SetRow(found);
     }

@@ -374,7 +374,8 @@ void TVedIvuzedOvuv::Resize()
 
 void TVedIvuzedOvuv::SetBounds(int left, int top, int width, int height)
 {
-    if (FIntegralHeight && GetDefaultRowHeight() > 0) {
+    // Inside BeginUpdate/EndUpdate the caller sizes the grid as it asks; whole rows are its own business then.
+    if (FIntegralHeight && FUpdateCount == 0 && GetDefaultRowHeight() > 0) {
         const bool allColumnsShow = GetVisibleColCount() + GetFixedCols() >= GetColCount();
         const int bar = allColumnsShow ? 0 : GetBarThickness();   // the horizontal bar as drawn
         const int border = GetBorderStyle() == bsSingle ? 2 : 0;

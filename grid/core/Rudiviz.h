@@ -286,13 +286,13 @@ public:
     bool GetURLEdit() const { return FURLEdit; }
     void SetURLEdit(bool value) { FURLEdit = value; }
     bool GetSelectionRectangle() const { return FSelectionRectangle; }
-    void SetSelectionRectangle(bool value) { FSelectionRectangle = value; }
+    void SetSelectionRectangle(bool value);
     bool GetSelectionResizer() const { return FSelectionResizer; }
-    void SetSelectionResizer(bool value) { FSelectionResizer = value; }
+    void SetSelectionResizer(bool value);
     bool GetSelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool value) { FSelectionRTFKeep = value; }
     bool GetShowSelection() const { return FShowSelection; }
-    void SetShowSelection(bool value) { FShowSelection = value; }
+    void SetShowSelection(bool value);
     bool GetHideFocusRect() const { return FHideFocusRect; }
     void SetHideFocusRect(bool value) { FHideFocusRect = value; }
     bool GetHintShowCells() const { return FHintShowCells; }
@@ -312,7 +312,8 @@ public:
     bool GetOemConvert() const { return FOemConvert; }
     void SetOemConvert(bool value) { FOemConvert = value; }
     int GetMaxEditLength() const { return FMaxEditLength; }
-    void SetMaxEditLength(int value) { FMaxEditLength = value; }
+    // Also limits the text editor when it exists.
+    void SetMaxEditLength(int value);
     bool GetExcelStyleDecimalSeparator() const { return FExcelStyleDecimalSeparator; }
     void SetExcelStyleDecimalSeparator(bool value) { FExcelStyleDecimalSeparator = value; }
     bool GetLookup() const { return FLookup; }
@@ -1216,8 +1217,6 @@ private:
     bool FControlEntered = false;
     // Validations that refused a value, so a move that set one off knows to stay.
     int FRefusals = 0;
-    // The incremental search of a grid without goEditing.
-    AnsiString FIncSearchText;
     bool FUseHTMLHints = false;
 
     // ======== Hidden rows and columns, index remapping (GridHidden.cpp) ========

@@ -327,6 +327,19 @@ TEST(GridTextEditor, TypedCharactersAreFilteredByTheEditorType)
     }
 }
 
+TEST(GridTextEditor, TheEditLengthLimitsTypingAlsoWhenChangedWithTheEditorOpen)
+{
+    EditFixture f;
+    f.Grid->SetMaxEditLength(2);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TypeText("abc", f.TextEditor());
+    EXPECT_EQ(f.TextEditor()->GetText(), "ab");
+    f.Grid->SetMaxEditLength(4);
+    TypeText("cde", f.TextEditor());
+    EXPECT_EQ(f.TextEditor()->GetText(), "abcd");
+}
+
 TEST(GridTextEditor, LookupCompletesFromTheItemsWithoutCase)
 {
     EditFixture f;
@@ -632,6 +645,24 @@ TEST(GridEditControls, TheDatePickerTellsTheGridOfTheUsersChangesOnly)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0], day);
     EXPECT_EQ(told[0], picker->GetDateTime());
+}
+
+TEST(GridEditControls, EscapeInADatePickerLeavesTheCellAsTheEditFoundIt)
+{
+    for (const AnsiString& cell : {DateToStr(EncodeDate(2024, 3, 9)), AnsiString("no date yet")}) {
+        SCOPED_TRACE(cell);
+        EditFixture f;
+        f.Put(2, 1, cell);
+        f.EditorFor(2, 1, edDateEdit);
+        f.Grid->MoveColRow(2, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        auto* picker = dynamic_cast<TGridDatePicker*>(f.Grid->GetActiveEditControl());
+        ASSERT_TRUE(picker);
+        SendKeyTo(picker, VK_UP);
+        SendKeyTo(picker, VK_ESCAPE);
+        EXPECT_FALSE(f.Grid->GetEditorShowing());
+        EXPECT_EQ(f.At(2, 1), cell);
+    }
 }
 
 TEST(GridTextEditor, PasteFollowsTheEditorTypesCase)

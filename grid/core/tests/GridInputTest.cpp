@@ -1214,6 +1214,40 @@ TEST_F(GridInput, IncrementalTextClearsAfterFourTicksAndOnNavigationKeys)
     }
 }
 
+TEST_F(GridInput, TypingGoesToTheRowThatStartsWithTheTextTypedSinceThePause)
+{
+    TTestClock clock;
+    Grid->RecreateWnd();
+    ProcessPendingMessages();
+    const char* names[] = {"Apple", "Banana", "blueberry", "Cherry", "Blackberry"};
+    for (int i = 0; i < 5; ++i)
+        Grid->SetCells(1, i + 1, names[i]);
+    Grid->GetNavigation()->AutoGotoWhenSorted = true;
+    Grid->GetNavigation()->AutoGotoIncremental = true;
+    struct Step { Word key; int row; } steps[] = {
+        {'B', 2}, {'L', 3}, {'A', 5}, {VK_BACK, 3},
+        {'C', 3},   // "BLC" is nowhere: the text starts again
+        {'C', 4},
+    };
+    for (const Step& s : steps) {
+        SendKeyTo(Grid, s.key);
+        EXPECT_EQ(Grid->GetRow(), s.row) << s.key;
+    }
+    // Typing keeps the text; a pause of four grid ticks ends it, and so does a navigation key.
+    SendKeyTo(Grid, 'H');
+    EXPECT_EQ(Grid->GetIncrementalText(), "ch");
+    AdvanceClock(1500);
+    SendKeyTo(Grid, 'E');
+    AdvanceClock(1500);
+    EXPECT_EQ(Grid->GetIncrementalText(), "che");
+    AdvanceClock(500);
+    SendKeyTo(Grid, 'B');
+    EXPECT_EQ(Grid->GetRow(), 2);
+    SendKeyTo(Grid, VK_DOWN);
+    SendKeyTo(Grid, 'A');
+    EXPECT_EQ(Grid->GetRow(), 1);
+}
+
 TEST_F(GridInput, TheGridTimerBlinksAndFocusesTheCellUnderAHoveringPointer)
 {
     TTestClock clock;

@@ -233,6 +233,10 @@ TEST_F(GridObject, IntegralHeightCutsTheHeightToWholeRows)
     Grid->SetIntegralHeight(true);
     Grid->SetBounds(0, 0, 400, 250);
     EXPECT_EQ(Grid->GetHeight(), 235);   // 250 - 2 = 248, less 248 mod 21, plus twice the border
+    Grid->BeginUpdate();   // an update in progress takes the height as asked
+    Grid->SetBounds(0, 0, 400, 250);
+    EXPECT_EQ(Grid->GetHeight(), 250);
+    Grid->EndUpdate();
     Grid->SetIntegralHeight(false);
     Grid->SetBounds(0, 0, 400, 250);
     EXPECT_EQ(Grid->GetHeight(), 250);

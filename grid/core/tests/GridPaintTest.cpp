@@ -879,6 +879,10 @@ TEST(GridPaint, LookSettersRepaintWhenTheLookChanges)
         {"URLs shown", [](TCountingGrid* g) { g->SetURLShow(true); }, 1},
         {"URL colour, URLs shown", [](TCountingGrid* g) { g->SetURLShow(true); g->SetURLColor(clRed); }, 2},
         {"vertical alignment in an update", [](TCountingGrid* g) { g->BeginUpdate(); g->SetVAlignment(vtaCenter); }, 0},
+        {"selection rectangle", [](TCountingGrid* g) { g->SetSelectionRectangle(true); }, 1},
+        {"selection resizer", [](TCountingGrid* g) { g->SetSelectionResizer(true); }, 1},
+        {"selection shown", [](TCountingGrid* g) { g->SetShowSelection(true); }, 1},
+        {"selection hidden again", [](TCountingGrid* g) { g->SetShowSelection(false); g->SetShowSelection(false); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

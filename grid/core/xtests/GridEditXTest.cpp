@@ -194,3 +194,24 @@ TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
     EXPECT_EQ(validations, 2);
     EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
 }
+
+TEST(GridEditOnScreen, EscapeInTheDatePickerLeavesACellThatHoldsNoDateAsItWas)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edDateEdit);
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    g.Grid->SetCells(2, 2, "no date yet");
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                          Patience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+    input.Key(VK_UP);
+    input.Key(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+    input.Sync();
+    ProcessPendingMessages();
+    EXPECT_EQ(g.Grid->GetCells(2, 2), "no date yet");
+}

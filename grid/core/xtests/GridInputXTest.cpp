@@ -111,3 +111,27 @@ TEST(GridOnScreen, TypingAndEnterStoreTheValueAndAdvanceToTheNextCell)
         EXPECT_EQ(grid->GetCells(c.next.X, c.next.Y), IntToStr(c.next.X) + ":" + IntToStr(c.next.Y));
     }
 }
+
+TEST(GridOnScreen, TypedLettersGoToTheRowStartingWithThemAndAClickStartsTheTextAgain)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    const char* names[] = {"Apple", "Banana", "blueberry", "Cherry", "Blackberry"};
+    for (int i = 0; i < 5; ++i)
+        grid->SetCells(1, i + 1, names[i]);
+    grid->GetNavigation()->AutoGotoWhenSorted = true;
+    grid->GetNavigation()->AutoGotoIncremental = true;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), Patience));
+    TRealInput input;
+    input.Click(shown.Screen(2, 6));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 6 && grid->Focused(); }, Patience));
+    input.Key('B');
+    input.Key('L');
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 3; }, Patience)) << grid->GetRow();
+    input.Click(shown.Screen(2, 7));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 7; }, Patience));
+    input.Key('C');
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 4; }, Patience)) << grid->GetRow();
+}
