@@ -582,10 +582,11 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
                         return true;
             return false;
         };
+        // Points come a second apart while the panel is online; the outage is the one longer pause.
         int gaps = 0;
         for (int i = 1; i < air->GetCount(); ++i) {
             const double before = air->GetXValue(i - 1), after = air->GetXValue(i);
-            if (after - before <= air->GetMaxGap())
+            if ((after - before) * 86400.0 < 5)
                 continue;
             ++gaps;
             EXPECT_GE((after - before) * 86400.0, 20) << "the outage";
@@ -734,11 +735,75 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     input.Click(Centre(reports->Bounds));
     ASSERT_TRUE(WaitUntil([&] { return listClosed; }, 180000)) << "the charge list never came or never went";
     EXPECT_EQ(script.PendingModalAnswers(), 0);
+    EXPECT_EQ(script.ModalForms().size(), 3u) << "a dialog came up unasked";
 
     ASSERT_TRUE(fs::exists(pdf)) << pdf;
     EXPECT_EQ(Stamp(ReportStart), Stamp(from));
     EXPECT_EQ(Stamp(ReportEnd), Stamp(to));
     EXPECT_EQ(Printed(pdf), expected);
+}
+
+TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnce)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
+
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    // The recording runs: the charge opens and its first measurement is stored.
+    auto stored = [&] {
+        const int charge = ChargeOf(1);
+        return charge == 0 ? 0 : static_cast<int>(Stored(charge).size());
+    };
+    for (int tick = 0; tick < 20 && stored() == 0; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_GT(stored(), 0) << "nothing was recorded";
+    const int before = stored();
+
+    // The database takes no more writes. The message shows once; the operator reads it and clicks OK
+    // while the recording goes on failing for five minutes.
+    std::vector<WideString> shown;
+    auto answer = [&](TCustomForm* form) {
+        auto* message = dynamic_cast<TUktMessageForm*>(form);
+        if (!message || !WaitUntilExposed(form)) {
+            ADD_FAILURE() << "not the message dialog";
+        } else {
+            shown.push_back(message->Message->GetCaption());
+            if (TButton* ok = MessageButton(message, mrOk))
+                input.Click(Middle(ok));
+            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000)) << "the click on OK was lost";
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrOk);
+    };
+    script.OnModal(answer);
+    TParameters none;
+    DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    for (int tick = 0; tick < 30; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    // A dialog the script has no answer for is refused, and counted.
+    ASSERT_EQ(script.ModalForms().size(), 1u) << "a message at every tick";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u) << WideToUtf8(shown[0]);
+    EXPECT_EQ(shown[0].find(u"\\r\\n"), WideString::npos) << WideToUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(u'\n'), WideString::npos) << WideToUtf8(shown[0]);
+    EXPECT_EQ(stored(), before);
+
+    // Writable again: the next measurement is stored and one line says so, answered as the first.
+    script.OnModal(answer);
+    DataModule1->ADOConnection1->Execute("PRAGMA query_only = OFF", none);
+    for (int tick = 0; tick < 8 && shown.size() < 2; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_EQ(shown.size(), 2u) << "the recovery was not told";
+    EXPECT_EQ(shown[1], MessageText(DatabaseRecoveredText));
+    EXPECT_GT(stored(), before);
+    for (int tick = 0; tick < 14; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_EQ(script.ModalForms().size(), 2u);
+    EXPECT_EQ(script.PendingModalAnswers(), 0);
 }
 
 TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperatorClicks)
