@@ -203,7 +203,7 @@ TDateTime WholeSecond(TDateTime value)
 }
 
 // The columns of a picture's band of rows that hold ink (anything but background) grouped into runs:
-// letters of one label lie a pixel or two apart, labels further. Returns each run's width.
+// letters of one label lie up to three pixels apart, labels further. Returns each run's width.
 std::vector<int> InkRuns(TBitmap* picture, int left, int right, int top, int bottom, TColor background)
 {
     std::vector<int> runs;
@@ -216,7 +216,7 @@ std::vector<int> InkRuns(TBitmap* picture, int left, int right, int top, int bot
             ++blank;
             continue;
         }
-        if (run > 0 && blank >= 3) {
+        if (run > 0 && blank >= 5) {
             runs.push_back(run);
             run = 0;
         }
@@ -510,9 +510,14 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     // may come up unasked.
     TTestClock clock{TTestClock::TFromRealTime{}};
     TUiScript script;
-    // Komora 1's air starts cold and heats up towards a higher set point, so that the measurements differ.
-    Simulator.SetRawValue(KilnAddress, "1SP", "110.0");
+    // Komora 1's air starts cold and follows a set point that the program changes now and then, so
+    // that the measurements differ.
     Simulator.SetRawValue(KilnAddress, "1PV", "20.0");
+    auto recordSecond = [&] {
+        const Int64 minute = clock.ElapsedMs() / 60000;
+        Simulator.SetRawValue(KilnAddress, "1SP", minute < 2 ? "110.0" : minute % 2 == 0 ? "50.0" : "95.0");
+        return Step(clock, 1000);
+    };
 
     // Both panels show their running chamber: the lamp lights every other second and the chamber digit
     // blinks with it, on each panel, however their windows' refreshes interleave.
@@ -543,23 +548,23 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     // A minute of recording; then Komora 1's controller garbles every answer for twenty seconds, and
     // the panel is back once it answers again.
     for (int second = 0; second < 60; ++second)
-        ASSERT_TRUE(Step(clock, 1000));
+        ASSERT_TRUE(recordSecond());
     Simulator.InjectFault(KilnAddress, TKvFault::WrongBlockCheck);
     for (int second = 0; second < 10 && Panel(0)->FState == dsOnline; ++second)
-        ASSERT_TRUE(Step(clock, 1000));
+        ASSERT_TRUE(recordSecond());
     ASSERT_NE(Panel(0)->FState, dsOnline) << "the garbled answers were taken";
     for (int second = 0; second < 20; ++second)
-        ASSERT_TRUE(Step(clock, 1000));
+        ASSERT_TRUE(recordSecond());
     Simulator.ClearFaults(KilnAddress);
     for (int second = 0; second < 60 && Panel(0)->FState != dsOnline; ++second)
-        ASSERT_TRUE(Step(clock, 1000));
+        ASSERT_TRUE(recordSecond());
     ASSERT_EQ(Panel(0)->FState, dsOnline) << "the controller never came back";
     // The recording goes on until the chart spans some six minutes.
     const std::vector<TFastLineSeries*>& series = Window(0)->FSeries[0];
     TFastLineSeries* air = series.front();
     auto span = [&] { return (air->GetXValue(air->GetCount() - 1) - air->GetXValue(0)) * 86400.0; };
     for (int second = 0; second < 600 && span() < 345; ++second)
-        ASSERT_TRUE(Step(clock, 1000));
+        ASSERT_TRUE(recordSecond());
     ASSERT_GE(span(), 345);
     ASSERT_LE(span(), 400);
 
@@ -603,10 +608,11 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
         canvas->GetFont()->Assign(chart->GetBottomAxis()->GetLabelsFont());
         const int oneLabel = canvas->TextWidth("00:00:00");
         const int lineHeight = canvas->TextHeight("0");
-        // The lower half of the label row: the left axis's lowest label reaches into its upper half.
-        const std::vector<int> runs = InkRuns(picture.get(), 0, chart->GetWidth(), plot.Bottom + 4 + lineHeight / 2 + 1,
+        // The lower half of the label row, right of the left axis's labels (its lowest reaches into the
+        // upper half): every run of ink is one label at most.
+        const std::vector<int> runs = InkRuns(picture.get(), plot.Left, chart->GetWidth(), plot.Bottom + 4 + lineHeight / 2 + 1,
                                               plot.Bottom + 4 + lineHeight, chart->GetColor());
-        EXPECT_GE(runs.size(), 2u);
+        EXPECT_GE(runs.size(), 3u);
         for (int each : runs)
             EXPECT_LE(each, oneLabel + 1) << "labels run into each other";
     }
@@ -622,6 +628,12 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     const TDateTime to = WholeSecond(times[times.size() - 2]) + 1 / 86400.0;
     const std::vector<std::vector<AnsiString>> expected = Stored(chargeId, from, to);
     ASSERT_EQ(expected.size(), times.size() - 2);
+
+    // The company as the administrator entered it: longer than the page is wide at the header's size.
+    TParameters none;
+    DataModule1->ADOConnection1->Execute("UPDATE FacilityTable SET Name = 'Drvna industrija Prom d.o.o. pogon za "
+                                         "parenje bukve', Location = 'Bulevar kralja Aleksandra 1234, 11000 Beograd'",
+                                         none);
 
     // The print dialog offers the report's title as a PDF file in the home folder, here the test's.
     const char* home = std::getenv("HOME");
@@ -741,6 +753,26 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     EXPECT_EQ(Stamp(ReportStart), Stamp(from));
     EXPECT_EQ(Stamp(ReportEnd), Stamp(to));
     EXPECT_EQ(Printed(pdf), expected);
+    // Every word lies inside its page, the company's whole name among them.
+    const fs::path boxes = Folder / "boxes.html";
+    ASSERT_EQ(std::system(("pdftotext -bbox '" + pdf.string() + "' '" + boxes.string() + "'").c_str()), 0);
+    std::stringstream all;
+    all << std::ifstream(boxes).rdbuf();
+    const std::string content = all.str();
+    std::smatch page;
+    ASSERT_TRUE(std::regex_search(content, page, std::regex(R"re(<page width="([\d.]+)" height="([\d.]+)")re")));
+    const double width = std::stod(page[1].str()), height = std::stod(page[2].str());
+    const std::regex word(R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re");
+    std::string words = " ";
+    for (std::sregex_iterator it(content.begin(), content.end(), word), end; it != end; ++it) {
+        const std::smatch& w = *it;
+        words += w[5].str() + " ";
+        EXPECT_TRUE(std::stod(w[1].str()) >= 0 && std::stod(w[3].str()) <= width && std::stod(w[2].str()) >= 0 &&
+                    std::stod(w[4].str()) <= height)
+            << "outside the page: " << w[5].str();
+    }
+    for (const char* part : {"Drvna", "industrija", "Prom", "d.o.o.", "pogon", "za", "parenje", "bukve"})
+        EXPECT_NE(words.find(std::string(" ") + part + " "), std::string::npos) << part << " missing from: " << words;
 }
 
 TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnce)
