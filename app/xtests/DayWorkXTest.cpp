@@ -559,14 +559,15 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     for (int second = 0; second < 60 && Panel(0)->FState != dsOnline; ++second)
         ASSERT_TRUE(recordSecond());
     ASSERT_EQ(Panel(0)->FState, dsOnline) << "the controller never came back";
-    // The recording goes on until the chart spans some six minutes.
+    // The recording goes on until the chart spans some six minutes and four measurements are stored.
     const std::vector<TFastLineSeries*>& series = Window(0)->FSeries[0];
     TFastLineSeries* air = series.front();
     auto span = [&] { return (air->GetXValue(air->GetCount() - 1) - air->GetXValue(0)) * 86400.0; };
-    for (int second = 0; second < 600 && span() < 345; ++second)
+    auto recorded = [&] { return ChargeOf(1) == 0 ? 0 : Stored(ChargeOf(1)).size(); };
+    for (int second = 0; second < 600 && (span() < 345 || recorded() < 4); ++second)
         ASSERT_TRUE(recordSecond());
     ASSERT_GE(span(), 345);
-    ASSERT_LE(span(), 400);
+    ASSERT_LE(span(), 420);
 
     // The chart: the lines are drawn up to the outage and after it, never across it, and the time
     // labels under a six-minute span stand apart.
