@@ -16,6 +16,7 @@
 #include "app/Main.h"
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
+#include "app/Uabout.h"
 #include "language/Ulanguage.h"
 #include "bus/BusTexts.h"
 #include "bus/Kv14.h"
@@ -296,6 +297,8 @@ protected:
         Application->SetMainForm(nullptr);
         delete GenIzvestajForm;
         GenIzvestajForm = nullptr;
+        delete FormAbout;
+        FormAbout = nullptr;
         delete DataModule1;
         DataModule1 = nullptr;
         SetLinkReady(false);
@@ -305,7 +308,7 @@ protected:
         fs::remove_all(Folder, ignored);
     }
 
-    // Makes the program as WinMain does and shows its main window: the start-up runs, with the login
+    // Makes the program as WinMain does (main window, data module, report options, about box) and shows its main window: the start-up runs, with the login
     // that the operator answers.
     void StartProgram(TOperator& person)
     {
@@ -322,6 +325,8 @@ protected:
         MainForm = Form;
         Application->SetMainForm(Form);
         DataModule1 = new TDataModule1(nullptr);
+        GenIzvestajForm = new TGenIzvestajForm(nullptr);
+        FormAbout = new TFormAbout(nullptr);
         Form->Show();
         ASSERT_TRUE(person.Done()) << "the login dialog never came";
         ASSERT_EQ(Form->FOperatorID, 1);
@@ -837,6 +842,45 @@ TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnc
         ASSERT_TRUE(Step(clock, 10000));
     EXPECT_EQ(script.ModalForms().size(), 2u);
     EXPECT_EQ(script.PendingModalAnswers(), 0);
+}
+
+TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndGoesWithOK)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    bool whole = false;
+    person.When([] { return FormAbout->GetVisible(); },
+                [&] {
+                    ASSERT_TRUE(WaitUntilExposed(FormAbout));
+                    const TRect client = FormAbout->GetClientRect();
+                    whole = true;
+                    for (TControl* control : std::initializer_list<TControl*>{
+                             FormAbout->LabelApplication, FormAbout->LabelVer, FormAbout->LabelInfo1, FormAbout->LabelInfo2,
+                             FormAbout->LabelLink, FormAbout->LabelInfo3, FormAbout->ButtonOK}) {
+                        const TRect r = control->GetBoundsRect();
+                        const bool inside = r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom;
+                        EXPECT_TRUE(inside) << control->GetName();
+                        whole = whole && inside;
+                    }
+                    // What the screen shows of the box is the box's own size: nothing cut by the screen.
+                    const std::unique_ptr<TBitmap> shot = GrabFromScreen(FormAbout);
+                    EXPECT_GE(shot->GetWidth(), FormAbout->GetWidth());
+                    EXPECT_GE(shot->GetHeight(), FormAbout->GetHeight());
+                    person.ClickCentre(FormAbout->ButtonOK);
+                });
+    const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Help1));
+    const TRect insets = Form->GetNonClientInsets();
+    std::optional<TNativeMenuEntry> about;
+    for (int click = 0; click < 5 && !about; ++click) {
+        input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+        WaitUntil([&] { return (about = MenuEntry(StrMenuAbout)).has_value(); }, 1000);
+    }
+    ASSERT_TRUE(about.has_value()) << "the Help menu did not open";
+    input.Click(Centre(about->Bounds));
+    ASSERT_TRUE(WaitUntil([&] { return person.Done() && !FormAbout->GetVisible(); }, 30000)) << "the box never came or never went";
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(FormAbout->GetModalResult(), mrOk);
 }
 
 TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperatorClicks)
