@@ -308,8 +308,8 @@ protected:
         fs::remove_all(Folder, ignored);
     }
 
-    // Makes the program as WinMain does (main window, data module, report options, about box) and shows its main window: the start-up runs, with the login
-    // that the operator answers.
+    // Makes the program as WinMain does (main window, data module, report options, about box) and shows
+    // its main window: the start-up runs, with the login that the operator answers.
     void StartProgram(TOperator& person)
     {
         person.When([] { return PasswordDlg && PasswordDlg->GetVisible(); },
