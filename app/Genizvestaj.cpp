@@ -19,6 +19,18 @@ TGenIzvestajForm* GenIzvestajForm = nullptr;
 
 namespace {
 
+// The moment to its whole second, cut down or, when it has milliseconds, rounded up. The pickers show
+// seconds and must hold no more than they show: a time typed over a charge's own start would
+// otherwise keep that start's milliseconds, and measurements of the typed second would be left out.
+TDateTime WholeSecond(TDateTime value, bool up)
+{
+    Word year, month, day, hour, minute, second, ms;
+    DecodeDate(value, year, month, day);
+    DecodeTime(value, hour, minute, second, ms);
+    const TDateTime whole = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
+    return up && ms > 0 ? whole + 1.0 / SecsPerDay : whole;
+}
+
 template <class T>
 T* Place(TWinControl* parent, TComponent* owner, const char* name, int left, int top, int width, int height)
 {
@@ -193,10 +205,13 @@ TGenIzvestajForm::~TGenIzvestajForm()
 
 void TGenIzvestajForm::FormShow(TObject*)
 {
-    StartDate->SetDateTime(ReportStart);
-    StartTime->SetDateTime(ReportStart);
-    EndDate->SetDateTime(ReportEnd);
-    EndTime->SetDateTime(ReportEnd);
+    // The range covers the charge's whole seconds.
+    const TDateTime start = WholeSecond(ReportStart, false);
+    const TDateTime end = WholeSecond(ReportEnd, true);
+    StartDate->SetDateTime(start);
+    StartTime->SetDateTime(start);
+    EndDate->SetDateTime(end);
+    EndTime->SetDateTime(end);
 
     SetCaption(WideToAnsi(StrGCaption));
     GroupBox3->SetCaption(StrVremOpseg);

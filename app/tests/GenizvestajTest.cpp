@@ -121,6 +121,26 @@ TEST_F(GenIzvestaj, ADateChosenOnADatePickerMovesOnlyTheDateOfItsTimePicker)
     EXPECT_DOUBLE_EQ(ReportEnd, At(4, 18, 30));
 }
 
+TEST_F(GenIzvestaj, ThePickersHoldTheChargesWholeSecondsSoATypedTimeHasNoHiddenMilliseconds)
+{
+    // A charge's times carry milliseconds; the pickers show seconds. What they hold is what they show,
+    // widened to the charge's whole seconds, so a time typed over them has no hidden part.
+    ReportStart = At(2, 10, 0) + 800 / MSecsPerDay;
+    ReportEnd = At(3, 18, 30) + 300 / MSecsPerDay;
+    TGenIzvestajForm form(nullptr);
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", form.StartTime->GetDateTime()), "10:00:00.000");
+        EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", form.EndTime->GetDateTime()), "18:30:01.000");
+        form.Button3->Click();
+        if (form.GetModalResult() == mrNone)
+            form.Button2->Click();
+    });
+    EXPECT_EQ(form.ShowModal(), mrTextReport);
+    EXPECT_EQ(FormatDateTime("dd hh:nn:ss.zzz", ReportStart), "02 10:00:00.000");
+    EXPECT_EQ(FormatDateTime("dd hh:nn:ss.zzz", ReportEnd), "03 18:30:01.000");
+}
+
 TEST_F(GenIzvestaj, TheTemperatureRangeAndGridSwitchesStartAtTheirDesignValues)
 {
     TGenIzvestajForm form(nullptr);

@@ -1,31 +1,43 @@
 // The program at work on a real screen, driven with real mouse and keyboard input as an operator
-// works it: the login, a chamber started from its panel (the question answered, the start reaching
-// the controller), a parameter changed through the panel's menu with the controller's answer shown,
-// a chamber window that stays supervised whatever its close box is given, the Window menu, and a kiln
-// row whose controller does not answer. The program runs in this process on the simulated gateway,
-// as WinMain makes it: main window, data module, then the start-up when the main window shows.
+// works it: a whole day (the login, chambers started from their panels, a parameter changed with the
+// controller's answer shown, the recording with the panels blinking and an outage in the chart, then
+// a report of a typed time range printed to a PDF file through the print dialog), a database that
+// refuses the recording, a chamber window that stays supervised whatever its close box is given, the
+// Window menu, and a kiln row whose controller does not answer. The program runs in this process on
+// the simulated gateway, as WinMain makes it: main window, data module, then the start-up when the
+// main window shows.
 
+#include "app/AppMessages.h"
 #include "app/ChamberSettings.h"
+#include "app/ChargeRecording.h"
 #include "app/Child.h"
 #include "app/Datamodule.h"
+#include "app/Genizvestaj.h"
 #include "app/Main.h"
 #include "app/PasswordForm.h"
+#include "app/Reportdlg.h"
+#include "app/Uabout.h"
 #include "language/Ulanguage.h"
 #include "bus/BusTexts.h"
 #include "bus/Kv14.h"
+#include "bus/Outdioda.h"
+#include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Buttons.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/chart/Chart.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/Printers.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
 #include "framework/system/Registry.h"
+#include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
@@ -34,13 +46,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -152,6 +171,64 @@ TPoint Centre(const TRect& rect)
     return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
 }
 
+TPoint Middle(TControl* control)
+{
+    return ScreenPointOf(control, {control->GetWidth() / 2, control->GetHeight() / 2});
+}
+
+TControl* FindByCaption(TWinControl* parent, const AnsiString& caption)
+{
+    for (int i = 0; i < parent->GetControlCount(); ++i) {
+        TControl* control = parent->GetControl(i);
+        if (control->GetCaption() == caption)
+            return control;
+        if (auto* inner = dynamic_cast<TWinControl*>(control))
+            if (TControl* found = FindByCaption(inner, caption))
+                return found;
+    }
+    return nullptr;
+}
+
+AnsiString Stamp(TDateTime value)
+{
+    return FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz", value);
+}
+
+// The moment cut to its whole second.
+TDateTime WholeSecond(TDateTime value)
+{
+    Word year, month, day, hour, minute, second, ms;
+    DecodeDate(value, year, month, day);
+    DecodeTime(value, hour, minute, second, ms);
+    return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
+}
+
+// The columns of a picture's band of rows that hold ink (anything but background) grouped into runs:
+// letters of one label lie up to three pixels apart, labels further. Returns each run's width.
+std::vector<int> InkRuns(TBitmap* picture, int left, int right, int top, int bottom, TColor background)
+{
+    std::vector<int> runs;
+    int run = 0, blank = 0;
+    for (int x = left; x < right; ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y)
+            ink = PixelOf(picture, x, y) != background;
+        if (!ink) {
+            ++blank;
+            continue;
+        }
+        if (run > 0 && blank >= 5) {
+            runs.push_back(run);
+            run = 0;
+        }
+        run += (run > 0 ? blank : 0) + 1;
+        blank = 0;
+    }
+    if (run > 0)
+        runs.push_back(run);
+    return runs;
+}
+
 class DayWorkXTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -205,6 +282,10 @@ protected:
     {
         if (PreviousDir.empty())
             return;
+        if (!PreviousHome.empty())
+            setenv("HOME", PreviousHome.c_str(), 1);
+        if (Printing)
+            SetPrinter(new TPrinter());
         if (Form) {
             CloseAllChambers();
             ProcessPendingMessages();
@@ -214,6 +295,10 @@ protected:
         }
         ProcessPendingMessages();
         Application->SetMainForm(nullptr);
+        delete GenIzvestajForm;
+        GenIzvestajForm = nullptr;
+        delete FormAbout;
+        FormAbout = nullptr;
         delete DataModule1;
         DataModule1 = nullptr;
         SetLinkReady(false);
@@ -223,8 +308,8 @@ protected:
         fs::remove_all(Folder, ignored);
     }
 
-    // Makes the program as WinMain does and shows its main window: the start-up runs, with the login
-    // that the operator answers.
+    // Makes the program as WinMain does (main window, data module, report options, about box) and shows
+    // its main window: the start-up runs, with the login that the operator answers.
     void StartProgram(TOperator& person)
     {
         person.When([] { return PasswordDlg && PasswordDlg->GetVisible(); },
@@ -240,6 +325,8 @@ protected:
         MainForm = Form;
         Application->SetMainForm(Form);
         DataModule1 = new TDataModule1(nullptr);
+        GenIzvestajForm = new TGenIzvestajForm(nullptr);
+        FormAbout = new TFormAbout(nullptr);
         Form->Show();
         ASSERT_TRUE(person.Done()) << "the login dialog never came";
         ASSERT_EQ(Form->FOperatorID, 1);
@@ -288,34 +375,118 @@ protected:
     TMDIChild* Window(int slot) const { return ChamberWindows[slot]; }
     TKV14* Panel(int slot) const { return dynamic_cast<TKV14*>(Window(slot)->FDevice); }
 
+    // A click on the caption of a chamber window brings it to the front.
+    void BringToFront(TRealInput& input, int slot)
+    {
+        const TRect insets = Window(slot)->GetNonClientInsets();
+        input.Click(ScreenPointOf(Window(slot), {60 - insets.Left, 10 - insets.Top}));
+        ASSERT_TRUE(WaitUntil([&] { return Form->GetActiveMDIChild() == Window(slot); })) << "slot " << slot;
+    }
+
+    // START on the panel of the chamber window in slot: the question shows, Yes sends the start to the
+    // controller.
+    void StartFromPanel(TRealInput& input, TOperator& person, int slot, int address)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return Panel(slot)->FState == dsOnline; }, 60000))
+            << "the controller at " << address << " never came online";
+        ASSERT_NO_FATAL_FAILURE(BringToFront(input, slot));
+        ASSERT_FALSE(Simulator.IsChamberRunning(address, 0));
+        WideString question;
+        AnswerNextMessage(person, mrYes, question);
+        person.ClickCentre(Panel(slot)->FStartButton);
+        ASSERT_TRUE(WaitUntil([&] { return person.Done(); }, 20000)) << "no question came up";
+        EXPECT_EQ(question, FormatText(StrStartProces, {WideFromBytes(IntToStr(Panel(slot)->FProgram[0] + 1)), u"1"}));
+        ASSERT_TRUE(WaitUntil([&] { return Simulator.IsChamberRunning(address, 0); }, 20000))
+            << "the start never reached the controller at " << address;
+    }
+
+    // Under the test clock: moves the program's time and the controllers' processes on by ms, then lets
+    // every panel finish the poll cycle that the time started.
+    bool Step(TTestClock& clock, Cardinal ms)
+    {
+        clock.Advance(ms);
+        Simulator.Advance(ms / 1000.0);
+        return WaitUntil(
+            [this] {
+                for (int slot = 0; slot < MaxChamberWindows; ++slot)
+                    if (TMDIChild* window = Window(slot))
+                        if (!window->FDevice->FPendingReads.empty() || !window->FDevice->FPendingWrites.empty())
+                            return false;
+                return true;
+            },
+            30000);
+    }
+
+    // The charge that the program opened for the first chamber of the kiln (0 when none).
+    int ChargeOf(int kilnId)
+    {
+        TADOQuery query(nullptr);
+        query.SetConnection(DataModule1->ADOConnection1);
+        query.GetSQL()->SetText("SELECT ChargeID FROM ChargeTable WHERE KilnID = " + IntToStr(kilnId) +
+                                " AND Channel = 1");
+        query.Open();
+        return query.GetEof() ? 0 : query.FieldByName("ChargeID")->GetAsInteger();
+    }
+
+    // The measurements of the charge, as the database holds them and the text report prints them: time,
+    // set point, air, wood; only those from..to (both ends in) unless the range is empty.
+    std::vector<std::vector<AnsiString>> Stored(int chargeId, TDateTime from = 0, TDateTime to = 0,
+                                                std::vector<TDateTime>* times = nullptr)
+    {
+        TADOQuery query(nullptr);
+        query.SetConnection(DataModule1->ADOConnection1);
+        query.GetSQL()->SetText("SELECT Time, Ts, Ta, Td FROM MeasurmentTable WHERE ChargeID = " +
+                                IntToStr(chargeId) + " ORDER BY Time");
+        query.Open();
+        std::vector<std::vector<AnsiString>> rows;
+        for (; !query.GetEof(); query.Next()) {
+            const TDateTime time = query.FieldByName("Time")->GetAsDateTime();
+            if (to != 0 && (time < from - 1e-8 || time > to + 1e-8))
+                continue;
+            if (times)
+                times->push_back(time);
+            rows.push_back({FormatDateTime("dd/mm/yy hh:nn:ss", time)});
+            for (const char* field : {"Ts", "Ta", "Td"})
+                rows.back().push_back(FloatToStr(query.FieldByName(field)->GetAsFloat()));
+        }
+        return rows;
+    }
+
+    // The rows a text report printed to a PDF file: a time and three numbers on a line.
+    std::vector<std::vector<AnsiString>> Printed(const fs::path& pdf)
+    {
+        const fs::path text = Folder / "report.txt";
+        EXPECT_EQ(std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+        std::stringstream all;
+        all << std::ifstream(text).rdbuf();
+        const std::string content = all.str();
+        std::vector<std::vector<AnsiString>> rows;
+        const std::regex row(R"((\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+))");
+        for (std::sregex_iterator it(content.begin(), content.end(), row), end; it != end; ++it)
+            rows.push_back({(*it)[1].str(), (*it)[2].str(), (*it)[3].str(), (*it)[4].str()});
+        return rows;
+    }
+
     AnsiString PreviousDir;
+    AnsiString PreviousHome;
+    bool Printing = false;
     fs::path Folder;
     TKvSimulator Simulator;
     TMainForm* Form = nullptr;
 };
 
-TEST_F(DayWorkXTest, TheOperatorLogsInStartsAChamberAndChangesAParameter)
+TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgramRecorded)
 {
     TRealInput input;
     TOperator person(input);
     StartProgram(person);
     ASSERT_NE(Window(0), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return Panel(0)->FState == dsOnline; }, 60000)) << "the controller never came online";
+    ASSERT_NE(Window(2), nullptr);
 
-    // The later chamber windows open over the first: a click on its caption brings it to the front.
-    const TRect insets = Window(0)->GetNonClientInsets();
-    input.Click(ScreenPointOf(Window(0), {60 - insets.Left, 10 - insets.Top}));
-    ASSERT_TRUE(WaitUntil([&] { return Form->GetActiveMDIChild() == Window(0); }));
-
-    // START on the panel: the question shows, Yes sends the start to the controller.
-    ASSERT_FALSE(Simulator.IsChamberRunning(KilnAddress, 0));
-    WideString question;
-    AnswerNextMessage(person, mrYes, question);
-    person.ClickCentre(Panel(0)->FStartButton);
-    ASSERT_TRUE(WaitUntil([&] { return person.Done(); }, 20000)) << "no question came up";
-    EXPECT_EQ(question, FormatText(StrStartProces, {WideFromBytes(IntToStr(Panel(0)->FProgram[0] + 1)), u"1"}));
-    EXPECT_TRUE(WaitUntil([&] { return Simulator.IsChamberRunning(KilnAddress, 0); }, 20000))
-        << "the start never reached the controller";
+    // Both kilns' first chambers started from their panels. The later chamber windows open over the
+    // first: Komora 3 is started first, then a click on Komora 1's caption brings it to the front.
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 2, ThirdAddress));
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
 
     // A parameter through the panel's menu: Parameter table, Chamber1, the offset; one step up; Set.
     TKV14* panel = Panel(0);
@@ -337,6 +508,379 @@ TEST_F(DayWorkXTest, TheOperatorLogsInStartsAChamberAndChangesAParameter)
     ASSERT_TRUE(WaitUntil([&] { return person.Done(); }, 20000)) << "the controller's answer was never shown";
     EXPECT_EQ(confirmation, FormatText(StrParameterChanged, {CaptionOfRow(*panel, RowOF1)}));
     EXPECT_EQ(Simulator.GetRawValue(KilnAddress, "1OF"), "0.1");
+    ASSERT_TRUE(WaitUntil([&] { return Panel(0)->FProgramState[0] == 2 && Panel(2)->FProgramState[0] == 2; }, 20000))
+        << "the panels never showed the chambers running";
+
+    // From here the program's time is the test clock's, going on from the real time, and no dialog
+    // may come up unasked.
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    // Komora 1's air starts cold and follows a set point that the program changes now and then, so
+    // that the measurements differ.
+    Simulator.SetRawValue(KilnAddress, "1PV", "20.0");
+    auto recordSecond = [&] {
+        const Int64 minute = clock.ElapsedMs() / 60000;
+        Simulator.SetRawValue(KilnAddress, "1SP", minute < 2 ? "110.0" : minute % 2 == 0 ? "50.0" : "95.0");
+        return Step(clock, 1000);
+    };
+
+    // Both panels show their running chamber: the lamp lights every other second and the chamber digit
+    // blinks with it, on each panel, however their windows' refreshes interleave.
+    std::vector<TColor> lamps[2];
+    std::vector<AnsiString> digits[2];
+    for (int second = 0; second < 4; ++second) {
+        ASSERT_TRUE(Step(clock, 1000));
+        for (int k : {0, 1}) {
+            TKV14* shown = Panel(k == 0 ? 0 : 2);
+            TOutDioda* lamp = shown->FChamberLamps[0];
+            const std::unique_ptr<TBitmap> picture = RenderToImage(lamp);
+            lamps[k].push_back(PixelOf(picture.get(), lamp->GetWidth() / 2, lamp->GetHeight() / 2));
+            digits[k].push_back(shown->FChamberText);
+        }
+    }
+    for (int k : {0, 1}) {
+        SCOPED_TRACE(k == 0 ? "Komora 1" : "Komora 3");
+        const TOutDioda* lamp = Panel(k == 0 ? 0 : 2)->FChamberLamps[0];
+        EXPECT_EQ(std::count(lamps[k].begin(), lamps[k].end(), lamp->GetOnColor()), 2);
+        EXPECT_EQ(std::count(lamps[k].begin(), lamps[k].end(), lamp->GetOffColor()), 2);
+        for (size_t i = 1; i < lamps[k].size(); ++i) {
+            EXPECT_NE(lamps[k][i], lamps[k][i - 1]) << "second " << i;
+            EXPECT_NE(digits[k][i], digits[k][i - 1]) << "second " << i;
+        }
+        EXPECT_EQ(std::count(digits[k].begin(), digits[k].end(), AnsiString("1")), 2);
+    }
+
+    // A minute of recording; then Komora 1's controller garbles every answer for twenty seconds, and
+    // the panel is back once it answers again.
+    for (int second = 0; second < 60; ++second)
+        ASSERT_TRUE(recordSecond());
+    Simulator.InjectFault(KilnAddress, TKvFault::WrongBlockCheck);
+    for (int second = 0; second < 10 && Panel(0)->FState == dsOnline; ++second)
+        ASSERT_TRUE(recordSecond());
+    ASSERT_NE(Panel(0)->FState, dsOnline) << "the garbled answers were taken";
+    for (int second = 0; second < 20; ++second)
+        ASSERT_TRUE(recordSecond());
+    Simulator.ClearFaults(KilnAddress);
+    for (int second = 0; second < 60 && Panel(0)->FState != dsOnline; ++second)
+        ASSERT_TRUE(recordSecond());
+    ASSERT_EQ(Panel(0)->FState, dsOnline) << "the controller never came back";
+    // The recording goes on until the chart spans some six minutes and four measurements are stored.
+    const std::vector<TFastLineSeries*>& series = Window(0)->FSeries[0];
+    TFastLineSeries* air = series.front();
+    auto span = [&] { return (air->GetXValue(air->GetCount() - 1) - air->GetXValue(0)) * 86400.0; };
+    auto recorded = [&] { return ChargeOf(1) == 0 ? 0 : Stored(ChargeOf(1)).size(); };
+    for (int second = 0; second < 600 && (span() < 345 || recorded() < 4); ++second)
+        ASSERT_TRUE(recordSecond());
+    ASSERT_GE(span(), 345);
+    ASSERT_LE(span(), 420);
+
+    // The chart: the lines are drawn up to the outage and after it, never across it, and the time
+    // labels under a six-minute span stand apart.
+    {
+        TChart* chart = Window(0)->Chart1;
+        const std::unique_ptr<TBitmap> picture = RenderToImage(chart);
+        const TRect plot = chart->GetChartRect();
+        double xLow = 0, xHigh = 0;
+        chart->GetBottomAxis()->CalcRange(xLow, xHigh);
+        auto column = [&](double x) {
+            return static_cast<int>(plot.Left + (x - xLow) / (xHigh - xLow) * (plot.Width() - 1) + 0.5);
+        };
+        // A pixel of one of the chamber's lines (the grid is grey).
+        auto lineIn = [&](int x) {
+            for (int y = plot.Top; y < plot.Bottom; ++y)
+                for (TFastLineSeries* one : series)
+                    if (PixelOf(picture.get(), x, y) == one->GetSeriesColor())
+                        return true;
+            return false;
+        };
+        // Points come a second apart while the panel is online; the outage is the one longer pause.
+        int gaps = 0;
+        for (int i = 1; i < air->GetCount(); ++i) {
+            const double before = air->GetXValue(i - 1), after = air->GetXValue(i);
+            if ((after - before) * 86400.0 < 5)
+                continue;
+            ++gaps;
+            EXPECT_GE((after - before) * 86400.0, 20) << "the outage";
+            EXPECT_TRUE(lineIn(column(before) - 2)) << "before the outage";
+            EXPECT_TRUE(lineIn(column(after) + 2)) << "after the outage";
+            EXPECT_FALSE(lineIn(column((before + after) / 2))) << "the lines bridge the outage";
+        }
+        EXPECT_EQ(gaps, 1);
+
+        auto measure = std::make_unique<TBitmap>();
+        measure->SetWidth(10);
+        measure->SetHeight(10);
+        TCanvas* canvas = measure->GetCanvas();
+        canvas->GetFont()->Assign(chart->GetBottomAxis()->GetLabelsFont());
+        const int oneLabel = canvas->TextWidth("00:00:00");
+        const int lineHeight = canvas->TextHeight("0");
+        // The lower half of the label row, right of the left axis's labels (its lowest reaches into the
+        // upper half): every run of ink is one label at most.
+        const std::vector<int> runs = InkRuns(picture.get(), plot.Left, chart->GetWidth(), plot.Bottom + 4 + lineHeight / 2 + 1,
+                                              plot.Bottom + 4 + lineHeight, chart->GetColor());
+        EXPECT_GE(runs.size(), 3u);
+        for (int each : runs)
+            EXPECT_LE(each, oneLabel + 1) << "labels run into each other";
+    }
+
+    // What the program recorded for Komora 1's chamber: the report covers the measurements from the
+    // second to the last but one, typed to the second.
+    const int chargeId = ChargeOf(1);
+    ASSERT_NE(chargeId, 0) << "no charge was opened";
+    std::vector<TDateTime> times;
+    Stored(chargeId, 0, 0, &times);
+    ASSERT_GE(times.size(), 4u);
+    const TDateTime from = WholeSecond(times[1]);
+    const TDateTime to = WholeSecond(times[times.size() - 2]) + 1 / 86400.0;
+    const std::vector<std::vector<AnsiString>> expected = Stored(chargeId, from, to);
+    ASSERT_EQ(expected.size(), times.size() - 2);
+
+    // The company as the administrator entered it: longer than the page is wide at the header's size.
+    TParameters none;
+    DataModule1->ADOConnection1->Execute("UPDATE FacilityTable SET Name = 'Drvna industrija Prom d.o.o. pogon za "
+                                         "parenje bukve', Location = 'Bulevar kralja Aleksandra 1234, 11000 Beograd'",
+                                         none);
+
+    // The print dialog offers the report's title as a PDF file in the home folder, here the test's.
+    const char* home = std::getenv("HOME");
+    PreviousHome = home ? home : "/";
+    setenv("HOME", Folder.c_str(), 1);
+    Printing = true;
+    TPrinter* printer = SetPrinter(new TPrinter());
+    printer->SetPrinterIndex(printer->GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+    const fs::path pdf = Folder / (WideToUtf8(StrTCaption) + ".pdf");
+
+    bool listClosed = false;
+    bool printed = false;
+    // The charge list: the charge's row with a click, then Open; at the end Close.
+    script.OnModal([&](TCustomForm* form) {
+        auto* list = dynamic_cast<TReportDlg*>(form);
+        if (!list || !WaitUntilExposed(form)) {
+            ADD_FAILURE() << "the charge list never showed";
+        } else {
+            TADOQuery* charges = list->ADOChargeQuery;
+            int row = 0;
+            for (charges->First(); !charges->GetEof() && charges->FieldByName("ChargeID")->GetAsInteger() != chargeId;
+                 charges->Next())
+                ++row;
+            charges->First();
+            const TRect cell = list->DBGrid1->CellRect(1, row);
+            input.Click(ScreenPointOf(list->DBGrid1, {cell.Left + 5, (cell.Top + cell.Bottom) / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return charges->FieldByName("ChargeID")->GetAsInteger() == chargeId; }))
+                << "the click on the charge's row was lost";
+            input.Click(Middle(list->OpenBtn));
+            EXPECT_TRUE(WaitUntil([&] { return printed; }, 120000)) << "the report was never printed";
+            input.Click(Middle(list->CancelBtn));
+            WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000);
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrCancel);
+        listClosed = true;
+    });
+    // The options: the day and the time of both ends typed into the pickers, then the text report.
+    script.OnModal([&](TCustomForm* form) {
+        TGenIzvestajForm* options = GenIzvestajForm;
+        if (!WaitUntilExposed(form)) {
+            ADD_FAILURE() << "the options never showed";
+            form->SetModalResult(mrCancel);
+            return;
+        }
+        for (auto [date, time, value] : {std::tuple{options->StartDate, options->StartTime, from},
+                                         std::tuple{options->EndDate, options->EndTime, to}}) {
+            input.Click(ScreenPointOf(date, {8, date->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return date->Focused(); })) << date->GetName();
+            for (char c : std::string(FormatDateTime("dd", value)))
+                input.Key(static_cast<Word>(c));
+            input.Click(ScreenPointOf(time, {8, time->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return time->Focused(); })) << time->GetName();
+            for (char c : std::string(FormatDateTime("hhnnss", value)))
+                input.Key(static_cast<Word>(c));
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Stamp(options->EndTime->GetDateTime()) == Stamp(to); }))
+            << options->StartTime->DisplayText() << " .. " << options->EndTime->DisplayText();
+        EXPECT_EQ(Stamp(options->StartTime->GetDateTime()), Stamp(from));
+        input.Click(Middle(options->Button3));
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+            form->SetModalResult(mrCancel);
+    });
+    // The preview: Print with the pointer; once the print dialog shows, Enter takes the file it
+    // proposes; then Close.
+    std::atomic<bool> confirmed{false};
+    script.OnModal([&](TCustomForm* form) {
+        TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
+        TControl* close = print ? FindByCaption(form, "Close") : nullptr;
+        if (!print || !close) {
+            ADD_FAILURE() << "no preview with Print and Close";
+        } else {
+            std::atomic<bool> stop{false};
+            std::thread hand([&] {
+                TRealInput keyboard;
+                while (!confirmed && !stop) {
+                    for (const TScreenWindow& window : keyboard.Windows())
+                        if (window.Title == "Print" && keyboard.FocusedWindow() == window.Id) {
+                            keyboard.Key(VK_RETURN);
+                            keyboard.Sync();
+                            confirmed = true;
+                        }
+                    if (!confirmed)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            });
+            input.Click(Middle(print));
+            // The dialog and the print run inside this wait.
+            EXPECT_TRUE(WaitUntil([&] { return confirmed && fs::exists(pdf); }, 30000))
+                << "the print dialog never had the keyboard or wrote no file";
+            stop = true;
+            hand.join();
+            input.Click(Middle(close));
+            WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000);
+        }
+        printed = true;
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrCancel);
+    });
+
+    // File, then the report entry: the charge list. The first click on the bar after another menu
+    // closed is not always taken: it is given again until the menu opens.
+    const TPoint item = Centre(Form->GetMenuBarItemRect(Form->File1));
+    const TRect mainInsets = Form->GetNonClientInsets();
+    std::optional<TNativeMenuEntry> reports;
+    for (int click = 0; click < 5 && !reports; ++click) {
+        input.Click(ScreenPointOf(Form, {item.X - mainInsets.Left, item.Y - mainInsets.Top}));
+        WaitUntil([&] { return (reports = MenuEntry(StrMenuIzvestaj)).has_value(); }, 1000);
+    }
+    ASSERT_TRUE(reports.has_value()) << "the File menu did not open";
+    input.Click(Centre(reports->Bounds));
+    ASSERT_TRUE(WaitUntil([&] { return listClosed; }, 180000)) << "the charge list never came or never went";
+    EXPECT_EQ(script.PendingModalAnswers(), 0);
+    EXPECT_EQ(script.ModalForms().size(), 3u) << "a dialog came up unasked";
+
+    ASSERT_TRUE(fs::exists(pdf)) << pdf;
+    EXPECT_EQ(Stamp(ReportStart), Stamp(from));
+    EXPECT_EQ(Stamp(ReportEnd), Stamp(to));
+    EXPECT_EQ(Printed(pdf), expected);
+    // Every word lies inside its page, the company's whole name among them.
+    const fs::path boxes = Folder / "boxes.html";
+    ASSERT_EQ(std::system(("pdftotext -bbox '" + pdf.string() + "' '" + boxes.string() + "'").c_str()), 0);
+    std::stringstream all;
+    all << std::ifstream(boxes).rdbuf();
+    const std::string content = all.str();
+    std::smatch page;
+    ASSERT_TRUE(std::regex_search(content, page, std::regex(R"re(<page width="([\d.]+)" height="([\d.]+)")re")));
+    const double width = std::stod(page[1].str()), height = std::stod(page[2].str());
+    const std::regex word(R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re");
+    std::string words = " ";
+    for (std::sregex_iterator it(content.begin(), content.end(), word), end; it != end; ++it) {
+        const std::smatch& w = *it;
+        words += w[5].str() + " ";
+        EXPECT_TRUE(std::stod(w[1].str()) >= 0 && std::stod(w[3].str()) <= width && std::stod(w[2].str()) >= 0 &&
+                    std::stod(w[4].str()) <= height)
+            << "outside the page: " << w[5].str();
+    }
+    for (const char* part : {"Drvna", "industrija", "Prom", "d.o.o.", "pogon", "za", "parenje", "bukve"})
+        EXPECT_NE(words.find(std::string(" ") + part + " "), std::string::npos) << part << " missing from: " << words;
+}
+
+TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnce)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
+
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    // The recording runs: the charge opens and its first measurement is stored.
+    auto stored = [&] {
+        const int charge = ChargeOf(1);
+        return charge == 0 ? 0 : static_cast<int>(Stored(charge).size());
+    };
+    for (int tick = 0; tick < 20 && stored() == 0; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_GT(stored(), 0) << "nothing was recorded";
+    const int before = stored();
+
+    // The database takes no more writes. The message shows once; the operator reads it and clicks OK
+    // while the recording goes on failing for five minutes.
+    std::vector<WideString> shown;
+    auto answer = [&](TCustomForm* form) {
+        auto* message = dynamic_cast<TUktMessageForm*>(form);
+        if (!message || !WaitUntilExposed(form)) {
+            ADD_FAILURE() << "not the message dialog";
+        } else {
+            shown.push_back(message->Message->GetCaption());
+            if (TButton* ok = MessageButton(message, mrOk))
+                input.Click(Middle(ok));
+            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000)) << "the click on OK was lost";
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrOk);
+    };
+    script.OnModal(answer);
+    TParameters none;
+    DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    for (int tick = 0; tick < 30; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    // A dialog the script has no answer for is refused, and counted.
+    ASSERT_EQ(script.ModalForms().size(), 1u) << "a message at every tick";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u) << WideToUtf8(shown[0]);
+    EXPECT_EQ(shown[0].find(u"\\r\\n"), WideString::npos) << WideToUtf8(shown[0]);
+    EXPECT_NE(shown[0].find(u'\n'), WideString::npos) << WideToUtf8(shown[0]);
+    EXPECT_EQ(stored(), before);
+
+    // Writable again: the next measurement is stored and one line says so, answered as the first.
+    script.OnModal(answer);
+    DataModule1->ADOConnection1->Execute("PRAGMA query_only = OFF", none);
+    for (int tick = 0; tick < 8 && shown.size() < 2; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_EQ(shown.size(), 2u) << "the recovery was not told";
+    EXPECT_EQ(shown[1], MessageText(DatabaseRecoveredText));
+    EXPECT_GT(stored(), before);
+    for (int tick = 0; tick < 14; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_EQ(script.ModalForms().size(), 2u);
+    EXPECT_EQ(script.PendingModalAnswers(), 0);
+}
+
+TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndGoesWithOK)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    bool whole = false;
+    person.When([] { return FormAbout->GetVisible(); },
+                [&] {
+                    ASSERT_TRUE(WaitUntilExposed(FormAbout));
+                    const TRect client = FormAbout->GetClientRect();
+                    whole = true;
+                    for (TControl* control : std::initializer_list<TControl*>{
+                             FormAbout->LabelApplication, FormAbout->LabelVer, FormAbout->LabelInfo1, FormAbout->LabelInfo2,
+                             FormAbout->LabelLink, FormAbout->LabelInfo3, FormAbout->ButtonOK}) {
+                        const TRect r = control->GetBoundsRect();
+                        const bool inside = r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom;
+                        EXPECT_TRUE(inside) << control->GetName();
+                        whole = whole && inside;
+                    }
+                    // What the screen shows of the box is the box's own size: nothing cut by the screen.
+                    const std::unique_ptr<TBitmap> shot = GrabFromScreen(FormAbout);
+                    EXPECT_GE(shot->GetWidth(), FormAbout->GetWidth());
+                    EXPECT_GE(shot->GetHeight(), FormAbout->GetHeight());
+                    person.ClickCentre(FormAbout->ButtonOK);
+                });
+    const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Help1));
+    const TRect insets = Form->GetNonClientInsets();
+    std::optional<TNativeMenuEntry> about;
+    for (int click = 0; click < 5 && !about; ++click) {
+        input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+        WaitUntil([&] { return (about = MenuEntry(StrMenuAbout)).has_value(); }, 1000);
+    }
+    ASSERT_TRUE(about.has_value()) << "the Help menu did not open";
+    input.Click(Centre(about->Bounds));
+    ASSERT_TRUE(WaitUntil([&] { return person.Done() && !FormAbout->GetVisible(); }, 30000)) << "the box never came or never went";
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(FormAbout->GetModalResult(), mrOk);
 }
 
 TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperatorClicks)

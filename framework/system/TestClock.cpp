@@ -9,10 +9,12 @@ namespace {
 
 std::atomic<TTestClock*> InstalledClock{nullptr};
 TDateTime ClockStart = 0;
+// The timer clock's value when the clock was installed.
+Int64 ClockStartMs = 0;
 
 TDateTime VirtualNowDateTime()
 {
-    return ClockStart + static_cast<double>(TimersInternal::VirtualNow()) / MSecsPerDay;
+    return ClockStart + static_cast<double>(TimersInternal::VirtualNow() - ClockStartMs) / MSecsPerDay;
 }
 
 }  // namespace
@@ -23,7 +25,19 @@ TTestClock::TTestClock(TDateTime start)
     if (!InstalledClock.compare_exchange_strong(expected, this))
         throw EInvalidOperation("A test clock is already installed");
     ClockStart = start;
+    ClockStartMs = 0;
     TimersInternal::EnterVirtualTime();
+    SetNowFunction(VirtualNowDateTime);
+}
+
+TTestClock::TTestClock(TFromRealTime)
+{
+    TTestClock* expected = nullptr;
+    if (!InstalledClock.compare_exchange_strong(expected, this))
+        throw EInvalidOperation("A test clock is already installed");
+    ClockStart = ::Now();
+    TimersInternal::EnterVirtualTime(true);
+    ClockStartMs = TimersInternal::VirtualNow();
     SetNowFunction(VirtualNowDateTime);
 }
 
@@ -46,7 +60,7 @@ TDateTime TTestClock::Now() const
 
 Int64 TTestClock::ElapsedMs() const
 {
-    return TimersInternal::VirtualNow();
+    return TimersInternal::VirtualNow() - ClockStartMs;
 }
 
 TTestClock* TTestClock::Installed()

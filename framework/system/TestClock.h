@@ -8,6 +8,10 @@ class TTestClock {
 public:
     // Installs the clock, starting at `start`. Only one clock may be installed at a time.
     explicit TTestClock(TDateTime start = 46023.0 + 8.0 / 24.0);  // 2026-01-01 08:00
+    // For a program that ran in real time until now: Now() goes on from the real date and time, and the
+    // timer clock (TimerClockMs) from its real value, so that moments taken before never lie ahead.
+    struct TFromRealTime {};
+    explicit TTestClock(TFromRealTime);
     ~TTestClock();
     TTestClock(const TTestClock&) = delete;
     TTestClock& operator=(const TTestClock&) = delete;

@@ -290,15 +290,16 @@ Int64 TimerClockMs()
 
 namespace TimersInternal {
 
-void EnterVirtualTime()
+void EnterVirtualTime(bool continueReal)
 {
     TScheduler& s = Scheduler();
     {
         std::lock_guard lock(s.Mutex);
         const Int64 real = SteadyMs();
-        MoveDeadlines(s, [real](Int64 due) { return std::max<Int64>(due - real, 0); });
+        const Int64 start = continueReal ? real : 0;
+        MoveDeadlines(s, [real, start](Int64 due) { return start + std::max<Int64>(due - real, 0); });
         s.Virtual = true;
-        s.VirtualNow = 0;
+        s.VirtualNow = start;
     }
     Rearm();
 }

@@ -5,9 +5,9 @@
 
 namespace TimersInternal {
 
-// From now on timers follow virtual milliseconds, starting at 0; pending timers keep what remains of
-// their period.
-void EnterVirtualTime();
+// From now on timers follow virtual milliseconds, starting at 0 (or, with continueReal, at the real
+// clock's present value); pending timers keep what remains of their period.
+void EnterVirtualTime(bool continueReal = false);
 // Back to real time; pending timers keep what remains of their period.
 void LeaveVirtualTime();
 // Fires every timer due up to `target` in time order, setting virtual time to each firing's moment.

@@ -294,4 +294,29 @@ TEST(TimerRealTime, AModalLoopInsideACallbackKeepsTheTimersFiring)
     EXPECT_GE(inner, 3);
 }
 
+TEST(TimerRealTime, AClockInstalledFromRealTimeGoesOnFromItsMomentsAndTimers)
+{
+    // A program that ran in real time keeps moments of the timer clock; under a clock installed from
+    // real time they never lie ahead, a pending timer keeps what remains of its period, and Now()
+    // goes on from the real date.
+    int fired = 0;
+    const Cardinal id = AddTimer(60000, [&] { ++fired; });
+    const Int64 before = TimerClockMs();
+    const TDateTime realNow = Now();
+    {
+        TTestClock clock{TTestClock::TFromRealTime{}};
+        EXPECT_GE(TimerClockMs(), before);
+        EXPECT_LT(TimerClockMs(), before + 1000);
+        EXPECT_NEAR((Now() - realNow) * SecsPerDay, 0, 1);
+        EXPECT_EQ(clock.ElapsedMs(), 0);
+        clock.Advance(59000);
+        EXPECT_EQ(fired, 0);
+        clock.Advance(1000);
+        EXPECT_EQ(fired, 1);
+        EXPECT_GE(TimerClockMs(), before + 60000);
+        EXPECT_NEAR((Now() - realNow) * SecsPerDay, 60, 1);
+    }
+    RemoveTimer(id);
+}
+
 }  // namespace
