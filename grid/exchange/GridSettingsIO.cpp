@@ -181,7 +181,7 @@ void AddFontProps(std::vector<TVisualProp>& props, const AnsiString& key, TFont*
 
 namespace {
 
-std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g, TColor& scrollColor)
+std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g)
 {
     std::vector<TVisualProp> p;
     auto color = [&p](const char* key, std::function<TColor()> get, std::function<void(TColor)> set) {
@@ -199,7 +199,6 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g, TColor& scrollColor)
     TGrouping* grouping = g->GetGrouping();
     TBackGround* back = g->GetBackGround();
     TSearchFooter* search = g->GetSearchFooter();
-    TColor* scroll = &scrollColor;
 
     color("Color", [g] { return g->GetColor(); }, [g](TColor c) { g->SetColor(c); });
     color("HintColor", [g] { return g->GetHintColor(); }, [g](TColor c) { g->SetHintColor(c); });
@@ -209,10 +208,7 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g, TColor& scrollColor)
           [g](TColor c) { g->SetSelectionTextColor(c); });
     color("URLColor", [g] { return g->GetURLColor(); }, [g](TColor c) { g->SetURLColor(c); });
     flag("URLShow", [g] { return g->GetURLShow(); }, [g](bool v) { g->SetURLShow(v); });
-    color("ScrollColor", [scroll] { return *scroll; }, [g, scroll](TColor c) {
-        *scroll = c;
-        g->Invalidate();
-    });
+    color("ScrollColor", [g] { return g->GetScrollColor(); }, [g](TColor c) { g->SetScrollColor(c); });
     color("ActiveRowColor", [g] { return g->GetActiveRowColor(); }, [g](TColor c) { g->SetActiveRowColor(c); });
     flag("ActiveRowShow", [g] { return g->GetActiveRowShow(); }, [g](bool v) { g->SetActiveRowShow(v); });
     flag("ActiveCellShow", [g] { return g->GetActiveCellShow(); }, [g](bool v) { g->SetActiveCellShow(v); });
@@ -303,7 +299,7 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g, TColor& scrollColor)
 void TVedIvuzedOvuv::SaveVisualProps(const AnsiString& fileName)
 {
     AnsiString text;
-    for (const TVisualProp& prop : VisualProps(this, FScrollColor))
+    for (const TVisualProp& prop : VisualProps(this))
         text += prop.Key + "=" + prop.Write() + "\r\n";
     if (WriteFileAtomically(fileName, text) != 0)
         throw Exception("Cannot Create " + fileName);
@@ -332,7 +328,7 @@ void TVedIvuzedOvuv::LoadVisualProps(const AnsiString& fileName)
     // Every value is read before any is applied: one that cannot be read refuses the whole file and the
     // grid stays as it was. A key the file lacks leaves its property as it is.
     std::vector<std::function<void()>> changes;
-    for (const TVisualProp& prop : VisualProps(this, FScrollColor)) {
+    for (const TVisualProp& prop : VisualProps(this)) {
         const auto found = values.find(AnsiUpperCase(prop.Key));
         if (found == values.end())
             continue;

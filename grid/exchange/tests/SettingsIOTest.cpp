@@ -213,7 +213,8 @@ TEST(GridSettingsFiles, VisualPropertyKeysAndNamesReadWithoutRegardToCase)
     TScratchFolder folder;
     ExchangeGrid g(3, 3);
     WriteBytes(folder.File("v.txt"), "look=glxp\r\nBALLOON.BACKGROUNDCOLOR=clRed\r\nUrlShow=TRUE\r\n"
-                                     "ControlLook.ControlStyle=csNothing\r\nFixedFont.Style=x,fsUnderline\r\n");
+                                     "ControlLook.ControlStyle=csNothing\r\nFixedFont.Style=x,fsUnderline\r\n"
+                                     "scrollcolor=clLime\r\n");
     g.Grid->SetLook(glSoft);
     g.Grid->GetControlLook()->SetControlStyle(csFlat);
     g.Grid->LoadVisualProps(folder.File("v.txt"));
@@ -222,6 +223,7 @@ TEST(GridSettingsFiles, VisualPropertyKeysAndNamesReadWithoutRegardToCase)
     EXPECT_TRUE(g.Grid->GetURLShow());
     EXPECT_EQ(g.Grid->GetControlLook()->GetControlStyle(), csFlat);   // an unknown name changes nothing
     EXPECT_EQ(g.Grid->GetFixedFont()->GetStyle(), TFontStyles{fsUnderline});
+    EXPECT_EQ(g.Grid->GetBarColor(), clLime);   // the colour the drawn bars take, not only the stored one
 }
 
 TEST(GridSettingsFiles, ADamagedVisualPropertiesFileIsRefusedWhole)
