@@ -3,6 +3,7 @@
 // status word carries the controller's re-read request and the frame's keyboard lock.
 
 #include "bus/Tdev.h"
+#include "bus/TdevConfig.h"
 
 #include "bus/BusTexts.h"
 #include "bus/Outdioda.h"
@@ -21,10 +22,6 @@
 #include <set>
 
 using namespace BusChar;
-
-extern std::set<UInt64> AbandonedTickets;
-// The tickets filed since the last call, taken under MailboxLock (from the worker's side).
-std::vector<UInt64> TakeArrivedTickets();
 
 namespace {
 
@@ -97,6 +94,7 @@ TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, i
     if (DeviceCount == 0) {
         QueueLock = new TMultiReadExclusiveWriteSynchronizer;
         MailboxLock = new TMultiReadExclusiveWriteSynchronizer;
+        SetAnswerDelivery(&DeliverAnswers);
     }
     ++DeviceCount;
     LiveFrames.insert(std::lower_bound(LiveFrames.begin(), LiveFrames.end(), this), this);
@@ -1005,4 +1003,54 @@ int TBelvoDevice::DragTo(int y, int cursorScreenY, int desktopHeight, int& newCu
 void TBelvoDevice::EndDrag()
 {
     FDragging = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Configuration files (their format in TdevConfig)
+
+std::vector<TConfigRow> TBelvoDevice::ConfigurationRows() const
+{
+    std::vector<TConfigRow> rows;
+    for (int i = 0; i < ParameterCount(); ++i)
+        rows.push_back({Parameter(i), FRawValues[static_cast<std::size_t>(i)], FValues[static_cast<std::size_t>(i)]});
+    return rows;
+}
+
+void TBelvoDevice::SaveConfiguration(const AnsiString& fileName) const
+{
+    SaveConfigurationFile(fileName, ConfigurationRows());
+}
+
+int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
+{
+    const std::vector<TConfigChange> changes = ReadConfigurationFile(fileName, ConfigurationRows());
+    for (const TConfigChange& change : changes)
+        QueueWrite(wmGroup, Parameter(change.Row)->Mnemonic, change.Text, change.Row, true, true);
+    return static_cast<int>(changes.size());
+}
+
+void TBelvoDevice::Zapamti1Click(TObject* /*sender*/)
+{
+    SaveDialog1->SetFileName(GetName() + ".cfg");
+    if (!SaveDialog1->Execute())
+        return;
+    try {
+        SaveConfiguration(SaveDialog1->GetFileName());
+    } catch (const Exception& e) {
+        ShowBusMessage(Utf8ToWide(e.Message()), bdkError, bdbOk);
+    }
+}
+
+void TBelvoDevice::Ucitaj1Click(TObject* /*sender*/)
+{
+    OpenDialog1->SetTitle("Config file");
+    OpenDialog1->SetFilter("*.cfg");
+    OpenDialog1->SetFileName(GetName() + ".cfg");
+    if (!OpenDialog1->Execute() || !FileExists(OpenDialog1->GetFileName()))
+        return;
+    try {
+        LoadConfiguration(OpenDialog1->GetFileName());
+    } catch (const Exception& e) {
+        ShowBusMessage(Utf8ToWide(e.Message()), bdkError, bdbOk);
+    }
 }

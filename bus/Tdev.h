@@ -1,11 +1,14 @@
 // The controller bus: request and answer frames, the parameter rows every controller model publishes,
 // the worker thread that alone talks on the link with its shared request queue and answer mailbox,
-// and the device frame that identifies one controller, reads its table and keeps it current.
+// and the device frame that identifies one controller, reads its table and keeps it current. The
+// shared protocol types are in TdevBase.h, the worker in TdevWorker.h; both are included here.
 //
 // Thread rule: everything here runs on the user-interface thread except Comm::Execute. The two meet
 // only in RequestQueue (QueueLock) and ResponseMailbox (MailboxLock), and in the worker's error slot.
 #pragma once
 
+#include "bus/TdevBase.h"
+#include "bus/TdevWorker.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
 #include "framework/system/SyncObjs.h"
@@ -20,53 +23,8 @@
 // ---------------------------------------------------------------------------------------------------
 // Protocol
 
-// Control characters of the bus.
-namespace BusChar {
-inline constexpr char STX = 0x02;
-inline constexpr char ETX = 0x03;
-inline constexpr char EOT = 0x04;
-inline constexpr char ENQ = 0x05;
-inline constexpr char ACK = 0x06;
-inline constexpr char NAK = 0x15;
-inline constexpr char Wildcard = '~';
-} // namespace BusChar
-
-enum DeviceState : Byte { dsIdentify = 0, dsReadAll = 1, dsOnline = 2, dsDeclined = 3 };
-
-// Outcome of one exchange; bit 7 is always set, the low bits index ErrorNames.
-enum BusStatus : Byte {
-    bsOk = 0x80,
-    bsCheckSum = 0x81,
-    bsMnemonic = 0x82,
-    bsTimeOut = 0x83,
-    bsProtocol = 0x84,
-    bsFormat = 0x85,
-};
-
-enum WriteMode : int { wmDevice = 0, wmGroup = 1, wmNetwork = 2 };
-
-// Error label texts by status & 0x7F; fixed protocol names, never translated.
-extern const AnsiString ErrorNames[6];
-
-// One row of a model's parameter table. Limits are in display counts (value x 10^Decimals); on an
-// option row they are option indexes.
-struct ParameterDef {
-    int Cyclic;
-    const char* Mnemonic;
-    int Writable;
-    int MenuGroup;
-    int Numeric;
-    float Max;
-    float Min;
-    int Decimals;
-    char Label[4];
-    Cardinal Suffix;
-    const WideString* Caption;
-    const char* const* Options;
-};
-
 class TBelvoDevice;
-class TIdTCPClient;
+struct TConfigRow;
 
 AnsiString BuildReadRequest(const TBelvoDevice& frame, int row);
 // Raises EConvertError for a mnemonic or value that holds a control character: the protocol has no
@@ -76,126 +34,10 @@ AnsiString BuildWriteRequest(const TBelvoDevice& frame, WriteMode mode, const An
 BusStatus ParseReadResponse(TBelvoDevice& frame, AnsiString answer, int row);
 bool HexDigitAt(const TBelvoDevice& frame, int row, int position, Byte& digit);
 
-// The bus's number grammar, whatever the locale: optional blanks, optional sign, digits with an
-// optional "." fraction, optional exponent, optional blanks. Anything else, an empty text, or a
-// number beyond single precision is refused.
-bool TryBusStrToFloat(const AnsiString& text, float& value);
-
-// ---------------------------------------------------------------------------------------------------
-// Request queue and answer mailbox
-
-// A request as it goes on the wire, with an off-wire ticket under which its answer is filed. Tickets
-// keep apart identical requests outstanding at once (two frames on one address, a write repeated
-// before its answer was taken). A request that wants no answer (group and network writes from the
-// edit panel) is sent and its answer dropped.
-struct TBusRequest {
-    AnsiString Bytes;
-    UInt64 Ticket = 0;
-    bool WantsAnswer = true;
-};
-
-extern std::deque<TBusRequest> RequestQueue;
-extern std::map<UInt64, AnsiString> ResponseMailbox;
-extern TMultiReadExclusiveWriteSynchronizer* QueueLock;
-extern TMultiReadExclusiveWriteSynchronizer* MailboxLock;
-
-// Holds one of the two locks for reading or writing for the length of a scope.
-class TBusReadLock {
-public:
-    explicit TBusReadLock(TMultiReadExclusiveWriteSynchronizer* lock) : FLock(lock) { FLock->BeginRead(); }
-    ~TBusReadLock() { FLock->EndRead(); }
-    TBusReadLock(const TBusReadLock&) = delete;
-    TBusReadLock& operator=(const TBusReadLock&) = delete;
-
-private:
-    TMultiReadExclusiveWriteSynchronizer* FLock;
-};
-
-class TBusWriteLock {
-public:
-    explicit TBusWriteLock(TMultiReadExclusiveWriteSynchronizer* lock) : FLock(lock) { FLock->BeginWrite(); }
-    ~TBusWriteLock() { FLock->EndWrite(); }
-    TBusWriteLock(const TBusWriteLock&) = delete;
-    TBusWriteLock& operator=(const TBusWriteLock&) = delete;
-
-private:
-    TMultiReadExclusiveWriteSynchronizer* FLock;
-};
-
-class Comm;
-extern Comm* CommThread;
-extern int DeviceCount;
-
-// Pushes one request under QueueLock and wakes the worker; returns its ticket.
-UInt64 QueueRequest(const AnsiString& bytes, bool atFront, bool wantsAnswer = true);
-// Pushes the requests at the back, in their order, under one hold of QueueLock and with one wake-up
-// of the worker (a whole poll cycle at once); each gets its ticket.
-void QueueRequestsAtBack(std::vector<TBusRequest>& requests);
-// Takes the answer filed under the ticket out of the mailbox; empty when none is filed yet.
-AnsiString TakeResponse(UInt64 ticket);
-// The worker's filing of an answer under MailboxLock (dropped when the ticket's frame is gone); the
-// ticket is noted as arrived for the next DeliverAnswers.
-void FileResponse(UInt64 ticket, const AnsiString& answer);
-
-// The worker reports an exception once per run of failing exchanges; the user-interface thread takes
-// the exception's message here and shows it (the worker never waits for a dialog). False when none.
-bool TakeCommError(AnsiString& message);
-
-// The worker thread: takes the front request, sends it on the link, waits for the answer and files
-// it (or bsTimeOut) under the request's ticket. Created running by the first device frame.
-class Comm : public TThread {
-public:
-    explicit Comm(bool CreateSuspended);
-    ~Comm() override;
-
-protected:
-    void Execute() override;
-    // Ends a serial read in progress and the worker's sleep, so the thread ends without waiting out
-    // a time-out.
-    void TerminatedSet() override;
-
-private:
-    bool Pass();
-    bool TakeFront();
-    bool Reconnect(TIdTCPClient& client);
-    AnsiString ExchangeSerial(HANDLE handle, const AnsiString& request);
-    AnsiString ExchangeTcp(TIdTCPClient& client, const AnsiString& request);
-    void Report(const AnsiString& message);
-    void BackOff();
-    void File();
-    // Hands the filed answers to the user-interface thread: at once when `now`, else only when the last
-    // handing is AnswerBatchMs old (the next filing or the worker's next wait hands them otherwise).
-    void Announce(bool now);
-
-    // The worker's own state between passes.
-    TBusRequest FLastRequest;
-    AnsiString FLastAnswer;
-    std::vector<char> FReceiveBuffer;
-    bool FFailing = false;
-    // The gateway's connection was lost and is to be made again before the next exchange.
-    bool FGatewayLost = false;
-    int FReconnectPauseMs = 0;
-    // The gateway client whose last exchange ended on its own answer: no late line can be waiting there.
-    const TIdTCPClient* FCleanClient = nullptr;
-    // Answers filed but not yet handed to the user-interface thread, and when they last were.
-    bool FAnnounceOwed = false;
-    Int64 FLastAnnounceMs = 0;
-};
-
-// Whether an answer belongs to the request: a write is answered ACK or NAK; a read by a text that
-// echoes its mnemonic, a lone EOT or NAK. Anything else is the late answer to another request, or
-// noise.
-bool AnswerMatches(const AnsiString& request, const AnsiString& answer);
-
-// The worker, after filing an answer: has the frames that wait for answers take them on the
-// user-interface thread at once, not at their next processing tick.
-void AnnounceAnswer();
 // Runs on the user-interface thread: every live frame with an answer filed since the last call (or a
 // write whose repeat is due) takes what was filed for it, and a frame whose cycle is complete starts
 // the next one. The other frames are left alone: their answers reach them when filed, or at their tick.
 void DeliverAnswers();
-// Withdraws a call of DeliverAnswers that has not run yet (the last frame is going).
-void WithdrawAnswerCalls();
 
 // ---------------------------------------------------------------------------------------------------
 // Device frame
@@ -470,6 +312,8 @@ private:
     void ScheduleIdentifyRetry();
     void ShowLastFailure();
     void Unregister();
+    // The rows as the configuration files see them, in table order.
+    std::vector<TConfigRow> ConfigurationRows() const;
     WideString CaptionOf(int row) const;
 
     bool FInTick = false;

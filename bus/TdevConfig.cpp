@@ -1,12 +1,8 @@
 // Controller configuration files: one raw value per table row, in table order, each line ended by
 // CR LF. The line number alone ties a value to its row, so a load checks the whole file against the
-// frame before it sends anything.
+// rows before anything is sent.
 
-#include "bus/Tdev.h"
-
-#include "bus/BusTexts.h"
-#include "framework/controls/Dialogs.h"
-#include "framework/core/TextCodec.h"
+#include "bus/TdevConfig.h"
 
 #include <cmath>
 #include <fstream>
@@ -82,37 +78,33 @@ AnsiString LineFault(std::size_t index, const ParameterDef* def, const AnsiStrin
 
 } // namespace
 
-void TBelvoDevice::SaveConfiguration(const AnsiString& fileName) const
+void SaveConfigurationFile(const AnsiString& fileName, const std::vector<TConfigRow>& rows)
 {
     AnsiString content;
-    for (int i = 0; i < ParameterCount(); ++i)
-        content += OneLine(FRawValues[static_cast<std::size_t>(i)]) + "\r\n";
+    for (const TConfigRow& row : rows)
+        content += OneLine(row.Raw) + "\r\n";
     // Written whole or not at all: a failed or killed save leaves the old file.
     const int error = WriteFileAtomically(fileName, content);
     if (error != 0)
         throw EFCreateError("Cannot create file \"" + fileName + "\": " + SysErrorMessage(error));
 }
 
-int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
+std::vector<TConfigChange> ReadConfigurationFile(const AnsiString& fileName, const std::vector<TConfigRow>& rows)
 {
     std::vector<AnsiString> lines = ReadLines(fileName);
-    int rows = ParameterCount();
-    if (static_cast<int>(lines.size()) < rows)
+    const int rowCount = static_cast<int>(rows.size());
+    if (static_cast<int>(lines.size()) < rowCount)
         throw EConvertError("The file \"" + fileName + "\" has " + IntToStr(static_cast<Int64>(lines.size())) +
-                            " lines; this controller has " + IntToStr(rows) + " parameters");
-    if (lines[0] != FRawValues[0])
+                            " lines; this controller has " + IntToStr(rowCount) + " parameters");
+    if (lines[0] != rows[0].Raw)
         throw EConvertError("The file \"" + fileName + "\" was saved from a controller with identity \"" + lines[0] +
-                            "\", not \"" + FRawValues[0] + "\"");
+                            "\", not \"" + rows[0].Raw + "\"");
 
     // Every line is checked before the first write is queued: a file that fails halfway must not
     // leave the controller half configured.
-    struct TChange {
-        int Row;
-        AnsiString Text;
-    };
-    std::vector<TChange> changes;
-    for (int i = 0; i < rows; ++i) {
-        const ParameterDef* def = Parameter(i);
+    std::vector<TConfigChange> changes;
+    for (int i = 0; i < rowCount; ++i) {
+        const ParameterDef* def = rows[static_cast<std::size_t>(i)].Def;
         if (def->Writable != 1)
             continue;
         const AnsiString& text = lines[static_cast<std::size_t>(i)];
@@ -123,7 +115,7 @@ int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
         if (!TryBusStrToFloat(text, value))
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is not a number"));
         // An unchanged value is left alone even when the controller's own value lies beyond the limits.
-        if (value == FValues[static_cast<std::size_t>(i)])
+        if (value == rows[static_cast<std::size_t>(i)].Value)
             continue;
         if (!IsPlainValue(text, def->Decimals))
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
@@ -134,33 +126,5 @@ int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is out of range"));
         changes.push_back({i, text});
     }
-    for (const TChange& change : changes)
-        QueueWrite(wmGroup, Parameter(change.Row)->Mnemonic, change.Text, change.Row, true, true);
-    return static_cast<int>(changes.size());
-}
-
-void TBelvoDevice::Zapamti1Click(TObject* /*sender*/)
-{
-    SaveDialog1->SetFileName(GetName() + ".cfg");
-    if (!SaveDialog1->Execute())
-        return;
-    try {
-        SaveConfiguration(SaveDialog1->GetFileName());
-    } catch (const Exception& e) {
-        ShowBusMessage(Utf8ToWide(e.Message()), bdkError, bdbOk);
-    }
-}
-
-void TBelvoDevice::Ucitaj1Click(TObject* /*sender*/)
-{
-    OpenDialog1->SetTitle("Config file");
-    OpenDialog1->SetFilter("*.cfg");
-    OpenDialog1->SetFileName(GetName() + ".cfg");
-    if (!OpenDialog1->Execute() || !FileExists(OpenDialog1->GetFileName()))
-        return;
-    try {
-        LoadConfiguration(OpenDialog1->GetFileName());
-    } catch (const Exception& e) {
-        ShowBusMessage(Utf8ToWide(e.Message()), bdkError, bdbOk);
-    }
+    return changes;
 }

@@ -4,7 +4,7 @@
 // The worker sleeps on BusWakeup while there is nothing to send or the link is down, so it costs no
 // processor time then; a queued request, a link change and Terminate wake it at once.
 
-#include "bus/Tdev.h"
+#include "bus/TdevWorker.h"
 
 #include "bus/LinkSettings.h"
 #include "framework/system/CommApi.h"
@@ -38,6 +38,8 @@ std::atomic<UInt64> NextTicket{1};
 // until it runs.
 std::atomic<bool> AnswerCallWaiting{false};
 const char AnswerCallOwner = 0;
+// Set on the user-interface thread before the worker starts, read there by the posted call.
+void (*AnswerDelivery)() = nullptr;
 
 std::mutex ErrorMutex;
 AnsiString ErrorText;
@@ -126,9 +128,15 @@ void AnnounceAnswer()
     PostToUiThread(
         [] {
             AnswerCallWaiting = false;
-            DeliverAnswers();
+            if (AnswerDelivery)
+                AnswerDelivery();
         },
         &AnswerCallOwner);
+}
+
+void SetAnswerDelivery(void (*deliver)())
+{
+    AnswerDelivery = deliver;
 }
 
 void WithdrawAnswerCalls()
