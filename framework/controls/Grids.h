@@ -357,6 +357,9 @@ public:
     const TGridCellStore& Store() const { return FStore; }
 
 protected:
+    // Stores a cell's text without asking for a repaint: for a load that repaints the whole grid when it
+    // is done.
+    void StoreCellText(int ACol, int ARow, const AnsiString& value) { FStore.SetText(ACol, ARow, value); }
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     AnsiString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const AnsiString& Value) override;

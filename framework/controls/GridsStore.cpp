@@ -32,7 +32,10 @@ std::vector<TGridCellStore::TCell>* TGridCellStore::Column(int col, bool create)
 TGridCellStore::TCell& TGridCellStore::Cell(int col, int row)
 {
     std::vector<TCell>& column = *Column(col, true);
-    if (row >= static_cast<int>(column.size()))
+    const size_t size = column.size();
+    if (static_cast<size_t>(row) == size)
+        column.emplace_back();  // a load filling the column row by row
+    else if (static_cast<size_t>(row) > size)
         column.resize(static_cast<size_t>(row) + 1);
     return column[static_cast<size_t>(row)];
 }

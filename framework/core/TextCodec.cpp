@@ -3,6 +3,8 @@
 // tables, case data and collation come from ICU.
 #include "framework/core/TextCodec.h"
 
+#include "framework/core/CollationKey.h"
+
 #include "framework/core/SysUtils.h"
 
 #include <unicode/ucnv.h>
@@ -545,9 +547,11 @@ AnsiString MapCodePageCase(const AnsiString& s, int codePage, bool upper)
 
 }  // namespace
 
-WideString Utf8ToWide(const AnsiString& s)
+namespace {
+
+void Utf8ToWideInto(const AnsiString& s, WideString& result)
 {
-    WideString result;
+    result.clear();
     result.reserve(s.size());
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t i = 0;
@@ -557,6 +561,14 @@ WideString Utf8ToWide(const AnsiString& s)
         i = DecodeUtf8(p, s.size(), i, cp, valid);
         AppendCodePoint(result, cp);
     }
+}
+
+}  // namespace
+
+WideString Utf8ToWide(const AnsiString& s)
+{
+    WideString result;
+    Utf8ToWideInto(s, result);
     return result;
 }
 
@@ -645,4 +657,50 @@ int WideCompareStrIn(const AnsiString& locale, const WideString& s1, const WideS
 int WideCompareTextIn(const AnsiString& locale, const WideString& s1, const WideString& s2)
 {
     return Collate(NamedCollators(locale)->IgnoreCase, s1, s2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collation keys
+
+TCollationKeys::TCollationKeys(bool ignoreCase)
+{
+    std::shared_ptr<const TCollators> collators = Collators();
+    FCollator = ignoreCase ? collators->IgnoreCase : collators->Exact;
+    FCollators = std::move(collators);
+}
+
+void TCollationKeys::Append(const AnsiString& text, AnsiString& keys)
+{
+    // The text as AnsiToWide gives it, into room kept from the last text.
+    if (GetACP() == CP_UTF8)
+        Utf8ToWideInto(text, FWide);
+    else
+        FWide = AnsiToWide(text);
+    const auto* collator = static_cast<const UCollator*>(FCollator);
+    if (!collator) {
+        // Without a collator, Collate compares code units: big-endian bytes keep that order.
+        for (const char16_t unit : FWide) {
+            keys.push_back(static_cast<char>(unit >> 8));
+            keys.push_back(static_cast<char>(unit & 0xFF));
+        }
+        return;
+    }
+    // ICU's sort keys compare as its comparison does; the key's closing zero byte is left off.
+    const size_t at = keys.size();
+    size_t room = FWide.size() * 4 + 16;
+    for (;;) {
+        keys.resize(at + room);
+        const int32_t length =
+            ucol_getSortKey(collator, reinterpret_cast<const UChar*>(FWide.data()), static_cast<int32_t>(FWide.size()),
+                            reinterpret_cast<uint8_t*>(keys.data() + at), static_cast<int32_t>(room));
+        if (length <= 0) {
+            keys.resize(at);
+            return;
+        }
+        if (static_cast<size_t>(length) <= room) {
+            keys.resize(at + static_cast<size_t>(length) - 1);
+            return;
+        }
+        room = static_cast<size_t>(length);
+    }
 }

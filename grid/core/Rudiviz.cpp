@@ -474,10 +474,15 @@ AnsiString TVedIvuzedOvuv::CalcCell(int col, int row) { return GetCellEx(col, ro
 
 void TVedIvuzedOvuv::LoadCell(int col, int row, const AnsiString& value)
 {
-    AnsiString text = value;
-    if (OnLoadCell)
+    if (OnLoadCell) {
+        AnsiString text = value;
         OnLoadCell(this, col, row, text);
-    SetGridCell(col, row, text);
+        SetGridCell(col, row, text);
+    } else if (FUpdateCount > 0) {
+        StoreCellText(col, row, value);  // the update lock repaints the grid once the load is done
+    } else {
+        SetGridCell(col, row, value);
+    }
 }
 
 AnsiString TVedIvuzedOvuv::GetFormattedCell(int col, int row)
@@ -506,7 +511,7 @@ AnsiString TVedIvuzedOvuv::SaveCell(int col, int row)
     bool state = false;
     if (text.empty() && GetCellType(col, row) == ctCheckBox && GetCheckBoxState(col, row, state))
         text = state ? GetCheckTrue(col, row) : GetCheckFalse(col, row);
-    if (!FSaveWithHTML)
+    if (!FSaveWithHTML && text.find('<') != AnsiString::npos)  // markup always opens with "<"
         text = HTMLStrip(text);
     if (OnSaveCell)
         OnSaveCell(this, col, row, text);

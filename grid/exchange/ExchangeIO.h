@@ -4,10 +4,23 @@
 #include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
 
+#include <memory>
 #include <new>
+#include <string_view>
 
-// The file's bytes; ZOriDidiDeriv openFailure + file name when it cannot be read.
+// The file's bytes; ZOriDidiDeriv openFailure + file name when it cannot be read or is 2 GB or longer.
 AnsiString ReadExchangeFile(const AnsiString& fileName, const AnsiString& openFailure);
+// The same bytes for a reader that only looks at them: read into memory nothing writes first.
+class TExchangeBytes {
+public:
+    std::string_view View() const { return {FData.get(), FSize}; }
+
+private:
+    friend TExchangeBytes ReadExchangeBytes(const AnsiString& fileName, const AnsiString& openFailure);
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0;
+};
+TExchangeBytes ReadExchangeBytes(const AnsiString& fileName, const AnsiString& openFailure);
 // Raises ZOriDidiDeriv "Not enough memory to load " + source: how a load reports an allocation that failed.
 [[noreturn]] void ThrowOutOfMemory(const AnsiString& source);
 // Runs a load; an allocation that fails inside it reaches the caller as the loader's own error.

@@ -6,6 +6,7 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -138,40 +139,36 @@ bool RecordsEndWithLF(std::string_view data)
 
 // The parsed file: the fields of all records one after the other, and where each record ends. An empty
 // field after the last delimiter of a line is absent, so a record's fields always start at its first
-// column and a shorter record leaves the cells after it as they were. A field that is the file's bytes
-// as they stand points into the file; only one that changed on reading is copied, into Changed.
+// column and a shorter record leaves the cells after it as they were. A field is where its bytes stand in
+// the file: the text itself, or, when reading changes it, the bytes the text is made from as it is
+// stored (TCSVParser::Text), a quoted field's opening quote included so that the two kinds are told
+// apart. The file is shorter than 2 GB (ReadExchangeBytes), so 32 bits hold every offset and size.
 struct TCSVField {
-    size_t Offset = 0;
-    unsigned Size = 0;
-    bool InChanged = false;
+    std::uint32_t Offset = 0;
+    std::uint32_t Size : 31 = 0;
+    std::uint32_t Changes : 1 = 0;
 };
 
 struct TCSVData {
     std::vector<TCSVField> Fields;
     std::vector<size_t> RecordEnds;
-    AnsiString Changed;
     int Widest = 0;
-
-    std::string_view Text(std::string_view file, const TCSVField& field) const
-    {
-        return (field.InChanged ? std::string_view(Changed) : file).substr(field.Offset, field.Size);
-    }
 };
 
 enum class TCSVError { None, UnclosedQuote, TooManyFields, TooManyRecords, TooManyCells };
 
-// Splits the file into records, each field read once and turned into its cell text on the way. A field
-// that begins with a double quote runs to its closing quote, over line ends too; text between that quote
-// and the next delimiter is dropped. The limits are tested as fields are read, so a hostile line stops
-// at the first field too many.
+// Splits the file into records, each field read once. A field that begins with a double quote runs to
+// its closing quote, over line ends too; text between that quote and the next delimiter is dropped. The
+// limits are tested as fields are read, so a hostile line stops at the first field too many.
 class TCSVParser {
 public:
     TCSVParser(std::string_view data, char delimiter, bool hasDelimiter, bool java, bool oem, int maxFields,
                int maxRecords)
         : FData(data), FDelimiter(delimiter), FHasDelimiter(hasDelimiter), FJava(java), FOem(oem),
-          FMaxFields(maxFields), FMaxRecords(maxRecords), FLFRecords(RecordsEndWithLF(data))
+          FBreakMark(java ? '~' : CSVLineBreak), FMaxFields(maxFields), FMaxRecords(maxRecords),
+          FLFRecords(RecordsEndWithLF(data))
     {
-        const char marks[] = {'\r', '\n', '"', java ? '~' : CSVLineBreak};
+        const char marks[] = {'\r', '\n', '"', FBreakMark};
         for (char c : marks)
             FStop[static_cast<unsigned char>(c)] = true;
         if (hasDelimiter)
@@ -180,8 +177,10 @@ public:
 
     TCSVError Parse(TCSVData& out)
     {
-        // A first guess at the size saves most regrowth: about 16 bytes a field.
-        out.Fields.reserve(FData.size() / 16 + 1);
+        // Room for a field in every 8 bytes, so that a usual file never regrows it; the room is address
+        // space until it is written.
+        out.Fields.reserve(static_cast<size_t>(std::min<long long>(static_cast<long long>(FData.size() / 8),
+                                                                   MaxLoadCellCount)) + 1);
         while (FPos < FData.size()) {
             if (out.RecordEnds.size() >= static_cast<size_t>(FMaxRecords))
                 return TCSVError::TooManyRecords;
@@ -195,10 +194,10 @@ public:
                     return TCSVError::TooManyCells;
                 TCSVField& field = out.Fields.emplace_back();
                 if (FData[FPos] == '"') {
-                    if (!ReadQuoted(field, out.Changed))
+                    if (!ReadQuoted(field))
                         return TCSVError::UnclosedQuote;
                 } else {
-                    ReadPlain(field, out.Changed);
+                    ReadPlain(field);
                 }
                 if (FPos >= FData.size() || FData[FPos] != FDelimiter || !FHasDelimiter)
                     break;
@@ -214,6 +213,25 @@ public:
         return TCSVError::None;
     }
 
+    // The cell text of a parsed field, into text (whose room is reused from field to field).
+    void Text(const TCSVField& field, AnsiString& text) const
+    {
+        const std::string_view bytes = FData.substr(field.Offset, field.Size);
+        if (!field.Changes) {
+            text.assign(bytes);
+            return;
+        }
+        const bool quoted = !bytes.empty() && bytes.front() == '"';
+        const std::string_view content = quoted ? bytes.substr(1) : bytes;
+        if (quoted)
+            Unquote(content, text);
+        else if (content.find('"') != std::string_view::npos)
+            text = DoubleToSingleChar('"', AnsiString(content));  // doubled quotes become one, a lone one goes
+        else
+            text.assign(content);
+        Finish(text, content.find(FBreakMark) != std::string_view::npos, quoted);
+    }
+
 private:
     bool AtLineEnd() const
     {
@@ -221,33 +239,20 @@ private:
                (FData[FPos] == '\r' && FPos + 1 < FData.size() && FData[FPos + 1] == '\n');
     }
 
-    static void Point(TCSVField& field, size_t offset, size_t size, bool inChanged)
+    static void Point(TCSVField& field, size_t offset, size_t size, bool changes)
     {
-        field.Offset = offset;
-        field.Size = static_cast<unsigned>(size);
-        field.InChanged = inChanged;
+        field.Offset = static_cast<std::uint32_t>(offset);
+        field.Size = static_cast<std::uint32_t>(size);
+        field.Changes = changes ? 1 : 0;
     }
 
-    // A field's text as it was read, kept as it is or, when reading changes it, copied.
-    void Keep(TCSVField& field, size_t start, size_t end, bool copied, bool mark, bool quoted, AnsiString& changed)
-    {
-        if (!copied && !mark && !FOem && !(FJava && !quoted && end - start == 1 && FData[start] == '^')) {
-            Point(field, start, end - start, false);
-            return;
-        }
-        if (!copied)
-            FScratch.assign(FData.data() + start, end - start);
-        Finish(FScratch, mark, quoted);
-        Point(field, changed.size(), FScratch.size(), true);
-        changed += FScratch;
-    }
-
-    // An unquoted field: up to the delimiter or the line end; doubled quotes become single.
-    void ReadPlain(TCSVField& field, AnsiString& changed)
+    // An unquoted field: up to the delimiter or the line end. It changes on reading when it holds a
+    // double quote (a doubled one becomes single) or a line-break mark, when it comes from the OEM code
+    // page, and when it is the Java style's empty field "^".
+    void ReadPlain(TCSVField& field)
     {
         const size_t start = FPos;
-        bool quote = false;
-        bool mark = false;
+        bool changes = FOem;
         const size_t size = FData.size();
         for (;;) {
             while (FPos < size && !FStop[static_cast<unsigned char>(FData[FPos])])
@@ -258,62 +263,41 @@ private:
             if ((FHasDelimiter && c == FDelimiter) || c == '\n' ||
                 (c == '\r' && FPos + 1 < size && FData[FPos + 1] == '\n'))
                 break;
-            quote |= c == '"';
-            mark |= c != '"' && c != '\r';
+            changes |= c != '\r';  // a lone CR stays as it is
             ++FPos;
         }
-        if (quote)
-            FScratch = DoubleToSingleChar('"', AnsiString(FData.substr(start, FPos - start)));
-        Keep(field, start, FPos, quote, mark, false, changed);
+        changes |= FJava && FPos - start == 1 && FData[start] == '^';
+        Point(field, start, FPos - start, changes);
     }
 
-    // A quoted field: to the closing quote; a doubled quote stands for one.
-    bool ReadQuoted(TCSVField& field, AnsiString& changed)
+    // A quoted field: to the closing quote; a doubled quote stands for one. It changes on reading when it
+    // holds a doubled quote, a line-break mark or, in a file whose records end with LF, an LF, and when it
+    // comes from the OEM code page.
+    bool ReadQuoted(TCSVField& field)
     {
-        ++FPos;
-        const size_t start = FPos;
+        const size_t quote = FPos++;
         const size_t size = FData.size();
-        const char breakMark = FJava ? '~' : CSVLineBreak;
-        bool copied = false;
-        bool mark = false;
+        bool changes = FOem;
         for (;;) {
-            size_t run = FPos;
-            while (run < size && FData[run] != '"' && !(FLFRecords && FData[run] == '\n')) {
-                mark |= FData[run] == breakMark;
-                ++run;
+            while (FPos < size && FData[FPos] != '"') {
+                changes |= FData[FPos] == FBreakMark || (FLFRecords && FData[FPos] == '\n');
+                ++FPos;
             }
-            if (run >= size)
+            if (FPos >= size)
                 return false;
-            const bool closing = FData[run] == '"' && !(run + 1 < size && FData[run + 1] == '"');
-            if (closing && !copied) {
-                FPos = run + 1;
-                SkipToDelimiter();
-                Keep(field, start, run, false, mark, true, changed);
-                return true;
-            }
-            if (!copied) {
-                FScratch.clear();
-                copied = true;
-            }
-            FScratch.append(FData.data() + FPos, run - FPos);
-            FPos = run;
-            if (closing) {
-                ++FPos;
-                break;
-            }
-            if (FData[FPos] == '\n') {
-                // A file with LF line ends: its LF is the grid's CR LF.
-                if (FScratch.empty() || FScratch.back() != '\r')
-                    FScratch.push_back('\r');
-                FScratch.push_back('\n');
-                ++FPos;
+            if (FPos + 1 < size && FData[FPos + 1] == '"') {
+                changes = true;
+                FPos += 2;
                 continue;
             }
-            FScratch.push_back('"');
-            FPos += 2;
+            break;
         }
+        const size_t closing = FPos++;
         SkipToDelimiter();
-        Keep(field, start, FPos, true, mark, true, changed);
+        if (changes)
+            Point(field, quote, closing - quote, true);
+        else
+            Point(field, quote + 1, closing - quote - 1, false);
         return true;
     }
 
@@ -321,6 +305,27 @@ private:
     {
         while (FPos < FData.size() && !AtLineEnd() && !(FHasDelimiter && FData[FPos] == FDelimiter))
             ++FPos;
+    }
+
+    // The text between a quoted field's quotes: a doubled quote becomes one; in a file whose records end
+    // with LF, an LF is the grid's CR LF.
+    void Unquote(std::string_view content, AnsiString& text) const
+    {
+        text.clear();
+        size_t run = 0;
+        for (size_t i = 0; i < content.size(); ++i) {
+            if (content[i] == '"') {
+                text.append(content.data() + run, i + 1 - run);
+                run = ++i + 1;
+            } else if (FLFRecords && content[i] == '\n') {
+                text.append(content.data() + run, i - run);
+                if (text.empty() || text.back() != '\r')
+                    text.push_back('\r');
+                text.push_back('\n');
+                run = i + 1;
+            }
+        }
+        text.append(content.data() + run, content.size() - run);
     }
 
     // The cell text of a field: from the OEM code page, then the format's line-break marks.
@@ -345,36 +350,20 @@ private:
     bool FHasDelimiter;
     bool FJava;
     bool FOem;
+    char FBreakMark;
     int FMaxFields;
     int FMaxRecords;
     bool FLFRecords;
     bool FStop[256] = {};
-    AnsiString FScratch;
 };
 
-// Appends one field of a written line. A field is quoted when it holds the delimiter, a double quote
-// (doubled inside) or a line break; line breaks are kept whatever Multilinecells says, since a raw one
-// would split the row. Nothing of a text is dropped: what the format's marks cannot say stays as it is
-// between the quotes.
-void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
-                 bool java, bool oem)
+// Appends one field of a written line converted to the OEM code page: the text is quoted and marked first,
+// since the conversion may change it.
+void AppendOemField(AnsiString& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
+                    bool java)
 {
-    bool special = oem || cell.empty() || alwaysQuotes || (java && cell == "^");
-    if (!special) {
-        for (char c : cell) {
-            if (c == delimiter || c == '"' || c == '\r' || c == '\n') {
-                special = true;
-                break;
-            }
-        }
-    }
-    if (!special) {
-        out += cell;
-        return;
-    }
     AnsiString field = CSVQuotes(cell);
-    if (oem)
-        StringToOem(field);
+    StringToOem(field);
     if (field.empty()) {
         if (alwaysQuotes || (quoteEmpty && !java))
             out += "\"\"";
@@ -387,7 +376,6 @@ void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool a
     bool quoted = alwaysQuotes || (!hasDelimiter && hasQuote) || (java && field == "^");
     if (hasDelimiter || HasLineBreak(field)) {
         if (java) {
-            // CR LF becomes "~"; a lone CR or LF stays and the quotes keep it inside the field.
             field = ReplaceAll(field, "\r\n", "~");
             quoted = quoted || hasDelimiter || HasLineBreak(field);
         } else if (!quoted) {
@@ -395,13 +383,93 @@ void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool a
             quoted = true;
         }
     }
-    if (quoted) {
+    if (quoted)
         out += '"';
-        out += field;
+    out += field;
+    if (quoted)
         out += '"';
-    } else {
-        out += field;
+}
+
+// Appends one field of a written line. A field is quoted when it holds the delimiter, a double quote
+// (doubled inside) or a line break; line breaks are kept whatever Multilinecells says, since a raw one
+// would split the row. Nothing of a text is dropped: what the format's marks cannot say stays as it is
+// between the quotes. The text is read once to choose its form and once more only when it needs marks.
+void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
+                 bool java, bool oem)
+{
+    if (oem) {
+        AppendOemField(out, cell, delimiter, alwaysQuotes, quoteEmpty, java);
+        return;
     }
+    if (cell.empty()) {
+        if (alwaysQuotes || (quoteEmpty && !java))
+            out += "\"\"";
+        else if (java)
+            out += '^';
+        return;
+    }
+    const char* const text = cell.data();
+    const size_t size = cell.size();
+    bool hasDelimiter = false;
+    bool hasQuote = false;
+    bool hasBreak = false;
+    bool pairBreak = false;  // a CR LF
+    bool loneBreak = false;  // a CR or LF that is not part of a CR LF pair
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        hasDelimiter |= c == delimiter;
+        if (c == '"') {
+            hasQuote = true;
+        } else if (c == '\r') {
+            hasBreak = true;
+            const bool pair = i + 1 < size && text[i + 1] == '\n';
+            pairBreak |= pair;
+            loneBreak |= !pair;
+        } else if (c == '\n') {
+            hasBreak = true;
+            loneBreak |= i == 0 || text[i - 1] != '\r';
+        }
+    }
+    const bool caret = java && size == 1 && text[0] == '^';
+    if (!alwaysQuotes && !caret && !hasDelimiter && !hasQuote && !hasBreak) {
+        out.append(text, size);
+        return;
+    }
+    bool quoted = alwaysQuotes || (!hasDelimiter && hasQuote) || caret;
+    // CR LF becomes the format's mark: "~" in Java style (a lone CR or LF stays, and the quotes keep it
+    // inside the field), else the line-break mark, unless the field is quoted anyway.
+    char mark = '\0';
+    if (hasDelimiter || hasBreak) {
+        if (java) {
+            mark = '~';
+            quoted = quoted || hasDelimiter || loneBreak;
+        } else if (!quoted) {
+            mark = CSVLineBreak;
+            quoted = true;
+        }
+    }
+    if (quoted)
+        out += '"';
+    if (!hasQuote && (mark == '\0' || !pairBreak)) {
+        out.append(text, size);  // nothing to double and no CR LF to mark
+    } else {
+        size_t run = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c == '"') {
+                out.append(text + run, i + 1 - run);
+                out += '"';
+                run = i + 1;
+            } else if (mark != '\0' && c == '\r' && i + 1 < size && text[i + 1] == '\n') {
+                out.append(text + run, i - run);
+                out += mark;
+                run = ++i + 1;
+            }
+        }
+        out.append(text + run, size - run);
+    }
+    if (quoted)
+        out += '"';
 }
 
 }  // namespace
@@ -433,7 +501,8 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
 void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)
 {
     GuardLoad(fileName, [&] {
-        const AnsiString bytes = ReadExchangeFile(fileName, "Cannot open file ");
+        const TExchangeBytes file = ReadExchangeBytes(fileName, "Cannot open file ");
+        const std::string_view bytes = file.View();
         const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
         const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
         // A detected delimiter serves this read only; the setting stays as it is.
@@ -446,10 +515,9 @@ void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)
         const int startRow = insert ? GetRowCount() - (footerRow ? 1 : 0) : rowOffset;
 
         TCSVData data;
-        const TCSVError error =
-            TCSVParser(bytes, delimiter, delimiter != '\0', FJavaCSV, FOemConvert, MaxLoadColCount - colOffset,
-                       Max(0, MaxLoadRowCount - startRow - footerRows))
-                .Parse(data);
+        TCSVParser parser(bytes, delimiter, delimiter != '\0', FJavaCSV, FOemConvert, MaxLoadColCount - colOffset,
+                          Max(0, MaxLoadRowCount - startRow - footerRows));
+        const TCSVError error = parser.Parse(data);
         switch (error) {
         case TCSVError::None: break;
         case TCSVError::UnclosedQuote: throw ZOriDidiDeriv("Unclosed quote in file " + fileName);
@@ -495,7 +563,7 @@ void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)
             AnsiString text;
             for (size_t i = 0; i < records; ++i, ++row) {
                 for (int k = 0; field < data.RecordEnds[i]; ++field, ++k) {
-                    text.assign(data.Text(bytes, data.Fields[field]));
+                    parser.Text(data.Fields[field], text);
                     LoadCell(realCols[static_cast<size_t>(k)], row, text);
                 }
                 if (OnFileProgress)

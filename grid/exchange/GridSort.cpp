@@ -7,6 +7,7 @@
 // No scratch rows are appended: no row needs to be copied aside, and growing the cell store of a large
 // grid would cost more than the sort.
 #include "framework/core/Classes.h"
+#include "framework/core/CollationKey.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowSort.h"
 #include "grid/support/Gxobj.h"
@@ -77,10 +78,13 @@ public:
         grid.GetColFormat(col, FStyle, FPrefix, FSuffix);
         FIgnoreBlanks = settings->IgnoreBlanks;
         FBlankFirst = settings->BlankPos == blFirst;
+        if (FStyle == ssAnsiAlphaCase || FStyle == ssAnsiAlphaNoCase)
+            FKeys = std::make_unique<TCollationKeys>(FStyle == ssAnsiAlphaNoCase);
     }
 
     enum : unsigned char { kText = 1, kNumberType = 2, kNumber = 4, kDate = 8, kCellType = 16 };
-    // A cell's text and what the styles derive from it. A markup column keeps the text without markup.
+    // A cell's text and what the styles derive from it. A markup column keeps the text without markup; a
+    // column compared by the locale collation keeps the text's collation key in its place.
     // Kept small (a sort moves its items many times): the number or the date shares Value, whichever is
     // worked out first; a cell of an automatic column asked for the other works it out each time. Slot
     // is the cell's slot where the record is a sort's item.
@@ -103,8 +107,13 @@ public:
             return;
         cell.Text = FGrid.GetCellEx(FCol, Row(slot));
         cell.Empty = cell.Text.empty();
-        if (FStyle == ssHTML)
+        if (FStyle == ssHTML) {
             cell.Text = HTMLStrip(cell.Text);
+        } else if (FKeys) {
+            FKeyRoom.clear();
+            FKeys->Append(cell.Text, FKeyRoom);
+            cell.Text.swap(FKeyRoom);
+        }
         cell.Known |= kText;
     }
 
@@ -141,8 +150,8 @@ public:
         case ssAlphabetic:
         case ssAlphaCase: result = CompareBytes(a.Text, b.Text); break;
         case ssAlphaNoCase: result = CompareAlphaNoCase(a.Text, b.Text); break;
-        case ssAnsiAlphaCase: result = Sign(AnsiCompareStr(a.Text, b.Text)); break;
-        case ssAnsiAlphaNoCase: result = Sign(AnsiCompareText(a.Text, b.Text)); break;
+        case ssAnsiAlphaCase:
+        case ssAnsiAlphaNoCase: result = CompareBytes(a.Text, b.Text); break;  // the collation keys
         case ssHTML: result = CompareBytes(a.Text, b.Text); break;
         case ssUnicode:
             try {
@@ -275,6 +284,9 @@ private:
     TSortStyle FStyle = ssAutomatic;
     AnsiString FPrefix;
     AnsiString FSuffix;
+    // The collation keys of a column compared by the locale collation (AnsiCompareStr or AnsiCompareText).
+    std::unique_ptr<TCollationKeys> FKeys;
+    AnsiString FKeyRoom;
     bool FIgnoreBlanks = false;
     bool FBlankFirst = true;
 };

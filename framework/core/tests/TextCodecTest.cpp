@@ -1,9 +1,13 @@
+#include "framework/core/CollationKey.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -272,4 +276,81 @@ TEST(TextCodec, CollationUnderANamedLocaleLeavesTheProcessLocaleAlone)
     EXPECT_EQ(WideCompareTextIn("", u"a", u"A"), 0);
     EXPECT_THROW(WideCompareTextIn("qq-no-such-place", u"a", u"b"), EConvertError);
     EXPECT_EQ(GetCollationLocale(), before);
+}
+
+namespace {
+
+// The order of two collation keys as CompareBytes-style code would see it: unsigned bytes, a proper
+// prefix first.
+int KeyOrder(TCollationKeys& keys, const AnsiString& a, const AnsiString& b)
+{
+    AnsiString keyA;
+    AnsiString keyB;
+    keys.Append(a, keyA);
+    keys.Append(b, keyB);
+    const int c = keyA.compare(keyB);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+// Every pair of the texts orders by their keys as AnsiCompareStr and AnsiCompareText order them.
+void ExpectKeysOrderAsTheComparison(const std::vector<AnsiString>& texts)
+{
+    TCollationKeys exact(false);
+    TCollationKeys ignoringCase(true);
+    for (const AnsiString& a : texts)
+        for (const AnsiString& b : texts) {
+            ASSERT_EQ(KeyOrder(exact, a, b), Sign(AnsiCompareStr(a, b))) << "[" << a << "] [" << b << "]";
+            ASSERT_EQ(KeyOrder(ignoringCase, a, b), Sign(AnsiCompareText(a, b))) << "[" << a << "] [" << b << "]";
+        }
+}
+
+}  // namespace
+
+TEST(CollationKeys, OrderAsTheLocaleComparisonForEveryPair)
+{
+    using namespace std::string_literals;
+    const std::vector<AnsiString> tricky = {
+        "", "a", "A", "b", "B", "ab", "aB", "Ab", "a b", "a-b", "ab-", "-ab", "a\tb",
+        "\xC3\xA9", "e", "E", "\xC3\x89", "f", "e\xCC\x81",                         // é, É, e + combining acute
+        "c", "\xC4\x8D", "\xC4\x8C", "d", "cz", "\xC4\x8D" "a",                      // č, Č
+        "\xC5\xA0" "arza", "\xC5\xA1" "ARZA", "\xC3\x84" "sche", "Asche", "\xC5\x92" "uvre", "Oeuvre", "\xC3\x9F", "ss",
+        "1", "2", "10", "9", "01", "1.5", "1,5", "-1", " 1", "a1", "a10", "a2",
+        "\xD0\x94\xD1\x83\xD0\xB1", "\xD0\xB4\xD1\x83\xD0\xB1",                    // Дуб, дуб
+        "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81",                                      // characters beyond U+FFFF
+        "\xE2\x80\x8B" "a", "a\xE2\x80\x8B",                                          // a zero-width space
+        "a\0b"s, "a\0"s, "\0"s, "a\0c"s,                                              // embedded NUL
+        "\xFF", "\xC3", "a\x80z", "\xED\xA0\x80", "\xEF\xBF\xBD",                   // malformed UTF-8, U+FFFD
+    };
+    ExpectKeysOrderAsTheComparison(tricky);
+
+    // Random texts over letters that collate closely.
+    const char* const pieces[] = {"a", "A", "\xC3\xA4", "\xC3\x84", "b", " ", "-", "1", "0", "\xC4\x8D", "c", "\xFF", "\0"};
+    std::mt19937 random(11);
+    std::vector<AnsiString> texts;
+    for (int k = 0; k < 150; ++k) {
+        AnsiString text;
+        const int length = static_cast<int>(random() % 5);
+        for (int i = 0; i < length; ++i) {
+            const size_t piece = random() % std::size(pieces);
+            text += piece + 1 == std::size(pieces) ? "\0"s : AnsiString(pieces[piece]);
+        }
+        texts.push_back(text);
+    }
+    ExpectKeysOrderAsTheComparison(texts);
+}
+
+TEST(CollationKeys, FollowTheLocaleAndTheCodePage)
+{
+    const std::vector<AnsiString> words = {"cz", "\xC4\x8D" "a", "CZ", "\xC4\x8C" "A", "ch", "h", "d"};
+    SetCollationLocale("hr");
+    ExpectKeysOrderAsTheComparison(words);
+    SetCollationLocale("cs");
+    ExpectKeysOrderAsTheComparison(words);
+    SetCollationLocale("");
+    {
+        TCodePage page(1250);
+        ExpectKeysOrderAsTheComparison({"cz", "\xE8" "a", "CZ", "\xC8" "A", "\x8A" "arza", "\x9A" "ARZA", "s", "\x81"});
+    }
 }
