@@ -97,3 +97,50 @@ TEST_F(UktListOnScreen, TheScreenShowsTheOwnersWideTextsAndAClickSelectsAnOwnerI
     Input->MoveTo(ScreenPointOf(Tabs, Middle(Tabs->TabRect(1))));
     EXPECT_TRUE(WaitUntil([&] { return Tabs->GetHotTabIndex() == 1; }, 20000));
 }
+
+namespace {
+
+class UktRichEditOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RealScreenPresent())
+            GTEST_SKIP() << "no virtual X screen";
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(40, 40, 400, 240);
+        Rich = new TUktRichEdit(Form.get());
+        Rich->SetParent(Form.get());
+        Rich->SetBounds(10, 10, 360, 200);
+        Form->Show();
+        ASSERT_TRUE(WaitUntilExposed(Form.get(), 20000));
+        Input = std::make_unique<TRealInput>();
+    }
+    std::unique_ptr<TForm> Form;
+    TUktRichEdit* Rich = nullptr;
+    std::unique_ptr<TRealInput> Input;
+};
+
+}  // namespace
+
+TEST_F(UktRichEditOnScreen, EnterTypedBreaksTheLineAsOneWindowCharacterAndTwoForUsers)
+{
+    Input->Click(ScreenPointOf(Rich, {20, 20}));
+    ASSERT_TRUE(WaitUntil([&] { return Rich->Focused(); }, 20000));
+    Input->Key('A');
+    Input->Key(VK_RETURN);
+    Input->Key('B');
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetText().size() == 4; }, 20000)) << WideToUtf8(Rich->GetText());
+    EXPECT_EQ(Rich->GetText(), u"a\r\nb");
+    EXPECT_EQ(Rich->Perform(WM_GETTEXTLENGTH, 0, 0), 3);
+    EXPECT_EQ(Rich->GetSelStart(), 4);
+    DWORD windowCaret = 0;
+    Rich->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&windowCaret), 0);
+    EXPECT_EQ(windowCaret, 3u);
+
+    // Shift+Left twice from the end selects the break and "b": two window characters, three for users.
+    Input->Key(VK_LEFT, {ssShift});
+    Input->Key(VK_LEFT, {ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetSelLength() == 3; }, 20000)) << Rich->GetSelLength();
+    EXPECT_EQ(Rich->GetWideSelText(), u"\r\nb");
+    EXPECT_EQ(Rich->GetSelStart(), 1);
+}
