@@ -100,6 +100,58 @@ void TUktPageControl::CMDialogChar(TWMKey& message)
     TUktWideTextControl<TPageControl>::CMDialogChar(message);
 }
 
+void TUktPageControl::CMDockClient(TMessage& message)
+{
+    auto* source = reinterpret_cast<TDragDockObject*>(message.WParam);
+    message.Result = 0;
+    if (!source || !source->GetControl())
+        return;
+    TControl* client = source->GetControl();
+    auto sheet = std::make_unique<TUktTabSheet>(this);
+    FDockingSheet = sheet.get();
+    bool visible = false;
+    try {
+        if (dynamic_cast<TCustomForm*>(client))
+            UktControl_SetText(sheet.get(), UktControl_GetText(client));
+        sheet->SetPageControl(this);
+        client->Dock(this, source->DockRect);
+        visible = client->GetVisible();
+    } catch (...) {
+        FDockingSheet = nullptr;
+        throw;   // the new sheet is freed on the way
+    }
+    FDockingSheet = nullptr;
+    TTabSheet* page = sheet.release();
+    page->SetTabVisible(visible);
+    if (visible)
+        SetActivePage(page);
+    client->SetAlign(alClient);
+}
+
+void TUktPageControl::DoAddDockClient(TControl* client, const TRect& rect)
+{
+    if (FDockingSheet)
+        client->SetParent(FDockingSheet);
+    else
+        TUktWideTextControl<TPageControl>::DoAddDockClient(client, rect);
+}
+
+void TUktPageControl::CMDockNotification(TMessage& message)
+{
+    auto* client = reinterpret_cast<TControl*>(message.WParam);
+    const auto* notify = reinterpret_cast<const TDockNotifyRec*>(message.LParam);
+    auto* page = dynamic_cast<TUktTabSheet*>(GetPageFromDockClient(client));
+    if (!notify || notify->ClientMsg != WM_SETTEXT || !page || !notify->MsgLParam) {
+        TUktWideTextControl<TPageControl>::CMDockNotification(message);
+        return;
+    }
+    // The framework's windows are Unicode windows: a windowed client's text comes wide.
+    WideString text = dynamic_cast<TWinControl*>(client) ? WideString(reinterpret_cast<const WideChar*>(notify->MsgLParam))
+                                                         : UktAnsiToWide(reinterpret_cast<const char*>(notify->MsgLParam));
+    text = text.substr(0, text.find_first_of(u"\r\n"));
+    UktControl_SetText(page, text);
+}
+
 // --- tool bar ------------------------------------------------------------------------------------------
 
 void TUktToolButton::SetMenuItem(TMenuItem* value)

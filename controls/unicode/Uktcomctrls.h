@@ -81,12 +81,19 @@ public:
 };
 
 // Each tab shows its sheet's wide caption; Alt and the "&" character of a caption selects its page.
+// As a dock site, a docked form's tab shows its wide caption, and later caption changes its first line.
 class TUktPageControl : public TUktWideTextControl<TPageControl> {
 public:
     using TUktWideTextControl<TPageControl>::TUktWideTextControl;
 
 protected:
     void CMDialogChar(TWMKey& message) override;
+    void CMDockClient(TMessage& message) override;
+    void CMDockNotification(TMessage& message) override;
+    void DoAddDockClient(TControl* client, const TRect& rect) override;
+
+private:
+    TTabSheet* FDockingSheet = nullptr;   // the sheet of a control that is docking
 };
 
 class TUktTabSheet : public TUktWideTextControl<TTabSheet> {
