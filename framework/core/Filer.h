@@ -57,6 +57,8 @@ public:
                               bool hasData) override;
     // Reads properties up to the end marker, each through instance's DefineProperties.
     void ReadProperties(TPersistent* instance);
+    // The name of the property being read while its DefineProperties runs (empty once it is read).
+    const AnsiString& GetPropName() const { return FPropName; }
 
     TValueType ReadValue();
     TValueType NextValue();
