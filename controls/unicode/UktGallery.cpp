@@ -548,8 +548,10 @@ void AddUnicodeFeaturesToGallery(TWinControl* parent)
     kilnText->SetParent(kiln);
     kilnText->SetBounds(6, 6, 160, 16);
     kilnText->SetCaption(u"Пара 96 °C");
-    kiln->SetVisible(true);
+    // Docked while hidden, so that it never stands on the screen as a window of its own.
     kiln->ManualDock(pages);
+    kiln->SetVisible(true);
+    pages->GetPages(pages->GetPageCount() - 1)->SetTabVisible(true);
     pages->SetActivePageIndex(0);
 
     // Kilns and their chambers, indented under them with a picture each.
