@@ -8,6 +8,7 @@
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "framework/controls/ComboBoxEx.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
 #include "framework/data/DbDriver.h"
@@ -538,6 +539,33 @@ void AddUnicodeFeaturesToGallery(TWinControl* parent)
         sheet->SetImageIndex(image);
     }
     pages->SetActivePageIndex(0);
+    // A kiln's own window docked into the pages: its tab takes the wide caption.
+    pages->SetDockSite(true);
+    auto* kiln = new TUktForm(parent);
+    kiln->SetBorderStyle(bsNone);
+    kiln->SetCaption(u"Пећ 3 · Peć 3");
+    auto* kilnText = new TUktLabel(kiln);
+    kilnText->SetParent(kiln);
+    kilnText->SetBounds(6, 6, 160, 16);
+    kilnText->SetCaption(u"Пара 96 °C");
+    // Docked while hidden, so that it never stands on the screen as a window of its own.
+    kiln->ManualDock(pages);
+    kiln->SetVisible(true);
+    pages->GetPages(pages->GetPageCount() - 1)->SetTabVisible(true);
+    pages->SetActivePageIndex(0);
+
+    // Kilns and their chambers, indented under them with a picture each.
+    auto* chambers = new TComboBoxEx(parent);
+    chambers->SetParent(parent);
+    chambers->SetBounds(8, 316, 380, 24);
+    chambers->SetStyle(csExDropDownList);
+    chambers->SetImages(icons);
+    chambers->ItemsEx()->AddItem(u"Пећ 1 · Peć 1", 0);
+    chambers->ItemsEx()->AddItem(u"Комора 1", 1, -1, -1, 1);
+    chambers->ItemsEx()->AddItem(u"Komora 2", 1, -1, 0, 1);
+    chambers->ItemsEx()->AddItem(u"Пећ 2 · Peć 2", 0);
+    chambers->ItemsEx()->AddItem(u"Комора 3", 2, -1, -1, 1);
+    chambers->SetItemIndex(1);
 
     // Charge days in bold: the 3rd, 10th, 17th and 24th of every month.
     auto* calendar = new TUktMonthCalendar(parent);

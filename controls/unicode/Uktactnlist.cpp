@@ -165,6 +165,8 @@ std::unique_ptr<TControlActionLink> UktControl_CreateActionLink(TControl* contro
 {
     if (dynamic_cast<TListView*>(control))
         return std::make_unique<TUktListViewActionLink>(control);
+    if (dynamic_cast<TComboBoxEx*>(control))
+        return std::make_unique<TUktComboBoxExActionLink>(control);
     if (dynamic_cast<TSpeedButton*>(control))
         return std::make_unique<TUktSpeedButtonActionLink>(control);
     if (dynamic_cast<TToolButton*>(control))

@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktcontrols.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/controls/ActnList.h"
+#include "framework/controls/ComboBoxEx.h"
 
 #include <memory>
 #include <vector>
@@ -219,12 +220,13 @@ protected:
 };
 
 // Any kit control, and the kit's buttons (a check box or radio button also follows Checked), list
-// views, speed buttons (Down and the group index), tool buttons (Down and the image index) and other
+// views, extended combo boxes, speed buttons (Down and the group index), tool buttons (Down and the image index) and other
 // windowed controls.
 using TUktControlActionLink = TUktWideActionLink<TControlActionLink>;
 using TUktButtonActionLink = TUktWideActionLink<TButtonActionLink>;
 using TUktWinControlActionLink = TUktWideActionLink<TWinControlActionLink>;
 using TUktListViewActionLink = TUktWideActionLink<TListViewActionLink>;
+using TUktComboBoxExActionLink = TUktWideActionLink<TComboBoxExActionLink>;
 using TUktSpeedButtonActionLink = TUktWideActionLink<TSpeedButtonActionLink>;
 using TUktToolButtonActionLink = TUktWideActionLink<TToolButtonActionLink>;
 // A kit menu item (TUktMenuItem::CreateActionLink); the framework's menu link applies the rest.

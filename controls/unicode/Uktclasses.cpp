@@ -824,6 +824,7 @@ bool RuntimeUTFStreaming = false;
 void TUktFiler::DefineProperty(const AnsiString& name, const std::function<void(const TUktStreamValue&)>& read,
                                const std::function<TUktStreamValue()>& write, bool hasData)
 {
+    Defined.push_back(name);
     if (FWriting) {
         if (hasData && write)
             Properties.push_back({name, write()});
@@ -917,10 +918,12 @@ void UktWritePublishedProperties(TUktFiler* writer, const std::vector<TUktPublis
 
 void UktReadPublishedProperties(TUktFiler* reader, const std::vector<TUktPublishedProperty>& properties)
 {
-    for (const TUktPublishedProperty& property : properties)
+    for (const TUktPublishedProperty& property : properties) {
+        reader->Defined.push_back(property.Name);
         for (const TUktStreamProperty& stored : reader->Properties)
             if (stored.Name == property.Name && property.Set)
                 property.Set(stored.Value.Type == vaWString ? stored.Value.WideText : UktAnsiToWide(stored.Value.Text));
+    }
 }
 
 void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
@@ -1053,4 +1056,96 @@ void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
             return value;
         },
         list->GetCount() > 0 && needsUtf7);
+}
+
+// ---- The list forms in the framework's component stream ------------------------------------------
+
+namespace {
+
+TUktStreamValue ReadStreamValue(TReader* reader)
+{
+    TUktStreamValue value;
+    switch (reader->NextValue()) {
+    case vaString:
+    case vaLString:
+        value.Type = reader->NextValue();
+        value.Text = reader->ReadString();
+        break;
+    case vaWString:
+        value.Type = vaWString;
+        value.WideText = reader->ReadWideString();
+        break;
+    case vaList:
+        value.Type = vaList;
+        reader->ReadListBegin();
+        while (!reader->EndOfList()) {
+            if (reader->NextValue() == vaList)
+                throw EReadError("Invalid property value");   // the lists hold strings only
+            value.Items.push_back(ReadStreamValue(reader));
+        }
+        reader->ReadListEnd();
+        break;
+    default:
+        throw EReadError("Invalid property value");
+    }
+    return value;
+}
+
+void WriteStreamValue(TWriter* writer, const TUktStreamValue& value)
+{
+    switch (value.Type) {
+    case vaWString: writer->WriteWideString(value.WideText); break;
+    case vaList:
+        writer->WriteListBegin();
+        for (const TUktStreamValue& item : value.Items)
+            WriteStreamValue(writer, item);
+        writer->WriteListEnd();
+        break;
+    default: writer->WriteString(value.Text); break;
+    }
+}
+
+} // namespace
+
+void UktDefineThroughFiler(TFiler* filer, TComponent* owner, const std::function<void(TUktFiler*)>& define)
+{
+    auto* reader = dynamic_cast<TReader*>(filer);
+    if (!reader) {
+        TUktFiler collected(true, owner);
+        define(&collected);
+        for (const TUktStreamProperty& property : collected.Properties)
+            filer->DefineProperty(property.Name, nullptr,
+                                  [&value = property.Value](TWriter* writer) { WriteStreamValue(writer, value); }, true);
+        return;
+    }
+    const AnsiString name = reader->GetPropName();
+    if (name.empty())
+        return;
+    TUktFiler probe(false, reader->GetOwner() ? reader->GetOwner() : owner);
+    define(&probe);
+    if (std::find(probe.Defined.begin(), probe.Defined.end(), name) == probe.Defined.end())
+        return;
+    filer->DefineProperty(
+        name,
+        [&](TReader* r) {
+            TUktFiler one(false, r->GetOwner() ? r->GetOwner() : owner);
+            one.Properties.push_back({name, ReadStreamValue(r)});
+            define(&one);
+        },
+        nullptr, false);
+}
+
+void TUktStrings::DefineProperties(TFiler* filer)
+{
+    Uktwidestrings::TWideStrings::DefineProperties(filer);
+    UktDefineThroughFiler(filer, nullptr, [this](TUktFiler* kitFiler) {
+        BeginUpdate();
+        try {
+            UktStrings_DefineProperties(kitFiler, this);
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    });
 }

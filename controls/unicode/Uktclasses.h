@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktwidestrings.h"
 #include "framework/core/Classes.h"
+#include "framework/core/Filer.h"
 
 #include <functional>
 #include <memory>
@@ -119,6 +120,9 @@ public:
     virtual void LoadFromStream_BOM(TStream* stream, bool withBOM);
     virtual void SaveToStream_BOM(TStream* stream, bool withBOM);
 
+    // The list forms ("Strings", "WideStrings", "WideStringsW", "WideStrings_UTF7") through the framework's
+    // component stream filer.
+    void DefineProperties(TFiler* filer) override;
     TUktStreamCharSet GetDetectedFileCharSet() const { return FDetectedFileCharSet; }
     TAnsiStrings* GetAnsiStrings() const { return FAnsiStrings.get(); }
     void SetAnsiStrings(TStrings* value) { FAnsiStrings->Assign(value); }
@@ -285,7 +289,8 @@ bool ClassIsRegistered(const TGUID& clsid);
 // program sets it (nothing in this system does).
 extern bool RuntimeUTFStreaming;
 
-enum TUktValueType : Byte { vaNull = 0, vaList = 1, vaString = 6, vaBinary = 10, vaLString = 12, vaWString = 18 };
+// The value types are the framework's component stream's.
+using TUktValueType = TValueType;
 
 struct TUktStreamValue {
     TUktValueType Type = vaNull;
@@ -330,6 +335,8 @@ public:
     void DefineProperty(const AnsiString& name, const std::function<void(const TUktStreamValue&)>& read,
                         const std::function<TUktStreamValue()>& write, bool hasData);
     std::vector<TUktStreamProperty> Properties;
+    // Every name defined through this filer, with or without data.
+    std::vector<AnsiString> Defined;
 
 private:
     bool FWriting;
@@ -351,3 +358,6 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
                                                    const std::vector<TUktPublishedProperty>& properties);
 // The list forms of a wide list: "WideStrings", "WideStringsW" and "WideStrings_UTF7" beside "Strings".
 void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list);
+// Runs the kit's stream properties (define, over a TUktFiler) through the framework's component stream
+// filer: a writer gets every property that has data, a reader hands the property being read to define.
+void UktDefineThroughFiler(TFiler* filer, TComponent* owner, const std::function<void(TUktFiler*)>& define);

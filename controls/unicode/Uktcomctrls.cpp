@@ -100,6 +100,58 @@ void TUktPageControl::CMDialogChar(TWMKey& message)
     TUktWideTextControl<TPageControl>::CMDialogChar(message);
 }
 
+void TUktPageControl::CMDockClient(TMessage& message)
+{
+    auto* source = reinterpret_cast<TDragDockObject*>(message.WParam);
+    message.Result = 0;
+    if (!source || !source->GetControl())
+        return;
+    TControl* client = source->GetControl();
+    auto sheet = std::make_unique<TUktTabSheet>(this);
+    FDockingSheet = sheet.get();
+    bool visible = false;
+    try {
+        if (dynamic_cast<TCustomForm*>(client))
+            UktControl_SetText(sheet.get(), UktControl_GetText(client));
+        sheet->SetPageControl(this);
+        client->Dock(this, source->DockRect);
+        visible = client->GetVisible();
+    } catch (...) {
+        FDockingSheet = nullptr;
+        throw;   // the new sheet is freed on the way
+    }
+    FDockingSheet = nullptr;
+    TTabSheet* page = sheet.release();
+    page->SetTabVisible(visible);
+    if (visible)
+        SetActivePage(page);
+    client->SetAlign(alClient);
+}
+
+void TUktPageControl::DoAddDockClient(TControl* client, const TRect& rect)
+{
+    if (FDockingSheet)
+        client->SetParent(FDockingSheet);
+    else
+        TUktWideTextControl<TPageControl>::DoAddDockClient(client, rect);
+}
+
+void TUktPageControl::CMDockNotification(TMessage& message)
+{
+    auto* client = reinterpret_cast<TControl*>(message.WParam);
+    const auto* notify = reinterpret_cast<const TDockNotifyRec*>(message.LParam);
+    auto* page = dynamic_cast<TUktTabSheet*>(GetPageFromDockClient(client));
+    if (!notify || notify->ClientMsg != WM_SETTEXT || !page || !notify->MsgLParam) {
+        TUktWideTextControl<TPageControl>::CMDockNotification(message);
+        return;
+    }
+    // The framework's windows are Unicode windows: a windowed client's text comes wide.
+    WideString text = dynamic_cast<TWinControl*>(client) ? WideString(reinterpret_cast<const WideChar*>(notify->MsgLParam))
+                                                         : UktAnsiToWide(reinterpret_cast<const char*>(notify->MsgLParam));
+    text = text.substr(0, text.find_first_of(u"\r\n"));
+    UktControl_SetText(page, text);
+}
+
 // --- tool bar ------------------------------------------------------------------------------------------
 
 void TUktToolButton::SetMenuItem(TMenuItem* value)
@@ -1188,11 +1240,105 @@ AnsiString RichTextTo8Bit(const WideString& value)
 TUktCustomRichEdit::TUktCustomRichEdit(TComponent* owner)
     : TUktWideTextControl<TCustomRichEdit>(owner), FRichLines(std::make_unique<TUktRichEditStrings>(this))
 {
+    SetMessageBreaks(rmbCR);
 }
 
 TUktCustomRichEdit::~TUktCustomRichEdit() { FRichLines.reset(); }
 
-WideString TUktCustomRichEdit::GetText() { return UktControl_GetText(this); }
+WideString TUktCustomRichEdit::GetText()
+{
+    const WideString text = UktControl_GetText(this);
+    return LineBreakStyle() == tlbsCRLF ? text : UktAdjustLineBreaks(text, tlbsCRLF);
+}
+
+WideString TUktCustomRichEdit::GetWideSelText()
+{
+    CHARRANGE range{0, 0};
+    Perform(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    std::vector<WideChar> buffer(static_cast<size_t>(std::max(0, range.cpMax - range.cpMin)) + 1);
+    const LRESULT count = Perform(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer.data()));
+    WideString selected(buffer.data(), static_cast<size_t>(std::clamp<LRESULT>(count, 0, static_cast<LRESULT>(buffer.size()) - 1)));
+    return LineBreakStyle() == tlbsCRLF ? selected : UktAdjustLineBreaks(selected, tlbsCRLF);
+}
+
+int TUktCustomRichEdit::LineStart(int line) { return static_cast<int>(Perform(EM_LINEINDEX, static_cast<WPARAM>(line), 0)); }
+
+int TUktCustomRichEdit::LineLength(int start) { return static_cast<int>(Perform(EM_LINELENGTH, static_cast<WPARAM>(start), 0)); }
+
+int TUktCustomRichEdit::EmulatedCharPos(int pos)
+{
+    if (LineBreakStyle() == tlbsCRLF || pos <= 0)
+        return pos;
+    const int line = static_cast<int>(Perform(EM_EXLINEFROMCHAR, 0, pos));
+    if (!GetWordWrap())
+        return pos + line;
+    // Wrapped lines follow each other without a break between them: only the gaps between the lines'
+    // starts and the ends of the lines before them are breaks.
+    int lengths = 0;
+    for (int i = 0; i < line; ++i)
+        lengths += LineLength(LineStart(i));
+    return pos + (LineStart(line) - lengths);
+}
+
+int TUktCustomRichEdit::RawWin32CharPos(int pos)
+{
+    if (LineBreakStyle() == tlbsCRLF || pos <= 0)
+        return pos;
+    int breaks = 0, seen = 0;
+    const int lines = FRichLines->GetCount();
+    for (int i = 0; i <= lines; ++i) {
+        const int start = LineStart(i);
+        if (start < 0 || pos < breaks + start)
+            break;
+        if (start > seen) {
+            ++breaks;
+            ++seen;
+        }
+        const int length = LineLength(start);
+        seen += length;
+        if (breaks + start <= pos && pos < breaks + start + length)
+            break;
+    }
+    return pos - breaks;
+}
+
+int TUktCustomRichEdit::GetSelStart()
+{
+    DWORD start = 0;
+    Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    return EmulatedCharPos(static_cast<int>(start));
+}
+
+void TUktCustomRichEdit::SetSelStart(int value)
+{
+    const int raw = RawWin32CharPos(value);
+    Perform(EM_SETSEL, static_cast<WPARAM>(raw), raw);
+}
+
+int TUktCustomRichEdit::GetSelLength()
+{
+    CHARRANGE range{0, 0};
+    Perform(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    return EmulatedCharPos(range.cpMax) - EmulatedCharPos(range.cpMin);
+}
+
+void TUktCustomRichEdit::SetSelLength(int value)
+{
+    const int start = GetSelStart();
+    const int rawStart = RawWin32CharPos(start);
+    Perform(EM_SETSEL, static_cast<WPARAM>(rawStart), rawStart + RawWin32CharPos(start + value) - RawWin32CharPos(start));
+}
+
+int TUktCustomRichEdit::FindText(const WideString& searchStr, int startPos, int length, TSearchTypes options)
+{
+    FINDTEXTW find{{RawWin32CharPos(startPos), RawWin32CharPos(startPos + length)}, searchStr.c_str()};
+    WPARAM flags = FR_DOWN;
+    if (options.Contains(stWholeWord))
+        flags |= FR_WHOLEWORD;
+    if (options.Contains(stMatchCase))
+        flags |= FR_MATCHCASE;
+    return EmulatedCharPos(static_cast<int>(Perform(EM_FINDTEXTW, flags, reinterpret_cast<LPARAM>(&find))));
+}
 
 void TUktCustomRichEdit::SetText(const WideString& value)
 {
@@ -1209,7 +1355,7 @@ void TUktCustomRichEdit::SetWideSelText(const WideString& value)
     if (IsRTF(value))
         SetRTFText(ST_SELECTION, RichTextTo8Bit(value));
     else
-        TCustomRichEdit::SetSelTextW(UktAdjustLineBreaks(value, LineBreakStyle()));
+        TCustomRichEdit::SetSelTextW(UktAdjustLineBreaks(value, tlbsCRLF));   // the framework's member takes CR LF
 }
 
 LRESULT TUktCustomRichEdit::SetRTFText(DWORD flags, const AnsiString& value)

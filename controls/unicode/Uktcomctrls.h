@@ -81,12 +81,19 @@ public:
 };
 
 // Each tab shows its sheet's wide caption; Alt and the "&" character of a caption selects its page.
+// As a dock site, a docked form's tab shows its wide caption, and later caption changes its first line.
 class TUktPageControl : public TUktWideTextControl<TPageControl> {
 public:
     using TUktWideTextControl<TPageControl>::TUktWideTextControl;
 
 protected:
     void CMDialogChar(TWMKey& message) override;
+    void CMDockClient(TMessage& message) override;
+    void CMDockNotification(TMessage& message) override;
+    void DoAddDockClient(TControl* client, const TRect& rect) override;
+
+private:
+    TTabSheet* FDockingSheet = nullptr;   // the sheet of a control that is docking
 };
 
 class TUktTabSheet : public TUktWideTextControl<TTabSheet> {
@@ -533,8 +540,9 @@ public:
 
 // --- rich edit -----------------------------------------------------------------------------------------
 //
-// The framework's rich edit keeps its text in UTF-16 with CR LF line breaks, so texts, positions and
-// selections pass unchanged: a line break counts as two characters on both sides.
+// The control's window counts a line break as the one character CR (the framework's rich edit in its
+// single-CR message mode); its users see CR LF breaks, and every text, position and selection is converted
+// between the two.
 
 class TUktCustomRichEdit;
 
@@ -564,17 +572,30 @@ class TUktCustomRichEdit : public TUktWideTextControl<TCustomRichEdit> {
 public:
     explicit TUktCustomRichEdit(TComponent* owner);
     ~TUktCustomRichEdit() override;
-    TUktTextLineBreakStyle LineBreakStyle() const { return tlbsCRLF; }
+    TUktTextLineBreakStyle LineBreakStyle() const { return tlbsCR; }
     // A text that starts as rich text ("{\rtf", any case) is loaded as rich text; setting the text
     // the control already holds changes nothing.
     WideString GetText();
     void SetText(const WideString& value);
-    WideString GetWideSelText() const { return TCustomRichEdit::GetSelTextW(); }
+    WideString GetWideSelText();
     // Rich text replaces the selection as rich text.
     void SetWideSelText(const WideString& value);
     // Loads 8-bit rich (or plain) text over the whole content (flags ST_DEFAULT) or the selection
     // (ST_SELECTION).
     LRESULT SetRTFText(DWORD flags, const AnsiString& value);
+    // Positions and lengths as the users count them (a break is CR LF), kept in the window as it counts
+    // them (a break is CR).
+    int GetSelStart();
+    void SetSelStart(int value);
+    int GetSelLength();
+    void SetSelLength(int value);
+    // The position of the first match in [startPos, startPos + length), or -1.
+    int FindText(const WideString& searchStr, int startPos, int length, TSearchTypes options);
+    // A window position as the users count it, and back; with WordWrap only hard breaks shift a position.
+    int EmulatedCharPos(int pos);
+    int RawWin32CharPos(int pos);
+    int CharPosToGet(int pos) { return EmulatedCharPos(pos); }
+    int CharPosToSet(int pos) { return RawWin32CharPos(pos); }
     TUktStrings* GetLines() const { return FRichLines.get(); }
     TUktStrings* Lines() const { return FRichLines.get(); }
     void SetLines(TUktStrings* value) { FRichLines->Assign(value); }
@@ -590,6 +611,8 @@ protected:
 
 private:
     bool SwallowsReturn(TShiftState shift) const;
+    int LineStart(int line);
+    int LineLength(int start);
     std::unique_ptr<TUktRichEditStrings> FRichLines;
     bool FUsesActiveIMM = false;
 };

@@ -8,6 +8,7 @@
 #include "controls/unicode/Uktactnlist.h"
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktcontrols.h"
+#include "controls/unicode/Uktstreaming.h"
 #include "framework/controls/StdCtrls.h"
 
 // The wide Caption and Hint every control of the kit publishes, on top of any framework control.
@@ -26,6 +27,12 @@ protected:
     // The control's action comes through the kit's own link, which brings a kit action's wide caption
     // and hint; the framework's link would bring their 8-bit forms.
     std::unique_ptr<TControlActionLink> CreateActionLink() override { return UktControl_CreateActionLink(this); }
+    // The wide properties and their 8-bit companions in the framework's component stream.
+    void DefineProperties(TFiler* filer) override
+    {
+        TBase::DefineProperties(filer);
+        UktDefineThroughFiler(filer, this, [this](TUktFiler* kitFiler) { UktControl_DefineProperties(kitFiler, this); });
+    }
     void CMHintShow(TMessage& message) override
     {
         ProcessCMHintShowMsg(message);

@@ -91,6 +91,9 @@ void WriteValue(TStream* stream, const TUktStreamValue& value)
     case vaNull:
         WriteByte(stream, vaNull);
         break;
+    default:
+        // The kit's values are strings, binary blocks and lists of strings only.
+        throw EWriteError("Invalid property value");
     }
 }
 
@@ -138,6 +141,8 @@ void DefineNested(TUktFiler* filer, const AnsiString& prefix, const std::functio
             if (property.Name.rfind(prefix + ".", 0) == 0)
                 nested.Properties.push_back({property.Name.substr(prefix.size() + 1), property.Value});
     define(&nested);
+    for (const AnsiString& name : nested.Defined)
+        filer->Defined.push_back(prefix + "." + name);
     if (filer->Writing())
         for (const TUktStreamProperty& property : nested.Properties)
             filer->Properties.push_back({prefix + "." + property.Name, property.Value});

@@ -332,8 +332,16 @@ public:
     // The next (or previous) page with a visible tab after the active one, wrapping around.
     TTabSheet* FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) const;
     void SelectNextPage(bool goForward, bool checkTabVisible = true);
+    // The sheet that holds a docked client, or none.
+    TTabSheet* GetPageFromDockClient(TControl* client) const;
 
 protected:
+    // Docking (ComCtrlsDock.cpp): a docked control gets a sheet of its own, captioned as a form's caption
+    // (its first line) and shown when the control is visible; the sheet goes when the control undocks.
+    void CMDockClient(TMessage& message) override;
+    void CMUndockClient(TMessage& message) override;
+    void CMDockNotification(TMessage& message) override;
+    void DoAddDockClient(TControl* client, const TRect& rect) override;
     int TabCount() const override;
     AnsiString TabCaption(int index) const override;
     // A sheet's own (wide) caption.
@@ -352,6 +360,7 @@ private:
     void SyncTabIndex();
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;
+    TTabSheet* FNewDockSheet = nullptr;   // while a client docks
 };
 
 // --- up-down, progress bar, track bar -------------------------------------------------------------------

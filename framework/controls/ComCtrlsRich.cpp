@@ -767,9 +767,15 @@ void TCustomRichEdit::SendChange()
 
 void TCustomRichEdit::Dispatch(TMessage& message)
 {
+    if (FMessageBreaks != rmbCR || !HandleSingleCRMessage(message))
+        DispatchCRLF(message);
+    CheckSelection();
+}
+
+void TCustomRichEdit::DispatchCRLF(TMessage& message)
+{
     if (!HandleRichMessage(message))
         TCustomMemo::Dispatch(message);
-    CheckSelection();
 }
 
 void TCustomRichEdit::Change()

@@ -49,6 +49,12 @@ struct SETTEXTEX {
 };
 
 enum TAttributeType { atSelected, atDefaultText };
+// How the edit's messages count a line break. rmbCRLF: as the members do, CR LF as two characters.
+// rmbCR: as the one character CR, the text model of the newer platform rich edits; positions, lengths and
+// texts passed by message (WM_GETTEXT, EM_GETSEL, EM_EXSETSEL, EM_LINEINDEX, EM_FINDTEXT, ...) then count
+// every break once, and any text coming in has its breaks (CR, LF or CR LF) stored as CR LF. The members
+// (GetWideText, GetSelStart, Lines, FindText) keep CR LF in both modes.
+enum TRichMessageBreaks { rmbCRLF, rmbCR };
 enum TNumberingStyle { nsNone, nsBullet };
 enum TSearchType { stWholeWord, stMatchCase };
 using TSearchTypes = TSet<TSearchType>;
@@ -191,10 +197,17 @@ public:
     TRichCharFormat CharFormatAt(int position);
     TRichParaFormat ParaFormatAt(int position);
 
+    TRichMessageBreaks GetMessageBreaks() const { return FMessageBreaks; }
+    void SetMessageBreaks(TRichMessageBreaks value);
+    // A position of the members (breaks count two) as the messages count it, and back.
+    int TextToMessagePos(int position) const;
+    int MessageToTextPos(int position) const;
+
     TNotifyEvent OnSelectionChange;
 
 protected:
     bool IsRichText() const override { return true; }
+    void CMTextChanged(TMessage& message) override;
     void PushToView() override;
     void SendChange() override;
     void Change() override;
@@ -217,6 +230,9 @@ private:
     void ApplyDefaultFormat(const std::function<void(TRichCharFormat&)>& edit);
     // The rich edit's own messages; false for any other.
     bool HandleRichMessage(TMessage& message);
+    // The messages whose positions or texts count a break once (rmbCR); false for any other.
+    bool HandleSingleCRMessage(TMessage& message);
+    void DispatchCRLF(TMessage& message);
     void SetTextEx(const SETTEXTEX& settings, const AnsiString& text);
 
     std::unique_ptr<TRichEditStrings> FRichLines;
@@ -234,6 +250,7 @@ private:
     int FKnownSelStart = 0, FKnownSelLength = 0;
     // ENM_CHANGE off silences OnChange; ENM_SELCHANGE off silences OnSelectionChange.
     DWORD FEventMask = ENM_CHANGE | ENM_SELCHANGE;
+    TRichMessageBreaks FMessageBreaks = rmbCRLF;
 };
 
 class TRichEdit : public TCustomRichEdit {

@@ -103,6 +103,9 @@ void TControl::ReleaseControl()
     if (FControlReleased)
         return;
     FControlReleased = true;
+    if (FHostDockSite)
+        std::erase(FHostDockSite->FDockClients, this);
+    FHostDockSite = nullptr;
     if (FParent)
         FParent->RemoveControl(this);
     ControlsInternal::ControlGone(this);
@@ -152,6 +155,8 @@ void TControl::WndProc(TMessage& message)
         break;
     }
     Dispatch(message);
+    if (message.Msg == CM_TEXTCHANGED && FHostDockSite)
+        NotifyHostOfText();
 }
 
 void TControl::Dispatch(TMessage& message)

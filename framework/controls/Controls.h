@@ -164,6 +164,28 @@ struct THintInfo {
     void* HintData = nullptr;
 };
 
+// Docking (Docking.cpp). CM_DOCKCLIENT: WParam the TDragDockObject, LParam the point (site's client
+// coordinates, packed). CM_UNDOCKCLIENT: WParam the new site (or nullptr), LParam the client; Result 1 lets
+// the client go. CM_DOCKNOTIFICATION: WParam the client, LParam the TDockNotifyRec of what the client got.
+class TDragDockObject {
+public:
+    explicit TDragDockObject(TControl* control) : FControl(control) {}
+    TControl* GetControl() const { return FControl; }
+    TRect DockRect;                       // where the client goes, in the site's client coordinates
+    TWinControl* DragTarget = nullptr;    // the site
+
+private:
+    TControl* FControl;
+};
+struct TDockNotifyRec {
+    Cardinal ClientMsg;   // WM_SETTEXT: MsgLParam is the new text, wide for a windowed client, 8-bit otherwise
+    WPARAM MsgWParam;
+    LPARAM MsgLParam;
+    LRESULT MsgResult;
+};
+using TDockDropEvent = std::function<void(TObject* sender, TDragDockObject* source, int x, int y)>;
+using TUnDockEvent = std::function<void(TObject* sender, TControl* client, TWinControl* newTarget, bool& allow)>;
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -179,6 +201,16 @@ public:
     // Routes a message to its handler; messages without one go to DefaultHandler.
     virtual void Dispatch(TMessage& message);
     virtual void DefaultHandler(TMessage& message);
+
+    // --- docking ---
+    // The site this control is docked in, or none.
+    TWinControl* GetHostDockSite() const { return FHostDockSite; }
+    // Leaves its site (when the site lets it go; the control is then without parent) and docks into
+    // newDockSite at dockRect (its client coordinates; default: the control's size at the origin). A
+    // newDockSite of nullptr only undocks. False when the old site refuses or the new one is no dock site.
+    bool ManualDock(TWinControl* newDockSite, const TRect* dockRect = nullptr);
+    // Becomes a client of newDockSite at rect; the site places it (DoAddDockClient).
+    void Dock(TWinControl* newDockSite, const TRect& rect);
 
     // --- bounds ---
     int GetLeft() const { return FLeft; }
@@ -398,6 +430,8 @@ protected:
 private:
     friend class TWinControl;
     friend struct TControlAccess;
+    TWinControl* FHostDockSite = nullptr;
+    void NotifyHostOfText();
     std::unique_ptr<TControlActionLink> FControlActionLink;
     void DoMouseDown(TWMMouse& message, TMouseButton button, TShiftState shift);
     void DoMouseUp(TWMMouse& message, TMouseButton button);
@@ -462,6 +496,14 @@ public:
     bool ContainsControl(TControl* control) const;
     // The topmost visible child under a client point (enabled ones only unless allowDisabled).
     TControl* ControlAtPos(const TPoint& pos, bool allowDisabled, bool allowWinControls = false) const;
+    // --- docking ---
+    // A dock site takes controls that dock into it as clients.
+    bool GetDockSite() const { return FDockSite; }
+    void SetDockSite(bool value) { FDockSite = value; }
+    int GetDockClientCount() const { return static_cast<int>(FDockClients.size()); }
+    TControl* GetDockClients(int index) const { return FDockClients.at(static_cast<size_t>(index)); }
+    TDockDropEvent OnDockDrop;
+    TUnDockEvent OnUnDock;
     void Broadcast(TMessage& message);
     void NotifyControls(Cardinal msg);
     void DisableAlign();
@@ -587,6 +629,13 @@ protected:
     virtual void CMDialogChar(TWMKey& message);
     virtual void CMEnter(TMessage& message);
     virtual void CMExit(TMessage& message);
+    // A client docks: by default it becomes a child at the dock rectangle, then OnDockDrop.
+    virtual void CMDockClient(TMessage& message);
+    // A client asks to leave: OnUnDock may refuse; by default the client leaves its parent.
+    virtual void CMUndockClient(TMessage& message);
+    virtual void CMDockNotification(TMessage& message);
+    virtual void DoAddDockClient(TControl* client, const TRect& rect);
+    virtual void DoRemoveDockClient(TControl* client);
     virtual void CMFocusChanged(TMessage& message);
     virtual void CMChildKey(TMessage& message);
     virtual void CMInvalidate(TMessage& message);
@@ -614,6 +663,8 @@ private:
     void ParentResized(int oldWidth, int oldHeight);
     void ReleaseWindow();
     bool FWindowReleased = false;
+    bool FDockSite = false;
+    std::vector<TControl*> FDockClients;
 
     HWND FHandle = 0;
     HWND FParentWindow = 0;

@@ -702,6 +702,8 @@ protected:
     virtual void CloseUp();
     virtual void DrawItem(int index, TRect rect, TOwnerDrawState state);
     virtual void MeasureItem(int index, int& height);
+    // Whether DrawItem draws the list's items (the owner-draw styles, or a combo box that draws its own).
+    virtual bool DrawsItems() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
     virtual void HandleComboMessage(TMessage& message);
     // Moves the selection to index and shows its text; sends CBN_SELCHANGE when byUser.
     void ChangeSelection(int index, bool byUser);

@@ -73,7 +73,7 @@ protected:
     }
     void DrawItem(int index, TRect rect, TOwnerDrawState state) override
     {
-        if (FCombo->GetStyle() == csOwnerDrawFixed || FCombo->GetStyle() == csOwnerDrawVariable) {
+        if (FCombo->DrawsItems()) {
             TCanvas* target = FCombo->GetCanvas();
             target->SetFont(GetCanvas()->GetFont());
             target->SetBrush(GetCanvas()->GetBrush());

@@ -20,7 +20,12 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), FBrush(std::make_
     FBrush->SetColor(GetColor());
 }
 
-TWinControl::~TWinControl() { ReleaseWindow(); }
+TWinControl::~TWinControl()
+{
+    ReleaseWindow();
+    for (TControl* client : FDockClients)
+        client->FHostDockSite = nullptr;
+}
 
 void TWinControl::BeforeDestruction()
 {
@@ -1206,6 +1211,9 @@ void TWinControl::Dispatch(TMessage& message)
     case CM_CHILDKEY: CMChildKey(message); break;
     case CM_INVALIDATE: CMInvalidate(message); break;
     case CM_SHOWINGCHANGED: CMShowingChanged(message); break;
+    case CM_DOCKCLIENT: CMDockClient(message); break;
+    case CM_UNDOCKCLIENT: CMUndockClient(message); break;
+    case CM_DOCKNOTIFICATION: CMDockNotification(message); break;
     default: TControl::Dispatch(message); break;
     }
 }

@@ -340,7 +340,7 @@ void TGalleryForm::CreatePages()
     auto* unicode = new TGalleryPage(this, "Unikod / Уникод", 800, 664);
     AddUnicodeControlsToGallery(unicode->Body);
     add(unicode, "UnicodePage");
-    auto* unicodeFeatures = new TGalleryPage(this, "Unikod: liste i kalendar / Уникод: листе и календар", 792, 320);
+    auto* unicodeFeatures = new TGalleryPage(this, "Unikod: liste i kalendar / Уникод: листе и календар", 792, 352);
     AddUnicodeFeaturesToGallery(unicodeFeatures->Body);
     add(unicodeFeatures, "UnicodeFeaturesPage");
     add(new TInstrumentsPage(this), "InstrumentsPage");

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <iterator>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -284,6 +285,7 @@ const TActionClientKind LinkableControls[] = {
     {"group box", MakeControl<TUktGroupBox>},
     {"tool button", MakeControl<TUktToolButton>},
     {"list view", MakeControl<TUktListView>},
+    {"extended combo box", MakeControl<TUktWideTextControl<TComboBoxEx>>},
     {"speed button", MakeControl<TUktWideTextControl<TSpeedButton>>},
     {"edit", MakeControl<TUktEdit>},
 };
@@ -462,4 +464,20 @@ TEST(UktAction, FreeSettersAndAssignFromAControlCarryWideTexts)
     EXPECT_EQ(fromControl.GetCaption(), u"Стани");
     EXPECT_EQ(fromControl.GetHint(), u"Хлађење");
     EXPECT_FALSE(fromControl.GetEnabled());
+}
+
+TEST(UktActionLink, EachKindOfControlGetsTheWideLinkBuiltOnItsFrameworkLink)
+{
+    TForm form(nullptr);
+    struct Case { const char* name; TControl* control; bool (*matches)(TControlActionLink*); } cases[] = {
+        {"extended combo box", new TComboBoxEx(&form), [](TControlActionLink* l) { return dynamic_cast<TUktComboBoxExActionLink*>(l) != nullptr; }},
+        {"list view", new TListView(&form), [](TControlActionLink* l) { return dynamic_cast<TUktListViewActionLink*>(l) != nullptr; }},
+        {"combo box", new TComboBox(&form), [](TControlActionLink* l) { return dynamic_cast<TUktWinControlActionLink*>(l) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TControlActionLink> link = UktControl_CreateActionLink(c.control);
+        EXPECT_TRUE(c.matches(link.get()));
+    }
+    static_assert(std::is_base_of_v<TComboBoxExActionLink, TUktComboBoxExActionLink>);
 }

@@ -1,6 +1,7 @@
 // Tabs, pages, tool bar, status bar and the pickers: wide captions shown and hints kept under an 8-bit
 // code page and under UTF-8, tab texts and accelerators, panels, buttons from a menu.
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktmenus.h"
 #include "framework/controls/MenuText.h"
 #include "controls/unicode/tests/UktTestSupport.h"
@@ -365,4 +366,43 @@ TEST_F(UktBarsTest, ShapesBoxesAndBarsKeepWideHints)
         EXPECT_TRUE(IsWideHintRequest(&info)) << control->ClassName();
         EXPECT_EQ(GetWideHintText(&info), u"Ђурђевац") << control->ClassName();
     }
+}
+
+TEST_F(UktBarsTest, ADockedFormGetsAWideTabThatFollowsTheFirstLineOfItsCaption)
+{
+    TAnsiCodePageScope ansi(1252);   // no Cyrillic in the 8-bit code page
+    auto* pages = Make<TUktPageControl>();
+    pages->SetDockSite(true);
+    auto* first = new TUktTabSheet(&Form);
+    first->SetPageControl(pages);
+    first->SetCaption(u"Преглед");
+
+    auto* kiln = new TUktForm(nullptr);
+    kiln->SetCaption(u"Сушара 2");
+    kiln->Show();
+    ASSERT_TRUE(kiln->ManualDock(pages));
+    ASSERT_EQ(pages->GetPageCount(), 2);
+    auto* page = dynamic_cast<TUktTabSheet*>(pages->GetPages(1));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetCaption(), u"Сушара 2");
+    EXPECT_EQ(pages->GetActivePage(), page);
+    EXPECT_EQ(kiln->GetParent(), page);
+    EXPECT_EQ(kiln->GetAlign(), alClient);
+
+    kiln->SetCaption(u"Сушара 3\r\nдруга линија");
+    EXPECT_EQ(page->GetCaption(), u"Сушара 3");
+    first->SetCaption(u"Први\nред");   // a sheet of its own keeps its caption whole
+    EXPECT_EQ(first->GetCaption(), u"Први\nред");
+
+    // A hidden control docks under a hidden tab; undocking takes the sheet away and keeps the control.
+    auto* notes = new TUktMemo(nullptr);
+    notes->SetVisible(false);
+    ASSERT_TRUE(notes->ManualDock(pages));
+    EXPECT_FALSE(pages->GetPages(2)->GetTabVisible());
+    EXPECT_EQ(pages->GetActivePage(), page);
+    ASSERT_TRUE(kiln->ManualDock(nullptr));
+    EXPECT_EQ(pages->GetPageCount(), 2);
+    EXPECT_EQ(kiln->GetParent(), nullptr);
+    EXPECT_EQ(kiln->GetCaption(), u"Сушара 3\r\nдруга линија");
+    delete kiln;
 }

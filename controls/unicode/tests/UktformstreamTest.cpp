@@ -250,3 +250,89 @@ TEST(WideFormStream, AStreamCutShortOrOfAnUnknownValueTypeIsAReadError)
     EXPECT_THROW(UktReadControl(&tooLong, button), EReadError);
     EXPECT_EQ(button->GetCaption(), u"Ђак");
 }
+
+TEST(WideFormStream, ListFormsGoThroughTheFrameworksComponentStream)
+{
+    auto written = [](std::initializer_list<const char16_t*> entries) {
+        TUktStringList list;
+        for (const char16_t* entry : entries)
+            list.Add(entry);
+        auto stream = std::make_unique<TMemoryStream>();
+        TWriter writer(stream.get());
+        writer.WriteProperties(&list);
+        stream->SetPosition(0);
+        return stream;
+    };
+    auto names = [](TMemoryStream* stream) {
+        AnsiString bytes(static_cast<size_t>(stream->GetSize()), '\0');
+        stream->ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+        stream->SetPosition(0);
+        return std::pair{bytes.find("\x07Strings") != AnsiString::npos, bytes.find("WideStrings_UTF7") != AnsiString::npos};
+    };
+    auto ascii = written({u"Bukva", u"Hrast"});
+    EXPECT_EQ(names(ascii.get()), std::pair(true, false));
+    auto wide = written({u"Café", u"Шаржа"});
+    EXPECT_EQ(names(wide.get()), std::pair(true, true));
+
+    TUktStringList back;
+    back.Add(u"old");
+    TReader reader(wide.get());
+    reader.ReadProperties(&back);   // the UTF-7 copy is read and dropped at run time
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.Get(0), u"Café");
+    EXPECT_EQ(back.Get(1), u"Шаржа");
+
+    // The UTF-8 form fills an empty list and leaves a filled one alone.
+    TMemoryStream utf8;
+    TWriter writer(&utf8);
+    writer.DefineProperty("WideStringsW", nullptr, [](TWriter* w) {
+        w->WriteListBegin();
+        w->WriteString(WideStringToUTF8(u"Јасен"));
+        w->WriteListEnd();
+    }, true);
+    writer.WriteListEnd();
+    for (bool filled : {false, true}) {
+        TUktStringList target;
+        if (filled)
+            target.Add(u"kept");
+        utf8.SetPosition(0);
+        TReader utf8Reader(&utf8);
+        utf8Reader.ReadProperties(&target);
+        EXPECT_EQ(target.GetTextStr(), filled ? u"kept\r\n" : u"Јасен\r\n");
+    }
+}
+
+TEST(WideFormStream, ControlsRunTheirStreamPropertiesThroughTheFrameworksFiler)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    auto* button = new TUktButton(&form);
+    button->SetCaption(u"&Почни 😀");
+    button->SetHint(u"Ab");
+    auto* tabs = new TUktTabControl(&form);
+    tabs->GetTabs()->Add(u"Северна");
+    tabs->GetTabs()->Add(u"Južna");
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(button);
+    writer.WriteProperties(tabs);
+    AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_NE(bytes.find("Caption_UTF7"), AnsiString::npos);
+    EXPECT_EQ(bytes.find("Hint_UTF7"), AnsiString::npos) << "an ASCII hint has no 8-bit copy";
+    EXPECT_NE(bytes.find("Tabs.Strings"), AnsiString::npos);
+
+    auto* button2 = new TUktButton(&form);
+    auto* tabs2 = new TUktTabControl(&form);
+    stream.SetPosition(0);
+    TReader reader(&stream);
+    reader.SetOwner(button2);
+    reader.ReadProperties(button2);
+    reader.SetOwner(tabs2);
+    reader.ReadProperties(tabs2);
+    EXPECT_EQ(button2->GetCaption(), u"&Почни 😀");
+    EXPECT_EQ(button2->GetHint(), u"Ab");
+    ASSERT_EQ(tabs2->GetTabs()->GetCount(), 2);
+    EXPECT_EQ(tabs2->GetTabs()->Get(1), u"Južna");
+}

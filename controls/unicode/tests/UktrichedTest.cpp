@@ -141,3 +141,46 @@ TEST_F(UktRichEditTest, TheInputMethodServerIsNotRegisteredAndTheEditTakesThePla
     TypeText(WideString(u"Ђ😀"), Rich);
     EXPECT_EQ(Rich->GetText(), u"Ђ😀");
 }
+
+TEST_F(UktRichEditTest, TheWindowKeepsSingleCRBreaksAndUsersCountCRLF)
+{
+    EXPECT_EQ(Rich->LineBreakStyle(), tlbsCR);
+    Rich->SetText(u"a\r\nb");
+    EXPECT_EQ(Rich->Perform(WM_GETTEXTLENGTH, 0, 0), 3);
+    char stored[8] = {};
+    Rich->Perform(WM_GETTEXT, sizeof stored, reinterpret_cast<LPARAM>(stored));
+    EXPECT_EQ(AnsiString(stored), "a\rb");
+    EXPECT_EQ(Rich->GetText(), u"a\r\nb");
+    Rich->SetSelStart(3);
+    DWORD windowStart = 99;
+    Rich->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&windowStart), 0);
+    EXPECT_EQ(windowStart, 2u);
+    EXPECT_EQ(Rich->GetSelStart(), 3);
+
+    // Positions both ways, with and without wrapping: a wrapped line adds nothing, a hard break one.
+    const WideString longLine(120, u'ж');
+    Rich->SetText(u"Ђа\r\n" + longLine + u"\r\n\r\nЖ");
+    for (bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap);
+        Rich->SetWordWrap(wrap);
+        struct Case { int user, window; } cases[] = {{0, 0}, {2, 2}, {4, 3}, {100, 99}, {124, 123}, {126, 124}, {128, 125}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.user);
+            EXPECT_EQ(Rich->RawWin32CharPos(c.user), c.window);
+            EXPECT_EQ(Rich->EmulatedCharPos(c.window), c.user);
+        }
+    }
+
+    // A selection across breaks: set and read in user positions, the window holding single CRs.
+    Rich->SetSelStart(2);
+    Rich->SetSelLength(127);   // "\r\n" + the long line + "\r\n\r\n" + "Ж"
+    CHARRANGE range{};
+    Rich->Perform(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.cpMin, 2);
+    EXPECT_EQ(range.cpMax, 126);
+    EXPECT_EQ(Rich->GetSelLength(), 127);
+    EXPECT_EQ(Rich->GetWideSelText(), u"\r\n" + longLine + u"\r\n\r\nЖ");
+    EXPECT_EQ(Rich->FindText(u"Ж", 0, 200, {stMatchCase}), 128);
+    EXPECT_EQ(Rich->FindText(u"Ж", 0, 128, {stMatchCase}), -1);   // the range ends before it
+    EXPECT_EQ(Rich->FindText(u"ж", 5, 200, {stMatchCase}), 5);
+}

@@ -2,6 +2,8 @@
 // has no Cyrillic: the screen shows the wide texts the owner supplies, a click with the real pointer
 // selects an owner item, and the pointer over a tab makes it hot.
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktforms.h"
+#include "framework/controls/ComboBoxEx.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -96,4 +98,107 @@ TEST_F(UktListOnScreen, TheScreenShowsTheOwnersWideTextsAndAClickSelectsAnOwnerI
 
     Input->MoveTo(ScreenPointOf(Tabs, Middle(Tabs->TabRect(1))));
     EXPECT_TRUE(WaitUntil([&] { return Tabs->GetHotTabIndex() == 1; }, 20000));
+}
+
+namespace {
+
+class UktRichEditOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RealScreenPresent())
+            GTEST_SKIP() << "no virtual X screen";
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(40, 40, 400, 240);
+        Rich = new TUktRichEdit(Form.get());
+        Rich->SetParent(Form.get());
+        Rich->SetBounds(10, 10, 360, 200);
+        Form->Show();
+        ASSERT_TRUE(WaitUntilExposed(Form.get(), 20000));
+        Input = std::make_unique<TRealInput>();
+    }
+    std::unique_ptr<TForm> Form;
+    TUktRichEdit* Rich = nullptr;
+    std::unique_ptr<TRealInput> Input;
+};
+
+}  // namespace
+
+TEST_F(UktRichEditOnScreen, EnterTypedBreaksTheLineAsOneWindowCharacterAndTwoForUsers)
+{
+    Input->Click(ScreenPointOf(Rich, {20, 20}));
+    ASSERT_TRUE(WaitUntil([&] { return Rich->Focused(); }, 20000));
+    Input->Key('A');
+    Input->Key(VK_RETURN);
+    Input->Key('B');
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetText().size() == 4; }, 20000)) << WideToUtf8(Rich->GetText());
+    EXPECT_EQ(Rich->GetText(), u"a\r\nb");
+    EXPECT_EQ(Rich->Perform(WM_GETTEXTLENGTH, 0, 0), 3);
+    EXPECT_EQ(Rich->GetSelStart(), 4);
+    DWORD windowCaret = 0;
+    Rich->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&windowCaret), 0);
+    EXPECT_EQ(windowCaret, 3u);
+
+    // Shift+Left twice from the end selects the break and "b": two window characters, three for users.
+    Input->Key(VK_LEFT, {ssShift});
+    Input->Key(VK_LEFT, {ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetSelLength() == 3; }, 20000)) << Rich->GetSelLength();
+    EXPECT_EQ(Rich->GetWideSelText(), u"\r\nb");
+    EXPECT_EQ(Rich->GetSelStart(), 1);
+}
+
+TEST_F(UktListOnScreen, ADockedFormShowsOnItsOwnTabAndAClickOnItsTabBringsItBack)
+{
+    auto* pages = new TUktPageControl(Form.get());
+    pages->SetParent(Form.get());
+    pages->SetBounds(260, 120, 240, 150);
+    pages->SetDockSite(true);
+    auto* first = new TUktTabSheet(Form.get());
+    first->SetPageControl(pages);
+    first->SetCaption(u"Преглед");
+    auto* kiln = new TUktForm(nullptr);
+    kiln->SetBorderStyle(bsNone);
+    kiln->SetColor(clRed);
+    kiln->SetCaption(u"Пећ 3");
+    kiln->SetVisible(true);
+    ASSERT_TRUE(kiln->ManualDock(pages));
+    ASSERT_EQ(pages->GetPageCount(), 2);
+    TTabSheet* kilnPage = pages->GetPages(1);
+    const TPoint inside = ScreenPointOf(kiln, {kiln->GetWidth() / 2, kiln->GetHeight() / 2});
+    auto shown = [&] {
+        std::unique_ptr<TBitmap> screen = GrabFromScreen(Form.get(), 20000);
+        const TPoint at = Form->ScreenToClient(inside);
+        const TRect insets = Form->GetNonClientInsets();
+        return PixelOf(screen.get(), at.X + insets.Left, at.Y + insets.Top) == ColorToRGB(clRed);
+    };
+    EXPECT_TRUE(WaitUntil(shown, 20000)) << "the docked form is not on the screen";
+
+    pages->SetActivePage(first);
+    Input->Click(ScreenPointOf(pages, Middle(pages->TabRect(1))));
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == kilnPage; }, 20000));
+    EXPECT_TRUE(WaitUntil(shown, 20000));
+    ASSERT_TRUE(kiln->ManualDock(nullptr));
+    EXPECT_EQ(pages->GetPageCount(), 1);
+    delete kiln;
+}
+
+TEST_F(UktListOnScreen, AClickPicksAnIndentedItemOfAnExtendedComboBox)
+{
+    auto* combo = new TComboBoxEx(Form.get());
+    combo->SetParent(Form.get());
+    combo->SetBounds(260, 130, 200, 24);
+    combo->SetStyle(csExDropDownList);
+    combo->ItemsEx()->AddItem(u"Пећ 1", -1);
+    combo->ItemsEx()->AddItem(u"Комора 1", -1, -1, -1, 1);
+    combo->ItemsEx()->AddItem(u"Комора 2", -1, -1, -1, 1);
+    Input->Click(ScreenPointOf(combo, {combo->GetWidth() - 8, combo->GetHeight() / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); }, 20000));
+    TCustomListBox* list = combo->GetDropDownList();
+    ASSERT_TRUE(WaitUntilExposed(list, 20000));
+    // The text of an indented item starts one indent level to the right: click right of that.
+    const TRect row = list->ItemRect(2);
+    Input->Click(ScreenPointOf(list, {row.Left + 2 + TComboBoxEx::IndentWidth + 20, (row.Top + row.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return !combo->GetDroppedDown(); }, 20000));
+    EXPECT_EQ(combo->GetItemIndex(), 2);
+    EXPECT_EQ(combo->GetWideText(), u"Комора 2");
 }

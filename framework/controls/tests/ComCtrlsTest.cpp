@@ -1171,3 +1171,69 @@ TEST_F(PageControl, EveryGalleryPagePaints)
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->GetTop() + status->GetHeight(), Form->GetClientHeight());
 }
+
+TEST_F(PageControl, ADockedControlGetsASheetOfItsOwnThatGoesWhenItUndocks)
+{
+    auto* pages = new TPageControl(Form.get());
+    pages->SetParent(Form.get());
+    pages->SetBounds(10, 10, 300, 200);
+    auto* kept = new TTabSheet(Form.get());
+    kept->SetPageControl(pages);
+    auto* memo = new TMemo(nullptr);
+    EXPECT_FALSE(memo->ManualDock(pages)) << "not a dock site yet";
+    pages->SetDockSite(true);
+    int drops = 0;
+    pages->OnDockDrop = [&](TObject*, TDragDockObject* source, int, int) { drops += source->GetControl() == memo; };
+
+    // A form docks with the first line of its caption; a later caption change follows, cut the same way.
+    auto* kiln = new TForm(nullptr);
+    kiln->SetWideText(u"Пећ 3\r\nsecond line");
+    kiln->SetBounds(0, 0, 200, 100);
+    kiln->Show();
+    ASSERT_TRUE(kiln->ManualDock(pages));
+    ASSERT_EQ(pages->GetPageCount(), 2);
+    TTabSheet* kilnPage = pages->GetPages(1);
+    EXPECT_EQ(kilnPage->GetWideText(), u"Пећ 3");
+    EXPECT_EQ(pages->GetActivePage(), kilnPage);
+    EXPECT_EQ(kiln->GetParent(), kilnPage);
+    EXPECT_EQ(kiln->GetAlign(), alClient);
+    EXPECT_EQ(kiln->GetBoundsRect(), kilnPage->GetClientRect());
+    EXPECT_EQ(kiln->GetHostDockSite(), pages);
+    EXPECT_EQ(pages->GetPageFromDockClient(kiln), kilnPage);
+    kiln->SetWideText(u"Пећ 4\nnew");
+    EXPECT_EQ(kilnPage->GetWideText(), u"Пећ 4");
+    kiln->SetText("Kiln 5");
+    EXPECT_EQ(kilnPage->GetWideText(), u"Kiln 5");
+
+    // A hidden control gets a hidden tab and leaves the active page alone; a control is no form, so its
+    // sheet has no caption.
+    memo->SetVisible(false);
+    ASSERT_TRUE(memo->ManualDock(pages));
+    EXPECT_EQ(drops, 1);
+    ASSERT_EQ(pages->GetPageCount(), 3);
+    EXPECT_FALSE(pages->GetPages(2)->GetTabVisible());
+    EXPECT_EQ(pages->GetPages(2)->GetWideText(), u"");
+    EXPECT_EQ(pages->GetActivePage(), kilnPage);
+    EXPECT_EQ(pages->GetDockClientCount(), 2);
+
+    // The site may refuse to let a client go; once it lets go, the sheet goes and the client lives on.
+    bool allow = false;
+    pages->OnUnDock = [&](TObject*, TControl*, TWinControl*, bool& allowed) { allowed = allow; };
+    EXPECT_FALSE(kiln->ManualDock(nullptr));
+    EXPECT_EQ(pages->GetPageCount(), 3);
+    allow = true;
+    ASSERT_TRUE(kiln->ManualDock(nullptr));
+    EXPECT_EQ(pages->GetPageCount(), 2);
+    EXPECT_EQ(kiln->GetParent(), nullptr);
+    EXPECT_EQ(kiln->GetHostDockSite(), nullptr);
+    EXPECT_EQ(pages->GetDockClientCount(), 1);
+    kiln->SetWideText(u"free");   // no longer reported
+    EXPECT_EQ(pages->GetPages(0), kept);
+
+    // Docked again, then freed while docked: the site forgets it.
+    ASSERT_TRUE(kiln->ManualDock(pages));
+    EXPECT_EQ(pages->GetPageCount(), 3);
+    delete kiln;
+    EXPECT_EQ(pages->GetDockClientCount(), 1);
+    // The memo goes with the page control that holds it.
+}

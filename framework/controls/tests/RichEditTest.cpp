@@ -560,3 +560,62 @@ TEST_F(RichEdit, RaisedAndLoweredCharactersSurviveRichText)
         EXPECT_EQ(offsets, c.offsets);
     }
 }
+
+TEST_F(RichEdit, SingleCRMessagesCountEachBreakOnceWhileTheMembersKeepCRLF)
+{
+    TRichEdit* edit = Make();
+    edit->SetMessageBreaks(rmbCR);
+    edit->SetWideText(u"ab\rcd\nef\r\ngh");   // every kind of break is kept as CR LF
+    EXPECT_EQ(edit->GetWideText(), u"ab\r\ncd\r\nef\r\ngh");
+    EXPECT_EQ(edit->Lines()->GetCount(), 4);
+    char text[32] = {};
+    EXPECT_EQ(edit->Perform(WM_GETTEXTLENGTH, 0, 0), 11);
+    EXPECT_EQ(edit->Perform(WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 11);
+    EXPECT_EQ(AnsiString(text), "ab\rcd\ref\rgh");
+
+    // Window 1..7 is "b\rcd\ref" (members 1..9).
+    edit->Perform(EM_SETSEL, 1, 7);
+    EXPECT_EQ(edit->GetSelStart(), 1);
+    EXPECT_EQ(edit->GetSelLength(), 8);
+    DWORD start = 0, end = 0;
+    edit->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 7u);
+    CHARRANGE got{};
+    edit->Perform(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_EQ(got.cpMin, 1);
+    EXPECT_EQ(got.cpMax, 7);
+    WideChar buffer[7] = {};   // the selection's window length and its zero: no room for CR LF
+    EXPECT_EQ(edit->Perform(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 6);
+    EXPECT_EQ(WideString(buffer), u"b\rcd\re");
+
+    CHARRANGE range{3, 9};
+    EXPECT_EQ(edit->Perform(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range)), 9);
+    EXPECT_EQ(edit->GetSelTextW(), u"cd\r\nef\r\n");
+    range = {0, -1};
+    edit->Perform(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(edit->GetSelLength(), 14);
+
+    struct Line { int index, start, length; } lines[] = {{0, 0, 2}, {1, 3, 2}, {2, 6, 2}, {3, 9, 2}};
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.index);
+        EXPECT_EQ(edit->Perform(EM_LINEINDEX, static_cast<WPARAM>(line.index), 0), line.start);
+        EXPECT_EQ(edit->Perform(EM_LINELENGTH, static_cast<WPARAM>(line.start), 0), line.length);
+        EXPECT_EQ(edit->Perform(EM_EXLINEFROMCHAR, 0, line.start + 1), line.index);
+        EXPECT_EQ(edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(line.start), 0), line.index);
+    }
+    FINDTEXTW find{{4, -1}, u"g"};
+    EXPECT_EQ(edit->Perform(EM_FINDTEXTW, FR_DOWN, reinterpret_cast<LPARAM>(&find)), 9);
+    FINDTEXTA narrow{{0, 9}, "gh"};   // the range ends before the match
+    EXPECT_EQ(edit->Perform(EM_FINDTEXT, FR_DOWN, reinterpret_cast<LPARAM>(&narrow)), -1);
+
+    edit->Perform(EM_SETSEL, 2, 3);   // the break between "ab" and "cd"
+    edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("\rx\r"));
+    EXPECT_EQ(edit->GetWideText(), u"ab\r\nx\r\ncd\r\nef\r\ngh");
+    EXPECT_EQ(edit->Perform(WM_GETTEXTLENGTH, 0, 0), 13);
+
+    // The same edit counting as its members do.
+    edit->SetMessageBreaks(rmbCRLF);
+    EXPECT_EQ(edit->Perform(WM_GETTEXTLENGTH, 0, 0), 17);
+    EXPECT_EQ(edit->Perform(EM_LINEINDEX, 2, 0), 7);
+}

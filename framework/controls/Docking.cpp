@@ -1,0 +1,96 @@
+// Docking: a control moves into a dock site, which takes it as a client and places it, and leaves it again
+// when the site lets it go. The site hears of its clients' caption changes (CM_DOCKNOTIFICATION).
+#include "framework/controls/Controls.h"
+
+#include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
+
+#include <algorithm>
+
+bool TControl::ManualDock(TWinControl* newDockSite, const TRect* dockRect)
+{
+    if (newDockSite && newDockSite == FHostDockSite)
+        return true;
+    if (newDockSite && !newDockSite->GetDockSite())
+        return false;
+    if (FHostDockSite) {
+        TWinControl* oldSite = FHostDockSite;
+        if (oldSite->Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(newDockSite), reinterpret_cast<LPARAM>(this)) == 0)
+            return false;
+        // A site that handles the message itself may leave the bookkeeping undone.
+        if (FHostDockSite == oldSite) {
+            std::erase(oldSite->FDockClients, this);
+            FHostDockSite = nullptr;
+        }
+    }
+    if (!newDockSite)
+        return true;
+    TDragDockObject source(this);
+    source.DockRect = dockRect ? *dockRect : Bounds(0, 0, GetWidth(), GetHeight());
+    source.DragTarget = newDockSite;
+    const TPoint at{source.DockRect.Left, source.DockRect.Top};
+    newDockSite->Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(&source), MakeLParam(static_cast<Word>(at.X), static_cast<Word>(at.Y)));
+    return FHostDockSite == newDockSite;
+}
+
+void TControl::Dock(TWinControl* newDockSite, const TRect& rect)
+{
+    if (FHostDockSite && FHostDockSite != newDockSite)
+        std::erase(FHostDockSite->FDockClients, this);
+    FHostDockSite = newDockSite;
+    if (!newDockSite)
+        return;
+    if (std::find(newDockSite->FDockClients.begin(), newDockSite->FDockClients.end(), this) == newDockSite->FDockClients.end())
+        newDockSite->FDockClients.push_back(this);
+    newDockSite->DoAddDockClient(this, rect);
+}
+
+void TControl::NotifyHostOfText()
+{
+    // A windowed control's window takes wide text; a windowless one has the 8-bit form.
+    const AnsiString narrow = WideToAnsi(FText);
+    const bool wide = dynamic_cast<TWinControl*>(this) != nullptr;
+    TDockNotifyRec notify{WM_SETTEXT, 0, wide ? reinterpret_cast<LPARAM>(FText.c_str()) : reinterpret_cast<LPARAM>(narrow.c_str()), 0};
+    FHostDockSite->Perform(CM_DOCKNOTIFICATION, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&notify));
+}
+
+void TWinControl::CMDockClient(TMessage& message)
+{
+    auto* source = reinterpret_cast<TDragDockObject*>(message.WParam);
+    message.Result = 0;
+    if (!source || !source->GetControl())
+        return;
+    source->GetControl()->Dock(this, source->DockRect);
+    if (OnDockDrop)
+        OnDockDrop(this, source, static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi()));
+    message.Result = 1;
+}
+
+void TWinControl::CMUndockClient(TMessage& message)
+{
+    auto* client = reinterpret_cast<TControl*>(message.LParam);
+    auto* newTarget = reinterpret_cast<TWinControl*>(message.WParam);
+    message.Result = 0;
+    if (!client || client->FHostDockSite != this)
+        return;
+    bool allow = true;
+    if (OnUnDock)
+        OnUnDock(this, client, newTarget, allow);
+    if (!allow)
+        return;
+    std::erase(FDockClients, client);
+    client->FHostDockSite = nullptr;
+    client->SetParent(nullptr);
+    DoRemoveDockClient(client);
+    message.Result = 1;
+}
+
+void TWinControl::CMDockNotification(TMessage& message) { message.Result = 0; }
+
+void TWinControl::DoAddDockClient(TControl* client, const TRect& rect)
+{
+    client->SetParent(this);
+    client->SetBoundsRect(rect);
+}
+
+void TWinControl::DoRemoveDockClient(TControl*) {}

@@ -1,0 +1,132 @@
+// The property filer: what an object defines is written as named, typed values and read back through the
+// same definitions; hostile streams are refused without allocating what their lengths claim.
+#include "framework/core/Filer.h"
+
+#include "framework/core/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A kiln program as its own stream properties: a wide name, a list of steps, a count, a flag and a block
+// of bytes; the count is written only when set.
+class TKilnProgram : public TPersistent {
+public:
+    WideString Name;
+    std::vector<AnsiString> Steps;
+    int Charges = 0;
+    bool Steam = false;
+    AnsiString Curve;
+
+    void DefineProperties(TFiler* filer) override
+    {
+        filer->DefineProperty("Name", [this](TReader* r) { Name = r->ReadWideString(); },
+                              [this](TWriter* w) { w->WriteWideString(Name); }, true);
+        filer->DefineProperty(
+            "Steps",
+            [this](TReader* r) {
+                Steps.clear();
+                r->ReadListBegin();
+                while (!r->EndOfList())
+                    Steps.push_back(r->ReadString());
+                r->ReadListEnd();
+            },
+            [this](TWriter* w) {
+                w->WriteListBegin();
+                for (const AnsiString& step : Steps)
+                    w->WriteString(step);
+                w->WriteListEnd();
+            },
+            !Steps.empty());
+        filer->DefineProperty("Charges", [this](TReader* r) { Charges = r->ReadInteger(); },
+                              [this](TWriter* w) { w->WriteInteger(Charges); }, Charges != 0);
+        filer->DefineProperty("Steam", [this](TReader* r) { Steam = r->ReadBoolean(); },
+                              [this](TWriter* w) { w->WriteBoolean(Steam); }, true);
+        filer->DefineBinaryProperty(
+            "Curve", [this](TStream* s) { Curve.assign(static_cast<size_t>(s->GetSize()), '\0'); s->ReadBuffer(Curve.data(), static_cast<int>(Curve.size())); },
+            [this](TStream* s) { s->WriteBuffer(Curve.data(), static_cast<int>(Curve.size())); }, !Curve.empty());
+    }
+};
+
+AnsiString Bytes(TMemoryStream& stream)
+{
+    AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+}
+
+void Load(const AnsiString& bytes, TPersistent* into)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    stream.SetPosition(0);
+    TReader reader(&stream);
+    reader.ReadProperties(into);
+}
+
+}  // namespace
+
+TEST(Filer, DefinedPropertiesAreWrittenAndReadBackWhole)
+{
+    TKilnProgram program;
+    program.Name = u"Буква 40 мм";
+    program.Steps = {"heat", AnsiString(300, 's'), ""};
+    program.Charges = -40000;
+    program.Steam = true;
+    program.Curve = AnsiString("\x00\x01\xFF", 3);
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(&program);
+
+    TKilnProgram back;
+    Load(Bytes(stream), &back);
+    EXPECT_EQ(back.Name, program.Name);
+    EXPECT_EQ(back.Steps, program.Steps);
+    EXPECT_EQ(back.Charges, -40000);
+    EXPECT_TRUE(back.Steam);
+    EXPECT_EQ(back.Curve, program.Curve);
+
+    // The values' layout: a short name, the wide-string type, a 32-bit length and UTF-16LE code units;
+    // integers take the fewest bytes; what has no data is not written.
+    TKilnProgram small;
+    small.Name = u"Ж";
+    TMemoryStream smallStream;
+    TWriter smallWriter(&smallStream);
+    smallWriter.WriteProperties(&small);
+    EXPECT_EQ(Bytes(smallStream), AnsiString("\x04Name\x12\x01\x00\x00\x00\x16\x04\x05Steam\x08\x00", 20));
+    struct Case { int value; size_t bytes; } cases[] = {{0, 2}, {-128, 2}, {127, 2}, {128, 3}, {-32769, 5}};
+    for (const Case& c : cases) {
+        TMemoryStream out;
+        TWriter w(&out);
+        w.WriteInteger(c.value);
+        EXPECT_EQ(out.GetSize(), static_cast<Int64>(c.bytes)) << c.value;
+        out.SetPosition(0);
+        TReader r(&out);
+        EXPECT_EQ(r.ReadInteger(), c.value);
+    }
+}
+
+TEST(Filer, BrokenStreamsAreRefusedWithAReadError)
+{
+    struct Case { const char* what; AnsiString bytes; const char* message; } cases[] = {
+        {"unknown property", AnsiString("\x05Owner\x06\x01x\x00", 10), "Property Owner does not exist"},
+        {"wrong value type", AnsiString("\x05Steam\x06\x01x\x00", 10), "Invalid property value"},
+        {"wide length past the end", AnsiString("\x04Name\x12\xFF\xFF\xFF\x7F", 10), "Stream read error"},
+        {"list without its end", AnsiString("\x05Steps\x01\x06\x01x", 10), "Stream read error"},
+        {"no end marker", AnsiString("\x05Steam\x09", 7), "Stream read error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKilnProgram program;
+        try {
+            Load(c.bytes, &program);
+            FAIL() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
