@@ -62,10 +62,31 @@ function(vd_start_slow_tests_first)
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${files})
 endfunction()
 
+# Test sources are compiled a few at a time as one unit: they share the test framework's and the toolkit's
+# headers, which take most of each unit's compile time, so a build from scratch parses them once per batch
+# instead of once per file. Test files therefore keep their file-local names distinct within a folder.
+option(VD_UNITY_TESTS "Compile each test program's sources in batches" ON)
+set(VD_UNITY_BATCH 8 CACHE STRING "Test sources per batch when VD_UNITY_TESTS is on")
+# Test files that are compiled alone: each includes two libraries' headers whose enumerations share
+# enumerator names, which one unit cannot hold together with the other files' includes.
+set(VD_UNITY_ALONE
+  controls/instruments/tests/DisplayInstrumentsTest.cpp  # the framework's shape names beside the instruments'
+  app/tests/ChildTest.cpp)                         # the instruments' text alignments beside the grid's
+function(vd_unity_test_sources NAME)
+  if(VD_UNITY_TESTS)
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${VD_UNITY_BATCH})
+    foreach(FILE ${VD_UNITY_ALONE})
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${FILE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
 # A GoogleTest program with the common test main and environment.
 function(vd_test_program NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
+  vd_unity_test_sources(${NAME})
   target_compile_definitions(${NAME} PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VD_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} vd_testmain)
@@ -108,6 +129,7 @@ endfunction()
 function(vd_realinput_test_program NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
+  vd_unity_test_sources(${NAME})
   target_compile_definitions(${NAME} PRIVATE VD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              VD_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} vd_realinput_main)

@@ -12,12 +12,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 
 #include <unistd.h>
+#include <thread>
 
 namespace bustest {
+
+bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs,
+               const std::function<void()>& each)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        frame.ProcessTick();
+        if (each)
+            each();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
 
 const AnsiString PictureNames[3] = {"KV14.bmp", "KV12.bmp", "kv11.BMP"};
 

@@ -5,12 +5,18 @@
 #include "bus/Tdev.h"
 #include "tools/kvsim/KvSimulator.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace bustest {
+
+// Ticks the frame every few milliseconds, as its window's timer would, until the condition holds or
+// limitMs pass; `each` runs after every tick (the invariants).
+bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs = 15000,
+               const std::function<void()>& each = nullptr);
 
 inline AnsiString Bytes(std::initializer_list<int> values)
 {

@@ -29,19 +29,6 @@ using namespace bustest;
 
 namespace {
 
-// Ticks the frame every few milliseconds, as its window's timer would, until the condition holds.
-bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        frame.ProcessTick();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
 bool Online(TBelvoDevice& frame)
 {
     return TickUntil(frame, [&] {

@@ -28,23 +28,6 @@ constexpr int RowPV1 = 16;   // "1PV"
 constexpr int RowSP1 = 20;   // "1SP"
 constexpr int ReadTimeOutMs = 300;
 
-// Ticks the frame every few milliseconds, as its window's timer would, until the condition holds;
-// `each` runs after every tick (the invariants).
-bool TickUntil(TBelvoDevice& frame, const std::function<bool()>& done, int limitMs = 15000,
-               const std::function<void()>& each = nullptr)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        frame.ProcessTick();
-        if (each)
-            each();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
 bool Idle(const TBelvoDevice& frame)
 {
     return frame.FPendingReads.empty() && frame.FPendingWrites.empty();

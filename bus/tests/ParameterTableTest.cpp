@@ -15,16 +15,16 @@ using namespace bustest;
 
 namespace {
 
-struct TShape {
+struct TTableShape {
     int rows = 0;
     std::set<int> cyclic;
     std::set<int> text;   // rows kept as raw text only
     int writable = 0;
 };
 
-TShape ShapeOf(const TBelvoDevice& frame)
+TTableShape ShapeOf(const TBelvoDevice& frame)
 {
-    TShape shape;
+    TTableShape shape;
     shape.rows = frame.ParameterCount();
     for (int i = 0; i < shape.rows; ++i) {
         const ParameterDef* def = frame.Parameter(i);
@@ -58,7 +58,7 @@ protected:
 TEST_F(ParameterTableTest, KV14TableHasItsShape)
 {
     TKV14 frame(nullptr, 0, 1, 4);
-    TShape shape = ShapeOf(frame);
+    TTableShape shape = ShapeOf(frame);
     EXPECT_EQ(shape.rows, 104);
     EXPECT_EQ(shape.cyclic, Range(12, 43, {1, 2}));
     EXPECT_EQ(shape.text, Range(24, 27, {0, 1, 2}));
@@ -76,7 +76,7 @@ TEST_F(ParameterTableTest, KV14TableHasItsShape)
 TEST_F(ParameterTableTest, KV11TableHasItsShape)
 {
     TKV11 frame(nullptr, 0, 1, 1);
-    TShape shape = ShapeOf(frame);
+    TTableShape shape = ShapeOf(frame);
     EXPECT_EQ(shape.rows, 86);
     EXPECT_EQ(shape.cyclic, Range(12, 22, {1, 2, 3}));
     EXPECT_EQ(shape.text, std::set<int>({0, 1, 2, 3, 18}));

@@ -8,6 +8,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/TestKit.h"
+#include "framework/controls/tests/MenuTestSupport.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -18,22 +19,6 @@
 #include <vector>
 
 namespace {
-
-TMenuItem* Item(TComponent* owner, const char* caption, TMenuItem* parent)
-{
-    auto* item = new TMenuItem(owner);
-    item->SetCaption(caption);
-    parent->Add(item);
-    return item;
-}
-
-QMenu* OpenPopup()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-            return menu;
-    return nullptr;
-}
 
 struct TMenuBarFixture : ::testing::Test {
     TForm form{nullptr};

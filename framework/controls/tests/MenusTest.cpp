@@ -4,6 +4,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/testing/TestKit.h"
+#include "framework/controls/tests/MenuTestSupport.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -16,27 +17,11 @@
 
 namespace {
 
-TMenuItem* Item(TComponent* owner, const char* caption, TMenuItem* parent)
-{
-    auto* item = new TMenuItem(owner);
-    item->SetCaption(caption);
-    parent->Add(item);
-    return item;
-}
-
 QAction* NativeAction(QMenu* menu, const QString& textStart)
 {
     for (QAction* action : menu->actions())
         if (action->text().startsWith(textStart))
             return action;
-    return nullptr;
-}
-
-QMenu* OpenPopup()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-            return menu;
     return nullptr;
 }
 

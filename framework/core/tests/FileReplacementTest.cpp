@@ -1,6 +1,7 @@
 // Files replaced whole: permissions, links, leftovers, the no-replace mode, and a saver killed at
 // random moments, which must always leave the old or the new content.
 #include "framework/core/SysUtils.h"
+#include "framework/testing/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,6 @@ protected:
     AnsiString FFolder;
 };
 
-AnsiString ReadText(const AnsiString& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 unsigned ModeOf(const AnsiString& fileName)
 {
     struct stat info {};
@@ -66,7 +61,7 @@ TEST_F(FileReplacementTest, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode)
 
     ::chmod(name.c_str(), 0604);
     EXPECT_EQ(WriteFileAtomically(name, "two"), 0);
-    EXPECT_EQ(ReadText(name), "two");
+    EXPECT_EQ(ReadBytes(name), "two");
     EXPECT_EQ(ModeOf(name), 0604u);
     EXPECT_EQ(Names(), std::set<AnsiString>{"settings.ini"});
 }
@@ -86,8 +81,8 @@ TEST_F(FileReplacementTest, LeftoversAreRemovedAndPlantedLinksNeverFollowed)
     std::ofstream(File(".plant.cfg.tmp-Ab12Cd7")) << "x";
 
     EXPECT_EQ(WriteFileAtomically(name, "new"), 0);
-    EXPECT_EQ(ReadText(name), "new");
-    EXPECT_EQ(ReadText(victim), "untouched");
+    EXPECT_EQ(ReadBytes(name), "new");
+    EXPECT_EQ(ReadBytes(victim), "untouched");
     EXPECT_EQ(Names(), (std::set<AnsiString>{"plant.cfg", "victim", ".other.cfg.tmp-Ab12Cd", "plant.cfg.tmp-Ab12Cd",
                                              ".plant.cfg.tmp-Ab12Cd7"}));
 }
@@ -99,7 +94,7 @@ TEST_F(FileReplacementTest, ALinkAtTheTargetIsWrittenThrough)
     fs::create_symlink(real, File("link.txt"));
     EXPECT_EQ(WriteFileAtomically(File("link.txt"), "new"), 0);
     EXPECT_TRUE(fs::is_symlink(File("link.txt")));
-    EXPECT_EQ(ReadText(real), "new");
+    EXPECT_EQ(ReadBytes(real), "new");
 }
 
 TEST_F(FileReplacementTest, FailIfExistsNeverReplacesAndFailuresLeaveNoTemporary)
@@ -107,7 +102,7 @@ TEST_F(FileReplacementTest, FailIfExistsNeverReplacesAndFailuresLeaveNoTemporary
     const AnsiString name = File("copy.txt");
     EXPECT_EQ(WriteFileAtomically(name, "first", true), 0);
     EXPECT_EQ(WriteFileAtomically(name, "second", true), EEXIST);
-    EXPECT_EQ(ReadText(name), "first");
+    EXPECT_EQ(ReadBytes(name), "first");
     EXPECT_EQ(WriteFileAtomically(File("missing/x.txt"), "x"), ENOENT);
     fs::create_directory(File("folder"));
     EXPECT_EQ(WriteFileAtomically(File("folder"), "x"), EISDIR);
@@ -140,7 +135,7 @@ TEST_F(FileReplacementTest, SavesNeverWaitOnOthersAndWaitForOwnSavesABoundedTime
     ::close(folder);
     ASSERT_TRUE(WIFEXITED(status)) << "the save waited for a lock on the folder";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadText(name), "one");
+    EXPECT_EQ(ReadBytes(name), "one");
 
     // Another save of this user that holds the lock makes a save give up with EBUSY after the wait.
     int toParent[2], toChild[2];
@@ -161,12 +156,12 @@ TEST_F(FileReplacementTest, SavesNeverWaitOnOthersAndWaitForOwnSavesABoundedTime
     SetFileUpdateLockWait(100);
     EXPECT_EQ(WriteFileAtomically(name, "two"), EBUSY);
     EXPECT_EQ(TFileUpdateLock(name).Error(), EBUSY);
-    EXPECT_EQ(ReadText(name), "one");
+    EXPECT_EQ(ReadBytes(name), "one");
     ::close(toChild[1]);
     ::waitpid(holder, &status, 0);
     EXPECT_EQ(WriteFileAtomically(name, "three"), 0);
     SetFileUpdateLockWait(10000);
-    EXPECT_EQ(ReadText(name), "three");
+    EXPECT_EQ(ReadBytes(name), "three");
     EXPECT_EQ(Names(), std::set<AnsiString>{"held.txt"}) << "the lock file is kept outside the folder";
     for (int fd : {toParent[0], toParent[1], toChild[0]})
         ::close(fd);
@@ -229,7 +224,7 @@ TEST_F(FileReplacementTest, ASaverKilledAtAnyMomentLeavesTheOldOrTheNewFile)
         ::close(pipeFds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver failed before it was killed";
 
-        const int found = SaveNumber(ReadText(name));
+        const int found = SaveNumber(ReadBytes(name));
         ASSERT_TRUE(found == previous || (found >= first && found < first + 1000))
             << "kill " << kill << ": neither the old nor a new file (" << found << ")";
         previous = found;
@@ -237,7 +232,7 @@ TEST_F(FileReplacementTest, ASaverKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     }
     // The next save clears what the killed ones left.
     ASSERT_EQ(WriteFileAtomically(name, Content(1)), 0);
-    EXPECT_EQ(SaveNumber(ReadText(name)), 1);
+    EXPECT_EQ(SaveNumber(ReadBytes(name)), 1);
     EXPECT_EQ(Names(), std::set<AnsiString>{"state.dat"});
     RecordProperty("temporaries_seen_after_kills", leftovers);
 }

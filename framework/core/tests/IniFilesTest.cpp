@@ -1,4 +1,5 @@
 #include "framework/core/IniFiles.h"
+#include "framework/testing/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ void WriteText(const AnsiString& fileName, const AnsiString& text)
 {
     std::ofstream out(fileName, std::ios::binary);
     out << text;
-}
-
-AnsiString ReadText(const AnsiString& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 AnsiString Joined(TStrings& list)
@@ -158,7 +153,7 @@ TEST_P(IniFiles, WritesKeepTheRestOfTheFile)
     ini->EraseSection("tail");  // with the blank line that separated it from [Fresh]
     ini->UpdateFile();
 
-    EXPECT_EQ(ReadText(name),
+    EXPECT_EQ(ReadBytes(name),
               "; settings of the plant\r\n"
               "orphan=before any section\r\n"
               "[Main]\r\n"
@@ -223,7 +218,7 @@ TEST_P(IniFiles, TextsThatWouldBreakTheFileAreRefused)
     }
     ini->WriteString(" S ", " K ", "w");  // names are taken without surrounding blanks
     ini->UpdateFile();
-    EXPECT_EQ(ReadText(name), "[S]\r\nK=w\r\n");
+    EXPECT_EQ(ReadBytes(name), "[S]\r\nK=w\r\n");
 }
 
 TEST_P(IniFiles, BinaryValuesAreUpperCaseHex)
@@ -249,14 +244,14 @@ TEST(IniFile, EveryWriteReachesTheDiskAtOnceAndQuotesAreRemoved)
     AnsiString name = folder.File("live.ini");
     TIniFile ini(name);
     ini.WriteString("S", "Quoted", "\"  padded  \"");
-    EXPECT_EQ(ReadText(name), "[S]\r\nQuoted=\"  padded  \"\r\n");
+    EXPECT_EQ(ReadBytes(name), "[S]\r\nQuoted=\"  padded  \"\r\n");
     EXPECT_EQ(ini.ReadString("S", "Quoted", ""), "  padded  ");
 
     // A file written with LF keeps LF; another writer's change is seen at the next read.
     WriteText(name, "[S]\nK=1\n");
     EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
     ini.WriteInteger("S", "K", 2);
-    EXPECT_EQ(ReadText(name), "[S]\nK=2\n");
+    EXPECT_EQ(ReadBytes(name), "[S]\nK=2\n");
 
     // Nothing to erase: the file is left alone.
     auto before = std::filesystem::last_write_time(name);
@@ -293,7 +288,7 @@ TEST(IniFile, AFailedWriteLeavesTheFileAndNoTemporaryBehind)
         TIniFile ini(name);
         EXPECT_THROW(ini.WriteString("S", "K", "2"), EIniFileException);
         std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
-        EXPECT_EQ(ReadText(name), before);
+        EXPECT_EQ(ReadBytes(name), before);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
     }
 
@@ -315,7 +310,7 @@ TEST(IniFile, AFailedWriteLeavesTheFileAndNoTemporaryBehind)
     ::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(message, "Unable to write to " + name);
-    EXPECT_EQ(ReadText(name), before);
+    EXPECT_EQ(ReadBytes(name), before);
     EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 
@@ -335,7 +330,7 @@ TEST(IniFile, WritesThroughASymbolicLinkAndKeepsThePermissions)
     TIniFile ini(link);
     ini.WriteString("S", "K", "2");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadText(target), "[S]\r\nK=2\r\n");
+    EXPECT_EQ(ReadBytes(target), "[S]\r\nK=2\r\n");
     struct stat info {};
     ::stat(target.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -401,9 +396,9 @@ TEST(MemIniFile, ChangesStayInMemoryUntilUpdateFile)
     TMemIniFile ini(name);
     EXPECT_EQ(ini.ReadString("S", "K", ""), "q");  // read as TIniFile reads it
     ini.WriteString("S", "New", "1");
-    EXPECT_EQ(ReadText(name), "[S]\r\nK=\"q\"\r\n");
+    EXPECT_EQ(ReadBytes(name), "[S]\r\nK=\"q\"\r\n");
     ini.UpdateFile();
-    EXPECT_EQ(ReadText(name), "[S]\r\nK=\"q\"\r\nNew=1\r\n");
+    EXPECT_EQ(ReadBytes(name), "[S]\r\nK=\"q\"\r\nNew=1\r\n");
 
     TStringList lines;
     ini.GetStrings(&lines);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr Cardinal Patience = 20000;
+constexpr Cardinal InputPatience = 20000;
 
 struct TShownGrid {
     std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
@@ -45,36 +45,36 @@ TEST(GridOnScreen, ClicksDoubleClicksDragsAndKeysReachTheGrid)
         GTEST_SKIP() << "no virtual X screen";
     TShownGrid shown;
     TVedIvuzedOvuv* grid = shown.Grid;
-    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), Patience));
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
     TRealInput input;
     std::vector<TGridCoord> clicked, doubled;
     grid->OnClickCell = [&](TObject*, int row, int col) { clicked.push_back({col, row}); };
     grid->OnDblClickCell = [&](TObject*, int row, int col) { doubled.push_back({col, row}); };
 
     input.Click(shown.Screen(3, 4));
-    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 3 && grid->GetRow() == 4; }, Patience))
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 3 && grid->GetRow() == 4; }, InputPatience))
         << grid->GetCol() << "," << grid->GetRow();
-    ASSERT_TRUE(WaitUntil([&] { return !clicked.empty(); }, Patience));
+    ASSERT_TRUE(WaitUntil([&] { return !clicked.empty(); }, InputPatience));
     EXPECT_EQ(clicked.back(), (TGridCoord{3, 4}));
 
     // Two quick clicks on one cell: the window system makes the second a double click.
     const TPoint cell = shown.Screen(2, 6);
     input.Click(cell);
     input.Click(cell);
-    ASSERT_TRUE(WaitUntil([&] { return !doubled.empty(); }, Patience)) << "no double click arrived";
+    ASSERT_TRUE(WaitUntil([&] { return !doubled.empty(); }, InputPatience)) << "no double click arrived";
     EXPECT_EQ(doubled.back(), (TGridCoord{2, 6}));
 
     input.Drag(shown.Screen(1, 2), shown.Screen(3, 5));
-    ASSERT_TRUE(WaitUntil([&] { return grid->GetSelection() == TGridRect{1, 2, 3, 5}; }, Patience))
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetSelection() == TGridRect{1, 2, 3, 5}; }, InputPatience))
         << grid->GetSelection().Right << "," << grid->GetSelection().Bottom;
 
     input.Key(VK_DOWN);
-    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 6; }, Patience)) << grid->GetRow();
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 6; }, InputPatience)) << grid->GetRow();
     grid->GetNavigation()->HomeEndKey = heFirstLastRow;
     input.Key(VK_END);
-    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 29; }, Patience)) << grid->GetRow();
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 29; }, InputPatience)) << grid->GetRow();
     input.Key(VK_HOME);
-    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1; }, Patience)) << grid->GetRow();
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1; }, InputPatience)) << grid->GetRow();
 }
 
 TEST(GridOnScreen, TypingAndEnterStoreTheValueAndAdvanceToTheNextCell)
@@ -93,19 +93,19 @@ TEST(GridOnScreen, TypingAndEnterStoreTheValueAndAdvanceToTheNextCell)
         grid->SetOptions(grid->GetOptions() + goEditing);
         grid->GetNavigation()->AdvanceOnEnter = true;
         grid->GetNavigation()->AdvanceDirection = c.direction;
-        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), Patience));
+        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
         TRealInput input;
         input.Click(shown.Screen(c.start.X, c.start.Y));
         ASSERT_TRUE(WaitUntil(
-            [&] { return grid->GetCol() == c.start.X && grid->GetRow() == c.start.Y && grid->Focused(); }, Patience));
+            [&] { return grid->GetCol() == c.start.X && grid->GetRow() == c.start.Y && grid->Focused(); }, InputPatience));
         // Typing opens the editor with the first character; the rest goes into it.
         for (Word key : {Word('S'), Word('E'), Word('V'), Word('E'), Word('N')})
             input.Key(key);
-        ASSERT_TRUE(WaitUntil([&] { return grid->GetEditorMode(); }, Patience)) << "no editor opened";
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetEditorMode(); }, InputPatience)) << "no editor opened";
         input.Key(VK_RETURN);
-        ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(c.start.X, c.start.Y) == "seven"; }, Patience))
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(c.start.X, c.start.Y) == "seven"; }, InputPatience))
             << "the cell holds " << grid->GetCells(c.start.X, c.start.Y);
-        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == c.next.X && grid->GetRow() == c.next.Y; }, Patience))
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == c.next.X && grid->GetRow() == c.next.Y; }, InputPatience))
             << grid->GetCol() << "," << grid->GetRow();
         // The next cell's text is untouched.
         EXPECT_EQ(grid->GetCells(c.next.X, c.next.Y), IntToStr(c.next.X) + ":" + IntToStr(c.next.Y));

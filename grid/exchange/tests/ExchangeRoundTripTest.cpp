@@ -20,7 +20,7 @@ const std::vector<std::vector<AnsiString>> Tricky = {
     {"", "x\"\"y", "two\r\n\r\nbreaks", "\t", "Ёлка, \"ель\"\r\nсосна"},
 };
 
-struct Format {
+struct TFormatCase {
     const char* name;
     std::function<void(TVedIvuzedOvuv*)> setup;
     std::function<void(TVedIvuzedOvuv*, const AnsiString&)> save;
@@ -40,9 +40,9 @@ void LoadStreamFromFile(TVedIvuzedOvuv* grid, const AnsiString& name)
     grid->LoadFromStream(&stream);
 }
 
-const std::vector<Format>& Formats()
+const std::vector<TFormatCase>& Formats()
 {
-    static const std::vector<Format> formats = {
+    static const std::vector<TFormatCase> formats = {
         {"native file", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToFile(n); },
          [](auto* g, auto& n) { g->LoadFromFile(n); }},
         {"native stream", [](TVedIvuzedOvuv*) {}, SaveStreamToFile, LoadStreamFromFile},
@@ -63,7 +63,7 @@ const std::vector<Format>& Formats()
 TEST(ExchangeRoundTrip, EveryFormatGivesBackTheSameCells)
 {
     TScratchFolder folder;
-    for (const Format& format : Formats()) {
+    for (const TFormatCase& format : Formats()) {
         SCOPED_TRACE(format.name);
         GridFixture source;
         FillGrid(source.Grid, Tricky, 0, 0);
@@ -101,7 +101,7 @@ TEST(ExchangeRoundTrip, EveryTextComesBackByteForByte)
         {"^", "end CR\r", "\nstarts with LF", "\r\n", "mixed\r\n\n\r\r\n"},
     };
     TScratchFolder folder;
-    for (const Format& format : Formats()) {
+    for (const TFormatCase& format : Formats()) {
         SCOPED_TRACE(format.name);
         GridFixture source;
         FillGrid(source.Grid, texts, 0, 0);
@@ -301,7 +301,7 @@ TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
 {
     TScratchFolder folder;
     std::mt19937 random(20261212);
-    std::vector<Format> formats = Formats();
+    std::vector<TFormatCase> formats = Formats();
     formats.push_back({"xml", [](TVedIvuzedOvuv*) {},
                        [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
                        [](auto* g, auto& n) { g->LoadFromXML(n, false); }});
@@ -316,7 +316,7 @@ TEST(ExchangeRoundTrip, MutatedInputsAreLoadedOrRefusedWithTheGridUnchanged)
                            TStringStream stream(ReadBytes(n));
                            g->LoadAtPointFromBinStream(TPoint(2, 1), &stream);
                        }});
-    for (const Format& format : formats) {
+    for (const TFormatCase& format : formats) {
         SCOPED_TRACE(format.name);
         GridFixture grid;
         FillGrid(grid.Grid, Tricky, 1, 1);

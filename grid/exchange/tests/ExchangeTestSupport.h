@@ -5,6 +5,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
+#include "framework/testing/TestFiles.h"
 #include "grid/core/tests/GridTestSupport.h"
 
 #include <filesystem>
@@ -13,40 +14,6 @@
 #include <random>
 #include <sstream>
 #include <vector>
-
-// A file name in a folder of this test process's own, removed with the object.
-class TScratchFolder {
-public:
-    TScratchFolder()
-    {
-        std::random_device random;
-        FPath = std::filesystem::temp_directory_path() / ("vd-gridfiles-" + std::to_string(random()));
-        std::filesystem::create_directories(FPath);
-    }
-    ~TScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    AnsiString File(const char* name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
-
-inline AnsiString ReadBytes(const AnsiString& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteBytes(const AnsiString& fileName, const AnsiString& bytes)
-{
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The counts, widths and texts of a grid, compared whole.
 struct TGridSnapshot {

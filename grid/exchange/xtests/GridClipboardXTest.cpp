@@ -4,6 +4,7 @@
 #include "framework/controls/Clipbrd.h"
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestFiles.h"
 #include "grid/core/Rudiviz.h"
 
 #include <gtest/gtest.h>
@@ -19,31 +20,6 @@ namespace {
 constexpr Cardinal Patience = 30000;
 
 bool XclipPresent() { return std::filesystem::exists("/usr/bin/xclip") || std::filesystem::exists("/bin/xclip"); }
-
-// A scratch folder of this test's own.
-struct TScratch {
-    std::filesystem::path Folder;
-    TScratch()
-    {
-        std::random_device random;
-        Folder = std::filesystem::temp_directory_path() / ("vd-gridclip-" + std::to_string(random()));
-        std::filesystem::create_directories(Folder);
-    }
-    ~TScratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
-    }
-    AnsiString File(const char* name) const { return (Folder / name).string(); }
-};
-
-AnsiString ReadAll(const AnsiString& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Runs a shell command line to its end while this program keeps serving the display.
 bool RunToEnd(const AnsiString& command)
@@ -81,16 +57,16 @@ TEST(GridClipboardOnScreen, AnotherProgramReadsTheCopiedTextAndHtml)
     g.Grid->SetCells(0, 1, "71.5");
     g.Form->Show();
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
-    TScratch scratch;
+    TScratchFolder scratch("vd-gridclip-");
 
     g.Grid->SetSelection(TGridRect{0, 0, 1, 1});
     g.Grid->CopySelectionToClipboard();
     ASSERT_TRUE(RunToEnd("xclip -selection clipboard -o > '" + scratch.File("text") + "'"));
-    EXPECT_EQ(ReadAll(scratch.File("text")), "Дуб\t\"two\nlines\"\r\n71.5\t\r\n");
+    EXPECT_EQ(ReadBytes(scratch.File("text")), "Дуб\t\"two\nlines\"\r\n71.5\t\r\n");
 
     g.Grid->CopyToClipBoardAsHTML();
     ASSERT_TRUE(RunToEnd("xclip -selection clipboard -o -t text/html > '" + scratch.File("html") + "'"));
-    const AnsiString html = ReadAll(scratch.File("html"));
+    const AnsiString html = ReadBytes(scratch.File("html"));
     EXPECT_NE(html.find("<td class=\"c0\">Дуб</td>"), AnsiString::npos) << html;
     // Another program gets the document without the clipboard description in front of it.
     EXPECT_EQ(html.find("Version:"), AnsiString::npos) << html;
@@ -103,7 +79,7 @@ TEST(GridClipboardOnScreen, TheGridPastesWhatAnotherProgramCopied)
     ClipGrid g;
     g.Form->Show();
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
-    TScratch scratch;
+    TScratchFolder scratch("vd-gridclip-");
     {
         std::ofstream out(scratch.File("in"), std::ios::binary);
         out << "Jasen\t\"a \"\"b\"\"\nc\"\r\nJavor\t12\r\n";

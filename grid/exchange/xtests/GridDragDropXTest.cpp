@@ -4,6 +4,7 @@
 // drag holds the event loop of the program that started it until the button is released.
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestFiles.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/GridDragDrop.h"
 #include "grid/support/Gxobj.h"
@@ -82,24 +83,6 @@ private:
     std::thread FThread;
 };
 
-AnsiString ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-struct TScratch {
-    std::filesystem::path Path = std::filesystem::temp_directory_path() /
-                                 ("vd-griddnd-" + std::to_string(std::random_device()()));
-    TScratch() { std::filesystem::create_directories(Path); }
-    ~TScratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-};
 
 // Two grids side by side on a form, both drop targets; a press on a grid starts the drag the test asks for.
 struct TDragScene {
@@ -282,8 +265,8 @@ TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTh
 
 // The other program, its report file, and its window on the screen.
 struct TPeer {
-    TScratch Scratch;
-    std::filesystem::path Report = Scratch.Path / "report.txt";
+    TScratchFolder Scratch{"vd-griddnd-"};
+    std::filesystem::path Report = Scratch.Path() / "report.txt";
     std::unique_ptr<TChildProgram> Program;
     TRect Bounds;
 
@@ -293,11 +276,11 @@ struct TPeer {
         args.insert(args.end(), arguments.begin(), arguments.end());
         Program = std::make_unique<TChildProgram>("/usr/bin/python3", args, std::vector<std::pair<AnsiString, AnsiString>>{});
     }
-    bool Reported(const AnsiString& line) const { return ReadFile(Report).find(line) != AnsiString::npos; }
+    bool Reported(const AnsiString& line) const { return ReadBytes(Report.string()).find(line) != AnsiString::npos; }
     // How often the line was reported.
     size_t Times(const AnsiString& line) const
     {
-        const AnsiString text = ReadFile(Report);
+        const AnsiString text = ReadBytes(Report.string());
         size_t count = 0;
         for (size_t at = text.find(line); at != AnsiString::npos; at = text.find(line, at + line.size()))
             ++count;
@@ -327,7 +310,7 @@ TEST(GridDragOnScreen, TextDraggedToAnotherProgramArrivesThere)
     TPeer peer({"target"});
     TDragScene scene;
     ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
-    ASSERT_TRUE(peer.Ready()) << ReadFile(peer.Report);
+    ASSERT_TRUE(peer.Ready()) << ReadBytes(peer.Report.string());
     scene.Left->SetCells(1, 1, "hello");
     scene.Left->SetCells(2, 1, "world");
     scene.Left->GetDragDropSettings()->SetOleCopyAlways(true);
@@ -336,8 +319,8 @@ TEST(GridDragOnScreen, TextDraggedToAnotherProgramArrivesThere)
                      // The protocol sends a new position only once the last one was answered: the third
                      // one means the peer's answers have reached the grid.
                      [&] { return peer.Times("over\n") >= 3; });
-    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && peer.Reported("text "); }, 30000)) << ReadFile(peer.Report);
-    EXPECT_TRUE(peer.Reported("text hello\\tworld\n")) << ReadFile(peer.Report);
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && peer.Reported("text "); }, 30000)) << ReadBytes(peer.Report.string());
+    EXPECT_TRUE(peer.Reported("text hello\\tworld\n")) << ReadBytes(peer.Report.string());
     EXPECT_EQ(scene.Left->GetCells(1, 1), "hello") << "copied always";
 }
 
@@ -348,20 +331,20 @@ TEST(GridDragOnScreen, TextAndAFileListFromAnotherProgramDropOnTheGrid)
         TPeer peer({"text", "from\tpeer"});
         TDragScene scene;
         ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
-        ASSERT_TRUE(peer.Ready()) << ReadFile(peer.Report);
+        ASSERT_TRUE(peer.Ready()) << ReadBytes(peer.Report.string());
         TGesture gesture(peer.Middle(), TDragScene::Cell(scene.Right, 1, 3), [] { return true; }, scene.Over(1, 3));
-        ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && scene.Dropped; }, 30000)) << ReadFile(peer.Report);
+        ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && scene.Dropped; }, 30000)) << ReadBytes(peer.Report.string());
         EXPECT_EQ(scene.Right->GetCells(1, 3), "from");
         EXPECT_EQ(scene.Right->GetCells(2, 3), "peer");
     }
 
-    TScratch files;
-    const std::filesystem::path csv = files.Path / "Charge.csv";
+    TScratchFolder files("vd-griddnd-");
+    const std::filesystem::path csv = files.Path() / "Charge.csv";
     std::ofstream(csv, std::ios::binary) << "k1,k2\r\nv1,v2\r\n";
     TPeer peer({"files", "file://" + csv.string()});
     TDragScene scene;
     ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
-    ASSERT_TRUE(peer.Ready()) << ReadFile(peer.Report);
+    ASSERT_TRUE(peer.Ready()) << ReadBytes(peer.Report.string());
     std::atomic<bool> offered{false};
     AnsiString name;
     scene.Right->OnOleDropFile = [&](TObject*, int, int, const AnsiString& file, bool&) {
@@ -369,7 +352,7 @@ TEST(GridDragOnScreen, TextAndAFileListFromAnotherProgramDropOnTheGrid)
         offered = true;
     };
     TGesture gesture(peer.Middle(), TDragScene::Cell(scene.Right, 1, 1), [] { return true; }, scene.Over(1, 1));
-    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && offered; }, 30000)) << ReadFile(peer.Report);
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && offered; }, 30000)) << ReadBytes(peer.Report.string());
     EXPECT_EQ(name, csv.string());
     EXPECT_EQ(scene.Right->GetCells(0, 0), "k1");
     EXPECT_EQ(scene.Right->GetCells(1, 1), "v2");

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr Cardinal Patience = 30000;
+constexpr Cardinal HintPatience = 30000;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ TEST(GridBalloonOnScreen, TheBalloonShowsTheTextOfTheCellThePointerRestsOn)
     grid->GetBalloon()->SetInitialDelay(200);
     grid->GetBalloon()->SetEnable(true);
     form->Show();
-    ASSERT_TRUE(WaitUntilExposed(form.get(), Patience));
+    ASSERT_TRUE(WaitUntilExposed(form.get(), HintPatience));
     TGridBalloonWindow* balloon = grid->GetBalloonWindow();
     ASSERT_NE(balloon, nullptr);
     auto centre = [&](int col, int row) {
@@ -45,15 +45,15 @@ TEST(GridBalloonOnScreen, TheBalloonShowsTheTextOfTheCellThePointerRestsOn)
     // The balloon hangs below and right of the pointer; the second cell lies up and left, clear of it.
     TRealInput input;
     input.MoveTo(centre(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return balloon->Shown(); }, Patience));
+    ASSERT_TRUE(WaitUntil([&] { return balloon->Shown(); }, HintPatience));
     EXPECT_EQ(balloon->GetText(), "Oak board");
     EXPECT_EQ(balloon->Title, "Kiln");
     EXPECT_EQ(asked.back(), TPoint(2, 2));
 
     input.MoveTo(centre(1, 1));
-    ASSERT_TRUE(WaitUntil([&] { return balloon->Shown() && asked.back() == TPoint(1, 1); }, Patience));
+    ASSERT_TRUE(WaitUntil([&] { return balloon->Shown() && asked.back() == TPoint(1, 1); }, HintPatience));
     EXPECT_EQ(balloon->GetText(), "Ash");
 
     input.Click(centre(1, 1));
-    ASSERT_TRUE(WaitUntil([&] { return !balloon->Shown(); }, Patience));
+    ASSERT_TRUE(WaitUntil([&] { return !balloon->Shown(); }, HintPatience));
 }
