@@ -42,6 +42,7 @@
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "tools/kvsim/KvSimulator.h"
+#include "app/xtests/AppXTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -169,29 +170,6 @@ std::string Listed(const std::vector<WideString>& texts)
 TPoint Centre(const TRect& rect)
 {
     return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2};
-}
-
-TPoint Middle(TControl* control)
-{
-    return ScreenPointOf(control, {control->GetWidth() / 2, control->GetHeight() / 2});
-}
-
-TControl* FindByCaption(TWinControl* parent, const AnsiString& caption)
-{
-    for (int i = 0; i < parent->GetControlCount(); ++i) {
-        TControl* control = parent->GetControl(i);
-        if (control->GetCaption() == caption)
-            return control;
-        if (auto* inner = dynamic_cast<TWinControl*>(control))
-            if (TControl* found = FindByCaption(inner, caption))
-                return found;
-    }
-    return nullptr;
-}
-
-AnsiString Stamp(TDateTime value)
-{
-    return FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz", value);
 }
 
 // The moment cut to its whole second.

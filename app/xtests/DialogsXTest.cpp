@@ -19,6 +19,7 @@
 #include "framework/testing/DialogScript.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
+#include "app/xtests/AppXTestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,16 +37,6 @@ TDateTime At(int day, int hour, int minute)
     return EncodeDate(2026, 12, day) + EncodeTime(hour, minute, 0, 0);
 }
 
-AnsiString Stamp(TDateTime value)
-{
-    return FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz", value);
-}
-
-TPoint Middle(TControl* control)
-{
-    return ScreenPointOf(control, {control->GetWidth() / 2, control->GetHeight() / 2});
-}
-
 // Keys for lower-case letters, digits and blanks, as a person types them.
 void TypeKeys(TRealInput& input, const std::string& text)
 {
@@ -57,19 +48,6 @@ void TypeKeys(TRealInput& input, const std::string& text)
         else if (c == ' ')
             input.Key(VK_SPACE);
     }
-}
-
-TControl* FindByCaption(TWinControl* parent, const AnsiString& caption)
-{
-    for (int i = 0; i < parent->GetControlCount(); ++i) {
-        TControl* control = parent->GetControl(i);
-        if (control->GetCaption() == caption)
-            return control;
-        if (auto* inner = dynamic_cast<TWinControl*>(control))
-            if (TControl* found = FindByCaption(inner, caption))
-                return found;
-    }
-    return nullptr;
 }
 
 // Kiln 3, chamber 2, one charge from 20:00 on 5 December to 8:00 on 7 December, a measurement every

@@ -9,7 +9,7 @@
 #include <memory>
 
 namespace {
-constexpr Cardinal Patience = 20000;
+constexpr Cardinal ScrollPatience = 20000;
 TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 }  // namespace
 
@@ -28,18 +28,18 @@ TEST(GridScrollBarOnScreen, AFlatBarsArrowAndThumbScrollTheRows)
     grid->SetScrollWidth(24);
     grid->SetScrollColor(clSilver);
     form->Show();
-    ASSERT_TRUE(WaitUntilExposed(form.get(), Patience));
+    ASSERT_TRUE(WaitUntilExposed(form.get(), ScrollPatience));
     ASSERT_EQ(grid->GetBarLayout(1).Bar.Width(), 24);
     TRealInput input;
 
     input.Click(ScreenPointOf(grid, Centre(grid->GetBarLayout(1).PartRect(spLineDown))));
-    ASSERT_TRUE(WaitUntil([&] { return grid->GetTopRow() == 2; }, Patience)) << grid->GetTopRow();
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetTopRow() == 2; }, ScrollPatience)) << grid->GetTopRow();
 
     // The thumb taken from its place and let go half-way down the track.
     const TScrollBarLayout bar = grid->GetBarLayout(1);
     const TPoint thumb = Centre(bar.PartRect(spThumb));
     input.Drag(ScreenPointOf(grid, thumb), ScreenPointOf(grid, {thumb.X, (bar.Bar.Top + bar.Bar.Bottom) / 2}));
-    ASSERT_TRUE(WaitUntil([&] { return grid->GetTopRow() > 60; }, Patience)) << grid->GetTopRow();
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetTopRow() > 60; }, ScrollPatience)) << grid->GetTopRow();
     EXPECT_LT(grid->GetTopRow(), 140);
     EXPECT_EQ(grid->GetBarLayout(1).Position, grid->GetTopRow() - grid->GetFixedRows());
 }
