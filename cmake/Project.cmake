@@ -76,6 +76,11 @@ function(vd_unity_test_sources NAME)
   if(VD_UNITY_TESTS)
     set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                           UNITY_BUILD_BATCH_SIZE ${VD_UNITY_BATCH})
+    # A test fixture in a file's anonymous namespace is one unit's own also when the file is compiled as
+    # part of a batch; GCC takes the included file for a header and warns about every test built on it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${NAME} PRIVATE -Wno-subobject-linkage)
+    endif()
     foreach(FILE ${VD_UNITY_ALONE})
       set_source_files_properties(${PROJECT_SOURCE_DIR}/${FILE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
