@@ -78,6 +78,9 @@ TEST(MainWindowHelp, ContentsWithoutAHelpFileSaysSoAndAboutShowsTheBox)
     ASSERT_EQ(script.ModalForms().size(), 1u);
     EXPECT_EQ(script.ModalForms()[0], &about);
     FormAbout = nullptr;
+    // The main window's constructor read the settings into the shared state; later tests start without them.
+    DatabaseFolder.clear();
+    LanguageName.clear();
 }
 
 } // namespace
