@@ -162,7 +162,9 @@ void TFormAbout::ButtonOKClick(TObject*)
 
 void TFormAbout::LabelLinkClick(TObject*)
 {
-    OpenWebAddress(MakerWebAddress);
+    // A browser that cannot be started goes to the application's error message like any failed command.
+    if (!OpenWebAddress(MakerWebAddress))
+        throw Exception(AnsiString("The web address ") + MakerWebAddress + " could not be opened in a browser.");
 }
 
 int RunFormAbout()

@@ -27,7 +27,7 @@ public:
     // The texts of the active language and the version, read anew at every showing.
     void FormShow(TObject* sender);
     void ButtonOKClick(TObject* sender);
-    // Opens the maker's web address in the desktop's browser.
+    // Opens the maker's web address in the desktop's browser; raises Exception when no browser starts.
     void LabelLinkClick(TObject* sender);
 
     TImage* ImageAbout = nullptr;

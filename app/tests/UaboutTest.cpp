@@ -50,6 +50,16 @@ TEST(AboutBox, TheLinkOpensTheMakersAddressInTheBrowser)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], MakerWebAddress);
     EXPECT_EQ(about.LabelLink->GetCaption(), MakerWebAddress);
+
+    // A browser that cannot be started is told, not passed over in silence.
+    SetDocumentLauncher([](const AnsiString&) { return false; });
+    try {
+        about.LabelLink->Click();
+        ADD_FAILURE() << "a failed launch went unreported";
+    } catch (const Exception& error) {
+        EXPECT_NE(AnsiString(error.what()).find(MakerWebAddress), AnsiString::npos) << error.what();
+    }
+    SetDocumentLauncher(nullptr);
 }
 
 TEST(MainWindowHelp, ContentsWithoutAHelpFileSaysSoAndAboutShowsTheBox)
@@ -68,6 +78,9 @@ TEST(MainWindowHelp, ContentsWithoutAHelpFileSaysSoAndAboutShowsTheBox)
     ASSERT_EQ(script.ModalForms().size(), 1u);
     EXPECT_EQ(script.ModalForms()[0], &about);
     FormAbout = nullptr;
+    // The main window's constructor read the settings into the shared state; later tests start without them.
+    DatabaseFolder.clear();
+    LanguageName.clear();
 }
 
 } // namespace
