@@ -430,20 +430,8 @@ protected:
         return rows;
     }
 
-    // The rows a text report printed to a PDF file: a time and three numbers on a line.
-    std::vector<std::vector<AnsiString>> Printed(const fs::path& pdf)
-    {
-        const fs::path text = Folder / "report.txt";
-        EXPECT_EQ(std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
-        std::stringstream all;
-        all << std::ifstream(text).rdbuf();
-        const std::string content = all.str();
-        std::vector<std::vector<AnsiString>> rows;
-        const std::regex row(R"((\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+))");
-        for (std::sregex_iterator it(content.begin(), content.end(), row), end; it != end; ++it)
-            rows.push_back({(*it)[1].str(), (*it)[2].str(), (*it)[3].str(), (*it)[4].str()});
-        return rows;
-    }
+    // The rows a text report printed to a PDF file.
+    std::vector<std::vector<AnsiString>> Printed(const fs::path& pdf) { return PrintedRows(pdf, Folder / "report.txt"); }
 
     AnsiString PreviousDir;
     AnsiString PreviousHome;

@@ -111,19 +111,10 @@ protected:
         return rows;
     }
 
-    // The rows a text report printed: a time and three numbers on a line.
+    // The rows a text report printed.
     std::vector<std::vector<AnsiString>> Printed(const AnsiString& pdf)
     {
-        const AnsiString text = (Folder / "report.txt").string();
-        EXPECT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
-        std::stringstream all;
-        all << std::ifstream(text).rdbuf();
-        const std::string content = all.str();
-        std::vector<std::vector<AnsiString>> rows;
-        const std::regex row(R"((\d\d\D\d\d\D\d\d \d\d\D\d\d\D\d\d)\s+(-?[\d.]+)\s+(-?[\d.]+)\s+(-?[\d.]+))");
-        for (std::sregex_iterator it(content.begin(), content.end(), row), end; it != end; ++it)
-            rows.push_back({(*it)[1].str(), (*it)[2].str(), (*it)[3].str(), (*it)[4].str()});
-        return rows;
+        return PrintedRows(pdf.c_str(), Folder / "report.txt");
     }
 
     TMessageRecorder Messages;
