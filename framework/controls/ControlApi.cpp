@@ -292,6 +292,76 @@ int SetWindowRgn(HWND handle, HRGN region, BOOL redraw)
     return 1;
 }
 
+// --- layered windows ---
+
+BOOL SetLayeredWindowAttributes(HWND handle, COLORREF key, Byte alpha, DWORD flags)
+{
+    TWinControl* control = FindControl(handle);
+    if (!control || !control->Backend())
+        return FALSE;
+    TWindowBackend::TLayered layered;
+    layered.Keyed = (flags & LWA_COLORKEY) != 0;
+    layered.Key = key & 0xFFFFFF;
+    layered.Blended = (flags & LWA_ALPHA) != 0;
+    layered.Alpha = alpha;
+    layered.FromAttributes = true;
+    return control->Backend()->SetLayered(layered) ? TRUE : FALSE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND handle, COLORREF* key, Byte* alpha, DWORD* flags)
+{
+    TWinControl* control = FindControl(handle);
+    if (!control || !control->Backend() || !control->Backend()->Layered().FromAttributes)
+        return FALSE;
+    const TWindowBackend::TLayered& layered = control->Backend()->Layered();
+    if (key)
+        *key = layered.Key;
+    if (alpha)
+        *alpha = layered.Alpha;
+    if (flags)
+        *flags = (layered.Keyed ? LWA_COLORKEY : 0) | (layered.Blended ? LWA_ALPHA : 0);
+    return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND handle, HDC, const TPoint* position, const TSize* size, HDC source,
+                         const TPoint* sourcePoint, COLORREF key, const BLENDFUNCTION* blend, DWORD flags)
+{
+    TWinControl* control = FindControl(handle);
+    if (!control || !control->Backend() || control->Backend()->Layered().FromAttributes)
+        return FALSE;
+    if ((flags & ULW_ALPHA) && !blend)
+        return FALSE;
+    TWindowBackend::TLayered layered;
+    layered.Picture = true;
+    if (!(flags & ULW_OPAQUE)) {
+        layered.Keyed = (flags & ULW_COLORKEY) != 0;
+        layered.Key = key & 0xFFFFFF;
+        layered.Blended = (flags & ULW_ALPHA) != 0;
+        layered.Alpha = layered.Blended ? blend->SourceConstantAlpha : 255;
+    }
+    // Only a top-level window is layered; the window is left as it was otherwise.
+    if (!control->Backend()->SetLayered(layered))
+        return FALSE;
+    if (position || size) {
+        TRect window;
+        GetWindowRect(handle, &window);
+        const TPoint at = position ? *position : TPoint(window.Left, window.Top);
+        const TSize extent = size ? *size : TSize(window.Width(), window.Height());
+        control->SetBounds(at.X, at.Y, extent.cx, extent.cy);
+    }
+    if (source) {
+        TControlCanvas canvas;
+        canvas.SetControl(control);
+        const TPoint from = sourcePoint ? *sourcePoint : TPoint(0, 0);
+        TRect window;
+        GetWindowRect(handle, &window);
+        BitBlt(canvas.GetHandle(), 0, 0, window.Width(), window.Height(), source, from.X, from.Y, SRCCOPY);
+        canvas.SetControl(nullptr);
+        control->Backend()->Flush();
+    }
+    return TRUE;
+}
+
 // --- focus and capture ---
 
 TWinControl* ControlsInternal::FocusedWindow() { return State().Focused; }

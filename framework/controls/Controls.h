@@ -779,6 +779,32 @@ BOOL UpdateWindow(HWND handle);
 BOOL ClientToScreen(HWND handle, TPoint* point);
 BOOL ScreenToClient(HWND handle, TPoint* point);
 int SetWindowRgn(HWND handle, HRGN region, BOOL redraw);
+// Layered windows. A top-level window takes a constant opacity (LWA_ALPHA: 0 invisible .. 255 opaque; the
+// window system shows it where the desktop composites) and a colour key (LWA_COLORKEY: pixels of that
+// colour are left out of the window, neither shown nor hit). Any top-level window can be layered; a child
+// window cannot (FALSE). GetLayeredWindowAttributes is FALSE for a window whose attributes were never set.
+constexpr DWORD LWA_COLORKEY = 0x1;
+constexpr DWORD LWA_ALPHA = 0x2;
+constexpr DWORD ULW_COLORKEY = 0x1;
+constexpr DWORD ULW_ALPHA = 0x2;
+constexpr DWORD ULW_OPAQUE = 0x4;
+constexpr Byte AC_SRC_OVER = 0;
+constexpr Byte AC_SRC_ALPHA = 1;
+struct BLENDFUNCTION {
+    Byte BlendOp;
+    Byte BlendFlags;
+    Byte SourceConstantAlpha;
+    Byte AlphaFormat;
+};
+BOOL SetLayeredWindowAttributes(HWND handle, COLORREF key, Byte alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND handle, COLORREF* key, Byte* alpha, DWORD* flags);
+// Moves (position, screen coordinates), sizes and fills a layered top-level window at once: the source
+// context's pixels from sourcePoint become the window's picture (from then on the window shows what
+// these calls give it instead of painting itself, until SetLayeredWindowAttributes), and ULW_ALPHA takes the blend's constant alpha (a per-pixel source alpha counts as opaque), ULW_COLORKEY
+// the key, ULW_OPAQUE neither. FALSE for a child window, a window whose attributes were set with
+// SetLayeredWindowAttributes (the two ways exclude each other), and ULW_ALPHA without a blend.
+BOOL UpdateLayeredWindow(HWND handle, HDC destination, const TPoint* position, const TSize* size, HDC source,
+                         const TPoint* sourcePoint, COLORREF key, const BLENDFUNCTION* blend, DWORD flags);
 HWND GetFocus();
 HWND SetFocus(HWND handle);
 HWND GetCapture();

@@ -266,6 +266,11 @@ void TRealInput::RequestClose(unsigned long window) { XInputLink::RequestClose(F
 
 unsigned long TRealInput::FocusedWindow() { return XInputLink::FocusedTopLevel(FImpl->Link); }
 
+bool TRealInput::CardinalProperty(unsigned long window, const AnsiString& name, unsigned long& value)
+{
+    return XInputLink::CardinalProperty(FImpl->Link, window, name, value);
+}
+
 void TRealInput::Sync() { XInputLink::Sync(FImpl->Link); }
 
 // --- positions and waiting ---

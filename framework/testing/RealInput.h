@@ -81,6 +81,8 @@ public:
     void RequestClose(unsigned long window);
     // The top-level window that holds the keyboard focus (0 when none does).
     unsigned long FocusedWindow();
+    // A 32-bit number property of a window (e.g. "_NET_WM_WINDOW_OPACITY"); false when the window has none.
+    bool CardinalProperty(unsigned long window, const AnsiString& name, unsigned long& value);
     // Waits (handling nothing of this process) until the display has handled every request sent.
     void Sync();
 

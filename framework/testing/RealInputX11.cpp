@@ -131,6 +131,26 @@ unsigned long FocusedTopLevel(void* link)
     }
 }
 
+bool CardinalProperty(void* link, unsigned long window, const std::string& name, unsigned long& value)
+{
+    ::Display* x = X(link);
+    const Atom atom = XInternAtom(x, name.c_str(), True);
+    if (atom == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success)
+        return false;
+    const bool found = data && type == XA_CARDINAL && format == 32 && count == 1;
+    if (found)
+        value = *reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul;
+    if (data)
+        XFree(data);
+    return found;
+}
+
 void Sync(void* link) { XSync(X(link), False); }
 void Flush(void* link) { XFlush(X(link)); }
 

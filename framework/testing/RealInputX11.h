@@ -24,6 +24,8 @@ std::vector<TWindowInfo> MappedTopLevels(void* link);
 void RequestClose(void* link, unsigned long window);
 // The top-level window that holds the keyboard focus; 0 when none does.
 unsigned long FocusedTopLevel(void* link);
+// A 32-bit (CARDINAL) property of a window, e.g. "_NET_WM_WINDOW_OPACITY"; false when it has none.
+bool CardinalProperty(void* link, unsigned long window, const std::string& name, unsigned long& value);
 void Sync(void* link);
 void Flush(void* link);
 

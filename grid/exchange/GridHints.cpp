@@ -374,6 +374,22 @@ void TVedIvuzedOvuv::ModifiedChanged(TObject*) { RepaintCol(0); }
 
 // ---- the balloon ----
 
+namespace {
+
+// A see-through balloon: the window takes a constant alpha. The picture update after it is refused for a
+// window whose attributes were set, so only the constant alpha counts.
+void MakeLayered(HWND window, Byte alpha)
+{
+    DynaLink_SetLayeredWindowAttributes(window, 0, alpha, LWA_ALPHA);
+    const TPoint position(0, 0);
+    const TSize size(100, 100);
+    const TPoint source(0, 0);
+    const BLENDFUNCTION blend{};
+    DynaLink_UpdateLayeredWindow(window, 0, &position, &size, 0, &source, 0, &blend, ULW_ALPHA);
+}
+
+} // namespace
+
 void TVedIvuzedOvuv::BalloonChange(TObject*)
 {
     if (ComponentState().Contains(csLoading))
@@ -396,8 +412,10 @@ void TVedIvuzedOvuv::BalloonInit()
         FBalloonWindow->ReshowDelay = FBalloon->GetReshowDelay();
     if (FBalloon->GetAutoHideDelay() != -1)
         FBalloonWindow->AutoPopDelay = FBalloon->GetAutoHideDelay();
-    if (FBalloon->GetTransparency() != 0)
+    if (FBalloon->GetTransparency() != 0) {
         FBalloonWindow->Alpha = static_cast<Byte>(255 - FBalloon->GetTransparency());
+        MakeLayered(FToolTipHandle, FBalloonWindow->Alpha);
+    }
     FBalloonWindow->SetColor(FBalloon->GetBackgroundColor() != clNone ? FBalloon->GetBackgroundColor() : clInfoBk);
     FBalloonWindow->GetFont()->SetColor(FBalloon->GetTextColor() != clNone ? FBalloon->GetTextColor() : clInfoText);
     // The text is the grid's to give each time the balloon shows, for the cell under the pointer.

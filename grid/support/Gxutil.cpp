@@ -2,6 +2,7 @@
 // The filter-expression matcher is in GxutilFilter.cpp.
 #include "grid/support/Gxutil.h"
 
+#include "framework/controls/Controls.h"
 #include "framework/core/Classes.h"
 #include "framework/core/TextCodec.h"
 
@@ -630,10 +631,15 @@ void MakeFragment(AnsiString& text)
            fragment + Closing;
 }
 
-bool DynaLink_UpdateLayeredWindow(HWND, HANDLE, const TPoint*, const TSize*, HANDLE, const TPoint*, Cardinal,
-                                  const void*, DWORD)
+bool DynaLink_UpdateLayeredWindow(HWND window, HANDLE destinationDC, const TPoint* position, const TSize* size,
+                                  HANDLE sourceDC, const TPoint* sourcePoint, Cardinal colorKey, const void* blend,
+                                  DWORD flags)
 {
-    return true;
+    return UpdateLayeredWindow(window, destinationDC, position, size, sourceDC, sourcePoint, colorKey,
+                               static_cast<const BLENDFUNCTION*>(blend), flags) != FALSE;
 }
 
-bool DynaLink_SetLayeredWindowAttributes(HWND, Cardinal, Byte, DWORD) { return true; }
+bool DynaLink_SetLayeredWindowAttributes(HWND window, Cardinal colorKey, Byte alpha, DWORD flags)
+{
+    return SetLayeredWindowAttributes(window, colorKey, alpha, flags) != FALSE;
+}

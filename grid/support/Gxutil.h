@@ -121,8 +121,8 @@ AnsiString HTMLColor(Cardinal color);
 // The clipboard HTML format around a fragment. The fragment is taken in the active code page and
 // written as UTF-8, which the header declares; every offset counts UTF-8 bytes.
 void MakeFragment(AnsiString& text);
-// Layered windows need a compositing desktop service the platform does not offer, so the calls
-// report "function missing" (true), which callers treat as "nothing to do".
+// Layered windows (the framework's SetLayeredWindowAttributes and UpdateLayeredWindow): their results.
+// blend points to a BLENDFUNCTION.
 bool DynaLink_UpdateLayeredWindow(HWND window, HANDLE destinationDC, const TPoint* position, const TSize* size,
                                   HANDLE sourceDC, const TPoint* sourcePoint, Cardinal colorKey,
                                   const void* blend, DWORD flags);

@@ -39,6 +39,8 @@ void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
 
 void TWindowBackend::SetTopLevelFlags(DWORD, DWORD, bool, bool) {}
 
+bool TWindowBackend::SetLayered(const TLayered&) { return false; }
+
 void TWindowBackend::SetMinimized(bool minimized)
 {
     QWidget* widget = Widget();
@@ -381,6 +383,10 @@ public:
                 masked = true;
             }
         }
+        if (FHasKeyMask) {
+            mask = masked ? mask.intersected(FKeyShown) : FKeyShown;
+            masked = true;
+        }
         if (!masked) {
             FWidget->clearMask();
             return;
@@ -389,6 +395,54 @@ public:
         if (mask.isEmpty())
             mask = QRegion(FWidget->width(), FWidget->height(), 1, 1);
         FWidget->setMask(mask);
+    }
+
+    bool SetLayered(const TLayered& layered) override
+    {
+        if (!FWidget || !TopLevel())
+            return false;
+        const bool painted = FLayered.Picture && !layered.Picture;
+        FLayered = layered;
+        if (painted)
+            Invalidate(nullptr);
+        // The window system applies the opacity (a compositing desktop shows it; without one the window
+        // stays opaque, as every window there is).
+        FWidget->setWindowOpacity(layered.Blended ? layered.Alpha / 255.0 : 1.0);
+        UpdateKeyMask();
+        return true;
+    }
+
+    // The colour key cuts the key-coloured pixels of what the window last drew out of its region.
+    void UpdateKeyMask()
+    {
+        if (!FWidget)
+            return;
+        QRegion shown;
+        const bool keyed = FLayered.Keyed && !FNative && !FBuffer.isNull();
+        if (keyed) {
+            const COLORREF key = FLayered.Key;
+            const QRgb rgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+            const QImage drawn = FBuffer.convertToFormat(QImage::Format_RGB32);
+            const int width = std::min(drawn.width(), FWidget->width());
+            const int height = std::min(drawn.height(), FWidget->height());
+            for (int y = 0; y < height; ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                for (int x = 0; x < width;) {
+                    while (x < width && (line[x] & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                        ++x;
+                    const int start = x;
+                    while (x < width && (line[x] & 0xFFFFFF) != (rgb & 0xFFFFFF))
+                        ++x;
+                    if (x > start)
+                        shown += QRect(start, y, x - start, 1);
+                }
+            }
+        }
+        if (keyed == FHasKeyMask && shown == FKeyShown)
+            return;
+        FHasKeyMask = keyed;
+        FKeyShown = shown;
+        ApplyMask();
     }
 
     void SetClientArea(const TRect* rect) override
@@ -523,6 +577,10 @@ public:
         if (FRendering)
             return;   // invalidated while painting: drawn the next time
         EnsureBuffer();
+        if (FLayered.Picture) {
+            FDirty = QRegion();
+            return;
+        }
         const QRegion dirty = FDirty.intersected(QRect(0, 0, FBuffer.width(), FBuffer.height()));
         if (dirty.isEmpty())
             return;
@@ -567,6 +625,8 @@ public:
         RenderDirty();
         QPainter painter(FWidget);
         painter.drawImage(event->rect(), FBuffer, event->rect());
+        if (FLayered.Keyed)
+            UpdateKeyMask();
     }
 
     bool Filter(QEvent* event);
@@ -599,6 +659,8 @@ public:
     bool FSettingScroll = false;
     QRegion FRegion;
     bool FHasRegion = false;
+    QRegion FKeyShown;
+    bool FHasKeyMask = false;
     bool FNative;
     TEventBridge FBridge;
     QImage FBuffer;

@@ -64,8 +64,26 @@ public:
     virtual void SetClientScrollBars(const TClientScrollBar& horz, const TClientScrollBar& vert, int thickness,
                                      std::function<void(bool vertical, int position)> scrolled);
     virtual void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal);
+    // A layered top-level window: a constant opacity (alpha 0 invisible .. 255 opaque) and, when keyed, a
+    // colour whose pixels are left out of the window (neither shown nor hit). False for a child window,
+    // which stays as it is.
+    struct TLayered {
+        bool Keyed = false;
+        COLORREF Key = 0;
+        bool Blended = false;
+        Byte Alpha = 255;
+        // Set with SetLayeredWindowAttributes (else by UpdateLayeredWindow, or never).
+        bool FromAttributes = false;
+        // The window shows the picture UpdateLayeredWindow gave it and no longer paints itself.
+        bool Picture = false;
+    };
+    virtual bool SetLayered(const TLayered& layered);
+    const TLayered& Layered() const { return FLayered; }
     // A top-level window shown minimised, or shown normally again when it is minimised.
     void SetMinimized(bool minimized);
+
+protected:
+    TLayered FLayered;
 
 private:
     TWinControl* FControl;

@@ -201,6 +201,35 @@ TEST(Paint, WindowRegionClipsThePictureAndTheHitTest)
     EXPECT_EQ(form.ControlAtPos(Point(40, 40), false, true), nullptr);
 }
 
+TEST(Paint, OnlyATopLevelWindowIsLayeredAndItsAttributesReadBack)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    auto* child = new TPanel(&form);
+    child->SetParent(&form);
+    child->SetBounds(0, 0, 50, 50);
+    const HWND handle = form.GetHandle();
+    COLORREF key = 0;
+    Byte alpha = 0;
+    DWORD flags = 0;
+    EXPECT_FALSE(GetLayeredWindowAttributes(handle, &key, &alpha, &flags)) << "never set";
+    EXPECT_FALSE(SetLayeredWindowAttributes(child->GetHandle(), 0, 100, LWA_ALPHA)) << "a child window";
+    EXPECT_FALSE(SetLayeredWindowAttributes(0, 0, 100, LWA_ALPHA));
+
+    ASSERT_TRUE(SetLayeredWindowAttributes(handle, RGB(1, 2, 3), 77, LWA_ALPHA | LWA_COLORKEY));
+    ASSERT_TRUE(GetLayeredWindowAttributes(handle, &key, &alpha, &flags));
+    EXPECT_EQ(key, RGB(1, 2, 3));
+    EXPECT_EQ(alpha, 77);
+    EXPECT_EQ(flags, LWA_ALPHA | LWA_COLORKEY);
+    EXPECT_FALSE(UpdateLayeredWindow(handle, 0, nullptr, nullptr, 0, nullptr, 0, nullptr, ULW_OPAQUE));
+
+    TForm other(nullptr);
+    other.SetBounds(0, 0, 40, 40);
+    EXPECT_FALSE(UpdateLayeredWindow(other.GetHandle(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr, ULW_ALPHA))
+        << "no blend for the alpha";
+    EXPECT_TRUE(UpdateLayeredWindow(other.GetHandle(), 0, nullptr, nullptr, 0, nullptr, 0, nullptr, ULW_OPAQUE));
+}
+
 TEST(Paint, RenderToPngWritesAFileAndReportsAnUnwritablePath)
 {
     TForm form(nullptr);

@@ -183,6 +183,12 @@ TEST(GridHints, BalloonDelaysAndTransparencyReachTheWindow)
     EXPECT_EQ(window->ReshowDelay, -1);    // -1 leaves the platform's own
     EXPECT_EQ(window->AutoPopDelay, -1);
     EXPECT_EQ(window->Alpha, 200);
+    // The window itself is see-through by that much.
+    Byte alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(window->GetHandle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 200);
+    EXPECT_EQ(flags, LWA_ALPHA);
 }
 
 TEST(GridHints, ABalloonAsksTheGridForItsCellsTextEachTimeItShows)
