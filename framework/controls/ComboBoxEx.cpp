@@ -1,7 +1,9 @@
 // The extended combo box: its items carry images and indents, and its list draws them.
 #include "framework/controls/ComboBoxEx.h"
 
+#include "framework/controls/qt/StdBackends.h"
 #include "framework/core/TextCodec.h"
+#include "framework/graphics/qt/CanvasBackend.h"
 
 #include <algorithm>
 
@@ -89,7 +91,65 @@ void TComboBoxEx::ItemsExChanged()
     PushItems();
     if (FItemIndex >= 0)
         SetTextQuietly(FEntries[static_cast<size_t>(FItemIndex)].Text);
+    FFaceView = nullptr;   // an item's images may have changed
+    UpdateFace();
     Invalidate();
+}
+
+void TComboBoxEx::Dispatch(TMessage& message)
+{
+    TCustomComboBox::Dispatch(message);
+    // Whatever changed the selection (a message, a key, the list, a new window) came through here.
+    UpdateFace();
+}
+
+void TComboBoxEx::CreateWindowHandle(const TCreateParams& params)
+{
+    TCustomComboBox::CreateWindowHandle(params);
+    FFaceView = nullptr;   // a new window shows nothing yet
+    UpdateFace();
+}
+
+void TComboBoxEx::UpdateFace()
+{
+    TNativeView* view = NativeView();
+    int image = -1;
+    int overlay = -1;
+    const int index = GetItemIndex();
+    if (view && FImages && index >= 0 && index < FItemsEx->GetCount()) {
+        const TComboExItem* item = FItemsEx->GetItem(index);
+        image = item->GetSelectedImageIndex() >= 0 ? item->GetSelectedImageIndex() : item->GetImageIndex();
+        if (image >= FImages->GetCount())
+            image = -1;
+        overlay = item->GetOverlayImageIndex() >= 0 ? FImages->GetOverlayImage(item->GetOverlayImageIndex()) : -1;
+        if (overlay >= FImages->GetCount())
+            overlay = -1;
+    }
+    const bool enabled = GetEnabled();
+    if (view == FFaceView && image == FFaceImage && overlay == FFaceOverlay && FImages == FFaceImages &&
+        enabled == FFaceEnabled)
+        return;
+    FFaceView = view;
+    FFaceImage = image;
+    FFaceOverlay = overlay;
+    FFaceImages = FImages;
+    FFaceEnabled = enabled;
+    if (!view)
+        return;
+    if (image < 0 && overlay < 0) {
+        view->ShowFacePicture(QImage());
+        return;
+    }
+    TBitmap picture;
+    picture.SetWidth(FImages->GetWidth());
+    picture.SetHeight(FImages->GetHeight());
+    picture.GetCanvas()->GetBrush()->SetColor(GetColor());
+    picture.GetCanvas()->FillRect(Rect(0, 0, picture.GetWidth(), picture.GetHeight()));
+    if (image >= 0)
+        FImages->Draw(picture.GetCanvas(), 0, 0, image, enabled);
+    if (overlay >= 0)
+        FImages->Draw(picture.GetCanvas(), 0, 0, overlay, enabled);
+    view->ShowFacePicture(BitmapToImage(picture));
 }
 
 void TComboBoxEx::SetImages(TCustomImageList* value)
@@ -105,6 +165,7 @@ void TComboBoxEx::SetImages(TCustomImageList* value)
         if (GetItemHeight() < FImages->GetHeight() + 2)
             SetItemHeight(FImages->GetHeight() + 2);
     }
+    UpdateFace();
     Invalidate();
 }
 
@@ -119,8 +180,11 @@ void TComboBoxEx::SetStyle(TComboBoxExStyle value)
 void TComboBoxEx::Notification(TComponent* component, TOperation operation)
 {
     TCustomComboBox::Notification(component, operation);
-    if (operation == opRemove && component == FImages)
+    if (operation == opRemove && component == FImages) {
         FImages = nullptr;
+        FFaceImages = nullptr;
+        UpdateFace();
+    }
 }
 
 void TComboBoxEx::DrawItem(int index, TRect rect, TOwnerDrawState state)

@@ -1,5 +1,6 @@
 // The extended combo box: items with an image (another while selected, and an overlay) and an indent,
-// drawn in its list at their indent with the image before the text.
+// drawn in its list at their indent with the image before the text. Its edit part shows the selected
+// item's image (with its overlay) before the text.
 #pragma once
 
 #include "framework/controls/ActnList.h"
@@ -91,8 +92,18 @@ protected:
     std::unique_ptr<TControlActionLink> CreateActionLink() override;
     // The captions go to the combo's items; the selection stays on its index where it still exists.
     void ItemsExChanged();
+    void Dispatch(TMessage& message) override;
+    void CreateWindowHandle(const TCreateParams& params) override;
 
 private:
+    // Shows the selected item's image in the edit part when it differs from what is shown.
+    void UpdateFace();
+    TNativeView* FFaceView = nullptr;
+    int FFaceImage = -1;
+    int FFaceOverlay = -1;
+    TCustomImageList* FFaceImages = nullptr;
+    bool FFaceEnabled = true;
+
     std::unique_ptr<TComboExItems> FItemsEx;
     TCustomImageList* FImages = nullptr;
     TComboBoxExStyle FStyleEx = csExDropDown;

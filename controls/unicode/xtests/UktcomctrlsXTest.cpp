@@ -188,9 +188,18 @@ TEST_F(UktListOnScreen, AClickPicksAnIndentedItemOfAnExtendedComboBox)
     combo->SetParent(Form.get());
     combo->SetBounds(260, 130, 200, 24);
     combo->SetStyle(csExDropDownList);
-    combo->ItemsEx()->AddItem(u"Пећ 1", -1);
-    combo->ItemsEx()->AddItem(u"Комора 1", -1, -1, -1, 1);
-    combo->ItemsEx()->AddItem(u"Комора 2", -1, -1, -1, 1);
+    TBitmap strip;
+    strip.SetSize(32, 16);
+    strip.GetCanvas()->GetBrush()->SetColor(clRed);
+    strip.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    strip.GetCanvas()->GetBrush()->SetColor(clBlue);
+    strip.GetCanvas()->FillRect(Rect(16, 0, 32, 16));
+    auto* images = new TImageList(Form.get());
+    images->AddMasked(&strip, clFuchsia);
+    combo->SetImages(images);
+    combo->ItemsEx()->AddItem(u"Пећ 1", 0);
+    combo->ItemsEx()->AddItem(u"Комора 1", 0, -1, -1, 1);
+    combo->ItemsEx()->AddItem(u"Комора 2", 1, -1, -1, 1);
     Input->Click(ScreenPointOf(combo, {combo->GetWidth() - 8, combo->GetHeight() / 2}));
     ASSERT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); }, 20000));
     TCustomListBox* list = combo->GetDropDownList();
@@ -201,4 +210,9 @@ TEST_F(UktListOnScreen, AClickPicksAnIndentedItemOfAnExtendedComboBox)
     ASSERT_TRUE(WaitUntil([&] { return !combo->GetDroppedDown(); }, 20000));
     EXPECT_EQ(combo->GetItemIndex(), 2);
     EXPECT_EQ(combo->GetWideText(), u"Комора 2");
+    // The closed box shows the picked item's image before its text.
+    const std::unique_ptr<TBitmap> shot = GrabFromScreen(Form.get());
+    const TRect insets = Form->GetNonClientInsets();
+    EXPECT_EQ(PixelOf(shot.get(), insets.Left + combo->GetLeft() + 10, insets.Top + combo->GetTop() + combo->GetHeight() / 2),
+              ColorToRGB(clBlue));
 }

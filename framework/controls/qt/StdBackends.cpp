@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -273,7 +275,21 @@ public:
 
 class TComboView : public TNativeView {
 public:
-    TComboView(QLineEdit* edit, QToolButton* button) : FEdit(edit), FButton(button) {}
+    TComboView(QLabel* face, QLineEdit* edit, QToolButton* button) : FFace(face), FEdit(edit), FButton(button) {}
+    void ShowFacePicture(const QImage& picture) override
+    {
+        if (picture.isNull()) {
+            FFace->clear();
+            FFace->hide();
+        } else {
+            FFace->setPixmap(QPixmap::fromImage(picture));
+            FFace->setFixedWidth(picture.width() + 4);
+            FFace->show();
+        }
+        // Laid out now, not when the event loop next runs, so the window shows it at once.
+        if (QLayout* layout = FFace->parentWidget()->layout())
+            layout->activate();
+    }
     void ShowText(const WideString& text) override
     {
         if (FEdit->text() != ToQt(text))
@@ -295,6 +311,7 @@ public:
     }
 
 private:
+    QLabel* FFace;
     QLineEdit* FEdit;
     QToolButton* FButton;
 };
@@ -529,10 +546,18 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
         button->setArrowType(Qt::DownArrow);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The picture of the selected item (an extended combo box), on the edit's own background.
+        auto* face = new QLabel(box);
+        face->setAlignment(Qt::AlignCenter);
+        face->setAutoFillBackground(true);
+        face->setBackgroundRole(QPalette::Base);
+        face->setAttribute(Qt::WA_TransparentForMouseEvents);
+        face->hide();
+        layout->addWidget(face, 0);
         layout->addWidget(edit, 1);
         layout->addWidget(button, 0);
         widget = box;
-        nativeView = std::make_unique<TComboView>(edit, button);
+        nativeView = std::make_unique<TComboView>(face, edit, button);
         break;
     }
     case nkListBox: {

@@ -56,6 +56,8 @@ public:
     virtual void ShowRange(int /*min*/, int /*max*/, int /*position*/, int /*page*/) {}
     // The attributes of the text shown last (a rich edit); runs and paragraphs cover the whole text.
     virtual void ShowFormats(const std::vector<TNativeTextRun>&, const std::vector<TNativeParagraph>&) {}
+    // A picture shown before the text of a combo box's edit part (a null image: none).
+    virtual void ShowFacePicture(const QImage&) {}
     // The text the widget displays (tests and the Unicode kit's checks read it).
     virtual WideString ShownText() const { return {}; }
     // Character index under a client point of an edit; -1 when the kind has no text.

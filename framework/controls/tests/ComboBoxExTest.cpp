@@ -96,3 +96,32 @@ TEST_F(ComboBoxEx, TheListDrawsImagesAtTheIndentWithTheSelectedImageAndOverlays)
     EXPECT_EQ(imageColour(2, 1), ColorToRGB(clBlue));
     EXPECT_EQ(imageColour(2, 1, 2, -6), ColorToRGB(clYellow)) << "the overlay's corner";
 }
+
+TEST_F(ComboBoxEx, TheEditPartShowsTheSelectedItemsImageBeforeItsText)
+{
+    Combo->ItemsEx()->AddItem(u"Пећ 1", 0);
+    Combo->ItemsEx()->AddItem(u"Комора A", 1, 2, -1, 2);
+    Combo->ItemsEx()->AddItem(u"Комора B", 1, -1, 0, 1);
+    Combo->ItemsEx()->AddItem(u"Без слике", -1);
+    auto faceColour = [&](int dx = 0, int dy = 0) {
+        const auto image = RenderToImage(Form.get());
+        return PixelOf(image.get(), Combo->GetLeft() + 10 + dx, Combo->GetTop() + Combo->GetHeight() / 2 + dy);
+    };
+    Combo->SetItemIndex(0);
+    EXPECT_NE(faceColour(), ColorToRGB(clRed)) << "no image list, no picture";
+    Combo->SetImages(Images);
+    EXPECT_EQ(faceColour(), ColorToRGB(clRed));
+    Combo->SetItemIndex(1);
+    EXPECT_EQ(faceColour(), ColorToRGB(clLime)) << "the selected image, without the indent";
+    Combo->SetItemIndex(2);
+    EXPECT_EQ(faceColour(), ColorToRGB(clBlue));
+    EXPECT_EQ(faceColour(-6, -6), ColorToRGB(clYellow)) << "the overlay's corner";
+    Combo->ItemsEx()->GetItem(2)->SetImageIndex(0);
+    EXPECT_EQ(faceColour(), ColorToRGB(clRed)) << "a changed item shows at once";
+    Combo->SetItemIndex(3);
+    EXPECT_EQ(faceColour(-8), ColorToRGB(clWindow)) << "an item without an image shows its text only";
+    Combo->SetItemIndex(0);
+    delete Images;
+    Images = nullptr;
+    EXPECT_NE(faceColour(), ColorToRGB(clRed)) << "the image list is gone";
+}
