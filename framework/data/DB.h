@@ -370,7 +370,7 @@ public:
 
 protected:
     TObjectField(TComponent* owner, TFieldType dataType);
-    // The members' widths with room for the separators.
+    // The members' widths with room for the separators, at most 40 characters.
     int DefaultDisplayWidth() const override;
 
 private:

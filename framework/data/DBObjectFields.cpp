@@ -43,7 +43,7 @@ int TObjectField::DefaultDisplayWidth() const
     int width = 2;
     for (TField* member : FFields->FList)
         width += member->GetDisplayWidth() + 2;
-    return width;
+    return std::min(width, 40);
 }
 
 TDbValue TObjectField::ComposedValue() const
