@@ -749,6 +749,9 @@ void TDataSet::SetFieldValue(TField* field, const TDbValue& value)
     FEditRecord.Calculated = false;
     FModified = true;
     DataEvent(deFieldChange, field);
+    // An object field's value is made of its members': it changed with them.
+    for (TObjectField* parent = field->FParentField; parent != nullptr; parent = parent->FParentField)
+        DataEvent(deFieldChange, parent);
     if (field->OnChange)
         field->OnChange(field);
 }

@@ -115,14 +115,30 @@ TEST_F(ObjectFieldTest, ObjectViewGroupsPathNamedColumnsIntoStructuresAndArrays)
     EXPECT_EQ(readings->GetAsString(), "[, 7]");
     Sites->First();
 
-    // The members are written and posted like any field; the object field itself takes no value.
+    // The members are written and posted like any field; the object field itself takes no value. A
+    // member's change is a change of the object fields it is in.
+    std::vector<TField*> changed;
+    Source->OnDataChange = [&](TObject*, TField* field) { changed.push_back(field); };
     Sites->Edit();
     EXPECT_THROW(address->SetAsString("(elsewhere)"), EDatabaseError);
+    changed.clear();
+    lat->SetAsFloat(46.25);
+    EXPECT_EQ(changed, (std::vector<TField*>{lat, geo, address}));
     Sites->FieldByName("Address.City")->SetAsString("Novi Sad");
     Sites->FieldByName("Readings[0]")->SetAsInteger(13);
     Sites->Post();
     EXPECT_EQ(Scalar("SELECT City || '/' || R0 FROM Site WHERE ID = 1").AsString(), "Novi Sad/13");
-    EXPECT_EQ(address->GetFields()->GetField(0)->GetAsString(), "Novi Sad");
+    EXPECT_EQ(address->GetDisplayText(), "(Novi Sad, Main street 4, (46.25, 19.25))");
+    Source->OnDataChange = nullptr;
+
+    // A new record's defaults and the required check reach the members.
+    Sites->FieldByName("Address.Street")->SetRequired(true);
+    Sites->FieldByName("Readings[0]")->SetDefaultExpression("5");
+    Sites->Append();
+    EXPECT_EQ(Sites->FieldByName("Readings[0]")->GetAsInteger(), 5);
+    Sites->FieldByName("Name")->SetAsString("East yard");
+    EXPECT_THROW(Sites->Post(), EDatabaseError);
+    Sites->Cancel();
 
     // Closing frees the fields made for the columns, members too; opening again makes them anew.
     Sites->Close();
