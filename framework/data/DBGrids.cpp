@@ -516,20 +516,7 @@ TRect TCustomDBGrid::TitleButtonRect(TColumn* masterCol, const TRect& titleRect)
     return TRect(titleRect.Right - DBGridTitleButtonWidth, titleRect.Top, titleRect.Right, titleRect.Bottom);
 }
 
-TColumn* TCustomDBGrid::TitleAt(int x, int y) const
-{
-    const TGridCoord raw = TCustomGrid::MouseCoord(x, y);
-    if (raw.X < GetFixedCols() || raw.Y < 0 || raw.Y >= GetFixedRows() || !FOptions.Contains(dgTitles))
-        return nullptr;
-    const int index = RawToDataColumn(raw.X);
-    if (index < 0)
-        return nullptr;
-    TColumn* master = nullptr;
-    CalcTitleRect(GetColumns()->GetColumn(index), raw.Y, master);
-    return master;
-}
-
-TColumn* TCustomDBGrid::TitleButtonAt(int x, int y) const
+TColumn* TCustomDBGrid::TitleAt(int x, int y, TRect* titleRect) const
 {
     const TGridCoord raw = TCustomGrid::MouseCoord(x, y);
     if (raw.X < GetFixedCols() || raw.Y < 0 || raw.Y >= GetFixedRows() || !FOptions.Contains(dgTitles))
@@ -539,6 +526,15 @@ TColumn* TCustomDBGrid::TitleButtonAt(int x, int y) const
         return nullptr;
     TColumn* master = nullptr;
     const TRect title = CalcTitleRect(GetColumns()->GetColumn(index), raw.Y, master);
+    if (titleRect != nullptr)
+        *titleRect = title;
+    return master;
+}
+
+TColumn* TCustomDBGrid::TitleButtonAt(int x, int y) const
+{
+    TRect title;
+    TColumn* master = TitleAt(x, y, &title);
     const TRect button = TitleButtonRect(master, title);
     return x >= button.Left && x < button.Right && y >= button.Top && y < button.Bottom ? master : nullptr;
 }
@@ -554,9 +550,14 @@ void TCustomDBGrid::ExpandColumn(TColumn* column, bool expand)
     column->FExpanded = expand;
     if (expand) {
         columns->InsertMemberColumns(column);
-        if (selected == column && column->GetIndex() + 1 < columns->Count() &&
-            columns->GetColumn(column->GetIndex() + 1)->IsUnder(column))
-            selected = columns->GetColumn(column->GetIndex() + 1);
+        // Without a visible member the column stays as it is (it would leave nothing to show).
+        const int next = column->GetIndex() + 1;
+        if (next >= columns->Count() || !columns->GetColumn(next)->IsUnder(column)) {
+            column->FExpanded = false;
+            return;
+        }
+        if (selected == column)
+            selected = columns->GetColumn(next);
     } else {
         if (selected != nullptr && selected != column && selected->IsUnder(column))
             selected = column;

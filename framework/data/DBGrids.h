@@ -343,8 +343,8 @@ private:
     void DrawTitle(int ACol, int ARow, const TRect& cell);
     // The expandable column whose button lies under a client point (nullptr when none).
     TColumn* TitleButtonAt(int x, int y) const;
-    // The column whose title lies under a client point (nullptr when none).
-    TColumn* TitleAt(int x, int y) const;
+    // The column whose title lies under a client point (nullptr when none), and that title's rectangle.
+    TColumn* TitleAt(int x, int y, TRect* titleRect = nullptr) const;
 
     mutable std::unique_ptr<TGridDataLink> FDataLink;
     mutable std::unique_ptr<TDBGridColumns> FColumns;

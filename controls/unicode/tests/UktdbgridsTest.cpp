@@ -346,9 +346,11 @@ TEST_F(UktGridTest, AChangeOfAnotherFieldLeavesTheOpenEditorAlone)
 // expanded, where the title then spans the member columns.
 TEST_F(UktGridTest, AnObjectColumnsTitleHasTheExpandButtonBesideItsWideCaption)
 {
+    TAnsiCodePageScope codePage(1252);
     auto* loads = new TADOQuery(Form.get());
     loads->SetConnection(Connection.get());
-    loads->GetSQL()->SetText("SELECT KilnID, Name AS \"Load.Name\", Wood AS \"Load.Wood\" FROM Kiln ORDER BY KilnID");
+    loads->GetSQL()->SetText("SELECT KilnID, Title AS \"Load.Kind\", Wood AS \"Load.Wood\" FROM Kiln "
+                             "JOIN Kind ON Kind.KindID = Kiln.KindID ORDER BY KilnID");
     loads->SetObjectView(true);
     auto* source = new TDataSource(Form.get());
     source->SetDataSet(loads);
@@ -363,6 +365,9 @@ TEST_F(UktGridTest, AnObjectColumnsTitleHasTheExpandButtonBesideItsWideCaption)
     TUktColumn* load = Grid->GetColumns()->GetColumn(1);
     ASSERT_TRUE(load->GetExpandable());
     load->SetWidth(90);
+    // The collapsed column shows its members' texts, every character kept.
+    EXPECT_EQ(GetWideDisplayText(load->GetField()), u"(Сушење, bukva)");
+    EXPECT_EQ(GetWideText(load->GetField()), u"(Сушење, bukva)");
 
     const TRect border = Grid->GetNonClientInsets();
     // The painted title: the columns that hold red (caption) and dark (arrow) pixels, and the arrow's

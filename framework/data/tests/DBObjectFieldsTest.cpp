@@ -243,6 +243,13 @@ TEST_F(ObjectFieldTest, ExpandingAColumnShowsItsMembersUnderItsTitle)
     EXPECT_EQ(grid->GetTitleRowCount(), 1);
     EXPECT_EQ(grid->CellRect(2, 0).Top, firstRowTop);
     EXPECT_EQ(grid->CellRect(2, 0).Height(), grid->GetDefaultRowHeight()) << "a former title row is a data row again";
+
+    // An array whose elements are all hidden does not expand: it would leave nothing to show.
+    for (const char* element : {"Readings[0]", "Readings[1]"})
+        Sites->FieldByName(element)->SetVisible(false);
+    columns->GetColumn(3)->SetExpanded(true);
+    EXPECT_FALSE(columns->GetColumn(3)->GetExpanded());
+    EXPECT_TRUE(columns->GetColumn(3)->Showing());
 }
 
 TEST_F(ObjectFieldTest, TheTitleButtonExpandsAndCollapsesAndIsDrawn)
