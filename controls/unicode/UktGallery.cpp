@@ -79,8 +79,8 @@ TControlClass* PlaceBound(TWinControl* parent, TDataSource* source, const char* 
     return control;
 }
 
-// The data-aware controls over the kiln table: edit, label, check box, combo, radio group, memo and a
-// grid with a pick list and a lookup column.
+// The data-aware controls over the kiln table: edit, label, check box, combo, radio group, memo, a grid
+// with a pick list and a lookup column, and a grid with an expanded object column.
 void AddDataAwareControls(TWinControl* parent, int top)
 {
     auto* database = new TUktGalleryDatabase(parent);
@@ -136,9 +136,30 @@ void AddDataAwareControls(TWinControl* parent, int top)
     priority->SetValues(&values);
     PlaceBound<TUktDBMemo>(parent, source, "Note", 280, top + 62, 250, 48);
 
+    // The kilns' loads as a structure of the wood and the note, expanded under one title with its button.
+    auto* loads = new TADOQuery(database);
+    loads->SetConnection(database->Connection);
+    loads->GetSQL()->SetText("SELECT Name, Wood AS \"Load.Wood\", Note AS \"Load.Note\" FROM Kiln ORDER BY KilnID");
+    loads->SetObjectView(true);
+    auto* loadSource = new TDataSource(database);
+    loadSource->SetDataSet(loads);
+    auto* loadGrid = new TUktDBGrid(parent);
+    loadGrid->SetParent(parent);
+    loadGrid->SetBounds(546, top + 90, 246, 68);
+    loadGrid->SetDataSource(loadSource);
+    loads->Open();
+    SetWideDisplayLabel(loads->FieldByName("Name"), u"Комора");
+    SetWideDisplayLabel(loads->FieldByName("Load"), u"Пуњење · Punjenje");
+    SetWideDisplayLabel(loads->FieldByName("Load.Wood"), u"Drvo");
+    SetWideDisplayLabel(loads->FieldByName("Load.Note"), u"Белешка");
+    loadGrid->GetColumns()->GetColumn(0)->SetWidth(84);
+    loadGrid->GetColumns()->GetColumn(1)->SetExpanded(true);
+    loadGrid->GetColumns()->GetColumn(2)->SetWidth(56);
+    loadGrid->GetColumns()->GetColumn(3)->SetWidth(84);
+
     auto* grid = new TUktDBGrid(parent);
     grid->SetParent(parent);
-    grid->SetBounds(546, top, 246, 150);
+    grid->SetBounds(546, top, 246, 84);
     grid->SetDataSource(source);
     grid->SetHint(u"Коморе · Komore");
     for (const char* field : {"Name", "Wood", "Kind"})

@@ -82,6 +82,9 @@ WideString GetWideDisplayText(TField* field)
 {
     if (IWideStringField* wide = WideInterface(field))
         return wide->GetWideDisplayText();
+    // An object field's text is made of its members' texts, which keep every character.
+    if (dynamic_cast<TObjectField*>(field) != nullptr && !field->OnGetText)
+        return field->GetAsWideString();
     if (dynamic_cast<TWideStringField*>(field) != nullptr && !field->OnGetText) {
         const WideString value = GetAsWideString(field);
         return field->GetEditMask().empty() ? value : FormatMaskTextW(UktAnsiToWide(field->GetEditMask()), value);
@@ -95,6 +98,8 @@ WideString GetWideText(TField* field)
         return wide->GetWideEditText();
     if (dynamic_cast<TWideStringField*>(field) != nullptr && !field->OnGetText)
         return GetAsWideString(field);
+    if (dynamic_cast<TObjectField*>(field) != nullptr && !field->OnGetText)
+        return field->GetAsWideString();
     return UktAnsiToWide(field->GetText());
 }
 

@@ -165,6 +165,8 @@ protected:
     TInplaceEdit* CreateEditor() override;
     void SetEditText(const AnsiString& value) override;
     void UpdateData() override;
+    // The title's wide caption; the framework grid has drawn the title's background and, for an
+    // expandable column, its button, and rect is what the button leaves.
     void DrawTitleCell(int column, const TRect& rect) override;
 
 private:

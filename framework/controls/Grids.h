@@ -229,6 +229,9 @@ protected:
     virtual void RowHeightsChanged();
     virtual void ColumnMoved(int FromIndex, int ToIndex);
     virtual void RowMoved(int FromIndex, int ToIndex);
+    // A cell that draws its own edges and lines in DrawCell (one of several cells drawn as one): the grid
+    // then draws neither for it.
+    virtual bool CellDrawsOwnFrame(int /*ACol*/, int /*ARow*/) const { return false; }
     // The sizing or moving state a press at (x, y) starts; gsNormal for none.
     virtual void CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs);
 

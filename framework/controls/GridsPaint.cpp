@@ -71,6 +71,8 @@ void TCustomGrid::Paint()
                         canvas->GetFont()->SetColor(clHighlightText);
                 }
                 DrawCell(col, row, rect, state);
+                if (CellDrawsOwnFrame(col, row))
+                    continue;
                 if (FDefaultDrawing && fixed && GetGridLineWidth() > 0 &&
                     FOptions.Contains(goFixedVertLine) && FOptions.Contains(goFixedHorzLine)) {
                     TRect edge = rect;

@@ -118,6 +118,8 @@ TDbValue TParameter::BoundValue() const
     case ftWideString:
     case ftMemo:
         return FValue.Kind() == TDbValueKind::Text ? FValue : TDbValue(FValue.AsString());
+    case ftADT:
+    case ftArray:
     case ftUnknown:
         break;
     }

@@ -220,19 +220,7 @@ void TDataSet::BindFields()
         persistent = persistent || !field->FDefaultField;
 
     if (!persistent) {
-        for (size_t i = 0; i < FFieldDefs.size(); ++i) {
-            const TFieldDef& def = FFieldDefs[i];
-            if (def.Hidden)
-                continue;
-            TField* field = CreateFieldOfType(def.DataType == ftUnknown ? ftWideString : def.DataType, this);
-            field->FDefaultField = true;
-            field->FFieldName = def.Name;
-            field->FSize = def.Size;
-            if (def.ReadOnly)
-                field->FReadOnly = true;
-            field->FSlot = static_cast<int>(i);
-            AddField(field);
-        }
+        CreateDefaultFields();
         FCalcSlots = 0;
         return;
     }
@@ -270,6 +258,30 @@ void TDataSet::BindFields()
         }
     }
     FCalcSlots = calcSlots;
+}
+
+void TDataSet::SetObjectView(bool value)
+{
+    if (value == FObjectView)
+        return;
+    CheckInactive();
+    FObjectView = value;
+}
+
+std::vector<TField*> TDataSet::ValueFields() const
+{
+    std::vector<TField*> result;
+    // Depth first, members in their object field's place.
+    std::function<void(const TFields*)> walk = [&](const TFields* fields) {
+        for (TField* field : fields->FList) {
+            if (auto* object = dynamic_cast<TObjectField*>(field))
+                walk(object->GetFields());
+            else
+                result.push_back(field);
+        }
+    };
+    walk(FFields.get());
+    return result;
 }
 
 void TDataSet::UnbindFields()
@@ -486,7 +498,7 @@ void TDataSet::InitNewRecord()
     FModified = false;
     SetState(dsInsert);
     try {
-        for (TField* field : FFields->FList)
+        for (TField* field : ValueFields())
             if (field->FFieldKind == fkData && !field->FDefaultExpression.empty())
                 FEditRecord.Values[static_cast<size_t>(field->FSlot)] =
                     field->ConvertForStorage(TDbValue(field->FDefaultExpression));
@@ -530,7 +542,7 @@ bool TDataSet::RunWithErrorEvent(const std::function<void()>& operation, const T
 
 void TDataSet::CheckRequiredFields()
 {
-    for (TField* field : FFields->FList) {
+    for (TField* field : ValueFields()) {
         if (field->FRequired && !field->FReadOnly && field->FFieldKind == fkData &&
             FEditRecord.Values[static_cast<size_t>(field->FSlot)].IsNull()) {
             field->FocusControl();
@@ -719,7 +731,8 @@ void TDataSet::SetFieldValue(TField* field, const TDbValue& value)
     if (FState != dsEdit && FState != dsInsert)
         DatabaseError(SNotEditing, this);
     field->CheckCanModify();
-    if (field->FFieldKind != fkData)
+    // An object field holds no column of its own: its members take the values.
+    if (field->FFieldKind != fkData || field->FSlot < 0)
         DatabaseError("Field " + Quoted(field->GetDisplayLabel()) + " cannot be modified");
     const TDbValue stored = field->ConvertForStorage(value);
     TDbValue& slot = FEditRecord.Values[static_cast<size_t>(field->FSlot)];
@@ -736,6 +749,9 @@ void TDataSet::SetFieldValue(TField* field, const TDbValue& value)
     FEditRecord.Calculated = false;
     FModified = true;
     DataEvent(deFieldChange, field);
+    // An object field's value is made of its members': it changed with them.
+    for (TObjectField* parent = field->FParentField; parent != nullptr; parent = parent->FParentField)
+        DataEvent(deFieldChange, parent);
     if (field->OnChange)
         field->OnChange(field);
 }

@@ -16,6 +16,7 @@ class TDataSource;
 class TDataLink;
 class TField;
 class TFields;
+class TObjectField;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 enum TFieldKind { fkData, fkCalculated, fkLookup };
@@ -68,6 +69,11 @@ public:
     void SetDataSet(TDataSet* dataSet);
     const AnsiString& GetFieldName() const { return FFieldName; }
     void SetFieldName(const AnsiString& name);
+    // The object field this field is a member of (nullptr for one of the dataset's own fields).
+    TObjectField* GetParentField() const { return FParentField; }
+    // The name that finds the field from the dataset: "Address.City" for a member of a structured
+    // field, "Readings[1]" for an element of an array, the field name for a field of the dataset.
+    AnsiString GetFullName() const;
     TFieldType GetDataType() const { return FDataType; }
     TFieldKind GetFieldKind() const { return FFieldKind; }
     void SetFieldKind(TFieldKind kind);
@@ -76,7 +82,7 @@ public:
     // Whether a data-aware control lets a typed character in: any character, for a number only what a
     // number can hold (digits and signs, and for a float the decimal separator and exponent).
     virtual bool IsValidChar(WideChar ch) const;
-    // The position among the dataset's fields.
+    // The position among the dataset's fields (a member's: among its object field's fields).
     int GetIndex() const;
     void SetIndex(int index);
 
@@ -113,6 +119,8 @@ public:
     bool GetLookup() const { return FFieldKind == fkLookup; }
 
     // The value of the active record. Conversions that cannot be made raise EConvertError.
+    // An object field's value is the text of its members' values ("(Main street 4, Springfield)"
+    // for a structure, "[12, 14]" for an array), null when every member is null; it is read-only.
     TDbValue GetValue() const;
     void SetValue(const TDbValue& value);
     bool IsNull() const;
@@ -148,6 +156,7 @@ public:
 protected:
     friend class TDataSet;
     friend class TFields;
+    friend class TObjectField;
 
     TField(TComponent* owner, TFieldType dataType);
     void SetDataType(TFieldType dataType) { FDataType = dataType; }
@@ -185,6 +194,7 @@ private:
     int FSlot = -1;
     // Created by the dataset for a column (freed when it closes), not declared by the program.
     bool FDefaultField = false;
+    TObjectField* FParentField = nullptr;
 };
 
 class TStringField : public TField {
@@ -349,6 +359,43 @@ protected:
     AnsiString FormatValue(const TDbValue& value, TFieldTextMode mode) const override;
 };
 
+// A field whose value is made of fields of its own (the members of a structure, the elements of an
+// array). A dataset with ObjectView makes them from columns named with the members' paths; the
+// members read and write the columns, the object field itself is read-only.
+class TObjectField : public TField {
+public:
+    ~TObjectField() override;
+    TFields* GetFields() const { return FFields.get(); }
+    int GetFieldCount() const;
+
+protected:
+    TObjectField(TComponent* owner, TFieldType dataType);
+    // The members' widths with room for the separators, at most 40 characters.
+    int DefaultDisplayWidth() const override;
+
+private:
+    friend class TField;
+    friend class TDataSet;
+    // Takes the member into Fields (the field frees its members).
+    void AddMember(TField* member);
+    // The members' texts in parentheses (a structure) or brackets (an array); null when all are null.
+    TDbValue ComposedValue() const;
+
+    std::unique_ptr<TFields> FFields;
+};
+
+// A structure: its members are named fields ("Address" with "City" and "Street").
+class TADTField : public TObjectField {
+public:
+    explicit TADTField(TComponent* owner);
+};
+
+// An array: its elements are named after it with their position ("Readings[0]", "Readings[1]").
+class TArrayField : public TObjectField {
+public:
+    explicit TArrayField(TComponent* owner);
+};
+
 // Makes the field object of a type (nullptr for ftUnknown).
 TField* CreateFieldOfType(TFieldType dataType, TComponent* owner);
 
@@ -362,7 +409,8 @@ public:
     // EListError "List index out of bounds (%d)" outside 0 .. Count - 1.
     TField* GetField(int index) const;
     TField* operator[](int index) const { return GetField(index); }
-    // By name, ignoring case; null when none.
+    // By name, ignoring case; a member of an object field also by its full name ("Address.City").
+    // Null when none.
     TField* FindField(const AnsiString& name) const;
     // EDatabaseError "Field 'name' not found" when none.
     TField* FieldByName(const AnsiString& name) const;
@@ -372,6 +420,7 @@ public:
 private:
     friend class TDataSet;
     friend class TField;
+    friend class TObjectField;
 
     TDataSet* FDataSet;
     std::vector<TField*> FList;
@@ -424,6 +473,12 @@ public:
     TField* FindField(const AnsiString& name) const { return FFields->FindField(name); }
     // The columns the engine offers (known while open, and after one open).
     const std::vector<TFieldDef>& GetFieldDefs() const { return FFieldDefs; }
+    // With ObjectView the fields made for the columns (not declared ones) group the columns named with
+    // a path: "Address.City" and "Address.Street" become the members City and Street of one structure
+    // field Address, "Readings[0]" and "Readings[1]" the elements of one array field Readings, nested
+    // as deep as the names go. Off (the default), every column is a field of its own. Set while closed.
+    bool GetObjectView() const { return FObjectView; }
+    void SetObjectView(bool value);
 
     void Edit();
     void Insert();
@@ -521,7 +576,11 @@ private:
     void SetState(TDataSetState state);
     void DoOpen();
     void BindFields();
+    void CreateDefaultFields();
     void UnbindFields();
+    // The fields that hold a column or a calculated value: the dataset's fields with the members of
+    // object fields in their place.
+    std::vector<TField*> ValueFields() const;
     void AddField(TField* field);
     void RemoveField(TField* field);
     void DoBeforeScroll();
@@ -560,6 +619,7 @@ private:
     bool FEof = true;
     bool FModified = false;
     bool FAutoCalcFields = true;
+    bool FObjectView = false;
     TRecord FEditRecord;
     TRecord FOriginalRecord;
     int FInsertIndex = -1;

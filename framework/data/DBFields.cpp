@@ -35,8 +35,23 @@ TField::~TField()
 {
     if (FLookupDataSet != nullptr)
         FLookupDataSet->RemoveFreeNotification(this);
+    if (FParentField != nullptr) {
+        auto& members = FParentField->FFields->FList;
+        members.erase(std::remove(members.begin(), members.end(), this), members.end());
+        return;
+    }
     if (FDataSet != nullptr)
         FDataSet->RemoveField(this);
+}
+
+AnsiString TField::GetFullName() const
+{
+    if (FParentField == nullptr)
+        return FFieldName;
+    // An element's name already holds its array's name: "Readings[1]" under "Rec.Readings".
+    if (FParentField->GetDataType() == ftArray)
+        return FParentField->GetFullName() + FFieldName.substr(std::min(FFieldName.size(), FParentField->FFieldName.size()));
+    return FParentField->GetFullName() + "." + FFieldName;
 }
 
 void TField::Notification(TComponent* component, TOperation operation)
@@ -92,6 +107,8 @@ void TField::SetSize(int size)
 
 int TField::GetIndex() const
 {
+    if (FParentField != nullptr)
+        return FParentField->FFields->IndexOf(this);
     return FDataSet != nullptr ? FDataSet->FFields->IndexOf(this) : -1;
 }
 
@@ -99,7 +116,7 @@ void TField::SetIndex(int index)
 {
     if (FDataSet == nullptr)
         return;
-    auto& list = FDataSet->FFields->FList;
+    auto& list = FParentField != nullptr ? FParentField->FFields->FList : FDataSet->FFields->FList;
     const int current = GetIndex();
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (index == current)
@@ -166,6 +183,8 @@ TDbValue TField::GetValue() const
         DatabaseError(SDataSetClosed, FDataSet != nullptr ? static_cast<TComponent*>(FDataSet) : nullptr);
     if (FFieldKind == fkLookup)
         return LookupValue();
+    if (FDataType == ftADT || FDataType == ftArray)
+        return static_cast<const TObjectField*>(this)->ComposedValue();
     return FDataSet->GetFieldValue(this);
 }
 
@@ -210,8 +229,8 @@ WideString TField::GetAsWideString() const
     const TDbValue value = GetValue();
     if (value.IsNull())
         return WideString();
-    if (value.Kind() == TDbValueKind::Text &&
-        (FDataType == ftWideString || FDataType == ftMemo || FDataType == ftString))
+    if (value.Kind() == TDbValueKind::Text && (FDataType == ftWideString || FDataType == ftMemo ||
+                                               FDataType == ftString || FDataType == ftADT || FDataType == ftArray))
         return value.AsWideString();
     return AnsiToWide(FormatValue(value, tmAsString));
 }
@@ -640,6 +659,10 @@ TField* CreateFieldOfType(TFieldType dataType, TComponent* owner)
         return new TBooleanField(owner);
     case ftDateTime:
         return new TDateTimeField(owner);
+    case ftADT:
+        return new TADTField(owner);
+    case ftArray:
+        return new TArrayField(owner);
     case ftUnknown:
         break;
     }
@@ -661,6 +684,21 @@ TField* TFields::FindField(const AnsiString& name) const
     for (TField* field : FList)
         if (SameText(field->GetFieldName(), name))
             return field;
+    // A member by its path: "Address.City" is City in Address; "Readings[1]" (an element, named so
+    // itself) and "Readings[1].Value" are looked for among the elements of Readings.
+    for (TField* field : FList) {
+        auto* object = dynamic_cast<TObjectField*>(field);
+        const AnsiString& prefix = field->GetFieldName();
+        if (object == nullptr || name.size() <= prefix.size() + 1 || !SameText(name.substr(0, prefix.size()), prefix))
+            continue;
+        TField* member = nullptr;
+        if (name[prefix.size()] == '.')
+            member = object->GetFields()->FindField(name.substr(prefix.size() + 1));
+        else if (name[prefix.size()] == '[')
+            member = object->GetFields()->FindField(name);
+        if (member != nullptr)
+            return member;
+    }
     return nullptr;
 }
 

@@ -237,6 +237,18 @@ int TCustomDBGrid::GetTitleRowHeight() const
     return FOptions.Contains(dgTitles) ? GetRowHeights(0) : 0;
 }
 
+int TCustomDBGrid::GetTitleRowCount() const
+{
+    if (!FOptions.Contains(dgTitles))
+        return 0;
+    int depth = 0;
+    if (TDBGridColumns* columns = FColumns.get())
+        for (int i = 0; i < columns->Count(); ++i)
+            if (columns->GetColumn(i)->Showing())
+                depth = std::max(depth, columns->GetColumn(i)->GetDepth());
+    return depth + 1;
+}
+
 int TCustomDBGrid::CharWidth() const
 {
     return MeasureTextWidth(GetFont(), "0");
@@ -257,9 +269,10 @@ void TCustomDBGrid::UpdateLayout()
         TDBGridColumns* columns = FColumns.get();
         const int columnCount = columns != nullptr ? columns->Count() : 0;
         const int selected = GetSelectedIndex();
-        // The indicator is the fixed column, the titles the fixed row.
+        // The indicator is the fixed column, the titles the fixed rows.
         const int fixedCols = FOptions.Contains(dgIndicator) ? 1 : 0;
-        const int fixedRows = FOptions.Contains(dgTitles) ? 1 : 0;
+        const int fixedRows = GetTitleRowCount();
+        const int oldFixedRows = GetFixedRows();
         if (GetColCount() <= fixedCols)
             SetColCount(fixedCols + 1);
         SetFixedCols(fixedCols);
@@ -294,8 +307,12 @@ void TCustomDBGrid::UpdateLayout()
         if (GetRowCount() <= fixedRows)
             SetRowCount(fixedRows + 1);
         SetFixedRows(fixedRows);
-        if (fixedRows > 0)
-            SetRowHeights(0, MeasureTextHeight(FTitleFont.get()) + 4);
+        const int titleHeight = MeasureTextHeight(FTitleFont.get()) + 4;
+        for (int row = 0; row < fixedRows; ++row)
+            SetRowHeights(row, titleHeight);
+        // Rows that were title rows are data rows again.
+        for (int row = fixedRows; row < oldFixedRows && row < GetRowCount(); ++row)
+            SetRowHeights(row, GetDefaultRowHeight());
         PlaceCurrent(DataToRawColumn(selected), GetRow());
     } catch (...) {
         FLayingOut = false;
@@ -427,6 +444,14 @@ void TCustomDBGrid::CalcSizingState(int x, int y, TGridState& state, int& index,
     TCustomGrid::CalcSizingState(x, y, state, index, sizingPos, sizingOfs);
     if (state == gsColSizing && RawToDataColumn(index) < 0)
         state = gsNormal;
+    // Inside a title that spans member columns there is no border to drag.
+    if (state == gsColSizing) {
+        TColumn* master = nullptr;
+        const int row = TCustomGrid::MouseCoord(x, y).Y;
+        const TRect title = CalcTitleRect(GetColumns()->GetColumn(RawToDataColumn(index)), row, master);
+        if (master != nullptr && title.Right != CellBounds(index, row).Right)
+            state = gsNormal;
+    }
 }
 
 TRect TCustomDBGrid::CellRect(int column, int row) const
@@ -436,7 +461,112 @@ TRect TCustomDBGrid::CellRect(int column, int row) const
         return TRect();
     if (row < 0 && !FOptions.Contains(dgTitles))
         return TRect();
-    return TCustomGrid::CellRect(DataToRawColumn(column), row < 0 ? 0 : GetFixedRows() + row);
+    if (row < 0) {
+        TRect rect = TCustomGrid::CellRect(DataToRawColumn(column), 0);
+        if (!IsRectEmpty(rect))
+            rect.Bottom = TCustomGrid::CellRect(DataToRawColumn(column), GetFixedRows() - 1).Bottom;
+        return rect;
+    }
+    return TCustomGrid::CellRect(DataToRawColumn(column), GetFixedRows() + row);
+}
+
+TRect TCustomDBGrid::CalcTitleRect(TColumn* column, int row, TColumn*& masterCol) const
+{
+    masterCol = nullptr;
+    const int titleRows = FOptions.Contains(dgTitles) ? GetFixedRows() : 0;
+    if (column == nullptr || column->GetGrid() != this || !column->Showing() || row < 0 || row >= titleRows)
+        return TRect();
+    const int raw = DataToRawColumn(column->GetIndex());
+    if (raw < 0 || RawToDataColumn(raw) != column->GetIndex())
+        return TRect();
+    const int depth = column->GetDepth();
+    TRect rect = CellBounds(raw, row);
+    if (row >= depth) {
+        // The column's own title, from its level down to the last title row.
+        masterCol = column;
+        rect.Top = CellBounds(raw, depth).Top;
+        rect.Bottom = CellBounds(raw, titleRows - 1).Bottom;
+        return rect;
+    }
+    // The parent of that level: its title spans the shown columns under it, which follow it.
+    TColumn* master = column;
+    for (int level = depth; level > row; --level)
+        master = master->GetParentColumn();
+    masterCol = master;
+    TDBGridColumns* columns = GetColumns();
+    int first = -1;
+    int last = -1;
+    for (int i = master->GetIndex() + 1; i < columns->Count() && columns->GetColumn(i)->IsUnder(master); ++i) {
+        if (columns->GetColumn(i)->Showing()) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    rect.Left = CellBounds(DataToRawColumn(first), row).Left;
+    rect.Right = CellBounds(DataToRawColumn(last), row).Right;
+    return rect;
+}
+
+TRect TCustomDBGrid::TitleButtonRect(TColumn* masterCol, const TRect& titleRect) const
+{
+    if (masterCol == nullptr || (!masterCol->GetExpandable() && !masterCol->GetExpanded()) ||
+        titleRect.Width() <= DBGridTitleButtonWidth)
+        return TRect();
+    return TRect(titleRect.Right - DBGridTitleButtonWidth, titleRect.Top, titleRect.Right, titleRect.Bottom);
+}
+
+TColumn* TCustomDBGrid::TitleAt(int x, int y, TRect* titleRect) const
+{
+    const TGridCoord raw = TCustomGrid::MouseCoord(x, y);
+    if (raw.X < GetFixedCols() || raw.Y < 0 || raw.Y >= GetFixedRows() || !FOptions.Contains(dgTitles))
+        return nullptr;
+    const int index = RawToDataColumn(raw.X);
+    if (index < 0)
+        return nullptr;
+    TColumn* master = nullptr;
+    const TRect title = CalcTitleRect(GetColumns()->GetColumn(index), raw.Y, master);
+    if (titleRect != nullptr)
+        *titleRect = title;
+    return master;
+}
+
+TColumn* TCustomDBGrid::TitleButtonAt(int x, int y) const
+{
+    TRect title;
+    TColumn* master = TitleAt(x, y, &title);
+    const TRect button = TitleButtonRect(master, title);
+    return x >= button.Left && x < button.Right && y >= button.Top && y < button.Bottom ? master : nullptr;
+}
+
+void TCustomDBGrid::ExpandColumn(TColumn* column, bool expand)
+{
+    if (expand == column->FExpanded || (expand && !column->GetExpandable()))
+        return;
+    CommitEditor();
+    HideEditor();
+    TDBGridColumns* columns = GetColumns();
+    TColumn* selected = columns->Count() > 0 ? columns->GetColumn(GetSelectedIndex()) : nullptr;
+    column->FExpanded = expand;
+    if (expand) {
+        columns->InsertMemberColumns(column);
+        // Without a visible member the column stays as it is (it would leave nothing to show).
+        const int next = column->GetIndex() + 1;
+        if (next >= columns->Count() || !columns->GetColumn(next)->IsUnder(column)) {
+            column->FExpanded = false;
+            return;
+        }
+        if (selected == column)
+            selected = columns->GetColumn(next);
+    } else {
+        if (selected != nullptr && selected != column && selected->IsUnder(column))
+            selected = column;
+        columns->RemoveMemberColumns(column);
+    }
+    ColumnsChanged();
+    if (selected != nullptr)
+        PlaceCurrent(DataToRawColumn(selected->GetIndex()), GetRow());
+    Invalidate();
 }
 
 TGridCoord TCustomDBGrid::MouseCoord(int x, int y) const
@@ -704,12 +834,20 @@ void TCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int
     const TGridCoord cell = MouseCoord(x, y);
     TGridDataLink* link = GetDataLink();
     FPressedCell = {-2, -2};
+    FPressedTitle = nullptr;
     // The base takes the focus, starts sizing on a title's border, moves to a data cell (SelectCell) and,
     // on the release over the cell that was selected already, opens the editor.
     TCustomGrid::MouseDown(button, shift, x, y);
     if (button != mbLeft || GetGridState() != gsNormal)
         return;
+    // The expand button of a title expands or collapses its column; it is no title click.
+    if (TColumn* expandable = TitleButtonAt(x, y)) {
+        ExpandColumn(expandable, !expandable->GetExpanded());
+        return;
+    }
     FPressedCell = cell;
+    if (cell.Y == -1)
+        FPressedTitle = TitleAt(x, y);
     // The indicator of a row goes to its record.
     if (cell.X == -1 && cell.Y >= 0 && link->GetActive() && cell.Y != link->GetActiveRecord()) {
         CommitEditor();
@@ -722,17 +860,22 @@ void TCustomDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y
     const bool sizing = GetGridState() != gsNormal;
     TCustomGrid::MouseUp(button, shift, x, y);
     const TGridCoord pressed = FPressedCell;
+    TColumn* pressedTitle = FPressedTitle;
     FPressedCell = {-2, -2};
+    FPressedTitle = nullptr;
     if (sizing || button != mbLeft || pressed.X < 0)
         return;
+    if (pressed.Y == -1) {
+        // A title spanning member columns is one title wherever it is pressed and released.
+        if (pressedTitle != nullptr && TitleAt(x, y) == pressedTitle && OnTitleClick)
+            OnTitleClick(pressedTitle);
+        return;
+    }
     const TGridCoord cell = MouseCoord(x, y);
-    if (cell.X != pressed.X || (cell.Y == -1) != (pressed.Y == -1))
+    if (cell.X != pressed.X || cell.Y == -1)
         return;
     TColumn* column = GetColumns()->GetColumn(pressed.X);
-    if (pressed.Y == -1) {
-        if (OnTitleClick)
-            OnTitleClick(column);
-    } else if (pressed.Y >= 0) {
+    if (pressed.Y >= 0) {
         if (OnCellClick)
             OnCellClick(column);
     }
@@ -786,6 +929,75 @@ void TCustomDBGrid::DrawTitleCell(int column, const TRect& rect)
 {
     TColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
     WriteCellText(GetCanvas(), rect, title->GetCaption(), title->GetAlignment());
+}
+
+bool TCustomDBGrid::CellDrawsOwnFrame(int, int ARow) const
+{
+    return ARow < GetFixedRows();
+}
+
+void TCustomDBGrid::DrawTitle(int ACol, int ARow, const TRect& cell)
+{
+    TCanvas* canvas = GetCanvas();
+    const int titleRows = GetFixedRows();
+    TRect title = cell;
+    TColumn* master = nullptr;
+    if (ACol < GetFixedCols()) {
+        // The indicator's title is one cell down all title rows.
+        title.Top = CellBounds(ACol, 0).Top;
+        title.Bottom = CellBounds(ACol, titleRows - 1).Bottom;
+    } else {
+        const int column = RawToDataColumn(ACol);
+        if (column >= 0)
+            title = CalcTitleRect(GetColumns()->GetColumn(column), ARow, master);
+        if (master == nullptr) {
+            canvas->GetBrush()->SetColor(GetFixedColor());
+            canvas->FillRect(cell);
+            DrawCellLines(cell, true);
+            return;
+        }
+    }
+    const HDC dc = canvas->GetHandle();
+    const int saved = SaveDC(dc);
+    try {
+        // A title that reaches left of the scrolled columns stays off the fixed columns.
+        if (ACol >= GetFixedCols() && GetFixedCols() > 0)
+            IntersectClipRect(dc, CellBounds(GetFixedCols() - 1, 0).Right + FCols.GetLineWidth(), 0,
+                              GetClientWidth(), GetClientHeight());
+        if (master == nullptr) {
+            DrawIndicatorCell(-1, title);
+        } else {
+            TColumnTitle* columnTitle = master->GetTitle();
+            canvas->GetBrush()->SetColor(columnTitle->GetColor());
+            canvas->SetFont(columnTitle->GetFont());
+            canvas->FillRect(title);
+            TRect caption = title;
+            const TRect button = TitleButtonRect(master, title);
+            if (!IsRectEmpty(button)) {
+                caption.Right = button.Left;
+                // The arrow alone, its frame clipped away: right to expand, left to collapse (the other
+                // way round on a right-to-left canvas).
+                const int inner = SaveDC(dc);
+                IntersectClipRect(dc, button.Left + 1, button.Top + 1, button.Right - 1, button.Bottom - 1);
+                const bool rightToLeft = canvas->GetCanvasOrientation() == coRightToLeft;
+                const bool pointsLeft = master->GetExpanded() != rightToLeft;
+                TRect arrow = button;
+                DrawFrameControl(dc, &arrow, DFC_SCROLL, DFCS_FLAT | (pointsLeft ? DFCS_SCROLLLEFT : DFCS_SCROLLRIGHT));
+                RestoreDC(dc, inner);
+            }
+            DrawTitleCell(master->GetIndex(), caption);
+        }
+        if (GetDefaultDrawing() && FOptions.Contains(dgColLines) && FOptions.Contains(dgRowLines)) {
+            TRect edge = title;
+            DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_TOPLEFT);
+            DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
+        }
+        DrawCellLines(title, true);
+    } catch (...) {
+        RestoreDC(dc, saved);
+        throw;
+    }
+    RestoreDC(dc, saved);
 }
 
 void TCustomDBGrid::DrawIndicatorCell(int row, const TRect& rect)
@@ -853,16 +1065,7 @@ void TCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawSta
     // The base paints the cells row by row; a data row reads its record through the link's window.
     const int column = RawToDataColumn(ACol);
     if (ARow < GetFixedRows()) {
-        if (ACol < GetFixedCols())
-            DrawIndicatorCell(-1, rect);
-        else if (column >= 0) {
-            TColumnTitle* title = GetColumns()->GetColumn(column)->GetTitle();
-            TCanvas* canvas = GetCanvas();
-            canvas->GetBrush()->SetColor(title->GetColor());
-            canvas->SetFont(title->GetFont());
-            canvas->FillRect(rect);
-            DrawTitleCell(column, rect);
-        }
+        DrawTitle(ACol, ARow, rect);
         return;
     }
     TGridDataLink* link = GetDataLink();

@@ -32,6 +32,10 @@ using TDrawColumnCellEvent =
     std::function<void(TObject* sender, const TRect& rect, int dataCol, TColumn* column, TGridDrawState state)>;
 using TDBGridClickEvent = std::function<void(TColumn* column)>;
 
+// The width of the button at the right of an expandable column's title: a horizontal scroll bar's arrow
+// in the classic metrics (SM_CXHSCROLL).
+constexpr int DBGridTitleButtonWidth = 17;
+
 class TColumnTitle : public TPersistent {
 public:
     explicit TColumnTitle(TColumn* column);
@@ -84,7 +88,20 @@ public:
     void SetReadOnly(bool value);
     bool GetVisible() const { return FVisible; }
     void SetVisible(bool value);
-    bool Showing() const { return FVisible; }
+    // A visible column that has not given way to its member columns.
+    bool Showing() const { return FVisible && !FExpanded; }
+    // The column of an object field with members can show them as columns of their own: Expanded puts
+    // one column per visible member after it (each with this column as its ParentColumn, expandable in
+    // turn) and the column itself gives way to them, its title spanning theirs in the title row above.
+    // Collapsing takes them (and theirs) away again.
+    bool GetExpandable() const;
+    bool GetExpanded() const { return FExpanded; }
+    void SetExpanded(bool value);
+    TColumn* GetParentColumn() const { return FParentColumn; }
+    // The parent columns above it (0 for a column of the dataset's own field).
+    int GetDepth() const;
+    // This column, or one of its parent columns, is ancestor.
+    bool IsUnder(const TColumn* ancestor) const;
     TAlignment GetAlignment() const;
     void SetAlignment(TAlignment value);
     TColor GetColor() const;
@@ -105,6 +122,7 @@ public:
 protected:
     friend class TColumnTitle;
     friend class TDBGridColumns;
+    friend class TCustomDBGrid;
     // The title object; a derived column may supply its own kind.
     virtual TColumnTitle* CreateTitle();
     void ColumnChanged();
@@ -124,6 +142,8 @@ private:
     int FDropDownRows = 7;
     TColumnValues FAssignedValues;
     bool FStored = true;
+    bool FExpanded = false;
+    TColumn* FParentColumn = nullptr;
 };
 
 class TDBGridColumns : public TCollection {
@@ -143,9 +163,16 @@ public:
 
 protected:
     void Update(TCollectionItem* item) override;
+    // A column that leaves takes its member columns' link to it along.
+    void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
 private:
     friend class TCustomDBGrid;
+    friend class TColumn;
+    // The member columns of an expanded column, put after it; every column under it taken away.
+    void InsertMemberColumns(TColumn* column);
+    void RemoveMemberColumns(TColumn* column);
+
     TCustomDBGrid* FGrid;
     bool FBuilding = false;
 };
@@ -156,7 +183,9 @@ private:
 // columns, sizes them by dragging a title border and paints every cell through DrawCell; the database grid
 // moves the dataset for the keys and clicks that go to another record, and keeps the base's current row on
 // the dataset's record. Column indexes and rows in this class's own members are the columns' indexes and
-// the rows of the record window (the title row -1).
+// the rows of the record window (the title row -1). With expanded columns the titles take several fixed
+// rows, one per level of member columns shown; a title spans the rows below it that its column has no
+// members in, and the columns of its members in the rows below.
 class TCustomDBGrid : public TCustomGrid {
 public:
     explicit TCustomDBGrid(TComponent* owner);
@@ -182,8 +211,19 @@ public:
     // The first column shown after the indicator.
     int GetLeftCol() const;
     void SetLeftCol(int value);
-    // The title row's height (0 without titles); the data rows' height is the base's GetDefaultRowHeight.
+    // A title row's height (0 without titles); the data rows' height is the base's GetDefaultRowHeight.
     int GetTitleRowHeight() const;
+    // The title rows: one per level of columns shown (1 without expanded columns, 0 without titles).
+    int GetTitleRowCount() const;
+    // The client rectangle of what a shown column's title takes in a title row (0 .. TitleRowCount - 1),
+    // and in masterCol the column whose title it is: the column itself from its own level down to the
+    // last title row, or the expanded parent column of that row's level, whose title spans its shown
+    // member columns. Empty, masterCol nullptr, for a column not shown or a row that is no title row.
+    TRect CalcTitleRect(TColumn* column, int row, TColumn*& masterCol) const;
+    // Where an expandable column's title (titleRect) has its expand button: DBGridTitleButtonWidth at
+    // the right; empty for a column that cannot expand or a title no wider than the button. A click on
+    // the button expands or collapses the column.
+    TRect TitleButtonRect(TColumn* masterCol, const TRect& titleRect) const;
     // Data rows that fit the client area.
     int VisibleRowCount() const;
     TGridDataLink* GetDataLink() const;
@@ -195,8 +235,8 @@ public:
     // The cell under a client point: X is the column index (-1 the indicator, -2 none), Y the data row
     // (-1 the title row, -2 none).
     TGridCoord MouseCoord(int x, int y) const;
-    // The client rectangle of a column index's cell in a data row (-1: the title row); empty when the
-    // cell is not on view.
+    // The client rectangle of a column index's cell in a data row (-1: its title rows together); empty
+    // when the cell is not on view.
     TRect CellRect(int column, int row) const;
 
     virtual void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
@@ -237,8 +277,11 @@ protected:
     virtual void UpdateData();
     // The base's cell (grid coordinates): the indicator, a title or a column's cell of a record.
     void DrawCell(int ACol, int ARow, const TRect& rect, TGridDrawState state) override;
-    // A column's title caption, on the canvas the grid has set to the title's colour and font.
+    // A column's title caption, on the canvas the grid has set to the title's colour and font; rect is
+    // the title without its expand button.
     virtual void DrawTitleCell(int column, const TRect& rect);
+    // The titles draw their own edges and lines: a title may span several cells.
+    bool CellDrawsOwnFrame(int ACol, int ARow) const override;
     // A column's cell of the record the link has active: its colours, the default drawing, OnDrawColumnCell.
     void DrawColumnCell(const TRect& rect, int column, TGridDrawState state);
     // The style of a list editor for the selected cell: a pick list for a lookup column whose key field can
@@ -293,6 +336,15 @@ private:
     bool CommitEditor();
     void UpdateEditor();
     void DeleteRecord();
+    // Expands or collapses the column, keeping the selection on the column it was on (on the column
+    // itself when a member column goes, on its first member when it gives way to them).
+    void ExpandColumn(TColumn* column, bool expand);
+    // A title cell: the title it is part of, with the expand button, the caption, edges and lines.
+    void DrawTitle(int ACol, int ARow, const TRect& cell);
+    // The expandable column whose button lies under a client point (nullptr when none).
+    TColumn* TitleButtonAt(int x, int y) const;
+    // The column whose title lies under a client point (nullptr when none), and that title's rectangle.
+    TColumn* TitleAt(int x, int y, TRect* titleRect = nullptr) const;
 
     mutable std::unique_ptr<TGridDataLink> FDataLink;
     mutable std::unique_ptr<TDBGridColumns> FColumns;
@@ -304,8 +356,9 @@ private:
     bool FLayingOut = false;
     // The link's active record when a paint began (-1 outside a paint).
     int FPaintRecord = -1;
-    // The cell the mouse went down on, for the click events of the mouse release.
+    // The cell the mouse went down on, for the click events of the mouse release, and the title.
     TGridCoord FPressedCell{-2, -2};
+    TColumn* FPressedTitle = nullptr;
 };
 
 class TDBGrid : public TCustomDBGrid {

@@ -157,6 +157,18 @@ void TColumn::Assign(TPersistent* source)
     }
     FFieldName = other->FFieldName;
     FVisible = other->FVisible;
+    // A copied member column keeps its place under the copy of its parent (copies go in order, so the
+    // parent, which comes first, is there already).
+    FParentColumn = nullptr;
+    FExpanded = other->FExpanded;
+    if (other->FParentColumn != nullptr && GetCollection() != nullptr) {
+        const int parent = other->FParentColumn->GetIndex();
+        if (parent >= 0 && parent < GetIndex()) {
+            auto* candidate = static_cast<TColumn*>(GetCollection()->Items(parent));
+            if (SameText(candidate->FFieldName, other->FParentColumn->FFieldName))
+                FParentColumn = candidate;
+        }
+    }
     const TColumnValues values = other->FAssignedValues;
     if (values.Contains(cvWidth))
         SetWidth(other->FWidth);
@@ -172,6 +184,36 @@ void TColumn::Assign(TPersistent* source)
         GetPickList()->Assign(other->FPickList.get());
     GetTitle()->Assign(other->GetTitle());
     ColumnChanged();
+}
+
+bool TColumn::GetExpandable() const
+{
+    auto* object = dynamic_cast<TObjectField*>(GetField());
+    return object != nullptr && object->GetFieldCount() > 0;
+}
+
+void TColumn::SetExpanded(bool value)
+{
+    if (value == FExpanded)
+        return;
+    if (TCustomDBGrid* grid = GetGrid())
+        grid->ExpandColumn(this, value);
+}
+
+int TColumn::GetDepth() const
+{
+    int depth = 0;
+    for (const TColumn* parent = FParentColumn; parent != nullptr; parent = parent->FParentColumn)
+        ++depth;
+    return depth;
+}
+
+bool TColumn::IsUnder(const TColumn* ancestor) const
+{
+    for (const TColumn* column = this; column != nullptr; column = column->FParentColumn)
+        if (column == ancestor)
+            return true;
+    return false;
 }
 
 AnsiString TColumn::GetDisplayName() const
@@ -407,6 +449,11 @@ void TDBGridColumns::RebuildColumns()
 {
     if (GetState() == csCustomized)
         return;
+    // Columns that were expanded are expanded again where their fields still have members.
+    std::vector<AnsiString> expanded;
+    for (int i = 0; i < Count(); ++i)
+        if (GetColumn(i)->FExpanded)
+            expanded.push_back(GetColumn(i)->FFieldName);
     FBuilding = true;
     BeginUpdate();
     try {
@@ -417,6 +464,17 @@ void TDBGridColumns::RebuildColumns()
                 TField* field = dataSet->GetFields()->GetField(i);
                 if (field->GetVisible())
                     Add()->FFieldName = field->GetFieldName();
+            }
+            // Member columns join the list as it is walked, so theirs expand too.
+            for (int i = 0; i < Count() && !expanded.empty(); ++i) {
+                TColumn* column = GetColumn(i);
+                auto name = std::find_if(expanded.begin(), expanded.end(),
+                                         [&](const AnsiString& e) { return SameText(e, column->FFieldName); });
+                if (name != expanded.end() && column->GetExpandable()) {
+                    expanded.erase(name);
+                    column->FExpanded = true;
+                    InsertMemberColumns(column);
+                }
             }
         }
     } catch (...) {
@@ -440,4 +498,58 @@ void TDBGridColumns::Update(TCollectionItem*)
 {
     if (!FBuilding)
         FGrid->ColumnsChanged();
+}
+
+void TDBGridColumns::Notify(TCollectionItem* item, TCollectionNotification action)
+{
+    TCollection::Notify(item, action);
+    if (action != cnExtracting)
+        return;
+    // The item is part way through its destruction: only the others are looked at as columns.
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i) != item && GetColumn(i)->FParentColumn == item)
+            GetColumn(i)->FParentColumn = nullptr;
+}
+
+void TDBGridColumns::InsertMemberColumns(TColumn* column)
+{
+    auto* object = dynamic_cast<TObjectField*>(column->GetField());
+    if (object == nullptr)
+        return;
+    const bool building = FBuilding;
+    FBuilding = true;
+    try {
+        int at = column->GetIndex() + 1;
+        for (int i = 0; i < object->GetFieldCount(); ++i) {
+            TField* member = object->GetFields()->GetField(i);
+            if (!member->GetVisible())
+                continue;
+            auto* child = static_cast<TColumn*>(Insert(at++));
+            child->FFieldName = member->GetFullName();
+            child->FParentColumn = column;
+            child->FStored = column->FStored;
+        }
+    } catch (...) {
+        FBuilding = building;
+        throw;
+    }
+    FBuilding = building;
+}
+
+void TDBGridColumns::RemoveMemberColumns(TColumn* column)
+{
+    const bool building = FBuilding;
+    FBuilding = true;
+    try {
+        // From the last: a column that goes unlinks its own members from it.
+        int end = column->GetIndex() + 1;
+        while (end < Count() && GetColumn(end)->IsUnder(column))
+            ++end;
+        for (int i = end - 1; i > column->GetIndex(); --i)
+            Delete(i);
+    } catch (...) {
+        FBuilding = building;
+        throw;
+    }
+    FBuilding = building;
 }

@@ -20,6 +20,9 @@ enum TFieldType {
     ftMemo,
     ftWideString,
     ftLargeint,
+    // A structured value whose members are fields of their own, and a row of elements.
+    ftADT,
+    ftArray,
 };
 
 enum class TDbValueKind { Null, Integer, Float, Text, Boolean, DateTime };

@@ -340,3 +340,88 @@ TEST_F(UktGridTest, AChangeOfAnotherFieldLeavesTheOpenEditorAlone)
     Kilns->Post();
     EXPECT_EQ(Stored("SELECT Name || '/' || Wood FROM Kiln WHERE KilnID = 1"), "Alpha-x/jela");
 }
+
+// An object column's title as the kit grid paints it: the wide caption in red, cut off before the
+// button; the button at the title's right, its arrow pointing right while collapsed and left while
+// expanded, where the title then spans the member columns.
+TEST_F(UktGridTest, AnObjectColumnsTitleHasTheExpandButtonBesideItsWideCaption)
+{
+    TAnsiCodePageScope codePage(1252);
+    auto* loads = new TADOQuery(Form.get());
+    loads->SetConnection(Connection.get());
+    loads->GetSQL()->SetText("SELECT KilnID, Title AS \"Load.Kind\", Wood AS \"Load.Wood\" FROM Kiln "
+                             "JOIN Kind ON Kind.KindID = Kiln.KindID ORDER BY KilnID");
+    loads->SetObjectView(true);
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(loads);
+    Grid->SetDataSource(source);
+    loads->Open();
+    TFont red;
+    red.Assign(Grid->GetTitleFont());
+    red.SetColor(clRed);
+    Grid->SetTitleFont(&red);
+    // (A new display label builds the default columns again.)
+    SetWideDisplayLabel(loads->FieldByName("Load"), u"Пуњење сушаре у комори");
+    TUktColumn* load = Grid->GetColumns()->GetColumn(1);
+    ASSERT_TRUE(load->GetExpandable());
+    load->SetWidth(90);
+    // The collapsed column shows its members' texts, every character kept.
+    EXPECT_EQ(GetWideDisplayText(load->GetField()), u"(Сушење, bukva)");
+    EXPECT_EQ(GetWideText(load->GetField()), u"(Сушење, bukva)");
+
+    const TRect border = Grid->GetNonClientInsets();
+    // The painted title: the columns that hold red (caption) and dark (arrow) pixels, and the arrow's
+    // height in each of its columns.
+    struct TPainted {
+        int RedRight = -1;
+        int DarkLeft = 1 << 20;
+        int DarkRight = -1;
+        std::vector<int> ArrowHeights;
+    };
+    auto paintedTitle = [&](const TRect& title) {
+        auto image = RenderToImage(Grid);
+        TPainted painted;
+        for (int x = title.Left; x < title.Right; ++x) {
+            int dark = 0;
+            for (int y = title.Top + 1; y < title.Bottom - 1; ++y) {
+                const TColor pixel = PixelOf(image.get(), border.Left + x, border.Top + y);
+                if (pixel == clRed)
+                    painted.RedRight = std::max(painted.RedRight, x);
+                else if (pixel == clBlack)
+                    ++dark;
+            }
+            if (dark > 0) {
+                painted.DarkLeft = std::min(painted.DarkLeft, x);
+                painted.DarkRight = std::max(painted.DarkRight, x);
+                painted.ArrowHeights.push_back(dark);
+            }
+        }
+        return painted;
+    };
+
+    TColumn* master = nullptr;
+    TRect title = Grid->CalcTitleRect(load, 0, master);
+    ASSERT_EQ(master, load);
+    TPainted painted = paintedTitle(title);
+    const int buttonLeft = title.Right - DBGridTitleButtonWidth;
+    EXPECT_LT(painted.RedRight, buttonLeft) << "the caption stays out of the button";
+    EXPECT_GT(painted.RedRight, buttonLeft - 8) << "the caption runs up to the button";
+    EXPECT_GE(painted.DarkLeft, buttonLeft);
+    EXPECT_LT(painted.DarkRight, title.Right);
+    ASSERT_GE(painted.ArrowHeights.size(), 2u);
+    EXPECT_GT(painted.ArrowHeights.front(), painted.ArrowHeights.back()) << "collapsed: the arrow points right";
+
+    load->SetExpanded(true);
+    ASSERT_EQ(Grid->GetColumns()->Count(), 4);
+    for (int i : {2, 3})
+        Grid->GetColumns()->GetColumn(i)->SetWidth(80);
+    title = Grid->CalcTitleRect(Grid->GetColumns()->GetColumn(2), 0, master);
+    ASSERT_EQ(master, load);
+    EXPECT_EQ(title.Right, Grid->CellRect(3, -1).Right) << "the title spans both members";
+    painted = paintedTitle(title);
+    EXPECT_GE(painted.DarkLeft, title.Right - DBGridTitleButtonWidth);
+    ASSERT_GE(painted.ArrowHeights.size(), 2u);
+    EXPECT_LT(painted.ArrowHeights.front(), painted.ArrowHeights.back()) << "expanded: the arrow points left";
+    EXPECT_GT(painted.RedRight, Grid->CellRect(2, -1).Right) << "the caption runs across the first member";
+    EXPECT_EQ(Grid->GetColumns()->GetColumn(3)->GetTitle()->GetCaption(), u"Wood");
+}

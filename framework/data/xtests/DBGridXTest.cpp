@@ -1,6 +1,7 @@
 // The database grid in a real window, worked with the real pointer and keyboard: a click goes to a
 // record and a column, arrow keys move the record past the window's edge and pass a hidden column, a
-// drag on a title's border sizes its column, and typed keys meet a field's edit mask and characters.
+// drag on a title's border sizes its column, typed keys meet a field's edit mask and characters, and a
+// click on an object column's title button expands and collapses it.
 #include "framework/controls/Forms.h"
 #include "framework/data/DBCtrls.h"
 #include "framework/data/DBGrids.h"
@@ -144,4 +145,42 @@ TEST_F(DBGridOnScreen, KeysMeetTheFieldsMaskAndItsCharacters)
         << edit->GetText();
     EXPECT_EQ(beeps, 1);
     SetMessageBeepHook(nullptr);
+}
+
+// An object column's title button under the real pointer: a click expands the column into its members
+// under a second title row, a click on the button of the spanning title collapses it again.
+TEST_F(DBGridOnScreen, TheTitleButtonOfAnObjectColumnExpandsAndCollapsesIt)
+{
+    auto* charges = new TADOQuery(Form.get());
+    charges->SetConnection(Connection.get());
+    charges->GetSQL()->SetText("SELECT ChargeID, Comment AS \"Info.Comment\", Channel AS \"Info.Channel\" "
+                               "FROM ChargeTable ORDER BY ChargeID");
+    charges->SetObjectView(true);
+    auto* source = new TDataSource(Form.get());
+    source->SetDataSet(charges);
+    Grid->GetColumns()->Clear();
+    Grid->SetDataSource(source);
+    charges->Open();
+    TColumn* info = Grid->GetColumns()->GetColumn(1);
+    ASSERT_TRUE(info->GetExpandable());
+    info->SetWidth(150);
+    TColumn* master = nullptr;
+    auto buttonPoint = [&](TColumn* column) {
+        const TRect title = Grid->CalcTitleRect(column, 0, master);
+        const TRect button = Grid->TitleButtonRect(master, title);
+        return ScreenPointOf(Grid, {button.Left + button.Width() / 2, button.Top + button.Height() / 2});
+    };
+
+    Input->Click(buttonPoint(info));
+    ASSERT_TRUE(WaitUntil([&] { return info->GetExpanded(); }, Deadline)) << "the click did not expand the column";
+    EXPECT_EQ(Grid->GetColumns()->Count(), 4);
+    EXPECT_EQ(Grid->GetTitleRowCount(), 2);
+    EXPECT_EQ(Grid->GetColumns()->GetColumn(3)->GetField()->GetAsInteger(), 1);
+
+    for (int i : {2, 3})
+        Grid->GetColumns()->GetColumn(i)->SetWidth(100);
+    Input->Click(buttonPoint(Grid->GetColumns()->GetColumn(3)));
+    ASSERT_TRUE(WaitUntil([&] { return !info->GetExpanded(); }, Deadline)) << "the click did not collapse the column";
+    EXPECT_EQ(Grid->GetColumns()->Count(), 2);
+    EXPECT_EQ(Grid->GetTitleRowCount(), 1);
 }
