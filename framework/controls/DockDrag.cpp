@@ -302,8 +302,11 @@ bool TControl::ManualFloat(const TRect& screenRect)
         // A form stands on its own at the rectangle.
         SetParent(nullptr);
         SetBoundsRect(screenRect);
-        if (GetVisible())
+        // The window it had as a child went with its parent: a visible form gets its own at once.
+        if (GetVisible()) {
+            form->HandleNeeded();
             form->Show();
+        }
         return true;
     }
     // The host's client area is the rectangle, so the control stays where it was dropped.

@@ -253,6 +253,7 @@ TEST_F(DockDrag, AFormDroppedAwayFromEverySiteStandsOnItsOwnThere)
     EXPECT_EQ(kiln->GetParent(), nullptr);
     EXPECT_TRUE(kiln->Floating());
     EXPECT_TRUE(kiln->GetVisible());
+    EXPECT_TRUE(kiln->HandleAllocated()) << "a window of its own";
     const TPoint at = OnScreen(700, 400);
     EXPECT_EQ(kiln->GetBoundsRect(), Bounds(at.X, at.Y, 120, 90));
     EXPECT_EQ(FindVCLWindow({at.X + 5, at.Y + 5}), kiln);
