@@ -347,7 +347,7 @@ protected:
     void CMUndockClient(TMessage& message) override;
     void CMDockNotification(TMessage& message) override;
     void DoAddDockClient(TControl* client, const TRect& rect) override;
-    // A press on a docked client's tab starts dragging the client.
+    // A press on a docked client's tab starts dragging the client; a double click floats it.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     int TabCount() const override;
     AnsiString TabCaption(int index) const override;

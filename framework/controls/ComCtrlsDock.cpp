@@ -79,10 +79,18 @@ TControl* TPageControl::GetDockClientFromMousePos(TPoint mousePos)
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomTabControl::MouseDown(button, shift, x, y);
-    // A docked client is dragged away by its tab.
-    if (button == mbLeft && !shift.Contains(ssDouble))
-        if (TControl* client = GetDockClientFromMousePos({x, y}))
-            client->BeginDrag(false);
+    if (button != mbLeft)
+        return;
+    TControl* client = GetDockClientFromMousePos({x, y});
+    if (!client)
+        return;
+    // A docked client is dragged away by its tab; a double click floats it where it stands.
+    if (!shift.Contains(ssDouble)) {
+        client->BeginDrag(false);
+        return;
+    }
+    const TRect bounds = ControlsInternal::ScreenBoundsOf(client);
+    client->ManualFloat(Bounds(bounds.Left, bounds.Top, client->GetUndockWidth(), client->GetUndockHeight()));
 }
 
 void TPageControl::DoAddDockClient(TControl* client, const TRect& rect)

@@ -231,6 +231,18 @@ TEST_F(DockDrag, APageControlTakesAClientOnANewSheetAndGivesItUpByItsTab)
     SendMouseDown(pages, pages->TabRect(0).Left + 3, pages->TabRect(0).Top + 3);
     EXPECT_FALSE(Source->Dragging());
     SendMouseUp(pages, pages->TabRect(0).Left + 3, pages->TabRect(0).Top + 3);
+
+    // Docked again, a double click on its tab floats it over the sheet it had.
+    ASSERT_TRUE(Source->ManualDock(pages));
+    sheet = pages->GetPages(1);
+    const TPoint sheetOrigin = sheet->ClientToScreen({0, 0});
+    SendDblClick(pages, pages->TabRect(1).Left + 3, pages->TabRect(1).Top + 3);
+    EXPECT_FALSE(Source->Dragging());
+    EXPECT_EQ(pages->GetPageCount(), 1);
+    TWinControl* host = Source->GetHostDockSite();
+    ASSERT_NE(dynamic_cast<TCustomDockForm*>(host), nullptr);
+    EXPECT_EQ(host->ClientToScreen({0, 0}), sheetOrigin);
+    EXPECT_EQ(host->GetClientWidth(), 80);
 }
 
 TEST_F(DockDrag, AFormDroppedAwayFromEverySiteStandsOnItsOwnThere)
