@@ -6,6 +6,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
     {
         Form.reset();
         // A floating host frees itself once its client goes.
-        WaitUntil([] { return false; }, 100);
+        ProcessPendingMessages();
     }
     // The windows of the screen that have the dock frame's side at rect: four of width w.
     bool FrameShownAt(const TRect& rect, int w)
@@ -103,15 +104,20 @@ TEST_F(DockOnScreen, EscapeDuringADragLeavesThePanelWhereItWasAndTakesTheFrameAw
     Input->MoveTo(ScreenPointOf(Panel, {30, 20}));
     Input->Press();
     Input->MoveTo(ScreenPointOf(Panel, {50, 40}));
+    // Away from every site the frame is thick, the panel's size where the pointer holds it.
+    const TPoint moved = ScreenPointOf(Panel, {20, 20});
+    EXPECT_TRUE(WaitUntil([&] { return FrameShownAt(Bounds(moved.X, moved.Y, 120, 80), 4); }, 20000)) << "no floating frame";
     Input->MoveTo(over);
     // Over the page control the frame is thin and shows the whole control.
     const TPoint origin = ScreenPointOf(Pages, {0, 0});
     EXPECT_TRUE(WaitUntil([&] { return FrameShownAt(Bounds(origin.X, origin.Y, 260, 200), 1); }, 20000)) << "no dock frame";
     Input->Key(VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return !Panel->Dragging(); }, 20000)) << "Escape did not end the drag";
+    // The release is an ordinary one now: the window that had the press gets it.
+    bool released = false;
+    Panel->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { released = true; };
     Input->Release();
-    Input->Sync();
-    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(WaitUntil([&] { return released; }, 20000));
     EXPECT_EQ(Panel->GetParent(), Form.get());
     EXPECT_EQ(Panel->GetBoundsRect(), Bounds(20, 20, 120, 80));
     EXPECT_EQ(Pages->GetPageCount(), 1);
