@@ -686,8 +686,6 @@ void ControlsInternal::BeginDrag(TControl* control, bool immediate, int threshol
 
 bool ControlsInternal::Dragging(TControl* control) { return State().DragSource == control && State().DragSource; }
 
-bool ControlsInternal::DragPending() { return State().DragSource != nullptr; }
-
 void ControlsInternal::EndDrag(bool drop)
 {
     TInputState& s = State();

@@ -25,8 +25,6 @@ void BeginDrag(TControl* control, bool immediate, int threshold);
 void EndDrag(bool drop);
 bool Dragging(TControl* control);
 bool DragMouse(Cardinal msg, const TPoint& screenPoint);
-// True while a control is being dragged (or pressed for a drag).
-bool DragPending();
 
 // Dock drags (DockDrag.cpp), run by the drag above for a dkDock control. StartDockDrag fires OnStartDock
 // (false when that ended the drag); pressPoint is where the control was taken (screen).

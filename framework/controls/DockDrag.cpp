@@ -74,6 +74,8 @@ struct TDockDrag {
     double DeltaY = 0;
     bool Accepted = false;
     TDockFrame Frame;
+    // The control whose drop is being carried out; cleared when a handler frees it on the way.
+    TControl* Ending = nullptr;
 };
 
 TDockDrag& Drag()
@@ -238,6 +240,7 @@ void ControlsInternal::EndDockDrag(bool drop, const TPoint& screenPoint)
     d.Object = nullptr;
     d.OwnsObject = false;
     d.Accepted = false;
+    d.Ending = control;
     std::unique_ptr<TDragDockObject> owned(ownsObject ? object : nullptr);
 
     TWinControl* site = object->DragTarget;
@@ -257,7 +260,7 @@ void ControlsInternal::EndDockDrag(bool drop, const TPoint& screenPoint)
             object->Floating = false;
             const TPoint local = site->ScreenToClient(screenPoint);
             site->DockDrop(object, local.X, local.Y);
-            if (control->GetHostDockSite() == site) {
+            if (d.Ending == control && control->GetHostDockSite() == site) {
                 target = site;
                 at = local;
             }
@@ -267,12 +270,17 @@ void ControlsInternal::EndDockDrag(bool drop, const TPoint& screenPoint)
         object->Floating = true;
         FloatAt(control, object->DockRect);
     }
+    if (d.Ending != control)
+        return;   // freed by a handler
+    d.Ending = nullptr;
     control->DoEndDock(target, at.X, at.Y);
 }
 
 void ControlsInternal::DockDragControlGone(TControl* control)
 {
     TDockDrag& d = Drag();
+    if (d.Ending == control)
+        d.Ending = nullptr;
     if (!d.Source)
         return;
     if (d.Source == control)

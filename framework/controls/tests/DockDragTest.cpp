@@ -192,6 +192,35 @@ TEST_F(DockDrag, TheStartHandlersObjectTravelsAndStaysTheHandlers)
     EXPECT_EQ(own.DockRect, Bounds(30, 65, 80, 60)) << "the site's client coordinates once it docks";
 }
 
+TEST_F(DockDrag, AControlFreedByAHandlerOnTheWayEndsTheDragQuietly)
+{
+    // Freed when it docks, and freed while it is dragged over the site.
+    for (const bool onDrop : {true, false}) {
+        SCOPED_TRACE(onDrop ? "drop" : "over");
+        auto* kiln = new TPanel(Form.get());
+        kiln->SetParent(Form.get());
+        kiln->SetBounds(10, 100, 60, 40);
+        kiln->SetDragKind(dkDock);
+        kiln->SetDragMode(dmAutomatic);
+        int ended = 0;
+        kiln->OnEndDock = [&](TObject*, TObject*, int, int) { ++ended; };
+        Site->OnDockDrop = [&](TObject*, TDragDockObject* source, int, int) {
+            if (onDrop)
+                delete source->GetControl();
+        };
+        Site->OnDockOver = [&](TObject*, TDragDockObject* source, int, int, TDragState, bool&) {
+            if (!onDrop)
+                delete source->GetControl();
+        };
+        SendMouseDown(kiln, 5, 5);
+        SendMouseMove(Form.get(), 250, 100);
+        SendMouseMove(Form.get(), 255, 105);
+        SendMouseUp(Form.get(), 255, 105);
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(Site->GetDockClientCount(), 0);
+    }
+}
+
 TEST_F(DockDrag, APageControlTakesAClientOnANewSheetAndGivesItUpByItsTab)
 {
     auto* pages = new TPageControl(Form.get());
