@@ -78,6 +78,19 @@ TEST_F(DockDrag, ReleaseOverASiteDocksTheControlThereAtTheDockRectangle)
     EXPECT_FALSE(Source->Floating());
 }
 
+TEST_F(DockDrag, BeginDragAtOnceStartsWithoutThePressAndTheThreshold)
+{
+    Source->SetDragMode(dmManual);
+    SendMouseMove(Form.get(), 30, 25);
+    Source->BeginDrag(true);
+    EXPECT_EQ(Events, (std::vector<std::string>{"start"}));
+    SendMouseMove(Form.get(), 251, 100);   // the first move is already over the site
+    SendMouseUp(Form.get(), 251, 100);
+    EXPECT_EQ(Events, (std::vector<std::string>{"start", "over 0 51,80", "over 1 51,80", "drop 51,80", "end site 51,80"}));
+    EXPECT_EQ(Source->GetHostDockSite(), Site);
+    EXPECT_EQ(Source->GetBoundsRect(), Bounds(31, 65, 80, 60)) << "held where the pointer was when it began";
+}
+
 TEST_F(DockDrag, TheDockRectangleIsThinOverAnAcceptingSiteAndThickElsewhere)
 {
     bool accept = true;
