@@ -560,11 +560,14 @@ void AddUnicodeFeaturesToGallery(TWinControl* parent)
         sheet->SetImageIndex(image);
     }
     pages->SetActivePageIndex(0);
-    // A kiln's own window docked into the pages: its tab takes the wide caption.
+    // A kiln's own window docked into the pages: its tab takes the wide caption. Dragged by its tab or its
+    // face it floats as a window of its own, and dragged back onto the pages it docks again.
     pages->SetDockSite(true);
     auto* kiln = new TUktForm(parent);
     kiln->SetBorderStyle(bsNone);
     kiln->SetCaption(u"Пећ 3 · Peć 3");
+    kiln->SetDragKind(dkDock);
+    kiln->SetDragMode(dmAutomatic);
     auto* kilnText = new TUktLabel(kiln);
     kilnText->SetParent(kiln);
     kilnText->SetBounds(6, 6, 160, 16);

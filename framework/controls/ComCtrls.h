@@ -334,6 +334,11 @@ public:
     void SelectNextPage(bool goForward, bool checkTabVisible = true);
     // The sheet that holds a docked client, or none.
     TTabSheet* GetPageFromDockClient(TControl* client) const;
+    // The docked client whose tab is at a client point (a dock site only), or none.
+    TControl* GetDockClientFromMousePos(TPoint mousePos);
+    // The dock rectangle over the page control is the whole control; it takes no client of its own again.
+    void DockOver(TDragDockObject* source, int x, int y, TDragState state, bool& accept) override;
+    void GetSiteInfo(TControl* client, TRect& influenceRect, TPoint mousePos, bool& canDock) override;
 
 protected:
     // Docking (ComCtrlsDock.cpp): a docked control gets a sheet of its own, captioned as a form's caption
@@ -342,6 +347,8 @@ protected:
     void CMUndockClient(TMessage& message) override;
     void CMDockNotification(TMessage& message) override;
     void DoAddDockClient(TControl* client, const TRect& rect) override;
+    // A press on a docked client's tab starts dragging the client; a double click floats it.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     int TabCount() const override;
     AnsiString TabCaption(int index) const override;
     // A sheet's own (wide) caption.

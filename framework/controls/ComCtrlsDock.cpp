@@ -1,6 +1,7 @@
 // The page control as a dock site: every docked control lives on a sheet of its own.
 #include "framework/controls/ComCtrls.h"
 
+#include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
 
@@ -45,8 +46,51 @@ void TPageControl::CMDockClient(TMessage& message)
     if (visible)
         SetActivePage(page);
     client->SetAlign(alClient);
-    if (OnDockDrop)
-        OnDockDrop(this, source, static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi()));
+}
+
+void TPageControl::DockOver(TDragDockObject* source, int x, int y, TDragState state, bool& accept)
+{
+    // A client fills a sheet: the dock rectangle shows the whole control.
+    source->DockRect = ControlsInternal::ScreenBoundsOf(this);
+    TCustomTabControl::DockOver(source, x, y, state, accept);
+}
+
+void TPageControl::GetSiteInfo(TControl* client, TRect& influenceRect, TPoint mousePos, bool& canDock)
+{
+    TCustomTabControl::GetSiteInfo(client, influenceRect, mousePos, canDock);
+    // A client of its own would only move to a sheet of its own again.
+    if (GetPageFromDockClient(client))
+        canDock = false;
+}
+
+TControl* TPageControl::GetDockClientFromMousePos(TPoint mousePos)
+{
+    if (!GetDockSite())
+        return nullptr;
+    const int tab = IndexOfTabAt(mousePos.X, mousePos.Y);
+    if (tab < 0)
+        return nullptr;
+    for (int i = 0; i < GetDockClientCount(); ++i)
+        if (TTabSheet* page = GetPageFromDockClient(GetDockClients(i)); page && page->GetTabIndex() == tab)
+            return GetDockClients(i);
+    return nullptr;
+}
+
+void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomTabControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft)
+        return;
+    TControl* client = GetDockClientFromMousePos({x, y});
+    if (!client)
+        return;
+    // A docked client is dragged away by its tab; a double click floats it where it stands.
+    if (!shift.Contains(ssDouble)) {
+        client->BeginDrag(false);
+        return;
+    }
+    const TRect bounds = ControlsInternal::ScreenBoundsOf(client);
+    client->ManualFloat(Bounds(bounds.Left, bounds.Top, client->GetUndockWidth(), client->GetUndockHeight()));
 }
 
 void TPageControl::DoAddDockClient(TControl* client, const TRect& rect)

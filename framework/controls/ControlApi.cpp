@@ -34,6 +34,7 @@ struct TInputState {
     TPoint DragStart;
     TControl* DragTarget = nullptr;
     bool DragAccepted = false;
+    bool DockDrag = false;   // a dkDock control: DockDrag.cpp runs it once started
 };
 
 TInputState& State()
@@ -97,7 +98,9 @@ void ControlsInternal::ControlGone(TControl* control)
         s.DragObject = nullptr;
         s.DragSource = nullptr;
         s.DragStarted = false;
+        s.DockDrag = false;
     }
+    DockDragControlGone(control);
     RemovePostedWork(control);
 }
 
@@ -664,8 +667,12 @@ void ControlsInternal::BeginDrag(TControl* control, bool immediate, int threshol
     s.DragStart = s.CursorPos;
     s.DragTarget = nullptr;
     s.DragAccepted = false;
+    s.DockDrag = control->GetDragKind() == dkDock;
     control->SetMouseCapture(true);
-    if (immediate) {
+    if (immediate && s.DockDrag) {
+        s.DragStarted = true;
+        StartDockDrag(control, s.DragStart);
+    } else if (immediate) {
         s.DragStarted = true;
         TDragObject* object = nullptr;
         control->DoStartDrag(object);
@@ -685,6 +692,17 @@ void ControlsInternal::EndDrag(bool drop)
     TControl* source = s.DragSource;
     if (!source)
         return;
+    if (s.DockDrag) {
+        const bool started = s.DragStarted;
+        s.DragSource = nullptr;
+        s.DragStarted = false;
+        s.DockDrag = false;
+        if (source->GetMouseCapture())
+            source->SetMouseCapture(false);
+        if (started)
+            EndDockDrag(drop, s.CursorPos);
+        return;
+    }
     TControl* target = s.DragTarget;
     const TPoint at = s.CursorPos;
     TObject* sourceObject = DragSourceObject();
@@ -725,13 +743,22 @@ bool ControlsInternal::DragMouse(Cardinal msg, const TPoint& screenPoint)
                 std::abs(screenPoint.Y - s.DragStart.Y) < s.DragThreshold)
                 return true;
             s.DragStarted = true;
-            TDragObject* object = nullptr;
-            source->DoStartDrag(object);
-            if (s.DragSource != source)
-                return true;
-            s.DragOwnsObject = object == nullptr;
-            s.DragObject = object ? object : new TDragObject();
-            s.DragObject->Control = source;
+            if (s.DockDrag) {
+                if (!StartDockDrag(source, s.DragStart))
+                    return true;
+            } else {
+                TDragObject* object = nullptr;
+                source->DoStartDrag(object);
+                if (s.DragSource != source)
+                    return true;
+                s.DragOwnsObject = object == nullptr;
+                s.DragObject = object ? object : new TDragObject();
+                s.DragObject->Control = source;
+            }
+        }
+        if (s.DockDrag) {
+            DockDragMove(screenPoint);
+            return true;
         }
         TControl* target = FindDragTarget(screenPoint, false);
         TObject* sourceObject = DragSourceObject();
@@ -890,6 +917,11 @@ bool TWinControl::RouteKey(TWinControl* target, Cardinal msg, Word key, TShiftSt
     SetKeyDown(VK_SHIFT, shift.Contains(ssShift));
     SetKeyDown(VK_CONTROL, shift.Contains(ssCtrl));
     SetKeyDown(VK_MENU, shift.Contains(ssAlt));
+    // Escape ends a drag where it began.
+    if (msg == WM_KEYDOWN && key == VK_ESCAPE && State().DragSource) {
+        ControlsInternal::EndDrag(false);
+        return true;
+    }
     LPARAM keyData = 1;
     if (shift.Contains(ssAlt))
         keyData |= 0x20000000;

@@ -42,6 +42,9 @@ enum TControlStateFlag {
 };
 using TControlState = TSet<TControlStateFlag>;
 enum TDragMode { dmManual, dmAutomatic };
+// What pressing and moving a dmAutomatic control (or BeginDrag) does: drag it onto a drop target, or
+// dock it into a dock site or float it.
+enum TDragKind { dkDrag, dkDock };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 using TBevelWidth = int;
@@ -164,18 +167,22 @@ struct THintInfo {
     void* HintData = nullptr;
 };
 
-// Docking (Docking.cpp). CM_DOCKCLIENT: WParam the TDragDockObject, LParam the point (site's client
-// coordinates, packed). CM_UNDOCKCLIENT: WParam the new site (or nullptr), LParam the client; Result 1 lets
-// the client go. CM_DOCKNOTIFICATION: WParam the client, LParam the TDockNotifyRec of what the client got.
-class TDragDockObject {
+// Docking (Docking.cpp, DockDrag.cpp). CM_DOCKCLIENT: WParam the TDragDockObject, LParam the point (site's
+// client coordinates, packed). CM_UNDOCKCLIENT: WParam the new site (or nullptr), LParam the client; Result 1
+// lets the client go. CM_DOCKNOTIFICATION: WParam the client, LParam the TDockNotifyRec of what the client got.
+class TDragDockObject : public TDragObject {
 public:
-    explicit TDragDockObject(TControl* control) : FControl(control) {}
-    TControl* GetControl() const { return FControl; }
-    TRect DockRect;                       // where the client goes, in the site's client coordinates
-    TWinControl* DragTarget = nullptr;    // the site
-
-private:
-    TControl* FControl;
+    explicit TDragDockObject(TControl* control) { Control = control; }
+    TControl* GetControl() const { return Control; }
+    // Where the client goes: in screen coordinates while it is dragged (a site's DockOver may change it);
+    // CM_DOCKCLIENT gets it in the site's client coordinates.
+    TRect DockRect;
+    TWinControl* DragTarget = nullptr;    // the site (while dragged: the site under the pointer, or none)
+    TPoint DragPos;                       // the pointer while dragged, screen
+    // True while the drag would float the client (no site under the pointer, or the site refuses): the
+    // dock rectangle then shows with a thick frame, over an accepting site with a thin one.
+    bool Floating = true;
+    int GetFrameWidth() const { return Floating ? 4 : 1; }
 };
 struct TDockNotifyRec {
     Cardinal ClientMsg;   // WM_SETTEXT: MsgLParam is the new text, wide for a windowed client, 8-bit otherwise
@@ -185,6 +192,16 @@ struct TDockNotifyRec {
 };
 using TDockDropEvent = std::function<void(TObject* sender, TDragDockObject* source, int x, int y)>;
 using TUnDockEvent = std::function<void(TObject* sender, TControl* client, TWinControl* newTarget, bool& allow)>;
+using TDockOverEvent = std::function<void(TObject* sender, TDragDockObject* source, int x, int y, TDragState state, bool& accept)>;
+using TGetSiteInfoEvent = std::function<void(TObject* sender, TControl* dockClient, TRect& influenceRect, TPoint mousePos, bool& canDock)>;
+using TStartDockEvent = std::function<void(TObject* sender, TDragDockObject*& dragObject)>;
+// A windowed control class named as a value: the function that makes one (CreateWinControlOf<T>).
+using TWinControlClass = TWinControl* (*)(TComponent* owner);
+template <class T>
+TWinControl* CreateWinControlOf(TComponent* owner)
+{
+    return new T(owner);
+}
 
 class TControl : public TComponent {
 public:
@@ -211,6 +228,29 @@ public:
     bool ManualDock(TWinControl* newDockSite, const TRect* dockRect = nullptr);
     // Becomes a client of newDockSite at rect; the site places it (DoAddDockClient).
     void Dock(TWinControl* newDockSite, const TRect& rect);
+    // Leaves its site (when the site lets it go) and floats at screenRect: a form stands on its own there, any
+    // other control docks into a new floating host (FloatingDockSiteClass) whose client area is screenRect.
+    // False when the site refuses.
+    bool ManualFloat(const TRect& screenRect);
+    // A form standing on its own, or the only client of a floating host.
+    bool Floating() const;
+    TDragKind GetDragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind value) { FDragKind = value; }
+    // The host a floating control docks into; empty: the framework's TCustomDockForm, except that a form
+    // floats on its own.
+    TWinControlClass GetFloatingDockSiteClass() const { return FFloatingDockSiteClass; }
+    void SetFloatingDockSiteClass(TWinControlClass value) { FFloatingDockSiteClass = value; }
+    // The size the control floats at (its size when it first docked, then its last floating size).
+    int GetUndockWidth() const { return FUndockWidth > 0 ? FUndockWidth : FWidth; }
+    void SetUndockWidth(int value) { FUndockWidth = value; }
+    int GetUndockHeight() const { return FUndockHeight > 0 ? FUndockHeight : FHeight; }
+    void SetUndockHeight(int value) { FUndockHeight = value; }
+    virtual void DoStartDock(TDragDockObject*& dragObject);
+    // target: the site the control docked into (x, y in its client coordinates), or nullptr when it floated
+    // or the drag was cancelled (x, y on the screen).
+    virtual void DoEndDock(TObject* target, int x, int y);
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDock;
 
     // --- bounds ---
     int GetLeft() const { return FLeft; }
@@ -463,6 +503,9 @@ private:
     TBiDiMode FBiDiMode = bdLeftToRight;
     TDragMode FDragMode = dmManual;
     TCursor FDragCursor = crDrag;
+    TDragKind FDragKind = dkDrag;
+    TWinControlClass FFloatingDockSiteClass = nullptr;
+    int FUndockWidth = 0, FUndockHeight = 0;
     bool FUpdatingFont = false;
 };
 
@@ -504,6 +547,16 @@ public:
     TControl* GetDockClients(int index) const { return FDockClients.at(static_cast<size_t>(index)); }
     TDockDropEvent OnDockDrop;
     TUnDockEvent OnUnDock;
+    TDockOverEvent OnDockOver;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    // A dragged control over the site (x, y: client coordinates): OnDockOver may refuse it or move the
+    // source's DockRect; accept comes in true.
+    virtual void DockOver(TDragDockObject* source, int x, int y, TDragState state, bool& accept);
+    // Takes the source's control (CM_DOCKCLIENT), then OnDockDrop when it docked here.
+    virtual void DockDrop(TDragDockObject* source, int x, int y);
+    // Whether a dragged client may dock here while the pointer (screen) is in influenceRect (screen; by
+    // default the site's window grown by 10 pixels); OnGetSiteInfo has the last word.
+    virtual void GetSiteInfo(TControl* client, TRect& influenceRect, TPoint mousePos, bool& canDock);
     void Broadcast(TMessage& message);
     void NotifyControls(Cardinal msg);
     void DisableAlign();
@@ -629,7 +682,7 @@ protected:
     virtual void CMDialogChar(TWMKey& message);
     virtual void CMEnter(TMessage& message);
     virtual void CMExit(TMessage& message);
-    // A client docks: by default it becomes a child at the dock rectangle, then OnDockDrop.
+    // A client docks: by default it becomes a child at the dock rectangle.
     virtual void CMDockClient(TMessage& message);
     // A client asks to leave: OnUnDock may refuse; by default the client leaves its parent.
     virtual void CMUndockClient(TMessage& message);

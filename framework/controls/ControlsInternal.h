@@ -26,6 +26,16 @@ void EndDrag(bool drop);
 bool Dragging(TControl* control);
 bool DragMouse(Cardinal msg, const TPoint& screenPoint);
 
+// Dock drags (DockDrag.cpp), run by the drag above for a dkDock control. StartDockDrag fires OnStartDock
+// (false when that ended the drag); pressPoint is where the control was taken (screen).
+bool StartDockDrag(TControl* control, const TPoint& pressPoint);
+void DockDragMove(const TPoint& screenPoint);
+// Docks, floats (drop) or leaves everything as it was, then OnEndDock.
+void EndDockDrag(bool drop, const TPoint& screenPoint);
+void DockDragControlGone(TControl* control);
+// The control's window (frame included) on the screen.
+TRect ScreenBoundsOf(const TControl* control);
+
 // Hints (the application implements them).
 void HintMouseMove(TControl* control, const TPoint& screenPoint);
 void CancelHint();
@@ -38,3 +48,10 @@ void HandleException(TObject* sender);
 void PaintWindowOn(TWinControl* control, HDC dc, const TRect* updateRect);
 
 }  // namespace ControlsInternal
+
+// The docking bookkeeping the drag shares with ManualDock.
+struct TControlAccess {
+    // Asks the control's site to let it go towards newTarget (CM_UNDOCKCLIENT): false when the site
+    // refuses; true at once without a site.
+    static bool LeaveHostDockSite(TControl* control, TWinControl* newTarget);
+};

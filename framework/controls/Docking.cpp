@@ -2,10 +2,27 @@
 // when the site lets it go. The site hears of its clients' caption changes (CM_DOCKNOTIFICATION).
 #include "framework/controls/Controls.h"
 
+#include "framework/controls/ControlsInternal.h"
+
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+
+bool TControlAccess::LeaveHostDockSite(TControl* control, TWinControl* newTarget)
+{
+    TWinControl* oldSite = control->FHostDockSite;
+    if (!oldSite)
+        return true;
+    if (oldSite->Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(newTarget), reinterpret_cast<LPARAM>(control)) == 0)
+        return false;
+    // A site that handles the message itself may leave the bookkeeping undone.
+    if (control->FHostDockSite == oldSite) {
+        std::erase(oldSite->FDockClients, control);
+        control->FHostDockSite = nullptr;
+    }
+    return true;
+}
 
 bool TControl::ManualDock(TWinControl* newDockSite, const TRect* dockRect)
 {
@@ -13,23 +30,15 @@ bool TControl::ManualDock(TWinControl* newDockSite, const TRect* dockRect)
         return true;
     if (newDockSite && !newDockSite->GetDockSite())
         return false;
-    if (FHostDockSite) {
-        TWinControl* oldSite = FHostDockSite;
-        if (oldSite->Perform(CM_UNDOCKCLIENT, reinterpret_cast<WPARAM>(newDockSite), reinterpret_cast<LPARAM>(this)) == 0)
-            return false;
-        // A site that handles the message itself may leave the bookkeeping undone.
-        if (FHostDockSite == oldSite) {
-            std::erase(oldSite->FDockClients, this);
-            FHostDockSite = nullptr;
-        }
-    }
+    if (!TControlAccess::LeaveHostDockSite(this, newDockSite))
+        return false;
     if (!newDockSite)
         return true;
     TDragDockObject source(this);
     source.DockRect = dockRect ? *dockRect : Bounds(0, 0, GetWidth(), GetHeight());
     source.DragTarget = newDockSite;
-    const TPoint at{source.DockRect.Left, source.DockRect.Top};
-    newDockSite->Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(&source), MakeLParam(static_cast<Word>(at.X), static_cast<Word>(at.Y)));
+    source.Floating = false;
+    newDockSite->DockDrop(&source, source.DockRect.Left, source.DockRect.Top);
     return FHostDockSite == newDockSite;
 }
 
@@ -37,6 +46,11 @@ void TControl::Dock(TWinControl* newDockSite, const TRect& rect)
 {
     if (FHostDockSite && FHostDockSite != newDockSite)
         std::erase(FHostDockSite->FDockClients, this);
+    // The size it floats at later, unless it has floated already.
+    if (!FHostDockSite && FUndockWidth <= 0) {
+        FUndockWidth = FWidth;
+        FUndockHeight = FHeight;
+    }
     FHostDockSite = newDockSite;
     if (!newDockSite)
         return;
@@ -61,9 +75,32 @@ void TWinControl::CMDockClient(TMessage& message)
     if (!source || !source->GetControl())
         return;
     source->GetControl()->Dock(this, source->DockRect);
-    if (OnDockDrop)
-        OnDockDrop(this, source, static_cast<SmallInt>(message.LParamLo()), static_cast<SmallInt>(message.LParamHi()));
     message.Result = 1;
+}
+
+void TWinControl::DockDrop(TDragDockObject* source, int x, int y)
+{
+    if (!source || !source->GetControl())
+        return;
+    Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(source), MakeLParam(static_cast<Word>(x), static_cast<Word>(y)));
+    if (OnDockDrop && source->GetControl()->GetHostDockSite() == this)
+        OnDockDrop(this, source, x, y);
+}
+
+void TWinControl::DockOver(TDragDockObject* source, int x, int y, TDragState state, bool& accept)
+{
+    if (OnDockOver)
+        OnDockOver(this, source, x, y, state, accept);
+}
+
+void TWinControl::GetSiteInfo(TControl* client, TRect& influenceRect, TPoint mousePos, bool& canDock)
+{
+    const TRect window = ControlsInternal::ScreenBoundsOf(this);
+    influenceRect = TRect(window.Left - 10, window.Top - 10, window.Right + 10, window.Bottom + 10);
+    // A floating host is no place for its only client.
+    canDock = IsShowing() && !(client->GetHostDockSite() == this && GetDockClientCount() <= 1);
+    if (OnGetSiteInfo)
+        OnGetSiteInfo(this, client, influenceRect, mousePos, canDock);
 }
 
 void TWinControl::CMUndockClient(TMessage& message)

@@ -120,6 +120,38 @@ TEST(UktGallery, PlacesTheSampleAndPaintsIt)
     EXPECT_EQ(image->GetWidth(), form.GetWidth());
 }
 
+TEST(UktGallery, TheDockedKilnDragsOutByItsTabAndBackOntoThePages)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 800, 560);
+    AddUnicodeFeaturesToGallery(&form);
+    form.Show();
+    TUktPageControl* pages = nullptr;
+    for (int i = 0; i < form.GetComponentCount(); ++i)
+        if (auto* found = dynamic_cast<TUktPageControl*>(form.GetComponent(i)); found && found->GetDockSite())
+            pages = found;
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->GetDockClientCount(), 1);
+    auto* kiln = dynamic_cast<TUktForm*>(pages->GetDockClients(0));
+    ASSERT_NE(kiln, nullptr);
+    const int sheets = pages->GetPageCount();
+
+    const TRect tab = pages->TabRect(sheets - 1);
+    SendMouseDown(pages, tab.Left + 3, tab.Top + 3);
+    SendMouseMove(&form, 900, 500);
+    SendMouseUp(&form, 900, 500);
+    ASSERT_EQ(kiln->GetParent(), nullptr) << "still docked";
+    EXPECT_TRUE(kiln->Floating());
+    EXPECT_EQ(pages->GetPageCount(), sheets - 1);
+
+    SendMouseDown(kiln, kiln->GetClientWidth() - 4, kiln->GetClientHeight() - 4);
+    SendMouseMove(pages, pages->GetWidth() / 2, pages->GetHeight() / 2);
+    SendMouseUp(pages, pages->GetWidth() / 2, pages->GetHeight() / 2);
+    EXPECT_EQ(kiln->GetHostDockSite(), pages);
+    ASSERT_EQ(pages->GetPageCount(), sheets);
+    EXPECT_EQ(dynamic_cast<TUktTabSheet*>(pages->GetPages(sheets - 1))->GetCaption(), u"Пећ 3 · Peć 3");
+}
+
 TEST(UktEditDelete, RemovesTheCharacterAfterTheCaretAndIsAlwaysEnabled)
 {
     TForm form(nullptr);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -405,4 +406,44 @@ TEST_F(UktBarsTest, ADockedFormGetsAWideTabThatFollowsTheFirstLineOfItsCaption)
     EXPECT_EQ(kiln->GetParent(), nullptr);
     EXPECT_EQ(kiln->GetCaption(), u"Сушара 3\r\nдруга линија");
     delete kiln;
+}
+
+TEST_F(UktBarsTest, AFormDraggedOntoThePagesDocksOnceUnderItsWideCaptionAndLeavesByItsTab)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* pages = Make<TUktPageControl>();
+    pages->SetBounds(200, 10, 250, 200);
+    pages->SetDockSite(true);
+    std::vector<TControl*> dropped;
+    pages->OnDockDrop = [&](TObject*, TDragDockObject* source, int, int) { dropped.push_back(source->GetControl()); };
+    auto* kiln = new TUktForm(&Form);
+    kiln->SetBorderStyle(bsNone);
+    kiln->SetCaption(u"Сушара 4\r\nкомора");
+    kiln->SetBounds(10, 10, 120, 90);
+    kiln->SetDragKind(dkDock);
+    kiln->SetDragMode(dmAutomatic);
+    kiln->SetParent(&Form);
+    kiln->Show();
+
+    SendMouseDown(kiln, 10, 10);
+    SendMouseMove(&Form, 250, 100);
+    SendMouseUp(&Form, 250, 100);
+    ASSERT_EQ(pages->GetPageCount(), 1);
+    auto* page = dynamic_cast<TUktTabSheet*>(pages->GetPages(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetCaption(), u"Сушара 4\r\nкомора") << "the form's wide caption, as ManualDock gives it";
+    EXPECT_EQ(kiln->GetParent(), page);
+    EXPECT_EQ(dropped, (std::vector<TControl*>{kiln}));
+
+    // Pressed on its tab and dropped beyond the form, it stands on its own at its undocked size.
+    const TRect tab = pages->TabRect(0);
+    SendMouseDown(pages, tab.Left + 3, tab.Top + 3);
+    SendMouseMove(&Form, 700, 400);
+    SendMouseUp(&Form, 700, 400);
+    EXPECT_EQ(pages->GetPageCount(), 0);
+    EXPECT_EQ(kiln->GetParent(), nullptr);
+    EXPECT_EQ(kiln->GetHostDockSite(), nullptr);
+    EXPECT_EQ(kiln->GetWidth(), 120);
+    EXPECT_EQ(kiln->GetHeight(), 90);
+    EXPECT_TRUE(kiln->Floating());
 }

@@ -182,6 +182,46 @@ TEST_F(UktListOnScreen, ADockedFormShowsOnItsOwnTabAndAClickOnItsTabBringsItBack
     delete kiln;
 }
 
+TEST_F(UktListOnScreen, AFormDraggedOntoThePagesDocksUnderItsWideCaptionAndFloatsOnItsOwnWhenDraggedOut)
+{
+    auto* pages = new TUktPageControl(Form.get());
+    pages->SetParent(Form.get());
+    pages->SetBounds(260, 120, 240, 150);
+    pages->SetDockSite(true);
+    auto* first = new TUktTabSheet(Form.get());
+    first->SetPageControl(pages);
+    first->SetCaption(u"Преглед");
+    auto kiln = std::make_unique<TUktForm>(nullptr);
+    kiln->SetBorderStyle(bsNone);
+    kiln->SetCaption(u"Пећ 3");
+    kiln->SetBounds(600, 100, 160, 120);
+    kiln->SetDragKind(dkDock);
+    kiln->SetDragMode(dmAutomatic);
+    kiln->Show();
+    ASSERT_TRUE(WaitUntilExposed(kiln.get(), 20000));
+
+    Input->Drag(ScreenPointOf(kiln.get(), {20, 20}), ScreenPointOf(pages, {120, 80}));
+    ASSERT_TRUE(WaitUntil([&] { return kiln->GetHostDockSite() == pages; }, 20000)) << "not docked";
+    ASSERT_EQ(pages->GetPageCount(), 2);
+    auto* sheet = dynamic_cast<TUktTabSheet*>(pages->GetPages(1));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetCaption(), u"Пећ 3");
+    EXPECT_EQ(kiln->GetParent(), sheet);
+
+    const TRect tab = pages->TabRect(1);
+    const TPoint empty{700, 560};
+    Input->Drag(ScreenPointOf(pages, {tab.Left + 4, tab.Top + 4}), empty);
+    ASSERT_TRUE(WaitUntil([&] { return kiln->GetParent() == nullptr; }, 20000)) << "still docked";
+    EXPECT_EQ(pages->GetPageCount(), 1);
+    auto floating = [&] {
+        for (const TScreenWindow& window : Input->Windows())
+            if (window.Title == WideToUtf8(u"Пећ 3") && PtInRect(window.Bounds, empty))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(floating, 20000)) << "the form does not stand on the screen at the drop point";
+}
+
 TEST_F(UktListOnScreen, AClickPicksAnIndentedItemOfAnExtendedComboBox)
 {
     auto* combo = new TComboBoxEx(Form.get());
