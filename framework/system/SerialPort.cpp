@@ -390,10 +390,11 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
                 break;
             wait = wait < 0 ? intervalLeft : std::min(wait, intervalLeft);
         }
-        // The rest of the message comes at the line's pace: the port sleeps while the missing characters
-        // arrive instead of waking for each, and looks when the last of them is due. A single missing
-        // character is waited for on the line, so the read ends the moment it comes.
-        const Int64 pauseUs = missing > 1 ? missing * characterUs : 0;
+        // The rest of the message comes at the line's pace: the port sleeps while all but the last of
+        // the missing characters arrive instead of waking for each, and half of the last one, then waits
+        // for the rest on the line, so the read ends the moment the message is whole. (A sleep that ends
+        // late, as it does on a busy machine, finds the message whole and saves that wait.)
+        const Int64 pauseUs = missing > 1 ? (missing - 1) * characterUs + characterUs / 2 : 0;
         if (pauseUs > 0 && (wait < 0 || pauseUs < wait * 1000)) {
             if (LinkIo::Pause(FImpl->Cancel, pauseUs)) {
                 FImpl->Cancel.Clear();
