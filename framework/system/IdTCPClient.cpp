@@ -134,10 +134,10 @@ void TIdTCPClient::Connect()
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         // Connected: reads that wait now wait in recv itself, under the socket's receive time-out;
         // every call that must not wait says so (MSG_DONTWAIT).
+        // A socket that stays non-blocking is waited on with poll instead (ReceiveLimitMs -1).
         int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        FImpl->ReceiveLimitMs = flags >= 0 ? 0 : -1;
+        const bool blocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+        FImpl->ReceiveLimitMs = blocking ? 0 : -1;
         FImpl->Buffer.clear();
         FImpl->PeerClosed = false;
         FImpl->Closing = false;
