@@ -395,10 +395,12 @@ std::size_t FindAnswer(const AnsiString& request, const AnsiString& bytes, bool&
     return AnsiString::npos;
 }
 
-// How many more bytes the answer to `request` needs at least, 0 once it is whole; the serial read lets
-// them come at the line's pace. A text message under way still needs the rest of the mnemonic that a
-// read answer echoes, its ETX and the block check; anything else at least one more byte.
-int AnswerRemaining(const AnsiString& request, const AnsiString& bytes)
+// How many more bytes the answer to `request` needs, 0 once it is whole; the serial read lets them come
+// at the line's pace. A text message under way still needs the rest of the mnemonic that a read answer
+// echoes, its ETX and the block check; anything else at least one more byte. `expected` is the length
+// of the last whole answer to the same request (0: none): while the message under way echoes this
+// request, it is expected to be as long, since a cyclic value keeps its width nearly always.
+int AnswerRemaining(const AnsiString& request, const AnsiString& bytes, std::size_t expected)
 {
     bool settled = false;
     if (FindAnswer(request, bytes, settled) != AnsiString::npos && settled)
@@ -421,8 +423,17 @@ int AnswerRemaining(const AnsiString& request, const AnsiString& bytes)
             return 1;
     const std::size_t echo = request.size() >= 6 && request[5] != BusChar::STX ? request.size() - 6 : 0;
     const std::size_t have = bytes.size() - at - 1;
-    return static_cast<int>((have < echo ? echo - have : 0) + 2);
+    const std::size_t least = (have < echo ? echo - have : 0) + 2;
+    if (echo == 0 || expected <= have + 1 + least)
+        return static_cast<int>(least);
+    for (std::size_t i = 0; i < have && i < echo; ++i)
+        if ((bytes[at + 1 + i] & 0x7F) != request[5 + i])
+            return static_cast<int>(least);
+    return static_cast<int>(expected - have - 1);
 }
+
+// Read answers remembered for their length are at most this many; the table starts again beyond it.
+constexpr std::size_t AnswerLengthsKept = 4096;
 
 } // namespace
 
@@ -464,10 +475,14 @@ AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
     AnsiString received;
     std::size_t answerAt = AnsiString::npos;
     bool settled = false;
-    for (int read = 0; read < 8; ++read) {
+    const bool read = request.size() >= 6 && request[5] != BusChar::STX;
+    auto known = read ? FAnswerLengths.find(request) : FAnswerLengths.end();
+    const std::size_t expected = known != FAnswerLengths.end() ? known->second : 0;
+    for (int pass = 0; pass < 8; ++pass) {
         DWORD got = 0;
         auto whole = [&](const unsigned char* bytes, int n) {
-            return AnswerRemaining(request, received + AnsiString(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n)));
+            return AnswerRemaining(request, received + AnsiString(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n)),
+                                   expected);
         };
         std::size_t room = static_cast<std::size_t>(ReceiveBufferSize) - std::min<std::size_t>(received.size(), ReceiveBufferSize);
         if (room == 0)
@@ -493,6 +508,15 @@ AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
         answer.resize(end);
     for (char& c : answer)
         c = static_cast<char>(c & 0x7F);
+    if (read && settled && answerAt != AnsiString::npos && answer.size() > 1) {
+        if (known != FAnswerLengths.end()) {
+            known->second = answer.size();
+        } else {
+            if (FAnswerLengths.size() >= AnswerLengthsKept)
+                FAnswerLengths.clear();
+            FAnswerLengths.emplace(request, answer.size());
+        }
+    }
     return answer;
 }
 

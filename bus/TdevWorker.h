@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class TIdTCPClient;
@@ -104,6 +105,9 @@ private:
     TBusRequest FLastRequest;
     AnsiString FLastAnswer;
     std::vector<char> FReceiveBuffer;
+    // The length of the last whole text answer to each serial read request: how long the next answer
+    // to it is expected to be, so the read sleeps while it comes rather than wake on the way.
+    std::unordered_map<AnsiString, std::size_t> FAnswerLengths;
     bool FFailing = false;
     // The gateway's connection was lost and is to be made again before the next exchange.
     bool FGatewayLost = false;

@@ -1,13 +1,15 @@
 // How long one poll cycle of a KV14 (its 34 cyclic reads) takes, driven as a chamber window drives
 // its panel: the UI thread's event loop with the 250 ms processing timer. Two links: a serial line
 // (the simulator behind a pseudo-terminal, pacing its answers as a 9600 baud line would, the port
-// opened with the application's time-outs) beside the limit the bytes on the wire set, and the
-// simulator's TCP gateway beside the time the same exchanges take when asked back to back.
+// opened with the application's line settings and time-outs) beside the limit the bytes on the wire set, and the
+// simulator's TCP gateway beside the time the same exchanges take when asked back to back. For both,
+// the processor time the bus worker thread spends per exchange and its share of one core.
 // Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
 
 #include "language/Ulanguage.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
+#include "bus/TdevWorker.h"
 #include "framework/controls/Forms.h"
 #include "framework/system/CommApi.h"
 #include "framework/system/EventLoop.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -58,8 +61,22 @@ bool RunUntil(const std::function<bool()>& done, int limitMs)
     return false;
 }
 
+// The processor time the thread with the kernel id `tid` of this process has used, in nanoseconds
+// (the scheduler's own account, far finer than the clock ticks of /proc's stat); -1 when unknown.
+double ThreadCpuNs(Cardinal tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    double ns = -1;
+    if (!(in >> ns))
+        return -1;
+    return ns;
+}
+
 struct TCycleFigures {
     bool Ok = false;
+    // The bus worker over the measured cycles: processor time per exchange, and per wall time.
+    double WorkerUsPerExchange = -1;
+    double WorkerShare = -1;
     std::vector<double> Periods;   // from one cycle's start to the next's
     double Mean = 0;
     double Lowest = 0;
@@ -89,8 +106,18 @@ TCycleFigures MeasureCycles(TKvSimulator& sim)
         return figures;
     }
     sim.ClearRequestLog();
+    const Cardinal worker = CommThread ? CommThread->GetThreadID() : 0;
+    const double cpuBefore = ThreadCpuNs(worker);
+    const auto wallBefore = Clock::now();
     bool ok = RunUntil([&] { return static_cast<int>(StatusWordReads(sim).size()) > Cycles + 1; }, 120000);
+    const double cpuAfter = ThreadCpuNs(worker);
+    const double wallMs = MsBetween(wallBefore, Clock::now());
+    const std::size_t exchanges = sim.GetRequestLog().size();
     RemoveTimer(timer);
+    if (cpuBefore >= 0 && cpuAfter >= 0 && exchanges > 0) {
+        figures.WorkerUsPerExchange = (cpuAfter - cpuBefore) / 1000.0 / static_cast<double>(exchanges);
+        figures.WorkerShare = (cpuAfter - cpuBefore) / 1e6 / wallMs * 100.0;
+    }
     if (!ok || frame.FState != dsOnline) {
         std::fprintf(stderr, "The poll cycles did not complete online\n");
         return figures;
@@ -109,6 +136,16 @@ TCycleFigures MeasureCycles(TKvSimulator& sim)
     return figures;
 }
 
+void PrintWorker(const TCycleFigures& figures)
+{
+    if (figures.WorkerUsPerExchange < 0) {
+        std::printf("  bus worker processor time                  (not available)\n");
+        return;
+    }
+    std::printf("  bus worker processor time per exchange     %8.1f us (%.2f %% of one core)\n",
+                figures.WorkerUsPerExchange, figures.WorkerShare);
+}
+
 int SerialBench()
 {
     TKvSimulator sim;
@@ -119,6 +156,15 @@ int SerialBench()
         std::fprintf(stderr, "Cannot open %s: %s\n", path.c_str(), CommErrorText().c_str());
         return 1;
     }
+    // The line as the application sets it: 9600 baud, 7 data bits, even parity, one stop bit.
+    DCB dcb;
+    GetCommState(handle, &dcb);
+    dcb.BaudRate = Baud;
+    dcb.ByteSize = 7;
+    dcb.Parity = EVENPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fParity = 1;
+    SetCommState(handle, &dcb);
     COMMTIMEOUTS timeouts;
     timeouts.ReadIntervalTimeout = IntervalMs;
     timeouts.ReadTotalTimeoutMultiplier = 5;
@@ -169,6 +215,7 @@ int SerialBench()
     std::printf("  measured cycle, mean of %d                 %8.1f ms (min %.1f, max %.1f)\n", Cycles, figures.Mean,
                 figures.Lowest, figures.Highest);
     std::printf("  measured / wire limit                      %8.2f\n", figures.Mean / wireMs);
+    PrintWorker(figures);
     return 0;
 }
 
@@ -230,6 +277,7 @@ int TcpBench()
     std::printf("  shortest period a panel keeps between cycles %6d ms\n", MinCyclePeriodMs);
     std::printf("  measured cycle, mean of %d                 %8.1f ms (min %.1f, max %.1f)\n", Cycles, figures.Mean,
                 figures.Lowest, figures.Highest);
+    PrintWorker(figures);
     return 0;
 }
 

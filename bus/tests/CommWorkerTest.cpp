@@ -8,6 +8,7 @@
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "bus/LinkSettings.h"
+#include "framework/system/CommApi.h"
 #include "framework/system/EventLoop.h"
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/TcpServer.h"
@@ -487,6 +488,40 @@ TEST(CommWorker, SerialAnswerIsWhatTheReadDeliveredWhateverByteCountIsSet)
         EXPECT_EQ(Hex(answerOf(missingRead)), "04");
     }
     TimeOutCom = 50;
+    link.Close();
+    SetLinkReady(false);
+    ResetBus();
+}
+
+TEST(CommWorker, SerialAnswersOfChangingWidthAreReadWholeAtTheLinesPace)
+{
+    // The controller answers byte by byte at 9600 baud, and the same read is answered with values
+    // shorter and longer than the one before: each answer is taken whole, never cut where the last
+    // one ended nor padded beyond its own end.
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV11);
+    sim.SetBaudRate(9600);
+    TKV11 frame(nullptr, 2, 3, 1);   // keeps the worker alive; never ticked
+    TSimLink link(sim, TLinkKind::Serial, 1000);
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(CommHandle.load(), &dcb));
+    dcb.BaudRate = 9600;
+    ASSERT_TRUE(SetCommState(CommHandle.load(), &dcb));
+    auto takenAnswer = [](UInt64 ticket) {
+        AnsiString answer;
+        for (int i = 0; i < 2500 && answer.empty(); ++i) {
+            answer = TakeResponse(ticket);
+            if (answer.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return answer;
+    };
+    for (const char* value : {"20.0", "20.0", "9.9", "-123.4567", "1", "1", "20.25"}) {
+        SCOPED_TRACE(value);
+        sim.SetRawValue(23, "1PV", value);
+        UInt64 read = QueueRequest(Bytes({0x04, '2', '2', '3', '3', '1', 'P', 'V', 0x05}), false);
+        EXPECT_EQ(Hex(takenAnswer(read)), Hex(Answer("1PV", value)));
+    }
     link.Close();
     SetLinkReady(false);
     ResetBus();

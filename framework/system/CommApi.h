@@ -102,7 +102,7 @@ BOOL PurgeComm(HANDLE file, DWORD flags);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPVOID overlapped);
 // ReadFile that also returns as soon as remaining(bytes so far, their number) is 0: a reader that
 // knows where its messages end need not wait for the interval of silence. A positive result is the
-// least number of bytes the message still needs; the read lets them come before it looks again.
+// number of bytes the message is expected to still need; the read lets them come before it looks again.
 BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
                    const std::function<int(const unsigned char* bytes, int count)>& remaining);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID overlapped);

@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 struct TIdTCPClient::TImpl {
@@ -25,9 +26,15 @@ struct TIdTCPClient::TImpl {
     std::atomic<bool> PeerClosed{false};
     AnsiString Buffer;          // under ReadLock: bytes received and not yet returned
     AnsiString Target;
+    // Under ReadLock: the receive time-out the socket has now (SO_RCVTIMEO, ms; 0 none, -1 not known).
+    Int64 ReceiveLimitMs = -1;
 };
 
 namespace {
+
+// A wait in recv may end this much after its deadline, so that one receive time-out set on the socket
+// serves the reads of many lines that each wait (nearly) the same time.
+constexpr Int64 ReceiveLimitSlackMs = 10;
 
 [[noreturn]] void RaiseSocket(const AnsiString& what, int code)
 {
@@ -43,6 +50,26 @@ LinkIo::TWaitResult WaitUntil(int fd, bool forWrite, Int64 deadline)
         wait = left < 0 ? 0 : static_cast<int>(std::min<Int64>(left, 0x7FFFFFFF));
     }
     return LinkIo::WaitFd(fd, forWrite, wait, nullptr);
+}
+
+// Gives the socket the receive time-out limitMs (0: none) unless the one it has (`current`, -1: not
+// known) ends a wait at the same deadline or a little after; false when the socket cannot take one.
+bool SetReceiveLimit(int fd, Int64& current, Int64 limitMs)
+{
+    if (current < 0)
+        return false;
+    // A limit already set that ends the wait at the deadline, or a little after it, stays.
+    if (limitMs == 0 ? current == 0 : current >= limitMs && current <= limitMs + ReceiveLimitSlackMs)
+        return true;
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(limitMs / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((limitMs % 1000) * 1000);
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+        current = -1;
+        return false;
+    }
+    current = limitMs;
+    return true;
 }
 
 } // namespace
@@ -105,6 +132,12 @@ void TIdTCPClient::Connect()
         }
         int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        // Connected: reads that wait now wait in recv itself, under the socket's receive time-out;
+        // every call that must not wait says so (MSG_DONTWAIT).
+        // A socket that stays non-blocking is waited on with poll instead (ReceiveLimitMs -1).
+        int flags = ::fcntl(fd, F_GETFL);
+        const bool blocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+        FImpl->ReceiveLimitMs = blocking ? 0 : -1;
         FImpl->Buffer.clear();
         FImpl->PeerClosed = false;
         FImpl->Closing = false;
@@ -174,7 +207,7 @@ void TIdTCPClient::Write(const AnsiString& bytes)
         throw EIdConnClosedGracefully("Connection Closed Gracefully.");
     size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
             continue;
@@ -209,9 +242,9 @@ AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
     const bool unlimited = timeout == IdTimeoutInfinite || (timeoutMs == IdTimeoutDefault && timeout <= 0);
     const Int64 deadline = unlimited ? -1 : LinkIo::NowMs() + std::max(timeout, 0);
     size_t searchFrom = 0;
-    // The first look takes what has come without waiting: an answer that is already there costs one
-    // call, not a wait and a read.
-    bool wait = false;
+    // An answer that is already there costs one call, as does one that has to be waited for: a read
+    // waits in recv itself, under the socket's receive time-out.
+    bool first = true;
     for (;;) {
         size_t at = FImpl->Buffer.find(term, searchFrom);
         if (at != AnsiString::npos) {
@@ -232,13 +265,27 @@ AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
             FImpl->Buffer.clear();
             throw EIdConnClosedGracefully("Connection Closed Gracefully.");
         }
-        if (wait && WaitUntil(fd, false, deadline) == LinkIo::TWaitResult::TimedOut) {
-            FReadLnTimedOut = true;
-            return AnsiString();
-        }
-        wait = true;
         char chunk[4096];
-        ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        ssize_t n;
+        const Int64 limit = deadline < 0 ? 0 : deadline - LinkIo::NowMs();
+        if (deadline >= 0 && limit <= 0) {
+            // No time to wait (any more): a read without time looks once.
+            if (!first) {
+                FReadLnTimedOut = true;
+                return AnsiString();
+            }
+            n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        } else if (SetReceiveLimit(fd, FImpl->ReceiveLimitMs, limit)) {
+            n = ::recv(fd, chunk, sizeof chunk, 0);
+        } else {
+            // The socket takes no receive time-out: look first, then wait for the bytes and take them.
+            if (!first && WaitUntil(fd, false, deadline) == LinkIo::TWaitResult::TimedOut) {
+                FReadLnTimedOut = true;
+                return AnsiString();
+            }
+            n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        }
+        first = false;
         if (n > 0) {
             FImpl->Buffer.append(chunk, static_cast<size_t>(n));
             continue;

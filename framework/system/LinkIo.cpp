@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ TWakeEvent::~TWakeEvent()
 
 void TWakeEvent::Signal()
 {
+    FSignalled = true;
     std::uint64_t one = 1;
     // A full counter (never reached in practice) still leaves the event readable, so the result can be ignored.
     [[maybe_unused]] ssize_t n = ::write(FFd, &one, sizeof one);
@@ -37,12 +39,13 @@ void TWakeEvent::Clear()
     std::uint64_t value = 0;
     while (::read(FFd, &value, sizeof value) > 0) {
     }
+    // Lowered after the event is drained: a Signal() in between leaves the event set for the waits.
+    FSignalled = false;
 }
 
 bool TWakeEvent::IsSignalled() const
 {
-    pollfd p{FFd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+    return FSignalled.load();
 }
 
 TWaitResult WaitFd(int fd, bool forWrite, int timeoutMs, const TWakeEvent* wake)
@@ -77,6 +80,26 @@ TWaitResult WaitFd(int fd, bool forWrite, int timeoutMs, const TWakeEvent* wake)
         }
         if (deadline >= 0 && NowMs() >= deadline)
             return TWaitResult::TimedOut;
+    }
+}
+
+bool Pause(const TWakeEvent& wake, Int64 microseconds)
+{
+    using namespace std::chrono;
+    const auto until = steady_clock::now() + std::chrono::microseconds(microseconds);
+    pollfd p{wake.Handle(), POLLIN, 0};
+    for (;;) {
+        const auto left = duration_cast<nanoseconds>(until - steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        timespec span{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        int rc = ::ppoll(&p, 1, &span, nullptr);
+        if (rc > 0)
+            return true;
+        if (rc == 0)
+            return false;
+        if (errno != EINTR)
+            throw EOSError("Waiting on a link failed: " + ErrorText(errno));
     }
 }
 

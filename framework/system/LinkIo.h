@@ -5,9 +5,13 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <atomic>
+
 namespace LinkIo {
 
 // A level-triggered wake-up: Signal() makes every wait that watches it return until Clear().
+// IsSignalled() answers from a flag, without a system call; a Signal() that races with Clear() may
+// leave the flag down while the event still ends the next wait, so no signal is ever lost.
 class TWakeEvent {
 public:
     TWakeEvent();
@@ -22,6 +26,7 @@ public:
 
 private:
     int FFd = -1;
+    std::atomic<bool> FSignalled{false};
 };
 
 enum class TWaitResult { Ready, TimedOut, Woken, HangUp };
@@ -30,6 +35,9 @@ enum class TWaitResult { Ready, TimedOut, Woken, HangUp };
 // (negative: no time-out) or wake is signalled. HangUp: the other side is gone (or the descriptor
 // failed) and nothing is left to read.
 TWaitResult WaitFd(int fd, bool forWrite, int timeoutMs, const TWakeEvent* wake);
+
+// Sleeps for the given microseconds unless wake is signalled first (then true, the event left set).
+bool Pause(const TWakeEvent& wake, Int64 microseconds);
 
 // The OS text for an errno value ("No such file or directory").
 AnsiString ErrorText(int errorCode);

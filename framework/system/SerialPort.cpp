@@ -35,6 +35,9 @@ struct TSerialPort::TImpl {
     TSerialSettings Settings;
     TSerialTimeouts Timeouts;
     LinkIo::TWakeEvent Cancel;
+    // The last call on the port was a write: the answer to it cannot be there yet, so the next read
+    // waits before it looks. Used by the one thread that reads and writes.
+    bool Written = false;
 
     AnsiString Describe() const
     {
@@ -296,6 +299,10 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
     }
     if (count <= 0)
         return 0;
+    // Right after a write the line has had no time to answer: the first look would find nothing, so
+    // a read that waits, waits first (a byte that is there already ends that wait at once).
+    bool look = !FImpl->Written;
+    FImpl->Written = false;
     const TSerialTimeouts t = GetTimeouts();
     auto* bytes = static_cast<unsigned char*>(buffer);
     int got = 0;
@@ -356,7 +363,7 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
     Int64 lastByteAt = start;
     while (got < count) {
         int missing = 0;
-        if (readAvailable()) {
+        if (look && readAvailable()) {
             lastByteAt = LinkIo::NowMs();
             if (returnOnFirstByte || got >= count)
                 break;
@@ -366,6 +373,7 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
                     break;
             }
         }
+        look = true;
         // Whichever time-out is nearer ends the wait; none set (or no byte yet for the interval)
         // waits without limit.
         const Int64 now = LinkIo::NowMs();
@@ -383,12 +391,12 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
             wait = wait < 0 ? intervalLeft : std::min(wait, intervalLeft);
         }
         // The rest of the message comes at the line's pace: the port sleeps while all but the last of
-        // the missing characters arrive instead of waking for each, then waits for that one on the line,
-        // so the read ends the moment the message is whole, as before.
-        const Int64 pauseMs = (missing - 1) * characterUs / 1000;
-        if (pauseMs > 0 && (wait < 0 || pauseMs < wait)) {
-            if (LinkIo::WaitFd(FImpl->Cancel.Handle(), false, static_cast<int>(pauseMs), nullptr) ==
-                LinkIo::TWaitResult::Ready) {
+        // the missing characters arrive instead of waking for each, and half of the last one, then waits
+        // for the rest on the line, so the read ends the moment the message is whole. (A sleep that ends
+        // late, as it does on a busy machine, finds the message whole and saves that wait.)
+        const Int64 pauseUs = missing > 1 ? (missing - 1) * characterUs + characterUs / 2 : 0;
+        if (pauseUs > 0 && (wait < 0 || pauseUs < wait * 1000)) {
+            if (LinkIo::Pause(FImpl->Cancel, pauseUs)) {
                 FImpl->Cancel.Clear();
                 break;
             }
@@ -428,6 +436,7 @@ int TSerialPort::Write(const void* buffer, int count)
         ssize_t n = ::write(FImpl->Fd, bytes + sent, static_cast<size_t>(count - sent));
         if (n > 0) {
             sent += static_cast<int>(n);
+            FImpl->Written = true;
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -93,8 +93,9 @@ public:
     int Read(void* buffer, int count);
     // The same read, which also ends as soon as remaining(bytes so far, their number) says they make a
     // whole message (0), so a reader that knows its frames does not wait out the silence that ends a
-    // read. A positive result is the least number of bytes the message still needs: the port lets them
-    // arrive at the line's speed before it looks again, rather than wake for every byte.
+    // read. A positive result is the number of bytes the message is expected to still need: the port
+    // lets them arrive at the line's speed before it looks again, rather than wake for every byte (so
+    // a result larger than what comes delays the end of the read by the surplus).
     using TReadRemaining = std::function<int(const unsigned char* bytes, int count)>;
     int Read(void* buffer, int count, const TReadRemaining& remaining);
     // Writes under the write time-out; returns the number of bytes handed to the driver.

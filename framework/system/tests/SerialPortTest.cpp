@@ -268,6 +268,21 @@ TEST_F(SerialLine, WritePassesEveryByteAndPurgeDropsUnreadInput)
     EXPECT_EQ(Read(10), "");
 }
 
+TEST_F(SerialLine, ReadRightAfterAWriteTakesWhatHasArrived)
+{
+    // After a request the read waits before it looks; an answer that is there already ends that wait,
+    // and a read that only takes what has arrived still takes it.
+    const AnsiString request("\x04" "0011" "1PV\x05", 9);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(Handle, request.data(), static_cast<DWORD>(request.size()), &written, nullptr));
+    Pty.Write("ab");
+    SetTimeouts(0, 0, 10000);
+    EXPECT_EQ(Read(1), "a");
+    ASSERT_TRUE(WriteFile(Handle, request.data(), static_cast<DWORD>(request.size()), &written, nullptr));
+    SetTimeouts(MAXDWORD, 0, 0);
+    EXPECT_EQ(Read(5), "b");
+}
+
 TEST_F(SerialLine, ClosingTheHandleEndsARunningReadAndASecondCloseIsHarmless)
 {
     SetTimeouts(0, 0, 0);   // no time-out at all: only the close can end this read

@@ -102,6 +102,36 @@ TEST_F(LineClient, TimeOutReturnsEmptyAndKeepsThePartialLine)
     EXPECT_TRUE(Client.ReadLnTimedOut());
 }
 
+TEST_F(LineClient, EachReadEndsAtItsOwnTimeOutWhateverTheReadBeforeWaited)
+{
+    // Reads that wait without limit, long and short in turn: a short one on a silent peer still ends,
+    // and what comes after it is read whole.
+    const int timeOuts[] = {IdTimeoutInfinite, 5000, 100, 4000, IdTimeoutInfinite, 50};
+    int line = 0;
+    for (int timeOut : timeOuts) {
+        const AnsiString text = "\x02" "1PV" + std::to_string(++line) + "\x03";
+        Peer->Write(text + "\r\n");
+        EXPECT_EQ(Client.ReadLn("\r\n", timeOut), text);
+        EXPECT_FALSE(Client.ReadLnTimedOut());
+        EXPECT_EQ(Client.ReadLn("\r\n", 60), "");
+        EXPECT_TRUE(Client.ReadLnTimedOut()) << "after a read with time-out " << timeOut;
+    }
+}
+
+TEST_F(LineClient, AWriteLargerThanTheSocketTakesAtOnceArrivesWhole)
+{
+    // Far beyond the socket buffers: the write waits for room while the peer reads.
+    AnsiString block;
+    for (int i = 0; i < (4 << 20); ++i)
+        block += static_cast<char>('a' + i % 26);
+    AnsiString received;
+    std::thread reader([&] { received = Receive(block.size() + 2); });
+    Client.WriteLn(block);
+    reader.join();
+    EXPECT_EQ(received.size(), block.size() + 2);
+    EXPECT_TRUE(received == block + "\r\n");
+}
+
 TEST_F(LineClient, PeerCloseRaisesAfterTheLinesItSent)
 {
     Peer->Write("last\r\npartial");
