@@ -31,6 +31,17 @@ AnsiString WithoutCR(AnsiString text)
     return text;
 }
 
+// A cell's text as its value turns into one: a date with its time when it has one, a time of day alone
+// as the time.
+AnsiString SheetCellText(const TSheetCell& cell)
+{
+    if (cell.Kind != TSheetValueKind::Date)
+        return *cell.Value;
+    if (cell.DateTime >= 0 && cell.DateTime < 1)
+        return TimeToStr(cell.DateTime);
+    return DateTimeToStr(cell.DateTime);
+}
+
 }  // namespace
 
 TStringList* TVedIvuzedOvuv::GetXLSSheets(const AnsiString& fileName)
@@ -96,7 +107,7 @@ void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheet
     for (const TSheetCell& cell : range.Cells)
         // Error values are left out; the cell keeps its text.
         if (cell.Value)
-            LoadCell(RemapCol(cell.Col - range.FirstCol + colOffset), cell.Row - range.FirstRow + rowOffset, *cell.Value);
+            LoadCell(RemapCol(cell.Col - range.FirstCol + colOffset), cell.Row - range.FirstRow + rowOffset, SheetCellText(cell));
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     CellsLoaded();
 }
