@@ -707,26 +707,28 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
         } else if (type == "b") {
             cell.Value = raw == "1" ? "True" : raw.empty() ? "" : "False";
         } else if (type == "e") {
-            cell.Value = std::nullopt;
+            cell.Kind = TSheetValueKind::Error;
         } else if (type == "d") {
             // A date written as ISO text rather than as a serial.
-            cell.Value = FromUtf8(raw.c_str());
             TDateTime when = 0;
-            if (TryIsoTextToDateTime(raw, when) && when < 2958466) {
+            if (TryIsoTextToDateTime(raw, when)) {
+                cell.Value = DateTimeToIsoText(when);
                 cell.Kind = TSheetValueKind::Date;
-                cell.DateTime = when;
+            } else {
+                cell.Value = FromUtf8(raw.c_str());
             }
         } else {
             double number = 0;
             if (raw.empty() || !RawNumber(raw, number)) {
                 cell.Value = raw;
             } else {
-                cell.Value = FloatToStr(number);
-                cell.Kind = TSheetValueKind::Number;
                 TDateTime when = 0;
                 if (dateFormat && SheetSerialToDateTime(number, book.Date1904, when)) {
+                    cell.Value = DateTimeToIsoText(when);
                     cell.Kind = TSheetValueKind::Date;
-                    cell.DateTime = when;
+                } else {
+                    cell.Value = FloatToStr(number);
+                    cell.Kind = TSheetValueKind::Number;
                 }
             }
         }
@@ -744,7 +746,7 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
                     Fail(fileName, "Damaged row number");
                 lastCol = 0;
             } else if (path.size() == 4 && part.At("c") && part.Under("row")) {
-                cell = TCellValue{lastCol + 1, lastRow, std::nullopt};
+                cell = TCellValue{lastCol + 1, lastRow, {}};
                 if (const auto ref = part.Attribute("r"))
                     if (!ParseCellRef(*ref, cell.Col, cell.Row) || cell.Row > MaxSheetRow)
                         Fail(fileName, "Damaged cell reference " + *ref);
@@ -841,15 +843,16 @@ public:
                 cell.Value = FloatToStr(std::strtod(text.c_str(), nullptr));
                 cell.Kind = TSheetValueKind::Number;
             } else {
-                cell.Value = FromUtf8(text.c_str());
                 // The reader gives a date as "YYYY-MM-DD" with "hh:mm:ss" after it when it has a time,
                 // and a time of day alone as "hh:mm:ss". A date it cannot place (the 29 February 1900
                 // that never was, a year past 9999) stays its text.
                 TDateTime when = 0;
                 if ((kind == "date" && TryIsoTextToDateTime(text, when)) ||
                     (kind == "time" && TryIsoTextToDateTime("1899-12-30 " + text, when) && when < 1)) {
+                    cell.Value = DateTimeToIsoText(when);
                     cell.Kind = TSheetValueKind::Date;
-                    cell.DateTime = when;
+                } else {
+                    cell.Value = FromUtf8(text.c_str());
                 }
             }
             cells.push_back(std::move(cell));

@@ -12,20 +12,19 @@
 
 VD_DECLARE_EXCEPTION(EOfficeFileError, Exception);
 
-// What a worksheet cell holds: a text (also a truth value), a number, or a number shown as a date or a
-// time of day.
-enum class TSheetValueKind : unsigned char { Text, Number, Date };
+// What a worksheet cell holds: a text (also a truth value), a number, a number shown as a date or a time
+// of day, or an error value.
+enum class TSheetValueKind : unsigned char { Text, Number, Date, Error };
 
-// A cell of a worksheet, 1-based as a spreadsheet numbers it, and its value as a text; a cell holding an
-// error value has no value (std::nullopt). A date keeps the text the workbook stores (a serial number in
-// an .xlsx package, the reader's ISO text in a legacy .xls) and has its date and time in DateTime; a
-// time of day alone is a DateTime below 1.
+// A cell of a worksheet, 1-based as a spreadsheet numbers it, and its value as a text: a number as
+// FloatToStr writes it, a date as DateTimeToIsoText writes it ("YYYY-MM-DD hh:mm:ss.zzz", a time of day
+// alone on 1899-12-30, the day 0), an error value as the empty text. The kind takes the place of the
+// padding after the text, so a sheet of millions of cells costs no more for it.
 struct TSheetCell {
     int Col = 1;
     int Row = 1;
-    std::optional<AnsiString> Value;
+    AnsiString Value;
     TSheetValueKind Kind = TSheetValueKind::Text;
-    TDateTime DateTime = 0;
 };
 
 // The used range of a worksheet and the cells inside it that hold something, sorted by row, then column,

@@ -267,8 +267,8 @@ TEST_F(OfficeFilesTest, DamagedCellFormatsLeaveTheirNumbersNumbers)
     EXPECT_EQ(kinds(), "DNNNNNNTTN");
     const TSheetRange range = ReadWorkbookSheet(name, "");
     ASSERT_EQ(range.Cells.size(), 10u);
-    EXPECT_EQ(range.Cells[0].DateTime, 46369);
-    for (size_t i = 0; i < 9; ++i)
+    EXPECT_EQ(range.Cells[0].Value, "2026-12-13 00:00:00.000");
+    for (size_t i = 1; i < 9; ++i)
         EXPECT_EQ(range.Cells[i].Value, i < 8 ? "46369" : "1e400") << i;
 }
 
@@ -303,9 +303,9 @@ int WorkbookNumber(const AnsiString& fileName, const AnsiString& sheet)
 {
     try {
         const TSheetRange range = ReadWorkbookSheet(fileName, sheet);
-        if (range.Cells.empty() || !range.Cells[0].Value)
+        if (range.Cells.empty() || range.Cells[0].Kind == TSheetValueKind::Error)
             return -1;
-        const int n = StrToIntDef(range.Cells[0].Value->substr(5, range.Cells[0].Value->find(' ', 5) - 5), -1);
+        const int n = StrToIntDef(range.Cells[0].Value.substr(5, range.Cells[0].Value.find(' ', 5) - 5), -1);
         const auto rows = Rows(n);
         std::vector<TSheetCell> expected;
         for (size_t r = 0; r < rows.size(); ++r)

@@ -333,6 +333,7 @@ TEST(GridOffice, WorkbookNumbersInADateOrTimeFormatLoadAsDatesAndTimes)
         // Texts stay as they are, in a date format or not.
         {"14", "'2026-12-13", "2026-12-13"},
         {"0", "iso:2026-12-13T08:30:15", "13/12/2026 08:30:15"},
+        {"0", "iso:1850-06-15T06:00:00", "15/06/1850 06:00:00"},
         {"0", "iso:13.12.2026", "13.12.2026"},
     };
     const std::vector<Case> system1904 = {
