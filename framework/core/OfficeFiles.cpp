@@ -350,13 +350,11 @@ bool ParseCellRef(const AnsiString& ref, int& col, int& row)
     return error == std::errc() && end == ref.data() + ref.size() && row >= 1;
 }
 
-AnsiString NumberText(const AnsiString& raw)
+// The number a cell's raw value holds; false when it is no number.
+bool RawNumber(const AnsiString& raw, double& value)
 {
-    double value = 0;
     const auto [end, error] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
-    if (error != std::errc() || end != raw.data() + raw.size())
-        return raw;
-    return FloatToStr(value);
+    return error == std::errc() && end == raw.data() + raw.size();
 }
 
 struct TXlsxSheet {
@@ -368,6 +366,9 @@ struct TXlsxBook {
     TZipPtr Archive;
     std::vector<TXlsxSheet> Sheets;
     size_t ActiveSheet = 0;
+    // The part with the cell formats, empty when the workbook names none.
+    AnsiString StylesPart;
+    bool Date1904 = false;
 };
 
 TXlsxBook OpenXlsx(const AnsiString& fileName)
@@ -388,6 +389,8 @@ TXlsxBook OpenXlsx(const AnsiString& fileName)
         if (!id || !target)
             continue;
         targets[*id] = target->starts_with("/") ? target->substr(1) : "xl/" + *target;
+        if (const auto type = Attribute(relation, "Type"); type && type->ends_with("/styles"))
+            book.StylesPart = targets[*id];
     }
     const TXmlDocPtr workbook = ParseXml(*workbookBytes, "workbook", fileName);
     std::vector<xmlNodePtr> sheets;
@@ -406,6 +409,11 @@ TXlsxBook OpenXlsx(const AnsiString& fileName)
             book.ActiveSheet = static_cast<size_t>(std::max(0, StrToIntDef(*active, 0)));
     if (book.ActiveSheet >= book.Sheets.size())
         book.ActiveSheet = 0;
+    std::vector<xmlNodePtr> properties;
+    Descendants(reinterpret_cast<xmlNodePtr>(workbook.get()), "workbookPr", properties);
+    if (!properties.empty())
+        if (const auto date1904 = Attribute(properties.front(), "date1904"))
+            book.Date1904 = *date1904 == "1" || *date1904 == "true";
     return book;
 }
 
@@ -486,6 +494,21 @@ public:
         xmlFree(value);
         return text;
     }
+    // An attribute holding an unsigned number, left out when it holds anything else.
+    std::optional<unsigned> Unsigned(const char* name) const
+    {
+        xmlChar* value = xmlTextReaderGetAttribute(FReader, reinterpret_cast<const xmlChar*>(name));
+        if (!value)
+            return std::nullopt;
+        const char* text = reinterpret_cast<const char*>(value);
+        const char* last = text + std::strlen(text);
+        unsigned number = 0;
+        const auto [end, error] = std::from_chars(text, last, number);
+        xmlFree(value);
+        if (error != std::errc() || end != last || end == text)
+            return std::nullopt;
+        return number;
+    }
     // The text of a text node, as UTF-8.
     const char* Utf8() const
     {
@@ -533,6 +556,41 @@ std::vector<AnsiString> SharedStrings(zip_t* archive, const AnsiString& fileName
         }
     }
     return strings;
+}
+
+// A spreadsheet program keeps far fewer cell formats and number formats than these; the ones past them
+// are not read, and a cell that uses one shows its number.
+constexpr size_t MaxCellFormats = 65536;
+constexpr size_t MaxNumberFormats = 65536;
+
+// For each cell format (a cell's style index) whether it shows its number as a date or a time.
+std::vector<bool> DateCellFormats(zip_t* archive, const AnsiString& partName, const AnsiString& fileName,
+                                  const TSheetLimits& limits)
+{
+    std::vector<bool> dates;
+    if (partName.empty() || zip_name_locate(archive, partName.c_str(), 0) < 0)
+        return dates;
+    TPartReader part(archive, partName, static_cast<zip_uint64_t>(limits.MaxPartBytes), fileName);
+    std::map<unsigned, bool> custom;
+    std::vector<unsigned> formatIds;
+    while (part.Next()) {
+        if (part.Kind() != TPartReader::nkStart || part.Path().size() != 3)
+            continue;
+        if (part.At("numFmt") && part.Under("numFmts") && custom.size() < MaxNumberFormats) {
+            const auto id = part.Unsigned("numFmtId");
+            const auto code = part.Attribute("formatCode");
+            if (id && code)
+                custom[*id] = IsDateFormatCode(*code);
+        } else if (part.At("xf") && part.Under("cellXfs") && formatIds.size() < MaxCellFormats) {
+            formatIds.push_back(part.Unsigned("numFmtId").value_or(0));
+        }
+    }
+    // A format id the workbook defines replaces the built-in one.
+    for (unsigned id : formatIds) {
+        const auto defined = custom.find(id);
+        dates.push_back(defined != custom.end() ? defined->second : IsDateFormatId(id));
+    }
+    return dates;
 }
 
 using TCellValue = TSheetCell;
@@ -620,6 +678,8 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
         index = static_cast<size_t>(book.Sheets.rend() - match - 1);
     }
     const std::vector<AnsiString> strings = SharedStrings(book.Archive.get(), fileName, limits);
+    const std::vector<bool> dateFormats = DateCellFormats(book.Archive.get(), book.StylesPart, fileName, limits);
+    const bool anyDateFormat = std::find(dateFormats.begin(), dateFormats.end(), true) != dateFormats.end();
     const AnsiString& partName = book.Sheets[index].Part;
     if (zip_name_locate(book.Archive.get(), partName.c_str(), 0) < 0)
         Fail(fileName, "Worksheet " + book.Sheets[index].Name + " is missing");
@@ -630,9 +690,10 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
     std::optional<AnsiString> dimension;
     int lastRow = 0;
     int lastCol = 0;
-    // The cell being read: its place, type, raw value and inline text (UTF-8).
+    // The cell being read: its place, type, format, raw value and inline text (UTF-8).
     TCellValue cell;
     AnsiString type, raw, inlineText;
+    bool dateFormat = false;
     auto endCell = [&] {
         if (type == "s") {
             const int at = StrToIntDef(raw, -1);
@@ -646,9 +707,30 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
         } else if (type == "b") {
             cell.Value = raw == "1" ? "True" : raw.empty() ? "" : "False";
         } else if (type == "e") {
-            cell.Value = std::nullopt;
+            cell.Kind = TSheetValueKind::Error;
+        } else if (type == "d") {
+            // A date written as ISO text rather than as a serial.
+            TDateTime when = 0;
+            if (TryIsoTextToDateTime(raw, when)) {
+                cell.Value = DateTimeToIsoText(when);
+                cell.Kind = TSheetValueKind::Date;
+            } else {
+                cell.Value = FromUtf8(raw.c_str());
+            }
         } else {
-            cell.Value = raw.empty() ? raw : NumberText(raw);
+            double number = 0;
+            if (raw.empty() || !RawNumber(raw, number)) {
+                cell.Value = raw;
+            } else {
+                TDateTime when = 0;
+                if (dateFormat && SheetSerialToDateTime(number, book.Date1904, when)) {
+                    cell.Value = DateTimeToIsoText(when);
+                    cell.Kind = TSheetValueKind::Date;
+                } else {
+                    cell.Value = FloatToStr(number);
+                    cell.Kind = TSheetValueKind::Number;
+                }
+            }
         }
         cells.push_back(std::move(cell));
     };
@@ -664,7 +746,7 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
                     Fail(fileName, "Damaged row number");
                 lastCol = 0;
             } else if (path.size() == 4 && part.At("c") && part.Under("row")) {
-                cell = TCellValue{lastCol + 1, lastRow, std::nullopt};
+                cell = TCellValue{lastCol + 1, lastRow, {}};
                 if (const auto ref = part.Attribute("r"))
                     if (!ParseCellRef(*ref, cell.Col, cell.Row) || cell.Row > MaxSheetRow)
                         Fail(fileName, "Damaged cell reference " + *ref);
@@ -673,6 +755,10 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
                 lastCol = cell.Col;
                 bounds.Add(cell.Col, cell.Row, limits, fileName);
                 type = part.Attribute("t").value_or("n");
+                dateFormat = false;
+                if (anyDateFormat)
+                    if (const auto style = part.Unsigned("s"); style && *style < dateFormats.size())
+                        dateFormat = dateFormats[*style];
                 raw.clear();
                 inlineText.clear();
                 if (part.Empty())
@@ -748,14 +834,27 @@ public:
                 Fail(FFileName, "Damaged worksheet");
             TCellValue cell{static_cast<int>(col) + 1, static_cast<int>(row) + 1, AnsiString()};
             Int64 number = 0;
-            if (kind == "i" && TryStrToInt64(text, number))
+            if (kind == "i" && TryStrToInt64(text, number)) {
                 cell.Value = IntToStr(number);
-            else if (kind == "i")
+                cell.Kind = TSheetValueKind::Number;
+            } else if (kind == "i") {
                 Fail(FFileName, "Damaged worksheet");
-            else if (kind == "d")
+            } else if (kind == "d") {
                 cell.Value = FloatToStr(std::strtod(text.c_str(), nullptr));
-            else
-                cell.Value = FromUtf8(text.c_str());
+                cell.Kind = TSheetValueKind::Number;
+            } else {
+                // The reader gives a date as "YYYY-MM-DD" with "hh:mm:ss" after it when it has a time,
+                // and a time of day alone as "hh:mm:ss". A date it cannot place (the 29 February 1900
+                // that never was, a year past 9999) stays its text.
+                TDateTime when = 0;
+                if ((kind == "date" && TryIsoTextToDateTime(text, when)) ||
+                    (kind == "time" && TryIsoTextToDateTime("1899-12-30 " + text, when) && when < 1)) {
+                    cell.Value = DateTimeToIsoText(when);
+                    cell.Kind = TSheetValueKind::Date;
+                } else {
+                    cell.Value = FromUtf8(text.c_str());
+                }
+            }
             cells.push_back(std::move(cell));
         }
         return SheetOf(std::move(cells));

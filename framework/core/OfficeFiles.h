@@ -12,12 +12,19 @@
 
 VD_DECLARE_EXCEPTION(EOfficeFileError, Exception);
 
-// A cell of a worksheet, 1-based as a spreadsheet numbers it, and its value as a text; a cell holding an
-// error value has no value (std::nullopt).
+// What a worksheet cell holds: a text (also a truth value), a number, a number shown as a date or a time
+// of day, or an error value.
+enum class TSheetValueKind : unsigned char { Text, Number, Date, Error };
+
+// A cell of a worksheet, 1-based as a spreadsheet numbers it, and its value as a text: a number as
+// FloatToStr writes it, a date as DateTimeToIsoText writes it ("YYYY-MM-DD hh:mm:ss.zzz", a time of day
+// alone on 1899-12-30, the day 0), an error value as the empty text. The kind takes the place of the
+// padding after the text, so a sheet of millions of cells costs no more for it.
 struct TSheetCell {
     int Col = 1;
     int Row = 1;
-    std::optional<AnsiString> Value;
+    AnsiString Value;
+    TSheetValueKind Kind = TSheetValueKind::Text;
 };
 
 // The used range of a worksheet and the cells inside it that hold something, sorted by row, then column,
@@ -54,6 +61,17 @@ TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& shee
 bool ParseRangeAddress(const AnsiString& address, int& firstCol, int& firstRow, int& lastCol, int& lastRow);
 // Column letters of a 1-based column: A .. Z, AA .. ZZ.
 AnsiString ColumnLetters(int col);
+
+// Whether a number format shows its number as a date or a time: a built-in format id (14-22, 45-47 and
+// the East Asian and Thai locale ones), or a format code with a day, month, year, hour or second outside
+// quotes, escapes and brackets, or an elapsed-time bracket such as "[h]".
+bool IsDateFormatId(unsigned id);
+bool IsDateFormatCode(const AnsiString& code);
+// The date and time of a workbook's serial number, in the 1900 date system (serial 1 is 1900-01-01, 60 the
+// 29 February 1900 that never was) or the 1904 one (serial 0 is 1904-01-01). A serial below 1 is a time of
+// day alone in both. False for a serial that is no date: negative, 60 .. 61 of the 1900 system, or past
+// 9999-12-31.
+bool SheetSerialToDateTime(double serial, bool date1904, TDateTime& value);
 
 // Writes a new .xlsx workbook holding one worksheet (named sheetName, or "Sheet1" when empty) with the
 // texts from A<startRow> on, each a text cell; an existing file is replaced.

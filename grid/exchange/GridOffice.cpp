@@ -31,6 +31,18 @@ AnsiString WithoutCR(AnsiString text)
     return text;
 }
 
+// A cell's text as its value turns into one: a date with its time when it has one, a time of day alone
+// as the time.
+AnsiString SheetCellText(const TSheetCell& cell)
+{
+    TDateTime when = 0;
+    if (cell.Kind != TSheetValueKind::Date || !TryIsoTextToDateTime(cell.Value, when))
+        return cell.Value;
+    if (when >= 0 && when < 1)
+        return TimeToStr(when);
+    return DateTimeToStr(when);
+}
+
 }  // namespace
 
 TStringList* TVedIvuzedOvuv::GetXLSSheets(const AnsiString& fileName)
@@ -84,7 +96,7 @@ void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheet
     // An empty cell of the range loads the empty text. Only cells that held a text before can differ
     // from that, so only those are visited; the sheet's cells come sorted by row and column.
     auto listed = [&](int col, int row) {
-        const TSheetCell key{col, row, std::nullopt};
+        const TSheetCell key{col, row, {}};
         return std::binary_search(range.Cells.begin(), range.Cells.end(), key, [](const TSheetCell& a, const TSheetCell& b) {
             return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
         });
@@ -95,8 +107,8 @@ void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheet
                 LoadCell(RemapCol(j + colOffset), i + rowOffset, AnsiString());
     for (const TSheetCell& cell : range.Cells)
         // Error values are left out; the cell keeps its text.
-        if (cell.Value)
-            LoadCell(RemapCol(cell.Col - range.FirstCol + colOffset), cell.Row - range.FirstRow + rowOffset, *cell.Value);
+        if (cell.Kind != TSheetValueKind::Error)
+            LoadCell(RemapCol(cell.Col - range.FirstCol + colOffset), cell.Row - range.FirstRow + rowOffset, SheetCellText(cell));
     CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     CellsLoaded();
 }

@@ -230,6 +230,48 @@ TEST_F(OfficeFilesTest, CellsStaySparseAndTheLimitsHoldAtEachReference)
     }
 }
 
+// Cell formats that point nowhere, number formats by the hundred thousand and a format code of megabytes
+// cost bounded time and memory, and the numbers they touch stay numbers.
+TEST_F(OfficeFilesTest, DamagedCellFormatsLeaveTheirNumbersNumbers)
+{
+    AnsiString numberFormats = "<numFmt numFmtId=\"164\" formatCode=\"" + AnsiString(4 << 20, '0') + "d\"/>";
+    for (int id = 200; id < 200000; ++id)
+        numberFormats += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"dd/mm/yy\"/>";
+    // Formats 0 .. 3: a date, the huge code, one defined past the number formats kept, and an id that does
+    // not read; then cell formats past the ones kept, all dates.
+    AnsiString cellFormats = "<xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"150000\"/><xf numFmtId=\"x14\"/>";
+    for (int i = 4; i < 70000; ++i)
+        cellFormats += "<xf numFmtId=\"14\"/>";
+    TMembers members = Workbook("<row r=\"1\"><c r=\"A1\" s=\"0\"><v>46369</v></c><c r=\"B1\" s=\"1\"><v>46369</v></c>"
+                                "<c r=\"C1\" s=\"2\"><v>46369</v></c><c r=\"D1\" s=\"3\"><v>46369</v></c>"
+                                "<c r=\"E1\" s=\"69999\"><v>46369</v></c><c r=\"F1\" s=\"-1\"><v>46369</v></c>"
+                                "<c r=\"G1\" s=\"4294967296\"><v>46369</v></c><c r=\"H1\" s=\"0\" t=\"str\"><v>46369</v></c>"
+                                "<c r=\"I1\" s=\"0\"><v>1e400</v></c><c r=\"J1\" s=\"0\"><v>nan</v></c></row>");
+    members[1].second = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\""
+                        " Target=\"worksheets/sheet1.xml\"/>"
+                        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\""
+                        " Target=\"styles.xml\"/></Relationships>";
+    members.push_back({"xl/styles.xml", AnsiString("<styleSheet xmlns=\"") + SheetNs + "\"><numFmts>" + numberFormats +
+                                            "</numFmts><cellXfs>" + cellFormats + "</cellXfs></styleSheet>"});
+    const AnsiString name = File("formats.xlsx");
+    WritePackage(name, members);
+
+    auto kinds = [&] {
+        AnsiString text;
+        for (const TSheetCell& cell : ReadWorkbookSheet(name, "").Cells)
+            text += cell.Kind == TSheetValueKind::Date ? 'D' : cell.Kind == TSheetValueKind::Number ? 'N' : 'T';
+        return text;
+    };
+    EXPECT_EQ(RunBounded([&] { return kinds() == "DNNNNNNTTN" ? 0 : 1; }, Budget, 60), 0);
+    EXPECT_EQ(kinds(), "DNNNNNNTTN");
+    const TSheetRange range = ReadWorkbookSheet(name, "");
+    ASSERT_EQ(range.Cells.size(), 10u);
+    EXPECT_EQ(range.Cells[0].Value, "2026-12-13 00:00:00.000");
+    for (size_t i = 1; i < 9; ++i)
+        EXPECT_EQ(range.Cells[i].Value, i < 8 ? "46369" : "1e400") << i;
+}
+
 // What save number n writes: rows of texts that tell the number, the last one ending it.
 std::vector<std::vector<AnsiString>> Rows(int n)
 {
@@ -261,9 +303,9 @@ int WorkbookNumber(const AnsiString& fileName, const AnsiString& sheet)
 {
     try {
         const TSheetRange range = ReadWorkbookSheet(fileName, sheet);
-        if (range.Cells.empty() || !range.Cells[0].Value)
+        if (range.Cells.empty() || range.Cells[0].Kind == TSheetValueKind::Error)
             return -1;
-        const int n = StrToIntDef(range.Cells[0].Value->substr(5, range.Cells[0].Value->find(' ', 5) - 5), -1);
+        const int n = StrToIntDef(range.Cells[0].Value.substr(5, range.Cells[0].Value.find(' ', 5) - 5), -1);
         const auto rows = Rows(n);
         std::vector<TSheetCell> expected;
         for (size_t r = 0; r < rows.size(); ++r)

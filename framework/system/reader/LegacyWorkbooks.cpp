@@ -90,7 +90,9 @@ void XlsSheet(const std::string& fileName, const std::string& sheetIndex, Reader
                 cells.Field("d");
                 cells.Field(text);
             } else {
-                cells.Field("t");
+                // Numbers in a date or time format come as the library's text of them.
+                const bool date = value.type == FREEXL_CELL_DATE || value.type == FREEXL_CELL_DATETIME;
+                cells.Field(date ? "date" : value.type == FREEXL_CELL_TIME ? "time" : "t");
                 cells.Field(value.value.text_value ? value.value.text_value : "");
             }
         }

@@ -14,5 +14,6 @@ void JetColumns(const std::string& fileName, const std::string& table, ReaderPro
 // Sheet count and names.
 void XlsSheets(const std::string& fileName, ReaderProtocol::TWriter& out);
 // Row and column counts of the sheet, then per cell that holds a value: row, column (both from 0), the
-// kind ("i" integer, "d" floating point as %.17g, "t" text) and the value.
+// kind ("i" integer, "d" floating point as %.17g, "t" text, "date" a date as "YYYY-MM-DD" or
+// "YYYY-MM-DD hh:mm:ss", "time" a time of day as "hh:mm:ss") and the value.
 void XlsSheet(const std::string& fileName, const std::string& sheetIndex, ReaderProtocol::TWriter& out);

@@ -262,6 +262,131 @@ TEST(GridOffice, DamagedLegacyWorkbookIsRefusedAndTheProgramGoesOn)
     EXPECT_EQ(f.Grid->GetCells(0, 0), "Kiln");
 }
 
+// A one-sheet workbook in the date system given (argv[2]: 0 for 1900, 1 for 1904) whose column A holds a
+// cell per line of the file argv[3], "format<TAB>value": the format a built-in id or a format code, the
+// value a number, 'text for a text cell, or iso:text for a date written as text.
+const char* const FormattedWorkbook =
+    "import sys, zipfile\n"
+    "from xml.sax.saxutils import escape\n"
+    "ns = 'xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"'\n"
+    "codes, xfs, cells = [], [], []\n"
+    "for i, line in enumerate(open(sys.argv[3], encoding='utf-8').read().splitlines()):\n"
+    "    fmt, value = line.split('\\t')\n"
+    "    if fmt.isdigit():\n"
+    "        fid = int(fmt)\n"
+    "    else:\n"
+    "        fid = 164 + len(codes)\n"
+    "        codes.append('<numFmt numFmtId=\"%d\" formatCode=\"%s\"/>' % (fid, escape(fmt, {'\"': '&quot;'})))\n"
+    "    xfs.append('<xf numFmtId=\"%d\" fontId=\"0\" applyNumberFormat=\"1\"/>' % fid)\n"
+    "    if value.startswith(\"'\"):\n"
+    "        cells.append('<c r=\"A%d\" s=\"%d\" t=\"inlineStr\"><is><t>%s</t></is></c>' % (i + 1, i, escape(value[1:])))\n"
+    "    elif value.startswith('iso:'):\n"
+    "        cells.append('<c r=\"A%d\" s=\"%d\" t=\"d\"><v>%s</v></c>' % (i + 1, i, value[4:]))\n"
+    "    else:\n"
+    "        cells.append('<c r=\"A%d\" s=\"%d\"><v>%s</v></c>' % (i + 1, i, value))\n"
+    "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+    "z.writestr('xl/workbook.xml', '<workbook ' + ns + ' xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">'\n"
+    "           '<workbookPr date1904=\"%s\"/><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>'\n"
+    "           % ('1' if sys.argv[2] == '1' else 'false'))\n"
+    "R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'\n"
+    "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'\n"
+    "           '<Relationship Id=\"rId1\" Type=\"' + R + 'worksheet\" Target=\"worksheets/sheet1.xml\"/>'\n"
+    "           '<Relationship Id=\"rId2\" Type=\"' + R + 'styles\" Target=\"styles.xml\"/></Relationships>')\n"
+    "z.writestr('xl/styles.xml', '<styleSheet ' + ns + '><numFmts count=\"%d\">%s</numFmts>'\n"
+    "           '<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs count=\"%d\">%s</cellXfs></styleSheet>'\n"
+    "           % (len(codes), ''.join(codes), len(xfs), ''.join(xfs)))\n"
+    "z.writestr('xl/worksheets/sheet1.xml', '<worksheet ' + ns + '><sheetData><row r=\"1\">' + cells[0] + '</row>'\n"
+    "           + ''.join('<row r=\"%d\">%s</row>' % (i + 1, c) for i, c in enumerate(cells) if i) + '</sheetData></worksheet>')\n";
+
+TEST(GridOffice, WorkbookNumbersInADateOrTimeFormatLoadAsDatesAndTimes)
+{
+    // The texts as the default format settings give them (dd/mm/yyyy, hh:nn:ss).
+    struct Case {
+        const char* Format;
+        const char* Value;
+        const char* Text;
+    };
+    const std::vector<Case> system1900 = {
+        {"14", "46369", "13/12/2026"},
+        {"22", "46369.354340277778", "13/12/2026 08:30:15"},
+        {"21", "0.7396412037037037", "17:45:05"},
+        {"20", "0", "00:00:00"},
+        {"47", "0.5", "12:00:00"},
+        {"46", "1.5", "01/01/1900 12:00:00"},
+        {"yyyy\\-mm\\-dd", "61", "01/03/1900"},
+        {"[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", "59", "28/02/1900"},
+        {"[h]:mm", "0.25", "06:00:00"},
+        {"\"on \"d.m.", "1", "01/01/1900"},
+        {"14", "2958465.5", "31/12/9999 12:00:00"},
+        // Numbers that stay numbers.
+        {"0", "46369", "46369"},
+        {"2", "2.5", "2.5"},
+        {"0.00", "2.5", "2.5"},
+        {"#,##0", "46369", "46369"},
+        {"0.00\" d\"", "2.5", "2.5"},
+        {"0.0\\h", "2.5", "2.5"},
+        {"[Red]0.00;[Blue]-0.00", "2.5", "2.5"},
+        {"General", "12", "12"},
+        {"14", "60", "60"},
+        {"14", "-1", "-1"},
+        {"14", "2958466", "2958466"},
+        // Texts stay as they are, in a date format or not.
+        {"14", "'2026-12-13", "2026-12-13"},
+        {"0", "iso:2026-12-13T08:30:15", "13/12/2026 08:30:15"},
+        {"0", "iso:1850-06-15T06:00:00", "15/06/1850 06:00:00"},
+        {"0", "iso:13.12.2026", "13.12.2026"},
+    };
+    const std::vector<Case> system1904 = {
+        {"14", "44907", "13/12/2026"},
+        {"22", "1.5", "02/01/1904 12:00:00"},
+        {"21", "0.5", "12:00:00"},
+        {"14", "-1", "-1"},
+        {"14", "2957004", "2957004"},
+    };
+    TScratchFolder folder;
+    for (const auto& [date1904, cases] : {std::pair{false, system1900}, std::pair{true, system1904}}) {
+        AnsiString lines;
+        for (const Case& c : cases)
+            lines += AnsiString(c.Format) + "\t" + c.Value + "\n";
+        WriteBytes(folder.File("cells.txt"), lines);
+        const AnsiString book = folder.File(date1904 ? "dates1904.xlsx" : "dates1900.xlsx");
+        Python(folder, FormattedWorkbook, book + (date1904 ? " 1 " : " 0 ") + folder.File("cells.txt"));
+        GridFixture f;
+        f.Grid->LoadFromXLS(book);
+        ASSERT_EQ(f.Grid->GetRowCount(), static_cast<int>(cases.size()));
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(f.Grid->GetCells(0, static_cast<int>(i)), cases[i].Text)
+                << (date1904 ? "1904: " : "1900: ") << cases[i].Format << " " << cases[i].Value;
+    }
+}
+
+TEST(GridOffice, LegacyWorkbookDatesAndTimesLoadAsDatesAndTimesFromTheNamedSheet)
+{
+    TScratchFolder folder;
+    Python(folder,
+           "import sys, datetime, xlwt\n"
+           "wb = xlwt.Workbook()\n"
+           "wb.add_sheet('Charge').write(0, 0, 'first sheet')\n"
+           "ws = wb.add_sheet('Dates')\n"
+           "ws.write(0, 0, datetime.date(2026, 12, 13), xlwt.easyxf(num_format_str='YYYY-MM-DD'))\n"
+           "ws.write(0, 1, datetime.datetime(2026, 12, 13, 8, 30, 15), xlwt.easyxf(num_format_str='YYYY-MM-DD HH:MM:SS'))\n"
+           "ws.write(0, 2, datetime.time(17, 45, 5), xlwt.easyxf(num_format_str='HH:MM:SS'))\n"
+           "ws.write(1, 0, datetime.date(1900, 1, 1), xlwt.easyxf(num_format_str='DD.MM.YYYY'))\n"
+           "ws.write(1, 1, 46369.25)\n"
+           "ws.write(1, 2, '2026-12-13')\n"
+           "wb.save(sys.argv[1])\n",
+           folder.File("dates.xls"));
+    GridFixture f;
+    f.Grid->LoadFromXLSSheet(folder.File("dates.xls"), "Dates");
+    EXPECT_EQ(Cells(f.Grid), (std::vector<std::vector<AnsiString>>{
+                                 {"13/12/2026", "13/12/2026 08:30:15", "17:45:05"},
+                                 {"01/01/1900", "46369.25", "2026-12-13"},
+                             }));
+    // Without a name the first sheet is read: the reader cannot tell which one was active.
+    f.Grid->LoadFromXLS(folder.File("dates.xls"));
+    EXPECT_EQ(Cells(f.Grid), (std::vector<std::vector<AnsiString>>{{"first sheet"}}));
+}
+
 TEST(GridOffice, RangeAddressesAndColumnLetters)
 {
     struct Case {
