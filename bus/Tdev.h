@@ -71,8 +71,10 @@ inline constexpr int GivenUpRetryCycles = 10;
 inline constexpr int WriteAttemptLimit = 3;
 inline constexpr int WriteRetryPauseMs = 500;
 // The shortest time between the starts of two poll cycles when a cycle's last answer starts the next
-// one: a link that answers at once (a gateway on the same machine) is not polled flat out.
-inline constexpr int MinCyclePeriodMs = 100;
+// one: the chamber window's processing period, so a link that answers at once (a gateway on the same
+// machine) is polled once per processing step, as a tick-driven cycle would be, and not flat out. A
+// slower line (a serial bus of several controllers) takes longer than that per cycle and never waits.
+inline constexpr int MinCyclePeriodMs = 250;
 // A controller that does not answer its identity read is asked again after a pause: the window's
 // processing period at first, doubled while it stays silent up to the longest pause. A gateway that
 // reports a missing controller at once would otherwise be asked thousands of times a second.
