@@ -2,6 +2,8 @@
 #include "framework/controls/GridsStore.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace {
 const AnsiString EmptyText;
@@ -11,13 +13,13 @@ const TGridCellStore::TCell* TGridCellStore::Find(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= static_cast<int>(FColumns.size()))
         return nullptr;
-    const std::vector<TCell>& column = FColumns[static_cast<size_t>(col)];
+    const TColumn& column = FColumns[static_cast<size_t>(col)];
     if (row >= static_cast<int>(column.size()))
         return nullptr;
     return &column[static_cast<size_t>(row)];
 }
 
-std::vector<TGridCellStore::TCell>* TGridCellStore::Column(int col, bool create)
+TGridCellStore::TColumn* TGridCellStore::Column(int col, bool create)
 {
     if (col < 0)
         return nullptr;
@@ -31,7 +33,7 @@ std::vector<TGridCellStore::TCell>* TGridCellStore::Column(int col, bool create)
 
 TGridCellStore::TCell& TGridCellStore::Cell(int col, int row)
 {
-    std::vector<TCell>& column = *Column(col, true);
+    TColumn& column = *Column(col, true);
     const size_t size = column.size();
     if (static_cast<size_t>(row) == size)
         column.emplace_back();  // a load filling the column row by row
@@ -78,7 +80,7 @@ bool TGridCellStore::Holds(int col, int row) const
 
 void TGridCellStore::TruncateRows(int rowCount)
 {
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         if (static_cast<int>(column.size()) > rowCount)
             column.resize(static_cast<size_t>(std::max(0, rowCount)));
     }
@@ -86,7 +88,7 @@ void TGridCellStore::TruncateRows(int rowCount)
 
 void TGridCellStore::DeleteRow(int row)
 {
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         if (row >= 0 && row < static_cast<int>(column.size()))
             column.erase(column.begin() + row);
     }
@@ -94,7 +96,7 @@ void TGridCellStore::DeleteRow(int row)
 
 void TGridCellStore::InsertRow(int row)
 {
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         if (row >= 0 && row < static_cast<int>(column.size()))
             column.insert(column.begin() + row, TCell{});
     }
@@ -104,7 +106,7 @@ void TGridCellStore::DeleteRows(int row, int count)
 {
     if (row < 0 || count <= 0)
         return;
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         const int size = static_cast<int>(column.size());
         if (row >= size)
             continue;
@@ -116,7 +118,7 @@ void TGridCellStore::InsertRows(int row, int count)
 {
     if (row < 0 || count <= 0)
         return;
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         if (row < static_cast<int>(column.size()))
             column.insert(column.begin() + row, static_cast<size_t>(count), TCell{});
     }
@@ -131,7 +133,7 @@ void TGridCellStore::DeleteColumn(int col)
 void TGridCellStore::InsertColumn(int col)
 {
     if (col >= 0 && col < static_cast<int>(FColumns.size()))
-        FColumns.insert(FColumns.begin() + col, std::vector<TCell>{});
+        FColumns.insert(FColumns.begin() + col, TColumn{});
 }
 
 void TGridCellStore::MoveRow(int from, int to)
@@ -139,7 +141,7 @@ void TGridCellStore::MoveRow(int from, int to)
     if (from == to || from < 0 || to < 0)
         return;
     const int needed = std::max(from, to) + 1;
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         if (static_cast<int>(column.size()) <= std::min(from, to))
             continue;
         if (static_cast<int>(column.size()) < needed)
@@ -159,7 +161,7 @@ void TGridCellStore::MoveColumn(int from, int to)
         return;
     if (static_cast<int>(FColumns.size()) < needed)
         FColumns.resize(static_cast<size_t>(needed));
-    std::vector<TCell> moved = std::move(FColumns[static_cast<size_t>(from)]);
+    TColumn moved = std::move(FColumns[static_cast<size_t>(from)]);
     FColumns.erase(FColumns.begin() + from);
     FColumns.insert(FColumns.begin() + to, std::move(moved));
 }
@@ -186,14 +188,34 @@ void TGridCellStore::Reserve(int colCount, int rowCount)
     if (colCount <= 0 || rowCount <= 0)
         return;
     Column(colCount - 1, true);
+    const size_t rows = static_cast<size_t>(rowCount);
+    size_t shortColumns = 0;
     for (int col = 0; col < colCount; ++col)
-        FColumns[static_cast<size_t>(col)].reserve(static_cast<size_t>(rowCount));
+        shortColumns += FColumns[static_cast<size_t>(col)].capacity() < rows ? 1 : 0;
+    const size_t bytes = shortColumns * rows * sizeof(TCell);
+    if (bytes < LargeBlockThreshold) {
+        for (int col = 0; col < colCount; ++col)
+            FColumns[static_cast<size_t>(col)].reserve(rows);
+        return;
+    }
+    // One block for all of them: a load of a million cells touches its pages a few large pages at a time
+    // instead of ten thousand small ones. A column that later outgrows its slice moves to the heap.
+    const auto slab = std::make_shared<TLargeSlab>(bytes);
+    for (int col = 0; col < colCount; ++col) {
+        TColumn& column = FColumns[static_cast<size_t>(col)];
+        if (column.capacity() >= rows)
+            continue;
+        TColumn sized{TSlabAllocator<TCell>(slab)};
+        sized.reserve(rows);
+        sized.insert(sized.end(), std::make_move_iterator(column.begin()), std::make_move_iterator(column.end()));
+        column = std::move(sized);
+    }
 }
 
 size_t TGridCellStore::CellSlots() const
 {
     size_t slots = 0;
-    for (const std::vector<TCell>& column : FColumns)
+    for (const TColumn& column : FColumns)
         slots += column.size();
     return slots;
 }
@@ -205,7 +227,7 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
         return;
     const size_t begin = static_cast<size_t>(first);
     std::vector<bool> placed(count);
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         if (column.size() <= begin)
             continue;  // no row of the range was ever stored in this column
         if (column.size() < begin + count)
@@ -234,7 +256,7 @@ void TGridCellStore::SwapRows(int row1, int row2)
     if (row1 < 0 || row2 < 0 || row1 == row2)
         return;
     const size_t high = static_cast<size_t>(std::max(row1, row2));
-    for (std::vector<TCell>& column : FColumns) {
+    for (TColumn& column : FColumns) {
         if (column.size() <= high) {
             if (column.size() <= static_cast<size_t>(std::min(row1, row2)))
                 continue;  // neither row was ever stored in this column

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/core/Classes.h"
+#include "framework/system/LargeMemory.h"
 
 #include <vector>
 
@@ -51,14 +52,18 @@ public:
     void PermuteRows(int first, const std::vector<int>& order);
     void Clear();
     // Room for rowCount rows in columns 0..colCount-1, so a load that fills them grows nothing cell by cell.
+    // The columns that lack it get it together, in one large block when that is big.
     void Reserve(int colCount, int rowCount);
     // Cells stored (with or without content): for the memory figures of the benchmark.
     size_t CellSlots() const;
 
 private:
-    std::vector<TCell>* Column(int col, bool create);
+    // A column's cells; a column sized by Reserve keeps them in the block it shares with the others.
+    using TColumn = std::vector<TCell, TSlabAllocator<TCell>>;
+
+    TColumn* Column(int col, bool create);
     const TCell* Find(int col, int row) const;
     TCell& Cell(int col, int row);
 
-    std::vector<std::vector<TCell>> FColumns;
+    std::vector<TColumn> FColumns;
 };
