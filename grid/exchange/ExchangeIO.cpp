@@ -100,14 +100,14 @@ void TExchangeText::Grow(size_t more)
     FRoom = std::move(room);
 }
 
-TExchangeWriter::TExchangeWriter(const AnsiString& fileName, bool append, const AnsiString& createFailure)
+TExchangeWriter::TExchangeWriter(const AnsiString& fileName, bool append, const AnsiString& createFailure,
+                                 size_t sizeHint)
     : FFileName(fileName), FCreateFailure(createFailure)
 {
-    if (!append) {
+    if (!append)
         FReplacement = std::make_unique<TFileReplacement>(fileName);
-        // Room for a pass and the longest field a row usually adds after it: one large page.
-        FText.Reserve(2 * PassSize);
-    }
+    // A big file gets room for a pass and the row that goes past it: one large page.
+    FText.Reserve(append ? sizeHint : std::min(sizeHint, 2 * PassSize));
 }
 
 TExchangeWriter::~TExchangeWriter() = default;

@@ -79,7 +79,8 @@ private:
 // keeps its bytes until Commit, where the old file is read and its bytes go first.
 class TExchangeWriter {
 public:
-    TExchangeWriter(const AnsiString& fileName, bool append, const AnsiString& createFailure);
+    // sizeHint: about how many bytes the file will have (a small file needs no large buffer).
+    TExchangeWriter(const AnsiString& fileName, bool append, const AnsiString& createFailure, size_t sizeHint);
     TExchangeWriter(const TExchangeWriter&) = delete;
     TExchangeWriter& operator=(const TExchangeWriter&) = delete;
     ~TExchangeWriter();

@@ -500,7 +500,8 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
 {
     const char delimiter = FCSVDelimiter == '\0' ? ',' : FCSVDelimiter;
     const TSaveRange range = GetExportRange(*this);
-    TExchangeWriter writer(fileName, append, "Cannot Create file ");
+    const size_t cells = static_cast<size_t>(Max(0, range.ColCount())) * static_cast<size_t>(Max(0, range.RowCount()));
+    TExchangeWriter writer(fileName, append, "Cannot Create file ", cells * 16);
     TExchangeText& out = writer.Text();
     // A grid of this very class with no handler that makes texts up saves what a cell holds as it is, so
     // the text is written from the store, not copied through SaveCell. A cell with an object (a record may

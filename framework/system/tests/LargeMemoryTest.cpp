@@ -12,7 +12,8 @@ namespace {
 
 TEST(LargeMemory, BlocksAndBigVectorsStartZeroedAndHoldWhatIsWritten)
 {
-    for (const std::size_t size : {std::size_t{2}, std::size_t{4096}, LargeBlockThreshold, 5 * LargeBlockThreshold + 3}) {
+    const std::size_t sizes[] = {2, 4096, LargeBlockThreshold, 5 * LargeBlockThreshold + 3};
+    for (const std::size_t size : sizes) {
         SCOPED_TRACE(size);
         TLargeBlock block(size);
         ASSERT_NE(block.Data(), nullptr);
