@@ -6,7 +6,15 @@
 #include <cstdint>
 #include <new>
 
+// The leak checker comes with the address sanitizer of either compiler.
 #if defined(__SANITIZE_ADDRESS__)
+#define VD_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VD_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(VD_LEAK_CHECKER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -44,7 +52,7 @@ void* AllocateLargeBlock(std::size_t size)
     }
     // Only advice: a system without large pages gives ordinary ones.
     ::madvise(block, size, MADV_HUGEPAGE);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VD_LEAK_CHECKER)
     // The leak checker looks for live heap blocks in the heap, the stacks and the globals; what a block
     // points to must count as reachable too.
     __lsan_register_root_region(block, size);
@@ -58,7 +66,7 @@ void FreeLargeBlock(void* block, std::size_t size) noexcept
         return;
     if (size == 0)
         size = 1;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VD_LEAK_CHECKER)
     __lsan_unregister_root_region(block, size);
 #endif
     ::munmap(block, size);
