@@ -1,23 +1,62 @@
-// The string grid's cell store: per-column vectors that grow on first write.
+// The string grid's cell store: per-column vectors that grow on first write. A column keeps its texts in
+// one vector and makes the vector of its objects only when it gets its first object: most grids hold texts
+// alone, and a load of a million cells then touches a fifth less memory.
 #include "framework/controls/GridsStore.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 namespace {
+
 const AnsiString EmptyText;
+
+// Moves the item at `from` to `to`; those between shift by one.
+template <class Vector> void MoveItem(Vector& items, size_t from, size_t to)
+{
+    const auto begin = items.begin();
+    if (from < to)
+        std::rotate(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(from) + 1,
+                    begin + static_cast<std::ptrdiff_t>(to) + 1);
+    else
+        std::rotate(begin + static_cast<std::ptrdiff_t>(to), begin + static_cast<std::ptrdiff_t>(from),
+                    begin + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
+// Puts the item begin+order[k] at begin+k for every k. Each cycle of the order is walked once, one item
+// held aside: no copy of the column.
+template <class Vector>
+void PermuteItems(Vector& items, size_t begin, const std::vector<int>& order, std::vector<bool>& placed)
+{
+    const size_t count = order.size();
+    std::fill(placed.begin(), placed.end(), false);
+    for (size_t start = 0; start < count; ++start) {
+        if (placed[start])
+            continue;
+        auto held = std::move(items[begin + start]);
+        size_t to = start;
+        for (size_t from = static_cast<size_t>(order[to]); from != start && !placed[from];
+             from = static_cast<size_t>(order[to])) {
+            items[begin + to] = std::move(items[begin + from]);
+            placed[to] = true;
+            to = from;
+        }
+        items[begin + to] = std::move(held);
+        placed[to] = true;
+    }
+}
+
 }  // namespace
 
-const TGridCellStore::TCell* TGridCellStore::Find(int col, int row) const
+const TGridCellStore::TColumn* TGridCellStore::Find(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= static_cast<int>(FColumns.size()))
         return nullptr;
-    const std::vector<TCell>& column = FColumns[static_cast<size_t>(col)];
-    if (row >= static_cast<int>(column.size()))
-        return nullptr;
-    return &column[static_cast<size_t>(row)];
+    const TColumn& column = FColumns[static_cast<size_t>(col)];
+    return static_cast<size_t>(row) < column.Texts.size() ? &column : nullptr;
 }
 
-std::vector<TGridCellStore::TCell>* TGridCellStore::Column(int col, bool create)
+TGridCellStore::TColumn* TGridCellStore::Column(int col, bool create)
 {
     if (col < 0)
         return nullptr;
@@ -29,21 +68,23 @@ std::vector<TGridCellStore::TCell>* TGridCellStore::Column(int col, bool create)
     return &FColumns[static_cast<size_t>(col)];
 }
 
-TGridCellStore::TCell& TGridCellStore::Cell(int col, int row)
+void TGridCellStore::Grow(TColumn& column, size_t rows)
 {
-    std::vector<TCell>& column = *Column(col, true);
-    const size_t size = column.size();
-    if (static_cast<size_t>(row) == size)
-        column.emplace_back();  // a load filling the column row by row
-    else if (static_cast<size_t>(row) > size)
-        column.resize(static_cast<size_t>(row) + 1);
-    return column[static_cast<size_t>(row)];
+    const size_t size = column.Texts.size();
+    if (rows <= size)
+        return;
+    if (rows == size + 1)
+        column.Texts.emplace_back();  // a load filling the column row by row
+    else
+        column.Texts.resize(rows);
+    if (!column.Objects.empty())
+        column.Objects.resize(rows);
 }
 
 const AnsiString& TGridCellStore::GetText(int col, int row) const
 {
-    const TCell* cell = Find(col, row);
-    return cell ? cell->Text : EmptyText;
+    const TColumn* column = Find(col, row);
+    return column ? column->Texts[static_cast<size_t>(row)] : EmptyText;
 }
 
 void TGridCellStore::SetText(int col, int row, const AnsiString& value)
@@ -52,13 +93,15 @@ void TGridCellStore::SetText(int col, int row, const AnsiString& value)
         return;
     if (value.empty() && !Find(col, row))
         return;
-    Cell(col, row).Text = value;
+    TColumn& column = *Column(col, true);
+    Grow(column, static_cast<size_t>(row) + 1);
+    column.Texts[static_cast<size_t>(row)] = value;
 }
 
 TObject* TGridCellStore::GetObject(int col, int row) const
 {
-    const TCell* cell = Find(col, row);
-    return cell ? cell->Object : nullptr;
+    const TColumn* column = Find(col, row);
+    return column && !column->Objects.empty() ? column->Objects[static_cast<size_t>(row)] : nullptr;
 }
 
 void TGridCellStore::SetObject(int col, int row, TObject* value)
@@ -67,48 +110,51 @@ void TGridCellStore::SetObject(int col, int row, TObject* value)
         return;
     if (!value && !Find(col, row))
         return;
-    Cell(col, row).Object = value;
+    TColumn& column = *Column(col, true);
+    Grow(column, static_cast<size_t>(row) + 1);
+    if (column.Objects.empty()) {
+        if (!value)
+            return;  // a column without objects holds none already
+        column.Objects.resize(column.Texts.size());
+    }
+    column.Objects[static_cast<size_t>(row)] = value;
 }
 
 bool TGridCellStore::Holds(int col, int row) const
 {
-    const TCell* cell = Find(col, row);
-    return cell && (!cell->Text.empty() || cell->Object);
+    const TColumn* column = Find(col, row);
+    return column && (!column->Texts[static_cast<size_t>(row)].empty() ||
+                      (!column->Objects.empty() && column->Objects[static_cast<size_t>(row)]));
 }
 
 void TGridCellStore::TruncateRows(int rowCount)
 {
-    for (std::vector<TCell>& column : FColumns) {
-        if (static_cast<int>(column.size()) > rowCount)
-            column.resize(static_cast<size_t>(std::max(0, rowCount)));
+    const size_t rows = static_cast<size_t>(std::max(0, rowCount));
+    for (TColumn& column : FColumns) {
+        if (column.Texts.size() > rows) {
+            column.Texts.resize(rows);
+            if (!column.Objects.empty())
+                column.Objects.resize(rows);
+        }
     }
 }
 
-void TGridCellStore::DeleteRow(int row)
-{
-    for (std::vector<TCell>& column : FColumns) {
-        if (row >= 0 && row < static_cast<int>(column.size()))
-            column.erase(column.begin() + row);
-    }
-}
+void TGridCellStore::DeleteRow(int row) { DeleteRows(row, 1); }
 
-void TGridCellStore::InsertRow(int row)
-{
-    for (std::vector<TCell>& column : FColumns) {
-        if (row >= 0 && row < static_cast<int>(column.size()))
-            column.insert(column.begin() + row, TCell{});
-    }
-}
+void TGridCellStore::InsertRow(int row) { InsertRows(row, 1); }
 
 void TGridCellStore::DeleteRows(int row, int count)
 {
     if (row < 0 || count <= 0)
         return;
-    for (std::vector<TCell>& column : FColumns) {
-        const int size = static_cast<int>(column.size());
+    for (TColumn& column : FColumns) {
+        const int size = static_cast<int>(column.Texts.size());
         if (row >= size)
             continue;
-        column.erase(column.begin() + row, column.begin() + std::min(size, row + count));
+        const int end = std::min(size, row + count);
+        column.Texts.erase(column.Texts.begin() + row, column.Texts.begin() + end);
+        if (!column.Objects.empty())
+            column.Objects.erase(column.Objects.begin() + row, column.Objects.begin() + end);
     }
 }
 
@@ -116,9 +162,12 @@ void TGridCellStore::InsertRows(int row, int count)
 {
     if (row < 0 || count <= 0)
         return;
-    for (std::vector<TCell>& column : FColumns) {
-        if (row < static_cast<int>(column.size()))
-            column.insert(column.begin() + row, static_cast<size_t>(count), TCell{});
+    for (TColumn& column : FColumns) {
+        if (row >= static_cast<int>(column.Texts.size()))
+            continue;
+        column.Texts.insert(column.Texts.begin() + row, static_cast<size_t>(count), AnsiString());
+        if (!column.Objects.empty())
+            column.Objects.insert(column.Objects.begin() + row, static_cast<size_t>(count), nullptr);
     }
 }
 
@@ -131,22 +180,21 @@ void TGridCellStore::DeleteColumn(int col)
 void TGridCellStore::InsertColumn(int col)
 {
     if (col >= 0 && col < static_cast<int>(FColumns.size()))
-        FColumns.insert(FColumns.begin() + col, std::vector<TCell>{});
+        FColumns.insert(FColumns.begin() + col, TColumn{});
 }
 
 void TGridCellStore::MoveRow(int from, int to)
 {
     if (from == to || from < 0 || to < 0)
         return;
-    const int needed = std::max(from, to) + 1;
-    for (std::vector<TCell>& column : FColumns) {
-        if (static_cast<int>(column.size()) <= std::min(from, to))
+    const size_t needed = static_cast<size_t>(std::max(from, to)) + 1;
+    for (TColumn& column : FColumns) {
+        if (static_cast<int>(column.Texts.size()) <= std::min(from, to))
             continue;
-        if (static_cast<int>(column.size()) < needed)
-            column.resize(static_cast<size_t>(needed));
-        TCell moved = std::move(column[static_cast<size_t>(from)]);
-        column.erase(column.begin() + from);
-        column.insert(column.begin() + to, std::move(moved));
+        Grow(column, needed);
+        MoveItem(column.Texts, static_cast<size_t>(from), static_cast<size_t>(to));
+        if (!column.Objects.empty())
+            MoveItem(column.Objects, static_cast<size_t>(from), static_cast<size_t>(to));
     }
 }
 
@@ -159,23 +207,27 @@ void TGridCellStore::MoveColumn(int from, int to)
         return;
     if (static_cast<int>(FColumns.size()) < needed)
         FColumns.resize(static_cast<size_t>(needed));
-    std::vector<TCell> moved = std::move(FColumns[static_cast<size_t>(from)]);
-    FColumns.erase(FColumns.begin() + from);
-    FColumns.insert(FColumns.begin() + to, std::move(moved));
+    MoveItem(FColumns, static_cast<size_t>(from), static_cast<size_t>(to));
 }
 
 void TGridCellStore::CopyRow(int from, int to, int colCount)
 {
     if (from == to || from < 0 || to < 0)
         return;
-    for (int col = 0; col < colCount; ++col) {
-        const TCell* source = Find(col, from);
-        if (source) {
-            TCell copy = *source;   // Cell() may grow the column and move the source
-            Cell(col, to) = std::move(copy);
+    for (int col = 0; col < colCount && col < static_cast<int>(FColumns.size()); ++col) {
+        TColumn& column = FColumns[static_cast<size_t>(col)];
+        if (Find(col, from)) {
+            AnsiString text = column.Texts[static_cast<size_t>(from)];  // Grow may move the source
+            TObject* object = GetObject(col, from);
+            Grow(column, static_cast<size_t>(to) + 1);
+            column.Texts[static_cast<size_t>(to)] = std::move(text);
+            if (!column.Objects.empty())
+                column.Objects[static_cast<size_t>(to)] = object;
+        } else if (Find(col, to)) {
+            column.Texts[static_cast<size_t>(to)] = AnsiString();
+            if (!column.Objects.empty())
+                column.Objects[static_cast<size_t>(to)] = nullptr;
         }
-        else if (Find(col, to))
-            Cell(col, to) = TCell{};
     }
 }
 
@@ -186,15 +238,40 @@ void TGridCellStore::Reserve(int colCount, int rowCount)
     if (colCount <= 0 || rowCount <= 0)
         return;
     Column(colCount - 1, true);
+    const size_t rows = static_cast<size_t>(rowCount);
+    size_t shortColumns = 0;
     for (int col = 0; col < colCount; ++col)
-        FColumns[static_cast<size_t>(col)].reserve(static_cast<size_t>(rowCount));
+        shortColumns += FColumns[static_cast<size_t>(col)].Texts.capacity() < rows ? 1 : 0;
+    const size_t bytes = shortColumns * rows * sizeof(AnsiString);
+    std::shared_ptr<TLargeSlab> slab;
+    // One block for all of them when it is big: a load of a million cells touches its pages a few large
+    // pages at a time instead of thousands of small ones. A column that later outgrows its slice moves to
+    // the heap.
+    if (bytes >= LargeBlockThreshold)
+        slab = std::make_shared<TLargeSlab>(bytes);
+    for (int col = 0; col < colCount; ++col) {
+        TColumn& column = FColumns[static_cast<size_t>(col)];
+        if (!column.Objects.empty())
+            column.Objects.reserve(rows);
+        if (column.Texts.capacity() >= rows)
+            continue;
+        if (!slab) {
+            column.Texts.reserve(rows);
+            continue;
+        }
+        decltype(column.Texts) sized{TSlabAllocator<AnsiString>(slab)};
+        sized.reserve(rows);
+        sized.insert(sized.end(), std::make_move_iterator(column.Texts.begin()),
+                     std::make_move_iterator(column.Texts.end()));
+        column.Texts = std::move(sized);
+    }
 }
 
 size_t TGridCellStore::CellSlots() const
 {
     size_t slots = 0;
-    for (const std::vector<TCell>& column : FColumns)
-        slots += column.size();
+    for (const TColumn& column : FColumns)
+        slots += column.Texts.size();
     return slots;
 }
 
@@ -205,27 +282,13 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
         return;
     const size_t begin = static_cast<size_t>(first);
     std::vector<bool> placed(count);
-    for (std::vector<TCell>& column : FColumns) {
-        if (column.size() <= begin)
+    for (TColumn& column : FColumns) {
+        if (column.Texts.size() <= begin)
             continue;  // no row of the range was ever stored in this column
-        if (column.size() < begin + count)
-            column.resize(begin + count);
-        // Each cycle of the order is walked once, one cell held aside: no copy of the column.
-        std::fill(placed.begin(), placed.end(), false);
-        for (size_t start = 0; start < count; ++start) {
-            if (placed[start])
-                continue;
-            TCell held = std::move(column[begin + start]);
-            size_t to = start;
-            for (size_t from = static_cast<size_t>(order[to]); from != start && !placed[from];
-                 from = static_cast<size_t>(order[to])) {
-                column[begin + to] = std::move(column[begin + from]);
-                placed[to] = true;
-                to = from;
-            }
-            column[begin + to] = std::move(held);
-            placed[to] = true;
-        }
+        Grow(column, begin + count);
+        PermuteItems(column.Texts, begin, order, placed);
+        if (!column.Objects.empty())
+            PermuteItems(column.Objects, begin, order, placed);
     }
 }
 
@@ -234,12 +297,14 @@ void TGridCellStore::SwapRows(int row1, int row2)
     if (row1 < 0 || row2 < 0 || row1 == row2)
         return;
     const size_t high = static_cast<size_t>(std::max(row1, row2));
-    for (std::vector<TCell>& column : FColumns) {
-        if (column.size() <= high) {
-            if (column.size() <= static_cast<size_t>(std::min(row1, row2)))
+    for (TColumn& column : FColumns) {
+        if (column.Texts.size() <= high) {
+            if (column.Texts.size() <= static_cast<size_t>(std::min(row1, row2)))
                 continue;  // neither row was ever stored in this column
-            column.resize(high + 1);
+            Grow(column, high + 1);
         }
-        std::swap(column[static_cast<size_t>(row1)], column[static_cast<size_t>(row2)]);
+        std::swap(column.Texts[static_cast<size_t>(row1)], column.Texts[static_cast<size_t>(row2)]);
+        if (!column.Objects.empty())
+            std::swap(column.Objects[static_cast<size_t>(row1)], column.Objects[static_cast<size_t>(row2)]);
     }
 }

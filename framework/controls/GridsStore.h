@@ -5,15 +5,15 @@
 #pragma once
 
 #include "framework/core/Classes.h"
+#include "framework/system/LargeMemory.h"
 
 #include <vector>
 
 class TGridCellStore {
 public:
-    struct TCell {
-        AnsiString Text;
-        TObject* Object = nullptr;
-    };
+    // Bytes a stored cell takes in its column: its text alone, since objects are kept apart, and only in
+    // the columns that have one. For the memory figures of the benchmark.
+    static constexpr size_t CellBytes = sizeof(AnsiString);
 
     const AnsiString& GetText(int col, int row) const;
     void SetText(int col, int row, const AnsiString& value);
@@ -26,7 +26,8 @@ public:
     // Rows stored in a column (cells past them hold nothing): lets a writer pass empty cells by.
     int StoredRows(int col) const
     {
-        return col >= 0 && col < StoredColumns() ? static_cast<int>(FColumns[static_cast<size_t>(col)].size()) : 0;
+        return col >= 0 && col < StoredColumns() ? static_cast<int>(FColumns[static_cast<size_t>(col)].Texts.size())
+                                                 : 0;
     }
 
     // Drops every row from `rowCount` on in every column; their objects are let go, not freed.
@@ -51,14 +52,24 @@ public:
     void PermuteRows(int first, const std::vector<int>& order);
     void Clear();
     // Room for rowCount rows in columns 0..colCount-1, so a load that fills them grows nothing cell by cell.
+    // The columns that lack it get it together, in one large block when that is big.
     void Reserve(int colCount, int rowCount);
     // Cells stored (with or without content): for the memory figures of the benchmark.
     size_t CellSlots() const;
 
 private:
-    std::vector<TCell>* Column(int col, bool create);
-    const TCell* Find(int col, int row) const;
-    TCell& Cell(int col, int row);
+    // A column's texts, one per stored row (a column sized by Reserve keeps them in the block it shares
+    // with the others), and its objects once it gets one: then one per stored row too.
+    struct TColumn {
+        std::vector<AnsiString, TSlabAllocator<AnsiString>> Texts;
+        std::vector<TObject*> Objects;
+    };
 
-    std::vector<std::vector<TCell>> FColumns;
+    TColumn* Column(int col, bool create);
+    // The column of a stored cell, or nullptr.
+    const TColumn* Find(int col, int row) const;
+    // Stores rows up to `rows` in the column.
+    static void Grow(TColumn& column, size_t rows);
+
+    std::vector<TColumn> FColumns;
 };

@@ -3,9 +3,10 @@
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -54,30 +55,79 @@ TExchangeBytes ReadExchangeBytes(const AnsiString& fileName, const AnsiString& o
 {
     TExchangeBytes bytes;
     ReadWhole(fileName, openFailure, [&](size_t size) {
-        bytes.FData = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size, 1));
+        bytes.FData = TLargeBlock(size);
         bytes.FSize = size;
-        return bytes.FData.get();
+        return bytes.FData.Data();
     });
     return bytes;
 }
 
-void WriteExchangeFile(const AnsiString& fileName, const AnsiString& bytes, bool append,
+void WriteExchangeFile(const AnsiString& fileName, std::string_view bytes, bool append,
                        const AnsiString& createFailure)
 {
     // The file is replaced whole: a save cut short leaves the old file, an append included.
     int error = 0;
+    AnsiString old;
     if (append) {
-        AnsiString whole;
-        error = ReadFileBytes(fileName, whole);
+        error = ReadFileBytes(fileName, old);
         if (error == ENOENT)
-            error = WriteFileAtomically(fileName, bytes);
-        else if (error == 0)
-            error = WriteFileAtomically(fileName, whole.append(bytes));
-    } else {
-        error = WriteFileAtomically(fileName, bytes);
+            error = 0;
+    }
+    if (error == 0) {
+        TFileReplacement replacement(fileName);
+        replacement.Write(old.data(), old.size());
+        replacement.Write(bytes.data(), bytes.size());
+        error = replacement.Commit();
     }
     if (error != 0)
         throw ZOriDidiDeriv(createFailure + fileName);
+}
+
+void TExchangeText::Reserve(size_t size)
+{
+    if (size > FRoom.Size())
+        Grow(size - FSize);
+}
+
+void TExchangeText::Grow(size_t more)
+{
+    if (more > std::numeric_limits<size_t>::max() / 2 - FSize)
+        throw std::bad_alloc();
+    // Doubling keeps the copies of a growing text to about its own size.
+    TLargeBlock room(std::max({FSize + more, 2 * FRoom.Size(), size_t{1} << 16}));
+    if (FSize > 0)
+        std::memcpy(room.Data(), FRoom.Data(), FSize);
+    FRoom = std::move(room);
+}
+
+TExchangeWriter::TExchangeWriter(const AnsiString& fileName, bool append, const AnsiString& createFailure,
+                                 size_t sizeHint)
+    : FFileName(fileName), FCreateFailure(createFailure)
+{
+    if (!append)
+        FReplacement = std::make_unique<TFileReplacement>(fileName);
+    // A big file gets room for a pass and the row that goes past it: one large page.
+    FText.Reserve(append ? sizeHint : std::min(sizeHint, 2 * PassSize));
+}
+
+TExchangeWriter::~TExchangeWriter() = default;
+
+void TExchangeWriter::PassOn()
+{
+    // A writer that failed ignores what follows; Commit reports it.
+    FReplacement->Write(FText.View().data(), FText.Size());
+    FText.Clear();
+}
+
+void TExchangeWriter::Commit()
+{
+    if (!FReplacement) {
+        WriteExchangeFile(FFileName, FText.View(), true, FCreateFailure);
+        return;
+    }
+    PassOn();
+    if (FReplacement->Commit() != 0)
+        throw ZOriDidiDeriv(FCreateFailure + FFileName);
 }
 
 int TProgressTracker::RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }

@@ -3,21 +3,24 @@
 
 #include "framework/core/Classes.h"
 #include "framework/core/SysUtils.h"
+#include "framework/system/LargeMemory.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
 
 // The file's bytes; ZOriDidiDeriv openFailure + file name when it cannot be read or is 2 GB or longer.
 AnsiString ReadExchangeFile(const AnsiString& fileName, const AnsiString& openFailure);
-// The same bytes for a reader that only looks at them: read into memory nothing writes first.
+// The same bytes for a reader that only looks at them: read into a block of their own that nothing writes
+// first, on large pages when the file is big.
 class TExchangeBytes {
 public:
-    std::string_view View() const { return {FData.get(), FSize}; }
+    std::string_view View() const { return {FData.Data(), FSize}; }
 
 private:
     friend TExchangeBytes ReadExchangeBytes(const AnsiString& fileName, const AnsiString& openFailure);
-    std::unique_ptr<char[]> FData;
+    TLargeBlock FData;
     size_t FSize = 0;
 };
 TExchangeBytes ReadExchangeBytes(const AnsiString& fileName, const AnsiString& openFailure);
@@ -34,8 +37,73 @@ template <class Load> void GuardLoad(const AnsiString& source, Load&& load)
 }
 // Replaces the file whole with the bytes (or with its old bytes followed by them), through the framework's
 // atomic writer: a save cut short leaves the old file. ZOriDidiDeriv createFailure + file name on failure.
-void WriteExchangeFile(const AnsiString& fileName, const AnsiString& bytes, bool append,
+void WriteExchangeFile(const AnsiString& fileName, std::string_view bytes, bool append,
                        const AnsiString& createFailure);
+
+// The bytes of a file being made, in one buffer that large pages back once it is big (a million cells
+// of text would otherwise fault in thousands of fresh small pages).
+class TExchangeText {
+public:
+    void Reserve(size_t size);
+    void Append(const char* data, size_t size)
+    {
+        if (size == 0)
+            return;
+        if (size > FRoom.Size() - FSize)
+            Grow(size);
+        std::memcpy(FRoom.Data() + FSize, data, size);
+        FSize += size;
+    }
+    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    void Append(char c)
+    {
+        if (FSize == FRoom.Size())
+            Grow(1);
+        FRoom.Data()[FSize++] = c;
+    }
+    std::string_view View() const { return {FRoom.Data(), FSize}; }
+    size_t Size() const { return FSize; }
+    // Empties the text and keeps its room.
+    void Clear() { FSize = 0; }
+
+private:
+    void Grow(size_t more);
+
+    TLargeBlock FRoom;
+    size_t FSize = 0;
+};
+
+// Writes a file that is made piece by piece through the framework's atomic writer. The bytes go on to the
+// writer's temporary file a buffer at a time, so a file of any size touches only the buffer's memory, and
+// the file takes its place whole at Commit; a save given up before then leaves the old file. An append
+// keeps its bytes until Commit, where the old file is read and its bytes go first.
+class TExchangeWriter {
+public:
+    // sizeHint: about how many bytes the file will have (a small file needs no large buffer).
+    TExchangeWriter(const AnsiString& fileName, bool append, const AnsiString& createFailure, size_t sizeHint);
+    TExchangeWriter(const TExchangeWriter&) = delete;
+    TExchangeWriter& operator=(const TExchangeWriter&) = delete;
+    ~TExchangeWriter();
+
+    TExchangeText& Text() { return FText; }
+    // Passes the bytes made so far on once they fill the buffer.
+    void Pass()
+    {
+        if (FReplacement && FText.Size() >= PassSize)
+            PassOn();
+    }
+    // Puts the file in place; ZOriDidiDeriv createFailure + file name when it cannot be written.
+    void Commit();
+
+private:
+    static constexpr size_t PassSize = size_t{1} << 20;
+    void PassOn();
+
+    AnsiString FFileName;
+    AnsiString FCreateFailure;
+    std::unique_ptr<TFileReplacement> FReplacement;  // none for an append
+    TExchangeText FText;
+};
 
 // Fires the progress event when the rounded percentage differs from the last one fired.
 class TProgressTracker {

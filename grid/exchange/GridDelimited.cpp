@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -32,6 +33,27 @@ AnsiString ReplaceAll(const AnsiString& text, std::string_view from, std::string
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// Every line-break mark of the text becomes CR LF, in the text's own room where it has enough: a load
+// turns the marks of thousands of multi-line cells back, and a new string for each costs more than the rest.
+void MarksToLineBreaks(AnsiString& text)
+{
+    const size_t marks = static_cast<size_t>(std::count(text.begin(), text.end(), CSVLineBreak));
+    if (marks == 0)
+        return;
+    size_t from = text.size();
+    text.resize(from + marks);
+    // From the end: each mark moves what follows it one place further.
+    for (size_t to = text.size(); from > 0;) {
+        const char c = text[--from];
+        if (c == CSVLineBreak) {
+            text[--to] = '\n';
+            text[--to] = '\r';
+        } else {
+            text[--to] = c;
+        }
+    }
+}
 
 // The characters of the file's first two records that stand outside quoted fields: a delimiter inside
 // quotes is text, so it must not count. False when a quote opened there is never closed.
@@ -150,7 +172,7 @@ struct TCSVField {
 };
 
 struct TCSVData {
-    std::vector<TCSVField> Fields;
+    std::vector<TCSVField, TLargeAllocator<TCSVField>> Fields;
     std::vector<size_t> RecordEnds;
     int Widest = 0;
 };
@@ -340,7 +362,7 @@ private:
             else if (mark || FOem)
                 field = ReplaceAll(field, "~", "\r\n");
         } else if (mark || FOem) {
-            CSVToLineFeeds(field);
+            MarksToLineBreaks(field);
         }
     }
 
@@ -359,16 +381,16 @@ private:
 
 // Appends one field of a written line converted to the OEM code page: the text is quoted and marked first,
 // since the conversion may change it.
-void AppendOemField(AnsiString& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
+void AppendOemField(TExchangeText& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
                     bool java)
 {
     AnsiString field = CSVQuotes(cell);
     StringToOem(field);
     if (field.empty()) {
         if (alwaysQuotes || (quoteEmpty && !java))
-            out += "\"\"";
+            out.Append("\"\"");
         else if (java)
-            out += '^';
+            out.Append('^');
         return;
     }
     const bool hasDelimiter = field.find(delimiter) != AnsiString::npos;
@@ -384,17 +406,17 @@ void AppendOemField(AnsiString& out, const AnsiString& cell, char delimiter, boo
         }
     }
     if (quoted)
-        out += '"';
-    out += field;
+        out.Append('"');
+    out.Append(field);
     if (quoted)
-        out += '"';
+        out.Append('"');
 }
 
 // Appends one field of a written line. A field is quoted when it holds the delimiter, a double quote
 // (doubled inside) or a line break; line breaks are kept whatever Multilinecells says, since a raw one
 // would split the row. Nothing of a text is dropped: what the format's marks cannot say stays as it is
 // between the quotes. The text is read once to choose its form and once more only when it needs marks.
-void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
+void AppendField(TExchangeText& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
                  bool java, bool oem)
 {
     if (oem) {
@@ -403,9 +425,9 @@ void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool a
     }
     if (cell.empty()) {
         if (alwaysQuotes || (quoteEmpty && !java))
-            out += "\"\"";
+            out.Append("\"\"");
         else if (java)
-            out += '^';
+            out.Append('^');
         return;
     }
     const char* const text = cell.data();
@@ -432,7 +454,7 @@ void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool a
     }
     const bool caret = java && size == 1 && text[0] == '^';
     if (!alwaysQuotes && !caret && !hasDelimiter && !hasQuote && !hasBreak) {
-        out.append(text, size);
+        out.Append(text, size);
         return;
     }
     bool quoted = alwaysQuotes || (!hasDelimiter && hasQuote) || caret;
@@ -449,27 +471,27 @@ void AppendField(AnsiString& out, const AnsiString& cell, char delimiter, bool a
         }
     }
     if (quoted)
-        out += '"';
+        out.Append('"');
     if (!hasQuote && (mark == '\0' || !pairBreak)) {
-        out.append(text, size);  // nothing to double and no CR LF to mark
+        out.Append(text, size);  // nothing to double and no CR LF to mark
     } else {
         size_t run = 0;
         for (size_t i = 0; i < size; ++i) {
             const char c = text[i];
             if (c == '"') {
-                out.append(text + run, i + 1 - run);
-                out += '"';
+                out.Append(text + run, i + 1 - run);
+                out.Append('"');
                 run = i + 1;
             } else if (mark != '\0' && c == '\r' && i + 1 < size && text[i + 1] == '\n') {
-                out.append(text + run, i - run);
-                out += mark;
+                out.Append(text + run, i - run);
+                out.Append(mark);
                 run = ++i + 1;
             }
         }
-        out.append(text + run, size - run);
+        out.Append(text + run, size - run);
     }
     if (quoted)
-        out += '"';
+        out.Append('"');
 }
 
 }  // namespace
@@ -478,24 +500,40 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
 {
     const char delimiter = FCSVDelimiter == '\0' ? ',' : FCSVDelimiter;
     const TSaveRange range = GetExportRange(*this);
-    AnsiString out;
-    out.reserve(static_cast<size_t>(Max(0, range.ColCount())) * static_cast<size_t>(Max(0, range.RowCount())) * 16);
+    const size_t cells = static_cast<size_t>(Max(0, range.ColCount())) * static_cast<size_t>(Max(0, range.RowCount()));
+    TExchangeWriter writer(fileName, append, "Cannot Create file ", cells * 16);
+    TExchangeText& out = writer.Text();
+    // A grid of this very class with no handler that makes texts up saves what a cell holds as it is, so
+    // the text is written from the store, not copied through SaveCell. A cell with an object (a record may
+    // merge it or give it a type), an empty one (a check box saves its state) and one with markup (which
+    // the save strips) still go through SaveCell.
+    const bool direct = typeid(*this) == typeid(TVedIvuzedOvuv) && !OnSaveCell && !OnGetDisplText &&
+                        !OnGetDisplWideText && !(FSaveFormatted && OnGetFloatFormat);
+    const TGridCellStore& store = Store();
     TProgressTracker progress;
     ExportNotification(esExportStart, -1);
     for (int r = range.StartRow; r <= range.EndRow; ++r) {
         ExportNotification(esExportNewRow, r);
         for (int c = range.StartCol; c <= range.EndCol; ++c) {
             if (c > range.StartCol)
-                out.push_back(delimiter);
-            AppendField(out, SaveCell(RealSaveColumn(*this, c), r), delimiter, FAlwaysQuotes, FQuoteEmptyCells,
-                        FJavaCSV, FOemConvert);
+                out.Append(delimiter);
+            const int col = RealSaveColumn(*this, c);
+            if (direct && !store.GetObject(col, r)) {
+                const AnsiString& text = store.GetText(col, r);
+                if (!text.empty() && (FSaveWithHTML || text.find('<') == AnsiString::npos)) {
+                    AppendField(out, text, delimiter, FAlwaysQuotes, FQuoteEmptyCells, FJavaCSV, FOemConvert);
+                    continue;
+                }
+            }
+            AppendField(out, SaveCell(col, r), delimiter, FAlwaysQuotes, FQuoteEmptyCells, FJavaCSV, FOemConvert);
         }
-        out += "\r\n";
+        out.Append("\r\n");
+        writer.Pass();
         progress.Report(OnFileProgress, this,
                         static_cast<double>(r - range.StartRow) / Max(1, range.RowCount() - 1));
     }
     ExportNotification(esExportDone, -1);
-    WriteExchangeFile(fileName, out, append, "Cannot Create file ");
+    writer.Commit();
 }
 
 void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
 
         std::printf("memory: %.1f bytes per cell resident (%zu cell slots of %zu bytes each in the store)\n",
                     before > 0 ? static_cast<double>(after - before) / cells : 0.0, grid->Store().CellSlots(),
-                    sizeof(TGridCellStore::TCell));
+                    TGridCellStore::CellBytes);
 
         // The report dialog's grid: made on its form, two columns of sixteen series with their colours, freed.
         constexpr int Grids = 200;

@@ -4,21 +4,27 @@
 // a record), and prints MB/s for each. The delimited text is measured beside two anchors run on the same
 // file in the same run: the sqlite3 shell's .import reading it, and Python's csv module writing its rows
 // (read first, untimed); the ratio is anchor time / grid time, so 1 or more means the grid is at least as
-// fast. An anchor whose program is missing is reported as such. Prints figures; asserts nothing. Needs a
-// display or QT_QPA_PLATFORM=offscreen. The scratch files go to the folder given as the first argument, or
-// the system's temporary folder.
+// fast. The delimited text and its anchors are measured in turns, as many rounds as the second argument
+// says (3 unless given). Each round of the grid runs in a process of its own, as each anchor does: a
+// load into memory the process has already used and freed skips the first touch of every page, which
+// costs more than the parsing itself on a virtual machine, so a second load in one process would not
+// measure what a user's first load costs. Every round is printed, then the median ratios, since a machine
+// shared with other work moves single figures a lot. An anchor whose program is missing is reported as
+// such. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The scratch files
+// go to the folder given as the first argument, or the system's temporary folder.
 #include "framework/controls/Forms.h"
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,8 +50,8 @@ struct TTimes {
     double Read = 0;
 };
 
-TTimes Measure(const char* name, const AnsiString& file, const std::function<void()>& save,
-               const std::function<void()>& load)
+void Measure(const char* name, const AnsiString& file, const std::function<void()>& save,
+             const std::function<void()>& load)
 {
     Clock::time_point start = Clock::now();
     save();
@@ -56,7 +62,6 @@ TTimes Measure(const char* name, const AnsiString& file, const std::function<voi
     const double readSeconds = Seconds(start);
     std::printf("%-20s %7.1f MB  write %7.1f MB/s  read %7.1f MB/s\n", name, megabytes, megabytes / writeSeconds,
                 megabytes / readSeconds);
-    return {writeSeconds, readSeconds};
 }
 
 // Seconds the sqlite3 shell takes to .import the file into an in-memory table; negative when it cannot.
@@ -96,14 +101,81 @@ double PythonCsvWrite(const AnsiString& file, const std::filesystem::path& folde
     return seconds;
 }
 
-void Anchor(const char* what, const char* anchor, double gridSeconds, double anchorSeconds)
+// Prints one round's figures and returns the ratio anchor / grid (negative when the anchor cannot run).
+double Anchor(const char* what, const char* anchor, double gridSeconds, double anchorSeconds)
 {
     if (anchorSeconds < 0) {
         std::printf("  %-6s grid %6.3f s   %-22s not available\n", what, gridSeconds, anchor);
-        return;
+        return -1;
     }
     std::printf("  %-6s grid %6.3f s   %-22s %6.3f s   ratio %.2fx\n", what, gridSeconds, anchor, anchorSeconds,
                 anchorSeconds / gridSeconds);
+    return anchorSeconds / gridSeconds;
+}
+
+void PrintMedian(const char* what, std::vector<double> ratios)
+{
+    std::erase_if(ratios, [](double ratio) { return ratio < 0; });
+    if (ratios.empty())
+        return;
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  %-6s median ratio %.2fx over %zu rounds (lowest %.2fx, highest %.2fx)\n", what,
+                ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back());
+}
+
+// The grid filled with the benchmark's texts.
+TVedIvuzedOvuv* FilledGrid(TForm* form)
+{
+    auto* grid = new TVedIvuzedOvuv(form);
+    grid->SetParent(form);
+    grid->SetColCount(Cols);
+    grid->SetRowCount(Rows);
+    grid->SetMultilinecells(true);
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            grid->SetCells(c, r, CellText(c, r));
+    return grid;
+}
+
+TVedIvuzedOvuv* EmptyGrid(TForm* form)
+{
+    auto* grid = new TVedIvuzedOvuv(form);
+    grid->SetParent(form);
+    grid->SetMultilinecells(true);
+    return grid;
+}
+
+// One round of the delimited text in this process: the seconds of the save and of the load into a new
+// grid, written to the result file.
+int DelimitedRound(const AnsiString& file, const std::filesystem::path& result)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* grid = FilledGrid(form.get());
+    TVedIvuzedOvuv* target = EmptyGrid(form.get());
+    Clock::time_point start = Clock::now();
+    grid->SaveToCSV(file);
+    const double writeSeconds = Seconds(start);
+    start = Clock::now();
+    target->LoadFromCSV(file);
+    const double readSeconds = Seconds(start);
+    std::ofstream(result) << writeSeconds << ' ' << readSeconds << '\n';
+    return 0;
+}
+
+// Runs one round of the delimited text in a new process of this program; false when it failed.
+bool RunDelimitedRound(const std::filesystem::path& self, const AnsiString& file,
+                       const std::filesystem::path& folder, TTimes& times)
+{
+    const std::filesystem::path result = folder / "vd-grid-exchange-bench.round";
+    const AnsiString command = "'" + self.string() + "' --delimited-round '" + file + "' '" + result.string() +
+                               "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(result);
+    const bool read = status == 0 && static_cast<bool>(in >> times.Write >> times.Read);
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(result, ignored);
+    return read;
 }
 
 }  // namespace
@@ -111,26 +183,35 @@ void Anchor(const char* what, const char* anchor, double gridSeconds, double anc
 int main(int argc, char** argv)
 {
     Application->Initialize();
-    auto form = std::make_unique<TForm>(nullptr);
-    auto* grid = new TVedIvuzedOvuv(form.get());
-    grid->SetParent(form.get());
-    grid->SetColCount(Cols);
-    grid->SetRowCount(Rows);
-    grid->SetMultilinecells(true);
-    for (int r = 0; r < Rows; ++r)
-        for (int c = 0; c < Cols; ++c)
-            grid->SetCells(c, r, CellText(c, r));
-    auto* target = new TVedIvuzedOvuv(form.get());
-    target->SetParent(form.get());
-    target->SetMultilinecells(true);
+    if (argc == 4 && AnsiString(argv[1]) == "--delimited-round")
+        return DelimitedRound(argv[2], argv[3]);
 
+    const std::filesystem::path self = std::filesystem::absolute(argv[0]);
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1])
                                                   : std::filesystem::temp_directory_path();
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const AnsiString file = (folder / "vd-grid-exchange-bench.tmp").string();
     std::printf("%d x %d cells\n", Cols, Rows);
-    const TTimes csv = Measure("csv", file, [&] { grid->SaveToCSV(file); }, [&] { target->LoadFromCSV(file); });
-    Anchor("read", "sqlite3 .import", csv.Read, SqliteImport(file));
-    Anchor("write", "Python csv writer", csv.Write, PythonCsvWrite(file, folder));
+    std::vector<double> readRatios;
+    std::vector<double> writeRatios;
+    for (int round = 0; round < rounds; ++round) {
+        TTimes csv;
+        if (!RunDelimitedRound(self, file, folder, csv)) {
+            std::printf("csv round %d failed\n", round + 1);
+            return 1;
+        }
+        const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+        std::printf("%-20s %7.1f MB  write %7.1f MB/s  read %7.1f MB/s\n", "csv", megabytes,
+                    megabytes / csv.Write, megabytes / csv.Read);
+        readRatios.push_back(Anchor("read", "sqlite3 .import", csv.Read, SqliteImport(file)));
+        writeRatios.push_back(Anchor("write", "Python csv writer", csv.Write, PythonCsvWrite(file, folder)));
+    }
+    PrintMedian("read", readRatios);
+    PrintMedian("write", writeRatios);
+
+    auto form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* grid = FilledGrid(form.get());
+    TVedIvuzedOvuv* target = EmptyGrid(form.get());
     Measure("native text file", file, [&] { grid->SaveToFile(file); }, [&] { target->LoadFromFile(file); });
     Measure("native text stream", file,
             [&] {

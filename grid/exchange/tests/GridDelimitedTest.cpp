@@ -148,4 +148,70 @@ TEST(GridDelimited, AFloatingFooterStaysTheLastRow)
     EXPECT_EQ(f.Grid->GetCells(0, 2), "");
 }
 
+
+// A grid of the string grid's own class writes a plain cell straight from its store; a derived grid always
+// asks SaveCell. Both must write the same bytes whatever the cells hold and whichever handler is set.
+TEST(GridDelimited, WritesFromTheStoreWhatSaveCellWouldGive)
+{
+    const std::vector<std::vector<AnsiString>> rows = {
+        {"plain", "He said \"hi\"", "x,y", "", "<b>bold</b>"},
+        {"1.5", "a\r\nb", "c\nd", "^", "a text long enough to live on the heap, with a comma"},
+        {"", "", "2", "end", ""},
+    };
+    struct Case {
+        const char* what;
+        void (*setup)(TVedIvuzedOvuv*);
+    } cases[] = {
+        {"defaults", [](TVedIvuzedOvuv*) {}},
+        {"always quotes, java style", [](TVedIvuzedOvuv* g) { g->SetAlwaysQuotes(true); g->SetJavaCSV(true); }},
+        {"merged cells", [](TVedIvuzedOvuv* g) { g->MergeCells(0, 0, 2, 2); }},
+        {"check boxes on an empty and on a text cell",
+         [](TVedIvuzedOvuv* g) { g->AddCheckBox(3, 0, true, false); g->AddCheckBox(0, 1, false, false); }},
+        {"a foreign object", [](TVedIvuzedOvuv* g) { g->SetObjects(2, 2, new TObject); }},  // the grid frees it
+        {"display texts", [](TVedIvuzedOvuv* g) {
+             g->OnGetDisplText = [](TObject*, int col, int, AnsiString& value) { value += std::to_string(col); };
+         }},
+        {"save handler", [](TVedIvuzedOvuv* g) {
+             g->OnSaveCell = [](TObject*, int, int row, AnsiString& value) { value = std::to_string(row) + value; };
+         }},
+        {"float format", [](TVedIvuzedOvuv* g) {
+             g->OnGetFloatFormat = [](TObject*, int, int, bool& isFloat, AnsiString& format) {
+                 isFloat = true;
+                 format = "%.3f";
+             };
+         }},
+        {"cells past the stored rows", [](TVedIvuzedOvuv* g) { g->SetRowCount(5); g->SetColCount(7); }},
+    };
+    TScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExchangeGrid direct(1, 1);
+        GridFixture derived;
+        for (TVedIvuzedOvuv* grid : {direct.Grid, static_cast<TVedIvuzedOvuv*>(derived.Grid)}) {
+            FillGrid(grid, rows, 0, 0);
+            grid->SetMultilinecells(true);
+            c.setup(grid);
+        }
+        direct.Grid->SaveToCSV(folder.File("direct.csv"));
+        derived.Grid->SaveToCSV(folder.File("derived.csv"));
+        EXPECT_EQ(ReadBytes(folder.File("direct.csv")), ReadBytes(folder.File("derived.csv")));
+    }
+}
+
+TEST(GridDelimited, ReadsEveryLineBreakMarkAsALineBreak)
+{
+    TScratchFolder folder;
+    std::ofstream(folder.File("marks.csv"), std::ios::binary)
+        << "\x0B,\"a\x0B\x0B" "b\",\x0Bx\x0B,\"\"\"q\"\"\x0B\"\r\n"
+        << "plain,\"\x0B\",a\x0B" "b\x0B" "c,\"\"\r\n";
+    GridFixture f;
+    f.Grid->LoadFromCSV(folder.File("marks.csv"));
+    const std::vector<std::vector<AnsiString>> expected = {{"\r\n", "a\r\n\r\nb", "\r\nx\r\n", "\"q\"\r\n"},
+                                                           {"plain", "\r\n", "a\r\nb\r\nc", ""}};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(f.Grid->GetCells(col, row), expected[static_cast<size_t>(row)][static_cast<size_t>(col)])
+                << col << " " << row;
+}
+
 }  // namespace
