@@ -4,6 +4,7 @@
 #include "framework/controls/DockTree.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/core/SysUtils.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void TDockTree::InsertControl(TControl* control, TAlign insertAt, TControl* drop
         return;
     if (FindZone(control))
         RemoveControl(control);
+    FSplitting = false;
     auto leaf = std::make_unique<TZone>();
     leaf->Control = control;
     TZone* target = dropCtl && dropCtl != control ? FindZone(dropCtl) : nullptr;
@@ -487,4 +489,163 @@ void TDockTree::PositionDockRect(TControl*, TControl* dropCtl, TAlign dropAlign,
     const TRect area = DropRect(dropCtl, dropAlign);
     const TPoint origin = FDockSite->ClientToScreen({area.Left, area.Top});
     dockRect = Bounds(origin.X, origin.Y, area.Width(), area.Height());
+}
+
+// --- the layout in a stream ---
+// Int32 signature, Int32 version, then the root zone. A zone: UInt8 kind (0 a branch, 1 a client), the
+// share as a double; a branch: UInt8 orientation, Int32 child count, the children; a client: UInt8 shown,
+// Int32 name length, the name's bytes.
+
+namespace {
+
+constexpr Integer LayoutSignature = 0x4B434F44;
+constexpr Integer LayoutVersion = 1;
+constexpr int MaxLayoutDepth = 32;
+constexpr int MaxLayoutZones = 4096;
+constexpr int MaxLayoutChildren = 256;
+constexpr int MaxLayoutName = 255;
+
+[[noreturn]] void InvalidLayout() { throw EReadError("Invalid dock layout"); }
+
+template <class T>
+void WriteValue(TStream* stream, T value)
+{
+    stream->WriteBuffer(&value, static_cast<int>(sizeof value));
+}
+
+template <class T>
+T ReadValue(TStream* stream)
+{
+    T value{};
+    stream->ReadBuffer(&value, static_cast<int>(sizeof value));
+    return value;
+}
+
+}  // namespace
+
+void TDockTree::WriteZone(TStream* stream, const TZone* zone) const
+{
+    WriteValue<Byte>(stream, zone->Control ? 1 : 0);
+    WriteValue<double>(stream, zone->Share);
+    if (zone->Control) {
+        WriteValue<Byte>(stream, zone->Control->GetVisible() ? 1 : 0);
+        const AnsiString& name = zone->Control->GetName();
+        WriteValue<Integer>(stream, static_cast<Integer>(name.size()));
+        stream->WriteBuffer(name.data(), static_cast<int>(name.size()));
+        return;
+    }
+    WriteValue<Byte>(stream, static_cast<Byte>(zone->Orientation));
+    WriteValue<Integer>(stream, static_cast<Integer>(zone->Children.size()));
+    for (const auto& child : zone->Children)
+        WriteZone(stream, child.get());
+}
+
+void TDockTree::SaveToStream(TStream* stream)
+{
+    WriteValue<Integer>(stream, LayoutSignature);
+    WriteValue<Integer>(stream, LayoutVersion);
+    WriteZone(stream, FRoot.get());
+}
+
+std::unique_ptr<TDockTree::TZone> TDockTree::ReadZone(TStream* stream, int depth, int& zones,
+                                                      std::vector<std::pair<TControl*, bool>>& placed) const
+{
+    if (depth > MaxLayoutDepth || ++zones > MaxLayoutZones)
+        InvalidLayout();
+    const Byte kind = ReadValue<Byte>(stream);
+    const double share = ReadValue<double>(stream);
+    if (kind > 1 || !std::isfinite(share) || share <= 0 || share > 1e6)
+        InvalidLayout();
+    auto zone = std::make_unique<TZone>();
+    zone->Share = share;
+    if (kind == 1) {
+        const bool shown = ReadValue<Byte>(stream) != 0;
+        const Integer length = ReadValue<Integer>(stream);
+        if (length < 0 || length > MaxLayoutName)
+            InvalidLayout();
+        AnsiString name(static_cast<size_t>(length), '\0');
+        stream->ReadBuffer(name.data(), length);
+        // Only the site's own clients, each once.
+        for (int i = 0; i < FDockSite->GetDockClientCount() && !name.empty(); ++i) {
+            TControl* client = FDockSite->GetDockClients(i);
+            const bool taken = std::any_of(placed.begin(), placed.end(), [&](const auto& p) { return p.first == client; });
+            if (client->GetName() == name && !taken) {
+                zone->Control = client;
+                placed.emplace_back(client, shown);
+                break;
+            }
+        }
+        return zone;
+    }
+    const Byte orientation = ReadValue<Byte>(stream);
+    const Integer count = ReadValue<Integer>(stream);
+    if (orientation > doVertical || count < 0 || count > MaxLayoutChildren)
+        InvalidLayout();
+    zone->Orientation = static_cast<TDockOrientation>(orientation);
+    for (Integer i = 0; i < count; ++i) {
+        std::unique_ptr<TZone> child = ReadZone(stream, depth + 1, zones, placed);
+        child->Parent = zone.get();
+        zone->Children.push_back(std::move(child));
+    }
+    return zone;
+}
+
+std::unique_ptr<TDockTree::TZone> TDockTree::Prune(std::unique_ptr<TZone> zone)
+{
+    // Zones without a client of the site go; a branch left with one child gives way to it.
+    if (zone->Control)
+        return zone;
+    std::vector<std::unique_ptr<TZone>> kept;
+    for (auto& child : zone->Children)
+        if (std::unique_ptr<TZone> pruned = Prune(std::move(child)))
+            kept.push_back(std::move(pruned));
+    if (kept.empty())
+        return nullptr;
+    if (kept.size() == 1) {
+        std::unique_ptr<TZone> only = std::move(kept.front());
+        only->Share = zone->Share;
+        return only;
+    }
+    zone->Children = std::move(kept);
+    for (auto& child : zone->Children)
+        child->Parent = zone.get();
+    if (zone->Orientation == doNoOrient)
+        zone->Orientation = doVertical;
+    return zone;
+}
+
+void TDockTree::LoadFromStream(TStream* stream)
+{
+    if (ReadValue<Integer>(stream) != LayoutSignature || ReadValue<Integer>(stream) != LayoutVersion)
+        InvalidLayout();
+    int zones = 0;
+    std::vector<std::pair<TControl*, bool>> placed;
+    std::unique_ptr<TZone> read = Prune(ReadZone(stream, 0, zones, placed));
+    auto root = std::make_unique<TZone>();
+    if (read && read->Control) {
+        read->Parent = root.get();
+        read->Share = 1;
+        root->Children.push_back(std::move(read));
+    } else if (read) {
+        root = std::move(read);
+        root->Parent = nullptr;
+        root->Share = 1;
+    }
+    FRoot = std::move(root);
+    FSplitting = false;
+    FClosePressed = nullptr;
+    // Shown and hidden as saved, then laid out once.
+    FUpdating = true;
+    try {
+        for (const auto& [client, shown] : placed)
+            client->SetVisible(shown);
+    } catch (...) {
+        FUpdating = false;
+        throw;
+    }
+    FUpdating = false;
+    for (int i = 0; i < FDockSite->GetDockClientCount(); ++i)
+        if (TControl* client = FDockSite->GetDockClients(i); !FindZone(client))
+            InsertControl(client, alNone, nullptr);
+    ResetBounds(true);
 }

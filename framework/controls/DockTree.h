@@ -7,6 +7,7 @@
 #include "framework/controls/Controls.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // What a dock site asks of its manager. Coordinates are the site's client coordinates.
@@ -32,6 +33,12 @@ public:
     virtual bool MouseDown(TMouseButton button, TShiftState shift, int x, int y) = 0;
     virtual bool MouseMove(TShiftState shift, int x, int y) = 0;
     virtual bool MouseUp(TMouseButton button, TShiftState shift, int x, int y) = 0;
+    // The layout: zones, their shares and which client (by name) is where, hidden or shown. Loading
+    // places the site's clients as the stream says; a client the stream does not name goes beside the
+    // others, a name no client has is left out. A stream that is no layout raises EReadError and leaves
+    // the layout as it was.
+    virtual void SaveToStream(TStream* stream) = 0;
+    virtual void LoadFromStream(TStream* stream) = 0;
 };
 
 // doHorizontal: the children are stacked top to bottom, divided by horizontal splitters; doVertical: they
@@ -57,6 +64,8 @@ public:
     bool MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     bool MouseMove(TShiftState shift, int x, int y) override;
     bool MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void SaveToStream(TStream* stream) override;
+    void LoadFromStream(TStream* stream) override;
 
     TWinControl* GetDockSite() const { return FDockSite; }
     bool Contains(const TControl* control) const;
@@ -86,6 +95,10 @@ private:
     };
 
     TZone* FindZone(const TControl* control) const;
+    void WriteZone(TStream* stream, const TZone* zone) const;
+    std::unique_ptr<TZone> ReadZone(TStream* stream, int depth, int& zones,
+                                    std::vector<std::pair<TControl*, bool>>& placed) const;
+    static std::unique_ptr<TZone> Prune(std::unique_ptr<TZone> zone);
     TZone* LeafAt(const TPoint& point) const;
     bool GrabberOnLeft(const TZone* leaf) const;
     void LayoutZone(TZone* zone, const TRect& rect);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,21 @@ struct DockTreeFixture : ::testing::Test {
     {
         ASSERT_TRUE(A->ManualDock(Site, nullptr, alNone));
         ASSERT_TRUE(B->ManualDock(Site, nullptr, alRight));
+    }
+};
+
+// A layout stream built from values written one after another.
+struct TLayoutBytes {
+    std::string Data;
+    template <class T>
+    TLayoutBytes& Put(T value)
+    {
+        Data.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    TLayoutBytes& Branch(Byte orientation, Integer count)
+    {
+        return Put<Byte>(0).Put<double>(1).Put<Byte>(orientation).Put<Integer>(count);
     }
 };
 
@@ -231,4 +249,83 @@ TEST_F(DockTree, GrabbersArePaintedAboveOrLeftOfTheirClients)
     const TRect close = Tree()->GetCloseRect(A);
     EXPECT_EQ(PixelOf(image.get(), close.Left, close.Top + 3), light);
     EXPECT_EQ(PixelOf(image.get(), close.Right - 1, close.Top + 3), shadow);
+}
+
+TEST_F(DockTree, ALayoutReadBackPutsTheClientsWhereTheyWere)
+{
+    A->SetName("A");
+    B->SetName("B");
+    C->SetName("C");
+    DockSideBySide();
+    C->ManualDock(Site, nullptr, alBottom);
+    SendMouseDown(Site, 200, 60);
+    SendMouseMove(Site, 150, 60);
+    SendMouseUp(Site, 150, 60);
+    B->SetVisible(false);
+    const TRect a = A->GetBoundsRect(), c = C->GetBoundsRect();
+    ASSERT_EQ(a, Rect(0, 12, 400, 148));
+    TMemoryStream saved;
+    Site->GetDockManager()->SaveToStream(&saved);
+
+    B->SetVisible(true);
+    C->ManualDock(nullptr);
+    C->ManualDock(Site, A, alLeft);
+    saved.SetPosition(0);
+    Site->GetDockManager()->LoadFromStream(&saved);
+    EXPECT_EQ(A->GetBoundsRect(), a);
+    EXPECT_EQ(C->GetBoundsRect(), c);
+    EXPECT_FALSE(B->GetVisible());
+    B->SetVisible(true);
+    EXPECT_EQ(A->GetBoundsRect(), Rect(0, 12, 148, 148));
+    EXPECT_EQ(B->GetBoundsRect(), Rect(152, 12, 400, 148));
+
+    // A name that is no client of the site is left out; a client the layout does not name goes beside.
+    C->ManualDock(nullptr);
+    saved.SetPosition(0);
+    Site->GetDockManager()->LoadFromStream(&saved);
+    EXPECT_EQ(A->GetBoundsRect(), Rect(0, 12, 400, 300));
+    EXPECT_FALSE(B->GetVisible());
+    TMemoryStream onlyA;
+    B->SetVisible(true);
+    B->ManualDock(nullptr);
+    Site->GetDockManager()->SaveToStream(&onlyA);
+    B->ManualDock(Site);
+    C->ManualDock(Site, A, alTop);
+    onlyA.SetPosition(0);
+    Site->GetDockManager()->LoadFromStream(&onlyA);
+    EXPECT_EQ(Tree()->GetZoneRect(A), Rect(0, 0, 131, 300));
+    EXPECT_EQ(Tree()->GetZoneRect(B), Rect(135, 0, 266, 300));
+    EXPECT_EQ(Tree()->GetZoneRect(C), Rect(270, 0, 400, 300));
+}
+
+TEST_F(DockTree, AStreamThatIsNoLayoutIsRefusedAndChangesNothing)
+{
+    DockSideBySide();
+    TMemoryStream good;
+    Site->GetDockManager()->SaveToStream(&good);
+    const std::string whole(static_cast<const char*>(good.GetMemory()), static_cast<size_t>(good.GetSize()));
+    const TLayoutBytes head = TLayoutBytes{}.Put<Integer>(0x4B434F44).Put<Integer>(1);
+    TLayoutBytes deep = head;
+    for (int i = 0; i < 40; ++i)
+        deep.Branch(doVertical, 1);
+    const struct Case { const char* Name; std::string Data; } cases[] = {
+        {"empty", ""},
+        {"cut short", whole.substr(0, whole.size() - 3)},
+        {"other signature", TLayoutBytes{}.Put<Integer>(0x12345678).Put<Integer>(1).Data},
+        {"later version", TLayoutBytes{}.Put<Integer>(0x4B434F44).Put<Integer>(2).Data},
+        {"too many children", TLayoutBytes(head).Branch(doVertical, 100000).Data},
+        {"no orientation known", TLayoutBytes(head).Branch(7, 0).Data},
+        {"share not a number", TLayoutBytes(head).Put<Byte>(1).Put<double>(std::nan("")).Put<Byte>(1).Put<Integer>(0).Data},
+        {"long name", TLayoutBytes(head).Put<Byte>(1).Put<double>(1).Put<Byte>(1).Put<Integer>(1 << 30).Data},
+        {"nested too deep", deep.Data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream stream;
+        stream.WriteBuffer(c.Data.data(), static_cast<int>(c.Data.size()));
+        stream.SetPosition(0);
+        EXPECT_THROW(Site->GetDockManager()->LoadFromStream(&stream), EReadError);
+        EXPECT_EQ(A->GetBoundsRect(), Rect(0, 12, 198, 300));
+        EXPECT_EQ(B->GetBoundsRect(), Rect(202, 12, 400, 300));
+    }
 }
