@@ -5,6 +5,7 @@
 #include "controls/unicode/Uktmenus.h"
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktsystem.h"
+#include "framework/controls/DockTree.h"
 #include "framework/core/TextCodec.h"
 
 #include <typeinfo>
@@ -36,6 +37,13 @@ void TUktForm::UpdateActions()
     TForm::UpdateActions();
     if (UktApplication)
         UktApplication->DoIdle();
+}
+
+std::unique_ptr<TDockManager> TUktForm::CreateDockManager()
+{
+    if (!GetDockManager() && GetDockSite() && GetUseDockManager())
+        HandleNeeded();
+    return TForm::CreateDockManager();
 }
 
 namespace {

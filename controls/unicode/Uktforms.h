@@ -49,6 +49,10 @@ public:
     bool IsHintStored() { return UktControl_IsHintStored(this); }
     // The framework's idle work of a form, then the application's wide idle hint.
     void UpdateActions() override;
+
+protected:
+    // The form's window exists before its first dock manager does.
+    std::unique_ptr<TDockManager> CreateDockManager() override;
 };
 
 // Brackets a message loop of the caller's own; kept for callers that pump messages themselves (the

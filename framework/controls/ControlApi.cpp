@@ -656,7 +656,7 @@ BOOL SetWindowPlacement(HWND handle, const TWindowPlacement* placement)
 
 // --- drag ---
 
-void ControlsInternal::BeginDrag(TControl* control, bool immediate, int threshold)
+void ControlsInternal::BeginDrag(TControl* control, bool immediate, int threshold, bool dock)
 {
     TInputState& s = State();
     if (s.DragSource)
@@ -667,7 +667,7 @@ void ControlsInternal::BeginDrag(TControl* control, bool immediate, int threshol
     s.DragStart = s.CursorPos;
     s.DragTarget = nullptr;
     s.DragAccepted = false;
-    s.DockDrag = control->GetDragKind() == dkDock;
+    s.DockDrag = dock || control->GetDragKind() == dkDock;
     control->SetMouseCapture(true);
     if (immediate && s.DockDrag) {
         s.DragStarted = true;

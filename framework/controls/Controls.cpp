@@ -4,6 +4,7 @@
 #include "framework/controls/Controls.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/DockTree.h"
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/qt/ClassicLook.h"
@@ -103,8 +104,11 @@ void TControl::ReleaseControl()
     if (FControlReleased)
         return;
     FControlReleased = true;
-    if (FHostDockSite)
+    if (FHostDockSite) {
         std::erase(FHostDockSite->FDockClients, this);
+        if (TDockManager* manager = FHostDockSite->GetDockManager())
+            manager->RemoveControl(this);
+    }
     FHostDockSite = nullptr;
     if (FParent)
         FParent->RemoveControl(this);

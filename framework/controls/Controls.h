@@ -19,6 +19,7 @@
 
 class TControl;
 class TWinControl;
+class TDockManager;
 class TCustomForm;
 class TPopupMenu;
 class TBasicAction;
@@ -183,6 +184,10 @@ public:
     // dock rectangle then shows with a thick frame, over an accepting site with a thin one.
     bool Floating = true;
     int GetFrameWidth() const { return Floating ? 4 : 1; }
+    // Over a site with a dock manager: the side of DropOnControl (nullptr: of the whole site) the client
+    // goes to; alClient or alNone puts it into that control's place beside it.
+    TAlign DropAlign = alNone;
+    TControl* DropOnControl = nullptr;
 };
 struct TDockNotifyRec {
     Cardinal ClientMsg;   // WM_SETTEXT: MsgLParam is the new text, wide for a windowed client, 8-bit otherwise
@@ -226,6 +231,9 @@ public:
     // newDockSite at dockRect (its client coordinates; default: the control's size at the origin). A
     // newDockSite of nullptr only undocks. False when the old site refuses or the new one is no dock site.
     bool ManualDock(TWinControl* newDockSite, const TRect* dockRect = nullptr);
+    // The same into a site with a dock manager: beside dropControl (nullptr: beside everything) on its
+    // controlSide.
+    bool ManualDock(TWinControl* newDockSite, TControl* dropControl, TAlign controlSide);
     // Becomes a client of newDockSite at rect; the site places it (DoAddDockClient).
     void Dock(TWinControl* newDockSite, const TRect& rect);
     // Leaves its site (when the site lets it go) and floats at screenRect: a form stands on its own there, any
@@ -542,7 +550,12 @@ public:
     // --- docking ---
     // A dock site takes controls that dock into it as clients.
     bool GetDockSite() const { return FDockSite; }
-    void SetDockSite(bool value) { FDockSite = value; }
+    void SetDockSite(bool value);
+    // A site that uses a dock manager (DockTree.h) lays its clients out beside each other in zones with
+    // grabbers; the manager comes (CreateDockManager) once the control is a dock site and uses one.
+    bool GetUseDockManager() const { return FUseDockManager; }
+    void SetUseDockManager(bool value);
+    TDockManager* GetDockManager() const { return FDockManager.get(); }
     int GetDockClientCount() const { return static_cast<int>(FDockClients.size()); }
     TControl* GetDockClients(int index) const { return FDockClients.at(static_cast<size_t>(index)); }
     TDockDropEvent OnDockDrop;
@@ -689,6 +702,9 @@ protected:
     virtual void CMDockNotification(TMessage& message);
     virtual void DoAddDockClient(TControl* client, const TRect& rect);
     virtual void DoRemoveDockClient(TControl* client);
+    // The manager the site takes when it becomes a dock site that uses one: by default the framework's
+    // dock tree when the site has no manager yet, else nothing (the site keeps the one it has).
+    virtual std::unique_ptr<TDockManager> CreateDockManager();
     virtual void CMFocusChanged(TMessage& message);
     virtual void CMChildKey(TMessage& message);
     virtual void CMInvalidate(TMessage& message);
@@ -717,7 +733,12 @@ private:
     void ReleaseWindow();
     bool FWindowReleased = false;
     bool FDockSite = false;
+    bool FUseDockManager = false;
     std::vector<TControl*> FDockClients;
+    std::unique_ptr<TDockManager> FDockManager;
+    void UpdateDockManager();
+    // The site's own mouse input the manager takes (grabbers, splitters).
+    bool DockManagerMouse(Cardinal msg, WPARAM keys, const TPoint& pos);
 
     HWND FHandle = 0;
     HWND FParentWindow = 0;

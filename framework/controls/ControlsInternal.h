@@ -20,8 +20,8 @@ TControl* MouseControl();
 void SetMouseControl(TControl* control, const TPoint& screenPoint);
 void SetCursorPosition(const TPoint& screenPoint);
 
-// Drag of controls.
-void BeginDrag(TControl* control, bool immediate, int threshold);
+// Drag of controls; dock: a dock drag whatever the control's drag kind (a client taken by its grabber).
+void BeginDrag(TControl* control, bool immediate, int threshold, bool dock = false);
 void EndDrag(bool drop);
 bool Dragging(TControl* control);
 bool DragMouse(Cardinal msg, const TPoint& screenPoint);
@@ -54,4 +54,6 @@ struct TControlAccess {
     // Asks the control's site to let it go towards newTarget (CM_UNDOCKCLIENT): false when the site
     // refuses; true at once without a site.
     static bool LeaveHostDockSite(TControl* control, TWinControl* newTarget);
+    static bool ManualDockAt(TControl* control, TWinControl* newDockSite, const TRect* dockRect, TControl* dropControl,
+                             TAlign controlSide);
 };

@@ -3,6 +3,7 @@
 #include "framework/controls/Controls.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/DockTree.h"
 
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -26,20 +27,33 @@ bool TControlAccess::LeaveHostDockSite(TControl* control, TWinControl* newTarget
 
 bool TControl::ManualDock(TWinControl* newDockSite, const TRect* dockRect)
 {
-    if (newDockSite && newDockSite == FHostDockSite)
+    return TControlAccess::ManualDockAt(this, newDockSite, dockRect, nullptr, alNone);
+}
+
+bool TControl::ManualDock(TWinControl* newDockSite, TControl* dropControl, TAlign controlSide)
+{
+    return TControlAccess::ManualDockAt(this, newDockSite, nullptr, dropControl, controlSide);
+}
+
+bool TControlAccess::ManualDockAt(TControl* control, TWinControl* newDockSite, const TRect* dockRect,
+                                  TControl* dropControl, TAlign controlSide)
+{
+    if (newDockSite && newDockSite == control->FHostDockSite)
         return true;
     if (newDockSite && !newDockSite->GetDockSite())
         return false;
-    if (!TControlAccess::LeaveHostDockSite(this, newDockSite))
+    if (!LeaveHostDockSite(control, newDockSite))
         return false;
     if (!newDockSite)
         return true;
-    TDragDockObject source(this);
-    source.DockRect = dockRect ? *dockRect : Bounds(0, 0, GetWidth(), GetHeight());
+    TDragDockObject source(control);
+    source.DockRect = dockRect ? *dockRect : Bounds(0, 0, control->GetWidth(), control->GetHeight());
     source.DragTarget = newDockSite;
     source.Floating = false;
+    source.DropAlign = controlSide;
+    source.DropOnControl = dropControl;
     newDockSite->DockDrop(&source, source.DockRect.Left, source.DockRect.Top);
-    return FHostDockSite == newDockSite;
+    return control->FHostDockSite == newDockSite;
 }
 
 void TControl::Dock(TWinControl* newDockSite, const TRect& rect)
@@ -78,17 +92,84 @@ void TWinControl::CMDockClient(TMessage& message)
     message.Result = 1;
 }
 
+void TWinControl::SetDockSite(bool value)
+{
+    if (value == FDockSite)
+        return;
+    FDockSite = value;
+    UpdateDockManager();
+}
+
+void TWinControl::SetUseDockManager(bool value)
+{
+    if (value == FUseDockManager)
+        return;
+    FUseDockManager = value;
+    UpdateDockManager();
+}
+
+void TWinControl::UpdateDockManager()
+{
+    if (!FDockSite || !FUseDockManager) {
+        // The clients stay where the manager put them.
+        FDockManager.reset();
+        return;
+    }
+    if (std::unique_ptr<TDockManager> manager = CreateDockManager()) {
+        FDockManager = std::move(manager);
+        for (TControl* client : std::vector<TControl*>(FDockClients))
+            FDockManager->InsertControl(client, alNone, nullptr);
+    }
+}
+
+bool TWinControl::DockManagerMouse(Cardinal msg, WPARAM keys, const TPoint& pos)
+{
+    const TShiftState shift = KeysToShiftState(static_cast<Word>(keys));
+    switch (msg) {
+    case WM_LBUTTONDOWN: return FDockManager->MouseDown(mbLeft, shift, pos.X, pos.Y);
+    case WM_MOUSEMOVE: return FDockManager->MouseMove(shift, pos.X, pos.Y);
+    case WM_LBUTTONUP: return FDockManager->MouseUp(mbLeft, shift, pos.X, pos.Y);
+    default: return false;
+    }
+}
+
+std::unique_ptr<TDockManager> TWinControl::CreateDockManager()
+{
+    if (!FDockManager && FDockSite && FUseDockManager)
+        return std::make_unique<TDockTree>(this);
+    return nullptr;
+}
+
 void TWinControl::DockDrop(TDragDockObject* source, int x, int y)
 {
     if (!source || !source->GetControl())
         return;
     Perform(CM_DOCKCLIENT, reinterpret_cast<WPARAM>(source), MakeLParam(static_cast<Word>(x), static_cast<Word>(y)));
+    if (FDockManager && source->GetControl()->GetHostDockSite() == this) {
+        TControl* dropOn = source->DropOnControl;
+        if (dropOn && dropOn->GetHostDockSite() != this)
+            dropOn = nullptr;
+        FDockManager->InsertControl(source->GetControl(), source->DropAlign, dropOn);
+    }
     if (OnDockDrop && source->GetControl()->GetHostDockSite() == this)
         OnDockDrop(this, source, x, y);
 }
 
 void TWinControl::DockOver(TDragDockObject* source, int x, int y, TDragState state, bool& accept)
 {
+    // A managed site shows where the client would go: the side of the client (or of the whole site)
+    // nearest the pointer.
+    if (FDockManager && source && state != dsDragLeave) {
+        TControl* dropOn = nullptr;
+        TAlign align = FDockManager->DropAlignAt({x, y}, dropOn);
+        if (dropOn == source->GetControl()) {
+            dropOn = nullptr;
+            align = alClient;
+        }
+        source->DropOnControl = dropOn;
+        source->DropAlign = align;
+        FDockManager->PositionDockRect(source->GetControl(), dropOn, align, source->DockRect);
+    }
     if (OnDockOver)
         OnDockOver(this, source, x, y, state, accept);
 }
@@ -118,6 +199,8 @@ void TWinControl::CMUndockClient(TMessage& message)
     std::erase(FDockClients, client);
     client->FHostDockSite = nullptr;
     client->SetParent(nullptr);
+    if (FDockManager)
+        FDockManager->RemoveControl(client);
     DoRemoveDockClient(client);
     message.Result = 1;
 }

@@ -4,6 +4,7 @@
 #include "framework/controls/Controls.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/DockTree.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/qt/WindowBackend.h"
 #include "framework/core/SysUtils.h"
@@ -38,6 +39,7 @@ void TWinControl::ReleaseWindow()
     if (FWindowReleased)
         return;
     FWindowReleased = true;
+    FDockManager.reset();
     ReleaseControl();
     // Children go with their parent window, whoever owns them.
     while (!FWinControls.empty() || !FControls.empty()) {
@@ -351,6 +353,9 @@ void TWinControl::AdjustClientRect(TRect&) {}
 
 void TWinControl::AlignControls(TControl* control, TRect& rect)
 {
+    // A dock manager places the site's clients: again when the site's size changed or a child asks.
+    if (FDockManager)
+        FDockManager->ResetBounds(control != nullptr);
     bool anyAligned = false;
     for (int i = 0; i < GetControlCount() && !anyAligned; ++i)
         anyAligned = GetControl(i)->FAlign != alNone;
@@ -656,6 +661,8 @@ void TWinControl::PaintHandler(TWMPaint& message)
         return;
     }
     PaintWindow(dc);
+    if (FDockManager)
+        FDockManager->PaintSite(dc);
     PaintControls(dc, nullptr);
 }
 
@@ -1180,6 +1187,8 @@ void TWinControl::WndProc(TMessage& message)
                                              MakeLParam(pos.X - target->FLeft, pos.Y - target->FTop));
             return;
         }
+        if (FDockManager && DockManagerMouse(message.Msg, message.WParam, pos))
+            return;
     }
     TControl::WndProc(message);
 }

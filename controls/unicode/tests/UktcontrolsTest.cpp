@@ -6,6 +6,7 @@
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/controls/DockTree.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
@@ -279,4 +280,38 @@ TEST(UktFormIdle, TheApplicationsIdleWorkReachesTheKitFormAndItsActions)
     Application->DoIdle();
     EXPECT_EQ(form.Idle, 1);
     EXPECT_GE(updates, 1);
+}
+
+TEST(UktFormDocking, TheFormsWindowComesBeforeItsDockManager)
+{
+    class TWatchedForm : public TUktForm {
+    public:
+        using TUktForm::TUktForm;
+        int Windows = 0;
+        bool ManagerBeforeWindow = false;
+
+    protected:
+        void CreateWnd() override
+        {
+            ++Windows;
+            ManagerBeforeWindow = GetDockManager() != nullptr;
+            TUktForm::CreateWnd();
+        }
+    };
+    TWatchedForm form(nullptr);
+    // Only a dock site that uses a manager gets one, and only then the window.
+    form.SetUseDockManager(true);
+    EXPECT_FALSE(form.HandleAllocated());
+    EXPECT_EQ(form.GetDockManager(), nullptr);
+    form.SetDockSite(true);
+    EXPECT_TRUE(form.HandleAllocated());
+    EXPECT_EQ(form.Windows, 1);
+    EXPECT_FALSE(form.ManagerBeforeWindow);
+    EXPECT_NE(dynamic_cast<TDockTree*>(form.GetDockManager()), nullptr);
+    // Without a manager the form drops it; a new one finds the window there.
+    form.SetUseDockManager(false);
+    EXPECT_EQ(form.GetDockManager(), nullptr);
+    form.SetUseDockManager(true);
+    EXPECT_NE(form.GetDockManager(), nullptr);
+    EXPECT_EQ(form.Windows, 1);
 }
