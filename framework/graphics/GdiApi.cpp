@@ -446,6 +446,16 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
         return ClipResult(*c);
     }
+    if (c->State.Clip->Complexity() == SIMPLEREGION) {
+        // A rectangle cut by a rectangle is their overlap: no region arithmetic either.
+        const TRect box = c->State.Clip->Box();
+        const TRect cut{std::max(box.Left, std::min(area.Left, area.Right)),
+                        std::max(box.Top, std::min(area.Top, area.Bottom)),
+                        std::min(box.Right, std::max(area.Left, area.Right)),
+                        std::min(box.Bottom, std::max(area.Top, area.Bottom))};
+        c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
+        return ClipResult(*c);
+    }
     c->State.Clip = TRegionData::Combine(*c->State.Clip, TRegionData::FromRect(area), RGN_AND);
     return ClipResult(*c);
 }
