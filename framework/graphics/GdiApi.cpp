@@ -223,7 +223,8 @@ BOOL RestoreDC(HDC dc, int savedDC)
     const int index = savedDC < 0 ? depth + savedDC + 1 : savedDC;
     if (index < 1 || index > depth)
         return false;
-    c->State = c->Saved[static_cast<size_t>(index - 1)];
+    // The saved states from there on go: the state is moved back, not copied (a clip region is a row list).
+    c->State = std::move(c->Saved[static_cast<size_t>(index - 1)]);
     c->Saved.resize(static_cast<size_t>(index - 1));
     return true;
 }
