@@ -454,6 +454,9 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
                         std::max(box.Top, std::min(area.Top, area.Bottom)),
                         std::min(box.Right, std::max(area.Left, area.Right)),
                         std::min(box.Bottom, std::max(area.Top, area.Bottom))};
+        // A clip that lies inside the rectangle already stays as it is.
+        if (cut.Left == box.Left && cut.Top == box.Top && cut.Right == box.Right && cut.Bottom == box.Bottom)
+            return SIMPLEREGION;
         c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
         return ClipResult(*c);
     }
