@@ -333,6 +333,16 @@ void TMDIChild::Report(bool& reporting, const WideString& text)
     reporting = false;
 }
 
+void TMDIChild::RestartTickTimers()
+{
+    for (TTimer* timer : {TimerObrade, TimerPrikaza}) {
+        if (!timer->GetEnabled())
+            continue;
+        timer->SetEnabled(false);
+        timer->SetEnabled(true);
+    }
+}
+
 void TMDIChild::TimerObradeTimer(TObject*)
 {
     try {

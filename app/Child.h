@@ -45,6 +45,11 @@ public:
     // The popup menu's texts, then the panel's. Caption, tabs and series titles stay as they are.
     void ApplyLanguage();
 
+    // Starts the processing and display periods again from now (the timers that are running). The
+    // main window does this for all chamber windows once it has opened them, so their ticks fall
+    // due together and share the event loop's wake-ups.
+    void RestartTickTimers();
+
     void TimerObradeTimer(TObject* sender);
     void TimerPrikazaTimer(TObject* sender);
     void DatabaseTimerTimer(TObject* sender);

@@ -182,6 +182,11 @@ TKilnTableResult OpenActiveChambers()
                                   kilns->FieldByName("DeviceType")->GetAsInteger());
             kilns->Next();
         }
+        // The windows were made one after the other, each starting its timers; started again at one
+        // moment, the ticks of all windows come in one wake-up of the event loop instead of one each.
+        for (TMDIChild* window : ChamberWindows)
+            if (window)
+                window->RestartTickTimers();
         return ktOpened;
     } catch (const std::exception& error) {
         ShowAppMessage(MessageWith(StrNoPristupBazi, error));

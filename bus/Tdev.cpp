@@ -574,8 +574,13 @@ void SchedulePollCycle(TBelvoDevice& frame)
     // its fault has them read.
     bool retryGivenUp = frame.FCycleCount++ % GivenUpRetryCycles == GivenUpRetryCycles - 1;
     frame.FCycleStartMs = TimerClockMs();
-    std::vector<TBusRequest> requests;
-    std::vector<int> rows;
+    // The lists of the previous cycle are reused: a cycle starts ten times a second on a fast link.
+    std::vector<TBusRequest>& requests = frame.FCycleRequests;
+    std::vector<int>& rows = frame.FCycleRows;
+    requests.clear();
+    rows.clear();
+    // A row's read request depends only on the frame's address and the row's mnemonic: built once.
+    frame.FReadRequests.resize(static_cast<std::size_t>(frame.ParameterCount()));
     for (int i = 0; i < frame.ParameterCount(); ++i) {
         std::size_t r = static_cast<std::size_t>(i);
         // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
@@ -584,16 +589,18 @@ void SchedulePollCycle(TBelvoDevice& frame)
         bool retry = retryGivenUp && frame.RowGivenUp(i);
         if (!frame.Parameter(i)->Cyclic && !owed && !retry)
             continue;
-        requests.push_back(TBusRequest{BuildReadRequest(frame, i)});
+        AnsiString& bytes = frame.FReadRequests[r];
+        if (bytes.empty())
+            bytes = BuildReadRequest(frame, i);
+        requests.push_back(TBusRequest{bytes});
         rows.push_back(i);
     }
     QueueRequestsAtBack(requests);
     for (std::size_t k = 0; k < requests.size(); ++k) {
-        TPendingEntry entry;
+        TPendingEntry& entry = frame.FPendingReads.emplace_back();
         entry.Request = std::move(requests[k].Bytes);
         entry.Tag = rows[k];
         entry.Ticket = requests[k].Ticket;
-        frame.FPendingReads.push_back(std::move(entry));
     }
 }
 
@@ -678,9 +685,18 @@ bool TBelvoDevice::AwaitsAny(const std::vector<UInt64>& tickets) const
     for (const TPendingEntry& entry : FPendingWrites)
         if (entry.Ticket == 0 ? TimerClockMs() >= entry.RetryAtMs : arrived(entry.Ticket))
             return true;
-    for (const TPendingEntry& entry : FPendingReads)
-        if (arrived(entry.Ticket))
+    if (FPendingReads.empty())
+        return false;
+    // Reads are appended as they are queued and tickets only grow, so the frame's reads are in ticket
+    // order: only the arrived tickets between its first and last can be its own, and each is looked up.
+    auto byTicket = [](const TPendingEntry& entry, UInt64 ticket) { return entry.Ticket < ticket; };
+    auto first = std::lower_bound(tickets.begin(), tickets.end(), FPendingReads.front().Ticket);
+    auto last = std::upper_bound(first, tickets.end(), FPendingReads.back().Ticket);
+    for (auto ticket = first; ticket != last; ++ticket) {
+        auto entry = std::lower_bound(FPendingReads.begin(), FPendingReads.end(), *ticket, byTicket);
+        if (entry != FPendingReads.end() && entry->Ticket == *ticket)
             return true;
+    }
     return false;
 }
 
@@ -800,8 +816,10 @@ void TBelvoDevice::HandleReadAnswers()
 void TBelvoDevice::ShowLastFailure()
 {
     // The label names a failure for as long as its row has not been read again, not just until the
-    // next good answer of the same cycle.
-    if (FLastFailedRow < 0 || FRowCurrent[static_cast<std::size_t>(FLastFailedRow)]) {
+    // next good answer of the same cycle. Once that row is read again, the last other row still
+    // failing is named. A row fails only in HandleReadAnswers, which names it, so with no row named
+    // there is none to look for.
+    if (FLastFailedRow >= 0 && FRowCurrent[static_cast<std::size_t>(FLastFailedRow)]) {
         FLastFailedRow = -1;
         for (std::size_t r = 0; r < FRowStatus.size(); ++r)
             if (!FRowCurrent[r] && FRowStatus[r] != 0 && FRowStatus[r] != bsOk)

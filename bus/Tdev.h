@@ -276,6 +276,10 @@ public:
     bool FIdentifyRetryDue = false;
     int FCycleCount = 0;
     Int64 FCycleStartMs = 0;
+    // SchedulePollCycle's lists, kept from cycle to cycle, and each row's read request once built.
+    std::vector<AnsiString> FReadRequests;
+    std::vector<TBusRequest> FCycleRequests;
+    std::vector<int> FCycleRows;
 
     bool RowCurrent(int row) const { return FRowCurrent[static_cast<std::size_t>(row)]; }
     // A row a full read went on without after ReadAttemptLimit failed reads.

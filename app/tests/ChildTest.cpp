@@ -265,6 +265,44 @@ TEST_F(ChildTest, AnOutageBreaksTheChartLineAtEverySamplingRate)
             ASSERT_LE(series->GetXValue(i) - series->GetXValue(i - 1), series->GetMaxGap()) << i;
 }
 
+TEST_F(ChildTest, WindowsMadeAtDifferentMomentsTickTogetherOnceTheirTimersAreRestarted)
+{
+    // Each window's ticks, as (window, timer) in the order they came, and the clock at each.
+    std::vector<std::pair<AnsiString, Int64>> ticks;
+    auto count = [&ticks](TTimer* timer, const AnsiString& name) {
+        timer->OnTimer = [&ticks, name](TObject*) { ticks.push_back({name, TimerClockMs()}); };
+    };
+    TMDIChild* first = Open("First", 2);
+    AdvanceClock(100);
+    TMDIChild* second = Open("Second", 2, 13, 2);
+    AdvanceClock(60);
+    for (TMDIChild* window : {first, second}) {
+        count(window->TimerObrade, window->GetCaption() + " processing");
+        count(window->TimerPrikaza, window->GetCaption() + " display");
+    }
+    const Int64 restart = TimerClockMs();
+    first->RestartTickTimers();
+    second->RestartTickTimers();
+
+    AdvanceClock(249);
+    EXPECT_TRUE(ticks.empty()) << "the periods start again from the restart";
+    AdvanceClock(751);
+    const std::vector<std::pair<AnsiString, Int64>> expected = {
+        {"First processing", restart + 250},  {"Second processing", restart + 250},
+        {"First processing", restart + 500},  {"Second processing", restart + 500},
+        {"First processing", restart + 750},  {"Second processing", restart + 750},
+        {"First display", restart + 1000},    {"Second display", restart + 1000},
+        {"First processing", restart + 1000}, {"Second processing", restart + 1000},
+    };
+    EXPECT_EQ(ticks, expected);
+
+    // A timer that was stopped stays stopped.
+    first->TimerPrikaza->SetEnabled(false);
+    first->RestartTickTimers();
+    EXPECT_FALSE(first->TimerPrikaza->GetEnabled());
+    EXPECT_TRUE(first->TimerObrade->GetEnabled());
+}
+
 TEST_F(ChildTest, RangeButtonsMoveTheAxisAndTheKilnKeepsItsRangeAndPlace)
 {
     TMDIChild* window = Open("Sušara 1", 2);

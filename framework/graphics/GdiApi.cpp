@@ -223,7 +223,8 @@ BOOL RestoreDC(HDC dc, int savedDC)
     const int index = savedDC < 0 ? depth + savedDC + 1 : savedDC;
     if (index < 1 || index > depth)
         return false;
-    c->State = c->Saved[static_cast<size_t>(index - 1)];
+    // The saved states from there on go: the state is moved back, not copied (a clip region is a row list).
+    c->State = std::move(c->Saved[static_cast<size_t>(index - 1)]);
     c->Saved.resize(static_cast<size_t>(index - 1));
     return true;
 }
@@ -443,6 +444,19 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         const TRect cut{std::max(std::min(area.Left, area.Right), 0), std::max(std::min(area.Top, area.Bottom), 0),
                         std::min(std::max(area.Left, area.Right), c->TargetWidth()),
                         std::min(std::max(area.Top, area.Bottom), c->TargetHeight())};
+        c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
+        return ClipResult(*c);
+    }
+    if (c->State.Clip->Complexity() == SIMPLEREGION) {
+        // A rectangle cut by a rectangle is their overlap: no region arithmetic either.
+        const TRect box = c->State.Clip->Box();
+        const TRect cut{std::max(box.Left, std::min(area.Left, area.Right)),
+                        std::max(box.Top, std::min(area.Top, area.Bottom)),
+                        std::min(box.Right, std::max(area.Left, area.Right)),
+                        std::min(box.Bottom, std::max(area.Top, area.Bottom))};
+        // A clip that lies inside the rectangle already stays as it is.
+        if (cut.Left == box.Left && cut.Top == box.Top && cut.Right == box.Right && cut.Bottom == box.Bottom)
+            return SIMPLEREGION;
         c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
         return ClipResult(*c);
     }

@@ -352,6 +352,9 @@ TEST(CanvasState, IntersectClipRectCutsToTheSurfaceAndToTheClipBefore)
         {{9, 0, 12, 6}, {}, NULLREGION},
         {{0, 0, 8, 6}, {3, -1, 5, 9}, SIMPLEREGION},
         {{0, 0, 4, 6}, {5, 0, 8, 6}, NULLREGION},
+        {{1, 1, 4, 3}, {0, 0, 8, 6}, SIMPLEREGION},
+        {{1, 1, 6, 5}, {9, 9, 3, 2}, SIMPLEREGION},
+        {{2, 1, 5, 4}, {2, 1, 5, 4}, SIMPLEREGION},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.First.Left << "," << c.First.Top << "," << c.First.Right << ","
