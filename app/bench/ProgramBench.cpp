@@ -3,12 +3,14 @@
 // then the CPU time the program used per minute of wall time while all 16 poll. Twice: through the
 // gateway on the loopback, which answers at once (the most answers the program can be given), and on a
 // serial line paced at 9600 baud, as a real bus is. A program that prints figures, not a test.
-//   vapordeck-bench VAPORDECK_EXE [MINUTES]      (MINUTES of measurement per link, default 1)
+//   vapordeck-bench VAPORDECK_EXE [MINUTES [LINK]]   (MINUTES of measurement per link, default 1;
+//                                                    LINK "gateway" or "serial" for that link alone)
 
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
 #include "tools/kvsim/KvSimulator.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +116,9 @@ bool RunScenario(const std::string& program, bool serial, int minutes)
     } cleanUp{folder, (folder / "vapordeck.pid").string()};
 
     // The plant: 16 controllers of the three models, chamber 1 running on each.
+    // Every request counted (the simulator's own log keeps only the latest hundred thousand); made before
+    // the simulator, so it outlives the simulator's threads.
+    std::atomic<size_t> requestCount{0};
     TKvSimulator simulator;
     const TKvModel models[] = {TKvModel::KV14, TKvModel::KV12, TKvModel::KV11};
     for (int i = 0; i < KilnCount; ++i) {
@@ -132,6 +137,7 @@ bool RunScenario(const std::string& program, bool serial, int minutes)
                        port + "\n";
     }
     const char* const label = serial ? "serial line at 9600 baud" : "gateway on the loopback";
+    simulator.SetOnRequest([&requestCount](const TKvLogEntry&) { requestCount.fetch_add(1, std::memory_order_relaxed); });
 
     CreateVapordeckDatabase(VapordeckDatabasePath(folder.string()));
     {
@@ -197,6 +203,7 @@ bool RunScenario(const std::string& program, bool serial, int minutes)
     const std::string uiThread = pid + "/task/" + pid;
     for (int minute = 1; minute <= minutes; ++minute) {
         simulator.ClearRequestLog();
+        const size_t requestsBefore = requestCount.load();
         const long long before = CpuTicks(pid);
         const long long uiBefore = CpuTicks(uiThread);
         const TClock::time_point from = TClock::now();
@@ -210,7 +217,7 @@ bool RunScenario(const std::string& program, bool serial, int minutes)
         }
         const double cpu = double(after - before) / double(ticksPerSecond);
         const double uiCpu = double(uiAfter - uiBefore) / double(ticksPerSecond);
-        const size_t requests = simulator.GetRequestLog().size();
+        const size_t requests = requestCount.load() - requestsBefore;
         std::printf("%s: minute %d with %d kilns online: %.2f s CPU in %.1f s wall = %.2f %% of one core, of which "
                     "the UI thread %.2f %% (%zu bus requests)\n",
                     label, minute, KilnCount, cpu, wall, 100.0 * cpu / wall, 100.0 * uiCpu / wall, requests);
@@ -223,13 +230,17 @@ bool RunScenario(const std::string& program, bool serial, int minutes)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: vapordeck-bench VAPORDECK_EXE [MINUTES]\n");
+    const std::string link = argc == 4 ? argv[3] : "";
+    if (argc < 2 || argc > 4 || (argc == 4 && link != "gateway" && link != "serial")) {
+        std::fprintf(stderr, "usage: vapordeck-bench VAPORDECK_EXE [MINUTES [gateway|serial]]\n");
         return 2;
     }
     const std::string program = fs::absolute(argv[1]).string();
-    const int minutes = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
-    bool ok = RunScenario(program, false, minutes);
-    ok = RunScenario(program, true, minutes) && ok;
+    const int minutes = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1;
+    bool ok = true;
+    if (link != "serial")
+        ok = RunScenario(program, false, minutes) && ok;
+    if (link != "gateway")
+        ok = RunScenario(program, true, minutes) && ok;
     return ok ? 0 : 1;
 }
