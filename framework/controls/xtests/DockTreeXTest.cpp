@@ -5,6 +5,7 @@
 #include "framework/controls/DockTree.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/xtests/DockFrameSupport.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 
@@ -47,17 +48,7 @@ protected:
         Form.reset();
         ProcessPendingMessages();
     }
-    // The dock frame: four windows of width w along rect's sides.
-    bool DockFrameAt(const TRect& rect, int w)
-    {
-        int sides = 0;
-        for (const TScreenWindow& window : Input->Windows())
-            sides += window.Bounds == Bounds(rect.Left, rect.Top, rect.Width(), w) ||
-                     window.Bounds == Bounds(rect.Left, rect.Bottom - w, rect.Width(), w) ||
-                     window.Bounds == Bounds(rect.Left, rect.Top + w, w, rect.Height() - 2 * w) ||
-                     window.Bounds == Bounds(rect.Right - w, rect.Top + w, w, rect.Height() - 2 * w);
-        return sides == 4;
-    }
+    bool DockFrameAt(const TRect& rect, int w) { return DockFrameShownAt(*Input, rect, w); }
 
     std::unique_ptr<TForm> Form;
     TPanel* Panel = nullptr;

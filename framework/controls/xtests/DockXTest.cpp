@@ -5,6 +5,7 @@
 #include "framework/controls/DockForms.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/xtests/DockFrameSupport.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 
@@ -45,17 +46,7 @@ protected:
         // A floating host frees itself once its client goes.
         ProcessPendingMessages();
     }
-    // The windows of the screen that have the dock frame's side at rect: four of width w.
-    bool FrameShownAt(const TRect& rect, int w)
-    {
-        int sides = 0;
-        for (const TScreenWindow& window : Input->Windows())
-            sides += window.Bounds == Bounds(rect.Left, rect.Top, rect.Width(), w) ||
-                     window.Bounds == Bounds(rect.Left, rect.Bottom - w, rect.Width(), w) ||
-                     window.Bounds == Bounds(rect.Left, rect.Top + w, w, rect.Height() - 2 * w) ||
-                     window.Bounds == Bounds(rect.Right - w, rect.Top + w, w, rect.Height() - 2 * w);
-        return sides == 4;
-    }
+    bool FrameShownAt(const TRect& rect, int w) { return DockFrameShownAt(*Input, rect, w); }
 
     std::unique_ptr<TForm> Form;
     TPanel* Panel = nullptr;
