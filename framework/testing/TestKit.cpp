@@ -71,6 +71,19 @@ void SaveToPng(TBitmap* image, const AnsiString& fileName)
 
 TColor PixelOf(TBitmap* image, int x, int y) { return image->GetCanvas()->GetPixels(x, y); }
 
+std::unique_ptr<TBitmap> ColourStrip(std::initializer_list<TColor> colours, int size)
+{
+    auto strip = std::make_unique<TBitmap>();
+    strip->SetSize(size * static_cast<int>(colours.size()), size);
+    int left = 0;
+    for (TColor colour : colours) {
+        strip->GetCanvas()->GetBrush()->SetColor(colour);
+        strip->GetCanvas()->FillRect(Rect(left, 0, left + size, size));
+        left += size;
+    }
+    return strip;
+}
+
 std::unique_ptr<TBitmap> GrabFromScreen(TWinControl* window, Cardinal timeoutMs)
 {
     if (!window || !window->GetVisible() || !window->HandleAllocated() || !window->Backend())

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,8 @@ void SaveToPng(TBitmap* image, const AnsiString& fileName);
 std::unique_ptr<TBitmap> LoadPicture(const AnsiString& fileName);
 // The colour of one pixel of a rendered picture (clNone outside it).
 TColor PixelOf(TBitmap* image, int x, int y);
+// A strip of square images of one colour each (size pixels), left to right: what image-list tests add.
+std::unique_ptr<TBitmap> ColourStrip(std::initializer_list<TColor> colours, int size = 16);
 // What the screen shows of a top-level window: waits (up to timeoutMs) until the window system has
 // mapped and exposed it, lets it paint, then copies its pixels from the screen. EInvalidOperation when
 // the window is not shown or never becomes exposed in time.

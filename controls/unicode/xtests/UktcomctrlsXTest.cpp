@@ -228,14 +228,9 @@ TEST_F(UktListOnScreen, AClickPicksAnIndentedItemOfAnExtendedComboBox)
     combo->SetParent(Form.get());
     combo->SetBounds(260, 130, 200, 24);
     combo->SetStyle(csExDropDownList);
-    TBitmap strip;
-    strip.SetSize(32, 16);
-    strip.GetCanvas()->GetBrush()->SetColor(clRed);
-    strip.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
-    strip.GetCanvas()->GetBrush()->SetColor(clBlue);
-    strip.GetCanvas()->FillRect(Rect(16, 0, 32, 16));
+    const std::unique_ptr<TBitmap> strip = ColourStrip({clRed, clBlue});
     auto* images = new TImageList(Form.get());
-    images->AddMasked(&strip, clFuchsia);
+    images->AddMasked(strip.get(), clFuchsia);
     combo->SetImages(images);
     combo->ItemsEx()->AddItem(u"Пећ 1", 0);
     combo->ItemsEx()->AddItem(u"Комора 1", 0, -1, -1, 1);

@@ -106,14 +106,9 @@ TEST_F(PageControl, ClickingATabShowsItsPage)
 TEST_F(PageControl, TabsShowImagesTrackTheMouseAndStandBelow)
 {
     // Images: 0 red, 1 blue.
-    TBitmap strip;
-    strip.SetSize(32, 16);
-    strip.GetCanvas()->GetBrush()->SetColor(clRed);
-    strip.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
-    strip.GetCanvas()->GetBrush()->SetColor(clBlue);
-    strip.GetCanvas()->FillRect(Rect(16, 0, 32, 16));
+    const std::unique_ptr<TBitmap> strip = ColourStrip({clRed, clBlue});
     auto* images = new TImageList(Form.get());
-    images->Add(&strip, nullptr);
+    images->Add(strip.get(), nullptr);
 
     auto* tabs = new TTabControl(Form.get());
     tabs->SetParent(Form.get());

@@ -23,12 +23,7 @@ protected:
             GTEST_SKIP() << "no virtual X screen";
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBounds(20, 20, 600, 320);
-        Panel = new TPanel(Form.get());
-        Panel->SetParent(Form.get());
-        Panel->SetBounds(20, 20, 120, 80);
-        Panel->SetCaption("Kiln 3");
-        Panel->SetDragKind(dkDock);
-        Panel->SetDragMode(dmAutomatic);
+        Panel = AddDockablePanel(Form.get());
         Site = new TPanel(Form.get());
         Site->SetParent(Form.get());
         Site->SetBevelOuter(bvNone);
