@@ -398,10 +398,14 @@ std::size_t FindAnswer(const AnsiString& request, const AnsiString& bytes, bool&
 // How many more bytes the answer to `request` needs, 0 once it is whole; the serial read lets them come
 // at the line's pace. A text message under way still needs the rest of the mnemonic that a read answer
 // echoes, its ETX and the block check; anything else at least one more byte. `expected` is the length
-// of the last whole answer to the same request (0: none): while the message under way echoes this
-// request, it is expected to be as long, since a cyclic value keeps its width nearly always.
+// of the last whole answer to the same request (0: none): before anything came, and while the message
+// under way echoes this request, it is expected to be as long, since a cyclic value keeps its width
+// nearly always.
 int AnswerRemaining(const AnsiString& request, const AnsiString& bytes, std::size_t expected)
 {
+    // Nothing yet: a read expects its answer to be as long as the last one.
+    if (bytes.empty())
+        return request.size() >= 6 && request[5] != BusChar::STX && expected > 0 ? static_cast<int>(expected) : 1;
     bool settled = false;
     if (FindAnswer(request, bytes, settled) != AnsiString::npos && settled)
         return 0;

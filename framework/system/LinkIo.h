@@ -44,5 +44,7 @@ AnsiString ErrorText(int errorCode);
 
 // Milliseconds of the monotonic clock.
 Int64 NowMs();
+// Microseconds of the same clock.
+Int64 NowUs();
 
 } // namespace LinkIo

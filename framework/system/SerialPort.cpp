@@ -38,6 +38,44 @@ struct TSerialPort::TImpl {
     // The last call on the port was a write: the answer to it cannot be there yet, so the next read
     // waits before it looks. Used by the one thread that reads and writes.
     bool Written = false;
+    Int64 WrittenAtUs = 0;
+
+    // How long the line takes to start answering: the microseconds from the end of a write to the
+    // first byte of the answer, as seen by the latest reads that waited for it on the line. A read that
+    // knows the length of the message it waits for sleeps through the shortest of them and the message
+    // at once, instead of waking for the first byte and again for the rest. Every so many such reads
+    // one waits for the first byte again, so a line that became quicker is noticed.
+    static constexpr int DelaysKept = 8;
+    static constexpr int PlannedReadsBetweenLooks = 32;
+    Int64 AnswerDelays[DelaysKept] = {};
+    int DelayCount = 0;
+    int DelayNext = 0;
+    int PlannedReads = 0;
+
+    void ForgetAnswerDelays()
+    {
+        DelayCount = 0;
+        DelayNext = 0;
+        PlannedReads = 0;
+    }
+
+    void NoteAnswerDelay(Int64 us)
+    {
+        AnswerDelays[DelayNext] = us;
+        DelayNext = (DelayNext + 1) % DelaysKept;
+        DelayCount = std::min(DelayCount + 1, DelaysKept);
+    }
+
+    // The shortest delay seen lately, or -1 when the next read should look for itself.
+    Int64 PlannedAnswerDelay()
+    {
+        if (DelayCount == 0 || PlannedReads >= PlannedReadsBetweenLooks) {
+            PlannedReads = 0;
+            return -1;
+        }
+        ++PlannedReads;
+        return *std::min_element(AnswerDelays, AnswerDelays + DelayCount);
+    }
 
     AnsiString Describe() const
     {
@@ -109,6 +147,8 @@ void TSerialPort::Open(const AnsiString& portName)
     FImpl->PortName = portName;
     FImpl->DevicePath = path;
     FImpl->Cancel.Clear();
+    FImpl->Written = false;
+    FImpl->ForgetAnswerDelays();
 
     // Start from what the driver reports, so reading the settings before setting them works.
     TSerialSettings current;
@@ -255,6 +295,7 @@ void TSerialPort::SetSettings(const TSerialSettings& settings)
     }
     std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
     FImpl->Settings = settings;
+    FImpl->ForgetAnswerDelays();
 }
 
 TSerialSettings TSerialPort::GetSettings() const
@@ -302,6 +343,7 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
     // Right after a write the line has had no time to answer: the first look would find nothing, so
     // a read that waits, waits first (a byte that is there already ends that wait at once).
     bool look = !FImpl->Written;
+    const Int64 writtenAtUs = FImpl->Written ? FImpl->WrittenAtUs : -1;
     FImpl->Written = false;
     const TSerialTimeouts t = GetTimeouts();
     auto* bytes = static_cast<unsigned char*>(buffer);
@@ -361,10 +403,26 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
 
     const Int64 start = LinkIo::NowMs();
     Int64 lastByteAt = start;
+    // Right after a write, a reader that knows how long its message will be lets the port sleep until
+    // the line, answering as quickly as it lately did, would have brought all of it.
+    Int64 planUs = 0;
+    if (writtenAtUs >= 0 && remaining && characterUs > 0) {
+        const int expected = std::min(remaining(bytes, 0), count);
+        if (expected > 1) {
+            const Int64 delay = FImpl->PlannedAnswerDelay();
+            if (delay >= 0)
+                planUs = writtenAtUs + delay + (expected - 1) * characterUs - LinkIo::NowUs();
+        }
+    }
+    // The last wait was for the line (not a sleep): bytes found now arrived just now.
+    bool woken = false;
     while (got < count) {
         int missing = 0;
+        const int before = got;
         if (look && readAvailable()) {
             lastByteAt = LinkIo::NowMs();
+            if (before == 0 && woken && writtenAtUs >= 0)
+                FImpl->NoteAnswerDelay(LinkIo::NowUs() - writtenAtUs);
             if (returnOnFirstByte || got >= count)
                 break;
             if (remaining) {
@@ -394,14 +452,19 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
         // the missing characters arrive instead of waking for each, and half of the last one, then waits
         // for the rest on the line, so the read ends the moment the message is whole. (A sleep that ends
         // late, as it does on a busy machine, finds the message whole and saves that wait.)
-        const Int64 pauseUs = missing > 1 ? (missing - 1) * characterUs + characterUs / 2 : 0;
+        Int64 pauseUs = missing > 1 ? (missing - 1) * characterUs + characterUs / 2 : 0;
+        if (got == 0 && planUs > 0)
+            pauseUs = planUs;
+        planUs = 0;
         if (pauseUs > 0 && (wait < 0 || pauseUs < wait * 1000)) {
+            woken = false;
             if (LinkIo::Pause(FImpl->Cancel, pauseUs)) {
                 FImpl->Cancel.Clear();
                 break;
             }
             continue;
         }
+        woken = true;
         auto result = LinkIo::WaitFd(FImpl->Fd, false, static_cast<int>(std::min<Int64>(wait, 0x7FFFFFFF)), &FImpl->Cancel);
         if (result == LinkIo::TWaitResult::Woken) {
             FImpl->Cancel.Clear();
@@ -437,6 +500,7 @@ int TSerialPort::Write(const void* buffer, int count)
         if (n > 0) {
             sent += static_cast<int>(n);
             FImpl->Written = true;
+            FImpl->WrittenAtUs = LinkIo::NowUs();
             continue;
         }
         if (n < 0 && errno == EINTR)

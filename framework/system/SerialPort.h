@@ -95,7 +95,10 @@ public:
     // whole message (0), so a reader that knows its frames does not wait out the silence that ends a
     // read. A positive result is the number of bytes the message is expected to still need: the port
     // lets them arrive at the line's speed before it looks again, rather than wake for every byte (so
-    // a result larger than what comes delays the end of the read by the surplus).
+    // a result larger than what comes delays the end of the read by the surplus). Right after a write
+    // it is asked once with no bytes: a result above 1 is the length of the message on its way, and the
+    // port, which learns how soon the line starts to answer a write, sleeps until all of it should be
+    // there before it first looks.
     using TReadRemaining = std::function<int(const unsigned char* bytes, int count)>;
     int Read(void* buffer, int count, const TReadRemaining& remaining);
     // Writes under the write time-out; returns the number of bytes handed to the driver.

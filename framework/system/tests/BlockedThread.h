@@ -35,4 +35,15 @@ inline bool WaitUntilBlocked(int threadId, int timeoutMs = 5000)
     return false;
 }
 
+// How often the calling thread has gone to sleep in the kernel of its own accord so far.
+inline long VoluntarySwitches()
+{
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
 } // namespace testsupport

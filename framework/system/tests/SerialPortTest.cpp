@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -281,6 +283,62 @@ TEST_F(SerialLine, ReadRightAfterAWriteTakesWhatHasArrived)
     ASSERT_TRUE(WriteFile(Handle, request.data(), static_cast<DWORD>(request.size()), &written, nullptr));
     SetTimeouts(MAXDWORD, 0, 0);
     EXPECT_EQ(Read(5), "b");
+}
+
+TEST_F(SerialLine, AReadThatKnowsItsLengthSleepsThroughTheAnswerOnce)
+{
+    // A controller at 9600 baud answers each request 5 ms after it came: the STX, and the other nine
+    // bytes as the line would have them whole, nine characters later. Once the port has seen how soon
+    // the line answers, a read that is told the answer's length sleeps until all of it should be
+    // there, instead of waking for the first byte, then for the rest.
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(Handle, &dcb));
+    dcb.BaudRate = 9600;
+    ASSERT_TRUE(SetCommState(Handle, &dcb));
+    SetTimeouts(50, 0, 1000);
+    const AnsiString request("\x04" "0011" "1PV\x05", 9);
+    const AnsiString answer("\x02" "1PV20.0\x03" "(", 10);
+    std::atomic<int> extraDelay{0};
+    std::atomic<bool> stop{false};
+    std::thread controller([&] {
+        while (!stop) {
+            if (!Pty.WaitReadable(20) || Pty.Read(64, 0).empty())
+                continue;
+            std::this_thread::sleep_for(std::chrono::microseconds(5000 + extraDelay));
+            Pty.Write(answer.substr(0, 1));
+            std::this_thread::sleep_for(std::chrono::microseconds(9 * 1042));
+            Pty.Write(answer.substr(1));
+        }
+    });
+    auto exchange = [&](long* switches) {
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(Handle, request.data(), static_cast<DWORD>(request.size()), &written, nullptr));
+        char buffer[50];
+        DWORD got = 0;
+        auto left = [&](const unsigned char*, int n) { return static_cast<int>(answer.size()) - n; };
+        const long before = testsupport::VoluntarySwitches();
+        EXPECT_TRUE(ReadFileUntil(Handle, buffer, sizeof buffer, &got, left));
+        if (switches)
+            *switches = testsupport::VoluntarySwitches() - before;
+        return AnsiString(buffer, got);
+    };
+    EXPECT_EQ(exchange(nullptr), answer);   // the port learns when the answer begins
+    std::vector<long> sleeps;
+    for (int i = 0; i < 9; ++i) {
+        long switches = 0;
+        EXPECT_EQ(exchange(&switches), answer);
+        sleeps.push_back(switches);
+    }
+    std::sort(sleeps.begin(), sleeps.end());
+    // Waking at the first byte and again for the rest would make three a read.
+    EXPECT_LE(sleeps[sleeps.size() / 2], 2) << "most reads slept more than once";
+
+    // A line that answers later than it did still gives each read its whole answer.
+    extraDelay = 20000;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(exchange(nullptr), answer);
+    stop = true;
+    controller.join();
 }
 
 TEST_F(SerialLine, ClosingTheHandleEndsARunningReadAndASecondCloseIsHarmless)
