@@ -2,7 +2,8 @@
 // stores them (about 37,000 rows). Each report is opened from the charge list as the user opens it
 // (options answered at once), prepared for its preview and written to PDF.
 // Beside the text report's PDF it prints the yardstick: the same prepared pages drawn straight with the
-// toolkit's own PDF writer, and the ratio of the two processor times.
+// toolkit's own PDF writer, both written in turn over several rounds, and the ratio of the two median
+// processor times.
 // Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
 // Arguments (both optional): "text" or "graphic" times only that report (for the peak memory of one
 // report, e.g. under /usr/bin/time -v); a folder keeps the PDFs written there for a look at the pages.
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,14 +77,29 @@ int FillCharge()
     return count;
 }
 
+// The PDF and its yardstick are written this many times, one after the other in turn, so neither gains
+// from going second (warm caches) and one slow moment of the machine does not decide the ratio.
+constexpr int PdfRounds = 5;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 struct TFigures {
     double Total = 0;   // from the Open button to the PDF written
-    double Pdf = 0;     // of which the PDF file
+    double Pdf = 0;     // of which the PDF file (the first round)
     double TotalCpu = 0;
     double PdfCpu = 0;
     int Pages = 0;
-    double ToolkitPdf = 0;     // the same pages with the toolkit's PDF writer alone
-    double ToolkitPdfCpu = 0;
+    // Processor times of each round: the report's PDF, and the same pages with the toolkit's PDF
+    // writer alone.
+    std::vector<double> PdfRoundsCpu;
+    std::vector<double> ToolkitRoundsCpu;
+    // The time of the yardstick and of the rounds after the first, which the user's report does not take.
+    double Extra = 0;
+    double ExtraCpu = 0;
 };
 
 TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const AnsiString& pdf,
@@ -92,30 +109,37 @@ TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const
     TUiScript script;
     script.OnModal([button](TCustomForm*) { (GenIzvestajForm->*button)->Click(); });
     script.OnModal([&](TCustomForm* preview) {
-        const TClock::time_point start = TClock::now();
-        const std::clock_t cpuStart = std::clock();
         TQuickRep* report = dialog.GetReport();
         figures.Pages = report->GetPageCount();
-        TPrinter printer;
-        printer.SetPrinterIndex(printer.GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
-        printer.SetFileName(pdf);
-        report->PrintPages(&printer);
-        figures.Pdf = MsSince(start);
-        figures.PdfCpu = CpuMsSince(cpuStart);
-        if (!toolkitPdf.empty()) {
-            const TClock::time_point toolkitStart = TClock::now();
-            const std::clock_t toolkitCpuStart = std::clock();
-            WritePagesWithToolkitPdf(*report, toolkitPdf);
-            figures.ToolkitPdf = MsSince(toolkitStart);
-            figures.ToolkitPdfCpu = CpuMsSince(toolkitCpuStart);
+        const TClock::time_point roundsStart = TClock::now();
+        const std::clock_t roundsCpuStart = std::clock();
+        for (int round = 0; round < (toolkitPdf.empty() ? 1 : PdfRounds); ++round) {
+            const TClock::time_point start = TClock::now();
+            const std::clock_t cpuStart = std::clock();
+            TPrinter printer;
+            printer.SetPrinterIndex(printer.GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+            printer.SetFileName(pdf);
+            report->PrintPages(&printer);
+            figures.PdfRoundsCpu.push_back(CpuMsSince(cpuStart));
+            if (round == 0) {
+                figures.Pdf = MsSince(start);
+                figures.PdfCpu = figures.PdfRoundsCpu.back();
+            }
+            if (!toolkitPdf.empty()) {
+                const std::clock_t toolkitCpuStart = std::clock();
+                WritePagesWithToolkitPdf(*report, toolkitPdf);
+                figures.ToolkitRoundsCpu.push_back(CpuMsSince(toolkitCpuStart));
+            }
         }
+        figures.Extra = MsSince(roundsStart) - figures.Pdf;
+        figures.ExtraCpu = CpuMsSince(roundsCpuStart) - figures.PdfCpu;
         preview->SetModalResult(mrCancel);
     });
     const TClock::time_point start = TClock::now();
     const std::clock_t cpuStart = std::clock();
     dialog.OpenBtn->Click();
-    figures.Total = MsSince(start);
-    figures.TotalCpu = CpuMsSince(cpuStart);
+    figures.Total = MsSince(start) - figures.Extra;
+    figures.TotalCpu = CpuMsSince(cpuStart) - figures.ExtraCpu;
     return figures;
 }
 
@@ -137,9 +161,14 @@ int Run(const std::filesystem::path& folder, const std::string& only, const std:
         std::printf("  text report:    %8.0f ms in all, of which the PDF %6.0f ms (%d pages); processor time %6.0f "
                     "and %6.0f ms\n",
                     text.Total, text.Pdf, text.Pages, text.TotalCpu, text.PdfCpu);
-        std::printf("  the same pages with the toolkit's PDF writer alone: %6.0f ms, processor time %6.0f ms; "
-                    "the report's PDF takes %.2fx that processor time\n",
-                    text.ToolkitPdf, text.ToolkitPdfCpu, text.PdfCpu / std::max(text.ToolkitPdfCpu, 1.0));
+        std::printf("  over %d rounds in turn, median processor time: the report's PDF %6.0f ms, the same pages with the "
+                    "toolkit's PDF writer alone %6.0f ms; the report's PDF takes %.2fx that processor time\n",
+                    PdfRounds, Median(text.PdfRoundsCpu), Median(text.ToolkitRoundsCpu),
+                    Median(text.PdfRoundsCpu) / std::max(Median(text.ToolkitRoundsCpu), 1.0));
+        std::printf("  rounds (report / toolkit, ms):");
+        for (size_t i = 0; i < text.PdfRoundsCpu.size(); ++i)
+            std::printf(" %.0f/%.0f", text.PdfRoundsCpu[i], text.ToolkitRoundsCpu[i]);
+        std::printf("\n");
     }
     if (only.empty() || only == "graphic") {
         const TFigures graphic = Report(dialog, &TGenIzvestajForm::Button1, (output / "graphic.pdf").string());
