@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -47,6 +48,8 @@ struct TSerialPort::TImpl {
     // one waits for the first byte again, so a line that became quicker is noticed.
     static constexpr int DelaysKept = 8;
     static constexpr int PlannedReadsBetweenLooks = 32;
+    // Set when the line's settings change (from any thread): the reading thread starts learning anew.
+    std::atomic<bool> DelaysStale{false};
     Int64 AnswerDelays[DelaysKept] = {};
     int DelayCount = 0;
     int DelayNext = 0;
@@ -61,6 +64,8 @@ struct TSerialPort::TImpl {
 
     void NoteAnswerDelay(Int64 us)
     {
+        if (DelaysStale.exchange(false))
+            ForgetAnswerDelays();
         AnswerDelays[DelayNext] = us;
         DelayNext = (DelayNext + 1) % DelaysKept;
         DelayCount = std::min(DelayCount + 1, DelaysKept);
@@ -69,6 +74,8 @@ struct TSerialPort::TImpl {
     // The shortest delay seen lately, or -1 when the next read should look for itself.
     Int64 PlannedAnswerDelay()
     {
+        if (DelaysStale.exchange(false))
+            ForgetAnswerDelays();
         if (DelayCount == 0 || PlannedReads >= PlannedReadsBetweenLooks) {
             PlannedReads = 0;
             return -1;
@@ -295,7 +302,7 @@ void TSerialPort::SetSettings(const TSerialSettings& settings)
     }
     std::lock_guard<std::mutex> guard(FImpl->ConfigLock);
     FImpl->Settings = settings;
-    FImpl->ForgetAnswerDelays();
+    FImpl->DelaysStale = true;
 }
 
 TSerialSettings TSerialPort::GetSettings() const
