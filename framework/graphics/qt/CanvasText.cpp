@@ -486,7 +486,9 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     const int leftMargin = params ? LengthToDeviceX(params->iLeftMargin) : 0;
     const int rightMargin = params ? LengthToDeviceX(params->iRightMargin) : 0;
     const int tabChars = (params && params->iTabLength > 0) ? params->iTabLength : 8;
-    const TTextMeasure measure(*this, (format & DT_EXPANDTABS) != 0, tabChars * metrics.averageCharWidth());
+    const bool expandTabs = (format & DT_EXPANDTABS) != 0;
+    // The tab stops are only worked out for text that expands its tabs (the average width is not free).
+    const TTextMeasure measure(*this, expandTabs, expandTabs ? tabChars * metrics.averageCharWidth() : 1);
     const int lineHeight = metrics.ascent() + metrics.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, int(metrics.leading())) : 0);
     const int available = std::max(0, deviceRect.Width() - leftMargin - rightMargin);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
