@@ -103,6 +103,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 // ReadFile that also returns as soon as remaining(bytes so far, their number) is 0: a reader that
 // knows where its messages end need not wait for the interval of silence. A positive result is the
 // number of bytes the message is expected to still need; the read lets them come before it looks again.
+// Right after a write it is asked once with no bytes: a result above 1 is the whole message's expected
+// length, and the read sleeps until the line, answering as quickly as it lately did, would have brought it.
 BOOL ReadFileUntil(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
                    const std::function<int(const unsigned char* bytes, int count)>& remaining);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID overlapped);
