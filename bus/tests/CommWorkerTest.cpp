@@ -30,6 +30,18 @@ using namespace bustest;
 
 namespace {
 
+// The answer filed under ticket, waited for up to 5 s (empty when none came).
+AnsiString FiledAnswer(UInt64 ticket)
+{
+    AnsiString answer;
+    for (int i = 0; i < 2500 && answer.empty(); ++i) {
+        answer = TakeResponse(ticket);
+        if (answer.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return answer;
+}
+
 bool Online(TBelvoDevice& frame)
 {
     return TickUntil(frame, [&] {
@@ -467,15 +479,6 @@ TEST(CommWorker, SerialAnswerIsWhatTheReadDeliveredWhateverByteCountIsSet)
     ASSERT_EQ(longAnswer.size(), 15u);
     TKV11 frame(nullptr, 2, 3, 1);   // keeps the worker alive; never ticked
     TSimLink link(sim, TLinkKind::Serial);
-    auto answerOf = [](UInt64 ticket) {
-        AnsiString answer;
-        for (int i = 0; i < 2500 && answer.empty(); ++i) {
-            answer = TakeResponse(ticket);
-            if (answer.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return answer;
-    };
     // The byte count comes from the settings: one that would cut every answer short, the usual one,
     // and one beyond the receive buffer.
     for (int count : {1, 15, 50, 5000}) {
@@ -483,9 +486,9 @@ TEST(CommWorker, SerialAnswerIsWhatTheReadDeliveredWhateverByteCountIsSet)
         TimeOutCom = count;
         UInt64 longRead = QueueRequest(Bytes({0x04, '2', '2', '3', '3', '1', 'P', 'V', 0x05}), false);
         UInt64 missingRead = QueueRequest(Bytes({0x04, '2', '2', '3', '3', 'X', 'Y', 0x05}), false);
-        EXPECT_EQ(Hex(answerOf(longRead)), Hex(longAnswer));
+        EXPECT_EQ(Hex(FiledAnswer(longRead)), Hex(longAnswer));
         // A lone EOT after a long answer: padding from the buffer would follow it.
-        EXPECT_EQ(Hex(answerOf(missingRead)), "04");
+        EXPECT_EQ(Hex(FiledAnswer(missingRead)), "04");
     }
     TimeOutCom = 50;
     link.Close();
@@ -507,20 +510,11 @@ TEST(CommWorker, SerialAnswersOfChangingWidthAreReadWholeAtTheLinesPace)
     ASSERT_TRUE(GetCommState(CommHandle.load(), &dcb));
     dcb.BaudRate = 9600;
     ASSERT_TRUE(SetCommState(CommHandle.load(), &dcb));
-    auto takenAnswer = [](UInt64 ticket) {
-        AnsiString answer;
-        for (int i = 0; i < 2500 && answer.empty(); ++i) {
-            answer = TakeResponse(ticket);
-            if (answer.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return answer;
-    };
     for (const char* value : {"20.0", "20.0", "9.9", "-123.4567", "1", "1", "20.25"}) {
         SCOPED_TRACE(value);
         sim.SetRawValue(23, "1PV", value);
         UInt64 read = QueueRequest(Bytes({0x04, '2', '2', '3', '3', '1', 'P', 'V', 0x05}), false);
-        EXPECT_EQ(Hex(takenAnswer(read)), Hex(Answer("1PV", value)));
+        EXPECT_EQ(Hex(FiledAnswer(read)), Hex(Answer("1PV", value)));
     }
     link.Close();
     SetLinkReady(false);

@@ -55,6 +55,18 @@ protected:
         SetAnsiCodePage(FPreviousCodePage);
     }
     static TPoint Middle(const TRect& rect) { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
+    // A page control that takes docked forms, with one sheet of its own.
+    TUktPageControl* DockPages()
+    {
+        auto* pages = new TUktPageControl(Form.get());
+        pages->SetParent(Form.get());
+        pages->SetBounds(260, 120, 240, 150);
+        pages->SetDockSite(true);
+        auto* first = new TUktTabSheet(Form.get());
+        first->SetPageControl(pages);
+        first->SetCaption(u"Преглед");
+        return pages;
+    }
 
     std::unique_ptr<TForm> Form;
     TUktListView* List = nullptr;
@@ -149,13 +161,8 @@ TEST_F(UktRichEditOnScreen, EnterTypedBreaksTheLineAsOneWindowCharacterAndTwoFor
 
 TEST_F(UktListOnScreen, ADockedFormShowsOnItsOwnTabAndAClickOnItsTabBringsItBack)
 {
-    auto* pages = new TUktPageControl(Form.get());
-    pages->SetParent(Form.get());
-    pages->SetBounds(260, 120, 240, 150);
-    pages->SetDockSite(true);
-    auto* first = new TUktTabSheet(Form.get());
-    first->SetPageControl(pages);
-    first->SetCaption(u"Преглед");
+    auto* pages = DockPages();
+    TTabSheet* first = pages->GetPages(0);
     auto* kiln = new TUktForm(nullptr);
     kiln->SetBorderStyle(bsNone);
     kiln->SetColor(clRed);
@@ -184,13 +191,7 @@ TEST_F(UktListOnScreen, ADockedFormShowsOnItsOwnTabAndAClickOnItsTabBringsItBack
 
 TEST_F(UktListOnScreen, AFormDraggedOntoThePagesDocksUnderItsWideCaptionAndFloatsOnItsOwnWhenDraggedOut)
 {
-    auto* pages = new TUktPageControl(Form.get());
-    pages->SetParent(Form.get());
-    pages->SetBounds(260, 120, 240, 150);
-    pages->SetDockSite(true);
-    auto* first = new TUktTabSheet(Form.get());
-    first->SetPageControl(pages);
-    first->SetCaption(u"Преглед");
+    auto* pages = DockPages();
     auto kiln = std::make_unique<TUktForm>(nullptr);
     kiln->SetBorderStyle(bsNone);
     kiln->SetCaption(u"Пећ 3");
