@@ -108,9 +108,12 @@ std::vector<TConfigChange> ReadConfigurationFile(const AnsiString& fileName, con
         if (def->Writable != 1)
             continue;
         const AnsiString& text = lines[static_cast<std::size_t>(i)];
-        // The saving controller lacked the parameter, or never answered for it: nothing to restore.
-        if (text.empty() || text == "NA")
-            continue;
+        // "NA" (the saving controller lacked the parameter) and an empty line (it never answered for
+        // it) hold no value for a writable row: the load stops there like at any other line that is
+        // not a number, and since the whole file is checked first, nothing of it is written.
+        if (text == "NA")
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
+                                          "\"NA\": the controller the file was saved from lacks this parameter"));
         float value = 0;
         if (!TryBusStrToFloat(text, value))
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is not a number"));

@@ -8,6 +8,7 @@
 
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Menus.h"
+#include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,6 @@ protected:
             ServeQueue(sim);
             FFrame->ProcessTick();
         }
-        FFrame->FRawValues[56] = "NA";   // "1WE": this controller lacks it
     }
     void TearDown() override
     {
@@ -150,14 +150,50 @@ TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
     EXPECT_THROW(FFrame->LoadConfiguration(File("missing.cfg")), EFOpenError);
 }
 
-TEST_F(ConfigFileTest, MissingParametersAndExtraLinesAreLeftAlone)
+TEST_F(ConfigFileTest, ExtraLinesAreLeftAlone)
 {
     AnsiString name = File("KV14.cfg");
     FFrame->SaveConfiguration(name);
-    AnsiString saved = Read(name);
-    EXPECT_NE(saved.find("\r\nNA\r\n"), AnsiString::npos);
-    Write(name, Edited(saved, 44, "") + "extra\r\nlines\r\n");
-    EXPECT_EQ(FFrame->LoadConfiguration(name), 0);
+    Write(name, Edited(Read(name), 11, "12") + "extra\r\nNA\r\n\r\n");
+    EXPECT_EQ(FFrame->LoadConfiguration(name), 1);
+}
+
+TEST_F(ConfigFileTest, AWritableRowTheSavingControllerLackedStopsTheLoadAtThatRow)
+{
+    // This controller lacks "1WE" (row 56, writable): its file says "NA" there. A row it never got an
+    // answer for is an empty line. Changed values before and after the row are not written either.
+    struct Case {
+        const char* raw;
+        const char* fault;
+    } cases[] = {{"NA", "Line 57 (parameter 1WE): \"NA\""}, {"", "Line 57 (parameter 1WE): \"\" is not a number"}};
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return static_cast<int>(bdrOk);
+    };
+    SetDialogHook([&](const TDialogRequest& request) {
+        auto* dialog = dynamic_cast<TOpenDialog*>(request.Dialog);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        dialog->SetChosenFiles({File("KV14.cfg")});
+        return static_cast<int>(mrOk);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        FFrame->FRawValues[56] = c.raw;
+        AnsiString name = File("KV14.cfg");
+        FFrame->SaveConfiguration(name);
+        Write(name, Edited(Edited(Read(name), 11, "12"), 57, "1"));
+        std::size_t queued = RequestQueue.size();
+        messages.clear();
+        FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].find(Utf8ToWide(c.fault)), 0u) << WideToUtf8(messages[0]);
+        EXPECT_EQ(RequestQueue.size(), queued);
+        EXPECT_TRUE(FFrame->FPendingWrites.empty());
+    }
+    SetDialogHook(nullptr);
+    BusMessageDlg = nullptr;
 }
 
 TEST_F(ConfigFileTest, ValueWithLineBreaksStaysOnItsLine)
