@@ -445,6 +445,11 @@ void TBelvoDevice::OpenEditPanel(int row)
     }
     ImeParametra->SetCaption(UiText(CaptionOf(row)));
     if (!Panel2->GetVisible()) {
+        // The panel's own words follow the language active when it opens.
+        PostaviBtn->SetCaption(UiText(StrSetButton));
+        CancelBtn->SetCaption(UiText(StrCancelButton));
+        CheckBoxGrupi->SetCaption(UiText(StrGroup));
+        CheckBoxMrezi->SetCaption(UiText(StrMreza));
         Panel2->SetVisible(true);
         SetHeight(GetHeight() + Panel2->GetHeight());
     }

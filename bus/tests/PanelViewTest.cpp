@@ -214,6 +214,48 @@ TEST_F(PanelViewTest, EditShowsTheNewRowsValueWhenTheDialStandsWhereItStood)
     EXPECT_EQ(frame.FPendingWrites.front().Request.substr(6, 5), "CO-15");
 }
 
+TEST_F(PanelViewTest, EditPanelTakesItsWordsFromTheLanguageWhenItOpens)
+{
+    const WideString kept[] = {StrSetButton, StrCancelButton, StrGroup, StrMreza};
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.AddDevice(6, TKvModel::KV11);
+    TKV14 kv14(nullptr, 0, 5, 4);
+    TKV11 kv11(nullptr, 0, 6, 1);
+    for (TBelvoDevice* frame : {static_cast<TBelvoDevice*>(&kv14), static_cast<TBelvoDevice*>(&kv11)}) {
+        SCOPED_TRACE(frame->GetName());
+        Online(*frame, sim);
+        // The first writable row's item of the parameter menu, as the user picks it.
+        TMenuItem* rowItem = nullptr;
+        for (TMenuItem* group : frame->FGroupItems)
+            for (int i = 0; i < group->GetCount() && !rowItem; ++i)
+                if (group->GetItem(i)->GetEnabled())
+                    rowItem = group->GetItem(i);
+        ASSERT_NE(rowItem, nullptr);
+        struct Words {
+            const char16_t *Set, *Cancel, *Group, *Network;
+        } languages[] = {{u"Постави", u"Откажи", u"група", u"мрежа"}, {u"Postavi", u"Otkaži", u"grupa", u"mreža"}};
+        for (const Words& words : languages) {
+            StrSetButton = words.Set;
+            StrCancelButton = words.Cancel;
+            StrGroup = words.Group;
+            StrMreza = words.Network;
+            rowItem->Click();
+            ASSERT_TRUE(frame->Panel2->GetVisible());
+            EXPECT_EQ(AnsiToWide(frame->PostaviBtn->GetCaption()), WideString(words.Set));
+            EXPECT_EQ(AnsiToWide(frame->CancelBtn->GetCaption()), WideString(words.Cancel));
+            EXPECT_EQ(AnsiToWide(frame->CheckBoxGrupi->GetCaption()), WideString(words.Group));
+            EXPECT_EQ(AnsiToWide(frame->CheckBoxMrezi->GetCaption()), WideString(words.Network));
+            frame->CancelBtnClick(frame->CancelBtn);
+            ASSERT_FALSE(frame->Panel2->GetVisible());
+        }
+    }
+    StrSetButton = kept[0];
+    StrCancelButton = kept[1];
+    StrGroup = kept[2];
+    StrMreza = kept[3];
+}
+
 TEST_F(PanelViewTest, ReadoutsShowWhatTheRefreshDecoded)
 {
     TKvSimulator sim;
