@@ -878,13 +878,13 @@ TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperat
     auto framePoint = [&](int x, int y) { return ScreenPointOf(window, {x - insets.Left, y - insets.Top}); };
     ASSERT_TRUE(WaitUntilExposed(Form));
     input.Click(framePoint(window->GetWidth() - 13, 12));
-    WaitUntil([] { return false; }, 300);
+    ASSERT_TRUE(input.WaitUntilHandled());
     input.Click(framePoint(11, 11));
     std::optional<TNativeMenuEntry> close;
     ASSERT_TRUE(WaitUntil([&] { return (close = MenuEntry(u"Close")).has_value(); }))
         << "the system menu did not open";
     input.Click(Centre(close->Bounds));
-    WaitUntil([] { return false; }, 300);
+    ASSERT_TRUE(input.WaitUntilHandled());
     ASSERT_EQ(Window(0), window);
     EXPECT_EQ(Form->GetMDIChildCount(), 3);
     EXPECT_TRUE(window->GetVisible());

@@ -216,8 +216,7 @@ TEST_F(DialogsOnScreen, TheChargeListsEditTakesATypedDescriptionIntoTheCharge)
             input.Click(Middle(edit));
             EXPECT_TRUE(WaitUntil([&] { return list.ADOChargeQuery->GetState() == dsEdit; }));
             TypeKeys(input, " hrast 12");
-            input.Sync();
-            ProcessPendingMessages();
+            EXPECT_TRUE(input.WaitUntilHandled());
             TNavButton* post = list.DBNavigator1->GetButton(nbPost);
             input.Click(Middle(post));
             EXPECT_TRUE(WaitUntil([&] { return list.ADOChargeQuery->GetState() == dsBrowse; }));
@@ -299,8 +298,7 @@ TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
             TypeKeys(input, "1a5");
             input.Click(Middle(options.TMaxEdit));
             TypeKeys(input, "x9y0");
-            input.Sync();
-            ProcessPendingMessages();
+            EXPECT_TRUE(input.WaitUntilHandled());
             EXPECT_EQ(options.TMinEdit->GetText(), WideString(u"15"));
             EXPECT_EQ(options.TMaxEdit->GetText(), WideString(u"90"));
             input.Click(Middle(options.Button1));

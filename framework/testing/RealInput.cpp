@@ -3,7 +3,9 @@
 
 #include "framework/controls/qt/WindowBackend.h"
 #include "framework/testing/RealInputX11.h"
+#include "framework/testing/TestKit.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 // --- the virtual screen ---
 
@@ -272,6 +276,67 @@ bool TRealInput::CardinalProperty(unsigned long window, const AnsiString& name, 
 }
 
 void TRealInput::Sync() { XInputLink::Sync(FImpl->Link); }
+
+namespace {
+
+// Counts the changes of the mark property on this process's windows as the toolkit reads them from
+// the display, in the order the display sent them: behind every input event sent before the mark.
+class TInputMarkFilter : public QAbstractNativeEventFilter {
+public:
+    std::atomic<unsigned long> Atom{0};
+    std::atomic<unsigned long> Seen{0};
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->atom == Atom.load() && change->state == XCB_PROPERTY_NEW_VALUE)
+            ++Seen;
+        return false;
+    }
+};
+
+TInputMarkFilter& InputMarkFilter()
+{
+    // Installed once and kept for the life of the process: the application holds a pointer to it.
+    static TInputMarkFilter* filter = [] {
+        auto* made = new TInputMarkFilter;
+        QCoreApplication::instance()->installNativeEventFilter(made);
+        return made;
+    }();
+    return *filter;
+}
+
+}  // namespace
+
+bool TRealInput::WaitUntilHandled(Cardinal timeoutMs)
+{
+    XInputLink::Sync(FImpl->Link);
+    unsigned long window = 0;
+    for (QWindow* each : QGuiApplication::topLevelWindows())
+        if (each->handle()) {
+            window = static_cast<unsigned long>(each->winId());
+            break;
+        }
+    if (window == 0 || !QCoreApplication::instance())
+        return false;
+    TInputMarkFilter& filter = InputMarkFilter();
+    filter.Atom = XInputLink::AtomOf(FImpl->Link, "_VAPORDECK_INPUT_MARK");
+    const unsigned long before = filter.Seen.load();
+    XInputLink::SetCardinalProperty(FImpl->Link, window, filter.Atom.load(), before + 1);
+    if (!WaitUntil([&] { return filter.Seen.load() > before; }, timeoutMs))
+        return false;
+    // The toolkit has read every event before the mark; what it queued and what the controls posted
+    // while handling them is delivered now.
+    ProcessPendingMessages();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ProcessPendingMessages();
+    return true;
+}
 
 // --- positions and waiting ---
 

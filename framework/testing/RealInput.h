@@ -85,6 +85,11 @@ public:
     bool CardinalProperty(unsigned long window, const AnsiString& name, unsigned long& value);
     // Waits (handling nothing of this process) until the display has handled every request sent.
     void Sync();
+    // Runs the event loop until this process has handled every pointer and key event sent so far, and
+    // the messages they posted: a mark sent behind the events comes back through the window system
+    // after them. For a check that typed keys are in (or not in) a field, however slow the machine.
+    // False when the mark did not come back within timeoutMs or the process has no window.
+    bool WaitUntilHandled(Cardinal timeoutMs = 60000);
 
 private:
     struct TImpl;

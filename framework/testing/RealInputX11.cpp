@@ -152,6 +152,16 @@ bool CardinalProperty(void* link, unsigned long window, const std::string& name,
 }
 
 void Sync(void* link) { XSync(X(link), False); }
+
+unsigned long AtomOf(void* link, const std::string& name) { return XInternAtom(X(link), name.c_str(), False); }
+
+void SetCardinalProperty(void* link, unsigned long window, unsigned long atom, unsigned long value)
+{
+    ::Display* x = X(link);
+    const long data = static_cast<long>(value & 0xFFFFFFFFul);
+    XChangeProperty(x, window, atom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&data), 1);
+    XSync(x, False);
+}
 void Flush(void* link) { XFlush(X(link)); }
 
 }  // namespace XInputLink

@@ -28,6 +28,11 @@ unsigned long FocusedTopLevel(void* link);
 bool CardinalProperty(void* link, unsigned long window, const std::string& name, unsigned long& value);
 void Sync(void* link);
 void Flush(void* link);
+// The number of the atom of that name, made when the display has none yet.
+unsigned long AtomOf(void* link, const std::string& name);
+// Replaces a 32-bit (CARDINAL) property of a window and waits until the display has done it; every
+// program that watches the window's properties hears of the change behind the events sent before it.
+void SetCardinalProperty(void* link, unsigned long window, unsigned long atom, unsigned long value);
 
 // Key symbols of the keys the kit presses.
 enum : unsigned long {

@@ -98,7 +98,7 @@ TEST_F(CommonControlsOnScreen, OwnerDataListIsClickedTypedIntoAndScrolled)
     Input->Key(VK_NEXT);
     Input->Key(VK_NEXT);
     ASSERT_TRUE(WaitUntil([&] { return List->GetTopIndex() > 0; }, 20000));
-    WaitUntil([&] { return false; }, 300);
+    ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_LT(Fetched.size(), 120u) << "only shown rows are fetched while scrolling";
 
     // Letters typed one after another search on from the focused item.

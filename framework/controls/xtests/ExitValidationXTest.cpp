@@ -33,13 +33,13 @@ TEST(ExitValidationOnScreen, AnEditThatKeepsTheFocusIsLeftOnceByAClickAndByTab)
     TRealInput input;
     input.Click(ScreenPointOf(other, {40, other->GetHeight() / 2}));
     ASSERT_TRUE(WaitUntil([&] { return exits > 0; })) << "the click did not leave the edit";
-    WaitUntil([] { return false; }, 300);   // any second round of exit handling would come now
+    ASSERT_TRUE(input.WaitUntilHandled());   // any second round of exit handling would have come
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(checked->Focused());
 
     input.Key(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return exits > 1; })) << "Tab did not leave the edit";
-    WaitUntil([] { return false; }, 300);
+    ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_EQ(exits, 2);
     EXPECT_TRUE(checked->Focused());
 }

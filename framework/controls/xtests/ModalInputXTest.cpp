@@ -145,8 +145,7 @@ TEST(ModalDialogOnScreen, AClickedPickerTakesTheTypedDigits)
         input.Key('9');
         EXPECT_TRUE(WaitUntil([&] { return FormatDateTime("dd.mm.yyyy", date->GetDateTime()) == "09.12.2026"; }))
             << "the date picker shows " << date->DisplayText();
-        input.Sync();
-        ProcessPendingMessages();
+        EXPECT_TRUE(input.WaitUntilHandled());
         EXPECT_EQ(fixture.Edit->GetText(), "") << "the digits went to the edit";
     });
 }

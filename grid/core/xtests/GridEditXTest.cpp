@@ -180,9 +180,8 @@ TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
     input.Key('X');
     input.Key(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return validations == 1; }, Patience));
-    // The key press and its character arrive together: both are handled by now.
-    input.Sync();
-    ProcessPendingMessages();
+    // The key press and its character arrive together: both are handled once the input is.
+    ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_EQ(g.Grid->GetInplaceEditor()->GetText(), "old");
     EXPECT_EQ(g.Grid->GetCells(2, 2), "old");
     EXPECT_TRUE(g.Grid->GetEditorMode());
@@ -211,7 +210,6 @@ TEST(GridEditOnScreen, EscapeInTheDatePickerLeavesACellThatHoldsNoDateAsItWas)
     input.Key(VK_UP);
     input.Key(VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
-    input.Sync();
-    ProcessPendingMessages();
+    ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_EQ(g.Grid->GetCells(2, 2), "no date yet");
 }
