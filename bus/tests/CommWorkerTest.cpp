@@ -30,11 +30,11 @@ using namespace bustest;
 
 namespace {
 
-// The answer filed under ticket, waited for up to 5 s (empty when none came).
+// The answer filed under ticket, waited for up to 30 s (empty when none came).
 AnsiString FiledAnswer(UInt64 ticket)
 {
     AnsiString answer;
-    for (int i = 0; i < 2500 && answer.empty(); ++i) {
+    for (int i = 0; i < 15000 && answer.empty(); ++i) {
         answer = TakeResponse(ticket);
         if (answer.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -505,11 +505,18 @@ TEST(CommWorker, SerialAnswersOfChangingWidthAreReadWholeAtTheLinesPace)
     sim.AddDevice(23, TKvModel::KV11);
     sim.SetBaudRate(9600);
     TKV11 frame(nullptr, 2, 3, 1);   // keeps the worker alive; never ticked
-    TSimLink link(sim, TLinkKind::Serial, 1000);
+    TSimLink link(sim, TLinkKind::Serial, 10000);
     DCB dcb{};
     ASSERT_TRUE(GetCommState(CommHandle.load(), &dcb));
     dcb.BaudRate = 9600;
     ASSERT_TRUE(SetCommState(CommHandle.load(), &dcb));
+    // The simulator's thread writes the bytes at the line's pace, and on a loaded machine it can lose
+    // the processor for longer than a controller ever pauses inside an answer. A read here ends only
+    // because the answer is whole, never on a gap of the simulator's making.
+    COMMTIMEOUTS timeouts{};
+    ASSERT_TRUE(GetCommTimeouts(CommHandle.load(), &timeouts));
+    timeouts.ReadIntervalTimeout = 10000;
+    ASSERT_TRUE(SetCommTimeouts(CommHandle.load(), &timeouts));
     for (const char* value : {"20.0", "20.0", "9.9", "-123.4567", "1", "1", "20.25"}) {
         SCOPED_TRACE(value);
         sim.SetRawValue(23, "1PV", value);

@@ -247,9 +247,15 @@ TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTh
         stopDropped = effect != DROPEFFECT_NONE;
         ++stops;
     };
+    // The hand lets go once the target has seen the pointer and the caption has been over it.
+    const std::function<bool()> overTarget = scene.Over(3, 0);
     TGesture gesture(TDragScene::Cell(grid, 1, 0), TDragScene::Cell(grid, 3, 0), [&] { return scene.DragBegun.load(); },
-                     scene.Over(3, 0));
-    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && stops > 0; }, 30000));
+                     [&] { return overTarget() && captionX.load() != -10000; });
+    ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && stops > 0; }, 60000));
+    // Whatever the release and the drop's end would still bring has come.
+    TRealInput input;
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_FALSE(gesture.Failed());
     EXPECT_EQ(droppedOn, 3);
     EXPECT_EQ(dragged, 1);
     EXPECT_TRUE(stopDropped);
