@@ -316,11 +316,14 @@ TInputMarkFilter& InputMarkFilter()
 bool TRealInput::WaitUntilHandled(Cardinal timeoutMs)
 {
     XInputLink::Sync(FImpl->Link);
+    // Any window of this process will do, since the display sends it all its events in one stream; one
+    // on the screen is surely watched for property changes.
     unsigned long window = 0;
     for (QWindow* each : QGuiApplication::topLevelWindows())
-        if (each->handle()) {
+        if (each->handle() && (window == 0 || each->isVisible())) {
             window = static_cast<unsigned long>(each->winId());
-            break;
+            if (each->isVisible())
+                break;
         }
     if (window == 0 || !QCoreApplication::instance())
         return false;
