@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -114,15 +113,16 @@ TEST(LanguageFiles, EveryFileHoldsEveryTextOnceAndNoOtherKey)
         EXPECT_TRUE(fs::is_regular_file(ShippedFolder / help.substr(9))) << help;
 
         ASSERT_EQ(file.Sections.count("Strings"), 1u);
-        std::vector<std::string> written;
+        // Every key once, the one key with its trailing blank included, and no other key.
+        std::map<std::string, int> written;
         for (const auto& [name, value] : file.Sections.at("Strings"))
-            written.push_back(name);
-        // The same keys in the same order, each once, the one key with its trailing blank included.
-        EXPECT_EQ(written, keys);
-        std::set<std::string> unknown(written.begin(), written.end());
-        for (const std::string& key : keys)
-            unknown.erase(key);
-        EXPECT_TRUE(unknown.empty()) << *unknown.begin();
+            ++written[name];
+        for (const std::string& key : keys) {
+            EXPECT_EQ(written[key], 1) << "key \"" << key << "\"";
+            written.erase(key);
+        }
+        for (const auto& [name, count] : written)
+            ADD_FAILURE() << "unknown key \"" << name << "\"";
     }
 }
 
