@@ -38,6 +38,8 @@ void TUktTabStrings::Put(int index, const WideString& s)
     Align();
     FTexts[static_cast<size_t>(index)] = s;
     FTabs->Put(index, UktWideToAnsi(s));
+    if (FTabControl)
+        FTabControl->UpdateTabImages();
 }
 
 void TUktTabStrings::Insert(int index, const WideString& s)
@@ -47,6 +49,16 @@ void TUktTabStrings::Insert(int index, const WideString& s)
     Align();
     FTexts.insert(FTexts.begin() + index, s);
     FTabs->Insert(index, UktWideToAnsi(s));
+    if (FTabControl)
+        FTabControl->UpdateTabImages();
+}
+
+int GetTabImageIndex(TCustomTabControl* tabControl, int tabIndex)
+{
+    int imageIndex = tabIndex;
+    if (tabControl->OnGetImageIndex)
+        tabControl->OnGetImageIndex(tabControl, tabIndex, imageIndex);
+    return imageIndex;
 }
 
 void TUktTabStrings::Delete(int index)
@@ -72,7 +84,7 @@ void TUktTabStrings::SetUpdateState(bool updating)
 }
 
 TUktCustomTabControl::TUktCustomTabControl(TComponent* owner)
-    : TUktWideTextControl<TTabControl>(owner), FWideTabs(std::make_unique<TUktTabStrings>(TTabControl::GetTabs()))
+    : TUktWideTextControl<TTabControl>(owner), FWideTabs(std::make_unique<TUktTabStrings>(TTabControl::GetTabs(), this))
 {
 }
 
@@ -233,12 +245,17 @@ void TUktStatusPanel::Assign(TPersistent* source)
         SetText(panel->GetText());
 }
 
-TUktStatusBar::TUktStatusBar(TComponent* owner) : TUktWideTextControl<TStatusBar>(owner)
+TUktCustomStatusBar::TUktCustomStatusBar(TComponent* owner) : TUktWideTextControl<TStatusBar>(owner)
 {
-    ReplacePanels(std::make_unique<TUktStatusPanels>(this));
+    ReplacePanels(CreatePanels());
 }
 
-WideString TUktStatusBar::SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue)
+std::unique_ptr<TUktStatusPanels> TUktCustomStatusBar::CreatePanels()
+{
+    return std::make_unique<TUktStatusPanels>(this, GetPanelClass());
+}
+
+WideString TUktCustomStatusBar::SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue)
 {
     const size_t ansiTabs = ansiValue.find_first_not_of('\t') == AnsiString::npos ? ansiValue.size() : ansiValue.find_first_not_of('\t');
     WideString result = wideValue;
@@ -253,7 +270,7 @@ WideString TUktStatusBar::SyncLeadingTabs(const WideString& wideValue, const Ans
     return result;
 }
 
-bool TUktStatusBar::ExecuteHintAction(THintAction* action)
+bool TUktCustomStatusBar::ExecuteHintAction(THintAction* action)
 {
     auto* wide = dynamic_cast<TUktHintAction*>(action);
     if (!wide || !GetAutoHint())
@@ -269,13 +286,13 @@ bool TUktStatusBar::ExecuteHintAction(THintAction* action)
     return true;
 }
 
-WideString TUktStatusBar::GetSimpleText()
+WideString TUktCustomStatusBar::GetSimpleText()
 {
     FWideSimpleText = SyncLeadingTabs(FWideSimpleText, TStatusBar::GetSimpleText());
     return GetSyncedWideString(FWideSimpleText, TStatusBar::GetSimpleText());
 }
 
-void TUktStatusBar::SetSimpleText(const WideString& value)
+void TUktCustomStatusBar::SetSimpleText(const WideString& value)
 {
     SetSyncedWideString(value, FWideSimpleText, TStatusBar::GetSimpleText(),
                         [this](const AnsiString& ansi) { TStatusBar::SetSimpleText(ansi); });
@@ -387,6 +404,15 @@ TUktCustomListView* TUktListColumns::Owner() const { return CheckedCast<TUktCust
 TUktListColumn* TUktListColumns::Add() { return CheckedCast<TUktListColumn>(TListColumns::Add()); }
 
 TUktListColumn* TUktListColumns::GetItem(int index) const { return CheckedCast<TUktListColumn>(TListColumns::GetItem(index)); }
+
+TUktListColumn* TUktCustomListView::GetColumnFromTag(int tag) const
+{
+    TUktListColumns* columns = GetColumns();
+    for (int i = 0; i < columns->GetCount(); ++i)
+        if (columns->GetItem(i)->GetID() == tag)
+            return columns->GetItem(i);
+    return nullptr;
+}
 
 // --- wide sub-items ---
 

@@ -39,7 +39,11 @@ public:
 // a text changed there by code that knows only the 8-bit side is taken over by the next read.
 class TUktTabStrings : public TUktStrings {
 public:
-    explicit TUktTabStrings(TStrings* frameworkTabs) : FTabs(frameworkTabs) {}
+    // tabControl (may be none) has its tab images brought up to date after each text set or inserted.
+    explicit TUktTabStrings(TStrings* frameworkTabs, TCustomTabControl* tabControl = nullptr)
+        : FTabs(frameworkTabs), FTabControl(tabControl)
+    {
+    }
     // A bad index raises EListError "Failed to retrieve tab at index %d"; a text longer than 4095 units
     // reads back as its first 4095.
     WideString Get(int index) const override;
@@ -56,8 +60,12 @@ public:
 private:
     void Align() const;
     TStrings* FTabs;
+    TCustomTabControl* FTabControl;
     mutable std::vector<WideString> FTexts;
 };
+
+// The image of a tab: its index, unless the control's OnGetImageIndex says another.
+int GetTabImageIndex(TCustomTabControl* tabControl, int tabIndex);
 
 class TUktCustomTabControl : public TUktWideTextControl<TTabControl> {
 public:
@@ -143,7 +151,10 @@ private:
 
 class TUktStatusPanels : public TStatusPanels {
 public:
-    explicit TUktStatusPanels(TStatusBar* statusBar) : TStatusPanels(statusBar, CollectionItemClass<TUktStatusPanel>()) {}
+    explicit TUktStatusPanels(TStatusBar* statusBar, TCollectionItemClass panelClass = CollectionItemClass<TUktStatusPanel>())
+        : TStatusPanels(statusBar, std::move(panelClass))
+    {
+    }
     TUktStatusPanel* Add() { return static_cast<TUktStatusPanel*>(TStatusPanels::Add()); }
     TUktStatusPanel* GetItem(int index) const { return static_cast<TUktStatusPanel*>(TStatusPanels::GetItem(index)); }
     TUktStatusPanel* Items(int index) const { return GetItem(index); }
@@ -151,11 +162,12 @@ public:
 
 // A status bar with wide panel texts and a wide simple text; the framework's 8-bit texts hold their
 // conversions and, once changed through the framework, the wide texts follow them.
-class TUktStatusBar : public TUktWideTextControl<TStatusBar> {
+class TUktCustomStatusBar : public TUktWideTextControl<TStatusBar> {
 public:
-    explicit TUktStatusBar(TComponent* owner);
+    explicit TUktCustomStatusBar(TComponent* owner);
     TUktStatusPanels* GetPanels() const { return static_cast<TUktStatusPanels*>(TStatusBar::GetPanels()); }
     TUktStatusPanels* Panels() const { return GetPanels(); }
+    void SetPanels(TUktStatusPanels* value) { GetPanels()->Assign(value); }
     WideString GetSimpleText();
     void SetSimpleText(const WideString& value);
     // WideValue with as many leading TABs as AnsiValue has.
@@ -167,9 +179,18 @@ public:
 protected:
     WideString PanelDisplayText(TStatusPanel* panel) override { return static_cast<TUktStatusPanel*>(panel)->GetText(); }
     WideString SimpleDisplayText() override { return GetSimpleText(); }
+    // The bar's panels: a collection of GetPanelClass's panels. The constructor makes them with this
+    // class's choice (a descendant's constructor may replace them through ReplacePanels(CreatePanels())).
+    virtual std::unique_ptr<TUktStatusPanels> CreatePanels();
+    virtual TCollectionItemClass GetPanelClass() const { return CollectionItemClass<TUktStatusPanel>(); }
 
 private:
     WideString FWideSimpleText;
+};
+
+class TUktStatusBar : public TUktCustomStatusBar {
+public:
+    using TUktCustomStatusBar::TUktCustomStatusBar;
 };
 
 // --- date-time picker and month calendar ---------------------------------------------------------------
@@ -321,9 +342,21 @@ public:
     void Notification(TComponent* component, TOperation operation) override;
     TUktListColumns* GetColumns() const { return static_cast<TUktListColumns*>(TListView::GetColumns()); }
     TUktListColumns* Columns() const { return GetColumns(); }
+    TUktListColumns* GetListColumns() const { return GetColumns(); }
+    void SetListColumns(TUktListColumns* value) { GetColumns()->Assign(value); }
+    // The column at index (EListError outside the columns).
+    TUktListColumn* ColumnFromIndex(int index) const { return GetColumns()->GetItem(index); }
+    // The first column whose order tag (the index under which the list first knew it, kept when the
+    // columns move) is tag; nullptr for none.
+    TUktListColumn* GetColumnFromTag(int tag) const;
     TUktListItems* GetItems() { return &FItemsView; }
     TUktListItems* Items() { return &FItemsView; }
     TUktListItem* GetSelected() const { return static_cast<TUktListItem*>(TListView::GetSelected()); }
+    TUktListItem* GetItemFocused() const { return static_cast<TUktListItem*>(TListView::GetItemFocused()); }
+    void SetItemFocused(TUktListItem* value) { TListView::SetItemFocused(value); }
+    TUktListItem* GetDropTarget() const { return static_cast<TUktListItem*>(TListView::GetDropTarget()); }
+    void SetDropTarget(TUktListItem* value) { TListView::SetDropTarget(value); }
+    TUktListItem* GetTopItem() const { return static_cast<TUktListItem*>(TListView::GetTopItem()); }
     TUktListItem* GetItemAt(int x, int y) const { return static_cast<TUktListItem*>(TListView::GetItemAt(x, y)); }
     // Adds an item with the caption and Data.
     void AddItem(const WideString& item, TObject* object) override;
@@ -506,6 +539,12 @@ public:
     TUktTreeNode* GetSelected() const { return static_cast<TUktTreeNode*>(TTreeView::GetSelected()); }
     TUktTreeNode* GetNodeAt(int x, int y) const { return static_cast<TUktTreeNode*>(TTreeView::GetNodeAt(x, y)); }
     TUktTreeNode* GetTopItem() const { return static_cast<TUktTreeNode*>(TTreeView::GetTopItem()); }
+    void SetTopItem(TUktTreeNode* value) { TTreeView::SetTopItem(value); }
+    TUktTreeNode* GetSelections(TList* list) const { return static_cast<TUktTreeNode*>(TTreeView::GetSelections(list)); }
+    TUktTreeNode* GetDropTarget() const { return static_cast<TUktTreeNode*>(TTreeView::GetDropTarget()); }
+    void SetDropTarget(TUktTreeNode* value) { TTreeView::SetDropTarget(value); }
+    TUktTreeNodes* GetTreeNodes() const { return GetItems(); }
+    void SetTreeNodes(TUktTreeNodes* value) { SetItems(value); }
     // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order).
     TSortType GetSortType() const { return FSortType; }
     void SetSortType(TSortType value);
