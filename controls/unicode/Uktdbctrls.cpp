@@ -440,6 +440,9 @@ TUktDBBlobControl<TBase>::~TUktDBBlobControl()
 template <class TBase>
 void TUktDBBlobControl<TBase>::SetDataSource(TDataSource* value)
 {
+    // A form being loaded into a container that feeds the control keeps the container's source.
+    if (FDataLink->GetDataSourceFixed() && this->ComponentState().Contains(csLoading))
+        return;
     AttachDataSource(*FDataLink, value, this);
 }
 

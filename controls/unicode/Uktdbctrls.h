@@ -190,6 +190,8 @@ public:
     TField* GetField() const { return FDataLink->GetField(); }
     bool GetReadOnly() const { return FDataLink->GetReadOnly(); }
     void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
+    // The data-aware rule: right to left when the control reads so and its field may be mirrored.
+    bool UseRightToLeftAlignment() const { return DBUseRightToLeftAlignment(this, GetField()); }
     bool GetAutoDisplay() const { return FAutoDisplay; }
     // Switching it on loads the value.
     void SetAutoDisplay(bool value);
