@@ -290,7 +290,12 @@ bool CheckWin32Version(int major, int minor)
     return Win32MajorVersion > major || (Win32MajorVersion == major && Win32MinorVersion >= minor);
 }
 
-bool IsWideCharMappableToAnsi(WideChar c) { return IsWideStringMappableToAnsi(WideString(1, c)); }
+bool IsWideCharMappableToAnsi(WideChar c)
+{
+    bool usedDefault = false;
+    const int n = WideCharToMultiByte(ResolveCodePage(DefaultSystemCodePage()), 0, &c, 1, nullptr, 0, nullptr, &usedDefault);
+    return n > 0 && !usedDefault;
+}
 
 bool IsWideStringMappableToAnsi(const WideString& s)
 {
