@@ -295,7 +295,7 @@ WideString TUktCustomStatusBar::GetSimpleText()
 void TUktCustomStatusBar::SetSimpleText(const WideString& value)
 {
     SetSyncedWideString(value, FWideSimpleText, TStatusBar::GetSimpleText(),
-                        [this](const AnsiString& ansi) { TStatusBar::SetSimpleText(ansi); });
+                        [this](const AnsiString& ansi) { SetInheritedSimpleText(ansi); });
 }
 
 // --- month calendar ------------------------------------------------------------------------------------
@@ -527,6 +527,12 @@ TUktListItem::~TUktListItem()
 }
 
 TUktCustomListView* TUktListItem::GetListView() const { return dynamic_cast<TUktCustomListView*>(TListItem::GetListView()); }
+
+TUktListItems* TUktListItem::GetUktOwner() const
+{
+    TUktCustomListView* listView = GetListView();
+    return listView ? listView->GetItems() : nullptr;
+}
 
 WideString TUktListItem::GetCaption() { return GetSyncedWideString(FWideCaption, TListItem::GetCaption()); }
 

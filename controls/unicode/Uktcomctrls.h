@@ -10,9 +10,14 @@
 #include "framework/controls/ComCtrlsBars.h"
 #include "framework/controls/ComCtrlsRich.h"
 
-class TUktUpDown : public TUktWideTextControl<TUpDown> {
+class TUktCustomUpDown : public TUktWideTextControl<TUpDown> {
 public:
     using TUktWideTextControl<TUpDown>::TUktWideTextControl;
+};
+
+class TUktUpDown : public TUktCustomUpDown {
+public:
+    using TUktCustomUpDown::TUktCustomUpDown;
 };
 
 class TUktTrackBar : public TUktWideTextControl<TTrackBar> {
@@ -170,6 +175,8 @@ public:
     void SetPanels(TUktStatusPanels* value) { GetPanels()->Assign(value); }
     WideString GetSimpleText();
     void SetSimpleText(const WideString& value);
+    // The framework's 8-bit simple text alone (the wide text follows it on its next read).
+    void SetInheritedSimpleText(const AnsiString& value) { TStatusBar::SetSimpleText(value); }
     // WideValue with as many leading TABs as AnsiValue has.
     static WideString SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue);
     // The wide hint of the kit's hint action goes to the first panel (the simple text without panels or
@@ -219,6 +226,7 @@ public:
 
 class TUktCustomListView;
 class TUktListItem;
+class TUktListItems;
 
 class TUktListColumn : public TListColumn {
 public:
@@ -283,6 +291,8 @@ public:
     bool GetChecked() const { return FChecked; }
     void SetChecked(bool value) { FChecked = value; }
     TUktCustomListView* GetListView() const;
+    // The items of the item's list view (nullptr for an item outside one).
+    TUktListItems* GetUktOwner() const;
 
 private:
     friend class TWideSubItems;

@@ -32,11 +32,43 @@ bool FocusByHotKey(TWinControl* focusControl, bool enabled, bool showAccelChar, 
 
 } // namespace
 
-void TUktCustomLabel::CMDialogChar(TMessage& message)
+bool UktLabel_DoDrawText(TCustomLabel* label, TRect& rect, UINT flags, WideString text)
 {
-    if (FocusByHotKey(GetFocusControl(), GetEnabled(), GetShowAccelChar(), static_cast<Word>(message.WParam),
-                      GetCaption()))
+    if ((flags & DT_CALCRECT) != 0 && (text.empty() || (label->GetShowAccelChar() && text == u"&")))
+        text += u' ';
+    if (!label->GetShowAccelChar())
+        flags |= DT_NOPREFIX;
+    TCanvas* canvas = label->GetCanvas();
+    canvas->SetFont(label->GetFont());
+    if ((flags & DT_CALCRECT) != 0 || label->GetEnabled()) {
+        DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
+        return true;
+    }
+    canvas->GetBrush()->SetStyle(bsClear);
+    TRect shifted = rect;
+    OffsetRect(&shifted, 1, 1);
+    const TColor keep = canvas->GetFont()->GetColor();
+    canvas->GetFont()->SetColor(clBtnHighlight);
+    DrawTextW(canvas->GetHandle(), text, -1, &shifted, flags);
+    canvas->GetFont()->SetColor(clBtnShadow);
+    DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
+    canvas->GetFont()->SetColor(keep);
+    return true;
+}
+
+void UktLabel_CMDialogChar(TCustomLabel* label, TMessage& message, const WideString& caption)
+{
+    if (FocusByHotKey(label->GetFocusControl(), label->GetEnabled(), label->GetShowAccelChar(),
+                      static_cast<Word>(message.WParam), caption))
         message.Result = 1;
+}
+
+void TUktCustomLabel::CMDialogChar(TMessage& message) { UktLabel_CMDialogChar(this, message, GetCaption()); }
+
+void TUktCustomLabel::DoDrawText(TRect& rect, UINT flags)
+{
+    if (!UktLabel_DoDrawText(this, rect, flags, GetCaption()))
+        TUktWideTextControl<TCustomLabel>::DoDrawText(rect, flags);
 }
 
 TUktStaticText::TUktStaticText(TComponent* owner) : TUktWideTextControl<TStaticText>(owner) { AdjustBounds(); }
@@ -73,13 +105,15 @@ void TUktStaticText::Dispatch(TMessage& message)
     TUktWideTextControl<TStaticText>::Dispatch(message);
 }
 
-void TUktButton::CMDialogChar(TWMKey& message)
+void UktButton_CMDialogChar(TUktButton* button, TWMKey& message)
 {
-    if (IsWideCharAccel(message.CharCode(), GetCaption()) && CanFocus()) {
-        ButtonClicked();
+    if (IsWideCharAccel(message.CharCode(), button->GetCaption()) && button->CanFocus()) {
+        button->ButtonClicked();
         message.Result() = 1;
     }
 }
+
+void TUktButton::CMDialogChar(TWMKey& message) { UktButton_CMDialogChar(this, message); }
 
 void TUktCheckBox::CMDialogChar(TWMKey& message)
 {

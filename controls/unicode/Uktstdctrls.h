@@ -46,12 +46,22 @@ protected:
 // that the 8-bit code page cannot hold keeps its hot key. A label or static text gives the focus to its
 // FocusControl; a button clicks; a check box takes the focus and toggles; a radio button takes the focus;
 // a group box focuses its first child.
+// Draws a label's wide text into rect as the label's painting asks (flags from the framework's layout,
+// DT_CALCRECT to measure): one line's height for an empty text or a lone "&" with accelerators shown, no
+// accelerator when ShowAccelChar is off, a disabled label embossed. Answers whether it drew (always here:
+// the platform is a wide one).
+bool UktLabel_DoDrawText(TCustomLabel* label, TRect& rect, UINT flags, WideString text);
+// A label's accelerator: when the label has an enabled focus control and shows accelerators, the typed
+// character of the wide caption focuses that control and the message's result becomes 1.
+void UktLabel_CMDialogChar(TCustomLabel* label, TMessage& message, const WideString& caption);
+
 class TUktCustomLabel : public TUktWideTextControl<TCustomLabel> {
 public:
     using TUktWideTextControl<TCustomLabel>::TUktWideTextControl;
 
 protected:
     void CMDialogChar(TMessage& message) override;
+    void DoDrawText(TRect& rect, UINT flags) override;
 };
 
 class TUktLabel : public TUktCustomLabel {
@@ -71,11 +81,17 @@ protected:
     void AdjustBounds() override;
 };
 
+class TUktButton;
+// A button's accelerator: the typed character of the wide caption, on a button that can take the focus,
+// clicks it and sets the message's result to 1.
+void UktButton_CMDialogChar(TUktButton* button, TWMKey& message);
+
 class TUktButton : public TUktWideTextControl<TButton> {
 public:
     using TUktWideTextControl<TButton>::TUktWideTextControl;
 
 protected:
+    friend void UktButton_CMDialogChar(TUktButton* button, TWMKey& message);
     void CMDialogChar(TWMKey& message) override;
 };
 

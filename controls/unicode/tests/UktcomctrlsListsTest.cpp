@@ -672,6 +672,7 @@ TEST_F(UktListViewTest, FocusDropTargetAndTopItemAreTheKitsItemsAndTheDropTarget
     List->SetItemFocused(List->Items()->GetItem(2));
     EXPECT_EQ(List->GetItemFocused()->GetCaption(), u"Трећа");
     EXPECT_EQ(List->GetTopItem()->GetCaption(), u"Прва");
+    EXPECT_EQ(List->GetTopItem()->GetUktOwner(), List->GetItems());
 
     // The drop target is drawn as the selection is.
     const TRect row = List->ItemRect(1);
