@@ -151,15 +151,44 @@ void TUktGroupBox::Dispatch(TMessage& message)
 
 // --- edit ------------------------------------------------------------------------------------------------
 
-WideString TUktCustomEdit::GetSelText()
+int UktCustomEdit_GetSelStart(TTextEditControl* edit) { return edit->GetSelStart(); }
+void UktCustomEdit_SetSelStart(TTextEditControl* edit, int value) { edit->SetSelStart(value); }
+int UktCustomEdit_GetSelLength(TTextEditControl* edit) { return edit->GetSelLength(); }
+void UktCustomEdit_SetSelLength(TTextEditControl* edit, int value) { edit->SetSelLength(value); }
+
+WideString UktCustomEdit_GetSelText(TTextEditControl* edit)
 {
-    const WideString text = GetText();
-    const int start = std::clamp(GetSelStart(), 0, static_cast<int>(text.size()));
-    const int length = std::clamp(GetSelLength(), 0, static_cast<int>(text.size()) - start);
+    const WideString text = UktControl_GetText(edit);
+    const int start = std::clamp(edit->GetSelStart(), 0, static_cast<int>(text.size()));
+    const int length = std::clamp(edit->GetSelLength(), 0, static_cast<int>(text.size()) - start);
     return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
-void TUktCustomEdit::SetSelText(const WideString& value) { TEdit::SetSelTextW(value); }
+void UktCustomEdit_SetSelText(TTextEditControl* edit, const WideString& value) { edit->SetSelTextW(value); }
+
+WideChar UktCustomEdit_GetPasswordChar(const TTextEditControl* edit) { return edit->GetPasswordChar(); }
+
+void UktCustomEdit_SetPasswordChar(TTextEditControl* edit, WideChar value)
+{
+    if (value != edit->GetPasswordChar())
+        edit->SetPasswordChar(value);
+}
+
+int UktMemo_LineStart(HWND handle, int line)
+{
+    return static_cast<int>(SendMessage(handle, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+}
+
+int UktMemo_LineLength(HWND handle, int line, int start)
+{
+    if (start == -1)
+        start = UktMemo_LineStart(handle, line);
+    if (start < 0)
+        return 0;
+    return static_cast<int>(SendMessage(handle, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+}
+
+WideString TUktCustomEdit::GetSelText() { return UktCustomEdit_GetSelText(this); }
 
 AnsiString TUktCustomEdit::GetAnsiPasswordChar() const
 {
