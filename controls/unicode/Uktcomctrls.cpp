@@ -874,15 +874,15 @@ TUktTreeNodes::TUktTreeNodes(TUktCustomTreeView* owner) : TTreeNodes(owner) {}
 
 TUktCustomTreeView* TUktTreeNodes::GetNodesOwner() const { return static_cast<TUktCustomTreeView*>(GetOwnerView()); }
 
-TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, void* ptr, int mode)
+TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, void* ptr, TNodeAttachMode mode)
 {
     TTreeNode* node = nullptr;
     switch (mode) {
-    case 0: node = TTreeNodes::Add(relative, AnsiString()); break;
-    case 1: node = TTreeNodes::AddFirst(relative, AnsiString()); break;
-    case 2: node = TTreeNodes::AddChild(relative, AnsiString()); break;
-    case 3: node = TTreeNodes::AddChildFirst(relative, AnsiString()); break;
-    default: node = TTreeNodes::Insert(relative, AnsiString()); break;
+    case naAdd: node = TTreeNodes::Add(relative, AnsiString()); break;
+    case naAddFirst: node = TTreeNodes::AddFirst(relative, AnsiString()); break;
+    case naAddChild: node = TTreeNodes::AddChild(relative, AnsiString()); break;
+    case naAddChildFirst: node = TTreeNodes::AddChildFirst(relative, AnsiString()); break;
+    case naInsert: node = TTreeNodes::Insert(relative, AnsiString()); break;
     }
     auto* wide = static_cast<TUktTreeNode*>(node);
     wide->SetData(ptr);
@@ -890,11 +890,11 @@ TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, v
     return wide;
 }
 
-TUktTreeNode* TUktTreeNodes::AddObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 0); }
-TUktTreeNode* TUktTreeNodes::AddObjectFirst(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 1); }
-TUktTreeNode* TUktTreeNodes::AddChildObject(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 2); }
-TUktTreeNode* TUktTreeNodes::AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 3); }
-TUktTreeNode* TUktTreeNodes::InsertObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 4); }
+TUktTreeNode* TUktTreeNodes::AddObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, naAdd); }
+TUktTreeNode* TUktTreeNodes::AddObjectFirst(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, naAddFirst); }
+TUktTreeNode* TUktTreeNodes::AddChildObject(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, naAddChild); }
+TUktTreeNode* TUktTreeNodes::AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, naAddChildFirst); }
+TUktTreeNode* TUktTreeNodes::InsertObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, naInsert); }
 
 TUktTreeNode* TUktTreeNodes::InsertNode(TUktTreeNode* node, TTreeNode* sibling, const WideString& s, void* ptr)
 {

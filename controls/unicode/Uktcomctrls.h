@@ -509,7 +509,7 @@ public:
     void Assign(TPersistent* source) override;
 
 private:
-    TUktTreeNode* AddNode(TTreeNode* relative, const WideString& s, void* ptr, int mode);
+    TUktTreeNode* AddNode(TTreeNode* relative, const WideString& s, void* ptr, TNodeAttachMode mode);
 };
 
 class TUktTreeNodesEnumerator : public TObject {

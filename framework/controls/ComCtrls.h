@@ -1003,6 +1003,10 @@ private:
     bool FExpanded = false;
 };
 
+// Where a node is added beside or under a relative node: after its last sibling, before its first, as its
+// last or first child, or in front of it.
+enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+
 class TTreeNodes : public TPersistent {
 public:
     explicit TTreeNodes(TTreeView* owner);
