@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // --- hyper button ---
 
@@ -355,6 +356,8 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Click() override {}
+    // Any change of the list's bitmaps: the frames are taken anew.
+    void BitmapListChanged(TObject* sender);
 
 private:
     TBitmap* GetBitmap(int index) const { return FListLink.GetBitmap(index); }
@@ -427,5 +430,9 @@ private:
 TColor BevelColor(bool down, bool topLeft);
 // A new bitmap: a copy of bitmap masked with colour (white where bitmap has colour, black elsewhere).
 TBitmap* CopyAsMask(TBitmap* bitmap, TColor colour);
+// The band of one ring side as a new mask the size of current: black on every pixel that still has colour
+// in current and lies next to source's shape (source's pixel at p - offset is not colour, for one of the
+// offsets), white elsewhere.
+TBitmap* MakeBandMask(TBitmap* source, TBitmap* current, const std::vector<TPoint>& offsets, TColor colour);
 // The up or down image of a picture: the shape ringed by a bevel and a black ring, inside the picture.
 void Create3DBitmap(TBitmap* picture, bool down, TBitmap* dest);

@@ -6,7 +6,7 @@
 #include "controls/instruments/Mvsysutils.h"
 
 TMvAniButton::TMvAniButton(TComponent* owner)
-    : TMvGraphicImageControl(owner), FListLink(this, [this](TObject*) { UpdateImage(); })
+    : TMvGraphicImageControl(owner), FListLink(this, [this](TObject* sender) { BitmapListChanged(sender); })
 {
     SetControlStyle(GetControlStyle() + csOpaque + csReplicatable);
     SetBounds(GetLeft(), GetTop(), 30, 30);
@@ -22,6 +22,11 @@ TMvAniButton::~TMvAniButton()
 {
     // The timer goes first: no tick may reach a half-destroyed button.
     FTimer.reset();
+}
+
+void TMvAniButton::BitmapListChanged(TObject*)
+{
+    UpdateImage();
 }
 
 void TMvAniButton::Loaded()

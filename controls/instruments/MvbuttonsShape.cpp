@@ -12,19 +12,14 @@
 
 namespace {
 
-struct TOffset {
-    int Dx;
-    int Dy;
-};
-
 // Ring 1 and ring 2, each a bottom-right and a top-left side: p lies on a side's band when the picture's
 // shape is at p - o for one of the side's offsets o.
-const std::vector<TOffset> Ring1BottomRight{{1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-const std::vector<TOffset> Ring1TopLeft{{-1, 0}, {-1, -1}, {0, -1}};
-const std::vector<TOffset> Ring2BottomRight{{2, -2}, {2, -1}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {-1, 2}, {-2, 2}};
-const std::vector<TOffset> Ring2TopLeft{{-2, 1}, {-2, 0}, {-2, -1}, {-2, -2}, {-1, -2}, {0, -2}, {1, -2}};
+const std::vector<TPoint> Ring1BottomRight{{1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+const std::vector<TPoint> Ring1TopLeft{{-1, 0}, {-1, -1}, {0, -1}};
+const std::vector<TPoint> Ring2BottomRight{{2, -2}, {2, -1}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {-1, 2}, {-2, 2}};
+const std::vector<TPoint> Ring2TopLeft{{-2, 1}, {-2, 0}, {-2, -1}, {-2, -2}, {-1, -2}, {0, -2}, {1, -2}};
 
-// The picture's pixels as one array, read once: the rings test many neighbours of every pixel.
+// A bitmap's pixels as one array, read once: the band tests many neighbours of every pixel.
 struct TPixels {
     int Width = 0;
     int Height = 0;
@@ -42,33 +37,15 @@ struct TPixels {
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
 };
 
-// The band of a ring side: pixels still of colour t in snapshot next to the picture's shape.
-std::vector<bool> Band(const TPixels& picture, const TPixels& snapshot, const std::vector<TOffset>& offsets, TColor t)
+// Every black pixel of the band mask takes colour in dest.
+void PaintBand(TBitmap* dest, TBitmap* bandMask, TColor colour)
 {
-    std::vector<bool> band(snapshot.Data.size(), false);
-    for (int y = 0; y < snapshot.Height; ++y)
-        for (int x = 0; x < snapshot.Width; ++x) {
-            if (snapshot.At(x, y) != t)
-                continue;
-            for (const TOffset& o : offsets) {
-                const int sx = x - o.Dx;
-                const int sy = y - o.Dy;
-                if (picture.Inside(sx, sy) && picture.At(sx, sy) != t) {
-                    band[static_cast<size_t>(y) * snapshot.Width + x] = true;
-                    break;
-                }
-            }
-        }
-    return band;
-}
-
-void PaintBand(TBitmap* dest, const std::vector<bool>& band, TColor colour)
-{
+    const TPixels band(bandMask);
     TCanvas* canvas = dest->GetCanvas();
-    const int w = dest->GetWidth();
-    for (size_t i = 0; i < band.size(); ++i)
-        if (band[i])
-            canvas->SetPixels(static_cast<int>(i % w), static_cast<int>(i / w), colour);
+    for (int y = 0; y < band.Height; ++y)
+        for (int x = 0; x < band.Width; ++x)
+            if (band.At(x, y) == clBlack)
+                canvas->SetPixels(x, y, colour);
 }
 
 }  // namespace
@@ -86,20 +63,50 @@ TBitmap* CopyAsMask(TBitmap* bitmap, TColor colour)
     return mask;
 }
 
+TBitmap* MakeBandMask(TBitmap* source, TBitmap* current, const std::vector<TPoint>& offsets, TColor colour)
+{
+    const TPixels picture(source);
+    const TPixels snapshot(current);
+    auto* mask = new TBitmap();
+    mask->SetPixelFormat(pf32bit);
+    mask->SetSize(snapshot.Width, snapshot.Height);
+    TCanvas* canvas = mask->GetCanvas();
+    canvas->GetBrush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, snapshot.Width, snapshot.Height));
+    for (int y = 0; y < snapshot.Height; ++y)
+        for (int x = 0; x < snapshot.Width; ++x) {
+            if (snapshot.At(x, y) != colour)
+                continue;
+            for (const TPoint& o : offsets) {
+                const int sx = x - o.X;
+                const int sy = y - o.Y;
+                if (picture.Inside(sx, sy) && picture.At(sx, sy) != colour) {
+                    canvas->SetPixels(x, y, clBlack);
+                    break;
+                }
+            }
+        }
+    return mask;
+}
+
 void Create3DBitmap(TBitmap* picture, bool down, TBitmap* dest)
 {
     const TColor t = picture->GetTransparentColor();
     dest->Assign(picture);
     dest->SetPixelFormat(pf32bit);
-    const TPixels shape(picture);
     for (int ring = 1; ring <= 2; ++ring) {
-        const TPixels snapshot(dest);
+        // Both sides of a ring look at the picture as it was when the ring began.
+        std::unique_ptr<TBitmap> snapshot(new TBitmap());
+        snapshot->Assign(dest);
         const auto& bottomRight = ring == 1 ? Ring1BottomRight : Ring2BottomRight;
         const auto& topLeft = ring == 1 ? Ring1TopLeft : Ring2TopLeft;
         // The down image has no black ring on its bottom-right side.
-        if (!(down && ring == 2))
-            PaintBand(dest, Band(shape, snapshot, bottomRight, t), ring == 1 ? BevelColor(down, false) : clBlack);
-        PaintBand(dest, Band(shape, snapshot, topLeft, t), ring == 1 ? BevelColor(down, true) : clBlack);
+        if (!(down && ring == 2)) {
+            std::unique_ptr<TBitmap> band(MakeBandMask(picture, snapshot.get(), bottomRight, t));
+            PaintBand(dest, band.get(), ring == 1 ? BevelColor(down, false) : clBlack);
+        }
+        std::unique_ptr<TBitmap> band(MakeBandMask(picture, snapshot.get(), topLeft, t));
+        PaintBand(dest, band.get(), ring == 1 ? BevelColor(down, true) : clBlack);
     }
 }
 

@@ -230,7 +230,7 @@ void TMvBitmapButton::CMEnabledChanged(TMessage& message)
 // --- TMvBitmapImage ---
 
 TMvBitmapImage::TMvBitmapImage(TComponent* owner)
-    : TMvGraphicImageControl(owner), FListLink(this, [this](TObject*) { UpdateControlBounds(); })
+    : TMvGraphicImageControl(owner), FListLink(this, [this](TObject* sender) { BitmapListChanged(sender); })
 {
     SetControlStyle(GetControlStyle() + csOpaque + csReplicatable);
     SetBounds(GetLeft(), GetTop(), 105, 105);
@@ -239,6 +239,11 @@ TMvBitmapImage::TMvBitmapImage(TComponent* owner)
 }
 
 TMvBitmapImage::~TMvBitmapImage() = default;
+
+void TMvBitmapImage::BitmapListChanged(TObject*)
+{
+    UpdateControlBounds();
+}
 
 void TMvBitmapImage::SetCenter(bool value)
 {
@@ -323,7 +328,7 @@ TMvBitmapSelector::TMvBitmapSelector(TComponent* owner, Byte numGlyphs)
     : TMvLayoutImageControl(owner),
       FNumGlyphs(numGlyphs),
       FFont3D(std::make_unique<TMvFont3D>()),
-      FListLink(this, [this](TObject*) { Layout(true); })
+      FListLink(this, [this](TObject* sender) { BitmapListChanged(sender); })
 {
     SetControlStyle(GetControlStyle() + csSetCaption + csOpaque - csDoubleClicks);
     SetBounds(GetLeft(), GetTop(), 140, 17);
@@ -335,6 +340,11 @@ TMvBitmapSelector::TMvBitmapSelector(TComponent* owner, Byte numGlyphs)
 TMvBitmapSelector::~TMvBitmapSelector()
 {
     FFont3D->OnChange = nullptr;
+}
+
+void TMvBitmapSelector::BitmapListChanged(TObject*)
+{
+    Layout(true);
 }
 
 void TMvBitmapSelector::SetLayout(TMvImageTextLayout value)

@@ -85,6 +85,8 @@ public:
 protected:
     void Paint() override;
     void Notification(TComponent* component, TOperation operation) override;
+    // Any change of the list's bitmaps: the control takes the shown bitmap's size.
+    void BitmapListChanged(TObject* sender);
 
 private:
     bool FCenter = true;
@@ -150,6 +152,8 @@ protected:
     void CMEnabledChanged(TMessage& message) override;
 
     void CalcPaintParams(bool repaint) override;
+    // Any change of the list's bitmaps: laid out and repainted anew.
+    void BitmapListChanged(TObject* sender);
     bool FTracking = false;
 
 private:

@@ -32,7 +32,7 @@ TMvWheel::TMvWheel(TComponent* owner)
     SetControlStyle(GetControlStyle() + csOpaque);
     SetTransparent(true);
     FBackImage->OnChange = [this](TObject* sender) { BackImageChanged(sender); };
-    FHandleImage->OnChange = [this](TObject*) { UpdateControlCanvas(); };
+    FHandleImage->OnChange = [this](TObject* sender) { HandleImageChanged(sender); };
     LoadBackImage();
     LoadHandleImage();
     SetBounds(GetLeft(), GetTop(), 85, 85);
@@ -77,6 +77,11 @@ void TMvWheel::SetHandleImage(TBitmap* value)
 void TMvWheel::BackImageChanged(TObject*)
 {
     AdjustControlSize();
+}
+
+void TMvWheel::HandleImageChanged(TObject*)
+{
+    UpdateControlCanvas();
 }
 
 void TMvWheel::SetBounds(int left, int top, int width, int height)

@@ -47,6 +47,7 @@ protected:
 
 private:
     void BackImageChanged(TObject* sender);
+    void HandleImageChanged(TObject* sender);
 
     Integer FMaxValue = 100;
     Integer FMinValue = 0;

@@ -108,6 +108,9 @@ private:
 
 // ---- Wide lists ---------------------------------------------------------------------------------
 
+struct TUktStreamValue;
+class TUktFiler;
+
 class TUktStrings : public Uktwidestrings::TWideStrings {
 public:
     TUktStrings();
@@ -123,6 +126,14 @@ public:
     // The list forms ("Strings", "WideStrings", "WideStringsW", "WideStrings_UTF7") through the framework's
     // component stream filer.
     void DefineProperties(TFiler* filer) override;
+    // The readers and the writer of the list forms. ReadData takes "Strings" and "WideStrings" (a single
+    // 8-bit or wide text split into lines, or a list of either width); ReadDataUTF8 and ReadDataUTF7 take
+    // a list of 8-bit texts in that encoding, applied as the reader's streaming mode allows; WriteDataUTF7
+    // is the UTF-7 list written beside a list with text beyond ASCII.
+    void ReadData(const TUktStreamValue& value);
+    void ReadDataUTF8(const TUktFiler* reader, const TUktStreamValue& value);
+    void ReadDataUTF7(const TUktFiler* reader, const TUktStreamValue& value);
+    TUktStreamValue WriteDataUTF7() const;
     TUktStreamCharSet GetDetectedFileCharSet() const { return FDetectedFileCharSet; }
     TAnsiStrings* GetAnsiStrings() const { return FAnsiStrings.get(); }
     void SetAnsiStrings(TStrings* value) { FAnsiStrings->Assign(value); }

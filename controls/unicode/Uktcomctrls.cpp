@@ -38,6 +38,8 @@ void TUktTabStrings::Put(int index, const WideString& s)
     Align();
     FTexts[static_cast<size_t>(index)] = s;
     FTabs->Put(index, UktWideToAnsi(s));
+    if (FTabControl)
+        FTabControl->UpdateTabImages();
 }
 
 void TUktTabStrings::Insert(int index, const WideString& s)
@@ -47,6 +49,16 @@ void TUktTabStrings::Insert(int index, const WideString& s)
     Align();
     FTexts.insert(FTexts.begin() + index, s);
     FTabs->Insert(index, UktWideToAnsi(s));
+    if (FTabControl)
+        FTabControl->UpdateTabImages();
+}
+
+int GetTabImageIndex(TCustomTabControl* tabControl, int tabIndex)
+{
+    int imageIndex = tabIndex;
+    if (tabControl->OnGetImageIndex)
+        tabControl->OnGetImageIndex(tabControl, tabIndex, imageIndex);
+    return imageIndex;
 }
 
 void TUktTabStrings::Delete(int index)
@@ -72,7 +84,7 @@ void TUktTabStrings::SetUpdateState(bool updating)
 }
 
 TUktCustomTabControl::TUktCustomTabControl(TComponent* owner)
-    : TUktWideTextControl<TTabControl>(owner), FWideTabs(std::make_unique<TUktTabStrings>(TTabControl::GetTabs()))
+    : TUktWideTextControl<TTabControl>(owner), FWideTabs(std::make_unique<TUktTabStrings>(TTabControl::GetTabs(), this))
 {
 }
 
@@ -233,12 +245,17 @@ void TUktStatusPanel::Assign(TPersistent* source)
         SetText(panel->GetText());
 }
 
-TUktStatusBar::TUktStatusBar(TComponent* owner) : TUktWideTextControl<TStatusBar>(owner)
+TUktCustomStatusBar::TUktCustomStatusBar(TComponent* owner) : TUktWideTextControl<TStatusBar>(owner)
 {
-    ReplacePanels(std::make_unique<TUktStatusPanels>(this));
+    ReplacePanels(CreatePanels());
 }
 
-WideString TUktStatusBar::SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue)
+std::unique_ptr<TUktStatusPanels> TUktCustomStatusBar::CreatePanels()
+{
+    return std::make_unique<TUktStatusPanels>(this, GetPanelClass());
+}
+
+WideString TUktCustomStatusBar::SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue)
 {
     const size_t ansiTabs = ansiValue.find_first_not_of('\t') == AnsiString::npos ? ansiValue.size() : ansiValue.find_first_not_of('\t');
     WideString result = wideValue;
@@ -253,7 +270,7 @@ WideString TUktStatusBar::SyncLeadingTabs(const WideString& wideValue, const Ans
     return result;
 }
 
-bool TUktStatusBar::ExecuteHintAction(THintAction* action)
+bool TUktCustomStatusBar::ExecuteHintAction(THintAction* action)
 {
     auto* wide = dynamic_cast<TUktHintAction*>(action);
     if (!wide || !GetAutoHint())
@@ -269,16 +286,16 @@ bool TUktStatusBar::ExecuteHintAction(THintAction* action)
     return true;
 }
 
-WideString TUktStatusBar::GetSimpleText()
+WideString TUktCustomStatusBar::GetSimpleText()
 {
     FWideSimpleText = SyncLeadingTabs(FWideSimpleText, TStatusBar::GetSimpleText());
     return GetSyncedWideString(FWideSimpleText, TStatusBar::GetSimpleText());
 }
 
-void TUktStatusBar::SetSimpleText(const WideString& value)
+void TUktCustomStatusBar::SetSimpleText(const WideString& value)
 {
     SetSyncedWideString(value, FWideSimpleText, TStatusBar::GetSimpleText(),
-                        [this](const AnsiString& ansi) { TStatusBar::SetSimpleText(ansi); });
+                        [this](const AnsiString& ansi) { SetInheritedSimpleText(ansi); });
 }
 
 // --- month calendar ------------------------------------------------------------------------------------
@@ -387,6 +404,15 @@ TUktCustomListView* TUktListColumns::Owner() const { return CheckedCast<TUktCust
 TUktListColumn* TUktListColumns::Add() { return CheckedCast<TUktListColumn>(TListColumns::Add()); }
 
 TUktListColumn* TUktListColumns::GetItem(int index) const { return CheckedCast<TUktListColumn>(TListColumns::GetItem(index)); }
+
+TUktListColumn* TUktCustomListView::GetColumnFromTag(int tag) const
+{
+    TUktListColumns* columns = GetColumns();
+    for (int i = 0; i < columns->GetCount(); ++i)
+        if (columns->GetItem(i)->GetID() == tag)
+            return columns->GetItem(i);
+    return nullptr;
+}
 
 // --- wide sub-items ---
 
@@ -501,6 +527,12 @@ TUktListItem::~TUktListItem()
 }
 
 TUktCustomListView* TUktListItem::GetListView() const { return dynamic_cast<TUktCustomListView*>(TListItem::GetListView()); }
+
+TUktListItems* TUktListItem::GetUktOwner() const
+{
+    TUktCustomListView* listView = GetListView();
+    return listView ? listView->GetItems() : nullptr;
+}
 
 WideString TUktListItem::GetCaption() { return GetSyncedWideString(FWideCaption, TListItem::GetCaption()); }
 
@@ -842,15 +874,15 @@ TUktTreeNodes::TUktTreeNodes(TUktCustomTreeView* owner) : TTreeNodes(owner) {}
 
 TUktCustomTreeView* TUktTreeNodes::GetNodesOwner() const { return static_cast<TUktCustomTreeView*>(GetOwnerView()); }
 
-TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, void* ptr, int mode)
+TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, void* ptr, TNodeAttachMode mode)
 {
     TTreeNode* node = nullptr;
     switch (mode) {
-    case 0: node = TTreeNodes::Add(relative, AnsiString()); break;
-    case 1: node = TTreeNodes::AddFirst(relative, AnsiString()); break;
-    case 2: node = TTreeNodes::AddChild(relative, AnsiString()); break;
-    case 3: node = TTreeNodes::AddChildFirst(relative, AnsiString()); break;
-    default: node = TTreeNodes::Insert(relative, AnsiString()); break;
+    case naAdd: node = TTreeNodes::Add(relative, AnsiString()); break;
+    case naAddFirst: node = TTreeNodes::AddFirst(relative, AnsiString()); break;
+    case naAddChild: node = TTreeNodes::AddChild(relative, AnsiString()); break;
+    case naAddChildFirst: node = TTreeNodes::AddChildFirst(relative, AnsiString()); break;
+    case naInsert: node = TTreeNodes::Insert(relative, AnsiString()); break;
     }
     auto* wide = static_cast<TUktTreeNode*>(node);
     wide->SetData(ptr);
@@ -858,11 +890,11 @@ TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, v
     return wide;
 }
 
-TUktTreeNode* TUktTreeNodes::AddObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 0); }
-TUktTreeNode* TUktTreeNodes::AddObjectFirst(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 1); }
-TUktTreeNode* TUktTreeNodes::AddChildObject(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 2); }
-TUktTreeNode* TUktTreeNodes::AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, 3); }
-TUktTreeNode* TUktTreeNodes::InsertObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, 4); }
+TUktTreeNode* TUktTreeNodes::AddObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, naAdd); }
+TUktTreeNode* TUktTreeNodes::AddObjectFirst(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, naAddFirst); }
+TUktTreeNode* TUktTreeNodes::AddChildObject(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, naAddChild); }
+TUktTreeNode* TUktTreeNodes::AddChildObjectFirst(TTreeNode* parent, const WideString& s, void* ptr) { return AddNode(parent, s, ptr, naAddChildFirst); }
+TUktTreeNode* TUktTreeNodes::InsertObject(TTreeNode* sibling, const WideString& s, void* ptr) { return AddNode(sibling, s, ptr, naInsert); }
 
 TUktTreeNode* TUktTreeNodes::InsertNode(TUktTreeNode* node, TTreeNode* sibling, const WideString& s, void* ptr)
 {

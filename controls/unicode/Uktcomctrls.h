@@ -10,9 +10,14 @@
 #include "framework/controls/ComCtrlsBars.h"
 #include "framework/controls/ComCtrlsRich.h"
 
-class TUktUpDown : public TUktWideTextControl<TUpDown> {
+class TUktCustomUpDown : public TUktWideTextControl<TUpDown> {
 public:
     using TUktWideTextControl<TUpDown>::TUktWideTextControl;
+};
+
+class TUktUpDown : public TUktCustomUpDown {
+public:
+    using TUktCustomUpDown::TUktCustomUpDown;
 };
 
 class TUktTrackBar : public TUktWideTextControl<TTrackBar> {
@@ -39,7 +44,11 @@ public:
 // a text changed there by code that knows only the 8-bit side is taken over by the next read.
 class TUktTabStrings : public TUktStrings {
 public:
-    explicit TUktTabStrings(TStrings* frameworkTabs) : FTabs(frameworkTabs) {}
+    // tabControl (may be none) has its tab images brought up to date after each text set or inserted.
+    explicit TUktTabStrings(TStrings* frameworkTabs, TCustomTabControl* tabControl = nullptr)
+        : FTabs(frameworkTabs), FTabControl(tabControl)
+    {
+    }
     // A bad index raises EListError "Failed to retrieve tab at index %d"; a text longer than 4095 units
     // reads back as its first 4095.
     WideString Get(int index) const override;
@@ -56,8 +65,12 @@ public:
 private:
     void Align() const;
     TStrings* FTabs;
+    TCustomTabControl* FTabControl;
     mutable std::vector<WideString> FTexts;
 };
+
+// The image of a tab: its index, unless the control's OnGetImageIndex says another.
+int GetTabImageIndex(TCustomTabControl* tabControl, int tabIndex);
 
 class TUktCustomTabControl : public TUktWideTextControl<TTabControl> {
 public:
@@ -143,7 +156,10 @@ private:
 
 class TUktStatusPanels : public TStatusPanels {
 public:
-    explicit TUktStatusPanels(TStatusBar* statusBar) : TStatusPanels(statusBar, CollectionItemClass<TUktStatusPanel>()) {}
+    explicit TUktStatusPanels(TStatusBar* statusBar, TCollectionItemClass panelClass = CollectionItemClass<TUktStatusPanel>())
+        : TStatusPanels(statusBar, std::move(panelClass))
+    {
+    }
     TUktStatusPanel* Add() { return static_cast<TUktStatusPanel*>(TStatusPanels::Add()); }
     TUktStatusPanel* GetItem(int index) const { return static_cast<TUktStatusPanel*>(TStatusPanels::GetItem(index)); }
     TUktStatusPanel* Items(int index) const { return GetItem(index); }
@@ -151,13 +167,16 @@ public:
 
 // A status bar with wide panel texts and a wide simple text; the framework's 8-bit texts hold their
 // conversions and, once changed through the framework, the wide texts follow them.
-class TUktStatusBar : public TUktWideTextControl<TStatusBar> {
+class TUktCustomStatusBar : public TUktWideTextControl<TStatusBar> {
 public:
-    explicit TUktStatusBar(TComponent* owner);
+    explicit TUktCustomStatusBar(TComponent* owner);
     TUktStatusPanels* GetPanels() const { return static_cast<TUktStatusPanels*>(TStatusBar::GetPanels()); }
     TUktStatusPanels* Panels() const { return GetPanels(); }
+    void SetPanels(TUktStatusPanels* value) { GetPanels()->Assign(value); }
     WideString GetSimpleText();
     void SetSimpleText(const WideString& value);
+    // The framework's 8-bit simple text alone (the wide text follows it on its next read).
+    void SetInheritedSimpleText(const AnsiString& value) { TStatusBar::SetSimpleText(value); }
     // WideValue with as many leading TABs as AnsiValue has.
     static WideString SyncLeadingTabs(const WideString& wideValue, const AnsiString& ansiValue);
     // The wide hint of the kit's hint action goes to the first panel (the simple text without panels or
@@ -167,9 +186,18 @@ public:
 protected:
     WideString PanelDisplayText(TStatusPanel* panel) override { return static_cast<TUktStatusPanel*>(panel)->GetText(); }
     WideString SimpleDisplayText() override { return GetSimpleText(); }
+    // The bar's panels: a collection of GetPanelClass's panels. The constructor makes them with this
+    // class's choice (a descendant's constructor may replace them through ReplacePanels(CreatePanels())).
+    virtual std::unique_ptr<TUktStatusPanels> CreatePanels();
+    virtual TCollectionItemClass GetPanelClass() const { return CollectionItemClass<TUktStatusPanel>(); }
 
 private:
     WideString FWideSimpleText;
+};
+
+class TUktStatusBar : public TUktCustomStatusBar {
+public:
+    using TUktCustomStatusBar::TUktCustomStatusBar;
 };
 
 // --- date-time picker and month calendar ---------------------------------------------------------------
@@ -198,6 +226,7 @@ public:
 
 class TUktCustomListView;
 class TUktListItem;
+class TUktListItems;
 
 class TUktListColumn : public TListColumn {
 public:
@@ -262,6 +291,8 @@ public:
     bool GetChecked() const { return FChecked; }
     void SetChecked(bool value) { FChecked = value; }
     TUktCustomListView* GetListView() const;
+    // The items of the item's list view (nullptr for an item outside one).
+    TUktListItems* GetUktOwner() const;
 
 private:
     friend class TWideSubItems;
@@ -321,9 +352,21 @@ public:
     void Notification(TComponent* component, TOperation operation) override;
     TUktListColumns* GetColumns() const { return static_cast<TUktListColumns*>(TListView::GetColumns()); }
     TUktListColumns* Columns() const { return GetColumns(); }
+    TUktListColumns* GetListColumns() const { return GetColumns(); }
+    void SetListColumns(TUktListColumns* value) { GetColumns()->Assign(value); }
+    // The column at index (EListError outside the columns).
+    TUktListColumn* ColumnFromIndex(int index) const { return GetColumns()->GetItem(index); }
+    // The first column whose order tag (the index under which the list first knew it, kept when the
+    // columns move) is tag; nullptr for none.
+    TUktListColumn* GetColumnFromTag(int tag) const;
     TUktListItems* GetItems() { return &FItemsView; }
     TUktListItems* Items() { return &FItemsView; }
     TUktListItem* GetSelected() const { return static_cast<TUktListItem*>(TListView::GetSelected()); }
+    TUktListItem* GetItemFocused() const { return static_cast<TUktListItem*>(TListView::GetItemFocused()); }
+    void SetItemFocused(TUktListItem* value) { TListView::SetItemFocused(value); }
+    TUktListItem* GetDropTarget() const { return static_cast<TUktListItem*>(TListView::GetDropTarget()); }
+    void SetDropTarget(TUktListItem* value) { TListView::SetDropTarget(value); }
+    TUktListItem* GetTopItem() const { return static_cast<TUktListItem*>(TListView::GetTopItem()); }
     TUktListItem* GetItemAt(int x, int y) const { return static_cast<TUktListItem*>(TListView::GetItemAt(x, y)); }
     // Adds an item with the caption and Data.
     void AddItem(const WideString& item, TObject* object) override;
@@ -466,7 +509,7 @@ public:
     void Assign(TPersistent* source) override;
 
 private:
-    TUktTreeNode* AddNode(TTreeNode* relative, const WideString& s, void* ptr, int mode);
+    TUktTreeNode* AddNode(TTreeNode* relative, const WideString& s, void* ptr, TNodeAttachMode mode);
 };
 
 class TUktTreeNodesEnumerator : public TObject {
@@ -506,6 +549,12 @@ public:
     TUktTreeNode* GetSelected() const { return static_cast<TUktTreeNode*>(TTreeView::GetSelected()); }
     TUktTreeNode* GetNodeAt(int x, int y) const { return static_cast<TUktTreeNode*>(TTreeView::GetNodeAt(x, y)); }
     TUktTreeNode* GetTopItem() const { return static_cast<TUktTreeNode*>(TTreeView::GetTopItem()); }
+    void SetTopItem(TUktTreeNode* value) { TTreeView::SetTopItem(value); }
+    TUktTreeNode* GetSelections(TList* list) const { return static_cast<TUktTreeNode*>(TTreeView::GetSelections(list)); }
+    TUktTreeNode* GetDropTarget() const { return static_cast<TUktTreeNode*>(TTreeView::GetDropTarget()); }
+    void SetDropTarget(TUktTreeNode* value) { TTreeView::SetDropTarget(value); }
+    TUktTreeNodes* GetTreeNodes() const { return GetItems(); }
+    void SetTreeNodes(TUktTreeNodes* value) { SetItems(value); }
     // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order).
     TSortType GetSortType() const { return FSortType; }
     void SetSortType(TSortType value);

@@ -68,30 +68,7 @@ void TUktDBText::DataChange(TObject*)
 
 void TUktDBText::DoDrawText(TRect& rect, UINT flags)
 {
-    WideString text = GetControlState().Contains(csPaintCopy) ? GetWideFieldText() : GetCaption();
-    if ((flags & DT_CALCRECT) != 0 && text.empty())
-        text += u' ';
-    if (!GetShowAccelChar())
-        flags |= DT_NOPREFIX;
-    TCanvas* canvas = GetCanvas();
-    canvas->SetFont(GetFont());
-    if ((flags & DT_CALCRECT) != 0) {
-        DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
-        return;
-    }
-    canvas->GetBrush()->SetStyle(bsClear);
-    if (GetEnabled()) {
-        DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
-        return;
-    }
-    TRect shifted = rect;
-    OffsetRect(&shifted, 1, 1);
-    const TColor keep = canvas->GetFont()->GetColor();
-    canvas->GetFont()->SetColor(clBtnHighlight);
-    DrawTextW(canvas->GetHandle(), text, -1, &shifted, flags);
-    canvas->GetFont()->SetColor(clBtnShadow);
-    DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
-    canvas->GetFont()->SetColor(keep);
+    UktLabel_DoDrawText(this, rect, flags, GetControlState().Contains(csPaintCopy) ? GetWideFieldText() : GetCaption());
 }
 
 // =============================================================================================
@@ -440,6 +417,9 @@ TUktDBBlobControl<TBase>::~TUktDBBlobControl()
 template <class TBase>
 void TUktDBBlobControl<TBase>::SetDataSource(TDataSource* value)
 {
+    // A form being loaded into a container that feeds the control keeps the container's source.
+    if (FDataLink->GetDataSourceFixed() && this->ComponentState().Contains(csLoading))
+        return;
     AttachDataSource(*FDataLink, value, this);
 }
 

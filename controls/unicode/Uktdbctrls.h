@@ -18,13 +18,15 @@ public:
     using TUktWideTextControl<TDBEdit>::TUktWideTextControl;
     WideString GetText() { return UktControl_GetText(this); }
     void SetText(const WideString& value) { UktControl_SetText(this, value); }
-    WideString GetSelText() { return GetSelTextW(); }
-    void SetSelText(const WideString& value) { SetSelTextW(value); }
+    WideString GetSelText() { return UktCustomEdit_GetSelText(this); }
+    void SetSelText(const WideString& value) { UktCustomEdit_SetSelText(this, value); }
     // Positions and lengths count UTF-16 code units.
-    int GetSelStart() { return TDBEdit::GetSelStart(); }
-    void SetSelStart(int value) { TDBEdit::SetSelStart(value); }
-    int GetSelLength() { return TDBEdit::GetSelLength(); }
-    void SetSelLength(int value) { TDBEdit::SetSelLength(value); }
+    int GetSelStart() { return UktCustomEdit_GetSelStart(this); }
+    void SetSelStart(int value) { UktCustomEdit_SetSelStart(this, value); }
+    int GetSelLength() { return UktCustomEdit_GetSelLength(this); }
+    void SetSelLength(int value) { UktCustomEdit_SetSelLength(this, value); }
+    WideChar GetPasswordChar() const { return UktCustomEdit_GetPasswordChar(this); }
+    void SetPasswordChar(WideChar value) { UktCustomEdit_SetPasswordChar(this, value); }
 
 protected:
     void DataChange(TObject* sender) override;
@@ -190,6 +192,8 @@ public:
     TField* GetField() const { return FDataLink->GetField(); }
     bool GetReadOnly() const { return FDataLink->GetReadOnly(); }
     void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
+    // The data-aware rule: right to left when the control reads so and its field may be mirrored.
+    bool UseRightToLeftAlignment() const { return DBUseRightToLeftAlignment(this, GetField()); }
     bool GetAutoDisplay() const { return FAutoDisplay; }
     // Switching it on loads the value.
     void SetAutoDisplay(bool value);

@@ -218,7 +218,8 @@ void TUktPopupDataList::MouseUp(TMouseButton button, TShiftState shift, int x, i
 // =============================================================================================
 // Cell editor
 
-TDBGridInplaceEdit::TDBGridInplaceEdit(TUktCustomDBGrid* grid) : TInplaceEditList(grid)
+TDBGridInplaceEdit::TDBGridInplaceEdit(TUktCustomDBGrid* grid)
+    : TInplaceEditList(grid), FLookupDataSource(new TDataSource(this))
 {
 }
 
@@ -295,7 +296,8 @@ void TDBGridInplaceEdit::DropDown()
         list->SetFont(GetFont());
         list->SetRowCount(column->GetDropDownRows());
         TField* key = field->GetDataSet()->FieldByName(field->GetKeyFields());
-        list->Fill(field->GetLookupDataSet(), field->GetLookupKeyFields(), field->GetLookupResultField(), key->GetValue());
+        FLookupDataSource->SetDataSet(field->GetLookupDataSet());
+        list->Fill(FLookupDataSource->GetDataSet(), field->GetLookupKeyFields(), field->GetLookupResultField(), key->GetValue());
         const int rows = std::max(1, column->GetDropDownRows());
         list->SetHeight(list->GetItemHeight() * rows + 4);
         list->SetWidth(GetWidth());
@@ -385,9 +387,17 @@ TInplaceEdit* TUktCustomDBGrid::CreateEditor()
     return new TUktDBGridInplaceEdit(this);
 }
 
+TField* TUktCustomDBGrid::GetColField(int aCol) const
+{
+    const int dataColumn = RawToDataColumn(aCol);
+    if (dataColumn < 0 || dataColumn >= GetColumns()->Count())
+        return nullptr;
+    return GetColumns()->GetColumn(dataColumn)->GetField();
+}
+
 WideString TUktCustomDBGrid::GetWideEditText()
 {
-    TField* field = GetSelectedField();
+    TField* field = GetColField(GetCol());
     FEditText = field != nullptr ? ::GetWideText(field) : WideString();
     return FEditText;
 }
@@ -419,9 +429,11 @@ void WriteWideCellText(TCanvas* canvas, const TRect& rect, int dx, int dy, const
 void TUktCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* column, TGridDrawState)
 {
     TField* field = column != nullptr ? column->GetField() : nullptr;
+    TAlignment alignment = column != nullptr ? column->GetAlignment() : taLeftJustify;
+    if (UseRightToLeftAlignmentForField(field, alignment))
+        alignment = alignment == taLeftJustify ? taRightJustify : taLeftJustify;
     GetCanvas()->FillRect(rect);
-    WriteWideCellText(GetCanvas(), rect, 2, 2, field != nullptr ? GetWideDisplayText(field) : WideString(),
-                      column != nullptr ? column->GetAlignment() : taLeftJustify);
+    WriteWideCellText(GetCanvas(), rect, 2, 2, field != nullptr ? GetWideDisplayText(field) : WideString(), alignment);
 }
 
 void TUktCustomDBGrid::DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState)

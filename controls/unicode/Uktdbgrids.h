@@ -124,6 +124,8 @@ private:
     // Owned by the editor as components; they live on the grid's form while shown.
     TUktPopupDataList* FLookupList = nullptr;
     TUktPopupListbox* FWidePickListBox = nullptr;
+    // The lookup list's source: the lookup dataset of the column dropped down.
+    TDataSource* FLookupDataSource = nullptr;
 };
 
 // Loads the cell's wide edit text after the framework's loading, so the 8-bit text never
@@ -152,6 +154,8 @@ public:
     // The selected cell's wide edit text (the field's GetWideText; empty without a field), also kept as the
     // text being edited.
     WideString GetWideEditText();
+    // The field of the data column under grid column aCol; nullptr for the indicator or a column without one.
+    TField* GetColField(int aCol) const;
     const WideString& GetEditingText() const { return FEditText; }
     // Draw the column field's (or the field's) wide display text as the framework would draw 8-bit text.
     void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state) override;

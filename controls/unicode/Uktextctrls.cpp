@@ -191,6 +191,16 @@ void TUktCustomRadioGroup::Loaded()
     UpdateButtons();
 }
 
+void TUktCustomRadioGroup::ReadState(TReader* reader)
+{
+    TUktGroupBox::ReadState(reader);
+    UpdateButtons();
+}
+
+void TUktCustomRadioGroup::FlipChildren(bool) {}
+
+void TUktCustomRadioGroup::GetChildren(const TGetChildProc&, TComponent*) {}
+
 void TUktCustomRadioGroup::SetColumns(int value)
 {
     value = std::clamp(value, 1, 16);

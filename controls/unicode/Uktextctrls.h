@@ -31,9 +31,15 @@ private:
     bool FCenter = false;
 };
 
-class TUktPanel : public TUktWideTextControl<TPanel> {
+// The panel with a wide caption and hint; TUktPanel is the one forms place.
+class TUktCustomPanel : public TUktWideTextControl<TCustomPanel> {
 public:
-    using TUktWideTextControl<TPanel>::TUktWideTextControl;
+    using TUktWideTextControl<TCustomPanel>::TUktWideTextControl;
+};
+
+class TUktPanel : public TUktCustomPanel {
+public:
+    using TUktCustomPanel::TUktCustomPanel;
 };
 
 class TUktCustomRadioGroup;
@@ -75,6 +81,12 @@ public:
     // Once the group's stream is read: the buttons for the items read, the index read checked (brought into
     // range first) and the layout.
     void Loaded() override;
+    // The buttons follow the items read and the index read as soon as the group's properties are read.
+    void ReadState(TReader* reader) override;
+    // The group places its buttons itself (by its bidirectional mode): nothing to flip.
+    void FlipChildren(bool allLevels) override;
+    // The buttons are made from the items, never streamed: no children.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
     TNotifyEvent OnChange;
 
 protected:

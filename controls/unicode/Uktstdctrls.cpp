@@ -32,11 +32,43 @@ bool FocusByHotKey(TWinControl* focusControl, bool enabled, bool showAccelChar, 
 
 } // namespace
 
-void TUktCustomLabel::CMDialogChar(TMessage& message)
+bool UktLabel_DoDrawText(TCustomLabel* label, TRect& rect, UINT flags, WideString text)
 {
-    if (FocusByHotKey(GetFocusControl(), GetEnabled(), GetShowAccelChar(), static_cast<Word>(message.WParam),
-                      GetCaption()))
+    if ((flags & DT_CALCRECT) != 0 && (text.empty() || (label->GetShowAccelChar() && text == u"&")))
+        text += u' ';
+    if (!label->GetShowAccelChar())
+        flags |= DT_NOPREFIX;
+    TCanvas* canvas = label->GetCanvas();
+    canvas->SetFont(label->GetFont());
+    if ((flags & DT_CALCRECT) != 0 || label->GetEnabled()) {
+        DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
+        return true;
+    }
+    canvas->GetBrush()->SetStyle(bsClear);
+    TRect shifted = rect;
+    OffsetRect(&shifted, 1, 1);
+    const TColor keep = canvas->GetFont()->GetColor();
+    canvas->GetFont()->SetColor(clBtnHighlight);
+    DrawTextW(canvas->GetHandle(), text, -1, &shifted, flags);
+    canvas->GetFont()->SetColor(clBtnShadow);
+    DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
+    canvas->GetFont()->SetColor(keep);
+    return true;
+}
+
+void UktLabel_CMDialogChar(TCustomLabel* label, TMessage& message, const WideString& caption)
+{
+    if (FocusByHotKey(label->GetFocusControl(), label->GetEnabled(), label->GetShowAccelChar(),
+                      static_cast<Word>(message.WParam), caption))
         message.Result = 1;
+}
+
+void TUktCustomLabel::CMDialogChar(TMessage& message) { UktLabel_CMDialogChar(this, message, GetCaption()); }
+
+void TUktCustomLabel::DoDrawText(TRect& rect, UINT flags)
+{
+    if (!UktLabel_DoDrawText(this, rect, flags, GetCaption()))
+        TUktWideTextControl<TCustomLabel>::DoDrawText(rect, flags);
 }
 
 TUktStaticText::TUktStaticText(TComponent* owner) : TUktWideTextControl<TStaticText>(owner) { AdjustBounds(); }
@@ -73,13 +105,15 @@ void TUktStaticText::Dispatch(TMessage& message)
     TUktWideTextControl<TStaticText>::Dispatch(message);
 }
 
-void TUktButton::CMDialogChar(TWMKey& message)
+void UktButton_CMDialogChar(TUktButton* button, TWMKey& message)
 {
-    if (IsWideCharAccel(message.CharCode(), GetCaption()) && CanFocus()) {
-        ButtonClicked();
+    if (IsWideCharAccel(message.CharCode(), button->GetCaption()) && button->CanFocus()) {
+        button->ButtonClicked();
         message.Result() = 1;
     }
 }
+
+void TUktButton::CMDialogChar(TWMKey& message) { UktButton_CMDialogChar(this, message); }
 
 void TUktCheckBox::CMDialogChar(TWMKey& message)
 {
@@ -117,15 +151,44 @@ void TUktGroupBox::Dispatch(TMessage& message)
 
 // --- edit ------------------------------------------------------------------------------------------------
 
-WideString TUktCustomEdit::GetSelText()
+int UktCustomEdit_GetSelStart(TTextEditControl* edit) { return edit->GetSelStart(); }
+void UktCustomEdit_SetSelStart(TTextEditControl* edit, int value) { edit->SetSelStart(value); }
+int UktCustomEdit_GetSelLength(TTextEditControl* edit) { return edit->GetSelLength(); }
+void UktCustomEdit_SetSelLength(TTextEditControl* edit, int value) { edit->SetSelLength(value); }
+
+WideString UktCustomEdit_GetSelText(TTextEditControl* edit)
 {
-    const WideString text = GetText();
-    const int start = std::clamp(GetSelStart(), 0, static_cast<int>(text.size()));
-    const int length = std::clamp(GetSelLength(), 0, static_cast<int>(text.size()) - start);
+    const WideString text = UktControl_GetText(edit);
+    const int start = std::clamp(edit->GetSelStart(), 0, static_cast<int>(text.size()));
+    const int length = std::clamp(edit->GetSelLength(), 0, static_cast<int>(text.size()) - start);
     return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
-void TUktCustomEdit::SetSelText(const WideString& value) { TEdit::SetSelTextW(value); }
+void UktCustomEdit_SetSelText(TTextEditControl* edit, const WideString& value) { edit->SetSelTextW(value); }
+
+WideChar UktCustomEdit_GetPasswordChar(const TTextEditControl* edit) { return edit->GetPasswordChar(); }
+
+void UktCustomEdit_SetPasswordChar(TTextEditControl* edit, WideChar value)
+{
+    if (value != edit->GetPasswordChar())
+        edit->SetPasswordChar(value);
+}
+
+int UktMemo_LineStart(HWND handle, int line)
+{
+    return static_cast<int>(SendMessage(handle, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+}
+
+int UktMemo_LineLength(HWND handle, int line, int start)
+{
+    if (start == -1)
+        start = UktMemo_LineStart(handle, line);
+    if (start < 0)
+        return 0;
+    return static_cast<int>(SendMessage(handle, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+}
+
+WideString TUktCustomEdit::GetSelText() { return UktCustomEdit_GetSelText(this); }
 
 AnsiString TUktCustomEdit::GetAnsiPasswordChar() const
 {

@@ -46,12 +46,22 @@ protected:
 // that the 8-bit code page cannot hold keeps its hot key. A label or static text gives the focus to its
 // FocusControl; a button clicks; a check box takes the focus and toggles; a radio button takes the focus;
 // a group box focuses its first child.
+// Draws a label's wide text into rect as the label's painting asks (flags from the framework's layout,
+// DT_CALCRECT to measure): one line's height for an empty text or a lone "&" with accelerators shown, no
+// accelerator when ShowAccelChar is off, a disabled label embossed. Answers whether it drew (always here:
+// the platform is a wide one).
+bool UktLabel_DoDrawText(TCustomLabel* label, TRect& rect, UINT flags, WideString text);
+// A label's accelerator: when the label has an enabled focus control and shows accelerators, the typed
+// character of the wide caption focuses that control and the message's result becomes 1.
+void UktLabel_CMDialogChar(TCustomLabel* label, TMessage& message, const WideString& caption);
+
 class TUktCustomLabel : public TUktWideTextControl<TCustomLabel> {
 public:
     using TUktWideTextControl<TCustomLabel>::TUktWideTextControl;
 
 protected:
     void CMDialogChar(TMessage& message) override;
+    void DoDrawText(TRect& rect, UINT flags) override;
 };
 
 class TUktLabel : public TUktCustomLabel {
@@ -71,11 +81,17 @@ protected:
     void AdjustBounds() override;
 };
 
+class TUktButton;
+// A button's accelerator: the typed character of the wide caption, on a button that can take the focus,
+// clicks it and sets the message's result to 1.
+void UktButton_CMDialogChar(TUktButton* button, TWMKey& message);
+
 class TUktButton : public TUktWideTextControl<TButton> {
 public:
     using TUktWideTextControl<TButton>::TUktWideTextControl;
 
 protected:
+    friend void UktButton_CMDialogChar(TUktButton* button, TWMKey& message);
     void CMDialogChar(TWMKey& message) override;
 };
 
@@ -105,21 +121,37 @@ protected:
 
 // --- edit and memo ---------------------------------------------------------------------------------
 
+// What the kit's edit and its data-aware edit share (they stand on different framework bases): the
+// selection in UTF-16 code units, the selected text and the wide password character.
+int UktCustomEdit_GetSelStart(TTextEditControl* edit);
+void UktCustomEdit_SetSelStart(TTextEditControl* edit, int value);
+int UktCustomEdit_GetSelLength(TTextEditControl* edit);
+void UktCustomEdit_SetSelLength(TTextEditControl* edit, int value);
+WideString UktCustomEdit_GetSelText(TTextEditControl* edit);
+void UktCustomEdit_SetSelText(TTextEditControl* edit, const WideString& value);
+WideChar UktCustomEdit_GetPasswordChar(const TTextEditControl* edit);
+// Setting the current character again changes nothing.
+void UktCustomEdit_SetPasswordChar(TTextEditControl* edit, WideChar value);
+// A memo window's line: where it starts (-1 for a line it does not have), and its length (start -1: looked
+// up first; a negative start gives 0).
+int UktMemo_LineStart(HWND handle, int line);
+int UktMemo_LineLength(HWND handle, int line, int start = -1);
+
 class TUktCustomEdit : public TUktWideTextControl<TEdit> {
 public:
     using TUktWideTextControl<TEdit>::TUktWideTextControl;
     WideString GetText() { return UktControl_GetText(this); }
     void SetText(const WideString& value) { UktControl_SetText(this, value); }
     // Positions and lengths count UTF-16 code units.
-    virtual int GetSelStart() { return TEdit::GetSelStart(); }
-    virtual void SetSelStart(int value) { TEdit::SetSelStart(value); }
-    virtual int GetSelLength() { return TEdit::GetSelLength(); }
-    virtual void SetSelLength(int value) { TEdit::SetSelLength(value); }
+    virtual int GetSelStart() { return UktCustomEdit_GetSelStart(this); }
+    virtual void SetSelStart(int value) { UktCustomEdit_SetSelStart(this, value); }
+    virtual int GetSelLength() { return UktCustomEdit_GetSelLength(this); }
+    virtual void SetSelLength(int value) { UktCustomEdit_SetSelLength(this, value); }
     virtual WideString GetSelText();
-    void SetSelText(const WideString& value);
+    void SetSelText(const WideString& value) { UktCustomEdit_SetSelText(this, value); }
     // The wide password character (0: none); it survives every re-creation of the window.
-    WideChar GetPasswordChar() const { return TEdit::GetPasswordChar(); }
-    void SetPasswordChar(WideChar value) { TEdit::SetPasswordChar(value); }
+    WideChar GetPasswordChar() const { return UktCustomEdit_GetPasswordChar(this); }
+    void SetPasswordChar(WideChar value) { UktCustomEdit_SetPasswordChar(this, value); }
     // The 8-bit view: the character itself below 256, else "*". Setting it sets the wide character.
     AnsiString GetAnsiPasswordChar() const;
     void SetAnsiPasswordChar(char value);

@@ -181,7 +181,7 @@ std::vector<TUktStreamProperty> UktReadStreamProperties(TStream* stream)
 
 std::vector<TUktPublishedProperty> UktControl_PublishedProperties(TControl* control)
 {
-    return {
+    std::vector<TUktPublishedProperty> properties{
         {IsTextControl(control) ? "Text" : "Caption", pkWideString, [control] { return UktControl_GetText(control); },
          [control](const WideString& value) { UktControl_SetText(control, value); },
          [control] { return UktControl_IsCaptionStored(control); }, NoDefault},
@@ -189,6 +189,19 @@ std::vector<TUktPublishedProperty> UktControl_PublishedProperties(TControl* cont
          [control](const WideString& value) { UktControl_SetHint(control, value); },
          [control] { return UktControl_IsHintStored(control); }, NoDefault},
     };
+    // An edit's wide password character travels as "PasswordCharW" (its default, none, is not written).
+    auto* edit = dynamic_cast<TCustomEdit*>(control);
+    if (edit && !dynamic_cast<TCustomMemo*>(control))
+        properties.push_back({"PasswordChar", pkWideChar,
+                              [edit] {
+                                  const WideChar ch = UktCustomEdit_GetPasswordChar(edit);
+                                  return ch == 0 ? WideString() : WideString(1, ch);
+                              },
+                              [edit](const WideString& value) {
+                                  UktCustomEdit_SetPasswordChar(edit, value.empty() ? 0 : value[0]);
+                              },
+                              nullptr, 0});
+    return properties;
 }
 
 void UktControl_DefineProperties(TUktFiler* filer, TControl* control)

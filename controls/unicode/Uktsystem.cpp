@@ -7,6 +7,7 @@
 #include "framework/core/TextCodec.h"
 #include "framework/system/UktPlatform.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -50,79 +51,6 @@ const TUtf7Tables& Utf7Tables()
 
 const char Base64Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// ---- UTF-8 --------------------------------------------------------------------------------------
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Decodes the kit's UTF-8; returns false when an ill-formed part was replaced by U+FFFD.
-bool DecodeUtf8(const AnsiString& s, WideString& out)
-{
-    out.clear();
-    out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    bool wellFormed = true;
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        // Length of the sequence and the range its second byte must fall in (no overlong forms).
-        size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;  // no encoded surrogates, as the core decoder has it
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        }
-        size_t valid = 1;
-        if (length > 0) {
-            while (valid < length && i + valid < n) {
-                const unsigned char b = p[i + valid];
-                const bool ok = valid == 1 ? (b >= low && b <= high) : IsContinuation(b);
-                if (!ok)
-                    break;
-                ++valid;
-            }
-        }
-        if (length == 0 || valid < length) {
-            out.push_back(0xFFFD);
-            wellFormed = false;
-            i += valid;
-            continue;
-        }
-        char32_t cp = lead & (0xFF >> (length + 1));
-        for (size_t k = 1; k < length; ++k)
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<WideChar>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<WideChar>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<WideChar>(cp));
-        }
-        i += length;
-    }
-    return wellFormed;
-}
-
-bool IsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 } // namespace
 
 TWideCustomLoadResString WideCustomLoadResString = nullptr;
@@ -138,41 +66,11 @@ Cardinal ResolveCodePage(Cardinal codePage)
 WideString UktAnsiToWide(const AnsiString& s) { return StringToWideStringEx(s, DefaultSystemCodePage()); }
 AnsiString UktWideToAnsi(const WideString& s) { return WideStringToStringEx(s, DefaultSystemCodePage()); }
 
-AnsiString WideStringToUTF8(const WideString& s)
-{
-    AnsiString out;
-    out.reserve(s.size() * 3);
-    for (size_t i = 0; i < s.size(); ++i) {
-        const WideChar c = s[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            ++i;
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
+AnsiString WideStringToUTF8(const WideString& s) { return UTF8Encode(s); }
 
-WideString UTF8ToWideString(const AnsiString& s)
-{
-    WideString result;
-    DecodeUtf8(s, result);
-    return result;
-}
+WideString UTF8ToWideString(const AnsiString& s) { return UTF8Decode(s); }
 
-bool TryUTF8ToWideString(const AnsiString& s, WideString& result) { return DecodeUtf8(s, result); }
+bool TryUTF8ToWideString(const AnsiString& s, WideString& result) { return TryUTF8Decode(s, result); }
 
 AnsiString WideStringToUTF7(const WideString& s)
 {
@@ -341,47 +239,61 @@ AnsiString WideStringToUCS2(const WideString& s)
 
 Cardinal CharSetToCodePage(Cardinal charSet)
 {
-    struct TEntry {
-        Cardinal CharSet;
-        Cardinal CodePage;
-    };
-    static const TEntry table[] = {
-        {0, 1252},   {238, 1250}, {204, 1251}, {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256},
-        {186, 1257}, {163, 1258}, {222, 874},  {128, 932},  {134, 936},  {129, 949},  {136, 950},
-    };
-    for (const TEntry& entry : table)
-        if (entry.CharSet == charSet)
-            return entry.CodePage;
-    RaiseLastOSError(UktPlatform::ErrorInvalid);
+    CHARSETINFO info;
+    if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<std::uintptr_t>(charSet)), &info, TCI_SRCCHARSET))
+        RaiseLastOSError(UktPlatform::ErrorInvalid);
+    return info.ciACP;
+}
+
+int GetLocaleInfoA(LCID locale, DWORD localeType, char* buffer, int bufferLength)
+{
+    WideChar wide[256];
+    const int n = Ukt_GetLocaleInfoW(locale, localeType, wide, 256);
+    if (n == 0)
+        return 0;
+    // The answer counts its terminating NUL, as the wide call's does.
+    const AnsiString text = UktWideToAnsi(WideString(wide, static_cast<size_t>(n - 1)));
+    const int needed = static_cast<int>(text.size()) + 1;
+    if (bufferLength == 0)
+        return needed;
+    if (needed > bufferLength) {
+        UktPlatform::SetLastError(UktPlatform::ErrorRange);
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = '\0';
+    return needed;
+}
+
+HKL GetKeyboardLayout(DWORD)
+{
+    // The input language here is the user's locale's language: there is no keyboard layout apart from it.
+    return static_cast<HKL>(LANGIDFROMLCID(GetThreadLocale()));
 }
 
 Cardinal LCIDToCodePage(LCID locale)
 {
-    const WideString text = WideGetLocaleStr(locale, LOCALE_IDEFAULTANSICODEPAGE, u"");
+    char buffer[6] = {};
     int value = 0;
-    if (!text.empty() && text.size() <= 5 && TryStrToInt(WideToAnsi(text), value))
+    if (GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, buffer, 6) > 0 && TryStrToInt(AnsiString(buffer), value))
         return static_cast<Cardinal>(value);
     return static_cast<Cardinal>(GetACP());
 }
 
 Cardinal KeyboardCodePage()
 {
-    // There is no keyboard layout apart from the user's locale here.
-    return LCIDToCodePage(LANGIDFROMLCID(GetThreadLocale()));
+    return LCIDToCodePage(static_cast<LCID>(GetKeyboardLayout(0) & 0xFFFF));
 }
 
 WideChar KeyUnicode(Word characterCode)
 {
     if (characterCode > 255)
         return characterCode;
-    const AnsiString byte(1, static_cast<char>(characterCode));
-    try {
-        const WideString wide = StringToWideStringEx(byte, KeyboardCodePage());
-        if (wide.size() == 1 && wide[0] != 0xFFFD)
-            return wide[0];
-    } catch (const Exception&) {
-        // A page without a table: the code is taken as Latin-1 below.
-    }
+    const char byte = static_cast<char>(characterCode);
+    WideChar wide[2] = {};
+    // A page without a table (or a byte that is half a character) leaves the code as it is: Latin-1.
+    if (MultiByteToWideChar(KeyboardCodePage(), MB_USEGLYPHCHARS, &byte, 1, wide, 2) == 1 && wide[0] != 0xFFFD)
+        return wide[0];
     return characterCode;
 }
 

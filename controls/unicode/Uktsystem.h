@@ -49,6 +49,11 @@ AnsiString WideStringToUCS2(const WideString& s);
 // The ANSI code page of a font character set (ANSI_CHARSET 0, EASTEUROPE_CHARSET 238, ...); a set
 // without one raises EOSError.
 Cardinal CharSetToCodePage(Cardinal charSet);
+// The system's locale query in 8-bit form (the text in the kit's ANSI page, with its NUL), and the
+// input language of the keyboard (the low word: a language id).
+int GetLocaleInfoA(LCID locale, DWORD localeType, char* buffer, int bufferLength);
+using HKL = std::uintptr_t;
+HKL GetKeyboardLayout(DWORD threadId);
 Cardinal LCIDToCodePage(LCID locale);
 Cardinal KeyboardCodePage();
 WideChar KeyUnicode(Word characterCode);

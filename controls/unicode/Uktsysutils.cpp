@@ -290,7 +290,12 @@ bool CheckWin32Version(int major, int minor)
     return Win32MajorVersion > major || (Win32MajorVersion == major && Win32MinorVersion >= minor);
 }
 
-bool IsWideCharMappableToAnsi(WideChar c) { return IsWideStringMappableToAnsi(WideString(1, c)); }
+bool IsWideCharMappableToAnsi(WideChar c)
+{
+    bool usedDefault = false;
+    const int n = WideCharToMultiByte(ResolveCodePage(DefaultSystemCodePage()), 0, &c, 1, nullptr, 0, nullptr, &usedDefault);
+    return n > 0 && !usedDefault;
+}
 
 bool IsWideStringMappableToAnsi(const WideString& s)
 {
@@ -1123,10 +1128,7 @@ Cardinal Ukt_WideFormatBuf(WideChar* buffer, Cardinal bufferLength, const WideCh
                            TVarRecs args)
 {
     const WideString pattern = ReplaceFloatingArgumentsInFormatString(WideString(format, formatLength), args);
-    const WideString text = WideFormat(pattern, args);
-    const Cardinal n = std::min<Cardinal>(bufferLength, static_cast<Cardinal>(text.size()));
-    std::copy(text.begin(), text.begin() + n, buffer);
-    return n;
+    return WideFormatBuf(buffer, bufferLength, pattern.data(), static_cast<Cardinal>(pattern.size()), args);
 }
 
 void Ukt_WideFmtStr(WideString& result, const WideString& format, TVarRecs args)

@@ -221,6 +221,8 @@ public:
     // ImageIndex for a page control), which OnGetImageIndex may change; -1 or an index outside the
     // images shows none.
     int GetImageIndex(int tabIndex);
+    // The tabs' images are asked anew (OnGetImageIndex included) and the tabs repainted.
+    void UpdateTabImages();
     // With HotTrack, the caption of the tab under the mouse is drawn in the hot-light colour.
     bool GetHotTrack() const { return FHotTrack; }
     void SetHotTrack(bool value);
@@ -824,6 +826,15 @@ public:
     void SetLargeImages(TCustomImageList* value);
     int GetTopIndex() const { return FTopIndex; }
     void SetTopIndex(int value);
+    // The item in the first shown row; nullptr for an empty list.
+    TListItem* GetTopItem() const;
+    // The item with the focus (where the keys move from and a shift-click extends from); nullptr: none.
+    TListItem* GetItemFocused() const;
+    void SetItemFocused(TListItem* item);
+    // The item drawn highlighted as the place a drag would drop on; nullptr: none. It is forgotten when
+    // it is deleted.
+    TListItem* GetDropTarget() const;
+    void SetDropTarget(TListItem* item);
     // The item under a client point (nullptr over none) and an item's rectangle.
     TListItem* GetItemAt(int x, int y) const;
     TRect ItemRect(int index) const;
@@ -893,6 +904,8 @@ private:
     void ItemSelectionChanged(TListItem* item);
     void MakeVisible(int index);
     bool SelectedAt(int index) const;
+    // An item index went: the drop target follows its item.
+    void DropIndexGone(int index);
     // Selects exactly the indexes in [from, to] (none for from > to), telling each change.
     void SelectRange(int from, int to);
     std::unique_ptr<TListColumns> FColumns;
@@ -906,6 +919,7 @@ private:
     TCustomImageList* FLargeImages = nullptr;
     int FTopIndex = 0;
     int FFocusIndex = -1;
+    int FDropIndex = -1;
     bool FDestroying = false;
     bool FOwnerData = false;
     std::set<int> FVirtualSelection;   // owner-data mode: the selected indexes
@@ -989,6 +1003,10 @@ private:
     bool FExpanded = false;
 };
 
+// Where a node is added beside or under a relative node: after its last sibling, before its first, as its
+// last or first child, or in front of it.
+enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+
 class TTreeNodes : public TPersistent {
 public:
     explicit TTreeNodes(TTreeView* owner);
@@ -1065,6 +1083,14 @@ public:
     // Selecting asks OnChanging (false keeps the selection), expands the ancestors and scrolls.
     void SetSelected(TTreeNode* node);
     TTreeNode* GetTopItem() const;
+    // Scrolls so that node is the first shown row (its ancestors expanded), as far as the rows allow.
+    void SetTopItem(TTreeNode* node);
+    // The selected nodes, into list (cleared first; the one selected node, or none); answers the
+    // selected node.
+    TTreeNode* GetSelections(TList* list) const;
+    // The node drawn highlighted as the place a drag would drop on; nullptr: none. Forgotten when it goes.
+    TTreeNode* GetDropTarget() const { return FDropTarget; }
+    void SetDropTarget(TTreeNode* node);
     int GetIndent() const { return FIndent; }
     void SetIndent(int value);
     bool GetShowButtons() const { return FShowButtons; }
@@ -1122,6 +1148,7 @@ private:
     void NodeGone(TTreeNode* node);
     std::unique_ptr<TTreeNodes> FItems;
     TTreeNode* FSelected = nullptr;
+    TTreeNode* FDropTarget = nullptr;
     int FTopRow = 0;
     int FIndent = 19;
     bool FShowButtons = true;

@@ -181,9 +181,11 @@ void TListItems::Delete(int index)
         --FVirtualCount;
         if (FOwner->FFocusIndex >= FVirtualCount)
             FOwner->FFocusIndex = FVirtualCount - 1;
+        FOwner->DropIndexGone(index);
         Changed();
         return;
     }
+    FOwner->DropIndexGone(index);
     std::unique_ptr<TListItem> item = std::move(FItems[index]);
     FItems.erase(FItems.begin() + index);
     if (FOwner->FFocusIndex >= GetCount())
@@ -250,6 +252,8 @@ void TListItems::SetCount(int value)
     selection.erase(selection.lower_bound(value), selection.end());
     if (FOwner->FFocusIndex >= value)
         FOwner->FFocusIndex = value - 1;
+    if (FOwner->FDropIndex >= value)
+        FOwner->FDropIndex = -1;
     Changed();
 }
 
@@ -313,6 +317,47 @@ TListItem* TListView::GetSelected() const
         if (FItems->GetItem(i)->FSelected)
             return FItems->GetItem(i);
     return nullptr;
+}
+
+TListItem* TListView::GetTopItem() const
+{
+    return FTopIndex < FItems->GetCount() ? FItems->GetItem(FTopIndex) : nullptr;
+}
+
+TListItem* TListView::GetItemFocused() const
+{
+    return FFocusIndex >= 0 && FFocusIndex < FItems->GetCount() ? FItems->GetItem(FFocusIndex) : nullptr;
+}
+
+void TListView::SetItemFocused(TListItem* item)
+{
+    const int index = item ? item->GetIndex() : -1;
+    if (index == FFocusIndex)
+        return;
+    FFocusIndex = index;
+    Invalidate();
+}
+
+TListItem* TListView::GetDropTarget() const
+{
+    return FDropIndex >= 0 && FDropIndex < FItems->GetCount() ? FItems->GetItem(FDropIndex) : nullptr;
+}
+
+void TListView::SetDropTarget(TListItem* item)
+{
+    const int index = item ? item->GetIndex() : -1;
+    if (index == FDropIndex)
+        return;
+    FDropIndex = index;
+    Invalidate();
+}
+
+void TListView::DropIndexGone(int index)
+{
+    if (FDropIndex == index)
+        FDropIndex = -1;
+    else if (FDropIndex > index)
+        --FDropIndex;
 }
 
 void TListView::SetSelected(TListItem* item)
@@ -453,6 +498,7 @@ void TListView::SetOwnerData(bool value)
     FItems->FScratch.reset();
     FVirtualSelection.clear();
     FFocusIndex = -1;
+    FDropIndex = -1;
     FTopIndex = 0;
     Invalidate();
 }
@@ -813,7 +859,7 @@ void TListView::Paint()
         const TRect rect = ItemRect(i);
         if (rect.Top >= client.Bottom)
             break;
-        const bool selected = item->GetSelected();
+        const bool selected = item->GetSelected() || i == FDropIndex;
         if (FViewStyle == vsIcon) {
             int imageBottom = rect.Top + 3;
             if (FLargeImages && item->FImageIndex >= 0 && item->FImageIndex < FLargeImages->GetCount()) {

@@ -62,6 +62,12 @@ int TCustomTabControl::GetImageIndex(int tabIndex)
     return index;
 }
 
+void TCustomTabControl::UpdateTabImages()
+{
+    // The images are asked for while the tabs are painted.
+    Invalidate();
+}
+
 bool TCustomTabControl::TabHasImage(int tabIndex)
 {
     if (!FImages)

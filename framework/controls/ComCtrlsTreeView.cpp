@@ -349,6 +349,7 @@ TTreeView::~TTreeView()
 {
     FDestroying = true;
     FSelected = nullptr;
+    FDropTarget = nullptr;
     FItems.reset();
 }
 
@@ -363,6 +364,11 @@ void TTreeView::NodeGone(TTreeNode* node)
         };
         tell(node);
     }
+    for (TTreeNode* p = FDropTarget; p; p = p->FParent)
+        if (p == node) {
+            FDropTarget = nullptr;
+            break;
+        }
     bool selectionInside = false;
     for (TTreeNode* p = FSelected; p; p = p->FParent)
         if (p == node)
@@ -404,6 +410,42 @@ TTreeNode* TTreeView::GetTopItem() const
 {
     const std::vector<TTreeNode*> rows = ShownRows();
     return FTopRow < static_cast<int>(rows.size()) ? rows[FTopRow] : nullptr;
+}
+
+void TTreeView::SetTopItem(TTreeNode* node)
+{
+    if (!node)
+        return;
+    for (TTreeNode* p = node->FParent; p; p = p->FParent)
+        if (!p->FExpanded)
+            p->SetExpanded(true);
+    const std::vector<TTreeNode*> rows = ShownRows();
+    const auto at = std::find(rows.begin(), rows.end(), node);
+    if (at == rows.end())
+        return;
+    // The last rows stay at the bottom: the view never scrolls past them.
+    const int last = std::max(0, static_cast<int>(rows.size()) - VisibleRows());
+    const int top = std::min(static_cast<int>(at - rows.begin()), last);
+    if (top == FTopRow)
+        return;
+    FTopRow = top;
+    Invalidate();
+}
+
+TTreeNode* TTreeView::GetSelections(TList* list) const
+{
+    list->Clear();
+    if (FSelected)
+        list->Add(FSelected);
+    return FSelected;
+}
+
+void TTreeView::SetDropTarget(TTreeNode* node)
+{
+    if (node == FDropTarget)
+        return;
+    FDropTarget = node;
+    Invalidate();
 }
 
 void TTreeView::MakeVisible(TTreeNode* node)
@@ -664,7 +706,7 @@ void TTreeView::Paint()
         }
         const WideString text = NodeDisplayText(node);
         const TRect label(x, top, x + canvas->TextWidth(text) + 4, top + height);
-        const bool selected = node == FSelected;
+        const bool selected = node == FSelected || node == FDropTarget;
         if (selected)
             Fill(canvas, label, Focused() ? clHighlight : clBtnFace);
         canvas->GetBrush()->SetStyle(bsClear);
@@ -686,6 +728,7 @@ WideString TTreeView::NodeDisplayText(TTreeNode* node) { return AnsiToWide(node-
 void TTreeView::ReplaceNodes(std::unique_ptr<TTreeNodes> nodes)
 {
     FSelected = nullptr;
+    FDropTarget = nullptr;
     FItems = std::move(nodes);
     FTopRow = 0;
     Invalidate();

@@ -575,6 +575,11 @@ public:
     void DisableAlign();
     void EnableAlign();
     void Realign();
+    // Mirrors the children left to right within the client area (left- and right-aligned ones change
+    // sides, and so do their left and right anchors); allLevels: the windowed children's children too.
+    virtual void FlipChildren(bool allLevels);
+    // The child controls owned by root.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
     bool AlignDisabled() const { return FAlignLevel > 0; }
     void ScrollBy(int deltaX, int deltaY);
 

@@ -338,6 +338,50 @@ void TWinControl::EnableAlign()
 
 void TWinControl::Realign() { AlignControl(nullptr); }
 
+void TWinControl::FlipChildren(bool allLevels)
+{
+    if (GetControlCount() == 0)
+        return;
+    const int width = GetClientWidth();
+    std::vector<TControl*> children;
+    for (int i = 0; i < GetControlCount(); ++i)
+        children.push_back(GetControl(i));
+    DisableAlign();
+    try {
+        for (TControl* child : children) {
+            if (child->GetAlign() == alLeft)
+                child->SetAlign(alRight);
+            else if (child->GetAlign() == alRight)
+                child->SetAlign(alLeft);
+            TAnchors anchors = child->GetAnchors();
+            const bool left = anchors.Contains(akLeft);
+            const bool right = anchors.Contains(akRight);
+            if (left != right) {
+                anchors.Exclude(left ? akLeft : akRight);
+                anchors.Include(left ? akRight : akLeft);
+                child->SetAnchors(anchors);
+            }
+            child->SetLeft(width - child->GetLeft() - child->GetWidth());
+            if (allLevels)
+                if (auto* windowed = dynamic_cast<TWinControl*>(child))
+                    windowed->FlipChildren(true);
+        }
+    } catch (...) {
+        EnableAlign();
+        throw;
+    }
+    EnableAlign();
+}
+
+void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root)
+{
+    for (int i = 0; i < GetControlCount(); ++i) {
+        TControl* child = GetControl(i);
+        if (child->Owner() == root)
+            proc(child);
+    }
+}
+
 void TWinControl::AlignControl(TControl* control)
 {
     if (FAlignLevel > 0 || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {

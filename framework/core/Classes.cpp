@@ -513,6 +513,8 @@ void TComponent::Notification(TComponent* component, TOperation operation)
     }
 }
 
+void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}
+
 void TComponent::Loaded()
 {
     FComponentState.Exclude(csLoading);
@@ -738,4 +740,46 @@ void TCollectionItem::Changed(bool allItems)
     if (FCollection == nullptr || FCollection->FUpdateCount != 0)
         return;
     FCollection->Update(allItems ? nullptr : this);
+}
+
+void BinToHex(const char* buffer, char* text, int bufSize)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < bufSize; ++i) {
+        const auto b = static_cast<unsigned char>(buffer[i]);
+        text[2 * i] = digits[b >> 4];
+        text[2 * i + 1] = digits[b & 15];
+    }
+}
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+int HexToBin(const char* text, char* buffer, int bufSize)
+{
+    int count = 0;
+    // The second digit is looked at only after the first one is a digit: a text that ends early (at a
+    // NUL) is never read past its end.
+    while (count < bufSize) {
+        const int high = HexValue(text[2 * count]);
+        if (high < 0)
+            break;
+        const int low = HexValue(text[2 * count + 1]);
+        if (low < 0)
+            break;
+        buffer[count++] = static_cast<char>(high * 16 + low);
+    }
+    return count;
 }

@@ -526,6 +526,11 @@ enum TOperation { opInsert, opRemove };
 
 using TComponentName = AnsiString;
 
+class TReader;
+class TComponent;
+// Called once for every child a component reports to a stream writer.
+using TGetChildProc = std::function<void(TComponent* child)>;
+
 class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent* owner);
@@ -581,6 +586,10 @@ public:
     virtual void Notification(TComponent* component, TOperation operation);
     // Called once loading is complete; clears csLoading.
     virtual void Loaded();
+    // Reads this component's properties from reader (csReading set meanwhile).
+    virtual void ReadState(TReader* reader);
+    // The children a stream writer stores with this component, those owned by root: none here.
+    virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
     // Sets csDestroying here and on the owned components.
     virtual void Destroying();
     virtual void Updating();
@@ -720,3 +729,9 @@ public:
 private:
     TPersistent* FOwner;
 };
+
+// Two upper-case hexadecimal digits per byte: bufSize bytes of buffer into text (2 * bufSize characters).
+void BinToHex(const char* buffer, char* text, int bufSize);
+// Pairs of hexadecimal digits (either case) of text into at most bufSize bytes of buffer; stops at the
+// first pair that is not two digits. Answers the number of bytes written.
+int HexToBin(const char* text, char* buffer, int bufSize);

@@ -281,3 +281,21 @@ void TWriter::WriteProperties(TPersistent* instance)
     instance->DefineProperties(this);
     WriteValue(vaNull);
 }
+
+// --- components ---------------------------------------------------------------------------------------
+
+void TComponent::ReadState(TReader* reader)
+{
+    TComponent* const previousOwner = reader->GetOwner();
+    reader->SetOwner(this);
+    IncludeComponentState(csReading);
+    try {
+        reader->ReadProperties(this);
+    } catch (...) {
+        ExcludeComponentState(csReading);
+        reader->SetOwner(previousOwner);
+        throw;
+    }
+    ExcludeComponentState(csReading);
+    reader->SetOwner(previousOwner);
+}

@@ -167,6 +167,10 @@ AnsiString Format(const AnsiString& format, TVarRecs args, const TFormatSettings
 void FmtStr(AnsiString& result, const AnsiString& format, TVarRecs args);
 // The same rules over UTF-16 text: widths and precisions count code units.
 WideString WideFormat(const WideString& format, TVarRecs args);
+// WideFormat of the first formatLength code units of format into buffer, at most bufferLength code units
+// (the rest is cut off); answers the number written. No terminating NUL is added.
+Cardinal WideFormatBuf(WideChar* buffer, Cardinal bufferLength, const WideChar* format, Cardinal formatLength,
+                       TVarRecs args);
 
 // The exception E with a formatted message: throw CreateFmt<EConvertError>("'%s' ...", {text});
 template <typename E = Exception>

@@ -13,6 +13,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -703,4 +704,220 @@ void TCollationKeys::Append(const AnsiString& text, AnsiString& keys)
         }
         room = static_cast<size_t>(length);
     }
+}
+
+// ---- UTF-8 as the kit's text functions have it ------------------------------------------------------
+
+namespace {
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+bool DecodeUtf8(const AnsiString& s, WideString& out)
+{
+    out.clear();
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    bool wellFormed = true;
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        // Length of the sequence and the range its second byte must fall in (no overlong forms).
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;  // no encoded surrogates, as the core decoder has it
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F;
+        }
+        size_t valid = 1;
+        if (length > 0) {
+            while (valid < length && i + valid < n) {
+                const unsigned char b = p[i + valid];
+                const bool ok = valid == 1 ? (b >= low && b <= high) : IsContinuation(b);
+                if (!ok)
+                    break;
+                ++valid;
+            }
+        }
+        if (length == 0 || valid < length) {
+            out.push_back(0xFFFD);
+            wellFormed = false;
+            i += valid;
+            continue;
+        }
+        char32_t cp = lead & (0xFF >> (length + 1));
+        for (size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<WideChar>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<WideChar>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<WideChar>(cp));
+        }
+        i += length;
+    }
+    return wellFormed;
+}
+
+bool IsHighSurrogate(WideChar c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(WideChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+} // namespace
+
+AnsiString UTF8Encode(const WideString& s)
+{
+    AnsiString out;
+    out.reserve(s.size() * 3);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const WideChar c = s[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            ++i;
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool TryUTF8Decode(const AnsiString& s, WideString& result) { return DecodeUtf8(s, result); }
+
+WideString UTF8Decode(const AnsiString& s)
+{
+    WideString result;
+    DecodeUtf8(s, result);
+    return result;
+}
+
+// ---- The system's code page conversion calls ---------------------------------------------------------
+
+namespace {
+
+// Last errors are errno values here: ERANGE for a buffer too small, EINVAL for a bad argument.
+constexpr int ErrorInsufficientBuffer = 34;
+constexpr int ErrorInvalidParameter = 22;
+
+int CodePageOf(Cardinal codePage) { return codePage == 0 ? GetACP() : static_cast<int>(codePage); }
+
+} // namespace
+
+int MultiByteToWideChar(Cardinal codePage, DWORD, const char* multiByte, int multiByteLength, WideChar* wide,
+                        int wideLength)
+{
+    const int page = CodePageOf(codePage);
+    if (multiByte == nullptr || multiByteLength == 0 || multiByteLength < -1 || wideLength < 0 ||
+        (page != 65001 && !IsCodePageSupported(page))) {
+        SetLastError(ErrorInvalidParameter);
+        return 0;
+    }
+    // -1: the text up to and with its terminating NUL.
+    const size_t length = multiByteLength == -1 ? std::char_traits<char>::length(multiByte) + 1
+                                                : static_cast<size_t>(multiByteLength);
+    const AnsiString bytes(multiByte, length);
+    const WideString text = page == 65001 ? Utf8ToWide(bytes) : CodePageToWide(bytes, page);
+    if (wideLength == 0)
+        return static_cast<int>(text.size());
+    if (text.size() > static_cast<size_t>(wideLength)) {
+        SetLastError(ErrorInsufficientBuffer);
+        return 0;
+    }
+    std::copy(text.begin(), text.end(), wide);
+    return static_cast<int>(text.size());
+}
+
+int WideCharToMultiByte(Cardinal codePage, DWORD, const WideChar* wide, int wideLength, char* multiByte,
+                        int multiByteLength, const char* defaultChar, bool* usedDefaultChar)
+{
+    const int page = CodePageOf(codePage);
+    if (wide == nullptr || wideLength == 0 || wideLength < -1 || multiByteLength < 0 ||
+        (page != 65001 && !IsCodePageSupported(page))) {
+        SetLastError(ErrorInvalidParameter);
+        return 0;
+    }
+    const size_t length = wideLength == -1 ? std::char_traits<char16_t>::length(wide) + 1
+                                           : static_cast<size_t>(wideLength);
+    const WideString text(wide, length);
+    AnsiString bytes;
+    bool replaced = false;
+    if (page == 65001) {
+        bytes = WideToUtf8(text);
+        replaced = Utf8ToWide(bytes) != text;   // an unpaired surrogate
+    } else {
+        // Character by character, so a character the page lacks takes the default character.
+        for (WideChar c : text) {
+            const WideString one(1, c);
+            AnsiString encoded = WideToCodePage(one, page);
+            if (CodePageToWide(encoded, page) != one) {
+                replaced = true;
+                encoded = defaultChar != nullptr ? AnsiString(1, *defaultChar) : encoded;
+            }
+            bytes += encoded;
+        }
+    }
+    if (usedDefaultChar != nullptr)
+        *usedDefaultChar = replaced;
+    if (multiByteLength == 0)
+        return static_cast<int>(bytes.size());
+    if (bytes.size() > static_cast<size_t>(multiByteLength)) {
+        SetLastError(ErrorInsufficientBuffer);
+        return 0;
+    }
+    std::copy(bytes.begin(), bytes.end(), multiByte);
+    return static_cast<int>(bytes.size());
+}
+
+BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* charsetInfo, DWORD flags)
+{
+    struct TEntry {
+        Cardinal CharSet;
+        Cardinal CodePage;
+    };
+    // The Windows character sets of fonts and their ANSI code pages.
+    static const TEntry table[] = {
+        {0, 1252},   {238, 1250}, {204, 1251}, {161, 1253}, {162, 1254}, {177, 1255}, {178, 1256},
+        {186, 1257}, {163, 1258}, {222, 874},  {128, 932},  {134, 936},  {129, 949},  {136, 950},
+    };
+    if (charsetInfo == nullptr || flags != TCI_SRCCHARSET) {
+        SetLastError(ErrorInvalidParameter);
+        return 0;
+    }
+    // With TCI_SRCCHARSET the character set travels in the pointer's own value.
+    const auto charSet = static_cast<Cardinal>(reinterpret_cast<std::uintptr_t>(source));
+    for (const TEntry& entry : table)
+        if (entry.CharSet == charSet) {
+            charsetInfo->ciCharset = entry.CharSet;
+            charsetInfo->ciACP = entry.CodePage;
+            return 1;
+        }
+    SetLastError(ErrorInvalidParameter);
+    return 0;
 }

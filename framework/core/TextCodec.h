@@ -25,6 +25,33 @@ AnsiString WideToCodePage(const WideString& s, int codePage);
 WideString Utf8ToWide(const AnsiString& s);
 AnsiString WideToUtf8(const WideString& s);
 
+// UTF-8 as the kit's text functions write and read it: characters above U+FFFF as four bytes, an
+// unpaired surrogate as three. Malformed input decodes with U+FFFD for each ill-formed part;
+// TryUTF8Decode answers false when that happened.
+AnsiString UTF8Encode(const WideString& s);
+WideString UTF8Decode(const AnsiString& s);
+bool TryUTF8Decode(const AnsiString& s, WideString& result);
+
+// The system's conversion calls between a code page (0: the process's ANSI page) and UTF-16. A length
+// of -1 takes the text up to and with its NUL; an output length of 0 asks for the length needed; the
+// result is the length written, or 0 with GetLastError ERANGE (buffer too small) or EINVAL (no such
+// page, no text). A character the page lacks becomes defaultChar when one is given, and usedDefaultChar says
+// whether that happened. MB_USEGLYPHCHARS is taken as given: the tables have no separate glyph forms.
+constexpr DWORD MB_USEGLYPHCHARS = 0x4;
+int MultiByteToWideChar(Cardinal codePage, DWORD flags, const char* multiByte, int multiByteLength, WideChar* wide,
+                        int wideLength);
+int WideCharToMultiByte(Cardinal codePage, DWORD flags, const WideChar* wide, int wideLength, char* multiByte,
+                        int multiByteLength, const char* defaultChar, bool* usedDefaultChar);
+
+// The ANSI code page of a font character set: TranslateCharsetInfo((DWORD*)charSet, &info,
+// TCI_SRCCHARSET) fills info.ciACP; an unknown set answers 0 (GetLastError EINVAL).
+constexpr DWORD TCI_SRCCHARSET = 1;
+struct CHARSETINFO {
+    Cardinal ciCharset = 0;
+    Cardinal ciACP = 0;
+};
+BOOL TranslateCharsetInfo(DWORD* source, CHARSETINFO* charsetInfo, DWORD flags);
+
 // Case mapping character by character, so lengths and positions keep their meaning.
 WideString WideUpperCase(const WideString& s);
 WideString WideLowerCase(const WideString& s);

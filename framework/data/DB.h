@@ -677,7 +677,11 @@ public:
     ~TDataLink() override;
 
     TDataSource* GetDataSource() const { return FDataSource; }
+    // A link whose data source is fixed refuses another one (EDatabaseError "The data source of this
+    // link cannot be changed"), though it lets go of its own: its control is fed by its container.
     void SetDataSource(TDataSource* dataSource);
+    bool GetDataSourceFixed() const { return FDataSourceFixed; }
+    void SetDataSourceFixed(bool value) { FDataSourceFixed = value; }
     TDataSet* GetDataSet() const;
     // The data source is enabled and its dataset open.
     bool GetActive() const { return FActive; }
@@ -713,6 +717,7 @@ protected:
     virtual void UpdateData() {}
 
 private:
+    bool FDataSourceFixed = false;
     friend class TDataSource;
     friend class TDataSet;
 

@@ -1131,6 +1131,31 @@ private:
     TDBNavigator* FNavigator;
 };
 
+bool OkToChangeFieldAlignment(const TField* field, TAlignment alignment)
+{
+    if (alignment == taCenter)
+        return false;
+    if (field == nullptr)
+        return true;
+    switch (field->GetDataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftDateTime:
+    case ftAutoInc:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool DBUseRightToLeftAlignment(const TControl* control, const TField* field)
+{
+    // Fields here carry no alignment of their own: they are laid out from the left.
+    return control->UseRightToLeftAlignment() && OkToChangeFieldAlignment(field, taLeftJustify);
+}
+
 AnsiString DefaultNavigatorHint(TNavigateBtn button)
 {
     static const char* const hints[] = {"First record", "Prior record", "Next record", "Last record",

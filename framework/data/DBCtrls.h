@@ -456,5 +456,12 @@ private:
     bool FConfirmDelete = true;
 };
 
+// Whether a field's text may be mirrored for right-to-left reading: numbers and dates keep their
+// alignment, and so does a centred text.
+bool OkToChangeFieldAlignment(const TField* field, TAlignment alignment);
+// Whether a data-aware control shows its field right to left: the control reads right to left and the
+// field's alignment may be mirrored.
+bool DBUseRightToLeftAlignment(const TControl* control, const TField* field);
+
 // The built-in hint of a navigator button ("First record" ...).
 AnsiString DefaultNavigatorHint(TNavigateBtn button);

@@ -110,6 +110,9 @@ void TDataLink::SetDataSource(TDataSource* dataSource)
 {
     if (dataSource == FDataSource)
         return;
+    // Letting go of the source (it or the control goes) is always allowed.
+    if (FDataSourceFixed && dataSource != nullptr)
+        DatabaseError("The data source of this link cannot be changed");
     if (FDataSource != nullptr) {
         auto& links = FDataSource->FDataLinks;
         links.erase(std::remove(links.begin(), links.end(), this), links.end());

@@ -5,6 +5,7 @@
 // DBGridsColumns.cpp, the in-place editor and the grid's editing in DBGridsEdit.cpp.
 #include "framework/data/DBGrids.h"
 #include "framework/data/DBGridsInternal.h"
+#include "framework/data/DBCtrls.h"
 
 #include "framework/controls/Dialogs.h"
 #include "framework/core/TextCodec.h"
@@ -358,6 +359,11 @@ void TCustomDBGrid::CMFontChanged(TMessage& message)
 int TCustomDBGrid::GetSelectedIndex() const
 {
     return std::max(0, RawToDataColumn(GetCol()));
+}
+
+bool TCustomDBGrid::UseRightToLeftAlignmentForField(const TField* field, TAlignment alignment) const
+{
+    return UseRightToLeftAlignment() && OkToChangeFieldAlignment(field, alignment);
 }
 
 TField* TCustomDBGrid::GetSelectedField() const

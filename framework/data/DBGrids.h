@@ -208,6 +208,9 @@ public:
     void SetSelectedIndex(int value);
     TField* GetSelectedField() const;
     void SetSelectedField(TField* value);
+    // Whether a cell of field drawn with alignment is mirrored: the grid reads right to left and the
+    // field's alignment may change.
+    bool UseRightToLeftAlignmentForField(const TField* field, TAlignment alignment) const;
     // The first column shown after the indicator.
     int GetLeftCol() const;
     void SetLeftCol(int value);

@@ -438,6 +438,23 @@ TEST_F(ShapeButton, RingsHitMaskAndStoredImages)
     EXPECT_EQ(copy->GetDownImage()->GetWidth(), 12);
 }
 
+TEST_F(ShapeButton, BandMaskLiesNextToTheShapeWhereTheCurrentImageIsStillTransparent)
+{
+    // One red pixel at (2, 2) of a 5 x 5 silver picture; the current image already has (3, 1) painted.
+    auto picture = Filled(5, 5, clSilver);
+    picture->GetCanvas()->SetPixels(2, 2, clRed);
+    auto current = Filled(5, 5, clSilver);
+    current->GetCanvas()->SetPixels(2, 2, clRed);
+    current->GetCanvas()->SetPixels(3, 1, clBlue);
+    std::unique_ptr<TBitmap> mask(MakeBandMask(picture.get(), current.get(), {{1, -1}, {1, 0}, {1, 1}}, clSilver));
+    ASSERT_EQ(mask->GetWidth(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool band = x == 3 && (y == 2 || y == 3);   // (3, 1) is taken already
+            EXPECT_EQ(mask->GetCanvas()->GetPixels(x, y), band ? Rgb(clBlack) : Rgb(clWhite)) << x << "," << y;
+        }
+}
+
 // --- bitmap button ---
 
 TEST_F(BitmapButton, FramesIndentsAndTheTransparentHitShape)

@@ -663,3 +663,72 @@ TEST_F(UktTreeViewTest, AnEditEndsQuietlyWhenItsNodeOrItemWasDeleted)
     list->EditCaption(list->Items()->Add());
     delete list;   // with its editor open
 }
+
+TEST_F(UktListViewTest, FocusDropTargetAndTopItemAreTheKitsItemsAndTheDropTargetFollowsItsItem)
+{
+    for (const char16_t* caption : {u"Прва", u"Друга", u"Трећа", u"Четврта"})
+        List->Items()->Add()->SetCaption(caption);
+    EXPECT_EQ(List->GetItemFocused(), nullptr);
+    List->SetItemFocused(List->Items()->GetItem(2));
+    EXPECT_EQ(List->GetItemFocused()->GetCaption(), u"Трећа");
+    EXPECT_EQ(List->GetTopItem()->GetCaption(), u"Прва");
+    EXPECT_EQ(List->GetTopItem()->GetUktOwner(), List->GetItems());
+
+    // The drop target is drawn as the selection is.
+    const TRect row = List->ItemRect(1);
+    const TColor before = PixelOf(RenderToImage(List).get(), row.Left + 1, row.Top + 1);
+    List->SetDropTarget(List->Items()->GetItem(1));
+    EXPECT_EQ(PixelOf(RenderToImage(List).get(), row.Left + 1, row.Top + 1), ColorToRGB(clHighlight));
+    EXPECT_NE(before, ColorToRGB(clHighlight));
+
+    List->Items()->Delete(0);   // the target moves up with its item
+    EXPECT_EQ(List->GetDropTarget()->GetCaption(), u"Друга");
+    List->Items()->Delete(0);   // and goes with it
+    EXPECT_EQ(List->GetDropTarget(), nullptr);
+}
+
+TEST_F(UktListViewTest, ColumnsAreFoundByIndexAndByTheTagTheyKeepWhenTheyMove)
+{
+    for (const char16_t* caption : {u"Име", u"Вредност", u"Јединица"})
+        List->Columns()->Add()->SetCaption(caption);
+    List->Columns()->GetItem(0)->SetIndex(2);
+    EXPECT_EQ(List->ColumnFromIndex(0)->GetCaption(), u"Вредност");
+    EXPECT_EQ(List->GetColumnFromTag(List->Columns()->GetItem(2)->GetID())->GetCaption(), u"Име");
+    EXPECT_EQ(List->GetColumnFromTag(-1), nullptr);
+    EXPECT_THROW(List->ColumnFromIndex(3), EListError);
+
+    TUktListView other(&Form);
+    other.SetListColumns(List->GetListColumns());
+    EXPECT_EQ(other.GetListColumns()->GetItem(2)->GetCaption(), u"Име");
+}
+
+TEST_F(UktTreeViewTest, TopItemSelectionsAndDropTargetAreTheKitsNodes)
+{
+    Tree->SetBounds(0, 0, 300, 60);   // a few rows
+    TUktTreeNode* root = Tree->Items()->Add(nullptr, u"Корен");
+    TUktTreeNode* deep = nullptr;
+    for (int i = 0; i < 12; ++i)
+        deep = Tree->Items()->AddChild(root, WideString(u"Чвор ") + UktAnsiToWide(IntToStr(i)));
+    root->SetExpanded(false);
+
+    Tree->SetTopItem(Tree->Items()->GetFirstNode()->GetItem(3));
+    EXPECT_TRUE(root->GetExpanded());
+    EXPECT_EQ(Tree->GetTopItem()->GetText(), u"Чвор 3");
+    Tree->SetTopItem(deep);   // the last rows stay at the bottom
+    EXPECT_NE(Tree->GetTopItem(), deep);
+
+    TList list;
+    list.Add(root);
+    EXPECT_EQ(Tree->GetSelections(&list), nullptr);
+    EXPECT_EQ(list.Count(), 0);
+    Tree->SetSelected(deep);
+    EXPECT_EQ(Tree->GetSelections(&list), deep);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Get(0), deep);
+
+    Tree->SetDropTarget(deep);
+    EXPECT_EQ(Tree->GetDropTarget(), deep);
+    EXPECT_EQ(Tree->GetTreeNodes(), Tree->GetItems());
+    root->Delete();   // the target goes with its branch
+    EXPECT_EQ(Tree->GetDropTarget(), nullptr);
+}

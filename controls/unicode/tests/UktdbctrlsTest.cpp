@@ -597,3 +597,17 @@ TEST_F(UktDataTest, ComboBoxCompletesTypedTextAndRestoresTheFieldWhenItsListClos
     Kilns->Post();
     EXPECT_EQ(StoredBytes("Name", 1), WideToUtf8(u"ђурђевац"));
 }
+
+TEST_F(UktDataTest, AFixedDataSourceIsKeptWhileAFormLoadsAndRefusedOtherwise)
+{
+    TUktDBMemo* memo = Add<TUktDBMemo>("Note", 10);
+    memo->GetDataLink()->SetDataSourceFixed(true);
+    auto* other = new TDataSource(Form.get());
+    memo->IncludeComponentState(csLoading);
+    memo->SetDataSource(other);   // the loaded form's own source is not taken
+    EXPECT_EQ(memo->GetDataSource(), Source);
+    memo->ExcludeComponentState(csLoading);
+    EXPECT_THROW(memo->SetDataSource(other), EDatabaseError);
+    EXPECT_EQ(memo->GetDataSource(), Source);
+    EXPECT_FALSE(memo->UseRightToLeftAlignment());
+}

@@ -425,3 +425,15 @@ TEST_F(UktGridTest, AnObjectColumnsTitleHasTheExpandButtonBesideItsWideCaption)
     EXPECT_GT(painted.RedRight, Grid->CellRect(2, -1).Right) << "the caption runs across the first member";
     EXPECT_EQ(Grid->GetColumns()->GetColumn(3)->GetTitle()->GetCaption(), u"Wood");
 }
+
+TEST_F(UktGridTest, EachGridColumnKnowsItsFieldPastTheIndicator)
+{
+    Kilns->Open();
+    const int first = Grid->GetColumns()->Count() > 0 && Grid->GetOptions().Contains(dgIndicator) ? 1 : 0;
+    EXPECT_EQ(Grid->GetColField(first), Grid->GetColumns()->GetColumn(0)->GetField());
+    EXPECT_EQ(Grid->GetColField(first + 1)->GetFieldName(), "Name");
+    if (first == 1) {
+        EXPECT_EQ(Grid->GetColField(0), nullptr);
+    }
+    EXPECT_EQ(Grid->GetColField(first + 99), nullptr);
+}

@@ -1,6 +1,7 @@
 // The radio group: buttons per item laid out column by column, index and column limits, the modify gate;
 // the image.
 #include "controls/unicode/Uktextctrls.h"
+#include "framework/core/Filer.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,114 @@ TEST(UktRadioGroupStream, AnIndexReadWithTheItemsIsCheckedOnlyWithinTheItems)
         EXPECT_EQ(group->GetButton(2)->GetCaption(), u"Visok");
         EXPECT_EQ(group->GetButton(1)->GetTop(), 14 + 29);   // laid out: 3 rows in 105 - 13 - 5 pixels
     }
+}
+
+namespace {
+
+// A group that stores its index and items in the component stream, as a form file would.
+class TStreamedRadioGroup : public TFixedFontRadioGroup {
+public:
+    using TFixedFontRadioGroup::TFixedFontRadioGroup;
+    void DefineProperties(TFiler* filer) override
+    {
+        filer->DefineProperty(
+            "ItemIndex", [this](TReader* reader) { SetItemIndex(reader->ReadInteger()); },
+            [this](TWriter* writer) { writer->WriteInteger(GetItemIndex()); }, true);
+        filer->DefineProperty(
+            "Items",
+            [this](TReader* reader) {
+                reader->ReadListBegin();
+                while (!reader->EndOfList())
+                    GetItems()->Add(reader->ReadWideString());
+                reader->ReadListEnd();
+            },
+            [this](TWriter* writer) {
+                writer->WriteListBegin();
+                for (int i = 0; i < GetItems()->GetCount(); ++i)
+                    writer->WriteWideString(GetItems()->Get(i));
+                writer->WriteListEnd();
+            },
+            true);
+    }
+};
+
+} // namespace
+
+TEST(UktRadioGroupStream, ReadStateBuildsTheButtonsOfTheItemsAndTheIndexRead)
+{
+    // The index comes before the items in the stream; an index past them is brought into range.
+    struct Case {
+        int written;
+        int itemIndex;
+    } cases[] = {{1, 1}, {9, 2}, {-1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        TMemoryStream stream;
+        {
+            TForm form(nullptr);
+            auto* source = new TStreamedRadioGroup(&form);
+            source->IncludeComponentState(csReading);   // lets the writer keep any index
+            for (const char16_t* item : {u"Низак", u"Средњи", u"Visok"})
+                source->GetItems()->Add(item);
+            source->SetItemIndex(c.written);
+            TWriter writer(&stream);
+            writer.WriteProperties(source);
+        }
+        stream.SetPosition(0);
+        TForm form(nullptr);
+        auto* group = new TStreamedRadioGroup(&form);
+        group->SetParent(&form);
+        group->SetBounds(0, 0, 210, 105);
+        TReader reader(&stream);
+        group->ReadState(&reader);
+
+        EXPECT_FALSE(group->ComponentState().Contains(csReading));
+        ASSERT_EQ(group->GetButtonCount(), 3);
+        EXPECT_EQ(group->GetItemIndex(), c.itemIndex);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(group->GetButton(i)->GetChecked(), i == c.itemIndex) << i;
+        EXPECT_EQ(group->GetButton(1)->GetCaption(), u"Средњи");
+    }
+}
+
+TEST_F(UktRadioGroupTest, FlippingLeavesTheButtonsWhereTheGroupPutThemAndStreamsNone)
+{
+    // A panel beside the group: its children change sides, the group's buttons do not.
+    auto* panel = new TUktPanel(&Form);
+    panel->SetParent(&Form);
+    panel->SetBounds(0, 110, 200, 80);
+    panel->SetBevelOuter(bvNone);
+    auto* docked = new TUktPanel(&Form);
+    docked->SetParent(panel);
+    docked->SetAlign(alLeft);
+    docked->SetWidth(30);
+    auto* free = new TUktPanel(&Form);
+    free->SetParent(panel);
+    free->SetBounds(40, 5, 50, 20);
+    TForm stranger(nullptr);
+    auto* notOwned = new TUktPanel(&stranger);
+    notOwned->SetParent(panel);
+    notOwned->SetBounds(100, 5, 10, 10);
+    const int clientWidth = panel->GetClientWidth();
+
+    std::vector<TComponent*> children;
+    panel->GetChildren([&](TComponent* child) { children.push_back(child); }, &Form);
+    EXPECT_EQ(children, (std::vector<TComponent*>{docked, free}));
+
+    panel->FlipChildren(false);
+    EXPECT_EQ(docked->GetAlign(), alRight);
+    EXPECT_EQ(docked->GetLeft(), clientWidth - 30);
+    EXPECT_EQ(free->GetLeft(), clientWidth - 40 - 50);
+    EXPECT_TRUE(free->GetAnchors().Contains(akRight));
+    EXPECT_FALSE(free->GetAnchors().Contains(akLeft));
+
+    const int buttonLeft = Group->GetButton(0)->GetLeft();
+    Group->FlipChildren(true);
+    EXPECT_EQ(Group->GetButton(0)->GetLeft(), buttonLeft);
+    int reported = 0;
+    Group->GetChildren([&](TComponent*) { ++reported; }, &Form);
+    Group->GetChildren([&](TComponent*) { ++reported; }, Group);
+    EXPECT_EQ(reported, 0);
 }
 
 TEST_F(UktRadioGroupTest, TheGroupSeesTheKeysOfItsButtonsFirst)

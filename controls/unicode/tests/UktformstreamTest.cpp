@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A component with a wide caption and a wide password character, described as the stream sees them.
@@ -335,4 +337,35 @@ TEST(WideFormStream, ControlsRunTheirStreamPropertiesThroughTheFrameworksFiler)
     EXPECT_EQ(button2->GetHint(), u"Ab");
     ASSERT_EQ(tabs2->GetTabs()->GetCount(), 2);
     EXPECT_EQ(tabs2->GetTabs()->Get(1), u"Južna");
+}
+
+TEST(WideFormStream, AnEditsPasswordCharacterTravelsAsPasswordCharW)
+{
+    TForm form(nullptr);
+    auto* edit = new TUktEdit(&form);
+    edit->SetPasswordChar(u'•');
+    auto* plain = new TUktEdit(&form);
+    TUktMemoryStream stream;
+    UktWriteControl(&stream, edit);
+    UktWriteControl(&stream, plain);
+    stream.SetPosition(0);
+    std::vector<AnsiString> names;
+    for (const TUktStreamProperty& property : UktReadStreamProperties(&stream))
+        names.push_back(property.Name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "PasswordCharW"), names.end());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "PasswordCharW"), 1) << "no password character, nothing written";
+
+    // A form that gives an edit "PasswordCharW" = "*" loads an edit with that character.
+    TUktMemoryStream form2;
+    TUktStreamProperty star{"PasswordCharW", {}};
+    star.Value.Type = vaWString;
+    star.Value.WideText = u"*";
+    UktWriteStreamProperties(&form2, {star});
+    form2.SetPosition(0);
+    auto* read = new TUktEdit(&form);
+    UktReadControl(&form2, read);
+    EXPECT_EQ(read->GetPasswordChar(), u'*');
+    stream.SetPosition(0);
+    UktReadControl(&stream, read);
+    EXPECT_EQ(read->GetPasswordChar(), u'•');
 }

@@ -460,3 +460,23 @@ TEST_F(UktStaticTextTest, SizesToItsWideCaptionWithTheBorderOnEachSide)
     EXPECT_EQ(text->GetWidth(), extent(u"Пара").cx + 4);
     EXPECT_EQ(text->GetHeight(), extent(u"Пара").cy + 4);
 }
+
+TEST_F(UktMemoTest, LineStartsAndLengthsComeFromTheWindow)
+{
+    TUktMemo memo(&Form);
+    memo.SetParent(&Form);
+    memo.SetText(u"прва\r\nдруга\r\n");
+    const HWND handle = memo.GetHandle();
+    struct Case {
+        int line;
+        int start;
+        int length;
+    } cases[] = {{0, 0, 4}, {1, 6, 5}, {2, 13, 0}, {7, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(UktMemo_LineStart(handle, c.line), c.start);
+        EXPECT_EQ(UktMemo_LineLength(handle, c.line), c.length);
+    }
+    EXPECT_EQ(UktMemo_LineLength(handle, 1, 6), 5);
+    EXPECT_EQ(UktMemo_LineLength(handle, 1, -5), 0);
+}

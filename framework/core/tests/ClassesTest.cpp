@@ -277,3 +277,29 @@ TEST(Set, IncludesExcludesAndCombines)
     EXPECT_EQ((state * TComponentState{csDesigning, csWriting}), TComponentState{csDesigning});
     EXPECT_TRUE((state - state).Empty());
 }
+
+TEST(Hex, BytesBecomeUpperCaseDigitPairsAndComeBackUntilTheFirstPairThatIsNoHex)
+{
+    const char bytes[] = {'\x00', '\x7f', '\xa5', '\xff'};
+    char text[9] = {};
+    BinToHex(bytes, text, 4);
+    EXPECT_STREQ(text, "007FA5FF");
+
+    struct Case {
+        const char* text;
+        int bufSize;
+        AnsiString bytes;
+    } cases[] = {
+        {"007fA5FF", 4, AnsiString("\x00\x7f\xa5\xff", 4)},
+        {"0A0B0C", 2, "\x0a\x0b"},     // never past the buffer
+        {"0A0G0C", 3, "\x0a"},         // stops at the pair with a non-digit
+        {"0A0", 3, "\x0a"},            // an odd digit at the end is not a byte
+        {"", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        char buffer[8] = {};
+        const int count = HexToBin(c.text, buffer, c.bufSize);
+        EXPECT_EQ(AnsiString(buffer, static_cast<size_t>(count)), c.bytes);
+    }
+}

@@ -140,3 +140,14 @@ TEST(Format, ArbitraryPatternsEitherFormatOrRaiseTheConversionError)
     }
     EXPECT_GT(formatted, 1000);
 }
+
+TEST(Format, WideFormatBufTakesTheGivenLengthOfItsPatternAndCutsAtTheBuffer)
+{
+    const WideString pattern = u"Комора %d: %s|ignored";
+    WideChar buffer[32] = {};
+    // Only the pattern's first 13 code units are the pattern; the buffer takes at most 10.
+    EXPECT_EQ(WideFormatBuf(buffer, 32, pattern.data(), 13, {2, u"пара"}), 14u);
+    EXPECT_EQ(WideString(buffer, 14), u"Комора 2: пара");
+    EXPECT_EQ(WideFormatBuf(buffer, 10, pattern.data(), 13, {2, u"пара"}), 10u);
+    EXPECT_EQ(WideString(buffer, 10), u"Комора 2: ");
+}

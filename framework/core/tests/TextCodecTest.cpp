@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <iterator>
 #include <random>
 #include <string>
@@ -353,4 +355,36 @@ TEST(CollationKeys, FollowTheLocaleAndTheCodePage)
         TCodePage page(1250);
         ExpectKeysOrderAsTheComparison({"cz", "\xE8" "a", "CZ", "\xC8" "A", "\x8A" "arza", "\x9A" "ARZA", "s", "\x81"});
     }
+}
+
+TEST(TextCodec, TheSystemConversionCallsAskForLengthsAndReportShortBuffers)
+{
+    // "Ђак" in 1251, then its terminating NUL when the length is -1.
+    const char cyrillic[] = "\x80\xe0\xea";
+    EXPECT_EQ(MultiByteToWideChar(1251, 0, cyrillic, 3, nullptr, 0), 3);
+    EXPECT_EQ(MultiByteToWideChar(1251, 0, cyrillic, -1, nullptr, 0), 4);
+    WideChar wide[4] = {};
+    EXPECT_EQ(MultiByteToWideChar(1251, 0, cyrillic, 3, wide, 2), 0);
+    EXPECT_EQ(GetLastError(), ERANGE);
+    EXPECT_EQ(MultiByteToWideChar(1251, MB_USEGLYPHCHARS, cyrillic, 3, wide, 4), 3);
+    EXPECT_EQ(WideString(wide, 3), u"Ђак");
+    EXPECT_EQ(MultiByteToWideChar(4242, 0, cyrillic, 3, wide, 4), 0);
+    EXPECT_EQ(GetLastError(), EINVAL);
+
+    char bytes[8] = {};
+    bool usedDefault = true;
+    EXPECT_EQ(WideCharToMultiByte(1251, 0, wide, 3, bytes, 8, nullptr, &usedDefault), 3);
+    EXPECT_EQ(AnsiString(bytes, 3), AnsiString(cyrillic, 3));
+    EXPECT_FALSE(usedDefault);
+    const WideChar mixed[] = u"aЖ€€";
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, mixed, 2, bytes, 8, "#", &usedDefault), 2);
+    EXPECT_EQ(AnsiString(bytes, 2), "a#");
+    EXPECT_TRUE(usedDefault);
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, mixed + 2, 2, nullptr, 0, nullptr, &usedDefault), 2);
+    EXPECT_FALSE(usedDefault);
+
+    CHARSETINFO info;
+    EXPECT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(std::uintptr_t{204}), &info, TCI_SRCCHARSET));
+    EXPECT_EQ(info.ciACP, 1251u);
+    EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(std::uintptr_t{99}), &info, TCI_SRCCHARSET));
 }
