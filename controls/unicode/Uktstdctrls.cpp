@@ -40,19 +40,11 @@ bool UktLabel_DoDrawText(TCustomLabel* label, TRect& rect, UINT flags, WideStrin
         flags |= DT_NOPREFIX;
     TCanvas* canvas = label->GetCanvas();
     canvas->SetFont(label->GetFont());
-    if ((flags & DT_CALCRECT) != 0 || label->GetEnabled()) {
+    if ((flags & DT_CALCRECT) != 0) {
         DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
         return true;
     }
-    canvas->GetBrush()->SetStyle(bsClear);
-    TRect shifted = rect;
-    OffsetRect(&shifted, 1, 1);
-    const TColor keep = canvas->GetFont()->GetColor();
-    canvas->GetFont()->SetColor(clBtnHighlight);
-    DrawTextW(canvas->GetHandle(), text, -1, &shifted, flags);
-    canvas->GetFont()->SetColor(clBtnShadow);
-    DrawTextW(canvas->GetHandle(), text, -1, &rect, flags);
-    canvas->GetFont()->SetColor(keep);
+    FramedText(canvas, rect, text, flags, label->GetEnabled());
     return true;
 }
 

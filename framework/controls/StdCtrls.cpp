@@ -21,8 +21,6 @@ constexpr DWORD ScrollBarVert = 0x0001;
 
 }  // namespace
 
-namespace StdCtrlsInternal {
-
 void FramedText(TCanvas* canvas, TRect rect, const WideString& text, UINT flags, bool enabled)
 {
     canvas->GetBrush()->SetStyle(bsClear);
@@ -41,7 +39,6 @@ void FramedText(TCanvas* canvas, TRect rect, const WideString& text, UINT flags,
     canvas->GetFont()->SetColor(keep);
 }
 
-}  // namespace StdCtrlsInternal
 
 using namespace StdCtrlsInternal;
 

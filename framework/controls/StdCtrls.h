@@ -34,6 +34,10 @@ using TLBGetDataEvent = std::function<void(TWinControl* control, int index, Ansi
 
 // --- labels ---------------------------------------------------------------------------------------
 
+// A caption's text in the canvas's font with a clear background; disabled text is drawn embossed
+// (highlight one pixel down-right, then the shadow over it).
+void FramedText(TCanvas* canvas, TRect rect, const WideString& text, UINT flags, bool enabled);
+
 class TCustomLabel : public TGraphicControl {
 public:
     explicit TCustomLabel(TComponent* owner);

@@ -11,9 +11,6 @@ namespace StdCtrlsInternal {
 
 constexpr WPARAM CommandWParam(Word code) { return static_cast<WPARAM>(code) << 16; }
 
-// A caption's text in the canvas's font; disabled text is drawn embossed.
-void FramedText(TCanvas* canvas, TRect rect, const WideString& text, UINT flags, bool enabled);
-
 // Case-insensitive search from after start, wrapping; prefix or whole text.
 template <typename TEntries>
 int FindEntry(const TEntries& entries, int start, const WideString& text, bool exact)

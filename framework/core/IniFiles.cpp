@@ -374,27 +374,13 @@ void TCustomIniFile::WriteBool(const AnsiString& section, const AnsiString& iden
 int TCustomIniFile::ReadBinaryStream(const AnsiString& section, const AnsiString& ident, TStream* value)
 {
     AnsiString text = ReadString(section, ident, AnsiString());
-    std::vector<char> bytes;
-    bytes.reserve(text.size() / 2);
-    auto digit = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    // A lone last digit means the value was cut: the bytes cannot be trusted.
+    // A lone last digit means the value was cut: the bytes cannot be trusted; nor can they when a pair
+    // is not two digits.
     if (text.size() % 2 != 0)
         return 0;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        int high = digit(text[i]);
-        int low = digit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return 0;
-        bytes.push_back(static_cast<char>(high * 16 + low));
-    }
+    std::vector<char> bytes(text.size() / 2);
+    if (HexToBin(text.c_str(), bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size()))
+        return 0;
     if (!bytes.empty())
         value->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
     return static_cast<int>(bytes.size());
@@ -402,17 +388,12 @@ int TCustomIniFile::ReadBinaryStream(const AnsiString& section, const AnsiString
 
 void TCustomIniFile::WriteBinaryStream(const AnsiString& section, const AnsiString& ident, TStream* value)
 {
-    static const char hexDigits[] = "0123456789ABCDEF";
     Int64 count = value->GetSize() - value->GetPosition();
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<Int64>(count, 0)));
+    std::vector<char> bytes(static_cast<std::size_t>(std::max<Int64>(count, 0)));
     if (!bytes.empty())
         value->ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
-    AnsiString text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        text += hexDigits[b >> 4];
-        text += hexDigits[b & 15];
-    }
+    AnsiString text(bytes.size() * 2, '\0');
+    BinToHex(bytes.data(), text.data(), static_cast<int>(bytes.size()));
     WriteString(section, ident, text);
 }
 
