@@ -10,7 +10,8 @@
 // costs more than the parsing itself on a virtual machine, so a second load in one process would not
 // measure what a user's first load costs. Every round is printed, then the median ratios, since a machine
 // shared with other work moves single figures a lot. An anchor whose program is missing is reported as
-// such. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The scratch files
+// such. Then 100 MB of delimited text read with the delimiter detected, as one line and as the same fields
+// in ordinary lines, each load in a process of its own. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The scratch files
 // go to the folder given as the first argument, or the system's temporary folder.
 #include "framework/controls/Forms.h"
 #include "framework/core/Classes.h"
@@ -178,6 +179,72 @@ bool RunDelimitedRound(const std::filesystem::path& self, const AnsiString& file
     return read;
 }
 
+// One load of a delimited file with the delimiter detected, in this process: its seconds into the result
+// file.
+int LoadRound(const AnsiString& file, const std::filesystem::path& result)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* target = EmptyGrid(form.get());
+    const Clock::time_point start = Clock::now();
+    target->LoadFromCSV(file);
+    const double seconds = Seconds(start);
+    std::ofstream(result) << seconds << '\n';
+    return 0;
+}
+
+// Seconds one load of the file takes in a new process of this program; negative when it failed.
+double RunLoadRound(const std::filesystem::path& self, const AnsiString& file, const std::filesystem::path& folder)
+{
+    const std::filesystem::path result = folder / "vd-grid-exchange-bench.round";
+    const AnsiString command =
+        "'" + self.string() + "' --load-round '" + file + "' '" + result.string() + "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(result);
+    double seconds = -1;
+    if (status != 0 || !(in >> seconds))
+        seconds = -1;
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(result, ignored);
+    return seconds;
+}
+
+// 100 MB of delimited text read with the delimiter detected (the grid's default): as one line of 50,000
+// fields, as one line that is one field, and as the same fields in 5,000 lines of ten.
+void LongLines(const std::filesystem::path& self, const AnsiString& file, const std::filesystem::path& folder)
+{
+    constexpr int Fields = 50000;
+    constexpr int PerLine = 10;
+    AnsiString field;
+    while (field.size() < 2000)
+        field += "kiln 3 zone " + std::to_string(field.size() % 7) + " steamed 118.4 C ";
+    struct Shape {
+        const char* what;
+        char between;  // after each field but the last of a line
+        int perLine;
+    } shapes[] = {{"one line of 50,000 fields", ',', Fields}, {"one line, one field", 'x', Fields},
+                  {"5,000 lines of 10 fields", ',', PerLine}};
+    std::printf("100 MB of delimited text, delimiter detected\n");
+    for (const Shape& shape : shapes) {
+        {
+            std::ofstream out(file, std::ios::binary);
+            for (int k = 0; k < Fields; ++k) {
+                out << field;
+                if (k % 2 == 0 && shape.between == ',')
+                    out << '-';  // another candidate, fewer than the commas
+                out << ((k + 1) % shape.perLine == 0 ? AnsiString("\r\n") : AnsiString(1, shape.between));
+            }
+        }
+        const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+        const double seconds = RunLoadRound(self, file, folder);
+        if (seconds < 0)
+            std::printf("  %-28s %7.1f MB  failed\n", shape.what, megabytes);
+        else
+            std::printf("  %-28s %7.1f MB  read %7.1f MB/s\n", shape.what, megabytes, megabytes / seconds);
+    }
+    std::filesystem::remove(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,6 +252,8 @@ int main(int argc, char** argv)
     Application->Initialize();
     if (argc == 4 && AnsiString(argv[1]) == "--delimited-round")
         return DelimitedRound(argv[2], argv[3]);
+    if (argc == 4 && AnsiString(argv[1]) == "--load-round")
+        return LoadRound(argv[2], argv[3]);
 
     const std::filesystem::path self = std::filesystem::absolute(argv[0]);
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1])
@@ -228,5 +297,6 @@ int main(int argc, char** argv)
             grid->SetColors(c, r, static_cast<TColor>(0x102030 + r));
     Measure("binary, 10% records", file, [&] { grid->SaveToBinFile(file); }, [&] { target->LoadFromBinFile(file); });
     std::filesystem::remove(file);
+    LongLines(self, file, folder);
     return 0;
 }
