@@ -72,12 +72,16 @@ struct TCandidateCounts {
 // single commas. npos when a quote opened there is never closed.
 size_t CountRecord(std::string_view data, size_t pos, bool quotes, TCandidateCounts& counts)
 {
-    static const auto candidateIndex = [] {
-        std::array<signed char, 256> index;
-        index.fill(-1);
+    // Per byte: its candidate's index + 1, or Stop for the other bytes that need a look; 0 for the rest,
+    // which are passed over in a tight loop.
+    constexpr unsigned char Stop = 0xFF;
+    static const auto kinds = [] {
+        std::array<unsigned char, 256> kind{};
         for (size_t k = 0; k < std::size(CSVCandidates); ++k)
-            index[static_cast<unsigned char>(CSVCandidates[k])] = static_cast<signed char>(k);
-        return index;
+            kind[static_cast<unsigned char>(CSVCandidates[k])] = static_cast<unsigned char>(k + 1);
+        for (char c : {'"', '\r', '\n'})
+            kind[static_cast<unsigned char>(c)] = Stop;
+        return kind;
     }();
     int run = -1;  // the candidate of the run the last character belongs to
     size_t runLength = 0;
@@ -89,13 +93,23 @@ size_t CountRecord(std::string_view data, size_t pos, bool quotes, TCandidateCou
     bool fieldStart = true;
     const size_t size = data.size();
     while (pos < size) {
+        const size_t from = pos;
+        while (pos < size && kinds[static_cast<unsigned char>(data[pos])] == 0)
+            ++pos;
+        if (pos > from) {
+            endRun(false);
+            fieldStart = false;
+        }
+        if (pos >= size)
+            break;
         const char c = data[pos];
         if (c == '\n' || (c == '\r' && pos + 1 < size && data[pos + 1] == '\n')) {
             pos += c == '\n' ? 1 : 2;
             break;
         }
-        const int k = candidateIndex[static_cast<unsigned char>(c)];
-        if (k >= 0) {
+        const unsigned char kind = kinds[static_cast<unsigned char>(c)];
+        if (kind != Stop) {
+            const int k = kind - 1;
             ++counts.Plain[k];
             if (k == run) {
                 ++runLength;
@@ -180,15 +194,23 @@ char DetectDelimiter(std::string_view data)
 // between quotes are kept as they are, so a lone LF or CR in a text comes back unchanged.
 bool RecordsEndWithLF(std::string_view data)
 {
+    // Quotes and line feeds are looked up with find (a long first line is passed over quickly), the line
+    // feed again only once the quotes have passed it.
+    size_t lf = data.find('\n');
     bool quoted = false;
-    for (size_t i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == '\n' && !quoted)
-            return i == 0 || data[i - 1] != '\r';
+    for (size_t pos = 0;;) {
+        if (lf == std::string_view::npos)
+            return false;
+        const size_t quote = data.find('"', pos);
+        if (!quoted && lf < quote)
+            return lf == 0 || data[lf - 1] != '\r';
+        if (quote == std::string_view::npos)
+            return false;
+        quoted = !quoted;
+        pos = quote + 1;
+        if (lf < pos)
+            lf = data.find('\n', pos);
     }
-    return false;
 }
 
 // The parsed file: the fields of all records one after the other, and where each record ends. An empty
