@@ -2,7 +2,11 @@
 // quoted fields over several lines as other programs write them.
 #include "grid/exchange/tests/ExchangeTestSupport.h"
 
+#include "grid/support/Gxobj.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -305,6 +309,59 @@ TEST(GridDelimited, AFirstLineOfMillionsOfCandidatesIsReadWithTheDelimiter)
     EXPECT_TRUE(f.Grid->GetCells(0, 0) == longText);
     EXPECT_EQ(f.Grid->GetCells(1, 0), "end");
     EXPECT_EQ(f.Grid->GetCells(1, 1), "b");
+}
+
+// Each writer of the plain-text formats frames its rows with the export notifications, and the CSV writer
+// and reader report progress in whole percent; a file that cannot be made is named in the error, the grid
+// as it was.
+TEST(GridDelimited, WritersNotifyReportProgressAndNameTheFileTheyCannotCreate)
+{
+    struct TRecordingGrid : TVedIvuzedOvuv {
+        using TVedIvuzedOvuv::TVedIvuzedOvuv;
+        std::vector<std::pair<TGridExportState, int>> Seen;
+        void ExportNotification(TGridExportState state, int row) override { Seen.emplace_back(state, row); }
+    };
+    TScratchFolder folder;
+    TForm form(nullptr);
+    auto* grid = new TRecordingGrid(&form);
+    grid->SetParent(&form);
+    FillGrid(grid, {{"a", "b"}, {"c", "d"}, {"e", "f"}}, 0, 0);
+    std::vector<short> progress;
+    grid->OnFileProgress = [&](TObject*, short p) { progress.push_back(p); };
+    TIntList widths(0, 0);
+    const std::vector<std::pair<TGridExportState, int>> framed = {
+        {esExportStart, -1}, {esExportNewRow, 0}, {esExportNewRow, 1}, {esExportNewRow, 2}, {esExportDone, -1}};
+    struct Writer {
+        const char* what;
+        std::function<void(const AnsiString&)> save;
+        const char* failure;
+    } writers[] = {
+        {"csv", [&](const AnsiString& file) { grid->SaveToCSV(file); }, "Cannot Create file "},
+        {"csv appended", [&](const AnsiString& file) { grid->AppendToCSV(file); }, "Cannot Create file "},
+        {"fixed", [&](const AnsiString& file) { grid->SaveToFixed(file, &widths); }, "Cannot Create file "},
+        {"ascii", [&](const AnsiString& file) { grid->SaveToASCII(file); }, "Cannot create file "},
+        {"ascii appended", [&](const AnsiString& file) { grid->AppendToASCII(file); }, "Cannot create file "},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        grid->Seen.clear();
+        w.save(folder.File("out.txt"));
+        EXPECT_EQ(grid->Seen, framed);
+        const TGridSnapshot before(grid);
+        try {
+            w.save(folder.File("no/out.txt"));
+            ADD_FAILURE() << "saved";
+        } catch (const ZOriDidiDeriv& e) {
+            EXPECT_EQ(e.Message(), w.failure + folder.File("no/out.txt"));
+        }
+        EXPECT_TRUE(TGridSnapshot(grid) == before);
+    }
+    progress.clear();
+    grid->SaveToCSV(folder.File("p.csv"));
+    EXPECT_EQ(progress, (std::vector<short>{0, 50, 100}));
+    progress.clear();
+    grid->LoadFromCSV(folder.File("p.csv"));
+    EXPECT_EQ(progress, (std::vector<short>{33, 67, 100}));
 }
 
 }  // namespace
