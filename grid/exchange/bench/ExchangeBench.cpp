@@ -10,7 +10,9 @@
 // costs more than the parsing itself on a virtual machine, so a second load in one process would not
 // measure what a user's first load costs. Every round is printed, then the median ratios, since a machine
 // shared with other work moves single figures a lot. An anchor whose program is missing is reported as
-// such. Then 100 MB of delimited text read with the delimiter detected, as one line and as the same fields
+// such. Then a small grid of 10,000 cells saved as delimited text beside Python's csv module saving the same
+// rows the same safe way (temporary file, flushed to the disk, renamed, folder flushed); and 100 MB of
+// delimited text read with the delimiter detected, as one line and as the same fields
 // in ordinary lines, each load in a process of its own. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The scratch files
 // go to the folder given as the first argument, or the system's temporary folder.
 #include "framework/controls/Forms.h"
@@ -106,10 +108,10 @@ double PythonCsvWrite(const AnsiString& file, const std::filesystem::path& folde
 double Anchor(const char* what, const char* anchor, double gridSeconds, double anchorSeconds)
 {
     if (anchorSeconds < 0) {
-        std::printf("  %-6s grid %6.3f s   %-22s not available\n", what, gridSeconds, anchor);
+        std::printf("  %-6s grid %7.4f s   %-22s not available\n", what, gridSeconds, anchor);
         return -1;
     }
-    std::printf("  %-6s grid %6.3f s   %-22s %6.3f s   ratio %.2fx\n", what, gridSeconds, anchor, anchorSeconds,
+    std::printf("  %-6s grid %7.4f s   %-22s %7.4f s   ratio %.2fx\n", what, gridSeconds, anchor, anchorSeconds,
                 anchorSeconds / gridSeconds);
     return anchorSeconds / gridSeconds;
 }
@@ -177,6 +179,72 @@ bool RunDelimitedRound(const std::filesystem::path& self, const AnsiString& file
     std::error_code ignored;
     std::filesystem::remove(result, ignored);
     return read;
+}
+
+// Seconds one safe save of the rows of the file takes with Python's csv module, as the grid saves (a temporary
+// file beside the target, written, flushed to the disk, renamed over the target, the folder flushed), over
+// `saves` saves; negative when it cannot run.
+double PythonSafeSave(const AnsiString& file, const std::filesystem::path& folder, int saves)
+{
+    const std::filesystem::path script = folder / "vd-grid-exchange-bench-safe.py";
+    const std::filesystem::path result = folder / "vd-grid-exchange-bench-safe.out";
+    const std::filesystem::path target = folder / "vd-grid-exchange-bench-safe.csv";
+    std::ofstream(script) << "import csv, os, sys, tempfile, time\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                             "    rows = list(csv.reader(f))\n"
+                             "target, saves = sys.argv[2], int(sys.argv[3])\n"
+                             "folder = os.path.dirname(target)\n"
+                             "start = time.perf_counter()\n"
+                             "for _ in range(saves):\n"
+                             "    fd, temporary = tempfile.mkstemp(dir=folder)\n"
+                             "    with os.fdopen(fd, 'w', newline='', encoding='utf-8') as f:\n"
+                             "        csv.writer(f, lineterminator='\\r\\n').writerows(rows)\n"
+                             "        f.flush()\n"
+                             "        os.fsync(f.fileno())\n"
+                             "    os.replace(temporary, target)\n"
+                             "    d = os.open(folder, os.O_RDONLY)\n"
+                             "    os.fsync(d)\n"
+                             "    os.close(d)\n"
+                             "print((time.perf_counter() - start) / saves)\n";
+    const AnsiString command = "python3 '" + script.string() + "' '" + file + "' '" + target.string() + "' " +
+                               std::to_string(saves) + " > '" + result.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(result);
+    double seconds = -1;
+    if (status != 0 || !(in >> seconds))
+        seconds = -1;
+    std::error_code ignored;
+    for (const auto& path : {script, result, target})
+        std::filesystem::remove(path, ignored);
+    return seconds;
+}
+
+// A small grid (100 x 100 cells of the same texts) saved as delimited text again and again, beside Python's
+// csv module saving the same rows with the same safe save, in turns.
+void SmallGridSaves(const AnsiString& file, const std::filesystem::path& folder, int rounds)
+{
+    constexpr int SmallCols = 100;
+    constexpr int SmallRows = 100;
+    constexpr int Saves = 200;
+    auto form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* grid = EmptyGrid(form.get());
+    grid->SetColCount(SmallCols);
+    grid->SetRowCount(SmallRows);
+    for (int r = 0; r < SmallRows; ++r)
+        for (int c = 0; c < SmallCols; ++c)
+            grid->SetCells(c, r, CellText(c, r));
+    std::printf("%d x %d cells saved as delimited text, %d saves a round, each written whole and flushed\n",
+                SmallCols, SmallRows, Saves);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < Saves; ++i)
+            grid->SaveToCSV(file);
+        const double gridSeconds = Seconds(start) / Saves;
+        ratios.push_back(Anchor("save", "Python csv, same save", gridSeconds, PythonSafeSave(file, folder, Saves)));
+    }
+    PrintMedian("save", ratios);
+    std::filesystem::remove(file);
 }
 
 // One load of a delimited file with the delimiter detected, in this process: its seconds into the result
@@ -297,6 +365,7 @@ int main(int argc, char** argv)
             grid->SetColors(c, r, static_cast<TColor>(0x102030 + r));
     Measure("binary, 10% records", file, [&] { grid->SaveToBinFile(file); }, [&] { target->LoadFromBinFile(file); });
     std::filesystem::remove(file);
+    SmallGridSaves(file, folder, rounds);
     LongLines(self, file, folder);
     return 0;
 }
