@@ -102,7 +102,11 @@ const QFontMetrics& TCanvasImpl::CurrentMetrics() const
 
 int TCanvasImpl::Advance(const QString& text) const
 {
-    const QFontMetrics& metrics = CurrentMetrics();
+    return Advance(text, CurrentMetrics());
+}
+
+int TCanvasImpl::Advance(const QString& text, const QFontMetrics& metrics) const
+{
     // Long texts are measured each time: kept, a few thousand of them would hold their characters too.
     if (text.size() > 256)
         return metrics.horizontalAdvance(text);
@@ -340,7 +344,7 @@ public:
     int Width(const QString& text) const
     {
         if (!FExpandTabs || !text.contains(u'\t'))
-            return FCanvas.Advance(text);
+            return FCanvas.Advance(text, FMetrics);
         int x = 0;
         const QStringList parts = text.split(u'\t');
         for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -357,30 +361,31 @@ public:
     // follow it) and the cluster's own advance, each cluster measured once and kept.
     int ClusterWidth(const QString& text, qsizetype at, qsizetype& end) const
     {
+        const QChar* chars = text.constData();
         const qsizetype n = text.size();
-        const char16_t first = text[at].unicode();
+        const char16_t first = chars[at].unicode();
         end = at + 1;
         // Below U+0300 there are no marks, joiners or surrogates: a character of its own.
-        if (first < FCharWidths.size() && (end >= n || text[end].unicode() < 0x300)) {
+        if (first < FCharWidths.size() && (end >= n || chars[end].unicode() < 0x300)) {
             int& width = FCharWidths[first];
             if (width < 0)
-                width = FCanvas.Advance(QString(QChar(first)));
+                width = FCanvas.Advance(QString(QChar(first)), FMetrics);
             return width;
         }
-        if (text[at].isHighSurrogate() && end < n && text[end].isLowSurrogate())
+        if (chars[at].isHighSurrogate() && end < n && chars[end].isLowSurrogate())
             ++end;
         for (;;) {
             if (end >= n)
                 break;
-            char32_t next = text[end].unicode();
+            char32_t next = chars[end].unicode();
             qsizetype length = 1;
-            if (text[end].isHighSurrogate() && end + 1 < n && text[end + 1].isLowSurrogate()) {
-                next = QChar::surrogateToUcs4(text[end], text[end + 1]);
+            if (chars[end].isHighSurrogate() && end + 1 < n && chars[end + 1].isLowSurrogate()) {
+                next = QChar::surrogateToUcs4(chars[end], chars[end + 1]);
                 length = 2;
             }
             if (QChar::isMark(next) || next == 0x200D)
                 end += length;
-            else if (end > at && text[end - 1].unicode() == 0x200D)
+            else if (end > at && chars[end - 1].unicode() == 0x200D)
                 end += length;   // the character a zero-width joiner joins to
             else
                 break;
@@ -388,10 +393,10 @@ public:
         if (end == at + 1 && first < FCharWidths.size()) {
             int& width = FCharWidths[first];
             if (width < 0)
-                width = FCanvas.Advance(QString(QChar(first)));
+                width = FCanvas.Advance(QString(QChar(first)), FMetrics);
             return width;
         }
-        return FCanvas.Advance(text.mid(at, end - at));
+        return FCanvas.Advance(text.mid(at, end - at), FMetrics);
     }
 
     void Draw(QPainter& painter, int x, int baseline, const QString& text) const
@@ -429,7 +434,7 @@ private:
 class TParagraphBreaker {
 public:
     TParagraphBreaker(const QString& text, int width, bool breakWords, const TTextMeasure& measure)
-        : FText(text), FWidth(width), FBreakWords(breakWords), FMeasure(measure)
+        : FText(text), FChars(text.constData()), FWidth(width), FBreakWords(breakWords), FMeasure(measure)
     {
     }
 
@@ -451,7 +456,7 @@ public:
                 bool tabs = false;
                 const qsizetype wordEnd = WordEnd(i, tabs);
                 qsizetype next = wordEnd;
-                while (next < n && FText[next] == u' ')
+                while (next < n && FChars[next] == u' ')
                     ++next;
                 // A word with tabs is measured from the line's start: its tab stops are the line's.
                 const int width = tabs ? WidthUpTo(start, wordEnd, FWidth) : x + WidthUpTo(i, wordEnd, FWidth - x);
@@ -501,8 +506,8 @@ private:
         if (i >= FWordEnd) {
             FWordTabs = false;
             FWordEnd = i;
-            while (FWordEnd < FText.size() && FText[FWordEnd] != u' ') {
-                FWordTabs |= FText[FWordEnd] == u'\t';
+            while (FWordEnd < FText.size() && FChars[FWordEnd] != u' ') {
+                FWordTabs |= FChars[FWordEnd] == u'\t';
                 ++FWordEnd;
             }
         }
@@ -540,7 +545,7 @@ private:
         int x = 0;
         for (qsizetype at = start; at < wordEnd;) {
             qsizetype end = at;
-            if (FText[at] == u'\t' && FMeasure.ExpandsTabs()) {
+            if (FChars[at] == u'\t' && FMeasure.ExpandsTabs()) {
                 end = at + 1;
                 x = FMeasure.NextTabStop(x);
             } else {
@@ -577,6 +582,7 @@ private:
     }
 
     const QString& FText;
+    const QChar* FChars;
     int FWidth;
     bool FBreakWords;
     const TTextMeasure& FMeasure;
