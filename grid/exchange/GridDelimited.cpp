@@ -6,7 +6,9 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <typeinfo>
@@ -55,92 +57,136 @@ void MarksToLineBreaks(AnsiString& text)
     }
 }
 
-// The characters of the file's first two records that stand outside quoted fields: a delimiter inside
-// quotes is text, so it must not count. False when a quote opened there is never closed.
-bool OutsideQuotes(std::string_view data, AnsiString (&records)[2])
+// What detection counts of each candidate in one record: its occurrences, and its unpaired occurrences
+// (each run of odd length once, and a run of even length only when it ends the record).
+struct TCandidateCounts {
+    int Plain[std::size(CSVCandidates)] = {};
+    int Single[std::size(CSVCandidates)] = {};
+};
+
+// Counts the candidates of the record that starts at pos in one pass and gives where the next record starts.
+// A record ends at LF (a CR before it belongs to the line end). With quotes understood, a double quote at the
+// start of a field (the record's start, or right after a candidate) opens a quoted text that runs to its
+// closing quote, line breaks included, as the reader takes it: nothing in it counts, so a quoted comma is
+// text, while the quotes stand between the characters around them, so the two commas around "" stay two
+// single commas. npos when a quote opened there is never closed.
+size_t CountRecord(std::string_view data, size_t pos, bool quotes, TCandidateCounts& counts)
 {
-    size_t pos = 0;
-    for (AnsiString& record : records) {
-        bool quoted = false;
-        while (pos < data.size()) {
-            const char c = data[pos++];
-            if (c == '"') {
-                quoted = !quoted;
-                continue;
-            }
-            if (quoted)
-                continue;
-            if (c == '\n')
-                break;
-            if (c == '\r' && pos < data.size() && data[pos] == '\n') {
-                ++pos;
-                break;
-            }
-            record.push_back(c);
+    // Per byte: its candidate's index + 1, or Stop for the other bytes that need a look; 0 for the rest,
+    // which are passed over in a tight loop.
+    constexpr unsigned char Stop = 0xFF;
+    static const auto kinds = [] {
+        std::array<unsigned char, 256> kind{};
+        for (size_t k = 0; k < std::size(CSVCandidates); ++k)
+            kind[static_cast<unsigned char>(CSVCandidates[k])] = static_cast<unsigned char>(k + 1);
+        for (char c : {'"', '\r', '\n'})
+            kind[static_cast<unsigned char>(c)] = Stop;
+        return kind;
+    }();
+    int run = -1;  // the candidate of the run the last character belongs to
+    size_t runLength = 0;
+    auto endRun = [&](bool recordEnd) {
+        if (run >= 0 && (runLength % 2 == 1 || recordEnd))
+            ++counts.Single[run];
+        run = -1;
+    };
+    bool fieldStart = true;
+    const size_t size = data.size();
+    while (pos < size) {
+        const size_t from = pos;
+        while (pos < size && kinds[static_cast<unsigned char>(data[pos])] == 0)
+            ++pos;
+        if (pos > from) {
+            endRun(false);
+            fieldStart = false;
         }
-        if (quoted)
-            return false;
-    }
-    return true;
-}
-
-// The first two lines as they stand, quotes and all (for a file whose quotes do not pair up).
-void PlainLines(std::string_view data, AnsiString (&lines)[2])
-{
-    size_t pos = 0;
-    for (AnsiString& line : lines) {
-        if (pos >= data.size())
+        if (pos >= size)
             break;
-        size_t lf = data.find('\n', pos);
-        if (lf == std::string_view::npos)
-            lf = data.size();
-        std::string_view text = data.substr(pos, lf - pos);
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        line = AnsiString(text);
-        pos = lf + 1;
+        const char c = data[pos];
+        if (c == '\n' || (c == '\r' && pos + 1 < size && data[pos + 1] == '\n')) {
+            pos += c == '\n' ? 1 : 2;
+            break;
+        }
+        const unsigned char kind = kinds[static_cast<unsigned char>(c)];
+        if (kind != Stop) {
+            const int k = kind - 1;
+            ++counts.Plain[k];
+            if (k == run) {
+                ++runLength;
+            } else {
+                endRun(false);
+                run = k;
+                runLength = 1;
+            }
+            fieldStart = true;
+            ++pos;
+            continue;
+        }
+        endRun(false);
+        if (c == '"' && quotes && fieldStart) {
+            for (++pos;; pos += 2) {
+                pos = data.find('"', pos);
+                if (pos == std::string_view::npos)
+                    return std::string_view::npos;
+                if (pos + 1 >= size || data[pos + 1] != '"')
+                    break;
+            }
+        }
+        fieldStart = false;
+        ++pos;
     }
+    endRun(true);
+    return pos;
 }
 
-// The delimiter the first two records agree on, or character 0 when no candidate occurs.
+// The delimiter the first two records agree on, or character 0 when no candidate occurs. The records are
+// read with their quoted texts understood; a file whose first quote never closes is read as plain lines.
 char DetectDelimiter(std::string_view data)
 {
-    AnsiString lines[2];
-    if (!OutsideQuotes(data, lines)) {
-        lines[0].clear();
-        lines[1].clear();
-        PlainLines(data, lines);
+    TCandidateCounts records[2];
+    for (bool quotes : {true, false}) {
+        size_t pos = 0;
+        for (TCandidateCounts& record : records) {
+            record = TCandidateCounts();
+            if (pos < data.size())
+                pos = CountRecord(data, pos, quotes, record);
+            if (pos == std::string_view::npos)
+                break;
+        }
+        if (pos != std::string_view::npos)
+            break;
     }
-    const AnsiString& first = lines[0];
-    const AnsiString& second = lines[1];
-    char best = '\0';
+    const TCandidateCounts& first = records[0];
+    const TCandidateCounts& second = records[1];
+    constexpr size_t candidates = std::size(CSVCandidates);
+    size_t best = candidates;
     int bestCount = 0;
-    for (char c : CSVCandidates) {
-        const int count = NumSingleChar(c, first);
-        if (count == NumSingleChar(c, second) && count > bestCount) {
-            best = c;
+    for (size_t k = 0; k < candidates; ++k) {
+        const int count = first.Single[k];
+        if (count == second.Single[k] && count > bestCount) {
+            best = k;
             bestCount = count;
         }
     }
-    if (best == '\0') {
-        for (char c : CSVCandidates) {
-            const int count = NumChar(c, first);
-            if (count == NumChar(c, second) && count > bestCount) {
-                best = c;
+    if (best == candidates) {
+        for (size_t k = 0; k < candidates; ++k) {
+            const int count = first.Plain[k];
+            if (count == second.Plain[k] && count > bestCount) {
+                best = k;
                 bestCount = count;
             }
         }
     }
-    if (best == '\0') {
-        for (char c : CSVCandidates) {
-            const int count = Max(NumChar(c, first), NumChar(c, second));
+    if (best == candidates) {
+        for (size_t k = 0; k < candidates; ++k) {
+            const int count = Max(first.Plain[k], second.Plain[k]);
             if (count > bestCount) {
-                best = c;
+                best = k;
                 bestCount = count;
             }
         }
     }
-    return best;
+    return best == candidates ? '\0' : CSVCandidates[best];
 }
 
 // Whether the file's records end with LF alone: then an LF inside a quoted field is that file's line
@@ -148,15 +194,23 @@ char DetectDelimiter(std::string_view data)
 // between quotes are kept as they are, so a lone LF or CR in a text comes back unchanged.
 bool RecordsEndWithLF(std::string_view data)
 {
+    // Quotes and line feeds are looked up with find (a long first line is passed over quickly), the line
+    // feed again only once the quotes have passed it.
+    size_t lf = data.find('\n');
     bool quoted = false;
-    for (size_t i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == '\n' && !quoted)
-            return i == 0 || data[i - 1] != '\r';
+    for (size_t pos = 0;;) {
+        if (lf == std::string_view::npos)
+            return false;
+        const size_t quote = data.find('"', pos);
+        if (!quoted && lf < quote)
+            return lf == 0 || data[lf - 1] != '\r';
+        if (quote == std::string_view::npos)
+            return false;
+        quoted = !quoted;
+        pos = quote + 1;
+        if (lf < pos)
+            lf = data.find('\n', pos);
     }
-    return false;
 }
 
 // The parsed file: the fields of all records one after the other, and where each record ends. An empty
@@ -382,7 +436,7 @@ private:
 // Appends one field of a written line converted to the OEM code page: the text is quoted and marked first,
 // since the conversion may change it.
 void AppendOemField(TExchangeText& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
-                    bool java)
+                    bool java, bool guardCandidates)
 {
     AnsiString field = CSVQuotes(cell);
     StringToOem(field);
@@ -393,7 +447,8 @@ void AppendOemField(TExchangeText& out, const AnsiString& cell, char delimiter, 
             out.Append('^');
         return;
     }
-    const bool hasDelimiter = field.find(delimiter) != AnsiString::npos;
+    const bool hasDelimiter = field.find(delimiter) != AnsiString::npos ||
+                              (guardCandidates && field.find_first_of(std::string_view(CSVCandidates, std::size(CSVCandidates))) != AnsiString::npos);
     const bool hasQuote = field.find('"') != AnsiString::npos;
     bool quoted = alwaysQuotes || (!hasDelimiter && hasQuote) || (java && field == "^");
     if (hasDelimiter || HasLineBreak(field)) {
@@ -416,11 +471,13 @@ void AppendOemField(TExchangeText& out, const AnsiString& cell, char delimiter, 
 // (doubled inside) or a line break; line breaks are kept whatever Multilinecells says, since a raw one
 // would split the row. Nothing of a text is dropped: what the format's marks cannot say stays as it is
 // between the quotes. The text is read once to choose its form and once more only when it needs marks.
+// With guardCandidates a field holding any other candidate delimiter is quoted as one holding the
+// delimiter is, so that detection, which counts only what stands outside quotes, finds the delimiter.
 void AppendField(TExchangeText& out, const AnsiString& cell, char delimiter, bool alwaysQuotes, bool quoteEmpty,
-                 bool java, bool oem)
+                 bool java, bool oem, bool guardCandidates)
 {
     if (oem) {
-        AppendOemField(out, cell, delimiter, alwaysQuotes, quoteEmpty, java);
+        AppendOemField(out, cell, delimiter, alwaysQuotes, quoteEmpty, java, guardCandidates);
         return;
     }
     if (cell.empty()) {
@@ -440,6 +497,8 @@ void AppendField(TExchangeText& out, const AnsiString& cell, char delimiter, boo
     for (size_t i = 0; i < size; ++i) {
         const char c = text[i];
         hasDelimiter |= c == delimiter;
+        if (guardCandidates)
+            hasDelimiter |= std::find(std::begin(CSVCandidates), std::end(CSVCandidates), c) != std::end(CSVCandidates);
         if (c == '"') {
             hasQuote = true;
         } else if (c == '\r') {
@@ -514,6 +573,10 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
     ExportNotification(esExportStart, -1);
     for (int r = range.StartRow; r <= range.EndRow; ++r) {
         ExportNotification(esExportNewRow, r);
+        // A file written with the default delimiter is read back by detection, which looks at the first two
+        // records only: there a text holding another candidate ("2024-01-05") is quoted, or its dashes
+        // would outnumber the commas.
+        const bool guard = FCSVDelimiter == '\0' && r < range.StartRow + 2;
         for (int c = range.StartCol; c <= range.EndCol; ++c) {
             if (c > range.StartCol)
                 out.Append(delimiter);
@@ -521,11 +584,12 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
             if (direct && !store.GetObject(col, r)) {
                 const AnsiString& text = store.GetText(col, r);
                 if (!text.empty() && (FSaveWithHTML || text.find('<') == AnsiString::npos)) {
-                    AppendField(out, text, delimiter, FAlwaysQuotes, FQuoteEmptyCells, FJavaCSV, FOemConvert);
+                    AppendField(out, text, delimiter, FAlwaysQuotes, FQuoteEmptyCells, FJavaCSV, FOemConvert, guard);
                     continue;
                 }
             }
-            AppendField(out, SaveCell(col, r), delimiter, FAlwaysQuotes, FQuoteEmptyCells, FJavaCSV, FOemConvert);
+            AppendField(out, SaveCell(col, r), delimiter, FAlwaysQuotes, FQuoteEmptyCells, FJavaCSV, FOemConvert,
+                        guard);
         }
         out.Append("\r\n");
         writer.Pass();

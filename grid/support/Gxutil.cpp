@@ -162,12 +162,20 @@ int SinglePos(char ch, const AnsiString& text, int& pos)
 
 int NumSingleChar(char ch, const AnsiString& text)
 {
-    AnsiString rest = text;
+    // What SinglePos finds again and again, the text cut after each find: every run of the character of odd
+    // length, and then once more a last run of even length that ends the text. Counted in one pass.
     int count = 0;
-    int pos = 0;
-    while (SinglePos(ch, rest, pos) > 0) {
-        ++count;
-        rest.erase(0, static_cast<size_t>(pos));
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        if (text[i] != ch) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < size && text[i] == ch)
+            ++i;
+        if ((i - start) % 2 == 1 || i == size)
+            ++count;
     }
     return count;
 }

@@ -132,6 +132,8 @@ public:
     // are kept until the font changes.
     const QFontMetrics& CurrentMetrics() const;
     int Advance(const QString& text) const;
+    // The same with the current font's metrics at hand (the font must not have changed since they were had).
+    int Advance(const QString& text, const QFontMetrics& metrics) const;
     mutable std::optional<QFontMetrics> CachedMetrics;
     mutable QHash<QString, int> Advances;
     // Ink of single characters in the cached font (relative to the pen on the baseline) with their

@@ -13,6 +13,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 QString WideToQString(const WideString& text)
@@ -101,7 +102,11 @@ const QFontMetrics& TCanvasImpl::CurrentMetrics() const
 
 int TCanvasImpl::Advance(const QString& text) const
 {
-    const QFontMetrics& metrics = CurrentMetrics();
+    return Advance(text, CurrentMetrics());
+}
+
+int TCanvasImpl::Advance(const QString& text, const QFontMetrics& metrics) const
+{
     // Long texts are measured each time: kept, a few thousand of them would hold their characters too.
     if (text.size() > 256)
         return metrics.horizontalAdvance(text);
@@ -302,6 +307,7 @@ struct TTextLine {
     QString Text;
     int Underline = -1;   // index of the prefixed character, -1 for none
     int Width = 0;
+    bool Measured = false;   // Width holds the measured width of Text
 };
 
 // Removes the '&' prefix marks: "&x" underlines x, "&&" is one '&'.
@@ -330,20 +336,67 @@ public:
     TTextMeasure(const TCanvasImpl& canvas, bool expandTabs, int tabWidth)
         : FCanvas(canvas), FMetrics(canvas.CurrentMetrics()), FExpandTabs(expandTabs), FTabWidth(std::max(1, tabWidth))
     {
+        FCharWidths.fill(-1);
     }
+
+    bool ExpandsTabs() const { return FExpandTabs; }
 
     int Width(const QString& text) const
     {
         if (!FExpandTabs || !text.contains(u'\t'))
-            return FCanvas.Advance(text);
+            return FCanvas.Advance(text, FMetrics);
         int x = 0;
         const QStringList parts = text.split(u'\t');
         for (qsizetype i = 0; i < parts.size(); ++i) {
             x += FMetrics.horizontalAdvance(parts[i]);
             if (i + 1 < parts.size())
-                x = (x / FTabWidth + 1) * FTabWidth;
+                x = NextTabStop(x);
         }
         return x;
+    }
+
+    int NextTabStop(int x) const { return (x / FTabWidth + 1) * FTabWidth; }
+
+    // The end of the cluster that starts at `at` (a character with its surrogate half and the marks that
+    // follow it) and the cluster's own advance, each cluster measured once and kept.
+    int ClusterWidth(const QString& text, qsizetype at, qsizetype& end) const
+    {
+        const QChar* chars = text.constData();
+        const qsizetype n = text.size();
+        const char16_t first = chars[at].unicode();
+        end = at + 1;
+        // Below U+0300 there are no marks, joiners or surrogates: a character of its own.
+        if (first < FCharWidths.size() && (end >= n || chars[end].unicode() < 0x300)) {
+            int& width = FCharWidths[first];
+            if (width < 0)
+                width = FCanvas.Advance(QString(QChar(first)), FMetrics);
+            return width;
+        }
+        if (chars[at].isHighSurrogate() && end < n && chars[end].isLowSurrogate())
+            ++end;
+        for (;;) {
+            if (end >= n)
+                break;
+            char32_t next = chars[end].unicode();
+            qsizetype length = 1;
+            if (chars[end].isHighSurrogate() && end + 1 < n && chars[end + 1].isLowSurrogate()) {
+                next = QChar::surrogateToUcs4(chars[end], chars[end + 1]);
+                length = 2;
+            }
+            if (QChar::isMark(next) || next == 0x200D)
+                end += length;
+            else if (end > at && chars[end - 1].unicode() == 0x200D)
+                end += length;   // the character a zero-width joiner joins to
+            else
+                break;
+        }
+        if (end == at + 1 && first < FCharWidths.size()) {
+            int& width = FCharWidths[first];
+            if (width < 0)
+                width = FCanvas.Advance(QString(QChar(first)), FMetrics);
+            return width;
+        }
+        return FCanvas.Advance(text.mid(at, end - at), FMetrics);
     }
 
     void Draw(QPainter& painter, int x, int baseline, const QString& text) const
@@ -358,7 +411,7 @@ public:
             painter.drawText(QPoint(x + offset, baseline), parts[i]);
             offset += FMetrics.horizontalAdvance(parts[i]);
             if (i + 1 < parts.size())
-                offset = (offset / FTabWidth + 1) * FTabWidth;
+                offset = NextTabStop(offset);
         }
     }
 
@@ -367,91 +420,182 @@ private:
     const QFontMetrics& FMetrics;
     bool FExpandTabs;
     int FTabWidth;
+    mutable std::array<int, 256> FCharWidths;
 };
 
-// Breaks one paragraph into lines no wider than width: at spaces, and inside a word only when the
-// edit-control rule asks for it (otherwise an over-long word stands alone on its line).
-// Whether text[start, end) fits in width. A prefix is measured first, doubling in length, so that a word far
-// longer than the line costs about what fits on the line, not its whole length on every line it fills.
-bool FitsInWidth(const QString& text, qsizetype start, qsizetype end, int width, const TTextMeasure& measure)
-{
-    for (qsizetype probe = 64; probe < end - start; probe *= 2)
-        if (measure.Width(text.mid(start, probe)) > width)
-            return false;
-    return measure.Width(text.mid(start, end - start)) <= width;
-}
+// Breaks paragraphs into lines no wider than a width: at spaces, and inside a word only when the
+// edit-control rule asks for it (otherwise an over-long word stands alone on its line). A paragraph is read
+// once from start to end: each word is measured whole only while it may still fit (a longer one by its
+// first pieces, doubling, so that it costs about what fits on a line), and a word cut over many lines has
+// its characters measured once each, is cut where their offsets reach the width, and each cut is confirmed
+// by measuring the line it makes (a ligature or a mark makes a piece narrower or wider than its
+// characters). Words are measured as they are drawn and spaces do not join, so the breaks are those of
+// measuring each line whole.
+class TParagraphBreaker {
+public:
+    TParagraphBreaker(const QString& text, int width, bool breakWords, const TTextMeasure& measure)
+        : FText(text), FChars(text.constData()), FWidth(width), FBreakWords(breakWords), FMeasure(measure)
+    {
+    }
 
-// The end of the longest piece of text[start, end) from start that fits in width, at least start + 1: the
-// piece grows by doubling until it is too wide, then the bound is halved down to the fitting length.
-qsizetype FittingEnd(const QString& text, qsizetype start, qsizetype end, int width, const TTextMeasure& measure)
-{
-    qsizetype fits = 1;   // one character always stands on its line
-    qsizetype tooLong = 2;
-    while (start + tooLong <= end && measure.Width(text.mid(start, tooLong)) <= width) {
-        fits = tooLong;
-        tooLong *= 2;
+    void Break(int underline, std::vector<TTextLine>& lines)
+    {
+        const qsizetype n = FText.size();
+        if (n == 0) {
+            lines.push_back({QString(), -1, 0, true});
+            return;
+        }
+        qsizetype start = 0;
+        while (start < n) {
+            qsizetype bestEnd = -1;   // end of the text on this line (spaces at the break left out)
+            qsizetype bestNext = -1;  // where the next line starts
+            int bestWidth = -1;       // the line's width, -1 when it is still to be measured
+            int x = 0;                // width of text[start, i)
+            qsizetype i = start;
+            for (;;) {
+                bool tabs = false;
+                const qsizetype wordEnd = WordEnd(i, tabs);
+                qsizetype next = wordEnd;
+                while (next < n && FChars[next] == u' ')
+                    ++next;
+                // A word with tabs is measured from the line's start: its tab stops are the line's.
+                const int width = tabs ? WidthUpTo(start, wordEnd, FWidth) : x + WidthUpTo(i, wordEnd, FWidth - x);
+                const bool fits = width <= FWidth;
+                if (!fits && bestEnd >= 0)
+                    break;
+                if (!fits) {
+                    // The first word alone is too wide.
+                    if (FBreakWords) {
+                        bestEnd = Cut(start, wordEnd, bestWidth);
+                        bestNext = bestEnd;
+                    } else {
+                        bestEnd = wordEnd;
+                        bestNext = next;
+                    }
+                    break;
+                }
+                bestEnd = wordEnd;
+                bestNext = next;
+                // Known as the whole line measures only when the line was measured as one piece.
+                bestWidth = tabs || i == start ? width : -1;
+                if (next >= n)
+                    break;
+                x = width;
+                for (qsizetype k = wordEnd; k < next; ++k)
+                    x += SpaceWidth();
+                i = next;
+            }
+            TTextLine line;
+            line.Text = FText.mid(start, bestEnd - start);
+            if (underline >= start && underline < bestEnd)
+                line.Underline = static_cast<int>(underline - start);
+            line.Width = std::max(0, bestWidth);
+            line.Measured = bestWidth >= 0;
+            lines.push_back(line);
+            if (bestNext <= start)
+                bestNext = start + 1;
+            start = bestNext;
+        }
     }
-    tooLong = std::min(tooLong, end - start + 1);
-    while (tooLong - fits > 1) {
-        const qsizetype middle = fits + (tooLong - fits) / 2;
-        if (measure.Width(text.mid(start, middle)) <= width)
-            fits = middle;
-        else
-            tooLong = middle;
+
+private:
+    // The end of the word at i (up to the next space); each character is read once however many lines the
+    // word fills.
+    qsizetype WordEnd(qsizetype i, bool& tabs)
+    {
+        if (i >= FWordEnd) {
+            FWordTabs = false;
+            FWordEnd = i;
+            while (FWordEnd < FText.size() && FChars[FWordEnd] != u' ') {
+                FWordTabs |= FChars[FWordEnd] == u'\t';
+                ++FWordEnd;
+            }
+        }
+        tabs = FWordTabs && FMeasure.ExpandsTabs();
+        return FWordEnd;
     }
-    return start + fits;
-}
+
+    int SpaceWidth()
+    {
+        if (FSpaceWidth < 0)
+            FSpaceWidth = FMeasure.Width(QStringLiteral(" "));
+        return FSpaceWidth;
+    }
+
+    // The width of text[from, to) when it is at most limit, else a width over limit: a long piece is
+    // measured by its first 64, 128, ... characters first, and the first too wide settles it.
+    int WidthUpTo(qsizetype from, qsizetype to, int limit) const
+    {
+        for (qsizetype probe = 64; probe < to - from; probe *= 2) {
+            const int width = FMeasure.Width(FText.mid(from, probe));
+            if (width > limit)
+                return width;
+        }
+        return FMeasure.Width(FText.mid(from, to - from));
+    }
+
+    // The end of the longest piece of text[start, wordEnd) that fits the width, at least one cluster: the
+    // clusters' offsets give where it ends, and measuring the piece whole confirms it (a ligature or a mark
+    // makes the whole narrower or wider than its clusters).
+    qsizetype Cut(qsizetype start, qsizetype wordEnd, int& width)
+    {
+        // Offsets of the clusters from start, until they pass the width.
+        std::vector<qsizetype>& ends = FClusterEnds;
+        ends.clear();
+        int x = 0;
+        for (qsizetype at = start; at < wordEnd;) {
+            qsizetype end = at;
+            if (FChars[at] == u'\t' && FMeasure.ExpandsTabs()) {
+                end = at + 1;
+                x = FMeasure.NextTabStop(x);
+            } else {
+                x += FMeasure.ClusterWidth(FText, at, end);
+            }
+            end = std::min(end, wordEnd);
+            ends.push_back(end);
+            if (x > FWidth)
+                break;
+            at = end;
+        }
+        // The last end whose piece is within the width by the offsets (the first cluster at least).
+        size_t k = x > FWidth && ends.size() >= 2 ? ends.size() - 2 : ends.size() - 1;
+        width = FMeasure.Width(FText.mid(start, ends[k] - start));
+        while (k > 0 && width > FWidth)
+            width = FMeasure.Width(FText.mid(start, ends[--k] - start));
+        for (;;) {
+            qsizetype further = k + 1 < ends.size() ? ends[k + 1] : -1;
+            if (further < 0 && ends[k] < wordEnd) {
+                qsizetype end = ends[k];
+                FMeasure.ClusterWidth(FText, ends[k], end);
+                further = std::min(end, wordEnd);
+                ends.push_back(further);
+            }
+            if (further < 0)
+                break;
+            const int furtherWidth = FMeasure.Width(FText.mid(start, further - start));
+            if (furtherWidth > FWidth)
+                break;
+            ++k;
+            width = furtherWidth;
+        }
+        return ends[k];
+    }
+
+    const QString& FText;
+    const QChar* FChars;
+    int FWidth;
+    bool FBreakWords;
+    const TTextMeasure& FMeasure;
+    qsizetype FWordEnd = 0;
+    bool FWordTabs = false;
+    int FSpaceWidth = -1;
+    std::vector<qsizetype> FClusterEnds;
+};
 
 void BreakParagraph(const QString& text, int underline, int width, bool breakWords, const TTextMeasure& measure,
                     std::vector<TTextLine>& lines)
 {
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    if (n == 0) {
-        lines.push_back({QString(), -1, 0});
-        return;
-    }
-    while (start < n) {
-        qsizetype bestEnd = -1;   // end of the text on this line (spaces at the break left out)
-        qsizetype bestNext = -1;  // where the next line starts
-        qsizetype i = start;
-        for (;;) {
-            qsizetype wordEnd = i;
-            while (wordEnd < n && text[wordEnd] != u' ')
-                ++wordEnd;
-            qsizetype next = wordEnd;
-            while (next < n && text[next] == u' ')
-                ++next;
-            const bool fits = FitsInWidth(text, start, wordEnd, width, measure);
-            if (!fits && bestEnd >= 0)
-                break;
-            if (!fits) {
-                // The first word alone is too wide.
-                if (breakWords) {
-                    const qsizetype fit = FittingEnd(text, start, wordEnd, width, measure);
-                    bestEnd = fit;
-                    bestNext = fit;
-                } else {
-                    bestEnd = wordEnd;
-                    bestNext = next;
-                }
-                break;
-            }
-            bestEnd = wordEnd;
-            bestNext = next;
-            if (next >= n)
-                break;
-            i = next;
-        }
-        TTextLine line;
-        line.Text = text.mid(start, bestEnd - start);
-        if (underline >= start && underline < bestEnd)
-            line.Underline = static_cast<int>(underline - start);
-        lines.push_back(line);
-        if (bestNext <= start)
-            bestNext = start + 1;
-        start = bestNext;
-    }
+    TParagraphBreaker(text, width, breakWords, measure).Break(underline, lines);
 }
 
 } // namespace
@@ -514,11 +658,13 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         if ((format & DT_WORDBREAK) && !singleLine)
             BreakParagraph(text, underline, available, (format & DT_EDITCONTROL) != 0, measure, lines);
         else
-            lines.push_back({text, underline, 0});
+            lines.push_back({text, underline, 0, false});
     }
     for (TTextLine& line : lines) {
+        if (!line.Measured)
+            line.Width = measure.Width(line.Text);
         if ((format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && !(format & DT_CALCRECT)
-            && measure.Width(line.Text) > available) {
+            && line.Width > available) {
             const QString dots = QStringLiteral("...");
             // The longest start of the line that fits with the dots: doubled until too wide, then halved in.
             auto fitsWithDots = [&](qsizetype keep) { return measure.Width(line.Text.left(keep) + dots) <= available; };
@@ -539,8 +685,8 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
             line.Text = line.Text.left(keep) + dots;
             if (line.Underline >= keep)
                 line.Underline = -1;
+            line.Width = measure.Width(line.Text);
         }
-        line.Width = measure.Width(line.Text);
     }
     const int totalHeight = static_cast<int>(lines.size()) * lineHeight;
 
@@ -630,6 +776,8 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         painter.setPen(textColor);
         for (const TPlacedLine& p : placed) {
             const TTextLine& line = *p.Line;
+            if (clip && (p.Y >= deviceRect.Bottom || p.Y + lineHeight <= deviceRect.Top))
+                continue;   // nothing of it shows (a long text wrapped in a small cell has thousands)
             if (opaque)
                 painter.fillRect(QRect(p.X, p.Y, line.Width, lineHeight), bkColor);
             measure.Draw(painter, p.X, p.Y + metrics.ascent(), line.Text);

@@ -219,3 +219,84 @@ TEST_F(TextCanvas, EditControlRuleBreaksLongWordsAndDropsAPartialLastLine)
     DrawText(dc, "Hello\nHello", -1, &r2, DT_WORDBREAK);
     EXPECT_TRUE(inkBelow(100, lineHeight));
 }
+
+// The lines of the breaking rule, each candidate line measured whole: at spaces, an over-long first word
+// cut at its longest fitting start (at least one character) under the edit-control rule.
+struct TReferenceLines {
+    int Count = 0;
+    int Widest = 0;
+};
+
+TReferenceLines ReferenceBreak(TCanvas* canvas, const AnsiString& text, int width)
+{
+    TReferenceLines result;
+    const size_t n = text.size();
+    for (size_t start = 0; start < n;) {
+        size_t bestEnd = n + 1;
+        size_t bestNext = 0;
+        for (size_t i = start;;) {
+            size_t wordEnd = i;
+            while (wordEnd < n && text[wordEnd] != ' ')
+                ++wordEnd;
+            size_t next = wordEnd;
+            while (next < n && text[next] == ' ')
+                ++next;
+            const bool fits = canvas->TextWidth(text.substr(start, wordEnd - start)) <= width;
+            if (!fits && bestEnd <= n)
+                break;
+            if (!fits) {
+                size_t fit = start + 1;
+                while (fit < wordEnd && canvas->TextWidth(text.substr(start, fit + 1 - start)) <= width)
+                    ++fit;
+                bestEnd = bestNext = fit;
+                break;
+            }
+            bestEnd = wordEnd;
+            bestNext = next;
+            if (next >= n)
+                break;
+            i = next;
+        }
+        ++result.Count;
+        result.Widest = std::max(result.Widest, canvas->TextWidth(text.substr(start, bestEnd - start)));
+        start = std::max(bestNext, start + 1);
+    }
+    return result;
+}
+
+TEST_F(TextCanvas, WordBreaksAreThoseOfMeasuringEachLineWhole)
+{
+    // Ligatures ("ff", "ffi" in the 12-point face) make a word narrower than its letters; words longer
+    // than the line, runs of spaces and a leading space.
+    const AnsiString text = " office staff  fluffier sufficiently x Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww affluent"
+                            " a b c offoffoffoffoffoffoffoffoffoffoff iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii end";
+    HDC dc = Canvas()->GetHandle();
+    for (int size : {10, 12}) {
+        Canvas()->GetFont()->SetSize(size);
+        const int lineHeight = Canvas()->TextHeight(AnsiString("Wg"));
+        for (int width = 6; width < 400; width += 5) {
+            SCOPED_TRACE(std::to_string(size) + " pt, width " + std::to_string(width));
+            const TReferenceLines expected = ReferenceBreak(Canvas(), text, width);
+            TRect r = Rect(0, 0, width, 0);
+            EXPECT_EQ(DrawText(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL), expected.Count * lineHeight);
+            EXPECT_EQ(r.Right, expected.Widest);
+        }
+    }
+}
+
+// A word of a million characters in a narrow cell: every line is cut from the word where its characters'
+// offsets reach the width, the word read once (reading the rest of the word again for every line took
+// hours at this size).
+TEST_F(TextCanvas, AWordOfAMillionCharactersBreaksIntoLinesInOnePass)
+{
+    HDC dc = Canvas()->GetHandle();
+    const int charWidth = Canvas()->TextWidth(AnsiString("x"));
+    const int lineHeight = Canvas()->TextHeight(AnsiString("x"));
+    const int perLine = 100 / charWidth;
+    const size_t length = 1u << 20;
+    const AnsiString word(length, 'x');
+    TRect r = Rect(0, 0, 100, 0);
+    const int lines = static_cast<int>((length + perLine - 1) / perLine);
+    EXPECT_EQ(DrawText(dc, word, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL), lines * lineHeight);
+    EXPECT_EQ(r.Right, perLine * charWidth);
+}

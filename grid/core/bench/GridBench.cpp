@@ -1,10 +1,10 @@
 // A 1,000 x 1,000 string grid on a form: how many cells a second the program can set, how long a full
 // repaint of a screen of cells takes (the grid drawn into a bitmap the size of a 1280 x 1024 screen), and
 // the memory one cell costs; and how long the string grid object with all its parts takes to be made,
-// filled as the report dialog fills it and freed; and a full repaint of a 1920 x 1080 string grid of
-// markup cells and of plain text cells. Prints figures; asserts nothing. Needs a display or
-// QT_QPA_PLATFORM=offscreen. With the argument --plain-string-grid only the string grid's full-HD repaint
-// of plain text cells runs (for a profiler).
+// filled as the report dialog fills it and freed; a full repaint of a 1920 x 1080 string grid of markup
+// cells and of plain text cells; and the repaint of one 1 MB cell without a space, wrapped at its width.
+// Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. With the argument
+// --plain-string-grid only the string grid's full-HD repaint of plain text cells runs (for a profiler).
 #include "framework/controls/Forms.h"
 #include "framework/controls/Grids.h"
 #include "grid/core/Rudiviz.h"
@@ -146,6 +146,31 @@ int main(int argc, char** argv)
     timeRepaint("plain text");
 
     delete cellsGrid;
+    if (!stringGridOnly) {
+        // One cell of 1 MB without a space, wrapped at its width: every repaint breaks it into lines.
+        auto* longGrid = new TVedIvuzedOvuv(form.get());
+        longGrid->SetParent(form.get());
+        longGrid->SetBounds(0, 0, 640, 480);
+        longGrid->SetColCount(3);
+        longGrid->SetRowCount(3);
+        longGrid->SetColWidths(1, 120);
+        longGrid->SetRowHeights(1, 300);
+        longGrid->SetWordWrap(true);
+        longGrid->SetCellEx(1, 1, AnsiString(1u << 20, 'x'));
+        TBitmap small;
+        small.SetWidth(640);
+        small.SetHeight(480);
+        const Clock::time_point first = Clock::now();
+        longGrid->PaintTo(small.GetCanvas(), 0, 0);
+        const double firstMs = Seconds(first) * 1000;
+        const Clock::time_point again = Clock::now();
+        constexpr int Passes = 5;
+        for (int i = 0; i < Passes; ++i)
+            longGrid->PaintTo(small.GetCanvas(), 0, 0);
+        std::printf("one 1 MB unbroken cell wrapped at 120 pixels: %.1f ms the first repaint, %.1f ms each after\n",
+                    firstMs, Seconds(again) * 1000 / Passes);
+        delete longGrid;
+    }
     if (!stringGridOnly) {
         // The floor the canvas sets: the framework's own string grid, same screen, same texts.
         grid->SetBounds(0, 0, 1920, 1080);

@@ -10,7 +10,10 @@
 // costs more than the parsing itself on a virtual machine, so a second load in one process would not
 // measure what a user's first load costs. Every round is printed, then the median ratios, since a machine
 // shared with other work moves single figures a lot. An anchor whose program is missing is reported as
-// such. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The scratch files
+// such. Then a small grid of 10,000 cells saved as delimited text beside Python's csv module saving the same
+// rows the same safe way (temporary file, flushed to the disk, renamed, folder flushed); and 100 MB of
+// delimited text read with the delimiter detected, as one line and as the same fields
+// in ordinary lines, each load in a process of its own. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The scratch files
 // go to the folder given as the first argument, or the system's temporary folder.
 #include "framework/controls/Forms.h"
 #include "framework/core/Classes.h"
@@ -105,10 +108,10 @@ double PythonCsvWrite(const AnsiString& file, const std::filesystem::path& folde
 double Anchor(const char* what, const char* anchor, double gridSeconds, double anchorSeconds)
 {
     if (anchorSeconds < 0) {
-        std::printf("  %-6s grid %6.3f s   %-22s not available\n", what, gridSeconds, anchor);
+        std::printf("  %-6s grid %7.4f s   %-22s not available\n", what, gridSeconds, anchor);
         return -1;
     }
-    std::printf("  %-6s grid %6.3f s   %-22s %6.3f s   ratio %.2fx\n", what, gridSeconds, anchor, anchorSeconds,
+    std::printf("  %-6s grid %7.4f s   %-22s %7.4f s   ratio %.2fx\n", what, gridSeconds, anchor, anchorSeconds,
                 anchorSeconds / gridSeconds);
     return anchorSeconds / gridSeconds;
 }
@@ -178,6 +181,138 @@ bool RunDelimitedRound(const std::filesystem::path& self, const AnsiString& file
     return read;
 }
 
+// Seconds one safe save of the rows of the file takes with Python's csv module, as the grid saves (a temporary
+// file beside the target, written, flushed to the disk, renamed over the target, the folder flushed), over
+// `saves` saves; negative when it cannot run.
+double PythonSafeSave(const AnsiString& file, const std::filesystem::path& folder, int saves)
+{
+    const std::filesystem::path script = folder / "vd-grid-exchange-bench-safe.py";
+    const std::filesystem::path result = folder / "vd-grid-exchange-bench-safe.out";
+    const std::filesystem::path target = folder / "vd-grid-exchange-bench-safe.csv";
+    std::ofstream(script) << "import csv, os, sys, tempfile, time\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                             "    rows = list(csv.reader(f))\n"
+                             "target, saves = sys.argv[2], int(sys.argv[3])\n"
+                             "folder = os.path.dirname(target)\n"
+                             "start = time.perf_counter()\n"
+                             "for _ in range(saves):\n"
+                             "    fd, temporary = tempfile.mkstemp(dir=folder)\n"
+                             "    with os.fdopen(fd, 'w', newline='', encoding='utf-8') as f:\n"
+                             "        csv.writer(f, lineterminator='\\r\\n').writerows(rows)\n"
+                             "        f.flush()\n"
+                             "        os.fsync(f.fileno())\n"
+                             "    os.replace(temporary, target)\n"
+                             "    d = os.open(folder, os.O_RDONLY)\n"
+                             "    os.fsync(d)\n"
+                             "    os.close(d)\n"
+                             "print((time.perf_counter() - start) / saves)\n";
+    const AnsiString command = "python3 '" + script.string() + "' '" + file + "' '" + target.string() + "' " +
+                               std::to_string(saves) + " > '" + result.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(result);
+    double seconds = -1;
+    if (status != 0 || !(in >> seconds))
+        seconds = -1;
+    std::error_code ignored;
+    for (const auto& path : {script, result, target})
+        std::filesystem::remove(path, ignored);
+    return seconds;
+}
+
+// A small grid (100 x 100 cells of the same texts) saved as delimited text again and again, beside Python's
+// csv module saving the same rows with the same safe save, in turns.
+void SmallGridSaves(const AnsiString& file, const std::filesystem::path& folder, int rounds)
+{
+    constexpr int SmallCols = 100;
+    constexpr int SmallRows = 100;
+    constexpr int Saves = 200;
+    auto form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* grid = EmptyGrid(form.get());
+    grid->SetColCount(SmallCols);
+    grid->SetRowCount(SmallRows);
+    for (int r = 0; r < SmallRows; ++r)
+        for (int c = 0; c < SmallCols; ++c)
+            grid->SetCells(c, r, CellText(c, r));
+    std::printf("%d x %d cells saved as delimited text, %d saves a round, each written whole and flushed\n",
+                SmallCols, SmallRows, Saves);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < Saves; ++i)
+            grid->SaveToCSV(file);
+        const double gridSeconds = Seconds(start) / Saves;
+        ratios.push_back(Anchor("save", "Python csv, same save", gridSeconds, PythonSafeSave(file, folder, Saves)));
+    }
+    PrintMedian("save", ratios);
+    std::filesystem::remove(file);
+}
+
+// One load of a delimited file with the delimiter detected, in this process: its seconds into the result
+// file.
+int LoadRound(const AnsiString& file, const std::filesystem::path& result)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* target = EmptyGrid(form.get());
+    const Clock::time_point start = Clock::now();
+    target->LoadFromCSV(file);
+    const double seconds = Seconds(start);
+    std::ofstream(result) << seconds << '\n';
+    return 0;
+}
+
+// Seconds one load of the file takes in a new process of this program; negative when it failed.
+double RunLoadRound(const std::filesystem::path& self, const AnsiString& file, const std::filesystem::path& folder)
+{
+    const std::filesystem::path result = folder / "vd-grid-exchange-bench.round";
+    const AnsiString command =
+        "'" + self.string() + "' --load-round '" + file + "' '" + result.string() + "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(result);
+    double seconds = -1;
+    if (status != 0 || !(in >> seconds))
+        seconds = -1;
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(result, ignored);
+    return seconds;
+}
+
+// 100 MB of delimited text read with the delimiter detected (the grid's default): as one line of 50,000
+// fields, as one line that is one field, and as the same fields in 5,000 lines of ten.
+void LongLines(const std::filesystem::path& self, const AnsiString& file, const std::filesystem::path& folder)
+{
+    constexpr int Fields = 50000;
+    constexpr int PerLine = 10;
+    AnsiString field;
+    while (field.size() < 2000)
+        field += "kiln 3 zone " + std::to_string(field.size() % 7) + " steamed 118.4 C ";
+    struct Shape {
+        const char* what;
+        char between;  // after each field but the last of a line
+        int perLine;
+    } shapes[] = {{"one line of 50,000 fields", ',', Fields}, {"one line, one field", 'x', Fields},
+                  {"5,000 lines of 10 fields", ',', PerLine}};
+    std::printf("100 MB of delimited text, delimiter detected\n");
+    for (const Shape& shape : shapes) {
+        {
+            std::ofstream out(file, std::ios::binary);
+            for (int k = 0; k < Fields; ++k) {
+                out << field;
+                if (k % 2 == 0 && shape.between == ',')
+                    out << '-';  // another candidate, fewer than the commas
+                out << ((k + 1) % shape.perLine == 0 ? AnsiString("\r\n") : AnsiString(1, shape.between));
+            }
+        }
+        const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+        const double seconds = RunLoadRound(self, file, folder);
+        if (seconds < 0)
+            std::printf("  %-28s %7.1f MB  failed\n", shape.what, megabytes);
+        else
+            std::printf("  %-28s %7.1f MB  read %7.1f MB/s\n", shape.what, megabytes, megabytes / seconds);
+    }
+    std::filesystem::remove(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,6 +320,8 @@ int main(int argc, char** argv)
     Application->Initialize();
     if (argc == 4 && AnsiString(argv[1]) == "--delimited-round")
         return DelimitedRound(argv[2], argv[3]);
+    if (argc == 4 && AnsiString(argv[1]) == "--load-round")
+        return LoadRound(argv[2], argv[3]);
 
     const std::filesystem::path self = std::filesystem::absolute(argv[0]);
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1])
@@ -228,5 +365,7 @@ int main(int argc, char** argv)
             grid->SetColors(c, r, static_cast<TColor>(0x102030 + r));
     Measure("binary, 10% records", file, [&] { grid->SaveToBinFile(file); }, [&] { target->LoadFromBinFile(file); });
     std::filesystem::remove(file);
+    SmallGridSaves(file, folder, rounds);
+    LongLines(self, file, folder);
     return 0;
 }

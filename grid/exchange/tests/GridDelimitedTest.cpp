@@ -2,7 +2,11 @@
 // quoted fields over several lines as other programs write them.
 #include "grid/exchange/tests/ExchangeTestSupport.h"
 
+#include "grid/support/Gxobj.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -34,6 +38,10 @@ TEST(GridDelimited, WritesFieldsQuotedForEachSetting)
          "\"a\r\nb\",\"c\nd\"\r\n"},
         {"line break with Multilinecells off", {{"a\r\nb", "c"}},
          [](TVedIvuzedOvuv* g) { g->SetMultilinecells(false); }, "\"a\x0B" "b\",c\r\n"},
+        {"other candidates quoted in the two records detection reads", {{"2024-01", "a"}, {"b", "x;y"}, {"1-2", "c"}},
+         [](TVedIvuzedOvuv*) {}, "\"2024-01\",a\r\nb,\"x;y\"\r\n1-2,c\r\n"},
+        {"no such quotes with a delimiter set", {{"2024-01", "a;b"}}, [](TVedIvuzedOvuv* g) { g->SetCSVDelimiter(','); },
+         "2024-01,a;b\r\n"},
     };
     TScratchFolder folder;
     for (const Case& c : cases) {
@@ -212,6 +220,148 @@ TEST(GridDelimited, ReadsEveryLineBreakMarkAsALineBreak)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(f.Grid->GetCells(col, row), expected[static_cast<size_t>(row)][static_cast<size_t>(col)])
                 << col << " " << row;
+}
+
+// The grid's own file written and read back with the default settings (the delimiter detected), whatever
+// its cells hold: detection must see the commas around an empty quoted field, must not take a quoted
+// comma, and must not take another candidate that outnumbers the commas.
+TEST(GridDelimited, TheGridsOwnFileReadsBackWholeWithTheDefaultDelimiter)
+{
+    using TRows = std::vector<std::vector<AnsiString>>;
+    struct Case {
+        const char* what;
+        TRows rows;
+    } cases[] = {
+        {"empty quoted fields", {{"12", "", "2024-01"}, {"13", "", "2024-02"}}},
+        {"only empty fields", {{"", ""}, {"", ""}}},
+        {"quoted commas", {{"a,b,c", "d", "e,f"}, {",", ",,", "g"}}},
+        {"quotes inside quotes", {{"He said \"x-y\"", "\"", "\"\"\""}, {"\"a,b\"", "", "-\"-"}}},
+        {"line breaks in cells", {{"first-line\r\nsecond;x", "5"}, {"a\nb-c", "d\re"}}},
+        {"other delimiters", {{"2024-01-05", "2024-02-03", "R&D"}, {"x@y.z", "1+1=2", "a*b"}, {"#1", "a|b", "t\tu"}}},
+        {"one column", {{"2024-01-05"}, {"a;b;c"}, {"x-y"}}},
+        {"one row", {{"a-b-c", "d&e", "f"}}},
+        {"a field that ends with candidates", {{"a--", "b"}, {"--", "c;;"}}},
+    };
+    TScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridFixture saved;
+        FillGrid(saved.Grid, c.rows, 0, 0);
+        saved.Grid->SetMultilinecells(true);
+        saved.Grid->SaveToCSV(folder.File("own.csv"));
+        GridFixture read;
+        FillGrid(read.Grid, {{""}}, 0, 0);
+        read.Grid->SetMultilinecells(true);
+        read.Grid->LoadFromCSV(folder.File("own.csv"));
+        EXPECT_EQ(read.Grid->GetColCount(), static_cast<int>(c.rows.front().size()));
+        EXPECT_EQ(read.Grid->GetRowCount(), static_cast<int>(c.rows.size()));
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            for (size_t col = 0; col < c.rows[r].size(); ++col)
+                EXPECT_EQ(read.Grid->GetCells(static_cast<int>(col), static_cast<int>(r)), c.rows[r][col])
+                    << col << "," << r << " of " << ReadBytes(folder.File("own.csv"));
+    }
+}
+
+// Files of other programs: detection counts only what stands outside quoted fields, and takes a quote only
+// where a field starts; otherwise it keeps the order of preference and the counts of ordinary files.
+TEST(GridDelimited, DetectionLooksPastQuotedTexts)
+{
+    struct Case {
+        const char* what;
+        AnsiString bytes;
+        std::vector<std::vector<AnsiString>> rows;
+    } cases[] = {
+        {"quoted commas with semicolons", "\"a,b,c\";\"d,e\";f\r\n\"g,h\";\"i\";j\r\n",
+         {{"a,b,c", "d,e", "f"}, {"g,h", "i", "j"}}},
+        {"a quoted field over two lines", "\"x|y\r\nz|w\"|1\n\"v\"|2\n", {{"x|y\r\nz|w", "1"}, {"v", "2"}}},
+        {"the count both lines agree on wins", "a-b,c\nd,e-f-g\n", {{"a-b", "c"}, {"d", "e-f-g"}}},
+        {"a doubled delimiter is no single one", "a;;b,c\nd;;e,f\n", {{"a;;b", "c"}, {"d;;e", "f"}}},
+    };
+    TScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(folder.File("other.csv"), c.bytes);
+        GridFixture f;
+        FillGrid(f.Grid, {{""}}, 0, 0);
+        f.Grid->LoadFromCSV(folder.File("other.csv"));
+        EXPECT_EQ(f.Grid->GetColCount(), static_cast<int>(c.rows.front().size()));
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            for (size_t col = 0; col < c.rows[r].size(); ++col)
+                EXPECT_EQ(f.Grid->GetCells(static_cast<int>(col), static_cast<int>(r)), c.rows[r][col]) << col << "," << r;
+    }
+}
+
+// Detection reads the first two records once, however many candidates they hold: a first line of millions
+// of "&" between two fields (each once copied and cut again for every one of them, that took hours) is read
+// with the comma both lines agree on.
+TEST(GridDelimited, AFirstLineOfMillionsOfCandidatesIsReadWithTheDelimiter)
+{
+    TScratchFolder folder;
+    AnsiString longText(8u << 20, 'x');
+    for (size_t i = 1; i < longText.size(); i += 2)
+        longText[i] = '&';
+    WriteBytes(folder.File("long.csv"), longText + ",end\r\na,b\r\n");
+    GridFixture f;
+    FillGrid(f.Grid, {{""}}, 0, 0);
+    f.Grid->LoadFromCSV(folder.File("long.csv"));
+    EXPECT_EQ(f.Grid->GetColCount(), 2);
+    EXPECT_EQ(f.Grid->GetRowCount(), 2);
+    EXPECT_TRUE(f.Grid->GetCells(0, 0) == longText);
+    EXPECT_EQ(f.Grid->GetCells(1, 0), "end");
+    EXPECT_EQ(f.Grid->GetCells(1, 1), "b");
+}
+
+// Each writer of the plain-text formats frames its rows with the export notifications, and the CSV writer
+// and reader report progress in whole percent; a file that cannot be made is named in the error, the grid
+// as it was.
+TEST(GridDelimited, WritersNotifyReportProgressAndNameTheFileTheyCannotCreate)
+{
+    struct TRecordingGrid : TVedIvuzedOvuv {
+        using TVedIvuzedOvuv::TVedIvuzedOvuv;
+        std::vector<std::pair<TGridExportState, int>> Seen;
+        void ExportNotification(TGridExportState state, int row) override { Seen.emplace_back(state, row); }
+    };
+    TScratchFolder folder;
+    TForm form(nullptr);
+    auto* grid = new TRecordingGrid(&form);
+    grid->SetParent(&form);
+    FillGrid(grid, {{"a", "b"}, {"c", "d"}, {"e", "f"}}, 0, 0);
+    std::vector<short> progress;
+    grid->OnFileProgress = [&](TObject*, short p) { progress.push_back(p); };
+    TIntList widths(0, 0);
+    const std::vector<std::pair<TGridExportState, int>> framed = {
+        {esExportStart, -1}, {esExportNewRow, 0}, {esExportNewRow, 1}, {esExportNewRow, 2}, {esExportDone, -1}};
+    struct Writer {
+        const char* what;
+        std::function<void(const AnsiString&)> save;
+        const char* failure;
+    } writers[] = {
+        {"csv", [&](const AnsiString& file) { grid->SaveToCSV(file); }, "Cannot Create file "},
+        {"csv appended", [&](const AnsiString& file) { grid->AppendToCSV(file); }, "Cannot Create file "},
+        {"fixed", [&](const AnsiString& file) { grid->SaveToFixed(file, &widths); }, "Cannot Create file "},
+        {"ascii", [&](const AnsiString& file) { grid->SaveToASCII(file); }, "Cannot create file "},
+        {"ascii appended", [&](const AnsiString& file) { grid->AppendToASCII(file); }, "Cannot create file "},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        grid->Seen.clear();
+        w.save(folder.File("out.txt"));
+        EXPECT_EQ(grid->Seen, framed);
+        const TGridSnapshot before(grid);
+        try {
+            w.save(folder.File("no/out.txt"));
+            ADD_FAILURE() << "saved";
+        } catch (const ZOriDidiDeriv& e) {
+            EXPECT_EQ(e.Message(), w.failure + folder.File("no/out.txt"));
+        }
+        EXPECT_TRUE(TGridSnapshot(grid) == before);
+    }
+    progress.clear();
+    grid->SaveToCSV(folder.File("p.csv"));
+    EXPECT_EQ(progress, (std::vector<short>{0, 50, 100}));
+    progress.clear();
+    grid->LoadFromCSV(folder.File("p.csv"));
+    EXPECT_EQ(progress, (std::vector<short>{33, 67, 100}));
 }
 
 }  // namespace

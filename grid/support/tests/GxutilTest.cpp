@@ -94,7 +94,10 @@ TEST(GxutilLineFeeds, SingleQuoteCounting)
         EXPECT_EQ(SinglePos('"', c.text, pos), c.singlePos) << c.text;
         EXPECT_EQ(pos, c.singlePos) << c.text;
     }
-    struct Count { AnsiString text; int count; } counts[] = {{"\"a\"", 2}, {"a\"\"b", 0}, {"ab\"\"", 1}};
+    // Every run of odd length once, and a last run of even length that ends the text once more.
+    struct Count { AnsiString text; int count; } counts[] = {
+        {"\"a\"", 2}, {"a\"\"b", 0}, {"ab\"\"", 1}, {"\"\"\"a\"b\"\"", 3}, {"\"\"", 1}, {"", 0}, {"a\"\"\"", 1},
+    };
     for (const Count& c : counts)
         EXPECT_EQ(NumSingleChar('"', c.text), c.count) << c.text;
     EXPECT_EQ(NumChar('a', "banana"), 3);
