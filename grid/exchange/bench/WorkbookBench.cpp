@@ -3,6 +3,8 @@
 // asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The workbook goes to the folder given as
 // the first argument, or the system's temporary folder. With "load" as the second argument a workbook
 // left there by an earlier run with "write" is loaded in a fresh process, so the peak is the load's own.
+// With "limit" the workbook is one at the grid's limit instead: 2^25 cells (32 columns x 1,048,576 rows,
+// each the number 1), about a megabyte packed; "limit-write" and "limit-load" split it as above.
 #include "framework/controls/Forms.h"
 #include "framework/core/OfficeFiles.h"
 #include "grid/core/Rudiviz.h"
@@ -14,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <zip.h>
 
 namespace {
 
@@ -47,17 +51,63 @@ void WriteBenchWorkbook(const AnsiString& file)
                 Seconds(start));
 }
 
+// The workbook at the grid's limit, its sheet written as a spreadsheet program would (a dimension, then
+// rows of cells without references), packed as it is made.
+void WriteLimitWorkbook(const AnsiString& file)
+{
+    constexpr int LimitCols = 32;
+    constexpr int LimitRows = 1 << 20;
+    const Clock::time_point start = Clock::now();
+    std::string row = "<row>";
+    for (int col = 0; col < LimitCols; ++col)
+        row += "<c><v>1</v></c>";
+    row += "</row>";
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    std::string sheet = "<worksheet xmlns=\"" + ns + "\"><dimension ref=\"A1:AF" + std::to_string(LimitRows) +
+                        "\"/><sheetData>";
+    sheet.reserve(sheet.size() + row.size() * LimitRows + 64);
+    for (int r = 0; r < LimitRows; ++r)
+        sheet += row;
+    sheet += "</sheetData></worksheet>";
+    const std::string workbook = "<workbook xmlns=\"" + ns +
+                                 "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                 "<sheets><sheet name=\"Limit\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\""
+        " Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        std::printf("cannot write %s\n", file.c_str());
+        return;
+    }
+    for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"xl/workbook.xml", &workbook},
+                                      {"xl/_rels/workbook.xml.rels", &rels},
+                                      {"xl/worksheets/sheet1.xml", &sheet}})
+        zip_file_add(archive, name, zip_source_buffer(archive, bytes->data(), bytes->size(), 0), 0);
+    zip_close(archive);
+    std::printf("write   %d cells  %7.1f MB  %6.1f s  (the grid's limit)\n", LimitCols * LimitRows,
+                static_cast<double>(std::filesystem::file_size(file)) / 1e6, Seconds(start));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Application->Initialize();
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
-    const AnsiString file = (folder / "vd-workbook-bench.xlsx").string();
-    const std::string mode = argc > 2 ? argv[2] : "";
+    std::string mode = argc > 2 ? argv[2] : "";
+    const bool limit = mode.starts_with("limit");
+    if (limit)
+        mode = mode == "limit" ? "" : mode.substr(6);
+    const AnsiString file = (folder / (limit ? "vd-workbook-limit-bench.xlsx" : "vd-workbook-bench.xlsx")).string();
 
     if (mode != "load") {
-        WriteBenchWorkbook(file);
+        if (limit)
+            WriteLimitWorkbook(file);
+        else
+            WriteBenchWorkbook(file);
         if (mode == "write")
             return 0;
     }
@@ -68,7 +118,11 @@ int main(int argc, char** argv)
     ResetPeak();
     const double before = PeakMegabytes();
     const Clock::time_point start = Clock::now();
-    grid->LoadFromXLS(file);
+    try {
+        grid->LoadFromXLS(file);
+    } catch (const Exception& error) {
+        std::printf("refused: %s\n", error.Message().c_str());
+    }
     std::printf("load    %d x %d grid  %6.1f s  peak %7.1f MB (before %6.1f MB)\n", grid->GetColCount(), grid->GetRowCount(),
                 Seconds(start), PeakMegabytes(), before);
     std::filesystem::remove(file.c_str());
