@@ -49,7 +49,7 @@ public:
     // Exchanges the texts and objects of two rows in every stored column; no copy of any text.
     void SwapRows(int row1, int row2);
     // Puts the row first+order[k] at first+k for every k (order holds each of 0..size-1 once) in every
-    // stored column: one pass per column, the same cells as exchanging the rows pair by pair.
+    // stored column: one gathering pass per column, the same cells as exchanging the rows pair by pair.
     void PermuteRows(int first, const std::vector<int>& order);
     void Clear();
     // Room for rowCount rows in columns 0..colCount-1, so a load that fills them grows nothing cell by cell.
