@@ -618,6 +618,14 @@ void BoundCells(TSheetRange& range, const std::vector<TCellValue>& cells)
 // The cells in row, then column order, the last one of a place kept.
 void SortCells(std::vector<TCellValue>& cells)
 {
+    // A sheet written by a spreadsheet program lists its cells in order, each once: nothing to do.
+    const auto before = [](const TCellValue& a, const TCellValue& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    };
+    if (std::adjacent_find(cells.begin(), cells.end(), [&](const TCellValue& a, const TCellValue& b) {
+            return !before(a, b);
+        }) == cells.end())
+        return;
     std::stable_sort(cells.begin(), cells.end(), [](const TCellValue& a, const TCellValue& b) {
         return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
     });
