@@ -1,5 +1,5 @@
 // Sorting, filtering and finding in a string grid of 1,000,000 rows (or the count given as the first
-// argument): the grid's sort by a text column (locale collation) and by a numeric column, the filter
+// argument; the second, the rounds a small grid's figures are the medians of): the grid's sort by a text column (locale collation) and by a numeric column, the filter
 // test of every row, the search for a text only the last row holds. Beside each sort the tightest honest
 // anchor: the same rows in two arrays, each row's key worked out once (the same collation key, the same
 // number), the row numbers put in order by std::stable_sort over the keys (the same stable order), and
@@ -43,6 +43,8 @@ int main(int argc, char** argv)
 {
     Application->Initialize();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    // A small grid sorts in milliseconds: its figures are the medians of rounds.
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : (rows <= 100000 ? 51 : 1);
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 800, 600);
     auto* grid = new TVedIvuzedOvuv(form.get());
@@ -66,7 +68,7 @@ int main(int argc, char** argv)
     grid->OnGetFormat = [&](TObject*, int col, TSortStyle& style, AnsiString&, AnsiString&) {
         style = col == 1 ? ssAnsiAlphaCase : ssNumeric;
     };
-    std::printf("rows: %d\n", rows);
+    std::printf("rows: %d%s\n", rows, rounds > 1 ? (", median of " + std::to_string(rounds) + " rounds").c_str() : "");
 
     // The anchor: keys worked out once, the row numbers sorted stably by them, both columns moved into
     // that order at once. Gives the seconds; `sorted` gets the sorted column `by`.
@@ -102,7 +104,7 @@ int main(int argc, char** argv)
         return seconds;
     };
     auto report = [](const char* what, double grid, double keyed) {
-        std::printf("%s: grid %.3f s, keyed sort and one permutation %.3f s, ratio %.2f\n", what, grid, keyed,
+        std::printf("%s: grid %.4f s, keyed sort and one permutation %.4f s, ratio %.2f\n", what, grid, keyed,
                     grid / keyed);
     };
     TCollationKeys collation(false);
@@ -123,35 +125,38 @@ int main(int argc, char** argv)
     };
     auto numberLess = [](const TNumberKey& a, const TNumberKey& b) { return !(a.Failed && b.Failed) && a.Value < b.Value; };
 
-    grid->GetSortSettings()->Column = 1;
-    std::vector<AnsiString> before1 = column(1), before2 = column(2);
-    auto start = Clock::now();
-    grid->QSort();
-    const double gridText = Seconds(start);
-    std::vector<AnsiString> sorted;
-    report("sort by text column (locale collation)", gridText,
-           anchor(std::move(before1), std::move(before2), true, textKey, textLess, sorted));
-    for (int row = 1; row <= rows; ++row)
-        if (grid->GetCellEx(1, row) != sorted[static_cast<size_t>(row - 1)]) {
-            std::printf("the grid's text order differs from the anchor's at row %d\n", row);
-            break;
+    // Each sort in rounds from the same order (the grid's columns put back between them), the medians.
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    auto measure = [&](int col, const char* what, auto key, auto less) {
+        grid->GetSortSettings()->Column = col;
+        const std::vector<AnsiString> before1 = column(1), before2 = column(2);
+        std::vector<double> gridTimes, anchorTimes;
+        std::vector<AnsiString> sorted;
+        for (int round = 0; round < rounds; ++round) {
+            if (round > 0)
+                for (int row = 1; row <= rows; ++row) {
+                    grid->SetGridCell(1, row, before1[static_cast<size_t>(row - 1)]);
+                    grid->SetGridCell(2, row, before2[static_cast<size_t>(row - 1)]);
+                }
+            const Clock::time_point start = Clock::now();
+            grid->QSort();
+            gridTimes.push_back(Seconds(start));
+            anchorTimes.push_back(anchor(before1, before2, col == 1, key, less, sorted));
         }
+        report(what, median(gridTimes), median(anchorTimes));
+        for (int row = 1; row <= rows; ++row)
+            if (grid->GetCellEx(col, row) != sorted[static_cast<size_t>(row - 1)]) {
+                std::printf("the grid's order differs from the anchor's at row %d\n", row);
+                break;
+            }
+    };
+    measure(1, "sort by text column (locale collation)", textKey, textLess);
+    measure(2, "sort by numeric column", numberKey, numberLess);
 
-    grid->GetSortSettings()->Column = 2;
-    before1 = column(1);
-    before2 = column(2);
-    start = Clock::now();
-    grid->QSort();
-    const double gridNumber = Seconds(start);
-    report("sort by numeric column", gridNumber,
-           anchor(std::move(before1), std::move(before2), false, numberKey, numberLess, sorted));
-    for (int row = 1; row <= rows; ++row)
-        if (grid->GetCellEx(2, row) != sorted[static_cast<size_t>(row - 1)]) {
-            std::printf("the grid's numeric order differs from the anchor's at row %d\n", row);
-            break;
-        }
-
-    start = Clock::now();
+    Clock::time_point start = Clock::now();
     grid->QUnSort();
     std::printf("back to the order before sorting: %.2f s\n", Seconds(start));
 
