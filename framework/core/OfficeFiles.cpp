@@ -814,7 +814,7 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
     bool fromDimension = false;
     if (dimension)
         fromDimension = ParseRangeAddress(*dimension, range.FirstCol, range.FirstRow, range.LastCol, range.LastRow);
-    // A dimension past the limits, or far larger than the cells it holds, is not trusted.
+    // A dimension far larger than the cells it holds is not trusted (one past the limits was refused).
     const double area = static_cast<double>(range.LastCol - range.FirstCol + 1) * (range.LastRow - range.FirstRow + 1);
     if (fromDimension && (range.LastCol - range.FirstCol + 1 > limits.MaxCols || range.LastRow - range.FirstRow + 1 > limits.MaxRows ||
                           area > static_cast<double>(limits.MaxArea) ||
