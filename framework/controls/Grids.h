@@ -353,6 +353,10 @@ public:
     void PermuteRowCells(int first, const std::vector<int>& order) { FStore.PermuteRows(first, order); }
     // Sizes the cell store once for a load that fills columns 0..colCount-1 down to rowCount rows.
     void ReserveCells(int colCount, int rowCount) { FStore.Reserve(colCount, rowCount); }
+    // The cell store's journal (see TGridCellStore): a load that fails puts the cells back.
+    void BeginCellJournal() { FStore.BeginJournal(); }
+    void EndCellJournal() { FStore.EndJournal(); }
+    void RollBackCells() noexcept { FStore.RollBack(); }
     void DeleteRow(int ARow) override;
     void DeleteColumn(int ACol) override;
     void DeleteRowRange(int ARow, int ACount) override;

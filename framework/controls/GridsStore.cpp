@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -23,27 +24,16 @@ template <class Vector> void MoveItem(Vector& items, size_t from, size_t to)
                     begin + static_cast<std::ptrdiff_t>(from) + 1);
 }
 
-// Puts the item begin+order[k] at begin+k for every k. Each cycle of the order is walked once, one item
-// held aside: no copy of the column.
-template <class Vector>
-void PermuteItems(Vector& items, size_t begin, const std::vector<int>& order, std::vector<bool>& placed)
+// Puts the item begin+order[k] at begin+k for every k: the items gathered into `room` in their new
+// order (reads that do not wait on each other, unlike a walk along the order's cycles), then moved back
+// in one sequential pass.
+template <class Vector, class Room> void PermuteItems(Vector& items, size_t begin, const std::vector<int>& order, Room& room)
 {
     const size_t count = order.size();
-    std::fill(placed.begin(), placed.end(), false);
-    for (size_t start = 0; start < count; ++start) {
-        if (placed[start])
-            continue;
-        auto held = std::move(items[begin + start]);
-        size_t to = start;
-        for (size_t from = static_cast<size_t>(order[to]); from != start && !placed[from];
-             from = static_cast<size_t>(order[to])) {
-            items[begin + to] = std::move(items[begin + from]);
-            placed[to] = true;
-            to = from;
-        }
-        items[begin + to] = std::move(held);
-        placed[to] = true;
-    }
+    room.clear();
+    for (size_t k = 0; k < count; ++k)
+        room.push_back(std::move(items[begin + static_cast<size_t>(order[k])]));
+    std::move(room.begin(), room.end(), items.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
 }  // namespace
@@ -95,7 +85,15 @@ void TGridCellStore::SetText(int col, int row, const AnsiString& value)
         return;
     TColumn& column = *Column(col, true);
     Grow(column, static_cast<size_t>(row) + 1);
-    column.Texts[static_cast<size_t>(row)] = value;
+    AnsiString& text = column.Texts[static_cast<size_t>(row)];
+    if (Journalled(col, row) && !(text.empty() && value.empty())) {
+        // The entry first: when it cannot be kept the cell keeps its text.
+        AnsiString copy = value;
+        FJournal->Entries.push_back({col, row, std::move(text)});
+        text = std::move(copy);
+        return;
+    }
+    text = value;
 }
 
 TObject* TGridCellStore::GetObject(int col, int row) const
@@ -130,6 +128,25 @@ bool TGridCellStore::Holds(int col, int row) const
 void TGridCellStore::TruncateRows(int rowCount)
 {
     const size_t rows = static_cast<size_t>(std::max(0, rowCount));
+    if (FJournal) {
+        // Room for an entry per cell that goes and holds something, before any goes.
+        size_t more = 0;
+        for (size_t col = 0; col < FColumns.size() && col < FJournal->Columns; ++col) {
+            const TColumn& column = FColumns[col];
+            const size_t end = std::min(column.Texts.size(), FJournal->Rows[col]);
+            for (size_t row = rows; row < end; ++row)
+                more += !column.Texts[row].empty() ? 1 : 0;
+        }
+        FJournal->Entries.reserve(FJournal->Entries.size() + more);
+        for (size_t col = 0; col < FColumns.size() && col < FJournal->Columns; ++col) {
+            TColumn& column = FColumns[col];
+            const size_t end = std::min(column.Texts.size(), FJournal->Rows[col]);
+            for (size_t row = rows; row < end; ++row) {
+                if (!column.Texts[row].empty())
+                    FJournal->Entries.push_back({static_cast<int>(col), static_cast<int>(row), std::move(column.Texts[row])});
+            }
+        }
+    }
     for (TColumn& column : FColumns) {
         if (column.Texts.size() > rows) {
             column.Texts.resize(rows);
@@ -231,7 +248,14 @@ void TGridCellStore::CopyRow(int from, int to, int colCount)
     }
 }
 
-void TGridCellStore::Clear() { FColumns.clear(); }
+void TGridCellStore::Clear()
+{
+    // Under a journal the columns stay, emptied: putting their rows back then needs no new room.
+    if (FJournal)
+        TruncateRows(0);
+    else
+        FColumns.clear();
+}
 
 void TGridCellStore::Reserve(int colCount, int rowCount)
 {
@@ -267,6 +291,63 @@ void TGridCellStore::Reserve(int colCount, int rowCount)
     }
 }
 
+void TGridCellStore::BeginJournal()
+{
+    if (FJournal) {
+        ++FJournal->Depth;
+        return;
+    }
+    auto journal = std::make_unique<TJournal>();
+    journal->Depth = 1;
+    journal->Columns = FColumns.size();
+    journal->Rows.reserve(FColumns.size());
+    for (const TColumn& column : FColumns)
+        journal->Rows.push_back(column.Texts.size());
+    FJournal = std::move(journal);
+}
+
+void TGridCellStore::EndJournal()
+{
+    if (FJournal && --FJournal->Depth == 0)
+        FJournal.reset();
+}
+
+void TGridCellStore::RollBack() noexcept
+{
+    if (!FJournal)
+        return;
+    std::unique_ptr<TJournal> journal = std::move(FJournal);
+    // Columns made since are dropped; the others get their rows back (within the room they had, so
+    // nothing is allocated), then the old texts and objects in the reverse order of their changes.
+    if (FColumns.size() > journal->Columns)
+        FColumns.erase(FColumns.begin() + static_cast<std::ptrdiff_t>(journal->Columns), FColumns.end());
+    for (size_t col = 0; col < FColumns.size(); ++col) {
+        TColumn& column = FColumns[col];
+        const size_t rows = journal->Rows[col];
+        try {
+            if (column.Texts.size() > rows)
+                column.Texts.erase(column.Texts.begin() + static_cast<std::ptrdiff_t>(rows), column.Texts.end());
+            else
+                column.Texts.resize(rows);
+            // Objects are not put back (the grid frees its records as it drops them): a column that has
+            // them keeps one per row.
+            if (!column.Objects.empty())
+                column.Objects.resize(rows);
+        } catch (const std::bad_alloc&) {
+            // Only a column some change outside the journal took its room from gets here; it keeps what
+            // it holds.
+        }
+    }
+    for (auto entry = journal->Entries.rbegin(); entry != journal->Entries.rend(); ++entry) {
+        const size_t col = static_cast<size_t>(entry->Col), row = static_cast<size_t>(entry->Row);
+        if (col >= FColumns.size())
+            continue;
+        TColumn& column = FColumns[col];
+        if (row < column.Texts.size())
+            column.Texts[row] = std::move(entry->Text);
+    }
+}
+
 size_t TGridCellStore::CellSlots() const
 {
     size_t slots = 0;
@@ -281,14 +362,23 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
     if (first < 0 || count < 2)
         return;
     const size_t begin = static_cast<size_t>(first);
-    std::vector<bool> placed(count);
+    // The room first, and every column grown to the range: once an item moves, nothing can fail.
+    std::vector<AnsiString> texts;
+    texts.reserve(count);
+    std::vector<TObject*> objects;
     for (TColumn& column : FColumns) {
         if (column.Texts.size() <= begin)
             continue;  // no row of the range was ever stored in this column
         Grow(column, begin + count);
-        PermuteItems(column.Texts, begin, order, placed);
         if (!column.Objects.empty())
-            PermuteItems(column.Objects, begin, order, placed);
+            objects.reserve(count);
+    }
+    for (TColumn& column : FColumns) {
+        if (column.Texts.size() <= begin)
+            continue;
+        PermuteItems(column.Texts, begin, order, texts);
+        if (!column.Objects.empty())
+            PermuteItems(column.Objects, begin, order, objects);
     }
 }
 

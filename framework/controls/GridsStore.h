@@ -7,6 +7,7 @@
 #include "framework/core/Classes.h"
 #include "framework/system/LargeMemory.h"
 
+#include <memory>
 #include <vector>
 
 class TGridCellStore {
@@ -48,7 +49,7 @@ public:
     // Exchanges the texts and objects of two rows in every stored column; no copy of any text.
     void SwapRows(int row1, int row2);
     // Puts the row first+order[k] at first+k for every k (order holds each of 0..size-1 once) in every
-    // stored column: one pass per column, the same cells as exchanging the rows pair by pair.
+    // stored column: one gathering pass per column, the same cells as exchanging the rows pair by pair.
     void PermuteRows(int first, const std::vector<int>& order);
     void Clear();
     // Room for rowCount rows in columns 0..colCount-1, so a load that fills them grows nothing cell by cell.
@@ -56,6 +57,16 @@ public:
     void Reserve(int colCount, int rowCount);
     // Cells stored (with or without content): for the memory figures of the benchmark.
     size_t CellSlots() const;
+
+    // A journal of the texts SetText, TruncateRows and Clear change, so that a load that fails half way
+    // puts every text back: BeginJournal starts it (calls nest; the outermost one counts), EndJournal
+    // forgets it, RollBack puts the texts and the rows stored back as they were at BeginJournal, drops
+    // the columns made since, and ends it. A change whose entry cannot be kept fails before it changes
+    // anything, and putting back allocates nothing. Objects are not journalled (their owner frees them as
+    // it drops them), nor are rows and columns inserted, deleted or moved: a load makes none.
+    void BeginJournal();
+    void EndJournal();
+    void RollBack() noexcept;
 
 private:
     // A column's texts, one per stored row (a column sized by Reserve keeps them in the block it shares
@@ -71,5 +82,25 @@ private:
     // Stores rows up to `rows` in the column.
     static void Grow(TColumn& column, size_t rows);
 
+    // A cell's text as it was before the journalled change.
+    struct TJournalEntry {
+        int Col;
+        int Row;
+        AnsiString Text;
+    };
+    struct TJournal {
+        int Depth = 0;
+        size_t Columns = 0;        // stored columns at the start
+        std::vector<size_t> Rows;  // rows stored in each of them
+        std::vector<TJournalEntry> Entries;
+    };
+    // Whether the cell is one the journal has to keep: it was stored when the journal started.
+    bool Journalled(int col, int row) const
+    {
+        return FJournal && static_cast<size_t>(col) < FJournal->Columns &&
+               static_cast<size_t>(row) < FJournal->Rows[static_cast<size_t>(col)];
+    }
+
     std::vector<TColumn> FColumns;
+    std::unique_ptr<TJournal> FJournal;
 };

@@ -543,6 +543,13 @@ std::vector<AnsiString> SharedStrings(zip_t* archive, const AnsiString& fileName
     TPartReader part(archive, "xl/sharedStrings.xml", static_cast<zip_uint64_t>(limits.MaxPartBytes), fileName);
     AnsiString utf8;
     while (part.Next()) {
+        if (part.Kind() == TPartReader::nkStart && part.Path().size() == 1 && part.At("sst")) {
+            // The count of strings the part declares refuses it before they are read.
+            for (const char* declared : {"uniqueCount", "count"})
+                if (const auto count = part.Attribute(declared); count && (count->size() > 18 || StrToInt64Def(*count, 0) > limits.MaxCells))
+                    Fail(fileName, "Too much data in xl/sharedStrings.xml");
+            continue;
+        }
         if (part.Path().size() != 2 && !(part.Path().size() > 2 && part.Path()[1] == "si"))
             continue;
         if (part.Kind() == TPartReader::nkStart && part.Path().size() == 2 && part.At("si"))
@@ -611,6 +618,14 @@ void BoundCells(TSheetRange& range, const std::vector<TCellValue>& cells)
 // The cells in row, then column order, the last one of a place kept.
 void SortCells(std::vector<TCellValue>& cells)
 {
+    // A sheet written by a spreadsheet program lists its cells in order, each once: nothing to do.
+    const auto before = [](const TCellValue& a, const TCellValue& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+    };
+    if (std::adjacent_find(cells.begin(), cells.end(), [&](const TCellValue& a, const TCellValue& b) {
+            return !before(a, b);
+        }) == cells.end())
+        return;
     std::stable_sort(cells.begin(), cells.end(), [](const TCellValue& a, const TCellValue& b) {
         return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
     });
@@ -661,8 +676,19 @@ struct TCellBounds {
         const Int64 rows = LastRow - FirstRow + 1;
         if (cols > limits.MaxCols || rows > limits.MaxRows || cols * rows > limits.MaxArea || Count > limits.MaxCells)
             Fail(fileName, "Too much data");
+        // More cells than the range has places: some place is given over and over.
+        if (Count > cols * rows)
+            Fail(fileName, "Damaged worksheet: a cell is given more than once");
     }
 };
+
+// Refuses a size a part declares before anything is read for it: a range wider or taller or of a larger
+// area than the limits.
+void CheckDeclaredRange(Int64 cols, Int64 rows, const TSheetLimits& limits, const AnsiString& fileName)
+{
+    if (cols > limits.MaxCols || rows > limits.MaxRows || cols * rows > limits.MaxArea)
+        Fail(fileName, "Too much data");
+}
 
 TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetName, const TSheetLimits& limits)
 {
@@ -738,7 +764,18 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
         const auto& path = part.Path();
         if (part.Kind() == TPartReader::nkStart) {
             if (path.size() == 2 && part.At("dimension")) {
+                // The used range the sheet declares comes before its cells: one past the limits refuses
+                // the sheet before a cell is read.
                 dimension = part.Attribute("ref");
+                int firstCol = 0, firstRow = 0, lastCol = 0, lastRow = 0;
+                if (dimension && ParseRangeAddress(*dimension, firstCol, firstRow, lastCol, lastRow)) {
+                    const Int64 cols = Int64(lastCol) - firstCol + 1, rows = Int64(lastRow) - firstRow + 1;
+                    CheckDeclaredRange(cols, rows, limits, fileName);
+                    // Room for as many cells as the range has places, so the list is never copied as it
+                    // grows; pages a sheet that declares more than it holds never fills are never touched.
+                    if (cells.empty())
+                        cells.reserve(static_cast<size_t>(std::min(cols * rows, limits.MaxCells)));
+                }
             } else if (path.size() == 3 && part.At("row") && part.Under("sheetData")) {
                 const auto number = part.Attribute("r");
                 lastRow = number ? StrToIntDef(*number, lastRow + 1) : lastRow + 1;
@@ -777,7 +814,7 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
     bool fromDimension = false;
     if (dimension)
         fromDimension = ParseRangeAddress(*dimension, range.FirstCol, range.FirstRow, range.LastCol, range.LastRow);
-    // A dimension past the limits, or far larger than the cells it holds, is not trusted.
+    // A dimension far larger than the cells it holds is not trusted (one past the limits was refused).
     const double area = static_cast<double>(range.LastCol - range.FirstCol + 1) * (range.LastRow - range.FirstRow + 1);
     if (fromDimension && (range.LastCol - range.FirstCol + 1 > limits.MaxCols || range.LastRow - range.FirstRow + 1 > limits.MaxRows ||
                           area > static_cast<double>(limits.MaxArea) ||
@@ -818,13 +855,17 @@ public:
         return names;
     }
 
-    TSheetRange Read(unsigned short sheet) const
+    TSheetRange Read(unsigned short sheet, const TSheetLimits& limits) const
     {
         const AnsiString output = Ask({"xls-sheet", FFileName, std::to_string(sheet)});
         ReaderProtocol::TReader fields(output);
         std::uint64_t rows = 0, cols = 0;
         if (!fields.Number(rows, 0xFFFFFFFFu) || !fields.Number(cols, 0xFFFFu))
             Fail(FFileName, "Damaged worksheet");
+        // The size the sheet declares holds every cell (each is checked against it below); one past the
+        // limits refuses the sheet before a cell is kept.
+        CheckDeclaredRange(static_cast<Int64>(cols), static_cast<Int64>(rows), limits, FFileName);
+        TCellBounds bounds;
         std::vector<TCellValue> cells;
         while (!fields.AtEnd()) {
             std::uint64_t row = 0, col = 0;
@@ -833,6 +874,7 @@ public:
                 !fields.Text(kind) || !fields.Text(text) || rows == 0 || cols == 0)
                 Fail(FFileName, "Damaged worksheet");
             TCellValue cell{static_cast<int>(col) + 1, static_cast<int>(row) + 1, AnsiString()};
+            bounds.Add(cell.Col, cell.Row, limits, FFileName);
             Int64 number = 0;
             if (kind == "i" && TryStrToInt64(text, number)) {
                 cell.Value = IntToStr(number);
@@ -1369,7 +1411,7 @@ TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& shee
             throw EOfficeFileError("Worksheet " + sheetName + " not found");
         index = static_cast<size_t>(names.rend() - match - 1);
     }
-    return book.Read(static_cast<unsigned short>(index));
+    return book.Read(static_cast<unsigned short>(index), limits);
 }
 
 void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,

@@ -104,7 +104,7 @@ using TCustomCompareEvent =
 using TRawCompareEvent = std::function<void(TObject* sender, int ACol, int Row1, int Row2, int& Res)>;
 // A percentage of a file being read or written.
 using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
-using TRowUpdateEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
+using TRowChangedEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
 using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
 using TCustomCellDrawEvent = std::function<void(TObject* sender, TCanvas* canvas, int ACol, int ARow,
                                                  TGridDrawState AState, const TRect& ARect, bool printing)>;
@@ -1294,7 +1294,7 @@ public:
     // OnRowUpdate stays quiet inside BeginUpdate/EndUpdate.
     int GetUpdateCount() const { return FUpdateCount; }
 
-    TRowUpdateEvent OnRowUpdate;
+    TRowChangedEvent OnRowUpdate;
 
 private:
     TGridItem* HiddenItem(int index) const;

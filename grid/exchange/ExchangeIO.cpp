@@ -2,6 +2,7 @@
 
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/SaveRange.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,51 @@
 void ThrowOutOfMemory(const AnsiString& source)
 {
     throw ZOriDidiDeriv("Not enough memory to load " + source);
+}
+
+TGridLoadRestore::TGridLoadRestore(TVedIvuzedOvuv& grid)
+    : FGrid(grid), FColCount(grid.GetColCount()), FRowCount(grid.GetRowCount()), FFixedCols(grid.GetFixedCols()),
+      FFixedRows(grid.GetFixedRows())
+{
+    FWidths.reserve(static_cast<size_t>(FColCount));
+    for (int c = 0; c < FColCount; ++c)
+        FWidths.push_back(grid.GetColWidths(c));
+    FHeights.reserve(static_cast<size_t>(FRowCount));
+    for (int r = 0; r < FRowCount; ++r)
+        FHeights.push_back(grid.GetRowHeights(r));
+    grid.BeginCellJournal();
+}
+
+void TGridLoadRestore::Commit()
+{
+    FCommitted = true;
+    FGrid.EndCellJournal();
+}
+
+TGridLoadRestore::~TGridLoadRestore()
+{
+    if (FCommitted)
+        return;
+    FGrid.RollBackCells();
+    // The counts grow back first where they shrank, so the fixed counts always fit; what the load added
+    // goes last. Putting back only gives back memory, but a grid's own handlers run on the way: whatever
+    // they raise leaves the rest as it is.
+    try {
+        TLoadUpdate update(FGrid);
+        FGrid.SetColCount(std::max(FGrid.GetColCount(), FColCount));
+        FGrid.SetRowCount(std::max(FGrid.GetRowCount(), FRowCount));
+        FGrid.SetFixedCols(FFixedCols);
+        FGrid.SetFixedRows(FFixedRows);
+        FGrid.SetColCount(FColCount);
+        FGrid.SetRowCount(FRowCount);
+        for (int c = 0; c < FColCount; ++c)
+            if (FGrid.GetColWidths(c) != FWidths[static_cast<size_t>(c)])
+                FGrid.SetColWidths(c, FWidths[static_cast<size_t>(c)]);
+        for (int r = 0; r < FRowCount; ++r)
+            if (FGrid.GetRowHeights(r) != FHeights[static_cast<size_t>(r)])
+                FGrid.SetRowHeights(r, FHeights[static_cast<size_t>(r)]);
+    } catch (...) {
+    }
 }
 
 namespace {

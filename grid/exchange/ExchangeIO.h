@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 // The file's bytes; ZOriDidiDeriv openFailure + file name when it cannot be read or is 2 GB or longer.
 AnsiString ReadExchangeFile(const AnsiString& fileName, const AnsiString& openFailure);
@@ -35,6 +36,38 @@ template <class Load> void GuardLoad(const AnsiString& source, Load&& load)
         ThrowOutOfMemory(source);
     }
 }
+
+class TVedIvuzedOvuv;
+// What a load may change in a grid, kept from its start: the counts, the fixed counts, the column widths,
+// the row heights and (through the cell store's journal) the cells. Unless Commit is called, the
+// destructor puts them back as they were.
+class TGridLoadRestore {
+public:
+    explicit TGridLoadRestore(TVedIvuzedOvuv& grid);
+    ~TGridLoadRestore();
+    TGridLoadRestore(const TGridLoadRestore&) = delete;
+    TGridLoadRestore& operator=(const TGridLoadRestore&) = delete;
+    void Commit();
+
+private:
+    TVedIvuzedOvuv& FGrid;
+    int FColCount, FRowCount, FFixedCols, FFixedRows;
+    std::vector<int> FWidths, FHeights;
+    bool FCommitted = false;
+};
+// Runs a load into the grid: an allocation that fails inside it reaches the caller as the loader's own
+// error, and any failure leaves the grid as it was (counts, sizes and cells).
+template <class Load> void GuardLoad(TVedIvuzedOvuv& grid, const AnsiString& source, Load&& load)
+{
+    try {
+        TGridLoadRestore restore(grid);
+        load();
+        restore.Commit();
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory(source);
+    }
+}
+
 // Replaces the file whole with the bytes (or with its old bytes followed by them), through the framework's
 // atomic writer: a save cut short leaves the old file. ZOriDidiDeriv createFailure + file name on failure.
 void WriteExchangeFile(const AnsiString& fileName, std::string_view bytes, bool append,

@@ -1056,7 +1056,7 @@ void TVedIvuzedOvuv::LoadAtPointFromBinStream(TPoint point, TStream* stream)
 
 void TVedIvuzedOvuv::LoadFromBinStream(TStream* stream)
 {
-    GuardLoad("the stream", [&] { LoadAtPointFromBinStream(TPoint(0, 0), stream); });
+    GuardLoad(*this, "the stream", [&] { LoadAtPointFromBinStream(TPoint(0, 0), stream); });
     int nodes = 0;
     for (int r = GetFixedRows(); r < GetRowCount(); ++r)
         if (GetCellType(0, r) == ctNode)
@@ -1069,7 +1069,7 @@ void TVedIvuzedOvuv::LoadFromBinStream(TStream* stream)
 
 void TVedIvuzedOvuv::LoadFromBinFile(const AnsiString& fileName)
 {
-    GuardLoad(fileName, [&] {
+    GuardLoad(*this, fileName, [&] {
         TStringStream stream(ReadExchangeFile(fileName, "Cannot open file "));
         LoadFromBinStream(&stream);
     });

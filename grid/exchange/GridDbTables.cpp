@@ -2,6 +2,7 @@
 // read only with the driver its content calls for, the records are read whole, then written to the grid.
 #include "framework/data/DbDriver.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/ExchangeIO.h"
 #include "grid/exchange/SaveRange.h"
 
 void TVedIvuzedOvuv::LoadFromMDBTable(const AnsiString& databaseFile, const AnsiString& tableName)
@@ -33,6 +34,8 @@ void TVedIvuzedOvuv::LoadDbRecords(const AnsiString& databaseFile, const AnsiStr
     std::vector<std::vector<AnsiString>> records;
     const int fieldCount = statement->ColumnCount();
     std::vector<AnsiString> names;
+    if (fieldCount + GetFixedCols() > MaxLoadColCount)
+        throw EDbEngineError("Too many fields for the grid", 0);
     for (int k = 0; k < fieldCount; ++k)
         names.push_back(statement->ColumnInfo(k).Name);
     while (statement->Step()) {
@@ -41,21 +44,24 @@ void TVedIvuzedOvuv::LoadDbRecords(const AnsiString& databaseFile, const AnsiStr
             const TDbValue value = statement->Column(k);
             record.push_back(value.IsNull() ? AnsiString() : value.AsString());
         }
-        if (records.size() + static_cast<size_t>(GetFixedRows()) > static_cast<size_t>(MaxLoadRowCount))
+        if (records.size() + static_cast<size_t>(GetFixedRows()) > static_cast<size_t>(MaxLoadRowCount) ||
+            static_cast<long long>(records.size()) * std::max<size_t>(1, names.size()) > MaxLoadCellCount)
             throw EDbEngineError("Too many records for the grid", 0);
     }
     statement.reset();
     connection.reset();
 
-    const int fixedCols = GetFixedCols();
-    const int fixedRows = GetFixedRows();
-    SetColCount(fixedCols + static_cast<int>(names.size()));
-    if (fixedRows > 0)
-        for (size_t k = 0; k < names.size(); ++k)
-            SetCellEx(RemapCol(fixedCols + static_cast<int>(k)), fixedRows - 1, names[k]);
-    if (!records.empty())
-        SetRowCount(fixedRows + static_cast<int>(records.size()));
-    for (size_t i = 0; i < records.size(); ++i)
-        for (size_t k = 0; k < records[i].size() && k < names.size(); ++k)
-            LoadCell(RemapCol(fixedCols + static_cast<int>(k)), fixedRows + static_cast<int>(i), records[i][k]);
+    GuardLoad(*this, databaseFile, [&] {
+        const int fixedCols = GetFixedCols();
+        const int fixedRows = GetFixedRows();
+        SetColCount(fixedCols + static_cast<int>(names.size()));
+        if (fixedRows > 0)
+            for (size_t k = 0; k < names.size(); ++k)
+                SetCellEx(RemapCol(fixedCols + static_cast<int>(k)), fixedRows - 1, names[k]);
+        if (!records.empty())
+            SetRowCount(fixedRows + static_cast<int>(records.size()));
+        for (size_t i = 0; i < records.size(); ++i)
+            for (size_t k = 0; k < records[i].size() && k < names.size(); ++k)
+                LoadCell(RemapCol(fixedCols + static_cast<int>(k)), fixedRows + static_cast<int>(i), records[i][k]);
+    });
 }

@@ -602,7 +602,7 @@ void TVedIvuzedOvuv::OutputToCSV(const AnsiString& fileName, bool append)
 
 void TVedIvuzedOvuv::InputFromCSV(const AnsiString& fileName, bool insert)
 {
-    GuardLoad(fileName, [&] {
+    GuardLoad(*this, fileName, [&] {
         const TExchangeBytes file = ReadExchangeBytes(fileName, "Cannot open file ");
         const std::string_view bytes = file.View();
         const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();

@@ -267,7 +267,7 @@ void TVedIvuzedOvuv::SaveToFile(const AnsiString& fileName)
 
 void TVedIvuzedOvuv::LoadFromFile(const AnsiString& fileName)
 {
-    GuardLoad(fileName, [&] {
+    GuardLoad(*this, fileName, [&] {
         const AnsiString data = ReadExchangeFile(fileName, "Cannot open file ");
         const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
         const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
@@ -365,7 +365,7 @@ void TVedIvuzedOvuv::SaveToStream(TStream* stream)
 
 void TVedIvuzedOvuv::LoadFromStream(TStream* stream)
 {
-    GuardLoad("the stream", [&] {
+    GuardLoad(*this, "the stream", [&] {
         const Int64 start = stream->GetPosition();
         const Int64 size = stream->GetSize();
         AnsiString data(static_cast<size_t>(std::max<Int64>(0, size - start)), '\0');

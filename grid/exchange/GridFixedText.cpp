@@ -114,7 +114,7 @@ void TVedIvuzedOvuv::SaveToFixed(const AnsiString& fileName, TIntList* widths)
 
 void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positions)
 {
-    GuardLoad(fileName, [&] {
+    GuardLoad(*this, fileName, [&] {
         const int count = positions->GetCount();
         bool valid = count >= 2 && positions->GetInteger(0) >= 1;
         for (int k = 1; valid && k < count; ++k)

@@ -4,6 +4,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/core/OfficeFiles.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/ExchangeIO.h"
 #include "grid/exchange/SaveRange.h"
 
 #include <algorithm>
@@ -62,55 +63,70 @@ TStringList* TVedIvuzedOvuv::GetXLSSheets(const AnsiString& fileName)
 void TVedIvuzedOvuv::LoadXLS(const AnsiString& fileName, const AnsiString& sheetName)
 {
     THourGlass hourGlass;
-    const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
-    const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
-    // The reader refuses a used range past the grid's limits at the cell that passes them. The area is
-    // bounded too: the grid walks its whole area in places (freeing cell records, saving, printing).
-    TSheetLimits limits;
-    limits.MaxCols = MaxLoadColCount - colOffset;
-    limits.MaxRows = MaxLoadRowCount - rowOffset;
-    limits.MaxArea = MaxLoadArea;
-    TSheetRange range;
-    try {
-        range = ReadWorkbookSheet(fileName, sheetName, limits);
-    } catch (const EOfficeFileError& error) {
-        if (!sheetName.empty() && error.Message() == "Worksheet " + sheetName + " not found")
-            throw ZOriDidiDeriv("Excel worksheet " + sheetName + " not found");
-        throw ZOriDidiDeriv(error.Message());
-    }
-    const int cols = range.LastCol - range.FirstCol + 1;
-    const int rows = range.LastRow - range.FirstRow + 1;
-    if (cols + colOffset > MaxLoadColCount || rows + rowOffset > MaxLoadRowCount)
-        throw ZOriDidiDeriv("Too much data in file " + fileName);
+    GuardLoad(*this, fileName, [&] {
+        const int colOffset = FSaveFixedCells ? 0 : GetFixedCols();
+        const int rowOffset = FSaveFixedCells ? 0 : GetFixedRows();
+        // The reader refuses a used range past the grid's limits from the size the sheet declares, or
+        // else at the cell that passes them. The area is bounded too: the grid walks its whole area in
+        // places (freeing cell records, saving, printing).
+        TSheetLimits limits;
+        limits.MaxCols = MaxLoadColCount - colOffset;
+        limits.MaxRows = MaxLoadRowCount - rowOffset;
+        limits.MaxArea = MaxLoadArea;
+        limits.MaxCells = MaxLoadArea;
+        TSheetRange range;
+        try {
+            range = ReadWorkbookSheet(fileName, sheetName, limits);
+        } catch (const EOfficeFileError& error) {
+            if (!sheetName.empty() && error.Message() == "Worksheet " + sheetName + " not found")
+                throw ZOriDidiDeriv("Excel worksheet " + sheetName + " not found");
+            throw ZOriDidiDeriv(error.Message());
+        }
+        const int cols = range.LastCol - range.FirstCol + 1;
+        const int rows = range.LastRow - range.FirstRow + 1;
+        if (cols + colOffset > MaxLoadColCount || rows + rowOffset > MaxLoadRowCount)
+            throw ZOriDidiDeriv("Too much data in file " + fileName);
 
-    const int fixedCols = GetFixedCols();
-    const int fixedRows = GetFixedRows();
-    const int oldCols = GetColCount();
-    const int oldRows = GetRowCount();
-    SetColCount(cols + colOffset);
-    SetRowCount(rows + rowOffset);
-    if (fixedCols < GetColCount())
-        SetFixedCols(fixedCols);
-    if (fixedRows < GetRowCount())
-        SetFixedRows(fixedRows);
-    // An empty cell of the range loads the empty text. Only cells that held a text before can differ
-    // from that, so only those are visited; the sheet's cells come sorted by row and column.
-    auto listed = [&](int col, int row) {
-        const TSheetCell key{col, row, {}};
-        return std::binary_search(range.Cells.begin(), range.Cells.end(), key, [](const TSheetCell& a, const TSheetCell& b) {
-            return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
-        });
-    };
-    for (int i = 0; i < rows && i + rowOffset < oldRows; ++i)
-        for (int j = 0; j < cols && j + colOffset < oldCols; ++j)
-            if (!GetCells(RemapCol(j + colOffset), i + rowOffset).empty() && !listed(range.FirstCol + j, range.FirstRow + i))
-                LoadCell(RemapCol(j + colOffset), i + rowOffset, AnsiString());
-    for (const TSheetCell& cell : range.Cells)
-        // Error values are left out; the cell keeps its text.
-        if (cell.Kind != TSheetValueKind::Error)
-            LoadCell(RemapCol(cell.Col - range.FirstCol + colOffset), cell.Row - range.FirstRow + rowOffset, SheetCellText(cell));
-    CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
-    CellsLoaded();
+        TLoadUpdate update(*this);
+        const int fixedCols = GetFixedCols();
+        const int fixedRows = GetFixedRows();
+        const int oldCols = GetColCount();
+        const int oldRows = GetRowCount();
+        SetColCount(cols + colOffset);
+        SetRowCount(rows + rowOffset);
+        if (fixedCols < GetColCount())
+            SetFixedCols(fixedCols);
+        if (fixedRows < GetRowCount())
+            SetFixedRows(fixedRows);
+        // A sheet that fills most of its range gets its columns' rows at once rather than cell by cell.
+        if (static_cast<Int64>(range.Cells.size()) * 2 >= static_cast<Int64>(cols) * rows)
+            ReserveCells(GetColCount() + NumHiddenColumns(), rows + rowOffset);
+        // An empty cell of the range loads the empty text. Only cells that held a text before can differ
+        // from that, so only those are visited; the sheet's cells come sorted by row and column.
+        auto listed = [&](int col, int row) {
+            const TSheetCell key{col, row, {}};
+            return std::binary_search(range.Cells.begin(), range.Cells.end(), key,
+                                      [](const TSheetCell& a, const TSheetCell& b) {
+                                          return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+                                      });
+        };
+        for (int i = 0; i < rows && i + rowOffset < oldRows; ++i)
+            for (int j = 0; j < cols && j + colOffset < oldCols; ++j)
+                if (!GetCells(RemapCol(j + colOffset), i + rowOffset).empty() &&
+                    !listed(range.FirstCol + j, range.FirstRow + i))
+                    LoadCell(RemapCol(j + colOffset), i + rowOffset, AnsiString());
+        for (TSheetCell& cell : range.Cells) {
+            // Error values are left out; the cell keeps its text.
+            if (cell.Kind == TSheetValueKind::Error)
+                continue;
+            LoadCell(RemapCol(cell.Col - range.FirstCol + colOffset), cell.Row - range.FirstRow + rowOffset,
+                     SheetCellText(cell));
+            // What is loaded is let go at once, so the sheet and the grid are not held whole together.
+            AnsiString().swap(cell.Value);
+        }
+        CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
+        CellsLoaded();
+    });
 }
 
 std::vector<std::vector<AnsiString>> TVedIvuzedOvuv::XLSRows(int colOffset, int rowOffset)

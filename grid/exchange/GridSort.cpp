@@ -1,8 +1,8 @@
 // Sorting of the string grid: the cell comparison under the nineteen sort styles, row comparison with
 // tie-breaking, the sorts over row ranges, the indexed sort and the way back to the order before
 // sorting. The engine and the text rules are in RowSort.
-// A range is sorted by working out the rows' new order first (a stable merge sort over the cells, each
-// read and converted once) and then putting every row in its place at once: the cells column by column,
+// A range is sorted by working out the rows' new order first (a stable sort of small items, each cell
+// read and converted once, see SortedSlots) and then putting every row in its place at once: the cells column by column,
 // the sort cross-reference, the row heights and the row selection each in one pass (MoveRowsToOrder).
 // No scratch rows are appended: no row needs to be copied aside, and growing the cell store of a large
 // grid would cost more than the sort.
@@ -16,6 +16,8 @@
 #include "grid/support/Sguni.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -115,6 +117,52 @@ public:
             cell.Text.swap(FKeyRoom);
         }
         cell.Known |= kText;
+    }
+
+    // How a sort that leads with this column compares its cells: by a key worked out once per cell that
+    // decides each comparison alone (the bytes of a text, or a number, or a date), or cell by cell (the
+    // styles that look at both cells, or at the grid, to compare).
+    enum TKeyKind { kkCells, kkBytes, kkNumber, kkDate };
+    TKeyKind KeyKind() const
+    {
+        switch (FStyle) {
+        case ssAlphabetic:
+        case ssAlphaCase:
+        case ssAnsiAlphaCase:
+        case ssAnsiAlphaNoCase:
+        case ssHTML: return kkBytes;
+        case ssNumeric:
+        case ssFinancial: return kkNumber;
+        case ssDate:
+        case ssShortDateEU:
+        case ssShortDateUS: return kkDate;
+        default: return kkCells;
+        }
+    }
+    // The key of a slot's cell under KeyKind: the bytes the style compares (moved into `bytes`), or the
+    // number with whether it failed, or the date; empty tells whether the cell's own text is empty.
+    void BytesKey(int slot, AnsiString& bytes, bool& empty)
+    {
+        TCell cell;
+        Load(cell, slot);
+        bytes.swap(cell.Text);
+        empty = cell.Empty;
+    }
+    double ValueKey(int slot, bool& failed, bool& empty)
+    {
+        TCell cell;
+        Load(cell, slot);
+        empty = cell.Empty;
+        failed = false;
+        return FStyle == ssNumeric || FStyle == ssFinancial ? Number(cell, failed) : Date(cell, FStyle);
+    }
+    // Where blanks go when the sort settings say they go to one end: the result for a blank first cell
+    // against a filled one (the other way round is its opposite), or 0 when blanks are compared as texts.
+    int BlankResult(TSortDirection direction) const
+    {
+        if (!FIgnoreBlanks)
+            return 0;
+        return FBlankFirst == (direction == sdAscending) ? -1 : 1;
     }
 
     // -1, 0 or 1 for the cells of two slots; the direction only decides where blanks go.
@@ -368,28 +416,137 @@ int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
 
 namespace {
 
-// An item of a sort: the row's cell of the first sort column with its slot, moved whole so that the
-// comparisons read neighbouring memory; the other columns are reached through the slot on a tie.
-using TSortEntry = TSortColumn::TCell;
+// An item of a sort by byte keys: the key's first sixteen bytes as two numbers (the missing ones zeros),
+// where the bytes after them are, its slot and whether the cell is blank. Most comparisons end in the
+// head; the others read on from byte 16 without going through the key's string.
+struct TBytesEntry {
+    std::uint64_t Head0;
+    std::uint64_t Head1;
+    const char* Rest;  // nullptr when the key has 16 bytes or fewer
+    std::uint32_t RestSize;
+    int Slot : 31;
+    bool Empty : 1;
+};
 
-// Sorts the slots of `columns` by `primary`, ties going to `onTie` (a result already in sort order);
-// outOfOrder is the primary result that puts the first after the second. Gives the new order of slots.
-template <typename OnTie>
-std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection direction, int outOfOrder, OnTie onTie)
+constexpr size_t KeyHeadSize = 16;
+
+TBytesEntry BytesEntry(const AnsiString& key, int slot, bool empty)
 {
-    std::vector<TSortEntry> entries(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) {
-        entries[static_cast<size_t>(k)].Slot = k;
-        primary.Load(entries[static_cast<size_t>(k)], k);
-    }
-    StableSortItems(entries, [&](TSortEntry& a, TSortEntry& b) {
-        const int c = primary.CompareCells(a, a.Slot, b, b.Slot, direction);
-        return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
-    });
+    unsigned char head[KeyHeadSize] = {};
+    std::memcpy(head, key.data(), std::min(key.size(), KeyHeadSize));
+    auto number = [&](size_t from) {
+        std::uint64_t value = 0;
+        for (size_t k = from; k < from + 8; ++k)
+            value = value << 8 | head[k];
+        return value;
+    };
+    const bool longer = key.size() > KeyHeadSize;
+    return {number(0),
+            number(8),
+            longer ? key.data() + KeyHeadSize : nullptr,
+            longer ? static_cast<std::uint32_t>(key.size() - KeyHeadSize) : 0u,
+            slot,
+            empty};
+}
+
+// Two byte keys as CompareBytes compares them, by their entries.
+int CompareBytesEntries(const TBytesEntry& a, const TBytesEntry& b, const std::vector<AnsiString>& keys)
+{
+    if (a.Head0 != b.Head0)
+        return a.Head0 < b.Head0 ? -1 : 1;
+    if (a.Head1 != b.Head1)
+        return a.Head1 < b.Head1 ? -1 : 1;
+    if (!a.Rest || !b.Rest)  // a key of 16 bytes or fewer: its zeros are no padding to trust
+        return CompareBytes(keys[static_cast<size_t>(a.Slot)], keys[static_cast<size_t>(b.Slot)]);
+    if (const int c = std::memcmp(a.Rest, b.Rest, std::min(a.RestSize, b.RestSize)); c != 0)
+        return c < 0 ? -1 : 1;
+    return a.RestSize == b.RestSize ? 0 : (a.RestSize < b.RestSize ? -1 : 1);
+}
+
+// An item of a sort by numbers or dates.
+struct TValueEntry {
+    double Value;
+    int Slot;
+    bool Failed;
+    bool Empty;
+};
+
+// Sorts the items stably by `outOfOrder` (true when the first belongs after the second). When the
+// comparison is a strict weak order (`ordered`: the keys alone decide, and they are compared as a total
+// order) every stable sort gives the same order, and the library's is used; otherwise the engine's merge,
+// which stays in range whatever the comparison answers.
+template <typename T, typename OutOfOrder> void SortEntries(std::vector<T>& entries, bool ordered, OutOfOrder outOfOrder)
+{
+    if (ordered)
+        std::stable_sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return outOfOrder(b, a); });
+    else
+        StableSortItems(entries, outOfOrder);
+}
+
+// Sorts the slots of `columns` by `primary`, ties going to `onTie` (a result already in sort order;
+// `ties` false when it never answers true); outOfOrder is the primary result that puts the first after
+// the second. Gives the new order of slots. The style is looked at once: a style that compares by a key
+// works every row's key out once and sorts small items of keys and slots; the others sort the slots,
+// each cell read and converted once. Either way every comparison answers as the cell comparison
+// (TSortColumn::Compare) would, in a stable sort, so the order is the same.
+template <typename OnTie>
+std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection direction, int outOfOrder, bool ties,
+                             OnTie onTie)
+{
+    const int blankFirst = primary.BlankResult(direction);
     std::vector<int> order(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k)
-        order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
-    return order;
+    switch (primary.KeyKind()) {
+    case TSortColumn::kkBytes: {
+        std::vector<AnsiString> keys(static_cast<size_t>(count));
+        std::vector<TBytesEntry> entries(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            bool empty = false;
+            primary.BytesKey(k, keys[static_cast<size_t>(k)], empty);
+            entries[static_cast<size_t>(k)] = BytesEntry(keys[static_cast<size_t>(k)], k, empty);
+        }
+        // Bytes are a total order, and blanks apart from the rest keep it one.
+        SortEntries(entries, !ties, [&](const TBytesEntry& a, const TBytesEntry& b) {
+            int c = 0;
+            if (blankFirst != 0 && a.Empty != b.Empty)
+                c = a.Empty ? blankFirst : -blankFirst;
+            else
+                c = CompareBytesEntries(a, b, keys);
+            return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
+        });
+        for (int k = 0; k < count; ++k)
+            order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
+        return order;
+    }
+    case TSortColumn::kkNumber:
+    case TSortColumn::kkDate: {
+        std::vector<TValueEntry> entries(static_cast<size_t>(count));
+        // Numbers are a total order unless one failed (failures tie with each other whatever their values)
+        // or is not a number.
+        bool ordered = !ties;
+        for (int k = 0; k < count; ++k) {
+            TValueEntry& entry = entries[static_cast<size_t>(k)];
+            entry.Slot = k;
+            entry.Value = primary.ValueKey(k, entry.Failed, entry.Empty);
+            ordered = ordered && !entry.Failed && entry.Value == entry.Value;
+        }
+        SortEntries(entries, ordered, [&](const TValueEntry& a, const TValueEntry& b) {
+            int c = 0;
+            if (blankFirst != 0 && a.Empty != b.Empty)
+                c = a.Empty ? blankFirst : -blankFirst;
+            else if (!(a.Failed && b.Failed))
+                c = CompareValues(a.Value, b.Value);
+            return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
+        });
+        for (int k = 0; k < count; ++k)
+            order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
+        return order;
+    }
+    case TSortColumn::kkCells: break;
+    }
+    return StableSortOrder(count, [&](int a, int b) {
+        const int c = primary.Compare(a, b, direction);
+        return c != 0 ? c == outOfOrder : onTie(a, b);
+    });
 }
 
 // Puts the rows first..first+order.size()-1 in `order` (entry k: the offset of the row that goes to
@@ -462,7 +619,7 @@ void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
     const int outOfOrder = FSortOrderSign;
     const bool full = FSortSettings->Full && ACol <= TotalColCount() - 2;
     const std::vector<int> order =
-        SortedSlots(count, columns[ACol], FSortSettings->Direction, outOfOrder, [&](int slot1, int slot2) {
+        SortedSlots(count, columns[ACol], FSortSettings->Direction, outOfOrder, full, [&](int slot1, int slot2) {
             return full && CompareSlots(*this, columns, ACol + 1, slot1, slot2) == outOfOrder;
         });
     FSortCurrentRow = MoveRowsToOrder(*this, FSortXRef, left, order, FSortCurrentRow);
@@ -480,8 +637,9 @@ void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
     const bool descending = (value & TSortIndexList::DescendingBit) != 0;
     const int col = static_cast<int>(value & ~TSortIndexList::DescendingBit);
     const bool full = FSortSettings->Full;
+    const bool ties = full && index + 1 < FSortIndexList->Count();
     const std::vector<int> order = SortedSlots(
-        count, columns[col], descending ? sdDescending : sdAscending, descending ? -1 : 1, [&](int slot1, int slot2) {
+        count, columns[col], descending ? sdDescending : sdAscending, descending ? -1 : 1, ties, [&](int slot1, int slot2) {
             return full && CompareSlotsIndexed(*this, columns, index + 1, slot1, slot2) == 1;
         });
     FSortCurrentRow = MoveRowsToOrder(*this, FSortXRef, left, order, FSortCurrentRow);

@@ -138,31 +138,34 @@ void TVedIvuzedOvuv::LoadFromXML(const AnsiString& fileName, bool nestedRows)
 {
     if (!FileExists(fileName))
         throw Exception("XML file not found");
-    TXmlNode root;
-    try {
-        root = LoadXmlFile(fileName);
-    } catch (const EXmlParseError& error) {
-        throw Exception("XMLDOM Parsing error " + std::to_string(error.Code) + " on line " +
-                        std::to_string(error.Line));
-    }
-    auto walk = [&](TXmlLoader& loader) {
-        for (size_t i = 0; i < root.Children.size(); ++i) {
-            loader.Col = 0;
-            loader.Level = 1;
-            if (nestedRows && i == 0 && root.Children[i].Attributes.empty())
-                loader.Row = -1;
-            loader.Visit(root.Children[i]);
-            if (!nestedRows)
-                ++loader.Row;
+    GuardLoad(*this, fileName, [&] {
+        TXmlNode root;
+        try {
+            root = LoadXmlFile(fileName);
+        } catch (const EXmlParseError& error) {
+            throw Exception("XMLDOM Parsing error " + std::to_string(error.Code) + " on line " +
+                            std::to_string(error.Line));
         }
-    };
-    TXmlLoader measure{this, nestedRows, FSaveFixedCells, true};
-    walk(measure);
-    if (measure.NeedCols > MaxLoadColCount || measure.NeedRows > MaxLoadRowCount)
-        throw ZOriDidiDeriv("Too much data in file " + fileName);
-    SetColCount(GetFixedCols() + 1);
-    SetRowCount(GetFixedRows() + 1);
-    TXmlLoader loader{this, nestedRows, FSaveFixedCells};
-    walk(loader);
-    CellsLoaded();
+        auto walk = [&](TXmlLoader& loader) {
+            for (size_t i = 0; i < root.Children.size(); ++i) {
+                loader.Col = 0;
+                loader.Level = 1;
+                if (nestedRows && i == 0 && root.Children[i].Attributes.empty())
+                    loader.Row = -1;
+                loader.Visit(root.Children[i]);
+                if (!nestedRows)
+                    ++loader.Row;
+            }
+        };
+        TXmlLoader measure{this, nestedRows, FSaveFixedCells, true};
+        walk(measure);
+        if (measure.NeedCols > MaxLoadColCount || measure.NeedRows > MaxLoadRowCount ||
+            static_cast<long long>(measure.NeedCols) * measure.NeedRows > MaxLoadCellCount)
+            throw ZOriDidiDeriv("Too much data in file " + fileName);
+        SetColCount(GetFixedCols() + 1);
+        SetRowCount(GetFixedRows() + 1);
+        TXmlLoader loader{this, nestedRows, FSaveFixedCells};
+        walk(loader);
+        CellsLoaded();
+    });
 }

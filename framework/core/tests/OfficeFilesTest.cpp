@@ -230,6 +230,58 @@ TEST_F(OfficeFilesTest, CellsStaySparseAndTheLimitsHoldAtEachReference)
     }
 }
 
+// A small sheet that declares more than the caller takes is refused from what it declares, in a few
+// megabytes, before its cells are read: a used range one row or one column too many or of too large an
+// area, more shared strings than cells, and one cell given over and over.
+TEST_F(OfficeFilesTest, DeclaredSizesPastTheLimitsAreRefusedBeforeTheCellsAreRead)
+{
+    constexpr int Rows = 300000;
+    AnsiString column, repeated;
+    for (int row = 1; row <= Rows; ++row)
+        column += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>1</v></c></row>";
+    repeated = "<row r=\"1\">";
+    for (int k = 0; k < Rows; ++k)
+        repeated += "<c r=\"A1\"><v>1</v></c>";
+    repeated += "</row>";
+    const AnsiString strings = "<si><t>x</t></si>";
+    struct Case {
+        const char* what;
+        AnsiString dimension;
+        const AnsiString& cells;
+        AnsiString sst;  // the shared strings part's opening, or empty for none
+        int maxCols, maxRows;
+        Int64 maxArea;
+        bool reads;
+    } cases[] = {
+        {"range at the limits", "A1:A300000", column, "", 1, Rows, Rows, true},
+        {"one row too many", "A1:A300000", column, "", 1, Rows - 1, Rows, false},
+        {"one column too many", "A1:B300000", column, "", 1, Rows, 2 * Rows, false},
+        {"area too large", "A1:B300000", column, "", 2, Rows, Rows, false},
+        {"shared strings", "A1:A300000", column, "<sst uniqueCount=\"99999999999999999999\">", 1, Rows, Rows, false},
+        {"shared strings count", "A1:A300000", column, "<sst count=\"40000000\">", 1, Rows, Rows, false},
+        {"one cell over and over", "", repeated, "", 1, Rows, Rows, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMembers members = Workbook(c.cells);
+        AnsiString& sheet = members[2].second;
+        if (!c.dimension.empty())
+            sheet.insert(sheet.find("<sheetData>"), "<dimension ref=\"" + c.dimension + "\"/>");
+        if (!c.sst.empty())
+            members.push_back({"xl/sharedStrings.xml", c.sst + strings + "</sst>"});
+        const AnsiString name = File("declared.xlsx");
+        WritePackage(name, members);
+        TSheetLimits limits;
+        limits.MaxCols = c.maxCols;
+        limits.MaxRows = c.maxRows;
+        limits.MaxArea = c.maxArea;
+        limits.MaxCells = c.maxArea;
+        // The cells read cost far more than the budget: only a refusal before them fits in it.
+        const int result = RunBounded([&] { return RefusedOrRead(name, limits); }, c.reads ? Budget : 4L << 20, 60);
+        EXPECT_EQ(result, c.reads ? 1 : 0);
+    }
+}
+
 // Cell formats that point nowhere, number formats by the hundred thousand and a format code of megabytes
 // cost bounded time and memory, and the numbers they touch stay numbers.
 TEST_F(OfficeFilesTest, DamagedCellFormatsLeaveTheirNumbersNumbers)

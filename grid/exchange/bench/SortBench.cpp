@@ -1,11 +1,12 @@
 // Sorting, filtering and finding in a string grid of 1,000,000 rows (or the count given as the first
-// argument): the grid's sort by a text column (locale collation) and by a numeric column, the filter
-// test of every row, the search for a text only the last row holds; beside them std::stable_sort over the
-// same strings with the same comparisons, which shows what reading the cells and moving the rows costs.
-// The comparison counts are those of the grid's ordering engine and of std::stable_sort over the same
-// texts with the same comparison.
+// argument; the second, the rounds a small grid's figures are the medians of): the grid's sort by a text column (locale collation) and by a numeric column, the filter
+// test of every row, the search for a text only the last row holds. Beside each sort the tightest honest
+// anchor: the same rows in two arrays, each row's key worked out once (the same collation key, the same
+// number), the row numbers put in order by std::stable_sort over the keys (the same stable order), and
+// both columns then put in that order at once; the ratio is the grid's time over the anchor's.
 // Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
 #include "framework/controls/Forms.h"
+#include "framework/core/CollationKey.h"
 #include "framework/core/TextCodec.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/exchange/RowFilter.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
 {
     Application->Initialize();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    // A small grid sorts in milliseconds: its figures are the medians of rounds.
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : (rows <= 100000 ? 51 : 1);
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 800, 600);
     auto* grid = new TVedIvuzedOvuv(form.get());
@@ -64,64 +68,95 @@ int main(int argc, char** argv)
     grid->OnGetFormat = [&](TObject*, int col, TSortStyle& style, AnsiString&, AnsiString&) {
         style = col == 1 ? ssAnsiAlphaCase : ssNumeric;
     };
-    std::printf("rows: %d\n", rows);
+    std::printf("rows: %d%s\n", rows, rounds > 1 ? (", median of " + std::to_string(rounds) + " rounds").c_str() : "");
 
-    // The grid's engine orders by the same comparison as the anchor; counting it on the bare texts gives
-    // the grid's count, since the grid compares the same cells in the same order.
-    auto engineComparisons = [](const std::vector<AnsiString>& values, auto compare) {
-        long long count = 0;
-        StableSortOrder(static_cast<int>(values.size()), [&](int a, int b) {
-            ++count;
-            return compare(values[static_cast<size_t>(b)], values[static_cast<size_t>(a)]);
+    // The anchor: keys worked out once, the row numbers sorted stably by them, both columns moved into
+    // that order at once. Gives the seconds; `sorted` gets the sorted column `by`.
+    // The columns as the grid holds them before a sort, so the anchor starts from the same order.
+    auto column = [&](int col) {
+        std::vector<AnsiString> cells(static_cast<size_t>(rows));
+        for (int row = 1; row <= rows; ++row)
+            cells[static_cast<size_t>(row - 1)] = grid->GetCellEx(col, row);
+        return cells;
+    };
+    auto anchor = [&](std::vector<AnsiString> first, std::vector<AnsiString> second, bool byFirst, auto key, auto less,
+                      std::vector<AnsiString>& sorted) {
+        const std::vector<AnsiString>& by = byFirst ? first : second;
+        const Clock::time_point from = Clock::now();
+        using TKey = decltype(key(by.front()));
+        std::vector<TKey> keys;
+        keys.reserve(by.size());
+        for (const AnsiString& text : by)
+            keys.push_back(key(text));
+        std::vector<int> order(by.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return less(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
         });
-        return count;
+        std::vector<AnsiString> firstSorted(first.size());
+        std::vector<AnsiString> secondSorted(second.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            firstSorted[k] = std::move(first[static_cast<size_t>(order[k])]);
+            secondSorted[k] = std::move(second[static_cast<size_t>(order[k])]);
+        }
+        const double seconds = Seconds(from);
+        sorted = byFirst ? std::move(firstSorted) : std::move(secondSorted);
+        return seconds;
     };
-    auto textLess = [](const AnsiString& a, const AnsiString& b) { return AnsiCompareStr(a, b) < 0; };
-    auto numberLess = [](const AnsiString& a, const AnsiString& b) {
-        return CompareSortNumbers(a, b, AnsiString(), AnsiString(), false) < 0;
+    auto report = [](const char* what, double grid, double keyed) {
+        std::printf("%s: grid %.4f s, keyed sort and one permutation %.4f s, ratio %.2f\n", what, grid, keyed,
+                    grid / keyed);
     };
-    auto report = [](const char* what, double grid, double plain, long long gridCount, long long plainCount) {
-        std::printf("%s: grid %.2f s, std::stable_sort %.2f s, ratio %.2f; comparisons %lld and %lld\n", what, grid,
-                    plain, grid / plain, gridCount, plainCount);
+    TCollationKeys collation(false);
+    auto textKey = [&](const AnsiString& text) {
+        AnsiString key;
+        collation.Append(text, key);
+        return key;
     };
+    auto textLess = [](const AnsiString& a, const AnsiString& b) { return a < b; };
+    struct TNumberKey {
+        double Value;
+        bool Failed;
+    };
+    auto numberKey = [](const AnsiString& text) {
+        TNumberKey key{0, false};
+        key.Value = SortNumber(text, AnsiString(), AnsiString(), false, key.Failed);
+        return key;
+    };
+    auto numberLess = [](const TNumberKey& a, const TNumberKey& b) { return !(a.Failed && b.Failed) && a.Value < b.Value; };
 
-    grid->GetSortSettings()->Column = 1;
-    auto start = Clock::now();
-    grid->QSort();
-    const double gridText = Seconds(start);
+    // Each sort in rounds from the same order (the grid's columns put back between them), the medians.
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    auto measure = [&](int col, const char* what, auto key, auto less) {
+        grid->GetSortSettings()->Column = col;
+        const std::vector<AnsiString> before1 = column(1), before2 = column(2);
+        std::vector<double> gridTimes, anchorTimes;
+        std::vector<AnsiString> sorted;
+        for (int round = 0; round < rounds; ++round) {
+            if (round > 0)
+                for (int row = 1; row <= rows; ++row) {
+                    grid->SetGridCell(1, row, before1[static_cast<size_t>(row - 1)]);
+                    grid->SetGridCell(2, row, before2[static_cast<size_t>(row - 1)]);
+                }
+            const Clock::time_point start = Clock::now();
+            grid->QSort();
+            gridTimes.push_back(Seconds(start));
+            anchorTimes.push_back(anchor(before1, before2, col == 1, key, less, sorted));
+        }
+        report(what, median(gridTimes), median(anchorTimes));
+        for (int row = 1; row <= rows; ++row)
+            if (grid->GetCellEx(col, row) != sorted[static_cast<size_t>(row - 1)]) {
+                std::printf("the grid's order differs from the anchor's at row %d\n", row);
+                break;
+            }
+    };
+    measure(1, "sort by text column (locale collation)", textKey, textLess);
+    measure(2, "sort by numeric column", numberKey, numberLess);
 
-    long long plainComparisons = 0;
-    std::vector<AnsiString> plain = texts;
-    start = Clock::now();
-    std::stable_sort(plain.begin(), plain.end(), [&](const AnsiString& a, const AnsiString& b) {
-        ++plainComparisons;
-        return textLess(a, b);
-    });
-    const double plainText = Seconds(start);
-    start = Clock::now();
-    const long long engineTextComparisons = engineComparisons(texts, textLess);
-    std::printf("the grid's ordering engine alone over the same texts: %.2f s\n", Seconds(start));
-    report("sort by text column (locale collation)", gridText, plainText, engineTextComparisons, plainComparisons);
-    if (grid->GetCellEx(1, 1) != plain.front() || grid->GetCellEx(1, rows) != plain.back())
-        std::printf("the grid's text order differs from the anchor's\n");
-
-    grid->GetSortSettings()->Column = 2;
-    plainComparisons = 0;
-    start = Clock::now();
-    grid->QSort();
-    const double gridNumber = Seconds(start);
-
-    plain = numbers;
-    start = Clock::now();
-    std::stable_sort(plain.begin(), plain.end(), [&](const AnsiString& a, const AnsiString& b) {
-        ++plainComparisons;
-        return numberLess(a, b);
-    });
-    const double plainNumber = Seconds(start);
-    report("sort by numeric column", gridNumber, plainNumber, engineComparisons(numbers, numberLess),
-           plainComparisons);
-
-    start = Clock::now();
+    Clock::time_point start = Clock::now();
     grid->QUnSort();
     std::printf("back to the order before sorting: %.2f s\n", Seconds(start));
 

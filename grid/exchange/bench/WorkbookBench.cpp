@@ -3,6 +3,10 @@
 // asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The workbook goes to the folder given as
 // the first argument, or the system's temporary folder. With "load" as the second argument a workbook
 // left there by an earlier run with "write" is loaded in a fresh process, so the peak is the load's own.
+// With "limit" the workbook is one at the grid's limit instead: 2^25 cells (32 columns x 1,048,576 rows,
+// each the number 1), about a megabyte packed; "limit-write" and "limit-load" split it as above. "over"
+// is the same sheet one row over the limit, and "repeat" one cell given 40,000,000 times: each is
+// refused, and the figures are the time and the peak memory until then.
 #include "framework/controls/Forms.h"
 #include "framework/core/OfficeFiles.h"
 #include "grid/core/Rudiviz.h"
@@ -14,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <zip.h>
 
 namespace {
 
@@ -47,17 +53,81 @@ void WriteBenchWorkbook(const AnsiString& file)
                 Seconds(start));
 }
 
+// The workbook at the grid's limit (or one row over it, or one cell given over and over), its sheet
+// written as a spreadsheet program would (a dimension, then rows of cells without references).
+void WriteLimitWorkbook(const AnsiString& file, const std::string& kind)
+{
+    constexpr int LimitCols = 32;
+    const int limitRows = (1 << 20) + (kind == "over" ? 1 : 0);
+    const Clock::time_point start = Clock::now();
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    std::string sheet = "<worksheet xmlns=\"" + ns + "\">";
+    long long cells = 0;
+    if (kind == "repeat") {
+        constexpr int Repeats = 40000000;
+        const std::string cell = "<c r=\"A1\"><v>1</v></c>";
+        sheet.reserve(cell.size() * Repeats + 256);
+        sheet += "<sheetData><row r=\"1\">";
+        for (int k = 0; k < Repeats; ++k)
+            sheet += cell;
+        sheet += "</row>";
+        cells = Repeats;
+    } else {
+        std::string row = "<row>";
+        for (int col = 0; col < LimitCols; ++col)
+            row += "<c><v>1</v></c>";
+        row += "</row>";
+        sheet += "<dimension ref=\"A1:AF" + std::to_string(limitRows) + "\"/><sheetData>";
+        sheet.reserve(sheet.size() + row.size() * static_cast<size_t>(limitRows) + 64);
+        for (int r = 0; r < limitRows; ++r)
+            sheet += row;
+        cells = static_cast<long long>(LimitCols) * limitRows;
+    }
+    sheet += "</sheetData></worksheet>";
+    const std::string workbook = "<workbook xmlns=\"" + ns +
+                                 "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                 "<sheets><sheet name=\"Limit\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\""
+        " Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        std::printf("cannot write %s\n", file.c_str());
+        return;
+    }
+    for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"xl/workbook.xml", &workbook},
+                                      {"xl/_rels/workbook.xml.rels", &rels},
+                                      {"xl/worksheets/sheet1.xml", &sheet}})
+        zip_file_add(archive, name, zip_source_buffer(archive, bytes->data(), bytes->size(), 0), 0);
+    zip_close(archive);
+    std::printf("write   %lld cells  %7.1f MB  %6.1f s  (%s)\n", cells,
+                static_cast<double>(std::filesystem::file_size(file)) / 1e6, Seconds(start),
+                kind == "over" ? "one row over the grid's limit" : kind == "repeat" ? "one cell over and over" : "the grid's limit");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Application->Initialize();
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
-    const AnsiString file = (folder / "vd-workbook-bench.xlsx").string();
-    const std::string mode = argc > 2 ? argv[2] : "";
+    std::string mode = argc > 2 ? argv[2] : "";
+    std::string kind;
+    for (const char* each : {"limit", "over", "repeat"})
+        if (mode.starts_with(each)) {
+            kind = each;
+            mode = mode == kind ? "" : mode.substr(kind.size() + 1);
+        }
+    const AnsiString file =
+        (folder / (kind.empty() ? "vd-workbook-bench.xlsx" : "vd-workbook-" + kind + "-bench.xlsx")).string();
 
     if (mode != "load") {
-        WriteBenchWorkbook(file);
+        if (!kind.empty())
+            WriteLimitWorkbook(file, kind);
+        else
+            WriteBenchWorkbook(file);
         if (mode == "write")
             return 0;
     }
@@ -68,7 +138,18 @@ int main(int argc, char** argv)
     ResetPeak();
     const double before = PeakMegabytes();
     const Clock::time_point start = Clock::now();
-    grid->LoadFromXLS(file);
+    AnsiString refusal;
+    try {
+        grid->LoadFromXLS(file);
+    } catch (const Exception& error) {
+        refusal = error.Message();
+    }
+    if (!refusal.empty()) {
+        std::printf("refused in %6.1f s  peak %7.1f MB (before %6.1f MB): %s\n", Seconds(start), PeakMegabytes(), before,
+                    refusal.c_str());
+        std::filesystem::remove(file.c_str());
+        return 0;
+    }
     std::printf("load    %d x %d grid  %6.1f s  peak %7.1f MB (before %6.1f MB)\n", grid->GetColCount(), grid->GetRowCount(),
                 Seconds(start), PeakMegabytes(), before);
     std::filesystem::remove(file.c_str());

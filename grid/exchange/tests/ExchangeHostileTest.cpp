@@ -60,41 +60,57 @@ TEST(ExchangeHostile, AVastEmptyGridSavesWithoutVisitingItsEmptyCells)
     f.Grid->SetColCount(1);
 }
 
-// Memory that runs out while a file loads reaches the caller as that loader's error, not as a bare
-// allocation failure.
-TEST(ExchangeHostile, RunningOutOfMemoryIsTheLoadersError)
+// Memory that runs out while a file loads, once the load has begun to change the grid, reaches the
+// caller as that loader's own error and leaves the grid as it was: its counts, widths and every cell,
+// those the load had written and those a smaller grid had dropped.
+TEST(ExchangeHostile, RunningOutOfMemoryIsTheLoadersErrorAndLeavesTheGrid)
 {
     TScratchFolder folder;
     const AnsiString name = folder.File("in");
+    GridFixture source;
+    FillGrid(source.Grid, {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}}, 0, 0);
     struct Loader {
         const char* what;
-        AnsiString bytes;
+        std::function<void(TVedIvuzedOvuv*)> save;
         std::function<void(TVedIvuzedOvuv*)> load;
         AnsiString source;
     };
     const std::vector<Loader> loaders = {
-        {"native file", "2,2\r\n0,0,a\r\n", [&](TVedIvuzedOvuv* g) { g->LoadFromFile(name); }, name},
-        {"native stream", "2,2\r\n0,0,a\r\n",
+        {"native file", [&](TVedIvuzedOvuv* g) { g->SaveToFile(name); }, [&](TVedIvuzedOvuv* g) { g->LoadFromFile(name); },
+         name},
+        {"native stream", [&](TVedIvuzedOvuv* g) { g->SaveToFile(name); },
          [&](TVedIvuzedOvuv* g) {
              TStringStream stream(ReadBytes(name));
              g->LoadFromStream(&stream);
          },
          "the stream"},
-        {"csv", "a,b\r\n", [&](TVedIvuzedOvuv* g) { g->LoadFromCSV(name); }, name},
-        {"fixed width", "a b\r\n",
+        {"csv", [&](TVedIvuzedOvuv* g) { g->SaveToCSV(name); }, [&](TVedIvuzedOvuv* g) { g->LoadFromCSV(name); }, name},
+        {"fixed width", [&](TVedIvuzedOvuv*) { WriteBytes(name, "a b c\r\nd e f\r\ng h i\r\n"); },
          [&](TVedIvuzedOvuv* g) {
              TIntList positions(0, 0);
-             for (int p : {1, 3, 4})
+             for (int p : {1, 3, 5, 6})
                  positions.Add(p);
              g->LoadFromFixed(name, &positions);
          },
          name},
+        {"xml", [&](TVedIvuzedOvuv* g) { g->SaveToXML(name, "grid", "row", nullptr); },
+         [&](TVedIvuzedOvuv* g) { g->LoadFromXML(name, false); }, name},
+        {"workbook", [&](TVedIvuzedOvuv* g) { g->SaveToXLS(name, true); }, [&](TVedIvuzedOvuv* g) { g->LoadFromXLS(name); },
+         name},
     };
     for (const Loader& loader : loaders) {
         SCOPED_TRACE(loader.what);
-        WriteBytes(name, loader.bytes);
+        loader.save(source.Grid);
+        // Fewer columns and more rows than the file: the load adds columns and drops rows.
         GridFixture f;
-        f.Grid->OnLoadCell = [](TObject*, int, int, AnsiString&) { throw std::bad_alloc(); };
+        FillGrid(f.Grid, {{"1", "2"}, {"3", "4"}, {"5", "6"}, {"7", "8"}, {"9", "10"}}, 0, 0);
+        f.Grid->SetColWidths(1, 91);
+        const TGridSnapshot before(f.Grid);
+        int loaded = 0;
+        f.Grid->OnLoadCell = [&](TObject*, int, int, AnsiString&) {
+            if (++loaded > 2)
+                throw std::bad_alloc();
+        };
         try {
             loader.load(f.Grid);
             ADD_FAILURE() << "loaded";
@@ -103,6 +119,12 @@ TEST(ExchangeHostile, RunningOutOfMemoryIsTheLoadersError)
         } catch (const std::bad_alloc&) {
             ADD_FAILURE() << "the allocation failure passed through";
         }
+        EXPECT_GT(loaded, 2);
+        EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+        // The grid takes the same file whole once memory is there.
+        f.Grid->OnLoadCell = nullptr;
+        loader.load(f.Grid);
+        EXPECT_EQ(f.Grid->GetCells(2, 2), "i");
     }
 }
 

@@ -436,10 +436,12 @@ TEST(GridOffice, WorkbookFailuresAreReportedAndChangeNothing)
 
     WriteBytes(folder.File("text.xlsx"), "not a workbook");
     const TGridSnapshot before(f.Grid);
+    const TCursor cursor = Screen->GetCursor();
     EXPECT_THROW(f.Grid->LoadFromXLS(folder.File("text.xlsx")), ZOriDidiDeriv);
     EXPECT_THROW(f.Grid->LoadFromXLS(folder.File("missing.xlsx")), ZOriDidiDeriv);
     EXPECT_THROW(delete f.Grid->GetXLSSheets(folder.File("missing.xls")), ZOriDidiDeriv);
     EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    EXPECT_EQ(Screen->GetCursor(), cursor) << "the hourglass goes on every way out";
 }
 
 // The table cells of a document, row by row ("|"-separated, "jc=" for an aligned cell), by an XML parser.

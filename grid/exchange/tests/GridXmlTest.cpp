@@ -161,18 +161,25 @@ TEST(GridXml, InternalEntitiesLoadAndOthersRefuseTheFile)
     }
 }
 
+// Wider than the grid's column limit, or within it (beside the fixed column) but with more cells than a
+// load may make (a row of 65,535 fields and 600 short rows after it): refused before the grid changes.
 TEST(GridXml, ADocumentWiderThanTheGridsLimitChangesNothing)
 {
     TScratchFolder folder;
-    AnsiString wide = "<grid><row>";
-    for (int i = 0; i <= MaxLoadColCount; ++i)
-        wide += "<f>1</f>";
-    WriteBytes(folder.File("wide.xml"), wide + "</row></grid>");
-    GridFixture f;
-    FillGrid(f.Grid, {{"1", "2"}, {"3", "4"}}, 1, 1);
-    const TGridSnapshot before(f.Grid);
-    EXPECT_THROW(f.Grid->LoadFromXML(folder.File("wide.xml"), false), ZOriDidiDeriv);
-    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    for (const int fields : {MaxLoadColCount + 1, MaxLoadColCount - 1}) {
+        AnsiString wide = "<grid><row>";
+        for (int i = 0; i < fields; ++i)
+            wide += "<f>1</f>";
+        wide += "</row>";
+        for (int i = 0; fields < MaxLoadColCount && i < 600; ++i)
+            wide += "<row><f>1</f><f>2</f></row>";
+        WriteBytes(folder.File("wide.xml"), wide + "</grid>");
+        GridFixture f;
+        FillGrid(f.Grid, {{"1", "2"}, {"3", "4"}}, 1, 1);
+        const TGridSnapshot before(f.Grid);
+        EXPECT_THROW(f.Grid->LoadFromXML(folder.File("wide.xml"), false), ZOriDidiDeriv) << fields;
+        EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    }
 }
 
 }  // namespace

@@ -215,6 +215,49 @@ TEST(GridSort, EveryStyleSortsAscendingAndDescending)
     }
 }
 
+// A column sorted by its texts' bytes compares most pairs by their first sixteen bytes and reads on
+// only on a tie there: texts that differ only after byte 16, that are prefixes of each other inside and
+// across those bytes, or that hold zero bytes where a short text has none, come in byte order, equal
+// texts in their old order, with and without ties broken by the next column.
+TEST(GridSort, ByteKeysCompareWholeAcrossTheirFirstSixteenBytes)
+{
+    const AnsiString same(16, 'k');
+    Texts data = {same + "b", same + "a", same, same + "ab", "k", AnsiString("k\0", 2), AnsiString("k\0\0", 2) + "x",
+                  same.substr(0, 15), same + AnsiString(1, '\0'), "", same + "a", AnsiString(20, '\xFF'), "l"};
+    for (const bool full : {false, true}) {
+        for (TSortDirection direction : {sdAscending, sdDescending}) {
+            SCOPED_TRACE(std::to_string(full) + (direction == sdAscending ? " ascending" : " descending"));
+            ExchangeGrid g(3, static_cast<int>(data.size()) + 1);
+            g.SetColumn(1, data);
+            Texts tags;
+            for (size_t k = 0; k < data.size(); ++k)
+                tags.push_back(std::to_string(k));
+            g.SetColumn(2, tags);
+            g.SetStyle(ssAlphabetic);
+            g.Grid->GetSortSettings()->Column = 1;
+            g.Grid->GetSortSettings()->Full = full;
+            g.Grid->GetSortSettings()->Direction = direction;
+            g.Grid->QSort();
+            std::vector<size_t> order(data.size());
+            std::iota(order.begin(), order.end(), size_t{0});
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                const int c = CompareBytes(data[a], data[b]);
+                return direction == sdAscending ? c < 0 : c > 0;
+            });
+            Texts expected, expectedTags;
+            for (size_t k : order) {
+                expected.push_back(data[k]);
+                expectedTags.push_back(tags[k]);
+            }
+            EXPECT_EQ(g.Column(1), expected);
+            // The two equal texts keep their old order, or the next column's when it breaks the tie.
+            if (!full) {
+                EXPECT_EQ(g.Column(2), expectedTags);
+            }
+        }
+    }
+}
+
 TEST(GridSort, EventAndCellStylesSortByWhatTheCellsCarry)
 {
     ExchangeGrid g(3, 4);
