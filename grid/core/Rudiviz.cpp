@@ -210,8 +210,7 @@ void TVedIvuzedOvuv::FreeParts()
         SaveColSizes();
     // Every record and graphic freed (hidden rows and columns included); the texts go with the store.
     FreeHiddenRowObjects();
-    const int cols = std::max(GetColCount(), Store().StoredColumns());
-    ClearPropRect(0, 0, cols - 1, GetRowCount() - 1);
+    FRecords.FreeAll();
     FRecords.SetOnRelease(nullptr);
 
     FreeAndNil(FFloatingFooter);

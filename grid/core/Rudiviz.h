@@ -260,7 +260,8 @@ public:
     bool GetFixedColAlways() const { return FFixedColAlways; }
     void SetFixedColAlways(bool value) { FFixedColAlways = value; }
     int GetFixedRowHeight() const { return FFixedRowHeight; }
-    int GetFixedColWidth() const { return FFixedColWidth; }
+    // The width of column 0.
+    int GetFixedColWidth() const { return GetColWidths(0); }
     // The "%"-pattern floats are written with.
     AnsiString GetFloatFormat() const { return FFloatFormat; }
     void SetFloatFormat(const AnsiString& value) { FFloatFormat = value; }
@@ -333,9 +334,10 @@ public:
     // On: the rows that fail the filter are hidden. Off: every hidden row comes back, whoever hid it.
     void SetFilterActive(bool value);
     int GetFixedFooters() const { return FFixedFooters; }
-    void SetFixedFooters(int value) { FFixedFooters = value; }
+    // Each repaints the grid.
+    void SetFixedFooters(int value);
     int GetFixedRightCols() const { return FFixedRightCols; }
-    void SetFixedRightCols(int value) { FFixedRightCols = value; }
+    void SetFixedRightCols(int value);
     TBitmap* GetRowIndicator() const { return FRowIndicator; }
     void SetRowIndicator(TBitmap* value);
     // Switched on, the grid takes the running visual style's scheme at once and repaints.
@@ -403,6 +405,8 @@ public:
     void SetCheckFalseText(const AnsiString& value) { FCheckFalseText = value; }
     // Rows by their place before sorting: the current row of an unsorted index, and its cells.
     int UnSortedRowIndex(int index) const;
+    // The reverse: the row a row held before sorting, as a real row.
+    int SortedRowIndex(int row) const;
     AnsiString GetUnSortedCell(int col, int index);
     void SetUnSortedCell(int col, int index, const AnsiString& text);
     // The column order: for each position, the index the column there had when the order was set.
@@ -522,6 +526,9 @@ public:
     void SetInts(int col, int row, int value);
     double GetFloats(int col, int row);
     void SetFloats(int col, int row, double value);
+    // Floats by real row: a hidden row's saved text is read and written too.
+    double GetAllFloats(int col, int realRow);
+    void SetAllFloats(int col, int realRow, double value);
     AnsiString GetCtrlVal(int col, int row, const AnsiString& ctrlId);
     void SetCtrlVal(int col, int row, const AnsiString& ctrlId, const AnsiString& value);
     // ZOriDidiDeriv "Columns is not in valid range" outside 0 .. 511.
@@ -823,6 +830,9 @@ private:
     TList* FNotifiers = nullptr;
     TIntList* FColumnOrder = nullptr;
     TCellGraphic* FSpareCellGraphic = nullptr;
+    // The last graphic made for a cell the store cannot hold (a negative column or row): the caller fills
+    // it as any other, and the next such one or the grid frees it.
+    std::unique_ptr<TCellGraphic> FUnheldCellGraphic;
     std::array<TArrowWindow*, 4> FArrows{};
     TGridCombo* FGridCombo = nullptr;
     TGridSpin* FGridSpin = nullptr;
@@ -884,7 +894,6 @@ private:
     bool FFixedRowAlways = false;
     bool FFixedColAlways = false;
     int FFixedRowHeight = 21;
-    int FFixedColWidth = 64;
     AnsiString FFloatFormat = "%.2f";
     bool FFlat = false;
     bool FFixedAsButtons = false;
@@ -2112,7 +2121,10 @@ public:
     void SetFixedColWidth(int value);
     // Every fixed row gets the height; the default height resets every row.
     void SetFixedRowHeight(int value);
+    // Also the floating footer's height.
     void SetDefRowHeightEx(int value);
+    // Also the open text editor's wrapping; repaints outside BeginUpdate/EndUpdate.
+    void SetWordWrap(bool value) override;
 
 private:
     // The cells of a column range, or of a row range, that the aggregates count, as numbers.
