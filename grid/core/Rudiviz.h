@@ -1063,7 +1063,8 @@ public:
     bool CanEditShow() override;
     // Scrolls the current cell into view and opens its editor; nothing on a check box, radio or button cell.
     void ShowInplaceEdit();
-    // Stores the editor's value, closes it and validates through SelectCell of the current cell.
+    // Stores the editor's value, closes it and validates through SelectCell of the current cell; the
+    // keyboard stays with the grid.
     void HideInplaceEdit();
     void ShowCellEdit();
     void HideCellEdit();
@@ -1097,6 +1098,10 @@ public:
     void ShowEditControl(int col, int row);
     void HideEditControl(int col, int row);
     virtual void UpdateEditingCell(int realCol, int row, const AnsiString& value);
+    // Whether a control inside the grid (an editor) holds the keyboard; after hiding an editor that did,
+    // the grid takes it.
+    bool EditorHoldsFocus();
+    void KeepFocusAfterEdit(bool editorHeldFocus);
     TGridDatePicker* GetDateTimePicker() const { return FGridDatePicker; }
     void ClearComboString();
     void AddComboString(const AnsiString& s);
