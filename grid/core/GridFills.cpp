@@ -448,6 +448,6 @@ void TVedIvuzedOvuv::SetWordWrap(bool value)
     TBaseGrid::SetWordWrap(value);
     if (auto* editor = dynamic_cast<TGxInplaceEdit*>(GetInplaceEditor()))
         editor->SetWordWrap(value);
-    if (FUpdateCount == 0)
+    if (FUpdateLockCount == 0)
         Invalidate();
 }

@@ -324,7 +324,7 @@ void TVedIvuzedOvuv::DragOver(TObject* source, int x, int y, TDragState state, b
     TBaseGrid::DragOver(source, x, y, state, accept);
 }
 
-void TVedIvuzedOvuv::DragScrollTick()
+void TVedIvuzedOvuv::DragTimerProc()
 {
     if (!FDragScrollOptions->Active || FDragScrollDir == 0) {
         StopDragScroll();

@@ -374,7 +374,7 @@ void TVedIvuzedOvuv::Resize()
 void TVedIvuzedOvuv::SetBounds(int left, int top, int width, int height)
 {
     // Inside BeginUpdate/EndUpdate the caller sizes the grid as it asks; whole rows are its own business then.
-    if (FIntegralHeight && FUpdateCount == 0 && GetDefaultRowHeight() > 0) {
+    if (FIntegralHeight && FUpdateLockCount == 0 && GetDefaultRowHeight() > 0) {
         const bool allColumnsShow = GetVisibleColCount() + GetFixedCols() >= GetColCount();
         const int bar = allColumnsShow ? 0 : GetBarThickness();   // the horizontal bar as drawn
         const int border = GetBorderStyle() == bsSingle ? 2 : 0;
@@ -477,7 +477,7 @@ void TVedIvuzedOvuv::LoadCell(int col, int row, const AnsiString& value)
         AnsiString text = value;
         OnLoadCell(this, col, row, text);
         SetGridCell(col, row, text);
-    } else if (FUpdateCount > 0) {
+    } else if (FUpdateLockCount > 0) {
         StoreCellText(col, row, value);  // the update lock repaints the grid once the load is done
     } else {
         SetGridCell(col, row, value);

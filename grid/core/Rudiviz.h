@@ -180,15 +180,20 @@ public:
     TControlLook* GetControlLook() const { return FControlLook; }
     TFilter* GetFilter() const { return FFilter; }
     TBackGround* GetBackGround() const { return FBackGround; }
+    // Takes the settings and repaints.
+    void SetBackground(TBackGround* value);
     TBands* GetBands() const { return FBands; }
     TGrouping* GetGrouping() const { return FGrouping; }
     TShowModified* GetShowModified() const { return FShowModified; }
+    void SetShowModified(TShowModified* value) { FShowModified->Assign(value); }
     TSearchFooter* GetSearchFooter() const { return FSearchFooter; }
     TFloatingFooter* GetFloatingFooter() const { return FFloatingFooter; }
     TPrintSettings* GetPrintSettings() const { return FPrintSettings; }
     TDragDropSettings* GetDragDropSettings() const { return FDragDropSettings; }
     TDragScrollOptions* GetDragScrollOptions() const { return FDragScrollOptions; }
+    void SetDragScrollOptions(TDragScrollOptions* value) { FDragScrollOptions->Assign(value); }
     TBalloonSettings* GetBalloon() const { return FBalloon; }
+    void SetBalloonSettings(TBalloonSettings* value) { FBalloon->Assign(value); }
     TCollection* GetHiddenRows() const { return FHiddenRows; }
     void RegisterNotifier(TGridChangeNotifier* notifier);
     void UnRegisterNotifier(TGridChangeNotifier* notifier);
@@ -1306,7 +1311,7 @@ public:
     int GetSaveColCount() const { return GetSaveEndCol() - GetSaveStartCol() + 1; }
     int GetSaveRowCount() const { return GetSaveEndRow() - GetSaveStartRow() + 1; }
     // OnRowUpdate stays quiet inside BeginUpdate/EndUpdate.
-    int GetUpdateCount() const { return FUpdateCount; }
+    int GetUpdateCount() const { return FUpdateLockCount; }
 
     TRowUpdateEvent OnRowUpdate;
 
@@ -1330,7 +1335,7 @@ private:
     THiddenColumns FHiddenCols;
     bool FSelectionHidden = false;
     TGridRect FSavedSelection{};
-    int FUpdateCount = 0;
+    int FUpdateLockCount = 0;
     // Set while hidden rows come back: the rows inserted for them move no cell controls.
     bool FRestoringRows = false;
 
@@ -1382,9 +1387,9 @@ public:
     // StartUpdate/ResetUpdate are a silent pair of the same lock (no repaint).
     void BeginUpdate();
     void EndUpdate();
-    void StartUpdate() { ++FUpdateCount; }
+    void StartUpdate() { ++FUpdateLockCount; }
     void ResetUpdate();
-    bool GetLockFlag() const { return FUpdateCount != 0; }
+    bool GetLockFlag() const { return FUpdateLockCount != 0; }
     void SetLockFlag(bool value);
     // Grows every column and row (fixed ones too) by delta pixels; the sum of steps stays in -10 .. 10.
     void Zoom(int delta);
@@ -1542,12 +1547,18 @@ private:
     void FlatUpdate();
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
     void StretchSetColumn();
-    void DragScrollTick();
+    void DragTimerProc();
     // True when the grid took the wheel message whole (zoom, or a grid that ignores the wheel).
     bool HandleWheel(TMessage& message);
     void PanStart(int x, int y);
     void PanStop();
     void PanStep();
+public:
+    // The 32 by 32 pan-origin mark at the middle-button press, with arrows for the directions panning
+    // takes; drawn over the cells until the next repaint, and erased by repainting its square.
+    void DrawIntelliFocusPoint();
+    void EraseIntelliFocusPoint();
+private:
     void GridTimerTick();
     bool RestoreLeftCol(int leftCol);
     bool SelectionDiffers(const TGridRect& before);
@@ -1615,7 +1626,7 @@ private:
     int FDragScrollDir = 0;
     bool FDragScrollRunning = false;
     bool FDragScrollRepeating = false;
-    int FDragScrollTicks = 0;
+    int FDragTimerProcs = 0;
     // Timers, wheel and panning.
     int FIncrementalTicks = 0;
     bool FZooming = false;
@@ -1996,6 +2007,8 @@ private:
     // ======== GridHints.cpp, GridSettingsIO.cpp) ========
 public:
     TFooterPanel* GetFooterPanel() const { return FFooterPanel; }
+    // The canvas the floating footer paints on.
+    TCanvas* GetFooterCanvas() const;
     TSearchPanel* GetSearchPanel() const { return FSearchPanel; }
     // The floating footer's aggregates of one real column, or of every column for -1.
     virtual void CalcFooter(int ACol);

@@ -102,6 +102,36 @@ public:
     int GetVersionNr() override { return Number; }
 };
 
+TEST_F(GridObject, SettingsObjectsAreTakenIntoTheGridsOwn)
+{
+    TBackGround background(nullptr);
+    background.SetColor(clLime);
+    background.SetTop(7);
+    const int before = Grid->Invalidations;
+    Grid->SetBackground(&background);
+    EXPECT_EQ(Grid->GetBackGround()->GetColor(), clLime);
+    EXPECT_EQ(Grid->GetBackGround()->GetTop(), 7);
+    EXPECT_GT(Grid->Invalidations, before);
+
+    TShowModified modified;
+    modified.SetColor(clRed);
+    Grid->SetShowModified(&modified);
+    EXPECT_EQ(Grid->GetShowModified()->GetColor(), clRed);
+
+    TBalloonSettings balloon;
+    balloon.SetInitialDelay(1234);
+    Grid->SetBalloonSettings(&balloon);
+    EXPECT_EQ(Grid->GetBalloon()->GetInitialDelay(), 1234);
+
+    TDragScrollOptions scroll;
+    scroll.Active = true;
+    scroll.GetMargins()->TopMargin = 9;
+    Grid->SetDragScrollOptions(&scroll);
+    EXPECT_TRUE(Grid->GetDragScrollOptions()->Active);
+    EXPECT_EQ(Grid->GetDragScrollOptions()->GetMargins()->TopMargin, 9);
+    EXPECT_EQ(Grid->GetFooterCanvas(), Grid->GetFooterPanel()->GetCanvas());
+}
+
 TEST_F(GridObject, TheVersionTextsComeFromTheVersionNumber)
 {
     EXPECT_EQ(Grid->GetVersionNr(), 0x03030209);
