@@ -714,6 +714,18 @@ TEST(GridTextEditor, CopyAndCutAskTheGridsClipboardEventsWithTheEditorAsSender)
     }
 }
 
+TEST(GridTextEditor, TabIsTheEditorsKeyWhileTheGridTabsBetweenCells)
+{
+    EditFixture f;
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TInplaceEdit* editor = f.TextEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->Perform(CM_WANTSPECIALKEY, VK_TAB, 0), 0);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goTabs);
+    EXPECT_EQ(editor->Perform(CM_WANTSPECIALKEY, VK_TAB, 0), 1);
+}
+
 TEST(GridEditControls, AControlRefusingItsValueStaysOpenWithTheCellText)
 {
     EditFixture f;
