@@ -1545,6 +1545,11 @@ private:
     bool HandleChildCommand(TMessage& message);
     void StopDragScroll();
     void FlatUpdate();
+    void FlatInit();
+    void FlatDone();
+    void UpdateType();
+    void UpdateColor();
+    void UpdateWidth();
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
     void StretchSetColumn();
     void DragTimerProc();
