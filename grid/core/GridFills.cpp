@@ -361,6 +361,7 @@ void TVedIvuzedOvuv::SetRowCountEx(int value)
     if (GetFixedRowAlways() && FSavedFixedRows < GetRowCount() && GetFixedRows() != FSavedFixedRows)
         SetFixedRows(FSavedFixedRows);
     SetLogicalRowCount(value);
+    FloatFooterUpdate();
 }
 
 void TVedIvuzedOvuv::SetColCountEx(int value)
@@ -368,6 +369,7 @@ void TVedIvuzedOvuv::SetColCountEx(int value)
     SetColCount(value);
     if (GetFixedColAlways() && FSavedFixedCols < GetColCount() && GetFixedCols() != FSavedFixedCols)
         SetFixedCols(FSavedFixedCols);
+    FloatFooterUpdate();
     SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
 }
 

@@ -228,6 +228,13 @@ TEST_F(GridDimensions, WritersRepaintAndKeepTheFooterAndTheEditorInStep)
 
     Grid->SetDefRowHeightEx(30);
     EXPECT_EQ(Grid->GetFloatingFooter()->GetHeight(), 30);
+    // The row and column counts bring the floating footer up to date.
+    const int updates = Grid->FooterUpdates;
+    Grid->SetRowCountEx(12);
+    EXPECT_GT(Grid->FooterUpdates, updates);
+    const int afterRows = Grid->FooterUpdates;
+    Grid->SetColCountEx(7);
+    EXPECT_GT(Grid->FooterUpdates, afterRows);
 
     Grid->SetOptions(Grid->GetOptions() + goEditing);
     Form->Show();
