@@ -340,17 +340,19 @@ void TVedIvuzedOvuv::Assign(TPersistent* source)
     FCellNode->Assign(other->FCellNode);
     FSortSettings->Assign(other->FSortSettings);
     FDragScrollOptions->Assign(other->FDragScrollOptions);
-    SetColCount(other->GetColCount());
-    SetRowCount(other->GetRowCount());
-    SetFixedRows(other->GetFixedRows());
-    SetFixedCols(other->GetFixedCols());
+    SetColCountEx(other->GetColCount());
+    SetRowCountEx(other->GetRowCount());
+    SetFixedRowsEx(other->GetFixedRows());
+    SetFixedColsEx(other->GetFixedCols());
     SetDefaultColWidth(other->GetDefaultColWidth());
-    SetDefaultRowHeight(other->GetDefaultRowHeight());
+    SetDefRowHeightEx(other->GetDefaultRowHeight());
     SetOptions(other->GetOptions());
-    // The cells: texts as the other grid saves them; records and graphics stay each grid's own.
-    for (int col = 0; col < other->GetColCount(); ++col)
-        for (int row = 0; row < other->GetRowCount(); ++row)
-            SetGridCell(col, row, other->GetGridCell(col, row));
+    // The cells as the other grid saves them and this one loads them (the save and load events fire);
+    // records and graphics stay each grid's own.
+    TMemoryStream cells;
+    other->SaveToStream(&cells);
+    cells.SetPosition(0);
+    LoadFromStream(&cells);
 }
 
 void TVedIvuzedOvuv::Invalidate()

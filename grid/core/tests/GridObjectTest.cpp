@@ -241,7 +241,13 @@ TEST_F(GridObject, AssignCopiesSettingsDimensionsAndCellsFromAGridOfItsKindOnly)
     source.GetMouseActions()->SetHotmailRowSelect(true);   // not copied by the mouse actions' Assign
     source.GetControlLook()->SetCheckSize(20);             // the control look is not among the copies
     source.GetFilter()->GetColFilter(3)->Condition = ">5";
+    int saved = 0, loaded = 0;
+    source.OnSaveCell = [&](TObject*, int, int, AnsiString&) { ++saved; };
+    Grid->OnLoadCell = [&](TObject*, int, int, AnsiString&) { ++loaded; };
     Grid->Assign(&source);
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(loaded, 0);
+    EXPECT_EQ(Grid->GetLogicalRowCount(), 4);
     EXPECT_EQ(Grid->GetColCount(), 7);
     EXPECT_EQ(Grid->GetRowCount(), 4);
     EXPECT_EQ(Grid->GetFixedCols(), 2);
