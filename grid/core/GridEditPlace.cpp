@@ -387,8 +387,12 @@ bool TVedIvuzedOvuv::EditorHoldsFocus()
 
 void TVedIvuzedOvuv::KeepFocusAfterEdit(bool editorHeldFocus)
 {
-    // A hidden editor would leave the keyboard with no control at all.
-    if (editorHeldFocus && !EditorHoldsFocus() && !Focused() && CanFocus())
+    // A hidden editor would leave the keyboard with no control at all; a control outside the grid that
+    // took it meanwhile keeps it.
+    if (!editorHeldFocus || Focused() || !CanFocus())
+        return;
+    TWinControl* focused = FindControl(GetFocus());
+    if (!focused || focused->ContainsControl(this) || (ContainsControl(focused) && !focused->CanFocus()))
         SetFocus();
 }
 
