@@ -330,6 +330,7 @@ int DrawTextW(HDC dc, const WideString& text, int count, TRect* rect, UINT forma
 int DrawText(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format);
 int DrawTextExW(HDC dc, const WideString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params);
 int DrawTextExA(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params);
+int DrawTextEx(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params);
 
 // Three-dimensional edges and frame controls in the classic system colours.
 constexpr UINT BDR_RAISEDOUTER = 0x0001;

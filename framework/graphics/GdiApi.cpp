@@ -923,6 +923,11 @@ int DrawTextExA(HDC dc, const AnsiString& text, int count, TRect* rect, UINT for
     return DrawTextExW(dc, AnsiToWide(part), -1, rect, format, params);
 }
 
+int DrawTextEx(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format, const DRAWTEXTPARAMS* params)
+{
+    return DrawTextExA(dc, text, count, rect, format, params);
+}
+
 int DrawTextA(HDC dc, const AnsiString& text, int count, TRect* rect, UINT format)
 {
     return DrawTextExA(dc, text, count, rect, format, nullptr);

@@ -237,6 +237,17 @@ void TRealInput::Drag(TPoint from, TPoint to, TMouseButton button)
     Sync();
 }
 
+void TRealInput::Wheel(TPoint screen, int notches)
+{
+    MoveTo(screen);
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XInputLink::Button(FImpl->Link, button, true);
+        XInputLink::Button(FImpl->Link, button, false);
+    }
+    Sync();
+}
+
 void TRealInput::Key(Word virtualKey, TShiftState shift)
 {
     const unsigned long sym = VirtualKeyToKeySym(virtualKey);

@@ -72,6 +72,9 @@ public:
     void Click(TPoint screen, TMouseButton button = mbLeft);
     // Press at from, move there in steps, release at to.
     void Drag(TPoint from, TPoint to, TMouseButton button = mbLeft);
+    // The wheel turned by notches at a screen point: away from the user for a positive count, toward the
+    // user for a negative one (X buttons 4 and 5).
+    void Wheel(TPoint screen, int notches);
     // A key pressed and released (virtual-key code), with the modifiers of shift held around it.
     void Key(Word virtualKey, TShiftState shift = {});
 

@@ -17,9 +17,9 @@ TBaseGrid::TBaseGrid(TComponent* owner)
 
 TBaseGrid::~TBaseGrid()
 {
-    // Records in columns past the count (hidden columns) are the grid's too.
-    const int cols = std::max(GetColCount(), Store().StoredColumns());
-    FRecords.FreeRect(0, 0, cols - 1, GetRowCount() - 1);
+    // Records past the column and row counts (hidden columns, cells written outside the grid) are the
+    // grid's too.
+    FRecords.FreeAll();
 }
 
 AnsiString TBaseGrid::GetCellEx(int col, int row)
@@ -113,7 +113,8 @@ void TBaseGrid::SetObjectEx(int col, int row, TObject* obj)
     const bool empty = GetCellEx(col, row).empty();
     if (empty)
         SetCellEx(col, row, " ");
-    FRecords.Obtain(col, row, false)->CellObject = obj;
+    if (TCellProperties* record = FRecords.Obtain(col, row, false))
+        record->CellObject = obj;
     if (empty)
         SetCellEx(col, row, "");
 }
@@ -129,7 +130,8 @@ void TBaseGrid::SetGraphicObjectEx(int col, int row, TObject* obj)
     const bool empty = GetCellEx(col, row).empty();
     if (empty)
         SetCellEx(col, row, " ");
-    FRecords.Obtain(col, row, false)->FGraphicObj = obj;
+    if (TCellProperties* record = FRecords.Obtain(col, row, false))
+        record->FGraphicObj = obj;
     if (empty)
         SetCellEx(col, row, "");
 }

@@ -26,7 +26,8 @@ public:
     AnsiString GetCellEx(int col, int row);
     // Writes a cell (the base cell for a cell of a block). Creates no record.
     void SetCellEx(int col, int row, const AnsiString& text);
-    // The cell's record, made with the grid's defaults on first use. Never null.
+    // The cell's record, made with the grid's defaults on first use; null only for a negative column or
+    // row, which no cell has.
     TCellProperties* GetCellProperties(int col, int row);
     // Frees what the slot holds and stores props (may be null).
     void SetCellProperties(int col, int row, TCellProperties* props);
@@ -56,7 +57,7 @@ public:
     void RepaintCell(int col, int row);
 
     bool GetWordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool value) { FWordWrap = value; }
+    virtual void SetWordWrap(bool value) { FWordWrap = value; }
     int GetLogicalRowCount() const { return FLogicalRowCount; }
     void SetLogicalRowCount(int value) { FLogicalRowCount = value; }
     bool GetLastRowIsFooter() const { return FLastRowIsFooter; }

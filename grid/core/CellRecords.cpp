@@ -3,6 +3,8 @@
 
 #include "framework/controls/Grids.h"
 
+#include <memory>
+
 bool TCellRecords::Has(int col, int row) const { return FStore.GetObjects(col, row) != nullptr; }
 
 TCellProperties* TCellRecords::Find(int col, int row) const
@@ -15,12 +17,15 @@ TCellProperties* TCellRecords::Obtain(int col, int row, bool withDefaults)
     TObject* slot = FStore.GetObjects(col, row);
     if (auto* record = dynamic_cast<TCellProperties*>(slot))
         return record;
-    auto* record = new TCellProperties(FGrid, col, row);
+    auto record = std::make_unique<TCellProperties>(FGrid, col, row);
     record->CellObject = slot;   // a foreign object stays the cell's object, not the grid's
-    FStore.SetObjects(col, row, record);
+    FStore.SetObjects(col, row, record.get());
+    if (FStore.GetObjects(col, row) != record.get())
+        return nullptr;   // a cell the store cannot hold (a negative column or row)
+    TCellProperties* held = record.release();
     if (withDefaults && FFillDefaults)
-        FFillDefaults(record);
-    return record;
+        FFillDefaults(held);
+    return held;
 }
 
 void TCellRecords::Replace(int col, int row, TObject* obj)
@@ -40,6 +45,13 @@ void TCellRecords::FreeRect(int col1, int row1, int col2, int row2)
         for (int row = row1; row <= row2; ++row)
             if (FStore.GetObjects(col, row))
                 Free(col, row);
+}
+
+void TCellRecords::FreeAll()
+{
+    const TGridCellStore& cells = FStore.Store();
+    for (int col = 0; col < cells.StoredColumns(); ++col)
+        FreeRect(col, 0, col, cells.StoredRows(col) - 1);
 }
 
 TObject* TCellRecords::Detach(int col, int row)

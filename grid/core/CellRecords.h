@@ -23,13 +23,16 @@ public:
     TCellProperties* Find(int col, int row) const;
     // The cell's record, made first when there is none (with the grid's defaults when withDefaults, else
     // with the record's own initial values). A foreign object in the slot is taken into the new record as
-    // its CellObject rather than read as a record.
+    // its CellObject rather than read as a record. nullptr for a cell the store cannot hold (a negative
+    // column or row): no record is made that nobody would free.
     TCellProperties* Obtain(int col, int row, bool withDefaults);
     // Frees what the slot holds and stores obj (which may be null).
     void Replace(int col, int row, TObject* obj);
     void Free(int col, int row) { Replace(col, row, nullptr); }
     // Columns outer, rows inner; an empty range does nothing.
     void FreeRect(int col1, int row1, int col2, int row2);
+    // Every slot the store holds, those past the grid's column and row counts included.
+    void FreeAll();
     // Empties the slot without freeing what it held; the caller owns it from now on.
     TObject* Detach(int col, int row);
     // Told of each record about to be freed, so what the grid hung on it (a cell graphic) goes with it.

@@ -150,7 +150,8 @@ void TVedIvuzedOvuv::RepaintDisplayCell(int col, int row) { RepaintCell(DisplCol
 
 void TVedIvuzedOvuv::SetColors(int col, int row, TColor value)
 {
-    GetCellProperties(col, row)->SetBrushColor(value);
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->SetBrushColor(value);
     RepaintDisplayCell(col, row);
 }
 
@@ -162,7 +163,8 @@ TColor TVedIvuzedOvuv::GetColors(int col, int row) const
 
 void TVedIvuzedOvuv::SetColorsTo(int col, int row, TColor value)
 {
-    GetCellProperties(col, row)->SetBrushColorTo(value);
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->SetBrushColorTo(value);
     RepaintDisplayCell(col, row);
 }
 
@@ -174,7 +176,8 @@ TColor TVedIvuzedOvuv::GetColorsTo(int col, int row) const
 
 void TVedIvuzedOvuv::SetFontColors(int col, int row, TColor value)
 {
-    GetCellProperties(col, row)->FontColor = value;
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->FontColor = value;
     RepaintDisplayCell(col, row);
 }
 
@@ -186,7 +189,8 @@ TColor TVedIvuzedOvuv::GetFontColors(int col, int row) const
 
 void TVedIvuzedOvuv::SetFontStyles(int col, int row, TFontStyles value)
 {
-    GetCellProperties(col, row)->FontStyle = value;
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->FontStyle = value;
     RepaintDisplayCell(col, row);
 }
 
@@ -198,7 +202,8 @@ TFontStyles TVedIvuzedOvuv::GetFontStyles(int col, int row) const
 
 void TVedIvuzedOvuv::SetFontNames(int col, int row, const AnsiString& value)
 {
-    GetCellProperties(col, row)->FontName = value;
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->FontName = value;
     RepaintDisplayCell(col, row);
 }
 
@@ -210,7 +215,8 @@ AnsiString TVedIvuzedOvuv::GetFontNames(int col, int row) const
 
 void TVedIvuzedOvuv::SetFontSizes(int col, int row, int value)
 {
-    GetCellProperties(col, row)->FontSize = value;
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->FontSize = value;
     RepaintDisplayCell(col, row);
 }
 
@@ -222,7 +228,8 @@ int TVedIvuzedOvuv::GetFontSizes(int col, int row) const
 
 void TVedIvuzedOvuv::SetAlignments(int col, int row, TAlignment value)
 {
-    GetCellProperties(col, row)->SetAlignment(value);
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->SetAlignment(value);
     RepaintDisplayCell(col, row);
 }
 
@@ -232,13 +239,39 @@ TAlignment TVedIvuzedOvuv::GetAlignments(int col, int row) const
     return record ? record->Alignment : taLeftJustify;
 }
 
-void TVedIvuzedOvuv::SetReadOnly(int col, int row, bool value) { GetCellProperties(col, row)->ReadOnly = value; }
+void TVedIvuzedOvuv::SetReadOnly(int col, int row, bool value)
+{
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->ReadOnly = value;
+}
 
-bool TVedIvuzedOvuv::GetReadOnly(int col, int row) { return GetCellProperties(col, row)->ReadOnly; }
+// The two readers below answer for a cell without a record what a new record would hold, and make none:
+// a reader that made records would fill the store with them, one per cell ever asked about.
+bool TVedIvuzedOvuv::GetReadOnly(int col, int row)
+{
+    const TCellProperties* record = FRecords.Find(col, row);
+    return record && record->ReadOnly;
+}
 
-void TVedIvuzedOvuv::SetWordWraps(int col, int row, bool value) { GetCellProperties(col, row)->SetWordWrap(value); }
+void TVedIvuzedOvuv::SetWordWraps(int col, int row, bool value)
+{
+    if (TCellProperties* record = GetCellProperties(col, row))
+        record->SetWordWrap(value);
+}
 
-bool TVedIvuzedOvuv::GetWordWraps(int col, int row) { return GetCellProperties(col, row)->WordWrap; }
+bool TVedIvuzedOvuv::GetWordWraps(int col, int row)
+{
+    if (const TCellProperties* record = FRecords.Find(col, row))
+        return record->WordWrap;
+    TFont font;
+    TBrush brush;
+    TColor colorTo = clNone;
+    TAlignment align = taLeftJustify;
+    TVAlignment valign = vtaTop;
+    bool wordWrap = GetWordWrap();
+    GetDefaultProps(col, row, &font, &brush, colorTo, align, valign, wordWrap);
+    return wordWrap;
+}
 
 void TVedIvuzedOvuv::SetRowAttribute(int row, TColor value, void (*apply)(TCellProperties*, TColor))
 {
@@ -247,7 +280,8 @@ void TVedIvuzedOvuv::SetRowAttribute(int row, TColor value, void (*apply)(TCellP
         if (value == clNone)
             ClearPropCell(col, row);
         else
-            apply(GetCellProperties(col, row), value);
+            if (TCellProperties* record = GetCellProperties(col, row))
+                apply(record, value);
     }
     RepaintRow(row);
 }
@@ -271,7 +305,10 @@ void TVedIvuzedOvuv::RepaintRow(int row) { InvalidateRow(row); }
 
 void TVedIvuzedOvuv::SetCellControls(int col, int row, TControl* control)
 {
-    TCellProperties* record = GetCellProperties(col, row);
+    // Taking a control away makes no record.
+    TCellProperties* record = control ? GetCellProperties(col, row) : FRecords.Find(col, row);
+    if (!record)
+        return;
     // The list keeps the cell by real row, which hiding and showing rows leave as it is.
     const int realRow = RealRowIndex(row);
     if (control) {
@@ -306,6 +343,12 @@ int TVedIvuzedOvuv::UnSortedRowIndex(int index) const
         return index;
     const int position = FSortXRef->IndexOf(index);
     return position >= 0 ? position : FSortXRef->Count();
+}
+
+int TVedIvuzedOvuv::SortedRowIndex(int row) const
+{
+    const int unsorted = row >= 0 && row < FSortXRef->Count() ? FSortXRef->Items(row) : row;
+    return RemapRowInv(unsorted);
 }
 
 int TVedIvuzedOvuv::UnSortedRow(int index) const

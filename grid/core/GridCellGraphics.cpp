@@ -35,6 +35,10 @@ TCellGraphic* TVedIvuzedOvuv::CreateCellGraphic(int col, int row)
     TCellGraphic* old = GraphicOf(col, row);
     auto* graphic = new TCellGraphic();
     SetGraphicObjectEx(col, row, graphic);
+    if (GetGraphicObjectEx(col, row) != graphic) {
+        FUnheldCellGraphic.reset(graphic);
+        return graphic;
+    }
     if (old != FSpareCellGraphic)
         delete old;
     if (DisplColIndex(col) != col)

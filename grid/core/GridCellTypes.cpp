@@ -56,9 +56,11 @@ int TVedIvuzedOvuv::GetInts(int col, int row)
 
 void TVedIvuzedOvuv::SetInts(int col, int row, int value) { SetCellEx(col, row, IntToStr(value)); }
 
-double TVedIvuzedOvuv::GetFloats(int col, int row)
+namespace {
+
+double FloatOfCell(const AnsiString& cellText)
 {
-    AnsiString text = RemoveSeps(GetCellEx(col, row));
+    AnsiString text = RemoveSeps(cellText);
     if (text.empty() || text == "-")
         text = "0";
     TFormatSettings point = GetFormatSettings();
@@ -69,7 +71,18 @@ double TVedIvuzedOvuv::GetFloats(int col, int row)
     return value;
 }
 
+}  // namespace
+
+double TVedIvuzedOvuv::GetFloats(int col, int row) { return FloatOfCell(GetCellEx(col, row)); }
+
 void TVedIvuzedOvuv::SetFloats(int col, int row, double value) { SetCellEx(col, row, Format(FFloatFormat, {value})); }
+
+double TVedIvuzedOvuv::GetAllFloats(int col, int realRow) { return FloatOfCell(GetCellsEx(col, realRow)); }
+
+void TVedIvuzedOvuv::SetAllFloats(int col, int realRow, double value)
+{
+    SetCellsEx(col, realRow, Format(FFloatFormat, {value}));
+}
 
 AnsiString TVedIvuzedOvuv::GetCtrlVal(int col, int row, const AnsiString& ctrlId)
 {

@@ -98,7 +98,9 @@ void TVedIvuzedOvuv::HideInplaceEdit()
 {
     if (!FEditorShowing)
         return;
+    const bool editorHeldFocus = EditorHoldsFocus();
     TBaseGrid::HideEditor();
+    KeepFocusAfterEdit(editorHeldFocus);
     HideEditControl(GetCol(), GetRow());
     FEditorShowing = false;
     FTextEditorInUse = false;

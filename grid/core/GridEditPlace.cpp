@@ -379,8 +379,26 @@ void TVedIvuzedOvuv::SizeDropDownWidth(TWinControl* combo, const std::vector<Ans
     combo->Perform(CB_SETDROPPEDWIDTH, width, 0);
 }
 
+bool TVedIvuzedOvuv::EditorHoldsFocus()
+{
+    TWinControl* focused = FindControl(GetFocus());
+    return focused && focused != this && ContainsControl(focused);
+}
+
+void TVedIvuzedOvuv::KeepFocusAfterEdit(bool editorHeldFocus)
+{
+    // A hidden editor would leave the keyboard with no control at all; a control outside the grid that
+    // took it meanwhile keeps it.
+    if (!editorHeldFocus || Focused() || !CanFocus())
+        return;
+    TWinControl* focused = FindControl(GetFocus());
+    if (!focused || focused->ContainsControl(this) || (ContainsControl(focused) && !focused->CanFocus()))
+        SetFocus();
+}
+
 void TVedIvuzedOvuv::HideEditControl(int col, int row)
 {
+    const bool editorHeldFocus = EditorHoldsFocus();
     FHidingEditControl = true;
     const int realCol = RealColIndex(col);
     auto close = [](TWinControl* control) {
@@ -490,6 +508,7 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
     FActiveEditControl = nullptr;
     FHidingEditControl = false;
     FControlEditOpen = false;
+    KeepFocusAfterEdit(editorHeldFocus);
 }
 
 void TVedIvuzedOvuv::UpdateEditingCell(int realCol, int row, const AnsiString& value)

@@ -420,7 +420,32 @@ void TGxInplaceEdit::WMKillFocus(TWMKillFocus& message)
     grid->DoneEditing();
 }
 
-void TGxInplaceEdit::PasteText()
+void TGxInplaceEdit::WMCopy(TMessage& message)
+{
+    bool allow = true;
+    if (FOwnerGrid->OnClipboardCopy)
+        FOwnerGrid->OnClipboardCopy(this, allow);
+    if (allow)
+        TInplaceEdit::Dispatch(message);
+}
+
+void TGxInplaceEdit::WMCut(TMessage& message)
+{
+    bool allow = true;
+    if (FOwnerGrid->OnClipboardCut)
+        FOwnerGrid->OnClipboardCut(this, allow);
+    if (allow)
+        TInplaceEdit::Dispatch(message);
+}
+
+void TGxInplaceEdit::CMWantSpecialKey(TMessage& message)
+{
+    TInplaceEdit::Dispatch(message);
+    if (message.WParam == VK_TAB && FOwnerGrid->GetOptions().Contains(goTabs))
+        message.Result = 1;
+}
+
+void TGxInplaceEdit::WMPaste(TMessage&)
 {
     TVedIvuzedOvuv* grid = FOwnerGrid;
     if (!Clipboard()->HasFormat(CF_TEXT))
@@ -466,11 +491,13 @@ void TGxInplaceEdit::PasteText()
 
 void TGxInplaceEdit::Dispatch(TMessage& message)
 {
-    if (message.Msg == WM_PASTE) {
-        PasteText();
-        return;
+    switch (message.Msg) {
+    case WM_COPY: WMCopy(message); return;
+    case WM_CUT: WMCut(message); return;
+    case WM_PASTE: WMPaste(message); return;
+    case CM_WANTSPECIALKEY: CMWantSpecialKey(message); return;
+    default: TInplaceEdit::Dispatch(message);
     }
-    TInplaceEdit::Dispatch(message);
 }
 
 // ---- shared protocol of the edit controls ----

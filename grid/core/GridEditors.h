@@ -51,7 +51,13 @@ private:
     void DoChange();
     // After a refused value: the text from the cell, then all selected or the caret at the end.
     void ResetAfterRefusal(const AnsiString& text);
-    void PasteText();
+    // The clipboard messages: the grid's clipboard events (the editor as Sender) may refuse each; a
+    // paste is filtered by the cell's editor type and written to the cell at once.
+    void WMCopy(TMessage& message);
+    void WMCut(TMessage& message);
+    void WMPaste(TMessage& message);
+    // Tab is a key of the editor while the grid moves between cells with it.
+    void CMWantSpecialKey(TMessage& message);
     // The current row grows with the lines typed (SizeWhileTyping.Height); lines counts the text's lines,
     // 0 for auto-sizing the row to its cells.
     void GrowRow(int lines);

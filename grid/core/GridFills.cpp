@@ -133,15 +133,19 @@ double TVedIvuzedOvuv::ColumnAvg(int col, int fromRow, int toRow)
 
 double TVedIvuzedOvuv::ColumnMin(int col, int fromRow, int toRow)
 {
-    // Seeded from the first counted number, so a leading text or header changes nothing.
-    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
-    return numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end());
+    // The first cell seeds the minimum and must hold a number; later texts are passed by.
+    double result = GetFloats(col, fromRow);
+    for (double value : ColumnNumbers(col, fromRow, toRow))
+        result = std::min(result, value);
+    return result;
 }
 
 double TVedIvuzedOvuv::ColumnMax(int col, int fromRow, int toRow)
 {
-    const std::vector<double> numbers = ColumnNumbers(col, fromRow, toRow);
-    return numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+    double result = GetFloats(col, fromRow);
+    for (double value : ColumnNumbers(col, fromRow, toRow))
+        result = std::max(result, value);
+    return result;
 }
 
 double TVedIvuzedOvuv::RowSum(int row, int fromCol, int toCol)
@@ -161,14 +165,18 @@ double TVedIvuzedOvuv::RowAvg(int row, int fromCol, int toCol)
 
 double TVedIvuzedOvuv::RowMin(int row, int fromCol, int toCol)
 {
-    const std::vector<double> numbers = RowNumbers(row, fromCol, toCol);
-    return numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end());
+    double result = GetFloats(fromCol, row);
+    for (double value : RowNumbers(row, fromCol, toCol))
+        result = std::min(result, value);
+    return result;
 }
 
 double TVedIvuzedOvuv::RowMax(int row, int fromCol, int toCol)
 {
-    const std::vector<double> numbers = RowNumbers(row, fromCol, toCol);
-    return numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+    double result = GetFloats(fromCol, row);
+    for (double value : RowNumbers(row, fromCol, toCol))
+        result = std::max(result, value);
+    return result;
 }
 
 // ---- numbering ----
@@ -353,6 +361,7 @@ void TVedIvuzedOvuv::SetRowCountEx(int value)
     if (GetFixedRowAlways() && FSavedFixedRows < GetRowCount() && GetFixedRows() != FSavedFixedRows)
         SetFixedRows(FSavedFixedRows);
     SetLogicalRowCount(value);
+    FloatFooterUpdate();
 }
 
 void TVedIvuzedOvuv::SetColCountEx(int value)
@@ -360,6 +369,7 @@ void TVedIvuzedOvuv::SetColCountEx(int value)
     SetColCount(value);
     if (GetFixedColAlways() && FSavedFixedCols < GetColCount() && GetFixedCols() != FSavedFixedCols)
         SetFixedCols(FSavedFixedCols);
+    FloatFooterUpdate();
     SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
 }
 
@@ -391,7 +401,6 @@ void TVedIvuzedOvuv::SetFixedColWidth(int value)
 {
     if (ComponentState().Contains(csLoading) || value == GetDefaultColWidth())
         return;
-    FFixedColWidth = value;
     for (int col = 0; col < GetFixedCols(); ++col)
         SetColWidths(col, value);
 }
@@ -409,4 +418,38 @@ void TVedIvuzedOvuv::SetFixedRowHeight(int value)
         SetRowHeights(row, value);
 }
 
-void TVedIvuzedOvuv::SetDefRowHeightEx(int value) { SetDefaultRowHeight(value); }
+void TVedIvuzedOvuv::SetDefRowHeightEx(int value)
+{
+    SetDefaultRowHeight(value);
+    if (ComponentState().Contains(csDesigning))
+        FFixedRowHeight = value;
+    // The floating footer keeps the height of a row.
+    FFloatingFooter->SetHeight(value);
+}
+
+void TVedIvuzedOvuv::SetFixedFooters(int value)
+{
+    if (value == FFixedFooters)
+        return;
+    FFixedFooters = value;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::SetFixedRightCols(int value)
+{
+    if (value == FFixedRightCols)
+        return;
+    FFixedRightCols = value;
+    Invalidate();
+}
+
+void TVedIvuzedOvuv::SetWordWrap(bool value)
+{
+    if (value == GetWordWrap())
+        return;
+    TBaseGrid::SetWordWrap(value);
+    if (auto* editor = dynamic_cast<TGxInplaceEdit*>(GetInplaceEditor()))
+        editor->SetWordWrap(value);
+    if (FUpdateLockCount == 0)
+        Invalidate();
+}

@@ -9,6 +9,7 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 // ---- update lock ----
@@ -16,21 +17,21 @@
 void TVedIvuzedOvuv::BeginUpdate()
 {
     // The lock counts whether the grid shows or not, so a visibility change inside a block cannot unbalance it.
-    ++FUpdateCount;
+    ++FUpdateLockCount;
 }
 
 void TVedIvuzedOvuv::EndUpdate()
 {
-    if (FUpdateCount > 0)
-        --FUpdateCount;
-    if (FUpdateCount == 0 && GetVisible())
+    if (FUpdateLockCount > 0)
+        --FUpdateLockCount;
+    if (FUpdateLockCount == 0 && GetVisible())
         Invalidate();
 }
 
 void TVedIvuzedOvuv::ResetUpdate()
 {
-    if (FUpdateCount > 0)
-        --FUpdateCount;
+    if (FUpdateLockCount > 0)
+        --FUpdateLockCount;
 }
 
 void TVedIvuzedOvuv::SetLockFlag(bool value)
@@ -43,7 +44,7 @@ void TVedIvuzedOvuv::SetLockFlag(bool value)
 
 void TVedIvuzedOvuv::WMPaint(TWMPaint& message)
 {
-    if (FUpdateCount > 0) {
+    if (FUpdateLockCount > 0) {
         message.Result() = 0;
         return;
     }
@@ -182,14 +183,14 @@ void TVedIvuzedOvuv::WMTimer(TWMTimer& message)
         if (FPanActive)
             PanStep();
         return;
-    case DragScrollTimerId: DragScrollTick(); return;
+    case DragScrollTimerId: DragTimerProc(); return;
     default: TBaseGrid::WMTimer(message); return;
     }
 }
 
 void TVedIvuzedOvuv::GridTimerTick()
 {
-    ++FDragScrollTicks;
+    ++FDragTimerProcs;
     if (FNavigation->AutoGotoIncremental && ++FIncrementalTicks >= 4) {
         FIncrementalText.clear();
         FIncrementalTicks = 0;
@@ -452,7 +453,7 @@ void TVedIvuzedOvuv::PanStart(int x, int y)
         SetCapture(GetHandle());
     }
     SetShowHint(false);
-    Invalidate();
+    DrawIntelliFocusPoint();
 }
 
 void TVedIvuzedOvuv::PanStop()
@@ -465,7 +466,7 @@ void TVedIvuzedOvuv::PanStop()
     SetCursor(FPanSavedCursor);
     SetShowHint(true);
     FPanActive = false;
-    Invalidate();
+    EraseIntelliFocusPoint();
 }
 
 void TVedIvuzedOvuv::PanStep()
@@ -498,12 +499,50 @@ void TVedIvuzedOvuv::PanStep()
         --row;
     else if (dy > 0 && row < lastRow)
         ++row;
-    if (row != GetRow() || col != GetCol())
+    if (row != GetRow() || col != GetCol()) {
+        const bool scrolls = row < GetTopRow() || row >= GetTopRow() + GetVisibleRowCount() || col < GetLeftCol() ||
+                             col >= GetLeftCol() + GetVisibleColCount();
+        if (scrolls)
+            EraseIntelliFocusPoint();
         MoveColRow(col, row, true, true);
+    }
     FCursorSetByGrid = true;
     SetCursor(cursors[dy + 1][dx + 1]);
+    DrawIntelliFocusPoint();
     SelectionDiffers(before);
 }
+
+void TVedIvuzedOvuv::DrawIntelliFocusPoint()
+{
+    if (!HandleAllocated())
+        return;
+    TCanvas* canvas = GetCanvas();
+    const int x = FPanOrigin.X, y = FPanOrigin.Y;
+    canvas->GetPen()->SetColor(clBlack);
+    canvas->GetPen()->SetWidth(1);
+    canvas->GetBrush()->SetColor(clWhite);
+    canvas->Ellipse(x + 4, y + 4, x + 28, y + 28);
+    canvas->GetBrush()->SetColor(clBlack);
+    canvas->Ellipse(x + 14, y + 14, x + 18, y + 18);
+    // Arrows toward the sides panning can go to.
+    auto arrow = [canvas](std::initializer_list<TPoint> points) { canvas->Polygon(std::vector<TPoint>(points)); };
+    if (FIntelliPan != ipHorizontal) {
+        arrow({{x + 16, y + 6}, {x + 12, y + 11}, {x + 20, y + 11}});
+        arrow({{x + 16, y + 26}, {x + 12, y + 21}, {x + 20, y + 21}});
+    }
+    if (FIntelliPan != ipVertical) {
+        arrow({{x + 6, y + 16}, {x + 11, y + 12}, {x + 11, y + 20}});
+        arrow({{x + 26, y + 16}, {x + 21, y + 12}, {x + 21, y + 20}});
+    }
+}
+
+void TVedIvuzedOvuv::EraseIntelliFocusPoint()
+{
+    const TRect mark{FPanOrigin.X, FPanOrigin.Y, FPanOrigin.X + 32, FPanOrigin.Y + 32};
+    InvalidateRect(&mark, false);
+}
+
+TCanvas* TVedIvuzedOvuv::GetFooterCanvas() const { return FFooterPanel->GetCanvas(); }
 
 // ---- after scrolling ----
 

@@ -504,7 +504,7 @@ void TVedIvuzedOvuv::UnHideSelection()
 void TVedIvuzedOvuv::SetRowEx(int value)
 {
     SetRow(value);
-    if (GetRow() != FLastUpdatedRow && OnRowUpdate && FUpdateCount == 0) {
+    if (GetRow() != FLastUpdatedRow && OnRowUpdate && FUpdateLockCount == 0) {
         const int old = FLastUpdatedRow;
         FLastUpdatedRow = GetRow();
         OnRowUpdate(this, old, GetRow());

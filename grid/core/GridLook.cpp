@@ -115,6 +115,12 @@ void TVedIvuzedOvuv::SetAutoSizeP(bool value)
         AutoSizeColumns(false, 10);
 }
 
+void TVedIvuzedOvuv::SetBackground(TBackGround* value)
+{
+    FBackGround->Assign(value);
+    Invalidate();
+}
+
 void TVedIvuzedOvuv::SetAutoThemeAdapt(bool value)
 {
     FAutoThemeAdapt = value;
@@ -326,7 +332,8 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
     if (wordWrap) {
         TRect measured{cell.Left + FXYOffset.X + 2, cell.Top + FXYOffset.Y + 2, cell.Right - FXYOffset.X - 2,
                        cell.Bottom - FXYOffset.Y - 2};
-        const int height = DrawText(dc, text, -1, &measured, DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK);
+        const int height =
+            DrawTextEx(dc, text, -1, &measured, DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK, nullptr);
         size = TPoint(measured.Right + 2 * FXYOffset.X - measured.Left, height + 2 * FXYOffset.Y);
     } else {
         AnsiString rest = text;

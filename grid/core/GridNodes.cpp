@@ -39,6 +39,8 @@ int TVedIvuzedOvuv::NodeEnd(int row, const TCellGraphic* node)
 void TVedIvuzedOvuv::AddNodeLevel(int row, int delta)
 {
     TCellProperties* record = GetCellProperties(0, row);
+    if (!record)
+        return;
     record->NodeLevel = std::max(0, record->NodeLevel + delta);
 }
 
@@ -358,7 +360,8 @@ void TVedIvuzedOvuv::InsertChildRow(int row, int offset)
     for (int pos = HiddenLowerBound(realAt); pos < FHiddenRows->Count(); ++pos)
         HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + 1);
     if (parent != -1)
-        GetCellProperties(0, at)->NodeLevel = level;
+        if (TCellProperties* record = GetCellProperties(0, at))
+            record->NodeLevel = level;
 }
 
 void TVedIvuzedOvuv::RemoveChildRow(int row)

@@ -71,43 +71,61 @@ namespace {
 TScrollBarLook LookOf(TScrollType type) { return type == ssFlat ? blFlat : type == ssEncarta ? blHotTrack : blStandard; }
 }  // namespace
 
+// The flat and hot-tracking bars are looks of the framework's own scroll bars: switching them on and
+// off, and their look, colour and width, are told to the bars the grid already has.
+void TVedIvuzedOvuv::FlatInit() { FFlatInitialized = true; }
+
+void TVedIvuzedOvuv::FlatDone()
+{
+    FFlatInitialized = false;
+    // The standard bars come back as the user chose them.
+    SetBarLook(blStandard);
+    FVScrollShown = FHScrollShown = true;
+    TBaseGrid::SetScrollBars(FScrollBarsEx);
+    UpdateScrollBars(false);
+}
+
+void TVedIvuzedOvuv::UpdateType()
+{
+    if (FFlatInitialized)
+        SetBarLook(LookOf(FScrollType));
+}
+
+void TVedIvuzedOvuv::UpdateColor() { SetBarColor(FScrollColor); }
+
+void TVedIvuzedOvuv::UpdateWidth() { SetBarWidth(FScrollWidth); }
+
 void TVedIvuzedOvuv::SetScrollType(TScrollType value)
 {
     if (value != FScrollType) {
         FScrollType = value;
         if (value != ssNormal) {
-            FFlatInitialized = true;
+            FlatInit();
             FlatUpdate();
         } else {
-            // The standard bars come back as the user chose them.
-            FFlatInitialized = false;
-            SetBarLook(blStandard);
-            FVScrollShown = FHScrollShown = true;
-            TBaseGrid::SetScrollBars(FScrollBarsEx);
-            UpdateScrollBars(false);
+            FlatDone();
         }
     }
-    if (FFlatInitialized)
-        SetBarLook(LookOf(FScrollType));
+    UpdateType();
 }
 
 void TVedIvuzedOvuv::SetScrollColor(TColor value)
 {
     FScrollColor = value;
-    SetBarColor(value);
+    UpdateColor();
 }
 
 void TVedIvuzedOvuv::SetScrollWidth(int value)
 {
     FScrollWidth = std::max(0, value);
-    SetBarWidth(FScrollWidth);
+    UpdateWidth();
 }
 
 void TVedIvuzedOvuv::FlatUpdate()
 {
-    SetBarLook(LookOf(FScrollType));
-    SetBarColor(FScrollColor);
-    SetBarWidth(FScrollWidth);
+    UpdateType();
+    UpdateColor();
+    UpdateWidth();
     // Flat bars show only where the content does not fit.
     UpdateScrollBars(true);
 }
@@ -324,7 +342,7 @@ void TVedIvuzedOvuv::DragOver(TObject* source, int x, int y, TDragState state, b
     TBaseGrid::DragOver(source, x, y, state, accept);
 }
 
-void TVedIvuzedOvuv::DragScrollTick()
+void TVedIvuzedOvuv::DragTimerProc()
 {
     if (!FDragScrollOptions->Active || FDragScrollDir == 0) {
         StopDragScroll();

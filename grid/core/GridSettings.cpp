@@ -462,6 +462,23 @@ TBackGround::TBackGround(TVedIvuzedOvuv* grid) : FGrid(grid), FBitmap(std::make_
 
 TBackGround::~TBackGround() = default;
 
+void TBackGround::Assign(TPersistent* source)
+{
+    auto* other = dynamic_cast<TBackGround*>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    FTop = other->FTop;
+    FLeft = other->FLeft;
+    FDisplay = other->FDisplay;
+    FBitmap->Assign(other->FBitmap.get());
+    FCells = other->FCells;
+    FColor = other->FColor;
+    FColorTo = other->FColorTo;
+    Repaint();
+}
+
 void TBackGround::Repaint()
 {
     if (FGrid)

@@ -404,6 +404,7 @@ class TBackGround : public TPersistent {
 public:
     explicit TBackGround(TVedIvuzedOvuv* grid);
     ~TBackGround() override;
+    void Assign(TPersistent* source) override;
 
     int GetTop() const { return FTop; }
     void SetTop(int value);

@@ -5,15 +5,15 @@
 
 void THiddenColumns::Grow(int col)
 {
-    if (col >= static_cast<int>(FHidden.size())) {
-        FHidden.resize(static_cast<size_t>(col) + 1, 0);
-        FWidths.resize(static_cast<size_t>(col) + 1, 0);
+    if (col >= static_cast<int>(FColumnVisible.size())) {
+        FColumnVisible.resize(static_cast<size_t>(col) + 1, 1);
+        FHiddenColWidths.resize(static_cast<size_t>(col) + 1, 0);
     }
 }
 
 bool THiddenColumns::IsHidden(int col) const
 {
-    return col >= 0 && col < static_cast<int>(FHidden.size()) && FHidden[static_cast<size_t>(col)];
+    return col >= 0 && col < static_cast<int>(FColumnVisible.size()) && !FColumnVisible[static_cast<size_t>(col)];
 }
 
 void THiddenColumns::SetFlag(int col, bool hidden)
@@ -21,7 +21,7 @@ void THiddenColumns::SetFlag(int col, bool hidden)
     if (col < 0)
         return;
     Grow(col);
-    FHidden[static_cast<size_t>(col)] = hidden;
+    FColumnVisible[static_cast<size_t>(col)] = !hidden;
 }
 
 void THiddenColumns::Hide(int col)
@@ -29,7 +29,7 @@ void THiddenColumns::Hide(int col)
     if (col < 0 || IsHidden(col))
         return;
     SetFlag(col, true);
-    ++FCount;
+    ++FHiddenColCount;
 }
 
 void THiddenColumns::Show(int col)
@@ -37,12 +37,13 @@ void THiddenColumns::Show(int col)
     if (!IsHidden(col))
         return;
     SetFlag(col, false);
-    --FCount;
+    --FHiddenColCount;
 }
 
 int THiddenColumns::SavedWidth(int col) const
 {
-    return col >= 0 && col < static_cast<int>(FWidths.size()) ? FWidths[static_cast<size_t>(col)] : 0;
+    return col >= 0 && col < static_cast<int>(FHiddenColWidths.size()) ? FHiddenColWidths[static_cast<size_t>(col)]
+                                                                        : 0;
 }
 
 void THiddenColumns::SetSavedWidth(int col, int width)
@@ -50,12 +51,12 @@ void THiddenColumns::SetSavedWidth(int col, int width)
     if (col < 0)
         return;
     Grow(col);
-    FWidths[static_cast<size_t>(col)] = width;
+    FHiddenColWidths[static_cast<size_t>(col)] = width;
 }
 
 int THiddenColumns::RealIndex(int displCol, int totalCols) const
 {
-    if (FCount == 0)
+    if (FHiddenColCount == 0)
         return displCol;
     int shown = 0;
     for (int col = 0; col < totalCols; ++col) {
@@ -70,28 +71,29 @@ int THiddenColumns::RealIndex(int displCol, int totalCols) const
 
 int THiddenColumns::DisplIndex(int col) const
 {
-    if (FCount == 0)
+    if (FHiddenColCount == 0)
         return col;
-    const int below = std::min(col, static_cast<int>(FHidden.size()));
-    return col - static_cast<int>(std::count(FHidden.begin(), FHidden.begin() + std::max(0, below), 1));
+    const int below = std::min(col, static_cast<int>(FColumnVisible.size()));
+    return col - static_cast<int>(std::count(FColumnVisible.begin(), FColumnVisible.begin() + std::max(0, below), 0));
 }
 
 void THiddenColumns::Insert(int col, int count)
 {
-    if (col < 0 || count <= 0 || col >= static_cast<int>(FHidden.size()))
+    if (col < 0 || count <= 0 || col >= static_cast<int>(FColumnVisible.size()))
         return;
-    FHidden.insert(FHidden.begin() + col, static_cast<size_t>(count), 0);
-    FWidths.insert(FWidths.begin() + col, static_cast<size_t>(count), 0);
+    FColumnVisible.insert(FColumnVisible.begin() + col, static_cast<size_t>(count), 1);
+    FHiddenColWidths.insert(FHiddenColWidths.begin() + col, static_cast<size_t>(count), 0);
 }
 
 void THiddenColumns::Delete(int col, int count)
 {
-    if (col < 0 || count <= 0 || col >= static_cast<int>(FHidden.size()))
+    if (col < 0 || count <= 0 || col >= static_cast<int>(FColumnVisible.size()))
         return;
-    const auto last = static_cast<size_t>(std::min(static_cast<int>(FHidden.size()), col + count));
-    FCount -= static_cast<int>(std::count(FHidden.begin() + col, FHidden.begin() + static_cast<long>(last), 1));
-    FHidden.erase(FHidden.begin() + col, FHidden.begin() + static_cast<long>(last));
-    FWidths.erase(FWidths.begin() + col, FWidths.begin() + static_cast<long>(last));
+    const auto last = static_cast<size_t>(std::min(static_cast<int>(FColumnVisible.size()), col + count));
+    FHiddenColCount -= static_cast<int>(
+        std::count(FColumnVisible.begin() + col, FColumnVisible.begin() + static_cast<long>(last), 0));
+    FColumnVisible.erase(FColumnVisible.begin() + col, FColumnVisible.begin() + static_cast<long>(last));
+    FHiddenColWidths.erase(FHiddenColWidths.begin() + col, FHiddenColWidths.begin() + static_cast<long>(last));
 }
 
 void THiddenColumns::Move(int from, int to)
@@ -99,10 +101,10 @@ void THiddenColumns::Move(int from, int to)
     if (from == to || from < 0 || to < 0)
         return;
     Grow(std::max(from, to));
-    const char flag = FHidden[static_cast<size_t>(from)];
-    const int width = FWidths[static_cast<size_t>(from)];
-    FHidden.erase(FHidden.begin() + from);
-    FWidths.erase(FWidths.begin() + from);
-    FHidden.insert(FHidden.begin() + to, flag);
-    FWidths.insert(FWidths.begin() + to, width);
+    const char flag = FColumnVisible[static_cast<size_t>(from)];
+    const int width = FHiddenColWidths[static_cast<size_t>(from)];
+    FColumnVisible.erase(FColumnVisible.begin() + from);
+    FHiddenColWidths.erase(FHiddenColWidths.begin() + from);
+    FColumnVisible.insert(FColumnVisible.begin() + to, flag);
+    FHiddenColWidths.insert(FHiddenColWidths.begin() + to, width);
 }

@@ -11,7 +11,7 @@ public:
     void SetFlag(int col, bool hidden);
     void Hide(int col);
     void Show(int col);
-    int Count() const { return FCount; }
+    int Count() const { return FHiddenColCount; }
     // The width a column had when it was hidden (0 for one never saved).
     int SavedWidth(int col) const;
     void SetSavedWidth(int col, int width);
@@ -28,7 +28,7 @@ public:
 
 private:
     void Grow(int col);
-    std::vector<char> FHidden;
-    std::vector<int> FWidths;
-    int FCount = 0;
+    std::vector<char> FColumnVisible;     // 1: the real column is shown; columns past it are shown
+    std::vector<int> FHiddenColWidths;   // the width each column had when it was hidden
+    int FHiddenColCount = 0;
 };

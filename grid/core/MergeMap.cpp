@@ -8,6 +8,8 @@ void TMergeMap::Merge(int col, int row, int cols, int rows)
     for (int c = col; c < col + cols; ++c) {
         for (int r = row; r < row + rows; ++r) {
             TCellProperties* record = FRecords.Obtain(c, r, true);
+            if (!record)
+                continue;   // outside the store: no cell to mark
             if (c == col && r == row) {
                 record->IsBaseCell = true;
                 record->CellSpanX = cols - 1;
@@ -24,6 +26,8 @@ void TMergeMap::Merge(int col, int row, int cols, int rows)
 TGridRect TMergeMap::Split(int col, int row)
 {
     const TCellProperties* cell = FRecords.Obtain(col, row, true);
+    if (!cell)
+        return {col, row, col, row};
     const TPoint base = cell->GetBaseCell(col, row);
     const TCellProperties* baseRecord = FRecords.Find(base.X, base.Y);
     const int spanX = baseRecord ? baseRecord->CellSpanX : -1;
@@ -31,6 +35,8 @@ TGridRect TMergeMap::Split(int col, int row)
     for (int c = base.X; c <= base.X + spanX; ++c) {
         for (int r = base.Y; r <= base.Y + spanY; ++r) {
             TCellProperties* record = FRecords.Obtain(c, r, true);
+            if (!record)
+                continue;
             record->IsBaseCell = true;
             record->CellSpanX = -1;
             record->CellSpanY = -1;

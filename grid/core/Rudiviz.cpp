@@ -210,8 +210,7 @@ void TVedIvuzedOvuv::FreeParts()
         SaveColSizes();
     // Every record and graphic freed (hidden rows and columns included); the texts go with the store.
     FreeHiddenRowObjects();
-    const int cols = std::max(GetColCount(), Store().StoredColumns());
-    ClearPropRect(0, 0, cols - 1, GetRowCount() - 1);
+    FRecords.FreeAll();
     FRecords.SetOnRelease(nullptr);
 
     FreeAndNil(FFloatingFooter);
@@ -341,17 +340,19 @@ void TVedIvuzedOvuv::Assign(TPersistent* source)
     FCellNode->Assign(other->FCellNode);
     FSortSettings->Assign(other->FSortSettings);
     FDragScrollOptions->Assign(other->FDragScrollOptions);
-    SetColCount(other->GetColCount());
-    SetRowCount(other->GetRowCount());
-    SetFixedRows(other->GetFixedRows());
-    SetFixedCols(other->GetFixedCols());
+    SetColCountEx(other->GetColCount());
+    SetRowCountEx(other->GetRowCount());
+    SetFixedRowsEx(other->GetFixedRows());
+    SetFixedColsEx(other->GetFixedCols());
     SetDefaultColWidth(other->GetDefaultColWidth());
-    SetDefaultRowHeight(other->GetDefaultRowHeight());
+    SetDefRowHeightEx(other->GetDefaultRowHeight());
     SetOptions(other->GetOptions());
-    // The cells: texts as the other grid saves them; records and graphics stay each grid's own.
-    for (int col = 0; col < other->GetColCount(); ++col)
-        for (int row = 0; row < other->GetRowCount(); ++row)
-            SetGridCell(col, row, other->GetGridCell(col, row));
+    // The cells as the other grid saves them and this one loads them (the save and load events fire);
+    // records and graphics stay each grid's own.
+    TMemoryStream cells;
+    other->SaveToStream(&cells);
+    cells.SetPosition(0);
+    LoadFromStream(&cells);
 }
 
 void TVedIvuzedOvuv::Invalidate()
@@ -375,7 +376,7 @@ void TVedIvuzedOvuv::Resize()
 void TVedIvuzedOvuv::SetBounds(int left, int top, int width, int height)
 {
     // Inside BeginUpdate/EndUpdate the caller sizes the grid as it asks; whole rows are its own business then.
-    if (FIntegralHeight && FUpdateCount == 0 && GetDefaultRowHeight() > 0) {
+    if (FIntegralHeight && FUpdateLockCount == 0 && GetDefaultRowHeight() > 0) {
         const bool allColumnsShow = GetVisibleColCount() + GetFixedCols() >= GetColCount();
         const int bar = allColumnsShow ? 0 : GetBarThickness();   // the horizontal bar as drawn
         const int border = GetBorderStyle() == bsSingle ? 2 : 0;
@@ -478,7 +479,7 @@ void TVedIvuzedOvuv::LoadCell(int col, int row, const AnsiString& value)
         AnsiString text = value;
         OnLoadCell(this, col, row, text);
         SetGridCell(col, row, text);
-    } else if (FUpdateCount > 0) {
+    } else if (FUpdateLockCount > 0) {
         StoreCellText(col, row, value);  // the update lock repaints the grid once the load is done
     } else {
         SetGridCell(col, row, value);

@@ -180,15 +180,20 @@ public:
     TControlLook* GetControlLook() const { return FControlLook; }
     TFilter* GetFilter() const { return FFilter; }
     TBackGround* GetBackGround() const { return FBackGround; }
+    // Takes the settings and repaints.
+    void SetBackground(TBackGround* value);
     TBands* GetBands() const { return FBands; }
     TGrouping* GetGrouping() const { return FGrouping; }
     TShowModified* GetShowModified() const { return FShowModified; }
+    void SetShowModified(TShowModified* value) { FShowModified->Assign(value); }
     TSearchFooter* GetSearchFooter() const { return FSearchFooter; }
     TFloatingFooter* GetFloatingFooter() const { return FFloatingFooter; }
     TPrintSettings* GetPrintSettings() const { return FPrintSettings; }
     TDragDropSettings* GetDragDropSettings() const { return FDragDropSettings; }
     TDragScrollOptions* GetDragScrollOptions() const { return FDragScrollOptions; }
+    void SetDragScrollOptions(TDragScrollOptions* value) { FDragScrollOptions->Assign(value); }
     TBalloonSettings* GetBalloon() const { return FBalloon; }
+    void SetBalloonSettings(TBalloonSettings* value) { FBalloon->Assign(value); }
     TCollection* GetHiddenRows() const { return FHiddenRows; }
     void RegisterNotifier(TGridChangeNotifier* notifier);
     void UnRegisterNotifier(TGridChangeNotifier* notifier);
@@ -260,7 +265,8 @@ public:
     bool GetFixedColAlways() const { return FFixedColAlways; }
     void SetFixedColAlways(bool value) { FFixedColAlways = value; }
     int GetFixedRowHeight() const { return FFixedRowHeight; }
-    int GetFixedColWidth() const { return FFixedColWidth; }
+    // The width of column 0.
+    int GetFixedColWidth() const { return GetColWidths(0); }
     // The "%"-pattern floats are written with.
     AnsiString GetFloatFormat() const { return FFloatFormat; }
     void SetFloatFormat(const AnsiString& value) { FFloatFormat = value; }
@@ -333,9 +339,10 @@ public:
     // On: the rows that fail the filter are hidden. Off: every hidden row comes back, whoever hid it.
     void SetFilterActive(bool value);
     int GetFixedFooters() const { return FFixedFooters; }
-    void SetFixedFooters(int value) { FFixedFooters = value; }
+    // Each repaints the grid.
+    void SetFixedFooters(int value);
     int GetFixedRightCols() const { return FFixedRightCols; }
-    void SetFixedRightCols(int value) { FFixedRightCols = value; }
+    void SetFixedRightCols(int value);
     TBitmap* GetRowIndicator() const { return FRowIndicator; }
     void SetRowIndicator(TBitmap* value);
     // Switched on, the grid takes the running visual style's scheme at once and repaints.
@@ -403,6 +410,8 @@ public:
     void SetCheckFalseText(const AnsiString& value) { FCheckFalseText = value; }
     // Rows by their place before sorting: the current row of an unsorted index, and its cells.
     int UnSortedRowIndex(int index) const;
+    // The reverse: the row a row held before sorting, as a real row.
+    int SortedRowIndex(int row) const;
     AnsiString GetUnSortedCell(int col, int index);
     void SetUnSortedCell(int col, int index, const AnsiString& text);
     // The column order: for each position, the index the column there had when the order was set.
@@ -522,6 +531,9 @@ public:
     void SetInts(int col, int row, int value);
     double GetFloats(int col, int row);
     void SetFloats(int col, int row, double value);
+    // Floats by real row: a hidden row's saved text is read and written too.
+    double GetAllFloats(int col, int realRow);
+    void SetAllFloats(int col, int realRow, double value);
     AnsiString GetCtrlVal(int col, int row, const AnsiString& ctrlId);
     void SetCtrlVal(int col, int row, const AnsiString& ctrlId, const AnsiString& value);
     // ZOriDidiDeriv "Columns is not in valid range" outside 0 .. 511.
@@ -823,6 +835,9 @@ private:
     TList* FNotifiers = nullptr;
     TIntList* FColumnOrder = nullptr;
     TCellGraphic* FSpareCellGraphic = nullptr;
+    // The last graphic made for a cell the store cannot hold (a negative column or row): the caller fills
+    // it as any other, and the next such one or the grid frees it.
+    std::unique_ptr<TCellGraphic> FUnheldCellGraphic;
     std::array<TArrowWindow*, 4> FArrows{};
     TGridCombo* FGridCombo = nullptr;
     TGridSpin* FGridSpin = nullptr;
@@ -884,7 +899,6 @@ private:
     bool FFixedRowAlways = false;
     bool FFixedColAlways = false;
     int FFixedRowHeight = 21;
-    int FFixedColWidth = 64;
     AnsiString FFloatFormat = "%.2f";
     bool FFlat = false;
     bool FFixedAsButtons = false;
@@ -1054,7 +1068,8 @@ public:
     bool CanEditShow() override;
     // Scrolls the current cell into view and opens its editor; nothing on a check box, radio or button cell.
     void ShowInplaceEdit();
-    // Stores the editor's value, closes it and validates through SelectCell of the current cell.
+    // Stores the editor's value, closes it and validates through SelectCell of the current cell; the
+    // keyboard stays with the grid.
     void HideInplaceEdit();
     void ShowCellEdit();
     void HideCellEdit();
@@ -1088,6 +1103,10 @@ public:
     void ShowEditControl(int col, int row);
     void HideEditControl(int col, int row);
     virtual void UpdateEditingCell(int realCol, int row, const AnsiString& value);
+    // Whether a control inside the grid (an editor) holds the keyboard; after hiding an editor that did,
+    // the grid takes it.
+    bool EditorHoldsFocus();
+    void KeepFocusAfterEdit(bool editorHeldFocus);
     TGridDatePicker* GetDateTimePicker() const { return FGridDatePicker; }
     void ClearComboString();
     void AddComboString(const AnsiString& s);
@@ -1292,7 +1311,7 @@ public:
     int GetSaveColCount() const { return GetSaveEndCol() - GetSaveStartCol() + 1; }
     int GetSaveRowCount() const { return GetSaveEndRow() - GetSaveStartRow() + 1; }
     // OnRowUpdate stays quiet inside BeginUpdate/EndUpdate.
-    int GetUpdateCount() const { return FUpdateCount; }
+    int GetUpdateCount() const { return FUpdateLockCount; }
 
     TRowChangedEvent OnRowUpdate;
 
@@ -1316,7 +1335,7 @@ private:
     THiddenColumns FHiddenCols;
     bool FSelectionHidden = false;
     TGridRect FSavedSelection{};
-    int FUpdateCount = 0;
+    int FUpdateLockCount = 0;
     // Set while hidden rows come back: the rows inserted for them move no cell controls.
     bool FRestoringRows = false;
 
@@ -1368,9 +1387,9 @@ public:
     // StartUpdate/ResetUpdate are a silent pair of the same lock (no repaint).
     void BeginUpdate();
     void EndUpdate();
-    void StartUpdate() { ++FUpdateCount; }
+    void StartUpdate() { ++FUpdateLockCount; }
     void ResetUpdate();
-    bool GetLockFlag() const { return FUpdateCount != 0; }
+    bool GetLockFlag() const { return FUpdateLockCount != 0; }
     void SetLockFlag(bool value);
     // Grows every column and row (fixed ones too) by delta pixels; the sum of steps stays in -10 .. 10.
     void Zoom(int delta);
@@ -1526,14 +1545,25 @@ private:
     bool HandleChildCommand(TMessage& message);
     void StopDragScroll();
     void FlatUpdate();
+    void FlatInit();
+    void FlatDone();
+    void UpdateType();
+    void UpdateColor();
+    void UpdateWidth();
     // Stretches ColumnSize.StretchColumn when stretching is on and the column exists.
     void StretchSetColumn();
-    void DragScrollTick();
+    void DragTimerProc();
     // True when the grid took the wheel message whole (zoom, or a grid that ignores the wheel).
     bool HandleWheel(TMessage& message);
     void PanStart(int x, int y);
     void PanStop();
     void PanStep();
+public:
+    // The 32 by 32 pan-origin mark at the middle-button press, with arrows for the directions panning
+    // takes; drawn over the cells until the next repaint, and erased by repainting its square.
+    void DrawIntelliFocusPoint();
+    void EraseIntelliFocusPoint();
+private:
     void GridTimerTick();
     bool RestoreLeftCol(int leftCol);
     bool SelectionDiffers(const TGridRect& before);
@@ -1601,7 +1631,7 @@ private:
     int FDragScrollDir = 0;
     bool FDragScrollRunning = false;
     bool FDragScrollRepeating = false;
-    int FDragScrollTicks = 0;
+    int FDragTimerProcs = 0;
     // Timers, wheel and panning.
     int FIncrementalTicks = 0;
     bool FZooming = false;
@@ -1982,6 +2012,8 @@ private:
     // ======== GridHints.cpp, GridSettingsIO.cpp) ========
 public:
     TFooterPanel* GetFooterPanel() const { return FFooterPanel; }
+    // The canvas the floating footer paints on.
+    TCanvas* GetFooterCanvas() const;
     TSearchPanel* GetSearchPanel() const { return FSearchPanel; }
     // The floating footer's aggregates of one real column, or of every column for -1.
     virtual void CalcFooter(int ACol);
@@ -2112,7 +2144,10 @@ public:
     void SetFixedColWidth(int value);
     // Every fixed row gets the height; the default height resets every row.
     void SetFixedRowHeight(int value);
+    // Also the floating footer's height.
     void SetDefRowHeightEx(int value);
+    // Also the open text editor's wrapping; repaints outside BeginUpdate/EndUpdate.
+    void SetWordWrap(bool value) override;
 
 private:
     // The cells of a column range, or of a row range, that the aggregates count, as numbers.

@@ -93,7 +93,10 @@ TColumnCalcType TFloatingFooter::GetColumnCalc(int col) const
 void TFloatingFooter::SetColumnCalc(int col, TColumnCalcType value)
 {
     const int last = FGrid->GetRowCount() - 1;
-    FGrid->GetCellProperties(col, last)->FColumnCalc = value;
+    TCellProperties* record = FGrid->GetCellProperties(col, last);
+    if (!record)
+        return;   // no such column
+    record->FColumnCalc = value;
     FGrid->UpdateCell(col, last);
 }
 

@@ -377,7 +377,7 @@ void TSgUnitEditBtn::SetUnitID(const AnsiString& value)
         FUnitLabel->Repaint();
 }
 
-void TSgUnitEditBtn::SetUnitSpace(int value)
+void TSgUnitEditBtn::SetUnitSize(int value)
 {
     FUnitWidth = value;
     SetEditRect();

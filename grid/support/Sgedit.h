@@ -134,8 +134,9 @@ public:
     void SetUnits(TStrings* value);
     AnsiString GetUnitID() const { return FUnitID; }
     void SetUnitID(const AnsiString& value);
-    int GetUnitSpace() const { return FUnitWidth; }
-    void SetUnitSpace(int value);
+    // The UnitSpace property: room for the unit text; the writer updates the edit rectangle and repaints.
+    int GetUnitSize() const { return FUnitWidth; }
+    void SetUnitSize(int value);
     // The menu of units the button opened last (nullptr before the first click).
     TPopupMenu* GetUnitsMenu() const { return FMenu.get(); }
 

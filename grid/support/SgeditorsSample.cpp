@@ -79,7 +79,7 @@ void AddGridEditorsToGallery(TWinControl* parent)
         unit->GetUnits()->Add(each);
     unit->SetText("250");
     unit->SetUnitID("mm");
-    unit->SetUnitSpace(24);
+    unit->SetUnitSize(24);
     auto* uniButton = Place<TSgUniEditBtn>(parent, 150, 130, 130);
     uniButton->SetText(u"Ђурђевак");
 

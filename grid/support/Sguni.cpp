@@ -239,13 +239,13 @@ void TWideStrings::AssignTo(TPersistent* dest)
 
 void TWideStrings::BeginUpdate()
 {
-    if (FUpdateCount++ == 0)
+    if (FUpdateLockCount++ == 0)
         SetUpdateState(true);
 }
 
 void TWideStrings::EndUpdate()
 {
-    if (FUpdateCount > 0 && --FUpdateCount == 0)
+    if (FUpdateLockCount > 0 && --FUpdateLockCount == 0)
         SetUpdateState(false);
 }
 

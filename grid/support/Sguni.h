@@ -95,7 +95,7 @@ protected:
 private:
     std::unique_ptr<TAnsiStringsForWideStrings> FAnsiStrings;
     LCID FLanguage;
-    int FUpdateCount = 0;
+    int FUpdateLockCount = 0;
 };
 
 }  // namespace Sguni

@@ -6,6 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VD_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VD_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VD_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 struct GridAttributes : ::testing::Test, GridFixture {};
@@ -37,13 +50,50 @@ TEST_F(GridAttributes, ColoursReadNoneWithoutARecordAndTheGridColourOnceOneIsMad
     EXPECT_EQ(Grid->GetFontSizes(3, 3), 14);
     EXPECT_EQ(Grid->GetAlignments(3, 3), taRightJustify);
 
-    // The read-only and word-wrap readers make a record as their setters do.
+    // The read-only and word-wrap readers answer what a new record would hold and make none.
     EXPECT_FALSE(Grid->GetReadOnly(4, 4));
-    EXPECT_TRUE(Grid->HasCellProperties(4, 4));
+    EXPECT_TRUE(Grid->GetWordWraps(4, 4));
+    Grid->SetWordWrap(false);
+    EXPECT_FALSE(Grid->GetWordWraps(4, 4));
+    Grid->SetWordWrap(true);
+    EXPECT_FALSE(Grid->HasCellProperties(4, 4));
     Grid->SetReadOnly(4, 4, true);
     Grid->SetWordWraps(4, 4, false);
     EXPECT_TRUE(Grid->GetReadOnly(4, 4));
     EXPECT_FALSE(Grid->GetWordWraps(4, 4));
+}
+
+// Its own suite, so its process holds nothing but these grids when the sanitizer looks for leaks.
+TEST(GridCellRecords, CellsOutsideTheGridLeaveNoRecordBehind)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* grid = new TCountingGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetColCount(10);
+    grid->SetRowCount(10);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_FALSE(grid->GetReadOnly(-1, 2));
+        EXPECT_TRUE(grid->GetWordWraps(2, -1));
+        grid->SetColors(-1, 2, clRed);
+        grid->SetReadOnly(2, -1, true);
+        grid->AddCheckBox(-1, 3, true, false);
+    }
+    EXPECT_EQ(grid->GetColors(-1, 2), clNone);
+    EXPECT_FALSE(grid->GetReadOnly(2, -1));
+    // Past the counts the store holds the cells: the records are made and go with the grid.
+    grid->SetColors(50, 50, clLime);
+    EXPECT_EQ(grid->GetColors(50, 50), clLime);
+    grid->SetRowColor(99, clYellow);
+    EXPECT_EQ(grid->GetColors(5, 99), clYellow);
+    grid->MergeCells(-2, -2, 3, 3);   // only the cells the store can hold are marked
+    // A reader inside the grid makes no record either.
+    EXPECT_FALSE(grid->GetReadOnly(4, 4));
+    EXPECT_TRUE(grid->GetWordWraps(4, 4));
+    EXPECT_FALSE(grid->HasCellProperties(4, 4));
+    form.reset();
+#ifdef VD_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "cell records outlived their grid";
+#endif
 }
 
 TEST_F(GridAttributes, CellColourComesFromTheHighlightThenTheRecordThenTheEvent)

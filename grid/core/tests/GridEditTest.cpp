@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -682,6 +683,47 @@ TEST(GridTextEditor, PasteFollowsTheEditorTypesCase)
         EXPECT_EQ(f.TextEditor()->GetText(), c.expected);
         EXPECT_EQ(f.At(1, 1), c.expected) << "the pasted text is in the cell at once";
     }
+}
+
+TEST(GridTextEditor, CopyAndCutAskTheGridsClipboardEventsWithTheEditorAsSender)
+{
+    for (bool allow : {false, true}) {
+        SCOPED_TRACE(allow ? "allowed" : "refused");
+        EditFixture f;
+        f.Put(1, 1, "word");
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        TInplaceEdit* editor = f.TextEditor();
+        ASSERT_TRUE(editor);
+        std::vector<TObject*> senders;
+        f.Grid->OnClipboardCopy = [&](TObject* sender, bool& a) {
+            senders.push_back(sender);
+            a = allow;
+        };
+        f.Grid->OnClipboardCut = f.Grid->OnClipboardCopy;
+        Clipboard()->SetAsText("before");
+        editor->SelectAll();
+        editor->Perform(WM_COPY);
+        EXPECT_EQ(Clipboard()->GetAsText(), allow ? "word" : "before");
+        Clipboard()->SetAsText("before");
+        editor->SelectAll();
+        editor->Perform(WM_CUT);
+        EXPECT_EQ(Clipboard()->GetAsText(), allow ? "word" : "before");
+        EXPECT_EQ(editor->GetText(), allow ? "" : "word");
+        EXPECT_EQ(senders, (std::vector<TObject*>{editor, editor}));
+    }
+}
+
+TEST(GridTextEditor, TabIsTheEditorsKeyWhileTheGridTabsBetweenCells)
+{
+    EditFixture f;
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TInplaceEdit* editor = f.TextEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->Perform(CM_WANTSPECIALKEY, VK_TAB, 0), 0);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goTabs);
+    EXPECT_EQ(editor->Perform(CM_WANTSPECIALKEY, VK_TAB, 0), 1);
 }
 
 TEST(GridEditControls, AControlRefusingItsValueStaysOpenWithTheCellText)

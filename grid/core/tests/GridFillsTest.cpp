@@ -1,8 +1,11 @@
 // Fills, numbering, dates and the column and row aggregates with the cells they leave out.
 #include "grid/core/tests/GridTestSupport.h"
 
+#include "framework/testing/TestKit.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -12,12 +15,11 @@ struct GridFills : ::testing::Test, GridFixture {};
 TEST_F(GridFills, AggregatesLeaveOutWhatIsNoNumberOrNoBaseCell)
 {
     Grid->SetCellEx(1, 1, "2");
-    Grid->SetCellEx(1, 2, "1.2.3");   // no number (plain words read 0, as Floats reads them)
+    Grid->SetCellEx(1, 2, "1.2.3");   // no number
     Grid->SetCellEx(1, 3, "4");
     EXPECT_EQ(Grid->ColumnAvg(1, 1, 3), 2);   // 6 over three rows
-    EXPECT_EQ(Grid->ColumnMin(1, 2, 3), 4);   // a leading text does not stop the minimum
-    EXPECT_EQ(Grid->ColumnMax(1, 1, 3), 4);
-    EXPECT_EQ(Grid->ColumnMin(1, 2, 2), 0);   // no number at all
+    EXPECT_EQ(Grid->ColumnMin(1, 1, 3), 2);
+    EXPECT_EQ(Grid->ColumnMax(1, 1, 3), 4);   // a text after the first cell is passed by
     Grid->SetCellEx(2, 1, "1");
     Grid->SetCellEx(3, 1, "2");
     Grid->SetCellEx(4, 1, "3");
@@ -29,6 +31,40 @@ TEST_F(GridFills, AggregatesLeaveOutWhatIsNoNumberOrNoBaseCell)
     Grid->SetCellEx(3, 3, "1");
     Grid->MergeCells(3, 4, 1, 2);
     EXPECT_EQ(Grid->ColumnSum(3, 3, 5), 6);   // row 5 belongs to the block of row 4
+}
+
+TEST_F(GridFills, MinimumAndMaximumRefuseAFirstCellThatIsNoNumber)
+{
+    Grid->SetCellEx(1, 1, "1.2.3");   // plain words read 0, a broken number does not
+    Grid->SetCellEx(1, 2, "7");
+    Grid->SetCellEx(2, 2, "4..5");
+    Grid->SetCellEx(3, 2, "5");
+    struct Case {
+        const char* name;
+        std::function<double()> aggregate;
+    } cases[] = {
+        {"ColumnMin", [&] { return Grid->ColumnMin(1, 1, 2); }},
+        {"ColumnMax", [&] { return Grid->ColumnMax(1, 1, 2); }},
+        {"RowMin", [&] { return Grid->RowMin(2, 2, 3); }},
+        {"RowMax", [&] { return Grid->RowMax(2, 2, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.aggregate();
+            ADD_FAILURE() << "no error";
+        } catch (const ZOriDidiDeriv& error) {
+            EXPECT_EQ(std::string(error.Message().c_str()), "Cell does not contain a float value");
+        }
+    }
+    // An empty first cell reads 0, as the float view reads it.
+    EXPECT_EQ(Grid->ColumnMin(2, 1, 2), 0);
+    EXPECT_EQ(Grid->GetAllFloats(1, 2), 7);
+    Grid->HideRow(2);
+    Grid->SetAllFloats(1, 2, 2.5);
+    EXPECT_EQ(Grid->GetAllFloats(1, 2), 2.5);
+    Grid->UnHideRow(2);
+    EXPECT_EQ(Grid->GetCellEx(1, 2), "2.50");
 }
 
 TEST_F(GridFills, ARangePastTheShownRowsCountsHiddenRows)
@@ -162,6 +198,54 @@ TEST_F(GridDimensions, FixedWidthsAndHeights)
     EXPECT_EQ(Grid->GetRowHeights(0), 40);
     EXPECT_EQ(Grid->GetRowHeights(1), Grid->GetDefaultRowHeight());
     EXPECT_EQ(Grid->GetFixedRowHeight(), 40);
+    Grid->SetColWidths(0, 33);
+    EXPECT_EQ(Grid->GetFixedColWidth(), 33);   // always column 0's width
+}
+
+TEST_F(GridDimensions, WritersRepaintAndKeepTheFooterAndTheEditorInStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"FixedFooters", [&] { Grid->SetFixedFooters(1); }},
+        {"FixedRightCols", [&] { Grid->SetFixedRightCols(1); }},
+        {"WordWrap", [&] { Grid->SetWordWrap(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Grid->Invalidations;
+        c.write();
+        EXPECT_GT(Grid->Invalidations, before);
+    }
+    EXPECT_EQ(Grid->GetFixedFooters(), 1);
+    EXPECT_EQ(Grid->GetFixedRightCols(), 1);
+    Grid->BeginUpdate();
+    const int locked = Grid->Invalidations;
+    Grid->SetWordWrap(true);
+    EXPECT_EQ(Grid->Invalidations, locked);
+    Grid->EndUpdate();
+
+    Grid->SetDefRowHeightEx(30);
+    EXPECT_EQ(Grid->GetFloatingFooter()->GetHeight(), 30);
+    // The row and column counts bring the floating footer up to date.
+    const int updates = Grid->FooterUpdates;
+    Grid->SetRowCountEx(12);
+    EXPECT_GT(Grid->FooterUpdates, updates);
+    const int afterRows = Grid->FooterUpdates;
+    Grid->SetColCountEx(7);
+    EXPECT_GT(Grid->FooterUpdates, afterRows);
+
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Form->Show();
+    ProcessPendingMessages();
+    Grid->SetFocus();
+    Grid->ShowInplaceEdit();
+    auto* editor = dynamic_cast<TGxInplaceEdit*>(Grid->GetInplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetWordWrap());
+    Grid->SetWordWrap(false);
+    EXPECT_FALSE(editor->GetWordWrap());
 }
 
 }  // namespace

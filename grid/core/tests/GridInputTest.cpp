@@ -778,6 +778,24 @@ TEST_F(GridInput, PanningStepsTowardThePointerOutsideTheDeadZone)
     EXPECT_EQ(Grid->GetCol(), 5);
 }
 
+TEST_F(GridInput, PanningShowsItsOriginMarkUntilItEnds)
+{
+    Grid->SetRowCount(40);
+    Grid->SetIntelliPan(ipBoth);
+    Form->Show();
+    ProcessPendingMessages();
+    const TPoint origin = Mid(2, 3);
+    const TPoint centre{origin.X + 16, origin.Y + 16};
+    EXPECT_NE(PixelOf(GrabFromScreen(Form.get()).get(), centre.X, centre.Y), clBlack);
+    SendMouseDown(Grid, origin.X, origin.Y, mbMiddle);
+    ASSERT_TRUE(Grid->GetPanActive());
+    EXPECT_EQ(PixelOf(GrabFromScreen(Form.get()).get(), centre.X, centre.Y), clBlack);
+    SendMouseDown(Grid, origin.X, origin.Y, mbMiddle);
+    ASSERT_FALSE(Grid->GetPanActive());
+    ProcessPendingMessages();
+    EXPECT_NE(PixelOf(GrabFromScreen(Form.get()).get(), centre.X, centre.Y), clBlack);
+}
+
 // ---- keys ----
 
 TEST_F(GridInput, KeysTable)

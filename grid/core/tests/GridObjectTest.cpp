@@ -102,6 +102,36 @@ public:
     int GetVersionNr() override { return Number; }
 };
 
+TEST_F(GridObject, SettingsObjectsAreTakenIntoTheGridsOwn)
+{
+    TBackGround background(nullptr);
+    background.SetColor(clLime);
+    background.SetTop(7);
+    const int before = Grid->Invalidations;
+    Grid->SetBackground(&background);
+    EXPECT_EQ(Grid->GetBackGround()->GetColor(), clLime);
+    EXPECT_EQ(Grid->GetBackGround()->GetTop(), 7);
+    EXPECT_GT(Grid->Invalidations, before);
+
+    TShowModified modified;
+    modified.SetColor(clRed);
+    Grid->SetShowModified(&modified);
+    EXPECT_EQ(Grid->GetShowModified()->GetColor(), clRed);
+
+    TBalloonSettings balloon;
+    balloon.SetInitialDelay(1234);
+    Grid->SetBalloonSettings(&balloon);
+    EXPECT_EQ(Grid->GetBalloon()->GetInitialDelay(), 1234);
+
+    TDragScrollOptions scroll;
+    scroll.Active = true;
+    scroll.GetMargins()->TopMargin = 9;
+    Grid->SetDragScrollOptions(&scroll);
+    EXPECT_TRUE(Grid->GetDragScrollOptions()->Active);
+    EXPECT_EQ(Grid->GetDragScrollOptions()->GetMargins()->TopMargin, 9);
+    EXPECT_EQ(Grid->GetFooterCanvas(), Grid->GetFooterPanel()->GetCanvas());
+}
+
 TEST_F(GridObject, TheVersionTextsComeFromTheVersionNumber)
 {
     EXPECT_EQ(Grid->GetVersionNr(), 0x03030209);
@@ -211,7 +241,13 @@ TEST_F(GridObject, AssignCopiesSettingsDimensionsAndCellsFromAGridOfItsKindOnly)
     source.GetMouseActions()->SetHotmailRowSelect(true);   // not copied by the mouse actions' Assign
     source.GetControlLook()->SetCheckSize(20);             // the control look is not among the copies
     source.GetFilter()->GetColFilter(3)->Condition = ">5";
+    int saved = 0, loaded = 0;
+    source.OnSaveCell = [&](TObject*, int, int, AnsiString&) { ++saved; };
+    Grid->OnLoadCell = [&](TObject*, int, int, AnsiString&) { ++loaded; };
     Grid->Assign(&source);
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(loaded, 0);
+    EXPECT_EQ(Grid->GetLogicalRowCount(), 4);
     EXPECT_EQ(Grid->GetColCount(), 7);
     EXPECT_EQ(Grid->GetRowCount(), 4);
     EXPECT_EQ(Grid->GetFixedCols(), 2);

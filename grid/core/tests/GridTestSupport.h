@@ -10,10 +10,16 @@ class TCountingGrid : public TVedIvuzedOvuv {
 public:
     using TVedIvuzedOvuv::TVedIvuzedOvuv;
     int Invalidations = 0;
+    int FooterUpdates = 0;
     void Invalidate() override
     {
         ++Invalidations;
         TVedIvuzedOvuv::Invalidate();
+    }
+    void FloatFooterUpdate() override
+    {
+        ++FooterUpdates;
+        TVedIvuzedOvuv::FloatFooterUpdate();
     }
     using TVedIvuzedOvuv::FSaveWithHTML;
     using TVedIvuzedOvuv::FSkipInvalidate;

@@ -213,3 +213,38 @@ TEST(GridEditOnScreen, EscapeInTheDatePickerLeavesACellThatHoldsNoDateAsItWas)
     ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_EQ(g.Grid->GetCells(2, 2), "no date yet");
 }
+
+TEST(GridEditOnScreen, AnEditorClosedByTheWheelOrByTheProgramLeavesTheKeyboardWithTheGrid)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    struct Case {
+        const char* name;
+        std::function<void(ShownGrid&, TRealInput&)> close;
+    } cases[] = {
+        {"wheel over the grid", [](ShownGrid& g, TRealInput& input) { input.Wheel(g.NextCellPoint(1, 1), -1); }},
+        {"HideInplaceEdit", [](ShownGrid& g, TRealInput&) { g.Grid->HideInplaceEdit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownGrid g(edSpinEdit);
+        g.Grid->SetRowCount(12);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "5");
+        input.Click(g.NextCellPoint(2, 2));
+        ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                              Patience));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        input.Key(VK_PRIOR);
+        ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetActiveEditControl()->GetText() == "6"; }, Patience));
+        c.close(g, input);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "6");
+        const int row = g.Grid->GetRow();
+        input.Key(VK_DOWN);
+        EXPECT_TRUE(WaitUntil([&] { return g.Grid->GetRow() == row + 1; }, Patience))
+            << "the Down key went nowhere; the grid has the focus: " << g.Grid->Focused();
+    }
+}

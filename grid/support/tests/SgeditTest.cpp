@@ -149,7 +149,7 @@ TEST(UnitEditBtn, TheMenuOfUnitsSetsTheUnitWithoutOnClickBtn)
     int fired = 0;
     edit->OnClickBtn = [&](TObject*) { ++fired; };
     EXPECT_TRUE(edit->GetRightAlign());
-    EXPECT_EQ(edit->GetUnitSpace(), 20);
+    EXPECT_EQ(edit->GetUnitSize(), 20);
     TGxSpeedButton* button = edit->GetButton()->GetSpeedButton();
     SendClick(button, 5, 5);
     ASSERT_NE(edit->GetUnitsMenu(), nullptr);
