@@ -2204,4 +2204,8 @@ private:
     bool FOleDragging = false;
     bool FOleDroppedHere = false;
     TGridRect FOleDropRect{};
+    // What the last PasteText did with the text's fields: written into cells, and left out (no cell for
+    // them, a cell that may not be edited, or refused by OnClipboardBeforePasteCell).
+    int FPasteWritten = 0;
+    int FPasteLeftOut = 0;
 };

@@ -392,10 +392,13 @@ void TVedIvuzedOvuv::PasteFromClipboard()
 
 int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
 {
+    FPasteWritten = FPasteLeftOut = 0;
     if (col < 0 || row < 0 || !text)
         return 0;
-    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit)
+    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit) {
+        FPasteLeftOut = 1;
         return 0;
+    }
     const TClipText clip = SplitClipText(text);
     const bool colGrow = FNavigation->AllowClipboardColGrow;
     const bool rowGrow = FNavigation->AllowClipboardRowGrow;
@@ -433,10 +436,16 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
                 } else if (OnClipboardBeforePasteCell) {
                     OnClipboardBeforePasteCell(this, c, r, value, allow);
                 }
-                if (allow)
+                if (allow) {
                     PasteInCell(c, r, value);
+                    ++FPasteWritten;
+                } else {
+                    ++FPasteLeftOut;
+                }
                 lastCol = std::max(lastCol, c);
                 lastRow = std::max(lastRow, r);
+            } else {
+                ++FPasteLeftOut;
             }
             ++count;
             ++c;

@@ -120,6 +120,7 @@ DWORD TSGDropTarget::Drop(const TDataObject& data, TShiftState shift, TPoint scr
     FAccept = Accepts(formats);
     if (!FAccept)
         return DROPEFFECT_NONE;
+    FDropEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
     if (formats.HasCol() && AcceptCols) {
         DropCol(screenPoint, formats.Col());
     } else {
@@ -133,7 +134,10 @@ DWORD TSGDropTarget::Drop(const TDataObject& data, TShiftState shift, TPoint scr
             DropFiles(screenPoint, &files);
         }
     }
-    return StandardEffect(shift, allowed);
+    const DWORD left = allowed & FDropEffects;
+    if (!(left & (DROPEFFECT_COPY | DROPEFFECT_MOVE)))
+        return DROPEFFECT_NONE;
+    return StandardEffect(shift, left);
 }
 
 // --- drop source and drags --------------------------------------------------------------------------------

@@ -56,7 +56,9 @@ private:
 // files and AcceptFiles, rich text (while rich text is switched on) and AcceptText, or a column and
 // AcceptCols. On a drop a column goes to DropCol and nothing else; otherwise rich text (switched on) to
 // DropRTF or else text to DropText; files go to DropFiles. A file list's text form (its URIs, which the
-// desktop sends beside the list) is not dropped as text.
+// desktop sends beside the list) is not dropped as text. The drop answers the standard effect unless a
+// drop operation narrowed it: one that took nothing answers no effect, so a source that moves keeps its
+// data; one that took only part of it answers at most a copy.
 class TSGDropTarget : public TDropTarget {
 public:
     bool AcceptText = true;
@@ -78,7 +80,12 @@ public:
     virtual void DragMouseEnter() {}
     virtual void DragMouseLeave() {}
 
+protected:
+    // Called by a drop operation: the drop answers only an effect among these (DROPEFFECT_NONE: none).
+    void LimitDropEffect(DWORD effects) { FDropEffects &= effects; }
+
 private:
+    DWORD FDropEffects = 0;
     bool Accepts(const TEnumFormats& formats) const;
     TDropFormats FDropFormats;
     bool FAccept = false;
