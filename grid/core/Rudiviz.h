@@ -104,7 +104,7 @@ using TCustomCompareEvent =
 using TRawCompareEvent = std::function<void(TObject* sender, int ACol, int Row1, int Row2, int& Res)>;
 // A percentage of a file being read or written.
 using TGridProgressEvent = std::function<void(TObject* sender, short progress)>;
-using TRowUpdateEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
+using TRowChangedEvent = std::function<void(TObject* sender, int OldRow, int NewRow)>;
 using TCellsChangedEvent = std::function<void(TObject* sender, const TRect& R)>;
 using TCustomCellDrawEvent = std::function<void(TObject* sender, TCanvas* canvas, int ACol, int ARow,
                                                  TGridDrawState AState, const TRect& ARect, bool printing)>;
@@ -146,6 +146,10 @@ using TControlEditDoneEvent = std::function<void(TObject* sender, int ARow, int 
 // A markup control of a cell was clicked (ARow, ACol: the display cell).
 using TControlClickEvent = TControlEditDoneEvent;
 using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
+
+// The clipboard format of the grid's binary cells ("TVedIvuzedOvuv Cells"), registered when the
+// program starts.
+extern const UINT CF_GRIDCELLS;
 
 class TVedIvuzedOvuv : public TBaseGrid {
 public:
@@ -1294,7 +1298,7 @@ public:
     // OnRowUpdate stays quiet inside BeginUpdate/EndUpdate.
     int GetUpdateCount() const { return FUpdateCount; }
 
-    TRowUpdateEvent OnRowUpdate;
+    TRowChangedEvent OnRowUpdate;
 
 private:
     TGridItem* HiddenItem(int index) const;
@@ -1770,7 +1774,7 @@ public:
     // Puts the rectangle on the clipboard in the grid's cell format: inside an open clipboard beside
     // what was put there, alone as the clipboard's whole content.
     void CopyBinFunc(const TGridRect& rect);
-    // The registered number of the grid's cell format ("TVedIvuzedOvuv Cells").
+    // The registered number of the grid's cell format ("TVedIvuzedOvuv Cells"), also CF_GRIDCELLS.
     static UINT CellsClipboardFormat();
 
     // The cells as an HTML table with one style class per distinct look.
@@ -2104,6 +2108,10 @@ public:
     // its fixed rows keeps reading one fixed row and takes back the fixed count set before once it grows.
     void SetRowCountEx(int value);
     void SetColCountEx(int value);
+    // RowCount and ColCount read: the shown rows and columns; WordWrap read: the grid's own flag.
+    int GetRowCountEx() const { return GetRowCount(); }
+    int GetColCountEx() const { return GetColCount(); }
+    bool GetWordWrapEx() const { return GetWordWrap(); }
     int GetFixedRowsEx() const;
     void SetFixedRowsEx(int value);
     int GetFixedColsEx() const;

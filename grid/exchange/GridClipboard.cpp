@@ -363,8 +363,8 @@ void TVedIvuzedOvuv::CopyToClipBoardAsHTML()
 int TVedIvuzedOvuv::PasteFunc(int col, int row)
 {
     TClipboard* clipboard = Clipboard();
-    if (FNavigation->AllowFmtClipboard && clipboard->HasFormat(CellsClipboardFormat())) {
-        const std::vector<Byte> block = clipboard->GetBuffer(CellsClipboardFormat());
+    if (FNavigation->AllowFmtClipboard && clipboard->HasFormat(CF_GRIDCELLS)) {
+        const std::vector<Byte> block = clipboard->GetBuffer(CF_GRIDCELLS);
         return PasteBinCells(col, row, AnsiString(block.begin(), block.end()));
     }
     const UINT rich = RegisterClipboardFormat(RichTextFormatName);

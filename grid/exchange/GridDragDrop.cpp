@@ -14,7 +14,7 @@ TDragDropSettings::TDragDropSettings(TVedIvuzedOvuv* grid) : FGrid(grid) {}
 
 TDragDropSettings::~TDragDropSettings()
 {
-    if (FRegistered)
+    if (FOleDropTargetRegistered)
         RevokeDragDrop(FGrid);
 }
 
@@ -24,20 +24,20 @@ void TDragDropSettings::SetOleDropTarget(bool value)
     if (FGrid->GetComponentState().Contains(csDesigning))
         return;
     if (value) {
-        if (!FTarget)
-            FTarget = std::make_unique<TGridDropTarget>(FGrid);
+        if (!FGridDropTarget)
+            FGridDropTarget = std::make_unique<TGridDropTarget>(FGrid);
         UpdateTarget();
-        if (!FRegistered) {
+        if (!FOleDropTargetRegistered) {
             try {
-                RegisterDragDrop(FGrid, FTarget.get());
-                FRegistered = true;
+                RegisterDragDrop(FGrid, FGridDropTarget.get());
+                FOleDropTargetRegistered = true;
             } catch (const EInvalidOperation&) {
-                FRegistered = false;
+                FOleDropTargetRegistered = false;
             }
         }
-    } else if (FRegistered) {
+    } else if (FOleDropTargetRegistered) {
         RevokeDragDrop(FGrid);
-        FRegistered = false;
+        FOleDropTargetRegistered = false;
     }
 }
 
@@ -67,11 +67,11 @@ void TDragDropSettings::SetOleColumnDragDrop(bool value)
 
 void TDragDropSettings::UpdateTarget()
 {
-    if (!FTarget)
+    if (!FGridDropTarget)
         return;
-    FTarget->AcceptText = FOleAcceptText;
-    FTarget->AcceptFiles = FOleAcceptFiles;
-    FTarget->AcceptCols = FOleColumnDragDrop;
+    FGridDropTarget->AcceptText = FOleAcceptText;
+    FGridDropTarget->AcceptFiles = FOleAcceptFiles;
+    FGridDropTarget->AcceptCols = FOleColumnDragDrop;
 }
 
 // --- grid helpers ---------------------------------------------------------------------------------------------

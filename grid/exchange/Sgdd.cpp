@@ -149,6 +149,21 @@ void TSGDropSource::GiveFeedback(DWORD effect)
     QueryDrag();
 }
 
+TSourceDataObject::TSourceDataObject(const AnsiString& text, const AnsiString& rtf, int col)
+{
+    if (!text.empty()) {
+        SetText(text);
+        if (RtfAware && !rtf.empty())
+            SetData(RichTextDropFormat(), rtf.c_str(), static_cast<int>(rtf.size()) + 1);
+    }
+    if (col != -1) {
+        const uint32_t value = static_cast<uint32_t>(col);
+        const Byte bytes[4] = {static_cast<Byte>(value), static_cast<Byte>(value >> 8), static_cast<Byte>(value >> 16),
+                               static_cast<Byte>(value >> 24)};
+        SetData(GridColumnDropFormat(), bytes, 4);
+    }
+}
+
 namespace {
 
 int32_t RunDrag(TSGDropSource* source, TWinControl* window, const TDataObject& data, DWORD allowed, DWORD& effect)
@@ -169,19 +184,12 @@ int32_t RunDrag(TSGDropSource* source, TWinControl* window, const TDataObject& d
 int32_t StartTextDoDragDrop(TSGDropSource* source, TWinControl* window, const AnsiString& text,
                             const AnsiString& rtf, DWORD& effect, DWORD allowed)
 {
-    TDataObject data;
-    data.SetText(text);
-    if (RtfAware && !rtf.empty())
-        data.SetData(RichTextDropFormat(), rtf.c_str(), static_cast<int>(rtf.size()) + 1);
+    const TSourceDataObject data(text, rtf, -1);
     return RunDrag(source, window, data, allowed, effect);
 }
 
 int32_t StartColDoDragDrop(TSGDropSource* source, TWinControl* window, int col, DWORD allowed, DWORD& effect)
 {
-    TDataObject data;
-    const uint32_t value = static_cast<uint32_t>(col);
-    const Byte bytes[4] = {static_cast<Byte>(value), static_cast<Byte>(value >> 8), static_cast<Byte>(value >> 16),
-                           static_cast<Byte>(value >> 24)};
-    data.SetData(GridColumnDropFormat(), bytes, 4);
+    const TSourceDataObject data("", "", col);
     return RunDrag(source, window, data, allowed, effect);
 }

@@ -106,6 +106,13 @@ private:
     bool FNoEffect = false;
 };
 
+// The data a drag offers: a text (as 8-bit and UTF-16 text, and its rich-text form while rich text is
+// switched on), or a column by its index (col -1 for a text drag).
+class TSourceDataObject : public TDataObject {
+public:
+    TSourceDataObject(const AnsiString& text, const AnsiString& rtf, int col);
+};
+
 // Drags a text (with its rich-text form while rich text is switched on) from the window until the
 // button is released. effect receives what the target did; the result is DRAGDROP_S_DROP, or
 // DRAGDROP_S_CANCEL when nothing was dropped or the last feedback was no effect.

@@ -67,6 +67,27 @@ TEST(Sgdd, EffectFollowsCtrlAndWhatTheSourceAllows)
         EXPECT_EQ(StandardEffect(c.Shift, c.Allowed), c.Effect);
 }
 
+// A text drag offers its text in both text forms, and its rich text only while rich text is switched on;
+// a column drag offers its column alone.
+TEST(Sgdd, ADragOffersItsTextOrItsColumn)
+{
+    for (const bool rtfAware : {false, true}) {
+        SetRTFAware(rtfAware);
+        const TSourceDataObject text("a\tb", "{\\rtf1 a}", -1);
+        EXPECT_TRUE(text.HasFormat(CF_TEXT));
+        EXPECT_TRUE(text.HasFormat(CF_UNICODETEXT));
+        EXPECT_EQ(text.HasFormat(RichTextDropFormat()), rtfAware);
+        EXPECT_FALSE(text.HasFormat(GridColumnDropFormat()));
+        EXPECT_EQ(TEnumFormats(&text).Text(), "a\tb");
+
+        const TSourceDataObject column("", "", 12);
+        EXPECT_FALSE(column.HasFormat(CF_TEXT));
+        EXPECT_FALSE(column.HasFormat(RichTextDropFormat()));
+        EXPECT_EQ(TEnumFormats(&column).Col(), 12);
+    }
+    SetRTFAware(false);
+}
+
 TEST(Sgdd, DropGoesToOneOperationByWhatTheDataHolds)
 {
     TRecordingTarget target;
