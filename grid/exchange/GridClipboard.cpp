@@ -264,7 +264,12 @@ void TVedIvuzedOvuv::CopyFunc(TGridRect rect, bool selectedOnly)
     clipboard->Open();
     try {
         clipboard->SetTextBuf(buffer.c_str());
-        if (FNavigation->AllowRTFClipboard)
+        // The rich text is one cell's: beside a copy of several cells a paste (which takes rich text
+        // first) would give back that cell alone.
+        const TPoint span = CellSpan(RemapCol(rect.Left), rect.Top);
+        const bool oneCell = (rect.Left == rect.Right && rect.Top == rect.Bottom) ||
+                             (span.X == rect.Right - rect.Left && span.Y == rect.Bottom - rect.Top);
+        if (FNavigation->AllowRTFClipboard && oneCell)
             CopyRTFFunc(rect.Left, rect.Top);
         if (FNavigation->AllowFmtClipboard)
             CopyBinFunc(rect);
