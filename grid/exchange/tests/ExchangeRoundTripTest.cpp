@@ -268,6 +268,8 @@ TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
          false, false, false},
         {"clipboard text", [](TVedIvuzedOvuv*) {}, Clip, Paste},
         {"clipboard cells", [](TVedIvuzedOvuv* g) { g->GetNavigation()->AllowFmtClipboard = true; }, Clip, Paste},
+        {"clipboard with rich text", [](TVedIvuzedOvuv* g) { g->GetNavigation()->AllowRTFClipboard = true; }, Clip,
+         Paste},
     };
     TScratchFolder folder;
     for (const TTrip& trip : trips)
