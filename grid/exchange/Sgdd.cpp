@@ -146,7 +146,6 @@ void TSGDropSource::GiveFeedback(DWORD effect)
 {
     FNoEffect = effect == DROPEFFECT_NONE;
     CurrentEffect(effect);
-    QueryDrag();
 }
 
 TSourceDataObject::TSourceDataObject(const AnsiString& text, const AnsiString& rtf, int col)
@@ -170,10 +169,16 @@ int32_t RunDrag(TSGDropSource* source, TWinControl* window, const TDataObject& d
 {
     if (source)
         source->SetNoEffect(false);
-    effect = DoDragDrop(window, data, allowed, [source](DWORD current) {
-        if (source)
-            source->GiveFeedback(current);
-    });
+    effect = DoDragDrop(
+        window, data, allowed,
+        [source](DWORD current) {
+            if (source)
+                source->GiveFeedback(current);
+        },
+        [source] {
+            if (source)
+                source->QueryContinueDrag();
+        });
     if (effect == DROPEFFECT_NONE || (source && source->GetNoEffect()))
         return DRAGDROP_S_CANCEL;
     return DRAGDROP_S_DROP;

@@ -95,8 +95,10 @@ private:
 class TSGDropSource {
 public:
     virtual ~TSGDropSource() = default;
-    // Remembers whether the latest feedback was no effect, then tells CurrentEffect and QueryDrag.
+    // Remembers whether the latest feedback was no effect, then tells CurrentEffect.
     void GiveFeedback(DWORD effect);
+    // Asked as the pointer moves during the drag: tells QueryDrag.
+    void QueryContinueDrag() { QueryDrag(); }
     bool GetNoEffect() const { return FNoEffect; }
     void SetNoEffect(bool value) { FNoEffect = value; }
     virtual void CurrentEffect(DWORD /*effect*/) {}
