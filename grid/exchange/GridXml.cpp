@@ -114,6 +114,9 @@ struct TXmlLoader {
     TVedIvuzedOvuv* Grid;
     bool Nested;
     bool Headers;
+    // Where the document's first field and record go.
+    int ColOffset;
+    int RowOffset;
     bool Measure = false;
     int Col = 0;
     int Row = 0;
@@ -124,8 +127,8 @@ struct TXmlLoader {
 
     void Put(const AnsiString& name, const AnsiString& text)
     {
-        const int col = Col + Grid->GetFixedCols();
-        const int row = Row + Grid->GetFixedRows();
+        const int col = Col + ColOffset;
+        const int row = Row + RowOffset;
         // A nested document whose first record holds text before any attribute has no row for it.
         if (row < 0) {
             ++Col;
@@ -187,7 +190,9 @@ void TVedIvuzedOvuv::SaveToXML(const AnsiString& fileName, const AnsiString& lis
     CheckElementName(recordElement, fileName);
     const TSaveRange range = GetSaveRange(*this);
     AnsiString out = "<?xml version=\"1.0\" encoding=\"" + EncodingName() + "\" ?>\r\n";
-    out += "<" + listElement + ">\r\n";
+    // A file that holds the fixed cells says so: its records go back from the first row and column, and
+    // its header row is its own, not the element names.
+    out += "<" + listElement + (FSaveFixedCells ? " fixedcells=\"1\"" : "") + ">\r\n";
     ExportNotification(esExportStart, -1);
     for (int r = range.StartRow; r <= range.EndRow; ++r) {
         ExportNotification(esExportNewRow, r);
@@ -244,13 +249,19 @@ void TVedIvuzedOvuv::LoadFromXML(const AnsiString& fileName, bool nestedRows)
                 ++loader.Row;
         }
     };
-    TXmlLoader measure{this, nestedRows, FSaveFixedCells, true};
+    const bool fixedCells = std::any_of(root.Attributes.begin(), root.Attributes.end(), [](const auto& attribute) {
+        return attribute.first == "fixedcells" && attribute.second == "1";
+    });
+    const int colOffset = fixedCells ? 0 : GetFixedCols();
+    const int rowOffset = fixedCells ? 0 : GetFixedRows();
+    const bool headers = FSaveFixedCells && !fixedCells;
+    TXmlLoader measure{this, nestedRows, headers, colOffset, rowOffset, true};
     walk(measure);
     if (measure.NeedCols > MaxLoadColCount || measure.NeedRows > MaxLoadRowCount)
         throw ZOriDidiDeriv("Too much data in file " + fileName);
     SetColCount(GetFixedCols() + 1);
     SetRowCount(GetFixedRows() + 1);
-    TXmlLoader loader{this, nestedRows, FSaveFixedCells};
+    TXmlLoader loader{this, nestedRows, headers, colOffset, rowOffset};
     walk(loader);
     CellsLoaded();
 }

@@ -244,6 +244,14 @@ TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
         {"xml", [](TVedIvuzedOvuv* g) { g->SetSaveFixedCells(false); },
          [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
          [](auto* g, auto& n) { g->LoadFromXML(n, false); }, [](const AnsiString& t) { return t; }, true},
+        // The fixed row and column saved with the rest come back in their places.
+        {"xml with the fixed cells",
+         [](TVedIvuzedOvuv* g) {
+             g->SetFixedCols(1);
+             g->SetFixedRows(1);
+         },
+         [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
+         [](auto* g, auto& n) { g->LoadFromXML(n, false); }, [](const AnsiString& t) { return t; }, true},
         // A workbook's line breaks are LF alone.
         {"workbook", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToXLS(n + ".xlsx", true); },
          [](auto* g, auto& n) { g->LoadFromXLS(n + ".xlsx"); },
