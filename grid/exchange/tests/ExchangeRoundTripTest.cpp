@@ -281,8 +281,13 @@ TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
     };
     TScratchFolder folder;
     for (const TTrip& trip : trips)
-        for (const bool controls : {false, true}) {
-            SCOPED_TRACE(std::string(trip.Name) + (controls ? " with control characters" : ""));
+        for (const bool controls : {false, true})
+            for (const int fixed : {0, 1}) {
+            // With a fixed row and column saved beside the others (SaveFixedCells, the default).
+            if (fixed && std::string_view(trip.Name) == "xml")
+                continue;
+            SCOPED_TRACE(std::string(trip.Name) + (controls ? " with control characters" : "") +
+                         (fixed ? " and a fixed row and column" : ""));
             std::vector<std::vector<AnsiString>> rows = Columns;
             if (!controls)
                 for (auto& row : rows)
@@ -290,10 +295,11 @@ TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
                         if (HasControl(text))
                             text = "plain";
             GridFixture source;
-            FillGrid(source.Grid, rows, 0, 0);
+            FillGrid(source.Grid, rows, fixed, fixed);
             source.Grid->SetMultilinecells(true);
             trip.Setup(source.Grid);
-            const AnsiString file = folder.File((std::string("trip-") + trip.Name + (controls ? "-c" : "")).c_str());
+            const AnsiString file =
+                folder.File((std::string("trip-") + trip.Name + (controls ? "-c" : "") + (fixed ? "-f" : "")).c_str());
             widths.Clear();
             if (controls && trip.RefusesControls) {
                 EXPECT_THROW(trip.Save(source.Grid, file), ZOriDidiDeriv);
@@ -303,7 +309,7 @@ TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
             trip.Save(source.Grid, file);
 
             GridFixture target;
-            FillGrid(target.Grid, {{trip.Merges ? "" : "old", "old"}, {"old", "old"}}, 0, 0);
+            FillGrid(target.Grid, {{trip.Merges ? "" : "old", "old"}, {"old", "old"}}, fixed, fixed);
             target.Grid->SetMultilinecells(true);
             trip.Setup(target.Grid);
             trip.Load(target.Grid, file);
