@@ -102,3 +102,9 @@ DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffe
 {
     return DragDropBackend::Drag(source, data, allowedEffects, feedback);
 }
+
+DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
+                 const std::function<void(DWORD effect)>& feedback, const std::function<void()>& moved)
+{
+    return DragDropBackend::Drag(source, data, allowedEffects, feedback, moved);
+}

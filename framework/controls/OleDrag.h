@@ -70,3 +70,7 @@ DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffe
 // while the pointer is over no target or one that refuses).
 DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
                  const std::function<void(DWORD effect)>& feedback);
+// The same, also calling moved each time the pointer has moved while the drag goes on (as the source is
+// asked whether to continue), so that what follows the pointer can follow it.
+DWORD DoDragDrop(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
+                 const std::function<void(DWORD effect)>& feedback, const std::function<void()>& moved);

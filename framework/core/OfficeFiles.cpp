@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -535,6 +536,71 @@ bool IsStringText(const TPartReader& part, const char* holder)
     return part.At("t") && (part.Under(holder) || (part.Under("r") && part.Under(holder, 2)));
 }
 
+// A workbook's string as UTF-8 with its escapes undone: "_xHHHH_" stands for the UTF-16 code unit HHHH,
+// which is how characters XML cannot hold (control characters) are kept, and "_x005F_" for a "_" that
+// would otherwise start one. A pair of escaped surrogates is one character; a lone one stays as written.
+AnsiString UnescapeXstring(const AnsiString& utf8)
+{
+    if (utf8.find("_x") == AnsiString::npos)
+        return utf8;
+    const auto unitAt = [&](size_t at, unsigned& unit) {
+        if (at + 7 > utf8.size() || utf8.compare(at, 2, "_x") != 0 || utf8[at + 6] != '_')
+            return false;
+        unit = 0;
+        for (size_t k = at + 2; k < at + 6; ++k) {
+            const int digit = std::isdigit(static_cast<unsigned char>(utf8[k])) ? utf8[k] - '0'
+                              : std::isxdigit(static_cast<unsigned char>(utf8[k]))
+                                  ? std::tolower(static_cast<unsigned char>(utf8[k])) - 'a' + 10
+                                  : -1;
+            if (digit < 0)
+                return false;
+            unit = unit * 16 + static_cast<unsigned>(digit);
+        }
+        return true;
+    };
+    AnsiString out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned unit = 0, low = 0;
+        if (!unitAt(i, unit) || (unit >= 0xDC00 && unit <= 0xDFFF) ||
+            (unit >= 0xD800 && unit <= 0xDBFF && !(unitAt(i + 7, low) && low >= 0xDC00 && low <= 0xDFFF))) {
+            out += utf8[i++];
+            continue;
+        }
+        std::u16string units(1, static_cast<char16_t>(unit));
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            units += static_cast<char16_t>(low);
+            i += 7;
+        }
+        i += 7;
+        out += WideToUtf8(units);
+    }
+    return out;
+}
+
+// The escapes a workbook string needs, on UTF-8: a control character XML cannot hold becomes "_xHHHH_",
+// and the "_" of a text that reads like such an escape "_x005F_", so that it comes back as written.
+AnsiString EscapeXstring(const AnsiString& utf8)
+{
+    AnsiString out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += "_x00" + IntToHex(c, 2) + "_";
+            continue;
+        }
+        if (c == '_' && i + 6 < utf8.size() && utf8[i + 1] == 'x' && utf8[i + 6] == '_' &&
+            std::all_of(utf8.begin() + static_cast<long>(i) + 2, utf8.begin() + static_cast<long>(i) + 6,
+                        [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; })) {
+            out += "_x005F_";
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
 std::vector<AnsiString> SharedStrings(zip_t* archive, const AnsiString& fileName, const TSheetLimits& limits)
 {
     std::vector<AnsiString> strings;
@@ -559,7 +625,7 @@ std::vector<AnsiString> SharedStrings(zip_t* archive, const AnsiString& fileName
         if ((part.Kind() == TPartReader::nkEnd || part.Empty()) && part.Path().size() == 2 && part.At("si")) {
             if (static_cast<Int64>(strings.size()) >= limits.MaxCells)
                 Fail(fileName, "Too much data in xl/sharedStrings.xml");
-            strings.push_back(FromUtf8(utf8.c_str()));
+            strings.push_back(FromUtf8(UnescapeXstring(utf8).c_str()));
         }
     }
     return strings;
@@ -727,7 +793,7 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
                 Fail(fileName, "Damaged shared string index");
             cell.Value = strings[static_cast<size_t>(at)];
         } else if (type == "inlineStr") {
-            cell.Value = FromUtf8(inlineText.c_str());
+            cell.Value = FromUtf8(UnescapeXstring(inlineText).c_str());
         } else if (type == "str") {
             cell.Value = FromUtf8(raw.c_str());
         } else if (type == "b") {
@@ -1294,7 +1360,7 @@ void PutRows(xmlDocPtr doc, int startRow, const std::vector<std::vector<AnsiStri
                 continue;
             xmlSetProp(cell, X("t"), X("inlineStr"));
             xmlNodePtr is = xmlNewChild(cell, cell->ns, X("is"), nullptr);
-            xmlNodePtr t = xmlNewTextChild(is, cell->ns, X("t"), X(ToUtf8(rows[i][j]).c_str()));
+            xmlNodePtr t = xmlNewTextChild(is, cell->ns, X("t"), X(EscapeXstring(ToUtf8(rows[i][j])).c_str()));
             xmlNodeSetSpacePreserve(t, 1);
         }
     }
@@ -1436,7 +1502,7 @@ void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int 
                 continue;
             const lxw_error error =
                 worksheet_write_string(sheet, static_cast<lxw_row_t>(startRow - 1 + static_cast<int>(row)),
-                                       static_cast<lxw_col_t>(col), ToUtf8(rows[row][col]).c_str(), nullptr);
+                                       static_cast<lxw_col_t>(col), EscapeXstring(ToUtf8(rows[row][col])).c_str(), nullptr);
             if (error != LXW_NO_ERROR)
                 problem = AnsiString("Cannot write cell ") + ColumnLetters(static_cast<int>(col) + 1) +
                           IntToStr(startRow + static_cast<int>(row)) + ": " + lxw_strerror(error);

@@ -269,6 +269,17 @@ void TRealInput::Key(Word virtualKey, TShiftState shift)
     Sync();
 }
 
+void TRealInput::HoldModifiers(TShiftState shift, bool down)
+{
+    if (shift.Contains(ssCtrl))
+        XInputLink::Key(FImpl->Link, XInputLink::KsControlL, down);
+    if (shift.Contains(ssAlt))
+        XInputLink::Key(FImpl->Link, XInputLink::KsAltL, down);
+    if (shift.Contains(ssShift))
+        XInputLink::Key(FImpl->Link, XInputLink::KsShiftL, down);
+    Sync();
+}
+
 std::vector<TScreenWindow> TRealInput::Windows()
 {
     std::vector<TScreenWindow> windows;

@@ -77,6 +77,9 @@ public:
     void Wheel(TPoint screen, int notches);
     // A key pressed and released (virtual-key code), with the modifiers of shift held around it.
     void Key(Word virtualKey, TShiftState shift = {});
+    // Presses (down) or releases the modifier keys of shift (Ctrl, Alt, Shift), to hold them around
+    // pointer input such as a drag.
+    void HoldModifiers(TShiftState shift, bool down);
 
     // The mapped top-level windows, topmost last.
     std::vector<TScreenWindow> Windows();

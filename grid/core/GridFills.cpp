@@ -251,9 +251,11 @@ void TVedIvuzedOvuv::SizeToWidth(int col, bool onlyGrow)
             width = graphic.X - 2 * GetGridLineWidth() - FXYOffset.X - 2;
         widest = std::max(widest, width);
     }
-    const int needed = 2 * GetGridLineWidth() + widest + FXYOffset.X + 2;
-    if (!onlyGrow || GetColWidths(col) < needed)
-        SetColWidths(col, CheckLimits(needed, FMinColWidth, FMaxColWidth));
+    int needed = 2 * GetGridLineWidth() + widest + FXYOffset.X + 2;
+    if (onlyGrow && GetColWidths(col) >= needed)
+        return;
+    UpdateAutoColSize(col, needed);
+    SetColWidths(col, CheckLimits(needed, FMinColWidth, FMaxColWidth));
 }
 
 void TVedIvuzedOvuv::SizeToHeight(int row, bool onlyGrow)

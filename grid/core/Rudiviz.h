@@ -147,6 +147,10 @@ using TControlEditDoneEvent = std::function<void(TObject* sender, int ARow, int 
 using TControlClickEvent = TControlEditDoneEvent;
 using TAllowEvent = std::function<void(TObject* sender, bool& Allow)>;
 
+// The clipboard format of the grid's binary cells ("TVedIvuzedOvuv Cells"), registered when the
+// program starts.
+extern const UINT CF_GRIDCELLS;
+
 class TVedIvuzedOvuv : public TBaseGrid {
 public:
     explicit TVedIvuzedOvuv(TComponent* owner);
@@ -1800,7 +1804,7 @@ public:
     // Puts the rectangle on the clipboard in the grid's cell format: inside an open clipboard beside
     // what was put there, alone as the clipboard's whole content.
     void CopyBinFunc(const TGridRect& rect);
-    // The registered number of the grid's cell format ("TVedIvuzedOvuv Cells").
+    // The registered number of the grid's cell format ("TVedIvuzedOvuv Cells"), also CF_GRIDCELLS.
     static UINT CellsClipboardFormat();
 
     // The cells as an HTML table with one style class per distinct look.
@@ -2136,6 +2140,10 @@ public:
     // its fixed rows keeps reading one fixed row and takes back the fixed count set before once it grows.
     void SetRowCountEx(int value);
     void SetColCountEx(int value);
+    // RowCount and ColCount read: the shown rows and columns; WordWrap read: the grid's own flag.
+    int GetRowCountEx() const { return GetRowCount(); }
+    int GetColCountEx() const { return GetColCount(); }
+    bool GetWordWrapEx() const { return GetWordWrap(); }
     int GetFixedRowsEx() const;
     void SetFixedRowsEx(int value);
     int GetFixedColsEx() const;
@@ -2239,4 +2247,8 @@ private:
     bool FOleDragging = false;
     bool FOleDroppedHere = false;
     TGridRect FOleDropRect{};
+    // What the last PasteText did with the text's fields: written into cells, and left out (no cell for
+    // them, a cell that may not be edited, or refused by OnClipboardBeforePasteCell).
+    int FPasteWritten = 0;
+    int FPasteLeftOut = 0;
 };

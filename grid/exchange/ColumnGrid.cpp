@@ -825,24 +825,24 @@ AnsiString TVedIvaradIrur::GetEditMask(int ACol, int ARow)
 
 void TVedIvaradIrur::UpdateColSize(int col, int& width)
 {
-    const TGridColumnItem* item = ItemOf(col);
-    if (!item)
-        return;
-    if (item->GetMinSize() > 0 && width < item->GetMinSize())
-        width = item->GetMinSize();
-    if (item->GetMaxSize() > 0 && width > item->GetMaxSize())
-        width = item->GetMaxSize();
+    if (const TGridColumnItem* item = ItemOf(col)) {
+        if (item->GetMinSize() > 0 && width < item->GetMinSize())
+            width = item->GetMinSize();
+        if (item->GetMaxSize() > 0 && width > item->GetMaxSize())
+            width = item->GetMaxSize();
+    }
+    TVedIvuzedOvuv::UpdateColSize(col, width);
 }
 
 void TVedIvaradIrur::UpdateAutoColSize(int col, int& width)
 {
-    const TGridColumnItem* item = ItemOf(col);
-    if (!item)
-        return;
-    if (item->GetAutoMinSize() > 0 && width < item->GetAutoMinSize())
-        width = item->GetAutoMinSize();
-    if (item->GetAutoMaxSize() > 0 && width > item->GetAutoMaxSize())
-        width = item->GetAutoMaxSize();
+    if (const TGridColumnItem* item = ItemOf(col)) {
+        if (item->GetAutoMinSize() > 0 && width < item->GetAutoMinSize())
+            width = item->GetAutoMinSize();
+        if (item->GetAutoMaxSize() > 0 && width > item->GetAutoMaxSize())
+            width = item->GetAutoMaxSize();
+    }
+    TVedIvuzedOvuv::UpdateAutoColSize(col, width);
 }
 
 int TVedIvaradIrur::GetVersionNr() { return 0x03000200; }

@@ -707,9 +707,12 @@ template <class T> std::unique_ptr<T> GraphicFrom(const AnsiString& bytes)
 
 UINT TVedIvuzedOvuv::CellsClipboardFormat()
 {
+    // Asked for by whatever starts first; the name registers once.
     static const UINT format = RegisterClipboardFormat("TVedIvuzedOvuv Cells");
     return format;
 }
+
+const UINT CF_GRIDCELLS = TVedIvuzedOvuv::CellsClipboardFormat();
 
 void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& rect, TStream* stream)
 {
@@ -1083,7 +1086,7 @@ void TVedIvuzedOvuv::CopyBinFunc(const TGridRect& rect)
     TClipboard* clipboard = Clipboard();
     clipboard->Open();
     try {
-        clipboard->SetBuffer(CellsClipboardFormat(), bytes.data(), static_cast<int>(bytes.size()));
+        clipboard->SetBuffer(CF_GRIDCELLS, bytes.data(), static_cast<int>(bytes.size()));
     } catch (...) {
         clipboard->Close();
         throw;

@@ -264,7 +264,12 @@ void TVedIvuzedOvuv::CopyFunc(TGridRect rect, bool selectedOnly)
     clipboard->Open();
     try {
         clipboard->SetTextBuf(buffer.c_str());
-        if (FNavigation->AllowRTFClipboard)
+        // The rich text is one cell's: beside a copy of several cells a paste (which takes rich text
+        // first) would give back that cell alone.
+        const TPoint span = CellSpan(RemapCol(rect.Left), rect.Top);
+        const bool oneCell = (rect.Left == rect.Right && rect.Top == rect.Bottom) ||
+                             (span.X == rect.Right - rect.Left && span.Y == rect.Bottom - rect.Top);
+        if (FNavigation->AllowRTFClipboard && oneCell)
             CopyRTFFunc(rect.Left, rect.Top);
         if (FNavigation->AllowFmtClipboard)
             CopyBinFunc(rect);
@@ -363,8 +368,8 @@ void TVedIvuzedOvuv::CopyToClipBoardAsHTML()
 int TVedIvuzedOvuv::PasteFunc(int col, int row)
 {
     TClipboard* clipboard = Clipboard();
-    if (FNavigation->AllowFmtClipboard && clipboard->HasFormat(CellsClipboardFormat())) {
-        const std::vector<Byte> block = clipboard->GetBuffer(CellsClipboardFormat());
+    if (FNavigation->AllowFmtClipboard && clipboard->HasFormat(CF_GRIDCELLS)) {
+        const std::vector<Byte> block = clipboard->GetBuffer(CF_GRIDCELLS);
         return PasteBinCells(col, row, AnsiString(block.begin(), block.end()));
     }
     const UINT rich = RegisterClipboardFormat(RichTextFormatName);
@@ -392,10 +397,13 @@ void TVedIvuzedOvuv::PasteFromClipboard()
 
 int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
 {
+    FPasteWritten = FPasteLeftOut = 0;
     if (col < 0 || row < 0 || !text)
         return 0;
-    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit)
+    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit) {
+        FPasteLeftOut = 1;
         return 0;
+    }
     const TClipText clip = SplitClipText(text);
     const bool colGrow = FNavigation->AllowClipboardColGrow;
     const bool rowGrow = FNavigation->AllowClipboardRowGrow;
@@ -433,10 +441,16 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
                 } else if (OnClipboardBeforePasteCell) {
                     OnClipboardBeforePasteCell(this, c, r, value, allow);
                 }
-                if (allow)
+                if (allow) {
                     PasteInCell(c, r, value);
+                    ++FPasteWritten;
+                } else {
+                    ++FPasteLeftOut;
+                }
                 lastCol = std::max(lastCol, c);
                 lastRow = std::max(lastRow, r);
+            } else {
+                ++FPasteLeftOut;
             }
             ++count;
             ++c;

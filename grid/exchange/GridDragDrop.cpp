@@ -14,7 +14,7 @@ TDragDropSettings::TDragDropSettings(TVedIvuzedOvuv* grid) : FGrid(grid) {}
 
 TDragDropSettings::~TDragDropSettings()
 {
-    if (FRegistered)
+    if (FOleDropTargetRegistered)
         RevokeDragDrop(FGrid);
 }
 
@@ -24,20 +24,20 @@ void TDragDropSettings::SetOleDropTarget(bool value)
     if (FGrid->GetComponentState().Contains(csDesigning))
         return;
     if (value) {
-        if (!FTarget)
-            FTarget = std::make_unique<TGridDropTarget>(FGrid);
+        if (!FGridDropTarget)
+            FGridDropTarget = std::make_unique<TGridDropTarget>(FGrid);
         UpdateTarget();
-        if (!FRegistered) {
+        if (!FOleDropTargetRegistered) {
             try {
-                RegisterDragDrop(FGrid, FTarget.get());
-                FRegistered = true;
+                RegisterDragDrop(FGrid, FGridDropTarget.get());
+                FOleDropTargetRegistered = true;
             } catch (const EInvalidOperation&) {
-                FRegistered = false;
+                FOleDropTargetRegistered = false;
             }
         }
-    } else if (FRegistered) {
+    } else if (FOleDropTargetRegistered) {
         RevokeDragDrop(FGrid);
-        FRegistered = false;
+        FOleDropTargetRegistered = false;
     }
 }
 
@@ -67,11 +67,11 @@ void TDragDropSettings::SetOleColumnDragDrop(bool value)
 
 void TDragDropSettings::UpdateTarget()
 {
-    if (!FTarget)
+    if (!FGridDropTarget)
         return;
-    FTarget->AcceptText = FOleAcceptText;
-    FTarget->AcceptFiles = FOleAcceptFiles;
-    FTarget->AcceptCols = FOleColumnDragDrop;
+    FGridDropTarget->AcceptText = FOleAcceptText;
+    FGridDropTarget->AcceptFiles = FOleAcceptFiles;
+    FGridDropTarget->AcceptCols = FOleColumnDragDrop;
 }
 
 // --- grid helpers ---------------------------------------------------------------------------------------------
@@ -94,6 +94,17 @@ void TVedIvuzedOvuv::HideDropArrows()
 
 // --- drop target ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// Text lands in the grid only as a paste does; a grid that takes no paste takes no dropped text.
+bool TakesText(const TVedIvuzedOvuv& grid)
+{
+    return grid.GetOptions().Contains(goEditing) || grid.GetNavigation()->AllowClipboardAlways ||
+           grid.GetMouseActions()->RangeSelectAndEdit;
+}
+
+}  // namespace
+
 void TGridDropTarget::DragMouseMove(TPoint point, bool& accept, TDropFormats formats)
 {
     TVedIvuzedOvuv& grid = *FGrid;
@@ -101,6 +112,9 @@ void TGridDropTarget::DragMouseMove(TPoint point, bool& accept, TDropFormats for
     grid.ScreenToCell(point, col, row);
     accept = accept && col >= 0 && row >= 0;
     const bool columnDrag = formats.Contains(dfCol);
+    // A drag of text alone (files load whatever the editing options) over a grid that cannot take it.
+    if (!columnDrag && !formats.Contains(dfFile) && !TakesText(grid))
+        accept = false;
 
     // Scrolling when the pointer reaches the edge rows and columns.
     if (!columnDrag && accept) {
@@ -169,9 +183,13 @@ void TGridDropTarget::DropText(TPoint point, const AnsiString& text)
         grid.OnOleDrop(&grid, row, col, text, allow);
 
     TGridRect selection = grid.GetSelection();
-    if (allow && col >= 0 && row >= 0) {
+    if (!allow || col < 0 || row < 0 || !TakesText(grid))
+        LimitDropEffect(DROPEFFECT_NONE);
+    else {
         if (row == 0 && grid.GetFixedRowAlways() && grid.GetRowCount() == 1)
             row = 1;
+        const TGridRect sourceBefore = grid.FSourceSelection;
+        bool inserted = false;
         if (settings.GetOleInsertRows()) {
             // Rows inserted at or above the rows being dragged from this grid push them down.
             if (grid.FOleDragging && grid.FSourceSelection.Top >= row) {
@@ -184,8 +202,24 @@ void TGridDropTarget::DropText(TPoint point, const AnsiString& text)
             const int topRow = grid.GetTopRow();
             grid.InsertRows(row, size.Y + 1);
             grid.SetTopRow(topRow > grid.GetFixedRows() ? std::min(topRow + 1, grid.GetRowCount() - 1) : topRow);
+            inserted = true;
         }
         grid.PasteText(col, row, text.c_str());
+        // A move takes the source away only when the grid holds all of the text; with none of it, rows
+        // made for it go again and the drag changes nothing.
+        if (grid.FPasteWritten == 0) {
+            LimitDropEffect(DROPEFFECT_NONE);
+            if (inserted) {
+                grid.RemoveRows(row, size.Y + 1);
+                if (grid.FOleDragging && grid.FSourceSelection.Top != sourceBefore.Top &&
+                    grid.FMouseActions->DisjunctRowSelect && row <= grid.FRowSelectList->Count())
+                    for (int k = 0; k <= size.Y; ++k)
+                        grid.FRowSelectList->Delete(row);
+                grid.FSourceSelection = sourceBefore;
+            }
+        } else if (grid.FPasteLeftOut > 0) {
+            LimitDropEffect(DROPEFFECT_COPY);
+        }
         selection.Left = std::max(col, grid.GetFixedCols());
         selection.Top = row;
         selection.Bottom = std::min(row + size.Y, grid.GetRowCount() - 1);
@@ -216,8 +250,14 @@ void TGridDropTarget::DropRTF(TPoint point, const AnsiString& rtf)
     bool allow = true;
     if (grid.OnOleDrop)
         grid.OnOleDrop(&grid, row, col, rtf, allow);
-    if (allow && col >= 0 && row >= 0)
+    if (allow && col >= 0 && row >= 0 && TakesText(grid)) {
         grid.SetCellEx(grid.RemapCol(col), row, rtf);
+        if (grid.FOleDragging) {
+            grid.FOleDroppedHere = true;
+            grid.FOleDropRect = TGridRect{col, row, col, row};
+        }
+    } else
+        LimitDropEffect(DROPEFFECT_NONE);
     for (int direction : {arrLeft, arrDown})
         if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
             arrow->SetVisible(false);
@@ -235,13 +275,19 @@ void TGridDropTarget::DropCol(TPoint point, int dragged)
         if (grid.FMoveButton)
             grid.FMoveButton->SetVisible(false);
     }
+    // Moving the column is the handler's work: without one nothing happened.
     if (grid.OnOleDropCol)
         grid.OnOleDropCol(&grid, row, col, dragged);
+    else
+        LimitDropEffect(DROPEFFECT_NONE);
 }
 
 void TGridDropTarget::DropFiles(TPoint point, TStrings* files)
 {
     TVedIvuzedOvuv& grid = *FGrid;
+    // The grid reads a file and never takes it over: a source that would move it keeps it.
+    LimitDropEffect(DROPEFFECT_COPY);
+    bool loaded = false;
     if (files->GetCount() == 1) {
         int col = -1, row = -1;
         grid.ScreenToCell(point, col, row);
@@ -261,9 +307,12 @@ void TGridDropTarget::DropFiles(TPoint point, TStrings* files)
                     grid.LoadFromCSV(name);
                 else
                     grid.LoadFromXLS(name);
+                loaded = true;
             }
         }
     }
+    if (!loaded)
+        LimitDropEffect(DROPEFFECT_NONE);
     for (int direction : {arrLeft, arrDown})
         if (TArrowWindow* arrow = grid.FArrows[static_cast<size_t>(direction)])
             arrow->SetVisible(false);
@@ -292,7 +341,12 @@ int TVedIvuzedOvuv::OleDragText(int pressedCol, int pressedRow)
 {
     FSourceSelection = GetSelection();
     const AnsiString text = SelectedText();
-    const AnsiString rtf = pressedCol >= 0 && pressedRow >= 0 ? GetCellEx(RemapCol(pressedCol), pressedRow) : AnsiString();
+    // The rich-text form is the pressed cell's text: offered only when that is all the drag holds, since a
+    // target that takes it would take one cell of several and a move would lose the others.
+    const bool oneCell = FSourceSelection.Left == FSourceSelection.Right && FSourceSelection.Top == FSourceSelection.Bottom &&
+                         !FMouseActions->DisjunctRowSelect;
+    const AnsiString rtf =
+        oneCell && pressedCol >= 0 && pressedRow >= 0 ? GetCellEx(RemapCol(pressedCol), pressedRow) : AnsiString();
     TGridDropSource source(this);
     DWORD effect = DROPEFFECT_NONE;
     FOleDragging = true;

@@ -48,14 +48,14 @@ public:
     void SetOleColumnDragDrop(bool value);
 
     // The drop target while OleDropTarget is set, and whether the window took it.
-    TGridDropTarget* GetGridDropTarget() const { return FTarget.get(); }
-    bool GetOleDropTargetRegistered() const { return FRegistered; }
+    TGridDropTarget* GetGridDropTarget() const { return FGridDropTarget.get(); }
+    bool GetOleDropTargetRegistered() const { return FOleDropTargetRegistered; }
 
 private:
     void UpdateTarget();
     TVedIvuzedOvuv* FGrid;
-    std::unique_ptr<TGridDropTarget> FTarget;
-    bool FRegistered = false;
+    std::unique_ptr<TGridDropTarget> FGridDropTarget;
+    bool FOleDropTargetRegistered = false;
     bool FOleDropTarget = false;
     bool FOleDropSource = false;
     bool FOleAcceptText = true;

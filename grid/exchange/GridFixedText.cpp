@@ -151,7 +151,9 @@ void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positio
                 throw ZOriDidiDeriv("Too much data in file " + fileName);
         }
 
-        SetColCount(LoadColCount(*this, GetFixedCols() + count - 1));
+        // The fields go from the save range's first column on, so the grid ends where they end (with
+        // SaveFixedCells they start in column 0, not after the fixed columns).
+        SetColCount(LoadColCount(*this, GetSaveRange(*this).StartCol + count - 1));
         const TSaveRange range = GetSaveRange(*this);
         int row = range.StartRow;
         for (size_t i = 0; i < rows.size(); ++i, ++row) {

@@ -53,7 +53,7 @@ private:
 
 TGridRect TVedIvuzedOvuv::WholePrintRect() const
 {
-    return TGridRect{0, 0, GetColCount() - 1, GetRowCount() - 1};
+    return TGridRect{0, 0, GetColCountEx() - 1, GetRowCountEx() - 1};
 }
 
 void TVedIvuzedOvuv::Print() { PrivatePrintRect(WholePrintRect(), false); }
@@ -290,7 +290,7 @@ void TGridPageBuilder::LoadCellLook(int col, int row, TCellLook& look)
 {
     TGridDrawState state;
     TColor colorTo = clNone;
-    look.WordWrap = FGrid->GetWordWrap();
+    look.WordWrap = FGrid->GetWordWrapEx();
     FGrid->GetVisualProperties(col, row, state, true, false, true, &look.Brush, colorTo, &look.Font, look.HAlign,
                                look.VAlign, look.WordWrap);
     FCanvas->GetFont()->Assign(&look.Font);
@@ -627,7 +627,7 @@ int TGridPageBuilder::Run()
     const int a = rect.Left, b = rect.Right;
     const int limit = W - FSettings->RightSize;
     const TGridExportState exportState =
-        rect.Top <= FixedRows && rect.Bottom >= FGrid->GetRowCount() - 1 - FGrid->GetFixedFooters() ? esExportNewRow
+        rect.Top <= FixedRows && rect.Bottom >= FGrid->GetRowCountEx() - 1 - FGrid->GetFixedFooters() ? esExportNewRow
                                                                                                      : esExportSelRow;
     bool cancelled = false;
     int s = a;

@@ -1,5 +1,8 @@
 // XML files of cells: written with the standard entities and the encoding the bytes are in, read
 // through the framework's document tree. A document that does not parse changes nothing.
+// Every cell of a record is written, an empty one as an empty element, so the reader gives each field
+// back its column; a text XML cannot hold (control characters, bytes that are not the declared
+// encoding) or a name that is not an element name stops the save before the file is touched.
 #include "framework/core/TextCodec.h"
 #include "framework/core/XmlDocument.h"
 #include "grid/core/Rudiviz.h"
@@ -8,6 +11,7 @@
 #include "grid/exchange/SaveRange.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -30,6 +34,70 @@ AnsiString XmlEscape(const AnsiString& text)
     return out;
 }
 
+// A text made only of blanks with a line feed and no CR is layout to the reader; as character data it is
+// content. Such a text cannot hold "]]>".
+bool NeedsCData(const AnsiString& text)
+{
+    return text.find_first_not_of(" \t\r\n") == AnsiString::npos && text.find('\n') != AnsiString::npos &&
+           text.find('\r') == AnsiString::npos;
+}
+
+// The first character of the text that XML cannot carry, even as a reference, as "0x.." (empty when
+// there is none). In UTF-8 every sequence must be well formed and name a character XML allows.
+AnsiString FirstForbidden(const AnsiString& text)
+{
+    const bool utf8 = GetACP() == 65001;
+    const auto hex = [](unsigned value) {
+        return "0x" + IntToHex(static_cast<int>(value), value > 0xFF ? 4 : 2);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20) {
+            if (byte != '\t' && byte != '\n' && byte != '\r')
+                return hex(byte);
+            continue;
+        }
+        if (!utf8 || byte < 0x80)
+            continue;
+        int more = byte >= 0xF0 && byte <= 0xF4 ? 3 : byte >= 0xE0 && byte <= 0xEF ? 2 : byte >= 0xC2 && byte <= 0xDF ? 1 : -1;
+        if (more < 0 || i + static_cast<size_t>(more) >= text.size())
+            return hex(byte);
+        unsigned code = byte & (more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07);
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return hex(byte);
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (more == 2 && code < 0x800) || (more == 3 && code < 0x10000);
+        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+            return hex(byte);
+        i += static_cast<size_t>(more);
+    }
+    return {};
+}
+
+// An XML element name: a letter, "_" or ":" first, then letters, digits, ".", "-", "_" or ":"; bytes of
+// other scripts are taken as letters.
+bool IsElementName(const AnsiString& name)
+{
+    if (name.empty() || !FirstForbidden(name).empty())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool letter = std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
+        if (!(letter || (i > 0 && (std::isdigit(c) || c == '.' || c == '-'))))
+            return false;
+    }
+    return true;
+}
+
+void CheckElementName(const AnsiString& name, const AnsiString& fileName)
+{
+    if (!IsElementName(name))
+        throw ZOriDidiDeriv("Cannot save " + fileName + ": \"" + name + "\" is not an XML element name");
+}
+
 AnsiString EncodingName()
 {
     const int page = GetACP();
@@ -46,6 +114,9 @@ struct TXmlLoader {
     TVedIvuzedOvuv* Grid;
     bool Nested;
     bool Headers;
+    // Where the document's first field and record go.
+    int ColOffset;
+    int RowOffset;
     bool Measure = false;
     int Col = 0;
     int Row = 0;
@@ -56,8 +127,8 @@ struct TXmlLoader {
 
     void Put(const AnsiString& name, const AnsiString& text)
     {
-        const int col = Col + Grid->GetFixedCols();
-        const int row = Row + Grid->GetFixedRows();
+        const int col = Col + ColOffset;
+        const int row = Row + RowOffset;
         // A nested document whose first record holds text before any attribute has no row for it.
         if (row < 0) {
             ++Col;
@@ -83,6 +154,11 @@ struct TXmlLoader {
 
     void Visit(const TXmlNode& node)
     {
+        // An empty element inside a record is an empty field: it keeps the fields after it in their columns.
+        if (Level > 1 && node.Children.empty() && node.Attributes.empty() && !node.Name.starts_with("#")) {
+            Put(node.Name, "");
+            return;
+        }
         bool rowStarted = false;
         for (const auto& [name, value] : node.Attributes)
             Put(name, value);
@@ -91,13 +167,15 @@ struct TXmlLoader {
             Col = Level;
             rowStarted = true;
         }
-        if (node.Children.size() > 1) {
+        // One element inside (a record of one field) is walked as several are; only a lone text is a field.
+        const bool holdsText = node.Children.size() == 1 && node.Children[0].Name.starts_with("#");
+        if (node.Children.size() > 1 || (node.Children.size() == 1 && !holdsText)) {
             if (Nested && !rowStarted)
                 ++Row;
             ++Level;
             for (const TXmlNode& child : node.Children)
                 Visit(child);
-        } else if (node.Children.size() == 1) {
+        } else if (holdsText) {
             Put(node.Name, node.Text);
         }
     }
@@ -108,24 +186,39 @@ struct TXmlLoader {
 void TVedIvuzedOvuv::SaveToXML(const AnsiString& fileName, const AnsiString& listElement,
                                const AnsiString& recordElement, TStrings* fieldNames)
 {
+    CheckElementName(listElement, fileName);
+    CheckElementName(recordElement, fileName);
     const TSaveRange range = GetSaveRange(*this);
     AnsiString out = "<?xml version=\"1.0\" encoding=\"" + EncodingName() + "\" ?>\r\n";
-    out += "<" + listElement + ">\r\n";
+    // A file that holds the fixed cells says so: its records go back from the first row and column, and
+    // its header row is its own, not the element names.
+    out += "<" + listElement + (FSaveFixedCells ? " fixedcells=\"1\"" : "") + ">\r\n";
     ExportNotification(esExportStart, -1);
     for (int r = range.StartRow; r <= range.EndRow; ++r) {
         ExportNotification(esExportNewRow, r);
         out += "<" + recordElement + ">\r\n";
         for (int c = range.StartCol; c <= range.EndCol; ++c) {
             const int col = RemapCol(c);
-            if (!IsBaseCell(col, r))
-                continue;
-            const AnsiString text = SaveCell(col, r);
-            if (text.empty())
-                continue;
             const int index = c - range.StartCol;
             const AnsiString tag = fieldNames && index < fieldNames->GetCount() ? fieldNames->Get(index)
                                                                                 : "FIELD" + std::to_string(index);
-            out += "<" + tag + ">" + XmlEscape(text) + "</" + tag + ">\r\n";
+            if (r == range.StartRow)
+                CheckElementName(tag, fileName);
+            // A cell a merged block covers is written empty, so the cells after it keep their columns.
+            const AnsiString text = IsBaseCell(col, r) ? SaveCell(col, r) : AnsiString();
+            if (text.empty()) {
+                out += "<" + tag + "/>\r\n";
+                continue;
+            }
+            const AnsiString forbidden = FirstForbidden(text);
+            if (!forbidden.empty())
+                throw ZOriDidiDeriv("Cannot save " + fileName + ": cell " + std::to_string(c) + "," +
+                                    std::to_string(r) + " holds character " + forbidden +
+                                    ", which an XML file cannot hold");
+            if (NeedsCData(text))
+                out += "<" + tag + "><![CDATA[" + text + "]]></" + tag + ">\r\n";
+            else
+                out += "<" + tag + ">" + XmlEscape(text) + "</" + tag + ">\r\n";
         }
         out += "</" + recordElement + ">\r\n";
     }
@@ -157,14 +250,20 @@ void TVedIvuzedOvuv::LoadFromXML(const AnsiString& fileName, bool nestedRows)
                     ++loader.Row;
             }
         };
-        TXmlLoader measure{this, nestedRows, FSaveFixedCells, true};
+        const bool fixedCells = std::any_of(root.Attributes.begin(), root.Attributes.end(), [](const auto& attribute) {
+            return attribute.first == "fixedcells" && attribute.second == "1";
+        });
+        const int colOffset = fixedCells ? 0 : GetFixedCols();
+        const int rowOffset = fixedCells ? 0 : GetFixedRows();
+        const bool headers = FSaveFixedCells && !fixedCells;
+        TXmlLoader measure{this, nestedRows, headers, colOffset, rowOffset, true};
         walk(measure);
         if (measure.NeedCols > MaxLoadColCount || measure.NeedRows > MaxLoadRowCount ||
             static_cast<long long>(measure.NeedCols) * measure.NeedRows > MaxLoadCellCount)
             throw ZOriDidiDeriv("Too much data in file " + fileName);
         SetColCount(GetFixedCols() + 1);
         SetRowCount(GetFixedRows() + 1);
-        TXmlLoader loader{this, nestedRows, FSaveFixedCells};
+        TXmlLoader loader{this, nestedRows, headers, colOffset, rowOffset};
         walk(loader);
         CellsLoaded();
     });

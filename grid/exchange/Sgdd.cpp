@@ -120,6 +120,7 @@ DWORD TSGDropTarget::Drop(const TDataObject& data, TShiftState shift, TPoint scr
     FAccept = Accepts(formats);
     if (!FAccept)
         return DROPEFFECT_NONE;
+    FDropEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
     if (formats.HasCol() && AcceptCols) {
         DropCol(screenPoint, formats.Col());
     } else {
@@ -133,7 +134,10 @@ DWORD TSGDropTarget::Drop(const TDataObject& data, TShiftState shift, TPoint scr
             DropFiles(screenPoint, &files);
         }
     }
-    return StandardEffect(shift, allowed);
+    const DWORD left = allowed & FDropEffects;
+    if (!(left & (DROPEFFECT_COPY | DROPEFFECT_MOVE)))
+        return DROPEFFECT_NONE;
+    return StandardEffect(shift, left);
 }
 
 // --- drop source and drags --------------------------------------------------------------------------------
@@ -142,7 +146,21 @@ void TSGDropSource::GiveFeedback(DWORD effect)
 {
     FNoEffect = effect == DROPEFFECT_NONE;
     CurrentEffect(effect);
-    QueryDrag();
+}
+
+TSourceDataObject::TSourceDataObject(const AnsiString& text, const AnsiString& rtf, int col)
+{
+    if (!text.empty()) {
+        SetText(text);
+        if (RtfAware && !rtf.empty())
+            SetData(RichTextDropFormat(), rtf.c_str(), static_cast<int>(rtf.size()) + 1);
+    }
+    if (col != -1) {
+        const uint32_t value = static_cast<uint32_t>(col);
+        const Byte bytes[4] = {static_cast<Byte>(value), static_cast<Byte>(value >> 8), static_cast<Byte>(value >> 16),
+                               static_cast<Byte>(value >> 24)};
+        SetData(GridColumnDropFormat(), bytes, 4);
+    }
 }
 
 namespace {
@@ -151,10 +169,16 @@ int32_t RunDrag(TSGDropSource* source, TWinControl* window, const TDataObject& d
 {
     if (source)
         source->SetNoEffect(false);
-    effect = DoDragDrop(window, data, allowed, [source](DWORD current) {
-        if (source)
-            source->GiveFeedback(current);
-    });
+    effect = DoDragDrop(
+        window, data, allowed,
+        [source](DWORD current) {
+            if (source)
+                source->GiveFeedback(current);
+        },
+        [source] {
+            if (source)
+                source->QueryContinueDrag();
+        });
     if (effect == DROPEFFECT_NONE || (source && source->GetNoEffect()))
         return DRAGDROP_S_CANCEL;
     return DRAGDROP_S_DROP;
@@ -165,19 +189,12 @@ int32_t RunDrag(TSGDropSource* source, TWinControl* window, const TDataObject& d
 int32_t StartTextDoDragDrop(TSGDropSource* source, TWinControl* window, const AnsiString& text,
                             const AnsiString& rtf, DWORD& effect, DWORD allowed)
 {
-    TDataObject data;
-    data.SetText(text);
-    if (RtfAware && !rtf.empty())
-        data.SetData(RichTextDropFormat(), rtf.c_str(), static_cast<int>(rtf.size()) + 1);
+    const TSourceDataObject data(text, rtf, -1);
     return RunDrag(source, window, data, allowed, effect);
 }
 
 int32_t StartColDoDragDrop(TSGDropSource* source, TWinControl* window, int col, DWORD allowed, DWORD& effect)
 {
-    TDataObject data;
-    const uint32_t value = static_cast<uint32_t>(col);
-    const Byte bytes[4] = {static_cast<Byte>(value), static_cast<Byte>(value >> 8), static_cast<Byte>(value >> 16),
-                           static_cast<Byte>(value >> 24)};
-    data.SetData(GridColumnDropFormat(), bytes, 4);
+    const TSourceDataObject data("", "", col);
     return RunDrag(source, window, data, allowed, effect);
 }

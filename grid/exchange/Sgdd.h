@@ -56,7 +56,9 @@ private:
 // files and AcceptFiles, rich text (while rich text is switched on) and AcceptText, or a column and
 // AcceptCols. On a drop a column goes to DropCol and nothing else; otherwise rich text (switched on) to
 // DropRTF or else text to DropText; files go to DropFiles. A file list's text form (its URIs, which the
-// desktop sends beside the list) is not dropped as text.
+// desktop sends beside the list) is not dropped as text. The drop answers the standard effect unless a
+// drop operation narrowed it: one that took nothing answers no effect, so a source that moves keeps its
+// data; one that took only part of it answers at most a copy.
 class TSGDropTarget : public TDropTarget {
 public:
     bool AcceptText = true;
@@ -78,7 +80,12 @@ public:
     virtual void DragMouseEnter() {}
     virtual void DragMouseLeave() {}
 
+protected:
+    // Called by a drop operation: the drop answers only an effect among these (DROPEFFECT_NONE: none).
+    void LimitDropEffect(DWORD effects) { FDropEffects &= effects; }
+
 private:
+    DWORD FDropEffects = 0;
     bool Accepts(const TEnumFormats& formats) const;
     TDropFormats FDropFormats;
     bool FAccept = false;
@@ -88,8 +95,10 @@ private:
 class TSGDropSource {
 public:
     virtual ~TSGDropSource() = default;
-    // Remembers whether the latest feedback was no effect, then tells CurrentEffect and QueryDrag.
+    // Remembers whether the latest feedback was no effect, then tells CurrentEffect.
     void GiveFeedback(DWORD effect);
+    // Asked as the pointer moves during the drag: tells QueryDrag.
+    void QueryContinueDrag() { QueryDrag(); }
     bool GetNoEffect() const { return FNoEffect; }
     void SetNoEffect(bool value) { FNoEffect = value; }
     virtual void CurrentEffect(DWORD /*effect*/) {}
@@ -97,6 +106,13 @@ public:
 
 private:
     bool FNoEffect = false;
+};
+
+// The data a drag offers: a text (as 8-bit and UTF-16 text, and its rich-text form while rich text is
+// switched on), or a column by its index (col -1 for a text drag).
+class TSourceDataObject : public TDataObject {
+public:
+    TSourceDataObject(const AnsiString& text, const AnsiString& rtf, int col);
 };
 
 // Drags a text (with its rich-text form while rich text is switched on) from the window until the

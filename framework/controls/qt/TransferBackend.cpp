@@ -10,14 +10,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -437,7 +440,7 @@ TDropTarget* DragDropBackend::Target(TWinControl* window)
 }
 
 DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
-                           const std::function<void(DWORD effect)>& feedback)
+                           const std::function<void(DWORD effect)>& feedback, const std::function<void()>& moved)
 {
     const QString platform = QGuiApplication::platformName();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || platform == "offscreen" || platform == "minimal")
@@ -465,8 +468,28 @@ DWORD DragDropBackend::Drag(TWinControl* source, const TDataObject& data, DWORD 
                 ControlsInternal::HandleException(nullptr);
             }
         });
+    // The toolkit's drag keeps the pointer's moves to itself: the pointer is looked at while the drag's
+    // own event loop runs, and a move is told.
+    std::unique_ptr<QTimer> pointerWatch;
+    if (moved) {
+        pointerWatch = std::make_unique<QTimer>();
+        pointerWatch->setInterval(15);
+        QObject::connect(pointerWatch.get(), &QTimer::timeout, [&moved, last = QCursor::pos()]() mutable {
+            const QPoint now = QCursor::pos();
+            if (now == last)
+                return;
+            last = now;
+            try {
+                moved();
+            } catch (...) {
+                ControlsInternal::HandleException(nullptr);
+            }
+        });
+        pointerWatch->start();
+    }
     const Qt::DropActions actions = ActionsOf(allowedEffects);
     const Qt::DropAction result = drag->exec(actions, actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+    pointerWatch.reset();
     if (feedbackLink)
         QObject::disconnect(feedbackLink);
     return EffectsOf(result) & allowedEffects;

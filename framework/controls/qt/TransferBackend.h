@@ -58,8 +58,9 @@ void Register(TWinControl* window, TDropTarget* target);
 void Revoke(TWinControl* window);
 TDropTarget* Target(TWinControl* window);
 // Drags the data from the window; DROPEFFECT_NONE at once where nobody can move a mouse (no widget
-// application, or a headless platform). feedback, when given, hears every change of the effect.
+// application, or a headless platform). feedback, when given, hears every change of the effect; moved,
+// when given, is called each time the pointer has moved while the drag goes on.
 DWORD Drag(TWinControl* source, const TDataObject& data, DWORD allowedEffects,
-           const std::function<void(DWORD effect)>& feedback);
+           const std::function<void(DWORD effect)>& feedback, const std::function<void()>& moved = nullptr);
 
 }  // namespace DragDropBackend

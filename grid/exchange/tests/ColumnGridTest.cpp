@@ -276,6 +276,41 @@ TEST(ColumnGrid, ColumnAttributesStayInsideTheirRows)
     EXPECT_EQ(width, 5000);
 }
 
+// Automatic sizing keeps to the column's AutoMinSize and AutoMaxSize, the user's sizing to MinSize and
+// MaxSize, and in both the grid's OnUpdateColumnSize has the last word.
+TEST(ColumnGrid, SizingKeepsTheColumnsLimitsAndTellsTheEvent)
+{
+    ColumnGridFixture f(4, 3);
+    f.Grid->SetOptions(f.Grid->GetOptions() + goColSizing);
+    f.Form->Show();
+    f.Grid->SetCellEx(1, 1, "x");
+    f.Grid->SetCellEx(2, 1, AnsiString(80, 'W'));
+    std::vector<std::pair<int, int>> told;
+    f.Grid->OnUpdateColumnSize = [&](TObject*, int col, int& width) { told.emplace_back(col, width); };
+
+    f.Item(1)->SetAutoMinSize(150);
+    f.Item(2)->SetAutoMaxSize(50);
+    f.Grid->SizeToWidth(1, false);
+    f.Grid->SizeToWidth(2, false);
+    EXPECT_EQ(f.Grid->GetColWidths(1), 150);
+    EXPECT_EQ(f.Grid->GetColWidths(2), 50);
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 150}, {2, 50}}));
+
+    told.clear();
+    f.Grid->OnUpdateColumnSize = [&](TObject*, int col, int& width) {
+        told.emplace_back(col, width);
+        width += 2;
+    };
+    f.Item(3)->SetMinSize(40);
+    const int border = f.Grid->CellRect(3, 0).Right;
+    SendMouseMove(f.Grid, border, 8);
+    SendMouseDown(f.Grid, border, 8);
+    SendMouseMove(f.Grid, f.Grid->CellRect(3, 0).Left + 10, 8, {ssLeft});
+    SendMouseUp(f.Grid, f.Grid->CellRect(3, 0).Left + 10, 8);
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{3, 40}}));
+    EXPECT_EQ(f.Grid->GetColWidths(3), 42);
+}
+
 TEST(ColumnGrid, FormattedCellsRefuseFormatsThatDoNotFitOneNumber)
 {
     struct Case {

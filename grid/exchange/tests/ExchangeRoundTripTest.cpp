@@ -5,9 +5,11 @@
 
 #include "framework/controls/Clipbrd.h"
 #include "grid/support/Gxobj.h"
+#include "grid/support/Sghtmle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -121,7 +123,7 @@ TEST(ExchangeRoundTrip, EveryTextComesBackByteForByte)
     }
 }
 
-// XML keeps no empty cells, so the texts fill every normal cell; the field names become the headers.
+// The field names become the headers; empty cells keep theirs.
 TEST(ExchangeRoundTrip, XmlGivesBackTheSameCells)
 {
     TScratchFolder folder;
@@ -129,7 +131,7 @@ TEST(ExchangeRoundTrip, XmlGivesBackTheSameCells)
     for (const auto& row : Tricky) {
         rows.push_back({"#"});
         for (const AnsiString& text : row)
-            rows.back().push_back(text.empty() ? AnsiString("x") : text);
+            rows.back().push_back(text);
     }
     GridFixture source;
     FillGrid(source.Grid, rows, 1, 1);
@@ -147,6 +149,206 @@ TEST(ExchangeRoundTrip, XmlGivesBackTheSameCells)
     for (int r = 0; r < 4; ++r)
         for (int c = 1; c < 6; ++c)
             EXPECT_EQ(target.Grid->GetCells(c, r), rows[r][c]) << c << "," << r;
+}
+
+void FixedPositions(const TIntList& widths, TIntList& positions);
+
+// Texts that test whether a cell keeps its column: empty cells at both ends and in the middle, a whole
+// empty row inside the grid and one at its end, control characters, quotes, delimiters of every kind,
+// line breaks and texts in other scripts.
+const std::vector<std::vector<AnsiString>> Columns = {
+    {"", "a", "", "b", ""},
+    {"Дуб, \"красный\"", "😀 ü€", "x\ty", "l1\r\nl2", "semi;colon|pipe"},
+    {"", "", "", "", ""},
+    {"ctl\x01\x08" "end", "", "v\x0Btab", "form\x0C" "feed", "last"},
+    {"\"", ",", "  blanks  ", "_x0041_", "\"\"q\"\""},
+    {"", "", "", "", ""},
+};
+
+bool HasControl(const AnsiString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 && b != '\t' && b != '\r' && b != '\n';
+    });
+}
+
+// A format the grid writes and reads, and what a text becomes on the way where the format has no room for
+// it (the README lists those marks).
+struct TTrip {
+    const char* Name;
+    std::function<void(TVedIvuzedOvuv*)> Setup;
+    std::function<void(TVedIvuzedOvuv*, const AnsiString&)> Save;
+    std::function<void(TVedIvuzedOvuv*, const AnsiString&)> Load;
+    std::function<AnsiString(const AnsiString&)> Becomes = [](const AnsiString& text) { return text; };
+    // The save refuses a grid holding control characters, with the reason, and leaves no file.
+    bool RefusesControls = false;
+    // Loading sets only the cells the file names (the native format): the target starts empty.
+    bool Merges = false;
+    // The format keeps no empty rows at the end (a workbook's used range ends at its last text).
+    bool DropsTrailingEmptyRows = false;
+};
+
+AnsiString CsvBecomes(const AnsiString& text)
+{
+    AnsiString out;
+    for (char c : text)
+        out += c == '\x0B' ? AnsiString("\r\n") : AnsiString(1, c);
+    return out;
+}
+
+AnsiString FirstLineTrimmed(const AnsiString& text)
+{
+    AnsiString line = text.substr(0, text.find_first_of("\r\n"));
+    const size_t b = line.find_first_not_of(" \t");
+    if (b == AnsiString::npos)
+        return {};
+    return line.substr(b, line.find_last_not_of(" \t") - b + 1);
+}
+
+void Clip(TVedIvuzedOvuv* g, const AnsiString&) { g->CopyToClipBoard(); }
+
+void Paste(TVedIvuzedOvuv* g, const AnsiString&)
+{
+    g->GetNavigation()->AllowClipboardAlways = true;
+    g->GetNavigation()->AllowClipboardRowGrow = true;
+    g->GetNavigation()->AllowClipboardColGrow = true;
+    g->PasteFromClipboard();
+}
+
+TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
+{
+    TIntList widths(0, 0);
+    const std::vector<TTrip> trips = {
+        {"native file", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToFile(n); },
+         [](auto* g, auto& n) { g->LoadFromFile(n); }, [](const AnsiString& t) { return t; }, false, true},
+        {"native stream", [](TVedIvuzedOvuv*) {}, SaveStreamToFile, LoadStreamFromFile,
+         [](const AnsiString& t) { return t; }, false, true},
+        {"binary cell file", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToBinFile(n); },
+         [](auto* g, auto& n) { g->LoadFromBinFile(n); }},
+        {"csv", [](TVedIvuzedOvuv* g) { g->SetCSVDelimiter(','); }, [](auto* g, auto& n) { g->SaveToCSV(n); },
+         [](auto* g, auto& n) { g->LoadFromCSV(n); }, CsvBecomes},
+        {"csv always quoted", [](TVedIvuzedOvuv* g) { g->SetCSVDelimiter(';'); g->SetAlwaysQuotes(true); },
+         [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }, CsvBecomes},
+        {"csv tab delimited", [](TVedIvuzedOvuv* g) { g->SetCSVDelimiter('\t'); },
+         [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }, CsvBecomes},
+        {"csv java style", [](TVedIvuzedOvuv* g) { g->SetCSVDelimiter(','); g->SetJavaCSV(true); },
+         [](auto* g, auto& n) { g->SaveToCSV(n); }, [](auto* g, auto& n) { g->LoadFromCSV(n); }},
+        {"fixed width", [](TVedIvuzedOvuv*) {}, [&](auto* g, auto& n) { g->SaveToFixed(n, &widths); },
+         [&](auto* g, auto& n) {
+             TIntList positions(0, 0);
+             FixedPositions(widths, positions);
+             g->LoadFromFixed(n, &positions);
+         },
+         FirstLineTrimmed},
+        {"xml", [](TVedIvuzedOvuv* g) { g->SetSaveFixedCells(false); },
+         [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
+         [](auto* g, auto& n) { g->LoadFromXML(n, false); }, [](const AnsiString& t) { return t; }, true},
+        // The fixed row and column saved with the rest come back in their places.
+        {"xml with the fixed cells",
+         [](TVedIvuzedOvuv* g) {
+             g->SetFixedCols(1);
+             g->SetFixedRows(1);
+         },
+         [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
+         [](auto* g, auto& n) { g->LoadFromXML(n, false); }, [](const AnsiString& t) { return t; }, true},
+        // A workbook's line breaks are LF alone.
+        {"workbook", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToXLS(n + ".xlsx", true); },
+         [](auto* g, auto& n) { g->LoadFromXLS(n + ".xlsx"); },
+         [](AnsiString t) {
+             std::erase(t, '\r');
+             return t;
+         },
+         false, false, true},
+        // Written into a sheet of a workbook that exists already.
+        {"workbook sheet", [](TVedIvuzedOvuv*) {},
+         [](auto* g, auto& n) {
+             GridFixture other;
+             FillGrid(other.Grid, {{"other"}}, 0, 0);
+             other.Grid->SaveToXLS(n + ".xlsx", true);
+             g->SaveToXLSSheet(n + ".xlsx", "Data");
+         },
+         [](auto* g, auto& n) { g->LoadFromXLSSheet(n + ".xlsx", "Data"); },
+         [](AnsiString t) {
+             std::erase(t, '\r');
+             return t;
+         },
+         false, false, false},
+        {"clipboard text", [](TVedIvuzedOvuv*) {}, Clip, Paste},
+        {"clipboard cells", [](TVedIvuzedOvuv* g) { g->GetNavigation()->AllowFmtClipboard = true; }, Clip, Paste},
+        {"clipboard with rich text", [](TVedIvuzedOvuv* g) { g->GetNavigation()->AllowRTFClipboard = true; }, Clip,
+         Paste},
+    };
+    TScratchFolder folder;
+    for (const TTrip& trip : trips)
+        for (const bool controls : {false, true})
+            for (const int fixed : {0, 1}) {
+            // With a fixed row and column saved beside the others (SaveFixedCells, the default).
+            if (fixed && std::string_view(trip.Name) == "xml")
+                continue;
+            SCOPED_TRACE(std::string(trip.Name) + (controls ? " with control characters" : "") +
+                         (fixed ? " and a fixed row and column" : ""));
+            std::vector<std::vector<AnsiString>> rows = Columns;
+            if (!controls)
+                for (auto& row : rows)
+                    for (AnsiString& text : row)
+                        if (HasControl(text))
+                            text = "plain";
+            GridFixture source;
+            FillGrid(source.Grid, rows, fixed, fixed);
+            source.Grid->SetMultilinecells(true);
+            trip.Setup(source.Grid);
+            const AnsiString file =
+                folder.File((std::string("trip-") + trip.Name + (controls ? "-c" : "") + (fixed ? "-f" : "")).c_str());
+            widths.Clear();
+            if (controls && trip.RefusesControls) {
+                EXPECT_THROW(trip.Save(source.Grid, file), ZOriDidiDeriv);
+                EXPECT_FALSE(FileExists(file));
+                continue;
+            }
+            trip.Save(source.Grid, file);
+
+            GridFixture target;
+            FillGrid(target.Grid, {{trip.Merges ? "" : "old", "old"}, {"old", "old"}}, fixed, fixed);
+            target.Grid->SetMultilinecells(true);
+            trip.Setup(target.Grid);
+            trip.Load(target.Grid, file);
+            EXPECT_EQ(target.Grid->GetColCount(), 5);
+            EXPECT_EQ(target.Grid->GetRowCount(), static_cast<int>(rows.size()) - (trip.DropsTrailingEmptyRows ? 1 : 0));
+            for (int r = 0; r < std::min<int>(target.Grid->GetRowCount(), static_cast<int>(rows.size())); ++r)
+                for (int c = 0; c < std::min(target.Grid->GetColCount(), 5); ++c)
+                    EXPECT_EQ(target.Grid->GetCells(c, r), trip.Becomes(rows[r][c])) << c << "," << r;
+        }
+}
+
+// HTML is written only: each row of the table has a cell for every column, an empty one as a line break,
+// and its texts in their columns' order.
+TEST(ExchangeRoundTrip, HtmlTablesKeepEveryCellInItsColumn)
+{
+    GridFixture source;
+    FillGrid(source.Grid, Columns, 0, 0);
+    source.Grid->GetHTMLSettings()->ConvertSpecialChars = true;
+    const AnsiString html = source.Grid->SaveToHTMLString();
+    std::vector<std::vector<AnsiString>> table;
+    for (size_t row = html.find("<tr>"); row != AnsiString::npos; row = html.find("<tr>", row + 4)) {
+        table.emplace_back();
+        const size_t end = html.find("</tr>", row);
+        for (size_t cell = html.find("<td", row); cell < end; cell = html.find("<td", cell + 3)) {
+            const size_t open = html.find('>', cell) + 1;
+            table.back().push_back(html.substr(open, html.find("</td>", open) - open));
+        }
+    }
+    std::vector<std::vector<AnsiString>> expected;
+    for (const auto& row : Columns) {
+        expected.emplace_back();
+        for (const AnsiString& text : row) {
+            AnsiString shown;
+            for (char c : FixMarkup(text))
+                shown += c == '\r' ? AnsiString("<br>") : AnsiString(1, c);
+            expected.back().push_back(text.find_first_not_of(' ') == AnsiString::npos ? AnsiString("<br>") : shown);
+        }
+    }
+    EXPECT_EQ(table, expected);
 }
 
 // What a zip member holds (empty when it cannot be read).

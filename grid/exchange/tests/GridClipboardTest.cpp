@@ -302,6 +302,18 @@ TEST(GridClipboard, RichTextAndHtmlTravelBesideTheText)
     f.Grid->PasteFunc(1, 0);
     EXPECT_EQ(f.Grid->GetCells(1, 0), "{\\rtf1\\ansi Kiln {\\b three}}");
 
+    // Beside a copy of several cells the rich text would stand for the first alone: it is left out, and a
+    // paste gives back every cell.
+    f.Grid->SetCells(1, 0, "b");
+    f.Select(0, 0, 1, 0);
+    f.Grid->CopySelectionToClipboard();
+    EXPECT_FALSE(Clipboard()->HasFormat(rich));
+    f.Grid->SetCells(0, 0, "");
+    f.Grid->SetCells(1, 0, "");
+    f.Grid->PasteFunc(0, 0);
+    EXPECT_EQ(f.Grid->GetCells(0, 0), "Kiln three");
+    EXPECT_EQ(f.Grid->GetCells(1, 0), "b");
+
     f.Grid->CopyToClipBoardAsHTML();
     AnsiString fragment = f.Grid->SaveToHTMLString();
     MakeFragment(fragment);

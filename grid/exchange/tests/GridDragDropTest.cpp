@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The screen point at the middle of a cell.
@@ -63,6 +65,27 @@ TEST(Sgdd, EffectFollowsCtrlAndWhatTheSourceAllows)
                           Case{{ssCtrl}, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
                           Case{{}, DROPEFFECT_COPY, DROPEFFECT_COPY}, Case{{ssShift}, DROPEFFECT_MOVE, DROPEFFECT_MOVE}})
         EXPECT_EQ(StandardEffect(c.Shift, c.Allowed), c.Effect);
+}
+
+// A text drag offers its text in both text forms, and its rich text only while rich text is switched on;
+// a column drag offers its column alone.
+TEST(Sgdd, ADragOffersItsTextOrItsColumn)
+{
+    for (const bool rtfAware : {false, true}) {
+        SetRTFAware(rtfAware);
+        const TSourceDataObject text("a\tb", "{\\rtf1 a}", -1);
+        EXPECT_TRUE(text.HasFormat(CF_TEXT));
+        EXPECT_TRUE(text.HasFormat(CF_UNICODETEXT));
+        EXPECT_EQ(text.HasFormat(RichTextDropFormat()), rtfAware);
+        EXPECT_FALSE(text.HasFormat(GridColumnDropFormat()));
+        EXPECT_EQ(TEnumFormats(&text).Text(), "a\tb");
+
+        const TSourceDataObject column("", "", 12);
+        EXPECT_FALSE(column.HasFormat(CF_TEXT));
+        EXPECT_FALSE(column.HasFormat(RichTextDropFormat()));
+        EXPECT_EQ(TEnumFormats(&column).Col(), 12);
+    }
+    SetRTFAware(false);
 }
 
 TEST(Sgdd, DropGoesToOneOperationByWhatTheDataHolds)
@@ -149,6 +172,81 @@ TEST(GridDragDrop, RefusedDropsChangeNothing)
     f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
     f.Target.Drop(*data, {}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY);
     EXPECT_EQ(f.Grid->GetCells(1, 1), "x");
+}
+
+// A drop answers the effect it performed: none when it took nothing, so a source that moves keeps its
+// cells; at most a copy when it took only part of the text, or a file it only reads.
+TEST(GridDragDrop, ADropAnswersOnlyTheEffectItPerformed)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("in.csv"), "p,q\r\n");
+    enum TData { dText, dRich, dFile, dTwoFiles, dColumn };
+    struct Case {
+        const char* Name;
+        TData Data;
+        std::function<void(DropGrid&)> Setup;
+        TShiftState Shift;
+        DWORD Over;     // what hovering answers
+        DWORD Effect;   // what the drop answers
+        int RowCount;
+    };
+    const auto noPaste = [](DropGrid& f) { f.Grid->GetNavigation()->AllowClipboardAlways = false; };
+    const std::vector<Case> cases = {
+        {"taken whole", dText, [](DropGrid&) {}, {}, DROPEFFECT_MOVE, DROPEFFECT_MOVE, 5},
+        {"copy asked", dText, [](DropGrid&) {}, {ssCtrl}, DROPEFFECT_COPY, DROPEFFECT_COPY, 5},
+        {"grid takes no paste", dText, noPaste, {}, DROPEFFECT_NONE, DROPEFFECT_NONE, 5},
+        {"editing grid", dText, [](DropGrid& f) {
+             f.Grid->GetNavigation()->AllowClipboardAlways = false;
+             f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+         }, {}, DROPEFFECT_MOVE, DROPEFFECT_MOVE, 5},
+        {"event refuses", dText, [](DropGrid& f) {
+             f.Grid->OnOleDrop = [](TObject*, int, int, const AnsiString&, bool& allow) { allow = false; };
+         }, {}, DROPEFFECT_MOVE, DROPEFFECT_NONE, 5},
+        {"every cell refused, rows made for it go again", dText, [](DropGrid& f) {
+             f.Settings->SetOleInsertRows(true);
+             f.Grid->OnClipboardBeforePasteCell = [](TObject*, int, int, AnsiString&, bool& allow) { allow = false; };
+         }, {}, DROPEFFECT_MOVE, DROPEFFECT_NONE, 5},
+        {"part of the text has no cell", dText, [](DropGrid& f) {
+             f.Grid->GetNavigation()->AllowClipboardColGrow = false;
+         }, {}, DROPEFFECT_MOVE, DROPEFFECT_COPY, 5},
+        {"rows inserted", dText, [](DropGrid& f) { f.Settings->SetOleInsertRows(true); }, {}, DROPEFFECT_MOVE,
+         DROPEFFECT_MOVE, 7},
+        {"rich text over a grid that takes no paste", dRich, [&](DropGrid& f) {
+             noPaste(f);
+             f.Settings->SetOleDropRTF(true);
+         }, {}, DROPEFFECT_NONE, DROPEFFECT_NONE, 5},
+        {"a file is read, never taken over", dFile, noPaste, {}, DROPEFFECT_MOVE, DROPEFFECT_COPY, 2},
+        {"two files load nothing", dTwoFiles, [](DropGrid&) {}, {}, DROPEFFECT_MOVE, DROPEFFECT_NONE, 5},
+        {"a column nobody moves", dColumn, [](DropGrid& f) { f.Settings->SetOleColumnDragDrop(true); }, {},
+         DROPEFFECT_MOVE, DROPEFFECT_NONE, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DropGrid f;
+        f.Grid->SetColCount(5);
+        f.Grid->SetRowCount(5);
+        f.Grid->SetSaveFixedCells(false);
+        c.Setup(f);
+        TDataObject data;
+        switch (c.Data) {
+        case dText: data.SetText("a\tb\tc\td\te\r\nf"); break;
+        case dRich: data.SetText("plain"); data.SetData(RichTextDropFormat(), "{\\rtf1 x}", 10); break;
+        case dFile: data.SetFiles({folder.File("in.csv")}); break;
+        case dTwoFiles: data.SetFiles({folder.File("in.csv"), folder.File("in.csv")}); break;
+        case dColumn: {
+            const Byte index[4] = {1, 0, 0, 0};
+            data.SetData(GridColumnDropFormat(), index, 4);
+            break;
+        }
+        }
+        const int row = c.Data == dColumn ? 0 : 1;
+        const DWORD both = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        f.Target.DragEnter(data, c.Shift, CellPoint(f.Grid, 2, row), both);
+        EXPECT_EQ(f.Target.DragOver(c.Shift, CellPoint(f.Grid, 2, row), both), c.Over);
+        EXPECT_EQ(f.Target.Drop(data, c.Shift, CellPoint(f.Grid, 2, row), both), c.Effect);
+        EXPECT_EQ(f.Grid->GetRowCount(), c.RowCount);
+        SetRTFAware(false);
+    }
 }
 
 TEST(GridDragDrop, HoverMarksTheDropCellRefusesHeadersAndScrollsAtTheEdge)

@@ -15,7 +15,7 @@ TEST(GridXml, WritesRecordsWithStandardEntities)
     f.Grid->SaveToXML(folder.File("x1.xml"), "grid", "row", nullptr);
     EXPECT_EQ(ReadBytes(folder.File("x1.xml")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<grid>\r\n<row>\r\n<FIELD0>a</FIELD0>\r\n"
-              "<FIELD1>b</FIELD1>\r\n</row>\r\n<row>\r\n<FIELD0>c &amp; d</FIELD0>\r\n</row>\r\n</grid>\r\n");
+              "<FIELD1>b</FIELD1>\r\n</row>\r\n<row>\r\n<FIELD0>c &amp; d</FIELD0>\r\n<FIELD1/>\r\n</row>\r\n</grid>\r\n");
 
     TStringList names;
     names.Add("name");
@@ -122,6 +122,101 @@ TEST(GridXml, WhatTheGridWritesReadsBackWithoutLayoutInItsCells)
     for (int r = 1; r < 5; ++r)
         for (int c = 1; c < 4; ++c)
             EXPECT_EQ(g.Grid->GetCells(c, r), rows[static_cast<size_t>(r)][static_cast<size_t>(c)]) << c << "," << r;
+}
+
+// Empty cells, at the ends and in the middle, and the cells a merged block covers are written as empty
+// fields, so every text comes back in its column; a file written without them still loads.
+TEST(GridXml, EveryCellKeepsItsColumn)
+{
+    TScratchFolder folder;
+    const std::vector<std::vector<AnsiString>> rows = {
+        {"a", "", "c", ""},
+        {"", "", "", "z"},
+        {"", "", "", ""},
+        {"m", "covered", "n", "\n  "},
+    };
+    for (const bool names : {false, true}) {
+        SCOPED_TRACE(names ? "field names" : "numbered fields");
+        GridFixture f;
+        FillGrid(f.Grid, rows, 0, 0);
+        f.Grid->MergeCells(0, 3, 2, 1);
+        f.Grid->SetSaveFixedCells(false);
+        TStringList fieldNames;
+        for (const char* name : {"one", "two", "three", "four"})
+            fieldNames.Add(name);
+        f.Grid->SaveToXML(folder.File("cells.xml"), "grid", "row", names ? &fieldNames : nullptr);
+
+        GridFixture g;
+        FillGrid(g.Grid, {{"old"}}, 0, 0);
+        g.Grid->SetSaveFixedCells(false);
+        g.Grid->LoadFromXML(folder.File("cells.xml"), false);
+        ASSERT_EQ(g.Grid->GetColCount(), 4);
+        ASSERT_EQ(g.Grid->GetRowCount(), 4);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(g.Grid->GetCells(c, r), r == 3 && c == 1 ? "" : rows[r][c]) << c << "," << r;
+    }
+
+    // One column: the field's name is its header, not the record's.
+    GridFixture one;
+    FillGrid(one.Grid, {{"h"}, {"v"}}, 0, 1);
+    one.Grid->SetSaveFixedCells(false);
+    TStringList name;
+    name.Add("qty");
+    one.Grid->SaveToXML(folder.File("one.xml"), "grid", "row", &name);
+    GridFixture back;
+    back.Grid->LoadFromXML(folder.File("one.xml"), false);
+    EXPECT_EQ(back.Grid->GetCells(1, 0), "qty");
+    EXPECT_EQ(back.Grid->GetCells(1, 1), "v");
+
+    // The way files were written before: empty cells left out. Each record's texts load in order.
+    WriteBytes(folder.File("old.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<grid>\r\n<row>\r\n"
+                                       "<FIELD0>a</FIELD0>\r\n<FIELD2>c</FIELD2>\r\n</row>\r\n<row>\r\n"
+                                       "<FIELD1>b</FIELD1>\r\n</row>\r\n</grid>\r\n");
+    GridFixture old;
+    FillGrid(old.Grid, {{""}}, 0, 0);
+    old.Grid->SetSaveFixedCells(false);
+    old.Grid->LoadFromXML(folder.File("old.xml"), false);
+    EXPECT_EQ(old.Grid->GetCells(0, 0), "a");
+    EXPECT_EQ(old.Grid->GetCells(1, 0), "c");
+    EXPECT_EQ(old.Grid->GetCells(0, 1), "b");
+}
+
+// A text XML cannot hold, even as a reference, or a name that is not an element name stops the save with
+// the reason, and the file already there stays as it was.
+TEST(GridXml, ASaveThatCouldNotBeReadBackFailsAndKeepsTheOldFile)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("kept.xml"), "old bytes");
+    struct Case {
+        AnsiString Text;
+        AnsiString Field;
+        AnsiString Reason;
+    } cases[] = {
+        {"a\x01" "b", "f", "holds character 0x01"},
+        {"back\x08space", "f", "holds character 0x08"},
+        {"v\x0Btab", "f", "holds character 0x0B"},
+        {"form\x0C" "feed", "f", "holds character 0x0C"},
+        {"bad \xFF" " byte", "f", "holds character 0xFF"},
+        {"ok", "two words", "\"two words\" is not an XML element name"},
+        {"ok", "1st", "\"1st\" is not an XML element name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        GridFixture f;
+        FillGrid(f.Grid, {{"x", c.Text}}, 0, 0);
+        f.Grid->SetSaveFixedCells(false);
+        TStringList names;
+        names.Add("first");
+        names.Add(c.Field);
+        try {
+            f.Grid->SaveToXML(folder.File("kept.xml"), "grid", "row", &names);
+            ADD_FAILURE() << "saved";
+        } catch (const ZOriDidiDeriv& e) {
+            EXPECT_NE(e.Message().find(c.Reason), AnsiString::npos) << e.Message();
+        }
+        EXPECT_EQ(ReadBytes(folder.File("kept.xml")), "old bytes");
+    }
 }
 
 TEST(GridXml, InternalEntitiesLoadAndOthersRefuseTheFile)

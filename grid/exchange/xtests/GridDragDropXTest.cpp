@@ -38,10 +38,12 @@ bool AwaitFromThread(const std::function<bool()>& condition, std::chrono::second
 }
 
 // A press at from, a move in steps to to once the drag has begun, and the release once the target has
-// seen the pointer there; on a thread of its own.
+// seen the pointer there; on a thread of its own. The modifiers of held are pressed once the drag has
+// begun and let go after the release.
 class TGesture {
 public:
-    TGesture(TPoint from, TPoint to, std::function<bool()> begun, std::function<bool()> arrived)
+    TGesture(TPoint from, TPoint to, std::function<bool()> begun, std::function<bool()> arrived,
+             TShiftState held = {})
         : FThread([=, this] {
               TRealInput input;
               input.MoveTo(from);
@@ -55,6 +57,8 @@ public:
                   input.Sync();
               }
               ok = AwaitFromThread(begun);
+              if (ok)
+                  input.HoldModifiers(held, true);
               for (int i = 1; ok && i <= 12; ++i) {
                   input.MoveTo({from.X + (to.X - from.X) * i / 12, from.Y + (to.Y - from.Y) * i / 12});
                   input.Sync();
@@ -68,6 +72,7 @@ public:
               }
               input.Release();
               input.Sync();
+              input.HoldModifiers(held, false);
               FFailed = !ok;
               FDone = true;
           })
@@ -186,6 +191,115 @@ TEST(GridDragOnScreen, CellsMoveToAnotherGrid)
     EXPECT_EQ(scene.Right->GetCells(2, 2), "y");
     ASSERT_TRUE(WaitUntil([&] { return scene.Left->GetCells(1, 2).empty(); }, 10000)) << "a move clears the source";
     EXPECT_EQ(scene.Left->GetCells(1, 3), "");
+}
+
+// The texts of a grid's column 1, rows 1 on.
+std::vector<AnsiString> ColumnTexts(TVedIvuzedOvuv* grid)
+{
+    std::vector<AnsiString> texts;
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        texts.push_back(grid->GetCells(1, row));
+    return texts;
+}
+
+// Rows dragged by the grid itself (a press on selected rows of a row-select grid, which does not edit) and
+// dropped higher up in the same grid, where they are inserted: a move takes them from their old place, a
+// copy (Ctrl held) keeps them there too, and a grid that takes no paste refuses the drag, so nothing moves
+// and nothing is lost.
+TEST(GridDragOnScreen, RowsDraggedInsideAGridMoveCopyOrStayWhereTheyWere)
+{
+    REQUIRE_SCREEN();
+    struct Case {
+        const char* Name;
+        bool TakesPastes;
+        TShiftState Held;
+        DWORD Effect;
+        std::vector<AnsiString> Rows;
+    } cases[] = {
+        {"move", true, {}, DROPEFFECT_MOVE, {"r1", "r6", "r7", "r2", "r3", "r4", "r5"}},
+        {"copy", true, {ssCtrl}, DROPEFFECT_COPY, {"r1", "r6", "r7", "r2", "r3", "r4", "r5", "r6", "r7"}},
+        {"refused", false, {}, DROPEFFECT_NONE, {"r1", "r2", "r3", "r4", "r5", "r6", "r7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDragScene scene;
+        ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+        TVedIvuzedOvuv* grid = scene.Left;
+        grid->SetDefaultRowHeight(20);
+        grid->SetRowCount(8);
+        for (int row = 1; row < 8; ++row)
+            grid->SetCells(1, row, "r" + IntToStr(row));
+        grid->SetOptions(grid->GetOptions() + goRowSelect);
+        grid->GetNavigation()->AllowClipboardAlways = c.TakesPastes;
+        TDragDropSettings* settings = grid->GetDragDropSettings();
+        settings->SetOleDropSource(true);
+        settings->SetOleInsertRows(true);
+        settings->SetOleRemoveRows(true);
+        grid->SetSelection({1, 6, 3, 7});
+        std::atomic<int> stops{0};
+        std::atomic<int> effect{-1};
+        grid->OnOleDragStart = [&](TObject*, int, int) { scene.DragBegun = true; };
+        grid->OnOleDragStop = [&](TObject*, int stopEffect) {
+            effect = stopEffect;
+            ++stops;
+        };
+        TGesture gesture(TDragScene::Cell(grid, 1, 6), TDragScene::Cell(grid, 1, 2),
+                         [&] { return scene.DragBegun.load(); }, scene.Over(1, 2), c.Held);
+        ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && stops > 0; }, 30000));
+        EXPECT_FALSE(gesture.Failed());
+        EXPECT_EQ(effect, static_cast<int>(c.Effect));
+        EXPECT_EQ(ColumnTexts(grid), c.Rows);
+    }
+}
+
+// Cells dragged from one grid to the other: a move clears them at the source only once the other grid
+// holds them, a copy keeps them, and a drop the other grid refuses (its OnOleDrop, or a grid that takes no
+// paste) leaves both grids as they were.
+TEST(GridDragOnScreen, CellsDraggedToAnotherGridAnswerTheEffectThatHappened)
+{
+    REQUIRE_SCREEN();
+    struct Case {
+        const char* Name;
+        std::function<void(TVedIvuzedOvuv*)> Target;
+        TShiftState Held;
+        DWORD Effect;
+        bool Arrives;
+    } cases[] = {
+        {"move", [](TVedIvuzedOvuv*) {}, {}, DROPEFFECT_MOVE, true},
+        {"copy", [](TVedIvuzedOvuv*) {}, {ssCtrl}, DROPEFFECT_COPY, true},
+        {"refused by the event",
+         [](TVedIvuzedOvuv* target) {
+             target->OnOleDrop = [](TObject*, int, int, const AnsiString&, bool& allow) { allow = false; };
+         },
+         {}, DROPEFFECT_NONE, false},
+        {"target takes no paste", [](TVedIvuzedOvuv* target) { target->GetNavigation()->AllowClipboardAlways = false; },
+         {}, DROPEFFECT_NONE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDragScene scene;
+        ASSERT_TRUE(WaitUntilExposed(scene.Form.get()));
+        scene.Left->SetCells(1, 2, "x");
+        scene.Left->SetCells(1, 3, "y");
+        scene.Right->SetCells(2, 1, "old");
+        c.Target(scene.Right);
+        std::atomic<int> stops{0};
+        std::atomic<int> effect{-1};
+        scene.Left->OnOleDragStop = [&](TObject*, int stopEffect) {
+            effect = stopEffect;
+            ++stops;
+        };
+        scene.DragTextOnPress(scene.Left, {1, 2, 1, 3});
+        TGesture gesture(TDragScene::Cell(scene.Left, 1, 2), TDragScene::Cell(scene.Right, 2, 1),
+                         [&] { return scene.DragBegun.load(); }, scene.Over(2, 1), c.Held);
+        ASSERT_TRUE(WaitUntil([&] { return gesture.Done() && stops > 0; }, 30000));
+        EXPECT_EQ(effect, static_cast<int>(c.Effect));
+        EXPECT_EQ(scene.Right->GetCells(2, 1), c.Arrives ? "x" : "old");
+        EXPECT_EQ(scene.Right->GetCells(2, 2), c.Arrives ? "y" : "");
+        const bool kept = c.Effect != DROPEFFECT_MOVE;
+        EXPECT_EQ(scene.Left->GetCells(1, 2), kept ? "x" : "");
+        EXPECT_EQ(scene.Left->GetCells(1, 3), kept ? "y" : "");
+    }
 }
 
 TEST(GridDragOnScreen, ColumnDraggedByItsHeaderIsToldWhereItDrops)
