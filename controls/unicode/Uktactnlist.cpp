@@ -125,6 +125,28 @@ void UktAction_SetHint(TCustomAction* action, const WideString& value)
         action->SetHint(UktWideToAnsi(value));
 }
 
+std::vector<TUktPublishedProperty> UktAction_PublishedProperties(TCustomAction* action)
+{
+    return {
+        {"Caption", pkWideString, [action] { return UktAction_GetCaption(action); },
+         [action](const WideString& value) { UktAction_SetCaption(action, value); },
+         [action] { return !UktAction_GetCaption(action).empty(); }, NoDefault},
+        {"Hint", pkWideString, [action] { return UktAction_GetHint(action); },
+         [action](const WideString& value) { UktAction_SetHint(action, value); },
+         [action] { return !UktAction_GetHint(action).empty(); }, NoDefault},
+    };
+}
+
+void UktAction_DefineProperties(TUktFiler* filer, TCustomAction* action)
+{
+    const std::vector<TUktPublishedProperty> properties = UktAction_PublishedProperties(action);
+    if (filer->Writing())
+        UktWritePublishedProperties(filer, properties);
+    else
+        UktReadPublishedProperties(filer, properties);
+    UktPersistent_AfterInherited_DefineProperties(filer, properties);
+}
+
 bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TObject* client)
 {
     return linked && action && UktAction_GetCaption(action) == UktActionClient_GetCaption(client);

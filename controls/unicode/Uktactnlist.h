@@ -61,6 +61,11 @@ void UktAction_UpdateClientCaptions(const std::vector<TBasicActionLink*>& client
 void UktAction_UpdateClientHints(const std::vector<TBasicActionLink*>& clients, const WideString& oldValue,
                                  const WideString& newValue);
 
+// The wide Caption and Hint of an action as the stream sees them (each stored while not empty), and the
+// stream properties of a kit action: those values and their "W" and "_UTF7" companions.
+std::vector<TUktPublishedProperty> UktAction_PublishedProperties(TCustomAction* action);
+void UktAction_DefineProperties(TUktFiler* filer, TCustomAction* action);
+
 // Copies the framework state of one action to another (enabled, checked, visible, shortcut, image, help).
 void UktAction_AssignState(TCustomAction* dest, TCustomAction* source);
 
@@ -138,6 +143,14 @@ public:
             SetCaption(UktAnsiToWide(action->GetCaption()));
             SetHint(UktAnsiToWide(action->GetHint()));
         }
+    }
+
+protected:
+    // The wide caption and hint, with their 8-bit companions, in the framework's component stream.
+    void DefineProperties(TFiler* filer) override
+    {
+        TBase::DefineProperties(filer);
+        UktDefineThroughFiler(filer, this, [this](TUktFiler* kitFiler) { UktAction_DefineProperties(kitFiler, this); });
     }
 
 private:
