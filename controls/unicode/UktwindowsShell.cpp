@@ -10,6 +10,8 @@
 #include "framework/system/Desktop.h"
 #include "framework/system/process/ChildProcess.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>

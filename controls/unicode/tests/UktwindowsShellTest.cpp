@@ -160,6 +160,11 @@ TEST(WideShellCalls, InsertMenuItemPutsAWideItemIntoTheFrameworksMenu)
     EXPECT_EQ(Ukt_GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(Ukt_InsertMenuItemW(menu.GetHandle(), 777, FALSE, &info));
     EXPECT_EQ(menu.GetItems()->GetCount(), 4);
+    // The handle of an item that is gone names nothing.
+    const HMENU gone = first->GetHandle();
+    delete first;
+    EXPECT_FALSE(Ukt_InsertMenuItemW(gone, 0, TRUE, &info));
+    EXPECT_EQ(Ukt_GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST(WideShellCalls, ShellExecuteOpensDocumentsAndLinksThroughTheDesktopsViewer)

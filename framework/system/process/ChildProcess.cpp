@@ -273,11 +273,16 @@ AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& buil
 
 namespace {
 
-// The program as exec will take it: a name with a "/" as it is, a bare name from the folders of PATH.
+// The program as exec will take it: a path (a relative one made absolute), a bare name from the folders of PATH.
 AnsiString FindProgram(const AnsiString& program)
 {
-    if (program.empty() || program.find('/') != AnsiString::npos)
+    if (program.empty() || program[0] == '/')
         return program;
+    if (program.find('/') != AnsiString::npos) {
+        // Relative to this process's folder, not to the folder the child starts in.
+        char folder[4096];
+        return ::getcwd(folder, sizeof folder) ? AnsiString(folder) + "/" + program : program;
+    }
     const char* path = ::getenv("PATH");
     const AnsiString folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;

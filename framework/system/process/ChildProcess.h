@@ -50,7 +50,7 @@ AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& buil
 
 // A program started and left to run (no shell), for callers that wait for it themselves.
 struct TChildStart {
-    // A path, or a bare name looked up in the folders of PATH.
+    // A path (a relative one from this process's current folder), or a bare name looked up in the folders of PATH.
     AnsiString Program;
     // The arguments after the program name.
     std::vector<AnsiString> Arguments;
