@@ -125,6 +125,17 @@ void UktAction_SetHint(TCustomAction* action, const WideString& value)
         action->SetHint(UktWideToAnsi(value));
 }
 
+void UktAction_AfterInherited_Assign(TCustomAction* action, TPersistent* source)
+{
+    if (auto* from = dynamic_cast<TCustomAction*>(source)) {
+        UktAction_SetCaption(action, UktAction_GetCaption(from));
+        UktAction_SetHint(action, UktAction_GetHint(from));
+    } else if (auto* control = dynamic_cast<TControl*>(source)) {
+        UktAction_SetCaption(action, UktControl_GetText(control));
+        UktAction_SetHint(action, UktControl_GetHint(control));
+    }
+}
+
 std::vector<TUktPublishedProperty> UktAction_PublishedProperties(TCustomAction* action)
 {
     return {

@@ -66,6 +66,10 @@ void UktAction_UpdateClientHints(const std::vector<TBasicActionLink*>& clients, 
 std::vector<TUktPublishedProperty> UktAction_PublishedProperties(TCustomAction* action);
 void UktAction_DefineProperties(TUktFiler* filer, TCustomAction* action);
 
+// What an action's assignment adds after the framework's: the wide caption and hint of an action source,
+// or the wide text and hint of a control source; other sources add nothing.
+void UktAction_AfterInherited_Assign(TCustomAction* action, TPersistent* source);
+
 // Copies the framework state of one action to another (enabled, checked, visible, shortcut, image, help).
 void UktAction_AssignState(TCustomAction* dest, TCustomAction* source);
 
@@ -126,23 +130,13 @@ public:
         if (auto* control = dynamic_cast<TControl*>(source)) {
             this->SetEnabled(control->GetEnabled());
             this->SetVisible(control->GetVisible());
-            SetCaption(UktControl_GetText(control));
-            SetHint(UktControl_GetHint(control));
-            return;
-        }
-        auto* action = dynamic_cast<TCustomAction*>(source);
-        if (!action) {
+        } else if (auto* action = dynamic_cast<TCustomAction*>(source)) {
+            UktAction_AssignState(this, action);
+        } else {
             TBase::Assign(source);
             return;
         }
-        UktAction_AssignState(this, action);
-        if (auto* wide = dynamic_cast<IUktAction*>(source)) {
-            SetCaption(wide->GetCaption());
-            SetHint(wide->GetHint());
-        } else {
-            SetCaption(UktAnsiToWide(action->GetCaption()));
-            SetHint(UktAnsiToWide(action->GetHint()));
-        }
+        UktAction_AfterInherited_Assign(this, source);
     }
 
 protected:

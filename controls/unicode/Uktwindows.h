@@ -403,7 +403,7 @@ struct TUktNameMappings {
 // Copies, moves, renames and deletes files and folders (folders with what they hold; "*" and "?" in the
 // last part of a source name). A replaced file is replaced in one step (the old one stays whole until the
 // new one is complete). Without FOF_NOCONFIRMATION a replacement or deletion is asked about through the
-// framework's message dialog (Yes, Yes to all, No skips, Cancel stops: DE_OPCANCELLED); FOF_ALLOWUNDO
+// framework's message dialog (Yes, Yes to all, No skips, Cancel stops: DE_OPCANCELLED; No is the default); FOF_ALLOWUNDO
 // deletes into the desktop's trash; FOF_RENAMEONCOLLISION copies or moves onto a free name "name (2).ext".
 // There is no progress window, and failures are reported by the result only (the progress and error-UI
 // flags change nothing). fAnyOperationsAborted tells that the user skipped or cancelled something.

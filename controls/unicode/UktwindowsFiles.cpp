@@ -156,7 +156,7 @@ int TFileOperation::ConfirmReplace(const AnsiString& path)
         return 1;
     const int answer = MessageDlg("The file \"" + BaseName(path) + "\" already exists in \"" + ParentOf(path) +
                                       "\". Replace it?",
-                                  mtConfirmation, TMsgDlgButtons{mbYes, mbYesToAll, mbNo, mbCancel}, 0);
+                                  mtConfirmation, TMsgDlgButtons{mbYes, mbYesToAll, mbNo, mbCancel}, 0, mbNo);
     if (answer == mrYesToAll)
         FReplaceAll = true;
     if (answer == mrYes || answer == mrYesToAll)
@@ -292,7 +292,7 @@ int TFileOperation::Run()
             const AnsiString question = sources.size() == 1
                                             ? "Delete \"" + BaseName(sources[0]) + "\"?"
                                             : "Delete these " + std::to_string(sources.size()) + " items?";
-            if (MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes) {
+            if (MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0, mbNo) != mrYes) {
                 FAborted = true;
                 return DE_OPCANCELLED;
             }
@@ -363,7 +363,14 @@ int Ukt_SHFileOperationW(SHFILEOPSTRUCTW* fileOperation)
     fileOperation->fAnyOperationsAborted = 0;
     fileOperation->hNameMappings = nullptr;
     TFileOperation operation(*fileOperation);
-    const int result = operation.Run();
+    int result = 0;
+    try {
+        result = operation.Run();
+    } catch (const std::exception&) {
+        // The wrappers raise nothing: a question that could not be asked stops the operation.
+        fileOperation->fAnyOperationsAborted = 1;
+        return DE_OPCANCELLED;
+    }
     fileOperation->fAnyOperationsAborted = operation.Aborted() ? 1 : 0;
     if ((fileOperation->fFlags & FOF_WANTMAPPINGHANDLE) && !operation.Renamed().empty()) {
         // One block: the count, the pointer to the entries, the entries; each path a wide copy of its own.
@@ -440,8 +447,13 @@ void* Ukt_SHBrowseForFolderW(BROWSEINFOW* browseInfo)
     dialog.SetTitle(WideToUtf8(FromPointer(browseInfo->lpszTitle)));
     const TUktItemList* root = ItemList(browseInfo->pidlRoot);
     dialog.SetRoot(root ? WideToUtf8(root->Path) : AnsiString(std::getenv("HOME") ? std::getenv("HOME") : "/"));
-    if (!dialog.Execute())
+    try {
+        if (!dialog.Execute())
+            return nullptr;
+    } catch (const std::exception&) {
+        // The wrappers raise nothing: a chooser that could not be shown chose nothing.
         return nullptr;
+    }
     const WideString chosen = WideFromSystem(dialog.GetDirectory());
     if (browseInfo->pszDisplayName) {
         const AnsiString name = BaseName(dialog.GetDirectory());
