@@ -31,9 +31,15 @@ private:
     bool FCenter = false;
 };
 
-class TUktPanel : public TUktWideTextControl<TPanel> {
+// The panel with the kit's wide Caption and Hint, which the framework's panel painting draws centred.
+class TUktCustomPanel : public TUktWideTextControl<TCustomPanel> {
 public:
-    using TUktWideTextControl<TPanel>::TUktWideTextControl;
+    using TUktWideTextControl<TCustomPanel>::TUktWideTextControl;
+};
+
+class TUktPanel : public TUktCustomPanel {
+public:
+    using TUktCustomPanel::TUktCustomPanel;
 };
 
 class TUktCustomRadioGroup;
