@@ -257,7 +257,8 @@ constexpr int SE_ERR_NOASSOC = 31;
 // "open" (or no verb) of an existing document through the desktop's viewer, of a link ("http", "https",
 // "ftp", "mailto") through its browser or mail program; never through a shell. Success answers a value
 // above 32; a missing file SE_ERR_FNF (SE_ERR_PNF for a missing folder), a program or a file with execute
-// permission SE_ERR_ACCESSDENIED, a folder, another verb or a link of another scheme SE_ERR_NOASSOC. The
+// permission SE_ERR_ACCESSDENIED, a folder, another verb, a link of another scheme or a desktop without a
+// viewer SE_ERR_NOASSOC. The
 // parameters are for programs, which this call does not start here: they are ignored.
 HINSTANCE Ukt_ShellExecuteW(HWND window, const WideChar* operation, const WideChar* file, const WideChar* parameters,
                             const WideChar* directory, int showCmd);
@@ -300,7 +301,6 @@ BOOL Ukt_CreateProcessW(const WideChar* applicationName, WideChar* commandLine, 
                         PROCESS_INFORMATION* processInformation);
 // The arguments of a command line as Ukt_CreateProcessW splits it.
 std::vector<WideString> UktSplitCommandLine(const WideString& commandLine);
-constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;

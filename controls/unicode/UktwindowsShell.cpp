@@ -77,9 +77,12 @@ HINSTANCE Ukt_ShellExecuteW(HWND, const WideChar* operation, const WideChar* fil
     }
     if (info.IsDirectory)
         return fail(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
-    // The viewer refuses programs and files with execute permission.
-    if (!OpenDocument(path))
+    // The viewer is never handed a program or a file with execute permission.
+    if (UktPlatform::IsExecutable(path))
         return fail(SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED);
+    // Otherwise a refusal means that the desktop has no viewer to take it.
+    if (!OpenDocument(path))
+        return fail(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
     return static_cast<HINSTANCE>(42);
 }
 

@@ -355,6 +355,12 @@ bool MoveToTrash(const AnsiString& path)
     return true;
 }
 
+bool IsExecutable(const AnsiString& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
 bool IsSymbolicLink(const AnsiString& path)
 {
     struct stat st {};

@@ -97,6 +97,8 @@ bool DiskSpace(const AnsiString& path, UInt64& freeBytes, UInt64& totalBytes);
 bool RenameReplacing(const AnsiString& from, const AnsiString& to);
 // Moves a file or folder into the desktop's trash, from where the user can restore it.
 bool MoveToTrash(const AnsiString& path);
+// True for a file that anyone may run (any execute permission).
+bool IsExecutable(const AnsiString& path);
 // True for a symbolic link (which a folder operation acts on itself, never on what it points to).
 bool IsSymbolicLink(const AnsiString& path);
 

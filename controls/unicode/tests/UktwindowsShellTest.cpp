@@ -203,6 +203,11 @@ TEST(WideShellCalls, ShellExecuteOpensDocumentsAndLinksThroughTheDesktopsViewer)
         EXPECT_EQ(Ukt_ShellExecuteW(0, c.Verb, c.File.c_str(), u"-x", c.Directory, 1), c.Result);
         EXPECT_EQ(opened, c.Opened.empty() ? std::vector<AnsiString>{} : std::vector<AnsiString>{c.Opened});
     }
+    // A desktop without a viewer for it.
+    SetDocumentLauncher([](const AnsiString&) { return false; });
+    EXPECT_EQ(Ukt_ShellExecuteW(0, nullptr, folder.WidePath("Извештај.pdf").c_str(), nullptr, nullptr, 1),
+              std::uintptr_t(SE_ERR_NOASSOC));
+    EXPECT_EQ(Ukt_GetLastError(), ERROR_NO_ASSOCIATION);
     SetDocumentLauncher(nullptr);
 }
 
