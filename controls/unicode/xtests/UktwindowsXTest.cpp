@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
+#include <random>
 
 TEST(UktFolderChooserOnScreen, ATypedFolderNameAndEnterChooseTheFolder)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
     const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("ukt-chooser-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("ukt-chooser-" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(root / "archive");
     const AnsiString title = "Folder for the reports";
 
