@@ -31,15 +31,9 @@ private:
     bool FCenter = false;
 };
 
-// The panel with the kit's wide Caption and Hint, which the framework's panel painting draws centred.
-class TUktCustomPanel : public TUktWideTextControl<TCustomPanel> {
+class TUktPanel : public TUktWideTextControl<TPanel> {
 public:
-    using TUktWideTextControl<TCustomPanel>::TUktWideTextControl;
-};
-
-class TUktPanel : public TUktCustomPanel {
-public:
-    using TUktCustomPanel::TUktCustomPanel;
+    using TUktWideTextControl<TPanel>::TUktWideTextControl;
 };
 
 class TUktCustomRadioGroup;

@@ -1123,7 +1123,10 @@ Cardinal Ukt_WideFormatBuf(WideChar* buffer, Cardinal bufferLength, const WideCh
                            TVarRecs args)
 {
     const WideString pattern = ReplaceFloatingArgumentsInFormatString(WideString(format, formatLength), args);
-    return WideFormatBuf(buffer, bufferLength, pattern.c_str(), static_cast<Cardinal>(pattern.size()), args);
+    const WideString text = WideFormat(pattern, args);
+    const Cardinal n = std::min<Cardinal>(bufferLength, static_cast<Cardinal>(text.size()));
+    std::copy(text.begin(), text.begin() + n, buffer);
+    return n;
 }
 
 void Ukt_WideFmtStr(WideString& result, const WideString& format, TVarRecs args)

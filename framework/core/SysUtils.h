@@ -167,10 +167,6 @@ AnsiString Format(const AnsiString& format, TVarRecs args, const TFormatSettings
 void FmtStr(AnsiString& result, const AnsiString& format, TVarRecs args);
 // The same rules over UTF-16 text: widths and precisions count code units.
 WideString WideFormat(const WideString& format, TVarRecs args);
-// Formats formatLength characters of format into buffer: at most bufferLength characters, no terminator; the
-// number written.
-Cardinal WideFormatBuf(WideChar* buffer, Cardinal bufferLength, const WideChar* format, Cardinal formatLength,
-                       TVarRecs args);
 
 // The exception E with a formatted message: throw CreateFmt<EConvertError>("'%s' ...", {text});
 template <typename E = Exception>

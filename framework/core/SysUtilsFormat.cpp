@@ -318,12 +318,3 @@ WideString WideFormat(const WideString& format, TVarRecs args)
 {
     return TFormatter<WideString>(format, args, GetFormatSettings()).Run();
 }
-
-Cardinal WideFormatBuf(WideChar* buffer, Cardinal bufferLength, const WideChar* format, Cardinal formatLength,
-                       TVarRecs args)
-{
-    const WideString text = WideFormat(WideString(format, formatLength), args);
-    const Cardinal n = std::min<Cardinal>(bufferLength, static_cast<Cardinal>(text.size()));
-    std::copy(text.begin(), text.begin() + n, buffer);
-    return n;
-}
