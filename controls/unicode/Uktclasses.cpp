@@ -1003,37 +1003,15 @@ void ReadListInto(TUktStrings* list, const TUktStreamValue& value, const std::fu
 
 } // namespace
 
-void TUktStrings::ReadData(const TUktStreamValue& value)
-{
-    if (value.Type == vaList)
-        ReadListInto(this, value, [](const AnsiString& s) { return UktAnsiToWide(s); });
-    else
-        SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(value.Text));
-}
-
-void TUktStrings::ReadDataUTF8(const TUktStreamValue& value)
-{
-    ReadListInto(this, value, [](const AnsiString& s) { return UTF8ToWideString(s); });
-}
-
-void TUktStrings::ReadDataUTF7(const TUktStreamValue& value)
-{
-    ReadListInto(this, value, [](const AnsiString& s) { return UTF7ToWideString(s); });
-}
-
-TUktStreamValue TUktStrings::WriteDataUTF7()
-{
-    TUktStreamValue value;
-    value.Type = vaList;
-    for (int i = 0; i < GetCount(); ++i)
-        value.Items.push_back(StringValue(WideStringToUTF7(Get(i))));
-    return value;
-}
-
 void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
 {
     filer->DefineProperty(
-        "Strings", [&](const TUktStreamValue& value) { list->ReadData(value); },
+        "Strings", [&](const TUktStreamValue& value) {
+            if (value.Type == vaList)
+                ReadListInto(list, value, [](const AnsiString& s) { return UktAnsiToWide(s); });
+            else
+                list->SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(value.Text));
+        },
         [&] {
             TUktStreamValue value;
             value.Type = vaList;
@@ -1046,11 +1024,18 @@ void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
             return value;
         },
         list->GetCount() > 0);
-    filer->DefineProperty("WideStrings", [&](const TUktStreamValue& value) { list->ReadData(value); }, nullptr, false);
+    filer->DefineProperty(
+        "WideStrings", [&](const TUktStreamValue& value) {
+            if (value.Type == vaList)
+                ReadListInto(list, value, [](const AnsiString& s) { return UktAnsiToWide(s); });
+            else
+                list->SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(value.Text));
+        },
+        nullptr, false);
     filer->DefineProperty(
         "WideStringsW", [&](const TUktStreamValue& value) {
             if (UtfStreamingActive(filer) || list->GetCount() == 0)
-                list->ReadDataUTF8(value);
+                ReadListInto(list, value, [](const AnsiString& s) { return UTF8ToWideString(s); });
         },
         nullptr, false);
     bool needsUtf7 = false;
@@ -1061,9 +1046,16 @@ void UktStrings_DefineProperties(TUktFiler* filer, TUktStrings* list)
     filer->DefineProperty(
         "WideStrings_UTF7", [&](const TUktStreamValue& value) {
             if (UtfStreamingActive(filer))
-                list->ReadDataUTF7(value);
+                ReadListInto(list, value, [](const AnsiString& s) { return UTF7ToWideString(s); });
         },
-        [&] { return list->WriteDataUTF7(); }, list->GetCount() > 0 && needsUtf7);
+        [&] {
+            TUktStreamValue value;
+            value.Type = vaList;
+            for (int i = 0; i < list->GetCount(); ++i)
+                value.Items.push_back(StringValue(WideStringToUTF7(list->Get(i))));
+            return value;
+        },
+        list->GetCount() > 0 && needsUtf7);
 }
 
 // ---- The list forms in the framework's component stream ------------------------------------------

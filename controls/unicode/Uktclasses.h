@@ -108,8 +108,6 @@ private:
 
 // ---- Wide lists ---------------------------------------------------------------------------------
 
-struct TUktStreamValue;
-
 class TUktStrings : public Uktwidestrings::TWideStrings {
 public:
     TUktStrings();
@@ -125,14 +123,6 @@ public:
     // The list forms ("Strings", "WideStrings", "WideStringsW", "WideStrings_UTF7") through the framework's
     // component stream filer.
     void DefineProperties(TFiler* filer) override;
-    // The readers and the writer of the list forms, each on one stored value: "WideStrings" (an 8-bit or
-    // wide text split into lines, or a list of either), "WideStringsW" (a list of UTF-8 texts),
-    // "WideStrings_UTF7" (a list of UTF-7 texts; ill-formed UTF-7 raises EUktGeneralError "Invalid UTF7").
-    // A list replaces the entries, inside BeginUpdate and EndUpdate.
-    void ReadData(const TUktStreamValue& value);
-    void ReadDataUTF8(const TUktStreamValue& value);
-    void ReadDataUTF7(const TUktStreamValue& value);
-    TUktStreamValue WriteDataUTF7();
     TUktStreamCharSet GetDetectedFileCharSet() const { return FDetectedFileCharSet; }
     TAnsiStrings* GetAnsiStrings() const { return FAnsiStrings.get(); }
     void SetAnsiStrings(TStrings* value) { FAnsiStrings->Assign(value); }

@@ -323,6 +323,19 @@ void AddNames(TUktStrings* strings, const std::vector<WideString>& names)
         strings->Add(names[i]);
 }
 
+// ---- Hex ----------------------------------------------------------------------------------------
+
+int HexDigit(WideChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
 } // namespace
 
 // ---- TUktCustomIniFile --------------------------------------------------------------------------
@@ -369,14 +382,15 @@ int TUktCustomIniFile::ReadBinaryStream(const WideString& section, const WideStr
     const WideString text = ReadString(section, name, WideString());
     if (text.empty())
         return 0;
-    // Only the bytes actually decoded are added: decoding stops at the first pair that is no hex. The digits
-    // are ASCII, so the text is taken up to its first other character (which no conversion may turn into one).
-    AnsiString digits;
-    for (size_t i = 0; i < text.size() && text[i] < 0x80; ++i)
-        digits.push_back(static_cast<char>(text[i]));
-    AnsiString bytes(text.size() / 2, '\0');
-    digits.push_back('\0');
-    bytes.resize(static_cast<size_t>(HexToBin(digits.data(), bytes.data(), static_cast<int>(bytes.size()))));
+    // Only the bytes actually decoded are added: decoding stops at the first pair that is no hex.
+    AnsiString bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int high = HexDigit(text[i]);
+        const int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
     if (auto* memory = dynamic_cast<TMemoryStream*>(value)) {
         const Int64 position = memory->GetPosition();
         memory->SetSize(position + static_cast<Int64>(bytes.size()));
@@ -439,12 +453,17 @@ TDateTime TUktCustomIniFile::ReadTime(const WideString& section, const WideStrin
 
 void TUktCustomIniFile::WriteBinaryStream(const WideString& section, const WideString& name, TStream* value)
 {
+    static const char digits[] = "0123456789ABCDEF";
     const Int64 size = value->GetSize() - value->GetPosition();
     AnsiString bytes(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
     const int read = bytes.empty() ? 0 : value->Read(bytes.data(), static_cast<int>(bytes.size()));
-    AnsiString digits(static_cast<size_t>(std::max(read, 0)) * 2, '\0');
-    BinToHex(bytes.data(), digits.data(), read);
-    WriteString(section, name, WideString(digits.begin(), digits.end()));
+    WideString text;
+    for (int i = 0; i < read; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+        text.push_back(static_cast<WideChar>(digits[b >> 4]));
+        text.push_back(static_cast<WideChar>(digits[b & 15]));
+    }
+    WriteString(section, name, text);
 }
 
 void TUktCustomIniFile::WriteDate(const WideString& section, const WideString& name, TDateTime value)

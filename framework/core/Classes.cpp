@@ -739,29 +739,3 @@ void TCollectionItem::Changed(bool allItems)
         return;
     FCollection->Update(allItems ? nullptr : this);
 }
-
-void BinToHex(const char* buffer, char* text, int bufSize)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < bufSize; ++i) {
-        const auto b = static_cast<unsigned char>(buffer[i]);
-        text[2 * i] = digits[b >> 4];
-        text[2 * i + 1] = digits[b & 15];
-    }
-}
-
-int HexToBin(const char* text, char* buffer, int bufSize)
-{
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    int count = 0;
-    for (; count < bufSize; ++count) {
-        const int high = digit(text[2 * count]);
-        const int low = high < 0 ? -1 : digit(text[2 * count + 1]);
-        if (low < 0)
-            break;
-        buffer[count] = static_cast<char>(high * 16 + low);
-    }
-    return count;
-}

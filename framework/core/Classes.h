@@ -720,9 +720,3 @@ public:
 private:
     TPersistent* FOwner;
 };
-
-// Bytes as text, two upper-case hexadecimal digits per byte (text receives 2 * bufSize characters), and
-// back: HexToBin decodes at most bufSize bytes, stops at the first pair that is not two hexadecimal digits
-// (either case), and answers the number of bytes decoded.
-void BinToHex(const char* buffer, char* text, int bufSize);
-int HexToBin(const char* text, char* buffer, int bufSize);
