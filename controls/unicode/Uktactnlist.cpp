@@ -125,6 +125,39 @@ void UktAction_SetHint(TCustomAction* action, const WideString& value)
         action->SetHint(UktWideToAnsi(value));
 }
 
+void UktAction_AfterInherited_Assign(TCustomAction* action, TPersistent* source)
+{
+    if (auto* from = dynamic_cast<TCustomAction*>(source)) {
+        UktAction_SetCaption(action, UktAction_GetCaption(from));
+        UktAction_SetHint(action, UktAction_GetHint(from));
+    } else if (auto* control = dynamic_cast<TControl*>(source)) {
+        UktAction_SetCaption(action, UktControl_GetText(control));
+        UktAction_SetHint(action, UktControl_GetHint(control));
+    }
+}
+
+std::vector<TUktPublishedProperty> UktAction_PublishedProperties(TCustomAction* action)
+{
+    return {
+        {"Caption", pkWideString, [action] { return UktAction_GetCaption(action); },
+         [action](const WideString& value) { UktAction_SetCaption(action, value); },
+         [action] { return !UktAction_GetCaption(action).empty(); }, NoDefault},
+        {"Hint", pkWideString, [action] { return UktAction_GetHint(action); },
+         [action](const WideString& value) { UktAction_SetHint(action, value); },
+         [action] { return !UktAction_GetHint(action).empty(); }, NoDefault},
+    };
+}
+
+void UktAction_DefineProperties(TUktFiler* filer, TCustomAction* action)
+{
+    const std::vector<TUktPublishedProperty> properties = UktAction_PublishedProperties(action);
+    if (filer->Writing())
+        UktWritePublishedProperties(filer, properties);
+    else
+        UktReadPublishedProperties(filer, properties);
+    UktPersistent_AfterInherited_DefineProperties(filer, properties);
+}
+
 bool UktActionLink_IsCaptionLinked(bool linked, TCustomAction* action, TObject* client)
 {
     return linked && action && UktAction_GetCaption(action) == UktActionClient_GetCaption(client);

@@ -61,6 +61,15 @@ void UktAction_UpdateClientCaptions(const std::vector<TBasicActionLink*>& client
 void UktAction_UpdateClientHints(const std::vector<TBasicActionLink*>& clients, const WideString& oldValue,
                                  const WideString& newValue);
 
+// The wide Caption and Hint of an action as the stream sees them (each stored while not empty), and the
+// stream properties of a kit action: those values and their "W" and "_UTF7" companions.
+std::vector<TUktPublishedProperty> UktAction_PublishedProperties(TCustomAction* action);
+void UktAction_DefineProperties(TUktFiler* filer, TCustomAction* action);
+
+// What an action's assignment adds after the framework's: the wide caption and hint of an action source,
+// or the wide text and hint of a control source; other sources add nothing.
+void UktAction_AfterInherited_Assign(TCustomAction* action, TPersistent* source);
+
 // Copies the framework state of one action to another (enabled, checked, visible, shortcut, image, help).
 void UktAction_AssignState(TCustomAction* dest, TCustomAction* source);
 
@@ -121,23 +130,21 @@ public:
         if (auto* control = dynamic_cast<TControl*>(source)) {
             this->SetEnabled(control->GetEnabled());
             this->SetVisible(control->GetVisible());
-            SetCaption(UktControl_GetText(control));
-            SetHint(UktControl_GetHint(control));
-            return;
-        }
-        auto* action = dynamic_cast<TCustomAction*>(source);
-        if (!action) {
+        } else if (auto* action = dynamic_cast<TCustomAction*>(source)) {
+            UktAction_AssignState(this, action);
+        } else {
             TBase::Assign(source);
             return;
         }
-        UktAction_AssignState(this, action);
-        if (auto* wide = dynamic_cast<IUktAction*>(source)) {
-            SetCaption(wide->GetCaption());
-            SetHint(wide->GetHint());
-        } else {
-            SetCaption(UktAnsiToWide(action->GetCaption()));
-            SetHint(UktAnsiToWide(action->GetHint()));
-        }
+        UktAction_AfterInherited_Assign(this, source);
+    }
+
+protected:
+    // The wide caption and hint, with their 8-bit companions, in the framework's component stream.
+    void DefineProperties(TFiler* filer) override
+    {
+        TBase::DefineProperties(filer);
+        UktDefineThroughFiler(filer, this, [this](TUktFiler* kitFiler) { UktAction_DefineProperties(kitFiler, this); });
     }
 
 private:

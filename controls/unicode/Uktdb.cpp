@@ -3,6 +3,7 @@
 
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/controls/Mask.h"
+#include "framework/core/Filer.h"
 
 const Word UktStringFieldCodePageEnumMap[fcpVietnamese + 1] = {0,    874,  932,  936,  950,  949,  1250, 1251,
                                                                1252, 1253, 1254, 1255, 1256, 1257, 1258};
@@ -42,6 +43,16 @@ TFieldClass GetUktFieldClass(TFieldClass fieldClass)
     if (fieldClass == FieldClassOf<TStringField>())
         return FieldClassOf<TUktStringField>();
     return fieldClass;
+}
+
+void RegisterUktFields()
+{
+    RegisterFields({FieldClassOf<TUktDateTimeField>()});
+    RegisterFields({FieldClassOf<TUktDateField>()});
+    RegisterFields({FieldClassOf<TUktTimeField>()});
+    RegisterFields({FieldClassOf<TUktWideStringField>()});
+    RegisterFields({FieldClassOf<TUktStringField>()});
+    RegisterFields({FieldClassOf<TUktMemoField>()});
 }
 
 WideString GetWideDisplayName(TField* field)
@@ -350,6 +361,47 @@ AnsiString TUktEncodedTextField<TBase>::FormatValue(const TDbValue& value, TFiel
     if (mode == tmDisplayText && !this->GetEditMask().empty())
         return FormatMaskText(this->GetEditMask(), text);
     return text;
+}
+
+namespace {
+
+const char* const EncodingModeNames[] = {"emNone", "emUTF8", "emUTF7", "emFixedCodePage", "emFixedCodePage_Safe"};
+
+} // namespace
+
+template <class TBase>
+void TUktEncodedTextField<TBase>::DefineProperties(TFiler* filer)
+{
+    TUktWideTextField<TBase>::DefineProperties(filer);
+    filer->DefineProperty(
+        "EncodingMode",
+        [this](TReader* reader) {
+            const AnsiString name = reader->ReadIdent();
+            for (int mode = emNone; mode <= emFixedCodePage_Safe; ++mode)
+                if (SameText(name, EncodingModeNames[mode])) {
+                    FEncodingMode = static_cast<TUktStringFieldEncodingMode>(mode);
+                    return;
+                }
+            throw EReadError("Invalid property value");
+        },
+        [this](TWriter* writer) {
+            if (FEncodingMode > emFixedCodePage_Safe)
+                UnexpectedEncodingMode();
+            writer->WriteIdent(EncodingModeNames[FEncodingMode]);
+        },
+        FEncodingMode != emUTF8);
+    filer->DefineProperty(
+        "FixedCodePage",
+        [this](TReader* reader) {
+            const int codePage = reader->ReadInteger();
+            if (codePage < 0 || codePage > 0xFFFF)
+                throw EReadError("Invalid property value");
+            FFixedCodePage = static_cast<Word>(codePage);
+        },
+        [this](TWriter* writer) { writer->WriteInteger(FFixedCodePage); }, IsFixedCodePageStored());
+    filer->DefineProperty(
+        "RawVariantAccess", [this](TReader* reader) { FRawVariantAccess = reader->ReadBoolean(); },
+        [this](TWriter* writer) { writer->WriteBoolean(FRawVariantAccess); }, FRawVariantAccess);
 }
 
 template class TUktEncodedTextField<TStringField>;

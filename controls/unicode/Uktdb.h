@@ -7,7 +7,6 @@
 #include "framework/data/DB.h"
 
 #include <functional>
-#include <typeinfo>
 
 using TFieldGetWideTextEvent = std::function<void(TField* sender, WideString& text, bool doDisplayText)>;
 using TFieldSetWideTextEvent = std::function<void(TField* sender, const WideString& text)>;
@@ -31,21 +30,13 @@ enum TUktStringFieldCodePageEnum : Byte {
 };
 extern const Word UktStringFieldCodePageEnumMap[fcpVietnamese + 1];
 
-// A field class as a value: its type and its maker.
-struct TFieldClass {
-    const std::type_info* Type = nullptr;
-    TField* (*Create)(TComponent* owner) = nullptr;
-    friend bool operator==(const TFieldClass& a, const TFieldClass& b) { return *a.Type == *b.Type; }
-};
-template <class T>
-TFieldClass FieldClassOf()
-{
-    return TFieldClass{&typeid(T), [](TComponent* owner) -> TField* { return new T(owner); }};
-}
-
 // The kit's class for a framework field class, compared by identity: date-time, date, time, wide-string
 // and string fields get the kit's classes; any other class (memo fields too) is returned unchanged.
 TFieldClass GetUktFieldClass(TFieldClass fieldClass);
+// Offers the six field classes of the kit to the design environment (RegisterFields, one call per class:
+// date-time, date, time, wide-string, string, memo). A running program has no design environment: the
+// framework then raises EDatabaseError "Invalid field registration".
+void RegisterUktFields();
 
 WideString GetWideDisplayName(TField* field);
 WideString GetWideDisplayLabel(TField* field);
@@ -152,6 +143,9 @@ public:
     void SetRawVariantAccess(bool value) { FRawVariantAccess = value; }
     // The code page is stored in a form only for the code-page modes.
     bool IsFixedCodePageStored() const { return FEncodingMode == emFixedCodePage || FEncodingMode == emFixedCodePage_Safe; }
+    // EncodingMode (unless emUTF8), FixedCodePage (while IsFixedCodePageStored) and RawVariantAccess (when
+    // true) in the component stream; a stored value outside its type raises EReadError "Invalid property value".
+    void DefineProperties(TFiler* filer) override;
 
     AnsiString GetAsString() const override;
     void SetAsString(const AnsiString& value) override;

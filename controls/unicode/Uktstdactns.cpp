@@ -5,8 +5,10 @@
 
 void UktStdActn_AfterInherited_Assign(TBasicAction* action, TPersistent* source)
 {
-    // The wide caption and hint were taken by the wide action's own assignment; this adds what the
-    // framework's assignment of the standard actions leaves out.
+    // The wide caption and hint (a second time from an action's own assignment, which changes nothing),
+    // then what the framework's assignment of the standard actions leaves out.
+    if (auto* custom = dynamic_cast<TCustomAction*>(action))
+        UktAction_AfterInherited_Assign(custom, source);
     if (auto* dest = dynamic_cast<TCommonDialogAction*>(action)) {
         if (auto* from = dynamic_cast<TCommonDialogAction*>(source)) {
             dest->BeforeExecute = from->BeforeExecute;

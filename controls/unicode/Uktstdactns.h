@@ -7,9 +7,9 @@
 #include "controls/unicode/Uktdialogs.h"
 #include "framework/controls/StdActns.h"
 
-// What assigning a standard action copies beside the wide caption and hint, each only between actions of
-// the same framework class: the dialog events of a common-dialog action, the FileName of an open-with
-// action, the find action that a find-next action repeats.
+// What assigning a standard action copies: the wide caption and hint (UktAction_AfterInherited_Assign), then,
+// each only between actions of the same framework class, the dialog events of a common-dialog action, the
+// FileName of an open-with action and the find action that a find-next action repeats.
 void UktStdActn_AfterInherited_Assign(TBasicAction* action, TPersistent* source);
 
 template <class TBase>

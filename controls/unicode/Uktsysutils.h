@@ -152,7 +152,8 @@ WideString WideChangeFileExt(const WideString& fileName, const WideString& exten
 WideString WideExtractFileDrive(const WideString& fileName);
 WideString WideExtractRelativePath(const WideString& baseName, const WideString& destName);
 WideString WideExpandFileName(const WideString& fileName);
-// Always empty: this system has no short names.
+// No file system here has short names: the long path of an existing name; empty when it does not exist
+// or does not fit 260 characters.
 WideString WideExtractShortPathName(const WideString& fileName);
 
 // ---- Files and folders ----------------------------------------------------------------------------

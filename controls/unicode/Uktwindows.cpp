@@ -1,9 +1,13 @@
 // The kit's wide system-call layer on the POSIX services of the framework. Names reach the file
 // system as UTF-8 with "\" turned into "/".
 #include "controls/unicode/Uktwindows.h"
+#include "controls/unicode/UktwindowsInternal.h"
 
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
+#include "framework/graphics/Gdi.h"
+#include "framework/controls/Controls.h"
+#include "controls/unicode/Uktmenus.h"
 #include "framework/system/UktPlatform.h"
 
 #include <algorithm>
@@ -13,48 +17,12 @@
 #include <memory>
 #include <mutex>
 
+using UktWindowsShared::CopyOut;
+using UktWindowsShared::FromPointer;
+using UktWindowsShared::SystemName;
+using UktWindowsShared::WideFromSystem;
+
 namespace {
-
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 34; // ERANGE
-
-WideString FromPointer(const WideChar* text, int count = -1)
-{
-    if (!text)
-        return WideString();
-    if (count < 0)
-        return WideString(text);
-    size_t n = 0;
-    while (n < static_cast<size_t>(count) && text[n])
-        ++n;
-    return WideString(text, n);
-}
-
-AnsiString SystemName(const WideChar* name)
-{
-    WideString wide = FromPointer(name);
-    std::replace(wide.begin(), wide.end(), u'\\', u'/');
-    return WideToUtf8(wide);
-}
-
-WideString WideFromSystem(const AnsiString& s) { return Utf8ToWide(s); }
-
-BOOL NotImplemented()
-{
-    UktPlatform::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return 0;
-}
-
-// Copies text and its terminator when the buffer holds it (returns the length), else returns the
-// size needed, terminator included.
-DWORD CopyOut(const WideString& text, WideChar* buffer, DWORD size)
-{
-    if (buffer && size > text.size()) {
-        std::copy(text.begin(), text.end(), buffer);
-        buffer[text.size()] = 0;
-        return static_cast<DWORD>(text.size());
-    }
-    return static_cast<DWORD>(text.size() + 1);
-}
 
 FILETIME ToFileTime(Int64 seconds, int nanoseconds)
 {
@@ -333,6 +301,8 @@ HANDLE Ukt_CreateFileW(const WideChar* fileName, DWORD desiredAccess, DWORD /*sh
 
 BOOL Ukt_CloseHandle(HANDLE handle)
 {
+    if (UktCloseProcessHandle(handle))
+        return 1;
     if (handle == INVALID_HANDLE_VALUE) {
         UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -492,7 +462,16 @@ DWORD Ukt_GetFullPathNameW(const WideChar* fileName, DWORD bufferLength, WideCha
     return result;
 }
 
-DWORD Ukt_GetShortPathNameW(const WideChar*, WideChar*, DWORD) { return NotImplemented(); }
+DWORD Ukt_GetShortPathNameW(const WideChar* longPath, WideChar* shortPath, DWORD bufferLength)
+{
+    const WideString name = FromPointer(longPath);
+    UktPlatform::TFileInfo info;
+    if (name.empty() || !UktPlatform::GetFileInfo(SystemName(longPath), info)) {
+        UktPlatform::SetLastError(name.empty() ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    return CopyOut(name, shortPath, bufferLength);
+}
 
 DWORD Ukt_GetTempPathW(DWORD bufferLength, WideChar* buffer)
 {
@@ -533,8 +512,6 @@ UINT Ukt_GetTempFileNameW(const WideChar* pathName, const WideChar* prefixString
     return 0;
 }
 
-UINT Ukt_GetWindowsDirectoryW(WideChar*, UINT) { return NotImplemented(); }
-UINT Ukt_GetSystemDirectoryW(WideChar*, UINT) { return NotImplemented(); }
 
 BOOL Ukt_GetDiskFreeSpaceW(const WideChar* rootPathName, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
                            DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters)
@@ -557,9 +534,35 @@ BOOL Ukt_GetDiskFreeSpaceW(const WideChar* rootPathName, DWORD* sectorsPerCluste
     return 1;
 }
 
-BOOL Ukt_GetVolumeInformationW(const WideChar*, WideChar*, DWORD, DWORD*, DWORD*, DWORD*, WideChar*, DWORD)
+BOOL Ukt_GetVolumeInformationW(const WideChar* rootPathName, WideChar* volumeNameBuffer, DWORD volumeNameSize,
+                               DWORD* volumeSerialNumber, DWORD* maximumComponentLength, DWORD* fileSystemFlags,
+                               WideChar* fileSystemNameBuffer, DWORD fileSystemNameSize)
 {
-    return NotImplemented();
+    const AnsiString root = rootPathName && *rootPathName ? SystemName(rootPathName) : UktPlatform::GetCurrentDirectory();
+    UktPlatform::TVolumeInfo volume;
+    if (!UktPlatform::VolumeInformation(root, volume))
+        return 0;
+    const WideString label = WideFromSystem(volume.Label);
+    const WideString type = WideFromSystem(volume.TypeName);
+    if ((volumeNameBuffer && volumeNameSize <= label.size()) || (fileSystemNameBuffer && fileSystemNameSize <= type.size())) {
+        UktPlatform::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (volumeNameBuffer)
+        CopyOut(label, volumeNameBuffer, volumeNameSize);
+    if (fileSystemNameBuffer)
+        CopyOut(type, fileSystemNameBuffer, fileSystemNameSize);
+    if (volumeSerialNumber)
+        *volumeSerialNumber = volume.Serial;
+    if (maximumComponentLength)
+        *maximumComponentLength = volume.MaxNameLength;
+    if (fileSystemFlags) {
+        // FAT keeps the case of names but finds them without regard to it.
+        const bool caseBlind = volume.TypeName == "vfat" || volume.TypeName == "msdos" || volume.TypeName == "exfat";
+        *fileSystemFlags = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK | (caseBlind ? 0 : FILE_CASE_SENSITIVE_SEARCH) |
+                           (volume.ReadOnly ? FILE_READ_ONLY_VOLUME : 0);
+    }
+    return 1;
 }
 
 // ---- Modules and system -------------------------------------------------------------------------
@@ -884,55 +887,105 @@ int Ukt_GetCurrencyFormatW(LCID locale, DWORD /*flags*/, const WideChar* value, 
     return static_cast<int>(text.size() + 1);
 }
 
-// ---- Calls without a counterpart ----------------------------------------------------------------
-// Windows, menus and drawing belong to the framework's controls; shell operations, processes, icons
-// and version resources have no equivalent the kit can stand for.
+// ---- Windows, drawing and menus -----------------------------------------------------------------
 
-BOOL Ukt_SetWindowTextW(HWND, const WideChar*) { return NotImplemented(); }
-int Ukt_DrawTextW(HDC, const WideChar*, int, TRect*, UINT) { return NotImplemented(); }
-BOOL Ukt_InsertMenuItemW(HMENU, UINT, BOOL, const void*) { return NotImplemented(); }
-HANDLE Ukt_ShellExecuteW(HWND, const WideChar*, const WideChar*, const WideChar*, const WideChar*, int)
+BOOL Ukt_SetWindowTextW(HWND window, const WideChar* text)
 {
-    // ShellExecute reports failure with a value of 32 or less; 0 means "out of resources" there.
-    NotImplemented();
-    return 0;
+    TWinControl* control = window ? FindControl(window) : nullptr;
+    if (!control) {
+        UktPlatform::SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    control->SetWideText(FromPointer(text));
+    return 1;
 }
-BOOL Ukt_CreateProcessW(const WideChar*, WideChar*, void*, void*, BOOL, DWORD, void*, const WideChar*, void*, void*)
+
+int Ukt_DrawTextW(HDC dc, const WideChar* text, int count, TRect* rect, UINT format)
 {
-    return NotImplemented();
+    if (!text || !rect) {
+        UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const WideString whole = FromPointer(text, count);
+    return DrawTextW(dc, whole, static_cast<int>(whole.size()), rect, format);
 }
-DWORD Ukt_GetFileVersionInfoSizeW(const WideChar*, DWORD* handle)
+
+namespace {
+
+// The item at position or with the identifier (a Tag) among the sub-items, searched depth-first; with
+// parent set to the item holding it.
+TMenuItem* FindByIdentifier(TMenuItem* menu, UINT identifier, TMenuItem*& parent)
 {
-    if (handle)
-        *handle = 0;
-    return NotImplemented();
-}
-BOOL Ukt_GetFileVersionInfoW(const WideChar*, DWORD, DWORD, void*) { return NotImplemented(); }
-BOOL Ukt_VerQueryValueW(const void*, const WideChar*, void** buffer, UINT* length)
-{
-    if (buffer)
-        *buffer = nullptr;
-    if (length)
-        *length = 0;
-    return NotImplemented();
-}
-UINT Ukt_ExtractIconExW(const WideChar*, int, HICON*, HICON*, UINT) { return NotImplemented(); }
-HICON Ukt_ExtractAssociatedIconW(HINSTANCE, WideChar*, Word*) { return NotImplemented(); }
-int Ukt_SHFileOperationW(void*)
-{
-    NotImplemented();
-    return static_cast<int>(ERROR_CALL_NOT_IMPLEMENTED);
-}
-void Ukt_SHFreeNameMappings(HANDLE) {}
-void* Ukt_SHBrowseForFolderW(void*)
-{
-    NotImplemented();
+    for (int i = 0; i < menu->GetCount(); ++i) {
+        TMenuItem* item = menu->GetItem(i);
+        if (static_cast<UINT>(item->GetTag()) == identifier) {
+            parent = menu;
+            return item;
+        }
+        if (TMenuItem* found = FindByIdentifier(item, identifier, parent))
+            return found;
+    }
     return nullptr;
 }
-BOOL Ukt_SHGetPathFromIDListW(const void*, WideChar* path)
+
+} // namespace
+
+BOOL Ukt_InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info)
 {
-    if (path)
-        *path = 0;
-    return NotImplemented();
+    TMenuItem* target = FindMenuItem(menu);
+    if (!target) {
+        UktPlatform::SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!info || info->cbSize != sizeof(MENUITEMINFOW) ||
+        (info->fMask & (MIIM_DATA | MIIM_CHECKMARKS | MIIM_BITMAP)) != 0) {
+        UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    TMenuItem* parent = target;
+    int index = target->GetCount();
+    if (byPosition) {
+        if (item < static_cast<UINT>(target->GetCount()))
+            index = static_cast<int>(item);
+    } else {
+        TMenuItem* before = FindByIdentifier(target, item, parent);
+        if (!before) {
+            UktPlatform::SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        index = parent->IndexOf(before);
+    }
+    TMenuItem* subMenu = nullptr;
+    if ((info->fMask & MIIM_SUBMENU) && info->hSubMenu) {
+        subMenu = FindMenuItem(info->hSubMenu);
+        // A sub-menu that holds the menu it is put into would make a loop.
+        for (TMenuItem* up = parent; up && subMenu; up = up->GetParent())
+            if (up == subMenu)
+                subMenu = nullptr;
+        if (!subMenu) {
+            UktPlatform::SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+    }
+    auto* added = new TUktMenuItem(nullptr);
+    const UINT type = (info->fMask & (MIIM_TYPE | MIIM_FTYPE)) ? info->fType : MFT_STRING;
+    if (type & MFT_SEPARATOR)
+        added->SetCaption(u"-");
+    else if ((info->fMask & (MIIM_TYPE | MIIM_STRING)) && info->dwTypeData)
+        added->SetCaption(FromPointer(info->dwTypeData));
+    added->SetRadioItem((type & MFT_RADIOCHECK) != 0);
+    if (info->fMask & MIIM_STATE) {
+        added->SetChecked((info->fState & MFS_CHECKED) != 0);
+        added->SetEnabled((info->fState & MFS_GRAYED) == 0);
+        added->SetDefault((info->fState & MFS_DEFAULT) != 0);
+    }
+    if (info->fMask & MIIM_ID)
+        added->SetTag(static_cast<int>(info->wID));
+    while (subMenu && subMenu->GetCount() > 0) {
+        TMenuItem* moved = subMenu->GetItem(0);
+        subMenu->Remove(moved);
+        added->Add(moved);
+    }
+    parent->Insert(index, added);
+    return 1;
 }
-std::uintptr_t Ukt_SHGetFileInfoW(const WideChar*, DWORD, void*, UINT, UINT) { return NotImplemented(); }

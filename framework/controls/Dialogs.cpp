@@ -289,6 +289,24 @@ bool TOpenDialog::Execute()
     }
 }
 
+// --- TFolderDialog ----------------------------------------------------------------------------------------
+
+bool TFolderDialog::Execute()
+{
+    const AnsiString before = FDirectory;
+    if (!Run(dkFolder, [this] { return DialogsBackend::ShowFolderDialog(*this); }))
+        return false;
+    AnsiString chosen = ExpandFileName(FDirectory);
+    while (chosen.size() > 1 && chosen.back() == '/')
+        chosen.pop_back();
+    if (FDirectory.empty() || !DirectoryExists(chosen)) {
+        FDirectory = before;
+        return false;
+    }
+    FDirectory = chosen;
+    return true;
+}
+
 // --- TColorDialog, TFontDialog ---------------------------------------------------------------------------
 
 TColorDialog::TColorDialog(TComponent* owner) : TCommonDialog(owner), FCustomColors(std::make_unique<TStringList>()) {}

@@ -33,7 +33,9 @@ TMsgDlgBtn DefaultMsgDlgButton(TMsgDlgButtons buttons);
 // --- the dialog seam ---------------------------------------------------------------------------------
 
 class TCommonDialog;
-enum TDialogKind { dkMessage, dkMessageBox, dkOpen, dkSave, dkColor, dkFont, dkPrint, dkPrinterSetup, dkFind, dkReplace };
+enum TDialogKind {
+    dkMessage, dkMessageBox, dkOpen, dkSave, dkColor, dkFont, dkPrint, dkPrinterSetup, dkFind, dkReplace, dkFolder
+};
 
 // What a dialog asks. A common dialog passes itself: the answer sets its properties (FileName, Color,
 // Font, Copies ...) and returns mrOk, or returns mrCancel. A find or replace dialog's mrOk presses the
@@ -154,6 +156,26 @@ private:
     AnsiString FInitialDir;
     AnsiString FTitle;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+};
+
+// The desktop's folder chooser. Directory is the folder it starts in and, once confirmed, the folder chosen
+// (a full path without a trailing "/"); a choice that is not an existing folder counts as cancelled. Root, when
+// set, is the top the chooser starts from when Directory is empty.
+class TFolderDialog : public TCommonDialog {
+public:
+    explicit TFolderDialog(TComponent* owner) : TCommonDialog(owner) {}
+    bool Execute() override;
+    AnsiString GetTitle() const { return FTitle; }
+    void SetTitle(const AnsiString& value) { FTitle = value; }
+    AnsiString GetDirectory() const { return FDirectory; }
+    void SetDirectory(const AnsiString& value) { FDirectory = value; }
+    AnsiString GetRoot() const { return FRoot; }
+    void SetRoot(const AnsiString& value) { FRoot = value; }
+
+private:
+    AnsiString FTitle;
+    AnsiString FDirectory;
+    AnsiString FRoot;
 };
 
 class TSaveDialog : public TOpenDialog {

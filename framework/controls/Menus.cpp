@@ -11,6 +11,7 @@
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -19,6 +20,12 @@ std::set<const TMenuItem*>& LiveItems()
 {
     static std::set<const TMenuItem*> items;
     return items;
+}
+
+std::map<HMENU, TMenuItem*>& MenuHandles()
+{
+    static std::map<HMENU, TMenuItem*> handles;
+    return handles;
 }
 
 std::vector<TFormShortCutHandler>& ExtraHandlers()
@@ -103,6 +110,22 @@ void InstallMenuHooks()
 }  // namespace
 
 bool MenuItemAlive(const TMenuItem* item) { return LiveItems().count(item) != 0; }
+
+HMENU TMenuItem::GetHandle() const
+{
+    static HMENU next = 0x30000;
+    if (!FHandle) {
+        FHandle = next++;
+        MenuHandles()[FHandle] = const_cast<TMenuItem*>(this);
+    }
+    return FHandle;
+}
+
+TMenuItem* FindMenuItem(HMENU handle)
+{
+    const auto it = MenuHandles().find(handle);
+    return it == MenuHandles().end() ? nullptr : it->second;
+}
 
 void AddFormShortCutHandler(TFormShortCutHandler handler)
 {
@@ -198,6 +221,8 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) { LiveItems().insert
 TMenuItem::~TMenuItem()
 {
     LiveItems().erase(this);
+    if (FHandle)
+        MenuHandles().erase(FHandle);
     FActionLink.reset();
     if (FParent) {
         auto& siblings = FParent->FItems;

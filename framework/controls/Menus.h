@@ -15,6 +15,9 @@ class TMenuItem;
 class TBasicAction;
 class TMenuActionLink;
 
+// A menu item's handle: an id from the menu handle table (never a pointer), live as long as the item.
+using HMENU = std::uintptr_t;
+
 using TShortCut = Word;
 constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
@@ -85,6 +88,8 @@ public:
     // The sub-item whose caption, without accelerator marks, equals caption (case-insensitive).
     TMenuItem* Find(const AnsiString& caption) const;
     TMenuItem* GetParent() const { return FParent; }
+    // The item's handle, made on the first request; a menu's handle is its root item's.
+    HMENU GetHandle() const;
     int GetMenuIndex() const;
     void SetMenuIndex(int value);
     TMenu* GetParentMenu() const;
@@ -129,7 +134,11 @@ private:
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr;           // set on the root item
     std::unique_ptr<TMenuActionLink> FActionLink;
+    mutable HMENU FHandle = 0;
 };
+
+// The live item of a handle, or null.
+TMenuItem* FindMenuItem(HMENU handle);
 
 class TMenu : public TComponent {
 public:
@@ -141,6 +150,7 @@ public:
     // The enabled, visible item (searched depth-first) with this short-cut; clicks it and answers true.
     bool IsShortCut(TWMKey& message);
     TMenuItem* FindItemByShortCut(TShortCut shortCut) const;
+    HMENU GetHandle() const { return FItems->GetHandle(); }
     bool GetAutoHotkeys() const { return FAutoHotkeys; }
     void SetAutoHotkeys(bool value) { FAutoHotkeys = value; }
     // Called whenever an item changes (the native menu rebuilds itself).

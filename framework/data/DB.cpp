@@ -66,6 +66,15 @@ void DatabaseError(const AnsiString& message, TComponent* component)
     throw EDatabaseError(message);
 }
 
+TRegisterFieldsProc RegisterFieldsProc;
+
+void RegisterFields(const std::vector<TFieldClass>& fieldClasses)
+{
+    if (!RegisterFieldsProc)
+        DatabaseError("Invalid field registration");
+    RegisterFieldsProc(fieldClasses);
+}
+
 // =============================================================================================
 // TDataSet
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class TDataSet;
@@ -48,6 +49,24 @@ using TFieldNotifyEvent = std::function<void(TField* sender)>;
 using TFieldGetTextEvent = std::function<void(TField* sender, AnsiString& text, bool displayText)>;
 using TFieldSetTextEvent = std::function<void(TField* sender, const AnsiString& text)>;
 using TDataChangeEvent = std::function<void(TObject* sender, TField* field)>;
+
+// A field class as a value: its type and its maker.
+struct TFieldClass {
+    const std::type_info* Type = nullptr;
+    TField* (*Create)(TComponent* owner) = nullptr;
+    friend bool operator==(const TFieldClass& a, const TFieldClass& b) { return *a.Type == *b.Type; }
+};
+template <class T>
+TFieldClass FieldClassOf()
+{
+    return TFieldClass{&typeid(T), [](TComponent* owner) -> TField* { return new T(owner); }};
+}
+
+// Field classes offered to a design environment, which installs RegisterFieldsProc to take them. A running
+// program has none: RegisterFields then raises EDatabaseError "Invalid field registration".
+using TRegisterFieldsProc = std::function<void(const std::vector<TFieldClass>& fieldClasses)>;
+extern TRegisterFieldsProc RegisterFieldsProc;
+void RegisterFields(const std::vector<TFieldClass>& fieldClasses);
 
 // A position in a dataset that survives scrolling, editing and deleting other records.
 struct TBookmark {

@@ -13,6 +13,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include <vector>
 
 namespace {
@@ -115,4 +119,66 @@ bool GetDesktopStandardIcon(int index, bool large, TIcon& icon)
     case 6: return ToIcon(ThemeIcon({"user-trash"}), large, icon);
     default: return false;
     }
+}
+
+AnsiString GetDesktopFileTypeName(const AnsiString& path)
+{
+    if (path.empty())
+        return AnsiString();
+    const QString name = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    const QFileInfo info(name);
+    QMimeDatabase types;
+    const QMimeType type = info.exists() ? types.mimeTypeForFile(info)
+                           : name.endsWith(QLatin1Char('/')) ? types.mimeTypeForName(QStringLiteral("inode/directory"))
+                                                              : types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    if (!type.isValid())
+        return AnsiString();
+    return type.comment().toStdString();
+}
+
+namespace {
+
+struct TIconTable {
+    std::mutex Lock;
+    std::map<HICON, std::unique_ptr<TIcon>> Icons;
+    HICON Next = 0x20000;
+};
+
+TIconTable& IconTable()
+{
+    static TIconTable table;
+    return table;
+}
+
+}  // namespace
+
+HICON CreateIconHandle(const TIcon& icon)
+{
+    if (icon.GetEmpty())
+        return 0;
+    auto copy = std::make_unique<TIcon>();
+    copy->SetPixels(icon.GetWidth(), icon.GetHeight(), icon.GetPixels());
+    TIconTable& table = IconTable();
+    std::lock_guard<std::mutex> lock(table.Lock);
+    const HICON handle = table.Next++;
+    table.Icons.emplace(handle, std::move(copy));
+    return handle;
+}
+
+bool GetIconFromHandle(HICON handle, TIcon& icon)
+{
+    TIconTable& table = IconTable();
+    std::lock_guard<std::mutex> lock(table.Lock);
+    const auto it = table.Icons.find(handle);
+    if (it == table.Icons.end())
+        return false;
+    icon.SetPixels(it->second->GetWidth(), it->second->GetHeight(), it->second->GetPixels());
+    return true;
+}
+
+bool DestroyIcon(HICON handle)
+{
+    TIconTable& table = IconTable();
+    std::lock_guard<std::mutex> lock(table.Lock);
+    return table.Icons.erase(handle) > 0;
 }

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "framework/core/SysUtils.h"
+#include "framework/system/Win32Base.h"
 
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 
-// Waits without a time-out.
-constexpr Cardinal INFINITE = 0xFFFFFFFFu;
 
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError, wrIOCompletion };
 

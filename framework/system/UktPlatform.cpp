@@ -8,11 +8,16 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <unicode/uchar.h>
 
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -332,6 +337,119 @@ bool DiskSpace(const AnsiString& path, UInt64& freeBytes, UInt64& totalBytes)
         return Fail(false);
     freeBytes = UInt64(st.f_bavail) * st.f_frsize;
     totalBytes = UInt64(st.f_blocks) * st.f_frsize;
+    return true;
+}
+
+bool RenameReplacing(const AnsiString& from, const AnsiString& to)
+{
+    return rename(from.c_str(), to.c_str()) == 0 ? true : Fail(false);
+}
+
+bool MoveToTrash(const AnsiString& path)
+{
+    if (!QFile::moveToTrash(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())))) {
+        struct stat st {};
+        tLastError = lstat(path.c_str(), &st) != 0 ? errno : EACCES;
+        return false;
+    }
+    return true;
+}
+
+bool IsExecutable(const AnsiString& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+bool IsSymbolicLink(const AnsiString& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+namespace {
+
+// Undoes the octal escapes (\040 for a blank) of a field of /proc/self/mountinfo.
+AnsiString MountField(const AnsiString& field)
+{
+    AnsiString out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
+            out += static_cast<char>(std::strtol(field.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// The name in a /dev/disk/by-* folder whose link leads to the device, or empty.
+AnsiString DiskName(const char* folder, const AnsiString& device)
+{
+    char deviceTarget[PATH_MAX];
+    if (device.empty() || device[0] != '/' || !realpath(device.c_str(), deviceTarget))
+        return AnsiString();
+    std::vector<AnsiString> names;
+    if (!ListDirectory(folder, names))
+        return AnsiString();
+    for (const AnsiString& name : names) {
+        if (name == "." || name == "..")
+            continue;
+        char target[PATH_MAX];
+        if (realpath((AnsiString(folder) + "/" + name).c_str(), target) && std::strcmp(target, deviceTarget) == 0)
+            return MountField(name);
+    }
+    return AnsiString();
+}
+
+} // namespace
+
+bool VolumeInformation(const AnsiString& path, TVolumeInfo& info)
+{
+    struct statvfs vfs {};
+    struct stat st {};
+    if (statvfs(path.c_str(), &vfs) != 0 || stat(path.c_str(), &st) != 0)
+        return Fail(false);
+    info = TVolumeInfo();
+    info.MaxNameLength = static_cast<Cardinal>(vfs.f_namemax);
+    info.ReadOnly = (vfs.f_flag & ST_RDONLY) != 0;
+    // The mount whose device number is the path's: its file system type and source device.
+    std::ifstream mounts("/proc/self/mountinfo");
+    AnsiString line, device;
+    const AnsiString number = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    while (std::getline(mounts, line)) {
+        // id parent major:minor root mount-point options [optional fields] - type source super-options
+        std::vector<AnsiString> fields;
+        size_t start = 0;
+        while (start < line.size()) {
+            size_t end = line.find(' ', start);
+            if (end == AnsiString::npos)
+                end = line.size();
+            fields.push_back(line.substr(start, end - start));
+            start = end + 1;
+        }
+        if (fields.size() < 3 || fields[2] != number)
+            continue;
+        const auto dash = std::find(fields.begin(), fields.end(), AnsiString("-"));
+        if (std::distance(dash, fields.end()) < 3)
+            continue;
+        info.TypeName = *(dash + 1);
+        device = MountField(*(dash + 2));
+        break;
+    }
+    if (info.TypeName.empty()) {
+        tLastError = ENOENT;
+        return false;
+    }
+    info.Label = DiskName("/dev/disk/by-label", device);
+    const AnsiString uuid = DiskName("/dev/disk/by-uuid", device);
+    AnsiString hex;
+    for (char c : uuid)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+    if (hex.size() >= 8)
+        info.Serial = static_cast<Cardinal>(std::strtoul(hex.substr(0, 8).c_str(), nullptr, 16));
     return true;
 }
 

@@ -92,6 +92,27 @@ bool SetWritable(const AnsiString& path, bool writable);
 bool ListDirectory(const AnsiString& path, std::vector<AnsiString>& names);
 // Free and total bytes of the file system holding the path.
 bool DiskSpace(const AnsiString& path, UInt64& freeBytes, UInt64& totalBytes);
+// Renames a file or folder, replacing an existing file of the new name in one step (a crash leaves the old
+// or the new one, never neither). Fails with EXDEV across file systems.
+bool RenameReplacing(const AnsiString& from, const AnsiString& to);
+// Moves a file or folder into the desktop's trash, from where the user can restore it.
+bool MoveToTrash(const AnsiString& path);
+// True for a file that anyone may run (any execute permission).
+bool IsExecutable(const AnsiString& path);
+// True for a symbolic link (which a folder operation acts on itself, never on what it points to).
+bool IsSymbolicLink(const AnsiString& path);
+
+// The file system holding a path: its type ("ext4", "vfat", "tmpfs"), its label (empty when it has none),
+// a serial number (a FAT volume's own serial, else the first 32 bits of the file system's UUID; 0 when it
+// has neither), the longest file name it takes, and whether it is mounted read-only.
+struct TVolumeInfo {
+    AnsiString TypeName;
+    AnsiString Label;
+    Cardinal Serial = 0;
+    Cardinal MaxNameLength = 255;
+    bool ReadOnly = false;
+};
+bool VolumeInformation(const AnsiString& path, TVolumeInfo& info);
 
 // Character type bits of one UTF-16 code unit (Windows CT_CTYPE1: upper 0x1, lower 0x2, digit 0x4,
 // space 0x8, punctuation 0x10, control 0x20, blank 0x40, hex digit 0x80, alphabetic 0x100).

@@ -21,6 +21,8 @@ using LPDWORD = DWORD*;
 
 inline constexpr HANDLE INVALID_HANDLE_VALUE = static_cast<HANDLE>(-1);
 inline constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
+// Waits without a time-out.
+inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000u;

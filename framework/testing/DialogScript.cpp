@@ -69,6 +69,14 @@ void TDialogScript::ChooseFiles(const std::vector<AnsiString>& files, int filter
     });
 }
 
+void TDialogScript::ChooseFolder(const AnsiString& folder)
+{
+    FAnswers.push_back([folder](const TDialogRequest& request) {
+        DialogOf<TFolderDialog>(request, "a folder chooser").SetDirectory(folder);
+        return int(mrOk);
+    });
+}
+
 void TDialogScript::ChooseColor(TColor color)
 {
     FAnswers.push_back([color](const TDialogRequest& request) {

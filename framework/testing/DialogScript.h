@@ -35,6 +35,8 @@ public:
     void Press(TMsgDlgBtn button);
     // The next file dialog chooses these files (the first with multi-selection off).
     void ChooseFiles(const std::vector<AnsiString>& files, int filterIndex = 0);
+    // The next folder chooser chooses this folder.
+    void ChooseFolder(const AnsiString& folder);
     void ChooseColor(TColor color);
     void ChooseFont(const AnsiString& name, int size, TFontStyles style = {});
     void ChoosePrinter(int printerIndex, int copies = 1);

@@ -369,3 +369,129 @@ TEST(WideFormStream, AnEditsPasswordCharacterTravelsAsPasswordCharW)
     UktReadControl(&stream, read);
     EXPECT_EQ(read->GetPasswordChar(), u'•');
 }
+
+#include "controls/unicode/Uktdb.h"
+#include "controls/unicode/Uktstdactns.h"
+
+namespace {
+
+AnsiString StreamBytes(TMemoryStream& stream)
+{
+    AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    stream.SetPosition(0);
+    return bytes;
+}
+
+} // namespace
+
+TEST(WideFormStream, ActionsKeepTheirWideCaptionAndHintThroughTheFrameworksFiler)
+{
+    TAnsiCodePageScope ansi(1252);
+    TComponent owner(nullptr);
+    auto* cut = new TUktEditCut(&owner);
+    cut->SetCaption(u"Исеци 😀");
+    cut->SetHint(u"Исеци избор|Премешта изабрани текст у оставу");
+    auto* open = new TUktFileOpen(&owner);
+    open->SetCaption(u"Otvori…");
+    auto* plain = new TUktAction(&owner);
+    plain->SetHint(u"Ξεκίνα");
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(cut);
+    writer.WriteProperties(open);
+    writer.WriteProperties(plain);
+    const AnsiString bytes = StreamBytes(stream);
+    EXPECT_NE(bytes.find("Caption_UTF7"), AnsiString::npos);
+    EXPECT_NE(bytes.find("Hint_UTF7"), AnsiString::npos);
+
+    auto* cut2 = new TUktEditCut(&owner);
+    auto* open2 = new TUktFileOpen(&owner);
+    auto* plain2 = new TUktAction(&owner);
+    TReader reader(&stream);
+    reader.SetOwner(cut2);
+    reader.ReadProperties(cut2);
+    reader.SetOwner(open2);
+    reader.ReadProperties(open2);
+    reader.SetOwner(plain2);
+    reader.ReadProperties(plain2);
+    EXPECT_EQ(cut2->GetCaption(), u"Исеци 😀");
+    EXPECT_EQ(cut2->GetHint(), u"Исеци избор|Премешта изабрани текст у оставу");
+    EXPECT_EQ(open2->GetCaption(), u"Otvori…");
+    EXPECT_EQ(open2->GetHint(), u"");
+    EXPECT_EQ(plain2->GetHint(), u"Ξεκίνα");
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+}
+
+TEST(WideFormStream, TextFieldsKeepTheirEncodingPropertiesThroughTheFrameworksFiler)
+{
+    TComponent owner(nullptr);
+    auto* name = new TUktStringField(&owner);
+    name->SetEncodingMode(emFixedCodePage_Safe);
+    name->SetFixedCodePage(1251);
+    name->SetRawVariantAccess(true);
+    auto* note = new TUktMemoField(&owner);
+    note->SetFixedCodePage(1250);   // not stored: UTF-8 keeps no code page
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(name);
+    writer.WriteProperties(note);
+    const AnsiString bytes = StreamBytes(stream);
+    const AnsiString codePageName = "\x0D" "FixedCodePage";   // the property name with its length byte
+    EXPECT_EQ(bytes.find(codePageName), bytes.rfind(codePageName)) << "only the code-page mode stores it";
+    EXPECT_NE(bytes.find(codePageName), AnsiString::npos);
+    EXPECT_EQ(bytes.find("FixedCodePageEnum"), AnsiString::npos);
+
+    auto* name2 = new TUktStringField(&owner);
+    auto* note2 = new TUktMemoField(&owner);
+    TReader reader(&stream);
+    reader.ReadProperties(name2);
+    reader.ReadProperties(note2);
+    EXPECT_EQ(name2->GetEncodingMode(), emFixedCodePage_Safe);
+    EXPECT_EQ(name2->GetFixedCodePage(), 1251);
+    EXPECT_EQ(name2->GetFixedCodePageEnum(), fcpCyrillic);
+    EXPECT_TRUE(name2->GetRawVariantAccess());
+    EXPECT_EQ(note2->GetEncodingMode(), emUTF8);
+    EXPECT_EQ(note2->GetFixedCodePage(), 1252);
+    EXPECT_FALSE(note2->GetRawVariantAccess());
+
+    // A stored mode this build does not know is refused, not taken as some other mode.
+    TMemoryStream bad;
+    TWriter badWriter(&bad);
+    badWriter.DefineProperty("EncodingMode", nullptr, [](TWriter* w) { w->WriteIdent("emUTF16"); }, true);
+    badWriter.WriteValue(vaNull);
+    bad.SetPosition(0);
+    TReader badReader(&bad);
+    auto* field = new TUktStringField(&owner);
+    EXPECT_THROW(badReader.ReadProperties(field), EReadError);
+    EXPECT_EQ(field->GetEncodingMode(), emUTF8);
+}
+
+TEST(WideFormStream, FieldClassesAreOfferedToADesignEnvironmentOnly)
+{
+    ASSERT_FALSE(RegisterFieldsProc);
+    EXPECT_THROW(
+        {
+            try {
+                RegisterUktFields();
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), "Invalid field registration");
+                throw;
+            }
+        },
+        EDatabaseError);
+    std::vector<TFieldClass> registered;
+    int calls = 0;
+    RegisterFieldsProc = [&](const std::vector<TFieldClass>& classes) {
+        ++calls;
+        registered.insert(registered.end(), classes.begin(), classes.end());
+    };
+    RegisterUktFields();
+    RegisterFieldsProc = nullptr;
+    EXPECT_EQ(calls, 6);
+    const std::vector<TFieldClass> expected = {FieldClassOf<TUktDateTimeField>(), FieldClassOf<TUktDateField>(),
+                                               FieldClassOf<TUktTimeField>(),     FieldClassOf<TUktWideStringField>(),
+                                               FieldClassOf<TUktStringField>(),   FieldClassOf<TUktMemoField>()};
+    EXPECT_EQ(registered, expected);
+}

@@ -195,7 +195,9 @@ TEST(WideFiles, AttributesCopiesRenamesAndSearchPaths)
     EXPECT_TRUE(WideCreateDir(folder.WidePath("d")));
     EXPECT_TRUE(WideRemoveDir(folder.WidePath("d")));
     EXPECT_EQ(WideExpandFileName(folder.WidePath("q/../b.txt")), folder.WidePath("b.txt"));
-    EXPECT_EQ(WideExtractShortPathName(b), u"");
+    // No file system here has short names: an existing name answers its long path.
+    EXPECT_EQ(WideExtractShortPathName(b), b);
+    EXPECT_EQ(WideExtractShortPathName(folder.WidePath("missing.txt")), u"");
 }
 
 TEST(WideFiles, FindFirstSkipsExcludedEntries)

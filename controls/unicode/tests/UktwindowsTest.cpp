@@ -1,5 +1,4 @@
-// The wide system-call layer: buffer rules of the calls that have a counterpart here, and the
-// clear failure of those that do not.
+// The wide system-call layer: buffer rules of the file, folder, module, locale and resource calls.
 #include "controls/unicode/Uktwindows.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/core/TextCodec.h"
@@ -75,21 +74,6 @@ TEST(WideCalls, ComparisonCaseAndIdentifiers)
     EXPECT_EQ(MAKELCID(0x0409, 1), 0x10409u);
     EXPECT_EQ(SORTIDFROMLCID(0x00F10409), 1);
     EXPECT_EQ(LANGIDFROMLCID(0x00F10409), 0x0409);
-}
-
-TEST(WideCalls, CallsWithoutACounterpartFailClearly)
-{
-    Ukt_SetLastError(0);
-    EXPECT_FALSE(Ukt_SetWindowTextW(1, u"x"));
-    EXPECT_EQ(Ukt_GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
-    EXPECT_EQ(Ukt_GetShortPathNameW(u"/tmp", nullptr, 0), 0u);
-    EXPECT_EQ(Ukt_ShellExecuteW(0, u"open", u"x", nullptr, nullptr, 1), 0u);
-    void* data = reinterpret_cast<void*>(1);
-    UINT length = 9;
-    EXPECT_FALSE(Ukt_VerQueryValueW(nullptr, u"\\", &data, &length));
-    EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(Ukt_SHFileOperationW(nullptr), static_cast<int>(ERROR_CALL_NOT_IMPLEMENTED));
-    EXPECT_EQ(Ukt_GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
 }
 
 TEST(WideCalls, SystemNamesFitOrReportTheirLength)

@@ -143,6 +143,21 @@ bool DialogsBackend::ShowFileDialog(TOpenDialog& dialog, bool save)
     return !files.empty();
 }
 
+bool DialogsBackend::ShowFolderDialog(TFolderDialog& dialog)
+{
+    QFileDialog box;
+    box.setWindowTitle(TextToQ(dialog.GetTitle()));
+    box.setFileMode(QFileDialog::Directory);
+    box.setOption(QFileDialog::ShowDirsOnly, true);
+    const AnsiString start = dialog.GetDirectory().empty() ? dialog.GetRoot() : dialog.GetDirectory();
+    if (!start.empty())
+        box.setDirectory(ToQ(start));
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return false;
+    dialog.SetDirectory(FromQ(box.selectedFiles().first()));
+    return true;
+}
+
 bool DialogsBackend::ShowColorDialog(TColorDialog& dialog)
 {
     QColorDialog box(ToQColor(dialog.GetColor()));

@@ -16,6 +16,7 @@ bool CanShowDialogs();
 int ShowMessageBox(const AnsiString& caption, const AnsiString& text, TMsgDlgType type,
                    const std::vector<TMsgDlgBtn>& buttons, TMsgDlgBtn defaultButton, int escapeResult, int x, int y);
 bool ShowFileDialog(TOpenDialog& dialog, bool save);
+bool ShowFolderDialog(TFolderDialog& dialog);
 bool ShowColorDialog(TColorDialog& dialog);
 bool ShowFontDialog(TFontDialog& dialog);
 bool ShowPrintDialog(TPrintDialog& dialog);

@@ -6,14 +6,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -264,4 +267,162 @@ AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& buil
             return beside;
     }
     return builtPath;
+}
+
+// --- started children ------------------------------------------------------------------------------
+
+namespace {
+
+// The program as exec will take it: a path (a relative one made absolute), a bare name from the folders of PATH.
+AnsiString FindProgram(const AnsiString& program)
+{
+    if (program.empty() || program[0] == '/')
+        return program;
+    if (program.find('/') != AnsiString::npos) {
+        // Relative to this process's folder, not to the folder the child starts in.
+        char folder[4096];
+        return ::getcwd(folder, sizeof folder) ? AnsiString(folder) + "/" + program : program;
+    }
+    const char* path = ::getenv("PATH");
+    const AnsiString folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == AnsiString::npos)
+            end = folders.size();
+        const AnsiString folder = end > start ? folders.substr(start, end - start) : AnsiString(".");
+        const AnsiString candidate = folder + "/" + program;
+        struct stat info{};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return AnsiString();
+}
+
+[[noreturn]] void StartLeftChild(const char* program, char* const* argv, char* const* envp, const char* directory,
+                                 const int* standard, int statusFd)
+{
+    for (int i = 0; i < 3; ++i)
+        if (standard[i] >= 0 && (standard[i] == i ? ::fcntl(i, F_SETFD, 0) : ::dup2(standard[i], i)) < 0)
+            goto failed;
+    ::syscall(SYS_close_range, 3U, ~0U, CloseRangeOnExec);
+    if (directory && ::chdir(directory) != 0)
+        goto failed;
+    ::execve(program, argv, envp);
+failed:
+    {
+        const int error = errno;
+        if (::write(statusFd, &error, sizeof error) < 0) {
+        }
+    }
+    ::_exit(127);
+}
+
+int ExitCodeOf(int status) { return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status); }
+
+}  // namespace
+
+TChildProcess::TChildProcess(int pid) : FPid(pid)
+{
+    FPidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+std::unique_ptr<TChildProcess> TChildProcess::Start(const TChildStart& start, int& errorCode)
+{
+    errorCode = 0;
+    AnsiString program = FindProgram(start.Program);
+    if (program.empty()) {
+        errorCode = ENOENT;
+        return nullptr;
+    }
+    TDescriptor statusRead, statusWrite;
+    if (!MakePipe(statusRead, statusWrite)) {
+        errorCode = errno;
+        return nullptr;
+    }
+    // Everything the child needs is made before the fork: it may not allocate after it.
+    std::vector<AnsiString> texts{start.Program};
+    texts.insert(texts.end(), start.Arguments.begin(), start.Arguments.end());
+    std::vector<char*> argv;
+    for (AnsiString& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::vector<AnsiString> environment = start.Environment;
+    std::vector<char*> envp;
+    for (AnsiString& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const int standard[3] = {start.StdIn, start.StdOut, start.StdErr};
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        errorCode = errno;
+        return nullptr;
+    }
+    if (pid == 0)
+        StartLeftChild(program.c_str(), argv.data(), start.UseEnvironment ? envp.data() : environ,
+                       start.Directory.empty() ? nullptr : start.Directory.c_str(), standard, statusWrite.Get());
+    statusWrite.Close();
+    // The status pipe closes with a successful exec; an errno on it means the program did not start.
+    int execError = 0;
+    ssize_t got;
+    do
+        got = ::read(statusRead.Get(), &execError, sizeof execError);
+    while (got < 0 && errno == EINTR);
+    if (got == sizeof execError) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        errorCode = execError;
+        return nullptr;
+    }
+    return std::unique_ptr<TChildProcess>(new TChildProcess(pid));
+}
+
+TChildProcess::~TChildProcess()
+{
+    if (FPidFd >= 0)
+        ::close(FPidFd);
+    if (!FEnded) {
+        const int pid = FPid;
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+}
+
+bool TChildProcess::Wait(Cardinal timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!FEnded) {
+        int status = 0;
+        const pid_t done = ::waitpid(FPid, &status, WNOHANG);
+        if (done == FPid) {
+            FEnded = true;
+            FExitCode = ExitCodeOf(status);
+            break;
+        }
+        if (done < 0 && errno != EINTR)
+            break;   // not our child any more: nothing to wait for
+        int wait = WatchMs;
+        if (timeoutMs != InfiniteWait) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                break;
+            wait = static_cast<int>(std::min<long long>(left, 1000));
+        } else {
+            wait = 1000;
+        }
+        if (FPidFd >= 0) {
+            pollfd fd{FPidFd, POLLIN, 0};
+            ::poll(&fd, 1, wait);   // readable once the child has ended
+        } else {
+            ::poll(nullptr, 0, std::min(wait, WatchMs));
+        }
+    }
+    return FEnded;
 }

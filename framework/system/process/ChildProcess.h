@@ -8,6 +8,7 @@
 #include "framework/core/Types.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 struct TChildLimits {
@@ -46,3 +47,47 @@ TChildResult RunChildProgram(const AnsiString& program, const std::vector<AnsiSt
 // A helper program that comes with the framework: the one beside the running program when there is one
 // (an installed program), else the one the build made (tests and the build's own programs).
 AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& builtPath);
+
+// A program started and left to run (no shell), for callers that wait for it themselves.
+struct TChildStart {
+    // A path (a relative one from this process's current folder), or a bare name looked up in the folders of PATH.
+    AnsiString Program;
+    // The arguments after the program name.
+    std::vector<AnsiString> Arguments;
+    // The child's current folder; empty: this process's.
+    AnsiString Directory;
+    // "NAME=value" entries; UseEnvironment false: this process's environment.
+    bool UseEnvironment = false;
+    std::vector<AnsiString> Environment;
+    // Descriptors the child gets as its standard input, output and error; -1 gives it this process's own.
+    // Every other descriptor of this process is closed in the child.
+    int StdIn = -1;
+    int StdOut = -1;
+    int StdErr = -1;
+};
+
+class TChildProcess {
+public:
+    // Starts the program. Null, with errorCode set to the errno, when it cannot be started (not found, not
+    // executable, a folder that does not exist).
+    static std::unique_ptr<TChildProcess> Start(const TChildStart& start, int& errorCode);
+    // Letting go of a running child leaves it running; it is reaped when it ends.
+    ~TChildProcess();
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+
+    int ProcessId() const { return FPid; }
+    // Waits at most timeoutMs (InfiniteWait: until it ends); true once it has ended.
+    static constexpr Cardinal InfiniteWait = 0xFFFFFFFFu;
+    bool Wait(Cardinal timeoutMs);
+    bool Ended() { return Wait(0); }
+    // Once ended: its exit status, or 128 plus the number of the signal that ended it.
+    int ExitCode() const { return FExitCode; }
+
+private:
+    explicit TChildProcess(int pid);
+    int FPid;
+    int FPidFd = -1;
+    bool FEnded = false;
+    int FExitCode = 0;
+};
