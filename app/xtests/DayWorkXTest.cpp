@@ -810,12 +810,38 @@ TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnc
     EXPECT_EQ(script.PendingModalAnswers(), 0);
 }
 
-TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndGoesWithOK)
+TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoesWithOKEscapeOrReturn)
 {
     TRealInput input;
     TOperator person(input);
     StartProgram(person);
+    // Help > About, the way the operator opens it.
+    auto openAbout = [&] {
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Help1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> about;
+        for (int click = 0; click < 5 && !about; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (about = MenuEntry(StrMenuAbout)).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(about.has_value()) << "the Help menu did not open";
+        input.Click(Centre(about->Bounds));
+    };
+    // The pixels of the OK button's place on the screen that are not the box's face: its frame and its
+    // caption when the button is drawn, none when the place stays blank.
+    auto okInk = [](TBitmap* shot) {
+        const TRect r = FormAbout->ButtonOK->GetBoundsRect();
+        const TColor face = PixelOf(shot, r.Left - 4, r.Top + r.Height() / 2);
+        int ink = 0;
+        for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+            for (int x = r.Left + 1; x < r.Right - 1; ++x)
+                ink += PixelOf(shot, x, y) != face ? 1 : 0;
+        return ink;
+    };
+
+    // The first showing: the texts whole, the OK button drawn (also under the pointer), and OK closes.
     bool whole = false;
+    int inkShown = -1, inkUnderPointer = -1;
     person.When([] { return FormAbout->GetVisible(); },
                 [&] {
                     ASSERT_TRUE(WaitUntilExposed(FormAbout));
@@ -830,23 +856,41 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndGoesWithOK)
                         whole = whole && inside;
                     }
                     // What the screen shows of the box is the box's own size: nothing cut by the screen.
-                    const std::unique_ptr<TBitmap> shot = GrabFromScreen(FormAbout);
+                    std::unique_ptr<TBitmap> shot = GrabFromScreen(FormAbout);
                     EXPECT_GE(shot->GetWidth(), FormAbout->GetWidth());
                     EXPECT_GE(shot->GetHeight(), FormAbout->GetHeight());
+                    inkShown = okInk(shot.get());
+                    input.MoveTo(Middle(FormAbout->ButtonOK));
+                    input.Sync();
+                    shot = GrabFromScreen(FormAbout);
+                    inkUnderPointer = okInk(shot.get());
                     person.ClickCentre(FormAbout->ButtonOK);
                 });
-    const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Help1));
-    const TRect insets = Form->GetNonClientInsets();
-    std::optional<TNativeMenuEntry> about;
-    for (int click = 0; click < 5 && !about; ++click) {
-        input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
-        WaitUntil([&] { return (about = MenuEntry(StrMenuAbout)).has_value(); }, 1000);
-    }
-    ASSERT_TRUE(about.has_value()) << "the Help menu did not open";
-    input.Click(Centre(about->Bounds));
+    openAbout();
     ASSERT_TRUE(WaitUntil([&] { return person.Done() && !FormAbout->GetVisible(); }, 30000)) << "the box never came or never went";
     EXPECT_TRUE(whole);
+    EXPECT_GT(inkShown, 20) << "the OK button is not drawn";
+    EXPECT_GT(inkUnderPointer, 20) << "the OK button is not drawn under the pointer";
     EXPECT_EQ(FormAbout->GetModalResult(), mrOk);
+
+    // Escape, then Return, each closes the box. The box's modal loop runs inside the opening click's
+    // wait, so the step closes a box the key left open itself.
+    for (Word key : {Word(VK_ESCAPE), Word(VK_RETURN)}) {
+        SCOPED_TRACE(key == VK_ESCAPE ? "Escape" : "Return");
+        bool closedByKey = false;
+        person.When([] { return FormAbout->GetVisible(); },
+                    [&] {
+                        EXPECT_TRUE(WaitUntilExposed(FormAbout));
+                        EXPECT_TRUE(WaitUntil([&] { return FormAbout->GetActive(); }));
+                        input.Key(key);
+                        closedByKey = WaitUntil([] { return FormAbout->GetModalResult() != mrNone; }, 10000);
+                        if (!closedByKey)
+                            FormAbout->SetModalResult(mrCancel);
+                    });
+        openAbout();
+        ASSERT_TRUE(WaitUntil([&] { return person.Done() && !FormAbout->GetVisible(); }, 30000)) << "the box never came or never went";
+        EXPECT_TRUE(closedByKey) << "the key did not close the box";
+    }
 }
 
 TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperatorClicks)
