@@ -65,6 +65,9 @@ TKomoreDlg::TKomoreDlg(TComponent* owner) : TForm(owner)
     ADOKilnTable->SetTableName("KilnTable");
     ADOKilnTable->BeforePost = [this](TDataSet* dataSet) { ADOKilnTableBeforePost(dataSet); };
     ADOKilnTable->AfterPost = [this](TDataSet* dataSet) { ADOKilnTableAfterPost(dataSet); };
+    // A new controller starts as the check box has always shown it: active, so that its kiln gets a
+    // window once the dialog closes.
+    ADOKilnTable->OnNewRecord = [](TDataSet* dataSet) { dataSet->FieldByName("Active")->SetAsBoolean(true); };
     KilnDataSource = new TDataSource(this);
     KilnDataSource->SetName("KilnDataSource");
     KilnDataSource->SetDataSet(ADOKilnTable);

@@ -13,6 +13,7 @@
 #include "app/Child.h"
 #include "app/Datamodule.h"
 #include "app/Genizvestaj.h"
+#include "app/KomoreDlg.h"
 #include "app/Main.h"
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
@@ -21,6 +22,7 @@
 #include "bus/BusTexts.h"
 #include "bus/Kv14.h"
 #include "bus/Outdioda.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktmenus.h"
@@ -35,6 +37,7 @@
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
+#include "framework/data/DBCtrls.h"
 #include "framework/data/VapordeckSchema.h"
 #include "framework/system/Registry.h"
 #include "framework/system/TestClock.h"
@@ -745,6 +748,90 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     }
     for (const char* part : {"Drvna", "industrija", "Prom", "d.o.o.", "pogon", "za", "parenje", "bukve"})
         EXPECT_NE(words.find(std::string(" ") + part + " "), std::string::npos) << part << " missing from: " << words;
+}
+
+TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsPolledAndRecorded)
+{
+    constexpr int NewAddress = 13;
+    Simulator.AddDevice(NewAddress, TKvModel::KV14);
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_EQ(Form->GetMDIChildCount(), 3);
+
+    // Setup > Controllers: +, a name, the first model of the list, the address, the navigator's Post,
+    // then Close. The box's tick is read as the screen shows it: checked, grayed or clear.
+    bool shownAtInsert = false, shownAfterPost = false;
+    int stateAtInsert = -1;
+    {
+        // Only while the dialog is up: the panels' questions later on are answered by the operator.
+        TUiScript script;
+        script.OnModal([&](TCustomForm* form) {
+            auto* dialog = dynamic_cast<TKomoreDlg*>(form);
+            if (!dialog || !WaitUntilExposed(form)) {
+                ADD_FAILURE() << "not the controllers dialog";
+                form->SetModalResult(mrCancel);
+                return;
+            }
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbInsert)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsInsert; }));
+            stateAtInsert = dialog->DBCheckBox1->GetState();
+            shownAtInsert = dialog->DBCheckBox1->GetState() == cbChecked;
+            input.Click(Middle(dialog->DBEdit1));
+            person.Type("susara");
+            TDBLookupComboBox* models = dialog->DBLookupComboBox1;
+            input.Click(ScreenPointOf(models, {models->GetWidth() - 8, models->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return models->GetDroppedDown(); })) << "the list did not drop down";
+            if (models->GetDroppedDown() && models->GetDropDownList()) {
+                WaitUntilExposed(models->GetDropDownList());
+                const int h = models->GetItemHeight();
+                input.Click(ScreenPointOf(models, {models->GetWidth() / 3, models->GetHeight() + 1 + h / 2}));
+                EXPECT_TRUE(WaitUntil([&] { return !models->GetDroppedDown(); }));
+            }
+            input.Click(Middle(dialog->DBEdit8));
+            person.Type(IntToStr(NewAddress));
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbPost)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsBrowse; })) << "the row was not posted";
+            shownAfterPost = dialog->DBCheckBox1->GetState() == cbChecked;
+            input.Click(Middle(dialog->OKBtn));
+            if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+                form->SetModalResult(mrCancel);
+        });
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> controllers;
+        for (int click = 0; click < 5 && !controllers; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (controllers = MenuEntry(StrMenuKomore)).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(controllers.has_value()) << "the Setup menu did not open";
+        input.Click(Centre(controllers->Bounds));
+        ASSERT_TRUE(WaitUntil([&] { return script.ModalForms().size() == 1 && Form->GetMDIChildCount() == 4; }, 60000))
+            << "the new kiln got no window";
+    }
+    EXPECT_TRUE(shownAtInsert) << "a new row's box shows state " << stateAtInsert;
+    EXPECT_TRUE(shownAfterPost);
+    {
+        TADOQuery query(nullptr);
+        query.SetConnection(DataModule1->ADOConnection1);
+        query.GetSQL()->SetText("SELECT Active, DeviceType, DeviceAdr FROM KilnTable WHERE Name = 'susara'");
+        query.Open();
+        ASSERT_FALSE(query.GetEof());
+        EXPECT_EQ(query.FieldByName("Active")->GetAsBoolean(), shownAfterPost) << "stored otherwise than shown";
+        EXPECT_EQ(query.FieldByName("DeviceType")->GetAsInteger(), 0);
+        EXPECT_EQ(query.FieldByName("DeviceAdr")->GetAsInteger(), NewAddress);
+    }
+
+    // The new kiln's window polls its controller; a chamber started from its panel is recorded.
+    ASSERT_NE(Window(3), nullptr);
+    ASSERT_EQ(Window(3)->FDeviceAdr, NewAddress);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 3, NewAddress));
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    const int kiln = Window(3)->FKilnID;
+    auto stored = [&] { return ChargeOf(kiln) == 0 ? 0u : Stored(ChargeOf(kiln)).size(); };
+    for (int tick = 0; tick < 20 && stored() == 0; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_GT(stored(), 0u) << "the new kiln was not recorded";
 }
 
 TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnce)
