@@ -42,6 +42,7 @@
 #include "framework/system/Registry.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
+#include "framework/testing/FileRights.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "tools/kvsim/KvSimulator.h"
@@ -834,7 +835,7 @@ TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsP
     EXPECT_GT(stored(), 0u) << "the new kiln was not recorded";
 }
 
-TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnce)
+TEST_F(DayWorkXTest, ADatabaseMadeReadOnlyMidDayIsToldOnceAndRecordedToAgainOnceWritableWithNothingLost)
 {
     TRealInput input;
     TOperator person(input);
@@ -871,6 +872,11 @@ TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnc
             form->SetModalResult(mrOk);
     };
     script.OnModal(answer);
+    // The file becomes read-only (a connection made now can only read it), and the program's own
+    // connection is refused every write from now on.
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(Folder.string());
+    SetFileWritable(file, false);
     TParameters none;
     DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
     for (int tick = 0; tick < 30; ++tick)
@@ -883,17 +889,66 @@ TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnc
     EXPECT_NE(shown[0].find(u'\n'), WideString::npos) << WideToUtf8(shown[0]);
     EXPECT_EQ(stored(), before);
 
-    // Writable again: the next measurement is stored and one line says so, answered as the first.
+    // The file writable again: the program makes its connection anew by itself, stores the four
+    // measurements of the five minutes and the next ones, and one line says so, answered as the first.
     script.OnModal(answer);
-    DataModule1->ADOConnection1->Execute("PRAGMA query_only = OFF", none);
+    SetFileWritable(file, true);
     for (int tick = 0; tick < 8 && shown.size() < 2; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     ASSERT_EQ(shown.size(), 2u) << "the recovery was not told";
-    EXPECT_EQ(shown[1], MessageText(DatabaseRecoveredText));
-    EXPECT_GT(stored(), before);
+    EXPECT_EQ(shown[1], MessageText(StrDBRecordingResumed));
+    EXPECT_GE(stored(), before + 4) << "measurements of the outage were lost";
     for (int tick = 0; tick < 14; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     EXPECT_EQ(script.ModalForms().size(), 2u);
+    EXPECT_EQ(script.PendingModalAnswers(), 0);
+}
+
+TEST_F(DayWorkXTest, ADatabaseReadOnlyAtTheStartIsRecordedToOnceItIsWritable)
+{
+    // The file cannot be written when the program starts (another user's file, mode 444): the login
+    // reads it, and the recording of the chamber started from its panel is refused.
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(Folder.string());
+    SetFileWritable(file, false);
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
+
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    std::vector<WideString> shown;
+    auto answer = [&](TCustomForm* form) {
+        auto* message = dynamic_cast<TUktMessageForm*>(form);
+        if (!message || !WaitUntilExposed(form)) {
+            ADD_FAILURE() << "not the message dialog";
+        } else {
+            shown.push_back(message->Message->GetCaption());
+            if (TButton* ok = MessageButton(message, mrOk))
+                input.Click(Middle(ok));
+            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000)) << "the click on OK was lost";
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrOk);
+    };
+    script.OnModal(answer);
+    for (int tick = 0; tick < 18; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_EQ(shown.size(), 1u) << "one message while the file stays read-only";
+    EXPECT_EQ(shown[0].rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u) << WideToUtf8(shown[0]);
+    EXPECT_EQ(ChargeOf(1), 0);
+
+    // Writable: the charge opens and is measured within a few ticks, and one line says so.
+    script.OnModal(answer);
+    SetFileWritable(file, true);
+    for (int tick = 0; tick < 10 && (ChargeOf(1) == 0 || Stored(ChargeOf(1)).empty()); ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_NE(ChargeOf(1), 0) << "nothing is recorded after the file became writable";
+    EXPECT_FALSE(Stored(ChargeOf(1)).empty());
+    ASSERT_EQ(shown.size(), 2u) << "the recovery was not told";
+    EXPECT_EQ(shown[1], MessageText(StrDBRecordingResumed));
     EXPECT_EQ(script.PendingModalAnswers(), 0);
 }
 
