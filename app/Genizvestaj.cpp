@@ -153,6 +153,8 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
     SondGrid->SetScrollBars(ssNone);
     SondGrid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
                                       goDrawFocusSelected});
+    // The colours are the values the dialog shows: a selected row keeps them in sight.
+    SondGrid->SetShowSelection(false);
     SondGrid->GetColumnHeaders()->Add("Name/description");
     SondGrid->GetColumnHeaders()->Add("Color");
     SondGrid->OnDblClickCell = [this](TObject* sender, int row, int column) { SondGridDblClickCell(sender, row, column); };

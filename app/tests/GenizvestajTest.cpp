@@ -254,6 +254,32 @@ TEST_F(GenIzvestaj, ALanguagesLongerButtonCaptionsFitTheirButtonsSideBySide)
     SetActiveLanguage(0);
 }
 
+TEST_F(GenIzvestaj, EverySeriesColourShowsWhateverRowIsSelected)
+{
+    TGenIzvestajForm form(nullptr);
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        // As the dialog opens (the first row selected), then with the focus in the grid on each row's
+        // colour.
+        for (int selected : {0, 1, 2, 3}) {
+            SCOPED_TRACE(selected);
+            if (selected > 0) {
+                form.SondGrid->SetFocus();
+                form.SondGrid->SetCol(1);
+                form.SondGrid->SetRow(selected);
+            }
+            std::unique_ptr<TBitmap> picture = RenderToImage(form.SondGrid);
+            for (int row = 1; row <= 3; ++row) {
+                const TRect r = form.SondGrid->CellRect(1, row);
+                EXPECT_EQ(PixelOf(picture.get(), r.Left + 20, (r.Top + r.Bottom) / 2), form.SondGrid->GetColors(1, row))
+                    << "row " << row;
+            }
+        }
+        form.Button2->Click();
+    });
+    form.ShowModal();
+}
+
 TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
 {
     {
