@@ -9,8 +9,6 @@
 #include "bus/Kv14.h"
 #include "framework/data/ADODB.h"
 
-const WideString DatabaseRecoveredText = u"The database is accessible again: recording goes on.";
-
 TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex)
 {
     TChamberReading reading;
@@ -38,6 +36,8 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
 {
     if (!panel || panel->FState != dsOnline)
         return;
+    if (DataModule1)
+        DataModule1->ReconnectIfWanted();
     if (++FDatabaseTick > 6)
         FDatabaseTick = 0;
     const int lastChannel = FChannelCount == 1 ? 1 : 4;
@@ -54,6 +54,8 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
                 firstFailure = MessageWith(StrDBUnaccesible, error);
                 failedOnWrite = FWriting;
             }
+            if (DataModule1 && dynamic_cast<const EDbWriteRefused*>(&error))
+                DataModule1->FReconnectWanted = true;
         }
         // The query is shared by every chamber window, and the message lets their ticks run: it is
         // closed before the message, so no other tick reads this tick's rows.
@@ -79,7 +81,7 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
         Report(firstFailure);
     } else if (module.FRecordingFailed && (FWrote || !module.FRecordingFailedOnWrite)) {
         module.FRecordingFailed = false;
-        Report(DatabaseRecoveredText, mtInformation);
+        Report(StrDBRecordingResumed, mtInformation);
     }
 }
 
@@ -172,6 +174,9 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
             insert->ExecProc();
         } catch (const EDbBusyError&) {
             // Nothing was written (the procedure runs in one transaction): it stays for the next step.
+            throw;
+        } catch (const EDbWriteRefused&) {
+            // Nor here: the file could not be written. It is stored once the file can be again.
             throw;
         } catch (...) {
             pending.pop_front();

@@ -12,9 +12,6 @@
 
 class TBelvoDevice;
 
-// Told once when the recording works again after a failure was shown.
-extern const WideString DatabaseRecoveredText;
-
 // One chamber as the panel reports it.
 struct TChamberReading {
     bool Runs = false;
@@ -37,11 +34,14 @@ public:
     // DataModule1's open-charge query and procedures; operatorId is recorded with a new charge. Each
     // chamber's step is guarded alone: the next chamber and the next tick go on after a failure.
     // The first failure shows StrDBUnaccesible + " - " + the message; later ones, of this window or of
-    // any other, show nothing until the database serves again, which DatabaseRecoveredText tells once.
+    // any other, show nothing until the database serves again, which StrDBRecordingResumed tells once.
+    // A write refused because the connection is read-only or the file failed makes the next step
+    // reopen the connection first, so a file that becomes writable is recorded to again by itself.
     // Each step waits at most BusyWaitMs for another program's write lock, so a locked database
-    // cannot hold the user interface for long. A measurement the lock kept out is stored first at the
-    // chamber's next step, in the order measured (with the time it is stored at, as the procedure
-    // records it); a measurement refused for any other reason is lost, as before.
+    // cannot hold the user interface for long. A measurement the lock or a refused write kept out is
+    // stored first at the chamber's next step that can write, in the order measured (with the time it
+    // is stored at, as the procedure records it); a measurement refused for any other reason is lost,
+    // as before.
     void Tick(const TBelvoDevice* panel, int operatorId);
 
     static constexpr int BusyWaitMs = 100;

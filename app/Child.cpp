@@ -250,6 +250,7 @@ void TMDIChild::CreateSeries()
         FPointTick[channel] = 0;
         SetSamplingPeriod(FSeries[static_cast<size_t>(channel)], 1);
     }
+    ShowTimeUpToNowWhileEmpty();
 }
 
 void TMDIChild::FormShow(TObject*)
@@ -380,9 +381,21 @@ void TMDIChild::ThinChannel(int channel)
     }
 }
 
+void TMDIChild::ShowTimeUpToNowWhileEmpty()
+{
+    // Without points the time axis has no range of its own: it shows the last ten minutes, not the
+    // hours around day zero.
+    if (FSeries.empty() || FSeries.front().empty() || FSeries.front().front()->GetCount() > 0)
+        return;
+    const TDateTime now = Now();
+    Chart1->GetBottomAxis()->SetMinimum(now - EmptyChartMinutes / 1440.0);
+    Chart1->GetBottomAxis()->SetMaximum(now);
+}
+
 void TMDIChild::TimerPrikazaTimer(TObject*)
 {
     try {
+        ShowTimeUpToNowWhileEmpty();
         FDevice->RefreshDisplay();
         if (FDevice->FState != dsOnline)
             return;

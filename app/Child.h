@@ -51,6 +51,8 @@ public:
     void RestartTickTimers();
 
     void TimerObradeTimer(TObject* sender);
+    // The display tick: the panel's refresh, a chart point while online; an empty chart's time axis
+    // follows the clock.
     void TimerPrikazaTimer(TObject* sender);
     void DatabaseTimerTimer(TObject* sender);
     // The left axis maximum (1) and minimum (2) one up or down, without limits.
@@ -102,6 +104,9 @@ public:
     int FSuppressedMessages = 0;
 
 private:
+    // While the chart holds no point: the time axis spans the last EmptyChartMinutes up to now.
+    void ShowTimeUpToNowWhileEmpty();
+    static constexpr int EmptyChartMinutes = 10;
     void CreatePanel();
     void CreateSeries();
     // The values the channel's series plot, in the order of its series.

@@ -63,3 +63,15 @@ void TDataModule1::ConnectTo(const AnsiString& databaseFolder)
     ADOConnection1->SetConnectionString(VapordeckConnectionString(databaseFolder));
     ADOConnection1->Open();
 }
+
+void TDataModule1::ReconnectIfWanted()
+{
+    if (!FReconnectWanted)
+        return;
+    FReconnectWanted = false;
+    try {
+        ADOConnection1->Reconnect();
+    } catch (const std::exception&) {
+        // The file cannot be opened now: the recording step fails as it would have and asks again.
+    }
+}

@@ -34,6 +34,15 @@ public:
     // write is over only when a write succeeds (reads may go on working on a read-only file).
     bool FRecordingFailed = false;
     bool FRecordingFailedOnWrite = false;
+    // A write was refused because the connection was read-only or the file failed: the next recording
+    // step makes the connection anew before it writes (a file that was read-only at start stays so to
+    // the connection made then, however its rights change).
+    bool FReconnectWanted = false;
+
+    // Makes the connection anew when a refused write asked for it (FReconnectWanted), keeping every
+    // open dataset's records. A file that still cannot be opened leaves the old connection; the next
+    // refused write asks again.
+    void ReconnectIfWanted();
 };
 
 extern TDataModule1* DataModule1;

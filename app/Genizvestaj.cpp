@@ -153,6 +153,8 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
     SondGrid->SetScrollBars(ssNone);
     SondGrid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
                                       goDrawFocusSelected});
+    // The colours are the values the dialog shows: a selected row keeps them in sight.
+    SondGrid->SetShowSelection(false);
     SondGrid->GetColumnHeaders()->Add("Name/description");
     SondGrid->GetColumnHeaders()->Add("Color");
     SondGrid->OnDblClickCell = [this](TObject* sender, int row, int column) { SondGridDblClickCell(sender, row, column); };
@@ -250,13 +252,14 @@ void TGenIzvestajForm::LayOutButtons()
         buttons[i]->SetBounds(left, buttons[i]->GetTop(), width, buttons[i]->GetHeight());
         left += width + gap;
     }
-    const int clientWidth = std::max(514, left - gap + margin);
-    if (clientWidth != GetClientWidth()) {
-        SetClientWidth(clientWidth);
-        for (TUktGroupBox* group : {GroupBox3, GroupBox2, GroupBox1})
-            group->SetWidth(clientWidth - 2 * margin);
-    }
-    // The cancel button keeps to the right edge.
+    const int needed = std::max(514, left - gap + margin);
+    if (needed != GetClientWidth())
+        SetClientWidth(needed);
+    // The width the window took (its frame may round it): the group boxes span it and the cancel
+    // button keeps to its right edge.
+    const int clientWidth = GetClientWidth();
+    for (TUktGroupBox* group : {GroupBox3, GroupBox2, GroupBox1})
+        group->SetWidth(clientWidth - 2 * margin);
     Button2->SetLeft(clientWidth - margin - Button2->GetWidth());
 }
 

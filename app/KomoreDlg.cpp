@@ -65,6 +65,25 @@ TKomoreDlg::TKomoreDlg(TComponent* owner) : TForm(owner)
     ADOKilnTable->SetTableName("KilnTable");
     ADOKilnTable->BeforePost = [this](TDataSet* dataSet) { ADOKilnTableBeforePost(dataSet); };
     ADOKilnTable->AfterPost = [this](TDataSet* dataSet) { ADOKilnTableAfterPost(dataSet); };
+    // A new controller starts as the check box has always shown it: active, so that its kiln gets a
+    // window once the dialog closes.
+    ADOKilnTable->OnNewRecord = [](TDataSet* dataSet) { dataSet->FieldByName("Active")->SetAsBoolean(true); };
+    // An address beyond what the column holds gets the dialog's own words, not the column's range.
+    ADOKilnTable->AfterOpen = [](TDataSet* dataSet) {
+        dataSet->FieldByName("DeviceAdr")->OnSetText = [](TField* field, const AnsiString& text) {
+            const AnsiString typed = Trim(text);
+            if (typed.empty()) {
+                field->Clear();
+                return;
+            }
+            const int address = StrToIntDef(typed, -1);
+            if (address < 0 || address > LastDeviceAdr) {
+                ShowAppMessage(StrKomoreLosaAdresa);
+                Abort();
+            }
+            field->SetAsInteger(address);
+        };
+    };
     KilnDataSource = new TDataSource(this);
     KilnDataSource->SetName("KilnDataSource");
     KilnDataSource->SetDataSet(ADOKilnTable);

@@ -342,6 +342,34 @@ void FitIntoBand(TQRLabel* value, int bandWidth)
         font->SetSize(font->GetSize() - 1);
     if (QRTextExtent(font, value->GetCaption()).cx <= room)
         return;
+    // Lines break between words; a word wider than the room (a registration number is one) is broken
+    // where the room ends.
+    AnsiString wrapped;
+    AnsiString word;
+    auto flushWord = [&] {
+        AnsiString piece;
+        for (char c : word) {
+            // Never inside a character of several bytes.
+            const bool startsCharacter = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            if (!piece.empty() && startsCharacter && QRTextExtent(font, piece + c).cx > room) {
+                wrapped += piece + "\n";
+                piece.clear();
+            }
+            piece += c;
+        }
+        wrapped += piece;
+        word.clear();
+    };
+    for (char c : value->GetCaption()) {
+        if (c == ' ') {
+            flushWord();
+            wrapped += c;
+        } else {
+            word += c;
+        }
+    }
+    flushWord();
+    value->SetCaption(wrapped);
     value->SetAutoSize(false);
     value->SetWordWrap(true);
     value->SetWidth(room);

@@ -82,6 +82,9 @@ TFormAbout::TFormAbout(TComponent* owner) : TForm(owner)
     ButtonOK->SetBounds(88, 192, 75, 25);
     ButtonOK->SetCaption("OK");
     ButtonOK->SetVisible(false);
+    // The box's only button: Return and Escape press it as well.
+    ButtonOK->SetDefault(true);
+    ButtonOK->SetCancel(true);
     ButtonOK->OnClick = [this](TObject* sender) { ButtonOKClick(sender); };
 }
 

@@ -77,7 +77,7 @@ protected:
 
     AnsiString FolderName() const { return Folder.string(); }
 
-    // Runs a statement on a connection of its own, as another program would.
+    // Runs a statement on the program's own connection.
     void Execute(const AnsiString& sql, const TParameters& parameters = TParameters())
     {
         DataModule1->ADOConnection1->Execute(sql, parameters);

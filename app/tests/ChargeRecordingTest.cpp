@@ -9,6 +9,7 @@
 #include "framework/core/TextCodec.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
+#include "framework/testing/FileRights.h"
 
 #include "AppTestSupport.h"
 
@@ -299,7 +300,7 @@ TEST_F(ChargeRecordingTest, AFailingDatabaseIsReportedOnceWhileItsMessageIsOpenA
     Clock->Advance(Tick);
     EXPECT_EQ(Charges().size(), 1u);
     ASSERT_EQ(Messages.Shown.size(), 2u);
-    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
+    EXPECT_EQ(Messages.Shown[1].Text, MessageText(StrDBRecordingResumed));
     EXPECT_EQ(Messages.Shown[1].Type, mtInformation);
 }
 
@@ -321,7 +322,11 @@ TEST_F(ChargeRecordingTest, AReadOnlyDatabaseIsReportedOnceForEveryWindowUntilIt
             recorder->Tick(panel, OperatorID);
         });
     }
-    Execute("PRAGMA query_only = ON");
+    // The program met the file read-only: its connection was made while the file could not be written.
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(FolderName());
+    SetFileWritable(file, false);
+    DataModule1->ConnectTo(FolderName());
     Clock->Advance(6 * 60 * Tick / 10);  // six minutes
     EXPECT_TRUE(Charges().empty());
     ASSERT_EQ(Messages.Shown.size(), 1u);
@@ -329,12 +334,54 @@ TEST_F(ChargeRecordingTest, AReadOnlyDatabaseIsReportedOnceForEveryWindowUntilIt
     EXPECT_EQ(text.find(u"\\r\\n"), WideString::npos);
     EXPECT_EQ(text.rfind(u"Unable to access database.\nOrginal system message:  - ", 0), 0u) << WideToUtf8(text);
 
-    Execute("PRAGMA query_only = OFF");
+    SetFileWritable(file, true);
     Clock->Advance(Tick);
     EXPECT_EQ(Charges().size(), 3u);
     Clock->Advance(60 * Tick);
     ASSERT_EQ(Messages.Shown.size(), 2u);
-    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
+    EXPECT_EQ(Messages.Shown[1].Text, MessageText(StrDBRecordingResumed));
+}
+
+TEST_F(ChargeRecordingTest, AFileReadOnlyWhenTheConnectionWasMadeIsRecordedToOnceWritableWithNothingLost)
+{
+    // The chamber runs with its charge open; then the program meets its file read-only (the connection
+    // is made anew, as at a start while the file could not be written).
+    SetActiveLanguage(0);
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    panel.FRunning = 1;
+    panel.FAmbientTemperature = 50;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+    Clock->Advance(Tick);  // t=10: the charge opens
+    Clock->Advance(Tick);  // t=20: the first measurement
+    ASSERT_EQ(Measurements().size(), 1u);
+
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(FolderName());
+    SetFileWritable(file, false);
+    DataModule1->ConnectTo(FolderName());
+    panel.FAmbientTemperature = 51;
+    Clock->Advance(7 * Tick);  // t=90: measured, refused
+    panel.FAmbientTemperature = 52;
+    Clock->Advance(7 * Tick);  // t=160: measured, refused; the connection was made anew, still read-only
+    EXPECT_EQ(Measurements().size(), 1u);
+    ASSERT_EQ(Messages.Shown.size(), 1u) << "one message while the file stays read-only";
+    EXPECT_EQ(Messages.Shown[0].Text.rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u);
+
+    // Writable again: the next step writes what was kept, in the order measured, and says so once.
+    SetFileWritable(file, true);
+    panel.FAmbientTemperature = 53;
+    Clock->Advance(Tick);  // t=170: the two kept ones
+    Clock->Advance(6 * Tick);  // t=230: the next one as usual
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 4u);
+    const double expected[] = {50, 51, 52, 53};
+    for (size_t i = 0; i < measurements.size(); ++i)
+        EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i]) << i;
+    ASSERT_EQ(Messages.Shown.size(), 2u);
+    EXPECT_EQ(Messages.Shown[1].Text, MessageText(StrDBRecordingResumed));
+    EXPECT_EQ(Messages.Shown[1].Type, mtInformation);
 }
 
 TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWithTheStepsShortWait)
@@ -424,7 +471,7 @@ TEST_F(ChargeRecordingTest, AMeasurementRefusedForAnotherReasonIsLostAndHoldsNoL
     EXPECT_EQ(SecondsOf(measurements[0].Time), 90);
     // The ticks without a write in between prove nothing: recording goes on once a write succeeds.
     ASSERT_EQ(Messages.Shown.size(), 2u);
-    EXPECT_EQ(Messages.Shown[1].Text, DatabaseRecoveredText);
+    EXPECT_EQ(Messages.Shown[1].Text, MessageText(StrDBRecordingResumed));
 }
 
 } // namespace

@@ -431,6 +431,29 @@ TEST_F(ChildTest, PrintWritesTheChartOnALandscapePdfPage)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST_F(ChildTest, TheEmptyChartOfAPanelNeverOnlineLabelsItsTimeAxisWithTheTimeUpToNow)
+{
+    TMDIChild* window = Open("Komora 1", 0);
+    window->TimerObrade->SetEnabled(false);
+    for (int second = 0; second < 3; ++second) {
+        Clock->Advance(1000);
+        ASSERT_EQ(window->FSeries[0].front()->GetCount(), 0);
+        TChartAxis* bottom = window->Chart1->GetBottomAxis();
+        double low = 0, high = 0;
+        bottom->CalcRange(low, high);
+        EXPECT_LE(high, double(Now()) + 1e-6);
+        EXPECT_GE(low, double(Now()) - 1.0 / 24);
+        double step = 0;
+        const std::vector<double> labels = bottom->LabelValues(10, step);
+        ASSERT_GE(labels.size(), 2u);
+        for (double label : labels) {
+            EXPECT_GE(label, low - 1e-9);
+            EXPECT_EQ(bottom->LabelText(label, step), FormatDateTime(step < 1.0 / 1440 ? "hh:nn:ss" : "hh:nn", label));
+        }
+    }
+    CloseWindow(window);
+}
+
 TEST_F(ChildTest, ARowWithoutAPanelModelOrATwoDigitAddressGetsNoWindow)
 {
     struct Case {

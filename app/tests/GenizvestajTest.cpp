@@ -237,21 +237,51 @@ TEST_F(GenIzvestaj, ALanguagesLongerButtonCaptionsFitTheirButtonsSideBySide)
     TGenIzvestajForm form(nullptr);
     TUiScript script;
     script.OnModal([&](TCustomForm*) {
+        // Measured as the buttons show their wide captions.
         TCanvas* canvas = form.GetCanvas();
         int previousRight = 0;
         for (TUktButton* button : {form.Button1, form.Button3, form.Button2}) {
             WideString caption = button->GetCaption();
             caption.erase(std::remove(caption.begin(), caption.end(), u'&'), caption.end());
             canvas->GetFont()->Assign(button->GetFont());
-            EXPECT_GE(button->GetWidth(), canvas->TextWidth(WideToAnsi(caption)) + 8) << WideToAnsi(caption);
+            EXPECT_GE(button->GetWidth(), canvas->TextWidth(caption) + 8) << WideToUtf8(caption);
             EXPECT_GT(button->GetLeft(), previousRight);
             previousRight = button->GetLeft() + button->GetWidth();
         }
         EXPECT_LT(previousRight, form.GetClientWidth());
+        // The group boxes span the widened dialog as they span the design's.
+        for (TUktGroupBox* group : {form.GroupBox3, form.GroupBox2, form.GroupBox1})
+            EXPECT_EQ(group->GetLeft() + group->GetWidth(), form.GetClientWidth() - 8) << group->GetName();
         form.Button2->Click();
     });
     form.ShowModal();
     SetActiveLanguage(0);
+}
+
+TEST_F(GenIzvestaj, EverySeriesColourShowsWhateverRowIsSelected)
+{
+    TGenIzvestajForm form(nullptr);
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        // As the dialog opens (the first row selected), then with the focus in the grid on each row's
+        // colour.
+        for (int selected : {0, 1, 2, 3}) {
+            SCOPED_TRACE(selected);
+            if (selected > 0) {
+                form.SondGrid->SetFocus();
+                form.SondGrid->SetCol(1);
+                form.SondGrid->SetRow(selected);
+            }
+            std::unique_ptr<TBitmap> picture = RenderToImage(form.SondGrid);
+            for (int row = 1; row <= 3; ++row) {
+                const TRect r = form.SondGrid->CellRect(1, row);
+                EXPECT_EQ(PixelOf(picture.get(), r.Left + 20, (r.Top + r.Bottom) / 2), form.SondGrid->GetColors(1, row))
+                    << "row " << row;
+            }
+        }
+        form.Button2->Click();
+    });
+    form.ShowModal();
 }
 
 TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)

@@ -376,13 +376,17 @@ TEST_F(ReportDlg, TheTextReportPrintsTheHeaderAndExactlyTheMeasurementsOfTheChos
     EXPECT_NE(first.find("35"), AnsiString::npos) << "Ta of 10:30";
 }
 
-TEST_F(ReportDlg, ALongCompanyNameAndAddressStayInsideThePageOfBothReports)
+TEST_F(ReportDlg, ALongCompanyNameAddressAndRegistrationNumberStayInsideThePageOfBothReports)
 {
+    // The registration number: 50 characters without a blank, where a line cannot break between words.
+    const AnsiString regNo = "RS-PIB-1234567890-MB-0987654321-SIF-4455667788-ZZ9";
+    ASSERT_EQ(regNo.size(), 50u);
     Execute("UPDATE FacilityTable SET Name = 'Drvna industrija Prom d.o.o. pogon za parenje bukve', "
-            "Location = 'Bulevar kralja Aleksandra 1234, 11000 Beograd'");
+            "Location = 'Bulevar kralja Aleksandra 1234, 11000 Beograd', RegNo = '" + regNo + "'");
     for (TUktButton* TGenIzvestajForm::*button : {&TGenIzvestajForm::Button1, &TGenIzvestajForm::Button3}) {
         TReportDlg dialog(nullptr, 0);
         std::vector<AnsiString> outside;
+        AnsiString printed;
         OpenReport(
             dialog, 1, [&](TGenIzvestajForm& options) { (options.*button)->Click(); },
             [&](TQuickRep* report, TCustomForm*) {
@@ -392,14 +396,24 @@ TEST_F(ReportDlg, ALongCompanyNameAndAddressStayInsideThePageOfBothReports)
                 for (const TQRDrawOp& op : report->GetPrintedPage(0).GetOps()) {
                     if (op.Kind != TQRDrawOp::dkText)
                         continue;
-                    const int end = op.WordWrap || op.Alignment != taLeftJustify
-                                        ? op.Rect.Right
-                                        : op.Rect.Left + QRTextExtent(op.Font.get(), op.Text).cx;
+                    int end = op.WordWrap || op.Alignment != taLeftJustify
+                                  ? op.Rect.Right
+                                  : op.Rect.Left + QRTextExtent(op.Font.get(), op.Text).cx;
+                    // A wrapped text breaks between words only: its widest word must fit as well.
+                    if (op.WordWrap) {
+                        std::istringstream words(op.Text);
+                        for (std::string word; words >> word;)
+                            end = std::max(end, op.Rect.Left + QRTextExtent(op.Font.get(), word).cx);
+                    }
                     if (end > right)
                         outside.push_back(op.Text);
+                    for (char c : op.Text)
+                        if (c != ' ' && c != '\n' && c != '\r')
+                            printed += c;
                 }
             });
         EXPECT_EQ(outside, std::vector<AnsiString>{}) << "the text runs past the right margin";
+        EXPECT_NE(printed.find(regNo), AnsiString::npos) << "the registration number is not printed whole";
     }
 }
 

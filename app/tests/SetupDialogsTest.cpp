@@ -129,6 +129,9 @@ TEST_F(SetupDialogsTest, AControllerWithoutNameKnownModelOrTwoDigitAddressIsNotP
         {u"Sušara", 2, u"100", u"The communication address must be a number from 0 to 99."},
         {u"Sušara", 2, u"-1", u"The communication address must be a number from 0 to 99."},
         {u"Sušara", 2, u"", u"The communication address must be a number from 0 to 99."},
+        // Beyond what the column holds: the dialog's own words, not the column's range.
+        {u"Sušara", 2, u"99999999999", u"The communication address must be a number from 0 to 99."},
+        {u"Sušara", 2, u"40000", u"The communication address must be a number from 0 to 99."},
     };
     TKomoreDlg dialog(nullptr);
     Script.OnModal([&](TCustomForm*) {

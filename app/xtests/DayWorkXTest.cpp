@@ -13,6 +13,7 @@
 #include "app/Child.h"
 #include "app/Datamodule.h"
 #include "app/Genizvestaj.h"
+#include "app/KomoreDlg.h"
 #include "app/Main.h"
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
@@ -21,6 +22,7 @@
 #include "bus/BusTexts.h"
 #include "bus/Kv14.h"
 #include "bus/Outdioda.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktmenus.h"
@@ -35,10 +37,12 @@
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/ADODB.h"
+#include "framework/data/DBCtrls.h"
 #include "framework/data/VapordeckSchema.h"
 #include "framework/system/Registry.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
+#include "framework/testing/FileRights.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "tools/kvsim/KvSimulator.h"
@@ -747,7 +751,91 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
         EXPECT_NE(words.find(std::string(" ") + part + " "), std::string::npos) << part << " missing from: " << words;
 }
 
-TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnce)
+TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsPolledAndRecorded)
+{
+    constexpr int NewAddress = 13;
+    Simulator.AddDevice(NewAddress, TKvModel::KV14);
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_EQ(Form->GetMDIChildCount(), 3);
+
+    // Setup > Controllers: +, a name, the first model of the list, the address, the navigator's Post,
+    // then Close. The box's tick is read as the screen shows it: checked, grayed or clear.
+    bool shownAtInsert = false, shownAfterPost = false;
+    int stateAtInsert = -1;
+    {
+        // Only while the dialog is up: the panels' questions later on are answered by the operator.
+        TUiScript script;
+        script.OnModal([&](TCustomForm* form) {
+            auto* dialog = dynamic_cast<TKomoreDlg*>(form);
+            if (!dialog || !WaitUntilExposed(form)) {
+                ADD_FAILURE() << "not the controllers dialog";
+                form->SetModalResult(mrCancel);
+                return;
+            }
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbInsert)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsInsert; }));
+            stateAtInsert = dialog->DBCheckBox1->GetState();
+            shownAtInsert = dialog->DBCheckBox1->GetState() == cbChecked;
+            input.Click(Middle(dialog->DBEdit1));
+            person.Type("susara");
+            TDBLookupComboBox* models = dialog->DBLookupComboBox1;
+            input.Click(ScreenPointOf(models, {models->GetWidth() - 8, models->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return models->GetDroppedDown(); })) << "the list did not drop down";
+            if (models->GetDroppedDown() && models->GetDropDownList()) {
+                WaitUntilExposed(models->GetDropDownList());
+                const int h = models->GetItemHeight();
+                input.Click(ScreenPointOf(models, {models->GetWidth() / 3, models->GetHeight() + 1 + h / 2}));
+                EXPECT_TRUE(WaitUntil([&] { return !models->GetDroppedDown(); }));
+            }
+            input.Click(Middle(dialog->DBEdit8));
+            person.Type(IntToStr(NewAddress));
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbPost)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsBrowse; })) << "the row was not posted";
+            shownAfterPost = dialog->DBCheckBox1->GetState() == cbChecked;
+            input.Click(Middle(dialog->OKBtn));
+            if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+                form->SetModalResult(mrCancel);
+        });
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> controllers;
+        for (int click = 0; click < 5 && !controllers; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (controllers = MenuEntry(StrMenuKomore)).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(controllers.has_value()) << "the Setup menu did not open";
+        input.Click(Centre(controllers->Bounds));
+        ASSERT_TRUE(WaitUntil([&] { return script.ModalForms().size() == 1 && Form->GetMDIChildCount() == 4; }, 60000))
+            << "the new kiln got no window";
+    }
+    EXPECT_TRUE(shownAtInsert) << "a new row's box shows state " << stateAtInsert;
+    EXPECT_TRUE(shownAfterPost);
+    {
+        TADOQuery query(nullptr);
+        query.SetConnection(DataModule1->ADOConnection1);
+        query.GetSQL()->SetText("SELECT Active, DeviceType, DeviceAdr FROM KilnTable WHERE Name = 'susara'");
+        query.Open();
+        ASSERT_FALSE(query.GetEof());
+        EXPECT_EQ(query.FieldByName("Active")->GetAsBoolean(), shownAfterPost) << "stored otherwise than shown";
+        EXPECT_EQ(query.FieldByName("DeviceType")->GetAsInteger(), 0);
+        EXPECT_EQ(query.FieldByName("DeviceAdr")->GetAsInteger(), NewAddress);
+    }
+
+    // The new kiln's window polls its controller; a chamber started from its panel is recorded.
+    ASSERT_NE(Window(3), nullptr);
+    ASSERT_EQ(Window(3)->FDeviceAdr, NewAddress);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 3, NewAddress));
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    const int kiln = Window(3)->FKilnID;
+    auto stored = [&] { return ChargeOf(kiln) == 0 ? 0u : Stored(ChargeOf(kiln)).size(); };
+    for (int tick = 0; tick < 20 && stored() == 0; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_GT(stored(), 0u) << "the new kiln was not recorded";
+}
+
+TEST_F(DayWorkXTest, ADatabaseMadeReadOnlyMidDayIsToldOnceAndRecordedToAgainOnceWritableWithNothingLost)
 {
     TRealInput input;
     TOperator person(input);
@@ -784,6 +872,11 @@ TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnc
             form->SetModalResult(mrOk);
     };
     script.OnModal(answer);
+    // The file becomes read-only (a connection made now can only read it), and the program's own
+    // connection is refused every write from now on.
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(Folder.string());
+    SetFileWritable(file, false);
     TParameters none;
     DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
     for (int tick = 0; tick < 30; ++tick)
@@ -796,26 +889,101 @@ TEST_F(DayWorkXTest, ADatabaseThatRefusesTheRecordingIsToldOnceAndItsRecoveryOnc
     EXPECT_NE(shown[0].find(u'\n'), WideString::npos) << WideToUtf8(shown[0]);
     EXPECT_EQ(stored(), before);
 
-    // Writable again: the next measurement is stored and one line says so, answered as the first.
+    // The file writable again: the program makes its connection anew by itself, stores the four
+    // measurements of the five minutes and the next ones, and one line says so, answered as the first.
     script.OnModal(answer);
-    DataModule1->ADOConnection1->Execute("PRAGMA query_only = OFF", none);
+    SetFileWritable(file, true);
     for (int tick = 0; tick < 8 && shown.size() < 2; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     ASSERT_EQ(shown.size(), 2u) << "the recovery was not told";
-    EXPECT_EQ(shown[1], MessageText(DatabaseRecoveredText));
-    EXPECT_GT(stored(), before);
+    EXPECT_EQ(shown[1], MessageText(StrDBRecordingResumed));
+    EXPECT_GE(stored(), before + 4) << "measurements of the outage were lost";
     for (int tick = 0; tick < 14; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     EXPECT_EQ(script.ModalForms().size(), 2u);
     EXPECT_EQ(script.PendingModalAnswers(), 0);
 }
 
-TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndGoesWithOK)
+TEST_F(DayWorkXTest, ADatabaseReadOnlyAtTheStartIsRecordedToOnceItIsWritable)
+{
+    // The file cannot be written when the program starts (another user's file, mode 444): the login
+    // reads it, and the recording of the chamber started from its panel is refused.
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(Folder.string());
+    SetFileWritable(file, false);
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
+
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    std::vector<WideString> shown;
+    auto answer = [&](TCustomForm* form) {
+        auto* message = dynamic_cast<TUktMessageForm*>(form);
+        if (!message || !WaitUntilExposed(form)) {
+            ADD_FAILURE() << "not the message dialog";
+        } else {
+            shown.push_back(message->Message->GetCaption());
+            if (TButton* ok = MessageButton(message, mrOk))
+                input.Click(Middle(ok));
+            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000)) << "the click on OK was lost";
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrOk);
+    };
+    script.OnModal(answer);
+    for (int tick = 0; tick < 18; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_EQ(shown.size(), 1u) << "one message while the file stays read-only";
+    EXPECT_EQ(shown[0].rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u) << WideToUtf8(shown[0]);
+    EXPECT_EQ(ChargeOf(1), 0);
+
+    // Writable: the charge opens and is measured within a few ticks, and one line says so.
+    script.OnModal(answer);
+    SetFileWritable(file, true);
+    for (int tick = 0; tick < 10 && (ChargeOf(1) == 0 || Stored(ChargeOf(1)).empty()); ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_NE(ChargeOf(1), 0) << "nothing is recorded after the file became writable";
+    EXPECT_FALSE(Stored(ChargeOf(1)).empty());
+    ASSERT_EQ(shown.size(), 2u) << "the recovery was not told";
+    EXPECT_EQ(shown[1], MessageText(StrDBRecordingResumed));
+    EXPECT_EQ(script.PendingModalAnswers(), 0);
+}
+
+TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoesWithOKEscapeOrReturn)
 {
     TRealInput input;
     TOperator person(input);
     StartProgram(person);
+    // Help > About, the way the operator opens it.
+    auto openAbout = [&] {
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Help1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> about;
+        for (int click = 0; click < 5 && !about; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (about = MenuEntry(StrMenuAbout)).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(about.has_value()) << "the Help menu did not open";
+        input.Click(Centre(about->Bounds));
+    };
+    // The pixels of the OK button's place on the screen that are not the box's face: its frame and its
+    // caption when the button is drawn, none when the place stays blank.
+    auto okInk = [](TBitmap* shot) {
+        const TRect r = FormAbout->ButtonOK->GetBoundsRect();
+        const TColor face = PixelOf(shot, r.Left - 4, r.Top + r.Height() / 2);
+        int ink = 0;
+        for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+            for (int x = r.Left + 1; x < r.Right - 1; ++x)
+                ink += PixelOf(shot, x, y) != face ? 1 : 0;
+        return ink;
+    };
+
+    // The first showing: the texts whole, the OK button drawn (also under the pointer), and OK closes.
     bool whole = false;
+    int inkShown = -1, inkUnderPointer = -1;
     person.When([] { return FormAbout->GetVisible(); },
                 [&] {
                     ASSERT_TRUE(WaitUntilExposed(FormAbout));
@@ -830,23 +998,41 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndGoesWithOK)
                         whole = whole && inside;
                     }
                     // What the screen shows of the box is the box's own size: nothing cut by the screen.
-                    const std::unique_ptr<TBitmap> shot = GrabFromScreen(FormAbout);
+                    std::unique_ptr<TBitmap> shot = GrabFromScreen(FormAbout);
                     EXPECT_GE(shot->GetWidth(), FormAbout->GetWidth());
                     EXPECT_GE(shot->GetHeight(), FormAbout->GetHeight());
+                    inkShown = okInk(shot.get());
+                    input.MoveTo(Middle(FormAbout->ButtonOK));
+                    input.Sync();
+                    shot = GrabFromScreen(FormAbout);
+                    inkUnderPointer = okInk(shot.get());
                     person.ClickCentre(FormAbout->ButtonOK);
                 });
-    const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Help1));
-    const TRect insets = Form->GetNonClientInsets();
-    std::optional<TNativeMenuEntry> about;
-    for (int click = 0; click < 5 && !about; ++click) {
-        input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
-        WaitUntil([&] { return (about = MenuEntry(StrMenuAbout)).has_value(); }, 1000);
-    }
-    ASSERT_TRUE(about.has_value()) << "the Help menu did not open";
-    input.Click(Centre(about->Bounds));
+    openAbout();
     ASSERT_TRUE(WaitUntil([&] { return person.Done() && !FormAbout->GetVisible(); }, 30000)) << "the box never came or never went";
     EXPECT_TRUE(whole);
+    EXPECT_GT(inkShown, 20) << "the OK button is not drawn";
+    EXPECT_GT(inkUnderPointer, 20) << "the OK button is not drawn under the pointer";
     EXPECT_EQ(FormAbout->GetModalResult(), mrOk);
+
+    // Escape, then Return, each closes the box. The box's modal loop runs inside the opening click's
+    // wait, so the step closes a box the key left open itself.
+    for (Word key : {Word(VK_ESCAPE), Word(VK_RETURN)}) {
+        SCOPED_TRACE(key == VK_ESCAPE ? "Escape" : "Return");
+        bool closedByKey = false;
+        person.When([] { return FormAbout->GetVisible(); },
+                    [&] {
+                        EXPECT_TRUE(WaitUntilExposed(FormAbout));
+                        EXPECT_TRUE(WaitUntil([&] { return FormAbout->GetActive(); }));
+                        input.Key(key);
+                        closedByKey = WaitUntil([] { return FormAbout->GetModalResult() != mrNone; }, 10000);
+                        if (!closedByKey)
+                            FormAbout->SetModalResult(mrCancel);
+                    });
+        openAbout();
+        ASSERT_TRUE(WaitUntil([&] { return person.Done() && !FormAbout->GetVisible(); }, 30000)) << "the box never came or never went";
+        EXPECT_TRUE(closedByKey) << "the key did not close the box";
+    }
 }
 
 TEST_F(DayWorkXTest, ChamberWindowsStayOpenInReachAndListedOnceWhateverTheOperatorClicks)

@@ -361,3 +361,55 @@ TEST_F(DialogsOnScreen, WithNoPrintQueueThePrintDialogWritesThePdfFileItProposes
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(Printed(pdf.string()), Stored(At(5, 20, 0), At(7, 8, 0)));
 }
+
+TEST_F(DialogsOnScreen, EachReportPrintedInOneSessionProposesAFileOfItsOwnTitle)
+{
+    if (PdfPrinter->GetPrinters()->GetCount() != 1)
+        GTEST_SKIP() << "this machine has print queues";
+    const char* home = std::getenv("HOME");
+    const AnsiString previousHome = home ? home : "";
+    setenv("HOME", Folder.c_str(), 1);
+    TReportDlg list(nullptr, 0);
+    ASSERT_TRUE(list.ADOChargeQuery->Locate("ChargeID", TDbValue(1)));
+    // The text report, then the graphic one, each printed with Enter on what the print dialog proposes.
+    for (const auto& [kind, title] : {std::pair{mrTextReport, StrTCaption}, std::pair{mrGraphicReport, StrICaption}}) {
+        SCOPED_TRACE(WideToUtf8(title));
+        TUiScript script;
+        TRealInput input;
+        std::atomic<bool> confirmed{false};
+        script.OnModal([kind = kind](TCustomForm* form) { form->SetModalResult(kind); });
+        script.OnModal([&](TCustomForm* form) {
+            TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
+            if (print) {
+                std::thread person([&] {
+                    TRealInput hand;
+                    for (int tries = 0; tries < 200 && !confirmed; ++tries) {
+                        for (const TScreenWindow& window : hand.Windows())
+                            if (window.Title == "Print" && hand.FocusedWindow() == window.Id) {
+                                hand.Key(VK_RETURN);
+                                hand.Sync();
+                                confirmed = true;
+                            }
+                        if (!confirmed)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                });
+                // The print dialog runs inside the wait once the click is taken; a click that reached
+                // the preview before it took input is given again.
+                for (int click = 0; click < 3 && !confirmed; ++click) {
+                    input.Click(Middle(print));
+                    WaitUntil([&] { return confirmed.load(); }, 3000);
+                }
+                person.join();
+                ProcessPendingMessages();
+            }
+            form->SetModalResult(mrCancel);
+        });
+        list.OpenBtn->Click();
+        EXPECT_TRUE(confirmed) << "the print dialog never had the keyboard";
+        const std::filesystem::path pdf = Folder / (WideToUtf8(title) + ".pdf");
+        EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
+    }
+    setenv("HOME", previousHome.c_str(), 1);
+    EXPECT_TRUE(Messages.Shown.empty());
+}

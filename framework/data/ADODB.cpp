@@ -357,12 +357,8 @@ void TADOConnection::SetConnected(bool connected)
         Close();
 }
 
-void TADOConnection::Open()
+std::unique_ptr<TDbConnection> TADOConnection::OpenEngineConnection()
 {
-    if (FConnection != nullptr)
-        return;
-    if (BeforeConnect)
-        BeforeConnect(this);
     const AnsiString provider = ConnectionStringValue("Provider");
     std::shared_ptr<TDbDriver> driver = provider.empty() ? DefaultDbDriver() : FindDbDriver(provider);
     if (!driver)
@@ -373,11 +369,45 @@ void TADOConnection::Open()
     options.ReadOnly = FMode == cmRead || SameText(mode, "Read");
     if (options.FileName.empty())
         DatabaseError("The connection string names no database (Data Source)", this);
-    FConnection = driver->Open(options);
-    FConnection->SetBusyTimeout(FBusyTimeout);
+    std::unique_ptr<TDbConnection> connection = driver->Open(options);
+    connection->SetBusyTimeout(FBusyTimeout);
+    return connection;
+}
+
+void TADOConnection::Open()
+{
+    if (FConnection != nullptr)
+        return;
+    if (BeforeConnect)
+        BeforeConnect(this);
+    FConnection = OpenEngineConnection();
     FTransactionLevel = 0;
     if (AfterConnect)
         AfterConnect(this);
+}
+
+bool TADOConnection::Reconnect()
+{
+    if (FConnection == nullptr || FTransactionLevel > 0)
+        return false;
+    // The statements belong to the old engine connection and go with it; the datasets' records were
+    // read whole when they opened and stay. The old connection goes before the new one is made: the
+    // engine shares what it keeps of one file (the shared-memory index of its journal) among the
+    // connections to it, and one made while the read-only one lives would inherit its read-only view.
+    for (TCustomADODataSet* dataSet : FDataSets) {
+        dataSet->FStatement.reset();
+        dataSet->FPrepared = false;
+    }
+    FStatementCache.clear();
+    FConnection.reset();
+    try {
+        FConnection = OpenEngineConnection();
+    } catch (...) {
+        // The file cannot be opened now: the connection stays closed, and the next dataset that runs
+        // a command tries to open it again.
+        throw;
+    }
+    return true;
 }
 
 void TADOConnection::Close()

@@ -122,6 +122,13 @@ public:
     void Open();
     // Closes the datasets on this connection, rolls back an open transaction, then disconnects.
     void Close();
+    // Makes the engine connection anew from the connection string, for a connection that was opened
+    // read-only because its file could not be written then, or whose file access failed. The open
+    // datasets keep their records and state; their commands are prepared again when next run. False
+    // (and nothing changed) when the connection is closed or inside a transaction; a file that cannot
+    // be opened raises the engine's error and leaves the connection closed (the next command of a
+    // dataset opens it again).
+    bool Reconnect();
     // No prompt is ever shown; the setting is kept for the form's sake.
     bool GetLoginPrompt() const { return FLoginPrompt; }
     void SetLoginPrompt(bool loginPrompt) { FLoginPrompt = loginPrompt; }
@@ -155,6 +162,7 @@ private:
 
     void CheckInactive() const;
     void Disconnect(bool quiet);
+    std::unique_ptr<TDbConnection> OpenEngineConnection();
 
     AnsiString FConnectionString;
     bool FLoginPrompt = true;

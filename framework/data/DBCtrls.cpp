@@ -404,8 +404,10 @@ TCheckBoxState TDBCheckBox::GetFieldState() const
     TField* field = FDataLink->GetField();
     if (field == nullptr)
         return cbUnchecked;
+    // An empty field is neither yes nor no: a box with a third state shows it grayed, any other box
+    // clear, never ticked (a new record's empty flag would read as set).
     if (field->IsNull())
-        return cbGrayed;
+        return GetAllowGrayed() ? cbGrayed : cbUnchecked;
     if (field->GetDataType() == ftBoolean)
         return field->GetAsBoolean() ? cbChecked : cbUnchecked;
     const AnsiString text = field->GetText();

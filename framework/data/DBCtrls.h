@@ -179,7 +179,8 @@ public:
 protected:
     virtual void DataChange(TObject* sender);
     virtual void UpdateData(TObject* sender);
-    // The state the field's value shows: grayed for a null value or a text matching neither list.
+    // The state the field's value shows: grayed for a text matching neither list; a null value is grayed
+    // when the box allows that state, else clear.
     TCheckBoxState GetFieldState() const;
     // Does nothing when the dataset cannot be edited.
     void Toggle() override;

@@ -27,6 +27,14 @@ public:
     using EDbEngineError::EDbEngineError;
 };
 
+// The connection cannot write: its file was opened read-only (it could not be written when the
+// connection was made), or reading or writing the file failed. Nothing was changed; a new connection
+// may write once the file can be written again.
+class EDbWriteRefused : public EDbEngineError {
+public:
+    using EDbEngineError::EDbEngineError;
+};
+
 struct TDbColumnInfo {
     AnsiString Name;        // the result column's name
     TFieldType DataType = ftUnknown;

@@ -16,12 +16,17 @@ namespace {
 // A lock held by another connection is waited out this long unless the connection is told otherwise.
 constexpr int DefaultBusyTimeoutMs = 10000;
 
-// The busy codes (extended ones included) become EDbBusyError, so callers can keep work for later.
+// The busy codes (extended ones included) become EDbBusyError, so callers can keep work for later;
+// a read-only connection and failed file access become EDbWriteRefused, which a new connection may cure.
 [[noreturn]] void ThrowEngineError(const AnsiString& message, int code)
 {
-    if ((code & 0xFF) == SQLITE_BUSY)
-        throw EDbBusyError(message, code);
-    throw EDbEngineError(message, code);
+    switch (code & 0xFF) {
+    case SQLITE_BUSY: throw EDbBusyError(message, code);
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: throw EDbWriteRefused(message, code);
+    default: throw EDbEngineError(message, code);
+    }
 }
 
 [[noreturn]] void RaiseEngineError(sqlite3* db, int code)
@@ -413,6 +418,12 @@ public:
             if (IsEmptyRegularFile(options.FileName))
                 throw EDbEngineError("file is not a database: " + options.FileName + " is empty", SQLITE_NOTADB);
         }
+        // A time when the file was read-only leaves the journal and its shared-memory index made
+        // read-only too (they are made with the file's rights); the file writable again makes them
+        // writable again, or every connection would stay read-only.
+        if (!options.ReadOnly)
+            for (const char* companion : {"-wal", "-shm"})
+                FollowFileWritability(options.FileName, options.FileName + companion);
         try {
             return OpenExisting(options);
         } catch (...) {

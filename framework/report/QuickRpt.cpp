@@ -614,12 +614,38 @@ void TQuickRep::Prepare()
     FPageNumber = 0;
 }
 
+namespace {
+
+// A report's own title names its print job (and the file the print dialog proposes) while the program
+// has not named the job itself; the next report's job must not inherit it.
+class TReportTitleOnPrinter {
+public:
+    TReportTitleOnPrinter(TPrinter* printer, const AnsiString& title)
+        : FPrinter(printer), FOwn(printer->GetTitle().empty() && !title.empty())
+    {
+        if (FOwn)
+            FPrinter->SetTitle(title);
+    }
+    ~TReportTitleOnPrinter()
+    {
+        if (FOwn)
+            FPrinter->SetTitle(AnsiString());
+    }
+    TReportTitleOnPrinter(const TReportTitleOnPrinter&) = delete;
+    TReportTitleOnPrinter& operator=(const TReportTitleOnPrinter&) = delete;
+
+private:
+    TPrinter* FPrinter;
+    bool FOwn;
+};
+
+} // namespace
+
 void TQuickRep::PrintPages(TPrinter* printer)
 {
     const TPrinterOrientation previous = printer->GetOrientation();
     printer->SetOrientation(FPage->GetOrientation());
-    if (printer->GetTitle().empty())
-        printer->SetTitle(FReportTitle);
+    const TReportTitleOnPrinter title(printer, FReportTitle);
     try {
         printer->BeginDoc();
         for (int i = 0; i < GetPageCount(); ++i) {
@@ -771,8 +797,7 @@ public:
         dialog.SetMinPage(1);
         dialog.SetMaxPage(std::max(1, FReport->GetPageCount()));
         TPrinter* printer = ::Printer();
-        if (printer->GetTitle().empty())
-            printer->SetTitle(FReport->GetReportTitle());
+        const TReportTitleOnPrinter title(printer, FReport->GetReportTitle());
         if (!dialog.Execute())
             return;
         // The printer is the process's: a file chosen for an earlier print must not swallow this one.

@@ -10,3 +10,7 @@
 bool CreateOwnerOnlyFile(const AnsiString& fileName, AnsiString& reason);
 // A regular file (a link counts as its target) of zero bytes.
 bool IsEmptyRegularFile(const AnsiString& fileName);
+// A companion file of fileName (a database's journal beside it) that a read-only time left
+// without write permission: when fileName can now be written and the companion is this user's own and
+// cannot, the companion takes fileName's permission bits. Anything else is left alone.
+void FollowFileWritability(const AnsiString& fileName, const AnsiString& companion);

@@ -22,6 +22,8 @@
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,12 +225,17 @@ namespace {
 void SelectPrinter(QPrinter& printer, TPrinter* framework, int index)
 {
     const AnsiString chosenName = framework->GetPrinters()->Get(index);
-    // The dialog proposes the document's title as the PDF file's name, or the file chosen last.
+    // The dialog proposes the document's title as the PDF file's name, in the folder of the file
+    // chosen last; an untitled document, the file chosen last.
     printer.setDocName(ToQ(framework->GetTitle()));
     if (chosenName == TPrinter::PdfPrinterName) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        if (!framework->GetFileName().empty())
-            printer.setOutputFileName(ToQ(framework->GetFileName()));
+        if (!framework->GetFileName().empty()) {
+            const QFileInfo last(ToQ(framework->GetFileName()));
+            printer.setOutputFileName(framework->GetTitle().empty()
+                                          ? last.filePath()
+                                          : last.dir().filePath(ToQ(framework->GetTitle()) + ".pdf"));
+        }
     } else
         printer.setPrinterName(ToQ(chosenName));
 }

@@ -469,6 +469,7 @@ public:
     bool DefWindowProc(TMessage& message) override { return FWindow->DefWindowProc(message); }
     void RenderNative(TCanvasImpl& target, TPoint origin) override { FWindow->RenderNative(target, origin); }
     void SetMask(const TRegionData* region) override { FWindow->SetMask(region); }
+    void ParentAreaChanged() override { FWindow->ParentAreaChanged(); }
     void SetClientArea(const TRect* rect) override { FWindow->SetClientArea(rect); }
     void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal) override
     {

@@ -218,6 +218,13 @@ public:
                                  bounds.Width(), bounds.Height());
         FSettingGeometry = false;
         ApplyMask();
+        // The children are cut to this window's client area: a window that grows shows the children
+        // that now lie inside it (a dialog that sizes itself around its buttons as it is shown).
+        TWinControl* control = Control();
+        for (int i = 0; i < control->GetControlCount(); ++i)
+            if (auto* child = dynamic_cast<TWinControl*>(control->GetControl(i)))
+                if (TWindowBackend* window = child->Backend())
+                    window->ParentAreaChanged();
         if (!FNative)
             Invalidate(nullptr);
     }
@@ -361,6 +368,8 @@ public:
                     FRegion += QRect(span.X1, row.Y, span.X2 - span.X1, 1);
         ApplyMask();
     }
+
+    void ParentAreaChanged() override { ApplyMask(); }
 
     // A child shows only inside its parent's client area: the parent's borders and scroll bars are the
     // parent's own (Qt clips a child only to the parent's whole widget). The window region, when there

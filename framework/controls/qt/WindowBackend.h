@@ -51,6 +51,8 @@ public:
     virtual void RenderNative(TCanvasImpl& target, TPoint origin);
     // The window region in window coordinates (nullptr: none): clips the window and its hit test.
     virtual void SetMask(const class TRegionData* region) = 0;
+    // The parent's size or frame changed: a child window is cut to the parent's client area anew.
+    virtual void ParentAreaChanged() {}
     // A frame's MDI client area in window coordinates (nullptr: none); ClientWidget() then returns it.
     virtual void SetClientArea(const TRect* rect) = 0;
     // The MDI client area's scroll bars: a bar shows while its range exceeds its page, at the right or

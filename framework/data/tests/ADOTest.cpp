@@ -3,6 +3,8 @@
 
 #include "DataTestSupport.h"
 
+#include "framework/testing/FileRights.h"
+
 namespace {
 
 using ADOTest = TDatabaseTest;
@@ -247,6 +249,41 @@ TEST_F(ADOTest, AWriteLockHeldElsewhereFailsAsBusyAfterTheConnectionsOwnWaitAndC
     insert.ExecProc();
     EXPECT_EQ(Scalar("SELECT count(*) FROM ChargeTable").AsInteger(), 1);
     EXPECT_EQ(Scalar("SELECT count(*) FROM DeviceTable").AsInteger(), 3);
+}
+
+TEST_F(ADOTest, AFileReadOnlyWhenConnectedRefusesWritesUntilTheConnectionIsMadeAnewOnceItIsWritable)
+{
+    Connection->Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES ('K1', 11, 0, 1)");
+    const TFileRightsObeyed ordinaryUser;
+    SetFileWritable(DatabaseFile(), false);
+    Connection->Close();
+    Connection->Open();
+    auto kilns = Query("SELECT KilnID, Name FROM KilnTable");
+    kilns->Open();
+    EXPECT_THROW(Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('K2')"), EDbWriteRefused);
+    ASSERT_TRUE(Connection->Reconnect());
+    EXPECT_THROW(Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('K2')"), EDbWriteRefused)
+        << "still read-only: so is the file";
+
+    // Writable: the connection made anew writes, and the open query keeps its records and edits its row.
+    SetFileWritable(DatabaseFile(), true);
+    EXPECT_THROW(Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('K2')"), EDbWriteRefused)
+        << "the old connection does not see it";
+    ASSERT_TRUE(Connection->Reconnect());
+    Connection->Execute("INSERT INTO KilnTable (Name) VALUES ('K2')");
+    ASSERT_TRUE(kilns->GetActive());
+    EXPECT_EQ(kilns->FieldByName("Name")->GetAsString(), "K1");
+    kilns->Edit();
+    kilns->FieldByName("Name")->SetAsString("K1a");
+    kilns->Post();
+    EXPECT_EQ(Scalar("SELECT group_concat(Name) FROM KilnTable").AsString(), "K1a,K2");
+
+    // Not inside a transaction, and not on a closed connection.
+    Connection->BeginTrans();
+    EXPECT_FALSE(Connection->Reconnect());
+    Connection->RollbackTrans();
+    Connection->Close();
+    EXPECT_FALSE(Connection->Reconnect());
 }
 
 TEST_F(ADOTest, ConnectionStringsAndModes)

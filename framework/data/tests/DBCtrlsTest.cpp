@@ -208,6 +208,17 @@ TEST_F(DBControls, CheckBoxShowsAndWritesItsField)
         EXPECT_EQ(registered->GetState(), c.registered);
     }
 
+    // A new record's empty flag is no answer yet: clear, or grayed in a box that has the third state;
+    // never ticked.
+    Kilns->Append();
+    EXPECT_EQ(active->GetState(), cbUnchecked);
+    Kilns->Cancel();
+    active->SetAllowGrayed(true);
+    Kilns->Append();
+    EXPECT_EQ(active->GetState(), cbGrayed);
+    Kilns->Cancel();
+    active->SetAllowGrayed(false);
+
     Kilns->First();
     SendClick(active, 5, 5);
     SendClick(registered, 5, 5);
