@@ -54,15 +54,15 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     TQRDrawOp op;
     op.Kind = TQRDrawOp::dkText;
     op.Rect = rect;
+    op.Font = PrintFont();
     // A text taller than its box (a large font in a box drawn for a smaller one) is not cut at the bottom;
     // only the width limits it. The height of a line is the font's, whatever the text.
     if (!FWordWrap)
-        op.Rect.Bottom = std::max(rect.Bottom, rect.Top + QRTextExtent(GetFont(), "").cy);
+        op.Rect.Bottom = std::max(rect.Bottom, rect.Top + FPrintLineHeight);
     op.Text = text;
     op.Alignment = GetAlignment();
     op.WordWrap = FWordWrap;
     op.GrowToText = FAutoSize && !FWordWrap;
-    op.Font = PrintFont();
     page.Add(std::move(op));
     PrintFrame(page, rect);
 }
@@ -78,6 +78,8 @@ std::shared_ptr<TFont> TQRCustomLabel::PrintFont() const
         // A new one: pages already recorded keep the one they have.
         FPrintFont = std::make_shared<TFont>();
         FPrintFont->Assign(GetFont());
+        // Measured once for the font, not for each record the label prints.
+        FPrintLineHeight = QRTextExtent(FPrintFont.get(), "").cy;
     }
     return FPrintFont;
 }
