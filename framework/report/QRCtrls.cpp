@@ -7,6 +7,7 @@
 #include "framework/data/DB.h"
 
 #include <algorithm>
+#include <utility>
 
 // --- labels --------------------------------------------------------------------------------------
 
@@ -30,7 +31,7 @@ AnsiString TQRCustomLabel::PrintText(TQuickRep*) const
 
 void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, int bandWidth)
 {
-    const AnsiString text = PrintText(report);
+    AnsiString text = PrintText(report);
     int width = GetWidth();
     if (FAutoSize && !FWordWrap)
         width = QRTextExtent(GetFont(), text).cx;
@@ -49,7 +50,7 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
         fill.Kind = TQRDrawOp::dkFill;
         fill.Rect = rect;
         fill.Color = GetColor();
-        page.Add(fill);
+        page.Add(std::move(fill));
     }
     TQRDrawOp op;
     op.Kind = TQRDrawOp::dkText;
@@ -59,7 +60,7 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     // only the width limits it. The height of a line is the font's, whatever the text.
     if (!FWordWrap)
         op.Rect.Bottom = std::max(rect.Bottom, rect.Top + FPrintLineHeight);
-    op.Text = text;
+    op.Text = std::move(text);
     op.Alignment = GetAlignment();
     op.WordWrap = FWordWrap;
     op.GrowToText = FAutoSize && !FWordWrap;
@@ -210,7 +211,7 @@ void TQRShape::Print(TQuickRep*, TQRPage& page, TPoint bandOrigin, int bandWidth
         TQRDrawOp segment = op;
         segment.Kind = TQRDrawOp::dkLine;
         segment.Rect = {x1, y1, x2, y2};
-        page.Add(segment);
+        page.Add(std::move(segment));
     };
     const int midX = (rect.Left + rect.Right) / 2;
     const int midY = (rect.Top + rect.Bottom) / 2;
