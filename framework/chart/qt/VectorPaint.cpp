@@ -138,9 +138,9 @@ void VectorLines(TCanvas* canvas, const std::vector<TPoint>& points)
         bottom = std::max({bottom, a.Y, b.Y});
     }
     if (axisAligned) {
+        const int count = static_cast<int>(plain.size());
         Paint(canvas, false, QRectF(left, top, right - left, bottom - top),
-              [&](QPainter& painter, TCanvasImpl&) { painter.drawLines(plain.constData(), static_cast<int>(plain.size())); },
-              false);
+              [&](QPainter& painter, TCanvasImpl&) { painter.drawLines(plain.constData(), count); }, false);
         return;
     }
     const QPolygonF ends = ToDevice(impl, points);
