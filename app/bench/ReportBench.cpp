@@ -1,9 +1,10 @@
 // Times the reports of a long charge: 30 days with a measurement every 70 s, as the charge recording
 // stores them (about 37,000 rows). Each report is opened from the charge list as the user opens it
 // (options answered at once), prepared for its preview and written to PDF.
-// Beside the text report's PDF it prints the yardstick: the same prepared pages drawn straight with the
-// toolkit's own PDF writer, both written in turn over several rounds, and the ratio of the two median
-// processor times.
+// Beside the text report it prints the yardstick: the same prepared pages drawn straight with the
+// toolkit's own PDF writer. The text report is opened several times, each time its PDF written and then
+// the yardstick's; it prints the ratios of the median processor times, of the whole (from Open to the
+// PDF written: query, page preparation and PDF) and of the PDF alone, to the yardstick's.
 // Prints figures; asserts nothing. Without a display, run it with QT_QPA_PLATFORM=offscreen.
 // Arguments (both optional): "text" or "graphic" times only that report (for the peak memory of one
 // report, e.g. under /usr/bin/time -v); a folder keeps the PDFs written there for a look at the pages.
@@ -77,9 +78,10 @@ int FillCharge()
     return count;
 }
 
-// The PDF and its yardstick are written this many times, one after the other in turn, so neither gains
-// from going second (warm caches) and one slow moment of the machine does not decide the ratio.
-constexpr int PdfRounds = 5;
+// The text report is opened this many times, and each time its PDF and then the yardstick are
+// written, so neither gains from going second (warm caches) and one slow moment of the machine does
+// not decide the ratios.
+constexpr int Rounds = 5;
 
 double Median(std::vector<double> values)
 {
@@ -89,57 +91,49 @@ double Median(std::vector<double> values)
 
 struct TFigures {
     double Total = 0;   // from the Open button to the PDF written
-    double Pdf = 0;     // of which the PDF file (the first round)
+    double Pdf = 0;     // of which the PDF file
     double TotalCpu = 0;
     double PdfCpu = 0;
     int Pages = 0;
-    // Processor times of each round: the report's PDF, and the same pages with the toolkit's PDF
-    // writer alone.
-    std::vector<double> PdfRoundsCpu;
-    std::vector<double> ToolkitRoundsCpu;
-    // The time of the yardstick and of the rounds after the first, which the user's report does not take.
-    double Extra = 0;
-    double ExtraCpu = 0;
+    // Processor time of the yardstick: the same pages with the toolkit's PDF writer alone; 0 without one.
+    double ToolkitCpu = 0;
 };
 
 TFigures Report(TReportDlg& dialog, TUktButton* TGenIzvestajForm::*button, const AnsiString& pdf,
                 const AnsiString& toolkitPdf = AnsiString())
 {
     TFigures figures;
+    // The time of the yardstick, which the user's report does not take.
+    double extra = 0;
+    double extraCpu = 0;
     TUiScript script;
     script.OnModal([button](TCustomForm*) { (GenIzvestajForm->*button)->Click(); });
     script.OnModal([&](TCustomForm* preview) {
         TQuickRep* report = dialog.GetReport();
         figures.Pages = report->GetPageCount();
-        const TClock::time_point roundsStart = TClock::now();
-        const std::clock_t roundsCpuStart = std::clock();
-        for (int round = 0; round < (toolkitPdf.empty() ? 1 : PdfRounds); ++round) {
-            const TClock::time_point start = TClock::now();
-            const std::clock_t cpuStart = std::clock();
-            TPrinter printer;
-            printer.SetPrinterIndex(printer.GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
-            printer.SetFileName(pdf);
-            report->PrintPages(&printer);
-            figures.PdfRoundsCpu.push_back(CpuMsSince(cpuStart));
-            if (round == 0) {
-                figures.Pdf = MsSince(start);
-                figures.PdfCpu = figures.PdfRoundsCpu.back();
-            }
-            if (!toolkitPdf.empty()) {
-                const std::clock_t toolkitCpuStart = std::clock();
-                WritePagesWithToolkitPdf(*report, toolkitPdf);
-                figures.ToolkitRoundsCpu.push_back(CpuMsSince(toolkitCpuStart));
-            }
+        const TClock::time_point start = TClock::now();
+        const std::clock_t cpuStart = std::clock();
+        TPrinter printer;
+        printer.SetPrinterIndex(printer.GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+        printer.SetFileName(pdf);
+        report->PrintPages(&printer);
+        figures.PdfCpu = CpuMsSince(cpuStart);
+        figures.Pdf = MsSince(start);
+        if (!toolkitPdf.empty()) {
+            const TClock::time_point toolkitStart = TClock::now();
+            const std::clock_t toolkitCpuStart = std::clock();
+            WritePagesWithToolkitPdf(*report, toolkitPdf);
+            figures.ToolkitCpu = CpuMsSince(toolkitCpuStart);
+            extra = MsSince(toolkitStart);
+            extraCpu = figures.ToolkitCpu;
         }
-        figures.Extra = MsSince(roundsStart) - figures.Pdf;
-        figures.ExtraCpu = CpuMsSince(roundsCpuStart) - figures.PdfCpu;
         preview->SetModalResult(mrCancel);
     });
     const TClock::time_point start = TClock::now();
     const std::clock_t cpuStart = std::clock();
     dialog.OpenBtn->Click();
-    figures.Total = MsSince(start) - figures.Extra;
-    figures.TotalCpu = CpuMsSince(cpuStart) - figures.ExtraCpu;
+    figures.Total = MsSince(start) - extra;
+    figures.TotalCpu = CpuMsSince(cpuStart) - extraCpu;
     return figures;
 }
 
@@ -156,18 +150,31 @@ int Run(const std::filesystem::path& folder, const std::string& only, const std:
     TReportDlg dialog(nullptr, 1);
     std::printf("Reports of a %d-day charge with %d measurements (one every %d s), to PDF\n", Days, rows, StepSeconds);
     if (only.empty() || only == "text") {
-        const TFigures text = Report(dialog, &TGenIzvestajForm::Button3, (output / "text.pdf").string(),
-                                     (output / "text-toolkit.pdf").string());
+        std::vector<TFigures> rounds;
+        for (int round = 0; round < Rounds; ++round)
+            rounds.push_back(Report(dialog, &TGenIzvestajForm::Button3, (output / "text.pdf").string(),
+                                    (output / "text-toolkit.pdf").string()));
+        auto median = [&rounds](double TFigures::*figure) {
+            std::vector<double> values;
+            for (const TFigures& round : rounds)
+                values.push_back(round.*figure);
+            return Median(values);
+        };
+        const TFigures& first = rounds.front();
         std::printf("  text report:    %8.0f ms in all, of which the PDF %6.0f ms (%d pages); processor time %6.0f "
-                    "and %6.0f ms\n",
-                    text.Total, text.Pdf, text.Pages, text.TotalCpu, text.PdfCpu);
-        std::printf("  over %d rounds in turn, median processor time: the report's PDF %6.0f ms, the same pages with the "
-                    "toolkit's PDF writer alone %6.0f ms; the report's PDF takes %.2fx that processor time\n",
-                    PdfRounds, Median(text.PdfRoundsCpu), Median(text.ToolkitRoundsCpu),
-                    Median(text.PdfRoundsCpu) / std::max(Median(text.ToolkitRoundsCpu), 1.0));
-        std::printf("  rounds (report / toolkit, ms):");
-        for (size_t i = 0; i < text.PdfRoundsCpu.size(); ++i)
-            std::printf(" %.0f/%.0f", text.PdfRoundsCpu[i], text.ToolkitRoundsCpu[i]);
+                    "and %6.0f ms (the first opening)\n",
+                    first.Total, first.Pdf, first.Pages, first.TotalCpu, first.PdfCpu);
+        const double toolkit = std::max(median(&TFigures::ToolkitCpu), 1.0);
+        std::printf("  opened %d times, each time its PDF and then the same pages with the toolkit's PDF writer alone; "
+                    "median processor times: from Open to the PDF written %6.0f ms, the PDF %6.0f ms, the toolkit's "
+                    "PDF writer %6.0f ms\n",
+                    Rounds, median(&TFigures::TotalCpu), median(&TFigures::PdfCpu), toolkit);
+        std::printf("  the text report from Open to the PDF written takes %.2fx the toolkit's PDF writer's processor "
+                    "time; its PDF alone %.2fx\n",
+                    median(&TFigures::TotalCpu) / toolkit, median(&TFigures::PdfCpu) / toolkit);
+        std::printf("  rounds (Open to PDF / PDF / toolkit, ms):");
+        for (const TFigures& round : rounds)
+            std::printf(" %.0f/%.0f/%.0f", round.TotalCpu, round.PdfCpu, round.ToolkitCpu);
         std::printf("\n");
     }
     if (only.empty() || only == "graphic") {

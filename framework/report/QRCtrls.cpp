@@ -7,6 +7,7 @@
 #include "framework/data/DB.h"
 
 #include <algorithm>
+#include <utility>
 
 // --- labels --------------------------------------------------------------------------------------
 
@@ -30,7 +31,7 @@ AnsiString TQRCustomLabel::PrintText(TQuickRep*) const
 
 void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, int bandWidth)
 {
-    const AnsiString text = PrintText(report);
+    AnsiString text = PrintText(report);
     int width = GetWidth();
     if (FAutoSize && !FWordWrap)
         width = QRTextExtent(GetFont(), text).cx;
@@ -49,20 +50,20 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
         fill.Kind = TQRDrawOp::dkFill;
         fill.Rect = rect;
         fill.Color = GetColor();
-        page.Add(fill);
+        page.Add(std::move(fill));
     }
     TQRDrawOp op;
     op.Kind = TQRDrawOp::dkText;
     op.Rect = rect;
+    op.Font = PrintFont();
     // A text taller than its box (a large font in a box drawn for a smaller one) is not cut at the bottom;
     // only the width limits it. The height of a line is the font's, whatever the text.
     if (!FWordWrap)
-        op.Rect.Bottom = std::max(rect.Bottom, rect.Top + QRTextExtent(GetFont(), "").cy);
-    op.Text = text;
+        op.Rect.Bottom = std::max(rect.Bottom, rect.Top + FPrintLineHeight);
+    op.Text = std::move(text);
     op.Alignment = GetAlignment();
     op.WordWrap = FWordWrap;
     op.GrowToText = FAutoSize && !FWordWrap;
-    op.Font = PrintFont();
     page.Add(std::move(op));
     PrintFrame(page, rect);
 }
@@ -78,6 +79,8 @@ std::shared_ptr<TFont> TQRCustomLabel::PrintFont() const
         // A new one: pages already recorded keep the one they have.
         FPrintFont = std::make_shared<TFont>();
         FPrintFont->Assign(GetFont());
+        // Measured once for the font, not for each record the label prints.
+        FPrintLineHeight = QRTextExtent(FPrintFont.get(), "").cy;
     }
     return FPrintFont;
 }
@@ -208,7 +211,7 @@ void TQRShape::Print(TQuickRep*, TQRPage& page, TPoint bandOrigin, int bandWidth
         TQRDrawOp segment = op;
         segment.Kind = TQRDrawOp::dkLine;
         segment.Rect = {x1, y1, x2, y2};
-        page.Add(segment);
+        page.Add(std::move(segment));
     };
     const int midX = (rect.Left + rect.Right) / 2;
     const int midY = (rect.Top + rect.Bottom) / 2;

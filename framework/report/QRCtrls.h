@@ -37,6 +37,7 @@ private:
     bool FAutoStretch = false;
     bool FWordWrap = false;
     mutable std::shared_ptr<TFont> FPrintFont;
+    mutable int FPrintLineHeight = 0;   // the height of a line in the print font
 };
 
 class TQRLabel : public TQRCustomLabel {

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 int MillimetresToPixels(double millimetres)
 {
@@ -238,7 +239,7 @@ void DrawFrame(const TQRFrame& frame, TQRPage& page, const TRect& rect)
         op.Color = frame.GetColor();
         op.PenWidth = frame.GetWidth();
         op.PenStyle = frame.GetStyle();
-        page.Add(op);
+        page.Add(std::move(op));
     };
     if (frame.GetDrawTop())
         line(rect.Left, rect.Top, rect.Right, rect.Top);

@@ -6,8 +6,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 
-#include <functional>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -52,9 +54,10 @@ QBrush ToQBrush(TBrush* brush)
     return QBrush(ToQColor(brush->GetColor()));
 }
 
-// bounds: the device rectangle of the shape's geometry, which the pen widens.
-void Paint(TCanvas* canvas, bool withBrush, const QRectF& bounds,
-           const std::function<void(QPainter&, TCanvasImpl&)>& draw)
+// bounds: the device rectangle of the shape's geometry, which the pen widens. smooth: whether the shape
+// needs edge smoothing (lines along the axes at whole device pixels do not).
+template <class TDraw>
+void Paint(TCanvas* canvas, bool withBrush, const QRectF& bounds, const TDraw& draw, bool smooth = true)
 {
     if (!IsVectorCanvas(canvas))
         return;
@@ -75,13 +78,14 @@ void Paint(TCanvas* canvas, bool withBrush, const QRectF& bounds,
         painter.save();
         painter.setClipRect(QRect(clip.Left, clip.Top, clip.Width(), clip.Height()), Qt::IntersectClip);
     }
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (smooth && !antialiased)
+        painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(ToQPen(canvas->GetPen()));
     painter.setBrush(withBrush ? ToQBrush(canvas->GetBrush()) : QBrush(Qt::NoBrush));
     draw(painter, impl);
     if (clipped)
         painter.restore();
-    else if (!antialiased)
+    else if (smooth && !antialiased)
         painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -116,7 +120,30 @@ void VectorLines(TCanvas* canvas, const std::vector<TPoint>& points)
 {
     if (!IsVectorCanvas(canvas) || points.size() < 2)
         return;
-    const QPolygonF ends = ToDevice(canvas->Impl(), points);
+    TCanvasImpl& impl = canvas->Impl();
+    // Lines along the axes (the frames of a report's cells and bands) go to the page as plain lines
+    // between whole device pixels: no smoothing to switch on and off around them, which changes nothing
+    // on such lines but costs each of them a change of the page's state.
+    QVarLengthArray<QLine, 64> plain;
+    bool axisAligned = true;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (size_t i = 0; axisAligned && i + 1 < points.size(); i += 2) {
+        const TPoint a = impl.ToDevice(points[i]);
+        const TPoint b = impl.ToDevice(points[i + 1]);
+        axisAligned = a.X == b.X || a.Y == b.Y;
+        plain.append(QLine(a.X, a.Y, b.X, b.Y));
+        left = std::min({left, a.X, b.X});
+        right = std::max({right, a.X, b.X});
+        top = std::min({top, a.Y, b.Y});
+        bottom = std::max({bottom, a.Y, b.Y});
+    }
+    if (axisAligned) {
+        const int count = static_cast<int>(plain.size());
+        Paint(canvas, false, QRectF(left, top, right - left, bottom - top),
+              [&](QPainter& painter, TCanvasImpl&) { painter.drawLines(plain.constData(), count); }, false);
+        return;
+    }
+    const QPolygonF ends = ToDevice(impl, points);
     QList<QLineF> lines;
     lines.reserve(ends.size() / 2);
     for (qsizetype i = 0; i + 1 < ends.size(); i += 2)

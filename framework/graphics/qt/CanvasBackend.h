@@ -12,9 +12,11 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -136,13 +138,28 @@ public:
     int Advance(const QString& text, const QFontMetrics& metrics) const;
     mutable std::optional<QFontMetrics> CachedMetrics;
     mutable QHash<QString, int> Advances;
-    // Ink of single characters in the cached font (relative to the pen on the baseline) with their
-    // advances, emptied when the font changes: a cheap bound of a simple text's ink on a page.
+    // Advances and ink of single characters (the ink relative to the pen on the baseline), by character,
+    // for the last few fonts: the width and a cheap bound of the ink of a simple text without shaping it.
+    // A page switches between a few fonts (headings, cells, footer) again and again.
     struct TCharInk {
         QRect Ink;
-        int Advance = 0;
+        qreal Advance = 0;
+        bool Known = false;
+        bool InkKnown = false;
     };
-    mutable QHash<char16_t, TCharInk> CharInk;
+    struct TFontChars {
+        LOGFONT Font;
+        std::vector<TCharInk> Chars;
+    };
+    mutable std::array<TFontChars, 4> FontChars;
+    mutable size_t FontCharsUsed = 0;     // slots in use, filled in turn
+    mutable size_t CurrentChars = 0;      // the cached font's slot
+    // The character's advance (and its ink when asked for); null for one whose glyph shaping may replace,
+    // hide or move (marks, the 'f' of ligatures, control characters, the soft hyphen, other scripts).
+    const TCharInk* SimpleChar(char16_t c, const QFontMetrics& metrics, bool withInk) const;
+    // The advance width of a text of simple characters only, which is the sum of their advances (the
+    // canvas's fonts do not kern); -1 for any other text.
+    int SimpleAdvance(const QString& text) const;
     // True when the ink of text (one line of it, in the cached font, drawn at x on baseline with the
     // advance width) lies inside limit for sure; false also when that is not known without shaping it.
     bool InkSurelyInside(const QString& text, const QFontMetrics& metrics, int x, int baseline, int width,

@@ -82,8 +82,17 @@ const QFont& TCanvasImpl::CurrentQFont() const
     if (Scaled())
         lf.lfHeight = (lf.lfHeight < 0 ? -1 : 1) * LengthToDeviceY(lf.lfHeight);
     if (!HasCachedFont || !SameLogFont(lf, CachedLogFont)) {
-        CharInk.clear();
         Advances.clear();
+        size_t slot = 0;
+        while (slot < FontCharsUsed && !SameLogFont(FontChars[slot].Font, lf))
+            ++slot;
+        if (slot == FontCharsUsed) {
+            // A font not among the last few: it takes the next slot in turn.
+            slot = FontCharsUsed < FontChars.size() ? FontCharsUsed++ : (CurrentChars + 1) % FontChars.size();
+            FontChars[slot].Font = lf;
+            FontChars[slot].Chars.clear();
+        }
+        CurrentChars = slot;
         CachedMetrics.reset();
         CachedFont = LogFontToQFont(lf);
         CachedLogFont = lf;
@@ -100,6 +109,42 @@ const QFontMetrics& TCanvasImpl::CurrentMetrics() const
     return *CachedMetrics;
 }
 
+const TCanvasImpl::TCharInk* TCanvasImpl::SimpleChar(char16_t c, const QFontMetrics& metrics, bool withInk) const
+{
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c >= 0x250 || c == u'f')
+        return nullptr;
+    std::vector<TCharInk>& chars = FontChars[CurrentChars].Chars;
+    if (chars.empty())
+        chars.resize(0x250);
+    TCharInk& found = chars[c];
+    if (!found.Known) {
+        const QChar ch(c);
+        if (ch.isMark())
+            return nullptr;
+        found.Advance = QFontMetricsF(CurrentQFont()).horizontalAdvance(ch);
+        found.Known = true;
+    }
+    if (withInk && !found.InkKnown) {
+        found.Ink = metrics.tightBoundingRect(QString(QChar(c)));
+        found.InkKnown = true;
+    }
+    return &found;
+}
+
+int TCanvasImpl::SimpleAdvance(const QString& text) const
+{
+    const QFontMetrics& metrics = CurrentMetrics();
+    qreal width = 0;
+    for (const QChar ch : text) {
+        const TCharInk* c = SimpleChar(ch.unicode(), metrics, false);
+        if (!c)
+            return -1;
+        width += c->Advance;
+    }
+    // Rounded as the toolkit rounds a text's advance.
+    return static_cast<int>(std::floor(width + 0.5));
+}
+
 int TCanvasImpl::Advance(const QString& text) const
 {
     return Advance(text, CurrentMetrics());
@@ -107,6 +152,11 @@ int TCanvasImpl::Advance(const QString& text) const
 
 int TCanvasImpl::Advance(const QString& text, const QFontMetrics& metrics) const
 {
+    // A text of simple characters is measured from its characters' advances, which the canvas keeps:
+    // shaping it would give the same width (no kerning, no ligatures or marks among them) at a far higher
+    // price, and a report draws thousands of texts each seen once. (The metrics are the current font's.)
+    if (const int simple = SimpleAdvance(text); simple >= 0)
+        return simple;
     // Long texts are measured each time: kept, a few thousand of them would hold their characters too.
     if (text.size() > 256)
         return metrics.horizontalAdvance(text);
@@ -124,8 +174,8 @@ bool TCanvasImpl::InkSurelyInside(const QString& text, const QFontMetrics& metri
 {
     // Without shaping the text: each glyph's ink lies within its character's ink box placed somewhere
     // along the advance, so the union of the characters' heights and overhangs bounds the whole. Only
-    // for characters whose glyphs shaping neither replaces nor moves up or down (no marks, no
-    // ligatures of 'f', no other scripts); kerning shifts are covered by the margin.
+    // for characters whose glyphs shaping neither replaces nor moves up or down; kerning shifts are
+    // covered by the margin.
     const int margin = std::max(2, metrics.height() / 8);
     int left = 0;
     int right = 0;
@@ -133,17 +183,14 @@ bool TCanvasImpl::InkSurelyInside(const QString& text, const QFontMetrics& metri
     int bottom = 0;
     bool ink = false;
     for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c < 0x20 || c >= 0x250 || c == u'f' || ch.isMark())
+        const TCharInk* found = SimpleChar(ch.unicode(), metrics, true);
+        if (!found)
             return false;
-        auto found = CharInk.constFind(c);
-        if (found == CharInk.constEnd())
-            found = CharInk.insert(c, {metrics.tightBoundingRect(QString(ch)), metrics.horizontalAdvance(ch)});
         const QRect& box = found->Ink;
         if (box.isEmpty())
             continue;
         left = std::min(left, box.left());
-        right = std::max(right, box.left() + box.width() - found->Advance);
+        right = std::max(right, box.left() + box.width() - static_cast<int>(std::floor(found->Advance)));
         top = std::min(top, box.top());
         bottom = std::max(bottom, box.top() + box.height());
         ink = true;

@@ -2,12 +2,14 @@
 // through a painter.
 #include "framework/graphics/qt/CanvasBackend.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 TEST(CanvasBackend, DrawsIntoAnAttachedBackBuffer)
 {
@@ -89,4 +91,41 @@ TEST(CanvasBackend, RotatedTextTurnsCounterClockwise)
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
     EXPECT_LT(topmost, 70 - size.cx * 3 / 4);
+}
+
+TEST(CanvasBackend, TextMeasuredFromItsCharactersIsAsWideAsTheToolkitShapesIt)
+{
+    // Texts of plain characters are measured from the advances of their characters without shaping:
+    // each must come out as wide as the toolkit's own measure of the whole text, on screen and at a
+    // printer's resolution, or centred and right-aligned texts would move.
+    TBitmap bitmap;
+    bitmap.SetSize(10, 10);
+    TCanvas* canvas = bitmap.GetCanvas();
+    struct Font {
+        const char* name;
+        int height;   // pixels at 96 dpi
+        TFontStyles style;
+        int pixelsPerInch;
+    } const fonts[] = {
+        {"Arial", -11, {}, 96}, {"Arial", -11, {}, 600}, {"Tahoma", -11, {fsBold}, 96},
+        {"Arial", -16, {fsBold, fsUnderline}, 600}, {"Arial", -13, {fsItalic}, 300},
+    };
+    const char16_t* const texts[] = {
+        u"05/01/26 06:01:10", u"40.5", u" 70 ", u"Temperatura vazduha (\u00B0C)", u"WAVE To Yo. AV",
+        u"\u010Ca\u010Dak, \u0160abac \u0111ur\u0111evak", u"fluff office", u"Ligne ~!@#$%^&*()_+{}|",
+    };
+    for (const Font& f : fonts) {
+        canvas->GetFont()->SetName(f.name);
+        canvas->GetFont()->SetPixelsPerInch(f.pixelsPerInch);
+        canvas->GetFont()->SetHeight(f.height * f.pixelsPerInch / 96);
+        canvas->GetFont()->SetStyle(f.style);
+        for (const char16_t* text : texts) {
+            const QString q = QString::fromUtf16(text);
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.height) + "@" + std::to_string(f.pixelsPerInch)
+                         + ": " + q.toStdString());
+            const int measured = canvas->TextWidth(WideString(text));
+            const QFontMetrics toolkit(canvas->Impl().CurrentQFont());
+            EXPECT_EQ(measured, toolkit.horizontalAdvance(q));
+        }
+    }
 }
