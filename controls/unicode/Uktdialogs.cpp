@@ -420,7 +420,8 @@ int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButton
         return answer;
     std::unique_ptr<TUktMessageForm> form(WideCreateMessageDialog(msg, type, buttons, defaultButton));
     form->SetHelpContext(helpCtx);
-    form->SetHelpFile(UktWideToAnsi(helpFileName));
+    // A file name is the system's bytes (UTF-8), whatever the 8-bit page of the texts.
+    form->SetHelpFile(WideToUtf8(helpFileName));
     if (x >= 0)
         form->SetLeft(x);
     if (y >= 0)

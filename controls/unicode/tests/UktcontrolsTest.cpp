@@ -209,6 +209,14 @@ TEST(UktApplicationTitle, WideTitleUntilTheFrameworkTitleChanges)
     EXPECT_EQ(UktApplication->GetTitle(), u"Kiln");
 }
 
+TEST(UktApplicationExeName, IsTheExecutablesPathAsTheSystemSpellsIt)
+{
+    TAnsiCodePageScope ansi(1252);
+    const WideString exeName = UktApplication->GetExeName();
+    EXPECT_EQ(exeName, WideGetModuleFileName(0));
+    EXPECT_TRUE(exeName.ends_with(u"/vd_unicode_tests"));
+}
+
 TEST(UktApplicationHint, SettingTheWideHintRunsOnHintEvenWhenTheAnsiTextIsTheSame)
 {
     TAnsiCodePageScope ansi(1252);
