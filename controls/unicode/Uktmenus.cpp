@@ -8,8 +8,11 @@
 #include "controls/unicode/Uktcontrols.h"
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktsystem.h"
+#include "controls/unicode/Uktsysutils.h"
 #include "controls/unicode/Uktwindows.h"
 #include "framework/core/TextCodec.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -188,10 +191,52 @@ bool WideSameCaption(const WideString& text1, const WideString& text2)
 // ---------------------------------------------------------------------------------------------------------
 // Menu items with wide text
 
-WideString TUktMenuItem::GetCaption() { return GetSyncedWideString(FWideCaption, TMenuItem::GetCaption()); }
+namespace {
+
+// The framework's caption with its hot-key marks put into the wide caption at the same positions: the
+// wide caption without its marks, then a mark wherever the framework's caption has one (a Far-East mark in
+// parentheses copied whole).
+WideString SyncHotKeyPosition(const WideString& wideCaption, const AnsiString& ansiCaption)
+{
+    const WideString marked = UktAnsiToWide(ansiCaption);
+    const bool farEast = UktSysLocaleFarEast();
+    WideString result = WideStripHotkey(wideCaption);
+    size_t i = 0;
+    while (i < marked.size()) {
+        if (marked[i] != u'&') {
+            ++i;
+            continue;
+        }
+        if (farEast && i > 0 && marked[i - 1] == u'(' && i + 2 < marked.size() && marked[i + 2] == u')') {
+            result.insert(std::min(i - 1, result.size()), marked.substr(i - 1, 4));
+            i += 3;
+            continue;
+        }
+        result.insert(std::min(i, result.size()), 1, u'&');
+        i += 2;
+    }
+    if (UktWideToAnsi(result) != ansiCaption)
+        throw EUktInternalError("Internal Error: SyncHotKeyPosition Failed (\"" + ansiCaption + "\" <> \"" +
+                                UktWideToAnsi(result) + "\").");
+    return result;
+}
+
+} // namespace
+
+WideString TUktMenuItem::GetCaption()
+{
+    const AnsiString ansiCaption = TMenuItem::GetCaption();
+    // The framework moved or added a hot key (its text otherwise the same): the wide caption follows it and
+    // keeps the characters the 8-bit page cannot hold.
+    if (UktWideToAnsi(FWideCaption) != ansiCaption &&
+        WideStripHotkey(UktAnsiToWide(UktWideToAnsi(FWideCaption))) == WideStripHotkey(UktAnsiToWide(ansiCaption)))
+        FWideCaption = SyncHotKeyPosition(FWideCaption, ansiCaption);
+    return GetSyncedWideString(FWideCaption, ansiCaption);
+}
 
 void TUktMenuItem::SetCaption(const WideString& value)
 {
+    GetCaption();
     SetSyncedWideString(value, FWideCaption, TMenuItem::GetCaption(),
                         [this](const AnsiString& ansi) { TMenuItem::SetCaption(ansi); });
 }
