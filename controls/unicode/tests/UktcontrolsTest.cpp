@@ -232,6 +232,22 @@ TEST(UktApplicationHint, SettingTheWideHintRunsOnHintEvenWhenTheAnsiTextIsTheSam
     UktApplication->SetHint(u"");
 }
 
+TEST(UktScrollBox, ASizeHandlingThatResizesAgainStopsAfter31NestedRounds)
+{
+    TUktScrollBox box(nullptr);
+    int rounds = 0;
+    box.OnResize = [&](TObject*) {
+        ++rounds;
+        box.Perform(WM_SIZE, 0, 0);
+    };
+    box.Perform(WM_SIZE, 0, 0);
+    EXPECT_EQ(rounds, 31);
+    rounds = 0;
+    box.OnResize = [&](TObject*) { ++rounds; };
+    box.Perform(WM_SIZE, 0, 0);
+    EXPECT_EQ(rounds, 1);   // the depth came back to 0
+}
+
 TEST(ManualPeek, DepthNeverGoesBelowZero)
 {
     EnableManualPeekMessageWithRemove();
