@@ -193,28 +193,46 @@ bool WideSameCaption(const WideString& text1, const WideString& text2)
 
 namespace {
 
-// The framework's caption with its hot-key marks put into the wide caption at the same positions: the
-// wide caption without its marks, then a mark wherever the framework's caption has one (a Far-East mark in
-// parentheses copied whole).
+// The framework's caption with its hot-key marks put into the wide caption at the same places: the wide
+// caption without its marks, then a mark wherever the framework's caption has one (a Far-East mark in
+// parentheses copied whole). The two are walked side by side, each wide character against the characters
+// its 8-bit form takes, so a character the page cannot hold (even a surrogate pair) keeps its place.
 WideString SyncHotKeyPosition(const WideString& wideCaption, const AnsiString& ansiCaption)
 {
     const WideString marked = UktAnsiToWide(ansiCaption);
+    const WideString plain = WideStripHotkey(wideCaption);
     const bool farEast = UktSysLocaleFarEast();
-    WideString result = WideStripHotkey(wideCaption);
+    WideString result;
+    size_t p = 0;
+    // The next character of the wide caption, and how many characters its 8-bit form takes.
+    auto takePlain = [&](size_t& i) {
+        if (p >= plain.size()) {
+            ++i;
+            return;
+        }
+        const size_t units = plain[p] >= 0xD800 && plain[p] <= 0xDBFF && p + 1 < plain.size() ? 2 : 1;
+        const WideString unit = plain.substr(p, units);
+        result += unit;
+        p += units;
+        i += std::max<size_t>(1, UktAnsiToWide(UktWideToAnsi(unit)).size());
+    };
     size_t i = 0;
     while (i < marked.size()) {
-        if (marked[i] != u'&') {
+        if (farEast && marked[i] == u'(' && i + 3 < marked.size() && marked[i + 1] == u'&' && marked[i + 3] == u')') {
+            result += marked.substr(i, 4);
+            i += 4;
+            continue;
+        }
+        if (marked[i] == u'&') {
+            result += u'&';
             ++i;
+            if (i < marked.size())
+                takePlain(i);
             continue;
         }
-        if (farEast && i > 0 && marked[i - 1] == u'(' && i + 2 < marked.size() && marked[i + 2] == u')') {
-            result.insert(std::min(i - 1, result.size()), marked.substr(i - 1, 4));
-            i += 3;
-            continue;
-        }
-        result.insert(std::min(i, result.size()), 1, u'&');
-        i += 2;
+        takePlain(i);
     }
+    result += plain.substr(std::min(p, plain.size()));
     if (UktWideToAnsi(result) != ansiCaption)
         throw EUktInternalError("Internal Error: SyncHotKeyPosition Failed (\"" + ansiCaption + "\" <> \"" +
                                 UktWideToAnsi(result) + "\").");

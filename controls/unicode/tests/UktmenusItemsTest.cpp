@@ -63,6 +63,10 @@ TEST(UktMenuItem, AHotKeyTheFrameworkMovesIsCopiedIntoTheWideCaption)
     item.TMenuItem::SetCaption("??? && &??????");
     item.SetCaption(u"Ново");
     EXPECT_EQ(item.GetCaption(), u"Ново");
+    // A character outside the page made of two units (a surrogate pair) keeps its place before the mark.
+    item.SetCaption(u"\U0001F525 Kiln");
+    item.TMenuItem::SetCaption("? &Kiln");
+    EXPECT_EQ(item.GetCaption(), u"\U0001F525 &Kiln");
     // Another text altogether replaces the wide caption.
     item.TMenuItem::SetCaption("&Kiln");
     EXPECT_EQ(item.GetCaption(), u"&Kiln");
