@@ -67,6 +67,12 @@ TEST(UktMenuItem, AHotKeyTheFrameworkMovesIsCopiedIntoTheWideCaption)
     item.SetCaption(u"\U0001F525 Kiln");
     item.TMenuItem::SetCaption("? &Kiln");
     EXPECT_EQ(item.GetCaption(), u"\U0001F525 &Kiln");
+    // On a Far-East locale a hot key in parentheses after the text is copied whole.
+    UktSetThreadLocale(0x0411);
+    item.SetCaption(u"Пећ");
+    item.TMenuItem::SetCaption("???" "(&P)");
+    EXPECT_EQ(item.GetCaption(), u"Пећ(&P)");
+    UktSetThreadLocale(0);
     // Another text altogether replaces the wide caption.
     item.TMenuItem::SetCaption("&Kiln");
     EXPECT_EQ(item.GetCaption(), u"&Kiln");
