@@ -6,6 +6,7 @@
 #include "controls/unicode/Uktstdctrls.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 #include "framework/system/EventLoop.h"
 
@@ -419,7 +420,8 @@ int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButton
         return answer;
     std::unique_ptr<TUktMessageForm> form(WideCreateMessageDialog(msg, type, buttons, defaultButton));
     form->SetHelpContext(helpCtx);
-    form->SetHelpFile(UktWideToAnsi(helpFileName));
+    // A file name is the system's bytes (UTF-8), whatever the 8-bit page of the texts.
+    form->SetHelpFile(WideToUtf8(helpFileName));
     if (x >= 0)
         form->SetLeft(x);
     if (y >= 0)
@@ -559,48 +561,36 @@ bool TUktOpenDialog::Execute()
     if (!IsUiThread())
         return CallOnUiThread<bool>([this] { return Execute(); });
     FFiles->Clear();
-    // The framework works on the 8-bit texts; the wide ones travel beside them and come back made wide
-    // only where the 8-bit value was changed by the dialog.
     if (!TOpenDialog::Execute())
         return false;
     TStrings* files = TOpenDialog::GetFiles();
     for (int i = 0; i < files->GetCount(); ++i)
-        FFiles->Add(UktAnsiToWide(files->Get(i)));
+        FFiles->Add(Utf8ToWide(files->Get(i)));
     if (FFiles->GetCount() > 0)
         SetFileName(FFiles->Get(0));
     return true;
 }
 
-WideString TUktOpenDialog::GetDefaultExt() { return GetSyncedWideString(FDefaultExt, TOpenDialog::GetDefaultExt()); }
-void TUktOpenDialog::SetDefaultExt(const WideString& value)
-{
-    SetSyncedWideString(value, FDefaultExt, TOpenDialog::GetDefaultExt(),
-                        [this](const AnsiString& a) { TOpenDialog::SetDefaultExt(a); });
-}
+// File names, folders, filters and extensions are the system's own bytes (UTF-8) in the framework's
+// dialog, whatever the 8-bit page of the texts, so every name travels whole; the title is a text a person
+// reads and follows the 8-bit page.
+WideString TUktOpenDialog::GetDefaultExt() { return Utf8ToWide(TOpenDialog::GetDefaultExt()); }
+void TUktOpenDialog::SetDefaultExt(const WideString& value) { TOpenDialog::SetDefaultExt(WideToUtf8(value)); }
 
-WideString TUktOpenDialog::GetFileName() { return GetSyncedWideString(FFileName, TOpenDialog::GetFileName()); }
-void TUktOpenDialog::SetFileName(const WideString& value)
-{
-    SetSyncedWideString(value, FFileName, TOpenDialog::GetFileName(),
-                        [this](const AnsiString& a) { TOpenDialog::SetFileName(a); });
-}
+WideString TUktOpenDialog::GetFileName() { return Utf8ToWide(TOpenDialog::GetFileName()); }
+void TUktOpenDialog::SetFileName(const WideString& value) { TOpenDialog::SetFileName(WideToUtf8(value)); }
 
-WideString TUktOpenDialog::GetFilter() { return GetSyncedWideString(FFilter, TOpenDialog::GetFilter()); }
-void TUktOpenDialog::SetFilter(const WideString& value)
-{
-    SetSyncedWideString(value, FFilter, TOpenDialog::GetFilter(),
-                        [this](const AnsiString& a) { TOpenDialog::SetFilter(a); });
-}
+WideString TUktOpenDialog::GetFilter() { return Utf8ToWide(TOpenDialog::GetFilter()); }
+void TUktOpenDialog::SetFilter(const WideString& value) { TOpenDialog::SetFilter(WideToUtf8(value)); }
 
-WideString TUktOpenDialog::GetInitialDir() { return GetSyncedWideString(FInitialDir, TOpenDialog::GetInitialDir()); }
+WideString TUktOpenDialog::GetInitialDir() { return Utf8ToWide(TOpenDialog::GetInitialDir()); }
 void TUktOpenDialog::SetInitialDir(const WideString& value)
 {
     WideString dir = value;
     const size_t n = dir.size();
     if (n > 0 && (dir[n - 1] == u'\\' || dir[n - 1] == u'/') && !(n > 1 && dir[n - 2] == u':') && n > 1)
         dir.pop_back();
-    SetSyncedWideString(dir, FInitialDir, TOpenDialog::GetInitialDir(),
-                        [this](const AnsiString& a) { TOpenDialog::SetInitialDir(a); });
+    TOpenDialog::SetInitialDir(WideToUtf8(dir));
 }
 
 WideString TUktOpenDialog::GetTitle() { return GetSyncedWideString(FTitle, TOpenDialog::GetTitle()); }

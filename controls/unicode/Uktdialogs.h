@@ -124,7 +124,7 @@ public:
 
 private:
     std::unique_ptr<TUktStringList> FFiles;
-    WideString FDefaultExt, FFileName, FFilter, FInitialDir, FTitle;
+    WideString FTitle;
 };
 
 class TUktSaveDialog : public TUktOpenDialog {

@@ -153,5 +153,6 @@ void TUktApplication::DoIdle()
 
 WideString TUktApplication::GetExeName() const
 {
-    return Application ? UktAnsiToWide(Application->GetExeName()) : WideString();
+    // The executable's name as the system spells it, not through the 8-bit page of the texts.
+    return WideParamStr(0);
 }

@@ -8,8 +8,11 @@
 #include "controls/unicode/Uktcontrols.h"
 #include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktsystem.h"
+#include "controls/unicode/Uktsysutils.h"
 #include "controls/unicode/Uktwindows.h"
 #include "framework/core/TextCodec.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -188,10 +191,70 @@ bool WideSameCaption(const WideString& text1, const WideString& text2)
 // ---------------------------------------------------------------------------------------------------------
 // Menu items with wide text
 
-WideString TUktMenuItem::GetCaption() { return GetSyncedWideString(FWideCaption, TMenuItem::GetCaption()); }
+namespace {
+
+// The framework's caption with its hot-key marks put into the wide caption at the same places: the wide
+// caption without its marks, then a mark wherever the framework's caption has one (a Far-East mark in
+// parentheses copied whole). The two are walked side by side, each wide character against the characters
+// its 8-bit form takes, so a character the page cannot hold (even a surrogate pair) keeps its place.
+WideString SyncHotKeyPosition(const WideString& wideCaption, const AnsiString& ansiCaption)
+{
+    const WideString marked = UktAnsiToWide(ansiCaption);
+    const WideString plain = WideStripHotkey(wideCaption);
+    const bool farEast = UktSysLocaleFarEast();
+    WideString result;
+    size_t p = 0;
+    // The next character of the wide caption, and how many characters its 8-bit form takes.
+    auto takePlain = [&](size_t& i) {
+        if (p >= plain.size()) {
+            ++i;
+            return;
+        }
+        const size_t units = plain[p] >= 0xD800 && plain[p] <= 0xDBFF && p + 1 < plain.size() ? 2 : 1;
+        const WideString unit = plain.substr(p, units);
+        result += unit;
+        p += units;
+        i += std::max<size_t>(1, UktAnsiToWide(UktWideToAnsi(unit)).size());
+    };
+    size_t i = 0;
+    while (i < marked.size()) {
+        if (farEast && marked[i] == u'(' && i + 3 < marked.size() && marked[i + 1] == u'&' && marked[i + 3] == u')') {
+            result += marked.substr(i, 4);
+            i += 4;
+            continue;
+        }
+        if (marked[i] == u'&') {
+            result += u'&';
+            ++i;
+            if (i < marked.size())
+                takePlain(i);
+            continue;
+        }
+        takePlain(i);
+    }
+    result += plain.substr(std::min(p, plain.size()));
+    if (UktWideToAnsi(result) != ansiCaption)
+        throw EUktInternalError("Internal Error: SyncHotKeyPosition Failed (\"" + ansiCaption + "\" <> \"" +
+                                UktWideToAnsi(result) + "\").");
+    return result;
+}
+
+} // namespace
+
+WideString TUktMenuItem::GetCaption()
+{
+    const AnsiString ansiCaption = TMenuItem::GetCaption();
+    // The framework moved or added a hot key (its text otherwise the same): the wide caption follows it and
+    // keeps the characters the 8-bit page cannot hold.
+    if (UktWideToAnsi(FWideCaption) != ansiCaption &&
+        WideStripHotkey(UktAnsiToWide(UktWideToAnsi(FWideCaption))) == WideStripHotkey(UktAnsiToWide(ansiCaption)))
+        FWideCaption = SyncHotKeyPosition(FWideCaption, ansiCaption);
+    return GetSyncedWideString(FWideCaption, ansiCaption);
+}
 
 void TUktMenuItem::SetCaption(const WideString& value)
 {
+    GetCaption();
     SetSyncedWideString(value, FWideCaption, TMenuItem::GetCaption(),
                         [this](const AnsiString& ansi) { TMenuItem::SetCaption(ansi); });
 }

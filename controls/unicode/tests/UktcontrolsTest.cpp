@@ -209,6 +209,14 @@ TEST(UktApplicationTitle, WideTitleUntilTheFrameworkTitleChanges)
     EXPECT_EQ(UktApplication->GetTitle(), u"Kiln");
 }
 
+TEST(UktApplicationExeName, IsTheExecutablesPathAsTheSystemSpellsIt)
+{
+    TAnsiCodePageScope ansi(1252);
+    const WideString exeName = UktApplication->GetExeName();
+    EXPECT_EQ(exeName, WideGetModuleFileName(0));
+    EXPECT_TRUE(exeName.ends_with(u"/vd_unicode_tests"));
+}
+
 TEST(UktApplicationHint, SettingTheWideHintRunsOnHintEvenWhenTheAnsiTextIsTheSame)
 {
     TAnsiCodePageScope ansi(1252);
@@ -222,6 +230,22 @@ TEST(UktApplicationHint, SettingTheWideHintRunsOnHintEvenWhenTheAnsiTextIsTheSam
     EXPECT_GT(hints, afterFirst);
     Application->OnHint = nullptr;
     UktApplication->SetHint(u"");
+}
+
+TEST(UktScrollBox, ASizeHandlingThatResizesAgainStopsAfter31NestedRounds)
+{
+    TUktScrollBox box(nullptr);
+    int rounds = 0;
+    box.OnResize = [&](TObject*) {
+        ++rounds;
+        box.Perform(WM_SIZE, 0, 0);
+    };
+    box.Perform(WM_SIZE, 0, 0);
+    EXPECT_EQ(rounds, 31);
+    rounds = 0;
+    box.OnResize = [&](TObject*) { ++rounds; };
+    box.Perform(WM_SIZE, 0, 0);
+    EXPECT_EQ(rounds, 1);   // the depth came back to 0
 }
 
 TEST(ManualPeek, DepthNeverGoesBelowZero)

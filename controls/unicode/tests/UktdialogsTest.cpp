@@ -9,6 +9,8 @@
 #include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
+#include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/core/TextCodec.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +223,10 @@ TEST(MessageDialog, HelpButtonOpensTheDialogsHelpFileOrTheApplications)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ukt-dialog-help-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const std::string own = (folder / "own.htm").string(), general = (folder / "general.htm").string();
+    // The dialog's own help file lies in a folder whose name the 8-bit page cannot hold.
+    TAnsiCodePageScope ansi(1252);
+    std::filesystem::create_directories(folder / "помоћ");
+    const std::string own = (folder / "помоћ" / "own.htm").string(), general = (folder / "general.htm").string();
     std::ofstream(own) << "own";
     std::ofstream(general) << "general";
     std::vector<AnsiString> opened;
@@ -235,7 +240,7 @@ TEST(MessageDialog, HelpButtonOpensTheDialogsHelpFileOrTheApplications)
         WideString helpFile;
         std::string expected;
     };
-    for (const Case& c : {Case{UktAnsiToWide(own), own}, Case{u"", general}}) {
+    for (const Case& c : {Case{Utf8ToWide(own), own}, Case{u"", general}}) {
         opened.clear();
         bool stillOpen = false;
         TUiScript script;

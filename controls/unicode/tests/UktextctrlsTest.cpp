@@ -13,10 +13,11 @@ class TFixedFontRadioGroup : public TUktRadioGroup {
 public:
     using TUktRadioGroup::TUktRadioGroup;
     bool Modifiable = true;
+    int FontHeight = 13;
     bool CanModify() override { return Modifiable; }
 
 protected:
-    int GetFontHeight() override { return 13; }
+    int GetFontHeight() override { return FontHeight; }
 };
 
 struct UktRadioGroupTest : testing::Test {
@@ -96,6 +97,36 @@ TEST_F(UktRadioGroupTest, ClicksChangeTheIndexOnlyWhenTheGroupMayChange)
     SendKey(VK_DOWN);
     EXPECT_EQ(Group->GetItemIndex(), 3);
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(UktRadioGroupTest, ButtonsFollowTheItemsTheGroupsEnabledStateAndItsFont)
+{
+    Group->SetItemIndex(1);
+    // A changed item renames its button; new items get buttons at once.
+    Group->GetItems()->Put(1, u"Двојка");
+    EXPECT_EQ(Group->GetButton(1)->GetCaption(), u"Двојка");
+    EXPECT_TRUE(Group->GetButton(1)->GetChecked());
+    Group->GetItems()->Add(u"Шест");
+    ASSERT_EQ(Group->GetButtonCount(), 6);
+    EXPECT_EQ(Group->GetButton(5)->GetCaption(), u"Шест");
+    EXPECT_TRUE(Group->GetButton(5)->GetVisible());
+
+    Group->SetEnabled(false);
+    for (int i = 0; i < Group->GetButtonCount(); ++i)
+        EXPECT_FALSE(Group->GetButton(i)->GetEnabled()) << i;
+    Group->SetEnabled(true);
+    EXPECT_TRUE(Group->GetButton(0)->GetEnabled());
+
+    // A new font lays the buttons out again: Free = 105 - 20 - 5 = 80, 6 rows of 13, TopMargin 20 + 1 + 1.
+    Group->FontHeight = 20;
+    Group->GetFont()->SetSize(Group->GetFont()->GetSize() + 2);
+    EXPECT_EQ(Group->GetButton(0)->GetTop(), 22);
+    EXPECT_EQ(Group->GetButton(1)->GetTop(), 35);
+    EXPECT_EQ(Group->GetButton(1)->GetHeight(), 13);
+
+    Group->GetItems()->Clear();
+    EXPECT_EQ(Group->GetButtonCount(), 0);
+    EXPECT_EQ(Group->GetItemIndex(), -1);
 }
 
 TEST_F(UktRadioGroupTest, ATooSmallGroupGivesButtonsNoNegativeSize)

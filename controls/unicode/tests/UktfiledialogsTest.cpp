@@ -1,5 +1,6 @@
 // File dialogs with wide texts, and the message dialog answered by a dialog script.
 #include "controls/unicode/Uktdialogs.h"
+#include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/testing/DialogScript.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,51 @@ TEST(UktOpenDialog, MultiSelectionGivesFilesAndTheFirstAsFileName)
     script.Answer(mrCancel);
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.GetFiles()->GetCount(), 0);
+}
+
+TEST(UktOpenDialog, FileNamesTheCodePageCannotHoldTravelWholeBothWays)
+{
+    // File names are the system's bytes whatever the 8-bit page of the texts: a name outside that page
+    // reaches the dialog and comes back from it unchanged.
+    TAnsiCodePageScope ansi(1252);
+    TDialogScript script;
+    AnsiString shownName, shownDir, shownFilter, shownExt, shownTitle;
+    script.On([&](const TDialogRequest& request) {
+        auto* dialog = static_cast<TOpenDialog*>(request.Dialog);
+        shownName = dialog->GetFileName();
+        shownDir = dialog->GetInitialDir();
+        shownFilter = dialog->GetFilter();
+        shownExt = dialog->GetDefaultExt();
+        shownTitle = dialog->GetTitle();
+        dialog->SetChosenFiles({"/tmp/пећ/a.cfg", "/tmp/пећ/b.cfg"});
+        return mrOk;
+    });
+    TUktOpenDialog dialog(nullptr);
+    TOpenOptions options = dialog.GetOptions();
+    options.Include(ofAllowMultiSelect);
+    dialog.SetOptions(options);
+    dialog.SetFileName(u"/tmp/пећ/стара.cfg");
+    dialog.SetInitialDir(u"/tmp/пећ/");
+    dialog.SetFilter(u"Конфигурације|*.cfg");
+    dialog.SetDefaultExt(u"cfg");
+    dialog.SetTitle(u"Öffnen");
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(shownName, "/tmp/пећ/стара.cfg");
+    EXPECT_EQ(shownDir, "/tmp/пећ");
+    EXPECT_EQ(shownFilter, "Конфигурације|*.cfg");
+    EXPECT_EQ(shownExt, "cfg");
+    EXPECT_EQ(shownTitle, "\xD6" "ffnen"); // a text a person reads stays in the 8-bit page
+    ASSERT_EQ(dialog.GetFiles()->GetCount(), 2);
+    EXPECT_EQ(dialog.GetFiles()->Get(0), u"/tmp/пећ/a.cfg");
+    EXPECT_EQ(dialog.GetFiles()->Get(1), u"/tmp/пећ/b.cfg");
+    EXPECT_EQ(dialog.GetFileName(), u"/tmp/пећ/a.cfg");
+    EXPECT_EQ(dialog.GetInitialDir(), u"/tmp/пећ");
+    EXPECT_EQ(dialog.GetTitle(), u"Öffnen");
+
+    script.ChooseFiles({"/tmp/пећ/a.cfg"});
+    WideString fileName = u"/tmp/пећ/стара.cfg";
+    EXPECT_TRUE(WidePromptForFileName(fileName, u"", u"cfg", u"", u"", false));
+    EXPECT_EQ(fileName, u"/tmp/пећ/a.cfg");
 }
 
 TEST(UktOpenDialog, InitialDirDropsATrailingSeparatorExceptAfterADrive)

@@ -43,6 +43,41 @@ TEST(UktMenuItem, WideCaptionHintAndShortcutText)
     EXPECT_EQ(open->GetCaption(), u"Open");
 }
 
+TEST(UktMenuItem, AHotKeyTheFrameworkMovesIsCopiedIntoTheWideCaption)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktMenuItem item(nullptr);
+    // The framework gives an item without a hot key one (as automatic hot keys do): the wide caption
+    // keeps its characters and gets the mark at the same place.
+    item.SetCaption(u"Пећ 1");
+    item.TMenuItem::SetCaption("&??? 1");
+    EXPECT_EQ(item.GetCaption(), u"&Пећ 1");
+    // The framework moves the mark.
+    item.TMenuItem::SetCaption("?&?? 1");
+    EXPECT_EQ(item.GetCaption(), u"П&ећ 1");
+    // A doubled mark stays a literal ampersand.
+    item.SetCaption(u"Пећ && сушара");
+    item.TMenuItem::SetCaption("&??? && ??????");
+    EXPECT_EQ(item.GetCaption(), u"&Пећ && сушара");
+    // Setting a caption first brings the marks in step, then takes the new value.
+    item.TMenuItem::SetCaption("??? && &??????");
+    item.SetCaption(u"Ново");
+    EXPECT_EQ(item.GetCaption(), u"Ново");
+    // A character outside the page made of two units (a surrogate pair) keeps its place before the mark.
+    item.SetCaption(u"\U0001F525 Kiln");
+    item.TMenuItem::SetCaption("? &Kiln");
+    EXPECT_EQ(item.GetCaption(), u"\U0001F525 &Kiln");
+    // On a Far-East locale a hot key in parentheses after the text is copied whole.
+    UktSetThreadLocale(0x0411);
+    item.SetCaption(u"Пећ");
+    item.TMenuItem::SetCaption("???" "(&P)");
+    EXPECT_EQ(item.GetCaption(), u"Пећ(&P)");
+    UktSetThreadLocale(0);
+    // Another text altogether replaces the wide caption.
+    item.TMenuItem::SetCaption("&Kiln");
+    EXPECT_EQ(item.GetCaption(), u"&Kiln");
+}
+
 TEST(UktMenuItem, PopupItemsShowTheirShortcutAndClickRuns)
 {
     TUktPopupMenu popup(nullptr);
