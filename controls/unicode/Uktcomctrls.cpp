@@ -559,6 +559,9 @@ void TUktListItem::Assign(TPersistent* source)
     SetCaption(item->GetCaption());
     SetData(item->GetData());
     SetImageIndex(item->GetImageIndex());
+    SetIndent(item->GetIndent());
+    SetOverlayIndex(item->GetOverlayIndex());
+    SetStateIndex(item->GetStateIndex());
     FWideSubItems->BeginUpdate();
     try {
         FWideSubItems->Clear();

@@ -286,7 +286,8 @@ public:
     TUktStrings* SubItems() const { return FWideSubItems.get(); }
     // A missing value changes nothing.
     void SetSubItems(TUktStrings* value);
-    // From a kit item: caption, Data, image index, sub-items with their objects, then Checked.
+    // From a kit item: caption, Data, image, indent, overlay and state index, sub-items with their
+    // objects, then Checked.
     void Assign(TPersistent* source) override;
     bool GetChecked() const { return FChecked; }
     void SetChecked(bool value) { FChecked = value; }
