@@ -56,6 +56,14 @@ void TUktColumnTitle::Assign(TPersistent* source)
         SetCaption(other->GetCaption());
 }
 
+void TUktColumnTitle::DefineProperties(TFiler* filer)
+{
+    TColumnTitle::DefineProperties(filer);
+    UktPersistent_DefineWideProperties(filer, {{"Caption", pkWideString, [this] { return GetCaption(); },
+                                                [this](const WideString& v) { SetCaption(v); },
+                                                [this] { return IsCaptionStored(); }, NoDefault}});
+}
+
 void TUktColumnTitle::RestoreDefaults()
 {
     FCaption.clear();

@@ -26,6 +26,8 @@ public:
     // Stored in a form only when assigned and different from the default.
     bool IsCaptionStored();
     void RestoreDefaults() override;
+    // The wide Caption (when IsCaptionStored) in the form stream, with its "W" and "_UTF7" companions.
+    void DefineProperties(TFiler* filer) override;
 
 private:
     WideString FCaption;

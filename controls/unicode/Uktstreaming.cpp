@@ -222,6 +222,17 @@ void UktControl_DefineProperties(TUktFiler* filer, TControl* control)
         DefineNested(filer, "Items", [tree](TUktFiler* nested) { tree->Items()->DefineProperties(nested, nullptr); });
 }
 
+void UktPersistent_DefineWideProperties(TFiler* filer, const std::vector<TUktPublishedProperty>& properties)
+{
+    UktDefineThroughFiler(filer, nullptr, [&properties](TUktFiler* kitFiler) {
+        if (kitFiler->Writing())
+            UktWritePublishedProperties(kitFiler, properties);
+        else
+            UktReadPublishedProperties(kitFiler, properties);
+        UktPersistent_AfterInherited_DefineProperties(kitFiler, properties);
+    });
+}
+
 void UktWriteControl(TStream* stream, TControl* control)
 {
     TUktFiler writer(true, control);

@@ -190,6 +190,7 @@ TEST(WideFormStream, ListForms)
 // --- controls in the stream ---
 
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/controls/Forms.h"
@@ -368,4 +369,53 @@ TEST(WideFormStream, AnEditsPasswordCharacterTravelsAsPasswordCharW)
     stream.SetPosition(0);
     UktReadControl(&stream, read);
     EXPECT_EQ(read->GetPasswordChar(), u'•');
+}
+
+// The collection items with a wide text define it in the stream as the controls do: a status panel's
+// Text, a list column's Caption and a grid column's title Caption (only when it is not the default).
+TEST(WideFormStream, StatusPanelsListColumnsAndGridTitlesStreamTheirWideTexts)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    auto* bar = new TUktStatusBar(&form);
+    auto* list = new TUktListView(&form);
+    auto* grid = new TUktDBGrid(&form);
+    TUktStatusPanel* panel = bar->Panels()->Add();
+    panel->SetText(u"Пећ 3");
+    TUktListColumn* column = list->Columns()->Add();
+    column->SetCaption(u"Влажност");
+    TUktColumn* gridColumn = grid->GetColumns()->Add();
+    gridColumn->SetFieldName("Name");
+    gridColumn->GetTitle()->SetCaption(u"Назив");
+    TUktColumn* plainColumn = grid->GetColumns()->Add();
+    plainColumn->SetFieldName("Code");
+
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(panel);
+    writer.WriteProperties(column);
+    writer.WriteProperties(gridColumn->GetTitle());
+    writer.WriteProperties(plainColumn->GetTitle());
+    AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_NE(bytes.find("Text_UTF7"), AnsiString::npos);
+    EXPECT_NE(bytes.find("Caption_UTF7"), AnsiString::npos);
+
+    TUktStatusPanel* panel2 = bar->Panels()->Add();
+    TUktListColumn* column2 = list->Columns()->Add();
+    TUktColumn* gridColumn2 = grid->GetColumns()->Add();
+    gridColumn2->SetFieldName("Name");
+    TUktColumn* plainColumn2 = grid->GetColumns()->Add();
+    plainColumn2->SetFieldName("Code");
+    stream.SetPosition(0);
+    TReader reader(&stream);
+    reader.ReadProperties(panel2);
+    reader.ReadProperties(column2);
+    reader.ReadProperties(gridColumn2->GetTitle());
+    reader.ReadProperties(plainColumn2->GetTitle());
+    EXPECT_EQ(panel2->GetText(), u"Пећ 3");
+    EXPECT_EQ(column2->GetCaption(), u"Влажност");
+    EXPECT_EQ(gridColumn2->GetTitle()->GetCaption(), u"Назив");
+    EXPECT_FALSE(plainColumn2->GetTitle()->IsCaptionAssigned()) << "a default caption is not stored";
 }
