@@ -111,6 +111,14 @@ void TUktColumn::SetPickList(TUktStrings* value)
     GetPickList()->Assign(value);
 }
 
+void TUktColumn::DefineProperties(TFiler* filer)
+{
+    TColumn::DefineProperties(filer);
+    UktDefineThroughFiler(filer, nullptr, [this](TUktFiler* kitFiler) {
+        UktDefineNested(kitFiler, "PickList", [this](TUktFiler* nested) { UktStrings_DefineProperties(nested, GetPickList()); });
+    });
+}
+
 // =============================================================================================
 // Data link
 

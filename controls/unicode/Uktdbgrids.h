@@ -42,6 +42,8 @@ public:
     // still sees a column with a pick list. Setting nullptr frees it and empties the 8-bit list.
     TUktStrings* GetPickList();
     void SetPickList(TUktStrings* value);
+    // The wide pick list in the form stream (its list forms under "PickList.").
+    void DefineProperties(TFiler* filer) override;
 
 protected:
     TColumnTitle* CreateTitle() override;

@@ -190,6 +190,7 @@ TEST(WideFormStream, ListForms)
 // --- controls in the stream ---
 
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/tests/UktTestSupport.h"
@@ -418,4 +419,48 @@ TEST(WideFormStream, StatusPanelsListColumnsAndGridTitlesStreamTheirWideTexts)
     EXPECT_EQ(column2->GetCaption(), u"Влажност");
     EXPECT_EQ(gridColumn2->GetTitle()->GetCaption(), u"Назив");
     EXPECT_FALSE(plainColumn2->GetTitle()->IsCaptionAssigned()) << "a default caption is not stored";
+}
+
+// The wide lists and texts the data-aware controls, the status bar and a grid column publish: the combo's
+// and the radio group's Items, the group's Values, the bar's SimpleText, the column's PickList.
+TEST(WideFormStream, DataAwareListsSimpleTextAndPickListsStreamWide)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    auto* combo = new TUktDBComboBox(&form);
+    combo->GetItems()->Add(u"Буква");
+    auto* group = new TUktDBRadioGroup(&form);
+    TUktStringList items;
+    items.Add(u"ОПЕРАТЕР");
+    items.Add(u"Admin");
+    group->SetItems(&items);
+    TUktStringList values;
+    values.Add(u"0");
+    values.Add(u"ђ");
+    group->SetValues(&values);
+    auto* bar = new TUktStatusBar(&form);
+    bar->SetSimpleText(u"Сушење");
+    auto* grid = new TUktDBGrid(&form);
+    TUktColumn* column = grid->GetColumns()->Add();
+    column->GetPickList()->Add(u"Буква");
+    column->GetPickList()->Add(u"Hrast");
+
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    for (TPersistent* object : std::initializer_list<TPersistent*>{combo, group, bar, column})
+        writer.WriteProperties(object);
+
+    auto* combo2 = new TUktDBComboBox(&form);
+    auto* group2 = new TUktDBRadioGroup(&form);
+    auto* bar2 = new TUktStatusBar(&form);
+    TUktColumn* column2 = grid->GetColumns()->Add();
+    stream.SetPosition(0);
+    TReader reader(&stream);
+    for (TPersistent* object : std::initializer_list<TPersistent*>{combo2, group2, bar2, column2})
+        reader.ReadProperties(object);
+    EXPECT_EQ(combo2->GetItems()->GetTextStr(), u"Буква\r\n");
+    EXPECT_EQ(group2->GetItems()->GetTextStr(), u"ОПЕРАТЕР\r\nAdmin\r\n");
+    EXPECT_EQ(group2->GetValues()->GetTextStr(), u"0\r\nђ\r\n");
+    EXPECT_EQ(bar2->GetSimpleText(), u"Сушење");
+    EXPECT_EQ(column2->GetPickList()->GetTextStr(), u"Буква\r\nHrast\r\n");
 }
