@@ -238,6 +238,13 @@ void TUktStatusPanel::SetText(const WideString& value)
     SetSyncedWideString(value, FWideText, TStatusPanel::GetText(), [this](const AnsiString& ansi) { SetInheritedText(ansi); });
 }
 
+void TUktStatusPanel::DefineProperties(TFiler* filer)
+{
+    TStatusPanel::DefineProperties(filer);
+    UktPersistent_DefineWideProperties(
+        filer, {{"Text", pkWideString, [this] { return GetText(); }, [this](const WideString& v) { SetText(v); }, {}, NoDefault}});
+}
+
 void TUktStatusPanel::Assign(TPersistent* source)
 {
     TStatusPanel::Assign(source);
@@ -386,6 +393,13 @@ void TUktListColumn::SetCaption(const WideString& value)
 {
     SetSyncedWideString(value, FWideCaption, TListColumn::GetCaption(),
                         [this](const AnsiString& ansi) { SetInheritedCaption(ansi); });
+}
+
+void TUktListColumn::DefineProperties(TFiler* filer)
+{
+    TListColumn::DefineProperties(filer);
+    UktPersistent_DefineWideProperties(
+        filer, {{"Caption", pkWideString, [this] { return GetCaption(); }, [this](const WideString& v) { SetCaption(v); }, {}, NoDefault}});
 }
 
 void TUktListColumn::Assign(TPersistent* source)
@@ -559,6 +573,9 @@ void TUktListItem::Assign(TPersistent* source)
     SetCaption(item->GetCaption());
     SetData(item->GetData());
     SetImageIndex(item->GetImageIndex());
+    SetIndent(item->GetIndent());
+    SetOverlayIndex(item->GetOverlayIndex());
+    SetStateIndex(item->GetStateIndex());
     FWideSubItems->BeginUpdate();
     try {
         FWideSubItems->Clear();

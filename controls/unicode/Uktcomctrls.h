@@ -149,6 +149,8 @@ public:
     void SetText(const WideString& value);
     void SetInheritedText(const AnsiString& value) { TStatusPanel::SetText(value); }
     void Assign(TPersistent* source) override;
+    // The wide Text (always stored) in the form stream, with its "W" and "_UTF7" companions.
+    void DefineProperties(TFiler* filer) override;
 
 private:
     WideString FWideText;
@@ -235,6 +237,8 @@ public:
     WideString GetCaption();
     void SetCaption(const WideString& value);
     void SetInheritedCaption(const AnsiString& value) { TListColumn::SetCaption(value); }
+    // The wide Caption (always stored) in the form stream, with its "W" and "_UTF7" companions.
+    void DefineProperties(TFiler* filer) override;
 
 private:
     WideString FWideCaption;
@@ -286,7 +290,8 @@ public:
     TUktStrings* SubItems() const { return FWideSubItems.get(); }
     // A missing value changes nothing.
     void SetSubItems(TUktStrings* value);
-    // From a kit item: caption, Data, image index, sub-items with their objects, then Checked.
+    // From a kit item: caption, Data, image, indent, overlay and state index, sub-items with their
+    // objects, then Checked.
     void Assign(TPersistent* source) override;
     bool GetChecked() const { return FChecked; }
     void SetChecked(bool value) { FChecked = value; }

@@ -66,6 +66,11 @@ void TUktDBText::DataChange(TObject*)
     SetCaption(GetWideFieldText());
 }
 
+void TUktDBText::CMDialogChar(TMessage& message)
+{
+    UktLabel_CMDialogChar(this, message, GetCaption());
+}
+
 void TUktDBText::DoDrawText(TRect& rect, UINT flags)
 {
     UktLabel_DoDrawText(this, rect, flags, GetControlState().Contains(csPaintCopy) ? GetWideFieldText() : GetCaption());
@@ -122,17 +127,16 @@ void TUktDBRadioGroup::SetDataField(const WideString& value)
 void TUktDBRadioGroup::SetItems(TUktStrings* value)
 {
     TUktCustomRadioGroup::SetItems(value);
-    // The new captions may stand for other values: the field's value is matched again.
-    FValue = WideString();
-    SetItemIndex(-1);
+    // The new captions may stand for other values: the buttons are matched to the value again, and
+    // OnChange fires only when the field brings another value.
+    SelectButtonFor(FValue);
     DataChange(this);
 }
 
 void TUktDBRadioGroup::SetValues(TUktStrings* value)
 {
     FValues->Assign(value);
-    FValue = WideString();
-    SetItemIndex(-1);
+    SelectButtonFor(FValue);
     DataChange(this);
 }
 
@@ -145,10 +149,8 @@ WideString TUktDBRadioGroup::GetButtonValue(int index) const
     return WideString();
 }
 
-void TUktDBRadioGroup::SetValue(const WideString& value)
+void TUktDBRadioGroup::SelectButtonFor(const WideString& value)
 {
-    if (value == FValue)
-        return;
     FSettingValue = true;
     try {
         const int selected = GetItemIndex();
@@ -168,6 +170,13 @@ void TUktDBRadioGroup::SetValue(const WideString& value)
         throw;
     }
     FSettingValue = false;
+}
+
+void TUktDBRadioGroup::SetValue(const WideString& value)
+{
+    if (value == FValue)
+        return;
+    SelectButtonFor(value);
     FValue = value;
     Change();
 }

@@ -43,6 +43,8 @@ public:
 protected:
     void DataChange(TObject* sender) override;
     void DoDrawText(TRect& rect, UINT flags) override;
+    // The hot key is the "&" mark of the wide caption, as for the kit's own labels.
+    void CMDialogChar(TMessage& message) override;
 };
 
 // --- check box and radio group -----------------------------------------------------------------------
@@ -89,6 +91,8 @@ protected:
     virtual void DataChange(TObject* sender);
     virtual void UpdateData(TObject* sender);
     virtual void Change();
+    // Selects the button that stands for value (none when no button does), keeping the focus in the group.
+    void SelectButtonFor(const WideString& value);
     void KeyPress(WideChar& key) override;
     void Dispatch(TMessage& message) override;
     void CMExit(TMessage& message) override;

@@ -56,6 +56,14 @@ void TUktColumnTitle::Assign(TPersistent* source)
         SetCaption(other->GetCaption());
 }
 
+void TUktColumnTitle::DefineProperties(TFiler* filer)
+{
+    TColumnTitle::DefineProperties(filer);
+    UktPersistent_DefineWideProperties(filer, {{"Caption", pkWideString, [this] { return GetCaption(); },
+                                                [this](const WideString& v) { SetCaption(v); },
+                                                [this] { return IsCaptionStored(); }, NoDefault}});
+}
+
 void TUktColumnTitle::RestoreDefaults()
 {
     FCaption.clear();
@@ -101,6 +109,14 @@ void TUktColumn::SetPickList(TUktStrings* value)
         return;
     }
     GetPickList()->Assign(value);
+}
+
+void TUktColumn::DefineProperties(TFiler* filer)
+{
+    TColumn::DefineProperties(filer);
+    UktDefineThroughFiler(filer, nullptr, [this](TUktFiler* kitFiler) {
+        UktDefineNested(kitFiler, "PickList", [this](TUktFiler* nested) { UktStrings_DefineProperties(nested, GetPickList()); });
+    });
 }
 
 // =============================================================================================

@@ -26,6 +26,8 @@ public:
     // Stored in a form only when assigned and different from the default.
     bool IsCaptionStored();
     void RestoreDefaults() override;
+    // The wide Caption (when IsCaptionStored) in the form stream, with its "W" and "_UTF7" companions.
+    void DefineProperties(TFiler* filer) override;
 
 private:
     WideString FCaption;
@@ -40,6 +42,8 @@ public:
     // still sees a column with a pick list. Setting nullptr frees it and empties the 8-bit list.
     TUktStrings* GetPickList();
     void SetPickList(TUktStrings* value);
+    // The wide pick list in the form stream (its list forms under "PickList.").
+    void DefineProperties(TFiler* filer) override;
 
 protected:
     TColumnTitle* CreateTitle() override;

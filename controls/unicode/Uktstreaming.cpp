@@ -3,6 +3,7 @@
 
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktcontrols.h"
+#include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/SysUtils.h"
 
@@ -132,22 +133,6 @@ TUktStreamValue ReadValue(TStream* stream, Byte type)
     return value;
 }
 
-// Runs define over a nested object's properties, stored under "Prefix." in filer.
-void DefineNested(TUktFiler* filer, const AnsiString& prefix, const std::function<void(TUktFiler*)>& define)
-{
-    TUktFiler nested(filer->Writing(), filer->Owner());
-    if (!filer->Writing())
-        for (const TUktStreamProperty& property : filer->Properties)
-            if (property.Name.rfind(prefix + ".", 0) == 0)
-                nested.Properties.push_back({property.Name.substr(prefix.size() + 1), property.Value});
-    define(&nested);
-    for (const AnsiString& name : nested.Defined)
-        filer->Defined.push_back(prefix + "." + name);
-    if (filer->Writing())
-        for (const TUktStreamProperty& property : nested.Properties)
-            filer->Properties.push_back({prefix + "." + property.Name, property.Value});
-}
-
 bool IsTextControl(TControl* control)
 {
     return dynamic_cast<TCustomEdit*>(control) != nullptr;
@@ -201,6 +186,9 @@ std::vector<TUktPublishedProperty> UktControl_PublishedProperties(TControl* cont
                                   UktCustomEdit_SetPasswordChar(edit, value.empty() ? 0 : value[0]);
                               },
                               nullptr, 0});
+    if (auto* bar = dynamic_cast<TUktCustomStatusBar*>(control))
+        properties.push_back({"SimpleText", pkWideString, [bar] { return bar->GetSimpleText(); },
+                              [bar](const WideString& value) { bar->SetSimpleText(value); }, nullptr, NoDefault});
     return properties;
 }
 
@@ -213,13 +201,46 @@ void UktControl_DefineProperties(TUktFiler* filer, TControl* control)
         UktReadPublishedProperties(filer, properties);
     UktPersistent_AfterInherited_DefineProperties(filer, properties);
     if (auto* tabs = dynamic_cast<TUktCustomTabControl*>(control))
-        DefineNested(filer, "Tabs", [tabs](TUktFiler* nested) { UktStrings_DefineProperties(nested, tabs->GetTabs()); });
+        UktDefineNested(filer, "Tabs", [tabs](TUktFiler* nested) { UktStrings_DefineProperties(nested, tabs->GetTabs()); });
     if (auto* list = dynamic_cast<TUktCustomListBox*>(control))
-        DefineNested(filer, "Items", [list](TUktFiler* nested) { UktStrings_DefineProperties(nested, list->GetItems()); });
+        UktDefineNested(filer, "Items", [list](TUktFiler* nested) { UktStrings_DefineProperties(nested, list->GetItems()); });
     if (auto* combo = dynamic_cast<TUktCustomComboBox*>(control))
-        DefineNested(filer, "Items", [combo](TUktFiler* nested) { UktStrings_DefineProperties(nested, combo->GetItems()); });
+        UktDefineNested(filer, "Items", [combo](TUktFiler* nested) { UktStrings_DefineProperties(nested, combo->GetItems()); });
+    if (auto* combo = dynamic_cast<TUktCustomDBComboBox*>(control))
+        UktDefineNested(filer, "Items", [combo](TUktFiler* nested) { UktStrings_DefineProperties(nested, combo->GetItems()); });
+    if (auto* group = dynamic_cast<TUktDBRadioGroup*>(control)) {
+        UktDefineNested(filer, "Items", [group](TUktFiler* nested) { UktStrings_DefineProperties(nested, group->GetItems()); });
+        UktDefineNested(filer, "Values", [group](TUktFiler* nested) { UktStrings_DefineProperties(nested, group->GetValues()); });
+    }
     if (auto* tree = dynamic_cast<TUktCustomTreeView*>(control))
-        DefineNested(filer, "Items", [tree](TUktFiler* nested) { tree->Items()->DefineProperties(nested, nullptr); });
+        UktDefineNested(filer, "Items", [tree](TUktFiler* nested) { tree->Items()->DefineProperties(nested, nullptr); });
+}
+
+// Runs define over a nested object's properties, stored under "Prefix." in filer.
+void UktDefineNested(TUktFiler* filer, const AnsiString& prefix, const std::function<void(TUktFiler*)>& define)
+{
+    TUktFiler nested(filer->Writing(), filer->Owner());
+    if (!filer->Writing())
+        for (const TUktStreamProperty& property : filer->Properties)
+            if (property.Name.rfind(prefix + ".", 0) == 0)
+                nested.Properties.push_back({property.Name.substr(prefix.size() + 1), property.Value});
+    define(&nested);
+    for (const AnsiString& name : nested.Defined)
+        filer->Defined.push_back(prefix + "." + name);
+    if (filer->Writing())
+        for (const TUktStreamProperty& property : nested.Properties)
+            filer->Properties.push_back({prefix + "." + property.Name, property.Value});
+}
+
+void UktPersistent_DefineWideProperties(TFiler* filer, const std::vector<TUktPublishedProperty>& properties)
+{
+    UktDefineThroughFiler(filer, nullptr, [&properties](TUktFiler* kitFiler) {
+        if (kitFiler->Writing())
+            UktWritePublishedProperties(kitFiler, properties);
+        else
+            UktReadPublishedProperties(kitFiler, properties);
+        UktPersistent_AfterInherited_DefineProperties(kitFiler, properties);
+    });
 }
 
 void UktWriteControl(TStream* stream, TControl* control)

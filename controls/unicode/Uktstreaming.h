@@ -19,6 +19,14 @@ std::vector<TUktPublishedProperty> UktControl_PublishedProperties(TControl* cont
 // "W" and "_UTF7" companions, and the list forms and node stream of the controls that hold them.
 void UktControl_DefineProperties(TUktFiler* filer, TControl* control);
 
+// Runs define over a nested object's properties (a control's wide list), stored under "Prefix." in filer.
+void UktDefineNested(TUktFiler* filer, const AnsiString& prefix, const std::function<void(TUktFiler*)>& define);
+
+// Runs the published wide properties of any persistent object (a collection item such as a status panel
+// or a list column) through the framework's filer: the values themselves with their "W" and "_UTF7"
+// companions. Called after the object's own DefineProperties.
+void UktPersistent_DefineWideProperties(TFiler* filer, const std::vector<TUktPublishedProperty>& properties);
+
 // Writes the control's wide properties to the stream, and reads them back into a control.
 void UktWriteControl(TStream* stream, TControl* control);
 void UktReadControl(TStream* stream, TControl* control);

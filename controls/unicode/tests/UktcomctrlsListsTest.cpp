@@ -131,12 +131,15 @@ TEST_F(UktListViewTest, ColumnsHoldWideCaptionsAndAssignFromEitherKind)
     EXPECT_EQ(copy->GetCaption(), u"Menü");
 }
 
-TEST_F(UktListViewTest, ItemAssignCopiesTextsObjectsAndCheckedState)
+TEST_F(UktListViewTest, ItemAssignCopiesTextsImagesIndentObjectsAndCheckedState)
 {
     TObject marker;
     TUktListItem* source = List->Items()->Add();
     source->SetCaption(u"Ćevapi");
     source->SetImageIndex(3);
+    source->SetIndent(2);
+    source->SetOverlayIndex(1);
+    source->SetStateIndex(4);
     source->SubItems()->AddObject(u"Ωmega", &marker);
     source->SetChecked(true);
     TUktListItem* target = List->Items()->Add();
@@ -144,6 +147,9 @@ TEST_F(UktListViewTest, ItemAssignCopiesTextsObjectsAndCheckedState)
     target->Assign(source);
     EXPECT_EQ(target->GetCaption(), u"Ćevapi");
     EXPECT_EQ(target->GetImageIndex(), 3);
+    EXPECT_EQ(target->GetIndent(), 2);
+    EXPECT_EQ(target->GetOverlayIndex(), 1);
+    EXPECT_EQ(target->GetStateIndex(), 4);
     ASSERT_EQ(target->SubItems()->GetCount(), 1);
     EXPECT_EQ(target->SubItems()->Get(0), u"Ωmega");
     EXPECT_EQ(target->SubItems()->GetObject(0), &marker);

@@ -611,3 +611,59 @@ TEST_F(UktDataTest, AFixedDataSourceIsKeptWhileAFormLoadsAndRefusedOtherwise)
     EXPECT_EQ(memo->GetDataSource(), Source);
     EXPECT_FALSE(memo->UseRightToLeftAlignment());
 }
+
+// The label's hot key is the "&" mark of its wide caption: under 1252 the 8-bit caption holds question
+// marks, which are no hot key.
+TEST_F(UktDataTest, ATextLabelsHotKeyIsTheMarkOfItsWideCaption)
+{
+    TAnsiCodePageScope ansi(1252);
+    auto* label = new TUktDBText(Form.get());
+    label->SetParent(Form.get());
+    label->SetCaption(u"&Име");
+    label->SetShowAccelChar(true);
+    auto* nameEdit = new TUktEdit(Form.get());
+    nameEdit->SetParent(Form.get());
+    nameEdit->SetBounds(10, 60, 100, 22);
+    label->SetFocusControl(nameEdit);
+    auto* other = new TUktEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(10, 90, 100, 22);
+    Form->Show();
+    other->SetFocus();
+    Form->Perform(CM_DIALOGCHAR, u'?', 0);
+    EXPECT_TRUE(other->Focused()) << "a mark of the 8-bit caption";
+    Form->Perform(CM_DIALOGCHAR, u'и', 0);
+    EXPECT_TRUE(nameEdit->Focused()) << "the mark of the wide caption";
+}
+
+// New captions or values match the buttons to the field's value again; the value itself did not change,
+// so OnChange stays quiet.
+TEST_F(UktDataTest, NewItemsOrValuesMatchTheButtonsAgainWithoutAChangeOfValue)
+{
+    TUktDBRadioGroup* group = Add<TUktDBRadioGroup>("Priority", 10);
+    group->SetBounds(10, 10, 300, 80);
+    TUktStringList items;
+    items.Add(u"1");
+    items.Add(u"0");
+    group->SetItems(&items);
+    Kilns->Open();
+    Form->Show();
+    ASSERT_EQ(group->GetItemIndex(), 1);
+    int changes = 0;
+    group->OnChange = [&](TObject*) { ++changes; };
+
+    items.Clear();
+    items.Add(u"0");
+    group->SetItems(&items);
+    EXPECT_EQ(group->GetItemIndex(), 0) << "the selection follows the field";
+    TUktStringList values;
+    values.Add(u"x");
+    group->SetValues(&values);
+    EXPECT_EQ(group->GetItemIndex(), -1) << "no button stands for 0 any more";
+    EXPECT_EQ(group->GetValue(), u"0");
+    EXPECT_EQ(changes, 0);
+
+    Kilns->Next();
+    EXPECT_EQ(group->GetValue(), u"7");
+    EXPECT_EQ(changes, 1) << "another record brings another value";
+}

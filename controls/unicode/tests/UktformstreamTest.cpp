@@ -190,6 +190,8 @@ TEST(WideFormStream, ListForms)
 // --- controls in the stream ---
 
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktdbctrls.h"
+#include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/controls/Forms.h"
@@ -494,4 +496,97 @@ TEST(WideFormStream, FieldClassesAreOfferedToADesignEnvironmentOnly)
                                                FieldClassOf<TUktTimeField>(),     FieldClassOf<TUktWideStringField>(),
                                                FieldClassOf<TUktStringField>(),   FieldClassOf<TUktMemoField>()};
     EXPECT_EQ(registered, expected);
+}
+
+// The collection items with a wide text define it in the stream as the controls do: a status panel's
+// Text, a list column's Caption and a grid column's title Caption (only when it is not the default).
+TEST(WideFormStream, StatusPanelsListColumnsAndGridTitlesStreamTheirWideTexts)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    auto* bar = new TUktStatusBar(&form);
+    auto* list = new TUktListView(&form);
+    auto* grid = new TUktDBGrid(&form);
+    TUktStatusPanel* panel = bar->Panels()->Add();
+    panel->SetText(u"Пећ 3");
+    TUktListColumn* column = list->Columns()->Add();
+    column->SetCaption(u"Влажност");
+    TUktColumn* gridColumn = grid->GetColumns()->Add();
+    gridColumn->SetFieldName("Name");
+    gridColumn->GetTitle()->SetCaption(u"Назив");
+    TUktColumn* plainColumn = grid->GetColumns()->Add();
+    plainColumn->SetFieldName("Code");
+
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(panel);
+    writer.WriteProperties(column);
+    writer.WriteProperties(gridColumn->GetTitle());
+    writer.WriteProperties(plainColumn->GetTitle());
+    AnsiString bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_NE(bytes.find("Text_UTF7"), AnsiString::npos);
+    EXPECT_NE(bytes.find("Caption_UTF7"), AnsiString::npos);
+
+    TUktStatusPanel* panel2 = bar->Panels()->Add();
+    TUktListColumn* column2 = list->Columns()->Add();
+    TUktColumn* gridColumn2 = grid->GetColumns()->Add();
+    gridColumn2->SetFieldName("Name");
+    TUktColumn* plainColumn2 = grid->GetColumns()->Add();
+    plainColumn2->SetFieldName("Code");
+    stream.SetPosition(0);
+    TReader reader(&stream);
+    reader.ReadProperties(panel2);
+    reader.ReadProperties(column2);
+    reader.ReadProperties(gridColumn2->GetTitle());
+    reader.ReadProperties(plainColumn2->GetTitle());
+    EXPECT_EQ(panel2->GetText(), u"Пећ 3");
+    EXPECT_EQ(column2->GetCaption(), u"Влажност");
+    EXPECT_EQ(gridColumn2->GetTitle()->GetCaption(), u"Назив");
+    EXPECT_FALSE(plainColumn2->GetTitle()->IsCaptionAssigned()) << "a default caption is not stored";
+}
+
+// The wide lists and texts the data-aware controls, the status bar and a grid column publish: the combo's
+// and the radio group's Items, the group's Values, the bar's SimpleText, the column's PickList.
+TEST(WideFormStream, DataAwareListsSimpleTextAndPickListsStreamWide)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    auto* combo = new TUktDBComboBox(&form);
+    combo->GetItems()->Add(u"Буква");
+    auto* group = new TUktDBRadioGroup(&form);
+    TUktStringList items;
+    items.Add(u"ОПЕРАТЕР");
+    items.Add(u"Admin");
+    group->SetItems(&items);
+    TUktStringList values;
+    values.Add(u"0");
+    values.Add(u"ђ");
+    group->SetValues(&values);
+    auto* bar = new TUktStatusBar(&form);
+    bar->SetSimpleText(u"Сушење");
+    auto* grid = new TUktDBGrid(&form);
+    TUktColumn* column = grid->GetColumns()->Add();
+    column->GetPickList()->Add(u"Буква");
+    column->GetPickList()->Add(u"Hrast");
+
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    for (TPersistent* object : std::initializer_list<TPersistent*>{combo, group, bar, column})
+        writer.WriteProperties(object);
+
+    auto* combo2 = new TUktDBComboBox(&form);
+    auto* group2 = new TUktDBRadioGroup(&form);
+    auto* bar2 = new TUktStatusBar(&form);
+    TUktColumn* column2 = grid->GetColumns()->Add();
+    stream.SetPosition(0);
+    TReader reader(&stream);
+    for (TPersistent* object : std::initializer_list<TPersistent*>{combo2, group2, bar2, column2})
+        reader.ReadProperties(object);
+    EXPECT_EQ(combo2->GetItems()->GetTextStr(), u"Буква\r\n");
+    EXPECT_EQ(group2->GetItems()->GetTextStr(), u"ОПЕРАТЕР\r\nAdmin\r\n");
+    EXPECT_EQ(group2->GetValues()->GetTextStr(), u"0\r\nђ\r\n");
+    EXPECT_EQ(bar2->GetSimpleText(), u"Сушење");
+    EXPECT_EQ(column2->GetPickList()->GetTextStr(), u"Буква\r\nHrast\r\n");
 }
