@@ -249,8 +249,9 @@ void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool colum
         const bool gradient = FLook == glGradient || FLook == glXP;
         FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
         FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
+        // The caption stays disabled: it lies under the pointer and must not take the pointer's moves
+        // and the release that ends the move from the grid.
         FMoveButton->SetBounds(x - FMoveGrabOffset.X, y - FMoveGrabOffset.Y, width, height);
-        FMoveButton->SetEnabled(true);
         FMoveButton->SetVisible(true);
     }
     constexpr int arrowSize = 11;
@@ -315,7 +316,6 @@ void TVedIvuzedOvuv::StartOleDrag(int col, int row)
             GetCursorPos(&at);
             at = ScreenToClient(at);
             FMoveButton->SetBounds(at.X, at.Y, GetColWidths(col), GetRowHeights(0));
-            FMoveButton->SetEnabled(true);
             FMoveButton->SetVisible(true);
         }
         try {

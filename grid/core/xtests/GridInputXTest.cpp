@@ -135,3 +135,32 @@ TEST(GridOnScreen, TypedLettersGoToTheRowStartingWithThemAndAClickStartsTheTextA
     input.Key('C');
     ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 4; }, Patience)) << grid->GetRow();
 }
+
+TEST(GridOnScreen, ARowDraggedOntoTheFooterRowStaysAndOneDraggedAboveItMoves)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetRowCount(8);
+    grid->SetOptions(grid->GetOptions() + goRowMoving);
+    grid->GetFloatingFooter()->SetVisible(true);
+    grid->SetRowHeights(2, 30);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    // The row header of row 2 dropped on the footer row (7): nothing moves.
+    input.Drag(shown.Screen(0, 2), shown.Screen(0, 7));
+    // Then dropped on row 5, which it may take: the second drop shows the first one is over.
+    input.Drag(shown.Screen(0, 2), shown.Screen(0, 5));
+    auto column = [&] {
+        AnsiString out;
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            out += grid->GetCells(1, r) + " ";
+        return out;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(1, 5) == "1:2"; }, InputPatience)) << column();
+    EXPECT_EQ(grid->GetCells(1, 4), "1:5");
+    EXPECT_EQ(grid->GetCells(1, 6), "1:6");
+    EXPECT_EQ(grid->GetRowHeights(5), 30);
+    EXPECT_EQ(grid->GetRowHeights(7), grid->GetDefaultRowHeight());
+}
