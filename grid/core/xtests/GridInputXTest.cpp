@@ -164,3 +164,27 @@ TEST(GridOnScreen, ARowDraggedOntoTheFooterRowStaysAndOneDraggedAboveItMoves)
     EXPECT_EQ(grid->GetRowHeights(5), 30);
     EXPECT_EQ(grid->GetRowHeights(7), grid->GetDefaultRowHeight());
 }
+
+TEST(GridOnScreen, AClickOnARadioCaptionInALargeCellFontPicksThatCaption)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetControlLook()->SetRadioAlwaysActive(true);
+    grid->SetColWidths(2, 300);
+    grid->SetRowHeights(2, 60);
+    TStrings* captions = grid->CreateRadio(2, 2, 1, 0);
+    captions->Add("wwwwww");
+    captions->Add("x");
+    grid->SetFontSizes(2, 2, grid->GetFont()->GetSize() * 3);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    // Just past where the first caption would end in the grid's own font: still on it in the cell's.
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const int small = grid->GetCanvas()->TextWidth("wwwwww");
+    const TRect cell = grid->CellRect(2, 2);
+    TRealInput input;
+    input.Click(ScreenPointOf(grid, {cell.Left + 16 + small + 3, (cell.Top + cell.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) != "2:2"; }, InputPatience));
+    EXPECT_EQ(grid->GetCells(2, 2), "wwwwww");
+}
