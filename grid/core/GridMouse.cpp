@@ -900,6 +900,10 @@ void TVedIvuzedOvuv::HandleRadioClick(int col, int row, int xOffset, int yOffset
         MoveColRow(RemapColInv(base.X), base.Y, true, true);
     const int size = FControlLook->GetControlStyle() >= Rudiviz::csWinXP ? 16 : FControlLook->GetRadioSize();
     TCanvas* canvas = GetCanvas();
+    // The captions are measured in the font they are drawn in: the cell's own, over the grid's.
+    const bool fixed = CellIsFixed(RemapColInv(base.X), base.Y);
+    canvas->GetFont()->Assign(fixed ? FFixedFont : GetFont());
+    GetCellColor(base.X, base.Y, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
     int chosen = -1;
     if (graphic->CellBoolean) {
         int start = 0;

@@ -187,6 +187,8 @@ void TVedIvuzedOvuv::ExpandNode(int row)
         SetTopRow(oldTop);
     }
     InvalidateRow(displ);
+    // The rows that came back count in the footer's aggregates again.
+    CalcFooter(-1);
 }
 
 void TVedIvuzedOvuv::ContractNode(int row)
@@ -222,6 +224,7 @@ void TVedIvuzedOvuv::ContractNode(int row)
     if (end - 1 >= first)
         HideRows(RealRowIndex(first), RealRowIndex(end - 1));
     InvalidateRow(displ);
+    CalcFooter(-1);
 }
 
 void TVedIvuzedOvuv::ExpandAll()
@@ -231,6 +234,7 @@ void TVedIvuzedOvuv::ExpandAll()
         if (TCellGraphic* node = NodeGraphic(row))
             node->CellBoolean = false;
     Invalidate();
+    CalcFooter(-1);
 }
 
 void TVedIvuzedOvuv::ContractAll()
@@ -254,6 +258,7 @@ void TVedIvuzedOvuv::ContractAll()
     }
     HideRowList(&list);
     EndUpdate();
+    CalcFooter(-1);
 }
 
 int TVedIvuzedOvuv::GetParentRow(int row)

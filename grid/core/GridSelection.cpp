@@ -2,6 +2,7 @@
 // selections, the modified marks of rows, the selected text and the repaints the selections use.
 #include "grid/core/Rudiviz.h"
 
+#include "grid/exchange/GridDragDrop.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Gxutil.h"
 
@@ -241,6 +242,12 @@ bool TVedIvuzedOvuv::IsSelected(int col, int row) const
 AnsiString TVedIvuzedOvuv::SelectedText()
 {
     const TGridRect selection = GetSelection();
+    // Whole rows dragged out of a row-select grid take every column with them, fixed ones included: the
+    // grid they are dropped on puts them from its column 0.
+    const bool entireRows =
+        GetOptions().Contains(goRowSelect) && FDragDropSettings && FDragDropSettings->GetOleEntireRows();
+    const int firstCol = entireRows ? 0 : selection.Left;
+    const int lastCol = entireRows ? GetColCount() - 1 : selection.Right;
     std::vector<int> rows;
     if (FMouseActions->DisjunctRowSelect) {
         for (int row = GetFixedRows(); row < GetRowCount(); ++row) {
@@ -257,14 +264,14 @@ AnsiString TVedIvuzedOvuv::SelectedText()
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
             text += "\r\n";
-        for (int col = selection.Left; col <= selection.Right; ++col) {
+        for (int col = firstCol; col <= lastCol; ++col) {
             // The store is addressed by real column; rich text is copied as its plain text.
             AnsiString cell = GetCellEx(RemapCol(col), rows[i]);
             if (cell.find("{\\") != AnsiString::npos)
                 cell = RichPlainText(cell);
             if (FCopyMultiLineAsCSV && LinesInText(cell, GetMultilinecells()) > 1)
                 LineFeedsToCSV(cell);
-            if (col > selection.Left)
+            if (col > firstCol)
                 text += "\t";
             text += cell;
         }

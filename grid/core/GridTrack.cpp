@@ -3,6 +3,7 @@
 // refusal of row and column moves, and the bookkeeping after a row or column moved.
 #include "grid/core/Rudiviz.h"
 
+#include "grid/exchange/GridFooters.h"
 #include "grid/support/Gxobj.h"
 #include "framework/controls/OleDrag.h"
 #include "grid/support/Gxutil.h"
@@ -248,8 +249,9 @@ void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool colum
         const bool gradient = FLook == glGradient || FLook == glXP;
         FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
         FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
+        // The caption stays disabled: it lies under the pointer and must not take the pointer's moves
+        // and the release that ends the move from the grid.
         FMoveButton->SetBounds(x - FMoveGrabOffset.X, y - FMoveGrabOffset.Y, width, height);
-        FMoveButton->SetEnabled(true);
         FMoveButton->SetVisible(true);
     }
     constexpr int arrowSize = 11;
@@ -314,7 +316,6 @@ void TVedIvuzedOvuv::StartOleDrag(int col, int row)
             GetCursorPos(&at);
             at = ScreenToClient(at);
             FMoveButton->SetBounds(at.X, at.Y, GetColWidths(col), GetRowHeights(0));
-            FMoveButton->SetEnabled(true);
             FMoveButton->SetVisible(true);
         }
         try {
@@ -386,6 +387,18 @@ void TVedIvuzedOvuv::ColumnMovedFollow(int fromIndex, int toIndex)
 
 void TVedIvuzedOvuv::RowMoved(int FromIndex, int ToIndex)
 {
+    // The move taken back below: only the height and the current cell go back, the cells never moved.
+    if (FUndoingRowMove)
+        return;
+    // The last row stays the footer row while a floating footer shows there: the platform has already
+    // moved the row's height and the current cell, so both go back and the cells stay.
+    if (ToIndex == GetRowCount() - 1 && FFloatingFooter && FFloatingFooter->GetVisible() &&
+        FFloatingFooter->GetFooterStyle() == fsFixedLastRow) {
+        FUndoingRowMove = true;
+        MoveRow(ToIndex, FromIndex);
+        FUndoingRowMove = false;
+        return;
+    }
     TBaseGrid::RowMoved(FromIndex, ToIndex);
     FMovePerformed = true;
 }

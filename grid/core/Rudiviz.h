@@ -1615,6 +1615,7 @@ private:
     TGridRect FSourceSelection{};
     bool FColSizedByDblClick = false;
     bool FMovePerformed = false;
+    bool FUndoingRowMove = false;   // a row move onto the footer row is being taken back
     bool FColWidthChanged = false;
     bool FUserColSizing = false;
     bool FUserRowSizing = false;

@@ -655,8 +655,10 @@ public:
 
     bool PassedUpFromChild(QPoint point) const
     {
+        // A disabled child takes no pointer event (the window system gives them to its parent), so what
+        // arrives at its place while the pointer is held came to this window itself.
         QWidget* child = FWidget ? FWidget->childAt(point) : nullptr;
-        return child && !child->property(ClientPartProperty).toBool();
+        return child && child->isEnabled() && !child->property(ClientPartProperty).toBool();
     }
 
     QPointer<QWidget> FWidget;

@@ -258,6 +258,26 @@ TEST_F(CellGraphics, RadioGroupsStepThroughTheirCaptions)
     EXPECT_FALSE(Grid->IsRadio(3, 3));
 }
 
+TEST_F(CellGraphics, AClickOnAHorizontalRadioGroupMeasuresTheCaptionsInTheCellsFont)
+{
+    // Captions "wwwwww" and "x" side by side, each after a 16-pixel circle; the cell draws them in a font
+    // three times the grid's, so a click just past the first caption in the grid's font still hits it.
+    TStrings* captions = Grid->CreateRadio(2, 2, 1, 0);
+    captions->Add("wwwwww");
+    captions->Add("x");
+    Grid->SetFontSizes(2, 2, Grid->GetFont()->GetSize() * 3);
+    TCanvas* canvas = Grid->GetCanvas();
+    canvas->GetFont()->Assign(Grid->GetFont());
+    const int small = canvas->TextWidth("wwwwww");
+    Grid->HandleRadioClick(2, 2, 16 + small + 3, 5);
+    int index = -1;
+    Grid->GetRadioIdx(2, 2, index);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(Grid->GetCellEx(2, 2), "wwwwww");
+    EXPECT_EQ(Grid->GetRow(), 2);
+    EXPECT_EQ(Grid->GetCol(), 2);
+}
+
 TEST_F(CellGraphics, ProgressButtonsCommentsMarkersAndRotatedTextSetAndReadBack)
 {
     Grid->AddProgressFormatted(1, 1, clRed, clWhite, clGray, clBlack, "%d%%", 5, 50);

@@ -1,6 +1,7 @@
 // Row nodes: adding, contracting and expanding (nested and of span 0), parents, child rows, and a span
 // past the last row.
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/exchange/GridFooters.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,29 @@ TEST_F(GridNodes, ExpandOneKeepsASingleNodeOpen)
     Grid->ExpandNode(4);
     EXPECT_TRUE(Grid->GetNodeState(1));
     EXPECT_EQ(Shown(), "r0,r1,r3,r4,r5,r6,r7,r8,r9");
+}
+
+TEST_F(GridNodes, TheFooterSumFollowsEveryContractionAndExpansion)
+{
+    // Rows 1..8 hold 1..8 in column 2; row 9 is the footer row summing them (hidden rows left out).
+    for (int row = 1; row <= 8; ++row)
+        Grid->SetCellEx(2, row, std::to_string(row));
+    Grid->GetFloatingFooter()->SetVisible(true);
+    Grid->GetFloatingFooter()->SetColumnCalc(2, acSUM);
+    auto footer = [&] { return std::string(Grid->GetCellEx(2, Grid->GetRowCount() - 1)); };
+    ASSERT_EQ(footer(), "36.00");
+    Grid->AddNode(1, 3);
+    Grid->AddNode(5, 2);
+    Grid->ContractNode(1);   // rows 2 and 3 hidden
+    EXPECT_EQ(footer(), "31.00");
+    Grid->ExpandNode(1);
+    EXPECT_EQ(footer(), "36.00");
+    Grid->ContractAll();     // rows 2, 3 and 6 hidden
+    EXPECT_EQ(footer(), "25.00");
+    Grid->ExpandAll();
+    EXPECT_EQ(footer(), "36.00");
+    Grid->SetNodeState(1, true);
+    EXPECT_EQ(footer(), "31.00");
 }
 
 TEST_F(GridNodes, TheGlyphAreaExcludesItsBordersAndTreeLinesFollowTheLevels)

@@ -52,6 +52,24 @@ TEST_F(GridRows, AnAddedRowGoesBeforeAVisibleFloatingFooter)
     EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,,footer");
 }
 
+TEST_F(GridRows, NoRowIsMovedOntoAVisibleFloatingFootersRow)
+{
+    Grid->GetFloatingFooter()->SetVisible(true);
+    Grid->SetRowHeights(2, 33);
+    Grid->SetRow(2);
+    Grid->MoveRow(2, 9);   // the footer row: nothing moves, not even the height or the current row
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
+    EXPECT_EQ(Grid->GetRowHeights(2), 33);
+    EXPECT_EQ(Grid->GetRowHeights(9), Grid->GetDefaultRowHeight());
+    EXPECT_EQ(Grid->GetRow(), 2);
+    Grid->MoveRow(2, 8);   // above it rows move with their heights
+    EXPECT_EQ(Column(1), "r0,r1,r3,r4,r5,r6,r7,r8,r2,r9");
+    EXPECT_EQ(Grid->GetRowHeights(8), 33);
+    Grid->GetFloatingFooter()->SetVisible(false);
+    Grid->MoveRow(8, 9);
+    EXPECT_EQ(Column(1), "r0,r1,r3,r4,r5,r6,r7,r8,r9,r2");
+}
+
 TEST_F(GridRows, RemovedRowsFreeTheirRecordsInEveryColumnAndTheRestMoveUp)
 {
     Grid->SetColors(1, 2, clRed);

@@ -1,6 +1,7 @@
 // The selection model: row and column flags with their index checks, the cell list (no aliasing of far
 // cells), what counts as selected, and the selected text's line breaks.
 #include "grid/core/tests/GridTestSupport.h"
+#include "grid/exchange/GridDragDrop.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,22 @@ TEST_F(GridSelection, SelectedTextBreaksBetweenRowsOnly)
     Grid->SetMultilinecells(true);
     EXPECT_EQ(Grid->SelectedText().find("a5"), std::string::npos);
     EXPECT_NE(Grid->SelectedText().find("\"x"), std::string::npos);
+}
+
+TEST_F(GridSelection, WholeRowsDraggedOutTakeEveryColumn)
+{
+    // A row-select grid dragging entire rows gives the drop target every column from 0, as the drop puts
+    // them from column 0; otherwise the rectangle's columns.
+    for (int col = 0; col < Grid->GetColCount(); ++col)
+        Grid->SetCellEx(col, 2, "c" + std::to_string(col));
+    Grid->SetOptions(Grid->GetOptions() + goRowSelect);
+    Grid->SetSelection(TGridRect{1, 2, Grid->GetColCount() - 1, 2});
+    EXPECT_EQ(Grid->SelectedText(), "c1\tc2\tc3\tc4");
+    Grid->GetDragDropSettings()->SetOleEntireRows(true);
+    EXPECT_EQ(Grid->SelectedText(), "c0\tc1\tc2\tc3\tc4");
+    Grid->SetOptions(Grid->GetOptions() - goRowSelect);
+    Grid->SetSelection(TGridRect{2, 2, 3, 2});
+    EXPECT_EQ(Grid->SelectedText(), "c2\tc3");
 }
 
 TEST_F(GridSelection, TheRectangleCopiesIntoTheFlags)

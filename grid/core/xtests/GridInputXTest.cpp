@@ -135,3 +135,56 @@ TEST(GridOnScreen, TypedLettersGoToTheRowStartingWithThemAndAClickStartsTheTextA
     input.Key('C');
     ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 4; }, Patience)) << grid->GetRow();
 }
+
+TEST(GridOnScreen, ARowDraggedOntoTheFooterRowStaysAndOneDraggedAboveItMoves)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetRowCount(8);
+    grid->SetOptions(grid->GetOptions() + goRowMoving);
+    grid->GetFloatingFooter()->SetVisible(true);
+    grid->SetRowHeights(2, 30);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    // The row header of row 2 dropped on the footer row (7): nothing moves.
+    input.Drag(shown.Screen(0, 2), shown.Screen(0, 7));
+    // Then dropped on row 5, which it may take: the second drop shows the first one is over.
+    input.Drag(shown.Screen(0, 2), shown.Screen(0, 5));
+    auto column = [&] {
+        AnsiString out;
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            out += grid->GetCells(1, r) + " ";
+        return out;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(1, 5) == "1:2"; }, InputPatience)) << column();
+    EXPECT_EQ(grid->GetCells(1, 4), "1:5");
+    EXPECT_EQ(grid->GetCells(1, 6), "1:6");
+    EXPECT_EQ(grid->GetRowHeights(5), 30);
+    EXPECT_EQ(grid->GetRowHeights(7), grid->GetDefaultRowHeight());
+}
+
+TEST(GridOnScreen, AClickOnARadioCaptionInALargeCellFontPicksThatCaption)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetControlLook()->SetRadioAlwaysActive(true);
+    grid->SetColWidths(2, 300);
+    grid->SetRowHeights(2, 60);
+    TStrings* captions = grid->CreateRadio(2, 2, 1, 0);
+    captions->Add("wwwwww");
+    captions->Add("x");
+    grid->SetFontSizes(2, 2, grid->GetFont()->GetSize() * 3);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    // Just past where the first caption would end in the grid's own font: still on it in the cell's.
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const int small = grid->GetCanvas()->TextWidth("wwwwww");
+    const TRect cell = grid->CellRect(2, 2);
+    TRealInput input;
+    input.Click(ScreenPointOf(grid, {cell.Left + 16 + small + 3, (cell.Top + cell.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) != "2:2"; }, InputPatience));
+    EXPECT_EQ(grid->GetCells(2, 2), "wwwwww");
+}
