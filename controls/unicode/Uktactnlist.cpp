@@ -168,22 +168,28 @@ bool UktActionLink_IsHintLinked(bool linked, TCustomAction* action, TObject* cli
     return linked && action && UktAction_GetHint(action) == UktActionClient_GetHint(client);
 }
 
+WideString UktAction_GetNewCaption(TCustomAction* action, const WideString& defaultText)
+{
+    auto* wide = dynamic_cast<IUktAction*>(action);
+    return wide ? wide->GetNewCaption(defaultText) : defaultText;
+}
+
+WideString UktAction_GetNewHint(TCustomAction* action, const WideString& defaultText)
+{
+    auto* wide = dynamic_cast<IUktAction*>(action);
+    return wide ? wide->GetNewHint(defaultText) : defaultText;
+}
+
 void UktActionLink_SetCaption(bool linked, TCustomAction* action, TObject* client, const AnsiString& value)
 {
-    if (!linked)
-        return;
-    const WideString text = UktAnsiToWide(value);
-    auto* wide = dynamic_cast<IUktAction*>(action);
-    UktActionClient_SetCaption(client, wide ? wide->GetNewCaption(text) : text);
+    if (linked)
+        UktActionClient_SetCaption(client, UktAction_GetNewCaption(action, UktAnsiToWide(value)));
 }
 
 void UktActionLink_SetHint(bool linked, TCustomAction* action, TObject* client, const AnsiString& value)
 {
-    if (!linked)
-        return;
-    const WideString text = UktAnsiToWide(value);
-    auto* wide = dynamic_cast<IUktAction*>(action);
-    UktActionClient_SetHint(client, wide ? wide->GetNewHint(text) : text);
+    if (linked)
+        UktActionClient_SetHint(client, UktAction_GetNewHint(action, UktAnsiToWide(value)));
 }
 
 void UktControl_BeforeInherited_ActionChange(TObject* client, TBasicAction* sender, bool checkDefaults)

@@ -69,6 +69,9 @@ void UktAction_DefineProperties(TUktFiler* filer, TCustomAction* action);
 // What an action's assignment adds after the framework's: the wide caption and hint of an action source,
 // or the wide text and hint of a control source; other sources add nothing.
 void UktAction_AfterInherited_Assign(TCustomAction* action, TPersistent* source);
+// The text a link gives its client during an update: defaultText, or a kit action's pending new wide text.
+WideString UktAction_GetNewCaption(TCustomAction* action, const WideString& defaultText);
+WideString UktAction_GetNewHint(TCustomAction* action, const WideString& defaultText);
 
 // Copies the framework state of one action to another (enabled, checked, visible, shortcut, image, help).
 void UktAction_AssignState(TCustomAction* dest, TCustomAction* source);
