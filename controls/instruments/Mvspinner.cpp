@@ -266,7 +266,17 @@ void TMvSpinner::SetOrientation(TMvOrientation value)
             SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
         else
             RecreateWnd();
+    } else {
+        // The size stays; the new buttons are laid out on it at once, or they would lie on top of each
+        // other at their own default size until the next resize.
+        ApplySize();
     }
+    // The new buttons take over the spinner's state: a disabled spinner keeps disabled buttons, and a
+    // focused one shows its focus frame on the new focused button.
+    FUpButton->SetEnabled(GetEnabled());
+    FDownButton->SetEnabled(GetEnabled());
+    if (Focused())
+        FFocusedButton->SetTimeBtnState(FFocusedButton->GetTimeBtnState() + tbFocusRect);
 }
 
 void TMvSpinner::ChangeSize(int& width, int& height)

@@ -267,6 +267,31 @@ TEST_F(Spinner, HoldingAButtonRepeatsItsClick)
     EXPECT_TRUE(clicks.empty());
 }
 
+TEST_F(Spinner, TurningItAtRunTimeKeepsItsSizeAndLaysOutWorkingButtons)
+{
+    auto* spinner = Make<TMvSpinner>();
+    spinner->OnUpClick = [this](TObject*) { Events.push_back("up"); };
+    spinner->OnDownClick = [this](TObject*) { Events.push_back("down"); };
+    spinner->SetTabStop(true);
+    spinner->SetFocus();
+    spinner->SetOrientation(voHorizontal);
+    EXPECT_EQ(spinner->GetBoundsRect(), Rect(10, 10, 45, 50));
+    EXPECT_EQ(spinner->GetUpButton()->GetBtnType(), stLeft);
+    EXPECT_EQ(spinner->GetUpButton()->GetBoundsRect(), Rect(0, 0, 17, 40));
+    EXPECT_EQ(spinner->GetDownButton()->GetBoundsRect(), Rect(17, 0, 34, 40));
+    EXPECT_TRUE(spinner->GetUpButton()->GetTimeBtnState().Contains(tbFocusRect));
+    SendClick(spinner->GetDownButton(), 8, 20);
+    SendClick(spinner->GetUpButton(), 8, 20);
+    EXPECT_EQ(Events, (std::vector<std::string>{"down", "up"}));
+
+    spinner->SetEnabled(false);
+    spinner->SetOrientation(voVertical);
+    EXPECT_EQ(spinner->GetUpButton()->GetBoundsRect(), Rect(0, 0, 35, 20));
+    EXPECT_FALSE(spinner->GetUpButton()->GetEnabled());
+    EXPECT_FALSE(spinner->GetDownButton()->GetEnabled());
+    EXPECT_EQ(spinner->GetDownButton()->ImageIndex(), 0);
+}
+
 // --- LED check box ---
 
 TEST_F(CheckLed, HoverPressAndRadioGroups)
