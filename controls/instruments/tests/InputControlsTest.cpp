@@ -649,6 +649,33 @@ TEST_F(TrayIcon, ShownOnlyWithAnIconAndEventsInOrder)
     EXPECT_FALSE(fake.State.Shown);
 }
 
+TEST_F(TrayIcon, EventsCarryTheKeyboardsShiftStateAndAnEmptiedIconCanStillLeave)
+{
+    TFakeTrayInstalled fake;
+    auto* tray = new TMvTrayIcon(Form.get());
+    tray->SetVisible(true);
+    tray->SetIcon(SmallIcon().get());
+    EXPECT_EQ(fake.State.Shows, 1);   // one icon, one update of the tray
+
+    std::vector<TShiftState> shifts;
+    tray->OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) { shifts.push_back(shift); };
+    SetKeyDown(VK_SHIFT, true);
+    SetKeyDown(VK_CONTROL, true);
+    fake.State.Backend->OnAction(taLeftClick);
+    SetKeyDown(VK_SHIFT, false);
+    SetKeyDown(VK_CONTROL, false);
+    fake.State.Backend->OnAction(taContextMenu);
+    ASSERT_EQ(shifts.size(), 2u);
+    EXPECT_EQ(shifts[0], (TShiftState{ssShift, ssCtrl, ssLeft}));
+    EXPECT_EQ(shifts[1], (TShiftState{ssRight}));
+
+    TIcon empty;
+    tray->SetIcon(&empty);
+    tray->SetVisible(false);
+    EXPECT_FALSE(fake.State.Shown);
+    EXPECT_FALSE(tray->GetInTray());
+}
+
 TEST_F(TrayIcon, WithoutANotificationAreaTheMainWindowStays)
 {
     TFakeTrayInstalled fake;
