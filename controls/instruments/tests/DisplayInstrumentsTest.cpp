@@ -368,6 +368,12 @@ TEST_F(SegmentDigit, ValueAndSegmentsLightTheirBars)
     EXPECT_EQ(PixelOf(image.get(), 21, 3), clBlack);
     digit->SetValue(10);
     EXPECT_EQ(digit->GetValue(), 7);
+
+    // OnChange sees the digit it reports.
+    std::vector<int> reported;
+    digit->OnChange = [&](TObject*) { reported.push_back(digit->GetValue()); };
+    digit->SetValue(3);
+    EXPECT_EQ(reported, (std::vector<int>{3}));
 }
 
 TEST_F(SegmentDigit, GroupShowsTheMagnitudeWithItsDecimalPoint)
