@@ -4,6 +4,7 @@
 
 #include "controls/instruments/Mvthreads.h"
 #include "framework/controls/Forms.h"
+#include "framework/core/Filer.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
@@ -26,6 +27,15 @@ TBitmap* TMvBitmapList::GetBitmap(int index) const
     if (index < 0 || index >= FBitmaps->GetCount())
         return nullptr;
     return FBitmaps->GetBitmap(index);
+}
+
+void TMvBitmapList::DefineProperties(TFiler* filer)
+{
+    TMvSharedComponent::DefineProperties(filer);
+    TMvBitmaps* bitmaps = FBitmaps.get();
+    filer->DefineBinaryProperty(
+        "Bitmaps.Bitmaps", [bitmaps](TStream* stream) { bitmaps->ReadData(stream); },
+        [bitmaps](TStream* stream) { bitmaps->WriteData(stream); }, bitmaps->HasStoredData());
 }
 
 void TMvBitmapList::BitmapsChanged(TObject*)
