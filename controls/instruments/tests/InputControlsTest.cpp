@@ -11,6 +11,7 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/core/SysUtils.h"
+#include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
@@ -290,6 +291,33 @@ TEST_F(Spinner, TurningItAtRunTimeKeepsItsSizeAndLaysOutWorkingButtons)
     EXPECT_FALSE(spinner->GetUpButton()->GetEnabled());
     EXPECT_FALSE(spinner->GetDownButton()->GetEnabled());
     EXPECT_EQ(spinner->GetDownButton()->ImageIndex(), 0);
+}
+
+TEST_F(Spinner, AClickMayTurnTheSpinnerThatSentIt)
+{
+    TTestClock clock;
+    auto* spinner = Make<TMvSpinner>();
+    int clicks = 0;
+    auto turn = [&](TObject*) {
+        ++clicks;
+        spinner->SetOrientation(spinner->GetOrientation() == voVertical ? voHorizontal : voVertical);
+    };
+    spinner->OnUpClick = turn;
+    spinner->OnDownClick = turn;
+    SendClick(spinner->GetUpButton(), 17, 10);   // from the mouse release
+    EXPECT_EQ(spinner->GetOrientation(), voHorizontal);
+    SendKeyTo(spinner, VK_RIGHT);                // from the keyboard
+    EXPECT_EQ(spinner->GetOrientation(), voVertical);
+    TMvTimerSpinButton* held = spinner->GetUpButton();
+    SendMouseMove(held, 17, 10);
+    SendMouseDown(held, 17, 10);
+    AdvanceClock(400);                           // from the repeat timer
+    EXPECT_EQ(spinner->GetOrientation(), voHorizontal);
+    AdvanceClock(400);                           // the replaced button repeats no more
+    ProcessMessages();
+    EXPECT_EQ(clicks, 3);
+    SendClick(spinner->GetDownButton(), 8, 20);
+    EXPECT_EQ(clicks, 4);
 }
 
 // --- LED check box ---
