@@ -8,6 +8,7 @@
 #include "framework/system/SyncObjs.h"
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -33,6 +34,9 @@ public:
 
     // Ends a wait at once, without a tick.
     void Wake() { FEvent.SetEvent(); }
+    // The calling thread is running this worker's tick (the UI thread in a synchronized tick, or the
+    // worker itself): the worker cannot be waited for from here.
+    bool TickingHere() const { return FTickThread.load() == std::this_thread::get_id(); }
     std::atomic<Cardinal> FInterval{1000};
 
 protected:
@@ -48,18 +52,31 @@ protected:
             if (FOwner->FSyncEvent.load()) {
                 Synchronize([this] {
                     if (!ApplicationTerminating() && !Terminated())
-                        FOwner->Timer();
+                        Tick();
                 });
             } else {
-                FOwner->Timer();
+                Tick();
             }
         }
     }
     void TerminatedSet() override { FEvent.SetEvent(); }
 
 private:
+    void Tick()
+    {
+        FTickThread = std::this_thread::get_id();
+        try {
+            FOwner->Timer();
+        } catch (...) {
+            FTickThread = std::thread::id();
+            throw;
+        }
+        FTickThread = std::thread::id();
+    }
+
     TMvTimer* FOwner;
     TEvent FEvent{false, false};
+    std::atomic<std::thread::id> FTickThread{};
 };
 
 // --- the worker of a TMvThread ---
@@ -197,7 +214,15 @@ void TMvTimer::DestroyTimer()
     } else {
         FTimerThread->Terminate();   // opens the gate and ends the wait at once
         FTimerThread->Resume();
-        FTimerThread.reset();        // waits for the worker, serving its synchronize calls
+        if (FTimerThread->TickingHere()) {
+            // Asked from the worker's own tick (its handler switched the type, say): the worker waits
+            // for this tick to return, so it is waited for once the event loop runs again. Terminated,
+            // it touches this timer no more.
+            std::shared_ptr<TMvTimerThread> retired(FTimerThread.release());
+            PostToUiThread([retired] {});
+        } else {
+            FTimerThread.reset();    // waits for the worker, serving its synchronize calls
+        }
     }
     FTimerCreated = false;
 }
