@@ -38,6 +38,7 @@ public:
     // worker itself): the worker cannot be waited for from here.
     bool TickingHere() const { return FTickThread.load() == std::this_thread::get_id(); }
     std::atomic<Cardinal> FInterval{1000};
+    std::atomic<bool> FParkAfterTick{false};
 
 protected:
     void Execute() override
@@ -56,6 +57,10 @@ protected:
                 });
             } else {
                 Tick();
+                // Its own tick stopped it (an interval of 0, the handler gone): it parks here, at a safe
+                // point of its own choice, until the timer is set to tick again.
+                if (FParkAfterTick.exchange(false))
+                    Suspend();
             }
         }
     }
@@ -240,9 +245,21 @@ void TMvTimer::UpdateTimer()
             throw EOutOfResources("No timer resources left.");
         return;
     }
+    if (TThread::CurrentThread() == FTimerThread.get()) {
+        // Reconfigured from its own tick on the worker (SyncEvent off): suspending itself here would park
+        // it for good, since only it would resume it. It is between two waits: the next one takes the
+        // new interval, and it parks at its gate when it no longer ticks.
+        FTimerThread->FInterval = FInterval;
+        if (ticks)
+            FTimerThread->SetPriority(FPriority);
+        else
+            FTimerThread->FParkAfterTick = true;
+        return;
+    }
     if (!FTimerThread->GetSuspended())
         FTimerThread->Suspend();
     FTimerThread->Wake();   // a wait in progress ends without a tick; the worker parks at its gate
+    FTimerThread->FParkAfterTick = false;
     FTimerThread->FInterval = FInterval;
     if (ticks) {
         FTimerThread->SetPriority(FPriority);

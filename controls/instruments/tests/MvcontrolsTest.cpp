@@ -567,3 +567,27 @@ TEST(MvTimer, ATickMaySwitchTheTimersOwnType)
     timer.reset();
     ProcessPendingMessages();
 }
+
+TEST(MvTimer, ATickOnTheWorkerMayRetuneItsOwnTimer)
+{
+    // Ticking on the worker, the handler changes the interval and later sets it to 0: the timer goes
+    // on with the new interval, then stops, and starts again when the UI thread gives it an interval.
+    auto timer = std::make_unique<TMvTimer>(nullptr);
+    std::atomic<int> ticks{0};
+    timer->SetSyncEvent(false);
+    timer->OnTimer = [&](TObject*) {
+        const int n = ++ticks;
+        if (n == 1)
+            timer->SetInterval(3);
+        else if (n == 3)
+            timer->SetInterval(0);
+        WakeUiWaiters();
+    };
+    timer->SetInterval(2);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return timer->GetInterval() == 0; }));
+    EXPECT_EQ(ticks.load(), 3);   // parked, not spinning through waits of 0 ms
+    timer->SetInterval(2);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 5; }));
+    timer.reset();
+}
