@@ -110,6 +110,13 @@ void TBlinker::WMTimer(TWMTimer&)
     Invalidate();
 }
 
+void TBlinker::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    if (FBlink)
+        StartTimer();
+}
+
 void TBlinker::WndProc(TMessage& message)
 {
     if (message.Msg == WM_DESTROY) {

@@ -38,6 +38,9 @@ public:
 
 protected:
     void Paint() override;
+    // A new window (the lamp moved to another parent, or its window was re-created) takes the blinking
+    // timer over from the old one.
+    void CreateWnd() override;
     void WndProc(TMessage& message) override;
     void WMTimer(TWMTimer& message) override;
 

@@ -403,6 +403,9 @@ public:
     virtual void WriteBitmapData(TStream* stream);
 
 protected:
+    // The form data "BitmapData", always written: a loaded button shows its stored images without
+    // generating them again.
+    void DefineProperties(TFiler* filer) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

@@ -6,6 +6,7 @@
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/Filer.h"
 #include "framework/graphics/Cursors.h"
 
 #include <vector>
@@ -191,6 +192,14 @@ void TMvShapeBtn::ReadBitmapData(TStream* stream)
 {
     FUpImage->LoadFromStream(stream);
     FDownImage->LoadFromStream(stream);
+}
+
+void TMvShapeBtn::DefineProperties(TFiler* filer)
+{
+    TMvGraphicImageControl::DefineProperties(filer);
+    filer->DefineBinaryProperty(
+        "BitmapData", [this](TStream* stream) { ReadBitmapData(stream); },
+        [this](TStream* stream) { WriteBitmapData(stream); }, true);
 }
 
 void TMvShapeBtn::WriteBitmapData(TStream* stream)

@@ -3,6 +3,7 @@
 #include "controls/instruments/Mvclasses.h"
 
 #include "controls/instruments/Mvsysutils.h"
+#include "framework/core/Filer.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -434,6 +435,14 @@ void TMvBitmaps::ReadData(TStream* stream)
 void TMvBitmaps::WriteData(TStream* stream)
 {
     InUpdate(this, [&] { SaveToStream(stream); });
+}
+
+void TMvBitmaps::DefineProperties(TFiler* filer)
+{
+    TMvPersistent::DefineProperties(filer);
+    filer->DefineBinaryProperty(
+        "Bitmaps", [this](TStream* stream) { ReadData(stream); }, [this](TStream* stream) { WriteData(stream); },
+        HasStoredData());
 }
 
 void TMvBitmaps::LoadFromStream(TStream* stream)

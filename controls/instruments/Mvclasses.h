@@ -264,6 +264,7 @@ public:
     bool HasStoredData() const { return GetCount() > 0; }
     void ReadData(TStream* stream);
     void WriteData(TStream* stream);
+    void DefineProperties(TFiler* filer) override;
 
     virtual void LoadFromStream(TStream* stream);
     virtual void SaveToStream(TStream* stream);

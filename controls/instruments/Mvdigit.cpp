@@ -109,8 +109,9 @@ void TMvDigit::SetValue(TMvDigitValues value)
 {
     if (value == FValue || value > 9)
         return;
-    SetBinaryValue(Value2Bin(value, FShowDecimal));
+    // Stored before the pattern changes, so that OnChange already reads the new digit.
     FValue = value;
+    SetBinaryValue(Value2Bin(value, FShowDecimal));
 }
 
 void TMvDigit::SetShowDecimal(bool value)

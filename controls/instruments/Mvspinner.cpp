@@ -4,6 +4,7 @@
 
 #include "controls/instruments/Mvresources.h"
 #include "controls/instruments/Mvsysutils.h"
+#include "framework/system/EventLoop.h"
 
 namespace {
 
@@ -203,6 +204,7 @@ TMvSpinner::TMvSpinner(TComponent* owner) : TWinControl(owner), FPalette(std::ma
 
 TMvSpinner::~TMvSpinner()
 {
+    RemovePostedWork(this);
     FPalette->OnChange = nullptr;
     if (FFocusControl)
         FFocusControl->RemoveFreeNotification(this);
@@ -253,8 +255,8 @@ void TMvSpinner::SetOrientation(TMvOrientation value)
     if (value == FOrientation)
         return;
     FOrientation = value;
-    delete FUpButton;
-    delete FDownButton;
+    RetireButton(FUpButton);
+    RetireButton(FDownButton);
     const bool vertical = value == voVertical;
     FUpButton = CreateButton(vertical ? stUp : stLeft);
     FDownButton = CreateButton(vertical ? stDown : stRight);
@@ -266,7 +268,30 @@ void TMvSpinner::SetOrientation(TMvOrientation value)
             SetBounds(GetLeft(), GetTop(), GetHeight(), GetWidth());
         else
             RecreateWnd();
+    } else {
+        // The size stays; the new buttons are laid out on it at once, or they would lie on top of each
+        // other at their own default size until the next resize.
+        ApplySize();
     }
+    // The new buttons take over the spinner's state: a disabled spinner keeps disabled buttons, and a
+    // focused one shows its focus frame on the new focused button.
+    FUpButton->SetEnabled(GetEnabled());
+    FDownButton->SetEnabled(GetEnabled());
+    if (Focused())
+        FFocusedButton->SetTimeBtnState(FFocusedButton->GetTimeBtnState() + tbFocusRect);
+}
+
+void TMvSpinner::RetireButton(TMvTimerSpinButton* button)
+{
+    button->OnClick = nullptr;
+    button->OnMouseDown = nullptr;
+    if (TMvTimer* timer = button->GetRepeatTimer())
+        timer->SetEnabled(false);
+    button->SetTimeBtnState(TTimeBtnState{});
+    button->SetParent(nullptr);
+    RemoveComponent(button);
+    FRetiredButtons.emplace_back(button);
+    PostToUiThread([this] { FRetiredButtons.clear(); }, this);
 }
 
 void TMvSpinner::ChangeSize(int& width, int& height)

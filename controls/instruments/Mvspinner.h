@@ -8,6 +8,7 @@
 #include "framework/graphics/ImgList.h"
 
 #include <memory>
+#include <vector>
 
 enum TMvSpinButtonType : Byte { stUp, stDown, stLeft, stRight };
 enum TTimeBtnStateItem : Byte { tbFocusRect, tbAllowTimer };
@@ -108,6 +109,9 @@ private:
     void ChangeSize(int& width, int& height);
     void PaletteModified(TObject* sender);
     void ApplySize();
+    // A button replaced by a turn leaves at once but is freed only once the event loop runs again: the
+    // turn may come from the button's own click, with its mouse or timer handling still on the stack.
+    void RetireButton(TMvTimerSpinButton* button);
 
     TWinControl* FFocusControl = nullptr;
     TMvOrientation FOrientation = voVertical;
@@ -115,4 +119,5 @@ private:
     TMvTimerSpinButton* FUpButton = nullptr;
     TMvTimerSpinButton* FDownButton = nullptr;
     TMvTimerSpinButton* FFocusedButton = nullptr;
+    std::vector<std::unique_ptr<TMvTimerSpinButton>> FRetiredButtons;
 };

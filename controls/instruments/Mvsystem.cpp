@@ -4,6 +4,7 @@
 
 #include "controls/instruments/Mvthreads.h"
 #include "framework/controls/Forms.h"
+#include "framework/core/Filer.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
@@ -26,6 +27,15 @@ TBitmap* TMvBitmapList::GetBitmap(int index) const
     if (index < 0 || index >= FBitmaps->GetCount())
         return nullptr;
     return FBitmaps->GetBitmap(index);
+}
+
+void TMvBitmapList::DefineProperties(TFiler* filer)
+{
+    TMvSharedComponent::DefineProperties(filer);
+    TMvBitmaps* bitmaps = FBitmaps.get();
+    filer->DefineBinaryProperty(
+        "Bitmaps.Bitmaps", [bitmaps](TStream* stream) { bitmaps->ReadData(stream); },
+        [bitmaps](TStream* stream) { bitmaps->WriteData(stream); }, bitmaps->HasStoredData());
 }
 
 void TMvBitmapList::BitmapsChanged(TObject*)
@@ -496,8 +506,7 @@ TMvCustomTrayIcon::~TMvCustomTrayIcon()
 
 void TMvCustomTrayIcon::SetIcon(TIcon* value)
 {
-    FIcon->Assign(value);
-    UpdateSystemTray();
+    FIcon->Assign(value);   // the icon's change updates the tray
 }
 
 void TMvCustomTrayIcon::SetVisible(bool value)
@@ -562,8 +571,9 @@ void TMvCustomTrayIcon::UpdateHint()
 
 void TMvCustomTrayIcon::UpdateSystemTray()
 {
-    if (FIcon->GetEmpty() || ComponentState().Contains(csDesigning))
+    if (ComponentState().Contains(csDesigning))
         return;
+    // Taking the icon out needs no picture: an icon emptied while in the tray still leaves it.
     if (!FVisible) {
         if (FAdded) {
             FBackend->Hide();
@@ -572,6 +582,8 @@ void TMvCustomTrayIcon::UpdateSystemTray()
         FTrayStatus.clear();
         return;
     }
+    if (FIcon->GetEmpty())
+        return;
     if (!FBackend->Available()) {
         FTrayStatus = "The desktop has no notification area: the icon cannot be shown.";
         return;
@@ -611,7 +623,14 @@ void TMvCustomTrayIcon::HandleAction(TTrayAction action)
         return;
     TPoint p;
     GetCursorPos(&p);
-    const TShiftState shift;
+    // The modifier keys held at the moment the action is handled.
+    TShiftState shift;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift += ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift += ssCtrl;
+    if (GetKeyState(VK_MENU) < 0)
+        shift += ssAlt;
     switch (action) {
     case taLeftClick:
         MouseDown(mbLeft, shift + ssLeft, p.X, p.Y);

@@ -28,6 +28,8 @@ public:
 
 protected:
     virtual void Changed();
+    // The published Bitmaps in the component stream: its list as the property "Bitmaps.Bitmaps".
+    void DefineProperties(TFiler* filer) override;
 
 private:
     void BitmapsChanged(TObject* sender);

@@ -8,6 +8,7 @@
 #include "framework/system/SyncObjs.h"
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -33,7 +34,11 @@ public:
 
     // Ends a wait at once, without a tick.
     void Wake() { FEvent.SetEvent(); }
+    // The calling thread is running this worker's tick (the UI thread in a synchronized tick, or the
+    // worker itself): the worker cannot be waited for from here.
+    bool TickingHere() const { return FTickThread.load() == std::this_thread::get_id(); }
     std::atomic<Cardinal> FInterval{1000};
+    std::atomic<bool> FParkAfterTick{false};
 
 protected:
     void Execute() override
@@ -48,18 +53,35 @@ protected:
             if (FOwner->FSyncEvent.load()) {
                 Synchronize([this] {
                     if (!ApplicationTerminating() && !Terminated())
-                        FOwner->Timer();
+                        Tick();
                 });
             } else {
-                FOwner->Timer();
+                Tick();
+                // Its own tick stopped it (an interval of 0, the handler gone): it parks here, at a safe
+                // point of its own choice, until the timer is set to tick again.
+                if (FParkAfterTick.exchange(false))
+                    Suspend();
             }
         }
     }
     void TerminatedSet() override { FEvent.SetEvent(); }
 
 private:
+    void Tick()
+    {
+        FTickThread = std::this_thread::get_id();
+        try {
+            FOwner->Timer();
+        } catch (...) {
+            FTickThread = std::thread::id();
+            throw;
+        }
+        FTickThread = std::thread::id();
+    }
+
     TMvTimer* FOwner;
     TEvent FEvent{false, false};
+    std::atomic<std::thread::id> FTickThread{};
 };
 
 // --- the worker of a TMvThread ---
@@ -197,7 +219,15 @@ void TMvTimer::DestroyTimer()
     } else {
         FTimerThread->Terminate();   // opens the gate and ends the wait at once
         FTimerThread->Resume();
-        FTimerThread.reset();        // waits for the worker, serving its synchronize calls
+        if (FTimerThread->TickingHere()) {
+            // Asked from the worker's own tick (its handler switched the type, say): the worker waits
+            // for this tick to return, so it is waited for once the event loop runs again. Terminated,
+            // it touches this timer no more.
+            std::shared_ptr<TMvTimerThread> retired(FTimerThread.release());
+            PostToUiThread([retired] {});
+        } else {
+            FTimerThread.reset();    // waits for the worker, serving its synchronize calls
+        }
     }
     FTimerCreated = false;
 }
@@ -215,9 +245,21 @@ void TMvTimer::UpdateTimer()
             throw EOutOfResources("No timer resources left.");
         return;
     }
+    if (TThread::CurrentThread() == FTimerThread.get()) {
+        // Reconfigured from its own tick on the worker (SyncEvent off): suspending itself here would park
+        // it for good, since only it would resume it. It is between two waits: the next one takes the
+        // new interval, and it parks at its gate when it no longer ticks.
+        FTimerThread->FInterval = FInterval;
+        if (ticks)
+            FTimerThread->SetPriority(FPriority);
+        else
+            FTimerThread->FParkAfterTick = true;
+        return;
+    }
     if (!FTimerThread->GetSuspended())
         FTimerThread->Suspend();
     FTimerThread->Wake();   // a wait in progress ends without a tick; the worker parks at its gate
+    FTimerThread->FParkAfterTick = false;
     FTimerThread->FInterval = FInterval;
     if (ticks) {
         FTimerThread->SetPriority(FPriority);

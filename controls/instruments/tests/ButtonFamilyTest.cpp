@@ -8,6 +8,7 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/core/Classes.h"
+#include "framework/core/Filer.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
@@ -112,6 +113,21 @@ TEST_F(BitmapList, ClientsHearEveryChangeAndForgetAFreedList)
     list->GetBitmaps()->SetBitmap(0, Filled(30, 12, clBlue).get());
     EXPECT_EQ(image->GetWidth(), 30);
     EXPECT_EQ(image->GetHeight(), 12);
+
+    // The list goes into the component stream with its pictures, and an empty one writes none.
+    TMemoryStream form;
+    TWriter(&form).WriteProperties(list);
+    form.SetPosition(0);
+    TMvBitmapList loaded(nullptr);
+    TReader reader(&form);
+    loaded.ReadState(&reader);
+    ASSERT_EQ(loaded.GetBitmaps()->GetCount(), 1);
+    EXPECT_EQ(loaded.GetBitmap(0)->GetWidth(), 30);
+    EXPECT_EQ(loaded.GetBitmap(0)->GetCanvas()->GetPixels(5, 5), Rgb(clBlue));
+    loaded.GetBitmaps()->Clear();
+    TMemoryStream cleared;
+    TWriter(&cleared).WriteProperties(&loaded);
+    EXPECT_EQ(cleared.GetSize(), 1);   // the end marker alone
 
     delete list;
     EXPECT_EQ(image->GetBitmapList(), nullptr);
@@ -436,6 +452,17 @@ TEST_F(ShapeButton, RingsHitMaskAndStoredImages)
     EXPECT_EQ(copy->GetUpImage()->GetCanvas()->GetPixels(5, 3), Rgb(clBtnHighlight));
     EXPECT_EQ(copy->GetDownImage()->GetCanvas()->GetPixels(5, 3), Rgb(clBtnShadow));
     EXPECT_EQ(copy->GetDownImage()->GetWidth(), 12);
+
+    // Through the component stream: the form data "BitmapData" brings both images.
+    TMemoryStream form;
+    TWriter writer(&form);
+    writer.WriteProperties(button);
+    form.SetPosition(0);
+    auto* loaded = Make<TMvShapeBtn>();
+    TReader reader(&form);
+    loaded->ReadState(&reader);
+    EXPECT_EQ(loaded->GetUpImage()->GetCanvas()->GetPixels(8, 5), Rgb(clBtnShadow));
+    EXPECT_EQ(loaded->GetDownImage()->GetCanvas()->GetPixels(8, 5), Rgb(clBtnHighlight));
 }
 
 TEST_F(ShapeButton, BandMaskLiesNextToTheShapeWhereTheCurrentImageIsStillTransparent)

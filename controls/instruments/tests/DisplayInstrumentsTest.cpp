@@ -8,6 +8,7 @@
 #include "controls/instruments/Mvlcd.h"
 #include "controls/instruments/Mvlevelbar.h"
 
+#include "framework/controls/ExtCtrls.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
@@ -367,6 +368,12 @@ TEST_F(SegmentDigit, ValueAndSegmentsLightTheirBars)
     EXPECT_EQ(PixelOf(image.get(), 21, 3), clBlack);
     digit->SetValue(10);
     EXPECT_EQ(digit->GetValue(), 7);
+
+    // OnChange sees the digit it reports.
+    std::vector<int> reported;
+    digit->OnChange = [&](TObject*) { reported.push_back(digit->GetValue()); };
+    digit->SetValue(3);
+    EXPECT_EQ(reported, (std::vector<int>{3}));
 }
 
 TEST_F(SegmentDigit, GroupShowsTheMagnitudeWithItsDecimalPoint)
@@ -548,6 +555,29 @@ TEST_F(BlinkingLamp, BlinksOnTheClockAndReturnsToItsSteadyState)
     lamp->Off();
     lamp->Off();
     EXPECT_FALSE(lamp->GetLit());
+}
+
+TEST_F(BlinkingLamp, ANewWindowKeepsItBlinking)
+{
+    TTestClock clock;
+    auto* lamp = Make<TBlinker>();
+    lamp->SetPeriod(500);
+    lamp->SetBlink(true);
+    AdvanceClock(500);
+    ASSERT_TRUE(lamp->GetShown());
+
+    auto* panel = new TPanel(Form.get());
+    panel->SetParent(Form.get());
+    lamp->SetParent(panel);
+    lamp->HandleNeeded();
+    AdvanceClock(500);
+    EXPECT_FALSE(lamp->GetShown());
+    lamp->RecreateWnd();
+    lamp->HandleNeeded();
+    AdvanceClock(500);
+    EXPECT_TRUE(lamp->GetShown());
+    AdvanceClock(500);
+    EXPECT_FALSE(lamp->GetShown());
 }
 
 TEST_F(BlinkingLamp, EveryShapeShowsItsFaceInTheLitOrDarkenedColour)

@@ -11,6 +11,7 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/core/SysUtils.h"
+#include "framework/system/EventLoop.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
@@ -265,6 +266,58 @@ TEST_F(Spinner, HoldingAButtonRepeatsItsClick)
     SendMouseMove(up, 17, 300);
     SendMouseUp(up, 17, 300);   // released away from the arrow
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(Spinner, TurningItAtRunTimeKeepsItsSizeAndLaysOutWorkingButtons)
+{
+    auto* spinner = Make<TMvSpinner>();
+    spinner->OnUpClick = [this](TObject*) { Events.push_back("up"); };
+    spinner->OnDownClick = [this](TObject*) { Events.push_back("down"); };
+    spinner->SetTabStop(true);
+    spinner->SetFocus();
+    spinner->SetOrientation(voHorizontal);
+    EXPECT_EQ(spinner->GetBoundsRect(), Rect(10, 10, 45, 50));
+    EXPECT_EQ(spinner->GetUpButton()->GetBtnType(), stLeft);
+    EXPECT_EQ(spinner->GetUpButton()->GetBoundsRect(), Rect(0, 0, 17, 40));
+    EXPECT_EQ(spinner->GetDownButton()->GetBoundsRect(), Rect(17, 0, 34, 40));
+    EXPECT_TRUE(spinner->GetUpButton()->GetTimeBtnState().Contains(tbFocusRect));
+    SendClick(spinner->GetDownButton(), 8, 20);
+    SendClick(spinner->GetUpButton(), 8, 20);
+    EXPECT_EQ(Events, (std::vector<std::string>{"down", "up"}));
+
+    spinner->SetEnabled(false);
+    spinner->SetOrientation(voVertical);
+    EXPECT_EQ(spinner->GetUpButton()->GetBoundsRect(), Rect(0, 0, 35, 20));
+    EXPECT_FALSE(spinner->GetUpButton()->GetEnabled());
+    EXPECT_FALSE(spinner->GetDownButton()->GetEnabled());
+    EXPECT_EQ(spinner->GetDownButton()->ImageIndex(), 0);
+}
+
+TEST_F(Spinner, AClickMayTurnTheSpinnerThatSentIt)
+{
+    TTestClock clock;
+    auto* spinner = Make<TMvSpinner>();
+    int clicks = 0;
+    auto turn = [&](TObject*) {
+        ++clicks;
+        spinner->SetOrientation(spinner->GetOrientation() == voVertical ? voHorizontal : voVertical);
+    };
+    spinner->OnUpClick = turn;
+    spinner->OnDownClick = turn;
+    SendClick(spinner->GetUpButton(), 17, 10);   // from the mouse release
+    EXPECT_EQ(spinner->GetOrientation(), voHorizontal);
+    SendKeyTo(spinner, VK_RIGHT);                // from the keyboard
+    EXPECT_EQ(spinner->GetOrientation(), voVertical);
+    TMvTimerSpinButton* held = spinner->GetUpButton();
+    SendMouseMove(held, 17, 10);
+    SendMouseDown(held, 17, 10);
+    AdvanceClock(400);                           // from the repeat timer
+    EXPECT_EQ(spinner->GetOrientation(), voHorizontal);
+    AdvanceClock(400);                           // the replaced button repeats no more
+    ProcessMessages();
+    EXPECT_EQ(clicks, 3);
+    SendClick(spinner->GetDownButton(), 8, 20);
+    EXPECT_EQ(clicks, 4);
 }
 
 // --- LED check box ---
@@ -622,6 +675,33 @@ TEST_F(TrayIcon, ShownOnlyWithAnIconAndEventsInOrder)
     EXPECT_EQ(tray->GetPopupMenu(), nullptr);
     tray->SetVisible(false);
     EXPECT_FALSE(fake.State.Shown);
+}
+
+TEST_F(TrayIcon, EventsCarryTheKeyboardsShiftStateAndAnEmptiedIconCanStillLeave)
+{
+    TFakeTrayInstalled fake;
+    auto* tray = new TMvTrayIcon(Form.get());
+    tray->SetVisible(true);
+    tray->SetIcon(SmallIcon().get());
+    EXPECT_EQ(fake.State.Shows, 1);   // one icon, one update of the tray
+
+    std::vector<TShiftState> shifts;
+    tray->OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) { shifts.push_back(shift); };
+    SetKeyDown(VK_SHIFT, true);
+    SetKeyDown(VK_CONTROL, true);
+    fake.State.Backend->OnAction(taLeftClick);
+    SetKeyDown(VK_SHIFT, false);
+    SetKeyDown(VK_CONTROL, false);
+    fake.State.Backend->OnAction(taContextMenu);
+    ASSERT_EQ(shifts.size(), 2u);
+    EXPECT_EQ(shifts[0], (TShiftState{ssShift, ssCtrl, ssLeft}));
+    EXPECT_EQ(shifts[1], (TShiftState{ssRight}));
+
+    TIcon empty;
+    tray->SetIcon(&empty);
+    tray->SetVisible(false);
+    EXPECT_FALSE(fake.State.Shown);
+    EXPECT_FALSE(tray->GetInTray());
 }
 
 TEST_F(TrayIcon, WithoutANotificationAreaTheMainWindowStays)

@@ -3,6 +3,8 @@
 
 #include "controls/instruments/Mvclasses.h"
 
+#include "framework/core/Filer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -380,6 +382,15 @@ TEST(MvBitmaps, FilesAndFormDataRoundTrip)
     EXPECT_EQ(loaded.GetCount(), 1);
     EXPECT_EQ(reports.Count, 1);
     EXPECT_EQ(loaded.GetBitmap(0)->GetCanvas()->GetPixels(1, 1), clRed);
+
+    // The same through the component stream's filer, as the property "Bitmaps".
+    TMemoryStream form;
+    TWriter(&form).WriteProperties(&list);
+    form.SetPosition(0);
+    TMvBitmaps streamed;
+    TReader(&form).ReadProperties(&streamed);
+    ASSERT_EQ(streamed.GetCount(), 1);
+    EXPECT_EQ(streamed.GetBitmap(0)->GetCanvas()->GetPixels(1, 1), clRed);
 }
 
 TEST(MvBitmaps, AnImageHeaderPromisingMorePixelsThanTheStreamHoldsIsRefused)

@@ -537,3 +537,57 @@ TEST(MvThread, AFailingHandlerIsReportedAndTheThreadGoesOn)
     SetExceptionHandler(nullptr);
     EXPECT_GE(calls.load(), 3);
 }
+
+TEST(MvTimer, ATickMaySwitchTheTimersOwnType)
+{
+    // From the worker's tick to a window timer: the worker that is waiting for this very tick to return
+    // cannot be waited for here; it ends once the tick is over.
+    TTestClock clock;
+    auto timer = std::make_unique<TMvTimer>(nullptr);
+    std::atomic<int> ticks{0};
+    timer->OnTimer = [&](TObject*) {
+        if (++ticks == 1)
+            timer->SetTimerType(ttSystem);
+    };
+    timer->SetInterval(100);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 1; }));
+    EXPECT_EQ(timer->GetTimerType(), ttSystem);
+    ProcessPendingMessages();
+    clock.Advance(100);
+    EXPECT_EQ(ticks.load(), 2);   // now from the window timer
+
+    // And back, from the window timer's tick to a worker.
+    timer->OnTimer = [&](TObject*) {
+        if (++ticks == 3)
+            timer->SetTimerType(ttThread);
+    };
+    clock.Advance(100);
+    EXPECT_EQ(timer->GetTimerType(), ttThread);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 4; }));
+    timer.reset();
+    ProcessPendingMessages();
+}
+
+TEST(MvTimer, ATickOnTheWorkerMayRetuneItsOwnTimer)
+{
+    // Ticking on the worker, the handler changes the interval and later sets it to 0: the timer goes
+    // on with the new interval, then stops, and starts again when the UI thread gives it an interval.
+    auto timer = std::make_unique<TMvTimer>(nullptr);
+    std::atomic<int> ticks{0};
+    timer->SetSyncEvent(false);
+    timer->OnTimer = [&](TObject*) {
+        const int n = ++ticks;
+        if (n == 1)
+            timer->SetInterval(3);
+        else if (n == 3)
+            timer->SetInterval(0);
+        WakeUiWaiters();
+    };
+    timer->SetInterval(2);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return timer->GetInterval() == 0; }));
+    EXPECT_EQ(ticks.load(), 3);   // parked, not spinning through waits of 0 ms
+    timer->SetInterval(2);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 5; }));
+    timer.reset();
+}
