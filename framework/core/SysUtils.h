@@ -423,7 +423,8 @@ constexpr int ErrorNotRegularFile = 0x10000 + 20;
 int CheckRegularFile(const AnsiString& fileName);
 // File handles (descriptors) for the streams. FileOpen's access: 0 read, 1 write, 2 both; a folder
 // is refused with EISDIR, and a name that leads to no regular file with ErrorNotRegularFile before
-// anything can wait on it (FileCreate alike). Both give -1 on failure with the errno value in error.
+// anything can wait on it (FileCreate alike, which lets a character device such as /dev/null be
+// written). Both give -1 on failure with the errno value in error.
 int FileOpen(const AnsiString& fileName, int access, int& error);
 int FileCreate(const AnsiString& fileName, Cardinal rights, int& error);
 // Bytes transferred, fewer at the end of the file or on a failure.

@@ -696,11 +696,13 @@ namespace {
 // Opens a file for its content. The name is looked at first and the file opened without waiting
 // (O_NONBLOCK: a FIFO without a writer would block the open), then what was opened is checked, as the
 // name may have changed in between; only then does the descriptor block as usual. A folder is refused
-// with EISDIR, any other kind that is no regular file with ErrorNotRegularFile, before it is truncated.
-int OpenRegularFile(const AnsiString& fileName, int flags, mode_t mode, int& error)
+// with EISDIR, any other kind that is no regular file with ErrorNotRegularFile, before it is truncated;
+// a character device (/dev/null) only where devices are welcome (a file created to be written).
+int OpenRegularFile(const AnsiString& fileName, int flags, mode_t mode, int& error, bool devices = false)
 {
+    const auto welcome = [devices](mode_t kind) { return S_ISREG(kind) || (devices && S_ISCHR(kind)); };
     struct stat info {};
-    if (::stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (::stat(fileName.c_str(), &info) == 0 && !welcome(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? EISDIR : ErrorNotRegularFile;
         return -1;
     }
@@ -710,12 +712,13 @@ int OpenRegularFile(const AnsiString& fileName, int flags, mode_t mode, int& err
         error = errno;
         return -1;
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !welcome(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? EISDIR : ErrorNotRegularFile;
         ::close(fd);
         return -1;
     }
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (truncate && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
         error = errno;
         ::close(fd);
         return -1;
@@ -748,7 +751,7 @@ int FileOpen(const AnsiString& fileName, int access, int& error)
 
 int FileCreate(const AnsiString& fileName, Cardinal rights, int& error)
 {
-    return OpenRegularFile(fileName, O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(rights), error);
+    return OpenRegularFile(fileName, O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(rights), error, true);
 }
 
 int FileRead(int handle, void* buffer, int count)
