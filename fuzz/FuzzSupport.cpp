@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("XDG_CONFIG_HOME", FuzzScratchFolder().c_str(), 1);
+    // The reader program stands in the build's program folder, not beside the fuzz program.
+    setenv("VAPORDECK_HELPERS", VD_HELPER_DIR, 0);
     (void)argc;
     (void)argv;
     Application->Initialize();

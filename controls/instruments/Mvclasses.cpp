@@ -513,8 +513,7 @@ void TMvBitmaps::LoadFromFile(const AnsiString& fileName)
 
 void TMvBitmaps::SaveToFile(const AnsiString& fileName)
 {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    SaveToFileWhole(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 // --- TMvIntList ---

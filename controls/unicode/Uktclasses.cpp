@@ -82,8 +82,7 @@ void TUktMemoryStream::LoadFromFile(const WideString& fileName)
 
 void TUktMemoryStream::SaveToFile(const WideString& fileName)
 {
-    TUktFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    WideSaveToFileWhole(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 TUktResourceStream::TUktResourceStream(HMODULE instance, const WideString& resName, const WideChar* resType)
@@ -112,8 +111,7 @@ int TUktResourceStream::Write(const void*, int)
 
 void TUktResourceStream::SaveToFile(const WideString& fileName)
 {
-    TUktFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    WideSaveToFileWhole(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 TBufferedStreamReader::TBufferedStreamReader(TStream* stream, int bufferSize)
@@ -236,8 +234,7 @@ void TAnsiStrings::LoadFromFile(const WideString& fileName)
 
 void TAnsiStrings::SaveToFile(const WideString& fileName)
 {
-    TUktFileStream stream(fileName, fmCreate);
-    TStrings::SaveToStream(&stream);
+    WideSaveToFileWhole(fileName, [this](TStream* stream) { TStrings::SaveToStream(stream); });
 }
 
 void TAnsiStrings::LoadFromFileEx(const WideString& fileName, Cardinal codePage)
@@ -248,10 +245,11 @@ void TAnsiStrings::LoadFromFileEx(const WideString& fileName, Cardinal codePage)
 
 void TAnsiStrings::SaveToFileEx(const WideString& fileName, Cardinal codePage)
 {
-    TUktFileStream stream(fileName, fmCreate);
-    if (codePage == CP_UTF8)
-        WriteBytes(&stream, "\xEF\xBB\xBF");
-    SaveToStreamEx(&stream, codePage);
+    WideSaveToFileWhole(fileName, [this, codePage](TStream* stream) {
+        if (codePage == CP_UTF8)
+            WriteBytes(stream, "\xEF\xBB\xBF");
+        SaveToStreamEx(stream, codePage);
+    });
 }
 
 TAnsiStringsForWideStringsAdapter::TAnsiStringsForWideStringsAdapter(Uktwidestrings::TWideStrings* wideStrings,
@@ -329,8 +327,7 @@ void TUktStrings::SaveToStream(TStream* stream) { SaveToStream_BOM(stream, true)
 
 void TUktStrings::SaveToFile(const WideString& fileName)
 {
-    TUktFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    WideSaveToFileWhole(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 void TUktStrings::LoadFromStream_BOM(TStream* stream, bool withBOM)

@@ -859,6 +859,13 @@ void TUktTreeNode::WriteData(TStream* stream)
 
 void TUktTreeNode::ReadData(TStream* stream)
 {
+    ReadData(stream, 0);
+}
+
+void TUktTreeNode::ReadData(TStream* stream, int depth)
+{
+    if (depth > MaxReadDepth)
+        throw EReadError("Tree nodes nested too deeply");
     GetNodeOwner()->ClearCache();
     const std::int32_t size = ReadInt32(stream);
     if (size < NodeRecordFixedSize || size > NodeRecordFixedSize + NodeRecordMaxText)
@@ -884,7 +891,7 @@ void TUktTreeNode::ReadData(TStream* stream)
     SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(ReadInt32(record + 16))));
     const std::int32_t count = ReadInt32(record + 20);
     for (std::int32_t i = 0; i < count; ++i)
-        GetNodeOwner()->AddChild(this, WideString())->ReadData(stream);
+        GetNodeOwner()->AddChild(this, WideString())->ReadData(stream, depth + 1);
 }
 
 TUktTreeNodes::TUktTreeNodes(TUktCustomTreeView* owner) : TTreeNodes(owner) {}

@@ -451,7 +451,9 @@ public:
     void SetStateIndex(int value) { FStateIndex = value; }
     int GetOverlayIndex() const { return FOverlayIndex; }
     void SetOverlayIndex(int value) { FOverlayIndex = value; }
-    // One "Utf8Data" node record and, depth first, the records of its children.
+    // One "Utf8Data" node record and, depth first, the records of its children; a record nested more
+    // than MaxReadDepth levels below this node raises EReadError.
+    static constexpr int MaxReadDepth = 1000;
     void ReadData(TStream* stream);
     void WriteData(TStream* stream);
 
@@ -472,6 +474,7 @@ public:
     TUktCustomTreeView* GetTreeView() const;
 
 private:
+    void ReadData(TStream* stream, int depth);
     WideString FWideText;
     int FStateIndex = -1;
     int FOverlayIndex = -1;

@@ -747,6 +747,19 @@ HANDLE WideFileCreate(const WideString& fileName)
                            FILE_ATTRIBUTE_NORMAL, 0);
 }
 
+void WideSaveToFileWhole(const WideString& fileName, const std::function<void(TStream* stream)>& write)
+{
+    // The name reaches the file system as the kit's file functions give it: UTF-8, "/" for "\\".
+    WideString name = fileName;
+    std::replace(name.begin(), name.end(), u'\\', u'/');
+    TMemoryStream content;
+    write(&content);
+    TFileReplacement replacement(WideToUtf8(name));
+    replacement.Write(content.Memory(), static_cast<std::size_t>(content.GetSize()));
+    if (replacement.Commit() != 0)
+        throw EFCreateError("Cannot create file " + WideToUtf8(WideExpandFileName(fileName)));
+}
+
 HANDLE WideFileOpen(const WideString& fileName, Cardinal mode)
 {
     static const DWORD accessModes[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};

@@ -8,6 +8,7 @@
 #include "controls/unicode/Uktsystem.h"
 #include "controls/unicode/Uktwindows.h"
 
+#include <functional>
 #include <vector>
 
 // ---- Platform flags ---------------------------------------------------------------------------
@@ -159,6 +160,10 @@ WideString WideExtractShortPathName(const WideString& fileName);
 // ---- Files and folders ----------------------------------------------------------------------------
 
 HANDLE WideFileCreate(const WideString& fileName);
+// Saves a file whole through the framework's atomic writer (SaveToFileWhole, Classes.h): what write puts
+// into the stream replaces the file only once it is complete; a failure raises EFCreateError
+// "Cannot create file <name>" and leaves the old content.
+void WideSaveToFileWhole(const WideString& fileName, const std::function<void(TStream* stream)>& write);
 // Returns INVALID_HANDLE_VALUE for a sharing value above 4 or an access value of 3.
 HANDLE WideFileOpen(const WideString& fileName, Cardinal mode);
 // DOS date-time of the last write (local time), or -1.

@@ -3,6 +3,7 @@
 
 #include "controls/unicode/Uktclasses.h"
 #include "controls/unicode/Uktsystem.h"
+#include "controls/unicode/Uktsysutils.h"
 #include "controls/unicode/Uktwidestrutils.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -248,8 +249,7 @@ void TWideStrings::Move(int curIndex, int newIndex)
 
 void TWideStrings::SaveToFile(const WideString& fileName)
 {
-    TUktFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    WideSaveToFileWhole(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 void TWideStrings::SaveToStream(TStream* stream)

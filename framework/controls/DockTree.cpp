@@ -504,6 +504,11 @@ constexpr int MaxLayoutDepth = 32;
 constexpr int MaxLayoutZones = 4096;
 constexpr int MaxLayoutChildren = 256;
 constexpr int MaxLayoutName = 255;
+// A zone's share of its parent's room, as a layout keeps it. Below the least a zone would get no pixel
+// on any screen beside a sibling of share 1; such a layout, and an absurdly large share, is no layout
+// this tree wrote. What the tree holds in memory is written clamped into the range.
+constexpr double MinLayoutShare = 1e-6;
+constexpr double MaxLayoutShare = 1e6;
 
 [[noreturn]] void InvalidLayout() { throw EReadError("Invalid dock layout"); }
 
@@ -526,7 +531,7 @@ T ReadValue(TStream* stream)
 void TDockTree::WriteZone(TStream* stream, const TZone* zone) const
 {
     WriteValue<Byte>(stream, zone->Control ? 1 : 0);
-    WriteValue<double>(stream, zone->Share);
+    WriteValue<double>(stream, std::isfinite(zone->Share) ? std::clamp(zone->Share, MinLayoutShare, MaxLayoutShare) : 1.0);
     if (zone->Control) {
         WriteValue<Byte>(stream, zone->Control->GetVisible() ? 1 : 0);
         const AnsiString& name = zone->Control->GetName();
@@ -554,7 +559,7 @@ std::unique_ptr<TDockTree::TZone> TDockTree::ReadZone(TStream* stream, int depth
         InvalidLayout();
     const Byte kind = ReadValue<Byte>(stream);
     const double share = ReadValue<double>(stream);
-    if (kind > 1 || !std::isfinite(share) || share <= 0 || share > 1e6)
+    if (kind > 1 || !std::isfinite(share) || share < MinLayoutShare || share > MaxLayoutShare)
         InvalidLayout();
     auto zone = std::make_unique<TZone>();
     zone->Share = share;

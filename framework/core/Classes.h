@@ -259,6 +259,14 @@ private:
     AnsiString FFileName;
 };
 
+// Saves a file whole through the atomic writer (TFileReplacement, SysUtils.h): what write puts into the
+// stream takes the file's place only once write has returned, old content or new, never a mix. A save
+// that fails raises EFCreateError "Cannot create file \"%s\". %s"; it and an exception from write leave
+// the old content.
+void SaveToFileWhole(const AnsiString& fileName, const std::function<void(TStream* stream)>& write);
+// The same for a block of bytes.
+void SaveBytesToFileWhole(const AnsiString& fileName, const void* data, std::size_t size);
+
 // A stream over a block of memory it does not manage itself.
 class TCustomMemoryStream : public TStream {
 public:

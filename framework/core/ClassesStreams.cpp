@@ -152,8 +152,22 @@ void TCustomMemoryStream::SaveToStream(TStream* stream)
 
 void TCustomMemoryStream::SaveToFile(const AnsiString& fileName)
 {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    SaveBytesToFileWhole(fileName, FMemory, static_cast<std::size_t>(FSize));
+}
+
+void SaveBytesToFileWhole(const AnsiString& fileName, const void* data, std::size_t size)
+{
+    TFileReplacement replacement(fileName);
+    replacement.Write(data, size);
+    if (const int error = replacement.Commit())
+        throw EFCreateError("Cannot create file \"" + ExpandFileName(fileName) + "\". " + SysErrorMessage(error));
+}
+
+void SaveToFileWhole(const AnsiString& fileName, const std::function<void(TStream* stream)>& write)
+{
+    TMemoryStream content;
+    write(&content);
+    SaveBytesToFileWhole(fileName, content.Memory(), static_cast<std::size_t>(content.GetSize()));
 }
 
 TMemoryStream::~TMemoryStream()

@@ -234,8 +234,7 @@ void TStrings::LoadFromStream(TStream* stream)
 
 void TStrings::SaveToFile(const AnsiString& fileName)
 {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    SaveToFileWhole(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 void TStrings::SaveToStream(TStream* stream)

@@ -58,9 +58,25 @@ TValueType TReader::CheckValue(TValueType found, std::initializer_list<TValueTyp
     InvalidValue();
 }
 
-void TReader::ReadListBegin() { CheckValue(ReadValue(), {vaList}); }
+void TReader::Enter()
+{
+    if (FNesting >= MaxNesting)
+        throw EReadError("Property values nested too deeply");
+    ++FNesting;
+}
 
-void TReader::ReadListEnd() { CheckValue(ReadValue(), {vaNull}); }
+void TReader::ReadListBegin()
+{
+    CheckValue(ReadValue(), {vaList});
+    Enter();
+}
+
+void TReader::ReadListEnd()
+{
+    CheckValue(ReadValue(), {vaNull});
+    if (FNesting > 0)
+        Leave();
+}
 
 AnsiString TReader::ReadString()
 {
@@ -122,6 +138,7 @@ void TReader::SkipValue()
     case vaFalse:
     case vaTrue: return;
     case vaList:
+        Enter();
         while (!EndOfList())
             SkipValue();
         ReadListEnd();
@@ -161,6 +178,8 @@ void TReader::DefineBinaryProperty(const AnsiString& name, const TStreamProc& re
 
 void TReader::ReadProperties(TPersistent* instance)
 {
+    // An object read inside a property's value is one level further in.
+    Enter();
     for (Byte length = ReadByte(); length != 0; length = ReadByte()) {
         FPropName = ReadBytes(length);
         const AnsiString name = FPropName;
@@ -170,6 +189,7 @@ void TReader::ReadProperties(TPersistent* instance)
             throw EReadError("Property " + name + " does not exist");
         }
     }
+    Leave();
 }
 
 // --- writer ------------------------------------------------------------------------------------------

@@ -43,9 +43,14 @@ protected:
 
 // A value, a list or a property name that is not what the stream holds raises EReadError
 // ("Invalid property value", "Property <name> does not exist"); a stream that ends early, or whose lengths
-// run past its end, raises EReadError before anything is allocated for it.
+// run past its end, raises EReadError before anything is allocated for it. Lists and property blocks
+// nested deeper than MaxNesting (inside one another, counted together) raise EReadError
+// ("Property values nested too deeply") before the reader goes further in, so that no stream can
+// exhaust the stack of whoever reads it.
 class TReader : public TFiler {
 public:
+    static constexpr int MaxNesting = 256;
+
     explicit TReader(TStream* stream) : TFiler(stream) {}
     // The component the read properties belong to (its state tells whether it is being designed).
     TComponent* GetOwner() const { return FOwner; }
@@ -80,7 +85,11 @@ private:
     AnsiString ReadBytes(Int64 count);
     Int64 ReadLength();
     TValueType CheckValue(TValueType found, std::initializer_list<TValueType> allowed);
+    // One level further in (a list or a property block), refused past MaxNesting; Leave goes back out.
+    void Enter();
+    void Leave() { --FNesting; }
     TComponent* FOwner = nullptr;
+    int FNesting = 0;       // lists and property blocks open at the reader's position
     AnsiString FPropName;   // the property being read; emptied once it is read
 };
 

@@ -18,7 +18,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,22 +65,29 @@ void WriteWhole(const AnsiString& fileName, const AnsiString& bytes, const AnsiS
 }
 
 // The whole file, for the edits that read it, change it and write it back.
+[[noreturn]] void FailOpen(const AnsiString& fileName, int error)
+{
+    // A FIFO, a device or a socket is refused before anything waits on it.
+    Fail(fileName, error == ErrorNotRegularFile ? "Not a regular file" : "Cannot open the file");
+}
+
 AnsiString WholeFile(const AnsiString& fileName)
 {
     AnsiString bytes;
-    if (ReadFileBytes(fileName, bytes) != 0)
-        Fail(fileName, "Cannot open the file");
+    if (const int error = ReadFileBytes(fileName, bytes))
+        FailOpen(fileName, error);
     return bytes;
 }
 
 AnsiString FileHead(const AnsiString& fileName, size_t count)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        Fail(fileName, "Cannot open the file");
+    int error = 0;
+    const int fd = FileOpen(fileName, 0, error);
+    if (fd < 0)
+        FailOpen(fileName, error);
     AnsiString head(count, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(count));
-    head.resize(static_cast<size_t>(in.gcount()));
+    head.resize(static_cast<size_t>(FileRead(fd, head.data(), static_cast<int>(count))));
+    FileClose(fd);
     return head;
 }
 
@@ -96,6 +102,9 @@ using TZipPtr = std::unique_ptr<zip_t, TZipCloser>;
 
 TZipPtr OpenZip(const AnsiString& fileName, int flags)
 {
+    // libzip opens the file by name and would wait on a FIFO.
+    if (const int error = CheckRegularFile(fileName))
+        FailOpen(fileName, error);
     int error = 0;
     zip_t* archive = zip_open(fileName.c_str(), flags, &error);
     if (!archive) {
@@ -902,7 +911,12 @@ TSheetRange ReadXlsxSheet(const AnsiString& fileName, const AnsiString& sheetNam
 // workbook in a child process; a reader that crashes or hangs is a refusal of the file.
 class TXlsBook {
 public:
-    explicit TXlsBook(const AnsiString& fileName) : FFileName(fileName) {}
+    explicit TXlsBook(const AnsiString& fileName) : FFileName(fileName)
+    {
+        // The reader is bounded in time, but no reader needs to start for what is no file.
+        if (const int error = CheckRegularFile(fileName))
+            FailOpen(fileName, error);
+    }
 
     std::vector<AnsiString> SheetNames() const
     {

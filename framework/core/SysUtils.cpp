@@ -348,6 +348,8 @@ void SetLastError(int errorCode)
 
 AnsiString SysErrorMessage(int errorCode)
 {
+    if (errorCode == ErrorNotRegularFile)
+        return "Not a regular file";
     // strerror_r comes in two shapes; strerror under a lock would also do, but this stays lock-free.
     char buffer[256] = {};
     auto result = strerror_r(errorCode, buffer, sizeof(buffer));

@@ -417,8 +417,18 @@ bool RemoveDir(const AnsiString& directory);
 bool DeleteFile(const AnsiString& fileName);
 // Never replaces an existing file: false when newName exists.
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// The error code of a name that leads to no regular file where a file's content was to be read or
+// written: a FIFO, a device or a socket, whose opening could wait for ever (a FIFO without a writer).
+// SysErrorMessage gives "Not a regular file".
+constexpr int ErrorNotRegularFile = 0x10000 + 20;
+// 0 when the name leads to a regular file (links followed); else EISDIR for a folder,
+// ErrorNotRegularFile for any other kind, or the errno value of the look-up (ENOENT, ...). Opens
+// nothing, so it never waits; for a reader that hands the name to a library.
+int CheckRegularFile(const AnsiString& fileName);
 // File handles (descriptors) for the streams. FileOpen's access: 0 read, 1 write, 2 both; a folder
-// is refused with EISDIR. Both give -1 on failure with the errno value in error.
+// is refused with EISDIR, and a name that leads to no regular file with ErrorNotRegularFile before
+// anything can wait on it (FileCreate alike, which lets a character device such as /dev/null be
+// written). Both give -1 on failure with the errno value in error.
 int FileOpen(const AnsiString& fileName, int access, int& error);
 int FileCreate(const AnsiString& fileName, Cardinal rights, int& error);
 // Bytes transferred, fewer at the end of the file or on a failure.
@@ -433,12 +443,14 @@ void FileClose(int handle);
 // (created exclusively, so a link planted at that name is never followed), which is flushed to disk
 // and renamed over the target before the folder is flushed: a crash at any moment leaves the old
 // content or the new one, never a mix or an empty file. A replaced file keeps its permissions, a new
-// one gets those the umask allows; a symbolic link at the target is written through to its file.
+// one gets those the umask allows, and the temporary is created with them (never wider), so no other
+// user can open it on the way; a symbolic link at the target is written through to its file.
 // Every save holds the lock of the target's folder (TFileUpdateLock), under which it first removes
 // the temporaries of its own that killed saves of the same file left behind.
-// The lock is a file of the user's own (mode 0600, in the user's runtime folder, never a link), one per
-// folder, so no other user can hold it; a save waits for it a bounded time (SetFileUpdateLockWait)
-// and then gives up with EBUSY.
+// The lock is a file of the user's own (mode 0600, in a private folder of the user's: the runtime
+// folder, else one under the temporary folder, else, when another user took that name, one in the
+// user's cache folder; never a link), one per folder, so no other user can hold it; the last holder
+// removes it. A save waits for it a bounded time (SetFileUpdateLockWait) and then gives up with EBUSY.
 class TFileUpdateLock {
 public:
     // Waits until this thread holds the lock of the folder of fileName (its link target's folder
@@ -464,8 +476,9 @@ private:
 
 class TFileReplacement {
 public:
-    // Takes the folder lock and creates the temporary file; Error() tells whether that worked.
-    explicit TFileReplacement(const AnsiString& fileName);
+    // Takes the folder lock and creates the temporary file; Error() tells whether that worked. A mode
+    // (permission bits) given replaces the kept or default ones; the temporary has them from the start.
+    explicit TFileReplacement(const AnsiString& fileName, int mode = -1);
     // Removes the temporary file unless Commit succeeded.
     ~TFileReplacement();
     TFileReplacement(const TFileReplacement&) = delete;
@@ -477,8 +490,6 @@ public:
     // takes the target's place on Commit. Empty when the temporary could not be made.
     const AnsiString& TemporaryName() const { return FTemporary; }
     void Write(const void* data, std::size_t size);
-    // Permission bits for the new file in place of the kept or default ones.
-    void SetMode(unsigned mode);
     // Flushes the file, puts it in place and flushes the folder. With failIfExists the target is
     // never replaced: an existing one fails with EEXIST, with no window between check and write.
     // Returns 0 or the errno value.
@@ -492,11 +503,16 @@ private:
     bool FCommitted = false;
 };
 
+// For tests: a function called with each temporary's name and descriptor as soon as it exists, before
+// its permissions are set or anything is written (nullptr: none).
+void SetFileReplacementProbe(void (*probe)(const AnsiString& temporary, int fd));
+
 // How long a save waits for the lock of its folder before it fails with EBUSY (10 seconds unless set);
 // for the whole process.
 void SetFileUpdateLockWait(int milliseconds);
 
-// Reads the whole file into bytes. Returns 0 or the errno value (EISDIR for a folder).
+// Reads the whole file into bytes. Returns 0 or the errno value (EISDIR for a folder,
+// ErrorNotRegularFile for a FIFO, a device or a socket).
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes);
 // Replaces (or creates) the file with bytes, as TFileReplacement does. Returns 0 or the errno value.
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& bytes, bool failIfExists = false);

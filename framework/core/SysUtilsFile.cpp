@@ -354,8 +354,36 @@ AnsiString FolderOf(const AnsiString& target)
 
 std::atomic<int> FileUpdateLockWait{10000};
 
-// The folder of the user's own that holds the save locks: the runtime folder when it is private,
-// else one made for the purpose under the temporary folder. Empty with errno set when neither is safe.
+// Removes the lock files of the folder that no save holds (killed saves leave theirs). A file is removed
+// only while its lock is taken here and its name still leads to it, as a save removes its own on release;
+// a save that opened it before takes the lock, finds the name gone or leading elsewhere and opens anew.
+void SweepLockFolder(const AnsiString& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const AnsiString name = entry->d_name;
+        if (name.size() < 6 || name.compare(name.size() - 5, 5, ".lock") != 0)
+            continue;
+        const int fd = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::fstatat(::dirfd(dir), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(held.st_mode) &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// The folder of the user's own that holds the save locks: the runtime folder when it is private, else
+// one made for the purpose under the temporary folder, else, when another user holds that name (a
+// folder or a link), one in the user's cache folder, which no other user can take. A folder qualifies
+// only as a real folder (no link) of this user that no one else may enter. Empty with errno set when
+// none does. Each folder is swept of unheld lock files the first time this process uses it.
 AnsiString LockFolder()
 {
     const uid_t user = ::geteuid();
@@ -367,19 +395,43 @@ AnsiString LockFolder()
     auto made = [&](const AnsiString& folder) {
         return (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && usable(folder);
     };
+    auto pick = [](const AnsiString& folder) {
+        static std::mutex mutex;
+        static std::vector<AnsiString> swept;
+        std::lock_guard<std::mutex> guard(mutex);
+        if (std::find(swept.begin(), swept.end(), folder) == swept.end()) {
+            swept.push_back(folder);
+            SweepLockFolder(folder);
+        }
+        return folder;
+    };
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && usable(runtime))
         if (const AnsiString folder = AnsiString(runtime) + "/vapordeck-save-locks"; made(folder))
-            return folder;
+            return pick(folder);
     const char* temp = std::getenv("TMPDIR");
     const AnsiString base = temp && *temp == '/' ? temp : "/tmp";
     if (const AnsiString folder = base + "/vapordeck-save-locks-" + std::to_string(user); made(folder))
-        return folder;
+        return pick(folder);
+    AnsiString cache;
+    if (const char* home = std::getenv("XDG_CACHE_HOME"); home && *home == '/')
+        cache = home;
+    else if (const char* userHome = std::getenv("HOME"); userHome && *userHome == '/')
+        cache = AnsiString(userHome) + "/.cache";
+    if (!cache.empty()) {
+        // The cache folder itself is made private when it is missing, as the desktop's rules ask.
+        ::mkdir(cache.c_str(), 0700);
+        struct stat info {};
+        if (::stat(cache.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user)
+            if (const AnsiString folder = cache + "/vapordeck-save-locks"; made(folder))
+                return pick(folder);
+    }
     errno = EACCES;
     return {};
 }
 
-// Opens the lock file of the folder (by device and inode, so that every name of it shares one).
-int OpenLockFile(int folderFd)
+// Opens the lock file of the folder (by device and inode, so that every name of it shares one) and
+// names it in path.
+int OpenLockFile(int folderFd, AnsiString& path)
 {
     struct stat folder {};
     if (::fstat(folderFd, &folder) != 0)
@@ -390,7 +442,8 @@ int OpenLockFile(int folderFd)
     char name[64];
     std::snprintf(name, sizeof name, "/%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
                   static_cast<unsigned long long>(folder.st_ino));
-    const int fd = ::open((locks + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    path = locks + name;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     struct stat info {};
@@ -420,6 +473,33 @@ bool LockBefore(int fd, std::chrono::steady_clock::time_point deadline)
     }
 }
 
+// Opens and takes the lock file of the folder before the deadline. The holder of a lock file removes it
+// when it lets go, so a file taken after a wait may have lost its name: then the file now under the
+// name is opened and taken. -1 with errno set when that fails.
+int TakeLockFile(int folderFd, std::chrono::steady_clock::time_point deadline, AnsiString& path)
+{
+    for (;;) {
+        const int fd = OpenLockFile(folderFd, path);
+        if (fd < 0)
+            return -1;
+        if (!LockBefore(fd, deadline)) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EBUSY;
+            return -1;
+        }
+    }
+}
+
 }  // namespace
 
 void SetFileUpdateLockWait(int milliseconds)
@@ -435,6 +515,7 @@ struct TFileUpdateLock::TEntry {
     int Depth = 0;
     int FolderFd = -1;
     int LockFd = -1;
+    AnsiString LockPath;
 };
 
 TFileUpdateLock::TFileUpdateLock(const AnsiString& fileName) : FTarget(SaveTarget(fileName))
@@ -460,11 +541,10 @@ TFileUpdateLock::TFileUpdateLock(const AnsiString& fileName) : FTarget(SaveTarge
     }
     if (FEntry->Depth == 0) {
         const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int lockFd = folderFd < 0 ? -1 : OpenLockFile(folderFd);
-        if (lockFd < 0 || !LockBefore(lockFd, deadline)) {
+        AnsiString lockPath;
+        const int lockFd = folderFd < 0 ? -1 : TakeLockFile(folderFd, deadline, lockPath);
+        if (lockFd < 0) {
             FError = errno;
-            if (lockFd >= 0)
-                ::close(lockFd);
             if (folderFd >= 0)
                 ::close(folderFd);
             FEntry->Mutex.unlock();
@@ -473,6 +553,7 @@ TFileUpdateLock::TFileUpdateLock(const AnsiString& fileName) : FTarget(SaveTarge
         }
         FEntry->FolderFd = folderFd;
         FEntry->LockFd = lockFd;
+        FEntry->LockPath = lockPath;
     }
     ++FEntry->Depth;
 }
@@ -482,7 +563,9 @@ TFileUpdateLock::~TFileUpdateLock()
     if (FEntry == nullptr)
         return;
     if (--FEntry->Depth == 0) {
-        // Closing the lock file releases the flock.
+        // The lock file goes while it is held (no other save can be holding it), so none pile up;
+        // closing it releases the flock.
+        ::unlink(FEntry->LockPath.c_str());
         ::close(FEntry->LockFd);
         ::close(FEntry->FolderFd);
         FEntry->LockFd = -1;
@@ -491,7 +574,18 @@ TFileUpdateLock::~TFileUpdateLock()
     FEntry->Mutex.unlock();
 }
 
-TFileReplacement::TFileReplacement(const AnsiString& fileName) : FLock(fileName)
+namespace {
+
+std::atomic<void (*)(const AnsiString&, int)> TemporaryProbe{nullptr};
+
+}  // namespace
+
+void SetFileReplacementProbe(void (*probe)(const AnsiString& temporary, int fd))
+{
+    TemporaryProbe = probe;
+}
+
+TFileReplacement::TFileReplacement(const AnsiString& fileName, int mode) : FLock(fileName)
 {
     FError = FLock.Error();
     if (FError != 0)
@@ -518,9 +612,13 @@ TFileReplacement::TFileReplacement(const AnsiString& fileName) : FLock(fileName)
         ::closedir(dir);
     }
     const AnsiString base = IncludeTrailingPathDelimiter(folder) + prefix;
+    // The temporary is made with the permissions the file ends with (the umask may take more away, which
+    // the change below gives back), so that no one else can open it before it has them: a private file's
+    // new content is never readable to others, not even for a moment.
+    const mode_t finalMode = static_cast<mode_t>(mode >= 0 ? mode & 07777 : exists ? info.st_mode & 07777 : 0666);
     for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
         FTemporary = base + RandomLetters();
-        FFd = ::open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        FFd = ::open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, finalMode & 0777);
         if (FFd < 0 && errno != EEXIST) {
             FError = errno;
             FTemporary.clear();
@@ -532,7 +630,9 @@ TFileReplacement::TFileReplacement(const AnsiString& fileName) : FLock(fileName)
         FTemporary.clear();
         return;
     }
-    if (exists && ::fchmod(FFd, info.st_mode & 07777) != 0)
+    if (auto probe = TemporaryProbe.load())
+        probe(FTemporary, FFd);
+    if ((exists || mode >= 0) && ::fchmod(FFd, finalMode) != 0)
         FError = errno;
 }
 
@@ -557,12 +657,6 @@ void TFileReplacement::Write(const void* data, std::size_t size)
         else
             done += static_cast<std::size_t>(n);
     }
-}
-
-void TFileReplacement::SetMode(unsigned mode)
-{
-    if (FError == 0 && ::fchmod(FFd, static_cast<mode_t>(mode & 07777)) != 0)
-        FError = errno;
 }
 
 int TFileReplacement::Commit(bool failIfExists)
@@ -597,6 +691,54 @@ int TFileReplacement::Commit(bool failIfExists)
     return 0;
 }
 
+namespace {
+
+// Opens a file for its content. The name is looked at first and the file opened without waiting
+// (O_NONBLOCK: a FIFO without a writer would block the open), then what was opened is checked, as the
+// name may have changed in between; only then does the descriptor block as usual. A folder is refused
+// with EISDIR, any other kind that is no regular file with ErrorNotRegularFile, before it is truncated;
+// a character device (/dev/null) only where devices are welcome (a file created to be written).
+int OpenRegularFile(const AnsiString& fileName, int flags, mode_t mode, int& error, bool devices = false)
+{
+    const auto welcome = [devices](mode_t kind) { return S_ISREG(kind) || (devices && S_ISCHR(kind)); };
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) == 0 && !welcome(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : ErrorNotRegularFile;
+        return -1;
+    }
+    const bool truncate = (flags & O_TRUNC) != 0;
+    const int fd = ::open(fileName.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !welcome(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : ErrorNotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (truncate && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+}  // namespace
+
+int CheckRegularFile(const AnsiString& fileName)
+{
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0)
+        return errno;
+    if (S_ISREG(info.st_mode))
+        return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : ErrorNotRegularFile;
+}
+
 int FileOpen(const AnsiString& fileName, int access, int& error)
 {
     if (access < 0 || access > 2) {
@@ -604,27 +746,12 @@ int FileOpen(const AnsiString& fileName, int access, int& error)
         return -1;
     }
     const int flags = access == 0 ? O_RDONLY : (access == 1 ? O_WRONLY : O_RDWR);
-    const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    // A directory opens for reading on Linux but is no file to stream.
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        error = EISDIR;
-        return -1;
-    }
-    error = 0;
-    return fd;
+    return OpenRegularFile(fileName, flags, 0, error);
 }
 
 int FileCreate(const AnsiString& fileName, Cardinal rights, int& error)
 {
-    const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(rights));
-    error = fd < 0 ? errno : 0;
-    return fd;
+    return OpenRegularFile(fileName, O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(rights), error, true);
 }
 
 int FileRead(int handle, void* buffer, int count)
@@ -677,21 +804,17 @@ void FileClose(int handle)
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes)
 {
     bytes.clear();
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenRegularFile(fileName, O_RDONLY, 0, error);
     if (fd < 0)
-        return errno;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return EISDIR;
-    }
+        return error;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            const int error = errno;
+            error = errno;
             ::close(fd);
             return error;
         }

@@ -2,8 +2,9 @@
 
 #include "framework/data/DbDriver.h"
 
+#include "framework/core/SysUtils.h"
+
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 
@@ -63,10 +64,15 @@ std::shared_ptr<TDbDriver> DefaultDbDriver()
 
 std::shared_ptr<TDbDriver> DbDriverForFile(const AnsiString& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
+    // The header is read without waiting on what is no file; such a name is refused here.
+    int error = 0;
+    const int fd = FileOpen(fileName, 0, error);
+    if (error == ErrorNotRegularFile)
+        throw EDbEngineError("Not a regular file (" + fileName + ")", 0);
     char header[19] = {};
-    in.read(header, sizeof header);
-    const std::string_view kind(header + 4, static_cast<size_t>(std::max<std::streamsize>(0, in.gcount() - 4)));
+    const int read = fd < 0 ? 0 : FileRead(fd, header, sizeof header);
+    FileClose(fd);
+    const std::string_view kind(header + 4, static_cast<size_t>(std::max(0, read - 4)));
     if (kind == "Standard Jet DB" || kind == "Standard ACE DB")
         return FindDbDriver("Jet");
     return DefaultDbDriver();

@@ -2,6 +2,7 @@
 // framework's reader program in a child process (mdbtools does not defend itself against damaged files): a
 // reader that crashes or hangs on a file is a refusal with a message. Every value reads as text in the form
 // the reader prints it; dates as "YYYY-MM-DD HH:MM:SS".
+#include "framework/core/SysUtils.h"
 #include "framework/data/DbDriver.h"
 #include "framework/system/process/ReaderProgram.h"
 
@@ -120,7 +121,13 @@ private:
 
 class TJetConnection : public TDbConnection {
 public:
-    explicit TJetConnection(AnsiString fileName) : FFileName(std::move(fileName)) { AskReader("jet-open", FFileName, ""); }
+    explicit TJetConnection(AnsiString fileName) : FFileName(std::move(fileName))
+    {
+        // The reader is bounded in time, but no reader needs to start for what is no file.
+        if (CheckRegularFile(FFileName) == ErrorNotRegularFile)
+            throw EDbEngineError("Not a regular file (" + FFileName + ")", 0);
+        AskReader("jet-open", FFileName, "");
+    }
 
     AnsiString TranslateSql(const AnsiString& sql) const override { return sql; }
     std::unique_ptr<TDbStatement> Prepare(const AnsiString& sql) override

@@ -440,6 +440,9 @@ private:
         sqlite3* db = nullptr;
         // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new empty database.
         const int flags = (options.ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+        // SQLite opens the file by name; a FIFO would hold its first read for ever.
+        if (CheckRegularFile(options.FileName) == ErrorNotRegularFile)
+            throw EDbEngineError("Not a regular file (" + options.FileName + ")", 0);
         int rc = sqlite3_open_v2(options.FileName.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const AnsiString message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

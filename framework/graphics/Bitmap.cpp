@@ -120,8 +120,7 @@ void TGraphic::LoadFromFile(const AnsiString& fileName)
 
 void TGraphic::SaveToFile(const AnsiString& fileName)
 {
-    TFileStream stream(fileName, fmCreate);
-    SaveToStream(&stream);
+    SaveToFileWhole(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -174,13 +174,27 @@ int OpenFile(const AnsiString& path, int access, int disposition)
     }
     if ((flags & O_TRUNC) && access == 0)
         flags = (flags & ~O_ACCMODE) | O_RDWR;
-    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    // What is no regular file (a FIFO without a writer would block the open for ever) is refused before
+    // it is opened, and opened without waiting in case the name changes in between; a file is
+    // truncated only once it is known to be one.
+    const bool truncate = (flags & O_TRUNC) != 0;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        tLastError = S_ISDIR(st.st_mode) ? EISDIR : ErrorNotRegularFile;
+        return -1;
+    }
+    const int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return Fail(-1);
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        tLastError = EISDIR;
+        tLastError = S_ISDIR(st.st_mode) ? EISDIR : ErrorNotRegularFile;
+        return -1;
+    }
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
+        const int error = errno;
+        close(fd);
+        tLastError = error;
         return -1;
     }
     return fd;
@@ -271,8 +285,7 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
     }
     int error = 0;
     {
-        TFileReplacement replacement(to);
-        replacement.SetMode(source.st_mode & 07777);
+        TFileReplacement replacement(to, static_cast<int>(source.st_mode & 07777));
         char buffer[65536];
         for (;;) {
             const Int64 n = ReadFile(in, buffer, sizeof buffer);

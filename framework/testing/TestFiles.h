@@ -4,11 +4,19 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TScratchFolder {
 public:
@@ -46,4 +54,37 @@ inline void WriteBytes(const AnsiString& fileName, const AnsiString& bytes)
 {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Makes a FIFO (a named pipe) that no one writes to: opening it to read waits for a writer for ever.
+inline void MakeFifo(const AnsiString& fileName)
+{
+    ::mkfifo(fileName.c_str(), 0600);
+}
+
+// Runs the action on a thread of its own and tells whether it ended by itself. An action that waits on
+// the FIFO (its open or its reads) is set free after a long while by a writer that opens the FIFO and
+// fills it, so the test reports the fault instead of hanging; false then.
+inline bool EndsWithoutAFifoWriter(const AnsiString& fifo, const std::function<void()>& action)
+{
+    std::packaged_task<void()> task(action);
+    std::future<void> done = task.get_future();
+    std::thread runner(std::move(task));
+    bool ended = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    while (!ended) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            const std::string junk(65536, '\0');
+            [[maybe_unused]] const ssize_t written = ::write(fd, junk.data(), junk.size());
+            ::close(fd);
+        }
+        if (done.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready)
+            break;
+    }
+    runner.join();
+    try {
+        done.get();
+    } catch (...) {
+    }
+    return ended;
 }

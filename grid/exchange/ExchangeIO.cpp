@@ -68,6 +68,9 @@ namespace {
 template <class Allocate>
 void ReadWhole(const AnsiString& fileName, const AnsiString& openFailure, Allocate allocate)
 {
+    // A FIFO, a device or a socket is refused before anything waits on it, and says so.
+    if (CheckRegularFile(fileName) == ErrorNotRegularFile)
+        throw ZOriDidiDeriv(openFailure + fileName + ". " + SysErrorMessage(ErrorNotRegularFile));
     try {
         TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
         const Int64 size = file.GetSize();

@@ -127,6 +127,8 @@ void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positio
         try {
             data = ReadExchangeFile(fileName, "File ");
         } catch (const ZOriDidiDeriv&) {
+            if (CheckRegularFile(fileName) == ErrorNotRegularFile)
+                throw;
             throw ZOriDidiDeriv("File " + fileName + " not found");
         }
 

@@ -308,8 +308,8 @@ void TVedIvuzedOvuv::SaveVisualProps(const AnsiString& fileName)
 void TVedIvuzedOvuv::LoadVisualProps(const AnsiString& fileName)
 {
     AnsiString bytes;
-    if (ReadFileBytes(fileName, bytes) != 0)
-        throw Exception("Cannot open file " + fileName);
+    if (const int error = ReadFileBytes(fileName, bytes))
+        throw Exception("Cannot open file " + fileName + (error == ErrorNotRegularFile ? ". Not a regular file" : ""));
     // key -> value; keys compare without case and the first line of a key counts.
     std::map<AnsiString, AnsiString> values;
     size_t start = 0;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 using TEntries = std::vector<WideString>;
@@ -110,6 +113,32 @@ TEST(BomLoading, SavingAlwaysWritesUtf16WithAMark)
     EXPECT_EQ(list.GetDetectedFileCharSet(), csUtf8);
     list.SaveToFile(folder.WidePath("u8.txt"));
     EXPECT_EQ(folder.Read("u8.txt"), Bytes({0xFF, 0xFE, 0x61, 0x00, 0x0D, 0x00, 0x0A, 0x00}));
+}
+
+// Every save of the kit's lists and streams puts a new file in the old one's place whole: another name
+// of the old file (a hard link) keeps the old content, as an open reader would.
+TEST(BomLoading, SavesReplaceTheFileWhole)
+{
+    TScratchFolder folder;
+    const struct Case {
+        const char* What;
+        std::function<void(const WideString&)> Save;
+    } cases[] = {
+        {"kit list", [](const WideString& f) { TUktStringList l; l.Add(u"new"); l.SaveToFile(f); }},
+        {"wide list", [](const WideString& f) { TUktStringList l; l.Add(u"new"); l.Uktwidestrings::TWideStrings::SaveToFile(f); }},
+        {"8-bit view", [](const WideString& f) { TUktStringList l; l.Add(u"new"); l.GetAnsiStrings()->SaveToFile(f); }},
+        {"8-bit view in UTF-8", [](const WideString& f) { TUktStringList l; l.Add(u"new"); l.GetAnsiStrings()->SaveToFileEx(f, CP_UTF8); }},
+        {"memory stream", [](const WideString& f) { TUktMemoryStream m; m.WriteBuffer("new", 3); m.SaveToFile(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        folder.Write("list.txt", "old");
+        std::filesystem::remove(folder.Path("old.txt"));
+        std::filesystem::create_hard_link(folder.Path("list.txt"), folder.Path("old.txt"));
+        c.Save(folder.WidePath("list.txt"));
+        EXPECT_NE(folder.Read("list.txt"), "old");
+        EXPECT_EQ(folder.Read("old.txt"), "old") << "the file was overwritten in place";
+    }
 }
 
 TEST(BomLoading, MissingFilesNameTheirAbsolutePath)

@@ -443,6 +443,26 @@ TEST_F(UktTreeViewTest, RecordsOfABadSizeOrCutShortAreRefusedWithAReadError)
     EXPECT_EQ(Shape(), u"abc|");
 }
 
+TEST_F(UktTreeViewTest, RecordsNestedPastTheBoundAreRefusedWithAReadError)
+{
+    // Each level a node with one child; the last has none.
+    const std::string parent = Int32Bytes(25) + Int32Bytes(0) + Int32Bytes(0) + Int32Bytes(0) + Int32Bytes(0) +
+                               Int32Bytes(0) + Int32Bytes(1) + std::string(1, '\0');
+    const auto chain = [&](int levels) {
+        std::string bytes = Int32Bytes(1);
+        for (int i = 0; i < levels; ++i)
+            bytes += parent;
+        return bytes + NodeRecord("");
+    };
+    TStringStream fits(chain(TUktTreeNode::MaxReadDepth));
+    Tree->Items()->ReadData(&fits);
+    EXPECT_EQ(Tree->Items()->GetCount(), TUktTreeNode::MaxReadDepth + 1);
+    for (int levels : {TUktTreeNode::MaxReadDepth + 1, 200000}) {
+        TStringStream deep(chain(levels));
+        EXPECT_THROW(Tree->Items()->ReadData(&deep), EReadError) << levels;
+    }
+}
+
 TEST_F(UktTreeViewTest, TextsWithoutTheMarkerOrWithBadUtf8AreRead8Bit)
 {
     TAnsiCodePageScope ansi(1252);

@@ -305,6 +305,14 @@ TEST_F(DockTree, AStreamThatIsNoLayoutIsRefusedAndChangesNothing)
     Site->GetDockManager()->SaveToStream(&good);
     const std::string whole(static_cast<const char*>(good.GetMemory()), static_cast<size_t>(good.GetSize()));
     const TLayoutBytes head = TLayoutBytes{}.Put<Integer>(0x4B434F44).Put<Integer>(1);
+    A->SetName("A");
+    B->SetName("B");
+    const auto Pair = [&head](double share) {
+        TLayoutBytes pair = TLayoutBytes(head).Branch(doVertical, 2);
+        pair.Put<Byte>(1).Put<double>(1).Put<Byte>(1).Put<Integer>(1).Put<char>('A');
+        pair.Put<Byte>(1).Put<double>(share).Put<Byte>(1).Put<Integer>(1).Put<char>('B');
+        return pair.Data;
+    };
     TLayoutBytes deep = head;
     for (int i = 0; i < 40; ++i)
         deep.Branch(doVertical, 1);
@@ -316,6 +324,12 @@ TEST_F(DockTree, AStreamThatIsNoLayoutIsRefusedAndChangesNothing)
         {"too many children", TLayoutBytes(head).Branch(doVertical, 100000).Data},
         {"no orientation known", TLayoutBytes(head).Branch(7, 0).Data},
         {"share not a number", TLayoutBytes(head).Put<Byte>(1).Put<double>(std::nan("")).Put<Byte>(1).Put<Integer>(0).Data},
+        // Two named clients side by side, the second with an absurd share: a zone of no pixel, or none.
+        {"share 1e-300", Pair(1e-300)},
+        {"negative share", Pair(-0.5)},
+        {"infinite share", Pair(HUGE_VAL)},
+        {"share 1e300", Pair(1e300)},
+        {"share zero", Pair(0)},
         {"long name", TLayoutBytes(head).Put<Byte>(1).Put<double>(1).Put<Byte>(1).Put<Integer>(1 << 30).Data},
         {"nested too deep", deep.Data},
     };

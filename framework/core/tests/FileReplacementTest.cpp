@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <set>
+#include <vector>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -165,6 +168,224 @@ TEST_F(FileReplacementTest, SavesNeverWaitOnOthersAndWaitForOwnSavesABoundedTime
     EXPECT_EQ(Names(), std::set<AnsiString>{"held.txt"}) << "the lock file is kept outside the folder";
     for (int fd : {toParent[0], toParent[1], toChild[0]})
         ::close(fd);
+}
+
+// What the probe saw of each temporary: its permissions the moment it existed, and whether another
+// user could open it then (0 no, 1 yes, -1 not tried).
+struct TTemporarySeen {
+    unsigned Mode = 0;
+    int OtherUserOpened = -1;
+};
+std::vector<TTemporarySeen> TemporariesSeen;
+bool TryAsOtherUser = false;
+constexpr uid_t OtherUser = 65534;
+
+void RecordTemporary(const AnsiString& temporary, int fd)
+{
+    TTemporarySeen seen;
+    struct stat info {};
+    ::fstat(fd, &info);
+    seen.Mode = info.st_mode & 07777;
+    if (TryAsOtherUser) {
+        // Another local user tries to open it at that moment; 2: the folder was out of its reach.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(OtherUser) != 0 || ::setuid(OtherUser) != 0)
+                ::_exit(2);
+            struct stat folder {};
+            if (::stat(ExtractFileDir(temporary).c_str(), &folder) != 0)
+                ::_exit(2);
+            const int opened = ::open(temporary.c_str(), O_RDONLY);
+            ::_exit(opened >= 0 ? 1 : (errno == EACCES ? 0 : 2));
+        }
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) < 2)
+            seen.OtherUserOpened = WEXITSTATUS(status);
+    }
+    TemporariesSeen.push_back(seen);
+}
+
+TEST_F(FileReplacementTest, TheTemporaryHasTheFilesPermissionsFromTheStart)
+{
+    const AnsiString secret = File("secret.ini");
+    std::ofstream(secret) << "old";
+    ::chmod(secret.c_str(), 0600);
+    const AnsiString shared = File("shared.ini");
+    std::ofstream(shared) << "old";
+    ::chmod(shared.c_str(), 0644);
+    // Others may look into the folder, as in a home folder or a shared data folder.
+    ::chmod(FFolder.c_str(), 0755);
+    TryAsOtherUser = ::geteuid() == 0;
+    TemporariesSeen.clear();
+    SetFileReplacementProbe(RecordTemporary);
+    const mode_t previous = ::umask(022);
+    EXPECT_EQ(WriteFileAtomically(secret, "the new secret"), 0);
+    EXPECT_EQ(WriteFileAtomically(shared, "shared"), 0);
+    EXPECT_EQ(WriteFileAtomically(File("new.ini"), "new"), 0);
+    {
+        // A copy of a private file is private from the start.
+        TFileReplacement copy(File("copy.ini"), 0600);
+        EXPECT_EQ(copy.Commit(), 0);
+    }
+    ::umask(previous);
+    SetFileReplacementProbe(nullptr);
+    TryAsOtherUser = false;
+
+    ASSERT_EQ(TemporariesSeen.size(), 4u);
+    EXPECT_EQ(TemporariesSeen[0].Mode, 0600u) << "a private file's temporary";
+    EXPECT_EQ(TemporariesSeen[1].Mode, 0644u);
+    EXPECT_EQ(TemporariesSeen[2].Mode, 0644u) << "a new file as the umask gives it";
+    EXPECT_EQ(TemporariesSeen[3].Mode, 0600u) << "a copy with the mode asked for";
+    EXPECT_EQ(ModeOf(secret), 0600u);
+    EXPECT_EQ(ModeOf(File("copy.ini")), 0600u);
+    EXPECT_EQ(ReadBytes(secret), "the new secret");
+    if (::geteuid() != 0) {
+        RecordProperty("other_user", "not tried: the test does not run as root");
+        return;
+    }
+    if (TemporariesSeen[1].OtherUserOpened == -1) {
+        RecordProperty("other_user", "not tried: the test folder is out of another user's reach");
+        return;
+    }
+    EXPECT_EQ(TemporariesSeen[0].OtherUserOpened, 0) << "another user opened a private file's temporary";
+    EXPECT_EQ(TemporariesSeen[3].OtherUserOpened, 0) << "another user opened a private copy's temporary";
+    EXPECT_EQ(TemporariesSeen[1].OtherUserOpened, 1) << "a readable file's temporary stays readable";
+}
+
+// Sets environment variables for the scope of a test and puts back what was there.
+class TEnvironment {
+public:
+    void Set(const char* name, const AnsiString& value)
+    {
+        Keep(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name)
+    {
+        Keep(name);
+        ::unsetenv(name);
+    }
+    ~TEnvironment()
+    {
+        for (auto it = FKept.rbegin(); it != FKept.rend(); ++it)
+            if (it->second.Had)
+                ::setenv(it->first.c_str(), it->second.Value.c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+    }
+
+private:
+    struct TOld {
+        bool Had = false;
+        AnsiString Value;
+    };
+    void Keep(const char* name)
+    {
+        const char* value = std::getenv(name);
+        FKept.emplace_back(name, TOld{value != nullptr, value ? value : ""});
+    }
+    std::vector<std::pair<AnsiString, TOld>> FKept;
+};
+
+std::set<AnsiString> NamesIn(const AnsiString& folder)
+{
+    std::set<AnsiString> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(FileReplacementTest, ALockFolderOfAnotherUserIsPassedOverAndNoLockFilesPileUp)
+{
+    // No runtime folder; the temporary folder is shared, and its lock folder name taken by someone else.
+    TEnvironment environment;
+    environment.Unset("XDG_RUNTIME_DIR");
+    const AnsiString shared = File("tmp");
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    environment.Set("TMPDIR", shared);
+    environment.Set("XDG_CACHE_HOME", File("cache"));
+    const AnsiString taken = shared + "/vapordeck-save-locks-" + std::to_string(::geteuid());
+    const AnsiString planted = File("planted");
+    fs::create_directory(planted);
+    ::chmod(planted.c_str(), 0700);
+    fs::create_symlink(planted, taken);
+    // What killed saves left in the lock folder, and one lock file a live save holds.
+    const AnsiString locks = File("cache/vapordeck-save-locks");
+    fs::create_directories(locks);
+    ::chmod(locks.c_str(), 0700);
+    for (int i = 0; i < 182; ++i)
+        std::ofstream(locks + "/" + IntToStr(i) + "-ff.lock");
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(toChild[1]);
+        const int fd = ::open((locks + "/0-ff.lock").c_str(), O_RDWR);
+        const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        char release = 0;
+        ::_exit(::write(toParent[1], &held, 1) == 1 && ::read(toChild[0], &release, 1) >= 0 ? 0 : 1);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(toParent[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+
+    fs::create_directory(File("a"));
+    fs::create_directory(File("b"));
+    EXPECT_EQ(WriteFileAtomically(File("a/one.txt"), "one"), 0) << "a link where the lock folder belongs";
+    EXPECT_EQ(WriteFileAtomically(File("b/two.txt"), "two"), 0);
+    EXPECT_TRUE(fs::is_empty(planted)) << "nothing is written through the link";
+    EXPECT_EQ(NamesIn(locks), std::set<AnsiString>{"0-ff.lock"}) << "only the held lock file is left";
+    ::close(toChild[1]);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0]})
+        ::close(fd);
+
+    if (::geteuid() == 0) {
+        // A real folder of another user at that name, made before this user's first save.
+        fs::remove(taken);
+        fs::create_directory(taken);
+        ASSERT_EQ(::chown(taken.c_str(), OtherUser, OtherUser), 0);
+        ::chmod(taken.c_str(), 0700);
+        EXPECT_EQ(WriteFileAtomically(File("a/one.txt"), "three"), 0) << "another user's folder at the name";
+        EXPECT_EQ(ReadBytes(File("a/one.txt")), "three");
+    }
+    EXPECT_EQ(NamesIn(locks), std::set<AnsiString>{"0-ff.lock"});
+}
+
+TEST_F(FileReplacementTest, TheLockExcludesOtherSavesWhileItsFilesComeAndGo)
+{
+    // Four processes each add one to a counter 150 times under the lock, the read and the write apart:
+    // a lost addition means two held the lock at once.
+    const AnsiString counter = File("counter");
+    std::ofstream(counter) << 0;
+    std::vector<pid_t> children;
+    for (int c = 0; c < 4; ++c) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(60);
+            for (int i = 0; i < 150; ++i) {
+                TFileUpdateLock lock(counter);
+                if (lock.Error() != 0)
+                    ::_exit(1);
+                const int value = StrToIntDef(ReadBytes(counter), -1);
+                std::this_thread::yield();
+                std::ofstream(counter, std::ios::trunc) << value + 1;
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(ReadBytes(counter), "600");
 }
 
 // The content of save number n: its number first, a body whose size and bytes follow n, its number last.

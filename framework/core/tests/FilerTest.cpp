@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,4 +130,71 @@ TEST(Filer, BrokenStreamsAreRefusedWithAReadError)
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+namespace {
+
+// A node of a tree of kiln zones: each zone holds its sub-zones as nested property blocks.
+class TZoneNode : public TPersistent {
+public:
+    std::unique_ptr<TZoneNode> Inner;
+    void DefineProperties(TFiler* filer) override
+    {
+        filer->DefineProperty(
+            "Inner",
+            [this](TReader* r) {
+                Inner = std::make_unique<TZoneNode>();
+                r->ReadProperties(Inner.get());
+            },
+            [this](TWriter* w) { w->WriteProperties(Inner.get()); }, Inner != nullptr);
+        filer->DefineProperty("Extra", [](TReader* r) { r->SkipValue(); }, nullptr, false);
+    }
+};
+
+}  // namespace
+
+TEST(Filer, NestingIsBoundedForSkippedValuesListsAndNestedObjects)
+{
+    // Up to the limit a stream reads; one level more is refused, however deep the stream goes on.
+    const auto skipped = [](int lists) {
+        return AnsiString("\x05" "Extra") + AnsiString(static_cast<size_t>(lists), '\x01') +
+               AnsiString(static_cast<size_t>(lists), '\x00') + AnsiString(1, '\0');
+    };
+    const auto nested = [](int blocks) {
+        AnsiString bytes;
+        for (int i = 0; i < blocks; ++i)
+            bytes += "\x05Inner";
+        return bytes + AnsiString(static_cast<size_t>(blocks + 1), '\0');
+    };
+    TZoneNode fits;
+    EXPECT_NO_THROW(Load(skipped(TReader::MaxNesting - 1), &fits));
+    EXPECT_NO_THROW(Load(nested(TReader::MaxNesting - 1), &fits));
+    const struct Case { const char* what; AnsiString bytes; } cases[] = {
+        {"lists one past the limit", skipped(TReader::MaxNesting)},
+        {"140,000 list markers", AnsiString("\x05" "Extra") + AnsiString(140000, '\x01')},
+        {"objects one past the limit", nested(TReader::MaxNesting)},
+        {"100,000 nested objects", nested(100000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TZoneNode root;
+        try {
+            Load(c.bytes, &root);
+            FAIL() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(std::string(e.what()), "Property values nested too deeply");
+        }
+    }
+    // The same reader lists on after a nested value is read whole.
+    TMemoryStream stream;
+    const AnsiString twice = AnsiString("\x01\x01\x00\x00\x01\x01\x00\x00", 8);
+    stream.WriteBuffer(twice.data(), 8);
+    stream.SetPosition(0);
+    TReader reader(&stream);
+    for (int i = 0; i < 2 * TReader::MaxNesting; ++i) {
+        stream.SetPosition(0);
+        reader.SkipValue();
+        reader.SkipValue();
+    }
+    EXPECT_EQ(stream.GetPosition(), 8);
 }

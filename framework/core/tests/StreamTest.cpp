@@ -1,9 +1,11 @@
 #include "framework/core/Classes.h"
+#include "framework/testing/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -201,4 +203,52 @@ TEST(StringListFile, SavesWithCrLfAndLoadsAnyLineBreak)
     EXPECT_EQ(loaded.GetCommaText(), "a,b,c");
     EXPECT_THROW(loaded.LoadFromFile(folder.File("absent.txt")), EFOpenError);
     EXPECT_EQ(loaded.Count(), 3);  // a failed load leaves the list alone
+}
+
+// A save of a string list or a memory stream puts a new file in the old one's place whole (the atomic
+// writer): another name of the old file (a hard link, a reader's open file) keeps the old content, and a
+// save that cannot be made leaves the file as it was.
+TEST(SaveToFile, ListsAndMemoryStreamsReplaceTheFileWhole)
+{
+    TScratchFolder folder;
+    const AnsiString name = folder.File("lines.txt");
+    const AnsiString other = folder.File("old-lines.txt");
+    const struct Case {
+        const char* What;
+        std::function<void()> Save;
+    } cases[] = {
+        {"string list",
+         [&] {
+             TStringList lines;
+             lines.Add("new");
+             lines.SaveToFile(name);
+         }},
+        {"memory stream",
+         [&] {
+             TMemoryStream stream;
+             stream.WriteBuffer("new\n", 4);
+             stream.SaveToFile(name);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(name, "old\n");
+        std::filesystem::remove(other);
+        std::filesystem::create_hard_link(name, other);
+        c.Save();
+        EXPECT_EQ(ReadBytes(name).substr(0, 3), "new");
+        EXPECT_EQ(ReadBytes(other), "old\n") << "the file was overwritten in place";
+    }
+    // A folder that cannot take the new file: the save fails and the file keeps its content.
+    const AnsiString locked = folder.File("locked");
+    std::filesystem::create_directory(locked);
+    WriteBytes(locked + "/kept.txt", "kept");
+    ::chmod(locked.c_str(), 0500);
+    if (::geteuid() != 0) {
+        TStringList lines;
+        lines.Add("lost");
+        EXPECT_THROW(lines.SaveToFile(locked + "/kept.txt"), EFCreateError);
+        EXPECT_EQ(ReadBytes(locked + "/kept.txt"), "kept");
+    }
+    ::chmod(locked.c_str(), 0700);
 }

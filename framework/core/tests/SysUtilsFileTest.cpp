@@ -1,10 +1,14 @@
+#include "framework/core/IniFiles.h"
+#include "framework/core/OfficeFiles.h"
 #include "framework/core/SysUtils.h"
+#include "framework/testing/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -192,4 +196,72 @@ TEST(ProcessServices, EnvironmentSleepAndTicks)
     const DWORD before = GetTickCount();
     Sleep(20);
     EXPECT_GE(static_cast<DWORD>(GetTickCount() - before), 20u);
+}
+
+// A FIFO without a writer (or a device) given where a file is read is refused at once: nothing opens it
+// in a way that waits, whatever reads it (the file unit, streams, INI files, workbooks and documents).
+TEST(SpecialFiles, AreRefusedBeforeAnythingWaitsOnThem)
+{
+    TScratchFolder folder;
+    struct Case {
+        const char* Name;
+        std::function<AnsiString(const AnsiString& fileName)> Read;   // what it said
+        const char* Said;
+    };
+    const auto message = [](const std::function<void()>& read) -> AnsiString {
+        try {
+            read();
+        } catch (const Exception& e) {
+            return e.what();
+        }
+        return "read";
+    };
+    const Case cases[] = {
+        {"bytes.txt", [](const AnsiString& f) { AnsiString b; return SysErrorMessage(ReadFileBytes(f, b)); },
+         "Not a regular file"},
+        {"open.txt",
+         [](const AnsiString& f) {
+             int error = 0;
+             FileClose(FileOpen(f, 0, error));
+             return SysErrorMessage(error);
+         },
+         "Not a regular file"},
+        {"create.txt",
+         [](const AnsiString& f) {
+             int error = 0;
+             FileClose(FileCreate(f, 0644, error));
+             return SysErrorMessage(error);
+         },
+         "Not a regular file"},
+        {"stream.bin", [&](const AnsiString& f) { return message([&] { TFileStream s(f, fmOpenRead); }); },
+         nullptr},
+        {"settings.ini",
+         [&](const AnsiString& f) { return message([&] { TMemIniFile ini(f); ini.ReadString("a", "b", ""); }); },
+         nullptr},
+        {"book.xlsx", [&](const AnsiString& f) { return message([&] { WorkbookSheetNames(f); }); },
+         nullptr},
+        {"book.xls", [&](const AnsiString& f) { return message([&] { ReadWorkbookSheet(f, "", TSheetLimits()); }); },
+         nullptr},
+        {"letter.docx",
+         [&](const AnsiString& f) { return message([&] { AppendDocumentTable(f, "here", TDocTable()); }); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString fifo = folder.File(c.Name);
+        MakeFifo(fifo);
+        AnsiString said;
+        EXPECT_TRUE(EndsWithoutAFifoWriter(fifo, [&] { said = c.Read(fifo); })) << "it waited on the FIFO";
+        if (c.Said)
+            EXPECT_EQ(said, c.Said);
+        else
+            EXPECT_NE(said.find("Not a regular file"), AnsiString::npos) << said;
+    }
+    // A device is no file either; the name of one is checked without opening it.
+    AnsiString bytes;
+    EXPECT_EQ(ReadFileBytes("/dev/null", bytes), ErrorNotRegularFile);
+    EXPECT_EQ(CheckRegularFile("/dev/null"), ErrorNotRegularFile);
+    EXPECT_EQ(CheckRegularFile(folder.File("book.xls")), ErrorNotRegularFile);
+    EXPECT_EQ(CheckRegularFile(folder.Path().string()), EISDIR);
+    EXPECT_EQ(CheckRegularFile(folder.File("missing")), ENOENT);
 }

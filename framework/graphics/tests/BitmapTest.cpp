@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -76,6 +78,24 @@ TEST(BitmapFile, RoundTripsByteForByte)
         EXPECT_EQ(loaded.GetCanvas()->GetPixels(6, 2), clWhite);
         EXPECT_EQ(SaveBytes(loaded), first);
     }
+}
+
+TEST(BitmapFile, ASaveReplacesTheFileWhole)
+{
+    // Another name of the old file (a hard link, as an open reader sees it) keeps the old picture.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vd-bitmap-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const AnsiString name = (folder / "kiln.bmp").string();
+    std::ofstream(name) << "old";
+    std::filesystem::create_hard_link(name, folder / "old.bmp");
+    Sample(pf24bit)->SaveToFile(name);
+    std::ifstream old(folder / "old.bmp");
+    const std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "old") << "the file was overwritten in place";
+    TBitmap loaded;
+    loaded.LoadFromFile(name);
+    EXPECT_EQ(loaded.GetWidth(), 7);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(BitmapFile, LoadStopsAfterItsOwnImage)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -256,7 +257,7 @@ TChildResult RunChildProgram(const AnsiString& program, const std::vector<AnsiSt
     return result;
 }
 
-AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& builtPath)
+AnsiString FrameworkHelperProgram(const AnsiString& name)
 {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -266,7 +267,12 @@ AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& buil
         if (::access(beside.c_str(), X_OK) == 0)
             return beside;
     }
-    return builtPath;
+    if (const char* folder = std::getenv("VAPORDECK_HELPERS"); folder && *folder == '/') {
+        const AnsiString named = AnsiString(folder) + "/" + name;
+        if (::access(named.c_str(), X_OK) == 0)
+            return named;
+    }
+    return {};
 }
 
 // --- started children ------------------------------------------------------------------------------

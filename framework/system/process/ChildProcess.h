@@ -44,9 +44,10 @@ struct TChildResult {
 TChildResult RunChildProgram(const AnsiString& program, const std::vector<AnsiString>& arguments,
                              const TChildLimits& limits = TChildLimits());
 
-// A helper program that comes with the framework: the one beside the running program when there is one
-// (an installed program), else the one the build made (tests and the build's own programs).
-AnsiString FrameworkHelperProgram(const AnsiString& name, const AnsiString& builtPath);
+// A helper program that comes with the framework: the one beside the running program, else the one in
+// the folder that the environment variable VAPORDECK_HELPERS names (set by the build's tests and tools,
+// whose programs stand elsewhere). Empty when there is none: no path of the build is ever assumed.
+AnsiString FrameworkHelperProgram(const AnsiString& name);
 
 // A program started and left to run (no shell), for callers that wait for it themselves.
 struct TChildStart {

@@ -1,4 +1,4 @@
-// The reader program run as a child: found beside the program or where the build made it, its answer checked.
+// The reader program run as a child: found beside the program (or where the tests name it), its answer checked.
 #include "framework/system/process/ReaderProgram.h"
 
 TChildLimits ReaderLimits()
@@ -12,9 +12,15 @@ TChildLimits ReaderLimits()
 
 TReaderAnswer RunReaderProgram(const std::vector<AnsiString>& arguments, const TChildLimits& limits)
 {
-    const TChildResult result =
-        RunChildProgram(FrameworkHelperProgram(ReaderProtocol::ProgramName, VD_READER_PROGRAM), arguments, limits);
     TReaderAnswer answer;
+    const AnsiString program = FrameworkHelperProgram(ReaderProtocol::ProgramName);
+    if (program.empty()) {
+        answer.Kind = TReaderAnswer::Refused;
+        answer.Message = AnsiString("The reader program ") + ReaderProtocol::ProgramName +
+                         " is missing: it belongs beside the program";
+        return answer;
+    }
+    const TChildResult result = RunChildProgram(program, arguments, limits);
     std::optional<std::string> status, message;
     ReaderProtocol::TReader fields(result.Output);
     if (!result.ExitedWith(0)) {

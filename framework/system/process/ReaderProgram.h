@@ -10,7 +10,8 @@
 
 struct TReaderAnswer {
     enum TKind { Answered, Refused, Failed } Kind = Failed;
-    // Refused: the reader's reason; Failed: how the reader ended ("crashed (signal 11)").
+    // Refused: the reader's reason (or that the reader program is missing); Failed: how the reader ended
+    // ("crashed (signal 11)").
     AnsiString Message;
     // Answered: the whole output; read it with ReaderProtocol::TReader after the "ok" field.
     AnsiString Output;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 const AnsiString Python = "/usr/bin/python3";
@@ -58,6 +61,20 @@ TEST(ChildProcess, EveryWayAChildEndsIsReported)
     // The arguments reach the program as they are: no shell sees them.
     const TChildResult echoed = RunChildProgram(Python, {"-c", "import sys; print(sys.argv[1])", "$(x); `y` 'z"});
     EXPECT_EQ(echoed.Output, "$(x); `y` 'z\n");
+}
+
+TEST(ReaderProgram, AProgramWithoutTheReaderBesideItSaysItIsMissing)
+{
+    // This test program stands away from the reader; only the tests' setting names the reader's folder.
+    const char* set = std::getenv("VAPORDECK_HELPERS");
+    ASSERT_NE(set, nullptr);
+    const std::string helpers = set;
+    ::unsetenv("VAPORDECK_HELPERS");
+    const TReaderAnswer answer = RunReaderProgram({"xls-sheets", "/nonexistent/file.xls"});
+    ::setenv("VAPORDECK_HELPERS", helpers.c_str(), 1);
+    EXPECT_EQ(answer.Kind, TReaderAnswer::Refused);
+    EXPECT_EQ(answer.Message, "The reader program vapordeck-reader is missing: it belongs beside the program");
+    EXPECT_EQ(RunReaderProgram({"xls-sheets", "/nonexistent/file.xls"}).Kind, TReaderAnswer::Refused);
 }
 
 TEST(ReaderProgram, RefusesWhatItCannotRead)

@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
     // The same event loop as the program runs (see StartToolkitApplication).
     setenv("QT_NO_GLIB", "1", 0);
+    // The framework's helper programs (the reader) stand in the build's program folder.
+    setenv("VAPORDECK_HELPERS", VD_HELPER_DIR, 0);
 
     // Listing the tests needs no screen.
     bool listing = false;

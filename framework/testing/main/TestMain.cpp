@@ -18,6 +18,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    // The framework's helper programs (the reader) stand in the build's program folder.
+    setenv("VAPORDECK_HELPERS", VD_HELPER_DIR, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string suppressions = std::string("suppressions=") + VD_SOURCE_DIR + "/scripts/lsan.supp:print_suppressions=0";
     setenv("LSAN_OPTIONS", suppressions.c_str(), 0);

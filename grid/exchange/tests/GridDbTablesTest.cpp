@@ -2,10 +2,12 @@
 // fields as empty cells, table names that cannot change the statement, and failures that leave the grid.
 #include "framework/data/DbDriver.h"
 #include "grid/exchange/tests/ExchangeTestSupport.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -175,6 +177,48 @@ TEST(GridDbTables, FailuresPassOnAndLeaveTheGridAndTheDatabase)
 
     f.Grid->LoadFromMDBTable(file, "t");
     EXPECT_EQ(f.Grid->GetCells(1, 1), "x") << "the table is still there";
+}
+
+// A FIFO (or another special file) given as any file the grid reads is refused at once, before anything
+// waits for a writer, and the grid stays as it was.
+TEST(GridDbTables, AFifoGivenAsAFileIsRefusedBeforeAnythingWaits)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    f.Grid->SetCells(1, 1, "before");
+    const TGridSnapshot before(f.Grid);
+    TIntList positions(0, 0);
+    for (int p : {1, 3})
+        positions.Add(p);
+    const struct Case {
+        const char* Name;
+        std::function<void(const AnsiString&)> Load;
+    } cases[] = {
+        {"book.xlsx", [&](const AnsiString& n) { f.Grid->LoadFromXLS(n); }},
+        {"book.xls", [&](const AnsiString& n) { f.Grid->LoadFromXLSSheet(n, "Sheet1"); }},
+        {"plant.mdb", [&](const AnsiString& n) { f.Grid->LoadFromMDBTable(n, "Kilns"); }},
+        {"rows.csv", [&](const AnsiString& n) { f.Grid->LoadFromCSV(n); }},
+        {"rows.txt", [&](const AnsiString& n) { f.Grid->LoadFromFixed(n, &positions); }},
+        {"grid.grd", [&](const AnsiString& n) { f.Grid->LoadFromFile(n); }},
+        {"grid.bin", [&](const AnsiString& n) { f.Grid->LoadFromBinFile(n); }},
+        {"grid.xml", [&](const AnsiString& n) { f.Grid->LoadFromXML(n, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString fifo = folder.File(c.Name);
+        MakeFifo(fifo);
+        AnsiString said;
+        EXPECT_TRUE(EndsWithoutAFifoWriter(fifo, [&] {
+            try {
+                c.Load(fifo);
+                said = "loaded";
+            } catch (const Exception& e) {
+                said = e.what();
+            }
+        })) << "the load waited on the FIFO";
+        EXPECT_NE(said.find("Not a regular file"), AnsiString::npos) << said;
+        EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+    }
 }
 
 }  // namespace
