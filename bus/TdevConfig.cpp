@@ -5,8 +5,6 @@
 #include "bus/TdevConfig.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -23,12 +21,10 @@ AnsiString OneLine(const AnsiString& value)
 
 std::vector<AnsiString> ReadLines(const AnsiString& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        throw EFOpenError("Cannot open file \"" + fileName + "\"");
-    AnsiString content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw EReadError("Cannot read file \"" + fileName + "\"");
+    // Through the framework's reader, which refuses a FIFO or a device before anything waits on it.
+    AnsiString content;
+    if (const int error = ReadFileBytes(fileName, content); error != 0)
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(error));
     std::vector<AnsiString> lines;
     std::size_t start = 0;
     while (start < content.size()) {

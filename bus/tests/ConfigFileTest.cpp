@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace bustest;
@@ -148,6 +149,21 @@ TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
         EXPECT_TRUE(FFrame->FPendingWrites.empty());
     }
     EXPECT_THROW(FFrame->LoadConfiguration(File("missing.cfg")), EFOpenError);
+}
+
+TEST_F(ConfigFileTest, AFifoGivenAsAConfigurationFileIsRefusedBeforeAnythingWaitsOnIt)
+{
+    // Nothing ever writes into the FIFO: a reader that opened it plainly would wait for ever.
+    const AnsiString name = File("pipe.cfg");
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    std::size_t queued = RequestQueue.size();
+    try {
+        FFrame->LoadConfiguration(name);
+        FAIL() << "a FIFO was read";
+    } catch (const EFOpenError& error) {
+        EXPECT_NE(error.Message().find("Not a regular file"), AnsiString::npos) << error.Message();
+    }
+    EXPECT_EQ(RequestQueue.size(), queued);
 }
 
 TEST_F(ConfigFileTest, ExtraLinesAreLeftAlone)
