@@ -143,6 +143,25 @@ TButton* MessageButton(TUktMessageForm* form, TModalResult result)
     return nullptr;
 }
 
+// Answers a message dialog as the operator does: its text goes into shown, and a real click on its OK
+// closes it (the dialog is closed by hand only when the click was lost, which the test reports).
+std::function<void(TCustomForm*)> ReadAndClickOk(TRealInput& input, std::vector<WideString>& shown)
+{
+    return [&input, &shown](TCustomForm* form) {
+        auto* message = dynamic_cast<TUktMessageForm*>(form);
+        if (!message || !WaitUntilExposed(form)) {
+            ADD_FAILURE() << "not the message dialog";
+        } else {
+            shown.push_back(message->Message->GetCaption());
+            if (TButton* ok = MessageButton(message, mrOk))
+                input.Click(Middle(ok));
+            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000)) << "the click on OK was lost";
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrOk);
+    };
+}
+
 WideString WithoutAccelerators(WideString text)
 {
     text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
@@ -858,19 +877,7 @@ TEST_F(DayWorkXTest, ADatabaseMadeReadOnlyMidDayIsToldOnceAndRecordedToAgainOnce
     // The database takes no more writes. The message shows once; the operator reads it and clicks OK
     // while the recording goes on failing for five minutes.
     std::vector<WideString> shown;
-    auto answer = [&](TCustomForm* form) {
-        auto* message = dynamic_cast<TUktMessageForm*>(form);
-        if (!message || !WaitUntilExposed(form)) {
-            ADD_FAILURE() << "not the message dialog";
-        } else {
-            shown.push_back(message->Message->GetCaption());
-            if (TButton* ok = MessageButton(message, mrOk))
-                input.Click(Middle(ok));
-            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000)) << "the click on OK was lost";
-        }
-        if (form->GetModalResult() == mrNone)
-            form->SetModalResult(mrOk);
-    };
+    auto answer = ReadAndClickOk(input, shown);
     script.OnModal(answer);
     // The file becomes read-only (a connection made now can only read it), and the program's own
     // connection is refused every write from now on.
@@ -920,19 +927,7 @@ TEST_F(DayWorkXTest, ADatabaseReadOnlyAtTheStartIsRecordedToOnceItIsWritable)
     TTestClock clock{TTestClock::TFromRealTime{}};
     TUiScript script;
     std::vector<WideString> shown;
-    auto answer = [&](TCustomForm* form) {
-        auto* message = dynamic_cast<TUktMessageForm*>(form);
-        if (!message || !WaitUntilExposed(form)) {
-            ADD_FAILURE() << "not the message dialog";
-        } else {
-            shown.push_back(message->Message->GetCaption());
-            if (TButton* ok = MessageButton(message, mrOk))
-                input.Click(Middle(ok));
-            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000)) << "the click on OK was lost";
-        }
-        if (form->GetModalResult() == mrNone)
-            form->SetModalResult(mrOk);
-    };
+    auto answer = ReadAndClickOk(input, shown);
     script.OnModal(answer);
     for (int tick = 0; tick < 18; ++tick)
         ASSERT_TRUE(Step(clock, 10000));

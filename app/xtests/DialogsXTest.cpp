@@ -121,6 +121,25 @@ protected:
     TPrinter* PdfPrinter = nullptr;
 };
 
+// A person at the screen: once the print dialog shows and has the keyboard, Enter confirms what it
+// proposes (confirmed tells when it was pressed).
+std::thread PressEnterOnThePrintDialog(std::atomic<bool>& confirmed)
+{
+    return std::thread([&confirmed] {
+        TRealInput hand;
+        for (int tries = 0; tries < 200 && !confirmed; ++tries) {
+            for (const TScreenWindow& window : hand.Windows())
+                if (window.Title == "Print" && hand.FocusedWindow() == window.Id) {
+                    hand.Key(VK_RETURN);
+                    hand.Sync();
+                    confirmed = true;
+                }
+            if (!confirmed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+}
+
 }  // namespace
 
 TEST_F(DialogsOnScreen, AReportForATypedTimeRangePrintsTheDatabasesValuesToAPdfFile)
@@ -331,19 +350,7 @@ TEST_F(DialogsOnScreen, WithNoPrintQueueThePrintDialogWritesThePdfFileItProposes
         TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
         if (print) {
             // A person at the screen: once the print dialog shows, Enter confirms what it proposes.
-            std::thread person([&] {
-                TRealInput hand;
-                for (int tries = 0; tries < 200 && !confirmed; ++tries) {
-                    for (const TScreenWindow& window : hand.Windows())
-                        if (window.Title == "Print" && hand.FocusedWindow() == window.Id) {
-                            hand.Key(VK_RETURN);
-                            hand.Sync();
-                            confirmed = true;
-                        }
-                    if (!confirmed)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-            });
+            std::thread person = PressEnterOnThePrintDialog(confirmed);
             input.Click(Middle(print));
             // The dialog runs inside this wait; the print follows its confirmation.
             WaitUntil([&] { return confirmed.load(); }, 20000);
@@ -381,19 +388,7 @@ TEST_F(DialogsOnScreen, EachReportPrintedInOneSessionProposesAFileOfItsOwnTitle)
         script.OnModal([&](TCustomForm* form) {
             TControl* print = WaitUntilExposed(form) ? FindByCaption(form, "Print") : nullptr;
             if (print) {
-                std::thread person([&] {
-                    TRealInput hand;
-                    for (int tries = 0; tries < 200 && !confirmed; ++tries) {
-                        for (const TScreenWindow& window : hand.Windows())
-                            if (window.Title == "Print" && hand.FocusedWindow() == window.Id) {
-                                hand.Key(VK_RETURN);
-                                hand.Sync();
-                                confirmed = true;
-                            }
-                        if (!confirmed)
-                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    }
-                });
+                std::thread person = PressEnterOnThePrintDialog(confirmed);
                 // The print dialog runs inside the wait once the click is taken; a click that reached
                 // the preview before it took input is given again.
                 for (int click = 0; click < 3 && !confirmed; ++click) {

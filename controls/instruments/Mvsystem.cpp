@@ -623,14 +623,8 @@ void TMvCustomTrayIcon::HandleAction(TTrayAction action)
         return;
     TPoint p;
     GetCursorPos(&p);
-    // The modifier keys held at the moment the action is handled.
-    TShiftState shift;
-    if (GetKeyState(VK_SHIFT) < 0)
-        shift += ssShift;
-    if (GetKeyState(VK_CONTROL) < 0)
-        shift += ssCtrl;
-    if (GetKeyState(VK_MENU) < 0)
-        shift += ssAlt;
+    // The modifier keys held at the moment the action is handled (the buttons come from the action).
+    const TShiftState shift = GetShiftState() * TShiftState{ssShift, ssCtrl, ssAlt};
     switch (action) {
     case taLeftClick:
         MouseDown(mbLeft, shift + ssLeft, p.X, p.Y);

@@ -118,6 +118,23 @@ failed:
     ::_exit(127);
 }
 
+// The status pipe closes with a successful exec; an errno on it means the program did not start. Then
+// the child is reaped and its errno answered; 0 when the program runs.
+int ExecFailed(int statusRead, pid_t pid)
+{
+    int execError = 0;
+    ssize_t got;
+    do
+        got = ::read(statusRead, &execError, sizeof execError);
+    while (got < 0 && errno == EINTR);
+    if (got != sizeof execError)
+        return 0;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return execError != 0 ? execError : ECHILD;
+}
+
 }  // namespace
 
 AnsiString TChildResult::Describe(const TChildLimits& limits) const
@@ -161,18 +178,8 @@ TChildResult RunChildProgram(const AnsiString& program, const std::vector<AnsiSt
     outWrite.Close();
     errWrite.Close();
     statusWrite.Close();
-    // The status pipe closes with a successful exec; an errno on it means the program did not start.
-    int execError = 0;
-    ssize_t got;
-    do
-        got = ::read(statusRead.Get(), &execError, sizeof execError);
-    while (got < 0 && errno == EINTR);
-    if (got == sizeof execError) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (ExecFailed(statusRead.Get(), pid) != 0)
         return result;
-    }
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.TimeoutMs);
@@ -370,16 +377,7 @@ std::unique_ptr<TChildProcess> TChildProcess::Start(const TChildStart& start, in
         StartLeftChild(program.c_str(), argv.data(), start.UseEnvironment ? envp.data() : environ,
                        start.Directory.empty() ? nullptr : start.Directory.c_str(), standard, statusWrite.Get());
     statusWrite.Close();
-    // The status pipe closes with a successful exec; an errno on it means the program did not start.
-    int execError = 0;
-    ssize_t got;
-    do
-        got = ::read(statusRead.Get(), &execError, sizeof execError);
-    while (got < 0 && errno == EINTR);
-    if (got == sizeof execError) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (const int execError = ExecFailed(statusRead.Get(), pid); execError != 0) {
         errorCode = execError;
         return nullptr;
     }
