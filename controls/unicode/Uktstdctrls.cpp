@@ -57,11 +57,7 @@ void UktLabel_CMDialogChar(TCustomLabel* label, TMessage& message, const WideStr
 
 void TUktCustomLabel::CMDialogChar(TMessage& message) { UktLabel_CMDialogChar(this, message, GetCaption()); }
 
-void TUktCustomLabel::DoDrawText(TRect& rect, UINT flags)
-{
-    if (!UktLabel_DoDrawText(this, rect, flags, GetCaption()))
-        TUktWideTextControl<TCustomLabel>::DoDrawText(rect, flags);
-}
+void TUktCustomLabel::DoDrawText(TRect& rect, UINT flags) { UktLabel_DoDrawText(this, rect, flags, GetCaption()); }
 
 TUktStaticText::TUktStaticText(TComponent* owner) : TUktWideTextControl<TStaticText>(owner) { AdjustBounds(); }
 

@@ -752,9 +752,7 @@ void BinToHex(const char* buffer, char* text, int bufSize)
     }
 }
 
-namespace {
-
-int HexValue(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -765,18 +763,16 @@ int HexValue(char c)
     return -1;
 }
 
-} // namespace
-
 int HexToBin(const char* text, char* buffer, int bufSize)
 {
     int count = 0;
     // The second digit is looked at only after the first one is a digit: a text that ends early (at a
     // NUL) is never read past its end.
     while (count < bufSize) {
-        const int high = HexValue(text[2 * count]);
+        const int high = HexDigitValue(text[2 * count]);
         if (high < 0)
             break;
-        const int low = HexValue(text[2 * count + 1]);
+        const int low = HexDigitValue(text[2 * count + 1]);
         if (low < 0)
             break;
         buffer[count++] = static_cast<char>(high * 16 + low);

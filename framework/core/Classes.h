@@ -743,3 +743,5 @@ void BinToHex(const char* buffer, char* text, int bufSize);
 // Pairs of hexadecimal digits (either case) of text into at most bufSize bytes of buffer; stops at the
 // first pair that is not two digits. Answers the number of bytes written.
 int HexToBin(const char* text, char* buffer, int bufSize);
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);

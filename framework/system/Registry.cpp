@@ -308,17 +308,6 @@ AnsiString Serialize(const TStore& store)
     return out + FileEnd + "\n";
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseHexList(const AnsiString& text, std::vector<Byte>& data)
 {
     data.clear();
@@ -332,8 +321,8 @@ bool ParseHexList(const AnsiString& text, std::vector<Byte>& data)
         return true;
     for (;;) {
         skipBlanks();
-        const int high = i < text.size() ? HexDigit(text[i]) : -1;
-        const int low = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int high = i < text.size() ? HexDigitValue(text[i]) : -1;
+        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (high < 0 || low < 0)
             return false;
         data.push_back(static_cast<Byte>(high * 16 + low));
@@ -396,7 +385,7 @@ bool ParseValueLine(const AnsiString& line, TRegValue& value)
             return false;
         Cardinal v = 0;
         for (char c : digits) {
-            const int d = HexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             v = v * 16 + static_cast<Cardinal>(d);
@@ -416,7 +405,7 @@ bool ParseValueLine(const AnsiString& line, TRegValue& value)
             return false;
         Cardinal type = 0;
         for (size_t i = 4; i < close; ++i) {
-            const int d = HexDigit(data[i]);
+            const int d = HexDigitValue(data[i]);
             if (d < 0)
                 return false;
             type = type * 16 + static_cast<Cardinal>(d);
@@ -468,7 +457,7 @@ bool IsHexContinuation(const AnsiString& line)
 {
     const AnsiString trimmed = Trim(line);
     return !trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), [](char c) {
-        return HexDigit(c) >= 0 || c == ',' || c == ' ' || c == '\t' || c == '\\';
+        return HexDigitValue(c) >= 0 || c == ',' || c == ' ' || c == '\t' || c == '\\';
     });
 }
 

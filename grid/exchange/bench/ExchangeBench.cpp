@@ -77,6 +77,23 @@ double SqliteImport(const AnsiString& file)
     return status == 0 ? seconds : -1;
 }
 
+// Runs a timing script with python3 and answers the seconds it printed (negative when it could not run);
+// the script, its output and the file it wrote go afterwards.
+double RunPythonTiming(const std::filesystem::path& script, const AnsiString& arguments,
+                       const std::filesystem::path& result, const std::filesystem::path& written)
+{
+    const AnsiString command = "python3 '" + script.string() + "' " + arguments + " > '" + result.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(result);
+    double seconds = -1;
+    if (status != 0 || !(in >> seconds))
+        seconds = -1;
+    std::error_code ignored;
+    for (const auto& path : {script, result, written})
+        std::filesystem::remove(path, ignored);
+    return seconds;
+}
+
 // Seconds Python's csv module takes to write the rows it read (untimed) from the file; negative when it
 // cannot run.
 double PythonCsvWrite(const AnsiString& file, const std::filesystem::path& folder)
@@ -91,17 +108,7 @@ double PythonCsvWrite(const AnsiString& file, const std::filesystem::path& folde
                              "    csv.writer(f, lineterminator='\\r\\n').writerows(rows)\n"
                              "print(time.perf_counter() - start)\n";
     const std::filesystem::path written = folder / "vd-grid-exchange-bench.py.csv";
-    const AnsiString command = "python3 '" + script.string() + "' '" + file + "' '" + written.string() + "' > '" +
-                               result.string() + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(result);
-    double seconds = -1;
-    if (status != 0 || !(in >> seconds))
-        seconds = -1;
-    std::error_code ignored;
-    for (const auto& path : {script, result, written})
-        std::filesystem::remove(path, ignored);
-    return seconds;
+    return RunPythonTiming(script, "'" + file + "' '" + written.string() + "'", result, written);
 }
 
 // Prints one round's figures and returns the ratio anchor / grid (negative when the anchor cannot run).
@@ -206,17 +213,7 @@ double PythonSafeSave(const AnsiString& file, const std::filesystem::path& folde
                              "    os.fsync(d)\n"
                              "    os.close(d)\n"
                              "print((time.perf_counter() - start) / saves)\n";
-    const AnsiString command = "python3 '" + script.string() + "' '" + file + "' '" + target.string() + "' " +
-                               std::to_string(saves) + " > '" + result.string() + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(result);
-    double seconds = -1;
-    if (status != 0 || !(in >> seconds))
-        seconds = -1;
-    std::error_code ignored;
-    for (const auto& path : {script, result, target})
-        std::filesystem::remove(path, ignored);
-    return seconds;
+    return RunPythonTiming(script, "'" + file + "' '" + target.string() + "' " + std::to_string(saves), result, target);
 }
 
 // A small grid (100 x 100 cells of the same texts) saved as delimited text again and again, beside Python's
