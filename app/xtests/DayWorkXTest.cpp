@@ -987,12 +987,21 @@ TEST_F(DayWorkXTest, AGatewayRebootAndADatabaseOutageWithTheirMessagesLeftOpenLo
     const size_t beforeFailure = measured(0);
     WideString failureText;
     bool failureWent = false;
+    double chartSecondsUnderTheMessage[2] = {0, 0};
     script.OnModal([&](TCustomForm* form) {
         if (auto* message = dynamic_cast<TUktMessageForm*>(form))
             failureText = message->Message->GetCaption();
         EXPECT_TRUE(WaitUntilExposed(form));
+        // Every window's timers run on under the message: the charts go on too (their newest point).
+        auto newest = [&](int slot) {
+            TFastLineSeries* air = Window(slot)->FSeries[0].front();
+            return air->GetCount() == 0 ? 0.0 : air->GetXValue(air->GetCount() - 1);
+        };
+        const double before[2] = {newest(0), newest(2)};
         for (int tick = 0; tick < 24; ++tick)
             EXPECT_TRUE(Step(clock, 10000));
+        for (int k : {0, 1})
+            chartSecondsUnderTheMessage[k] = (newest(k == 0 ? 0 : 2) - before[k]) * 86400.0;
         SetFileWritable(file, true);
         for (int tick = 0; tick < 8 && form->GetModalResult() == mrNone; ++tick)
             EXPECT_TRUE(Step(clock, 10000));
@@ -1010,6 +1019,8 @@ TEST_F(DayWorkXTest, AGatewayRebootAndADatabaseOutageWithTheirMessagesLeftOpenLo
     ASSERT_EQ(script.ModalForms().size(), 3u) << "the outage or the recovery was not told";
     EXPECT_EQ(failureText.rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u) << WideToUtf8(failureText);
     EXPECT_TRUE(failureWent) << "the failure's message stays although recording goes on";
+    EXPECT_GT(chartSecondsUnderTheMessage[0], 200) << "Komora 1's chart stood still under the message";
+    EXPECT_GT(chartSecondsUnderTheMessage[1], 200) << "Komora 3's chart stood still under the message";
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], MessageText(StrDBRecordingResumed));
     EXPECT_EQ(script.PendingModalAnswers(), 0);
