@@ -30,24 +30,47 @@ int ShowAppMessage(const WideString& text, TMsgDlgType type, TMsgDlgButtons butt
     return WideMessageDlg(MessageText(text), type, buttons, 0);
 }
 
+int ShowAppMessageWhile(const WideString& text, TMsgDlgType type, TMsgDlgButtons buttons, std::function<bool()> holds)
+{
+    if (AppMessageDlg)
+        return AppMessageDlg(MessageText(text), type, buttons);
+    return WideMessageDlgWhile(MessageText(text), type, buttons, 0, std::move(holds));
+}
+
+namespace {
+
+TMsgDlgType BusDialogType(TBusDlgKind kind)
+{
+    static const TMsgDlgType types[] = {mtWarning, mtError, mtInformation, mtConfirmation};
+    return kind >= bdkWarning && kind <= bdkConfirmation ? types[kind] : mtInformation;
+}
+
+TMsgDlgButtons BusDialogButtons(int buttons)
+{
+    TMsgDlgButtons set;
+    if (buttons & bdbYes)
+        set.Include(mbYes);
+    if (buttons & bdbNo)
+        set.Include(mbNo);
+    if (buttons & bdbOk)
+        set.Include(mbOK);
+    if (buttons & bdbCancel)
+        set.Include(mbCancel);
+    if (set.Empty())
+        set.Include(mbOK);
+    return set;
+}
+
+} // namespace
+
 void InstallBusMessageDlg()
 {
+    // The platform's modal results are the bus's numbers (mrOk 1, mrCancel 2, mrYes 6, mrNo 7).
     BusMessageDlg = [](const WideString& text, TBusDlgKind kind, int buttons) {
-        static const TMsgDlgType types[] = {mtWarning, mtError, mtInformation, mtConfirmation};
-        const TMsgDlgType type = kind >= bdkWarning && kind <= bdkConfirmation ? types[kind] : mtInformation;
-        TMsgDlgButtons set;
-        if (buttons & bdbYes)
-            set.Include(mbYes);
-        if (buttons & bdbNo)
-            set.Include(mbNo);
-        if (buttons & bdbOk)
-            set.Include(mbOK);
-        if (buttons & bdbCancel)
-            set.Include(mbCancel);
-        if (set.Empty())
-            set.Include(mbOK);
-        // The platform's modal results are the bus's numbers (mrOk 1, mrCancel 2, mrYes 6, mrNo 7).
-        return ShowAppMessage(text, type, set);
+        return ShowAppMessage(text, BusDialogType(kind), BusDialogButtons(buttons));
+    };
+    BusLapsingMessageDlg = [](const WideString& text, TBusDlgKind kind, int buttons, std::function<bool()> holds) {
+        return ShowAppMessageWhile(text, BusDialogType(kind), BusDialogButtons(buttons), std::move(holds));
     };
 }
 

@@ -18,6 +18,10 @@ extern TAppMessageDlg AppMessageDlg;
 WideString MessageText(const WideString& text);
 
 int ShowAppMessage(const WideString& text, TMsgDlgType type = mtError, TMsgDlgButtons buttons = TMsgDlgButtons{mbOK});
+// A message about a failure that may end while it is open (the link, the database): the dialog
+// closes by itself, as if its default button were pressed, once `holds` answers false. Through the
+// hook it is shown as any other message.
+int ShowAppMessageWhile(const WideString& text, TMsgDlgType type, TMsgDlgButtons buttons, std::function<bool()> holds);
 
 // Points the bus's message hook (the panels' questions, the parameter-write confirmations and errors,
 // the worker's failures) at ShowAppMessage, so they show in the same dialog and the same tests script

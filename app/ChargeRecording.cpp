@@ -9,6 +9,8 @@
 #include "bus/Kv14.h"
 #include "framework/data/ADODB.h"
 
+#include <optional>
+
 TChamberReading ReadChamber(const TBelvoDevice& panel, int chamberIndex)
 {
     TChamberReading reading;
@@ -131,7 +133,7 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
     if (found && reading.Runs && FDatabaseTick == 0) {
         if (pending.size() == MaxPendingMeasurements)
             pending.pop_front();
-        pending.push_back({chargeId, reading});
+        pending.push_back({chargeId, reading, Now()});
     }
     StorePending(pending);
 
@@ -169,6 +171,7 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
             parameters->ParamByName("measured_value")->SetAsFloat(measurement.Reading.AirTemperature);
             parameters->ParamByName("set_point")->SetAsFloat(measurement.Reading.SetPoint);
             parameters->ParamByName("wood_temperature")->SetAsFloat(measurement.Reading.WoodTemperature);
+            parameters->ParamByName("measured_at")->SetAsDateTime(measurement.MeasuredAt);
             insert->SetPrepared(true);
             FWriting = true;
             insert->ExecProc();
@@ -187,18 +190,50 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
     }
 }
 
+namespace {
+
+// The recording's message on the screen now, for the whole program, and the one to show once it is
+// gone. A later message takes the place of one still waiting: only the latest state is worth telling.
+struct TRecordingMessage {
+    WideString Text;
+    TMsgDlgType Type = mtError;
+};
+bool RecordingMessageOpen = false;
+std::optional<TRecordingMessage> RecordingMessageOwed;
+
+// A failure holds while the database still fails; without the data module it stands until closed.
+bool RecordingStillFails()
+{
+    return !DataModule1 || DataModule1->FRecordingFailed;
+}
+
+} // namespace
+
 void TChargeRecorder::Report(const WideString& text, TMsgDlgType type)
 {
-    if (FReporting) {
-        ++FSuppressedMessages;
+    if (RecordingMessageOpen) {
+        if (RecordingMessageOwed)
+            ++FSuppressedMessages;
+        RecordingMessageOwed = TRecordingMessage{text, type};
         return;
     }
-    FReporting = true;
+    RecordingMessageOpen = true;
+    // The recorder may go with its window while the box is open: only the shared state is used below.
+    TRecordingMessage next{text, type};
     try {
-        ShowAppMessage(text, type);
+        for (;;) {
+            if (next.Type == mtError)
+                ShowAppMessageWhile(next.Text, next.Type, TMsgDlgButtons{mbOK}, RecordingStillFails);
+            else
+                ShowAppMessage(next.Text, next.Type);
+            if (!RecordingMessageOwed)
+                break;
+            next = *RecordingMessageOwed;
+            RecordingMessageOwed.reset();
+        }
     } catch (...) {
-        FReporting = false;
+        RecordingMessageOpen = false;
         throw;
     }
-    FReporting = false;
+    RecordingMessageOpen = false;
 }

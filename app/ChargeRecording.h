@@ -39,9 +39,11 @@ public:
     // reopen the connection first, so a file that becomes writable is recorded to again by itself.
     // Each step waits at most BusyWaitMs for another program's write lock, so a locked database
     // cannot hold the user interface for long. A measurement the lock or a refused write kept out is
-    // stored first at the chamber's next step that can write, in the order measured (with the time it
-    // is stored at, as the procedure records it); a measurement refused for any other reason is lost,
-    // as before.
+    // stored first at the chamber's next step that can write, in the order measured and with the time
+    // it was measured at; a measurement refused for any other reason is lost, as before.
+    // The recording's messages are one box at a time for the whole program: the failure's box closes
+    // by itself once the database serves again, and a message that comes while a box is open is shown
+    // once that box is gone (the latest only).
     void Tick(const TBelvoDevice* panel, int operatorId);
 
     static constexpr int BusyWaitMs = 100;
@@ -51,14 +53,16 @@ public:
     int FKilnID = 0;
     int FChannelCount = 1;
 
-    // Failures not shown because this recorder's message was still open (a lasting database fault
-    // fails at every tick, and the modal message lets the timers run on).
+    // Failures not shown because the recording's message was still open (a lasting database fault
+    // fails at every tick, and the modal message lets the timers run on), and messages a later one
+    // took the place of before they were shown.
     int FSuppressedMessages = 0;
 
 private:
     struct TPendingMeasurement {
         int ChargeID = 0;
         TChamberReading Reading;
+        TDateTime MeasuredAt = 0;
     };
     // A day-long lock leaves some 1,200 measurements a chamber; beyond this the oldest go.
     static constexpr size_t MaxPendingMeasurements = 2048;
@@ -67,7 +71,6 @@ private:
     void StorePending(std::deque<TPendingMeasurement>& pending);
     void Report(const WideString& text, TMsgDlgType type = mtError);
 
-    bool FReporting = false;
     // Within one step: a write is under way, and a write of this tick succeeded.
     bool FWriting = false;
     bool FWrote = false;

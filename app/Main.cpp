@@ -362,6 +362,7 @@ TMainForm::~TMainForm()
     if (MainForm == this)
         MainForm = nullptr;
     BusMessageDlg = nullptr;
+    BusLapsingMessageDlg = nullptr;
     // The gateway client goes with this window, and the bus worker may outlive it by a moment (it ends
     // with the last chamber window): the worker is taken off the link before the client is forgotten.
     BeginLinkChange();

@@ -5,6 +5,7 @@
 #include "framework/core/TextCodec.h"
 
 TBusMessageDlg BusMessageDlg;
+TBusLapsingMessageDlg BusLapsingMessageDlg;
 
 WideString FormatText(const WideString& pattern, std::initializer_list<WideString> args)
 {
@@ -61,4 +62,11 @@ int ShowBusMessage(const WideString& text, TBusDlgKind kind, int buttons)
     if (buttons & bdbYes)
         return bdrYes;
     return bdrNo;
+}
+
+int ShowBusMessageWhile(const WideString& text, TBusDlgKind kind, int buttons, std::function<bool()> holds)
+{
+    if (BusLapsingMessageDlg)
+        return BusLapsingMessageDlg(text, kind, buttons, std::move(holds));
+    return ShowBusMessage(text, kind, buttons);
 }

@@ -38,3 +38,12 @@ using TBusMessageDlg = std::function<int(const WideString& text, TBusDlgKind kin
 extern TBusMessageDlg BusMessageDlg;
 
 int ShowBusMessage(const WideString& text, TBusDlgKind kind, int buttons);
+
+// A message about a failure that may end while it is open (the link): the box closes by itself, as if
+// its first button were pressed, once `holds` answers false. The application points
+// BusLapsingMessageDlg at its dialog; unset, the message goes to ShowBusMessage and stays until closed.
+using TBusLapsingMessageDlg =
+    std::function<int(const WideString& text, TBusDlgKind kind, int buttons, std::function<bool()> holds)>;
+extern TBusLapsingMessageDlg BusLapsingMessageDlg;
+
+int ShowBusMessageWhile(const WideString& text, TBusDlgKind kind, int buttons, std::function<bool()> holds);

@@ -515,6 +515,7 @@ void TBelvoDevice::CancelBtnClick(TObject* /*sender*/)
 
 TBelvoDevice::~TBelvoDevice()
 {
+    *FAlive = false;
     if (FNextCycleTimer != 0)
         RemoveTimer(FNextCycleTimer);
     ForgetRequests(FPendingReads, FPendingWrites);
@@ -611,29 +612,62 @@ void SchedulePollCycle(TBelvoDevice& frame)
 
 void TBelvoDevice::ProcessTick()
 {
-    // Message boxes below are modal while the window's timer keeps firing; a nested tick would take
-    // answers out from under the one that shows the box.
+    // A tick inside another step of the frame (one that runs the event loop) leaves the answers to it.
     if (FInTick)
         return;
-    FInTick = true;
-    struct TTickGuard {
-        TBelvoDevice& Frame;
-        ~TTickGuard()
-        {
-            Frame.FInTick = false;
-            Frame.ShowLabels();
+    {
+        FInTick = true;
+        struct TTickGuard {
+            TBelvoDevice& Frame;
+            ~TTickGuard()
+            {
+                Frame.FInTick = false;
+                Frame.ShowLabels();
+            }
+        } guard{*this};
+
+        AnsiString workerError;
+        if (TakeCommError(workerError))
+            Tell({StrThreadError + u" - " + AnsiToWide(workerError), bdkError, bdbOk, [] { return CommFailing(); }, nullptr});
+
+        // The lamp shows whether an answer was accepted since the previous tick: lit through a run of
+        // answers, dark once the controller is silent for a whole tick, and redrawn only when that changes.
+        FTrafficLampOn = FLitSinceTick;
+        Step();
+        FLitSinceTick = false;
+    }
+    ShowMessages();
+}
+
+void TBelvoDevice::Tell(TFrameMessage message)
+{
+    FMessages.push_back(std::move(message));
+}
+
+void TBelvoDevice::ShowMessages()
+{
+    if (FShowingMessage || FInTick || FMessages.empty())
+        return;
+    const std::shared_ptr<bool> alive = FAlive;
+    FShowingMessage = true;
+    try {
+        while (!FMessages.empty()) {
+            TFrameMessage message = std::move(FMessages.front());
+            FMessages.pop_front();
+            const TBusDlgKind kind = static_cast<TBusDlgKind>(message.Kind);
+            const int answer = message.Holds ? ShowBusMessageWhile(message.Text, kind, message.Buttons, message.Holds)
+                                             : ShowBusMessage(message.Text, kind, message.Buttons);
+            if (!*alive)
+                return;
+            if (message.Then)
+                message.Then(answer);
         }
-    } guard{*this};
-
-    AnsiString workerError;
-    if (TakeCommError(workerError))
-        ShowBusMessage(StrThreadError + u" - " + AnsiToWide(workerError), bdkError, bdbOk);
-
-    // The lamp shows whether an answer was accepted since the previous tick: lit through a run of
-    // answers, dark once the controller is silent for a whole tick, and redrawn only when that changes.
-    FTrafficLampOn = FLitSinceTick;
-    Step();
-    FLitSinceTick = false;
+    } catch (...) {
+        if (*alive)
+            FShowingMessage = false;
+        throw;
+    }
+    FShowingMessage = false;
 }
 
 void TBelvoDevice::Step()
@@ -653,35 +687,39 @@ void TBelvoDevice::AnswersArrived()
 {
     if (FInTick || (FPendingReads.empty() && FPendingWrites.empty()))
         return;
-    FInTick = true;
-    struct TStepGuard {
-        TBelvoDevice& Frame;
-        ~TStepGuard()
-        {
-            Frame.FInTick = false;
-            Frame.ShowLabels();
-        }
-    } guard{*this};
-    Step();
-    if (!FPendingReads.empty() || !FPendingWrites.empty() || FNextCycleTimer != 0)
-        return;
-    // The cycle's last answer is in: the next cycle need not wait for the window's next tick, only
-    // for the shortest period between cycles.
-    Int64 wait = FCycleStartMs + MinCyclePeriodMs - TimerClockMs();
-    if (wait <= 0) {
-        Step();
-        return;
-    }
-    FNextCycleTimer = AddTimer(static_cast<Cardinal>(wait), [this] {
-        RemoveTimer(FNextCycleTimer);
-        FNextCycleTimer = 0;
-        if (FInTick || !FPendingReads.empty() || !FPendingWrites.empty())
-            return;
+    {
         FInTick = true;
+        struct TStepGuard {
+            TBelvoDevice& Frame;
+            ~TStepGuard()
+            {
+                Frame.FInTick = false;
+                Frame.ShowLabels();
+            }
+        } guard{*this};
         Step();
-        FInTick = false;
-        ShowLabels();
-    });
+        if (FPendingReads.empty() && FPendingWrites.empty() && FNextCycleTimer == 0) {
+            // The cycle's last answer is in: the next cycle need not wait for the window's next tick,
+            // only for the shortest period between cycles.
+            Int64 wait = FCycleStartMs + MinCyclePeriodMs - TimerClockMs();
+            if (wait <= 0) {
+                Step();
+            } else {
+                FNextCycleTimer = AddTimer(static_cast<Cardinal>(wait), [this] {
+                    RemoveTimer(FNextCycleTimer);
+                    FNextCycleTimer = 0;
+                    if (FInTick || !FPendingReads.empty() || !FPendingWrites.empty())
+                        return;
+                    FInTick = true;
+                    Step();
+                    FInTick = false;
+                    ShowLabels();
+                    ShowMessages();
+                });
+            }
+        }
+    }
+    ShowMessages();
 }
 
 bool TBelvoDevice::AwaitsAny(const std::vector<UInt64>& tickets) const
@@ -737,9 +775,9 @@ void TBelvoDevice::HandleWriteAnswers()
             FLitSinceTick = true;
             NoteAnswer();
             if (answer[0] == ACK && entry.ReportAck)
-                ShowBusMessage(FormatText(StrParameterChanged, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk);
+                Tell({FormatText(StrParameterChanged, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk, nullptr, nullptr});
             else if (answer[0] == NAK && entry.ReportNak)
-                ShowBusMessage(FormatText(StrParameterError, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk);
+                Tell({FormatText(StrParameterError, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk, nullptr, nullptr});
             continue;
         }
         bool silence = answer[0] == static_cast<char>(bsTimeOut);
@@ -792,12 +830,16 @@ void TBelvoDevice::HandleReadAnswers()
                     SchedulePollCycle(*this);
                 } else {
                     WideString address = WideFromBytes(IntToStr(FGroupDigit) + "." + IntToStr(FUnitDigit));
-                    int choice = ShowBusMessage(FormatText(StrMisplacedDevice, {address, WideFromBytes(FRawValues[0])}),
-                                                bdkWarning, bdbOk | bdbCancel);
-                    if (choice == bdrOk)
-                        QueueRead(0, false);
-                    else
-                        FState = dsDeclined;
+                    // Until the operator answers, the frame waits in dsIdentify with nothing queued.
+                    Tell({FormatText(StrMisplacedDevice, {address, WideFromBytes(FRawValues[0])}), bdkWarning,
+                          bdbOk | bdbCancel, nullptr, [this](int choice) {
+                              if (FState != dsIdentify)
+                                  return;
+                              if (choice == bdrOk)
+                                  QueueRead(0, false);
+                              else
+                                  FState = dsDeclined;
+                          }});
                 }
             }
         } else {

@@ -15,8 +15,10 @@
 #include "framework/system/Threads.h"
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -321,6 +323,25 @@ private:
     // The rows as the configuration files see them, in table order.
     std::vector<TConfigRow> ConfigurationRows() const;
     WideString CaptionOf(int row) const;
+
+    // A message a step decided on, with what follows the operator's answer. It is shown once the step
+    // is over, never inside it, so the frame's own ticks go on polling while the box is open.
+    struct TFrameMessage {
+        WideString Text;
+        int Kind = 0;      // TBusDlgKind
+        int Buttons = 0;   // TBusDlgButton flags
+        // While set, the message stands only as long as this holds (a failure that may end).
+        std::function<bool()> Holds;
+        std::function<void(int answer)> Then;
+    };
+    void Tell(TFrameMessage message);
+    // Shows the messages the steps left, one box at a time: one that comes while a box of the frame
+    // is open waits for that box.
+    void ShowMessages();
+    std::deque<TFrameMessage> FMessages;
+    bool FShowingMessage = false;
+    // False once the frame is gone: a box it opened may outlive it.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 
     bool FInTick = false;
     int FLastFailedRow = -1;

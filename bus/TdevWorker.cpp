@@ -44,6 +44,8 @@ void (*AnswerDelivery)() = nullptr;
 std::mutex ErrorMutex;
 AnsiString ErrorText;
 bool ErrorWaiting = false;
+// A run of failures is under way: set with its report, cleared by the first answer heard again.
+std::atomic<bool> Failing{false};
 
 // How long the worker sleeps when idle or with the link down before it looks again; any wake-up
 // ends the sleep earlier.
@@ -146,6 +148,11 @@ void WithdrawAnswerCalls()
     ArrivedTickets.clear();
 }
 
+bool CommFailing()
+{
+    return Failing.load();
+}
+
 bool TakeCommError(AnsiString& message)
 {
     std::lock_guard<std::mutex> lock(ErrorMutex);
@@ -167,6 +174,7 @@ Comm::~Comm()
 {
     Terminate();
     WaitFor();
+    Failing = false;
 }
 
 void Comm::TerminatedSet()
@@ -184,8 +192,15 @@ void Comm::Report(const AnsiString& message)
         std::lock_guard<std::mutex> lock(ErrorMutex);
         ErrorText = message;
         ErrorWaiting = true;
+        Failing = true;
     }
     FFailing = true;
+}
+
+void Comm::EndFailures()
+{
+    FFailing = false;
+    Failing = false;
 }
 
 void Comm::Execute()
@@ -195,7 +210,7 @@ void Comm::Execute()
             // A run of failures ends with the first answer that came over the link; a time-out proves
             // nothing about a link that raised a moment ago.
             if (Pass() && FLastAnswer != AnsiString(1, static_cast<char>(bsTimeOut)))
-                FFailing = false;
+                EndFailures();
         } catch (const std::exception& e) {
             Report(e.what());
             BackOff();
@@ -319,7 +334,7 @@ bool Comm::Reconnect(TIdTCPClient& client)
     }
     FGatewayLost = false;
     FReconnectPauseMs = 0;
-    FFailing = false;
+    EndFailures();
     return true;
 }
 

@@ -74,6 +74,9 @@ void FileResponse(UInt64 ticket, const AnsiString& answer);
 // The worker reports an exception once per run of failing exchanges; the user-interface thread takes
 // the exception's message here and shows it (the worker never waits for a dialog). False when none.
 bool TakeCommError(AnsiString& message);
+// True from the worker's report of a failure until it hears an answer again (or gets its gateway
+// back): a message about the failure holds while this does.
+bool CommFailing();
 
 // The worker thread: takes the front request, sends it on the link, waits for the answer and files
 // it (or bsTimeOut) under the request's ticket. Created running by the first device frame.
@@ -95,6 +98,8 @@ private:
     AnsiString ExchangeSerial(HANDLE handle, const AnsiString& request);
     AnsiString ExchangeTcp(TIdTCPClient& client, const AnsiString& request);
     void Report(const AnsiString& message);
+    // The run of failures is over: the next one is reported again.
+    void EndFailures();
     void BackOff();
     void File();
     // Hands the filed answers to the user-interface thread: at once when `now`, else only when the last

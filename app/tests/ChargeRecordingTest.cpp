@@ -304,6 +304,47 @@ TEST_F(ChargeRecordingTest, AFailingDatabaseIsReportedOnceWhileItsMessageIsOpenA
     EXPECT_EQ(Messages.Shown[1].Type, mtInformation);
 }
 
+TEST_F(ChargeRecordingTest, RecordingResumedWhileTheFailureIsStillOpenIsShownOnceItIsClosed)
+{
+    // The database serves again while the operator has not closed the failure yet; the tick that
+    // finds it so is the same window's, or another window's.
+    for (int windows : {1, 2}) {
+        SCOPED_TRACE(windows);
+        TKV11 panels[2] = {{nullptr, 0, 7, 1}, {nullptr, 0, 8, 1}};
+        std::vector<std::unique_ptr<TChargeRecorder>> recorders;
+        std::vector<std::unique_ptr<TTimer>> timers;
+        for (int i = 0; i < windows; ++i) {
+            panels[i].FState = dsOnline;
+            panels[i].FRunning = 1;
+            recorders.push_back(std::make_unique<TChargeRecorder>(KilnID + i, 1));
+            timers.push_back(std::make_unique<TTimer>(nullptr));
+            timers.back()->SetInterval(Tick);
+            timers.back()->SetOnTimer([recorder = recorders.back().get(), panel = &panels[i]](TObject*) {
+                recorder->Tick(panel, OperatorID);
+            });
+        }
+        Execute("ALTER TABLE ChargeTable RENAME TO ChargeTableAway");
+        std::vector<std::pair<WideString, int>> shown;   // text, boxes open at once
+        int open = 0;
+        AppMessageDlg = [&](const WideString& text, TMsgDlgType, TMsgDlgButtons) {
+            shown.emplace_back(text, ++open);
+            if (shown.size() == 1) {
+                Execute("ALTER TABLE ChargeTableAway RENAME TO ChargeTable");
+                Clock->Advance(2 * Tick);
+            }
+            --open;
+            return int(mrOk);
+        };
+        Clock->Advance(Tick);
+        AppMessageDlg = nullptr;
+        ASSERT_EQ(shown.size(), 2u) << "the second message was lost";
+        EXPECT_EQ(shown[0].first.rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u);
+        EXPECT_EQ(shown[1], std::make_pair(MessageText(StrDBRecordingResumed), 1)) << "shown over the first";
+        EXPECT_EQ(Charges().size(), static_cast<size_t>(windows));
+        Execute("DELETE FROM ChargeTable");
+    }
+}
+
 TEST_F(ChargeRecordingTest, AReadOnlyDatabaseIsReportedOnceForEveryWindowUntilItServesAgain)
 {
     // Three windows tick on a file that can be read but not written: one message, with a real line
@@ -376,9 +417,12 @@ TEST_F(ChargeRecordingTest, AFileReadOnlyWhenTheConnectionWasMadeIsRecordedToOnc
     Clock->Advance(6 * Tick);  // t=230: the next one as usual
     const std::vector<TMeasurementRow> measurements = Measurements();
     ASSERT_EQ(measurements.size(), 4u);
-    const double expected[] = {50, 51, 52, 53};
-    for (size_t i = 0; i < measurements.size(); ++i)
-        EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i]) << i;
+    const double expected[][2] = {{50, 20}, {51, 90}, {52, 160}, {53, 230}};
+    for (size_t i = 0; i < measurements.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i][0]);
+        EXPECT_EQ(SecondsOf(measurements[i].Time), expected[i][1]);
+    }
     ASSERT_EQ(Messages.Shown.size(), 2u);
     EXPECT_EQ(Messages.Shown[1].Text, MessageText(StrDBRecordingResumed));
     EXPECT_EQ(Messages.Shown[1].Type, mtInformation);
@@ -416,7 +460,8 @@ TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWi
     Clock->Advance(6 * Tick);  // t=160: the next one as usual
     std::vector<TMeasurementRow> measurements = Measurements();
     ASSERT_EQ(measurements.size(), 3u);
-    const double expected[][2] = {{61, 100}, {62, 100}, {63, 160}};
+    // Each with the time it was measured at: the report's curve has no hole and no pile-up.
+    const double expected[][2] = {{61, 20}, {62, 90}, {63, 160}};
     for (size_t i = 0; i < measurements.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i][0]);
@@ -433,7 +478,7 @@ TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWi
     Clock->Advance(Tick);  // t=250
     measurements = Measurements();
     ASSERT_EQ(measurements.size(), 4u);
-    EXPECT_EQ(SecondsOf(measurements[3].Time), 250);
+    EXPECT_EQ(SecondsOf(measurements[3].Time), 230);
     const std::vector<TChargeRow> charges = Charges();
     ASSERT_EQ(charges.size(), 1u);
     EXPECT_TRUE(charges[0].Complete);

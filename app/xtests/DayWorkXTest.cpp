@@ -911,6 +911,133 @@ TEST_F(DayWorkXTest, ADatabaseMadeReadOnlyMidDayIsToldOnceAndRecordedToAgainOnce
     EXPECT_EQ(script.PendingModalAnswers(), 0);
 }
 
+TEST_F(DayWorkXTest, AGatewayRebootAndADatabaseOutageWithTheirMessagesLeftOpenLoseNoKilnAndNoMeasurementsTime)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_NE(Window(2), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 2, ThirdAddress));
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
+
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    const int kilns[2] = {Window(0)->FKilnID, Window(2)->FKilnID};
+    std::vector<TDateTime> times[2];
+    auto measured = [&](int k) {
+        times[k].clear();
+        if (const int charge = ChargeOf(kilns[k]))
+            Stored(charge, 0, 0, &times[k]);
+        return times[k].size();
+    };
+    for (int tick = 0; tick < 20 && (measured(0) == 0 || measured(1) == 0); ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_GT(measured(0), 0u);
+    ASSERT_GT(measured(1), 0u);
+    // The program's time moves on a quarter second at a time while the link is away: a poll cycle
+    // does not end then, so Step would wait for it in vain.
+    auto quarter = [&] {
+        clock.Advance(250);
+        Simulator.Advance(0.25);
+        WaitUntil([] { return false; }, 60);
+    };
+
+    // The gateway reboots while nobody is at the screen: the loss's message is left open, and the
+    // message goes by itself once the gateway is back.
+    WideString lossText;
+    bool lossWent = false;
+    const int port = Simulator.GetTcpPort();
+    script.OnModal([&](TCustomForm* form) {
+        if (auto* message = dynamic_cast<TUktMessageForm*>(form))
+            lossText = message->Message->GetCaption();
+        EXPECT_TRUE(WaitUntilExposed(form));
+        Simulator.StartTcp(port);
+        for (int step = 0; step < 80 && form->GetModalResult() == mrNone; ++step)
+            quarter();
+        lossWent = form->GetModalResult() != mrNone;
+        // The operator comes back at last.
+        if (!lossWent)
+            form->SetModalResult(mrOk);
+    });
+    Simulator.Stop();
+    for (int step = 0; step < 120 && script.ModalForms().empty(); ++step)
+        quarter();
+    ASSERT_EQ(script.ModalForms().size(), 1u) << "the loss was not told";
+    EXPECT_EQ(lossText.rfind(MessageText(StrThreadError + u" - "), 0), 0u) << WideToUtf8(lossText);
+    EXPECT_TRUE(lossWent) << "the message stays although the gateway is back";
+
+    // Every kiln is polled again and both running chambers are measured again, without a click.
+    for (int second = 0; second < 90 && (Panel(0)->FState != dsOnline || Panel(2)->FState != dsOnline); ++second)
+        ASSERT_TRUE(Step(clock, 1000));
+    ASSERT_EQ(Panel(0)->FState, dsOnline) << "Komora 1 is not polled after the reboot";
+    ASSERT_EQ(Panel(2)->FState, dsOnline) << "Komora 3 is not polled after the reboot";
+    const size_t beforeOutage[2] = {measured(0), measured(1)};
+    for (int tick = 0; tick < 16 && (measured(0) < beforeOutage[0] + 2 || measured(1) < beforeOutage[1] + 2); ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_GE(measured(0), beforeOutage[0] + 2) << "Komora 1 is not recorded after the reboot";
+    EXPECT_GE(measured(1), beforeOutage[1] + 2) << "Komora 3 is not recorded after the reboot";
+    EXPECT_EQ(script.ModalForms().size(), 1u) << "a dialog came up unasked";
+
+    // The database takes no writes for four minutes; its message is left open and goes by itself once
+    // it does again, and the line that recording goes on takes its place; the operator reads that one
+    // and clicks OK.
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(Folder.string());
+    const size_t beforeFailure = measured(0);
+    WideString failureText;
+    bool failureWent = false;
+    double chartSecondsUnderTheMessage[2] = {0, 0};
+    script.OnModal([&](TCustomForm* form) {
+        if (auto* message = dynamic_cast<TUktMessageForm*>(form))
+            failureText = message->Message->GetCaption();
+        EXPECT_TRUE(WaitUntilExposed(form));
+        // Every window's timers run on under the message: the charts go on too (their newest point).
+        auto newest = [&](int slot) {
+            TFastLineSeries* air = Window(slot)->FSeries[0].front();
+            return air->GetCount() == 0 ? 0.0 : air->GetXValue(air->GetCount() - 1);
+        };
+        const double before[2] = {newest(0), newest(2)};
+        for (int tick = 0; tick < 24; ++tick)
+            EXPECT_TRUE(Step(clock, 10000));
+        for (int k : {0, 1})
+            chartSecondsUnderTheMessage[k] = (newest(k == 0 ? 0 : 2) - before[k]) * 86400.0;
+        SetFileWritable(file, true);
+        for (int tick = 0; tick < 8 && form->GetModalResult() == mrNone; ++tick)
+            EXPECT_TRUE(Step(clock, 10000));
+        failureWent = form->GetModalResult() != mrNone;
+        if (!failureWent)
+            form->SetModalResult(mrOk);
+    });
+    std::vector<WideString> shown;
+    script.OnModal(ReadAndClickOk(input, shown));
+    SetFileWritable(file, false);
+    TParameters none;
+    DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    for (int tick = 0; tick < 8 && script.ModalForms().size() < 3; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_EQ(script.ModalForms().size(), 3u) << "the outage or the recovery was not told";
+    EXPECT_EQ(failureText.rfind(MessageText(StrDBUnaccesible + u" - "), 0), 0u) << WideToUtf8(failureText);
+    EXPECT_TRUE(failureWent) << "the failure's message stays although recording goes on";
+    EXPECT_GT(chartSecondsUnderTheMessage[0], 200) << "Komora 1's chart stood still under the message";
+    EXPECT_GT(chartSecondsUnderTheMessage[1], 200) << "Komora 3's chart stood still under the message";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], MessageText(StrDBRecordingResumed));
+    EXPECT_EQ(script.PendingModalAnswers(), 0);
+
+    // What was measured under the outage is stored with the time it was measured at: a measurement
+    // every 70 s, each at its own instant, with no hole.
+    for (int tick = 0; tick < 7; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_GE(measured(0), beforeFailure + 4) << "measurements of the outage were lost";
+    for (size_t i = std::max<size_t>(beforeFailure, 1); i < times[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        const double apart = (times[0][i] - times[0][i - 1]) * 86400.0;
+        EXPECT_GT(apart, 65);
+        EXPECT_LT(apart, 75);
+    }
+}
+
 TEST_F(DayWorkXTest, ADatabaseReadOnlyAtTheStartIsRecordedToOnceItIsWritable)
 {
     // The file cannot be written when the program starts (another user's file, mode 444): the login

@@ -285,6 +285,69 @@ TEST(LineFault, GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce)
     ResetBus();
 }
 
+TEST(LineFault, TheLossMessageLeftOpenStopsNoFrameAndGoesOnceTheGatewayIsBack)
+{
+    std::vector<WideString> messages;
+    {
+        TKvSimulator sim;
+        sim.AddDevice(Address, TKvModel::KV14);
+        sim.AddDevice(Address + 1, TKvModel::KV14);
+        TLineProxy proxy(sim, TLinkKind::Tcp);
+        TKV14 first(nullptr, 2, 3, 4);
+        TKV14 second(nullptr, 2, 4, 4);
+        proxy.Open(ReadTimeOutMs);
+        // Both windows' processing timers, as they go on firing while a message is open.
+        auto bothUntil = [&](const std::function<bool()>& done, int limitMs) {
+            return TickUntil(first, [&] {
+                second.ProcessTick();
+                return done();
+            }, limitMs);
+        };
+        auto online = [](const TBelvoDevice& frame) { return frame.FState == dsOnline; };
+        ASSERT_TRUE(bothUntil([&] { return online(first) && online(second); }, 15000));
+
+        // The operator leaves the message open: the gateway comes back, and both frames poll on while
+        // the message is open; it goes by itself once the worker hears an answer.
+        bool backWhileOpen = false;
+        bool holdsWhileAway = false;
+        bool goneByItself = false;
+        auto box = [&](const WideString& text, const std::function<bool()>& holds) {
+            messages.push_back(text);
+            if (messages.size() > 1)
+                return int(bdrOk);
+            holdsWhileAway = !holds || holds();
+            proxy.StartGateway();
+            const int cycles[2] = {first.FCycleCount, second.FCycleCount};
+            backWhileOpen = bothUntil(
+                [&] {
+                    return online(first) && online(second) && first.FCycleCount >= cycles[0] + 3 &&
+                           second.FCycleCount >= cycles[1] + 3;
+                },
+                30000);
+            goneByItself = holds && bothUntil([&] { return !holds(); }, 5000);
+            return int(bdrOk);
+        };
+        BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) { return box(text, nullptr); };
+        BusLapsingMessageDlg = [&](const WideString& text, TBusDlgKind, int, std::function<bool()> holds) {
+            return box(text, holds);
+        };
+
+        proxy.StopGateway();
+        ASSERT_TRUE(bothUntil([&] { return !messages.empty(); }, 15000));
+        EXPECT_EQ(messages[0].substr(0, 15), u"THREAD ERROR - ");
+        EXPECT_TRUE(backWhileOpen) << "a frame stopped polling while the message was open: " << int(first.FState)
+                                   << " " << int(second.FState);
+        EXPECT_TRUE(holdsWhileAway);
+        EXPECT_TRUE(goneByItself) << "the message stays although the gateway is back";
+        EXPECT_EQ(messages.size(), 1u);
+        proxy.Close();
+    }
+    BusMessageDlg = nullptr;
+    BusLapsingMessageDlg = nullptr;
+    SetLinkReady(false);
+    ResetBus();
+}
+
 TEST(LineFault, ReadTimeOutOutOfBoundsInTheSettingsStillEndsEveryExchange)
 {
     EXPECT_EQ(ClampTcpReadTimeOut(-1), TcpReadTimeOutMin);

@@ -9,6 +9,7 @@
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
 #include "framework/system/EventLoop.h"
+#include "framework/system/Timers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -429,6 +430,39 @@ int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButton
     if (x < 0 && y < 0)
         form->SetPosition(poScreenCenter);
     return form->ShowModal();
+}
+
+int WideMessageDlgWhile(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                        std::function<bool()> holds)
+{
+    if (!IsUiThread())
+        return CallOnUiThread<int>([&] { return WideMessageDlgWhile(msg, type, buttons, helpCtx, holds); });
+    const TMsgDlgBtn defaultButton = DefaultButtonOf(buttons);
+    if (int answer = 0; AskScript(msg, type, buttons, defaultButton, answer))
+        return answer;
+    std::unique_ptr<TUktMessageForm> form(WideCreateMessageDialog(msg, type, buttons, defaultButton));
+    form->SetHelpContext(helpCtx);
+    form->SetPosition(poScreenCenter);
+    constexpr Cardinal CheckMs = 250;
+    TUktMessageForm* shown = form.get();
+    const int lapsed = GetButtonModalResult(defaultButton);
+    // The dialog's own loop ends only once a dialog opened on top of it is gone: until then the
+    // lapsed one at least leaves the screen.
+    const Cardinal check = AddTimer(CheckMs, [shown, lapsed, holds = std::move(holds)] {
+        if (shown->GetModalResult() != mrNone || !shown->GetModal() || !holds || holds())
+            return;
+        shown->SetModalResult(lapsed);
+        if (shown->GetVisible())
+            shown->Hide();
+    });
+    try {
+        const int result = form->ShowModal();
+        RemoveTimer(check);
+        return result;
+    } catch (...) {
+        RemoveTimer(check);
+        throw;
+    }
 }
 
 int WideMessageDlgPosHelp(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x,

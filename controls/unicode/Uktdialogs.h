@@ -89,6 +89,12 @@ int WideMessageDlg(const WideString& msg, TMsgDlgType type, TMsgDlgButtons butto
 int WideMessageDlgPos(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y);
 int WideMessageDlgPos(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx, int x, int y,
                       TMsgDlgBtn defaultButton);
+// A message about a state that may end by itself (a broken link, a database that takes no writes):
+// while the dialog is open, `holds` is asked a few times a second, and once it answers false the
+// dialog closes as if its default button had been pressed, even from under a dialog opened on top of
+// it. A dialog script answers it as any other message dialog.
+int WideMessageDlgWhile(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                        std::function<bool()> holds);
 void WideShowMessage(const WideString& msg);
 void WideShowMessagePos(const WideString& msg, int x, int y);
 void WideShowMessageFmt(const WideString& msg, TVarRecs params);

@@ -121,7 +121,11 @@ void InsertMeasurment(TADOConnection& connection, const TParameters& parameters)
     values.CreateParameter("measured_value", ftFloat, pdInput, 0, Param(parameters, "measured_value"));
     values.CreateParameter("set_point", ftFloat, pdInput, 0, Param(parameters, "set_point"));
     values.CreateParameter("wood_temperature", ftFloat, pdInput, 0, Param(parameters, "wood_temperature"));
-    values.CreateParameter("now", ftDateTime, pdInput, 0, TDbValue::DateTime(Now()));
+    // A measurement kept while the database could not take it comes with the time it was measured at;
+    // one stored at once is stamped now.
+    const TDbValue measuredAt = Param(parameters, "measured_at");
+    values.CreateParameter("now", ftDateTime, pdInput, 0,
+                           measuredAt.IsNull() ? TDbValue::DateTime(Now()) : TDbValue::DateTime(measuredAt.AsDateTime()));
     connection.Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) "
                        "VALUES (:charge_id, :now, :measured_value, :set_point, :wood_temperature)",
                        values);
@@ -187,7 +191,8 @@ void RegisterVapordeckProcedures()
                        {{"charge_id", ftInteger},
                         {"measured_value", ftFloat},
                         {"set_point", ftFloat},
-                        {"wood_temperature", ftFloat}},
+                        {"wood_temperature", ftFloat},
+                        {"measured_at", ftDateTime}},
                        InsertMeasurment);
     RegisterStoredProc("FinishCharge", {{"charge_id", ftInteger}}, FinishCharge);
 }

@@ -18,5 +18,6 @@ AnsiString VapordeckConnectionString(const AnsiString& databaseFolder);
 void CreateVapordeckDatabase(const AnsiString& fileName);
 
 // Registers the three procedures by name; their current time is the application's clock (Now()).
-// Registering again is harmless.
+// InsertMeasurment also takes "measured_at": a measurement kept for a while carries its own time,
+// and without it (null) the row is stamped now. Registering again is harmless.
 void RegisterVapordeckProcedures();

@@ -322,6 +322,41 @@ TEST(MessageDialog, AWorkerWaitsForItsDialogWhileTheUiTimersRun)
     EXPECT_EQ(workerResult, mrRetry);
 }
 
+TEST(MessageDialog, AMessageAboutAFailureClosesByItselfOnceTheFailureEndsEvenUnderAnotherDialog)
+{
+    TTestClock clock;
+    bool failing = true;
+    bool shownWhileFailing = false;
+    bool stillShownUnderTheOther = true;
+    int inner = -1;
+    TUiScript script;
+    TCustomForm* first = nullptr;
+    script.OnModal([&](TCustomForm* form) {
+        first = form;
+        AdvanceClock(2000);
+        shownWhileFailing = form->GetVisible() && form->GetModalResult() == mrNone;
+        // Another message opens on top, and the failure ends while it is up.
+        inner = WideMessageDlg(u"Recording stopped", mtError, TMsgDlgButtons{mbOK}, 0);
+    });
+    script.OnModal([&](TCustomForm* other) {
+        failing = false;
+        AdvanceClock(500);
+        stillShownUnderTheOther = first->GetVisible();
+        other->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(WideMessageDlgWhile(u"Link lost", mtError, TMsgDlgButtons{mbOK, mbCancel}, 0, [&] { return failing; }),
+              mrOk);
+    EXPECT_TRUE(shownWhileFailing);
+    EXPECT_FALSE(stillShownUnderTheOther);
+    EXPECT_EQ(inner, mrOk);
+
+    // A dialog closed by the operator gives the button pressed, as any other.
+    failing = true;
+    script.OnModal([](TCustomForm* form) { SendKeyTo(form, VK_ESCAPE); });
+    EXPECT_EQ(WideMessageDlgWhile(u"Link lost", mtError, TMsgDlgButtons{mbOK, mbCancel}, 0, [&] { return failing; }),
+              mrCancel);
+}
+
 TEST(MessageDialog, AFailureOnTheUiThreadReachesTheWorker)
 {
     TUiScript script;   // no answer queued: the modal loop raises instead of waiting
