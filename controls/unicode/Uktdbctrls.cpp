@@ -2,6 +2,8 @@
 #include "controls/unicode/Uktdbctrls.h"
 
 #include "framework/core/TextCodec.h"
+#include "controls/unicode/Uktgraphics.h"
+#include "controls/unicode/Uktsysutils.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -32,6 +34,10 @@ void TUktDBEdit::DataChange(TObject* sender)
         TDBEdit::DataChange(sender);
         return;
     }
+    if (field->GetAlignment() != GetLineAlignment()) {
+        SetText(WideString());
+        SetLineAlignment(field->GetAlignment());
+    }
     SetEditMask(field->GetEditMask());
     if (!Designing(this) && (field->GetDataType() == ftString || field->GetDataType() == ftWideString) &&
         GetMaxLength() == 0)
@@ -49,6 +55,74 @@ void TUktDBEdit::UpdateData(TObject*)
 {
     ValidateEdit();
     ::SetWideText(GetField(), GetWideValue());
+}
+
+TUktDBEdit::~TUktDBEdit() = default;
+
+TPoint TUktDBEdit::GetTextMargins()
+{
+    // Edits of this platform always have the new look: no border, a 3-D frame of one pixel, or a flat
+    // single line of two.
+    const int inset = GetBorderStyle() == bsNone ? 0 : GetCtl3D() ? 1 : 2;
+    const int left = static_cast<int>(Perform(EM_GETMARGINS, 0, 0) & 0xFFFF);
+    return TPoint{left + inset, inset};
+}
+
+void TUktDBEdit::WMPaint(TWMPaint& message)
+{
+    // No bidirectional reading on this platform: the alignment is the edit's own.
+    const TAlignment alignment = GetLineAlignment();
+    const bool copy = GetControlState().Contains(csPaintCopy);
+    const HDC dc = static_cast<HDC>(message.DC());
+    if (!Win32PlatformIsUnicode || dc == 0 || !((alignment != taLeftJustify && !Focused()) || copy)) {
+        TDBEdit::WMPaint(message);
+        return;
+    }
+    if (!FCanvas) {
+        FCanvas = std::make_unique<TControlCanvas>();
+        FCanvas->SetControl(this);
+    }
+    FCanvas->AttachToDC(dc);
+    try {
+        TCanvas* canvas = FCanvas.get();
+        canvas->SetFont(GetFont());
+        TRect r = GetClientRect();
+        // The window's own frame is drawn around the client area; a flat single border is drawn here.
+        if (!GetCtl3D() && GetBorderStyle() == bsSingle) {
+            canvas->GetBrush()->SetColor(clWindowFrame);
+            canvas->FrameRect(r);
+            r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+        }
+        canvas->GetBrush()->SetColor(GetColor());
+        canvas->GetBrush()->SetStyle(bsSolid);
+        if (!GetEnabled())
+            canvas->GetFont()->SetColor(clGrayText);
+        WideString text;
+        TField* field = GetField();
+        if (copy && field != nullptr) {
+            text = GetWideDisplayText(field);
+            if (GetCharCase() == ecUpperCase)
+                text = Ukt_WideUpperCase(text);
+            else if (GetCharCase() == ecLowerCase)
+                text = Ukt_WideLowerCase(text);
+        } else {
+            text = GetText();
+        }
+        if (const WideChar mark = GetPasswordChar(); mark != 0)
+            text.assign(text.size(), mark);
+        const TPoint margins = GetTextMargins();
+        const int width = WideCanvasTextWidth(canvas, text);
+        int left = margins.X;
+        if (alignment == taRightJustify)
+            left = GetClientWidth() - width - margins.X - 1;
+        else if (alignment == taCenter)
+            left = (GetClientWidth() - width) / 2;
+        WideCanvasTextRect(canvas, r, left, margins.Y, text);
+    } catch (...) {
+        FCanvas->FreeHandle();
+        throw;
+    }
+    FCanvas->FreeHandle();
 }
 
 // =============================================================================================
@@ -550,6 +624,14 @@ void TUktDBBlobControl<TBase>::KeyPress(WideChar& key)
 }
 
 template <class TBase>
+void TUktDBBlobControl<TBase>::Loaded()
+{
+    TBase::Loaded();
+    if (Designing(this))
+        DataChange(this);
+}
+
+template <class TBase>
 void TUktDBBlobControl<TBase>::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
@@ -597,6 +679,125 @@ void TUktDBBlobControl<TBase>::WMLButtonDblClk(TWMMouse& message)
 
 template class TUktDBBlobControl<TUktCustomMemo>;
 template class TUktDBBlobControl<TUktWideTextControl<TCustomRichEdit>>;
+
+// =============================================================================================
+// TUktPaintControl
+
+TUktPaintControl::TUktPaintControl(TWinControl* owner, const WideString& className)
+    : FOwnerControl(owner), FWindowClassName(className)
+{
+}
+
+TUktPaintControl::~TUktPaintControl()
+{
+    DestroyHandle();
+}
+
+void TUktPaintControl::DestroyHandle()
+{
+    FWindow.reset();
+}
+
+void TUktPaintControl::SetCtl3DButton(bool value)
+{
+    if (FWindow)
+        DestroyHandle();
+    FCtl3DButton = value;
+}
+
+TWinControl* TUktPaintControl::GetWindow()
+{
+    if (!FWindow) {
+        // An edit window as the owner is one: multi-line for a memo, with its border, colours,
+        // alignment and wrapping, but no scroll bars. It has no parent and stays hidden.
+        std::unique_ptr<TWinControl> window;
+        if (auto* memo = dynamic_cast<TCustomMemo*>(FOwnerControl)) {
+            auto copy = std::make_unique<TUktCustomMemo>(nullptr);
+            copy->SetWordWrap(memo->GetWordWrap());
+            copy->SetAlignment(memo->GetAlignment());
+            copy->SetScrollBars(ssNone);
+            copy->SetBorderStyle(memo->GetBorderStyle());
+            window = std::move(copy);
+        } else {
+            auto copy = std::make_unique<TUktEdit>(nullptr);
+            if (auto* edit = dynamic_cast<TTextEditControl*>(FOwnerControl))
+                copy->SetBorderStyle(edit->GetBorderStyle());
+            window = std::move(copy);
+        }
+        window->SetCtl3D(FCtl3DButton || FOwnerControl->GetCtl3D());
+        window->SetColor(FOwnerControl->GetColor());
+        window->SetFont(FOwnerControl->GetFont());
+        // A hidden window inside its owner: it goes with the owner and never shows on screen.
+        window->SetVisible(false);
+        window->SetBounds(0, 0, FOwnerControl->GetWidth(), FOwnerControl->GetHeight());
+        window->SetParent(FOwnerControl);
+        UktControl_SetText(window.get(), UktControl_GetText(FOwnerControl));
+        window->HandleNeeded();
+        FWindow = std::move(window);
+    }
+    return FWindow.get();
+}
+
+HWND TUktPaintControl::GetHandle()
+{
+    return GetWindow()->GetHandle();
+}
+
+// =============================================================================================
+// TUktDBMemo
+
+TUktDBMemo::TUktDBMemo(TComponent* owner)
+    : TUktDBBlobControl<TUktCustomMemo>(owner), FPaintControl(std::make_unique<TUktPaintControl>(this, u"EDIT"))
+{
+    TControlStyle style = GetControlStyle();
+    style += csReplicatable;
+    SetControlStyle(style);
+}
+
+TUktDBMemo::~TUktDBMemo() = default;
+
+void TUktDBMemo::BeforeDestruction()
+{
+    FPaintControl->DestroyHandle();
+    TUktDBBlobControl<TUktCustomMemo>::BeforeDestruction();
+}
+
+void TUktDBMemo::WndProc(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_CREATE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_SIZE:
+    case CM_FONTCHANGED:
+        if (FPaintControl)
+            FPaintControl->DestroyHandle();
+        break;
+    default: break;
+    }
+    TUktDBBlobControl<TUktCustomMemo>::WndProc(message);
+}
+
+void TUktDBMemo::WMPaint(TWMPaint& message)
+{
+    const HDC dc = static_cast<HDC>(message.DC());
+    if (!GetControlState().Contains(csPaintCopy) || dc == 0) {
+        TUktDBBlobControl<TUktCustomMemo>::WMPaint(message);
+        return;
+    }
+    WideString text;
+    if (TField* field = GetField()) {
+        if (!FieldHoldsBlob(field))
+            text = GetWideDisplayText(field);
+        else if (GetAutoDisplay())
+            text = UktAdjustLineBreaks(::GetAsWideString(field));
+        else
+            text = u"(" + GetWideDisplayName(field) + u")";
+    }
+    TWinControl* window = FPaintControl->GetWindow();
+    UktControl_SetText(window, text);
+    window->Perform(WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
+    window->Perform(WM_PAINT, static_cast<WPARAM>(dc), 0);
+}
 
 void TUktDBMemo::UpdateData(TObject*)
 {

@@ -28,9 +28,21 @@ public:
     WideChar GetPasswordChar() const { return UktCustomEdit_GetPasswordChar(this); }
     void SetPasswordChar(WideChar value) { UktCustomEdit_SetPasswordChar(this, value); }
 
+    ~TUktDBEdit() override;
+
 protected:
     void DataChange(TObject* sender) override;
     void UpdateData(TObject* sender) override;
+    // Painted on a device context as a copy of another record (csPaintCopy, as a control grid paints
+    // its rows), or unfocused with a text lined up other than left, the edit draws the text itself:
+    // the field's wide display text in the copy (with its case and password character applied), its own
+    // text otherwise. Anything else is the window's own painting.
+    void WMPaint(TWMPaint& message) override;
+    // The room left of the text and above it, as the edit's border and margins leave it.
+    TPoint GetTextMargins();
+
+private:
+    std::unique_ptr<TControlCanvas> FCanvas;
 };
 
 // Shows the field's wide display text.
@@ -226,6 +238,8 @@ protected:
     void CMEnter(TMessage& message) override;
     void CMExit(TMessage& message) override;
     void WMLButtonDblClk(TWMMouse& message) override;
+    // While designing, a loaded control shows its field at once.
+    void Loaded() override;
 
     std::unique_ptr<TFieldDataLink> FDataLink;
     bool FAutoDisplay = true;
@@ -236,14 +250,52 @@ protected:
 extern template class TUktDBBlobControl<TUktCustomMemo>;
 extern template class TUktDBBlobControl<TUktWideTextControl<TCustomRichEdit>>;
 
-// The wide memo over a field; the value goes back with SetAsWideString.
+// A window of its owner's kind, look, size and font that paints a given text for the owner, so the owner
+// can be painted as a copy of another record without changing its own text. The window is made on
+// first use, without scroll bars, inside the owner and never shown on screen; it needs the owner's window.
+class TUktPaintControl {
+public:
+    TUktPaintControl(TWinControl* owner, const WideString& className);
+    ~TUktPaintControl();
+    TUktPaintControl(const TUktPaintControl&) = delete;
+    TUktPaintControl& operator=(const TUktPaintControl&) = delete;
+    // The window, made on first read with the owner's present size and font.
+    HWND GetHandle();
+    TWinControl* GetWindow();
+    bool HandleAllocated() const { return FWindow != nullptr; }
+    void DestroyHandle();
+    bool GetCtl3DButton() const { return FCtl3DButton; }
+    // Takes effect with the next window: an existing one is destroyed.
+    void SetCtl3DButton(bool value);
+    const WideString& GetWindowClassName() const { return FWindowClassName; }
+
+private:
+    TWinControl* FOwnerControl;
+    WideString FWindowClassName;
+    std::unique_ptr<TWinControl> FWindow;
+    bool FCtl3DButton = false;
+};
+
+// The wide memo over a field; the value goes back with SetAsWideString. Painted on a device context as a
+// copy of another record (csPaintCopy) it shows that record's value through its paint control.
 class TUktDBMemo : public TUktDBBlobControl<TUktCustomMemo> {
 public:
-    using TUktDBBlobControl<TUktCustomMemo>::TUktDBBlobControl;
+    explicit TUktDBMemo(TComponent* owner);
+    ~TUktDBMemo() override;
+    TUktPaintControl* GetPaintControl() const { return FPaintControl.get(); }
 
 protected:
     void UpdateData(TObject* sender) override;
     void InternalLoadMemo() override;
+    // A new window, a move or size, and a font change drop the paint control's window; it is made anew
+    // with the new size and font when a copy is painted next.
+    void WndProc(TMessage& message) override;
+    void WMPaint(TWMPaint& message) override;
+    // The paint control's window goes before the memo's own children do.
+    void BeforeDestruction() override;
+
+private:
+    std::unique_ptr<TUktPaintControl> FPaintControl;
 };
 
 // The rich edit over a field: a blob-like field holds rich text (plain text with PlainText). Starting to

@@ -184,6 +184,60 @@ TUktPopupDataList::TUktPopupDataList(TComponent* owner) : TUktCustomListBox(owne
 {
     SetVisible(false);
     SetTabStop(false);
+    SetStyle(lbOwnerDrawFixed);
+}
+
+void TUktPopupDataList::PaintWindow(HDC dc)
+{
+    TCanvas* canvas = GetCanvas();
+    static_cast<TControlCanvas*>(canvas)->AttachToDC(dc);
+    try {
+        canvas->SetFont(GetFont());
+        const int count = GetItems()->GetCount();
+        const int top = GetTopIndex();
+        const int selectedIndex = GetItemIndex();
+        // A key is chosen, or the list shows later records than its first: no row is marked as the start.
+        const bool keySelected = selectedIndex >= 0 || top > 0;
+        const int width = GetClientWidth();
+        const int rowHeight = GetItemHeight();
+        for (int i = 0; i < std::max(FRowCount, 1) && i * rowHeight < GetClientHeight(); ++i) {
+            const TRect row{0, i * rowHeight, width, (i + 1) * rowHeight};
+            canvas->GetFont()->SetColor(GetEnabled() ? GetFont()->GetColor() : clGrayText);
+            canvas->GetBrush()->SetColor(GetColor());
+            canvas->GetBrush()->SetStyle(bsSolid);
+            bool selected = !keySelected && i == 0;
+            const int record = top + i;
+            if (record < count) {
+                if (record == selectedIndex) {
+                    canvas->GetFont()->SetColor(clHighlightText);
+                    canvas->GetBrush()->SetColor(clHighlight);
+                    selected = true;
+                }
+                const WideString text = GetItems()->Get(record);
+                const int shown = WideCanvasTextWidth(canvas, text);
+                int x = 2;
+                if (FListAlignment == taRightJustify)
+                    x = width - shown - 3;
+                else if (FListAlignment == taCenter)
+                    x = (width - shown) / 2;
+                WideCanvasTextRect(canvas, row, x, row.Top, text);
+            } else {
+                canvas->FillRect(row);
+            }
+            if (selected)
+                canvas->DrawFocusRect(row);
+        }
+        // Below the last row, if the list is taller than its rows.
+        const int used = std::max(FRowCount, 1) * rowHeight;
+        if (used < GetClientHeight()) {
+            canvas->GetBrush()->SetColor(GetColor());
+            canvas->FillRect(TRect{0, used, width, GetClientHeight()});
+        }
+    } catch (...) {
+        static_cast<TControlCanvas*>(canvas)->FreeHandle();
+        throw;
+    }
+    static_cast<TControlCanvas*>(canvas)->FreeHandle();
 }
 
 void TUktPopupDataList::Fill(TDataSet* dataSet, const AnsiString& keyField, const AnsiString& listField,
@@ -196,6 +250,7 @@ void TUktPopupDataList::Fill(TDataSet* dataSet, const AnsiString& keyField, cons
     if (dataSet != nullptr && dataSet->GetActive()) {
         TField* key = dataSet->FieldByName(keyField);
         TField* shown = dataSet->FieldByName(listField);
+        FListAlignment = shown->GetAlignment();
         const TBookmark position = dataSet->GetBookmark();
         dataSet->DisableControls();
         try {

@@ -88,7 +88,9 @@ private:
 };
 
 // The drop-down list of a lookup column: the lookup dataset's rows in its result field's wide display text,
-// each with its key; the row of the current key is selected.
+// each with its key. It paints RowCount rows itself: the row of the current key in the highlight colours
+// with a focus rectangle, each text placed as its field lines up, rows past the records left empty; with
+// no key chosen while the list shows its first records, the focus rectangle marks the first row.
 class TUktPopupDataList : public TUktCustomListBox {
 public:
     explicit TUktPopupDataList(TComponent* owner);
@@ -101,9 +103,11 @@ public:
 
 protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void PaintWindow(HDC dc) override;
 
 private:
     std::vector<TDbValue> FKeys;
+    TAlignment FListAlignment = taLeftJustify;
     int FRowCount = 7;
 };
 

@@ -568,6 +568,13 @@ void TTextEditControl::HandleEditMessage(TMessage& message)
         if (message.LParam)
             *reinterpret_cast<TRect*>(message.LParam) = FHasFormatRect ? FFormatRect : GetClientRect();
         break;
+    case EM_GETMARGINS: {
+        // The room the formatting rectangle leaves free at the left (low word) and right (high word).
+        const int left = FHasFormatRect ? std::clamp(FFormatRect.Left, 0, 0xFFFF) : 0;
+        const int right = FHasFormatRect ? std::clamp(GetClientWidth() - FFormatRect.Right, 0, 0xFFFF) : 0;
+        message.Result = static_cast<LRESULT>(static_cast<DWORD>(left) | (static_cast<DWORD>(right) << 16));
+        break;
+    }
     case EM_SETRECT:
     case EM_SETRECTNP:
         // A null rectangle goes back to the whole client area.

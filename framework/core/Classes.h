@@ -133,6 +133,9 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // TList: an ordered list of untyped pointers (also used for integers cast to pointers).
 
+// How a text lines up in its room (controls, and a field's preferred placing of its value).
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void* item1, void* item2)>;
 

@@ -119,6 +119,10 @@ public:
     void SetEditMask(const AnsiString& mask);
     bool GetRequired() const { return FRequired; }
     void SetRequired(bool required) { FRequired = required; }
+    // Where a control shows the value: numbers to the right, everything else to the left, unless set.
+    // A change tells the dataset's links, so a bound edit lines its text up anew.
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment alignment);
     // The value a new record starts with (as text, converted like AsString).
     const AnsiString& GetDefaultExpression() const { return FDefaultExpression; }
     void SetDefaultExpression(const AnsiString& expression) { FDefaultExpression = expression; }
@@ -204,6 +208,7 @@ private:
     bool FReadOnly = false;
     bool FVisible = true;
     bool FRequired = false;
+    TAlignment FAlignment = taLeftJustify;
     AnsiString FDefaultExpression;
     TDataSet* FLookupDataSet = nullptr;
     AnsiString FLookupKeyFields;
@@ -258,7 +263,7 @@ public:
     bool IsValidChar(WideChar ch) const override;
 
 protected:
-    TNumericField(TComponent* owner, TFieldType dataType) : TField(owner, dataType) {}
+    TNumericField(TComponent* owner, TFieldType dataType) : TField(owner, dataType) { SetAlignment(taRightJustify); }
 
     AnsiString FDisplayFormat;
     AnsiString FEditFormat;

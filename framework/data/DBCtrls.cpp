@@ -210,9 +210,14 @@ void TDBEdit::DataChange(TObject*)
 {
     TField* field = FDataLink->GetField();
     if (field == nullptr) {
+        SetLineAlignment(taLeftJustify);
         SetEditMask(AnsiString());
         SetText(Designing(this) ? GetName() : AnsiString());
         return;
+    }
+    if (field->GetAlignment() != GetLineAlignment()) {
+        SetText(AnsiString());
+        SetLineAlignment(field->GetAlignment());
     }
     SetEditMask(field->GetEditMask());
     if (!Designing(this) && (field->GetDataType() == ftString || field->GetDataType() == ftWideString) &&

@@ -107,6 +107,8 @@ public:
     bool GetReadOnly() const { return FDataLink->GetReadOnly(); }
     void SetReadOnly(bool value);
     TFieldDataLink* GetDataLink() const { return FDataLink.get(); }
+    // How the text lines up: as the field says (numbers to the right), left without a field.
+    TAlignment GetAlignment() const { return GetLineAlignment(); }
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:

@@ -243,6 +243,15 @@ void TField::SetAsWideString(const WideString& value)
         SetAsString(WideToAnsi(value));
 }
 
+void TField::SetAlignment(TAlignment alignment)
+{
+    if (alignment == FAlignment)
+        return;
+    FAlignment = alignment;
+    if (FDataSet != nullptr && FDataSet->GetActive())
+        FDataSet->DataEvent(deFieldChange, this);
+}
+
 void TField::SetEditMask(const AnsiString& mask)
 {
     if (mask == FEditMask)

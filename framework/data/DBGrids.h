@@ -431,6 +431,9 @@ protected:
     void KeyPress(WideChar& key) override;
     void DblClick() override;
     void WMKillFocus(TWMKillFocus& message) override;
+    // A press anywhere but on the editor or its list (one that moves no focus too) closes the list
+    // without a choice.
+    void WndProc(TMessage& message) override;
 
 private:
     TEditStyle FEditStyle = esSimple;

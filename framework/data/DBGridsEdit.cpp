@@ -141,6 +141,20 @@ void TInplaceEditList::DblClick()
         TInplaceEdit::DblClick();
 }
 
+void TInplaceEditList::WndProc(TMessage& message)
+{
+    if (FListVisible) {
+        if (message.Msg == WM_CANCELMODE) {
+            CloseUp(false);
+        } else if (message.Msg == CM_CANCELMODE) {
+            const auto* sender = reinterpret_cast<const TControl*>(message.LParam);
+            if (sender != this && sender != FActiveList)
+                CloseUp(false);
+        }
+    }
+    TInplaceEdit::WndProc(message);
+}
+
 void TInplaceEditList::WMKillFocus(TWMKillFocus& message)
 {
     // A click on the list takes the focus there; the list closes on the button's release instead.

@@ -667,3 +667,133 @@ TEST_F(UktDataTest, NewItemsOrValuesMatchTheButtonsAgainWithoutAChangeOfValue)
     EXPECT_EQ(group->GetValue(), u"7");
     EXPECT_EQ(changes, 1) << "another record brings another value";
 }
+
+// --- painted as a copy of another record ------------------------------------------------------------------
+
+namespace {
+
+// The control painted on a bitmap of its size, as a control grid paints the copies of its rows.
+std::unique_ptr<TBitmap> PaintedCopy(TWinControl* control)
+{
+    TControlState state = control->GetControlState();
+    state.Include(csPaintCopy);
+    control->SetControlState(state);
+    auto image = std::make_unique<TBitmap>();
+    image->SetPixelFormat(pf32bit);
+    image->SetSize(control->GetWidth(), control->GetHeight());
+    image->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    image->GetCanvas()->FillRect(TRect{0, 0, control->GetWidth(), control->GetHeight()});
+    control->PaintTo(image->GetCanvas(), 0, 0);
+    state.Exclude(csPaintCopy);
+    control->SetControlState(state);
+    return image;
+}
+
+bool SamePicture(TBitmap* a, TBitmap* b)
+{
+    for (int y = 0; y < a->GetHeight(); ++y)
+        for (int x = 0; x < a->GetWidth(); ++x)
+            if (PixelOf(a, x, y) != PixelOf(b, x, y))
+                return false;
+    return true;
+}
+
+// The leftmost and rightmost columns inside the frame holding the text colour (black).
+std::pair<int, int> InkColumns(TBitmap* image)
+{
+    const int frame = 4;
+    int first = -1, last = -1;
+    for (int x = frame; x < image->GetWidth() - frame; ++x)
+        for (int y = frame; y < image->GetHeight() - frame; ++y)
+            if (PixelOf(image, x, y) == clBlack) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+}  // namespace
+
+TEST_F(UktDataTest, AnEditTakesItsFieldsAlignment)
+{
+    auto* name = Add<TUktDBEdit>("Name", 10);
+    auto* moisture = Add<TUktDBEdit>("Moisture", 40);
+    Kilns->Open();
+    EXPECT_EQ(name->GetAlignment(), taLeftJustify);
+    EXPECT_EQ(moisture->GetAlignment(), taRightJustify) << "a number lines up to the right";
+    EXPECT_EQ(moisture->GetText(), u"12.5");
+    Kilns->FieldByName("Name")->SetAlignment(taCenter);
+    EXPECT_EQ(name->GetAlignment(), taCenter) << "a change of the field's alignment reaches the edit";
+    EXPECT_EQ(name->GetText(), u"Alpha");
+    name->SetDataField("");
+    EXPECT_EQ(name->GetAlignment(), taLeftJustify) << "without a field the edit lines up to the left";
+}
+
+TEST_F(UktDataTest, AnEditPaintedAsACopyShowsItsRecordsTextAlignedAndMasked)
+{
+    Form->Show();
+    auto* name = Add<TUktDBEdit>("Name", 10);
+    auto* moisture = Add<TUktDBEdit>("Moisture", 40);
+    Kilns->Open();
+    const std::unique_ptr<TBitmap> alpha = PaintedCopy(name);
+    const auto [alphaLeft, alphaRight] = InkColumns(alpha.get());
+    ASSERT_GE(alphaLeft, 0) << "the copy shows no text";
+    EXPECT_LT(alphaLeft, 6) << "a left-aligned text starts at the margin";
+    // The copy shows the record's value, not what the edit holds itself.
+    name->SetText(u"Own text");
+    EXPECT_TRUE(SamePicture(PaintedCopy(name).get(), alpha.get()));
+
+    // A number lines up to the right, one pixel inside the margin.
+    const auto [numberLeft, numberRight] = InkColumns(PaintedCopy(moisture).get());
+    ASSERT_GE(numberLeft, 0);
+    EXPECT_GT(numberLeft, moisture->GetClientWidth() / 2);
+    EXPECT_GE(numberRight, moisture->GetClientWidth() - 8);
+
+    // With a password character every character of the value is one mark: "Alpha" and "Gamma" look the
+    // same, "Alp" is shorter.
+    name->SetPasswordChar(u'*');
+    const std::unique_ptr<TBitmap> stars = PaintedCopy(name);
+    ASSERT_GE(InkColumns(stars.get()).first, 0) << "the marks are painted";
+    Kilns->Edit();
+    Kilns->FieldByName("Name")->SetAsWideString(u"Gamma");
+    EXPECT_TRUE(SamePicture(PaintedCopy(name).get(), stars.get()));
+    Kilns->FieldByName("Name")->SetAsWideString(u"Alp");
+    EXPECT_LT(InkColumns(PaintedCopy(name).get()).second, InkColumns(stars.get()).second);
+    Kilns->Cancel();
+}
+
+TEST_F(UktDataTest, AMemoPaintedAsACopyShowsItsRecordsValueThroughItsPaintControl)
+{
+    Form->Show();
+    auto* memo = new TUktDBMemo(Form.get());
+    memo->SetParent(Form.get());
+    memo->SetBounds(10, 10, 200, 60);
+    memo->SetDataSource(Source);
+    memo->SetDataField(AnsiString("Note"));
+    Kilns->Open();
+    ASSERT_TRUE(FieldHoldsBlob(Kilns->FieldByName("Note")));
+    const std::unique_ptr<TBitmap> first = PaintedCopy(memo);
+    ASSERT_GE(InkColumns(first.get()).first, 0) << "the copy shows no text";
+    ASSERT_TRUE(memo->GetPaintControl()->HandleAllocated());
+    // What the memo holds itself does not show in the copy.
+    memo->GetLines()->SetText(u"something else entirely");
+    EXPECT_TRUE(SamePicture(PaintedCopy(memo).get(), first.get()));
+    // Another record's value does.
+    Kilns->Next();
+    const std::unique_ptr<TBitmap> empty = PaintedCopy(memo);
+    EXPECT_FALSE(SamePicture(empty.get(), first.get()));
+    EXPECT_EQ(InkColumns(empty.get()).first, -1) << "a null value shows nothing";
+
+    // A new font drops the paint control's window; the next copy makes it anew in that font.
+    Kilns->First();
+    TFont bigger;
+    bigger.Assign(memo->GetFont());
+    bigger.SetSize(20);
+    memo->SetFont(&bigger);
+    EXPECT_FALSE(memo->GetPaintControl()->HandleAllocated());
+    const std::unique_ptr<TBitmap> large = PaintedCopy(memo);
+    EXPECT_TRUE(memo->GetPaintControl()->HandleAllocated());
+    EXPECT_GT(InkColumns(large.get()).second, InkColumns(first.get()).second) << "the copy keeps the old font";
+}

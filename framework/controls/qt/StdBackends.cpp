@@ -466,7 +466,18 @@ public:
     void Update() override { FWindow->Update(); }
     void Flush() override { FWindow->Flush(); }
     bool IsNative() const override { return true; }
-    bool DefWindowProc(TMessage& message) override { return FWindow->DefWindowProc(message); }
+    bool DefWindowProc(TMessage& message) override
+    {
+        // WM_PAINT with a device context asks for the widget's picture there (a copy of the control
+        // painted elsewhere); on screen the widget paints itself.
+        if (message.Msg == WM_PAINT && message.WParam != 0) {
+            if (TCanvasImpl* target = FindCanvasImpl(static_cast<HDC>(message.WParam))) {
+                RenderNative(*target, target->ToDevice(0, 0));
+                return true;
+            }
+        }
+        return FWindow->DefWindowProc(message);
+    }
     void RenderNative(TCanvasImpl& target, TPoint origin) override { FWindow->RenderNative(target, origin); }
     void SetMask(const TRegionData* region) override { FWindow->SetMask(region); }
     void ParentAreaChanged() override { FWindow->ParentAreaChanged(); }
