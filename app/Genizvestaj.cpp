@@ -3,6 +3,7 @@
 #include "app/Genizvestaj.h"
 
 #include "app/Main.h"
+#include "app/SettingsValues.h"
 #include "language/Ulanguage.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "framework/controls/ComCtrls.h"
@@ -193,9 +194,10 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
     std::unique_ptr<TRegistry> registry = OpenSettings();
     for (int n = 1; n <= 3; ++n) {
         const AnsiString colour = "Boja" + IntToStr(n);
-        SondGrid->SetColors(1, n, registry->ValueExists(colour) ? TColor(registry->ReadInteger(colour)) : defaultColours[n - 1]);
+        // A value of another type (a hand-edited store) reads as not stored.
+        SondGrid->SetColors(1, n, HoldsInteger(*registry, colour) ? TColor(registry->ReadInteger(colour)) : defaultColours[n - 1]);
         const AnsiString name = "Naziv" + IntToStr(n);
-        SondGrid->SetCellEx(0, n, registry->ValueExists(name) ? registry->ReadString(name) : WideToAnsi(defaultNames[n - 1]));
+        SondGrid->SetCellEx(0, n, HoldsString(*registry, name) ? registry->ReadString(name) : WideToAnsi(defaultNames[n - 1]));
     }
 }
 
@@ -265,11 +267,13 @@ void TGenIzvestajForm::LayOutButtons()
 
 void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
 {
+    TRegistryTransaction transaction;
     std::unique_ptr<TRegistry> registry = OpenSettings();
     for (int n = 1; n <= 3; ++n) {
         registry->WriteInteger("Boja" + IntToStr(n), static_cast<int>(SondGrid->GetColors(1, n)));
         registry->WriteString("Naziv" + IntToStr(n), SondGrid->GetCellEx(0, n));
     }
+    transaction.Commit();
 }
 
 void TGenIzvestajForm::Button1Click(TObject*)

@@ -26,8 +26,10 @@ TProgramVersion GetProgramVersion();
 
 // Opens an existing regular file with the desktop's viewer (xdg-open, started without a shell and
 // not waited for). A path that is not an existing regular file, or a file with any execute
-// permission, is refused: the result is false and nothing runs.
-bool OpenDocument(const AnsiString& path);
+// permission, is refused: the result is false and nothing runs; so is a file when the opener cannot
+// be started. The opener may still fail after it started (no viewer for the kind of file): then
+// onFailure, when given, runs later on the user-interface thread.
+bool OpenDocument(const AnsiString& path, std::function<void()> onFailure = nullptr);
 
 // Opens a web address in the desktop's browser (through the same opener, without a shell). Only an
 // "http://" or "https://" address of printable characters without blanks is handed on; anything else

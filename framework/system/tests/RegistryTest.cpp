@@ -10,6 +10,7 @@
 #include <fstream>
 #include <signal.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -420,6 +421,92 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheOldFileAndTheOldValues)
         files += entry.path().filename().string().rfind("registry.reg.", 0) == 0 &&
                  entry.path().extension() != ".lock";
     EXPECT_EQ(files, 0);  // no temporary file left behind
+}
+
+TEST_F(RegistryTest, ATransactionWritesItsChangesAsOneAndDropsThemWithoutCommit)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteInteger("Width", 525);
+    const AnsiString before = FileText();
+    {
+        TRegistryTransaction transaction;
+        reg.WriteInteger("Width", 800);
+        reg.WriteString("Language", "English");
+        ASSERT_TRUE(reg.OpenKey("Connection", true));
+        reg.WriteInteger("TcpPort", 9099);
+        {
+            TRegistryTransaction joined;  // joins the outer one: its Commit writes nothing yet
+            reg.WriteInteger("BaudRate", 3);
+            joined.Commit();
+        }
+        EXPECT_EQ(FileText(), before);
+        EXPECT_EQ(reg.ReadInteger("BaudRate"), 3);
+        transaction.Commit();
+        EXPECT_NE(FileText(), before);
+    }
+    TRegistry fresh;
+    ASSERT_TRUE(fresh.OpenKey(AppKey, false));
+    EXPECT_EQ(fresh.ReadInteger("Width"), 800);
+    EXPECT_EQ(fresh.ReadString("Language"), "English");
+    ASSERT_TRUE(fresh.OpenKey("Connection", false));
+    EXPECT_EQ(fresh.ReadInteger("TcpPort"), 9099);
+    EXPECT_EQ(fresh.ReadInteger("BaudRate"), 3);
+
+    const AnsiString committed = FileText();
+    try {
+        TRegistryTransaction transaction;
+        fresh.WriteInteger("TcpPort", 1);
+        reg.DeleteValue("Language");
+        throw std::runtime_error("the exit was cut short");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(FileText(), committed);
+    EXPECT_EQ(fresh.ReadInteger("TcpPort"), 9099);
+    EXPECT_EQ(reg.ReadString("Language"), "English");
+}
+
+TEST_F(RegistryTest, AnotherProcessWritesOnlyAfterATransactionEndsAndLosesNothing)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteInteger("Start", 1);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = -1;
+    {
+        TRegistryTransaction transaction;
+        reg.WriteInteger("LeftPos", 10);
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            const char byte = 1;
+            (void)!write(ready[1], &byte, 1);
+            TRegistry other;
+            const bool ok = other.OpenKey(AppKey, true);
+            if (ok)
+                other.WriteInteger("Child", 7);  // waits for the parent's transaction
+            _exit(ok ? 0 : 1);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        usleep(100 * 1000);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the other writer did not wait";
+        reg.WriteInteger("TopPos", 5);
+        transaction.Commit();
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TRegistry fresh;
+    ASSERT_TRUE(fresh.OpenKey(AppKey, false));
+    EXPECT_EQ(fresh.ReadInteger("LeftPos"), 10);
+    EXPECT_EQ(fresh.ReadInteger("TopPos"), 5);
+    EXPECT_EQ(fresh.ReadInteger("Child"), 7);
 }
 
 TEST_F(RegistryTest, TheSerialPortKeyListsTheEnumeratedPortsAndIsReadOnly)
