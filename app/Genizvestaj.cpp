@@ -224,6 +224,7 @@ void TGenIzvestajForm::FormShow(TObject*)
     GroupBox2->SetCaption(StrTempOpseg);
     Label7->SetCaption(StrMinVrednost);
     Label6->SetCaption(StrMaxVrednost);
+    LayOutTemperatureRow();
     GroupBox1->SetCaption(StrPodesavanjeKanala);
     HzGrid->SetCaption(StrHorizGrid);
     MvGrid->SetCaption(StrVertikGrid);
@@ -234,6 +235,21 @@ void TGenIzvestajForm::FormShow(TObject*)
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrNazivOpis));
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrBoja));
     LayOutButtons();
+}
+
+void TGenIzvestajForm::LayOutTemperatureRow()
+{
+    // A language's label may be wider than the design's (Cyrillic ones in bold are): what follows it
+    // in the row moves right, so that no label runs under an edit.
+    const int labelGap = 4, pairGap = 12;
+    auto placeAfter = [](TControl* label, int designLeft, TControl* edit, TControl* upDown, int gap) {
+        const int left = std::max(designLeft, label->GetLeft() + label->GetWidth() + gap);
+        edit->SetLeft(left);
+        upDown->SetLeft(left + edit->GetWidth());
+    };
+    placeAfter(Label7, 112, TMinEdit, TMin, labelGap);
+    Label6->SetLeft(std::max(250, TMin->GetLeft() + TMin->GetWidth() + pairGap));
+    placeAfter(Label6, 350, TMaxEdit, TMax, labelGap);
 }
 
 void TGenIzvestajForm::LayOutButtons()

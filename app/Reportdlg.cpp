@@ -311,14 +311,23 @@ void SetHeaderTexts(TReportForm* form)
 }
 
 // A caption and its value on one line. The language's captions may be longer than the design left room
-// for: a right-aligned caption grows to the left (as far as the band's edge), and a value that a caption
-// would overprint moves right past it, so the header stays readable on paper.
+// for: a right-aligned caption grows to the left (as far as the band's edge, and takes a smaller font when
+// even that is not enough), and a value that a caption would overprint moves right past it, so the header
+// stays readable on paper.
 void KeepApart(TQRLabel* caption, TQRLabel* value)
 {
-    const int textWidth = QRTextExtent(caption->GetFont(), caption->GetCaption()).cx;
+    int textWidth = QRTextExtent(caption->GetFont(), caption->GetCaption()).cx;
     int right = caption->GetLeft() + textWidth;
     if (!caption->GetAutoSize()) {
         right = caption->GetLeft() + caption->GetWidth();
+        if (caption->GetAlignment() == taRightJustify && textWidth > right) {
+            // Not even the band's left edge leaves room: a smaller font rather than a cut-off beginning.
+            TFont* font = caption->GetFont();
+            while (font->GetSize() > 6 && textWidth > right) {
+                font->SetSize(font->GetSize() - 1);
+                textWidth = QRTextExtent(font, caption->GetCaption()).cx;
+            }
+        }
         if (caption->GetAlignment() == taRightJustify && textWidth > caption->GetWidth()) {
             const int left = std::max(0, right - textWidth);
             caption->SetWidth(right - left);

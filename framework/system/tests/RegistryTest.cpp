@@ -454,16 +454,18 @@ TEST_F(RegistryTest, ATransactionWritesItsChangesAsOneAndDropsThemWithoutCommit)
     EXPECT_EQ(fresh.ReadInteger("BaudRate"), 3);
 
     const AnsiString committed = FileText();
+    TRegistry main;
+    ASSERT_TRUE(main.OpenKey(AppKey, false));
     try {
         TRegistryTransaction transaction;
         fresh.WriteInteger("TcpPort", 1);
-        reg.DeleteValue("Language");
+        main.DeleteValue("Language");
         throw std::runtime_error("the exit was cut short");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(FileText(), committed);
     EXPECT_EQ(fresh.ReadInteger("TcpPort"), 9099);
-    EXPECT_EQ(reg.ReadString("Language"), "English");
+    EXPECT_EQ(main.ReadString("Language"), "English");
 }
 
 TEST_F(RegistryTest, AnotherProcessWritesOnlyAfterATransactionEndsAndLosesNothing)
@@ -471,28 +473,31 @@ TEST_F(RegistryTest, AnotherProcessWritesOnlyAfterATransactionEndsAndLosesNothin
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(AppKey, true));
     reg.WriteInteger("Start", 1);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = -1;
+    // The other process is started first and told when to write: a child forked inside the
+    // transaction would inherit its locks.
+    int go[2];
+    int writing[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(writing), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        bool ok = read(go[0], &byte, 1) == 1;
+        TRegistry other;
+        ok = ok && other.OpenKey(AppKey, true);
+        ok = ok && write(writing[1], &byte, 1) == 1;
+        if (ok)
+            other.WriteInteger("Child", 7);  // waits for the parent's transaction
+        _exit(ok ? 0 : 1);
+    }
     {
         TRegistryTransaction transaction;
         reg.WriteInteger("LeftPos", 10);
-        child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            const char byte = 1;
-            (void)!write(ready[1], &byte, 1);
-            TRegistry other;
-            const bool ok = other.OpenKey(AppKey, true);
-            if (ok)
-                other.WriteInteger("Child", 7);  // waits for the parent's transaction
-            _exit(ok ? 0 : 1);
-        }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
+        const char byte = 1;
+        ASSERT_EQ(write(go[1], &byte, 1), 1);
+        char answer = 0;
+        ASSERT_EQ(read(writing[0], &answer, 1), 1);
         usleep(100 * 1000);
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the other writer did not wait";
@@ -501,6 +506,8 @@ TEST_F(RegistryTest, AnotherProcessWritesOnlyAfterATransactionEndsAndLosesNothin
     }
     int status = 0;
     waitpid(child, &status, 0);
+    for (int fd : {go[0], go[1], writing[0], writing[1]})
+        close(fd);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     TRegistry fresh;
     ASSERT_TRUE(fresh.OpenKey(AppKey, false));
