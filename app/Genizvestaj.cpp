@@ -185,6 +185,7 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
 
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnResize = [this](TObject*) { SpanClientWidth(); };
 
     // Row 1 is the set point, row 2 the air and row 3 the wood temperature, as the report builder reads
     // them; a stored name wins over the language's.
@@ -273,8 +274,15 @@ void TGenIzvestajForm::LayOutButtons()
     const int needed = std::max(514, left - gap + margin);
     if (needed != GetClientWidth())
         SetClientWidth(needed);
-    // The width the window took (its frame may round it): the group boxes span it and the cancel
-    // button keeps to its right edge.
+    SpanClientWidth();
+}
+
+void TGenIzvestajForm::SpanClientWidth()
+{
+    // The width the window took: the group boxes span it and the cancel button keeps to its right
+    // edge. The window may take a new width only after it was asked (its frame may round it, or apply
+    // it when it shows), so this runs again whenever its size changes.
+    const int margin = 8;
     const int clientWidth = GetClientWidth();
     for (TUktGroupBox* group : {GroupBox3, GroupBox2, GroupBox1})
         group->SetWidth(clientWidth - 2 * margin);

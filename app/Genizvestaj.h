@@ -35,6 +35,7 @@ public:
     // Each report button as wide as its caption needs, the dialog as wide as the row of buttons.
     void LayOutTemperatureRow();
     void LayOutButtons();
+    void SpanClientWidth();
 
     TUktGroupBox* GroupBox3 = nullptr;
     TUktLabel* Label1 = nullptr;

@@ -288,7 +288,6 @@ TEST_F(GenIzvestaj, ALanguagesLongerLabelsKeepClearOfTheirEditsAndTheNextLanguag
     script.OnModal([&](TCustomForm*) {
         EXPECT_EQ(form.TMinEdit->GetLeft(), 112);
         EXPECT_EQ(form.TMaxEdit->GetLeft(), 350);
-        EXPECT_EQ(form.GetClientWidth(), 514);
         EXPECT_EQ(form.Button2->GetLeft() + form.Button2->GetWidth(), form.GetClientWidth() - 8);
         for (TUktGroupBox* group : {form.GroupBox3, form.GroupBox2, form.GroupBox1})
             EXPECT_EQ(group->GetLeft() + group->GetWidth(), form.GetClientWidth() - 8) << group->GetName();

@@ -66,8 +66,9 @@ TEST(ShippedLanguages, TheBuiltInLanguageOpensTheGuideOfItsTexts)
         return true;
     });
 
-    Jezici = TLangTable();
+    EXPECT_TRUE(ReadAvailableLanguages());
     SetActiveLanguage(0);
+    EXPECT_EQ(Jezici.Items[0].FileHelp, "default.htm");
     EXPECT_TRUE(OpenHelpFile(Jezici.Items[0].FileHelp));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(fs::path(opened[0]), fs::canonical(folder.Path() / "default.htm"));
