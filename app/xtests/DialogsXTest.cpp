@@ -411,6 +411,8 @@ TEST_F(DialogsOnScreen, EachReportPrintedInOneSessionProposesAFileOfItsOwnTitle)
     }
     setenv("HOME", previousHome.c_str(), 1);
     EXPECT_TRUE(Messages.Shown.empty());
+}
+
 TEST(CommunicationOnScreen, AGatewayPortTooShortForTheMaskGetsTheDialogsOwnMessage)
 {
     if (!RealScreenPresent())
@@ -443,5 +445,3 @@ TEST(CommunicationOnScreen, AGatewayPortTooShortForTheMaskGetsTheDialogsOwnMessa
     EXPECT_EQ(TcpPort, 9099);
     ConnectionType = 0;
 }
-
-} // namespace
