@@ -49,11 +49,7 @@ bool OpenHelpFile(const AnsiString& fileHelp, std::function<void()> cannotShow)
                      [&](const char* allowed) { return extension == allowed; }))
         return false;
     // OpenDocument itself refuses anything that is not an existing, non-executable regular file.
-    if (OpenDocument(path, cannotShow))
-        return true;
-    if (cannotShow)
-        cannotShow();
-    return true;
+    return OpenDocument(path, std::move(cannotShow));
 }
 
 namespace {

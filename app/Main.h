@@ -45,8 +45,8 @@ constexpr const char* ValueBaudRate = "BaudRate";
 // extension (.htm, .html, .pdf, .txt, .chm) and nothing executable; it is never run. A Windows
 // folder separator in the name is read as "/". False when there is no such document to open: the
 // caller shows StrNoHelpFile. When the document is there but no viewer shows it (the desktop's
-// opener cannot start, or ends in failure, say for want of a viewer), cannotShow runs, at once or
-// later on the user-interface thread.
+// opener cannot start, or ends in failure, say for want of a viewer), cannotShow runs later on the
+// user-interface thread.
 bool OpenHelpFile(const AnsiString& fileHelp, std::function<void()> cannotShow = nullptr);
 
 // Settings of the main key (SettingsKey() under HKEY_CURRENT_USER), each read-or-create.

@@ -69,8 +69,12 @@ bool LaunchViewer(const AnsiString& target, std::function<void()> onFailure = nu
     start.Arguments = {target};
     int error = 0;
     std::unique_ptr<TChildProcess> opener = TChildProcess::Start(start, error);
-    if (!opener)
-        return false;
+    if (!opener) {
+        if (!onFailure)
+            return false;
+        PostToUiThread(std::move(onFailure));
+        return true;
+    }
     if (onFailure)
         std::thread([opener = std::move(opener), onFailure = std::move(onFailure)]() mutable {
             if (opener->Wait(TChildProcess::InfiniteWait) && opener->ExitCode() != 0)
