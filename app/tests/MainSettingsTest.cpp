@@ -247,7 +247,9 @@ int FileReplacements(const std::function<void()>& write)
     const AnsiString name = file.substr(file.rfind('/') + 1);
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(watch, 0);
-    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO), 0);
+    // The temporary files' creations come between the replacements, so that the kernel does not fold
+    // replacements that follow each other into one event.
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE), 0);
     write();
     int replacements = 0;
     alignas(inotify_event) char buffer[16384];
@@ -257,7 +259,7 @@ int FileReplacements(const std::function<void()>& write)
             break;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name)
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name)
                 ++replacements;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
