@@ -425,7 +425,7 @@ TEST_F(LanguageTest, MessageBoxButtonsSpeakTheLanguageAndAnOlderFileKeepsTheBuil
         WideString yes, no, ok, cancel;
     } cases[] = {
         {1, u"&Да", u"&Не", u"У реду", u"Откажи"},
-        {2, u"&Da", u"&Ne", u"OK", u"Otkazi"},
+        {2, u"&Yes", u"&No", u"OK", u"Cancel"},
         {0, u"&Da", u"&Ne", u"OK", u"Otkazi"},
     };
     for (const Case& c : cases) {
