@@ -2,6 +2,8 @@
 
 #include "app/ChamberSettings.h"
 
+#include "app/SettingsValues.h"
+
 #include "framework/core/SysUtils.h"
 #include "framework/system/Registry.h"
 
@@ -16,13 +18,6 @@ void OpenChamberKey(TRegistry& registry, const AnsiString& chamberKey)
     registry.SetRootKey(HKEY_CURRENT_USER);
     if (!registry.OpenKey(chamberKey, true))
         throw ERegistryException("Unable to open key " + chamberKey);
-}
-
-int ReadOrCreateInteger(TRegistry& registry, const char* name, int defaultValue)
-{
-    if (!registry.ValueExists(name))
-        registry.WriteInteger(name, defaultValue);
-    return registry.ReadInteger(name);
 }
 
 int TruncatedAxisValue(double value)
@@ -43,6 +38,7 @@ AnsiString ChamberRegistryKey(const AnsiString& mainKey, const AnsiString& kilnN
 
 TChamberSettings ReadChamberSettings(const AnsiString& chamberKey, TPoint firstPlace)
 {
+    TRegistryTransaction transaction;
     TRegistry registry;
     OpenChamberKey(registry, chamberKey);
     const TChamberSettings defaults;
@@ -52,12 +48,14 @@ TChamberSettings ReadChamberSettings(const AnsiString& chamberKey, TPoint firstP
     settings.WindowState = ReadOrCreateInteger(registry, "WindowState", defaults.WindowState);
     settings.WindowLeft = ReadOrCreateInteger(registry, "WindowLeft", firstPlace.X);
     settings.WindowTop = ReadOrCreateInteger(registry, "WindowTop", firstPlace.Y);
+    transaction.Commit();
     return settings;
 }
 
 void WriteChamberSettings(const AnsiString& chamberKey, double minimum, double maximum, int windowState,
                           int windowLeft, int windowTop)
 {
+    TRegistryTransaction transaction;
     TRegistry registry;
     OpenChamberKey(registry, chamberKey);
     registry.WriteInteger("Minimum", TruncatedAxisValue(minimum));
@@ -65,15 +63,21 @@ void WriteChamberSettings(const AnsiString& chamberKey, double minimum, double m
     registry.WriteInteger("WindowState", windowState);
     registry.WriteInteger("WindowLeft", windowLeft);
     registry.WriteInteger("WindowTop", windowTop);
+    transaction.Commit();
 }
 
-TRect KeepOnArea(const TRect& window, const TRect& area)
+TRect KeepOnArea(int left, int top, int width, int height, const TRect& area)
 {
-    const int width = std::min(window.Width(), std::max(area.Width(), 0));
-    const int height = std::min(window.Height(), std::max(area.Height(), 0));
-    const int left = std::max(area.Left, std::min(window.Left, area.Right - width));
-    const int top = std::max(area.Top, std::min(window.Top, area.Bottom - height));
-    return TRect{left, top, left + width, top + height};
+    // In 64 bits: a stored place comes from a file and may be anywhere in the int range, so its right
+    // edge (left + width) need not be an int.
+    using Wide = long long;
+    const Wide areaWidth = std::max<Wide>(Wide(area.Right) - area.Left, 0);
+    const Wide areaHeight = std::max<Wide>(Wide(area.Bottom) - area.Top, 0);
+    const Wide keptWidth = std::clamp<Wide>(width, 0, areaWidth);
+    const Wide keptHeight = std::clamp<Wide>(height, 0, areaHeight);
+    const Wide keptLeft = std::max<Wide>(area.Left, std::min<Wide>(left, area.Right - keptWidth));
+    const Wide keptTop = std::max<Wide>(area.Top, std::min<Wide>(top, area.Bottom - keptHeight));
+    return TRect{int(keptLeft), int(keptTop), int(keptLeft + keptWidth), int(keptTop + keptHeight)};
 }
 
 TPoint FirstChamberPlace(int slot, const TRect& area, int width)

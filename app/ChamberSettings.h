@@ -27,8 +27,9 @@ void WriteChamberSettings(const AnsiString& chamberKey, double minimum, double m
 
 // Window placement. A stored place may come from another screen (a larger one, or a second one that is
 // gone): the window is moved, and made no larger than the area, so that it lies on the area; where
-// the area is smaller still, its top left corner (the caption) stays on it.
-TRect KeepOnArea(const TRect& window, const TRect& area);
+// the area is smaller still, its top left corner (the caption) stays on it. Any int is taken for the
+// stored place and size; a negative size counts as 0.
+TRect KeepOnArea(int left, int top, int width, int height, const TRect& area);
 // Where the window of the free chamber slot (0-based) goes when its kiln has no stored place: side by
 // side from the top left of the area as far as they fit, the next row a caption lower and further in,
 // so that no window hides another whole.

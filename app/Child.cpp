@@ -274,7 +274,7 @@ void TMDIChild::FormShow(TObject*)
     Chart1->GetLeftAxis()->SetMaximum(settings.Maksimum);
     TPoint place{settings.WindowLeft, settings.WindowTop};
     if (area.Width() > 0 && area.Height() > 0) {
-        const TRect kept = KeepOnArea(TRect{place.X, place.Y, place.X + GetWidth(), place.Y + GetHeight()}, area);
+        const TRect kept = KeepOnArea(place.X, place.Y, GetWidth(), GetHeight(), area);
         place = TPoint{kept.Left, kept.Top};
     }
     SetLeft(place.X);

@@ -3,6 +3,7 @@
 #include "app/Genizvestaj.h"
 
 #include "app/Main.h"
+#include "app/SettingsValues.h"
 #include "language/Ulanguage.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "framework/controls/ComCtrls.h"
@@ -184,6 +185,7 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
 
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnResize = [this](TObject*) { SpanClientWidth(); };
 
     // Row 1 is the set point, row 2 the air and row 3 the wood temperature, as the report builder reads
     // them; a stored name wins over the language's.
@@ -193,9 +195,10 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
     std::unique_ptr<TRegistry> registry = OpenSettings();
     for (int n = 1; n <= 3; ++n) {
         const AnsiString colour = "Boja" + IntToStr(n);
-        SondGrid->SetColors(1, n, registry->ValueExists(colour) ? TColor(registry->ReadInteger(colour)) : defaultColours[n - 1]);
+        // A value of another type (a hand-edited store) reads as not stored.
+        SondGrid->SetColors(1, n, HoldsInteger(*registry, colour) ? TColor(registry->ReadInteger(colour)) : defaultColours[n - 1]);
         const AnsiString name = "Naziv" + IntToStr(n);
-        SondGrid->SetCellEx(0, n, registry->ValueExists(name) ? registry->ReadString(name) : WideToAnsi(defaultNames[n - 1]));
+        SondGrid->SetCellEx(0, n, HoldsString(*registry, name) ? registry->ReadString(name) : WideToAnsi(defaultNames[n - 1]));
     }
 }
 
@@ -222,6 +225,7 @@ void TGenIzvestajForm::FormShow(TObject*)
     GroupBox2->SetCaption(StrTempOpseg);
     Label7->SetCaption(StrMinVrednost);
     Label6->SetCaption(StrMaxVrednost);
+    LayOutTemperatureRow();
     GroupBox1->SetCaption(StrPodesavanjeKanala);
     HzGrid->SetCaption(StrHorizGrid);
     MvGrid->SetCaption(StrVertikGrid);
@@ -232,6 +236,21 @@ void TGenIzvestajForm::FormShow(TObject*)
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrNazivOpis));
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrBoja));
     LayOutButtons();
+}
+
+void TGenIzvestajForm::LayOutTemperatureRow()
+{
+    // A language's label may be wider than the design's (Cyrillic ones in bold are): what follows it
+    // in the row moves right, so that no label runs under an edit.
+    const int labelGap = 4, pairGap = 12;
+    auto placeAfter = [](TControl* label, int designLeft, TControl* edit, TControl* upDown, int gap) {
+        const int left = std::max(designLeft, label->GetLeft() + label->GetWidth() + gap);
+        edit->SetLeft(left);
+        upDown->SetLeft(left + edit->GetWidth());
+    };
+    placeAfter(Label7, 112, TMinEdit, TMin, labelGap);
+    Label6->SetLeft(std::max(250, TMin->GetLeft() + TMin->GetWidth() + pairGap));
+    placeAfter(Label6, 350, TMaxEdit, TMax, labelGap);
 }
 
 void TGenIzvestajForm::LayOutButtons()
@@ -255,8 +274,15 @@ void TGenIzvestajForm::LayOutButtons()
     const int needed = std::max(514, left - gap + margin);
     if (needed != GetClientWidth())
         SetClientWidth(needed);
-    // The width the window took (its frame may round it): the group boxes span it and the cancel
-    // button keeps to its right edge.
+    SpanClientWidth();
+}
+
+void TGenIzvestajForm::SpanClientWidth()
+{
+    // The width the window took: the group boxes span it and the cancel button keeps to its right
+    // edge. The window may take a new width only after it was asked (its frame may round it, or apply
+    // it when it shows), so this runs again whenever its size changes.
+    const int margin = 8;
     const int clientWidth = GetClientWidth();
     for (TUktGroupBox* group : {GroupBox3, GroupBox2, GroupBox1})
         group->SetWidth(clientWidth - 2 * margin);
@@ -265,11 +291,13 @@ void TGenIzvestajForm::LayOutButtons()
 
 void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
 {
+    TRegistryTransaction transaction;
     std::unique_ptr<TRegistry> registry = OpenSettings();
     for (int n = 1; n <= 3; ++n) {
         registry->WriteInteger("Boja" + IntToStr(n), static_cast<int>(SondGrid->GetColors(1, n)));
         registry->WriteString("Naziv" + IntToStr(n), SondGrid->GetCellEx(0, n));
     }
+    transaction.Commit();
 }
 
 void TGenIzvestajForm::Button1Click(TObject*)

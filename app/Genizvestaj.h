@@ -33,7 +33,9 @@ public:
     void EndDateChange(TObject* sender);
     void SondGridDblClickCell(TObject* sender, int row, int column);
     // Each report button as wide as its caption needs, the dialog as wide as the row of buttons.
+    void LayOutTemperatureRow();
     void LayOutButtons();
+    void SpanClientWidth();
 
     TUktGroupBox* GroupBox3 = nullptr;
     TUktLabel* Label1 = nullptr;

@@ -14,6 +14,7 @@
 #include "app/MainLink.h"
 #include "app/OperatorDlg.h"
 #include "app/OptionForm.h"
+#include "app/SettingsValues.h"
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
 #include "app/Uabout.h"
@@ -34,11 +35,11 @@
 #include <memory>
 
 
-bool OpenHelpFile(const AnsiString& fileHelp)
+bool OpenHelpFile(const AnsiString& fileHelp, std::function<void()> cannotShow)
 {
     AnsiString path = fileHelp;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty())
+    if (path.empty() || !FileExists(path))
         return false;
     AnsiString extension = ExtractFileExt(path);
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -48,7 +49,7 @@ bool OpenHelpFile(const AnsiString& fileHelp)
                      [&](const char* allowed) { return extension == allowed; }))
         return false;
     // OpenDocument itself refuses anything that is not an existing, non-executable regular file.
-    return OpenDocument(path);
+    return OpenDocument(path, std::move(cannotShow));
 }
 
 namespace {
@@ -60,20 +61,13 @@ void OpenMainKey(TRegistry& registry, const AnsiString& registryKey)
         throw ERegistryException("Unable to open key " + registryKey);
 }
 
-int ReadOrCreateInteger(TRegistry& registry, const char* name, int defaultValue)
-{
-    if (!registry.ValueExists(name))
-        registry.WriteInteger(name, defaultValue);
-    return registry.ReadInteger(name);
-}
-
 } // namespace
 
 void ReadDatabaseFolderSetting(const AnsiString& registryKey)
 {
     TRegistry registry;
     OpenMainKey(registry, registryKey);
-    if (!registry.ValueExists("Baza"))
+    if (!HoldsString(registry, "Baza"))
         registry.WriteString("Baza", GetMyDocuments() + "/" + MakerWordPair + "/" + ProductKey + "/Baza");
     DatabaseFolder = registry.ReadString("Baza");
 }
@@ -82,7 +76,7 @@ void ReadLanguageSetting(const AnsiString& registryKey)
 {
     TRegistry registry;
     OpenMainKey(registry, registryKey);
-    LanguageName = registry.ValueExists("Language") ? registry.ReadString("Language") : AnsiString("default");
+    LanguageName = HoldsString(registry, "Language") ? registry.ReadString("Language") : AnsiString("default");
     if (!CheckRequestLanguage(LanguageName))
         registry.WriteString("Language", LanguageName);
 }
@@ -106,6 +100,7 @@ void WriteLanguageSetting(const AnsiString& registryKey)
 
 TMainPlacement ReadMainPlacement(const AnsiString& registryKey)
 {
+    TRegistryTransaction transaction;
     TRegistry registry;
     OpenMainKey(registry, registryKey);
     const TMainPlacement defaults;
@@ -115,11 +110,20 @@ TMainPlacement ReadMainPlacement(const AnsiString& registryKey)
     placement.Top = ReadOrCreateInteger(registry, "TopPos", defaults.Top);
     placement.Height = ReadOrCreateInteger(registry, "Height", defaults.Height);
     placement.Width = ReadOrCreateInteger(registry, "Width", defaults.Width);
+    transaction.Commit();
     return placement;
+}
+
+TRect MainWindowBounds(const TMainPlacement& placement, const TRect& workArea)
+{
+    return KeepOnArea(placement.Left, placement.Top, placement.Width, placement.Height, workArea);
 }
 
 void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& placement)
 {
+    // One exit's values go together: a program killed half-way must not come back with a place mixed
+    // from two exits.
+    TRegistryTransaction transaction;
     TRegistry registry;
     OpenMainKey(registry, registryKey);
     registry.WriteInteger("WindowState", placement.WindowState);
@@ -127,6 +131,7 @@ void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& pla
     registry.WriteInteger("TopPos", placement.Top);
     registry.WriteInteger("Height", placement.Height);
     registry.WriteInteger("Width", placement.Width);
+    transaction.Commit();
 }
 
 // --- the chamber windows ---
@@ -442,10 +447,7 @@ void TMainForm::ApplyPlacement(const TMainPlacement& placement)
 {
     const int state = placement.WindowState;
     SetWindowState(state == 1 ? wsMinimized : state == 2 ? wsMaximized : wsNormal);
-    // A place stored on a larger screen (or one that is gone) must not leave the window out of reach.
-    const TRect kept = KeepOnArea(
-        TRect{placement.Left, placement.Top, placement.Left + placement.Width, placement.Top + placement.Height},
-        Screen->GetWorkAreaRect());
+    const TRect kept = MainWindowBounds(placement, Screen->GetWorkAreaRect());
     SetLeft(kept.Left);
     SetTop(kept.Top);
     SetHeight(kept.Height());
@@ -570,7 +572,7 @@ void TMainForm::OperatorItemClick(TObject*)
 
 void TMainForm::ContentItemClick(TObject*)
 {
-    if (!OpenHelpFile(GetHelpFile()))
+    if (!OpenHelpFile(GetHelpFile(), [] { ShowAppMessage(StrNoHelpViewer); }))
         ShowAppMessage(StrNoHelpFile);
 }
 

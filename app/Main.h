@@ -7,6 +7,8 @@
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/Types.h"
+
+#include <functional>
 #include "framework/system/InstanceLock.h"
 #include "framework/system/Registry.h"
 
@@ -41,9 +43,11 @@ constexpr const char* ValueBaudRate = "BaudRate";
 // the desktop's viewer. A language file is only text anyone can drop into the folder, so the name
 // is taken as a document or not at all: it must be an existing regular file with a document
 // extension (.htm, .html, .pdf, .txt, .chm) and nothing executable; it is never run. A Windows
-// folder separator in the name is read as "/". False when nothing was opened: the caller shows
-// StrNoHelpFile.
-bool OpenHelpFile(const AnsiString& fileHelp);
+// folder separator in the name is read as "/". False when there is no such document to open: the
+// caller shows StrNoHelpFile. When the document is there but no viewer shows it (the desktop's
+// opener cannot start, or ends in failure, say for want of a viewer), cannotShow runs later on the
+// user-interface thread.
+bool OpenHelpFile(const AnsiString& fileHelp, std::function<void()> cannotShow = nullptr);
 
 // Settings of the main key (SettingsKey() under HKEY_CURRENT_USER), each read-or-create.
 
@@ -74,6 +78,9 @@ struct TMainPlacement {
 };
 // Read-or-create in that order, with the defaults above.
 TMainPlacement ReadMainPlacement(const AnsiString& registryKey);
+// Where the main window goes for a stored placement: a place stored on a larger screen (or one that is
+// gone), or any hand-edited number, must not leave the window out of reach.
+TRect MainWindowBounds(const TMainPlacement& placement, const TRect& workArea);
 void WriteMainPlacement(const AnsiString& registryKey, const TMainPlacement& placement);
 
 // --- the chamber windows ---
@@ -131,7 +138,8 @@ public:
     // The Controllers dialog; when it returns OK the chamber windows are opened anew from the table.
     void KomoreItemClick(TObject* sender);
     void OperatorItemClick(TObject* sender);
-    // Opens the active language's help file; StrNoHelpFile when there is none to open.
+    // Opens the active language's help file; StrNoHelpFile when there is none to open, StrNoHelpViewer
+    // when no viewer shows it.
     void ContentItemClick(TObject* sender);
     void HelpAbout1Execute(TObject* sender);
     void NewReportExecute(TObject* sender);

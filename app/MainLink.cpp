@@ -4,6 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/Main.h"
+#include "app/SettingsValues.h"
 #include "language/Ulanguage.h"
 #include "bus/LinkSettings.h"
 #include "framework/controls/Forms.h"
@@ -16,20 +17,6 @@ namespace {
 
 constexpr int DefaultBaudRateIndex = 3;
 constexpr int DefaultHandshakeTimeoutMs = 5000;
-
-int ReadOrCreateInteger(TRegistry& registry, const char* name, int defaultValue)
-{
-    if (!registry.ValueExists(name))
-        registry.WriteInteger(name, defaultValue);
-    return registry.ReadInteger(name);
-}
-
-AnsiString ReadOrCreateString(TRegistry& registry, const char* name, const AnsiString& defaultValue)
-{
-    if (!registry.ValueExists(name))
-        registry.WriteString(name, defaultValue);
-    return registry.ReadString(name);
-}
 
 void OpenConnectionKey(TRegistry& registry, const AnsiString& registryKey)
 {
@@ -125,6 +112,7 @@ bool OpenGatewayLink()
 
 void ReadLinkSettings(const AnsiString& registryKey)
 {
+    TRegistryTransaction transaction;
     TRegistry registry;
     OpenConnectionKey(registry, registryKey);
     const int connectionType = ReadOrCreateInteger(registry, ValueConnectionType, 0);
@@ -137,10 +125,12 @@ void ReadLinkSettings(const AnsiString& registryKey)
     // A time-out out of bounds (a negative one waits for ever on a silent gateway) is kept within them.
     TimeOutTCP = ClampTcpReadTimeOut(ReadOrCreateInteger(registry, ValueTimeOutTCP, 5000));
     registry.CloseKey();
+    transaction.Commit();
 }
 
 void WriteLinkSettings(const AnsiString& registryKey)
 {
+    TRegistryTransaction transaction;
     TRegistry registry;
     OpenConnectionKey(registry, registryKey);
     registry.WriteInteger(ValueConnectionType, ConnectionType.load());
@@ -151,6 +141,7 @@ void WriteLinkSettings(const AnsiString& registryKey)
     registry.WriteInteger(ValueTimeOutCom, TimeOutCom.load());
     registry.WriteInteger(ValueTimeOutTCP, TimeOutTCP.load());
     registry.CloseKey();
+    transaction.Commit();
 }
 
 int LinkBaudRate()

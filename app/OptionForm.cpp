@@ -12,6 +12,7 @@
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/core/TextCodec.h"
 
+#include <algorithm>
 #include <memory>
 
 bool TimeOutRowsVisible = false;
@@ -28,6 +29,15 @@ T* Place(TWinControl* parent, const char* name, int left, int top, int width, in
     control->SetBounds(left, top, width, height);
     return control;
 }
+
+// The gateway port's edit leaves the check of what was typed to OK, which says in the operator's
+// language which ports are allowed; the mask's own complaint, raised as the edit loses the focus to
+// the OK button, would come first and in English.
+class TPortMaskEdit : public TMaskEdit {
+public:
+    using TMaskEdit::TMaskEdit;
+    void ValidateEdit() override {}
+};
 
 } // namespace
 
@@ -56,7 +66,7 @@ TOptionForm::TOptionForm(TComponent* owner) : TForm(owner)
     Label1 = Place<TUktLabel>(this, "Label1", 32, 96, 40, 13);
     HostAddressEdit = Place<TUktEdit>(this, "HostAddressEdit", 80, 92, 137, 21);
     Label2 = Place<TUktLabel>(this, "Label2", 32, 124, 40, 13);
-    HostPortEdit = Place<TMaskEdit>(this, "HostPortEdit", 80, 120, 57, 21);
+    HostPortEdit = Place<TPortMaskEdit>(this, "HostPortEdit", 80, 120, 57, 21);
     HostPortEdit->SetEditMask("00999;1; ");
     HostPortEdit->SetMaxLength(5);
     Label7 = Place<TUktLabel>(this, "Label7", 224, 96, 30, 13);
@@ -115,6 +125,9 @@ void TOptionForm::FormShow(TObject*)
     Label1->SetCaption(StrOpcijeHost);
     Label2->SetCaption(StrOpcijeHPort);
     Label5->SetCaption(StrOpcijeBrzinaKom);
+    // A language's label may be wider than the design's (the Cyrillic one in bold is): the speed list
+    // moves right so that the label never runs under it.
+    BRates->SetLeft(std::max(144, Label5->GetLeft() + Label5->GetWidth() + 8));
     Label6->SetCaption(StrOpcijeTimeOutCom);
     Label7->SetCaption(StrOpcijeTimeOutTcp);
     OKBtn->SetCaption(StrOpcijeBOK);

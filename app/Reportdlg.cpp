@@ -311,8 +311,8 @@ void SetHeaderTexts(TReportForm* form)
 }
 
 // A caption and its value on one line. The language's captions may be longer than the design left room
-// for: a right-aligned caption grows to the left (as far as the band's edge), and a value that a caption
-// would overprint moves right past it, so the header stays readable on paper.
+// for: a right-aligned caption grows to the left (as far as the band's edge, and then to the right), and a
+// value that a caption would overprint moves right past it, so the header stays readable on paper.
 void KeepApart(TQRLabel* caption, TQRLabel* value)
 {
     const int textWidth = QRTextExtent(caption->GetFont(), caption->GetCaption()).cx;
@@ -320,8 +320,10 @@ void KeepApart(TQRLabel* caption, TQRLabel* value)
     if (!caption->GetAutoSize()) {
         right = caption->GetLeft() + caption->GetWidth();
         if (caption->GetAlignment() == taRightJustify && textWidth > caption->GetWidth()) {
+            // Even from the band's edge it may not fit: then it takes its whole width from there and its
+            // value moves right past it, rather than losing its beginning.
             const int left = std::max(0, right - textWidth);
-            caption->SetWidth(right - left);
+            caption->SetWidth(std::max(right - left, textWidth));
             caption->SetLeft(left);
         }
         right = std::max(right, caption->GetLeft() + textWidth);
@@ -331,6 +333,21 @@ void KeepApart(TQRLabel* caption, TQRLabel* value)
         value->SetLeft(right + gap);
 }
 
+// The width text takes on paper. The printer sets it at its own resolution, where the font's hinting
+// can make a line a few per cent wider than the screen's measure; the widest measure counts, so that a
+// line that fits here is not cut at its end on paper.
+int PrintedWidth(TFont* font, const AnsiString& text)
+{
+    int width = QRTextExtent(font, text).cx;
+    for (int scale : {4, 8, 12}) {
+        TFont printerFont;
+        printerFont.Assign(font);
+        printerFont.SetSize(font->GetSize() * scale);
+        width = std::max(width, (QRTextExtent(&printerFont, text).cx + scale - 1) / scale);
+    }
+    return width;
+}
+
 // A value that would run past the band's edge (a long company name or address) takes a smaller font
 // rather than lose its end at the paper's edge; at the smallest font it wraps onto a second line, which
 // the smaller font leaves room for.
@@ -338,12 +355,12 @@ void FitIntoBand(TQRLabel* value, int bandWidth)
 {
     TFont* font = value->GetFont();
     const int room = bandWidth - value->GetLeft();
-    while (font->GetSize() > 6 && QRTextExtent(font, value->GetCaption()).cx > room)
+    while (font->GetSize() > 6 && PrintedWidth(font, value->GetCaption()) > room)
         font->SetSize(font->GetSize() - 1);
-    if (QRTextExtent(font, value->GetCaption()).cx <= room)
+    if (PrintedWidth(font, value->GetCaption()) <= room)
         return;
     // Lines break between words; a word wider than the room (a registration number is one) is broken
-    // where the room ends.
+    // where the room ends on paper.
     AnsiString wrapped;
     AnsiString word;
     auto flushWord = [&] {
@@ -351,7 +368,7 @@ void FitIntoBand(TQRLabel* value, int bandWidth)
         for (char c : word) {
             // Never inside a character of several bytes.
             const bool startsCharacter = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            if (!piece.empty() && startsCharacter && QRTextExtent(font, piece + c).cx > room) {
+            if (!piece.empty() && startsCharacter && PrintedWidth(font, piece + c) > room) {
                 wrapped += piece + "\n";
                 piece.clear();
             }

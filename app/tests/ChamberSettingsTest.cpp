@@ -90,7 +90,7 @@ TEST(WindowPlacement, AStoredPlaceIsBroughtOntoTheAreaAndNoLargerThanIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(KeepOnArea(c.stored, screen), c.shown);
+        EXPECT_EQ(KeepOnArea(c.stored.Left, c.stored.Top, c.stored.Width(), c.stored.Height(), screen), c.shown);
     }
 }
 

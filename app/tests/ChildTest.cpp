@@ -346,6 +346,29 @@ TEST_F(ChildTest, RangeButtonsMoveTheAxisAndTheKilnKeepsItsRangeAndPlace)
     EXPECT_NO_THROW(RenderToImage(window));
 }
 
+TEST_F(ChildTest, AStoredPlaceAtTheEndsOfTheIntRangeStillOpensTheWindowOnTheFrame)
+{
+    const int client = Frame->GetMDIClientRect().Width();
+    struct Case {
+        int left;
+        int top;
+    } cases[] = {{2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1}, {2147483647, -2147483647 - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey(SettingsKey() + "Far", true));
+            registry.WriteInteger("WindowLeft", c.left);
+            registry.WriteInteger("WindowTop", c.top);
+        }
+        TMDIChild* window = Open("Far", 2);
+        EXPECT_GE(window->GetLeft(), 0);
+        EXPECT_GE(window->GetTop(), 0);
+        EXPECT_LE(window->GetLeft() + window->GetWidth(), std::max(client, window->GetWidth()));
+        CloseWindow(window);
+    }
+}
+
 TEST_F(ChildTest, KilnNamesWithSeparatorsKeepTheirSettingsApartFromEveryOtherKey)
 {
     TRegistry main;

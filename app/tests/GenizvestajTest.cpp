@@ -258,6 +258,44 @@ TEST_F(GenIzvestaj, ALanguagesLongerButtonCaptionsFitTheirButtonsSideBySide)
     SetActiveLanguage(0);
 }
 
+TEST_F(GenIzvestaj, ALanguagesLongerLabelsKeepClearOfTheirEditsAndTheNextLanguageGetsItsOwnWidth)
+{
+    // The Cyrillic texts in bold are wider than the design's places.
+    StrMinVrednost = u"Мин. вредност:";
+    StrMaxVrednost = u"Макс. вредност:";
+    StrBGenerisiGraficki = u"&Сформировать графический отчёт";
+    StrBGenerisiTekstualni = u"Сформировать &текстовый отчёт";
+    StrBOtkazi = u"&Отменить и закрыть";
+    TGenIzvestajForm form(nullptr);
+    auto textRight = [&form](TUktLabel* label) {
+        TCanvas* canvas = form.GetCanvas();
+        canvas->GetFont()->Assign(label->GetFont());
+        return label->GetLeft() + canvas->TextWidth(label->GetCaption());
+    };
+    TUiScript script;
+    script.OnModal([&](TCustomForm*) {
+        EXPECT_LT(textRight(form.Label7), form.TMinEdit->GetLeft());
+        EXPECT_LT(form.TMin->GetLeft() + form.TMin->GetWidth(), form.Label6->GetLeft());
+        EXPECT_LT(textRight(form.Label6), form.TMaxEdit->GetLeft());
+        EXPECT_EQ(form.TMax->GetLeft(), form.TMaxEdit->GetLeft() + form.TMaxEdit->GetWidth());
+        EXPECT_LE(form.TMax->GetLeft() + form.TMax->GetWidth(), form.GroupBox2->GetWidth());
+        form.Button2->Click();
+    });
+    form.ShowModal();
+
+    // Back to the built-in texts: the first showing lays the row and the buttons out for them.
+    SetActiveLanguage(0);
+    script.OnModal([&](TCustomForm*) {
+        EXPECT_EQ(form.TMinEdit->GetLeft(), 112);
+        EXPECT_EQ(form.TMaxEdit->GetLeft(), 350);
+        EXPECT_EQ(form.Button2->GetLeft() + form.Button2->GetWidth(), form.GetClientWidth() - 8);
+        for (TUktGroupBox* group : {form.GroupBox3, form.GroupBox2, form.GroupBox1})
+            EXPECT_EQ(group->GetLeft() + group->GetWidth(), form.GetClientWidth() - 8) << group->GetName();
+        form.Button2->Click();
+    });
+    form.ShowModal();
+}
+
 TEST_F(GenIzvestaj, EverySeriesColourShowsWhateverRowIsSelected)
 {
     TGenIzvestajForm form(nullptr);

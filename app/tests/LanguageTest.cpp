@@ -119,8 +119,8 @@ TEST(LanguageTexts, TableHoldsEveryTextOnceWithItsKey)
             EXPECT_EQ(WideString(text.Key), WideString(text.Name));
         EXPECT_FALSE(WideString(text.Default).empty());
     }
-    // The 415 texts of the language files, then the eleven the program added at the end.
-    EXPECT_EQ(LanguageTextCount, 426);
+    // The 415 texts of the language files, then the twelve the program added at the end.
+    EXPECT_EQ(LanguageTextCount, 427);
 }
 
 TEST_F(LanguageTest, BuiltInDefaultsKeepBackslashesAsCharacters)
@@ -426,7 +426,7 @@ TEST_F(LanguageTest, MessageBoxButtonsSpeakTheLanguageAndAnOlderFileKeepsTheBuil
     } cases[] = {
         {1, u"&Да", u"&Не", u"У реду", u"Откажи"},
         {2, u"&Yes", u"&No", u"OK", u"Cancel"},
-        {0, u"&Yes", u"&No", u"OK", u"Cancel"},
+        {0, u"&Da", u"&Ne", u"OK", u"Otkazi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);

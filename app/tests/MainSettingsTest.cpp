@@ -1,7 +1,10 @@
 // The main key's settings at start-up: the database folder, the language and the main window's
 // placement, each read-or-create.
 
+#include "app/ChamberSettings.h"
 #include "app/Main.h"
+#include "app/MainLink.h"
+#include "bus/LinkSettings.h"
 #include "language/Ulanguage.h"
 #include "framework/core/SysUtils.h"
 #include "framework/system/Registry.h"
@@ -11,7 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <random>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +149,165 @@ TEST_F(MainSettingsTest, PlacementIsReadOrCreatedWithItsDefaults)
     EXPECT_EQ(second.Top, 30);
     EXPECT_EQ(second.Height, 600);
     EXPECT_EQ(second.Width, 800);
+}
+
+TEST_F(MainSettingsTest, AValueOfTheWrongTypeIsTakenAsMissingAndItsDefaultWrittenBack)
+{
+    // A hand-edited store, or one an older program left: text where a number is read, a number where
+    // text is read, hex bytes. None of them may keep the program from starting.
+    const AnsiString connection = Key + "Connection\\";
+    const AnsiString chamber = ChamberRegistryKey(Key, "Komora 1");
+    const Byte bytes[] = {0x02, 0x00};
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(Key, true));
+        registry.WriteString("Width", "800");
+        registry.WriteBinaryData("WindowState", bytes, sizeof bytes);
+        registry.WriteInteger("Baza", 1);
+        registry.WriteInteger("Language", 2);
+        ASSERT_TRUE(registry.OpenKey(connection, true));
+        registry.WriteString("TcpPort", "9099");
+        registry.WriteBinaryData("ConnectionType", bytes, sizeof bytes);
+        registry.WriteInteger("CommPort", 3);
+        registry.WriteBinaryData("TcpIpAddress", bytes, sizeof bytes);
+        ASSERT_TRUE(registry.OpenKey(chamber, true));
+        registry.WriteString("WindowLeft", "40");
+        registry.WriteBinaryData("Maksimum", bytes, sizeof bytes);
+    }
+    WriteLanguageFile("English.txt", "English", "Chamber");
+
+    TMainPlacement placement;
+    ASSERT_NO_THROW(placement = ReadMainPlacement(Key));
+    EXPECT_EQ(placement.Width, 525);
+    EXPECT_EQ(placement.WindowState, 0);
+    ASSERT_NO_THROW(ReadDatabaseFolderSetting(Key));
+    EXPECT_NE(DatabaseFolder.find("/Vapordeck/Baza"), AnsiString::npos);
+    ASSERT_NO_THROW(SelectStartupLanguage(Key));
+    EXPECT_EQ(LanguageName, "default");
+    ASSERT_NO_THROW(ReadLinkSettings(Key));
+    EXPECT_EQ(TcpPort, 9099);
+    EXPECT_EQ(ConnectionType.load(), 0);
+    EXPECT_EQ(CommPort, "COM1");
+    EXPECT_EQ(TcpIpAddress, "localhost");
+    TChamberSettings settings;
+    ASSERT_NO_THROW(settings = ReadChamberSettings(chamber, TPoint{508, 24}));
+    EXPECT_EQ(settings.WindowLeft, 508);
+    EXPECT_EQ(settings.Maksimum, 120);
+
+    struct Case {
+        AnsiString key;
+        AnsiString name;
+        TRegDataType type;
+    } cases[] = {
+        {Key, "Width", rdInteger},          {Key, "WindowState", rdInteger},
+        {Key, "Baza", rdString},            {Key, "Language", rdString},
+        {connection, "TcpPort", rdInteger}, {connection, "ConnectionType", rdInteger},
+        {connection, "CommPort", rdString}, {connection, "TcpIpAddress", rdString},
+        {chamber, "WindowLeft", rdInteger}, {chamber, "Maksimum", rdInteger},
+    };
+    TRegistry registry;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(registry.OpenKey(c.key, false));
+        EXPECT_EQ(registry.GetDataType(c.name), c.type);  // the default, written back
+    }
+    ASSERT_TRUE(registry.OpenKey(Key, false));
+    EXPECT_EQ(registry.ReadInteger("Width"), 525);
+    ASSERT_TRUE(registry.OpenKey(chamber, false));
+    EXPECT_EQ(registry.ReadInteger("WindowLeft"), 508);
+    registry.DeleteKey(chamber);
+}
+
+TEST(MainWindowPlacement, ExtremeStoredValuesStillPutTheWindowOnTheArea)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    const TRect area{0, 0, 1280, 1024};
+    struct Case {
+        const char* what;
+        TMainPlacement stored;
+        TRect shown;
+    } cases[] = {
+        {"left and width at the largest int", {0, Max, 5, 720, Max}, {0, 5, 1280, 725}},
+        {"smallest left with a negative width", {0, Min, 5, 720, -100}, {0, 5, 0, 725}},
+        {"every value at an end", {0, Min, Max, Max, Min}, {0, 0, 0, 1024}},
+        {"top and height at the largest int", {0, 10, Max, Max, 525}, {10, 0, 535, 1024}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MainWindowBounds(c.stored, area), c.shown);
+    }
+}
+
+// Counts the replacements of the settings file made while `write` runs.
+int FileReplacements(const std::function<void()>& write)
+{
+    const AnsiString file = RegistryFileName();
+    const AnsiString folder = file.substr(0, file.rfind('/'));
+    const AnsiString name = file.substr(file.rfind('/') + 1);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    // The temporary files' creations come between the replacements, so that the kernel does not fold
+    // replacements that follow each other into one event.
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE), 0);
+    write();
+    int replacements = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name)
+                ++replacements;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return replacements;
+}
+
+TEST_F(MainSettingsTest, OneExitsValuesReachTheFileInOneReplacement)
+{
+    // A program killed between two replacements would come back with values mixed from two exits.
+    ReadMainPlacement(Key);
+    ReadLinkSettings(Key);
+    const AnsiString chamber = ChamberRegistryKey(Key, "Komora 1");
+    ReadChamberSettings(chamber);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"main window", [this] { WriteMainPlacement(Key, {2, 40, 30, 600, 800}); }},
+        {"link",
+         [this] {
+             ConnectionType = 1;
+             CommPort = "/dev/ttyUSB1";
+             TcpIpAddress = "gateway.local";
+             TcpPort = 5020;
+             BaudRate = 6;
+             TimeOutCom = 80;
+             TimeOutTCP = 2500;
+             WriteLinkSettings(Key);
+         }},
+        {"chamber window", [&chamber] { WriteChamberSettings(chamber, 12, 88, 2, 40, 60); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FileReplacements(c.write), 1);
+    }
+    const TMainPlacement placement = ReadMainPlacement(Key);
+    EXPECT_EQ(placement.Left, 40);
+    EXPECT_EQ(placement.Width, 800);
+    ReadLinkSettings(Key);
+    EXPECT_EQ(TcpIpAddress, "gateway.local");
+    EXPECT_EQ(TimeOutTCP.load(), 2500);
+    EXPECT_EQ(ReadChamberSettings(chamber).WindowTop, 60);
+    // A first start writes its defaults in one replacement too.
+    TRegistry registry;
+    registry.DeleteKey(Key);
+    EXPECT_EQ(FileReplacements([this] { ReadMainPlacement(Key); }), 1);
 }
 
 } // namespace

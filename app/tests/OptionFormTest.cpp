@@ -112,4 +112,19 @@ TEST_F(OptionFormTest, TheCommunicationCommandShowsTheDialogAndCancelKeepsTheSet
     EXPECT_EQ(script.PendingModalAnswers(), 0);
 }
 
+TEST_F(OptionFormTest, ALanguagesLongerSpeedLabelKeepsClearOfTheSpeedList)
+{
+    const WideString saved = StrOpcijeBrzinaKom;
+    StrOpcijeBrzinaKom = u"Брзина комуникације:";  // Cyrillic in bold is wider than the design's place
+    TOptionForm form(nullptr);
+    form.FormShow(&form);
+    TCanvas* canvas = form.GetCanvas();
+    canvas->GetFont()->Assign(form.Label5->GetFont());
+    EXPECT_LT(form.Label5->GetLeft() + canvas->TextWidth(form.Label5->GetCaption()), form.BRates->GetLeft());
+    EXPECT_LE(form.BRates->GetLeft() + form.BRates->GetWidth(), form.Bevel1->GetLeft() + form.Bevel1->GetWidth());
+    StrOpcijeBrzinaKom = saved;
+    form.FormShow(&form);
+    EXPECT_EQ(form.BRates->GetLeft(), 144);
+}
+
 } // namespace

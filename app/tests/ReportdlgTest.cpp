@@ -417,6 +417,63 @@ TEST_F(ReportDlg, ALongCompanyNameAddressAndRegistrationNumberStayInsideThePageO
     }
 }
 
+TEST_F(ReportDlg, ACaptionWiderThanItsPlaceIsPrintedWholeInBothReports)
+{
+    const WideString saved = StrIdentBrojProcesa;
+    StrIdentBrojProcesa = u"Идентификациони број процеса парења:";  // Cyrillic, wider than the design's place
+    const AnsiString caption = WideToAnsi(StrIdentBrojProcesa);
+    for (TUktButton* TGenIzvestajForm::*button : {&TGenIzvestajForm::Button1, &TGenIzvestajForm::Button3}) {
+        TReportDlg dialog(nullptr, 0);
+        bool found = false;
+        OpenReport(
+            dialog, 1, [&](TGenIzvestajForm& options) { (options.*button)->Click(); },
+            [&](TQuickRep* report, TCustomForm*) {
+                ASSERT_NE(report, nullptr);
+                const int left = MillimetresToPixels(report->GetPage()->GetLeftMargin());
+                for (const TQRDrawOp& op : report->GetPrintedPage(0).GetOps()) {
+                    if (op.Kind != TQRDrawOp::dkText || op.Text != caption)
+                        continue;
+                    found = true;
+                    EXPECT_GE(op.Rect.Left, left);
+                    EXPECT_LE(QRTextExtent(op.Font.get(), op.Text).cx, op.Rect.Width()) << "its beginning is cut off";
+                }
+            });
+        EXPECT_TRUE(found);
+    }
+    StrIdentBrojProcesa = saved;
+}
+
+TEST_F(ReportDlg, AWrappedRegistrationNumberFitsItsPlaceAlsoAtThePrintersResolution)
+{
+    // The printer sets text at its own resolution, where a line may come out a little wider than the
+    // screen's measure: every line of a wrapped value must fit its place there too.
+    const AnsiString regNo = "RS-PIB-1234567890-MB-0987654321-SIF-4455667788-ZZ9";
+    Execute("UPDATE FacilityTable SET RegNo = '" + regNo + "'");
+    TReportDlg dialog(nullptr, 0);
+    int wrapped = 0;
+    OpenReport(
+        dialog, 1, [&](TGenIzvestajForm& options) { options.Button3->Click(); },
+        [&](TQuickRep* report, TCustomForm*) {
+            ASSERT_NE(report, nullptr);
+            for (const TQRDrawOp& op : report->GetPrintedPage(0).GetOps()) {
+                if (op.Kind != TQRDrawOp::dkText || !op.WordWrap || op.Text.find('\n') == AnsiString::npos)
+                    continue;
+                ++wrapped;
+                std::istringstream lines(op.Text);
+                for (std::string line; std::getline(lines, line);) {
+                    for (int scale : {4, 8, 12}) {
+                        TFont printerFont;
+                        printerFont.Assign(op.Font.get());
+                        printerFont.SetSize(op.Font->GetSize() * scale);
+                        const int width = QRTextExtent(&printerFont, line).cx;
+                        EXPECT_LE(width, op.Rect.Width() * scale) << line << " at " << scale * 96 << " dpi";
+                    }
+                }
+            }
+        });
+    EXPECT_GT(wrapped, 0);
+}
+
 TEST_F(ReportDlg, AnEmptyCompanyTableLeavesTheCompanyValuesEmpty)
 {
     Execute("DELETE FROM FacilityTable");

@@ -121,17 +121,17 @@ TEST_F(SetupDialogsTest, AControllerWithoutNameKnownModelOrTwoDigitAddressIsNotP
         WideString address;
         WideString message;
     } cases[] = {
-        {u"", 0, u"12", u"The controller needs a name."},
-        {u"   ", 0, u"12", u"The controller needs a name."},
-        {u"Sušara", -1, u"12", u"Choose the controller's device type."},
-        {u"Sušara", 5, u"12", u"Device type 5 is not a controller model the program knows."},
-        {u"Sušara", 7, u"12", u"Device type 7 is not a controller model the program knows."},
-        {u"Sušara", 2, u"100", u"The communication address must be a number from 0 to 99."},
-        {u"Sušara", 2, u"-1", u"The communication address must be a number from 0 to 99."},
-        {u"Sušara", 2, u"", u"The communication address must be a number from 0 to 99."},
+        {u"", 0, u"12", u"Kontroler mora imati naziv."},
+        {u"   ", 0, u"12", u"Kontroler mora imati naziv."},
+        {u"Sušara", -1, u"12", u"Izaberite tip uredjaja kontrolera."},
+        {u"Sušara", 5, u"12", u"Tip uredjaja 5 nije model kontrolera koji program poznaje."},
+        {u"Sušara", 7, u"12", u"Tip uredjaja 7 nije model kontrolera koji program poznaje."},
+        {u"Sušara", 2, u"100", u"Adresa komunikacije mora biti broj od 0 do 99."},
+        {u"Sušara", 2, u"-1", u"Adresa komunikacije mora biti broj od 0 do 99."},
+        {u"Sušara", 2, u"", u"Adresa komunikacije mora biti broj od 0 do 99."},
         // Beyond what the column holds: the dialog's own words, not the column's range.
-        {u"Sušara", 2, u"99999999999", u"The communication address must be a number from 0 to 99."},
-        {u"Sušara", 2, u"40000", u"The communication address must be a number from 0 to 99."},
+        {u"Sušara", 2, u"99999999999", u"Adresa komunikacije mora biti broj od 0 do 99."},
+        {u"Sušara", 2, u"40000", u"Adresa komunikacije mora biti broj od 0 do 99."},
     };
     TKomoreDlg dialog(nullptr);
     Script.OnModal([&](TCustomForm*) {

@@ -49,3 +49,32 @@ TEST(ShippedLanguages, EachInstalledLanguageIsOfferedAndOpensItsOwnGuide)
     SetCurrentDir(previousDir);
     Jezici = TLangTable();
 }
+
+TEST(ShippedLanguages, TheBuiltInLanguageOpensTheGuideOfItsTexts)
+{
+    // A fresh start runs on the built-in texts, the Serbian ones in the Latin script; their guide is
+    // looked for as "default.htm" in the program's current folder.
+    const fs::path program = fs::path(VD_BINARY_DIR) / "app";
+    TScratchFolder folder("vd-built-in-guide-");
+    fs::copy(program / "Language", folder.Path() / "Language");
+    fs::copy_file(program / "default.htm", folder.Path() / "default.htm");
+    const AnsiString previousDir = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(folder.Path().string()));
+    std::vector<AnsiString> opened;
+    SetDocumentLauncher([&opened](const AnsiString& path) {
+        opened.push_back(path);
+        return true;
+    });
+
+    EXPECT_TRUE(ReadAvailableLanguages());
+    SetActiveLanguage(0);
+    EXPECT_EQ(Jezici.Items[0].FileHelp, "default.htm");
+    EXPECT_TRUE(OpenHelpFile(Jezici.Items[0].FileHelp));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0]), fs::canonical(folder.Path() / "default.htm"));
+    EXPECT_NE(ReadBytes(opened[0]).find("<html lang=\"sr-Latn\">"), AnsiString::npos);
+
+    SetDocumentLauncher(nullptr);
+    SetCurrentDir(previousDir);
+    Jezici = TLangTable();
+}

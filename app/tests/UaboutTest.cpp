@@ -8,10 +8,15 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/Desktop.h"
+#include "framework/system/EventLoop.h"
 #include "framework/graphics/Gdi.h"
+#include "framework/testing/TestFiles.h"
 #include "framework/testing/TestKit.h"
 
 #include "AppTestSupport.h"
+#include <fstream>
+#include <filesystem>
+#include <chrono>
 
 namespace {
 
@@ -79,6 +84,42 @@ TEST(MainWindowHelp, ContentsWithoutAHelpFileSaysSoAndAboutShowsTheBox)
     EXPECT_EQ(script.ModalForms()[0], &about);
     FormAbout = nullptr;
     // The main window's constructor read the settings into the shared state; later tests start without them.
+    DatabaseFolder.clear();
+    LanguageName.clear();
+}
+
+TEST(MainWindowHelp, AGuideThatNoViewerShowsIsToldToTheOperator)
+{
+    TScratchFolder folder("vd-help-viewer-");
+    // A desktop without a viewer for the guide: its opener ends in failure.
+    const std::filesystem::path opener = folder.Path() / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    std::ofstream(folder.Path() / "guide.htm") << "<html></html>";
+    const AnsiString savedPath = GetEnvironmentVariable("PATH");
+    SetDocumentLauncher(nullptr);
+    TMessageRecorder messages;
+    TMainForm form(nullptr);
+    form.SetHelpFile((folder.Path() / "guide.htm").string());
+
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+    } cases[] = {
+        {"the opener finds no viewer", folder.Path()},
+        {"there is no opener", folder.Path() / "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Shown.clear();
+        setenv("PATH", c.path.c_str(), 1);
+        form.ContentItem->Click();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (messages.Texts().empty() && std::chrono::steady_clock::now() < deadline)
+            ProcessMessages();
+        setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(messages.Texts(), std::vector<WideString>{StrNoHelpViewer});
+    }
     DatabaseFolder.clear();
     LanguageName.clear();
 }

@@ -1,18 +1,22 @@
 // The report and setup dialogs worked with the real pointer and keyboard on a screen without a window
 // manager: a report for a time range typed into the pickers printed to a PDF file and read back against
 // the database, a description typed after the charge list's Edit, a controller typed and confirmed with
-// Enter, and the report options' temperature range refusing letters.
+// Enter, the report options' temperature range refusing letters, and a gateway port too short for its
+// mask refused by the Communication dialog in its own words.
 
 #include "app/Genizvestaj.h"
 #include "app/KomoreDlg.h"
+#include "app/OptionForm.h"
 #include "app/Reportdlg.h"
 #include "language/Ulanguage.h"
+#include "bus/LinkSettings.h"
 #include "app/tests/AppTestSupport.h"
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/Mask.h"
 #include "framework/controls/Printers.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/DBCtrls.h"
@@ -407,4 +411,37 @@ TEST_F(DialogsOnScreen, EachReportPrintedInOneSessionProposesAFileOfItsOwnTitle)
     }
     setenv("HOME", previousHome.c_str(), 1);
     EXPECT_TRUE(Messages.Shown.empty());
+}
+
+TEST(CommunicationOnScreen, AGatewayPortTooShortForTheMaskGetsTheDialogsOwnMessage)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    SetActiveLanguage(0);
+    ConnectionType = 1;
+    TcpPort = 9099;
+    TMessageRecorder messages;
+    TOptionForm form(nullptr);
+    TUiScript script;
+    TRealInput input;
+    script.OnModal([&](TCustomForm* shown) {
+        if (shown == &form && WaitUntilExposed(shown)) {
+            input.Click(Middle(form.HostPortEdit));
+            EXPECT_TRUE(WaitUntil([&] { return form.HostPortEdit->Focused(); }));
+            input.Key(VK_END);
+            for (int i = 0; i < 6; ++i)
+                input.Key(VK_BACK);
+            TypeKeys(input, "0");
+            EXPECT_TRUE(input.WaitUntilHandled());
+            input.Click(Middle(form.OKBtn));
+            WaitUntil([&] { return !messages.Shown.empty(); }, 30000);
+            // The dialog stays open with the port to put right.
+            EXPECT_EQ(form.GetModalResult(), mrNone);
+        }
+        shown->SetModalResult(mrCancel);
+    });
+    form.ShowModal();
+    EXPECT_EQ(messages.Texts(), std::vector<WideString>{StrLosPort + u" " + StrOpcijeHPort + u" 0"});
+    EXPECT_EQ(TcpPort, 9099);
+    ConnectionType = 0;
 }

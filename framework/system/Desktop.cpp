@@ -1,18 +1,19 @@
 // Desktop services on XDG conventions and /proc.
 #include "framework/system/Desktop.h"
 
-#include <algorithm>
+#include "framework/system/EventLoop.h"
+#include "framework/system/process/ChildProcess.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include <algorithm>
 
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,9 +60,27 @@ AnsiString UserDirsDocuments(const AnsiString& home)
     return AnsiString();
 }
 
-bool LaunchViewer(const AnsiString& path)
+// Starts the desktop's opener on the target without a shell. The opener ends in failure when no viewer
+// takes the target; with onFailure given, a thread waits for its end and hands that to the UI thread.
+bool LaunchViewer(const AnsiString& target, std::function<void()> onFailure = nullptr)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromLocal8Bit(path.c_str())});
+    TChildStart start;
+    start.Program = "xdg-open";
+    start.Arguments = {target};
+    int error = 0;
+    std::unique_ptr<TChildProcess> opener = TChildProcess::Start(start, error);
+    if (!opener) {
+        if (!onFailure)
+            return false;
+        PostToUiThread(std::move(onFailure));
+        return true;
+    }
+    if (onFailure)
+        std::thread([opener = std::move(opener), onFailure = std::move(onFailure)]() mutable {
+            if (opener->Wait(TChildProcess::InfiniteWait) && opener->ExitCode() != 0)
+                PostToUiThread(std::move(onFailure));
+        }).detach();
+    return true;
 }
 
 }  // namespace
@@ -109,7 +128,7 @@ TProgramVersion GetProgramVersion()
     return version;
 }
 
-bool OpenDocument(const AnsiString& path)
+bool OpenDocument(const AnsiString& path, std::function<void()> onFailure)
 {
     if (path.empty())
         return false;
@@ -128,7 +147,7 @@ bool OpenDocument(const AnsiString& path)
         launcher = Launcher;
     }
     // The absolute path starts with "/", so the viewer cannot take it for an option.
-    return launcher ? launcher(resolved) : LaunchViewer(resolved);
+    return launcher ? launcher(resolved) : LaunchViewer(resolved, std::move(onFailure));
 }
 
 bool OpenWebAddress(const AnsiString& url)

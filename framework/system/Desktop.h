@@ -26,8 +26,11 @@ TProgramVersion GetProgramVersion();
 
 // Opens an existing regular file with the desktop's viewer (xdg-open, started without a shell and
 // not waited for). A path that is not an existing regular file, or a file with any execute
-// permission, is refused: the result is false and nothing runs.
-bool OpenDocument(const AnsiString& path);
+// permission, is refused: the result is false and nothing runs. Without onFailure the result is false
+// too when the opener cannot be started. With onFailure the result only says whether the file was
+// accepted: onFailure runs later on the user-interface thread when the opener cannot be started or
+// ends in failure (no viewer for the kind of file, say).
+bool OpenDocument(const AnsiString& path, std::function<void()> onFailure = nullptr);
 
 // Opens a web address in the desktop's browser (through the same opener, without a shell). Only an
 // "http://" or "https://" address of printable characters without blanks is handed on; anything else

@@ -108,8 +108,15 @@ struct TFileStamp {
     bool operator==(const TFileStamp&) const = default;
 };
 
+class TFileLock;
+
 struct TStore {
     std::recursive_mutex Mutex;
+    // A transaction open on the thread that holds Mutex: its changes wait in the tree for its Commit.
+    int TransactionDepth = 0;
+    bool TransactionChanged = false;
+    bool TransactionBroken = false;  // its lock could not be taken, or a change failed half-way
+    TFileLock* TransactionLock = nullptr;
     bool Loaded = false;
     AnsiString LoadedPath;
     TFileStamp Stamp;
@@ -628,6 +635,9 @@ bool MakeFolder(const AnsiString& folder)
 // Brings the tree up to the file: loads it when the file (or its name) changed since the last look.
 void Refresh(TStore& store)
 {
+    // The transaction's changes are not in the file yet, and its lock keeps other writers out.
+    if (store.TransactionDepth > 0 && store.TransactionChanged)
+        return;
     const AnsiString path = RegistryFileName();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -735,11 +745,37 @@ private:
     int FFd = -1;
 };
 
+// Drops what a transaction changed: the tree goes back to what the file holds.
+void DropTransactionChanges(TStore& store)
+{
+    store.TransactionChanged = false;
+    store.Loaded = false;
+    Refresh(store);
+}
+
+// Inside a transaction the change stays in the tree; the transaction's Commit writes it.
+bool ModifyInTransaction(TStore& store, const std::function<bool()>& change)
+{
+    if (store.TransactionBroken || store.Unreadable)
+        return false;
+    try {
+        if (change())
+            store.TransactionChanged = true;
+    } catch (...) {
+        DropTransactionChanges(store);
+        store.TransactionBroken = true;
+        throw;
+    }
+    return true;
+}
+
 // Runs `change` on the current tree under the file lock and writes the result. `change` returns
 // false when it changed nothing. On any failure the tree is reloaded from the file, so memory never
 // holds what the file does not.
 bool Modify(TStore& store, const std::function<bool()>& change)
 {
+    if (store.TransactionDepth > 0)
+        return ModifyInTransaction(store, change);
     const AnsiString path = RegistryFileName();
     if (!MakeFolder(path.substr(0, path.rfind('/'))))
         return false;
@@ -863,6 +899,61 @@ std::vector<Byte> BytesOf(const void* buffer, size_t size)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TRegistryTransaction
+
+TRegistryTransaction::TRegistryTransaction()
+{
+    TStore& store = Store();
+    store.Mutex.lock();
+    if (store.TransactionDepth++ > 0)
+        return;
+    FOuter = true;
+    store.TransactionChanged = false;
+    store.TransactionBroken = true;
+    const AnsiString path = RegistryFileName();
+    if (!MakeFolder(path.substr(0, path.rfind('/'))))
+        return;
+    auto lock = std::make_unique<TFileLock>(path);
+    if (!lock->Locked())
+        return;
+    store.TransactionLock = lock.release();
+    store.TransactionBroken = false;
+    Refresh(store);
+}
+
+TRegistryTransaction::~TRegistryTransaction()
+{
+    TStore& store = Store();
+    if (FOuter) {
+        if (!FDone && store.TransactionChanged)
+            DropTransactionChanges(store);
+        store.TransactionChanged = false;
+        store.TransactionBroken = false;
+        delete store.TransactionLock;
+        store.TransactionLock = nullptr;
+    }
+    --store.TransactionDepth;
+    store.Mutex.unlock();
+}
+
+void TRegistryTransaction::Commit()
+{
+    if (FDone)
+        return;
+    FDone = true;
+    if (!FOuter)
+        return;
+    TStore& store = Store();
+    const bool changed = store.TransactionChanged;
+    store.TransactionChanged = false;
+    if (!changed || WriteStore(store))
+        return;
+    store.Loaded = false;
+    Refresh(store);
+    throw ERegistryException("Failed to write the settings file " + RegistryFileName());
+}
 
 // ---------------------------------------------------------------------------------------------
 // TRegistry

@@ -4,7 +4,8 @@
 // value names compare without case and keep the case they were created with.
 //
 // Every change is written at once, whole and durably (WriteFileAtomically) under an advisory lock,
-// after re-reading the file if another process changed it; the folders are created when missing. The
+// after re-reading the file if another process changed it; the folders are created when missing.
+// Changes that belong together go through a TRegistryTransaction and reach the file as one. The
 // file ends with the line "; End of settings". A line that cannot be read, an empty file, a file
 // without its header or cut short is reported through the diagnostic handler, naming the file and
 // the fault; what can be read is kept, and the first rewrite keeps a copy of the damaged file under a
@@ -144,6 +145,30 @@ private:
     bool FReadOnly = false;
     Cardinal FAccess = KEY_ALL_ACCESS;
     bool FLazyWrite = true;
+};
+
+// Changes that belong together, written as one replacement of the settings file: while a transaction
+// lives, the changes made through any TRegistry of its thread are kept in memory, and Commit writes
+// them in one step, so a program killed half-way leaves either all of them or none. The transaction
+// holds the store for its whole life, the process's lock and the advisory file lock that orders
+// writers across processes alike: other threads and processes wait until it ends, and what it reads
+// cannot change under it. A transaction ended without Commit (an exception left its scope) drops its
+// changes: memory goes back to what the file holds. One opened while another is open on the same
+// thread joins it, and only the outer one writes.
+class TRegistryTransaction {
+public:
+    TRegistryTransaction();
+    ~TRegistryTransaction();
+    TRegistryTransaction(const TRegistryTransaction&) = delete;
+    TRegistryTransaction& operator=(const TRegistryTransaction&) = delete;
+
+    // Writes the changes (nothing when there are none); raises ERegistryException "Failed to write
+    // the settings file %s" when the file cannot be replaced, and then holds what the file holds.
+    void Commit();
+
+private:
+    bool FOuter = false;
+    bool FDone = false;
 };
 
 // The INI-file interface over a registry key: the "file name" is a key under HKEY_CURRENT_USER (created

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <signal.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -420,6 +421,99 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheOldFileAndTheOldValues)
         files += entry.path().filename().string().rfind("registry.reg.", 0) == 0 &&
                  entry.path().extension() != ".lock";
     EXPECT_EQ(files, 0);  // no temporary file left behind
+}
+
+TEST_F(RegistryTest, ATransactionWritesItsChangesAsOneAndDropsThemWithoutCommit)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteInteger("Width", 525);
+    const AnsiString before = FileText();
+    {
+        TRegistryTransaction transaction;
+        reg.WriteInteger("Width", 800);
+        reg.WriteString("Language", "English");
+        ASSERT_TRUE(reg.OpenKey("Connection", true));
+        reg.WriteInteger("TcpPort", 9099);
+        {
+            TRegistryTransaction joined;  // joins the outer one: its Commit writes nothing yet
+            reg.WriteInteger("BaudRate", 3);
+            joined.Commit();
+        }
+        EXPECT_EQ(FileText(), before);
+        EXPECT_EQ(reg.ReadInteger("BaudRate"), 3);
+        transaction.Commit();
+        EXPECT_NE(FileText(), before);
+    }
+    TRegistry fresh;
+    ASSERT_TRUE(fresh.OpenKey(AppKey, false));
+    EXPECT_EQ(fresh.ReadInteger("Width"), 800);
+    EXPECT_EQ(fresh.ReadString("Language"), "English");
+    ASSERT_TRUE(fresh.OpenKey("Connection", false));
+    EXPECT_EQ(fresh.ReadInteger("TcpPort"), 9099);
+    EXPECT_EQ(fresh.ReadInteger("BaudRate"), 3);
+
+    const AnsiString committed = FileText();
+    TRegistry main;
+    ASSERT_TRUE(main.OpenKey(AppKey, false));
+    try {
+        TRegistryTransaction transaction;
+        fresh.WriteInteger("TcpPort", 1);
+        main.DeleteValue("Language");
+        throw std::runtime_error("the exit was cut short");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(FileText(), committed);
+    EXPECT_EQ(fresh.ReadInteger("TcpPort"), 9099);
+    EXPECT_EQ(main.ReadString("Language"), "English");
+}
+
+TEST_F(RegistryTest, AnotherProcessWritesOnlyAfterATransactionEndsAndLosesNothing)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteInteger("Start", 1);
+    // The other process is started first and told when to write: a child forked inside the
+    // transaction would inherit its locks.
+    int go[2];
+    int writing[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(writing), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        bool ok = read(go[0], &byte, 1) == 1;
+        TRegistry other;
+        ok = ok && other.OpenKey(AppKey, true);
+        ok = ok && write(writing[1], &byte, 1) == 1;
+        if (ok)
+            other.WriteInteger("Child", 7);  // waits for the parent's transaction
+        _exit(ok ? 0 : 1);
+    }
+    {
+        TRegistryTransaction transaction;
+        reg.WriteInteger("LeftPos", 10);
+        const char byte = 1;
+        ASSERT_EQ(write(go[1], &byte, 1), 1);
+        char answer = 0;
+        ASSERT_EQ(read(writing[0], &answer, 1), 1);
+        usleep(100 * 1000);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the other writer did not wait";
+        reg.WriteInteger("TopPos", 5);
+        transaction.Commit();
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {go[0], go[1], writing[0], writing[1]})
+        close(fd);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TRegistry fresh;
+    ASSERT_TRUE(fresh.OpenKey(AppKey, false));
+    EXPECT_EQ(fresh.ReadInteger("LeftPos"), 10);
+    EXPECT_EQ(fresh.ReadInteger("TopPos"), 5);
+    EXPECT_EQ(fresh.ReadInteger("Child"), 7);
 }
 
 TEST_F(RegistryTest, TheSerialPortKeyListsTheEnumeratedPortsAndIsReadOnly)

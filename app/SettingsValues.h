@@ -1,0 +1,18 @@
+// Read-or-create of the program's settings: a value that is missing is first written with its
+// default, then read.
+#pragma once
+
+#include "framework/core/Types.h"
+
+class TRegistry;
+
+// Whether the open key holds the value with the type the program reads it as (a dword for an
+// integer, text for a string).
+bool HoldsInteger(TRegistry& registry, const AnsiString& name);
+bool HoldsString(TRegistry& registry, const AnsiString& name);
+
+// A value of another type (a hand-edited store, or one an older program left: "800" as text, a dword
+// where text is read, hex bytes) counts as missing: the default is written over it and used. Such a
+// value must never keep the program from starting.
+int ReadOrCreateInteger(TRegistry& registry, const AnsiString& name, int defaultValue);
+AnsiString ReadOrCreateString(TRegistry& registry, const AnsiString& name, const AnsiString& defaultValue);
