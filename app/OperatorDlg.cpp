@@ -147,12 +147,25 @@ void TOperatorDlg::ADOOperatorTableAfterScroll(TDataSet*)
     Edit1->SetText(u"");
 }
 
-void TOperatorDlg::ADOOperatorTableBeforePost(TDataSet*)
+void TOperatorDlg::ADOOperatorTableBeforePost(TDataSet* dataSet)
 {
-    if (Edit1->GetText() == DBEdit2->GetText())
-        return;
-    ShowAppMessage(StrOPonovo);
-    Abort();
+    // Nobody could log in as a user without a name, and an empty login would let anyone in as an
+    // administrator without a password.
+    if (Trim(dataSet->FieldByName("Name")->GetAsString()).empty()) {
+        ShowAppMessage(StrONemaIme);
+        Abort();
+    }
+    if (Edit1->GetText() != DBEdit2->GetText()) {
+        ShowAppMessage(StrOPonovo);
+        Abort();
+    }
+    // A row with no user type takes the table's default, administrator.
+    TField* priority = dataSet->FieldByName("Priority");
+    const bool administrator = priority->IsNull() || priority->GetAsInteger() >= 1;
+    if (administrator && dataSet->FieldByName("Password")->GetAsString().empty()) {
+        ShowAppMessage(StrONemaLozinku);
+        Abort();
+    }
 }
 
 void TOperatorDlg::ADOOperatorTableNewRecord(TDataSet* dataSet)

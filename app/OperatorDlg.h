@@ -22,7 +22,9 @@ public:
     // leaves the dialog open with the table closed.
     void FormShow(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
-    // The retyped password must equal the password shown; otherwise StrOPonovo and the row stays in edit.
+    // A user needs a name (StrONemaIme), the retyped password must equal the password shown
+    // (StrOPonovo), and an administrator needs a password (StrONemaLozinku); otherwise the message and
+    // the row stays in edit.
     void ADOOperatorTableBeforePost(TDataSet* dataSet);
     void ADOOperatorTableAfterPost(TDataSet* dataSet);
     // Every row shown starts with an empty retype field.

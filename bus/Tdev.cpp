@@ -558,6 +558,11 @@ void TBelvoDevice::QueueWrite(WriteMode mode, const AnsiString& mnemonic, const 
     entry.ReportAck = reportAck;
     entry.ReportNak = reportNak;
     entry.Group = mode != wmDevice;
+    if (tag >= 0 && tag < ParameterCount()) {
+        const ParameterDef* def = Parameter(tag);
+        entry.StoresValue = !def->Cyclic && mnemonic == def->Mnemonic;
+        entry.Value = value;
+    }
     entry.Ticket = QueueRequest(request, true);
     FPendingWrites.push_back(std::move(entry));
 }
@@ -774,6 +779,8 @@ void TBelvoDevice::HandleWriteAnswers()
             FTrafficLampOn = true;
             FLitSinceTick = true;
             NoteAnswer();
+            if (answer[0] == ACK && entry.StoresValue)
+                TakeWrittenValue(entry.Tag, entry.Value);
             if (answer[0] == ACK && entry.ReportAck)
                 Tell({FormatText(StrParameterChanged, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk, nullptr, nullptr});
             else if (answer[0] == NAK && entry.ReportNak)
@@ -799,6 +806,15 @@ void TBelvoDevice::HandleWriteAnswers()
         entry.RetryAtMs = TimerClockMs() + WriteRetryPauseMs;
         FPendingWrites.push_back(entry);
     }
+}
+
+void TBelvoDevice::TakeWrittenValue(int row, const AnsiString& value)
+{
+    std::size_t at = static_cast<std::size_t>(row);
+    FRawValues[at] = value;
+    float number = 0;
+    if (Parameter(row)->Numeric == 1 && TryBusStrToFloat(value, number))
+        FValues[at] = number;
 }
 
 void TBelvoDevice::HandleReadAnswers()

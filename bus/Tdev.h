@@ -56,6 +56,10 @@ struct TPendingEntry {
     // A write to a group or to the whole bus: its controllers may all hold their answers back, so
     // silence ends it as sent.
     bool Group = false;
+    // A write of a row's value (not of a command word): once the controller takes it, it is the row's
+    // value, since a row that is not polled is not read again before the table shows it.
+    bool StoresValue = false;
+    AnsiString Value;
     // Sends so far; a write waiting for its retry has no ticket and goes out at RetryAtMs.
     int Attempts = 1;
     Int64 RetryAtMs = 0;
@@ -311,6 +315,8 @@ private:
     void CloseEditPanel();
     void ShowLabels();
     void HandleWriteAnswers();
+    // The value a write sent, taken as the row's once the controller acknowledged it.
+    void TakeWrittenValue(int row, const AnsiString& value);
     void HandleReadAnswers();
     void IdleStep();
     void QueueStatusWordWrite();

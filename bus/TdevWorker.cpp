@@ -172,13 +172,19 @@ Comm::Comm(bool CreateSuspended)
 
 Comm::~Comm()
 {
-    Terminate();
-    WaitFor();
+    if (!GetFinished()) {
+        Terminate();
+        WaitFor();
+    }
     Failing = false;
 }
 
 void Comm::TerminatedSet()
 {
+    // The cancel is for this worker's exchange; a worker that has ended has none, and the port is
+    // the next worker's.
+    if (GetFinished())
+        return;
     HANDLE handle = CommHandle.load();
     if (handle != 0)
         CancelIo(handle);
@@ -482,6 +488,13 @@ AnsiString Comm::ExchangeSerial(HANDLE handle, const AnsiString& request)
     DWORD written = 0;
     if (!WriteFile(handle, request.data(), static_cast<DWORD>(request.size()), &written, nullptr))
         throw EInOutError(CommErrorText());
+    if (written != request.size()) {
+        // Cut short on purpose (the worker ends, the link is being changed): no answer will come.
+        if (Terminated() || !LinkReady.load())
+            return AnsiString(1, static_cast<char>(bsTimeOut));
+        throw EInOutError("Serial port took " + IntToStr(static_cast<int>(written)) + " of " +
+                          IntToStr(static_cast<int>(request.size())) + " bytes of a request");
+    }
     // The count asked for comes from the settings; it must neither overrun the buffer nor cut an answer.
     int count = std::clamp(TimeOutCom.load(), SerialAnswerLength, ReceiveBufferSize);
     COMMTIMEOUTS timeouts;

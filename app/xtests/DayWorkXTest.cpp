@@ -14,6 +14,7 @@
 #include "app/Datamodule.h"
 #include "app/Genizvestaj.h"
 #include "app/KomoreDlg.h"
+#include "app/OperatorDlg.h"
 #include "app/Main.h"
 #include "app/PasswordForm.h"
 #include "app/Reportdlg.h"
@@ -497,6 +498,22 @@ TEST_F(DayWorkXTest, TheOperatorsDayFromTheLoginToAPrintedReportOfWhatTheProgram
     ASSERT_TRUE(WaitUntil([&] { return person.Done(); }, 20000)) << "the controller's answer was never shown";
     EXPECT_EQ(confirmation, FormatText(StrParameterChanged, {CaptionOfRow(*panel, RowOF1)}));
     EXPECT_EQ(Simulator.GetRawValue(KilnAddress, "1OF"), "0.1");
+    // The table opened again shows what the controller took, and so does the edit; Cancel.
+    input.Click(ScreenPointOf(panel->Image1, {60, 40}), mbRight);
+    ASSERT_TRUE(WaitUntil([&] { return panel->PopupMenu->IsOpen(); }));
+    for (const WideString& entry : {StrMenuParTab, StrMenuChamber1, CaptionOfRow(*panel, RowOF1) + u": "}) {
+        std::optional<TNativeMenuEntry> found;
+        ASSERT_TRUE(WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }))
+            << WideToUtf8(entry);
+        if (entry != StrMenuParTab && entry != StrMenuChamber1) {
+            EXPECT_EQ(WithoutAccelerators(found->Text), CaptionOfRow(*panel, RowOF1) + u": 0.1");
+        }
+        input.Click(Centre(found->Bounds));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return panel->Panel2->GetVisible() && !panel->PopupMenu->IsOpen(); }));
+    EXPECT_EQ(panel->VrednostEdit->GetText(), "0.1");
+    person.ClickCentre(panel->CancelBtn);
+    ASSERT_TRUE(WaitUntil([&] { return !panel->Panel2->GetVisible(); }));
     ASSERT_TRUE(WaitUntil([&] { return Panel(0)->FProgramState[0] == 2 && Panel(2)->FProgramState[0] == 2; }, 20000))
         << "the panels never showed the chambers running";
 
@@ -852,6 +869,91 @@ TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsP
     for (int tick = 0; tick < 20 && stored() == 0; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     EXPECT_GT(stored(), 0u) << "the new kiln was not recorded";
+}
+
+TEST_F(DayWorkXTest, TheUsersDialogTakesNoUserWithoutANameNorAnAdministratorWithoutAPassword)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+
+    // Setup > Users: "+" and Post without typing, then a name and Post, then a password typed twice
+    // and Post, then Close. Each refusal's message is read and closed with its OK button.
+    std::vector<WideString> shown;
+    std::vector<TDataSetState> statesAfterPost;
+    {
+        TUiScript script;
+        auto answerMessage = [&] {
+            script.OnModal([&](TCustomForm* form) {
+                auto* message = dynamic_cast<TUktMessageForm*>(form);
+                if (!message || !WaitUntilExposed(form)) {
+                    ADD_FAILURE() << "not a message";
+                    form->SetModalResult(mrCancel);
+                    return;
+                }
+                shown.push_back(message->Message->GetCaption());
+                if (TButton* ok = MessageButton(message, mrOk))
+                    input.Click(Middle(ok));
+                if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 10000))
+                    form->SetModalResult(mrOk);
+            });
+        };
+        script.OnModal([&](TCustomForm* form) {
+            auto* dialog = dynamic_cast<TOperatorDlg*>(form);
+            if (!dialog || !WaitUntilExposed(form)) {
+                ADD_FAILURE() << "not the users dialog";
+                form->SetModalResult(mrCancel);
+                return;
+            }
+            TADOTable* users = dialog->ADOOperatorTable;
+            auto post = [&](bool refused) {
+                const std::size_t before = shown.size();
+                if (refused)
+                    answerMessage();
+                input.Click(Middle(dialog->DBNavigator1->GetButton(nbPost)));
+                WaitUntil([&] { return shown.size() > before || users->GetState() == dsBrowse; }, 20000);
+                WaitUntil([&] { return script.PendingModalAnswers() == 0; }, 10000);
+                statesAfterPost.push_back(users->GetState());
+            };
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbInsert)));
+            EXPECT_TRUE(WaitUntil([&] { return users->GetState() == dsInsert; }));
+            post(true);
+            input.Click(Middle(dialog->DBEdit1));
+            person.Type("ana");
+            post(true);
+            input.Click(Middle(dialog->DBEdit2));
+            person.Type("a7");
+            input.Click(Middle(dialog->Edit1));
+            person.Type("a7");
+            post(false);
+            input.Click(Middle(dialog->CancelBtn));
+            if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+                form->SetModalResult(mrCancel);
+        });
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> users;
+        for (int click = 0; click < 5 && !users; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (users = MenuEntry(StrMenuOperateri)).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(users.has_value()) << "the Setup menu did not open";
+        input.Click(Centre(users->Bounds));
+        ASSERT_TRUE(WaitUntil([&] { return statesAfterPost.size() == 3 && script.PendingModalAnswers() == 0 &&
+                                           Application->ModalLevel() == 0; }, 60000))
+            << "the users dialog did not run its course";
+    }
+    EXPECT_EQ(shown, (std::vector<WideString>{MessageText(StrONemaIme), MessageText(StrONemaLozinku)}));
+    EXPECT_EQ(statesAfterPost, (std::vector<TDataSetState>{dsInsert, dsInsert, dsBrowse}));
+    TADOQuery query(nullptr);
+    query.SetConnection(DataModule1->ADOConnection1);
+    query.GetSQL()->SetText("SELECT Name, Password, Priority FROM OperatorTable ORDER BY OperatorID");
+    query.Open();
+    std::vector<AnsiString> stored;
+    for (; !query.GetEof(); query.Next())
+        stored.push_back(query.FieldByName("Name")->GetAsString() + "/" + query.FieldByName("Password")->GetAsString() +
+                         "/" + query.FieldByName("Priority")->GetAsString());
+    EXPECT_EQ(stored, (std::vector<AnsiString>{"marko/m1/1", "ana/a7/1"}));
 }
 
 TEST_F(DayWorkXTest, ADatabaseMadeReadOnlyMidDayIsToldOnceAndRecordedToAgainOnceWritableWithNothingLost)

@@ -469,6 +469,38 @@ TEST(CommWorker, SleepsWhileTheLinkIsDownThenSendsInQueueOrder)
     ResetBus();
 }
 
+TEST(CommWorker, NextWorkerOnTheSamePortSendsItsFirstRequest)
+{
+    // The last frame ends the worker; a frame made afterwards on the same serial port brings a new
+    // worker, whose first request must reach the controller (no cancel of the old worker left on the
+    // port, no write lost without a word).
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return bdrOk;
+    };
+    TKvSimulator sim;
+    sim.AddDevice(23, TKvModel::KV14);
+    TSimLink link(sim, TLinkKind::Serial, 1500);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TKV14 frame(nullptr, 2, 3, 4);
+        AnsiString caption;
+        ASSERT_TRUE(TickUntil(frame, [&] {
+            if (!frame.FErrorCaption.empty())
+                caption = frame.FErrorCaption;
+            return frame.FState != dsIdentify || !caption.empty();
+        }));
+        EXPECT_EQ(caption, "") << "the identity read was not answered";
+        EXPECT_TRUE(Online(frame));
+    }
+    EXPECT_TRUE(messages.empty());
+    BusMessageDlg = nullptr;
+    link.Close();
+    SetLinkReady(false);
+    ResetBus();
+}
+
 TEST(CommWorker, SerialAnswerIsWhatTheReadDeliveredWhateverByteCountIsSet)
 {
     TKvSimulator sim;

@@ -194,6 +194,46 @@ TEST_F(PanelViewTest, EditPanelOpensOnARowAndSetWritesWhatItShows)
     EXPECT_EQ(frame.FPendingWrites.size(), 1u);
 }
 
+TEST_F(PanelViewTest, TableAndEditShowTheValueTheControllerTook)
+{
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.SetRawValue(5, "1OF", "0.0");
+    sim.SetRawValue(5, "CO", "7");
+    TKV14 frame(nullptr, 0, 5, 4);
+    Online(frame, sim);
+    auto settle = [&] {
+        for (int i = 0; i < 10 && !frame.FPendingWrites.empty(); ++i) {
+            ServeQueue(sim);
+            frame.ProcessTick();
+        }
+        ASSERT_TRUE(frame.FPendingWrites.empty());
+    };
+
+    // Taken: the row is not polled, yet the table and the next edit show the new value, and Set
+    // without dialling writes it again rather than the old one.
+    frame.OpenEditPanel(52);   // "1OF"
+    for (int i = 0; i < 3; ++i)
+        frame.VrednostParametra->Step(btNext);
+    frame.PostaviBtnClick(frame.PostaviBtn);
+    settle();
+    EXPECT_EQ(sim.GetRawValue(5, "1OF"), "0.3");
+    EXPECT_EQ(frame.ParameterItemCaption(52), u"Measurment offset: 0.3");
+    frame.OpenEditPanel(52);
+    EXPECT_EQ(frame.VrednostEdit->GetText(), "0.3");
+    frame.PostaviBtnClick(frame.PostaviBtn);
+    settle();
+    EXPECT_EQ(WrittenTexts(sim), (std::vector<AnsiString>{"1OF0.3", "1OF0.3"}));
+
+    // Refused: the table keeps what the controller holds.
+    frame.FSelectedParameter = 5;   // "CO", beyond the controller's limit
+    frame.FEditValue = 10000;
+    frame.SendEditedValue(false, false);
+    settle();
+    EXPECT_EQ(sim.GetRawValue(5, "CO"), "7");
+    EXPECT_EQ(frame.ParameterItemCaption(5), u"Operator code: 7");
+}
+
 TEST_F(PanelViewTest, EditShowsTheNewRowsValueWhenTheDialStandsWhereItStood)
 {
     TKvSimulator sim;

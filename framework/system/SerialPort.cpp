@@ -36,6 +36,31 @@ struct TSerialPort::TImpl {
     TSerialSettings Settings;
     TSerialTimeouts Timeouts;
     LinkIo::TWakeEvent Cancel;
+    // Whom a cancel is meant for: the thread in a call on the port, or when none is, the thread that
+    // made the last call (0: no call was made yet, so the first caller takes it). A cancel left for a
+    // thread that makes no further call (a worker that ended) is dropped by the next caller, so it
+    // never ends a call of a thread it was not meant for.
+    std::atomic<UInt64> LastCaller{0};
+    std::atomic<UInt64> CancelFor{0};
+
+    // At the start of a read or write: true when a cancel waits for this thread (and is taken).
+    bool TakeCancel()
+    {
+        const UInt64 me = CallerSerial();
+        LastCaller.store(me);
+        if (!Cancel.IsSignalled())
+            return false;
+        Cancel.Clear();
+        const UInt64 target = CancelFor.load();
+        return target == 0 || target == me;
+    }
+
+    static UInt64 CallerSerial()
+    {
+        static std::atomic<UInt64> next{1};
+        thread_local const UInt64 serial = next.fetch_add(1);
+        return serial;
+    }
     // The last call on the port was a write: the answer to it cannot be there yet, so the next read
     // waits before it looks. Used by the one thread that reads and writes.
     bool Written = false;
@@ -154,6 +179,8 @@ void TSerialPort::Open(const AnsiString& portName)
     FImpl->PortName = portName;
     FImpl->DevicePath = path;
     FImpl->Cancel.Clear();
+    FImpl->LastCaller = 0;
+    FImpl->CancelFor = 0;
     FImpl->Written = false;
     FImpl->ForgetAnswerDelays();
 
@@ -341,10 +368,8 @@ int TSerialPort::Read(void* buffer, int count)
 int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
 {
     FImpl->RequireOpen();
-    if (FImpl->Cancel.IsSignalled()) {
-        FImpl->Cancel.Clear();
+    if (FImpl->TakeCancel())
         return 0;
-    }
     if (count <= 0)
         return 0;
     // Right after a write the line has had no time to answer: the first look would find nothing, so
@@ -489,10 +514,8 @@ int TSerialPort::Read(void* buffer, int count, const TReadRemaining& remaining)
 int TSerialPort::Write(const void* buffer, int count)
 {
     FImpl->RequireOpen();
-    if (FImpl->Cancel.IsSignalled()) {
-        FImpl->Cancel.Clear();
+    if (FImpl->TakeCancel())
         return 0;
-    }
     if (count <= 0)
         return 0;
     const TSerialTimeouts t = GetTimeouts();
@@ -533,5 +556,6 @@ int TSerialPort::Write(const void* buffer, int count)
 
 void TSerialPort::CancelIo()
 {
+    FImpl->CancelFor.store(FImpl->LastCaller.load());
     FImpl->Cancel.Signal();
 }

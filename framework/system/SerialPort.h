@@ -105,7 +105,9 @@ public:
     int Write(const void* buffer, int count);
 
     // Ends the read or write in progress at once (it returns what it has). Safe from any thread; when
-    // no call is in progress, the next one returns at once instead, so a shutdown never waits a time-out.
+    // no call is in progress, the next one of the thread that made the last call returns at once
+    // instead, so a shutdown never waits a time-out. A call of any other thread finds no cancel: one
+    // meant for a thread that made no further call (a worker that ended) dies with it.
     void CancelIo();
 
 private:

@@ -381,6 +381,36 @@ TEST_F(SerialLine, CancelWithNoReadRunningMakesTheNextReadReturnAtOnce)
     EXPECT_EQ(Read(8), "");
 }
 
+TEST_F(SerialLine, CancelLeftForAThreadThatMakesNoFurtherCallEndsNoCallOfAnother)
+{
+    SetTimeouts(0, 0, 2000);
+    // A worker reads, ends, and is cancelled once it has gone (as a second stop of the same worker does).
+    std::thread([&] {
+        char byte;
+        DWORD got = 0;
+        Pty.Write("x");
+        EXPECT_TRUE(ReadFile(Handle, &byte, 1, &got, nullptr));
+        EXPECT_EQ(got, 1u);
+    }).join();
+    ASSERT_TRUE(CancelIo(Handle));
+    // The next worker's write goes out whole and its read waits for the answer.
+    std::thread([&] {
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(Handle, "req", 3, &written, nullptr));
+        EXPECT_EQ(written, 3u);
+        Pty.Write("ans");
+        EXPECT_EQ(Read(3), "ans");
+    }).join();
+    EXPECT_EQ(Pty.Read(16, 1000), "req");
+
+    // Left for a thread that goes on: its next call returns at once.
+    SetTimeouts(MAXDWORD, 0, 0);   // returns at once with what is there
+    EXPECT_EQ(Read(1), "");
+    ASSERT_TRUE(CancelIo(Handle));
+    SetTimeouts(0, 0, 0);   // no time-out: only the cancel ends this read
+    EXPECT_EQ(Read(8), "");
+}
+
 TEST(PseudoTerminalLink, LinkPointsToTheSlaveAndGoesWithIt)
 {
     auto dir = std::filesystem::temp_directory_path() / ("vd-pty-" + std::to_string(::getpid()));
