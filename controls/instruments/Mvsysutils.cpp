@@ -70,7 +70,9 @@ TRect GlyphRect(TBitmap* bitmap, int index, int count)
     if (count <= 1)
         return BitmapRect(bitmap);
     const int w = bitmap->GetWidth() / count;
-    return Rect(index * w, 0, index * w + w, bitmap->GetHeight());
+    // A frame far beyond the strip stays a rectangle at the limit of the coordinates.
+    const auto at = [](Int64 x) { return static_cast<int>(std::clamp<Int64>(x, INT32_MIN, INT32_MAX)); };
+    return Rect(at(Int64(index) * w), 0, at(Int64(index) * w + w), bitmap->GetHeight());
 }
 
 AnsiString GetStrParam(AnsiString& s, const AnsiString& separator)
@@ -119,11 +121,11 @@ TColor AdjustColor(TColor color, int amount)
     GetRGB(color, rgb[0], rgb[1], rgb[2]);
     int out[3];
     for (int i = 0; i < 3; ++i) {
-        const int v = rgb[i] + amount;
+        const Int64 v = Int64(rgb[i]) + amount;
         if (amount > 0)
-            out[i] = v > 255 ? 254 : v;
+            out[i] = v > 255 ? 254 : static_cast<int>(v);
         else
-            out[i] = v < 0 ? 1 : v;
+            out[i] = v < 0 ? 1 : static_cast<int>(v);
     }
     return static_cast<TColor>(RGB(out[0], out[1], out[2]));
 }
