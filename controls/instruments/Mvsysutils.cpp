@@ -168,24 +168,28 @@ void DrawOutline3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomC
 
 void DrawShape(TCanvas* canvas, TMvShapeType shape, int x, int y, int w, int h)
 {
+    // Worked in 64 bits and clamped to the coordinate range: no box at the limits overflows.
+    Int64 bx = x, by = y, bw = w, bh = h;
     if (canvas->GetPen()->GetWidth() == 0) {
-        --w;
-        --h;
+        --bw;
+        --bh;
     }
-    const int s = std::min(w, h);
+    const Int64 s = std::min(bw, bh);
     if (shape == stSquare || shape == stRoundSquare || shape == stCircle) {
-        x += (w - s) / 2;
-        y += (h - s) / 2;
-        w = s;
-        h = s;
+        bx += (bw - s) / 2;
+        by += (bh - s) / 2;
+        bw = s;
+        bh = s;
     }
+    const auto at = [](Int64 v) { return static_cast<int>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); };
+    const int left = at(bx), top = at(by), right = at(bx + bw), bottom = at(by + bh), corner = at(s / 4);
     switch (shape) {
     case stRectangle:
-    case stSquare: canvas->Rectangle(x, y, x + w, y + h); break;
+    case stSquare: canvas->Rectangle(left, top, right, bottom); break;
     case stRoundRect:
-    case stRoundSquare: canvas->RoundRect(x, y, x + w, y + h, s / 4, s / 4); break;
+    case stRoundSquare: canvas->RoundRect(left, top, right, bottom, corner, corner); break;
     case stEllipse:
-    case stCircle: canvas->Ellipse(x, y, x + w, y + h); break;
+    case stCircle: canvas->Ellipse(left, top, right, bottom); break;
     }
 }
 

@@ -260,6 +260,26 @@ TEST(MvGradients, InputsThatWouldDivideByZeroOrNeverEndDrawNothing)
     }
 }
 
+TEST(MvShapes, BoxesAtTheIntegerLimitsDrawWhatLiesOnTheCanvas)
+{
+    struct Case { TMvShapeType shape; int penWidth, x, y, w, h; TColor middle; } cases[] = {
+        {stRectangle, 1, -10, -10, INT_MAX, INT_MAX, clRed},      // covers the whole canvas
+        {stRoundRect, 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX, clWhite},
+        {stSquare, 1, INT_MAX, INT_MAX, INT_MAX, INT_MAX, clWhite},   // wholly off the canvas
+        {stCircle, 0, 0, 0, INT_MIN, INT_MIN, clWhite},
+        {stEllipse, 1, INT_MIN, 0, INT_MAX, 30, clWhite},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "shape " << k.shape << " at " << k.x << "," << k.y);
+        auto b = Surface(60, 30);
+        TCanvas* c = b->GetCanvas();
+        c->GetPen()->SetWidth(k.penWidth);
+        c->GetBrush()->SetColor(clRed);
+        DrawShape(c, k.shape, k.x, k.y, k.w, k.h);
+        EXPECT_EQ(c->GetPixels(30, 15), k.middle);
+    }
+}
+
 TEST(MvShapes, PenWidthZeroShrinksTheBoxAndRoundedShapesCutTheirCorners)
 {
     for (int penWidth : {1, 0}) {
