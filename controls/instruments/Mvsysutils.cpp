@@ -168,7 +168,8 @@ void DrawOutline3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomC
 
 void DrawShape(TCanvas* canvas, TMvShapeType shape, int x, int y, int w, int h)
 {
-    // Worked in 64 bits and clamped to the coordinate range: no box at the limits overflows.
+    // Worked in 64 bits and clamped to a billion pixels either way (far beyond any canvas), so that
+    // neither the box nor its width and height overflow at the integer limits.
     Int64 bx = x, by = y, bw = w, bh = h;
     if (canvas->GetPen()->GetWidth() == 0) {
         --bw;
@@ -181,7 +182,8 @@ void DrawShape(TCanvas* canvas, TMvShapeType shape, int x, int y, int w, int h)
         bw = s;
         bh = s;
     }
-    const auto at = [](Int64 v) { return static_cast<int>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); };
+    static constexpr Int64 Far = Int64(1) << 30;
+    const auto at = [](Int64 v) { return static_cast<int>(std::clamp<Int64>(v, -Far, Far)); };
     const int left = at(bx), top = at(by), right = at(bx + bw), bottom = at(by + bh), corner = at(s / 4);
     switch (shape) {
     case stRectangle:
