@@ -70,7 +70,9 @@ TRect GlyphRect(TBitmap* bitmap, int index, int count)
     if (count <= 1)
         return BitmapRect(bitmap);
     const int w = bitmap->GetWidth() / count;
-    return Rect(index * w, 0, index * w + w, bitmap->GetHeight());
+    // A frame far beyond the strip stays a rectangle at the limit of the coordinates.
+    const auto at = [](Int64 x) { return static_cast<int>(std::clamp<Int64>(x, INT32_MIN, INT32_MAX)); };
+    return Rect(at(Int64(index) * w), 0, at(Int64(index) * w + w), bitmap->GetHeight());
 }
 
 AnsiString GetStrParam(AnsiString& s, const AnsiString& separator)
@@ -119,11 +121,11 @@ TColor AdjustColor(TColor color, int amount)
     GetRGB(color, rgb[0], rgb[1], rgb[2]);
     int out[3];
     for (int i = 0; i < 3; ++i) {
-        const int v = rgb[i] + amount;
+        const Int64 v = Int64(rgb[i]) + amount;
         if (amount > 0)
-            out[i] = v > 255 ? 254 : v;
+            out[i] = v > 255 ? 254 : static_cast<int>(v);
         else
-            out[i] = v < 0 ? 1 : v;
+            out[i] = v < 0 ? 1 : static_cast<int>(v);
     }
     return static_cast<TColor>(RGB(out[0], out[1], out[2]));
 }
@@ -166,24 +168,30 @@ void DrawOutline3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomC
 
 void DrawShape(TCanvas* canvas, TMvShapeType shape, int x, int y, int w, int h)
 {
+    // Worked in 64 bits and clamped to a billion pixels either way (far beyond any canvas), so that
+    // neither the box nor its width and height overflow at the integer limits.
+    Int64 bx = x, by = y, bw = w, bh = h;
     if (canvas->GetPen()->GetWidth() == 0) {
-        --w;
-        --h;
+        --bw;
+        --bh;
     }
-    const int s = std::min(w, h);
+    const Int64 s = std::min(bw, bh);
     if (shape == stSquare || shape == stRoundSquare || shape == stCircle) {
-        x += (w - s) / 2;
-        y += (h - s) / 2;
-        w = s;
-        h = s;
+        bx += (bw - s) / 2;
+        by += (bh - s) / 2;
+        bw = s;
+        bh = s;
     }
+    static constexpr Int64 Far = Int64(1) << 30;
+    const auto at = [](Int64 v) { return static_cast<int>(std::clamp<Int64>(v, -Far, Far)); };
+    const int left = at(bx), top = at(by), right = at(bx + bw), bottom = at(by + bh), corner = at(s / 4);
     switch (shape) {
     case stRectangle:
-    case stSquare: canvas->Rectangle(x, y, x + w, y + h); break;
+    case stSquare: canvas->Rectangle(left, top, right, bottom); break;
     case stRoundRect:
-    case stRoundSquare: canvas->RoundRect(x, y, x + w, y + h, s / 4, s / 4); break;
+    case stRoundSquare: canvas->RoundRect(left, top, right, bottom, corner, corner); break;
     case stEllipse:
-    case stCircle: canvas->Ellipse(x, y, x + w, y + h); break;
+    case stCircle: canvas->Ellipse(left, top, right, bottom); break;
     }
 }
 

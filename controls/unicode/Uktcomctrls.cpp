@@ -1113,7 +1113,8 @@ void TUktCustomTreeView::SetSortType(TSortType value)
     if (value == FSortType)
         return;
     FSortType = value;
-    if (FSortType == stText || FSortType == stBoth)
+    // Data has no order of its own: stData sorts only when OnCompare gives one.
+    if (FSortType == stText || FSortType == stBoth || (FSortType == stData && OnCompare))
         AlphaSort();
 }
 

@@ -563,7 +563,8 @@ public:
     void SetDropTarget(TUktTreeNode* value) { TTreeView::SetDropTarget(value); }
     TUktTreeNodes* GetTreeNodes() const { return GetItems(); }
     void SetTreeNodes(TUktTreeNodes* value) { SetItems(value); }
-    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order).
+    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order);
+    // stData in the order of OnCompare, and only when it is assigned.
     TSortType GetSortType() const { return FSortType; }
     void SetSortType(TSortType value);
     void AlphaSort(bool recurse = true);

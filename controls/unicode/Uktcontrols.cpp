@@ -33,10 +33,9 @@ WideString HintWithShortCut(TControl* control, const WideString& shortHint)
 class TWideControlHelper : public TWideComponentHelper {
 public:
     TWideControlHelper(TControl* control, TWideComponentHelperList* list)
-        : TWideComponentHelper(control, list), FServedControl(control)
+        : TWideComponentHelper(control, list)
     {
     }
-    TControl* FServedControl;
     WideString FStoredCaption;
     WideString FStoredHint;
 };

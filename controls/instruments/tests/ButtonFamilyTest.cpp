@@ -614,3 +614,96 @@ TEST_F(BitmapSelector, RadioButtonUnchecksOnlyItsSiblings)
     EXPECT_TRUE(b->Focused());
     EXPECT_FALSE(b->GetChecked());
 }
+
+// --- where captions and glyphs land ---
+
+namespace {
+// The smallest rectangle holding every pixel of colour ink (empty when none).
+TRect InkBox(TBitmap* image, TColor ink)
+{
+    TRect box = Rect(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < image->GetHeight(); ++y)
+        for (int x = 0; x < image->GetWidth(); ++x)
+            if (PixelOf(image, x, y) == ink) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    return box.Left > box.Right ? Rect(0, 0, 0, 0) : box;
+}
+// -1, 0 or 1: the ink's middle in the first, second or last third of the length.
+int Third(int from, int to, int length)
+{
+    const int middle = from + to;   // twice the middle
+    return middle < 2 * length / 3 ? -1 : middle > 4 * length / 3 ? 1 : 0;
+}
+}  // namespace
+
+TEST_F(ButtonFixture, CaptionsLieWhereTheirTextAlignmentPutsThem)
+{
+    struct Case { TMvTextAlignment align; int h, v; };
+    const Case cases[] = {
+        {vtaLeft, -1, 0},    {vtaCenter, 0, 0},  {vtaRight, 1, 0},
+        {vtaTopLeft, -1, -1}, {vtaTop, 0, -1},   {vtaTopRight, 1, -1},
+        {vtaBottomLeft, -1, 1}, {vtaBottom, 0, 1}, {vtaBottomRight, 1, 1},
+    };
+    auto* shadow = Make<TMvShadowButton>();
+    auto* demo = Make<TMvDemoButton>(10, 120);
+    for (TControl* c : {static_cast<TControl*>(shadow), static_cast<TControl*>(demo)}) {
+        c->SetBounds(c->GetLeft(), c->GetTop(), 240, 90);
+    }
+    shadow->SetCaption("ii");
+    demo->SetCaption("ii");
+    shadow->GetFont()->SetColor(clRed);
+    demo->GetFontLeave()->SetColor(clRed);
+    demo->GetFontEnter()->SetColor(clRed);
+    for (const Case& c : cases) {
+        shadow->SetTextAlign(c.align);
+        demo->SetTextAlignment(c.align);
+        for (TControl* control : {static_cast<TControl*>(shadow), static_cast<TControl*>(demo)}) {
+            auto image = RenderToImage(control);
+            const TRect ink = InkBox(image.get(), clRed);
+            SCOPED_TRACE(std::string(control == shadow ? "shadow " : "demo ") + std::to_string(c.align));
+            ASSERT_FALSE(IsRectEmpty(ink));
+            EXPECT_EQ(Third(ink.Left, ink.Right, image->GetWidth()), c.h);
+            EXPECT_EQ(Third(ink.Top, ink.Bottom, image->GetHeight()), c.v);
+        }
+    }
+}
+
+TEST_F(ButtonFixture, GlyphsLieOnTheSideTheirLayoutNames)
+{
+    auto* power = Make<TMvPowerButton>();
+    power->SetBounds(10, 10, 160, 120);
+    power->SetCaption("Power");
+    // Which side of the caption the glyph lies on: dx, dy as signs.
+    struct Case { TMvImageTextLayout layout; int dx, dy; };
+    for (const Case& c : {Case{ImageLeft, -1, 0}, Case{ImageRight, 1, 0}, Case{ImageTop, 0, -1},
+                          Case{ImageBottom, 0, 1}}) {
+        SCOPED_TRACE(c.layout);
+        power->SetLayout(c.layout);
+        RenderToImage(power);
+        const TRect led = power->GetLedRect(), text = power->GetTextRect();
+        const auto side = [](int a0, int a1, int b0, int b1) { return a1 <= b0 ? -1 : b1 <= a0 ? 1 : 0; };
+        EXPECT_EQ(side(led.Left, led.Right, text.Left, text.Right), c.dx);
+        EXPECT_EQ(side(led.Top, led.Bottom, text.Top, text.Bottom), c.dy);
+    }
+}
+
+TEST_F(BitmapButton, TransparentModeNamesTheColourTheBrushReplaces)
+{
+    auto* button = Make<TMvBitmapButton>();
+    auto glyph = Filled(10, 10, clLime);
+    glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+    glyph->GetCanvas()->FillRect(Rect(0, 0, 3, 10));   // the top-left pixel is red
+    button->SetGlyph(glyph.get());
+    button->SetBounds(10, 10, 50, 50);   // the glyph lies at (20, 20)
+    struct Case { TMvTransparentMode mode; TColor red, lime; };
+    for (const Case& c : {Case{tmColor, clRed, clLime}, Case{tmPixel, Rgb(clBtnFace), clLime}}) {
+        SCOPED_TRACE(c.mode);
+        button->SetTransparentMode(c.mode);
+        EXPECT_EQ(Pixel(button, 21, 25), c.red);
+        EXPECT_EQ(Pixel(button, 27, 25), c.lime);
+    }
+}

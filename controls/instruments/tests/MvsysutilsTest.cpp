@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 #include <functional>
 #include <set>
@@ -44,6 +46,8 @@ TEST(MvUtilities, IntegerRectangleAndStringHelpers)
     auto strip = Surface(36, 6);
     EXPECT_EQ(GlyphRect(strip.get(), 2, 4), Rect(18, 0, 27, 6));
     EXPECT_EQ(GlyphRect(strip.get(), 2, 1), Rect(0, 0, 36, 6));
+    EXPECT_EQ(GlyphRect(strip.get(), INT_MAX, 4), Rect(INT_MAX, 0, INT_MAX, 6));
+    EXPECT_EQ(GlyphRect(strip.get(), INT_MIN, 2), Rect(INT_MIN, 0, INT_MIN, 6));
 
     AnsiString s = "a;b;c";
     EXPECT_EQ(GetStrParam(s, ";"), "a");
@@ -66,6 +70,8 @@ TEST(MvUtilities, ColoursResolveAndAdjustWithoutReachingTheLimits)
     EXPECT_EQ(AdjustColor(clWhite, 10), static_cast<TColor>(0xFEFEFE));
     EXPECT_EQ(AdjustColor(clBlack, -10), static_cast<TColor>(0x010101));
     EXPECT_EQ(AdjustColor(0x102030, 16), static_cast<TColor>(0x203040));
+    EXPECT_EQ(AdjustColor(0x102030, INT_MAX), static_cast<TColor>(0xFEFEFE));
+    EXPECT_EQ(AdjustColor(0x102030, INT_MIN), static_cast<TColor>(0x010101));
 }
 
 TEST(MvFrames, Frame3DShrinksTheRectangleAndOwnsTheCorners)
@@ -251,6 +257,26 @@ TEST(MvGradients, InputsThatWouldDivideByZeroOrNeverEndDrawNothing)
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x)
                 ASSERT_EQ(b->GetCanvas()->GetPixels(x, y), clBlue) << x << "," << y;
+    }
+}
+
+TEST(MvShapes, BoxesAtTheIntegerLimitsDrawWhatLiesOnTheCanvas)
+{
+    struct Case { TMvShapeType shape; int penWidth, x, y, w, h; TColor middle; } cases[] = {
+        {stRectangle, 1, -10, -10, INT_MAX, INT_MAX, clRed},      // covers the whole canvas
+        {stRoundRect, 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX, clWhite},
+        {stSquare, 1, INT_MAX, INT_MAX, INT_MAX, INT_MAX, clWhite},   // wholly off the canvas
+        {stCircle, 0, 0, 0, INT_MIN, INT_MIN, clWhite},
+        {stEllipse, 1, INT_MIN, 0, INT_MAX, 30, clWhite},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "shape " << k.shape << " at " << k.x << "," << k.y);
+        auto b = Surface(60, 30);
+        TCanvas* c = b->GetCanvas();
+        c->GetPen()->SetWidth(k.penWidth);
+        c->GetBrush()->SetColor(clRed);
+        DrawShape(c, k.shape, k.x, k.y, k.w, k.h);
+        EXPECT_EQ(c->GetPixels(30, 15), k.middle);
     }
 }
 

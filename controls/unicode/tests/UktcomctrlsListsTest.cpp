@@ -610,6 +610,18 @@ TEST_F(UktTreeViewTest, SortsByWideTextsUnlessOnCompareDecides)
     };
     Tree->AlphaSort();
     EXPECT_EQ(Shape(), u"Ж|.Вук|.Бор|.Ана|Б|");
+
+    // Ordered by the nodes' data: stData sorts through OnCompare, and without one leaves the order.
+    Tree->SetSortType(stNone);
+    int rank = 0;
+    for (TUktTreeNode* node = Tree->Items()->GetFirstNode(); node; node = node->GetNext())
+        node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(++rank % 3)));
+    Tree->OnCompare = [](TObject*, TUktTreeNode* a, TUktTreeNode* b, int, int& compare) {
+        compare = static_cast<int>(reinterpret_cast<std::intptr_t>(a->GetData()) -
+                                   reinterpret_cast<std::intptr_t>(b->GetData()));
+    };
+    Tree->SetSortType(stData);
+    EXPECT_EQ(Shape(), u"Ж|.Бор|.Ана|.Вук|Б|");
 }
 
 TEST_F(UktTreeViewTest, EditingANodeTakesTheTextAndACancelChangesNothing)

@@ -1,0 +1,104 @@
+// Instrument controls in a real window under the real pointer: the liquid indicator's hover colour and
+// hover width follow the pointer in and out, and the effect label and the shadow button answer a real click.
+#include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvlabel.h"
+#include "controls/instruments/Zurodoliquidindicator.h"
+#include "framework/controls/Forms.h"
+#include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Maroon = 0x000040;
+
+class InstrumentsOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RealScreenPresent())
+            GTEST_SKIP() << "no virtual X screen";
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(60, 60, 420, 260);
+        Readout = new TZUrodoLiquidIndicator(Form.get());
+        Readout->SETSignNumber(4);
+        Readout->SETInnerBevel(bkNone);
+        Readout->SETOuterBevel(bkNone);
+        Readout->SETBackColor(Maroon);
+        Readout->SETNumberForeColor(Red);
+        Readout->SETNumberBackColor(Maroon);
+        Readout->SETNumberForeColor1(clLime);
+        Readout->SETMouseAction(maBoth);
+        Readout->SetParent(Form.get());
+        Readout->SetBounds(10, 20, 129, 41);
+        Readout->SETIndicatorString("8888");
+        Form->Show();
+        ASSERT_TRUE(WaitUntilExposed(Form.get(), 20000));
+        Input = std::make_unique<TRealInput>();
+    }
+    // How many pixels of the form's picture on the screen show colour inside the readout.
+    int ScreenPixels(TColor colour)
+    {
+        auto shot = GrabFromScreen(Form.get());
+        int count = 0;
+        for (int y = 20; y < 61; ++y)
+            for (int x = 10; x < 139; ++x)
+                count += PixelOf(shot.get(), x, y) == colour;
+        return count;
+    }
+    std::unique_ptr<TForm> Form;
+    TZUrodoLiquidIndicator* Readout = nullptr;
+    std::unique_ptr<TRealInput> Input;
+};
+
+}  // namespace
+
+TEST_F(InstrumentsOnScreen, TheReadoutLightsInItsHoverColourWhileThePointerIsOverIt)
+{
+    Input->MoveTo(ScreenPointOf(Form.get(), {300, 200}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    const int lit = ScreenPixels(Red);
+    ASSERT_GT(lit, 0);
+    EXPECT_EQ(ScreenPixels(clLime), 0);
+
+    Input->MoveTo(ScreenPointOf(Readout, {64, 20}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(WaitUntil([&] { return Readout->GetMouseInside(); }));
+    ProcessPendingMessages();
+    EXPECT_EQ(ScreenPixels(Red), 0);
+    EXPECT_GT(ScreenPixels(clLime), lit);   // the hover width thickens the segments too
+
+    Input->MoveTo(ScreenPointOf(Form.get(), {300, 200}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(WaitUntil([&] { return !Readout->GetMouseInside(); }));
+    ProcessPendingMessages();
+    EXPECT_EQ(ScreenPixels(Red), lit);
+    EXPECT_EQ(ScreenPixels(clLime), 0);
+}
+
+TEST_F(InstrumentsOnScreen, ALabelAndAShadowButtonAnswerARealClick)
+{
+    auto* label = new TMvLabel(Form.get());
+    label->SetParent(Form.get());
+    label->SetBounds(10, 90, 150, 40);
+    label->SetCaption("Kiln 3");
+    auto* button = new TMvShadowButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(200, 90, 110, 30);
+    button->SetCaption("Start");
+    int labelClicks = 0, buttonClicks = 0;
+    label->OnClick = [&](TObject*) { ++labelClicks; };
+    button->OnClick = [&](TObject*) { ++buttonClicks; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(label, {75, 20}));
+    Input->Click(ScreenPointOf(button, {50, 12}));
+    Input->Click(ScreenPointOf(button, {107, 27}));   // on the shadow only
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(labelClicks, 1);
+    EXPECT_EQ(buttonClicks, 1);
+}
