@@ -1071,7 +1071,27 @@ AnsiString XmlEscape(const AnsiString& utf8)
                 out += c;
         }
     }
+    // Nor have the noncharacters U+FFFE and U+FFFF.
+    for (const char* nonCharacter : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"})
+        for (size_t at = out.find(nonCharacter); at != AnsiString::npos; at = out.find(nonCharacter, at))
+            out.erase(at, 3);
     return out;
+}
+
+// A document holds characters: a caption or cell holding bytes that are none refuses the write before
+// anything is written.
+void CheckDocumentTexts(const AnsiString& fileName, const TDocTable& table)
+{
+    auto check = [&](const AnsiString& text, const AnsiString& where) {
+        if (const size_t at = FirstNonCharacterByte(text); at != AnsiString::npos)
+            Fail(fileName, where + " holds byte 0x" + IntToHex(static_cast<unsigned char>(text[at]), 2) +
+                               ", which is no character a document can hold");
+    };
+    check(table.Caption, "The caption");
+    for (size_t row = 0; row < table.Rows.size(); ++row)
+        for (size_t col = 0; col < table.Rows[row].size(); ++col)
+            check(table.Rows[row][col].Text,
+                  "Row " + IntToStr(static_cast<int>(row) + 1) + ", column " + IntToStr(static_cast<int>(col) + 1));
 }
 
 // Runs of a paragraph: the text's lines joined by line breaks.
@@ -1129,6 +1149,7 @@ AnsiString WordDocumentXml(const AnsiString& body)
 
 void WriteDocx(const AnsiString& fileName, const TDocTable& table)
 {
+    CheckDocumentTexts(fileName, table);
     AnsiString body = WordTable(table);
     body += WordParagraph(table.Caption);
     const std::vector<std::pair<AnsiString, AnsiString>> members = {
@@ -1180,6 +1201,7 @@ std::vector<xmlNodePtr> ParseWordNodes(const AnsiString& xml, xmlDocPtr into, co
 
 void AppendDocx(const AnsiString& fileName, const AnsiString& bookmark, const TDocTable& table)
 {
+    CheckDocumentTexts(fileName, table);
     if (!FileExists(fileName))
         Fail(fileName, "Document not found");
     if (!IsZipFile(fileName))

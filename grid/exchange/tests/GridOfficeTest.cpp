@@ -580,6 +580,23 @@ TEST(GridOffice, DocumentHoldsTheTableWithAlignments)
     EXPECT_NE(rtf.find("a\\line b\\cell"), AnsiString::npos);
 }
 
+// A document holds characters too: a cell with bytes that are none refuses the save and leaves the file as
+// it was, written anew or appended to; the noncharacters U+FFFE and U+FFFF are left out like control
+// characters, so the document still opens.
+TEST(GridOffice, DocumentTextThatIsNoCharactersIsRefused)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"a", "nc \xEF\xBF\xBE|\xEF\xBF\xBF"}}, 0, 0);
+    f.Grid->SaveToDOC(folder.File("kept.docx"), true);
+    EXPECT_EQ(Python(folder, TableReader, folder.File("kept.docx")), "a|nc |\np:\n");
+    const AnsiString kept = ReadBytes(folder.File("kept.docx"));
+    f.Grid->SetCells(1, 0, "bad \xFF");
+    EXPECT_THROW(f.Grid->SaveToDOC(folder.File("kept.docx"), true), ZOriDidiDeriv);
+    EXPECT_THROW(f.Grid->AppendToDoc(folder.File("kept.docx"), ""), ZOriDidiDeriv);
+    EXPECT_TRUE(ReadBytes(folder.File("kept.docx")) == kept) << "the document changed";
+}
+
 TEST(GridOffice, AppendingLandsAfterTheBookmarkOrAtTheEnd)
 {
     TScratchFolder folder;
