@@ -587,8 +587,9 @@ AnsiString UnescapeXstring(const AnsiString& utf8)
     return out;
 }
 
-// The escapes a workbook string needs, on UTF-8: a control character XML cannot hold becomes "_xHHHH_",
-// and the "_" of a text that reads like such an escape "_x005F_", so that it comes back as written.
+// The escapes a workbook string needs, on UTF-8: a character XML cannot hold (a control character, the
+// noncharacters U+FFFE and U+FFFF) becomes "_xHHHH_", and the "_" of a text that reads like such an escape
+// "_x005F_", so that it comes back as written.
 AnsiString EscapeXstring(const AnsiString& utf8)
 {
     AnsiString out;
@@ -597,6 +598,12 @@ AnsiString EscapeXstring(const AnsiString& utf8)
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
             out += "_x00" + IntToHex(c, 2) + "_";
+            continue;
+        }
+        if (c == 0xEF && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE) {
+            out += static_cast<unsigned char>(utf8[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+            i += 2;
             continue;
         }
         if (c == '_' && i + 6 < utf8.size() && utf8[i + 1] == 'x' && utf8[i + 6] == '_' &&
@@ -608,6 +615,57 @@ AnsiString EscapeXstring(const AnsiString& utf8)
         out += static_cast<char>(c);
     }
     return out;
+}
+
+// Where the text stops being characters of the process code page (npos when it is text throughout). In
+// UTF-8 every sequence must be well formed and name a scalar value; in another page every byte must
+// stand for a character the page gives back as the same byte.
+size_t FirstNonCharacterByte(const AnsiString& text)
+{
+    if (GetACP() != 65001) {
+        const WideString wide = AnsiToWide(text);
+        if (WideToAnsi(wide) == text && wide.find(u'\uFFFD') == WideString::npos)
+            return AnsiString::npos;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const AnsiString one(1, text[i]);
+            if (static_cast<unsigned char>(text[i]) >= 0x80 && WideToAnsi(AnsiToWide(one)) != one)
+                return i;
+        }
+        return 0;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80)
+            continue;
+        const int more = byte >= 0xF0 && byte <= 0xF4 ? 3 : byte >= 0xE0 && byte <= 0xEF ? 2 : byte >= 0xC2 && byte <= 0xDF ? 1 : -1;
+        if (more < 0 || i + static_cast<size_t>(more) >= text.size())
+            return i;
+        unsigned code = byte & (more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07);
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return i;
+        i += static_cast<size_t>(more);
+    }
+    return AnsiString::npos;
+}
+
+// A workbook holds characters: a text with bytes that are none refuses the write before anything is
+// written, naming the cell, since no reader could give those bytes back.
+void CheckSheetTexts(const AnsiString& fileName, int startRow, const std::vector<std::vector<AnsiString>>& rows)
+{
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (size_t col = 0; col < rows[row].size(); ++col)
+            if (const size_t at = FirstNonCharacterByte(rows[row][col]); at != AnsiString::npos)
+                Fail(fileName, "Cell " + ColumnLetters(static_cast<int>(col) + 1) +
+                                   IntToStr(startRow + static_cast<int>(row)) + " holds byte 0x" +
+                                   IntToHex(static_cast<unsigned char>(rows[row][col][at]), 2) +
+                                   ", which is no character a workbook can hold");
 }
 
 std::vector<AnsiString> SharedStrings(zip_t* archive, const AnsiString& fileName, const TSheetLimits& limits)
@@ -1013,7 +1071,27 @@ AnsiString XmlEscape(const AnsiString& utf8)
                 out += c;
         }
     }
+    // Nor have the noncharacters U+FFFE and U+FFFF.
+    for (const char* nonCharacter : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"})
+        for (size_t at = out.find(nonCharacter); at != AnsiString::npos; at = out.find(nonCharacter, at))
+            out.erase(at, 3);
     return out;
+}
+
+// A document holds characters: a caption or cell holding bytes that are none refuses the write before
+// anything is written.
+void CheckDocumentTexts(const AnsiString& fileName, const TDocTable& table)
+{
+    auto check = [&](const AnsiString& text, const AnsiString& where) {
+        if (const size_t at = FirstNonCharacterByte(text); at != AnsiString::npos)
+            Fail(fileName, where + " holds byte 0x" + IntToHex(static_cast<unsigned char>(text[at]), 2) +
+                               ", which is no character a document can hold");
+    };
+    check(table.Caption, "The caption");
+    for (size_t row = 0; row < table.Rows.size(); ++row)
+        for (size_t col = 0; col < table.Rows[row].size(); ++col)
+            check(table.Rows[row][col].Text,
+                  "Row " + IntToStr(static_cast<int>(row) + 1) + ", column " + IntToStr(static_cast<int>(col) + 1));
 }
 
 // Runs of a paragraph: the text's lines joined by line breaks.
@@ -1071,6 +1149,7 @@ AnsiString WordDocumentXml(const AnsiString& body)
 
 void WriteDocx(const AnsiString& fileName, const TDocTable& table)
 {
+    CheckDocumentTexts(fileName, table);
     AnsiString body = WordTable(table);
     body += WordParagraph(table.Caption);
     const std::vector<std::pair<AnsiString, AnsiString>> members = {
@@ -1122,6 +1201,7 @@ std::vector<xmlNodePtr> ParseWordNodes(const AnsiString& xml, xmlDocPtr into, co
 
 void AppendDocx(const AnsiString& fileName, const AnsiString& bookmark, const TDocTable& table)
 {
+    CheckDocumentTexts(fileName, table);
     if (!FileExists(fileName))
         Fail(fileName, "Document not found");
     if (!IsZipFile(fileName))
@@ -1410,7 +1490,8 @@ void ReplaceMember(zip_t* archive, const AnsiString& name, const AnsiString& byt
 bool ValidSheetName(const AnsiString& name)
 {
     const WideString wide = AnsiToWide(name);
-    return !wide.empty() && wide.size() <= 31 && name.find_first_of("[]:*?/\\") == AnsiString::npos &&
+    return !wide.empty() && wide.size() <= 31 && FirstNonCharacterByte(name) == AnsiString::npos &&
+           name.find_first_of("[]:*?/\\") == AnsiString::npos &&
            name.front() != '\'' && name.back() != '\'';
 }
 
@@ -1497,6 +1578,9 @@ TSheetRange ReadWorkbookSheet(const AnsiString& fileName, const AnsiString& shee
 void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
                    const std::vector<std::vector<AnsiString>>& rows)
 {
+    if (!sheetName.empty() && FirstNonCharacterByte(sheetName) != AnsiString::npos)
+        Fail(fileName, "Invalid worksheet name " + sheetName);
+    CheckSheetTexts(fileName, startRow, rows);
     // The writer library makes the file by name: it writes the atomic writer's fresh temporary, which
     // takes the file's place whole on Commit and is removed on every failure.
     TFileReplacement replacement(fileName);
@@ -1539,6 +1623,7 @@ void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, 
         Fail(fileName, "Only .xlsx workbooks can be written into");
     if (!ValidSheetName(sheetName))
         Fail(fileName, "Invalid worksheet name " + sheetName);
+    CheckSheetTexts(fileName, startRow, rows);
     // Another save of the file between reading and writing it would be lost.
     TFileUpdateLock lock(fileName);
     if (lock.Error() != 0)

@@ -74,13 +74,15 @@ bool IsDateFormatCode(const AnsiString& code);
 bool SheetSerialToDateTime(double serial, bool date1904, TDateTime& value);
 
 // Writes a new .xlsx workbook holding one worksheet (named sheetName, or "Sheet1" when empty) with the
-// texts from A<startRow> on, each a text cell; an existing file is replaced.
+// texts from A<startRow> on, each a text cell; an existing file is replaced. Characters XML cannot hold go
+// in as the workbook's "_xHHHH_" escapes, which reading undoes; a text holding bytes that are no
+// character of the code page refuses the write, naming the cell, before the file is touched.
 void WriteWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
                    const std::vector<std::vector<AnsiString>>& rows);
 
 // Writes the texts into the named worksheet of an existing .xlsx workbook from A<startRow> on, each a text
 // cell keeping the cell's style; a new worksheet of that name is added when the workbook has none. Every
-// other sheet, cell and part of the package stays as it was.
+// other sheet, cell and part of the package stays as it was. Texts are escaped and refused as above.
 void WriteIntoWorkbook(const AnsiString& fileName, const AnsiString& sheetName, int startRow,
                        const std::vector<std::vector<AnsiString>>& rows);
 

@@ -134,7 +134,7 @@ void WriteExchangeFile(const AnsiString& fileName, std::string_view bytes, bool 
 
 void TExchangeText::Reserve(size_t size)
 {
-    if (size > FRoom.Size())
+    if (size > FCapacity)
         Grow(size - FSize);
 }
 
@@ -143,10 +143,22 @@ void TExchangeText::Grow(size_t more)
     if (more > std::numeric_limits<size_t>::max() / 2 - FSize)
         throw std::bad_alloc();
     // Doubling keeps the copies of a growing text to about its own size.
-    TLargeBlock room(std::max({FSize + more, 2 * FRoom.Size(), size_t{1} << 16}));
-    if (FSize > 0)
-        std::memcpy(room.Data(), FRoom.Data(), FSize);
-    FRoom = std::move(room);
+    const size_t capacity = std::max({FSize + more, 2 * FCapacity, size_t{1} << 16});
+    if (capacity < LargeBlockThreshold) {
+        std::unique_ptr<char[]> room(new char[capacity]);
+        if (FSize > 0)
+            std::memcpy(room.get(), FData, FSize);
+        FHeap = std::move(room);
+        FData = FHeap.get();
+    } else {
+        TLargeBlock room(capacity);
+        if (FSize > 0)
+            std::memcpy(room.Data(), FData, FSize);
+        FLarge = std::move(room);
+        FHeap.reset();
+        FData = FLarge.Data();
+    }
+    FCapacity = capacity;
 }
 
 TExchangeWriter::TExchangeWriter(const AnsiString& fileName, bool append, const AnsiString& createFailure,

@@ -73,8 +73,9 @@ template <class Load> void GuardLoad(TVedIvuzedOvuv& grid, const AnsiString& sou
 void WriteExchangeFile(const AnsiString& fileName, std::string_view bytes, bool append,
                        const AnsiString& createFailure);
 
-// The bytes of a file being made, in one buffer that large pages back once it is big (a million cells
-// of text would otherwise fault in thousands of fresh small pages).
+// The bytes of a file being made, in one buffer: from the heap while it is small, so that the next save
+// reuses memory already touched instead of mapping and faulting in fresh pages each time, and on large
+// pages once it is big (a million cells of text would otherwise fault in thousands of fresh small pages).
 class TExchangeText {
 public:
     void Reserve(size_t size);
@@ -82,19 +83,19 @@ public:
     {
         if (size == 0)
             return;
-        if (size > FRoom.Size() - FSize)
+        if (size > FCapacity - FSize)
             Grow(size);
-        std::memcpy(FRoom.Data() + FSize, data, size);
+        std::memcpy(FData + FSize, data, size);
         FSize += size;
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
     void Append(char c)
     {
-        if (FSize == FRoom.Size())
+        if (FSize == FCapacity)
             Grow(1);
-        FRoom.Data()[FSize++] = c;
+        FData[FSize++] = c;
     }
-    std::string_view View() const { return {FRoom.Data(), FSize}; }
+    std::string_view View() const { return {FData, FSize}; }
     size_t Size() const { return FSize; }
     // Empties the text and keeps its room.
     void Clear() { FSize = 0; }
@@ -102,7 +103,10 @@ public:
 private:
     void Grow(size_t more);
 
-    TLargeBlock FRoom;
+    std::unique_ptr<char[]> FHeap;  // the room while it is below LargeBlockThreshold
+    TLargeBlock FLarge;             // the room from then on
+    char* FData = nullptr;
+    size_t FCapacity = 0;
     size_t FSize = 0;
 };
 

@@ -26,9 +26,17 @@ private:
     TCursor FSaved;
 };
 
-AnsiString WithoutCR(AnsiString text)
+// A workbook's line break is LF alone: CR LF becomes LF, and a CR alone, which is a line break of the
+// grid, becomes one too rather than being dropped.
+AnsiString LineFeedsToXLS(AnsiString text)
 {
-    std::erase(text, '\r');
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        text[out++] = text[i] == '\r' ? '\n' : text[i];
+    }
+    text.resize(out);
     return text;
 }
 
@@ -137,7 +145,7 @@ std::vector<std::vector<AnsiString>> TVedIvuzedOvuv::XLSRows(int colOffset, int 
         ExportNotification(esExportNewRow, row);
         std::vector<AnsiString>& cells = rows.emplace_back();
         for (int col = colOffset; col < GetColCount(); ++col)
-            cells.push_back(WithoutCR(SaveCell(RemapCol(col), row)));
+            cells.push_back(LineFeedsToXLS(SaveCell(RemapCol(col), row)));
     }
     ExportNotification(esExportDone, -1);
     return rows;

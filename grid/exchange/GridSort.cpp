@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -139,14 +140,20 @@ public:
         default: return kkCells;
         }
     }
-    // The key of a slot's cell under KeyKind: the bytes the style compares (moved into `bytes`), or the
+    // The key of a slot's cell under KeyKind: the bytes the style compares (appended to `bytes`), or the
     // number with whether it failed, or the date; empty tells whether the cell's own text is empty.
-    void BytesKey(int slot, AnsiString& bytes, bool& empty)
+    void AppendBytesKey(int slot, AnsiString& bytes, bool& empty)
     {
-        TCell cell;
-        Load(cell, slot);
-        bytes.swap(cell.Text);
-        empty = cell.Empty;
+        if (!FKeys) {
+            TCell cell;
+            Load(cell, slot);
+            bytes += cell.Text;
+            empty = cell.Empty;
+            return;
+        }
+        const AnsiString text = FGrid.GetCellEx(FCol, Row(slot));
+        empty = text.empty();
+        FKeys->Append(text, bytes);
     }
     double ValueKey(int slot, bool& failed, bool& empty)
     {
@@ -430,7 +437,7 @@ struct TBytesEntry {
 
 constexpr size_t KeyHeadSize = 16;
 
-TBytesEntry BytesEntry(const AnsiString& key, int slot, bool empty)
+TBytesEntry BytesEntry(std::string_view key, int slot, bool empty)
 {
     unsigned char head[KeyHeadSize] = {};
     std::memcpy(head, key.data(), std::min(key.size(), KeyHeadSize));
@@ -449,15 +456,30 @@ TBytesEntry BytesEntry(const AnsiString& key, int slot, bool empty)
             empty};
 }
 
+// The keys of a sort's cells, one after another in one block: one allocation for all of them rather than
+// one per cell, which a grid's first sort would pay for in fresh memory as well.
+struct TKeyBlock {
+    AnsiString Bytes;
+    std::vector<size_t> Ends;  // where each slot's key ends
+    std::string_view Key(int slot) const
+    {
+        const size_t end = Ends[static_cast<size_t>(slot)];
+        const size_t start = slot == 0 ? 0 : Ends[static_cast<size_t>(slot) - 1];
+        return std::string_view(Bytes).substr(start, end - start);
+    }
+};
+
 // Two byte keys as CompareBytes compares them, by their entries.
-int CompareBytesEntries(const TBytesEntry& a, const TBytesEntry& b, const std::vector<AnsiString>& keys)
+int CompareBytesEntries(const TBytesEntry& a, const TBytesEntry& b, const TKeyBlock& keys)
 {
     if (a.Head0 != b.Head0)
         return a.Head0 < b.Head0 ? -1 : 1;
     if (a.Head1 != b.Head1)
         return a.Head1 < b.Head1 ? -1 : 1;
-    if (!a.Rest || !b.Rest)  // a key of 16 bytes or fewer: its zeros are no padding to trust
-        return CompareBytes(keys[static_cast<size_t>(a.Slot)], keys[static_cast<size_t>(b.Slot)]);
+    if (!a.Rest || !b.Rest) {  // a key of 16 bytes or fewer: its zeros are no padding to trust
+        const int c = keys.Key(a.Slot).compare(keys.Key(b.Slot));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     if (const int c = std::memcmp(a.Rest, b.Rest, std::min(a.RestSize, b.RestSize)); c != 0)
         return c < 0 ? -1 : 1;
     return a.RestSize == b.RestSize ? 0 : (a.RestSize < b.RestSize ? -1 : 1);
@@ -497,13 +519,19 @@ std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection dir
     std::vector<int> order(static_cast<size_t>(count));
     switch (primary.KeyKind()) {
     case TSortColumn::kkBytes: {
-        std::vector<AnsiString> keys(static_cast<size_t>(count));
-        std::vector<TBytesEntry> entries(static_cast<size_t>(count));
+        TKeyBlock keys;
+        keys.Ends.resize(static_cast<size_t>(count));
+        std::vector<bool> empties(static_cast<size_t>(count));
         for (int k = 0; k < count; ++k) {
             bool empty = false;
-            primary.BytesKey(k, keys[static_cast<size_t>(k)], empty);
-            entries[static_cast<size_t>(k)] = BytesEntry(keys[static_cast<size_t>(k)], k, empty);
+            primary.AppendBytesKey(k, keys.Bytes, empty);
+            keys.Ends[static_cast<size_t>(k)] = keys.Bytes.size();
+            empties[static_cast<size_t>(k)] = empty;
         }
+        // The entries point into the block, which no longer grows.
+        std::vector<TBytesEntry> entries(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            entries[static_cast<size_t>(k)] = BytesEntry(keys.Key(k), k, empties[static_cast<size_t>(k)]);
         // Bytes are a total order, and blanks apart from the rest keep it one.
         SortEntries(entries, !ties, [&](const TBytesEntry& a, const TBytesEntry& b) {
             int c = 0;

@@ -11,7 +11,6 @@
 #include "grid/exchange/SaveRange.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -77,16 +76,39 @@ AnsiString FirstForbidden(const AnsiString& text)
     return {};
 }
 
-// An XML element name: a letter, "_" or ":" first, then letters, digits, ".", "-", "_" or ":"; bytes of
-// other scripts are taken as letters.
+// Characters that may start a name and those that may follow, as XML 1.0 gives them. A colon is left
+// out: it would make the name a prefix and a local part, and the writer declares no namespace, so a
+// reader that knows namespaces refuses such a file.
+bool IsNameStartChar(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t c)
+{
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// An element name without a namespace prefix, read as characters of the code page the file declares.
 bool IsElementName(const AnsiString& name)
 {
     if (name.empty() || !FirstForbidden(name).empty())
         return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const bool letter = std::isalpha(c) || c == '_' || c == ':' || c >= 0x80;
-        if (!(letter || (i > 0 && (std::isdigit(c) || c == '.' || c == '-'))))
+    const WideString wide = AnsiToWide(name);
+    // A byte the code page has no character for cannot be declared in the file's encoding.
+    if (WideToAnsi(wide) != name)
+        return false;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const bool first = i == 0;
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        if (!(first ? IsNameStartChar(c) : IsNameChar(c)))
             return false;
     }
     return true;

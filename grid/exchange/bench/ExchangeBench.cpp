@@ -14,7 +14,9 @@
 // rows the same safe way (temporary file, flushed to the disk, renamed, folder flushed); and 100 MB of
 // delimited text read with the delimiter detected, as one line and as the same fields
 // in ordinary lines, each load in a process of its own. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen. The scratch files
-// go to the folder given as the first argument, or the system's temporary folder.
+// go to the folder given as the first argument, or the system's temporary folder; "small" after the rounds
+// runs the small grid's saves alone, "twice" loads the delimited text twice in each of that many processes
+// (the first load of a process beside a second).
 #include "framework/controls/Forms.h"
 #include "framework/core/Classes.h"
 #include "grid/core/Rudiviz.h"
@@ -257,6 +259,49 @@ int LoadRound(const AnsiString& file, const std::filesystem::path& result)
     return 0;
 }
 
+// The file loaded into one grid and then into a second in the same process: the first load touches fresh
+// memory, the second memory the first's reading gave back. Both seconds into the result file.
+int LoadTwiceRound(const AnsiString& file, const std::filesystem::path& result)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* first = EmptyGrid(form.get());
+    TVedIvuzedOvuv* second = EmptyGrid(form.get());
+    Clock::time_point start = Clock::now();
+    first->LoadFromCSV(file);
+    const double firstSeconds = Seconds(start);
+    start = Clock::now();
+    second->LoadFromCSV(file);
+    const double secondSeconds = Seconds(start);
+    std::ofstream(result) << firstSeconds << ' ' << secondSeconds << '\n';
+    return 0;
+}
+
+// The 1,000,000-cell delimited file loaded twice in each of `rounds` fresh processes.
+void LoadsTwice(const std::filesystem::path& self, const AnsiString& file, const std::filesystem::path& folder,
+                int rounds)
+{
+    {
+        auto form = std::make_unique<TForm>(nullptr);
+        FilledGrid(form.get())->SaveToCSV(file);
+    }
+    const std::filesystem::path result = folder / "vd-grid-exchange-bench.round";
+    std::printf("%d x %d cells of delimited text loaded twice in one process\n", Cols, Rows);
+    for (int round = 0; round < rounds; ++round) {
+        const AnsiString command =
+            "'" + self.string() + "' --load-twice '" + file + "' '" + result.string() + "' > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(result);
+        double first = 0, second = 0;
+        if (status == 0 && (in >> first >> second))
+            std::printf("  first load %.3f s, second %.3f s, %.2fx\n", first, second, first / second);
+        else
+            std::printf("  round %d failed\n", round + 1);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(result, ignored);
+    std::filesystem::remove(file, ignored);
+}
+
 // Seconds one load of the file takes in a new process of this program; negative when it failed.
 double RunLoadRound(const std::filesystem::path& self, const AnsiString& file, const std::filesystem::path& folder)
 {
@@ -319,12 +364,23 @@ int main(int argc, char** argv)
         return DelimitedRound(argv[2], argv[3]);
     if (argc == 4 && AnsiString(argv[1]) == "--load-round")
         return LoadRound(argv[2], argv[3]);
+    if (argc == 4 && AnsiString(argv[1]) == "--load-twice")
+        return LoadTwiceRound(argv[2], argv[3]);
 
     const std::filesystem::path self = std::filesystem::absolute(argv[0]);
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1])
                                                   : std::filesystem::temp_directory_path();
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const AnsiString file = (folder / "vd-grid-exchange-bench.tmp").string();
+    // "small" as the third argument measures the small grid's saves alone, "twice" the loads twice in a process.
+    if (argc > 3 && AnsiString(argv[3]) == "small") {
+        SmallGridSaves(file, folder, rounds);
+        return 0;
+    }
+    if (argc > 3 && AnsiString(argv[3]) == "twice") {
+        LoadsTwice(self, file, folder, rounds);
+        return 0;
+    }
     std::printf("%d x %d cells\n", Cols, Rows);
     std::vector<double> readRatios;
     std::vector<double> writeRatios;

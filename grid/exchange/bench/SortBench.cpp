@@ -4,7 +4,8 @@
 // anchor: the same rows in two arrays, each row's key worked out once (the same collation key, the same
 // number), the row numbers put in order by std::stable_sort over the keys (the same stable order), and
 // both columns then put in that order at once; the ratio is the grid's time over the anchor's.
-// Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
+// The first round's figures are printed too: the first sort of a process pays for opening the collation
+// and for memory touched the first time. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
 #include "framework/controls/Forms.h"
 #include "framework/core/CollationKey.h"
 #include "framework/core/TextCodec.h"
@@ -107,10 +108,14 @@ int main(int argc, char** argv)
         std::printf("%s: grid %.4f s, keyed sort and one permutation %.4f s, ratio %.2f\n", what, grid, keyed,
                     grid / keyed);
     };
-    TCollationKeys collation(false);
+    // Made at the anchor's first key, so that the grid's first text sort is the process's first use of the
+    // collation, as a user's first sort is.
+    std::unique_ptr<TCollationKeys> collation;
     auto textKey = [&](const AnsiString& text) {
+        if (!collation)
+            collation = std::make_unique<TCollationKeys>(false);
         AnsiString key;
-        collation.Append(text, key);
+        collation->Append(text, key);
         return key;
     };
     auto textLess = [](const AnsiString& a, const AnsiString& b) { return a < b; };
@@ -147,6 +152,9 @@ int main(int argc, char** argv)
             anchorTimes.push_back(anchor(before1, before2, col == 1, key, less, sorted));
         }
         report(what, median(gridTimes), median(anchorTimes));
+        if (rounds > 1)
+            std::printf("  the first of these sorts in the process: grid %.4f s, keyed sort %.4f s\n", gridTimes.front(),
+                        anchorTimes.front());
         for (int row = 1; row <= rows; ++row)
             if (grid->GetCellEx(col, row) != sorted[static_cast<size_t>(row - 1)]) {
                 std::printf("the grid's order differs from the anchor's at row %d\n", row);

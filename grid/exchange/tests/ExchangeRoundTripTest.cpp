@@ -206,6 +206,18 @@ AnsiString FirstLineTrimmed(const AnsiString& text)
     return line.substr(b, line.find_last_not_of(" \t") - b + 1);
 }
 
+// A workbook's line breaks are LF alone: CR LF and a lone CR both become LF.
+AnsiString WorkbookBecomes(const AnsiString& text)
+{
+    AnsiString out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r')
+            out += text[i];
+        else if (i + 1 == text.size() || text[i + 1] != '\n')
+            out += '\n';
+    return out;
+}
+
 void Clip(TVedIvuzedOvuv* g, const AnsiString&) { g->CopyToClipBoard(); }
 
 void Paste(TVedIvuzedOvuv* g, const AnsiString&)
@@ -252,13 +264,9 @@ TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
          },
          [](auto* g, auto& n) { g->SaveToXML(n, "grid", "row", nullptr); },
          [](auto* g, auto& n) { g->LoadFromXML(n, false); }, [](const AnsiString& t) { return t; }, true},
-        // A workbook's line breaks are LF alone.
         {"workbook", [](TVedIvuzedOvuv*) {}, [](auto* g, auto& n) { g->SaveToXLS(n + ".xlsx", true); },
          [](auto* g, auto& n) { g->LoadFromXLS(n + ".xlsx"); },
-         [](AnsiString t) {
-             std::erase(t, '\r');
-             return t;
-         },
+         WorkbookBecomes,
          false, false, true},
         // Written into a sheet of a workbook that exists already.
         {"workbook sheet", [](TVedIvuzedOvuv*) {},
@@ -269,10 +277,7 @@ TEST(ExchangeRoundTrip, EveryFormatKeepsEachCellInItsColumn)
              g->SaveToXLSSheet(n + ".xlsx", "Data");
          },
          [](auto* g, auto& n) { g->LoadFromXLSSheet(n + ".xlsx", "Data"); },
-         [](AnsiString t) {
-             std::erase(t, '\r');
-             return t;
-         },
+         WorkbookBecomes,
          false, false, false},
         {"clipboard text", [](TVedIvuzedOvuv*) {}, Clip, Paste},
         {"clipboard cells", [](TVedIvuzedOvuv* g) { g->GetNavigation()->AllowFmtClipboard = true; }, Clip, Paste},

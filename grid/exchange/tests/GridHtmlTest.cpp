@@ -58,6 +58,32 @@ TEST(GridHtml, LooksBecomeClassesInOrderOfFirstUseAndBlocksBecomeSpans)
     EXPECT_NE(html.find("<tr>\r\n<td class=\"c1\" nowrap>two<br>\nlines</td>\r\n</tr>"), AnsiString::npos) << html;
 }
 
+// The body's texts are escaped and their blanks kept as the settings say, hidden columns are left out, and
+// the export reports its start, each body row after the header row, and its end.
+TEST(GridHtml, BodyFollowsTheSettingsAndTheExportReportsEachRow)
+{
+    struct TNotifyingGrid : public TVedIvuzedOvuv {
+        using TVedIvuzedOvuv::TVedIvuzedOvuv;
+        std::vector<std::pair<TGridExportState, int>> Seen;
+        void ExportNotification(TGridExportState state, int row) override { Seen.emplace_back(state, row); }
+    };
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* grid = new TNotifyingGrid(form.get());
+    grid->SetParent(form.get());
+    FillGrid(grid, {{"H1", "H2", "H3"}, {"a<b", "x y", "h"}, {"c", "d", "e"}}, 0, 1);
+    grid->GetHTMLSettings()->ConvertSpecialChars = true;
+    grid->GetHTMLSettings()->NonBreakingText = true;
+    grid->HideColumn(2);
+    const AnsiString html = grid->SaveToHTMLString();
+    EXPECT_NE(html.find(">H1</td>\r\n<td class=\"c0\">H2</td>\r\n</tr>"), AnsiString::npos) << html;
+    EXPECT_NE(html.find(">a&lt;b</td>\r\n"), AnsiString::npos) << html;
+    EXPECT_NE(html.find(">x&nbsp;y</td>\r\n</tr>"), AnsiString::npos) << html;
+    EXPECT_EQ(html.find("H3"), AnsiString::npos);
+    const std::vector<std::pair<TGridExportState, int>> expected = {
+        {esExportStart, -1}, {esExportNewRow, 1}, {esExportNewRow, 2}, {esExportDone, -1}};
+    EXPECT_EQ(grid->Seen, expected);
+}
+
 TEST(GridHtml, XhtmlIsAWellFormedDocumentWithQuotedLinks)
 {
     GridFixture f;

@@ -444,6 +444,104 @@ TEST(GridOffice, WorkbookFailuresAreReportedAndChangeNothing)
     EXPECT_EQ(Screen->GetCursor(), cursor) << "the hourglass goes on every way out";
 }
 
+// Line breaks and characters XML cannot hold come back from a new workbook and from a sheet written into
+// one: a CR alone is a line break like CR LF and LF, all three LF in the workbook; control characters and
+// the noncharacters U+FFFE and U+FFFF go in as escapes and come back as they were, and so does a text
+// that reads like an escape. Another reader opens the file and sees the line breaks.
+TEST(GridOffice, LineBreaksAndCharactersXmlCannotHoldComeBackFromAWorkbook)
+{
+    struct Case {
+        AnsiString Text;
+        AnsiString Back;
+    } cases[] = {
+        {"c\rd", "c\nd"},
+        {"c\r\nd", "c\nd"},
+        {"c\nd", "c\nd"},
+        {"c\r\r\nd\r", "c\n\nd\n"},
+        {"\r", "\n"},
+        {"\r\n\r", "\n\n"},
+        {"nc \xEF\xBF\xBE", "nc \xEF\xBF\xBE"},
+        {"\xEF\xBF\xBF" "end", "\xEF\xBF\xBF" "end"},
+        {"ctl\x01\x1F", "ctl\x01\x1F"},
+        {"_xFFFE_ _x0041_", "_xFFFE_ _x0041_"},
+        {"\xEF\xBF\xBD \xEF\xBF\xBC", "\xEF\xBF\xBD \xEF\xBF\xBC"},
+    };
+    TScratchFolder folder;
+    std::vector<std::vector<AnsiString>> rows;
+    for (const Case& c : cases)
+        rows.push_back({c.Text});
+    GridFixture f;
+    FillGrid(f.Grid, rows, 0, 0);
+    GridFixture other;
+    FillGrid(other.Grid, {{"other"}}, 0, 0);
+    other.Grid->SaveToXLS(folder.File("into.xlsx"), true);
+    f.Grid->SaveToXLS(folder.File("new.xlsx"), true);
+    f.Grid->SaveToXLSSheet(folder.File("into.xlsx"), "Data");
+
+    for (const AnsiString sheet : {"", "Data"}) {
+        const AnsiString name = folder.File(sheet.empty() ? "new.xlsx" : "into.xlsx");
+        GridFixture back;
+        if (sheet.empty())
+            back.Grid->LoadFromXLS(name);
+        else
+            back.Grid->LoadFromXLSSheet(name, sheet);
+        ASSERT_EQ(back.Grid->GetRowCount(), static_cast<int>(std::size(cases)));
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(back.Grid->GetCells(0, static_cast<int>(i)), cases[i].Back) << "row " << i << " of " << name;
+        const AnsiString seen = Python(folder,
+                                       "import sys, openpyxl\n"
+                                       "ws = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]\n"
+                                       "print(repr([ws.cell(row=r, column=1).value for r in range(1, 7)]))\n",
+                                       name + " " + (sheet.empty() ? AnsiString("Sheet1") : sheet));
+        EXPECT_EQ(seen, "['c\\nd', 'c\\nd', 'c\\nd', 'c\\n\\nd\\n', '\\n', '\\n\\n']\n") << name;
+    }
+}
+
+// A text that is not characters of the code page (bytes that are no UTF-8, a surrogate written as UTF-8,
+// an overlong form) could be read back by no reader: the save is refused with the cell named, and the file
+// already there keeps its bytes, whether the grid writes a new workbook or a sheet into one.
+TEST(GridOffice, TextThatIsNoCharactersRefusesTheWorkbookSave)
+{
+    struct Case {
+        AnsiString Text;
+        AnsiString Reason;
+    } cases[] = {
+        {"bad \xFF byte", "Cell B3 holds byte 0xFF"},
+        {"cut \xC3", "Cell B3 holds byte 0xC3"},
+        {"surrogate \xED\xA0\x80", "Cell B3 holds byte 0xED"},
+        {"overlong \xC0\x80", "Cell B3 holds byte 0xC0"},
+        {"past \xF4\x90\x80\x80", "Cell B3 holds byte 0xF4"},
+    };
+    TScratchFolder folder;
+    GridFixture other;
+    FillGrid(other.Grid, {{"other"}}, 0, 0);
+    other.Grid->SaveToXLS(folder.File("kept.xlsx"), true);
+    const AnsiString kept = ReadBytes(folder.File("kept.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        GridFixture f;
+        FillGrid(f.Grid, {{"a", "b"}, {"c", "d"}, {"e", c.Text}}, 0, 0);
+        for (const bool into : {false, true}) {
+            try {
+                if (into)
+                    f.Grid->SaveToXLSSheet(folder.File("kept.xlsx"), "Data");
+                else
+                    f.Grid->SaveToXLS(folder.File("kept.xlsx"), true);
+                ADD_FAILURE() << "saved";
+            } catch (const ZOriDidiDeriv& e) {
+                EXPECT_NE(e.Message().find(c.Reason), AnsiString::npos) << e.Message();
+            }
+            EXPECT_TRUE(ReadBytes(folder.File("kept.xlsx")) == kept) << "the workbook changed";
+        }
+    }
+    GridFixture f;
+    FillGrid(f.Grid, {{"a"}}, 0, 0);
+    EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("kept.xlsx"), "bad \xFF"), ZOriDidiDeriv);
+    EXPECT_THROW(f.Grid->SaveToXLSSheet(folder.File("fresh.xlsx"), "bad \xFF"), ZOriDidiDeriv);
+    EXPECT_TRUE(ReadBytes(folder.File("kept.xlsx")) == kept) << "the workbook changed";
+    EXPECT_FALSE(FileExists(folder.File("fresh.xlsx")));
+}
+
 // The table cells of a document, row by row ("|"-separated, "jc=" for an aligned cell), by an XML parser.
 const char* const TableReader =
     "import sys, zipfile, xml.etree.ElementTree as ET\n"
@@ -480,6 +578,23 @@ TEST(GridOffice, DocumentHoldsTheTableWithAlignments)
     EXPECT_NE(rtf.find("\\pard\\intbl\\ql K & 1\\cell"), AnsiString::npos);
     EXPECT_NE(rtf.find("\\pard\\intbl\\qr 12.5\\cell"), AnsiString::npos);
     EXPECT_NE(rtf.find("a\\line b\\cell"), AnsiString::npos);
+}
+
+// A document holds characters too: a cell with bytes that are none refuses the save and leaves the file as
+// it was, written anew or appended to; the noncharacters U+FFFE and U+FFFF are left out like control
+// characters, so the document still opens.
+TEST(GridOffice, DocumentTextThatIsNoCharactersIsRefused)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"a", "nc \xEF\xBF\xBE|\xEF\xBF\xBF"}}, 0, 0);
+    f.Grid->SaveToDOC(folder.File("kept.docx"), true);
+    EXPECT_EQ(Python(folder, TableReader, folder.File("kept.docx")), "a|nc |\np:\n");
+    const AnsiString kept = ReadBytes(folder.File("kept.docx"));
+    f.Grid->SetCells(1, 0, "bad \xFF");
+    EXPECT_THROW(f.Grid->SaveToDOC(folder.File("kept.docx"), true), ZOriDidiDeriv);
+    EXPECT_THROW(f.Grid->AppendToDoc(folder.File("kept.docx"), ""), ZOriDidiDeriv);
+    EXPECT_TRUE(ReadBytes(folder.File("kept.docx")) == kept) << "the document changed";
 }
 
 TEST(GridOffice, AppendingLandsAfterTheBookmarkOrAtTheEnd)

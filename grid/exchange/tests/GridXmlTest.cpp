@@ -1,4 +1,5 @@
 // XML files: the bytes written, documents read into rows and columns, and refusals.
+#include "framework/core/TextCodec.h"
 #include "grid/exchange/SaveRange.h"
 #include "grid/exchange/tests/ExchangeTestSupport.h"
 
@@ -216,6 +217,77 @@ TEST(GridXml, ASaveThatCouldNotBeReadBackFailsAndKeepsTheOldFile)
             EXPECT_NE(e.Message().find(c.Reason), AnsiString::npos) << e.Message();
         }
         EXPECT_EQ(ReadBytes(folder.File("kept.xml")), "old bytes");
+    }
+}
+
+// A list, record or field name the writer takes comes back as the header the reader makes of it; a name
+// XML or a reader that knows namespaces would refuse (a colon, a character that is no name character,
+// one that may not start a name) stops the save before the file is touched. Names are read in the code
+// page the file declares.
+TEST(GridXml, ElementNamesTheWriterTakesReadBackAndOthersAreRefused)
+{
+    struct Case {
+        int CodePage;
+        AnsiString List;
+        AnsiString Record;
+        AnsiString Field;
+        bool Taken;
+    } cases[] = {
+        {65001, "grid", "row", "a-b.c_d9", true},
+        {65001, "grid", "row", "_x", true},
+        {65001, "grid", "row", "\xc3\xa9t\xc3\xa9", true},        // été
+        {65001, "grid", "row", "\xe5\x90\x8d\xe5\x89\x8d", true},  // two ideographs
+        {65001, "grid", "row", "a\xc2\xb7" "b", true},               // a middle dot inside a name
+        {65001, "grid", "row", "\xf0\x90\x80\x80x", true},            // a character past U+FFFF
+        {65001, "grid", "row", "a:b", false},
+        {65001, "grid", "row", ":a", false},
+        {65001, "grid", "p:row", "f", false},
+        {65001, "g:rid", "row", "f", false},
+        {65001, "grid", "row", "a\xc3\x97" "b", false},               // a multiplication sign
+        {65001, "grid", "row", "a\xc3\xb7" "b", false},               // a division sign
+        {65001, "grid", "row", "\xc2\xb7" "a", false},                // a middle dot first
+        {65001, "grid", "row", "a\xe2\x80\xa8" "b", false},           // a line separator
+        {65001, "grid", "row", "-a", false},
+        {65001, "grid", "row", "a\xff", false},
+        {1252, "grid", "row", "caf\xe9", true},
+        {1252, "grid", "row", "a\xd7" "b", false},
+        {1252, "grid", "row", "a\xb7" "b", true},
+        {1252, "grid", "row", "\xb7" "a", false},
+    };
+    TScratchFolder folder;
+    struct TCodePage {
+        int Saved = GetACP();
+        ~TCodePage() { SetAnsiCodePage(Saved); }
+    } codePage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.List + " " + c.Record + " " + c.Field + " in " + std::to_string(c.CodePage));
+        SetAnsiCodePage(c.CodePage);
+        WriteBytes(folder.File("names.xml"), "old bytes");
+        GridFixture f;
+        FillGrid(f.Grid, {{"v", "w"}}, 0, 0);
+        f.Grid->SetSaveFixedCells(false);
+        TStringList names;
+        names.Add(c.Field);
+        try {
+            f.Grid->SaveToXML(folder.File("names.xml"), c.List, c.Record, &names);
+            EXPECT_TRUE(c.Taken) << "saved";
+        } catch (const ZOriDidiDeriv& e) {
+            EXPECT_FALSE(c.Taken) << e.Message();
+            EXPECT_NE(e.Message().find("is not an XML element name"), AnsiString::npos) << e.Message();
+            EXPECT_EQ(ReadBytes(folder.File("names.xml")), "old bytes");
+            continue;
+        }
+        GridFixture back;
+        try {
+            back.Grid->LoadFromXML(folder.File("names.xml"), false);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "the grid's reader refuses what its writer took: " << e.Message();
+            continue;
+        }
+        EXPECT_EQ(back.Grid->GetCells(1, 0), c.Field);
+        EXPECT_EQ(back.Grid->GetCells(2, 0), "FIELD1");
+        EXPECT_EQ(back.Grid->GetCells(1, 1), "v");
+        EXPECT_EQ(back.Grid->GetCells(2, 1), "w");
     }
 }
 
