@@ -180,7 +180,6 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
     }
 
     FIncrementalText.clear();
-    FMoveTargetCell = {-1, -1};
     FPressedButtonCell = {-1, -1};
     const int leftCol = GetLeftCol(), topRow = GetTopRow();
     FDownLeftCol = leftCol;
