@@ -953,6 +953,22 @@ TEST(GridTextEditor, TheRowGrowsWithTheLinesTyped)
     EXPECT_EQ(f.TextEditor()->GetText(), "a\r\nb\r\n");
 }
 
+TEST(GridTextEditor, AMaskedEditorOpensOnItsFirstPositionWithImproveMaskSel)
+{
+    for (const bool improve : {false, true}) {
+        SCOPED_TRACE(improve);
+        EditFixture f;
+        f.Grid->GetNavigation()->ImproveMaskSel = improve;
+        f.Grid->OnGetEditMask = [](TObject*, int, int, AnsiString& mask) { mask = "99-99;1;_"; };
+        f.Put(1, 1, "12-34");
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorMode());
+        EXPECT_EQ(f.TextEditor()->GetSelStart(), 0);
+        EXPECT_EQ(f.TextEditor()->GetSelLength(), improve ? 1 : 5);
+    }
+}
+
 TEST(GridRichEditor, TheRowGrowsWithTheLinesTypedButNotWithTheTextItOpensOn)
 {
     EditFixture f;

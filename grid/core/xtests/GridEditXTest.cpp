@@ -191,6 +191,39 @@ TEST(GridEditOnScreen, TheRichEditorsRowGrowsWithEachLineTyped)
     EXPECT_GE(editor->GetBoundsRect().Bottom, g.Grid->CellRect(2, 2).Bottom - 2);
 }
 
+TEST(GridEditOnScreen, AClickThatOpensTheEditorPutsTheCaretUnderThePointerWhenAsked)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    for (const bool positioning : {false, true}) {
+        SCOPED_TRACE(positioning ? "caret positioning" : "no caret positioning");
+        ShownGrid g(edNormal);
+        g.Grid->GetMouseActions()->CaretPositioning = positioning;
+        g.Grid->SetCells(2, 2, "abcdefghijklmn");
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        const TRect cell = g.Grid->CellRect(2, 2);
+        const TPoint third = ScreenPointOf(g.Grid, {cell.Left + 2 + 2 * g.Grid->GetCanvas()->TextWidth("a") + 2,
+                                                    (cell.Top + cell.Bottom) / 2});
+        input.Click(g.NextCellPoint(2, 2));
+        ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                              Patience));
+        // Far enough in time from the first click not to be taken for a double click.
+        Sleep(600);
+        input.Click(third);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        ASSERT_TRUE(input.WaitUntilHandled());
+        TInplaceEdit* editor = g.Grid->GetInplaceEditor();
+        if (positioning) {
+            EXPECT_EQ(editor->GetSelLength(), 0);
+            EXPECT_GE(editor->GetSelStart(), 1);
+            EXPECT_LE(editor->GetSelStart(), 3);
+        } else {
+            EXPECT_EQ(editor->GetSelLength(), 14) << "the whole text is selected";
+        }
+    }
+}
+
 TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
 {
     if (!RealScreenPresent())
