@@ -184,7 +184,6 @@ private:
     TVedIvuzedOvuv* FGrid;
     bool FLookUp = true;
     bool FItemChange = false;
-    bool FForced = false;
     int FItemIdx = -1;
 };
 
@@ -208,7 +207,6 @@ private:
     TVedIvuzedOvuv* FGrid;
     bool FLookUp = true;
     bool FItemChange = false;
-    bool FForced = false;
     int FItemIdx = -1;
 };
 

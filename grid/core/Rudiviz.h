@@ -1977,7 +1977,6 @@ private:
     // The printer of the running job (null when drawing on a caller's canvas): it starts the sheets.
     TPrinter* FPrintJobPrinter = nullptr;
     // Set when OnPrintCancel stopped the last layout run.
-    bool FPrintCancelled = false;
 
     // ======== Grouping (GridGrouping.cpp) ========
     // The normal rows arranged by the values of one column: a header node above each run of equal
