@@ -715,6 +715,23 @@ void TCustomRichEdit::PushToView()
 {
     TCustomMemo::PushToView();
     ShowFormats();
+    RequestResize(false);
+}
+
+void TCustomRichEdit::RequestResize(bool always)
+{
+    TNativeView* view = NativeView();
+    if (!(FEventMask & ENM_REQUESTRESIZE) || !view)
+        return;
+    const int height = view->ContentHeight();
+    if (height < 0 || (!always && height == FRequestedHeight))
+        return;
+    FRequestedHeight = height;
+    REQRESIZE request{};
+    request.nmhdr.hwndFrom = GetHandle();
+    request.nmhdr.code = EN_REQUESTRESIZE;
+    request.rc = Rect(0, 0, GetClientWidth(), height);
+    Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
 }
 
 namespace {
@@ -824,6 +841,10 @@ bool TCustomRichEdit::HandleRichMessage(TMessage& message)
     case EM_SETEVENTMASK:
         message.Result = static_cast<LRESULT>(FEventMask);
         FEventMask = static_cast<DWORD>(message.LParam);
+        return true;
+    case EM_REQUESTRESIZE:
+        RequestResize(true);
+        message.Result = 0;
         return true;
     case EM_FINDTEXT:
     case EM_FINDTEXTW: {

@@ -18,11 +18,16 @@ constexpr UINT EM_EXSETSEL = 0x0437;
 constexpr UINT EM_FINDTEXT = 0x0438;
 constexpr UINT EM_GETEVENTMASK = 0x043B;
 constexpr UINT EM_GETSELTEXT = 0x043E;
+constexpr UINT EM_REQUESTRESIZE = 0x0441;
 constexpr UINT EM_SETEVENTMASK = 0x0445;
 constexpr UINT EM_SETTEXTEX = 0x0461;
 constexpr UINT EM_FINDTEXTW = 0x047B;
 constexpr DWORD ENM_CHANGE = 0x00000001;
+constexpr DWORD ENM_REQUESTRESIZE = 0x00040000;
 constexpr DWORD ENM_SELCHANGE = 0x00080000;
+// The notification (CN_NOTIFY, LParam a REQRESIZE) that the edit's text needs another height; sent with
+// ENM_REQUESTRESIZE in the event mask whenever the height the text needs changes, and on EM_REQUESTRESIZE.
+constexpr UINT EN_REQUESTRESIZE = 0x0701;
 constexpr DWORD ST_DEFAULT = 0;
 constexpr DWORD ST_SELECTION = 2;
 constexpr WPARAM FR_DOWN = 0x1;
@@ -46,6 +51,17 @@ struct FINDTEXTW {
 struct SETTEXTEX {
     DWORD flags;      // ST_DEFAULT replaces everything, ST_SELECTION the selection
     UINT codepage;    // 0: the process's 8-bit code page
+};
+
+struct NMHDR {
+    HWND hwndFrom;
+    std::uintptr_t idFrom;
+    UINT code;
+};
+// rc: the client rectangle the text asks for, its height the height all lines need at the edit's width.
+struct REQRESIZE {
+    NMHDR nmhdr;
+    TRect rc;
 };
 
 enum TAttributeType { atSelected, atDefaultText };
@@ -234,6 +250,9 @@ private:
     bool HandleSingleCRMessage(TMessage& message);
     void DispatchCRLF(TMessage& message);
     void SetTextEx(const SETTEXTEX& settings, const AnsiString& text);
+    // Tells the height the text needs (EN_REQUESTRESIZE) when the event mask asks for it and the height
+    // changed since the last time, or always.
+    void RequestResize(bool always);
 
     std::unique_ptr<TRichEditStrings> FRichLines;
     std::unique_ptr<TTextAttributes> FSelAttributes;
@@ -251,6 +270,7 @@ private:
     // ENM_CHANGE off silences OnChange; ENM_SELCHANGE off silences OnSelectionChange.
     DWORD FEventMask = ENM_CHANGE | ENM_SELCHANGE;
     TRichMessageBreaks FMessageBreaks = rmbCRLF;
+    int FRequestedHeight = -1;
 };
 
 class TRichEdit : public TCustomRichEdit {

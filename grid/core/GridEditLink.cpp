@@ -192,7 +192,6 @@ void TVedIvuzedOvuv::ControlEnter(const AnsiString& html, const AnsiString& ctrl
         FControlCell = {realCol, row};
         FControlID = ctrlId;
         FControlType = ctrlType;
-        FControlEntered = true;
         FControlEdit->SetWidth(0);
         FControlEdit->SetPasswordChar(ctrlType == "PASSWORD" ? WideChar('*') : WideChar(0));
         FControlEdit->SetEditMask(ctrlType == "MASK" ? GetControlProp(html, ctrlId) : AnsiString());
@@ -209,7 +208,6 @@ void TVedIvuzedOvuv::ControlEnter(const AnsiString& html, const AnsiString& ctrl
         FControlCell = {realCol, row};
         FControlID = ctrlId;
         FControlType = ctrlType;
-        FControlEntered = true;
         FControlCombo->SetIsWinXP(FWinXPLook);
         FControlCombo->SetWidth(0);
         bool edit = true;

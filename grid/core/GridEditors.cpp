@@ -393,9 +393,28 @@ void TGxInplaceEdit::Change()
 void TGxInplaceEdit::WMSetFocus(TWMSetFocus& message)
 {
     TInplaceEdit::WMSetFocus(message);
-    if (!FOwnerGrid->FNavigation->EditSelectAll) {
+    TVedIvuzedOvuv* grid = FOwnerGrid;
+    // A mask's first position is selected, so that typing replaces it.
+    if (!GetEditMask().empty() && grid->FNavigation->ImproveMaskSel && !grid->FPlaceCaretAtClick) {
+        SetSelStart(0);
+        SetSelLength(1);
+        return;
+    }
+    if (!grid->FNavigation->EditSelectAll) {
         SetSelStart(static_cast<int>(GetWideText().size()));
         SetSelLength(0);
+    }
+    // An editor opened by a click (MouseActions.CaretPositioning) puts its caret where the click was.
+    if (grid->FPlaceCaretAtClick) {
+        TPoint screen;
+        GetCursorPos(&screen);
+        const TPoint client = ScreenToClient(screen);
+        if (PtInRect(GetClientRect(), client)) {
+            const LRESULT at = Perform(EM_CHARFROMPOS, 0, MakeLParam(client.X, client.Y));
+            SetSelStart(LoWord(static_cast<DWORD>(at)));
+            SetSelLength(0);
+            grid->FPlaceCaretAtClick = false;
+        }
     }
 }
 

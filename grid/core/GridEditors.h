@@ -184,7 +184,6 @@ private:
     TVedIvuzedOvuv* FGrid;
     bool FLookUp = true;
     bool FItemChange = false;
-    bool FForced = false;
     int FItemIdx = -1;
 };
 
@@ -208,7 +207,6 @@ private:
     TVedIvuzedOvuv* FGrid;
     bool FLookUp = true;
     bool FItemChange = false;
-    bool FForced = false;
     int FItemIdx = -1;
 };
 
@@ -285,6 +283,7 @@ class TGxRichEdit : public TRichEdit {
 public:
     explicit TGxRichEdit(TComponent* owner);
     void ReCreate() { RecreateWnd(); }
+    // While locked (the editor being filled with the cell) the text's size requests leave the row as it is.
     void Lock() { FLocked = true; }
     void Unlock() { FLocked = false; }
     bool GetLocked() const { return FLocked; }
@@ -301,8 +300,12 @@ public:
 protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void DoExit() override;
+    void Dispatch(TMessage& message) override;
 
 private:
+    // The grid's editor asks for a height its text needs: with SizeWhileTyping.Height the edited row
+    // grows to it while it stays inside the grid.
+    void RequestSize(const TRect& requested);
     TVedIvuzedOvuv* FGrid;
     bool FLocked = false;
 };

@@ -43,7 +43,6 @@ void TGridCombo::WMGetDlgCode(TMessage& message)
 
 void TGridCombo::KeyDown(Word& key, TShiftState shift)
 {
-    FForced = false;
     FLookUp = key != VK_BACK && key != VK_DELETE;
     if (!FGrid || (key == VK_DOWN && shift.Contains(ssAlt))) {
         TSGComboBox::KeyDown(key, shift);
@@ -196,7 +195,6 @@ void TGridUniCombo::WMGetDlgCode(TMessage& message)
 
 void TGridUniCombo::KeyDown(Word& key, TShiftState shift)
 {
-    FForced = false;
     FLookUp = key != VK_BACK && key != VK_DELETE;
     if (!FGrid || (key == VK_DOWN && shift.Contains(ssAlt))) {
         TSGUniComboBox::KeyDown(key, shift);

@@ -159,7 +159,34 @@ TGridUniEditBtn::TGridUniEditBtn(TComponent* owner) : TGridWideLineEdit(owner, t
 
 // ---- rich text ----
 
-TGxRichEdit::TGxRichEdit(TComponent* owner) : TRichEdit(owner), FGrid(GridOf(owner)) {}
+TGxRichEdit::TGxRichEdit(TComponent* owner) : TRichEdit(owner), FGrid(GridOf(owner))
+{
+    Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(Perform(EM_GETEVENTMASK, 0, 0) | ENM_REQUESTRESIZE));
+}
+
+void TGxRichEdit::Dispatch(TMessage& message)
+{
+    if (message.Msg == CN_NOTIFY && message.LParam) {
+        const auto* request = reinterpret_cast<const REQRESIZE*>(message.LParam);
+        if (request->nmhdr.code == EN_REQUESTRESIZE)
+            RequestSize(request->rc);
+    }
+    TRichEdit::Dispatch(message);
+}
+
+void TGxRichEdit::RequestSize(const TRect& requested)
+{
+    if (!FGrid || this != FGrid->FRichEditor || FLocked || !FGrid->GetSizeWhileTyping()->Height)
+        return;
+    const int height = requested.Bottom - requested.Top;
+    const int row = FGrid->GetRow();
+    if (height <= FGrid->GetRowHeights(row) || FGrid->CellRect(FGrid->GetCol(), row).Top + height >= FGrid->GetHeight())
+        return;
+    SetHeight(height + 4);
+    FGrid->SetRowHeights(row, height + 5);
+    if (FGrid->OnEndRowSize)
+        FGrid->OnEndRowSize(FGrid, row);
+}
 
 void TGxRichEdit::KeyDown(Word& key, TShiftState shift)
 {

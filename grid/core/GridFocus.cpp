@@ -97,7 +97,7 @@ void TVedIvuzedOvuv::CreateWnd()
         FCommandsForwarded = true;
         ForwardChildCommands(FGridCombo);
     }
-    FGridTimerRunning = SetTimer(GetHandle(), GridTimerId, GridTimerMs) != 0;
+    SetTimer(GetHandle(), GridTimerId, GridTimerMs);
     UpdateScrollBars(false);
 }
 
@@ -107,7 +107,6 @@ void TVedIvuzedOvuv::DestroyWnd()
         KillTimer(GetHandle(), GridTimerId);
         KillTimer(GetHandle(), PanTimerId);
     }
-    FGridTimerRunning = false;
     StopDragScroll();
     TBaseGrid::DestroyWnd();
 }

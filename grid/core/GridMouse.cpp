@@ -180,7 +180,6 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
     }
 
     FIncrementalText.clear();
-    FMoveTargetCell = {-1, -1};
     FPressedButtonCell = {-1, -1};
     const int leftCol = GetLeftCol(), topRow = GetTopRow();
     FDownLeftCol = leftCol;
@@ -650,6 +649,9 @@ void TVedIvuzedOvuv::HeaderClickSort(int col, int row, int x, bool moveEnded)
     }
     if (GetEditorMode())
         HideEditor();
+    // Merged columns merge again over the sorted order.
+    if (FSortSettings->AutoColumnMerge)
+        UndoColumnMerge();
     const int leftCol = GetLeftCol();
     if (FSortSettings->IndexShow) {
         const bool ascending = FSortSettings->InitSortDirection == sdAscending;
@@ -684,6 +686,8 @@ void TVedIvuzedOvuv::HeaderClickSort(int col, int row, int x, bool moveEnded)
         SetLeftCol(leftCol);
         EndUpdate();
     }
+    if (FSortSettings->AutoColumnMerge)
+        ApplyColumnMerge();
     Invalidate();
     if (OnClickSort)
         OnClickSort(this, FSortSettings->Column);

@@ -183,7 +183,6 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
     kinds->GetBackGround()->SetCells(bcNormal);
     kinds->GetBackGround()->SetLeft(0);
     kinds->GetBackGround()->SetTop(kinds->CellRect(0, kinds->GetRowCount() - 1).Bottom + 1);
-    sample.Kinds = kinds;
 
     // Kilns as nodes over their charges, the second one contracted; notes in rich text.
     auto* nodes = new TVedIvuzedOvuv(parent);
@@ -212,7 +211,6 @@ TStringGridSample AddStringGridSampleToGallery(TWinControl* parent)
     nodes->AddNode(1, 3);
     nodes->AddNode(4, 3);
     nodes->ContractNode(4);
-    sample.Nodes = nodes;
     return sample;
 }
 

@@ -13,8 +13,6 @@ class TWinControl;
 
 struct TStringGridSample {
     TVedIvuzedOvuv* Series = nullptr;   // name and colour of each report series, in a column grid
-    TVedIvuzedOvuv* Kinds = nullptr;    // one row per kind of cell
-    TVedIvuzedOvuv* Nodes = nullptr;    // kilns as nodes over their charges
 };
 
 // Places the grids on parent, the series grid on the left above the nodes grid.

@@ -164,7 +164,6 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
     default: break;
     }
     if (GetGridState() == gsColMoving || GetGridState() == gsRowMoving) {
-        FMoveTargetCell = {col, row};
         if (FEnhRowColMove && !FSizingFixedCol && !FSizingFixedRow && FPressedMoveIndex >= 0 &&
             (x != FMouseDownPos.X || y != FMouseDownPos.Y))
             ShowMoveFeedback(col, row, x, y, GetGridState() == gsColMoving);

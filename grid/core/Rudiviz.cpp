@@ -16,9 +16,8 @@ namespace {
 
 // The platform's scroll bar thickness.
 constexpr int SystemScrollBarSize = 17;
-// Lines a wheel notch scrolls on this platform, and the wheel message.
+// Lines a wheel notch scrolls on this platform.
 constexpr int SystemWheelScrollLines = 3;
-constexpr int WheelMessage = 522;
 
 template <typename T>
 void FreeAndNil(T*& object)
@@ -149,7 +148,6 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     // whose version could be read either.
     FWinXPLook = ThemesActive();
     FComCtl6 = false;
-    FWheelMsg = WheelMessage;
     FWheelScrollLines = SystemWheelScrollLines;
 
     FRTFEngine = new TGxRichEdit(this);

@@ -867,7 +867,6 @@ private:
     // Environment.
     bool FWinXPLook = false;
     bool FComCtl6 = false;
-    int FWheelMsg = 0;
     int FWheelScrollLines = 0;
 
     // Published values.
@@ -1237,7 +1236,6 @@ private:
     TPoint FControlCell{-1, -1};
     AnsiString FControlID;
     AnsiString FControlType;
-    bool FControlEntered = false;
     // Validations that refused a value, so a move that set one off knows to stay.
     int FRefusals = 0;
     bool FUseHTMLHints = false;
@@ -1588,7 +1586,6 @@ private:
     TPoint FSizeGrabOffset{0, 0};
     int FPressedMoveIndex = -1;
     TPoint FMoveGrabOffset{0, 0};
-    TGridCoord FMoveTargetCell{-1, -1};
     int FHoverZone = 0;
     int FHeaderSelectAnchor = -1;
     bool FCursorSetByGrid = false;
@@ -1643,7 +1640,6 @@ private:
     bool FPanActive = false;
     TPoint FPanOrigin{0, 0};
     TCursor FPanSavedCursor = crDefault;
-    bool FGridTimerRunning = false;
 
     // ======== Row and column operations (GridRows.cpp) ========
     // Display rows and storage columns. Whatever belongs to a cell (text, record, graphic, node) moves
@@ -1981,7 +1977,6 @@ private:
     // The printer of the running job (null when drawing on a caller's canvas): it starts the sheets.
     TPrinter* FPrintJobPrinter = nullptr;
     // Set when OnPrintCancel stopped the last layout run.
-    bool FPrintCancelled = false;
 
     // ======== Grouping (GridGrouping.cpp) ========
     // The normal rows arranged by the values of one column: a header node above each run of equal

@@ -95,7 +95,6 @@ void TVedIvuzedOvuv::PrivatePrintRect(const TGridRect& rect, bool selectedOnly)
                 return;
         }
         FPrintPageCount = FPrintToPage;
-        FPrintCancelled = false;
         // A cancel stops the layout after the current page; the pages done make the document.
         BuildPages(canvas, prPrint, pages, selectedOnly);
     }
@@ -737,7 +736,5 @@ int TGridPageBuilder::Run()
             BeginNextPage();
         ++Page;
     }
-    if (cancelled)
-        FGrid->FPrintCancelled = true;
     return Page;
 }

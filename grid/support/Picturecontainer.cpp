@@ -98,7 +98,7 @@ bool THTMLPicture::IsGIFFile() const
 void THTMLPicture::LoadPicture()
 {
     FGraphic.reset();
-    FFrameXPos = FFrameYPos = FFrameXSize = FFrameYSize = 0;
+    FFrameXPos = FFrameYPos = 0;
     FMaxWidth = FMaxHeight = 0;
     try {
         if (FData.empty())
@@ -119,8 +119,6 @@ void THTMLPicture::LoadPicture()
             FMaxHeight = FGif.ScreenHeight;
             FFrameXPos = frame.Left;
             FFrameYPos = frame.Top;
-            FFrameXSize = frame.Width;
-            FFrameYSize = frame.Height;
             FFrameTransp = frame.Transparent;
             FFrameDisposal = frame.Disposal;
             FGraphic = std::move(bitmap);

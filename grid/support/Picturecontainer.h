@@ -121,8 +121,6 @@ private:
     int FTimerCount = -1;
     int FFrameXPos = 0;
     int FFrameYPos = 0;
-    int FFrameXSize = 0;
-    int FFrameYSize = 0;
     int FMaxWidth = 0;
     int FMaxHeight = 0;
     bool FFrameTransp = false;

@@ -87,6 +87,36 @@ int ReadInt(const AnsiString& s)
     return static_cast<int>(negative ? -value : value);
 }
 
+// Sizes, positions and indents the markup gives are taken within what a drawing surface can hold;
+// the running figures of a layout (advances, extents, counters) stop at a limit far beyond any screen
+// or page instead of wrapping round.
+constexpr int MaxMarkupSize = 32767;
+constexpr int MaxLayoutFigure = 1 << 29;
+// The list level up to which an item's indent (12 pixels a level) stays within MaxMarkupSize.
+constexpr int MaxListLevel = MaxMarkupSize / 12;
+
+int Bounded(int value, int low = -MaxMarkupSize, int high = MaxMarkupSize) { return std::clamp(value, low, high); }
+int ReadSize(const AnsiString& s) { return Bounded(ReadInt(s), 0); }
+
+// a + b, held within +-MaxLayoutFigure.
+int Grow(int a, int b)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(a) + b, -MaxLayoutFigure, MaxLayoutFigure));
+}
+
+void CountUp(int& counter)
+{
+    if (counter < MaxLayoutFigure)
+        ++counter;
+}
+
+// A size times the print scale, within MaxLayoutFigure.
+int Scaled(int size, double scale)
+{
+    const double value = size * scale;
+    return value >= MaxLayoutFigure ? MaxLayoutFigure : value <= -MaxLayoutFigure ? -MaxLayoutFigure : static_cast<int>(value);
+}
+
 // Entities: decoded once, left to right, in text and attribute values (never in the tag structure).
 struct TEntity {
     const char* Name;
@@ -261,7 +291,6 @@ public:
     TFont BaseFont, MeasureFont, DrawFont, PreRotateMeasure, PreRotateDraw;
     TPassState MS, DS;
     TColor EntryBrush = clNone;
-    bool EntryBrushClear = false;
     bool Themed = false;
     UINT TextFlags = BaseTextFlags;
     int HitImageOrdinal = -1;
@@ -337,7 +366,7 @@ public:
     {
         const int lineWidth = LineRect.Right - LineRect.Left;
         if (XAdvance + w <= lineWidth || w > lineWidth || XAdvance == 0) {
-            XAdvance += w;
+            XAdvance = Grow(XAdvance, w);
             LineHeight = std::max(LineHeight, h);
             return true;
         }
@@ -353,7 +382,7 @@ public:
 
     void Image(const AnsiString& tag)
     {
-        S->ImageOrdinal++;
+        CountUp(S->ImageOrdinal);
         const AnsiString up = Upper(tag);
         AnsiString src = AttrValue(up, up, "SRC");
         AnsiString srcWritten = AttrValue(up, tag, "SRC");
@@ -363,8 +392,8 @@ public:
             src = alt;
             srcWritten = AttrValue(up, tag, "ALT");
         }
-        const int width = ReadInt(AttrValue(up, up, "WIDTH"));
-        const int height = ReadInt(AttrValue(up, up, "HEIGHT"));
+        const int width = ReadSize(AttrValue(up, up, "WIDTH"));
+        const int height = ReadSize(AttrValue(up, up, "HEIGHT"));
         const bool stretch = width > 0 && height > 0;
         const int ppiX = GetDeviceCaps(C->GetHandle(), LOGPIXELSX);
         const int ppiY = GetDeviceCaps(C->GetHandle(), LOGPIXELSY);
@@ -385,8 +414,7 @@ public:
                 TBitmap bitmap;
                 bitmap.SetSize(Images->GetWidth(), Images->GetHeight());
                 Images->Draw(bitmap.GetCanvas(), 0, 0, index);
-                PrintBitmap(C, Rect(x, y, x + static_cast<int>(w * ScaleFactor), y + static_cast<int>(h * ScaleFactor)),
-                            &bitmap);
+                PrintBitmap(C, Rect(x, y, Grow(x, Scaled(w, ScaleFactor)), Grow(y, Scaled(h, ScaleFactor))), &bitmap);
             };
         } else if (StartsNoCase(src, 0, "SSYS:") || StartsNoCase(src, 0, "LSYS:")) {
             // The desktop's icon of a file or folder named as written, or a standard icon by number.
@@ -402,8 +430,7 @@ public:
             h = icon->GetHeight() * (ppiY > 0 ? ppiY : 96) / 96;
             draw = [this, icon, w, h](int x, int y) {
                 if (Printing)
-                    C->StretchDraw(Rect(x, y, x + static_cast<int>(w * ScaleFactor), y + static_cast<int>(h * ScaleFactor)),
-                                   icon.get());
+                    C->StretchDraw(Rect(x, y, Grow(x, Scaled(w, ScaleFactor)), Grow(y, Scaled(h, ScaleFactor))), icon.get());
                 else
                     C->StretchDraw(Rect(x, y, x + w, y + h), icon.get());
             };
@@ -411,8 +438,8 @@ public:
             THTMLPicture* picture = FindPicture(src, srcWritten);
             if (!picture || picture->GetEmpty())
                 return;
-            const int natW = stretch ? width : picture->GetMaxWidth();
-            const int natH = stretch ? height : picture->GetMaxHeight();
+            const int natW = stretch ? width : Bounded(picture->GetMaxWidth(), 0);
+            const int natH = stretch ? height : Bounded(picture->GetMaxHeight(), 0);
             w = natW * (ppiX > 0 ? ppiX : 96) / 96;
             h = natH * (ppiY > 0 ? ppiY : 96) / 96;
             draw = [this, picture, stretch, width, height](int x, int y) {
@@ -457,9 +484,9 @@ public:
         const THTMLControlTag ctl = ParseControlTag(element);
         int w = 0;
         int h = 0;
-        const bool numericWidth = !ctl.Width.empty() && ReadInt(ctl.Width) > 0;
-        if (numericWidth) {
-            w = ReadInt(ctl.Width);
+        const int width = ReadSize(ctl.Width);
+        if (width > 0) {
+            w = width;
             h = GH() + 6;
         }
         if (ctl.Type == "BUTTON")
@@ -548,7 +575,7 @@ public:
             FocusRect.Top = LineRect.Top;
             FocusOpen = true;
         }
-        S->AnchorCounter++;
+        CountUp(S->AnchorCounter);
         const bool hovered = S->AnchorCounter == HoveredAnchor;
         if ((!StyleHoveredOnly || hovered) && Drawing) {
             SetStyle(fsUnderline, true);
@@ -650,7 +677,7 @@ public:
         }
         const AnsiString indent = AttrValue(up, up, "INDENT", &has);
         if (has)
-            Indent = ReadInt(indent);
+            Indent = Bounded(ReadInt(indent));
         const AnsiString bg = AttrValue(up, up, "BGCOLOR", &has);
         if (has && Drawing) {
             S->ParBackground = true;
@@ -706,7 +733,7 @@ public:
         const size_t q1 = tag.find('"', a);
         if (q1 == AnsiString::npos)
             return;
-        const int angle = ReadInt(tag.substr(q1 + 1));
+        const int angle = ReadInt(tag.substr(q1 + 1)) % 360;
         TFont& keep = MeasurePass ? PreRotateMeasure : PreRotateDraw;
         if (!S->Rotated) {
             keep.Assign(C->GetFont());
@@ -731,7 +758,7 @@ public:
             return;
         }
         LiOnLine = true;
-        XAdvance += 12 * S->ListLevel;
+        XAdvance = Grow(XAdvance, 12 * S->ListLevel);
         if (!Drawing)
             return;
         const AnsiString name = C->GetFont()->GetName();
@@ -855,7 +882,7 @@ public:
                 if (x != AnsiString::npos) {
                     const size_t q = up.find('"', x);
                     if (q != AnsiString::npos)
-                        XAdvance = std::max(XAdvance, ReadInt(up.substr(q + 1)));
+                        XAdvance = std::max(XAdvance, ReadSize(up.substr(q + 1)));
                 }
             } else if (c2 == 'M')
                 Image(tag);
@@ -877,7 +904,7 @@ public:
             if (c2 == '>')
                 SetStyle(fsUnderline, true);
             else {
-                S->ListLevel++;
+                S->ListLevel = std::min(S->ListLevel + 1, MaxListLevel);
                 EndOfLine = true;
             }
             break;
@@ -890,7 +917,7 @@ public:
     {
         TRect r = Rect(LineRect.Left + XAdvance, LineRect.Top, LineRect.Right, LineRect.Bottom);
         DrawTextExA(C->GetHandle(), text, -1, &r, TextFlags | DT_CALCRECT, nullptr);
-        return r.Right - r.Left;
+        return std::clamp(r.Right - r.Left, 0, MaxLayoutFigure);
     }
 
     void DrawRun(const AnsiString& text, int width)
@@ -1001,7 +1028,7 @@ public:
                     }
                     if (Drawing)
                         DrawRun(text, width);
-                    XAdvance += width;
+                    XAdvance = Grow(XAdvance, width);
                     bool fits = XAdvance < lineWidth || width >= lineWidth;
                     if (!fits && !LineRuns.empty() && LineRuns.back() != ' ')
                         fits = true;
@@ -1131,8 +1158,8 @@ bool TRenderer::Run(AnsiString markup)
             // Measuring only: the drawing-pass state follows the measuring pass.
             DS = MS;
         }
-        work.Top += lineHeight + subExtra + supExtra;
-        ExtentY += lineHeight + subExtra + supExtra;
+        work.Top = Grow(work.Top, lineHeight + subExtra + supExtra);
+        ExtentY = Grow(ExtentY, lineHeight + subExtra + supExtra);
         if (!MeasureOnly && work.Top + BaseHeight > work.Bottom)
             break;
     }

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace {
 
 QString ToQt(const WideString& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
@@ -212,6 +214,10 @@ protected:
 class TRichView : public TMemoView<QTextEdit> {
 public:
     using TMemoView::TMemoView;
+    int ContentHeight() const override
+    {
+        return static_cast<int>(std::ceil(FEdit->document()->size().height()));
+    }
     void ShowFormats(const std::vector<TNativeTextRun>& runs, const std::vector<TNativeParagraph>& paragraphs) override
     {
         const QSignalBlocker block(FEdit);

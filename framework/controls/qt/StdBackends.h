@@ -62,6 +62,9 @@ public:
     virtual WideString ShownText() const { return {}; }
     // Character index under a client point of an edit; -1 when the kind has no text.
     virtual int CharFromPos(TPoint) const { return -1; }
+    // The height in pixels all of the shown text needs at the widget's width, margins included; -1 when
+    // the kind does not lay out text in lines.
+    virtual int ContentHeight() const { return -1; }
 };
 
 // What the widget reports back. The control installs the callbacks it needs.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -618,4 +619,62 @@ TEST_F(RichEdit, SingleCRMessagesCountEachBreakOnceWhileTheMembersKeepCRLF)
     edit->SetMessageBreaks(rmbCRLF);
     EXPECT_EQ(edit->Perform(WM_GETTEXTLENGTH, 0, 0), 17);
     EXPECT_EQ(edit->Perform(EM_LINEINDEX, 2, 0), 7);
+}
+
+namespace {
+
+// Keeps the size requests the edit reflects to itself.
+class TSizeRequestsRichEdit : public TRichEdit {
+public:
+    using TRichEdit::TRichEdit;
+    std::vector<TRect> Requests;
+
+protected:
+    void Dispatch(TMessage& message) override
+    {
+        if (message.Msg == CN_NOTIFY && message.LParam &&
+            reinterpret_cast<const REQRESIZE*>(message.LParam)->nmhdr.code == EN_REQUESTRESIZE)
+            Requests.push_back(reinterpret_cast<const REQRESIZE*>(message.LParam)->rc);
+        TRichEdit::Dispatch(message);
+    }
+};
+
+}  // namespace
+
+TEST_F(RichEdit, SizeRequestsFollowTheHeightTheTextNeedsWhenAskedFor)
+{
+    auto* edit = new TSizeRequestsRichEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 300, 200);
+    Form->Show();
+    edit->SetWideText(u"one\r\ntwo");
+    EXPECT_TRUE(edit->Requests.empty()) << "sent without ENM_REQUESTRESIZE";
+    EXPECT_EQ(edit->Perform(EM_REQUESTRESIZE, 0, 0), 0);
+    EXPECT_TRUE(edit->Requests.empty());
+
+    edit->Perform(EM_SETEVENTMASK, 0, static_cast<LPARAM>(edit->Perform(EM_GETEVENTMASK, 0, 0) | ENM_REQUESTRESIZE));
+    edit->SetWideText(u"one");
+    ASSERT_EQ(edit->Requests.size(), 1u);
+    const TRect oneLine = edit->Requests.back();
+    EXPECT_EQ(oneLine.Left, 0);
+    EXPECT_EQ(oneLine.Top, 0);
+    EXPECT_EQ(oneLine.Right, edit->GetClientWidth());
+    EXPECT_GT(oneLine.Bottom, 0);
+
+    // Typed lines each ask for more; text of the same height asks for nothing, unless asked to.
+    Focus(edit);
+    edit->SetSelStart(3);
+    TypeText(AnsiString("\rtwo\rthree"), edit);
+    ASSERT_EQ(edit->GetWideText(), u"one\r\ntwo\r\nthree");
+    ASSERT_EQ(edit->Requests.size(), 3u);
+    EXPECT_GT(edit->Requests[1].Bottom, oneLine.Bottom);
+    EXPECT_GT(edit->Requests[2].Bottom, edit->Requests[1].Bottom);
+    const int threeLines = edit->Requests[2].Bottom;
+    // Equal line spacing: three lines need twice what two more lines add to one.
+    EXPECT_EQ(threeLines - oneLine.Bottom, 2 * (edit->Requests[1].Bottom - oneLine.Bottom));
+    edit->SetWideText(u"uno\r\ndue\r\ntre");
+    EXPECT_EQ(edit->Requests.size(), 3u);
+    edit->Perform(EM_REQUESTRESIZE, 0, 0);
+    ASSERT_EQ(edit->Requests.size(), 4u);
+    EXPECT_EQ(edit->Requests.back().Bottom, threeLines);
 }

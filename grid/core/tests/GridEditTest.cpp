@@ -953,6 +953,72 @@ TEST(GridTextEditor, TheRowGrowsWithTheLinesTyped)
     EXPECT_EQ(f.TextEditor()->GetText(), "a\r\nb\r\n");
 }
 
+TEST(GridTextEditor, AMaskedEditorOpensOnItsFirstPositionWithImproveMaskSel)
+{
+    for (const bool improve : {false, true}) {
+        SCOPED_TRACE(improve);
+        EditFixture f;
+        f.Grid->GetNavigation()->ImproveMaskSel = improve;
+        f.Grid->OnGetEditMask = [](TObject*, int, int, AnsiString& mask) { mask = "99-99;1;_"; };
+        f.Put(1, 1, "12-34");
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        ASSERT_TRUE(f.Grid->GetEditorMode());
+        EXPECT_EQ(f.TextEditor()->GetSelStart(), 0);
+        EXPECT_EQ(f.TextEditor()->GetSelLength(), improve ? 1 : 5);
+    }
+}
+
+TEST(GridRichEditor, TheRowGrowsWithTheLinesTypedButNotWithTheTextItOpensOn)
+{
+    EditFixture f;
+    f.Grid->SetBounds(0, 0, 400, 160);
+    f.EditorFor(1, 1, edRichEdit);
+    f.Grid->GetSizeWhileTyping()->Height = true;
+    std::vector<int> sized;
+    f.Grid->OnEndRowSize = [&](TObject*, int row) { sized.push_back(row); };
+    const int start = f.Grid->GetRowHeights(1);
+    // A cell taller than its row opens as it is: the editor is locked while it takes the cell's text.
+    f.Put(1, 1, "1\r\n2\r\n3");
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    auto* rich = dynamic_cast<TGxRichEdit*>(f.Grid->GetActiveEditControl());
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(rich->GetVisible());
+    EXPECT_EQ(f.Grid->GetRowHeights(1), start);
+    EXPECT_FALSE(rich->GetLocked());
+
+    // Each typed line makes the row taller, and the editor with it.
+    rich->SetSelStart(static_cast<int>(rich->GetWideText().size()));
+    TypeText(AnsiString("\r4"), rich);
+    const int fourLines = f.Grid->GetRowHeights(1);
+    EXPECT_GT(fourLines, start);
+    EXPECT_EQ(rich->GetHeight(), fourLines - 1);
+    TypeText(AnsiString("\r5"), rich);
+    EXPECT_GT(f.Grid->GetRowHeights(1), fourLines);
+    ASSERT_FALSE(sized.empty());
+    EXPECT_TRUE(std::all_of(sized.begin(), sized.end(), [](int row) { return row == 1; }));
+
+    // Locked, or with SizeWhileTyping.Height off, the row stays; a request never makes the row pass
+    // the grid's bottom.
+    const int fiveLines = f.Grid->GetRowHeights(1);
+    rich->Lock();
+    TypeText(AnsiString("\r6"), rich);
+    EXPECT_EQ(f.Grid->GetRowHeights(1), fiveLines);
+    rich->Unlock();
+    rich->Perform(EM_REQUESTRESIZE, 0, 0);
+    const int sixLines = f.Grid->GetRowHeights(1);
+    EXPECT_GT(sixLines, fiveLines);
+    f.Grid->GetSizeWhileTyping()->Height = false;
+    TypeText(AnsiString("\r7"), rich);
+    EXPECT_EQ(f.Grid->GetRowHeights(1), sixLines);
+    f.Grid->GetSizeWhileTyping()->Height = true;
+    TypeText(AnsiString("\r8\r9\r10\r11\r12\r13\r14\r15\r16\r17\r18\r19\r20"), rich);
+    const int top = f.Grid->CellRect(1, 1).Top;
+    EXPECT_GT(f.Grid->GetRowHeights(1), sixLines);
+    EXPECT_LT(top + f.Grid->GetRowHeights(1) - 5, f.Grid->GetHeight());
+}
+
 TEST(GridRichEditor, SubscriptAndSuperscriptGoIntoTheCellAndBack)
 {
     EditFixture f;

@@ -557,6 +557,29 @@ TEST_F(GridInput, AClickOnTheSortHeaderSortsAndTogglesOtherwiseNothingSorts)
     EXPECT_EQ(sorted.size(), 2u);
 }
 
+TEST_F(GridInput, AHeaderSortMergesTheMergedColumnsAgainWithAutoColumnMerge)
+{
+    for (const bool autoMerge : {false, true}) {
+        SCOPED_TRACE(autoMerge);
+        const char* values[] = {"oak", "ash", "oak", "ash"};
+        Grid->SetRowCount(5);
+        for (int r = 1; r < 5; ++r)
+            Grid->SetCells(2, r, values[r - 1]);
+        Grid->GetSortSettings()->SetShow(true);
+        Grid->GetSortSettings()->Column = -1;
+        Grid->GetSortSettings()->AutoColumnMerge = autoMerge;
+        Grid->GetMergedColumns()->Clear();
+        Grid->GetMergedColumns()->Add(2);
+        ASSERT_FALSE(Grid->IsMergedCell(2, 1));
+        Click(2, 0);
+        ASSERT_EQ(Grid->GetCells(2, 1), "ash");
+        ASSERT_EQ(Grid->GetCells(2, 2), "ash");
+        EXPECT_EQ(Grid->IsMergedCell(2, 1), autoMerge);
+        EXPECT_EQ(Grid->IsMergedCell(2, 3), autoMerge);
+        EXPECT_FALSE(Grid->IsMergedCell(3, 1));
+    }
+}
+
 // ---- sizing and moving ----
 
 TEST_F(GridInput, FixedColumnSizingFollowsTheReleaseAndNeverGoesBelowZero)

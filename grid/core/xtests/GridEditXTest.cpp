@@ -158,6 +158,72 @@ TEST(GridEditOnScreen, CtrlEnterBreaksTheLineAndEnterStoresTheTextWithTheBreak)
     EXPECT_EQ(g.Grid->GetCells(2, 2), "ab\r\nc");
 }
 
+TEST(GridEditOnScreen, TheRichEditorsRowGrowsWithEachLineTyped)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edRichEdit);
+    g.Grid->GetSizeWhileTyping()->Height = true;
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    const int start = g.Grid->GetRowHeights(2);
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                          Patience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+    TWinControl* editor = g.Grid->GetActiveEditControl();
+    ASSERT_NE(dynamic_cast<TGxRichEdit*>(editor), nullptr);
+    std::vector<int> heights{start};
+    for (const Word key : {'A', 'B', 'C', 'D', 'E'}) {
+        if (key != 'A')
+            input.Key(VK_RETURN);
+        input.Key(key);
+        ASSERT_TRUE(input.WaitUntilHandled()) << "the keys were not all handled";
+        heights.push_back(g.Grid->GetRowHeights(2));
+    }
+    EXPECT_EQ(static_cast<TGxRichEdit*>(editor)->GetWideText(), u"a\r\nb\r\nc\r\nd\r\ne");
+    // One line fits the row it opened on; every further line makes the row taller, and the editor with it.
+    EXPECT_EQ(heights[1], start);
+    for (size_t line = 2; line < heights.size(); ++line)
+        EXPECT_GT(heights[line], heights[line - 1]) << "line " << line;
+    EXPECT_EQ(editor->GetHeight(), g.Grid->GetRowHeights(2) - 1);
+    EXPECT_GE(editor->GetBoundsRect().Bottom, g.Grid->CellRect(2, 2).Bottom - 2);
+}
+
+TEST(GridEditOnScreen, AClickThatOpensTheEditorPutsTheCaretUnderThePointerWhenAsked)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    for (const bool positioning : {false, true}) {
+        SCOPED_TRACE(positioning ? "caret positioning" : "no caret positioning");
+        ShownGrid g(edNormal);
+        g.Grid->GetMouseActions()->CaretPositioning = positioning;
+        g.Grid->SetCells(2, 2, "abcdefghijklmn");
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        const TRect cell = g.Grid->CellRect(2, 2);
+        const TPoint third = ScreenPointOf(g.Grid, {cell.Left + 2 + 2 * g.Grid->GetCanvas()->TextWidth("a") + 2,
+                                                    (cell.Top + cell.Bottom) / 2});
+        input.Click(g.NextCellPoint(2, 2));
+        ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                              Patience));
+        // Far enough in time from the first click not to be taken for a double click.
+        Sleep(600);
+        input.Click(third);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        ASSERT_TRUE(input.WaitUntilHandled());
+        TInplaceEdit* editor = g.Grid->GetInplaceEditor();
+        if (positioning) {
+            EXPECT_EQ(editor->GetSelLength(), 0);
+            EXPECT_GE(editor->GetSelStart(), 1);
+            EXPECT_LE(editor->GetSelStart(), 3);
+        } else {
+            EXPECT_EQ(editor->GetSelLength(), 14) << "the whole text is selected";
+        }
+    }
+}
+
 TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
 {
     if (!RealScreenPresent())

@@ -4,6 +4,7 @@
 
 #include "grid/support/Picturecontainer.h"
 #include "grid/support/tests/GridSupportTestUtil.h"
+#include "grid/support/tests/PictureFiles.h"
 
 #include "framework/graphics/DesktopIcons.h"
 #include "framework/graphics/ImgList.h"
@@ -452,6 +453,50 @@ TEST_F(MarkupRender, ControlsAreLaidOutAndHitAtTheirRectangle)
     quoted.HitY = 5;
     Run("<CONTROL ID=\"e\" VALUE=\"5&quot; pipe\" WIDTH=\"60\" TYPE=\"EDIT\">", quoted);
     EXPECT_EQ(quoted.HitControlValue, "5\" pipe");
+}
+
+TEST_F(MarkupRender, SizesBeyondAnySurfaceAreHeldAtTheLargestOne)
+{
+    // Widths, heights, indents, positions and angles far beyond a surface, in a layout that goes on
+    // after them: each is taken as the largest a surface holds (32767 pixels) and nothing wraps round.
+    TPictureContainer pictures(nullptr);
+    TPictureItem* item = pictures.GetItems()->Add();
+    item->SetName("dot");
+    THTMLPicture dot;
+    picturefiles::LoadBytes(dot, picturefiles::MakeBmp(4, 4, clRed));
+    item->SetPicture(&dot);
+    const int most = 32767;
+    struct Case {
+        const char* markup;
+        int extentX;   // -1: not checked
+        int extentY;
+    } cases[] = {
+        {"ab<CONTROL TYPE=\"EDIT\" ID=\"e\" WIDTH=\"4000000000\">cd", 4 * CW + most, GH + 6},
+        {"ab<CONTROL TYPE=\"COMBO\" ID=\"e\" WIDTH=\"$7FFFFFFF\">cd", 4 * CW + most, 25},
+        {"ab<IND x=\"4000000000\">cd", most + 2 * CW, GH},
+        {"<P INDENT=\"4000000000\">ab<BR>cd", 2 * CW, 2 * GH},
+        {"<P INDENT=\"-4000000000\">ab", 2 * CW, GH},
+        {"ab<IMG SRC=\"dot\" WIDTH=\"4000000000\" HEIGHT=\"4000000000\">cd", 4 * CW + most, most},
+        {"<R A=\"400000000\">ab</R>cd", -1, GH},
+        {"<FONT SIZE=\"4000000000\">ab</FONT>", 2 * CW, GH},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.markup);
+        for (const bool measureOnly : {true, false}) {
+            TCall c;
+            c.Pictures = &pictures;
+            c.MeasureOnly = measureOnly;
+            c.HitX = 50;
+            c.HitY = 5;
+            Run(k.markup, c);
+            if (k.extentX >= 0) {
+                EXPECT_EQ(c.ExtentX, k.extentX);
+            }
+            if (measureOnly) {
+                EXPECT_EQ(c.ExtentY, k.extentY);
+            }
+        }
+    }
 }
 
 TEST_F(MarkupRender, ACheckBoxIsDrawnCheckedForAnyCaseOfTrue)
