@@ -116,9 +116,12 @@ void TVedIvuzedOvuv::DestroyWnd()
 
 void TVedIvuzedOvuv::WMSetFocus(TWMSetFocus& message)
 {
-    // The user left an edit link's form: the focus coming back is the link's, not a new start.
-    if (FEditLinkExited)
+    // The user left an edit link's form: the focus coming back is the link's, not a new start. Only
+    // that one: the grid hears of every focus after it again.
+    if (FEditLinkExited) {
+        FEditLinkExited = false;
         return;
+    }
     TBaseGrid::WMSetFocus(message);
     const int col = GetCol(), row = GetRow();
     const int realCol = RemapCol(col);

@@ -1147,3 +1147,44 @@ TEST(GridEditControls, FocusPassingByWhileAnEditorControlClosesIsNoExitFromTheGr
     EXPECT_TRUE(f.Grid->Focused());
     EXPECT_EQ(exits, 0);
 }
+
+TEST(GridEditLinks, APopupLeftByTheUserPassesOnlyTheFocusComingBackFromIt)
+{
+    EditFixture f;
+    auto* elsewhere = new TEdit(f.Form.get());
+    elsewhere->SetParent(f.Form.get());
+    elsewhere->SetBounds(0, 360, 100, 20);
+    TTestLink link(f.Form.get());
+    link.EditStyle = esPopup;
+    link.PopupWidth = 120;
+    link.PopupHeight = 40;
+    f.Grid->OnGetEditorType = [&](TObject*, int col, int row, TEditorType& editor) {
+        if (col == 1 && row == 1) {
+            editor = edCustom;
+            f.Grid->SetGridEditLink(&link);
+        }
+    };
+    // A text edit first, so that the grid has its text editor.
+    f.Grid->MoveColRow(2, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    SendKeyTo(f.TextEditor(), VK_ESCAPE);
+    f.Put(1, 1, "one");
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_NE(link.GetPopupForm(), nullptr);
+    link.FEdit->SetText("two");
+    link.FormExit(link.GetPopupForm());   // the user left the popup's form
+    ProcessPendingMessages();
+    EXPECT_EQ(f.At(1, 1), "two");
+
+    // Later the grid takes the focus as ever: with AlwaysEdit, coming back opens the text editor.
+    f.Grid->GetNavigation()->AlwaysEdit = true;
+    f.Grid->MoveColRow(2, 1, true, true);
+    for (int i = 0; i < 2; ++i) {
+        elsewhere->SetFocus();
+        ProcessPendingMessages();
+        f.Grid->SetFocus();
+        ProcessPendingMessages();
+    }
+    EXPECT_TRUE(f.Grid->GetEditorMode()) << "the grid no longer hears that it has the focus";
+}
