@@ -436,6 +436,14 @@ void TGxInplaceEdit::WMKillFocus(TWMKillFocus& message)
     grid->DoneEditing();
 }
 
+void TGxInplaceEdit::DblClick()
+{
+    TInplaceEdit::DblClick();
+    TVedIvuzedOvuv* grid = FOwnerGrid;
+    if (grid->OnDblClickCell)
+        grid->OnDblClickCell(grid, grid->GetRow(), grid->GetCol());
+}
+
 void TGxInplaceEdit::WMCopy(TMessage& message)
 {
     bool allow = true;

@@ -394,3 +394,27 @@ TEST(GridEditOnScreen, AMarkupEditControlTakesTheTypingAndTabAndEnterStoreItOnce
     EXPECT_EQ(done, (std::vector<AnsiString>{"a EDIT K3x", "b EDIT 72"}));
     EXPECT_TRUE(g.Grid->Focused());
 }
+
+TEST(GridEditOnScreen, ADoubleClickInTheTextEditorIsOneOnItsCell)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edNormal);
+    std::vector<TGridCoord> doubled;
+    g.Grid->OnDblClickCell = [&](TObject*, int row, int col) { doubled.push_back({col, row}); };
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    g.Grid->SetCells(2, 2, "oak board");
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                          Patience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+    const TRect r = g.Grid->CellRect(2, 2);
+    const TPoint inside = ScreenPointOf(g.Grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    input.Click(inside);
+    input.Click(inside);
+    ASSERT_TRUE(WaitUntil([&] { return !doubled.empty(); }, Patience)) << "the double click told no cell";
+    EXPECT_EQ(doubled.back(), (TGridCoord{2, 2}));
+    EXPECT_TRUE(g.Grid->GetEditorMode());
+}
