@@ -1162,6 +1162,9 @@ void THintWindow::CreateParams(TCreateParams& params)
 {
     TCustomControl::CreateParams(params);
     params.Style = WS_POPUP | WS_BORDER;
+    // The pointer passes through a hint to the window under it: a hint shown under the pointer takes
+    // nothing from the control it speaks for.
+    params.ExStyle |= WS_EX_TRANSPARENT;
     params.WindowClass.style |= CS_SAVEBITS;
 }
 

@@ -356,7 +356,9 @@ void TApplication::HintMouseMessage(TControl* control, const TPoint& screenPoint
         return;
     CancelHint();
     FHintControl = hintControl;
-    if (!FShowHint || !hintControl || ShortHint(hintControl->GetHint()).empty())
+    // A control without a hint text of its own may still give one when asked (CM_HINTSHOW): the pause
+    // runs for every control that shows hints, and an empty answer shows nothing.
+    if (!FShowHint || !hintControl)
         return;
     FHintTimer = AddTimer(static_cast<Cardinal>(std::max(0, FHintPause)), [this] { HintTimerExpired(); });
 }

@@ -65,9 +65,8 @@ void TEditLink::SetFocus(bool value)
 {
     TWinControl* control = GetEditControl();
     if (value && control) {
-        control->SetVisible(true);
-        control->SetEnabled(true);
         // While it edits a cell the control asks for arrows, and for Tab while the grid tabs between cells.
+        // Putting back an earlier procedure hides the control, so it is shown only after that.
         if (FSubclassed != control) {
             RestoreWinProc();
             FSavedWndProc = control->WindowProc;
@@ -86,6 +85,8 @@ void TEditLink::SetFocus(bool value)
                 }
             };
         }
+        control->SetVisible(true);
+        control->SetEnabled(true);
         if (control->CanFocus())
             control->SetFocus();
     } else if (!value && FGrid && FGrid->CanFocus()) {
@@ -263,21 +264,23 @@ void TVedIvuzedOvuv::AdvanceHTMLEdit(int col, int row, const AnsiString& control
 
 void TVedIvuzedOvuv::ControlExit(TObject*)
 {
-    AnsiString value;
-    if (FControlType == "EDIT" || FControlType == "PASSWORD" || FControlType == "MASK" || FControlType == "COMBO") {
-        const bool combo = FControlType == "COMBO";
-        value = combo ? FControlCombo->GetText() : FControlEdit->GetText();
-        AnsiString cell = GetCellEx(FControlCell.X, FControlCell.Y);
-        SetControlValue(cell, FControlID, value);
-        SetCellEx(FControlCell.X, FControlCell.Y, cell);
-        if (combo)
-            FControlCombo->SetVisible(false);
-        else
-            FControlEdit->SetVisible(false);
-    }
-    if (OnControlEditDone)
-        OnControlEditDone(this, FControlCell.Y, FControlCell.X, FControlID, FControlType, value);
+    // Hiding the focused control takes the focus from it, which exits it a second time: the edit is
+    // over before the control hides, so the second exit finds none and an edit is done once.
+    const AnsiString type = FControlType;
+    if (type != "EDIT" && type != "PASSWORD" && type != "MASK" && type != "COMBO")
+        return;
     FControlType.clear();
+    const bool combo = type == "COMBO";
+    const AnsiString value = combo ? FControlCombo->GetText() : FControlEdit->GetText();
+    AnsiString cell = GetCellEx(FControlCell.X, FControlCell.Y);
+    SetControlValue(cell, FControlID, value);
+    SetCellEx(FControlCell.X, FControlCell.Y, cell);
+    if (combo)
+        FControlCombo->SetVisible(false);
+    else
+        FControlEdit->SetVisible(false);
+    if (OnControlEditDone)
+        OnControlEditDone(this, FControlCell.Y, FControlCell.X, FControlID, type, value);
 }
 
 void TVedIvuzedOvuv::SetUseHTMLHints(bool value)

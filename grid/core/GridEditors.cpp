@@ -425,18 +425,42 @@ void TGxInplaceEdit::WMKillFocus(TWMKillFocus& message)
     if (grid->GetLookupHistory() && grid->GetLookupItems() && !GetText().empty() &&
         grid->GetLookupItems()->IndexOf(GetText()) == -1)
         grid->GetLookupItems()->Add(GetText());
+    grid->SetCellSelectMode(false);
     TInplaceEdit::WMKillFocus(message);
-    // Focus that leaves the grid altogether ends the edit here; a move inside the grid validates in
-    // the grid's SelectCell.
+    // Focus that leaves the grid altogether ends the edit here: the value is validated, the editor takes
+    // the cell's text as the validation left it, closes, and the cell is selected again. A move inside
+    // the grid validates in the grid's SelectCell.
     const HWND target = message.FocusedWnd();
     const bool toGrid = grid->HandleAllocated() && target == grid->GetHandle();
     if (!toGrid && grid->FEditorShowing && grid->GetEditorMode()) {
-        grid->ValidateCell(GetText());
-        grid->HideInplaceEdit();
-        grid->FEditPending = false;
-        grid->FEditorShowing = false;
+        auto close = [grid] {
+            grid->HideInplaceEdit();
+            grid->FEditPending = false;
+            grid->FEditorShowing = false;
+        };
+        try {
+            grid->ValidateCell(GetText());
+            SetText(grid->GetCurrentCell());
+        } catch (...) {
+            close();
+            throw;
+        }
+        close();
+        grid->SelectCell(grid->GetCol(), grid->GetRow());
     }
+    const AnsiString current = grid->GetCurrentCell();
+    if (GetText() != current)
+        SetText(current);
+    grid->EditProgress(GetText(), TPoint{-1, -1}, -1);
     grid->DoneEditing();
+}
+
+void TGxInplaceEdit::DblClick()
+{
+    TInplaceEdit::DblClick();
+    TVedIvuzedOvuv* grid = FOwnerGrid;
+    if (grid->OnDblClickCell)
+        grid->OnDblClickCell(grid, grid->GetRow(), grid->GetCol());
 }
 
 void TGxInplaceEdit::WMCopy(TMessage& message)

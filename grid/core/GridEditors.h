@@ -44,6 +44,8 @@ protected:
     void WMChar(TWMKey& message) override;
     void WMSetFocus(TWMSetFocus& message) override;
     void WMKillFocus(TWMKillFocus& message) override;
+    // A double click in the editor is one on its cell as well.
+    void DblClick() override;
     void Dispatch(TMessage& message) override;
 
 private:

@@ -281,7 +281,9 @@ void TControlEdit::KeyPress(WideChar& key)
     } else if (FGrid->GetNavigation()->AdvanceAuto) {
         FGrid->AdvanceEdit(FGrid->GetCol(), FGrid->GetRow(), true, false, true, false);
     } else {
-        FGrid->AdvanceHTMLEdit(FGrid->GetCol(), FGrid->GetRow(), FGrid->FControlID);
+        // The next control of the cell being edited, which a click may have opened off the current cell.
+        FGrid->AdvanceHTMLEdit(FGrid->DisplColIndex(FGrid->FControlCell.X), FGrid->FControlCell.Y,
+                               FGrid->FControlID);
     }
 }
 
@@ -308,6 +310,8 @@ void TControlCombo::KeyPress(WideChar& key)
     } else if (FGrid->GetNavigation()->AdvanceAuto) {
         FGrid->AdvanceEdit(FGrid->GetCol(), FGrid->GetRow(), true, false, true, false);
     } else {
-        FGrid->AdvanceHTMLEdit(FGrid->GetCol(), FGrid->GetRow(), FGrid->FControlID);
+        // The next control of the cell being edited, which a click may have opened off the current cell.
+        FGrid->AdvanceHTMLEdit(FGrid->DisplColIndex(FGrid->FControlCell.X), FGrid->FControlCell.Y,
+                               FGrid->FControlID);
     }
 }

@@ -115,9 +115,12 @@ void TVedIvuzedOvuv::DestroyWnd()
 
 void TVedIvuzedOvuv::WMSetFocus(TWMSetFocus& message)
 {
-    // The user left an edit link's form: the focus coming back is the link's, not a new start.
-    if (FEditLinkExited)
+    // The user left an edit link's form: the focus coming back is the link's, not a new start. Only
+    // that one: the grid hears of every focus after it again.
+    if (FEditLinkExited) {
+        FEditLinkExited = false;
         return;
+    }
     TBaseGrid::WMSetFocus(message);
     const int col = GetCol(), row = GetRow();
     const int realCol = RemapCol(col);
@@ -150,6 +153,11 @@ void TVedIvuzedOvuv::WMSetFocus(TWMSetFocus& message)
 
 void TVedIvuzedOvuv::WMKillFocus(TWMKillFocus& message)
 {
+    // An editor control closing hands the focus about on its way out: that is no loss of the grid's.
+    if (FHidingEditControl) {
+        message.Result() = 1;
+        return;
+    }
     TBaseGrid::WMKillFocus(message);
     if (FControlButtonDown) {
         FControlButtonDown = false;
@@ -170,6 +178,34 @@ void TVedIvuzedOvuv::DoEnter()
         throw;
     }
     InitValidate(GetCol(), GetRow());
+}
+
+void TVedIvuzedOvuv::DoExit()
+{
+    if (FHidingEditControl)
+        return;
+    TBaseGrid::DoExit();
+}
+
+// ---- hints and colours ----
+
+void TVedIvuzedOvuv::CMHintShow(TMessage& message)
+{
+    auto* info = reinterpret_cast<THintInfo*>(message.LParam);
+    if (!info) {
+        TBaseGrid::CMHintShow(message);
+        return;
+    }
+    bool canShow = true;
+    ShowHintProc(info->HintStr, canShow, *info);
+    message.Result = canShow ? 0 : 1;
+}
+
+void TVedIvuzedOvuv::CMColorChanged(TMessage& message)
+{
+    TBaseGrid::CMColorChanged(message);
+    if (FFloatingFooter && FFloatingFooter->GetVisible() && FFooterPanel)
+        FFooterPanel->Invalidate();
 }
 
 // ---- timer ----
@@ -316,6 +352,10 @@ void TVedIvuzedOvuv::WndProc(TMessage& message)
     case WM_KEYDOWN:
         if (FPanActive)
             PanStop();
+        break;
+    case WM_THEMECHANGED:
+        if (FAutoThemeAdapt)
+            ThemeAdapt();
         break;
     case WM_CANCELMODE:
         if (FEnhRowColMove && (GetGridState() == gsRowMoving || GetGridState() == gsColMoving)) {
@@ -547,6 +587,16 @@ TCanvas* TVedIvuzedOvuv::GetFooterCanvas() const { return FFooterPanel->GetCanva
 
 void TVedIvuzedOvuv::TopLeftChanged()
 {
+    // A picture fixed in the window stays put while the cells move under it: the cells it lay over before
+    // the scroll and those it lies over now are painted again.
+    TBitmap* picture = FBackGround->GetBitmap();
+    const bool fixedPicture = FBackGround->GetDisplay() == bdFixed && picture && !picture->GetEmpty();
+    TGridRect under{-1, -1, -1, -1};
+    if (fixedPicture) {
+        const int left = FBackGround->GetLeft(), top = FBackGround->GetTop();
+        MouseToCell(left, top, under.Left, under.Top);
+        MouseToCell(left + picture->GetWidth(), top + picture->GetHeight(), under.Right, under.Bottom);
+    }
     // The current row kept clear of the search bar at the bottom.
     if (FSearchFooter && FSearchPanel && FSearchFooter->GetVisible() &&
         CellRect(GetCol(), GetRow()).Bottom > GetHeight() - FSearchPanel->GetHeight())
@@ -554,9 +604,18 @@ void TVedIvuzedOvuv::TopLeftChanged()
     TBaseGrid::TopLeftChanged();
     if (FSelectionRectangle)
         Invalidate();
+    if (fixedPicture) {
+        const int dx = FOldTopLeft.X - GetLeftCol(), dy = FOldTopLeft.Y - GetTopRow();
+        if (under.Left >= 0 && under.Top >= 0 && under.Right >= 0 && under.Bottom >= 0)
+            RepaintRect({under.Left + dx, under.Top + dy, under.Right + dx, under.Bottom + dy});
+        RepaintRect({under.Left, under.Top, under.Right, under.Bottom});
+    }
     if ((FBackGround->GetDisplay() == bdGradientHorz || FBackGround->GetDisplay() == bdGradientVert) &&
         FBackGround->GetColorTo() != clNone)
         Invalidate();
+    // An editor control would stay where its cell was: it closes, its value stored.
+    if (FEditorShowing && FCurrentEditor != edNormal)
+        HideInplaceEdit();
     if (FScrollProportional) {
         UpdateVScroller();
         UpdateHScroller();

@@ -173,7 +173,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         FSelectionResizing = true;
         const TGridRect selection = GetSelection();
         if (!GetOptions().Contains(goEditing))
-            TBaseGrid::WMLButtonDown(message);
+            PressInherited(message);
         SetSelection(selection);
         MouseMove({}, x, y);
         return;
@@ -198,7 +198,7 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         if (GetEditorMode())
             HideEditor();
         if (!FFixedRowAlways)
-            TBaseGrid::WMLButtonDown(message);
+            PressInherited(message);
         return;
     }
     const bool fixedPress = row < fixedRows || col < fixedCols;
@@ -404,8 +404,17 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         }
         bool state = false;
         GetCheckBoxState(realCol, row, state);
-        if (!FNavigation->AlwaysEdit && row >= fixedRows && col >= fixedCols)
-            MoveColRow(col, row, true, true);
+        if (!FNavigation->AlwaysEdit && row >= fixedRows && col >= fixedCols) {
+            // The box's own click below is this press's one.
+            FPressClickHeld = true;
+            try {
+                MoveColRow(col, row, true, true);
+            } catch (...) {
+                FPressClickHeld = false;
+                throw;
+            }
+            FPressClickHeld = false;
+        }
         if (OnCheckBoxClick)
             OnCheckBoxClick(this, col, row, state);
         if (FHideFocusRect)
@@ -439,7 +448,12 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
     if (!GetSelectionHidden()) {
         const bool alwaysEdit = FNavigation->AlwaysEdit;
         FNavigation->AlwaysEdit = false;
-        TBaseGrid::WMLButtonDown(message);
+        try {
+            PressInherited(message);
+        } catch (...) {
+            FNavigation->AlwaysEdit = alwaysEdit;
+            throw;
+        }
         FNavigation->AlwaysEdit = alwaysEdit;
     }
     if (GetGridState() == gsSelecting && atEdge && FMouseActions->NoAutoRangeScroll)
@@ -465,6 +479,19 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         SetSelection({col, row, col, row});
         ShowEditor();
     }
+}
+
+void TVedIvuzedOvuv::PressInherited(TWMMouse& message)
+{
+    // The current cell moving under the press is no click of its own: the release clicks.
+    FPressClickHeld = true;
+    try {
+        TBaseGrid::WMLButtonDown(message);
+    } catch (...) {
+        FPressClickHeld = false;
+        throw;
+    }
+    FPressClickHeld = false;
 }
 
 // ---- left release ----

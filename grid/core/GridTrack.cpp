@@ -5,6 +5,7 @@
 
 #include "grid/exchange/GridFooters.h"
 #include "grid/support/Gxobj.h"
+#include "framework/controls/Forms.h"
 #include "framework/controls/OleDrag.h"
 #include "grid/support/Gxutil.h"
 
@@ -202,8 +203,15 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
         FCursorSetByGrid = true;
         SetCursor(FNormalCursor);
     }
-    if (FHintCell.X >= 0 && (FHintCell.X != col || FHintCell.Y != row))
+    // The hint shown belongs to the cell the pointer left: it goes, and the pause for the new cell's
+    // starts at once, this move being the last the pointer may make.
+    if (FHintCell.X >= 0 && (FHintCell.X != col || FHintCell.Y != row)) {
         FHintCell = {-1, -1};
+        if (Application) {
+            Application->CancelHint();
+            Application->HintMouseMessage(this, ClientToScreen(TPoint{x, y}));
+        }
+    }
 
     TBaseGrid::MouseMove(shift, x, y);
 

@@ -9,7 +9,8 @@
 
 void TVedIvuzedOvuv::Click()
 {
-    TBaseGrid::Click();
+    if (!FPressClickHeld)
+        TBaseGrid::Click();
     FEditControlShown = false;
     InitValidate(GetCol(), GetRow());
 }

@@ -1507,6 +1507,9 @@ protected:
     void WMKillFocus(TWMKillFocus& message) override;
     void WndProc(TMessage& message) override;
     void DoEnter() override;
+    void DoExit() override;
+    void CMHintShow(TMessage& message) override;
+    void CMColorChanged(TMessage& message) override;
     bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
     void TopLeftChanged() override;
@@ -1575,7 +1578,11 @@ private:
     // A display cell fixed by the bands, its properties or OnIsFixedCell.
     bool CellIsFixed(int col, int row);
 
+    // The platform grid's left press, whose moving of the current cell does not click.
+    void PressInherited(TWMMouse& message);
     bool FLeftButtonDown = false;
+    // The platform grid's press is running: its click waits for the release, so one click is one OnClick.
+    bool FPressClickHeld = false;
     bool FKeepLeftColArmed = false;
     int FDownLeftCol = 0;
     TPoint FMouseDownPos{0, 0};

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -531,7 +532,8 @@ public:
     void SetTopLevelFlags(DWORD style, DWORD exStyle, bool stayOnTop, bool modal) override
     {
         Qt::WindowFlags flags = Qt::Window;
-        if ((style & WS_POPUP) && !(style & WS_CAPTION))
+        // A popup the pointer passes through (a hint) floats like a tooltip, whatever its border.
+        if ((style & WS_POPUP) && (!(style & WS_CAPTION) || (exStyle & WS_EX_TRANSPARENT)))
             flags = Qt::ToolTip | Qt::FramelessWindowHint;
         else if (!(style & WS_CAPTION))
             flags |= Qt::FramelessWindowHint;
@@ -552,6 +554,8 @@ public:
         }
         if (stayOnTop)
             flags |= Qt::WindowStaysOnTopHint;
+        if (exStyle & WS_EX_TRANSPARENT)
+            flags |= Qt::WindowTransparentForInput;
         FTopFlags = flags;
         FModal = modal;
         if (FWidget && TopLevel()) {
@@ -752,6 +756,11 @@ bool TQtWindow::FilterEvent(QEvent* event)
             return !native;
         }
         case QEvent::Leave: {
+            // A window that comes up under a pointer at rest (a hint) takes the pointer from no control:
+            // the pointer has left only when it lies outside the window.
+            QWidget* widget = FWidget.data();
+            if (widget && widget->rect().contains(widget->mapFromGlobal(QCursor::pos())))
+                return false;
             TControl* under = ControlsInternal::MouseControl();
             if (under && (under == control || under->GetParent() == control))
                 ControlsInternal::SetMouseControl(nullptr, {0, 0});

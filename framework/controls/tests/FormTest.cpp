@@ -295,6 +295,40 @@ TEST(Application, HintShowsAfterThePauseAndHidesAfterTheHidePause)
     SendMouseUp(panel, 6, 6);
 }
 
+// A control with no hint text of its own is still asked for one when the pointer rests on it; what it
+// answers shows, and an empty answer shows nothing.
+TEST(Application, AControlWithoutAHintOfItsOwnGivesOneWhenAsked)
+{
+    TTestClock clock;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 80, 40);
+    panel->SetShowHint(true);
+    AnsiString answer;
+    TWndMethod old = panel->WindowProc;
+    panel->WindowProc = [&](TMessage& message) {
+        old(message);
+        if (message.Msg == CM_HINTSHOW)
+            reinterpret_cast<THintInfo*>(message.LParam)->HintStr = answer;
+    };
+    form.Show();
+    int x = 5;
+    for (const AnsiString text : {"Door 2", ""}) {
+        SCOPED_TRACE(text);
+        answer = text;
+        SendMouseMove(&form, 150, 150);
+        SendMouseMove(panel, ++x, 5);
+        AdvanceClock(Application->GetHintPause());
+        EXPECT_EQ(Application->IsHintActive(), !text.empty());
+        if (!text.empty()) {
+            EXPECT_EQ(Application->GetHintWindow()->GetCaption(), text);
+        }
+    }
+    panel->WindowProc = old;
+}
+
 namespace {
 class TChamberHintWindow : public THintWindow {
 public:

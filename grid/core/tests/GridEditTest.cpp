@@ -1152,3 +1152,105 @@ TEST(GridEditControls, TheDatePickerShowsNoBorderInItsCell)
     }
     EXPECT_NE(PixelOf(framed.get(), 0, 0), ColorToRGB(clWindow));
 }
+
+TEST(GridTextEditor, FocusLeavingTheGridStoresTheValidatedTextAndSelectsTheCellAgain)
+{
+    EditFixture f;
+    auto* elsewhere = new TEdit(f.Form.get());
+    elsewhere->SetParent(f.Form.get());
+    elsewhere->SetBounds(0, 360, 100, 20);
+    f.Put(1, 1, "ab");
+    int validations = 0;
+    f.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool&) {
+        ++validations;
+        value = UpperCase(value);
+    };
+    std::vector<TGridCoord> selected;
+    f.Grid->OnSelectCell = [&](TObject*, int col, int row, bool&) { selected.push_back({col, row}); };
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(f.Grid->GetEditorMode());
+    f.TextEditor()->SetText("abx");
+    selected.clear();
+    elsewhere->SetFocus();
+    ProcessPendingMessages();
+    EXPECT_TRUE(elsewhere->Focused());
+    EXPECT_FALSE(f.Grid->GetEditorShowing());
+    EXPECT_FALSE(f.Grid->GetEditPending());
+    EXPECT_EQ(validations, 1);
+    EXPECT_EQ(f.At(1, 1), "ABX") << "the value as the validation gave it";
+    EXPECT_EQ(f.TextEditor()->GetText(), "ABX");
+    ASSERT_FALSE(selected.empty()) << "the cell is selected again once the edit closed";
+    EXPECT_EQ(selected.back(), (TGridCoord{1, 1}));
+    // The next edit starts from the stored value: Escape comes back to it.
+    f.Grid->SetFocus();
+    ProcessPendingMessages();
+    SendKeyTo(f.Grid, VK_F2);
+    f.TextEditor()->SetText("zzz");
+    SendKeyTo(f.TextEditor(), VK_ESCAPE);
+    EXPECT_EQ(f.At(1, 1), "ABX");
+}
+
+TEST(GridEditControls, FocusPassingByWhileAnEditorControlClosesIsNoExitFromTheGrid)
+{
+    EditFixture f;
+    auto* elsewhere = new TEdit(f.Form.get());
+    elsewhere->SetParent(f.Form.get());
+    elsewhere->SetBounds(0, 360, 100, 20);
+    f.Put(2, 1, "5");
+    f.EditorFor(2, 1, edSpinEdit);
+    int exits = 0;
+    f.Grid->OnExit = [&](TObject*) { ++exits; };
+    // A program that looks elsewhere when an edit is done; the grid takes the keyboard back after Enter.
+    f.Grid->OnEditingDone = [&](TObject*) { elsewhere->SetFocus(); };
+    f.Grid->MoveColRow(2, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    TWinControl* spin = f.Grid->GetActiveEditControl();
+    ASSERT_NE(spin, nullptr);
+    SendKeyTo(spin, VK_RETURN);
+    ProcessPendingMessages();
+    EXPECT_FALSE(f.Grid->GetEditorShowing());
+    EXPECT_TRUE(f.Grid->Focused());
+    EXPECT_EQ(exits, 0);
+}
+
+TEST(GridEditLinks, APopupLeftByTheUserPassesOnlyTheFocusComingBackFromIt)
+{
+    EditFixture f;
+    auto* elsewhere = new TEdit(f.Form.get());
+    elsewhere->SetParent(f.Form.get());
+    elsewhere->SetBounds(0, 360, 100, 20);
+    TTestLink link(f.Form.get());
+    link.EditStyle = esPopup;
+    link.PopupWidth = 120;
+    link.PopupHeight = 40;
+    f.Grid->OnGetEditorType = [&](TObject*, int col, int row, TEditorType& editor) {
+        if (col == 1 && row == 1) {
+            editor = edCustom;
+            f.Grid->SetGridEditLink(&link);
+        }
+    };
+    // A text edit first, so that the grid has its text editor.
+    f.Grid->MoveColRow(2, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    SendKeyTo(f.TextEditor(), VK_ESCAPE);
+    f.Put(1, 1, "one");
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_NE(link.GetPopupForm(), nullptr);
+    link.FEdit->SetText("two");
+    link.FormExit(link.GetPopupForm());   // the user left the popup's form
+    ProcessPendingMessages();
+    EXPECT_EQ(f.At(1, 1), "two");
+
+    // Later the grid takes the focus as ever: with AlwaysEdit, coming back opens the text editor.
+    f.Grid->GetNavigation()->AlwaysEdit = true;
+    f.Grid->MoveColRow(2, 1, true, true);
+    for (int i = 0; i < 2; ++i) {
+        elsewhere->SetFocus();
+        ProcessPendingMessages();
+        f.Grid->SetFocus();
+        ProcessPendingMessages();
+    }
+    EXPECT_TRUE(f.Grid->GetEditorMode()) << "the grid no longer hears that it has the focus";
+}

@@ -68,8 +68,8 @@ TEST_F(GridInput, APlainClickMovesTheCellAndTellsItsEventsInOrder)
     Click(3, 4);
     EXPECT_EQ(Grid->GetCol(), 3);
     EXPECT_EQ(Grid->GetRow(), 4);
-    // The platform clicks when the current cell moves, and again for the release.
-    EXPECT_EQ(Log, (std::vector<std::string>{"can 3,4", "select 3,4", "onclick", "changed 3,4", "click 3,4", "onclick"}));
+    // One click is one OnClick, at the release: the current cell moving under the press is no click.
+    EXPECT_EQ(Log, (std::vector<std::string>{"can 3,4", "select 3,4", "changed 3,4", "click 3,4", "onclick"}));
 
     // Refused: the press does nothing at all.
     Log.clear();

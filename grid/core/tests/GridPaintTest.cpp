@@ -964,3 +964,16 @@ TEST(GridPaint, BalloonsShowTheCellsTextAsPlainCharactersCutToLength)
     EXPECT_EQ(icon, 2);
     EXPECT_EQ(f.Grid->GetBalloonCell(), (TPoint{2, 2}));
 }
+
+TEST(GridPaint, AStyleChangeReachesOnlyAGridThatFollowsTheStyle)
+{
+    for (bool follows : {true, false}) {
+        SCOPED_TRACE(follows ? "following" : "not following");
+        PaintFixture f;
+        f.Grid->SetAutoThemeAdapt(follows);
+        const TColor before = f.Grid->GetLookGradFrom();
+        TThemeDouble theme(u"HomeStead");
+        f.Grid->Perform(WM_THEMECHANGED, 0, 0);
+        EXPECT_EQ(f.Grid->GetLookGradFrom(), follows ? 0xCFF0EAu : before);
+    }
+}

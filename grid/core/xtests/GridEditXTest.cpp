@@ -1,9 +1,12 @@
 // The string grid's editors in a real window, opened with the real keyboard (F2) and mouse (a second click
 // on the current cell), changed with real keys and written back to the cell by Enter.
+#include "grid/core/GridEditLink.h"
 #include "grid/core/GridEditors.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/support/Sghtmle.h"
 
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
@@ -313,4 +316,171 @@ TEST(GridEditOnScreen, AnEditorClosedByTheWheelOrByTheProgramLeavesTheKeyboardWi
         EXPECT_TRUE(WaitUntil([&] { return g.Grid->GetRow() == row + 1; }, Patience))
             << "the Down key went nowhere; the grid has the focus: " << g.Grid->Focused();
     }
+}
+
+namespace {
+
+// A user's editor: a plain edit, in the cell or in the link's popup form, that hands its keys to the link.
+class TTypedLink : public TEditLink {
+public:
+    using TEditLink::TEditLink;
+    TWinControl* GetEditControl() override { return FEdit; }
+    void CreateEditor(TWinControl* parent) override
+    {
+        if (FEdit)
+            return;
+        FEdit = new TEdit(parent);
+        FEdit->SetParent(parent);
+        FEdit->OnKeyDown = [this](TObject* sender, Word& key, TShiftState shift) { EditKeyDown(sender, key, shift); };
+    }
+    AnsiString GetEditorValue() override { return FEdit ? FEdit->GetText() : AnsiString(); }
+    void SetEditorValue(const AnsiString& value) override { FEdit->SetText(value); }
+    TEdit* FEdit = nullptr;
+};
+
+}  // namespace
+
+TEST(GridEditOnScreen, AUsersEditLinkTakesTheTypingAndEnterStoresItWhileEscapeDoesNot)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    for (TEditStyle style : {esInplace, esPopup}) {
+        for (bool escape : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (style == esPopup ? "popup" : "in place")
+                                            << (escape ? ", Escape" : ", Enter"));
+            ShownGrid g(edCustom);
+            TTypedLink link(g.Form.get());
+            link.EditStyle = style;
+            link.PopupWidth = 160;
+            link.PopupHeight = 30;
+            link.WantKeyHomeEnd = true;   // End moves the caret instead of leaving the control
+            g.Grid->SetGridEditLink(&link);
+            ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+            TRealInput input;
+            g.Grid->SetCells(2, 2, "ab");
+            input.Click(g.NextCellPoint(2, 2));
+            ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                                  Patience));
+            input.Key(VK_F2);
+            ASSERT_TRUE(WaitUntil([&] { return link.FEdit && link.FEdit->GetVisible() && link.FEdit->Focused(); },
+                                  Patience))
+                << "the link's control is " << (link.FEdit && link.FEdit->GetVisible() ? "shown" : "hidden")
+                << "; the grid has the keyboard: " << g.Grid->Focused();
+            EXPECT_EQ(link.FEdit->GetText(), "ab");
+            input.Key(VK_END);
+            input.Key('X');
+            ASSERT_TRUE(WaitUntil([&] { return link.FEdit->GetText() == "abx"; }, Patience))
+                << "the control holds " << link.FEdit->GetText();
+            input.Key(escape ? VK_ESCAPE : VK_RETURN);
+            ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+            ASSERT_TRUE(input.WaitUntilHandled());
+            EXPECT_EQ(g.Grid->GetCells(2, 2), escape ? "ab" : "abx");
+            EXPECT_FALSE(link.FEdit->GetVisible()) << "the control stays on the screen after the edit";
+            EXPECT_EQ(g.Grid->GetCol(), 2);
+            EXPECT_EQ(g.Grid->GetRow(), 2);
+        }
+    }
+}
+
+TEST(GridEditOnScreen, ScrollingWithTheBarClosesAComboOpenOnItsCell)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edComboList);
+    g.Grid->SetRowCount(40);
+    g.Grid->SetScrollType(ssFlat);
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    g.Grid->SetCells(2, 2, "Bukva");
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                          Patience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+    TWinControl* combo = g.Grid->GetActiveEditControl();
+    ASSERT_NE(combo, nullptr);
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return combo->GetText() == "Hrast"; }, Patience));
+
+    const TRect down = g.Grid->GetBarLayout(1).PartRect(spLineDown);
+    input.Click(ScreenPointOf(g.Grid, {(down.Left + down.Right) / 2, (down.Top + down.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetTopRow() == 2; }, Patience)) << g.Grid->GetTopRow();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_FALSE(g.Grid->GetEditorShowing());
+    EXPECT_FALSE(combo->GetVisible()) << "the combo stays where the cell was before the scroll";
+    EXPECT_EQ(g.Grid->GetCells(2, 2), "Hrast");
+}
+
+TEST(GridEditOnScreen, AMarkupEditControlTakesTheTypingAndTabAndEnterStoreItOnce)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edNormal);
+    g.Grid->SetColWidths(1, 200);
+    g.Grid->SetRowHeights(1, 30);
+    g.Grid->SetCells(1, 1,
+                     "<B>K</B><CONTROL TYPE=\"EDIT\" ID=\"a\" VALUE=\"K3\" WIDTH=\"60\"> "
+                     "<CONTROL TYPE=\"EDIT\" ID=\"b\" VALUE=\"7\" WIDTH=\"60\">");
+    std::vector<AnsiString> done;
+    g.Grid->OnControlEditDone = [&](TObject*, int, int, const AnsiString& id, const AnsiString& type,
+                                    const AnsiString& value) { done.push_back(id + " " + type + " " + value); };
+    int clickedN = 0;
+    g.Grid->OnControlClick = [&](TObject*, int, int, const AnsiString&, const AnsiString&, const AnsiString&) { ++clickedN; };
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    auto visibleEdit = [&]() -> TControlEdit* {
+        for (int i = 0; i < g.Grid->GetControlCount(); ++i)
+            if (auto* edit = dynamic_cast<TControlEdit*>(g.Grid->GetControl(i)); edit && edit->GetVisible())
+                return edit;
+        return nullptr;
+    };
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetRow() == 2 && g.Grid->Focused(); }, Patience));
+    const TRect cell = g.Grid->CellRect(1, 1);
+    input.Click(ScreenPointOf(g.Grid, {cell.Left + 40, cell.Top + 10}));
+    ASSERT_TRUE(WaitUntil([&] { return visibleEdit() && visibleEdit()->Focused(); }, Patience))
+        << "the markup control's editor " << (visibleEdit() ? "shows without the keyboard" : "is not shown")
+        << "; the grid has the keyboard: " << g.Grid->Focused() << " done " << done.size() << " clicked " << clickedN;
+    input.Key(VK_END);
+    input.Key('X');
+    ASSERT_TRUE(WaitUntil([&] { return visibleEdit() && visibleEdit()->GetText() == "K3x"; }, Patience));
+    // Tab stores the first control and opens the second.
+    input.Key(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return visibleEdit() && visibleEdit()->GetText() == "7"; }, Patience));
+    input.Key(VK_END);
+    input.Key('2');
+    input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !visibleEdit(); }, Patience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    AnsiString first, second;
+    ASSERT_TRUE(GetControlValue(g.Grid->GetCells(1, 1), "a", first));
+    ASSERT_TRUE(GetControlValue(g.Grid->GetCells(1, 1), "b", second));
+    EXPECT_EQ(first, "K3x");
+    EXPECT_EQ(second, "72");
+    EXPECT_EQ(done, (std::vector<AnsiString>{"a EDIT K3x", "b EDIT 72"}));
+    EXPECT_TRUE(g.Grid->Focused());
+}
+
+TEST(GridEditOnScreen, ADoubleClickInTheTextEditorIsOneOnItsCell)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edNormal);
+    std::vector<TGridCoord> doubled;
+    g.Grid->OnDblClickCell = [&](TObject*, int row, int col) { doubled.push_back({col, row}); };
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    g.Grid->SetCells(2, 2, "oak board");
+    input.Click(g.NextCellPoint(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
+                          Patience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+    const TRect r = g.Grid->CellRect(2, 2);
+    const TPoint inside = ScreenPointOf(g.Grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    input.Click(inside);
+    input.Click(inside);
+    ASSERT_TRUE(WaitUntil([&] { return !doubled.empty(); }, Patience)) << "the double click told no cell";
+    EXPECT_EQ(doubled.back(), (TGridCoord{2, 2}));
+    EXPECT_TRUE(g.Grid->GetEditorMode());
 }

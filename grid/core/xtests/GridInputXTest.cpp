@@ -188,3 +188,44 @@ TEST(GridOnScreen, AClickOnARadioCaptionInALargeCellFontPicksThatCaption)
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) != "2:2"; }, InputPatience));
     EXPECT_EQ(grid->GetCells(2, 2), "wwwwww");
 }
+
+TEST(GridOnScreen, OneClickOnACellIsOneOnClick)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    int clicks = 0;
+    grid->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, grid);
+        ++clicks;
+    };
+    // A click that moves the current cell, then one on the cell that is already current (30 pixels apart,
+    // so the window system takes the second for no double click), then one that moves again.
+    struct Step {
+        TGridCoord cell;
+        int dx;
+    } steps[] = {{{3, 4}, -15}, {{3, 4}, 15}, {{1, 2}, 0}};
+    int expected = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.cell.X << "," << step.cell.Y);
+        TPoint at = shown.Screen(step.cell.X, step.cell.Y);
+        at.X += step.dx;
+        input.Click(at);
+        ++expected;
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == step.cell.X && grid->GetRow() == step.cell.Y; },
+                              InputPatience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(clicks, expected);
+    }
+    // A click that flips a check box in another cell is one click as well.
+    grid->AddCheckBox(4, 6, false, false);
+    grid->GetControlLook()->SetCheckAlwaysActive(true);
+    input.Click(shown.Screen(4, 6));
+    bool state = false;
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(4, 6, state) && state; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(clicks, expected + 1);
+}

@@ -57,3 +57,46 @@ TEST(GridBalloonOnScreen, TheBalloonShowsTheTextOfTheCellThePointerRestsOn)
     input.Click(centre(1, 1));
     ASSERT_TRUE(WaitUntil([&] { return !balloon->Shown(); }, HintPatience));
 }
+
+TEST(GridHintOnScreen, ThePointerRestingOnACellShowsThatCellsHint)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 400, 300);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 380, 260);
+    grid->SetShowHint(true);
+    grid->SetHintShowCells(true);
+    grid->SetCells(2, 2, "Oak <b>board</b>");
+    grid->SetCells(1, 1, "Ash");
+    grid->OnGridHint = [](TObject*, int row, int col, AnsiString& hint) {
+        if (col == 1 && row == 3)
+            hint = "Kiln 3";
+    };
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), HintPatience));
+    auto centre = [&](int col, int row) {
+        const TRect r = grid->CellRect(col, row);
+        return ScreenPointOf(grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    auto shownText = [] {
+        return Application->IsHintActive() && Application->GetHintWindow()
+                   ? Application->GetHintWindow()->GetCaption()
+                   : AnsiString();
+    };
+
+    // The pointer comes to rest on one cell after another.
+    TRealInput input;
+    struct Case {
+        TGridCoord cell;
+        AnsiString hint;
+    } cases[] = {{{2, 2}, "Oak board"}, {{1, 1}, "Ash"}, {{1, 3}, "Kiln 3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        input.MoveTo(centre(c.cell.X, c.cell.Y));
+        ASSERT_TRUE(WaitUntil([&] { return shownText() == c.hint; }, HintPatience))
+            << "the hint shows \"" << shownText() << "\"";
+    }
+}
