@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -138,18 +137,7 @@ public:
     // change of the lines, so reading many keys costs one pass over the file.
     int FindKey(const AnsiString& sectionName, const AnsiString& keyName) const
     {
-        if (!FIndexed) {
-            FKeyIndex.clear();
-            for (std::size_t i = 0; i < FLines.size(); ++i) {
-                const TLine& line = FLines[i];
-                if (line.Kind != lkKey || line.Header < 0)
-                    continue;
-                const TLine& header = FLines[static_cast<std::size_t>(line.Header)];
-                if (header.Kind == lkSection)
-                    FKeyIndex.emplace(IndexKey(header.Name, line.Name), static_cast<int>(i));
-            }
-            FIndexed = true;
-        }
+        Index();
         const auto found = FKeyIndex.find(IndexKey(TrimBlanks(sectionName), TrimBlanks(keyName)));
         return found == FKeyIndex.end() ? -1 : found->second;
     }
@@ -159,15 +147,9 @@ public:
     // The first line of every key of the section, in file order.
     std::vector<int> KeyLines(const AnsiString& sectionName) const
     {
-        AnsiString section = TrimBlanks(sectionName);
-        std::vector<int> result;
-        std::unordered_set<AnsiString> seen;
-        for (std::size_t i = 0; i < FLines.size(); ++i) {
-            const TLine& line = FLines[i];
-            if (line.Kind == lkKey && InSection(line, section) && seen.insert(UpperCase(line.Name)).second)
-                result.push_back(static_cast<int>(i));
-        }
-        return result;
+        Index();
+        const auto found = FSectionKeys.find(UpperCase(TrimBlanks(sectionName)));
+        return found == FSectionKeys.end() ? std::vector<int>() : found->second;
     }
 
     std::vector<AnsiString> Sections() const
@@ -235,6 +217,25 @@ public:
     }
 
 private:
+    // Every key's first line by section and key, and every section's first key lines in file order.
+    void Index() const
+    {
+        if (FIndexed)
+            return;
+        FKeyIndex.clear();
+        FSectionKeys.clear();
+        for (std::size_t i = 0; i < FLines.size(); ++i) {
+            const TLine& line = FLines[i];
+            if (line.Kind != lkKey || line.Header < 0)
+                continue;
+            const TLine& header = FLines[static_cast<std::size_t>(line.Header)];
+            if (header.Kind == lkSection &&
+                FKeyIndex.emplace(IndexKey(header.Name, line.Name), static_cast<int>(i)).second)
+                FSectionKeys[UpperCase(header.Name)].push_back(static_cast<int>(i));
+        }
+        FIndexed = true;
+    }
+
     static AnsiString IndexKey(const AnsiString& section, const AnsiString& key)
     {
         return UpperCase(section) + '\n' + UpperCase(key);
@@ -346,6 +347,7 @@ private:
     std::vector<TLine> FLines;
     AnsiString FLineBreak = "\r\n";
     mutable std::unordered_map<AnsiString, int> FKeyIndex;
+    mutable std::unordered_map<AnsiString, std::vector<int>> FSectionKeys;
     mutable bool FIndexed = false;
 };
 
@@ -546,7 +548,7 @@ TIniFile::TIniFile(const AnsiString& fileName) : TCustomIniFile(fileName), FCach
 
 TIniFile::~TIniFile() = default;
 
-const TIniDocument& TIniFile::Current()
+TIniDocument& TIniFile::Current()
 {
     TCache& cache = *FCache;
     if (cache.Valid && cache.State.Settled()) {
@@ -572,16 +574,15 @@ const TIniDocument& TIniFile::Current()
     return cache.Document;
 }
 
-void TIniFile::Save(TIniDocument& document)
+void TIniFile::Save()
 {
+    // The cached document holds the change; a failed write makes the next call read the file again.
     TCache& cache = *FCache;
-    AnsiString text = document.GetText();
-    if (WriteFileAtomically(FFileName, text) != 0) {
-        cache.Valid = false;
+    cache.Valid = false;
+    AnsiString text = cache.Document.GetText();
+    if (WriteFileAtomically(FFileName, text) != 0)
         throw EIniFileException("Unable to write to " + FFileName);
-    }
     // The file now holds what was written (the caller holds the folder's lock).
-    cache.Document = std::move(document);
     cache.Text = std::move(text);
     cache.Error = 0;
     cache.Valid = GetFileState(FFileName, cache.State);
@@ -602,10 +603,10 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, c
     TFileUpdateLock lock(FFileName);
     if (lock.Error() != 0)
         throw EIniFileException("Unable to write to " + FFileName);
-    TIniDocument document = Current();
+    TIniDocument& document = Current();
     ThrowUnlessMissing(FCache->Error, FFileName);
     document.SetValue(section, ident, value);
-    Save(document);
+    Save();
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings* strings)
@@ -629,10 +630,10 @@ void TIniFile::EraseSection(const AnsiString& section)
     TFileUpdateLock lock(FFileName);
     if (lock.Error() != 0)
         throw EIniFileException("Unable to write to " + FFileName);
-    TIniDocument document = Current();
+    TIniDocument& document = Current();
     ThrowUnlessMissing(FCache->Error, FFileName);
     if (document.EraseSection(section))
-        Save(document);
+        Save();
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
@@ -641,10 +642,10 @@ void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
     TFileUpdateLock lock(FFileName);
     if (lock.Error() != 0)
         throw EIniFileException("Unable to write to " + FFileName);
-    TIniDocument document = Current();
+    TIniDocument& document = Current();
     ThrowUnlessMissing(FCache->Error, FFileName);
     if (document.DeleteKey(section, ident))
-        Save(document);
+        Save();
 }
 
 void TIniFile::UpdateFile()

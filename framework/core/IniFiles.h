@@ -84,8 +84,8 @@ public:
 
 private:
     struct TCache;
-    const TIniDocument& Current();
-    void Save(TIniDocument& document);
+    TIniDocument& Current();
+    void Save();
 
     std::unique_ptr<TCache> FCache;
 };
