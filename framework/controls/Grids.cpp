@@ -2,7 +2,10 @@
 // delete and move columns and rows.
 #include "framework/controls/Grids.h"
 
+#include "framework/controls/GridLimits.h"
+
 #include <algorithm>
+#include <cstdint>
 
 TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner)
 {
@@ -156,7 +159,7 @@ void TCustomGrid::SetRowHeights(int index, int value)
 
 void TCustomGrid::SetGridLineWidth(int value)
 {
-    value = std::max(0, value);
+    value = std::clamp(value, 0, GridMaxExtent);
     if (value == GetGridLineWidth())
         return;
     FCols.SetLineWidth(value);
@@ -218,18 +221,18 @@ void TCustomGrid::SetBorderStyle(TBorderStyle value)
 
 int TCustomGrid::GetGridWidth() const
 {
-    int sum = 0;
+    std::int64_t sum = 0;
     for (int i = 0; i < GetColCount(); ++i)
         sum += GetColWidths(i) + GetGridLineWidth();
-    return sum;
+    return static_cast<int>(std::min<std::int64_t>(sum, GridMaxPosition));
 }
 
 int TCustomGrid::GetGridHeight() const
 {
-    int sum = 0;
+    std::int64_t sum = 0;
     for (int i = 0; i < GetRowCount(); ++i)
         sum += GetRowHeights(i) + FRows.GetLineWidth();
-    return sum;
+    return static_cast<int>(std::min<std::int64_t>(sum, GridMaxPosition));
 }
 
 void TCustomGrid::CreateParams(TCreateParams& params)

@@ -1,7 +1,21 @@
 // One axis of a grid: extents, fixed band, scroll position and the pixel geometry that follows from them.
 #include "framework/controls/GridsAxis.h"
 
+#include "framework/controls/GridLimits.h"
+
 #include <algorithm>
+#include <cstdint>
+
+namespace {
+
+int ClampExtent(int value) { return std::clamp(value, 0, GridMaxExtent); }
+
+int ClampPosition(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, -GridMaxPosition, GridMaxPosition));
+}
+
+}  // namespace
 
 void TGridAxis::SetCount(int value)
 {
@@ -15,6 +29,7 @@ void TGridAxis::SetCount(int value)
 
 void TGridAxis::SetDefaultExtent(int value)
 {
+    value = ClampExtent(value);
     FDefaultExtent = value;
     std::fill(FExtents.begin(), FExtents.end(), value);
 }
@@ -29,49 +44,49 @@ int TGridAxis::GetExtent(int index) const
 void TGridAxis::SetExtent(int index, int value)
 {
     if (index >= 0 && index < FCount)
-        FExtents[static_cast<size_t>(index)] = std::max(0, value);
+        FExtents[static_cast<size_t>(index)] = ClampExtent(value);
 }
 
 int TGridAxis::FixedExtent() const
 {
-    int sum = 0;
+    std::int64_t sum = 0;
     for (int i = 0; i < FFixed && i < FCount; ++i)
-        sum += GetExtent(i) + FLineWidth;
-    return sum;
+        sum += std::int64_t(GetExtent(i)) + FLineWidth;
+    return ClampPosition(sum);
 }
 
 int TGridAxis::Start(int index) const
 {
     if (index < FFixed) {
-        int pos = 0;
+        std::int64_t pos = 0;
         for (int i = 0; i < index; ++i)
-            pos += GetExtent(i) + FLineWidth;
-        return pos;
+            pos += std::int64_t(GetExtent(i)) + FLineWidth;
+        return ClampPosition(pos);
     }
-    int pos = FixedExtent();
+    std::int64_t pos = FixedExtent();
     if (index >= FFirst) {
         for (int i = FFirst; i < index; ++i)
-            pos += GetExtent(i) + FLineWidth;
+            pos += std::int64_t(GetExtent(i)) + FLineWidth;
     } else {
         for (int i = index; i < FFirst; ++i)
-            pos -= GetExtent(i) + FLineWidth;
+            pos -= std::int64_t(GetExtent(i)) + FLineWidth;
     }
-    return pos;
+    return ClampPosition(pos);
 }
 
 int TGridAxis::IndexAt(int pos, int clientExtent) const
 {
     if (pos < 0 || pos >= clientExtent)
         return -1;
-    int start = 0;
+    std::int64_t start = 0;
     for (int i = 0; i < FFixed && i < FCount; ++i) {
-        const int next = start + GetExtent(i) + FLineWidth;
+        const std::int64_t next = start + std::int64_t(GetExtent(i)) + FLineWidth;
         if (pos < next)
             return i;
         start = next;
     }
     for (int i = FFirst; i < FCount; ++i) {
-        const int next = start + GetExtent(i) + FLineWidth;
+        const std::int64_t next = start + std::int64_t(GetExtent(i)) + FLineWidth;
         if (pos < next)
             return i;
         start = next;
@@ -83,7 +98,7 @@ int TGridAxis::IndexAt(int pos, int clientExtent) const
 
 int TGridAxis::FullyVisibleCount(int clientExtent) const
 {
-    int pos = FixedExtent();
+    std::int64_t pos = FixedExtent();
     int count = 0;
     for (int i = FFirst; i < FCount; ++i) {
         pos += GetExtent(i);
@@ -97,30 +112,30 @@ int TGridAxis::FullyVisibleCount(int clientExtent) const
 
 int TGridAxis::DefaultFitCount(int clientExtent) const
 {
-    const int step = FDefaultExtent + FLineWidth;
+    const std::int64_t step = std::int64_t(FDefaultExtent) + FLineWidth;
     if (step <= 0)
         return 1;
-    return std::max(1, (clientExtent - FixedExtent()) / step);
+    return static_cast<int>(std::max<std::int64_t>(1, (std::int64_t(clientExtent) - FixedExtent()) / step));
 }
 
 int TGridAxis::LastVisible(int clientExtent) const
 {
-    int pos = FixedExtent();
+    std::int64_t pos = FixedExtent();
     int last = FFirst - 1;
     for (int i = FFirst; i < FCount && pos < clientExtent; ++i) {
         last = i;
-        pos += GetExtent(i) + FLineWidth;
+        pos += std::int64_t(GetExtent(i)) + FLineWidth;
     }
     return last;
 }
 
 int TGridAxis::MaxFirst(int clientExtent) const
 {
-    const int room = clientExtent - FixedExtent();
-    int used = 0;
+    const std::int64_t room = std::int64_t(clientExtent) - FixedExtent();
+    std::int64_t used = 0;
     int first = FCount;
     while (first > FFixed) {
-        const int extent = GetExtent(first - 1) + FLineWidth;
+        const std::int64_t extent = std::int64_t(GetExtent(first - 1)) + FLineWidth;
         if (used + extent - FLineWidth > room && first < FCount)
             break;
         used += extent;
@@ -138,9 +153,9 @@ bool TGridAxis::IsVisible(int index, int clientExtent) const
     if (index < FFirst)
         return false;
     // Walks only the entries in view, so asking about a far entry costs no more than the screen.
-    int pos = FixedExtent();
+    std::int64_t pos = FixedExtent();
     for (int i = FFirst; i < index; ++i) {
-        pos += GetExtent(i) + FLineWidth;
+        pos += std::int64_t(GetExtent(i)) + FLineWidth;
         if (pos >= clientExtent)
             return false;
     }

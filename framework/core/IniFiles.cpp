@@ -1,10 +1,12 @@
-// 8-bit INI files: sections of key=value lines. TIniFile reads the file on every call and writes
+// 8-bit INI files: sections of key=value lines. TIniFile answers from the file as it is on disk and writes
 // every change at once; TMemIniFile keeps the file in memory until UpdateFile.
 #include "framework/core/IniFiles.h"
 
+#include "framework/core/FileState.h"
+
 #include <cerrno>
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -27,12 +29,6 @@ AnsiString TrimBlanks(const AnsiString& s)
 bool HasLineBreak(const AnsiString& s)
 {
     return s.find_first_of("\r\n") != AnsiString::npos;
-}
-
-bool ReadWholeFile(const AnsiString& fileName, AnsiString& text, int& error)
-{
-    error = ReadFileBytes(fileName, text);
-    return error == 0;
 }
 
 AnsiString Dequoted(const AnsiString& value)
@@ -79,6 +75,7 @@ public:
     {
         FLines.clear();
         FLineBreak = "\r\n";
+        FIndexed = false;
     }
 
     void SetText(const AnsiString& text)
@@ -136,14 +133,13 @@ public:
 
     // The index of the first line holding the key, or -1. Names are taken without surrounding blanks
     // here and in the other lookups, as the file holds them.
+    // The lookup goes through an index of every key's first line, made at the first lookup after a
+    // change of the lines, so reading many keys costs one pass over the file.
     int FindKey(const AnsiString& sectionName, const AnsiString& keyName) const
     {
-        AnsiString section = TrimBlanks(sectionName);
-        AnsiString key = TrimBlanks(keyName);
-        for (std::size_t i = 0; i < FLines.size(); ++i)
-            if (FLines[i].Kind == lkKey && InSection(FLines[i], section) && SameText(FLines[i].Name, key))
-                return static_cast<int>(i);
-        return -1;
+        Index();
+        const auto found = FKeyIndex.find(IndexKey(TrimBlanks(sectionName), TrimBlanks(keyName)));
+        return found == FKeyIndex.end() ? -1 : found->second;
     }
 
     const TLine& Line(int index) const { return FLines[static_cast<std::size_t>(index)]; }
@@ -151,15 +147,9 @@ public:
     // The first line of every key of the section, in file order.
     std::vector<int> KeyLines(const AnsiString& sectionName) const
     {
-        AnsiString section = TrimBlanks(sectionName);
-        std::vector<int> result;
-        std::unordered_set<AnsiString> seen;
-        for (std::size_t i = 0; i < FLines.size(); ++i) {
-            const TLine& line = FLines[i];
-            if (line.Kind == lkKey && InSection(line, section) && seen.insert(UpperCase(line.Name)).second)
-                result.push_back(static_cast<int>(i));
-        }
-        return result;
+        Index();
+        const auto found = FSectionKeys.find(UpperCase(TrimBlanks(sectionName)));
+        return found == FSectionKeys.end() ? std::vector<int>() : found->second;
     }
 
     std::vector<AnsiString> Sections() const
@@ -227,6 +217,30 @@ public:
     }
 
 private:
+    // Every key's first line by section and key, and every section's first key lines in file order.
+    void Index() const
+    {
+        if (FIndexed)
+            return;
+        FKeyIndex.clear();
+        FSectionKeys.clear();
+        for (std::size_t i = 0; i < FLines.size(); ++i) {
+            const TLine& line = FLines[i];
+            if (line.Kind != lkKey || line.Header < 0)
+                continue;
+            const TLine& header = FLines[static_cast<std::size_t>(line.Header)];
+            if (header.Kind == lkSection &&
+                FKeyIndex.emplace(IndexKey(header.Name, line.Name), static_cast<int>(i)).second)
+                FSectionKeys[UpperCase(header.Name)].push_back(static_cast<int>(i));
+        }
+        FIndexed = true;
+    }
+
+    static AnsiString IndexKey(const AnsiString& section, const AnsiString& key)
+    {
+        return UpperCase(section) + '\n' + UpperCase(key);
+    }
+
     bool InSection(const TLine& line, const AnsiString& section) const
     {
         if (line.Header < 0)
@@ -245,6 +259,7 @@ private:
 
     void AddLine(const AnsiString& text)
     {
+        FIndexed = false;
         FLines.push_back(TLine{});
         int index = static_cast<int>(FLines.size()) - 1;
         Reclassify(index, text);
@@ -271,6 +286,7 @@ private:
 
     void Reclassify(int index, const AnsiString& text)
     {
+        FIndexed = false;
         TLine& line = FLines[static_cast<std::size_t>(index)];
         line.Text = text;
         line.Name.clear();
@@ -305,6 +321,7 @@ private:
 
     void Renumber()
     {
+        FIndexed = false;
         int header = -1;
         for (std::size_t i = 0; i < FLines.size(); ++i) {
             header = HeaderAfter(header, static_cast<int>(i));
@@ -329,6 +346,9 @@ private:
 
     std::vector<TLine> FLines;
     AnsiString FLineBreak = "\r\n";
+    mutable std::unordered_map<AnsiString, int> FKeyIndex;
+    mutable std::unordered_map<AnsiString, std::vector<int>> FSectionKeys;
+    mutable bool FIndexed = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -501,46 +521,76 @@ void ReadValues(const TIniDocument& document, const AnsiString& section, TString
 
 namespace {
 
-TIniDocument LoadDocument(const AnsiString& fileName)
-{
-    TIniDocument document;
-    AnsiString text;
-    int error = 0;
-    if (ReadWholeFile(fileName, text, error))
-        document.SetText(text);
-    return document;
-}
-
 // For a change: a file that exists but cannot be read must not be replaced by the change alone.
-TIniDocument LoadDocumentForChange(const AnsiString& fileName)
+void ThrowUnlessMissing(int error, const AnsiString& fileName)
 {
-    TIniDocument document;
-    AnsiString text;
-    int error = 0;
-    if (ReadWholeFile(fileName, text, error))
-        document.SetText(text);
-    else if (error != ENOENT)
-        throw EIniFileException("Unable to write to " + fileName);
-    return document;
-}
-
-void SaveDocument(const AnsiString& fileName, const TIniDocument& document)
-{
-    if (WriteFileAtomically(fileName, document.GetText()) != 0)
+    if (error != 0 && error != ENOENT)
         throw EIniFileException("Unable to write to " + fileName);
 }
 
 }  // namespace
 
-TIniFile::TIniFile(const AnsiString& fileName) : TCustomIniFile(fileName)
+// The file as last read or written through this object, with the state it had then. It answers for the
+// file while the file's state is the same and was taken long enough after the file's last change that a
+// change within the same tick of the file system's clock cannot hide behind equal times; otherwise the
+// file is read again (and parsed again only when its bytes differ).
+struct TIniFile::TCache {
+    TIniDocument Document;
+    AnsiString Text;
+    TFileState State;
+    int Error = ENOENT;
+    bool Valid = false;
+};
+
+TIniFile::TIniFile(const AnsiString& fileName) : TCustomIniFile(fileName), FCache(std::make_unique<TCache>())
 {
 }
 
 TIniFile::~TIniFile() = default;
 
+TIniDocument& TIniFile::Current()
+{
+    TCache& cache = *FCache;
+    if (cache.Valid && cache.State.Settled()) {
+        TFileState now;
+        const bool exists = GetFileState(FFileName, now);
+        if (exists ? now.SameContent(cache.State) : cache.Error == ENOENT)
+            return cache.Document;
+    }
+    AnsiString text;
+    TFileState state;
+    const int error = ReadFileBytes(FFileName, text, state);
+    if (error != 0)
+        text.clear();
+    if (!cache.Valid || text != cache.Text || error != cache.Error) {
+        cache.Document = TIniDocument();
+        if (error == 0)
+            cache.Document.SetText(text);
+        cache.Text = std::move(text);
+    }
+    cache.Error = error;
+    cache.State = state;
+    cache.Valid = error == 0 || error == ENOENT;
+    return cache.Document;
+}
+
+void TIniFile::Save()
+{
+    // The cached document holds the change; a failed write makes the next call read the file again.
+    TCache& cache = *FCache;
+    cache.Valid = false;
+    AnsiString text = cache.Document.GetText();
+    if (WriteFileAtomically(FFileName, text) != 0)
+        throw EIniFileException("Unable to write to " + FFileName);
+    // The file now holds what was written (the caller holds the folder's lock).
+    cache.Text = std::move(text);
+    cache.Error = 0;
+    cache.Valid = GetFileState(FFileName, cache.State);
+}
+
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& defaultValue)
 {
-    TIniDocument document = LoadDocument(FFileName);
+    const TIniDocument& document = Current();
     int index = document.FindKey(section, ident);
     return index < 0 ? defaultValue : Dequoted(document.Line(index).Value);
 }
@@ -553,24 +603,25 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, c
     TFileUpdateLock lock(FFileName);
     if (lock.Error() != 0)
         throw EIniFileException("Unable to write to " + FFileName);
-    TIniDocument document = LoadDocumentForChange(FFileName);
+    TIniDocument& document = Current();
+    ThrowUnlessMissing(FCache->Error, FFileName);
     document.SetValue(section, ident, value);
-    SaveDocument(FFileName, document);
+    Save();
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings* strings)
 {
-    ReadKeys(LoadDocument(FFileName), section, strings);
+    ReadKeys(Current(), section, strings);
 }
 
 void TIniFile::ReadSections(TStrings* strings)
 {
-    ReadSectionNames(LoadDocument(FFileName), strings);
+    ReadSectionNames(Current(), strings);
 }
 
 void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* strings)
 {
-    ReadValues(LoadDocument(FFileName), section, strings);
+    ReadValues(Current(), section, strings);
 }
 
 void TIniFile::EraseSection(const AnsiString& section)
@@ -579,9 +630,10 @@ void TIniFile::EraseSection(const AnsiString& section)
     TFileUpdateLock lock(FFileName);
     if (lock.Error() != 0)
         throw EIniFileException("Unable to write to " + FFileName);
-    TIniDocument document = LoadDocumentForChange(FFileName);
+    TIniDocument& document = Current();
+    ThrowUnlessMissing(FCache->Error, FFileName);
     if (document.EraseSection(section))
-        SaveDocument(FFileName, document);
+        Save();
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
@@ -590,9 +642,10 @@ void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
     TFileUpdateLock lock(FFileName);
     if (lock.Error() != 0)
         throw EIniFileException("Unable to write to " + FFileName);
-    TIniDocument document = LoadDocumentForChange(FFileName);
+    TIniDocument& document = Current();
+    ThrowUnlessMissing(FCache->Error, FFileName);
     if (document.DeleteKey(section, ident))
-        SaveDocument(FFileName, document);
+        Save();
 }
 
 void TIniFile::UpdateFile()

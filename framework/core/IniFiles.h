@@ -1,5 +1,5 @@
-// 8-bit INI files: sections of key=value lines. TIniFile reads the file on every call and writes
-// every change at once; TMemIniFile keeps the file in memory until UpdateFile.
+// 8-bit INI files: sections of key=value lines. TIniFile answers from the file as it is on disk and
+// writes every change at once; TMemIniFile keeps the file in memory until UpdateFile.
 //
 // Sections and keys are found without regard to case and keep the case they were written with. A
 // section header that occurs again later adds its lines to the first one; of two equal keys the first
@@ -63,9 +63,10 @@ protected:
 
 class TIniDocument;
 
-// Every read loads the file; every change rewrites it at once, holding the folder's file lock from
-// the read to the write, so processes changing different keys lose nothing. Failures to write raise
-// EIniFileException "Unable to write to %s".
+// Reads answer from the file as it is on disk: the file is read again whenever it changed since this
+// object last read or wrote it (reading many keys of an unchanged file costs one read). Every change
+// rewrites it at once, holding the folder's file lock from the read to the write, so processes changing
+// different keys lose nothing. Failures to write raise EIniFileException "Unable to write to %s".
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const AnsiString& fileName);
@@ -80,6 +81,13 @@ public:
     void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
     // Changes are on disk already.
     void UpdateFile() override;
+
+private:
+    struct TCache;
+    TIniDocument& Current();
+    void Save();
+
+    std::unique_ptr<TCache> FCache;
 };
 
 // The file is read by the constructor; changes reach the disk through UpdateFile only, which

@@ -1,6 +1,7 @@
 // Files and paths over POSIX: existence tests, directories, packed time stamps, attribute-filtered
 // directory searches, path text helpers ('/' delimited), environment, sleeping and the tick count.
 #include "framework/core/SysUtils.h"
+#include "framework/core/FileState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -816,6 +817,70 @@ int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes)
         if (n < 0) {
             error = errno;
             ::close(fd);
+            return error;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+namespace {
+
+Int64 Nanoseconds(const timespec& time) { return Int64(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+void FillFileState(const struct stat& st, TFileState& state)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    state.Identity.Device = static_cast<UInt64>(st.st_dev);
+    state.Identity.Inode = static_cast<UInt64>(st.st_ino);
+    state.Size = static_cast<Int64>(st.st_size);
+    state.ModifiedNs = Nanoseconds(st.st_mtim);
+    state.ChangedNs = Nanoseconds(st.st_ctim);
+    state.TakenNs = Nanoseconds(now);
+}
+
+}  // namespace
+
+bool GetFileState(const AnsiString& fileName, TFileState& state)
+{
+    state = TFileState();
+    struct stat st{};
+    if (fileName.empty() || stat(fileName.c_str(), &st) != 0)
+        return false;
+    FillFileState(st, state);
+    return true;
+}
+
+int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes, TFileState& state)
+{
+    bytes.clear();
+    state = TFileState();
+    int error = 0;
+    const int fd = OpenRegularFile(fileName, O_RDONLY, 0, error);
+    if (fd < 0)
+        return error;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return error;
+    }
+    FillFileState(st, state);
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            state = TFileState();
             return error;
         }
         if (n == 0)

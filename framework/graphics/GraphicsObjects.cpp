@@ -1,9 +1,11 @@
 // Colours (the fixed system palette, names and numbers) and the pen, brush and font objects.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/GdiObjects.h"
+#include "framework/graphics/FontLimits.h"
 
 #include "framework/core/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -272,6 +274,17 @@ void TFont::ReleaseHandle()
     }
 }
 
+namespace {
+
+// A height in pixels rounded half away from zero, within the font's bounds.
+int ClampFontHeight(double height)
+{
+    height = std::clamp(height, -double(MaxFontHeight), double(MaxFontHeight));
+    return static_cast<int>(height < 0 ? std::ceil(height - 0.5) : std::floor(height + 0.5));
+}
+
+}  // namespace
+
 void TFont::Assign(TPersistent* source)
 {
     if (auto* font = dynamic_cast<TFont*>(source)) {
@@ -283,7 +296,7 @@ void TFont::Assign(TPersistent* source)
         FPitch = font->FPitch;
         FOrientation = font->FOrientation;
         if (FPixelsPerInch != font->FPixelsPerInch)
-            FHeight = -static_cast<int>(std::lround(font->GetSize() * static_cast<double>(FPixelsPerInch) / 72.0));
+            FHeight = ClampFontHeight(-font->GetSize() * static_cast<double>(FPixelsPerInch) / 72.0);
         ReleaseHandle();
         Changed();
         return;
@@ -303,14 +316,14 @@ void TFont::SetName(const TFontName& value)
 int TFont::GetSize() const
 {
     // Size = -Height * 72 / 96, rounded as the classic font does (MulDiv).
-    const double size = -FHeight * 72.0 / FPixelsPerInch;
+    const double size = -static_cast<double>(FHeight) * 72.0 / FPixelsPerInch;
     return static_cast<int>(size < 0 ? std::ceil(size - 0.5) : std::floor(size + 0.5));
 }
 
 void TFont::SetSize(int value)
 {
-    const double height = -value * static_cast<double>(FPixelsPerInch) / 72.0;
-    SetHeight(static_cast<int>(height < 0 ? std::ceil(height - 0.5) : std::floor(height + 0.5)));
+    value = std::clamp(value, -MaxFontSize, MaxFontSize);
+    SetHeight(ClampFontHeight(-value * static_cast<double>(FPixelsPerInch) / 72.0));
 }
 
 void TFont::SetPixelsPerInch(int value)
@@ -322,6 +335,7 @@ void TFont::SetPixelsPerInch(int value)
 
 void TFont::SetHeight(int value)
 {
+    value = std::clamp(value, -MaxFontHeight, MaxFontHeight);
     if (FHeight == value)
         return;
     FHeight = value;
@@ -405,7 +419,7 @@ void TFont::SetHandle(HFONT value)
         return;
     ReleaseHandle();
     FHandle = value;
-    FHeight = lf.lfHeight;
+    FHeight = std::clamp(lf.lfHeight, -MaxFontHeight, MaxFontHeight);
     if (!lf.lfFaceName.empty())
         FName = lf.lfFaceName;
     FStyle = TFontStyles();

@@ -2,7 +2,10 @@
 #include "grid/core/GridSettings.h"
 
 #include "grid/core/Rudiviz.h"
+#include "grid/core/GridSizeLimits.h"
 #include "grid/support/Gxobj.h"
+
+#include <algorithm>
 
 // ---- TCellNode ----
 
@@ -339,13 +342,13 @@ void TControlLook::SetFixedGradientTo(TColor value)
 
 void TControlLook::SetCheckSize(int value)
 {
-    FCheckSize = value;
+    FCheckSize = std::clamp(value, 0, MaxCellControlSize);
     Repaint();
 }
 
 void TControlLook::SetRadioSize(int value)
 {
-    FRadioSize = value;
+    FRadioSize = std::clamp(value, 0, MaxCellControlSize);
     Repaint();
 }
 

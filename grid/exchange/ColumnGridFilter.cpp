@@ -2,9 +2,11 @@
 // column order (an INI section) and of the column definitions (a record in a stream).
 #include "grid/exchange/ColumnGrid.h"
 
+#include "framework/controls/GridLimits.h"
 #include "framework/controls/Menus.h"
 #include "framework/core/IniFiles.h"
 #include "framework/core/SysUtils.h"
+#include "framework/graphics/FontLimits.h"
 #include "framework/graphics/Resources.h"
 
 #include <algorithm>
@@ -312,6 +314,17 @@ TCellBorders ToBorders(const AnsiString& value)
     return TCellBorders::FromBits(static_cast<std::uint64_t>(bits));
 }
 
+// A number within [low, high]; ZOriDidiDeriv for any other.
+int ToIntWithin(const AnsiString& value, int low, int high)
+{
+    const int number = ToInt(value);
+    if (number < low || number > high)
+        throw ZOriDidiDeriv("Invalid column definition value " + value);
+    return number;
+}
+
+int ToFontSize(const AnsiString& value) { return ToIntWithin(value, -MaxFontSize, MaxFontSize); }
+
 TFontStyles ToFontStyles(const AnsiString& value)
 {
     const int bits = ToInt(value);
@@ -339,7 +352,7 @@ TFontStyles ToFontStyles(const AnsiString& value)
     {#name ".Name", [](const TGridColumnItem& i) { return i.Get##name()->GetName(); },                            \
      [](TGridColumnItem& i, const AnsiString& v) { i.Get##name()->SetName(v); }},                                 \
     {#name ".Size", [](const TGridColumnItem& i) { return IntToStr(i.Get##name()->GetSize()); },                  \
-     [](TGridColumnItem& i, const AnsiString& v) { i.Get##name()->SetSize(ToInt(v)); }},                          \
+     [](TGridColumnItem& i, const AnsiString& v) { i.Get##name()->SetSize(ToFontSize(v)); }},                     \
     {#name ".Color", [](const TGridColumnItem& i) { return IntToStr(static_cast<int>(i.Get##name()->GetColor())); }, \
      [](TGridColumnItem& i, const AnsiString& v) { i.Get##name()->SetColor(static_cast<TColor>(ToInt(v))); }},    \
     {#name ".Style",                                                                                              \
@@ -499,7 +512,7 @@ void TVedIvaradIrur::LoadColumnsFromStream(TStream* stream)
             if (!item || property == byName.end())
                 continue;
             if (name == "Width")
-                widths.back() = ToInt(value);
+                widths.back() = ToIntWithin(value, 0, GridMaxExtent);
             else
                 property->second->Set(*item, value);
         }

@@ -6,6 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Printers.h"
 #include "framework/core/TextCodec.h"
+#include "framework/graphics/FontLimits.h"
 #include "grid/support/Gxutil.h"
 #include "grid/support/Sghtmle.h"
 
@@ -179,7 +180,11 @@ int TVedIvuzedOvuv::BuildPages(TCanvas* canvas, TPrintMethod method, int pageTot
 
 int TVedIvuzedOvuv::MapFontHeight(int pointSize) const
 {
-    return -static_cast<int>(std::trunc(pointSize * 254.0 / 72.0 * FPrintFitScale));
+    // Within the heights a font takes, whatever size and fit factor the settings give.
+    double height = std::trunc(pointSize * 254.0 / 72.0 * FPrintFitScale);
+    if (std::isnan(height))
+        height = 0;
+    return -static_cast<int>(std::clamp(height, -double(MaxFontHeight), double(MaxFontHeight)));
 }
 
 int TVedIvuzedOvuv::MapFontSize(int height)

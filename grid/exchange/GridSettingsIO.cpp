@@ -3,12 +3,17 @@
 // INI section.
 #include "grid/core/Rudiviz.h"
 
+#include "framework/controls/GridLimits.h"
 #include "framework/core/IniFiles.h"
+#include "framework/graphics/FontLimits.h"
 #include "framework/system/Registry.h"
+#include "grid/core/GridSizeLimits.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Gxutil.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -37,9 +42,11 @@ void TVedIvuzedOvuv::LoadColSizes()
     std::unique_ptr<TCustomIniFile> store = OpenColumnStore();
     if (!store)
         return;
+    // A width no column can take (negative, or wider than a window can be) is passed over like a missing
+    // one: the store may have been written by hand or by another program.
     for (int n = 0; n < GetColCount(); ++n) {
         const int width = store->ReadInteger(FColumnSize->Section, "Col" + IntToStr(n), GetColWidths(n));
-        if (width != GetColWidths(n))
+        if (width != GetColWidths(n) && width >= 0 && width <= GridMaxExtent)
             SetColWidths(n, width);
     }
 }
@@ -93,11 +100,14 @@ void TVedIvuzedOvuv::LoadColPositions()
 namespace {
 
 // One line of the visual-properties file: what it writes, and what it reads as a change still to be
-// applied, so that a file is checked whole before anything changes.
+// applied, so that a file is checked whole before anything changes. A colour or a number the file lacks
+// makes it unreadable (Required); any other line the file lacks reads as an empty value: a switch off, a
+// font without styles, a name that changes nothing.
 struct TVisualProp {
     AnsiString Key;
     std::function<AnsiString()> Write;
     std::function<std::function<void()>(const AnsiString& value)> Read;
+    bool Required = false;
 };
 
 AnsiString BoolText(bool value) { return value ? "true" : "false"; }
@@ -108,7 +118,8 @@ TVisualProp ColorProp(const AnsiString& key, std::function<TColor()> get, std::f
             [set](const AnsiString& value) -> std::function<void()> {
                 const TColor color = StringToColor(value);
                 return [set, color] { set(color); };
-            }};
+            },
+            true};
 }
 
 TVisualProp BoolProp(const AnsiString& key, std::function<bool()> get, std::function<void(bool)> set)
@@ -120,13 +131,17 @@ TVisualProp BoolProp(const AnsiString& key, std::function<bool()> get, std::func
             }};
 }
 
-TVisualProp IntProp(const AnsiString& key, std::function<int()> get, std::function<void(int)> set)
+// An integer the file may hold only within [low, high]; any other makes the file unreadable.
+TVisualProp IntProp(const AnsiString& key, int low, int high, std::function<int()> get, std::function<void(int)> set)
 {
     return {key, [get] { return IntToStr(get()); },
-            [set](const AnsiString& value) -> std::function<void()> {
+            [low, high, set](const AnsiString& value) -> std::function<void()> {
                 const int number = StrToInt(value);
+                if (number < low || number > high)
+                    throw EConvertError("'" + value + "' is not within " + IntToStr(low) + " .. " + IntToStr(high));
                 return [set, number] { set(number); };
-            }};
+            },
+            true};
 }
 
 // An enumerator written by its name; a name that matches none changes nothing.
@@ -170,7 +185,8 @@ void AddFontProps(std::vector<TVisualProp>& props, const AnsiString& key, TFont*
                                  styles += static_cast<TFontStyle>(s);
                          return [font, styles] { font->SetStyle(styles); };
                      }});
-    props.push_back(IntProp(key + ".Size", [font] { return font->GetSize(); }, [font](int v) { font->SetSize(v); }));
+    props.push_back(IntProp(key + ".Size", -MaxFontSize, MaxFontSize, [font] { return font->GetSize(); },
+                            [font](int v) { font->SetSize(v); }));
     props.push_back({key + ".Name", [font] { return AnsiString(font->GetName()); },
                      [font](const AnsiString& value) -> std::function<void()> {
                          return [font, value] { font->SetName(value); };
@@ -190,8 +206,8 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g)
     auto flag = [&p](const char* key, std::function<bool()> get, std::function<void(bool)> set) {
         p.push_back(BoolProp(key, std::move(get), std::move(set)));
     };
-    auto number = [&p](const char* key, std::function<int()> get, std::function<void(int)> set) {
-        p.push_back(IntProp(key, std::move(get), std::move(set)));
+    auto number = [&p](const char* key, int low, int high, std::function<int()> get, std::function<void(int)> set) {
+        p.push_back(IntProp(key, low, high, std::move(get), std::move(set)));
     };
     TBalloonSettings* balloon = g->GetBalloon();
     TBands* bands = g->GetBands();
@@ -222,7 +238,7 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g)
           [balloon](TColor c) { balloon->SetBackgroundColor(c); });
     color("Balloon.TextColor", [balloon] { return balloon->GetTextColor(); },
           [balloon](TColor c) { balloon->SetTextColor(c); });
-    number("Balloon.Transparency", [balloon] { return int(balloon->GetTransparency()); },
+    number("Balloon.Transparency", 0, 255, [balloon] { return int(balloon->GetTransparency()); },
            [balloon](int v) { balloon->SetTransparency(static_cast<Byte>(v)); });
     color("Bands.PrimaryColor", [bands] { return bands->GetPrimaryColor(); },
           [bands](TColor c) { bands->SetPrimaryColor(c); });
@@ -233,7 +249,7 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g)
           [g](TColor c) { g->GetSortSettings()->IndexColor = c; });
     color("FloatingFooter.Color", [g] { return g->GetFloatingFooter()->GetColor(); },
           [g](TColor c) { g->GetFloatingFooter()->SetColor(c); });
-    number("ControlLook.CheckSize", [look] { return look->GetCheckSize(); }, [look](int v) { look->SetCheckSize(v); });
+    number("ControlLook.CheckSize", 0, MaxCellControlSize, [look] { return look->GetCheckSize(); }, [look](int v) { look->SetCheckSize(v); });
     color("ControlLook.Color", [look] { return look->GetColor(); }, [look](TColor c) { look->SetColor(c); });
     color("ControlLook.CommentColor", [look] { return look->GetCommentColor(); },
           [look](TColor c) { look->SetCommentColor(c); });
@@ -245,7 +261,7 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g)
           [look](TColor c) { look->SetFixedGradientFrom(c); });
     color("ControlLook.FixedGradientTo", [look] { return look->GetFixedGradientTo(); },
           [look](TColor c) { look->SetFixedGradientTo(c); });
-    number("ControlLook.RadioSize", [look] { return look->GetRadioSize(); }, [look](int v) { look->SetRadioSize(v); });
+    number("ControlLook.RadioSize", 0, MaxCellControlSize, [look] { return look->GetRadioSize(); }, [look](int v) { look->SetRadioSize(v); });
     flag("ControlLook.FlatButton", [look] { return look->GetFlatButton(); },
          [look](bool v) { look->SetFlatButton(v); });
     color("ControlLook.ProgressBorderColor", [look] { return look->GetProgressBorderColor(); },
@@ -267,7 +283,7 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g)
          [grouping](bool v) { grouping->HeaderUnderline = v; });
     color("Grouping.HeaderLineColor", [grouping] { return grouping->HeaderLineColor; },
           [grouping](TColor c) { grouping->HeaderLineColor = c; });
-    number("Grouping.HeaderLineWidth", [grouping] { return grouping->HeaderLineWidth; },
+    number("Grouping.HeaderLineWidth", 0, MaxCellControlSize, [grouping] { return grouping->HeaderLineWidth; },
            [grouping](int v) { grouping->HeaderLineWidth = v; });
     color("Grouping.SummaryColor", [grouping] { return grouping->SummaryColor; },
           [grouping](TColor c) { grouping->SummaryColor = c; });
@@ -279,11 +295,11 @@ std::vector<TVisualProp> VisualProps(TVedIvuzedOvuv* g)
          [grouping](bool v) { grouping->SummaryLine = v; });
     color("Grouping.SummaryLineColor", [grouping] { return grouping->SummaryLineColor; },
           [grouping](TColor c) { grouping->SummaryLineColor = c; });
-    number("Grouping.SummaryLineWidth", [grouping] { return grouping->SummaryLineWidth; },
+    number("Grouping.SummaryLineWidth", 0, MaxCellControlSize, [grouping] { return grouping->SummaryLineWidth; },
            [grouping](int v) { grouping->SummaryLineWidth = v; });
     color("GridLineColor", [g] { return g->GetGridLineColor(); }, [g](TColor c) { g->SetGridLineColor(c); });
-    number("BackGround.Top", [back] { return back->GetTop(); }, [back](int v) { back->SetTop(v); });
-    number("BackGround.Left", [back] { return back->GetLeft(); }, [back](int v) { back->SetLeft(v); });
+    number("BackGround.Top", -GridMaxExtent, GridMaxExtent, [back] { return back->GetTop(); }, [back](int v) { back->SetTop(v); });
+    number("BackGround.Left", -GridMaxExtent, GridMaxExtent, [back] { return back->GetLeft(); }, [back](int v) { back->SetLeft(v); });
     p.push_back(NameProp("BackGround.Display", {"bdTile", "bdFixed", "bdGradientHorz", "bdGradientVert"},
                          [back] { return int(back->GetDisplay()); },
                          [back](int v) { back->SetDisplay(static_cast<TBackGroundDisplay>(v)); }));
@@ -325,18 +341,28 @@ void TVedIvuzedOvuv::LoadVisualProps(const AnsiString& fileName)
             values.emplace(AnsiUpperCase(line.substr(0, equals)), line.substr(equals + 1));
         start = end + 1;
     }
-    // Every value is read before any is applied: one that cannot be read refuses the whole file and the
-    // grid stays as it was. A key the file lacks leaves its property as it is.
+    // Every value is read before any is applied: one that cannot be read, or a colour or number the file
+    // lacks, refuses the whole file and the grid stays as it was. The grid line colour is read right after
+    // the search bar's colours, before the grouping's.
+    std::vector<TVisualProp> props = VisualProps(this);
+    const auto gridLine = std::find_if(props.begin(), props.end(),
+                                       [](const TVisualProp& prop) { return prop.Key == "GridLineColor"; });
+    const auto searchTo = std::find_if(props.begin(), props.end(),
+                                       [](const TVisualProp& prop) { return prop.Key == "SearchFooter.ColorTo"; });
+    if (gridLine != props.end() && searchTo != props.end() && searchTo < gridLine)
+        std::rotate(searchTo + 1, gridLine, gridLine + 1);
     std::vector<std::function<void()>> changes;
-    for (const TVisualProp& prop : VisualProps(this)) {
+    for (const TVisualProp& prop : props) {
         const auto found = values.find(AnsiUpperCase(prop.Key));
-        if (found == values.end())
-            continue;
+        if (found == values.end() && prop.Required)
+            throw EConvertError("Visual properties file " + fileName + ": no value for " + prop.Key +
+                                "; nothing was loaded");
+        const AnsiString value = found == values.end() ? AnsiString() : found->second;
         try {
-            changes.push_back(prop.Read(found->second));
+            changes.push_back(prop.Read(value));
         } catch (const EConvertError&) {
-            throw EConvertError("Visual properties file " + fileName + ": invalid value '" + found->second +
-                                "' for " + prop.Key + "; nothing was loaded");
+            throw EConvertError("Visual properties file " + fileName + ": invalid value '" + value + "' for " +
+                                prop.Key + "; nothing was loaded");
         }
     }
     for (const std::function<void()>& change : changes)
@@ -368,14 +394,69 @@ TFontStyles FontStylesOfBits(int bits)
 
 const char* const PrintFontPrefixes[] = {"Font", "HeaderFont", "FooterFont"};
 
-// The INI reader takes blanks off a value's ends and one pair of enclosing quotes: a text whose ends
-// would be lost (a page-number separator " of ") is written inside quotes, which the reader removes.
+// The INI reader takes blanks (and control characters) off a value's ends and one pair of enclosing quotes (double or single): a
+// text whose ends would be lost (a page-number separator " of ", a title 'quoted') is written inside
+// double quotes, which the reader removes.
 AnsiString IniText(const AnsiString& value)
 {
-    if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-                           value.back() == '\t' || value.front() == '"'))
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    if (!value.empty() &&
+        (blank(value.front()) || blank(value.back()) || value.front() == '"' || value.front() == '\''))
         return '"' + value + '"';
     return value;
+}
+
+// The title lines as one value: each line break is backslash-n. A run of backslashes that comes before an
+// "n" of the text or before a line break is written doubled, so that it cannot be taken for a line break;
+// every other backslash is written as it is, so a value without "\n" in it reads as it always did.
+AnsiString TitleLinesToValue(const AnsiString& text)
+{
+    AnsiString value;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '\r') {
+            value += "\\n";
+            ++i;
+        } else if (text[i] == '\n') {
+            ++i;
+        } else if (text[i] == '\\') {
+            size_t end = i;
+            while (end < text.size() && text[end] == '\\')
+                ++end;
+            const bool beforeBreak = end < text.size() && (text[end] == 'n' || text[end] == '\r' ||
+                                                           text[end] == '\n');
+            value.append((end - i) * (beforeBreak ? 2 : 1), '\\');
+            i = end;
+        } else {
+            value += text[i++];
+        }
+    }
+    return value;
+}
+
+// Undoes TitleLinesToValue: before an "n", an odd run of backslashes ends in a line break and an even run
+// is half as many backslashes and the letter; other backslashes are taken as they are.
+AnsiString ValueToTitleLines(const AnsiString& value)
+{
+    AnsiString text;
+    for (size_t i = 0; i < value.size();) {
+        if (value[i] != '\\') {
+            text += value[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < value.size() && value[end] == '\\')
+            ++end;
+        const size_t run = end - i;
+        if (end < value.size() && value[end] == 'n') {
+            text.append(run / 2, '\\');
+            text += run % 2 ? '\r' : 'n';
+            ++end;
+        } else {
+            text.append(run, '\\');
+        }
+        i = end;
+    }
+    return text;
 }
 
 }  // namespace
@@ -425,7 +506,7 @@ void TVedIvuzedOvuv::SavePrintSettings(const AnsiString& fileName, const AnsiStr
     text("PageSuffix", p->PageSuffix);
     text("PagePrefix", p->PagePrefix);
     integer("Orientation", p->Orientation);
-    text("TitleLines", LFToCLF(p->GetTitleLines()->GetText()));
+    text("TitleLines", TitleLinesToValue(p->GetTitleLines()->GetText()));
 }
 
 void TVedIvuzedOvuv::LoadPrintSettings(const AnsiString& fileName, const AnsiString& section)
@@ -435,15 +516,23 @@ void TVedIvuzedOvuv::LoadPrintSettings(const AnsiString& fileName, const AnsiStr
     auto text = [&](const char* key, const AnsiString& defaultValue) {
         return ini.ReadString(section, key, defaultValue);
     };
-    auto integer = [&](const AnsiString& key, int defaultValue) {
+    auto bounded = [&](const AnsiString& key, int defaultValue, int low, int high) {
         if (!ini.ValueExists(section, key))
             return defaultValue;
         const AnsiString value = ini.ReadString(section, key, "");
         int number = 0;
-        if (!TryStrToInt(value, number))
+        if (!TryStrToInt(value, number) || number < low || number > high)
             throw EConvertError("Print settings " + fileName + " [" + section + "]: invalid value '" + value +
                                 "' for " + key + "; nothing was loaded");
         return number;
+    };
+    auto integer = [&](const AnsiString& key, int defaultValue) {
+        return bounded(key, defaultValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    };
+    // Lengths on the page, in 0.1 mm: a print settings file holds none beyond
+    // MaxPrintLength either way.
+    auto length = [&](const char* key, int defaultValue) {
+        return bounded(key, defaultValue, -MaxPrintLength, MaxPrintLength);
     };
     auto flag = [&](const char* key, const char* defaultValue) { return text(key, defaultValue) == "Y"; };
     auto inRange = [](int value, int last, int current) { return value >= 0 && value <= last ? value : current; };
@@ -453,9 +542,9 @@ void TVedIvuzedOvuv::LoadPrintSettings(const AnsiString& fileName, const AnsiStr
     };
     TPrintSettings* p = FPrintSettings;
 
-    const int columnSpacing = integer("ColumnSpacing", 20), rowSpacing = integer("RowSpacing", 20),
-              titleSpacing = integer("TitleSpacing", 20), fixedHeight = integer("FixedHeight", 0),
-              fixedWidth = integer("FixedWidth", 0);
+    const int columnSpacing = length("ColumnSpacing", 20), rowSpacing = length("RowSpacing", 20),
+              titleSpacing = length("TitleSpacing", 20), fixedHeight = length("FixedHeight", 0),
+              fixedWidth = length("FixedWidth", 0);
     const bool centered = flag("Centered", "Y"), noAutoSize = flag("NoAutoSize", "N"),
                useFixedHeight = flag("UseFixedHeight", "N"), useFixedWidth = flag("UseFixedWidth", "N"),
                repeatRows = flag("RepeatFixedRows", "N"), repeatCols = flag("RepeatFixedCols", "N"),
@@ -465,8 +554,8 @@ void TVedIvuzedOvuv::LoadPrintSettings(const AnsiString& fileName, const AnsiStr
     const TPrintPosition date = position("Date"), pageNr = position("PageNr"), title = position("Title"),
                          time = position("Time");
     const AnsiString dateFormat = text("DateFormat", ""), titleText = text("TitleText", "");
-    const int footerSize = integer("FooterSize", 100), headerSize = integer("HeaderSize", 100),
-              leftSize = integer("LeftSize", 100), rightSize = integer("RightSize", 100);
+    const int footerSize = length("FooterSize", 100), headerSize = length("HeaderSize", 100),
+              leftSize = length("LeftSize", 100), rightSize = length("RightSize", 100);
     const int fitToPage = inRange(integer("FitToPage", 0), 4, p->FitToPage);
     struct TFontValues {
         AnsiString Name;
@@ -474,13 +563,14 @@ void TVedIvuzedOvuv::LoadPrintSettings(const AnsiString& fileName, const AnsiStr
     } fonts[3];
     for (int f = 0; f < 3; ++f) {
         const AnsiString prefix = PrintFontPrefixes[f];
-        fonts[f] = {ini.ReadString(section, prefix + "Name", "Arial"), integer(prefix + "Size", 10),
+        fonts[f] = {ini.ReadString(section, prefix + "Name", "Arial"),
+                    bounded(prefix + "Size", 10, -MaxFontSize, MaxFontSize),
                     integer(prefix + "Style", 0), integer(prefix + "Color", 0)};
     }
     const AnsiString pageNumSep = text("PageNumSep", ""), pageSuffix = text("PageSuffix", ""),
                      pagePrefix = text("PagePrefix", "");
     const int orientation = inRange(integer("Orientation", 0), 1, p->Orientation);
-    const AnsiString titleLines = CLFToLF(text("TitleLines", ""));
+    const AnsiString titleLines = ValueToTitleLines(text("TitleLines", ""));
 
     p->ColumnSpacing = columnSpacing;
     p->RowSpacing = rowSpacing;

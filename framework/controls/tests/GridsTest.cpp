@@ -3,12 +3,15 @@
 // axis geometry and the cell store on their own.
 #include "framework/controls/Clipbrd.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/GridLimits.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/qt/StdBackends.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <memory>
@@ -552,6 +555,49 @@ TEST_F(GridTest, HiddenDataColumnsGetNoGridColumnSoKeysAndClicksPassThem)
     ASSERT_EQ(Grid->GetColCount(), 2);
     EXPECT_EQ(Grid->RawToDataColumn(1), -1);
     EXPECT_EQ(Grid->DataToRawColumn(0), -1);
+}
+
+TEST(GridAxis, ExtentsAtTheIntegerLimitsNeitherOverflowNorTurnNegative)
+{
+    // Two entries of 2^30 already pass the 32-bit range; every answer stays a position a caller can add
+    // an extent to.
+    struct TCase {
+        const char* Name;
+        int Extent;
+        int Line;
+    } cases[] = {{"largest integer", INT_MAX, 1}, {"two of 2^30", 1 << 30, 1}, {"line too", INT_MAX, INT_MAX},
+                 {"smallest integer", INT_MIN, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGridAxis axis;
+        axis.SetDefaultExtent(64);
+        axis.SetCount(6);
+        axis.SetFixed(1);
+        axis.SetLineWidth(c.Line);
+        for (int i = 0; i < 6; ++i)
+            axis.SetExtent(i, c.Extent);
+        const int expected = std::clamp(c.Extent, 0, GridMaxExtent);
+        EXPECT_EQ(axis.GetExtent(3), expected);
+        EXPECT_GE(axis.MaxFirst(500), 1);
+        EXPECT_LE(axis.MaxFirst(500), 5);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_GE(axis.Start(i), -GridMaxPosition);
+            EXPECT_LE(axis.Start(i), GridMaxPosition);
+        }
+        EXPECT_GE(axis.Start(5), axis.Start(4));
+        EXPECT_GE(axis.FixedExtent(), 0);
+        EXPECT_GE(axis.FullyVisibleCount(500), 1);
+        if (expected > 500) {
+            EXPECT_EQ(axis.IndexAt(10, 500), 0);
+            EXPECT_EQ(axis.MaxFirst(500), 5) << "only the last entry fills the window";
+            EXPECT_FALSE(axis.IsVisible(5, 500));
+        }
+    }
+    TGridAxis wide;
+    wide.SetDefaultExtent(INT_MAX);
+    wide.SetCount(3);
+    EXPECT_EQ(wide.GetExtent(2), GridMaxExtent);
+    EXPECT_GE(wide.DefaultFitCount(INT_MAX), 1);
 }
 
 TEST(GridAxis, AWindowOfDefaultEntriesFitsAfterAFixedEntryOfItsOwnExtent)

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -258,6 +259,32 @@ TEST(IniFile, EveryWriteReachesTheDiskAtOnceAndQuotesAreRemoved)
     ini.EraseSection("None");
     ini.DeleteKey("S", "None");
     EXPECT_EQ(std::filesystem::last_write_time(name), before);
+}
+
+TEST(IniFile, AChangeKeepingSizeAndTimesIsStillSeen)
+{
+    TempFolder folder;
+    AnsiString name = folder.File("same.ini");
+    WriteText(name, "[S]\nK=1\n");
+    // Times well in the past: the reader trusts them and answers from what it read.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), old, 0), 0);
+    TIniFile ini(name);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+    // Changed in place within the same second, to the same size, with the times put back.
+    WriteText(name, "[S]\nK=2\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), old, 0), 0);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "2");
+    // Another writer replaces the file; then this one writes and reads its own change and the other's.
+    TIniFile other(name);
+    other.WriteString("S", "L", "3");
+    EXPECT_EQ(ini.ReadString("S", "L", ""), "3");
+    ini.WriteString("S", "K", "4");
+    EXPECT_EQ(other.ReadString("S", "K", ""), "4");
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "4");
+    std::filesystem::remove(name.c_str());
+    EXPECT_EQ(ini.ReadString("S", "K", "gone"), "gone");
 }
 
 TEST(IniFile, AWriteThatCannotCreateTheFileRaises)

@@ -1,7 +1,10 @@
 // Text on the canvas: font size and height, measuring, DrawText layout and TextOut.
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/FontLimits.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 TEST(Font, SizeAndHeightFollowNinetySixDpi)
 {
@@ -27,6 +30,31 @@ TEST(Font, SizeAndHeightFollowNinetySixDpi)
     copy.Assign(&font);
     EXPECT_EQ(copy.GetStyle(), font.GetStyle());
     EXPECT_EQ(copy.GetOrientation(), 900);
+}
+
+TEST(Font, SizesAndHeightsAtTheIntegerLimitsStayWithinTheBoundsWithTheirSign)
+{
+    struct TCase {
+        int Size;
+        int Expected;
+    } sizes[] = {{INT_MAX, MaxFontSize}, {INT_MIN, -MaxFontSize}, {MaxFontSize, MaxFontSize},
+                 {-9, -9}};
+    for (const TCase& c : sizes) {
+        SCOPED_TRACE(c.Size);
+        TFont font;
+        font.SetSize(c.Size);
+        EXPECT_EQ(font.GetSize(), c.Expected);
+        TFont printer;
+        printer.SetPixelsPerInch(600);
+        printer.Assign(&font);
+        EXPECT_EQ(printer.GetSize(), c.Expected);
+    }
+    for (int height : {INT_MAX, INT_MIN}) {
+        TFont font;
+        font.SetHeight(height);
+        EXPECT_EQ(font.GetHeight(), height > 0 ? MaxFontHeight : -MaxFontHeight);
+        EXPECT_EQ(font.GetSize() > 0, height < 0);
+    }
 }
 
 TEST(Font, HandleCarriesTheDescriptionBothWays)

@@ -657,6 +657,16 @@ TEST(ColumnDefinitions, SavedDefinitionsLoadIntoAnotherGridWithoutChangingItsCol
     EXPECT_EQ(to.Grid->GetColWidths(1), 77);
 }
 
+namespace {
+
+// A column definitions record around the given entries.
+AnsiString Record(const AnsiString& entries)
+{
+    return "TVedIvaradIrurIO " + IntToStr(static_cast<int>(entries.size())) + "\n" + entries;
+}
+
+}  // namespace
+
 TEST(ColumnDefinitions, ADamagedStreamChangesNothing)
 {
     ColumnGridFixture from(2, 3);
@@ -668,6 +678,12 @@ TEST(ColumnDefinitions, ADamagedStreamChangesNothing)
     const AnsiString damaged[] = {
         "", "garbage", good.substr(0, good.size() - 5), "TVedIvaradIrurIO 99999\nItem=0:\n", badValue,
         "TVedIvaradIrurIO 12\nItem=5:\n\n\n\n",
+        // Widths and font sizes no column or font can take.
+        Record("Item=0:\nWidth=10:2147483647\n"),
+        Record("Item=0:\nWidth=2:-5\n"),
+        Record("Item=0:\nFont.Size=11:-2147483648\n"),
+        Record("Item=0:\nHeaderFont.Size=10:2147483647\n"),
+        Record("Item=0:\nPrintFont.Size=11:-2147483648\n"),
     };
     for (const AnsiString& bytes : damaged) {
         SCOPED_TRACE(bytes.substr(0, 40));

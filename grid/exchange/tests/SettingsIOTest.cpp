@@ -3,10 +3,18 @@
 // damaged files change nothing.
 #include "ExchangeTestSupport.h"
 #include "framework/core/IniFiles.h"
+#include "framework/controls/GridLimits.h"
+#include "framework/graphics/FontLimits.h"
+#include "grid/core/GridSizeLimits.h"
 #include "framework/system/Registry.h"
 #include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -212,11 +220,24 @@ TEST(GridSettingsFiles, VisualPropertyKeysAndNamesReadWithoutRegardToCase)
 {
     TScratchFolder folder;
     ExchangeGrid g(3, 3);
-    WriteBytes(folder.File("v.txt"), "look=glxp\r\nBALLOON.BACKGROUNDCOLOR=clRed\r\nUrlShow=TRUE\r\n"
-                                     "ControlLook.ControlStyle=csNothing\r\nFixedFont.Style=x,fsUnderline\r\n"
-                                     "scrollcolor=clLime\r\n");
     g.Grid->SetLook(glSoft);
     g.Grid->GetControlLook()->SetControlStyle(csFlat);
+    // A whole file whose lines are spelt in other cases.
+    AnsiString text = SavedVisuals(g.Grid, folder.File("v.txt"));
+    const std::pair<const char*, const char*> lines[] = {
+        {"Look=glSoft", "look=glxp"},
+        {"Balloon.BackgroundColor=", "BALLOON.BACKGROUNDCOLOR=clRed\r\nx="},
+        {"URLShow=false", "UrlShow=TRUE"},
+        {"ControlLook.ControlStyle=csFlat", "ControlLook.ControlStyle=csNothing"},
+        {"FixedFont.Style=", "FixedFont.Style=x,fsUnderline\r\ny="},
+        {"ScrollColor=", "scrollcolor=clLime\r\nz="},
+    };
+    for (const auto& [from, to] : lines) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, AnsiString::npos) << from;
+        text.replace(at, strlen(from), to);
+    }
+    WriteBytes(folder.File("v.txt"), text);
     g.Grid->LoadVisualProps(folder.File("v.txt"));
     EXPECT_EQ(g.Grid->GetLook(), glXP);
     EXPECT_EQ(g.Grid->GetBalloon()->GetBackgroundColor(), clRed);
@@ -224,6 +245,61 @@ TEST(GridSettingsFiles, VisualPropertyKeysAndNamesReadWithoutRegardToCase)
     EXPECT_EQ(g.Grid->GetControlLook()->GetControlStyle(), csFlat);   // an unknown name changes nothing
     EXPECT_EQ(g.Grid->GetFixedFont()->GetStyle(), TFontStyles{fsUnderline});
     EXPECT_EQ(g.Grid->GetBarColor(), clLime);   // the colour the drawn bars take, not only the stored one
+}
+
+TEST(GridSettingsFiles, AVisualPropertiesFileLackingLinesReadsThemAsEmptyOrIsRefused)
+{
+    TScratchFolder folder;
+    ExchangeGrid source(3, 3);
+    ChangeVisuals(source.Grid);
+    source.Grid->GetFont()->SetStyle(TFontStyles{fsBold});
+    const AnsiString whole = SavedVisuals(source.Grid, folder.File("whole.txt"));
+    auto without = [&](const char* key) {
+        const size_t at = whole.find(AnsiString("\r\n") + key + "=");
+        EXPECT_NE(at, AnsiString::npos) << key;
+        const size_t end = whole.find("\r\n", at + 2);
+        return whole.substr(0, at) + whole.substr(end);
+    };
+    // A switch the file lacks is off, a style none, a name it lacks changes nothing.
+    struct Taken { const char* key; std::function<bool(TVedIvuzedOvuv*)> holds; } taken[] = {
+        {"URLShow", [](TVedIvuzedOvuv* g) { return !g->GetURLShow(); }},
+        {"Bands.Active", [](TVedIvuzedOvuv* g) { return !g->GetBands()->GetActive(); }},
+        {"Font.Style", [](TVedIvuzedOvuv* g) { return g->GetFont()->GetStyle() == TFontStyles{}; }},
+        {"Look", [](TVedIvuzedOvuv* g) { return g->GetLook() == glXP; }},
+        {"Font.Name", [](TVedIvuzedOvuv* g) { return AnsiString(g->GetFont()->GetName()) == "Courier New"; }},
+    };
+    for (const Taken& t : taken) {
+        SCOPED_TRACE(t.key);
+        ExchangeGrid g(3, 3);
+        g.Grid->SetURLShow(true);
+        g.Grid->GetBands()->SetActive(true);
+        g.Grid->SetLook(glXP);
+        g.Grid->GetFont()->SetName("Courier New");
+        WriteBytes(folder.File("part.txt"), without(t.key));
+        g.Grid->LoadVisualProps(folder.File("part.txt"));
+        EXPECT_TRUE(t.holds(g.Grid));
+        EXPECT_EQ(g.Grid->GetColor(), TColor(0x123456));
+    }
+    // A colour or a number the file lacks refuses it, and nothing changes.
+    ExchangeGrid g(3, 3);
+    const AnsiString before = SavedVisuals(g.Grid, folder.File("before.txt"));
+    struct Refused { const char* name; AnsiString content; const char* key; } refused[] = {
+        {"empty file", "", "Color"},
+        {"no colour", without("HintColor"), "HintColor"},
+        {"no font size", without("FixedFont.Size"), "FixedFont.Size"},
+        {"no number", without("Grouping.SummaryLineWidth"), "Grouping.SummaryLineWidth"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        WriteBytes(folder.File("part.txt"), r.content);
+        try {
+            g.Grid->LoadVisualProps(folder.File("part.txt"));
+            ADD_FAILURE() << "loaded";
+        } catch (const EConvertError& e) {
+            EXPECT_NE(AnsiString(e.Message()).find(AnsiString(" ") + r.key + ";"), AnsiString::npos) << e.Message();
+        }
+        EXPECT_EQ(SavedVisuals(g.Grid, folder.File("after.txt")), before);
+    }
 }
 
 TEST(GridSettingsFiles, ADamagedVisualPropertiesFileIsRefusedWhole)
@@ -366,4 +442,127 @@ TEST(GridSettingsFiles, PrintSettingsTakeDefaultsForMissingKeysAndRefuseBadNumbe
     p->ColumnSpacing = 33;
     EXPECT_THROW(g.Grid->LoadPrintSettings(file, "Print"), EConvertError);
     EXPECT_EQ(p->ColumnSpacing, 33);
+}
+
+TEST(GridSettingsFiles, NumbersBeyondWhatTheGridTakesAreRefusedWhereTheyAreRead)
+{
+    TScratchFolder folder;
+    // Column stores: a width no column can have is passed over like a missing one, also when the grid
+    // takes the widths as its window is made.
+    for (TColumnSizeLocation location : {clIniFile, clRegistry}) {
+        SCOPED_TRACE(location == clIniFile ? "INI file" : "settings store");
+        const AnsiString key = location == clIniFile ? folder.File("cols.ini") : AnsiString("Software\\Vapordeck\\Test");
+        if (location == clRegistry)
+            TRegistry().DeleteKey(key);
+        std::unique_ptr<TCustomIniFile> store;
+        if (location == clIniFile)
+            store = std::make_unique<TIniFile>(key);
+        else
+            store = std::make_unique<TRegistryIniFile>(key);
+        store->WriteInteger("Grid", "Col0", INT_MAX);
+        store->WriteInteger("Grid", "Col1", 1 << 30);
+        store->WriteInteger("Grid", "Col2", 1 << 30);
+        store->WriteInteger("Grid", "Col3", INT_MIN);
+        store->WriteInteger("Grid", "Col4", 70);
+        store.reset();
+        ExchangeGrid g(5, 3);
+        NameStore(g.Grid, location, key, "Grid");
+        g.Grid->GetColumnSize()->Save = true;
+        g.Grid->HandleNeeded();
+        g.Grid->LoadColSizes();
+        EXPECT_EQ(Widths(g.Grid), (std::vector<int>{64, 64, 64, 64, 70}));
+        g.Grid->GetColumnSize()->Save = false;
+    }
+
+    // Visual properties: a size no font, check box or radio button takes refuses the file.
+    ExchangeGrid g(3, 3);
+    const AnsiString before = SavedVisuals(g.Grid, folder.File("before.txt"));
+    const std::pair<const char*, const char*> visuals[] = {
+        {"Font.Size", "2147483647"},          {"Font.Size", "-2147483648"},
+        {"FixedFont.Size", "2147483647"},     {"ActiveCellFont.Size", "-2147483648"},
+        {"ControlLook.CheckSize", "2147483647"}, {"ControlLook.RadioSize", "-1"},
+        {"Balloon.Transparency", "256"},      {"BackGround.Top", "-2147483648"},
+    };
+    for (const auto& [key, value] : visuals) {
+        SCOPED_TRACE(AnsiString(key) + "=" + value);
+        AnsiString text = before;
+        const size_t at = text.find(AnsiString("\n") + key + "=") + 1;
+        text.replace(at, text.find("\r", at) - at, AnsiString(key) + "=" + value);
+        WriteBytes(folder.File("big.txt"), text);
+        EXPECT_THROW(g.Grid->LoadVisualProps(folder.File("big.txt")), EConvertError);
+        EXPECT_EQ(SavedVisuals(g.Grid, folder.File("after.txt")), before);
+    }
+
+    // Print settings: lengths and font sizes at the integer limits refuse the section.
+    const AnsiString print = folder.File("print.ini");
+    g.Grid->SavePrintSettings(print, "Print");
+    const AnsiString printBefore = ReadBytes(print);
+    TPrintSettings* p = g.Grid->GetPrintSettings();
+    auto numbers = [p] {
+        return std::vector<int>{p->FixedHeight, p->FixedWidth, p->ColumnSpacing, p->RowSpacing, p->TitleSpacing,
+                                p->HeaderSize, p->GetFont()->GetSize(), p->GetHeaderFont()->GetSize(),
+                                p->GetFooterFont()->GetSize()};
+    };
+    const std::vector<int> numbersBefore = numbers();
+    for (const char* key : {"FixedHeight", "FixedWidth", "ColumnSpacing", "RowSpacing", "TitleSpacing", "HeaderSize",
+                            "FontSize", "HeaderFontSize", "FooterFontSize"}) {
+        for (int value : {INT_MAX, INT_MIN}) {
+            SCOPED_TRACE(AnsiString(key) + "=" + IntToStr(value));
+            AnsiString text = printBefore;
+            const size_t at = text.find(AnsiString("\n") + key + "=") + 1;
+            text.replace(at, text.find("\r", at) - at, AnsiString(key) + "=" + IntToStr(value));
+            WriteBytes(folder.File("big.ini"), text);
+            EXPECT_THROW(g.Grid->LoadPrintSettings(folder.File("big.ini"), "Print"), EConvertError);
+            EXPECT_EQ(numbers(), numbersBefore);
+        }
+    }
+
+    // The setters themselves keep check boxes and radio buttons to sizes a cell can draw.
+    g.Grid->GetControlLook()->SetCheckSize(INT_MAX);
+    g.Grid->GetControlLook()->SetRadioSize(INT_MIN);
+    EXPECT_EQ(g.Grid->GetControlLook()->GetCheckSize(), MaxCellControlSize);
+    EXPECT_EQ(g.Grid->GetControlLook()->GetRadioSize(), 0);
+}
+
+TEST(GridSettingsFiles, PrintTitleLinesKeepTheirBackslashes)
+{
+    TScratchFolder folder;
+    const AnsiString file = folder.File("print.ini");
+    const std::vector<AnsiString> titles[] = {
+        {"Files in C:\\new"},
+        {"\\\\server\\share", "next"},
+        {"ends in \\", "n starts this one"},
+        {"a\\\\n and \\\\\\n"},
+        {"\\", "\\n", ""},
+    };
+    for (const std::vector<AnsiString>& lines : titles) {
+        SCOPED_TRACE(lines[0]);
+        ExchangeGrid source(3, 3), target(3, 3);
+        TStringList list;
+        for (const AnsiString& line : lines)
+            list.Add(line);
+        source.Grid->GetPrintSettings()->SetTitleLines(&list);
+        source.Grid->SavePrintSettings(file, "Print");
+        target.Grid->LoadPrintSettings(file, "Print");
+        TStrings* read = target.Grid->GetPrintSettings()->GetTitleLines();
+        ASSERT_EQ(read->Count(), static_cast<int>(lines.size()));
+        for (size_t k = 0; k < lines.size(); ++k)
+            EXPECT_EQ(read->Get(static_cast<int>(k)), lines[k]);
+    }
+    // Files written before backslashes were doubled read as they always did.
+    const std::pair<const char*, std::vector<AnsiString>> older[] = {
+        {"First\\nSecond\\n", {"First", "Second"}},
+        {"C:\\temp\\nx", {"C:\\temp", "x"}},
+        {"\\\\server\\share", {"\\\\server\\share"}},
+    };
+    for (const auto& [value, lines] : older) {
+        SCOPED_TRACE(value);
+        WriteBytes(file, AnsiString("[Print]\r\nTitleLines=") + value + "\r\n");
+        ExchangeGrid g(3, 3);
+        g.Grid->LoadPrintSettings(file, "Print");
+        TStrings* read = g.Grid->GetPrintSettings()->GetTitleLines();
+        ASSERT_EQ(read->Count(), static_cast<int>(lines.size()));
+        for (size_t k = 0; k < lines.size(); ++k)
+            EXPECT_EQ(read->Get(static_cast<int>(k)), lines[k]);
+    }
 }

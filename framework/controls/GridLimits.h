@@ -1,0 +1,8 @@
+// The bounds of a grid's geometry. An extent (a column's width, a row's height) or a line width beyond
+// GridMaxExtent is cut to it (what a window can be wide), a negative one to 0; sums of extents are taken
+// in 64 bits, and positions a grid answers lie within plus or minus GridMaxPosition, so a position plus an
+// extent never overflows.
+#pragma once
+
+constexpr int GridMaxExtent = 16777215;
+constexpr int GridMaxPosition = 1 << 30;
