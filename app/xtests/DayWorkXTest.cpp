@@ -1286,4 +1286,45 @@ TEST_F(DayWorkXTest, AKilnRowWithoutAControllerIsAskedAtAPaceThatBacksOff)
     EXPECT_LE(asked(), 8 + seconds / 8) << "in " << seconds << " s";
 }
 
+TEST_F(DayWorkXTest, TheSetupMenuShowsItsEntriesInTheLanguageChosenFromItsLanguageSubmenu)
+{
+    fs::copy(fs::path(VD_BINARY_DIR) / "app" / "Language", Folder / "Language");
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    // Setup opened from the bar, as the operator does it: clicked again until the menu opens.
+    auto openSetup = [&](const WideString& entry) {
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> found;
+        for (int click = 0; click < 5 && !found; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }, 1000);
+        }
+        return found;
+    };
+    std::optional<TNativeMenuEntry> language = openSetup(u"Jezik");
+    ASSERT_TRUE(language.has_value()) << "the Setup menu did not open";
+    input.MoveTo(Centre(language->Bounds));
+    std::optional<TNativeMenuEntry> cyrillic;
+    ASSERT_TRUE(WaitUntil([&] { return (cyrillic = MenuEntry(u"Српски")).has_value(); }, 5000))
+        << "the language submenu did not open";
+    input.Click(Centre(cyrillic->Bounds));
+    ASSERT_TRUE(WaitUntil([] { return StrMenuJezik == u"Језик"; }, 5000)) << "the language was not switched";
+    WaitUntil([] { return OpenNativeMenuEntries().empty(); });
+
+    // Opened again, Setup lists every entry in the new language, the language item too, before any of
+    // them is pointed at.
+    ASSERT_TRUE(openSetup(u"Језик").has_value()) << "the Setup menu does not show the language item in Cyrillic";
+    std::vector<WideString> texts;
+    for (const TNativeMenuEntry& entry : OpenNativeMenuEntries())
+        texts.push_back(WithoutAccelerators(entry.Text));
+    const std::vector<WideString> expected = {WithoutAccelerators(StrMenuComm), WithoutAccelerators(StrMenuFirma),
+                                              WithoutAccelerators(StrMenuKomore), WithoutAccelerators(StrMenuOperateri),
+                                              WithoutAccelerators(StrMenuJezik)};
+    EXPECT_EQ(texts, expected) << "listed: " << Listed(texts);
+    input.Key(VK_ESCAPE);
+    WaitUntil([] { return OpenNativeMenuEntries().empty(); });
+}
+
 } // namespace
