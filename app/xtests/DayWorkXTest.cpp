@@ -39,6 +39,7 @@
 #include "framework/data/ADODB.h"
 #include "framework/data/DBCtrls.h"
 #include "framework/data/VapordeckSchema.h"
+#include "framework/system/Desktop.h"
 #include "framework/system/Registry.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
@@ -283,6 +284,7 @@ protected:
     {
         if (PreviousDir.empty())
             return;
+        SetDocumentLauncher(nullptr);
         if (!PreviousHome.empty())
             setenv("HOME", PreviousHome.c_str(), 1);
         if (Printing)
@@ -1106,6 +1108,11 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoes
     // The first showing: the texts whole, the OK button drawn (also under the pointer), and OK closes.
     bool whole = false;
     int inkShown = -1, inkUnderPointer = -1;
+    std::vector<AnsiString> browsed;
+    SetDocumentLauncher([&browsed](const AnsiString& target) {
+        browsed.push_back(target);
+        return true;
+    });
     person.When([] { return FormAbout->GetVisible(); },
                 [&] {
                     ASSERT_TRUE(WaitUntilExposed(FormAbout));
@@ -1128,6 +1135,9 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoes
                     input.Sync();
                     shot = GrabFromScreen(FormAbout);
                     inkUnderPointer = okInk(shot.get());
+                    // A click on the web address hands it to the browser; the box stays.
+                    input.Click(Middle(FormAbout->LabelLink));
+                    WaitUntil([&] { return !browsed.empty(); });
                     person.ClickCentre(FormAbout->ButtonOK);
                 });
     openAbout();
@@ -1135,6 +1145,8 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoes
     EXPECT_TRUE(whole);
     EXPECT_GT(inkShown, 20) << "the OK button is not drawn";
     EXPECT_GT(inkUnderPointer, 20) << "the OK button is not drawn under the pointer";
+    SetDocumentLauncher(nullptr);
+    EXPECT_EQ(browsed, std::vector<AnsiString>{MakerWebAddress}) << "the click on the web address did not open it";
     EXPECT_EQ(FormAbout->GetModalResult(), mrOk);
 
     // Escape, then Return, each closes the box. The box's modal loop runs inside the opening click's
