@@ -32,7 +32,7 @@ constexpr TColor SetPointColor = clBlack;
 constexpr TColor ValveColor = clBlue;
 
 // A point is added when the first series of its channel would otherwise hold more than this.
-constexpr int ThinningThreshold = 600;
+constexpr int ThinningThreshold = TMDIChild::MaxChartPoints - 1;
 
 // Points further apart than this many sampling periods were not taken while the panel was online (an
 // outage, a controller that went away): the chart's line breaks there instead of bridging the gap.

@@ -61,7 +61,6 @@ bool TKvPanel::BeginRefresh()
         return false;
     }
     FButtonsEnabled = true;
-    FParameterMenuEnabled = true;
     PrmTable->SetEnabled(true);
     return true;
 }

@@ -31,7 +31,6 @@ public:
     AnsiString FStatusText = "8888";
     AnsiString FProgramText = "8";
     bool FButtonsEnabled = false;
-    bool FParameterMenuEnabled = false;
     bool FOutLampOn[4] = {false, false, false, false};
 
     // The program button's choice: shown instead of the running program for 15 refreshes after the

@@ -40,6 +40,7 @@
 #include "framework/data/ADODB.h"
 #include "framework/data/DBCtrls.h"
 #include "framework/data/VapordeckSchema.h"
+#include "framework/system/Desktop.h"
 #include "framework/system/Registry.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
@@ -284,6 +285,7 @@ protected:
     {
         if (PreviousDir.empty())
             return;
+        SetDocumentLauncher(nullptr);
         if (!PreviousHome.empty())
             setenv("HOME", PreviousHome.c_str(), 1);
         if (Printing)
@@ -1208,6 +1210,11 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoes
     // The first showing: the texts whole, the OK button drawn (also under the pointer), and OK closes.
     bool whole = false;
     int inkShown = -1, inkUnderPointer = -1;
+    std::vector<AnsiString> browsed;
+    SetDocumentLauncher([&browsed](const AnsiString& target) {
+        browsed.push_back(target);
+        return true;
+    });
     person.When([] { return FormAbout->GetVisible(); },
                 [&] {
                     ASSERT_TRUE(WaitUntilExposed(FormAbout));
@@ -1230,6 +1237,9 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoes
                     input.Sync();
                     shot = GrabFromScreen(FormAbout);
                     inkUnderPointer = okInk(shot.get());
+                    // A click on the web address hands it to the browser; the box stays.
+                    input.Click(Middle(FormAbout->LabelLink));
+                    WaitUntil([&] { return !browsed.empty(); });
                     person.ClickCentre(FormAbout->ButtonOK);
                 });
     openAbout();
@@ -1237,6 +1247,8 @@ TEST_F(DayWorkXTest, TheAboutBoxFromTheHelpMenuShowsItsTextsWholeAndItsOKAndGoes
     EXPECT_TRUE(whole);
     EXPECT_GT(inkShown, 20) << "the OK button is not drawn";
     EXPECT_GT(inkUnderPointer, 20) << "the OK button is not drawn under the pointer";
+    SetDocumentLauncher(nullptr);
+    EXPECT_EQ(browsed, std::vector<AnsiString>{MakerWebAddress}) << "the click on the web address did not open it";
     EXPECT_EQ(FormAbout->GetModalResult(), mrOk);
 
     // Escape, then Return, each closes the box. The box's modal loop runs inside the opening click's
@@ -1386,6 +1398,47 @@ TEST_F(DayWorkXTest, AKilnRowWithoutAControllerIsAskedAtAPaceThatBacksOff)
     // Pauses of 0.25, 0.5, 1, 2, 4 and 8 s, then 8 s each (the program asked flat out before: thousands).
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LE(asked(), 8 + seconds / 8) << "in " << seconds << " s";
+}
+
+TEST_F(DayWorkXTest, TheSetupMenuShowsItsEntriesInTheLanguageChosenFromItsLanguageSubmenu)
+{
+    fs::copy(fs::path(VD_BINARY_DIR) / "app" / "Language", Folder / "Language");
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    // Setup opened from the bar, as the operator does it: clicked again until the menu opens.
+    auto openSetup = [&](const WideString& entry) {
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> found;
+        for (int click = 0; click < 5 && !found; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }, 1000);
+        }
+        return found;
+    };
+    std::optional<TNativeMenuEntry> language = openSetup(u"Jezik");
+    ASSERT_TRUE(language.has_value()) << "the Setup menu did not open";
+    input.MoveTo(Centre(language->Bounds));
+    std::optional<TNativeMenuEntry> cyrillic;
+    ASSERT_TRUE(WaitUntil([&] { return (cyrillic = MenuEntry(u"Српски")).has_value(); }, 5000))
+        << "the language submenu did not open";
+    input.Click(Centre(cyrillic->Bounds));
+    ASSERT_TRUE(WaitUntil([] { return StrMenuJezik == u"Језик"; }, 5000)) << "the language was not switched";
+    WaitUntil([] { return OpenNativeMenuEntries().empty(); });
+
+    // Opened again, Setup lists every entry in the new language, the language item too, before any of
+    // them is pointed at.
+    ASSERT_TRUE(openSetup(u"Језик").has_value()) << "the Setup menu does not show the language item in Cyrillic";
+    std::vector<WideString> texts;
+    for (const TNativeMenuEntry& entry : OpenNativeMenuEntries())
+        texts.push_back(WithoutAccelerators(entry.Text));
+    const std::vector<WideString> expected = {WithoutAccelerators(StrMenuComm), WithoutAccelerators(StrMenuFirma),
+                                              WithoutAccelerators(StrMenuKomore), WithoutAccelerators(StrMenuOperateri),
+                                              WithoutAccelerators(StrMenuJezik)};
+    EXPECT_EQ(texts, expected) << "listed: " << Listed(texts);
+    input.Key(VK_ESCAPE);
+    WaitUntil([] { return OpenNativeMenuEntries().empty(); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The report and setup dialogs worked with the real pointer and keyboard on a screen without a window
 // manager: a report for a time range typed into the pickers printed to a PDF file and read back against
-// the database, a description typed after the charge list's Edit, a controller typed and confirmed with
+// the database, a description typed after the charge list's Edit, a charge deleted by an administrator
+// after the confirmation, a controller typed and confirmed with
 // Enter, the report options' temperature range refusing letters, and a gateway port too short for its
 // mask refused by the Communication dialog in its own words.
 
@@ -253,6 +254,48 @@ TEST_F(DialogsOnScreen, TheChargeListsEditTakesATypedDescriptionIntoTheCharge)
     check.GetSQL()->SetText("SELECT Comment FROM ChargeTable WHERE ChargeID = 1");
     check.Open();
     EXPECT_EQ(check.FieldByName("Comment")->GetAsWideString(), WideString(u"Bukva hrast 12"));
+}
+
+TEST_F(DialogsOnScreen, AnAdministratorDeletesTheChosenChargeWithTheNavigatorAfterConfirmingIt)
+{
+    TReportDlg list(nullptr, 1);
+    TUiScript script;
+    TRealInput input;
+    std::atomic<bool> confirmed{false};
+    std::thread person;
+    script.OnModal([&](TCustomForm* form) {
+        if (WaitUntilExposed(form)) {
+            const TRect cell = list.DBGrid1->CellRect(1, 1);
+            input.Click(ScreenPointOf(list.DBGrid1, {cell.Left + 5, (cell.Top + cell.Bottom) / 2}));
+            EXPECT_TRUE(input.WaitUntilHandled());
+            // The confirmation takes Return on its default button, OK.
+            person = std::thread([&confirmed] {
+                TRealInput hand;
+                for (int tries = 0; tries < 200 && !confirmed; ++tries) {
+                    for (const TScreenWindow& window : hand.Windows())
+                        if (window.Title == "Confirm" && hand.FocusedWindow() == window.Id) {
+                            hand.Key(VK_RETURN);
+                            hand.Sync();
+                            confirmed = true;
+                        }
+                    if (!confirmed)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            });
+            input.Click(Middle(list.DBNavigator1->GetButton(nbDelete)));
+            EXPECT_TRUE(WaitUntil([&] { return list.ADOChargeQuery->GetRecordCount() == 0; }, 10000));
+        }
+        form->SetModalResult(mrCancel);
+    });
+    list.ShowModal();
+    if (person.joinable())
+        person.join();
+    EXPECT_TRUE(confirmed) << "no confirmation was asked";
+    TADOQuery check(nullptr);
+    check.SetConnection(DataModule1->ADOConnection1);
+    check.GetSQL()->SetText("SELECT COUNT(*) AS N FROM ChargeTable WHERE ChargeID = 1");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("N")->GetAsInteger(), 0);
 }
 
 TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenEnterIsConfirmed)
