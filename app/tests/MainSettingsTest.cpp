@@ -8,6 +8,7 @@
 #include "language/Ulanguage.h"
 #include "framework/core/SysUtils.h"
 #include "framework/system/Registry.h"
+#include "framework/testing/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <limits>
 #include <random>
 
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -242,30 +242,7 @@ TEST(MainWindowPlacement, ExtremeStoredValuesStillPutTheWindowOnTheArea)
 // Counts the replacements of the settings file made while `write` runs.
 int FileReplacements(const std::function<void()>& write)
 {
-    const AnsiString file = RegistryFileName();
-    const AnsiString folder = file.substr(0, file.rfind('/'));
-    const AnsiString name = file.substr(file.rfind('/') + 1);
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    EXPECT_GE(watch, 0);
-    // The temporary files' creations come between the replacements, so that the kernel does not fold
-    // replacements that follow each other into one event.
-    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE), 0);
-    write();
-    int replacements = 0;
-    alignas(inotify_event) char buffer[16384];
-    for (;;) {
-        const ssize_t n = read(watch, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name)
-                ++replacements;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    close(watch);
-    return replacements;
+    return CountFileReplacements(RegistryFileName(), write);
 }
 
 TEST_F(MainSettingsTest, OneExitsValuesReachTheFileInOneReplacement)

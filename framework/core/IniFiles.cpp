@@ -546,7 +546,62 @@ TIniFile::TIniFile(const AnsiString& fileName) : TCustomIniFile(fileName), FCach
 {
 }
 
-TIniFile::~TIniFile() = default;
+TIniFile::~TIniFile()
+{
+    if (FUpdateCount > 0)
+        CancelUpdate();
+}
+
+void TIniFile::BeginUpdate()
+{
+    if (FUpdateCount++ > 0)
+        return;
+    FUpdateChanged = false;
+    FUpdateLock = std::make_unique<TFileUpdateLock>(FFileName);
+    if (FUpdateLock->Error() != 0) {
+        FUpdateLock.reset();
+        FUpdateCount = 0;
+        throw EIniFileException("Unable to write to " + FFileName);
+    }
+}
+
+void TIniFile::EndUpdate()
+{
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    struct TRelease {
+        TIniFile& File;
+        ~TRelease() { File.FUpdateLock.reset(); }
+    } release{*this};
+    if (FUpdateChanged) {
+        FUpdateChanged = false;
+        Save();
+    }
+}
+
+void TIniFile::CancelUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    FUpdateCount = 0;
+    FUpdateLock.reset();
+    if (FUpdateChanged) {
+        // The cached document holds changes the file never got: read it again next time.
+        FUpdateChanged = false;
+        TCache& cache = *FCache;
+        cache.Valid = false;
+        cache.Document = TIniDocument();
+        cache.Text.clear();
+    }
+}
+
+void TIniFile::Changed()
+{
+    if (FUpdateCount > 0)
+        FUpdateChanged = true;
+    else
+        Save();
+}
 
 TIniDocument& TIniFile::Current()
 {
@@ -606,7 +661,7 @@ void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, c
     TIniDocument& document = Current();
     ThrowUnlessMissing(FCache->Error, FFileName);
     document.SetValue(section, ident, value);
-    Save();
+    Changed();
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings* strings)
@@ -633,7 +688,7 @@ void TIniFile::EraseSection(const AnsiString& section)
     TIniDocument& document = Current();
     ThrowUnlessMissing(FCache->Error, FFileName);
     if (document.EraseSection(section))
-        Save();
+        Changed();
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
@@ -645,7 +700,7 @@ void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident)
     TIniDocument& document = Current();
     ThrowUnlessMissing(FCache->Error, FFileName);
     if (document.DeleteKey(section, ident))
-        Save();
+        Changed();
 }
 
 void TIniFile::UpdateFile()

@@ -81,13 +81,25 @@ public:
     void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
     // Changes are on disk already.
     void UpdateFile() override;
+    // Changes made from BeginUpdate to the matching EndUpdate reach the file in one replacement, made by
+    // the outermost EndUpdate, and the folder's file lock is held all the while, so no other writer comes
+    // between; a program stopped half-way leaves the file as it was. CancelUpdate, or the object freed
+    // while updating, drops them. EndUpdate raises EIniFileException when the file cannot be written.
+    void BeginUpdate();
+    void EndUpdate();
+    void CancelUpdate();
 
 private:
     struct TCache;
     TIniDocument& Current();
     void Save();
+    // After a change: written at once, or kept for the update's end.
+    void Changed();
 
     std::unique_ptr<TCache> FCache;
+    int FUpdateCount = 0;
+    bool FUpdateChanged = false;
+    std::unique_ptr<TFileUpdateLock> FUpdateLock;
 };
 
 // The file is read by the constructor; changes reach the disk through UpdateFile only, which

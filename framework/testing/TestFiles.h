@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,38 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// How many times the file was replaced (a temporary renamed over it) while `write` ran.
+inline int CountFileReplacements(const AnsiString& file, const std::function<void()>& write)
+{
+    const AnsiString folder = file.substr(0, file.rfind('/'));
+    const AnsiString name = file.substr(file.rfind('/') + 1);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0)
+        return -1;
+    // The temporary files' creations come between the replacements, so that the kernel does not fold
+    // replacements that follow each other into one event.
+    if (inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE) < 0) {
+        close(watch);
+        return -1;
+    }
+    write();
+    int replacements = 0;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name)
+                ++replacements;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return replacements;
+}
 
 // The whole file; empty when it cannot be read.
 inline AnsiString ReadBytes(const AnsiString& fileName)

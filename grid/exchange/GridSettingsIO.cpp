@@ -28,13 +28,34 @@ std::unique_ptr<TCustomIniFile> TVedIvuzedOvuv::OpenColumnStore()
     return std::make_unique<TRegistryIniFile>(FColumnSize->Key);
 }
 
+namespace {
+
+// The writes of one save reach the store's file as one replacement: an INI file's update, the settings
+// store's transaction. A save stopped half-way leaves the file as it was.
+void WriteAsOne(TCustomIniFile& store, const std::function<void()>& writes)
+{
+    if (auto* ini = dynamic_cast<TIniFile*>(&store)) {
+        ini->BeginUpdate();
+        writes();
+        ini->EndUpdate();
+        return;
+    }
+    TRegistryTransaction transaction;
+    writes();
+    transaction.Commit();
+}
+
+}  // namespace
+
 void TVedIvuzedOvuv::SaveColSizes()
 {
     std::unique_ptr<TCustomIniFile> store = OpenColumnStore();
     if (!store)
         return;
-    for (int n = 0; n < GetColCount(); ++n)
-        store->WriteInteger(FColumnSize->Section, "Col" + IntToStr(n), GetColWidths(n));
+    WriteAsOne(*store, [&] {
+        for (int n = 0; n < GetColCount(); ++n)
+            store->WriteInteger(FColumnSize->Section, "Col" + IntToStr(n), GetColWidths(n));
+    });
 }
 
 void TVedIvuzedOvuv::LoadColSizes()
@@ -56,8 +77,10 @@ void TVedIvuzedOvuv::SaveColPositions()
     std::unique_ptr<TCustomIniFile> store = OpenColumnStore();
     if (!store)
         return;
-    for (int n = 0; n < FColumnOrder->Count(); ++n)
-        store->WriteInteger(FColumnSize->Section, "Pos" + IntToStr(n), FColumnOrder->GetInteger(n));
+    WriteAsOne(*store, [&] {
+        for (int n = 0; n < FColumnOrder->Count(); ++n)
+            store->WriteInteger(FColumnSize->Section, "Pos" + IntToStr(n), FColumnOrder->GetInteger(n));
+    });
 }
 
 void TVedIvuzedOvuv::LoadColPositions()
@@ -465,6 +488,8 @@ void TVedIvuzedOvuv::SavePrintSettings(const AnsiString& fileName, const AnsiStr
 {
     TPrintSettings* p = FPrintSettings;
     TIniFile ini(fileName);
+    // Every value in one replacement of the file: a save stopped half-way leaves the old settings whole.
+    ini.BeginUpdate();
     auto integer = [&](const char* key, int value) { ini.WriteInteger(section, key, value); };
     auto flag = [&](const char* key, bool value) { ini.WriteString(section, key, value ? "Y" : "N"); };
     auto text = [&](const AnsiString& key, const AnsiString& value) { ini.WriteString(section, key, IniText(value)); };
@@ -507,6 +532,7 @@ void TVedIvuzedOvuv::SavePrintSettings(const AnsiString& fileName, const AnsiStr
     text("PagePrefix", p->PagePrefix);
     integer("Orientation", p->Orientation);
     text("TitleLines", TitleLinesToValue(p->GetTitleLines()->GetText()));
+    ini.EndUpdate();
 }
 
 void TVedIvuzedOvuv::LoadPrintSettings(const AnsiString& fileName, const AnsiString& section)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -392,6 +393,48 @@ TEST(IniFile, TwoProcessesChangingDifferentKeysLoseNothing)
     TStringList keys;
     ini.ReadSection("S", &keys);
     EXPECT_EQ(keys.Count(), 80);
+}
+
+TEST(IniFile, AnUpdatesChangesReachTheFileInOneReplacementOrNotAtAll)
+{
+    TempFolder folder;
+    const AnsiString name = folder.File("one.ini");
+    {
+        TIniFile ini(name);
+        ini.WriteString("S", "Kept", "old");
+    }
+    // Ended: every change in one replacement, read back by this object and another.
+    TIniFile ini(name);
+    const int replacements = CountFileReplacements(name, [&] {
+        ini.BeginUpdate();
+        for (int i = 0; i < 30; ++i)
+            ini.WriteInteger("S", "K" + IntToStr(i), i);
+        ini.BeginUpdate();   // a nested update joins the outer one
+        ini.DeleteKey("S", "Kept");
+        ini.EndUpdate();
+        EXPECT_EQ(ini.ReadInteger("S", "K29", -1), 29) << "the changes read back before the update ends";
+        EXPECT_EQ(TIniFile(name).ReadString("S", "Kept", ""), "old") << "nothing reaches the file before the end";
+        ini.EndUpdate();
+    });
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(TIniFile(name).ReadInteger("S", "K17", -1), 17);
+    EXPECT_FALSE(TIniFile(name).ValueExists("S", "Kept"));
+
+    // Cancelled, or left by an exception: the file and later reads keep what it held.
+    ini.BeginUpdate();
+    ini.WriteString("S", "K1", "changed");
+    ini.CancelUpdate();
+    EXPECT_EQ(ini.ReadString("S", "K1", ""), "1");
+    try {
+        TIniFile other(name);
+        other.BeginUpdate();
+        other.WriteString("S", "K2", "changed");
+        throw std::runtime_error("stopped half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(TIniFile(name).ReadString("S", "K2", ""), "2");
+    EXPECT_EQ(CountFileReplacements(name, [&] { ini.WriteString("S", "K3", "x"); }), 1)
+        << "after an update, each write goes to the file at once again";
 }
 
 TEST_P(IniFiles, BothReadersReadAValueAlike)

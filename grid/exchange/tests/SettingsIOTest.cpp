@@ -397,6 +397,29 @@ TEST(GridSettingsFiles, PrintSettingsLoadBackAsSaved)
     EXPECT_EQ(q->Date, ppBottomRight);
 }
 
+TEST(GridSettingsFiles, EachSaveReplacesItsFileOnce)
+{
+    // A save stopped half-way would leave settings mixed from two saves.
+    TScratchFolder folder;
+    ExchangeGrid g(4, 3);
+    const AnsiString print = folder.File("print.ini");
+    EXPECT_EQ(CountFileReplacements(print, [&] { g.Grid->SavePrintSettings(print, "Print"); }), 1);
+    EXPECT_EQ(CountFileReplacements(print, [&] { g.Grid->SavePrintSettings(print, "Print"); }), 1);
+    const AnsiString columns = folder.File("columns.ini");
+    NameStore(g.Grid, clIniFile, columns, "Grid");
+    EXPECT_EQ(CountFileReplacements(columns, [&] { g.Grid->SaveColSizes(); }), 1);
+    TIniFile ini(columns);
+    EXPECT_EQ(ini.ReadInteger("Grid", "Col3", -1), g.Grid->GetColWidths(3));
+    // The settings store: one replacement of its file for all the widths.
+    TRegistry().DeleteKey("Software\\Vapordeck\\Test");
+    NameStore(g.Grid, clRegistry, "Software\\Vapordeck\\Test", "Grid");
+    g.Grid->SaveColSizes();   // makes the key
+    for (int c = 0; c < 4; ++c)
+        g.Grid->SetColWidths(c, 40 + 3 * c);
+    EXPECT_EQ(CountFileReplacements(RegistryFileName(), [&] { g.Grid->SaveColSizes(); }), 1);
+    EXPECT_EQ(TRegistryIniFile("Software\\Vapordeck\\Test").ReadInteger("Grid", "Col3", -1), 49);
+}
+
 TEST(GridSettingsFiles, PrintSettingsTakeDefaultsForMissingKeysAndRefuseBadNumbers)
 {
     TScratchFolder folder;
