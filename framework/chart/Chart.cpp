@@ -270,6 +270,11 @@ void TChart::Paint()
     Draw(GetCanvas(), GetClientRect());
 }
 
+void TChart::WMEraseBkgnd(TWMEraseBkgnd& message)
+{
+    message.Result() = 1;
+}
+
 namespace {
 
 // The canvas as the caller gave it: pen, brush, font and the device state (clip, origin, pen

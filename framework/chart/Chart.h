@@ -450,6 +450,9 @@ public:
 
 protected:
     void Paint() override;
+    // Paint fills the whole client area with the chart's colour before anything else: the background is
+    // not filled a first time before it.
+    void WMEraseBkgnd(TWMEraseBkgnd& message) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

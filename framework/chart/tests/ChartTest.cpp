@@ -584,3 +584,27 @@ TEST(ChartPicture, TimeLabelsOfShortSpansNeverRunIntoEachOther)
         }
     }
 }
+
+TEST(ChartPicture, TheBackgroundIsFilledOnceByThePaintNotFirstByTheErase)
+{
+    auto chart = PlainChart();
+    chart->GetBottomAxis()->SetMinMax(0, 10);
+    TBitmap bitmap;
+    bitmap.SetSize(chart->GetWidth(), chart->GetHeight());
+    TCanvas* canvas = bitmap.GetCanvas();
+    canvas->GetBrush()->SetColor(clYellow);
+    canvas->FillRect({0, 0, chart->GetWidth(), chart->GetHeight()});
+
+    // The erase leaves the area to the paint and says it is done.
+    EXPECT_EQ(chart->Perform(WM_ERASEBKGND, static_cast<WPARAM>(canvas->GetHandle()), 0), 1);
+    EXPECT_EQ(canvas->GetPixels(3, 3), clYellow);
+    EXPECT_EQ(canvas->GetPixels(chart->GetWidth() - 3, chart->GetHeight() - 3), clYellow);
+
+    // The whole window painted: no pixel of what lay under it is left, the corners are the chart's colour.
+    chart->PaintTo(canvas, 0, 0);
+    EXPECT_EQ(canvas->GetPixels(3, 3), clWhite);
+    EXPECT_EQ(canvas->GetPixels(chart->GetWidth() - 3, chart->GetHeight() - 3), clWhite);
+    for (int y = 0; y < chart->GetHeight(); y += 7)
+        for (int x = 0; x < chart->GetWidth(); x += 7)
+            ASSERT_NE(canvas->GetPixels(x, y), clYellow) << x << "," << y;
+}
