@@ -327,7 +327,7 @@ void TCustomStaticText::AdjustBounds()
     canvas->SetFont(GetFont());
     WideString text = GetWideText();
     if (text.empty())
-        text = u" ";
+        text.assign(1, u' ');
     TRect rect(0, 0, 32767, 0);
     DrawTextW(canvas->GetHandle(), text, -1, &rect, DT_CALCRECT | DT_EXPANDTABS | (FShowAccelChar ? 0 : DT_NOPREFIX));
     // The border takes two pixels a side (one for a single line and one of spacing).
