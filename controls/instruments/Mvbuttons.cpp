@@ -6,6 +6,9 @@
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/controls/StdCtrls.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 bool Inside(const TRect& r, int x, int y)
@@ -13,20 +16,28 @@ bool Inside(const TRect& r, int x, int y)
     return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
 }
 
-void Deflate(TRect& r, int by)
+// A coordinate moved by any amount stays within a quarter of the int range, where the canvas can still
+// take widths and heights between two of them (a depth or width property at its limit moves a rectangle
+// off the control instead of overflowing).
+int Shifted(Int64 coordinate, Int64 by)
 {
-    r.Left += by;
-    r.Top += by;
-    r.Right -= by;
-    r.Bottom -= by;
+    return static_cast<int>(std::clamp<Int64>(coordinate + by, INT_MIN / 4, INT_MAX / 4));
 }
 
-void Move(TRect& r, int dx, int dy)
+void Deflate(TRect& r, Int64 by)
 {
-    r.Left += dx;
-    r.Right += dx;
-    r.Top += dy;
-    r.Bottom += dy;
+    r.Left = Shifted(r.Left, by);
+    r.Top = Shifted(r.Top, by);
+    r.Right = Shifted(r.Right, -by);
+    r.Bottom = Shifted(r.Bottom, -by);
+}
+
+void Move(TRect& r, Int64 dx, Int64 dy)
+{
+    r.Left = Shifted(r.Left, dx);
+    r.Right = Shifted(r.Right, dx);
+    r.Top = Shifted(r.Top, dy);
+    r.Bottom = Shifted(r.Bottom, dy);
 }
 
 }  // namespace
@@ -190,20 +201,20 @@ TRect TMvShadowButton::FaceRect() const
     Deflate(r, FPen->GetWidth());
     switch (FDirection) {
     case sdTopLeft:
-        r.Left += FDepth;
-        r.Top += FDepth;
+        r.Left = Shifted(r.Left, FDepth);
+        r.Top = Shifted(r.Top, FDepth);
         break;
     case sdTopRight:
-        r.Top += FDepth;
-        r.Right -= FDepth;
+        r.Top = Shifted(r.Top, FDepth);
+        r.Right = Shifted(r.Right, -Int64(FDepth));
         break;
     case sdBottomLeft:
-        r.Left += FDepth;
-        r.Bottom -= FDepth;
+        r.Left = Shifted(r.Left, FDepth);
+        r.Bottom = Shifted(r.Bottom, -Int64(FDepth));
         break;
     case sdBottomRight:
-        r.Right -= FDepth;
-        r.Bottom -= FDepth;
+        r.Right = Shifted(r.Right, -Int64(FDepth));
+        r.Bottom = Shifted(r.Bottom, -Int64(FDepth));
         break;
     }
     return r;
@@ -212,10 +223,10 @@ TRect TMvShadowButton::FaceRect() const
 namespace {
 
 // Moves r by distance toward direction.
-void AdjustBtnRect(TRect& r, TMvShadowDirection direction, int distance)
+void AdjustBtnRect(TRect& r, TMvShadowDirection direction, Int64 distance)
 {
-    const int dx = direction == sdTopLeft || direction == sdBottomLeft ? -distance : distance;
-    const int dy = direction == sdTopLeft || direction == sdTopRight ? -distance : distance;
+    const Int64 dx = direction == sdTopLeft || direction == sdBottomLeft ? -distance : distance;
+    const Int64 dy = direction == sdTopLeft || direction == sdTopRight ? -distance : distance;
     Move(r, dx, dy);
 }
 
@@ -226,7 +237,7 @@ TRect TMvShadowButton::ShadowRect() const
     TRect s = FaceRect();
     AdjustBtnRect(s, FDirection, FDepth);
     if (FDown)
-        AdjustBtnRect(s, FDirection, -FDepthAdjust);
+        AdjustBtnRect(s, FDirection, -Int64(FDepthAdjust));
     return s;
 }
 
@@ -575,7 +586,7 @@ void TMvPowerButton::CalcPaintParams(bool repaint)
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
     TRect r = GetClientRect();
-    Deflate(r, FBevelWidth + FOutlineWidth);
+    Deflate(r, Int64(FBevelWidth) + FOutlineWidth);
     TPoint ledPos;
     CalcImageTextLayout(canvas, r, Point(0, 0), GetCaption(), cfImageTextLayout[FLayout], FMargin, FSpacing,
                         Point(FLedWidth, FLedHeight), ledPos, FTextRect);

@@ -5,7 +5,9 @@
 #include "controls/instruments/Mvresources.h"
 #include "controls/instruments/Mvsysutils.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -163,10 +165,16 @@ void TMvCustomNum::LoadBitmaps()
     FDigitHeight = FDigitBitmap->GetHeight();
 }
 
+Int64 TMvCustomNum::TotalWidth() const
+{
+    // In 64 bits: a spacing anywhere in the int range times the cells does not overflow.
+    const Int64 cells = FDigits + (FSigned ? 1 : 0);
+    return cells * FDigitWidth + (cells - 1) * static_cast<Int64>(FSpacing);
+}
+
 int TMvCustomNum::DisplayWidth() const
 {
-    const int cells = FDigits + (FSigned ? 1 : 0);
-    return cells * FDigitWidth + (cells - 1) * FSpacing;
+    return static_cast<int>(std::clamp<Int64>(TotalWidth(), 0, INT_MAX));
 }
 
 bool TMvCustomNum::CanAutoSize(int& newWidth, int& newHeight)
@@ -202,17 +210,18 @@ void TMvCustomNum::DrawNum(int cell, int x, int y)
 void TMvCustomNum::Paint()
 {
     ClearBitmapCanvas();
-    const int cells = FDigits + (FSigned ? 1 : 0);
-    const int total = cells * FDigitWidth + (cells - 1) * FSpacing;
-    int x = 0;
+    const Int64 total = TotalWidth();
+    Int64 x = 0;
     if (FAlignment == naRightJustify)
         x = GetClientWidth() - total;
     else if (FAlignment == naCenter)
         x = (GetClientWidth() - total) / 2;
     const int y = (GetHeight() - FDigitHeight) / 2;
     for (int cell : NumberCells()) {
-        DrawNum(cell, x, y);
-        x += FDigitWidth + FSpacing;
+        // A cell that starts beyond the reach of the canvas's coordinates cannot show.
+        if (x > INT_MIN / 2 && x < INT_MAX / 2)
+            DrawNum(cell, static_cast<int>(x), y);
+        x += FDigitWidth + static_cast<Int64>(FSpacing);
     }
     TMvGraphicImageControl::Paint();
 }
@@ -363,10 +372,11 @@ int TMvClock::DisplayWidth() const
     const int digits = FShowSeconds ? 6 : 4;
     const int separators = FShowSeconds ? 2 : 1;
     const int spacings = FShowSeconds ? 7 : 4;
-    int width = digits * GetDigitWidth() + separators * FSeparatorBitmap->GetWidth() + spacings * GetSpacing();
+    Int64 width = Int64(digits) * GetDigitWidth() + Int64(separators) * FSeparatorBitmap->GetWidth() +
+                  Int64(spacings) * GetSpacing();
     if (FShowTimeZone && FClockType == ctRealTime)
-        width += FAmPmBitmap->GetWidth() / 2 + GetSpacing();
-    return width;
+        width += FAmPmBitmap->GetWidth() / 2 + Int64(GetSpacing());
+    return static_cast<int>(std::clamp<Int64>(width, 0, INT_MAX));
 }
 
 bool TMvClock::SeparatorsShown() const
@@ -423,27 +433,30 @@ void TMvClock::Paint()
 {
     ClearBitmapCanvas();
     TCanvas* canvas = GetBitmapCanvas();
-    int x = (GetWidth() - DisplayWidth()) / 2;
+    Int64 x = (GetWidth() - Int64(DisplayWidth())) / 2;
     const int y = (GetHeight() - GetDigitHeight()) / 2;
     const int separatorWidth = FSeparatorBitmap->GetWidth();
     const int separatorHeight = FSeparatorBitmap->GetHeight();
     const bool separators = SeparatorsShown();
+    // A cell that starts beyond the reach of the canvas's coordinates (a huge spacing) cannot show.
+    auto reachable = [&x] { return x > INT_MIN / 2 && x < INT_MAX / 2; };
     for (char c : ClockText()) {
         if (c == ':') {
-            if (separators)
-                DrawBitmap(canvas, Bounds(x, y, separatorWidth, separatorHeight), FSeparatorBitmap.get(),
+            if (separators && reachable())
+                DrawBitmap(canvas, Bounds(static_cast<int>(x), y, separatorWidth, separatorHeight), FSeparatorBitmap.get(),
                            Bounds(0, 0, separatorWidth, separatorHeight), true, clBlack);
-            x += separatorWidth + GetSpacing();
+            x += separatorWidth + Int64(GetSpacing());
         } else {
-            DrawNum(c - '0', x, y);
-            x += GetDigitWidth() + GetSpacing();
+            if (reachable())
+                DrawNum(c - '0', static_cast<int>(x), y);
+            x += GetDigitWidth() + Int64(GetSpacing());
         }
     }
     const TMvTimeZone zone = TimeZoneShown();
-    if (zone != tzNone) {
+    if (zone != tzNone && reachable()) {
         const int cellWidth = FAmPmBitmap->GetWidth() / 2;
         const int height = FAmPmBitmap->GetHeight();
-        DrawBitmap(canvas, Bounds(x, y, cellWidth, height), FAmPmBitmap.get(),
+        DrawBitmap(canvas, Bounds(static_cast<int>(x), y, cellWidth, height), FAmPmBitmap.get(),
                    Bounds(zone == tzAM ? cellWidth : 0, 0, cellWidth, height), true, clBlack);
     }
     // The base step ends the paint, so a transparent clock takes a fresh background each time.

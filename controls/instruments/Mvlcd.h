@@ -47,6 +47,9 @@ public:
     int GetDigitWidth() const { return FDigitWidth; }
     int GetDigitHeight() const { return FDigitHeight; }
     TBitmap* GetDigitBitmap() const { return FDigitBitmap.get(); }
+    // The width of the number's cells and spacings (64 bits: any spacing), and the width the control
+    // takes when it sizes itself (within the int range).
+    Int64 TotalWidth() const;
     virtual int DisplayWidth() const;
     bool CanAutoSize(int& newWidth, int& newHeight) override;
 

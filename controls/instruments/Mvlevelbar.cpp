@@ -4,6 +4,8 @@
 
 #include "controls/instruments/Mvsysutils.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -177,18 +179,23 @@ void TMvLevelBar::BevelChanged(TObject*)
 
 void TMvLevelBar::CalcPaintParams()
 {
-    FBarStep = FTickHeight + FSpacing;
+    // In 64 bits: a tick height and a spacing anywhere in the int range do not overflow.
+    const Int64 step = Int64(FTickHeight) + FSpacing;
+    FBarStep = static_cast<int>(std::min<Int64>(step, INT_MAX));
     FBarArea = GetClientRect();
     FBevel->GetVisibleArea(FBarArea);
     const bool vertical = FOrientation == voVertical;
-    const int length = vertical ? FBarArea.Height() : FBarArea.Width();
-    FCount = length + FSpacing >= 0 ? (length + FSpacing) / FBarStep : 0;
+    const Int64 length = vertical ? FBarArea.Height() : FBarArea.Width();
+    FCount = length + FSpacing >= 0 ? static_cast<int>((length + FSpacing) / step) : 0;
     // Snap the length to whole segments; a bar too small for one segment keeps its size.
     if (FCount > 0) {
+        auto snapped = [&](Int64 inset) {
+            return static_cast<int>(std::clamp<Int64>(2 * inset + FCount * step - FSpacing, 0, INT_MAX));
+        };
         if (vertical)
-            SetHeight(2 * FBarArea.Top + FCount * FBarStep - FSpacing);
+            SetHeight(snapped(FBarArea.Top));
         else
-            SetWidth(2 * FBarArea.Left + FCount * FBarStep - FSpacing);
+            SetWidth(snapped(FBarArea.Left));
         FBarArea = GetClientRect();
         FBevel->GetVisibleArea(FBarArea);
     }
@@ -205,14 +212,16 @@ TRect TMvLevelBar::SegmentRect(int k) const
     const TRect& a = FBarArea;
     // Each end is anchored where its drawing starts: a bottom-left bar counts from the top or left edge,
     // a top-right bar from the bottom or right edge.
-    const int fromEnd = FCount - 1 - k;
+    const Int64 fromEnd = FCount - 1 - k;
+    // Places beyond the canvas's reach (a huge tick height) are kept within a quarter of the int range.
+    auto place = [](Int64 value) { return static_cast<int>(std::clamp<Int64>(value, INT_MIN / 4, INT_MAX / 4)); };
     if (FOrientation == voVertical) {
-        const int top = FStyle == psBottomLeft ? a.Top + fromEnd * FBarStep
-                                               : a.Bottom - FTickHeight - fromEnd * FBarStep;
-        return Rect(a.Left, top, a.Right, top + FTickHeight);
+        const Int64 top = FStyle == psBottomLeft ? a.Top + fromEnd * FBarStep
+                                                 : Int64(a.Bottom) - FTickHeight - fromEnd * FBarStep;
+        return Rect(a.Left, place(top), a.Right, place(top + FTickHeight));
     }
-    const int left = FStyle == psBottomLeft ? a.Left + k * FBarStep : a.Right - FTickHeight - k * FBarStep;
-    return Rect(left, a.Top, left + FTickHeight, a.Bottom);
+    const Int64 left = FStyle == psBottomLeft ? a.Left + Int64(k) * FBarStep : Int64(a.Right) - FTickHeight - Int64(k) * FBarStep;
+    return Rect(place(left), a.Top, place(left + FTickHeight), a.Bottom);
 }
 
 bool TMvLevelBar::SegmentLit(int k) const

@@ -482,15 +482,13 @@ TMvCustomTrayIcon::TMvCustomTrayIcon(TComponent* owner)
     FIcon->OnChange = [this](TObject*) { UpdateSystemTray(); };
     FBackend->OnAction = [this](TTrayAction action) { HandleAction(action); };
     if (!ComponentState().Contains(csDesigning) && Application) {
-        // Minimising the application with HideTaskBtn leaves only the icon.
-        FPreviousMinimize = Application->OnMinimize;
-        Application->OnMinimize = [this](TObject* sender) {
-            if (FHideTaskBtn)
+        // Minimising the application with HideTaskBtn, by a call or through the window system, leaves
+        // only the icon. Each icon has a hook of its own, so icons may go in any order.
+        FApplicationHook = Application->HookMainWindow([this](TMessage& message) {
+            if (message.Msg == WM_SIZE && message.WParam == SIZE_MINIMIZED && FHideTaskBtn)
                 DoHideTaskBtn();
-            if (FPreviousMinimize)
-                FPreviousMinimize(sender);
-        };
-        FHooked = true;
+            return false;
+        });
     }
 }
 
@@ -498,8 +496,8 @@ TMvCustomTrayIcon::~TMvCustomTrayIcon()
 {
     SetVisible(false);
     FIcon->OnChange = nullptr;
-    if (FHooked && Application)
-        Application->OnMinimize = FPreviousMinimize;
+    if (FApplicationHook != 0 && Application)
+        Application->UnhookMainWindow(FApplicationHook);
     if (FPopupMenu)
         FPopupMenu->RemoveFreeNotification(this);
 }

@@ -195,8 +195,7 @@ private:
     bool FAdded = false;
     AnsiString FTip;
     AnsiString FTrayStatus;
-    TNotifyEvent FPreviousMinimize;
-    bool FHooked = false;
+    int FApplicationHook = 0;   // the key of the hook on the application's window, 0 when none
 };
 
 class TMvTrayIcon : public TMvCustomTrayIcon {

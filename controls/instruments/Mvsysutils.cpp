@@ -6,6 +6,7 @@
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -451,52 +452,57 @@ void CalcImageTextLayout(TCanvas* canvas, const TRect& client, const TPoint& off
     } else {
         textBounds = Rect(0, 0, 0, 0);
     }
-    TPoint textPos;
+    // In 64 bits: a margin or spacing anywhere in the int range moves the glyph and the text off the
+    // control instead of overflowing; the places are brought back into the int range at the end.
+    Int64 glyphX = glyphPos.X, glyphY = glyphPos.Y, textX = 0, textY = 0;
+    Int64 margin64 = margin, spacing64 = spacing;
     const bool horizontal = layout == 1 || layout == 2;
     if (horizontal) {
-        glyphPos.Y = (clientSize.Y - glyphSize.Y + 1) / 2;
-        textPos.Y = (clientSize.Y - textSize.Y + 1) / 2;
+        glyphY = (Int64(clientSize.Y) - glyphSize.Y + 1) / 2;
+        textY = (Int64(clientSize.Y) - textSize.Y + 1) / 2;
     } else {
-        glyphPos.X = (clientSize.X - glyphSize.X + 1) / 2;
-        textPos.X = (clientSize.X - textSize.X + 1) / 2;
+        glyphX = (Int64(clientSize.X) - glyphSize.X + 1) / 2;
+        textX = (Int64(clientSize.X) - textSize.X + 1) / 2;
     }
     if (textSize.X == 0 || glyphSize.X == 0)
-        spacing = 0;
-    const int client1 = horizontal ? clientSize.X : clientSize.Y;
-    const int glyph1 = horizontal ? glyphSize.X : glyphSize.Y;
-    const int text1 = horizontal ? textSize.X : textSize.Y;
-    if (margin == -1) {
-        if (spacing == -1) {
-            margin = (client1 - (glyph1 + text1)) / 3;
-            spacing = margin;
+        spacing64 = 0;
+    const Int64 client1 = horizontal ? clientSize.X : clientSize.Y;
+    const Int64 glyph1 = horizontal ? glyphSize.X : glyphSize.Y;
+    const Int64 text1 = horizontal ? textSize.X : textSize.Y;
+    if (margin64 == -1) {
+        if (spacing64 == -1) {
+            margin64 = (client1 - (glyph1 + text1)) / 3;
+            spacing64 = margin64;
         } else {
-            margin = (client1 - (glyph1 + spacing + text1) + 1) / 2;
+            margin64 = (client1 - (glyph1 + spacing64 + text1) + 1) / 2;
         }
-    } else if (spacing == -1) {
-        spacing = (client1 - (margin + glyph1) - text1) / 2;
+    } else if (spacing64 == -1) {
+        spacing64 = (client1 - (margin64 + glyph1) - text1) / 2;
     }
     switch (layout) {
     case 1:
-        glyphPos.X = margin;
-        textPos.X = glyphPos.X + glyphSize.X + spacing;
+        glyphX = margin64;
+        textX = glyphX + glyphSize.X + spacing64;
         break;
     case 2:
-        glyphPos.X = clientSize.X - margin - glyphSize.X;
-        textPos.X = glyphPos.X - spacing - textSize.X;
+        glyphX = clientSize.X - margin64 - glyphSize.X;
+        textX = glyphX - spacing64 - textSize.X;
         break;
     case 3:
-        glyphPos.Y = margin;
-        textPos.Y = glyphPos.Y + glyphSize.Y + spacing;
+        glyphY = margin64;
+        textY = glyphY + glyphSize.Y + spacing64;
         break;
     case 4:
-        glyphPos.Y = clientSize.Y - margin - glyphSize.Y;
-        textPos.Y = glyphPos.Y - spacing - textSize.Y;
+        glyphY = clientSize.Y - margin64 - glyphSize.Y;
+        textY = glyphY - spacing64 - textSize.Y;
         break;
     default: break;
     }
-    glyphPos.X += client.Left + offset.X;
-    glyphPos.Y += client.Top + offset.Y;
-    OffsetRect(&textBounds, textPos.X + client.Left + offset.X, textPos.Y + client.Top + offset.Y);
+    // Within half the int range, so that the sizes added to a place later still fit.
+    auto place = [](Int64 value) { return static_cast<int>(std::clamp<Int64>(value, INT_MIN / 2, INT_MAX / 2)); };
+    glyphPos.X = place(glyphX + client.Left + offset.X);
+    glyphPos.Y = place(glyphY + client.Top + offset.Y);
+    OffsetRect(&textBounds, place(textX + client.Left + offset.X), place(textY + client.Top + offset.Y));
 }
 
 void Mvsysutils::ClearBitmapCanvas(const TRect& rect, TBitmap* bitmap, TColor color)

@@ -6,20 +6,28 @@
 #include "controls/instruments/Mvsysutils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-// The wheel's shares truncate, as its angle arithmetic does.
-int TruncPercent(double value, double total)
+// A whole number of any size brought into the range of int.
+int ToInt(double value)
 {
-    return total == 0 ? 0 : static_cast<int>(std::trunc(value * 100 / total));
+    return static_cast<int>(std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
-int TruncShare(int percent, double total)
+// The wheel's shares truncate, as its angle arithmetic does; its angles are worked out in double, so a
+// base angle anywhere in the int range does not overflow.
+int TruncPercent(double value, double total)
 {
-    return static_cast<int>(std::trunc(total * percent * 0.01));
+    return total == 0 ? 0 : ToInt(value * 100 / total);
+}
+
+double TruncShare(int percent, double total)
+{
+    return std::trunc(total * percent * 0.01);
 }
 
 }  // namespace
@@ -159,11 +167,12 @@ int TMvWheel::GetPercentDone() const
 
 TPoint TMvWheel::HandleCentre() const
 {
-    const int angle = TruncShare(GetPercentDone(), 360 - 2 * FBaseAngle) + FBaseAngle + 180;
-    const double a = angle * std::numbers::pi / 180;
-    const double r = FRadius - 10;
-    return Point(GetWidth() / 2 + static_cast<int>(std::trunc(std::sin(a) * r)),
-                 GetHeight() / 2 - static_cast<int>(std::trunc(std::cos(a) * r)));
+    const double angle = TruncShare(GetPercentDone(), 360.0 - 2.0 * FBaseAngle) + FBaseAngle + 180.0;
+    const double a = std::fmod(angle, 360.0) * std::numbers::pi / 180;
+    const double r = static_cast<double>(FRadius) - 10;
+    // Within a quarter of the int range, where the handle's picture can still be placed around it.
+    auto place = [](double value) { return std::clamp(ToInt(value), INT_MIN / 4, INT_MAX / 4); };
+    return Point(place(GetWidth() / 2 + std::trunc(std::sin(a) * r)), place(GetHeight() / 2 - std::trunc(std::cos(a) * r)));
 }
 
 void TMvWheel::Paint()
@@ -204,10 +213,10 @@ void TMvWheel::UpdatePosition(int x, int y)
     double degrees = a * 180 / std::numbers::pi + 180;
     if (FBaseAngle > degrees)
         degrees = FBaseAngle;
-    if (360 - FBaseAngle < degrees)
-        degrees = 360 - FBaseAngle;
-    const int percent = TruncPercent(std::trunc(degrees) - FBaseAngle, 360 - 2 * FBaseAngle);
-    SetPosition(TruncShare(percent, static_cast<double>(FMaxValue) - FMinValue) + FMinValue);
+    if (360.0 - FBaseAngle < degrees)
+        degrees = 360.0 - FBaseAngle;
+    const int percent = TruncPercent(std::trunc(degrees) - FBaseAngle, 360.0 - 2.0 * FBaseAngle);
+    SetPosition(ToInt(TruncShare(percent, static_cast<double>(FMaxValue) - FMinValue) + FMinValue));
 }
 
 void TMvWheel::MouseDown(TMouseButton button, TShiftState shift, int x, int y)

@@ -30,11 +30,6 @@ public:
     using TUktWideTextControl<TProgressBar>::TUktWideTextControl;
 };
 
-class TUktControlBar : public TUktWideTextControl<TControlBar> {
-public:
-    using TUktWideTextControl<TControlBar>::TUktWideTextControl;
-};
-
 class TUktPageScroller : public TUktWideTextControl<TPageScroller> {
 public:
     using TUktWideTextControl<TPageScroller>::TUktWideTextControl;

@@ -1,6 +1,7 @@
 // Extended controls with wide text.
 #include "controls/unicode/Uktextctrls.h"
 
+#include "framework/core/Filer.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -195,6 +196,17 @@ void TUktCustomRadioGroup::ReadState(TReader* reader)
 {
     TUktGroupBox::ReadState(reader);
     UpdateButtons();
+}
+
+void TUktRadioGroup::DefineProperties(TFiler* filer)
+{
+    TUktCustomRadioGroup::DefineProperties(filer);
+    filer->DefineProperty(
+        "ItemIndex", [this](TReader* reader) { SetItemIndex(reader->ReadInteger()); },
+        [this](TWriter* writer) { writer->WriteInteger(GetItemIndex()); }, GetItemIndex() != -1);
+    filer->DefineProperty(
+        "Columns", [this](TReader* reader) { SetColumns(reader->ReadInteger()); },
+        [this](TWriter* writer) { writer->WriteInteger(GetColumns()); }, GetColumns() != 1);
 }
 
 void TUktCustomRadioGroup::FlipChildren(bool) {}

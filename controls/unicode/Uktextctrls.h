@@ -4,6 +4,7 @@
 
 #include "controls/unicode/Uktgraphics.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "framework/controls/ComCtrlsBars.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
 
@@ -111,9 +112,15 @@ private:
     bool FDestroying = false;
 };
 
+// The radio group forms place: its items (through the kit's wide list forms), its index and its columns
+// travel in the form stream.
 class TUktRadioGroup : public TUktCustomRadioGroup {
 public:
     using TUktCustomRadioGroup::TUktCustomRadioGroup;
+
+protected:
+    // "ItemIndex" (not written when -1) and "Columns" (not written when 1) beside the wide properties.
+    void DefineProperties(TFiler* filer) override;
 };
 
 // --- shapes, boxes and bars with wide hints --------------------------------------------------------------
@@ -136,6 +143,17 @@ public:
 class TUktSplitter : public TUktWideTextControl<TSplitter> {
 public:
     using TUktWideTextControl<TSplitter>::TUktWideTextControl;
+};
+
+// The control bar with a wide hint; TUktControlBar is the one forms place.
+class TUktCustomControlBar : public TUktWideTextControl<TCustomControlBar> {
+public:
+    using TUktWideTextControl<TCustomControlBar>::TUktWideTextControl;
+};
+
+class TUktControlBar : public TUktCustomControlBar {
+public:
+    using TUktCustomControlBar::TUktCustomControlBar;
 };
 
 class TUktScrollBar : public TUktWideTextControl<TScrollBar> {

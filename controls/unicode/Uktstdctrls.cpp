@@ -401,8 +401,10 @@ void TUktCustomComboBox::SetSelText(const WideString& value)
 }
 
 template <class TBase>
-int TUktComboCompletion<TBase>::FindPrefix(int start, const WideString& text) const
+int TUktComboCompletion<TBase>::FindPrefix(int start, const WideString& text)
 {
+    if (auto* own = dynamic_cast<IUktComboFindString*>(this))
+        return own->FindString(text, start);
     const int count = static_cast<int>(this->FEntries.size());
     if (count == 0)
         return -1;

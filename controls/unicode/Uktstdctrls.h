@@ -238,6 +238,15 @@ private:
     TUktCustomComboBox* FCombo;
 };
 
+// A combo box with a search of its own implements this: completion and the search by typed keys then find
+// items through FindString instead of the list's prefix search. FindString answers the index of the item
+// found after startIndex (-1: search the whole list), or -1.
+class IUktComboFindString {
+public:
+    virtual ~IUktComboFindString() = default;
+    virtual int FindString(const WideString& value, int startIndex) = 0;
+};
+
 // Completion of typed text from the items (styles with an edit field) and prefix search by typed keys
 // (list-only styles), both only while AutoComplete is on; for any combo box of the kit.
 template <class TBase>
@@ -258,8 +267,9 @@ protected:
     void AutoSearchKeyPress(WideChar& key);
     bool SelectMatch(const WideString& searchText, bool uniqueMatchOnly, bool preserveDataEntryCase);
     // The first item after start (wrapping; -1: the whole list) whose text begins with text, not
-    // case-sensitive; -1 when none.
-    int FindPrefix(int start, const WideString& text) const;
+    // case-sensitive; -1 when none. A combo that implements IUktComboFindString answers through it; a
+    // descendant may replace the search.
+    virtual int FindPrefix(int start, const WideString& text);
     void DropDownPreservingSelection();
 
 private:

@@ -208,10 +208,10 @@ void UktControl_DefineProperties(TUktFiler* filer, TControl* control)
         UktDefineNested(filer, "Items", [combo](TUktFiler* nested) { UktStrings_DefineProperties(nested, combo->GetItems()); });
     if (auto* combo = dynamic_cast<TUktCustomDBComboBox*>(control))
         UktDefineNested(filer, "Items", [combo](TUktFiler* nested) { UktStrings_DefineProperties(nested, combo->GetItems()); });
-    if (auto* group = dynamic_cast<TUktDBRadioGroup*>(control)) {
+    if (auto* group = dynamic_cast<TUktCustomRadioGroup*>(control))
         UktDefineNested(filer, "Items", [group](TUktFiler* nested) { UktStrings_DefineProperties(nested, group->GetItems()); });
+    if (auto* group = dynamic_cast<TUktDBRadioGroup*>(control))
         UktDefineNested(filer, "Values", [group](TUktFiler* nested) { UktStrings_DefineProperties(nested, group->GetValues()); });
-    }
     if (auto* tree = dynamic_cast<TUktCustomTreeView*>(control))
         UktDefineNested(filer, "Items", [tree](TUktFiler* nested) { tree->Items()->DefineProperties(nested, nullptr); });
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using UktWindowsShared::CopyOut;
 using UktWindowsShared::FromPointer;
@@ -73,22 +74,39 @@ bool IsFolder(const AnsiString& path)
 
 bool Wildcard(const AnsiString& name) { return name.find_first_of("*?") != AnsiString::npos; }
 
-bool Matches(const WideString& pattern, size_t pi, const WideString& name, size_t ni)
+// A name matches a pattern whose '*' stands for any run of characters (none included) and '?' for any
+// one character; other characters compare without regard to case. Greedy, with one point to go back to:
+// the last '*' seen and the name position it was tried at. A later '*' makes the earlier one's choice
+// final, so the time is bounded by the product of the lengths and nothing recurses.
+bool Matches(const WideString& pattern, const WideString& name)
 {
-    while (pi < pattern.size()) {
-        if (pattern[pi] == u'*') {
-            for (size_t k = ni; k <= name.size(); ++k)
-                if (Matches(pattern, pi + 1, name, k))
-                    return true;
+    auto upper = [](const WideString& text) {
+        std::vector<WideString> units;
+        units.reserve(text.size());
+        for (WideChar c : text)
+            units.push_back(WideUpperCase(WideString(1, c)));
+        return units;
+    };
+    const std::vector<WideString> patternUpper = upper(pattern), nameUpper = upper(name);
+    size_t pi = 0, ni = 0;
+    size_t star = WideString::npos, starName = 0;
+    while (ni < name.size()) {
+        if (pi < pattern.size() && pattern[pi] == u'*') {
+            star = pi++;
+            starName = ni;
+        } else if (pi < pattern.size() && (pattern[pi] == u'?' || patternUpper[pi] == nameUpper[ni])) {
+            ++pi;
+            ++ni;
+        } else if (star != WideString::npos) {
+            pi = star + 1;
+            ni = ++starName;
+        } else {
             return false;
         }
-        if (ni >= name.size() || (pattern[pi] != u'?' && WideUpperCase(WideString(1, pattern[pi])) !=
-                                                             WideUpperCase(WideString(1, name[ni]))))
-            return false;
-        ++pi;
-        ++ni;
     }
-    return ni == name.size();
+    while (pi < pattern.size() && pattern[pi] == u'*')
+        ++pi;
+    return pi == pattern.size();
 }
 
 std::vector<AnsiString> FolderEntries(const AnsiString& folder)
@@ -280,7 +298,7 @@ int TFileOperation::Run()
         const WideString pattern = WideFromSystem(BaseName(full));
         for (const AnsiString& entry : FolderEntries(ParentOf(full))) {
             const AnsiString path = Join(ParentOf(full), entry);
-            if (Matches(pattern, 0, WideFromSystem(entry), 0) && !(Has(FOF_FILESONLY) && IsFolder(path)))
+            if (Matches(pattern, WideFromSystem(entry)) && !(Has(FOF_FILESONLY) && IsFolder(path)))
                 sources.push_back(path);
         }
     }

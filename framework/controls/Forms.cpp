@@ -1186,6 +1186,24 @@ void TCustomForm::SetWindowState(TWindowState value)
     ApplyWindowState();
 }
 
+void TCustomForm::WindowStateChangedBySystem(TWindowState state)
+{
+    if (state == FWindowState || FMDIParent)
+        return;
+    const TWindowState previous = FWindowState;
+    if (previous == wsNormal)
+        FNormalBounds = GetBoundsRect();
+    FWindowState = state;
+    const WPARAM kind = state == wsMinimized ? SIZE_MINIMIZED : state == wsMaximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    Perform(WM_SIZE, kind, MakeLParam(GetClientWidth(), GetClientHeight()));
+    if (!Application || Application->GetMainForm() != this)
+        return;
+    if (state == wsMinimized)
+        Application->Minimized();
+    else if (previous == wsMinimized)
+        Application->Restored();
+}
+
 void TCustomForm::ApplyWindowState()
 {
     if (!GetVisible() && !FMDIParent)

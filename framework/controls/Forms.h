@@ -183,6 +183,12 @@ public:
     void SetFormStyle(TFormStyle value);
     TWindowState GetWindowState() const { return FWindowState; }
     void SetWindowState(TWindowState value);
+    // The window system minimised, maximised or restored the form's window (a minimise button, an
+    // iconify request, the task bar): the form takes the state without asking for it again and hears of
+    // it through WM_SIZE (SIZE_MINIMIZED, SIZE_MAXIMIZED, SIZE_RESTORED); the main form going into or out
+    // of the minimised state minimises or restores the application (its window hooks, OnMinimize,
+    // OnRestore). The window backend calls it.
+    void WindowStateChangedBySystem(TWindowState state);
     // The bounds the form has in the normal state (kept while it is minimised or maximised).
     TRect GetNormalBounds() const;
     void SetNormalBounds(const TRect& rect);
@@ -423,6 +429,11 @@ constexpr int HELP_PARTIALKEY = 0x0105;
 // Safe to call more than once.
 void ShutDownApplication();
 
+// A hook on the application's window: it sees each message of that window (WM_SIZE with SIZE_MINIMIZED
+// or SIZE_RESTORED as the application is minimised or restored); true keeps the message from the hooks
+// after it.
+using TWindowHook = std::function<bool(TMessage& message)>;
+
 class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* owner);
@@ -458,8 +469,13 @@ public:
     void HandleException(TObject* sender, std::exception_ptr error);
     void ShowException(Exception* e);
     int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags = MB_OK);
+    // Minimise or restore the main form; the window hooks, then OnMinimize or OnRestore hear of it.
     void Minimize();
     void Restore();
+    // Adds a hook after those there; the answer is the key that removes it. Hooks come and go in any
+    // order, also while the hooks run (a hook removed then is not called any more).
+    int HookMainWindow(TWindowHook hook);
+    void UnhookMainWindow(int key);
     void BringToFront();
     void CancelHint();
     void ActivateHint(const TPoint& cursorPos);
@@ -514,10 +530,16 @@ public:
 
 private:
     friend class TCustomForm;
+    // The application went into or out of the minimised state: its window hooks, then its event.
+    void Minimized();
+    void Restored();
+    void CallWindowHooks(TMessage& message);
     void HintTimerExpired();
     void StopHintTimer();
 
     TCustomForm* FMainForm = nullptr;
+    std::vector<std::pair<int, TWindowHook>> FWindowHooks;
+    int FLastWindowHook = 0;
     bool FTerminated = false;
     bool FRunning = false;
     AnsiString FTitle;

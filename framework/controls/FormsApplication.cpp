@@ -272,16 +272,61 @@ void TApplication::Minimize()
 {
     if (FMainForm)
         FMainForm->SetWindowState(wsMinimized);
-    if (OnMinimize)
-        OnMinimize(this);
+    Minimized();
 }
 
 void TApplication::Restore()
 {
     if (FMainForm)
         FMainForm->SetWindowState(wsNormal);
+    Restored();
+}
+
+void TApplication::Minimized()
+{
+    TMessage message{WM_SIZE, SIZE_MINIMIZED, 0, 0};
+    CallWindowHooks(message);
+    if (OnMinimize)
+        OnMinimize(this);
+}
+
+void TApplication::Restored()
+{
+    TMessage message{WM_SIZE, SIZE_RESTORED, 0, 0};
+    CallWindowHooks(message);
     if (OnRestore)
         OnRestore(this);
+}
+
+int TApplication::HookMainWindow(TWindowHook hook)
+{
+    FWindowHooks.emplace_back(++FLastWindowHook, std::move(hook));
+    return FLastWindowHook;
+}
+
+void TApplication::UnhookMainWindow(int key)
+{
+    FWindowHooks.erase(std::remove_if(FWindowHooks.begin(), FWindowHooks.end(),
+                                      [key](const auto& entry) { return entry.first == key; }),
+                       FWindowHooks.end());
+}
+
+void TApplication::CallWindowHooks(TMessage& message)
+{
+    // A hook may remove itself or another: walk the keys of the hooks there now and call each that is
+    // still there, through a copy that outlives its removal.
+    std::vector<int> keys;
+    for (const auto& entry : FWindowHooks)
+        keys.push_back(entry.first);
+    for (int key : keys) {
+        auto found = std::find_if(FWindowHooks.begin(), FWindowHooks.end(),
+                                  [key](const auto& entry) { return entry.first == key; });
+        if (found == FWindowHooks.end())
+            continue;
+        const TWindowHook hook = found->second;
+        if (hook && hook(message))
+            return;
+    }
 }
 
 void TApplication::BringToFront()

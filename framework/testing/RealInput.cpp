@@ -290,6 +290,10 @@ std::vector<TScreenWindow> TRealInput::Windows()
 
 void TRealInput::RequestClose(unsigned long window) { XInputLink::RequestClose(FImpl->Link, window); }
 
+void TRealInput::Iconify(unsigned long window) { XInputLink::SetIconic(FImpl->Link, window, true); }
+
+void TRealInput::Deiconify(unsigned long window) { XInputLink::SetIconic(FImpl->Link, window, false); }
+
 unsigned long TRealInput::FocusedWindow() { return XInputLink::FocusedTopLevel(FImpl->Link); }
 
 bool TRealInput::CardinalProperty(unsigned long window, const AnsiString& name, unsigned long& value)

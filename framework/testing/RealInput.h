@@ -85,6 +85,13 @@ public:
     std::vector<TScreenWindow> Windows();
     // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);
+    // Minimises a top-level window through the window system, as a window manager's minimise button or a
+    // program's iconify request would, and restores it. The virtual screen has no window manager, so
+    // the kit sends the request (WM_CHANGE_STATE to the root window) and does the manager's part itself:
+    // the window's WM_STATE property becomes IconicState (NormalState) and the window is unmapped (mapped
+    // again). The toolkit reports the state it reads from WM_STATE as the window's state.
+    void Iconify(unsigned long window);
+    void Deiconify(unsigned long window);
     // The top-level window that holds the keyboard focus (0 when none does).
     unsigned long FocusedWindow();
     // A 32-bit number property of a window (e.g. "_NET_WM_WINDOW_OPACITY"); false when the window has none.

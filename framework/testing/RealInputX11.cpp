@@ -162,6 +162,25 @@ void SetCardinalProperty(void* link, unsigned long window, unsigned long atom, u
     XChangeProperty(x, window, atom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&data), 1);
     XSync(x, False);
 }
+void SetIconic(void* link, unsigned long window, bool iconic)
+{
+    ::Display* x = X(link);
+    if (iconic) {
+        // What a program sends to ask for it (a WM_CHANGE_STATE message to the root window)...
+        XIconifyWindow(x, window, DefaultScreen(x));
+    }
+    // ...and what a window manager does about it, or about its own minimise button: the ICCCM state
+    // (Iconic 3, Normal 1) in WM_STATE, and the window unmapped, or mapped again.
+    const Atom wmState = XInternAtom(x, "WM_STATE", False);
+    const long data[2] = {iconic ? 3L : 1L, static_cast<long>(None)};
+    XChangeProperty(x, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
+    if (iconic)
+        XUnmapWindow(x, window);
+    else
+        XMapWindow(x, window);
+    XSync(x, False);
+}
+
 void Flush(void* link) { XFlush(X(link)); }
 
 }  // namespace XInputLink

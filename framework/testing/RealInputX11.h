@@ -27,6 +27,8 @@ unsigned long FocusedTopLevel(void* link);
 // A 32-bit (CARDINAL) property of a window, e.g. "_NET_WM_WINDOW_OPACITY"; false when it has none.
 bool CardinalProperty(void* link, unsigned long window, const std::string& name, unsigned long& value);
 void Sync(void* link);
+// Minimises (iconic) or restores a top-level window as a window manager does.
+void SetIconic(void* link, unsigned long window, bool iconic);
 void Flush(void* link);
 // The number of the atom of that name, made when the display has none yet.
 unsigned long AtomOf(void* link, const std::string& name);

@@ -729,6 +729,47 @@ TEST_F(TrayIcon, WithoutANotificationAreaTheMainWindowStays)
     EXPECT_FALSE(real.GetTrayStatus().empty());
 }
 
+TEST_F(TrayIcon, IconsFreedInAnyOrderKeepTheOthersHooksAndTheApplicationsOwn)
+{
+    // Icons made A, B, C and freed in every order: each survivor still goes into the tray when the
+    // application is minimised, the application's own OnMinimize still runs, and no freed icon is
+    // called (the sanitizers see a call into a freed icon).
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {0, 2, 1}};
+    TCustomForm* savedMain = Application->GetMainForm();
+    Application->SetMainForm(Form.get());
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(testing::PrintToString(order));
+        TFakeTrayInstalled fake;
+        int ownMinimize = 0;
+        Application->OnMinimize = [&](TObject*) { ++ownMinimize; };
+        std::vector<TMvTrayIcon*> icons;
+        for (int i = 0; i < 3; ++i) {
+            auto* icon = new TMvTrayIcon(Form.get());
+            icon->SetIcon(SmallIcon().get());
+            icon->SetHideTaskBtn(true);
+            icons.push_back(icon);
+        }
+        std::vector<bool> alive(3, true);
+        for (size_t freed = 0; freed < order.size(); ++freed) {
+            delete icons[order[freed]];
+            alive[order[freed]] = false;
+            Form->Show();
+            Application->Minimize();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(!alive[i] || icons[i]->GetInTray()) << "icon " << i << " after " << freed + 1 << " freed";
+            EXPECT_EQ(ownMinimize, static_cast<int>(freed) + 1);
+            Application->Restore();
+            for (int i = 0; i < 3; ++i) {
+                if (alive[i])
+                    icons[i]->SetVisible(false);
+            }
+        }
+        Application->OnMinimize = nullptr;
+    }
+    Form->SetWindowState(wsNormal);
+    Application->SetMainForm(savedMain);
+}
+
 // --- file copier ---
 
 TEST(CopyFile, BlocksProgressOverwriteAndCancel)

@@ -1,6 +1,7 @@
 // The radio group: buttons per item laid out column by column, index and column limits, the modify gate;
 // the image.
 #include "controls/unicode/Uktextctrls.h"
+#include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/core/Filer.h"
 #include "framework/testing/TestKit.h"
 
@@ -172,50 +173,23 @@ TEST(UktRadioGroupStream, AnIndexReadWithTheItemsIsCheckedOnlyWithinTheItems)
     }
 }
 
-namespace {
-
-// A group that stores its index and items in the component stream, as a form file would.
-class TStreamedRadioGroup : public TFixedFontRadioGroup {
-public:
-    using TFixedFontRadioGroup::TFixedFontRadioGroup;
-    void DefineProperties(TFiler* filer) override
-    {
-        filer->DefineProperty(
-            "ItemIndex", [this](TReader* reader) { SetItemIndex(reader->ReadInteger()); },
-            [this](TWriter* writer) { writer->WriteInteger(GetItemIndex()); }, true);
-        filer->DefineProperty(
-            "Items",
-            [this](TReader* reader) {
-                reader->ReadListBegin();
-                while (!reader->EndOfList())
-                    GetItems()->Add(reader->ReadWideString());
-                reader->ReadListEnd();
-            },
-            [this](TWriter* writer) {
-                writer->WriteListBegin();
-                for (int i = 0; i < GetItems()->GetCount(); ++i)
-                    writer->WriteWideString(GetItems()->Get(i));
-                writer->WriteListEnd();
-            },
-            true);
-    }
-};
-
-} // namespace
-
 TEST(UktRadioGroupStream, ReadStateBuildsTheButtonsOfTheItemsAndTheIndexRead)
 {
-    // The index comes before the items in the stream; an index past them is brought into range.
+    // The group writes its wide items, its index and its columns; the index comes before the items in the
+    // stream, and one past them is brought into range.
     struct Case {
         int written;
         int itemIndex;
-    } cases[] = {{1, 1}, {9, 2}, {-1, -1}};
+        int columns;
+    } cases[] = {{1, 1, 1}, {9, 2, 2}, {-1, -1, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         TMemoryStream stream;
         {
             TForm form(nullptr);
-            auto* source = new TStreamedRadioGroup(&form);
+            auto* source = new TFixedFontRadioGroup(&form);
+            source->SetCaption(u"Права");
+            source->SetColumns(c.columns);
             source->IncludeComponentState(csReading);   // lets the writer keep any index
             for (const char16_t* item : {u"Низак", u"Средњи", u"Visok"})
                 source->GetItems()->Add(item);
@@ -225,13 +199,15 @@ TEST(UktRadioGroupStream, ReadStateBuildsTheButtonsOfTheItemsAndTheIndexRead)
         }
         stream.SetPosition(0);
         TForm form(nullptr);
-        auto* group = new TStreamedRadioGroup(&form);
+        auto* group = new TFixedFontRadioGroup(&form);
         group->SetParent(&form);
         group->SetBounds(0, 0, 210, 105);
         TReader reader(&stream);
         group->ReadState(&reader);
 
         EXPECT_FALSE(group->ComponentState().Contains(csReading));
+        EXPECT_EQ(group->GetCaption(), u"Права");
+        EXPECT_EQ(group->GetColumns(), c.columns);
         ASSERT_EQ(group->GetButtonCount(), 3);
         EXPECT_EQ(group->GetItemIndex(), c.itemIndex);
         for (int i = 0; i < 3; ++i)
@@ -298,4 +274,30 @@ TEST_F(UktRadioGroupTest, TheGroupSeesTheKeysOfItsButtonsFirst)
     SendKey(VK_ESCAPE);
     EXPECT_EQ(downs, (std::vector<Word>{VK_F2, VK_ESCAPE}));
     EXPECT_EQ(presses, (std::vector<WideChar>{u'\x1B'}));
+}
+
+TEST(UktControlBar, KeepsItsBandsAndStreamsItsWideHint)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    auto* bar = new TUktControlBar(&form);
+    bar->SetParent(&form);
+    bar->SetBounds(0, 0, 300, 60);
+    bar->SetHint(u"Алати");
+    auto* child = new TUktPanel(&form);
+    child->SetParent(bar);
+    child->SetBounds(0, 0, 80, 22);
+    bar->MoveBand(child, 0, 40);
+    EXPECT_GT(bar->BandRect(child).Width(), 0);
+    EXPECT_EQ(bar->TCustomControlBar::GetHint(), "?????");
+
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(bar);
+    stream.SetPosition(0);
+    auto* read = new TUktControlBar(&form);
+    TReader reader(&stream);
+    reader.ReadProperties(read);
+    EXPECT_EQ(read->GetHint(), u"Алати");
 }

@@ -217,6 +217,61 @@ TEST_F(UktComboTest, CompletionFollowsTheUniqueMatchAndCaseChoices)
     }
 }
 
+namespace {
+// A combo with a search of its own: items match where the typed text appears anywhere in them.
+class TAnywhereCombo : public TUktComboBox, public IUktComboFindString {
+public:
+    using TUktComboBox::TUktComboBox;
+    std::vector<std::pair<WideString, int>> Asked;
+    int FindString(const WideString& value, int startIndex) override
+    {
+        Asked.emplace_back(value, startIndex);
+        for (int i = startIndex + 1; i < GetItems()->GetCount(); ++i)
+            if (GetItems()->Get(i).find(value) != WideString::npos)
+                return i;
+        return -1;
+    }
+};
+
+// A combo that replaces the prefix search itself: only the last item is ever found.
+class TLastItemCombo : public TUktComboBox {
+public:
+    using TUktComboBox::TUktComboBox;
+
+protected:
+    int FindPrefix(int, const WideString&) override { return GetItems()->GetCount() - 1; }
+};
+} // namespace
+
+TEST_F(UktComboTest, ACombosOwnSearchReplacesThePrefixSearch)
+{
+    TTestClock clock;
+    for (TComboBoxStyle style : {csDropDown, csDropDownList}) {
+        SCOPED_TRACE(style);
+        auto* anywhere = new TAnywhereCombo(&Form);
+        anywhere->SetParent(&Form);
+        anywhere->SetStyle(style);
+        for (const char16_t* item : {u"9600", u"19200", u"38400"})
+            anywhere->GetItems()->Add(item);
+        anywhere->SetFocus();
+        TypeText(WideString(u"4"), anywhere);
+        EXPECT_EQ(anywhere->GetItemIndex(), 2);
+        ASSERT_FALSE(anywhere->Asked.empty());
+        EXPECT_EQ(anywhere->Asked[0], std::make_pair(WideString(u"4"), -1));
+        AdvanceClock(2000);
+
+        auto* last = new TLastItemCombo(&Form);
+        last->SetParent(&Form);
+        last->SetStyle(style);
+        for (const char16_t* item : {u"9600", u"19200", u"38400"})
+            last->GetItems()->Add(item);
+        last->SetFocus();
+        TypeText(WideString(u"9"), last);
+        EXPECT_EQ(last->GetItemIndex(), 2);
+        AdvanceClock(2000);
+    }
+}
+
 TEST_F(UktComboTest, ReturnOrEscapeOnADroppedListOnlyClosesIt)
 {
     for (Word key : {Word(VK_RETURN), Word(VK_ESCAPE)}) {

@@ -318,6 +318,69 @@ TEST(WideShellCalls, FileOperationsCopyMoveRenameAndDeleteFilesAndFolders)
     EXPECT_EQ(folder.Read("писмо.txt"), "једно");
 }
 
+TEST(WideShellCalls, WildcardsTakeTheNamesTheyMatch)
+{
+    const std::vector<std::string> names = {"abc.txt", "ABD.TXT", "a.b.c", "xyz", "ab", "Ђир.txt", "ђир2.txt"};
+    struct TCase {
+        const char16_t* Pattern;
+        std::vector<std::string> Taken;
+    };
+    const std::vector<TCase> cases = {
+        {u"*", names},
+        {u"*.txt", {"abc.txt", "ABD.TXT", "Ђир.txt", "ђир2.txt"}},
+        {u"ab?.*", {"abc.txt", "ABD.TXT"}},
+        {u"a?", {"ab"}},
+        {u"???", {"xyz"}},
+        {u"a*b*c", {"a.b.c"}},
+        {u"*c", {"a.b.c"}},
+        {u"**b**", {"abc.txt", "ABD.TXT", "a.b.c", "ab"}},
+        {u"ЂИР*", {"Ђир.txt", "ђир2.txt"}},
+        {u"ђир?.txt", {"ђир2.txt"}},
+        {u"ab?", {}},
+        {u"*q*", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Pattern));
+        TScratchFolder folder;
+        for (const std::string& name : names)
+            folder.Write(name, "x");
+        const WideString from = List({folder.WidePath("") + c.Pattern});
+        SHFILEOPSTRUCTW op = Operation(FO_DELETE, from, u"", FOF_NOCONFIRMATION | FOF_SILENT);
+        EXPECT_EQ(Ukt_SHFileOperationW(&op), 0);
+        std::vector<std::string> taken;
+        for (const std::string& name : names)
+            if (!std::filesystem::exists(folder.Path(name)))
+                taken.push_back(name);
+        EXPECT_EQ(taken, c.Taken);
+    }
+}
+
+TEST(WideShellCalls, WildcardsWithManyStarsMatchWithoutGoingBackOverEveryStar)
+{
+    // Stars that each could take any part of a long name: going back over every choice would take
+    // days, and a step of recursion per star would run out of stack long before the end of the pattern.
+    TScratchFolder folder;
+    const std::string longName(200, 'a');
+    folder.Write(longName, "x");
+    folder.Write(longName + "b", "x");
+    WideString manyStars;
+    for (int i = 0; i < 20; ++i)
+        manyStars += u"*a";
+    const WideString patterns[] = {manyStars + u"*c", WideString(60000, u'*') + u"c"};
+    for (const WideString& pattern : patterns) {
+        const WideString from = List({folder.WidePath("") + pattern});
+        SHFILEOPSTRUCTW op = Operation(FO_DELETE, from, u"", FOF_NOCONFIRMATION | FOF_SILENT);
+        EXPECT_EQ(Ukt_SHFileOperationW(&op), 0);
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(longName)));
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(longName + "b")));
+    }
+    const WideString from = List({folder.WidePath("") + manyStars + u"*b"});
+    SHFILEOPSTRUCTW op = Operation(FO_DELETE, from, u"", FOF_NOCONFIRMATION | FOF_SILENT);
+    EXPECT_EQ(Ukt_SHFileOperationW(&op), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path(longName)));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(longName + "b")));
+}
+
 TEST(WideShellCalls, FileOperationsAskBeforeReplacingOrDeletingAndRenameOnCollision)
 {
     TScratchFolder folder;

@@ -830,6 +830,19 @@ bool TQtWindow::FilterEvent(QEvent* event)
             control->Perform(WM_CLOSE);
             return true;
         }
+        case QEvent::WindowStateChange: {
+            // The toolkit reports here what the window system did to the window (a minimise button, an
+            // iconify request) as well as what the program asked for; a form already in the state it
+            // reports ignores it.
+            auto* form = dynamic_cast<TCustomForm*>(control);
+            if (!form || !TopLevel())
+                return false;
+            const Qt::WindowStates state = FWidget->windowState();
+            form->WindowStateChangedBySystem(state & Qt::WindowMinimized ? wsMinimized
+                                             : state & (Qt::WindowMaximized | Qt::WindowFullScreen) ? wsMaximized
+                                                                                                    : wsNormal);
+            return false;
+        }
         case QEvent::WindowActivate:
             control->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
             return false;
