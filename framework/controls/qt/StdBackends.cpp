@@ -478,11 +478,33 @@ public:
         // painted elsewhere); on screen the widget paints itself.
         if (message.Msg == WM_PAINT && message.WParam != 0) {
             if (TCanvasImpl* target = FindCanvasImpl(static_cast<HDC>(message.WParam))) {
-                RenderNative(*target, target->ToDevice(0, 0));
+                RenderOwnParts(*target, target->ToDevice(0, 0));
                 return true;
             }
         }
         return FWindow->DefWindowProc(message);
+    }
+    // The widget with the toolkit's parts inside it, but not the control's child windows: those paint
+    // themselves after their parent.
+    void RenderOwnParts(TCanvasImpl& target, TPoint origin)
+    {
+        QWidget* widget = Widget();
+        if (!widget)
+            return;
+        QRegion region(0, 0, widget->width(), widget->height());
+        TWinControl* control = Control();
+        const TRect insets = control->GetNonClientInsets();
+        for (int i = 0; i < control->GetControlCount(); ++i) {
+            auto* child = dynamic_cast<TWinControl*>(control->GetControl(i));
+            if (child != nullptr && child->GetVisible()) {
+                const TRect r = child->GetBoundsRect();
+                region -= QRegion(r.Left + insets.Left, r.Top + insets.Top, r.Right - r.Left, r.Bottom - r.Top);
+            }
+        }
+        const TRect box = Bounds(origin.X, origin.Y, widget->width(), widget->height());
+        target.WithPainter(box, [&](QPainter& painter) {
+            widget->render(&painter, QPoint(origin.X, origin.Y), region, QWidget::DrawChildren);
+        });
     }
     void RenderNative(TCanvasImpl& target, TPoint origin) override { FWindow->RenderNative(target, origin); }
     void SetMask(const TRegionData* region) override { FWindow->SetMask(region); }
