@@ -361,11 +361,18 @@ TEST(GridEditOnScreen, AUsersEditLinkTakesTheTypingAndEnterStoresItWhileEscapeDo
             input.Click(g.NextCellPoint(2, 2));
             ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
                                   Patience));
+            const unsigned long gridWindow = input.FocusedWindow();
             input.Key(VK_F2);
             ASSERT_TRUE(WaitUntil([&] { return link.FEdit && link.FEdit->GetVisible() && link.FEdit->Focused(); },
                                   Patience))
                 << "the link's control is " << (link.FEdit && link.FEdit->GetVisible() ? "shown" : "hidden")
                 << "; the grid has the keyboard: " << g.Grid->Focused();
+            // A popup is a window of its own: the keys reach it once the window system gave it the keyboard,
+            // which may come after the program moved its focus there.
+            if (style == esPopup) {
+                ASSERT_TRUE(WaitUntil([&] { return input.FocusedWindow() != gridWindow; }, Patience))
+                    << "the popup never gets the keyboard";
+            }
             EXPECT_EQ(link.FEdit->GetText(), "ab");
             input.Key(VK_END);
             input.Key('X');
