@@ -280,6 +280,14 @@ void TRealInput::HoldModifiers(TShiftState shift, bool down)
     Sync();
 }
 
+unsigned long TRealInput::WindowTitled(const AnsiString& title)
+{
+    for (const TScreenWindow& window : Windows())
+        if (window.Title == title)
+            return window.Id;
+    return 0;
+}
+
 std::vector<TScreenWindow> TRealInput::Windows()
 {
     std::vector<TScreenWindow> windows;

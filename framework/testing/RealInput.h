@@ -83,6 +83,8 @@ public:
 
     // The mapped top-level windows, topmost last.
     std::vector<TScreenWindow> Windows();
+    // The mapped top-level window of that title; 0 when none is.
+    unsigned long WindowTitled(const AnsiString& title);
     // Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
     void RequestClose(unsigned long window);
     // Minimises a top-level window through the window system, as a window manager's minimise button or a

@@ -24,14 +24,6 @@ private:
     bool FShown = false;
 };
 
-unsigned long ScreenWindowTitled(TRealInput& input, const AnsiString& title)
-{
-    for (const TScreenWindow& window : input.Windows())
-        if (window.Title == title)
-            return window.Id;
-    return 0;
-}
-
 } // namespace
 
 TEST(TrayIconOnScreen, MinimisingTheMainWindowThroughTheWindowSystemLeavesOnlyTheIcon)
@@ -58,18 +50,18 @@ TEST(TrayIconOnScreen, MinimisingTheMainWindowThroughTheWindowSystemLeavesOnlyTh
     ASSERT_TRUE(WaitUntilExposed(form.get()));
 
     TRealInput input;
-    const unsigned long window = ScreenWindowTitled(input, title);
+    const unsigned long window = input.WindowTitled(title);
     ASSERT_NE(window, 0u);
     input.Iconify(window);
     EXPECT_TRUE(WaitUntil([&] { return tray->GetInTray(); })) << "the icon did not go into the tray";
     EXPECT_FALSE(form->GetVisible());
     input.Sync();
     Application->ProcessMessages();
-    EXPECT_EQ(ScreenWindowTitled(input, title), 0u) << "the main window is still on the screen";
+    EXPECT_EQ(input.WindowTitled(title), 0u) << "the main window is still on the screen";
 
     // Restoring is the program's: the window comes back, the icon stays.
     tray->ShowMainForm();
-    EXPECT_TRUE(WaitUntil([&] { return ScreenWindowTitled(input, title) != 0; })) << "the window did not come back";
+    EXPECT_TRUE(WaitUntil([&] { return input.WindowTitled(title) != 0; })) << "the window did not come back";
     EXPECT_EQ(form->GetWindowState(), wsNormal);
     EXPECT_TRUE(tray->GetInTray());
 

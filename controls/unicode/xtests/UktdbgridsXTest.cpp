@@ -1,11 +1,8 @@
 // The wide database grid's drop-down lists on a real screen with real input: a pick list closed by a
 // press on an empty part of the form (which moves no focus) without a choice, and a lookup list whose
 // key is empty marking its first row with the focus rectangle.
-#include "controls/unicode/Uktdbgrids.h"
-#include "framework/data/ADODB.h"
-#include "framework/data/DbDriver.h"
+#include "controls/unicode/tests/UktGridFixture.h"
 #include "framework/testing/RealInput.h"
-#include "framework/testing/TestFiles.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
@@ -14,50 +11,19 @@
 
 namespace {
 
-class UktGridOnScreen : public ::testing::Test {
+class UktGridOnScreen : public UktKilnGridFixture {
 protected:
     void SetUp() override
     {
         if (!RealScreenPresent())
             GTEST_SKIP() << "no virtual X screen";
-        TDbOpenOptions options;
-        options.FileName = Folder.File("grid.db");
-        options.CreateNew = true;
-        {
-            std::unique_ptr<TDbConnection> db = DefaultDbDriver()->Open(options);
-            db->ExecuteScript("CREATE TABLE Kiln (KilnID INTEGER PRIMARY KEY, Name VARCHAR(50), Wood VARCHAR(20), "
-                              "KindID INTEGER);"
-                              "INSERT INTO Kiln VALUES (1, 'Alpha', 'bukva', NULL);"
-                              "CREATE TABLE Kind (KindID INTEGER PRIMARY KEY, Title VARCHAR(30));"
-                              "INSERT INTO Kind VALUES (1, 'Сушење'), (2, 'Parenje'), (3, 'Hlađenje');");
-        }
-        Connection = std::make_unique<TADOConnection>(nullptr);
-        Connection->SetLoginPrompt(false);
-        Connection->SetConnectionString("Data Source=" + Folder.File("grid.db"));
-        Connection->Open();
-        Form = std::make_unique<TForm>(nullptr);
-        Form->SetBounds(40, 40, 600, 400);
-        Kilns = new TADOTable(Form.get());
-        Kilns->SetConnection(Connection.get());
-        Kilns->SetTableName("Kiln");
-        Kinds = new TADOTable(Form.get());
-        Kinds->SetConnection(Connection.get());
-        Kinds->SetTableName("Kind");
-        auto* source = new TDataSource(Form.get());
-        source->SetDataSet(Kilns);
-        Grid = new TUktDBGrid(Form.get());
-        Grid->SetParent(Form.get());
-        Grid->SetBounds(10, 10, 560, 120);
-        Grid->SetDataSource(source);
+        UktKilnGridFixture::SetUp();
     }
 
-    void TearDown() override
-    {
-        Form.reset();
-        Connection.reset();
-    }
+    // One kiln without a kind: its lookup has no key.
+    std::string KilnRows() const override { return "INSERT INTO Kiln VALUES (1, 'Alpha', 'bukva', NULL);"; }
 
-    // Opens the editor on the grid's second column with a real double click into its first row, then
+    // Opens the editor on the grid's second column with a real click into its first row and F2, then
     // drops the list down with Alt+Down.
     TUktDBGridInplaceEdit* DropDownSecondColumn(TRealInput& input)
     {
@@ -75,13 +41,6 @@ protected:
             << "Alt+Down drops no list";
         return editor;
     }
-
-    TScratchFolder Folder;
-    std::unique_ptr<TADOConnection> Connection;
-    std::unique_ptr<TForm> Form;
-    TADOTable* Kilns = nullptr;
-    TADOTable* Kinds = nullptr;
-    TUktDBGrid* Grid = nullptr;
 };
 
 }  // namespace
@@ -112,25 +71,7 @@ TEST_F(UktGridOnScreen, APressOnAnEmptyPartOfTheFormClosesAnOpenPickListWithoutA
 
 TEST_F(UktGridOnScreen, ALookupListWithoutAKeyMarksItsFirstRowWithTheFocusRectangle)
 {
-    for (const char* name : {"KilnID", "KindID"}) {
-        auto* field = new TIntegerField(Kilns);
-        field->SetFieldName(name);
-        field->SetDataSet(Kilns);
-    }
-    for (const char* name : {"Name", "Wood"}) {
-        auto* field = new TWideStringField(Kilns);
-        field->SetFieldName(name);
-        field->SetSize(50);
-        field->SetDataSet(Kilns);
-    }
-    auto* kind = new TWideStringField(Kilns);
-    kind->SetFieldName("Kind");
-    kind->SetFieldKind(fkLookup);
-    kind->SetLookupDataSet(Kinds);
-    kind->SetKeyFields("KindID");
-    kind->SetLookupKeyFields("KindID");
-    kind->SetLookupResultField("Title");
-    kind->SetDataSet(Kilns);
+    DeclareFields();
     Kinds->Open();
     Kilns->Open();
     Grid->GetColumns()->Add()->SetFieldName("Name");

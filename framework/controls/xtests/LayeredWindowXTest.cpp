@@ -11,18 +11,6 @@
 
 #include <memory>
 
-namespace {
-
-unsigned long ScreenWindowTitled(TRealInput& input, const AnsiString& title)
-{
-    for (const TScreenWindow& window : input.Windows())
-        if (window.Title == title)
-            return window.Id;
-    return 0;
-}
-
-} // namespace
-
 TEST(LayeredWindowOnScreen, TheAlphaIsTheWindowsOpacityAndTheKeyColourLetsClicksThrough)
 {
     if (!RealScreenPresent())
@@ -60,7 +48,7 @@ TEST(LayeredWindowOnScreen, TheAlphaIsTheWindowsOpacityAndTheKeyColourLetsClicks
     layered->Update();
 
     TRealInput input;
-    const unsigned long window = ScreenWindowTitled(input, "Layered");
+    const unsigned long window = input.WindowTitled("Layered");
     ASSERT_NE(window, 0u);
     unsigned long opacity = 0;
     ASSERT_TRUE(WaitUntil([&] { return input.CardinalProperty(window, "_NET_WM_WINDOW_OPACITY", opacity); }));

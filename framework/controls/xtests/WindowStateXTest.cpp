@@ -9,18 +9,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-unsigned long ScreenWindowTitled(TRealInput& input, const AnsiString& title)
-{
-    for (const TScreenWindow& window : input.Windows())
-        if (window.Title == title)
-            return window.Id;
-    return 0;
-}
-
-} // namespace
-
 TEST(WindowStateOnScreen, TheWindowSystemsMinimiseAndRestoreReachTheFormAndTheApplication)
 {
     if (!RealScreenPresent())
@@ -43,7 +31,7 @@ TEST(WindowStateOnScreen, TheWindowSystemsMinimiseAndRestoreReachTheFormAndTheAp
     ASSERT_TRUE(WaitUntilExposed(form.get()));
 
     TRealInput input;
-    const unsigned long window = ScreenWindowTitled(input, "Minimised by the window system");
+    const unsigned long window = input.WindowTitled("Minimised by the window system");
     ASSERT_NE(window, 0u);
     input.Iconify(window);
     EXPECT_TRUE(WaitUntil([&] { return minimized > 0; })) << "the form did not hear of its minimising";
