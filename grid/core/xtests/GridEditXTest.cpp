@@ -51,6 +51,12 @@ struct ShownGrid {
         const TRect r = Grid->CellRect(col, row);
         return ScreenPointOf(Grid, {right ? r.Right - 10 : r.Left + 10, (r.Top + r.Bottom) / 2});
     }
+    // A real click on the cell; true once it is the current cell of the focused grid.
+    bool ClickCell(TRealInput& input, int col, int row)
+    {
+        input.Click(NextCellPoint(col, row));
+        return WaitUntil([&] { return Grid->GetCol() == col && Grid->GetRow() == row && Grid->Focused(); }, Patience);
+    }
     // The editor that holds the keyboard once the edit is open.
     bool EditorFocused()
     {
@@ -102,9 +108,7 @@ std::vector<EditorCase> Cases()
 void OpenChangeAndEnter(ShownGrid& g, const EditorCase& c, bool byMouse, TRealInput& input)
 {
     g.Grid->SetCells(2, 2, c.cell);
-    input.Click(g.NextCellPoint(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                          Patience))
+    ASSERT_TRUE(g.ClickCell(input, 2, 2))
         << "the click did not make the cell current";
     if (byMouse)
         input.Click(g.NextCellPoint(2, 2));
@@ -145,9 +149,7 @@ TEST(GridEditOnScreen, CtrlEnterBreaksTheLineAndEnterStoresTheTextWithTheBreak)
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
     TRealInput input;
     g.Grid->SetCells(2, 2, "ab");
-    input.Click(g.NextCellPoint(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                          Patience));
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
     input.Key(VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
     input.Key(VK_END);
@@ -170,9 +172,7 @@ TEST(GridEditOnScreen, TheRichEditorsRowGrowsWithEachLineTyped)
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
     TRealInput input;
     const int start = g.Grid->GetRowHeights(2);
-    input.Click(g.NextCellPoint(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                          Patience));
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
     input.Key(VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
     TWinControl* editor = g.Grid->GetActiveEditControl();
@@ -208,9 +208,7 @@ TEST(GridEditOnScreen, AClickThatOpensTheEditorPutsTheCaretUnderThePointerWhenAs
         const TRect cell = g.Grid->CellRect(2, 2);
         const TPoint third = ScreenPointOf(g.Grid, {cell.Left + 2 + 2 * g.Grid->GetCanvas()->TextWidth("a") + 2,
                                                     (cell.Top + cell.Bottom) / 2});
-        input.Click(g.NextCellPoint(2, 2));
-        ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                              Patience));
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
         // Far enough in time from the first click not to be taken for a double click.
         Sleep(600);
         input.Click(third);
@@ -240,9 +238,7 @@ TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
     TRealInput input;
     g.Grid->SetCells(2, 2, "old");
-    input.Click(g.NextCellPoint(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                          Patience));
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
     input.Key(VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
     input.Key(VK_END);
@@ -271,9 +267,7 @@ TEST(GridEditOnScreen, EscapeInTheDatePickerLeavesACellThatHoldsNoDateAsItWas)
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
     TRealInput input;
     g.Grid->SetCells(2, 2, "no date yet");
-    input.Click(g.NextCellPoint(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                          Patience));
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
     input.Key(VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
     input.Key(VK_UP);
@@ -301,9 +295,7 @@ TEST(GridEditOnScreen, AnEditorClosedByTheWheelOrByTheProgramLeavesTheKeyboardWi
         ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
         TRealInput input;
         g.Grid->SetCells(2, 2, "5");
-        input.Click(g.NextCellPoint(2, 2));
-        ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                              Patience));
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
         input.Key(VK_F2);
         ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
         input.Key(VK_PRIOR);
@@ -358,9 +350,7 @@ TEST(GridEditOnScreen, AUsersEditLinkTakesTheTypingAndEnterStoresItWhileEscapeDo
             ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
             TRealInput input;
             g.Grid->SetCells(2, 2, "ab");
-            input.Click(g.NextCellPoint(2, 2));
-            ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                                  Patience));
+            ASSERT_TRUE(g.ClickCell(input, 2, 2));
             const unsigned long gridWindow = input.FocusedWindow();
             input.Key(VK_F2);
             ASSERT_TRUE(WaitUntil([&] { return link.FEdit && link.FEdit->GetVisible() && link.FEdit->Focused(); },
@@ -399,9 +389,7 @@ TEST(GridEditOnScreen, ScrollingWithTheBarClosesAComboOpenOnItsCell)
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
     TRealInput input;
     g.Grid->SetCells(2, 2, "Bukva");
-    input.Click(g.NextCellPoint(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                          Patience));
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
     input.Key(VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
     TWinControl* combo = g.Grid->GetActiveEditControl();
@@ -478,9 +466,7 @@ TEST(GridEditOnScreen, ADoubleClickInTheTextEditorIsOneOnItsCell)
     ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
     TRealInput input;
     g.Grid->SetCells(2, 2, "oak board");
-    input.Click(g.NextCellPoint(2, 2));
-    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetCol() == 2 && g.Grid->GetRow() == 2 && g.Grid->Focused(); },
-                          Patience));
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
     input.Key(VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
     const TRect r = g.Grid->CellRect(2, 2);
