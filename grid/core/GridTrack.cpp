@@ -318,11 +318,12 @@ void TVedIvuzedOvuv::StartOleDrag(int col, int row)
             const bool gradient = FLook == glGradient || FLook == glXP;
             FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
             FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
-            // The caption lives in the grid's window, like the one a row or column move shows.
+            // The caption lives in the grid's window, like the one a row or column move shows, and sits
+            // where the drag keeps it from the first move on: its lower left corner at the pointer.
             TPoint at{0, 0};
             GetCursorPos(&at);
             at = ScreenToClient(at);
-            FMoveButton->SetBounds(at.X, at.Y, GetColWidths(col), GetRowHeights(0));
+            FMoveButton->SetBounds(at.X, at.Y - GetRowHeights(0), GetColWidths(col), GetRowHeights(0));
             FMoveButton->SetVisible(true);
         }
         try {
