@@ -6,6 +6,7 @@
 #include "framework/graphics/qt/CanvasBackend.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -221,23 +222,41 @@ void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, 
     if (!canvas)
         return;
     canvas->GetPen()->SetWidth(1);
-    --rect.Bottom;
-    --rect.Right;
-    while (width > 0) {
-        --width;
-        const TPoint topLeft{rect.Left, rect.Top};
-        const TPoint topRight{rect.Right, rect.Top};
-        const TPoint bottomRight{rect.Right, rect.Bottom};
-        TPoint bottomLeft{rect.Left, rect.Bottom};
-        canvas->GetPen()->SetColor(topColor);
-        const TPoint first[] = {bottomLeft, topLeft, topRight};
-        canvas->Polyline(first, 3);
-        canvas->GetPen()->SetColor(bottomColor);
-        --bottomLeft.X;
-        const TPoint second[] = {topRight, bottomRight, bottomLeft};
-        canvas->Polyline(second, 3);
-        InflateRect(&rect, -1, -1);
-    }
-    ++rect.Bottom;
-    ++rect.Right;
+    // Ring i lies on the columns left + i and right - i and the rows top + i and bottom - i. Only the rings
+    // with a line across the canvas's drawable box (a pixel of slack each side) can show: the others are
+    // passed over, so a width anywhere in the int range costs a few rings per pixel of the box.
+    const Int64 left = rect.Left, top = rect.Top, right = Int64(rect.Right) - 1, bottom = Int64(rect.Bottom) - 1;
+    const Int64 rings = std::max(width, 0);
+    const TRect box = canvas->GetClipRect();
+    const Int64 boxLeft = Int64(box.Left) - 1, boxRight = Int64(box.Right) + 1;
+    const Int64 boxTop = Int64(box.Top) - 1, boxBottom = Int64(box.Bottom) + 1;
+    // The rings [first, last) whose line at start + sign * i lies in [low, high].
+    struct TSpan {
+        Int64 First, Last;
+    };
+    auto along = [rings](Int64 start, int sign, Int64 low, Int64 high) {
+        const TSpan span = sign > 0 ? TSpan{low - start, high - start + 1} : TSpan{start - high, start - low + 1};
+        return TSpan{std::max<Int64>(span.First, 0), std::min(span.Last, rings)};
+    };
+    TSpan spans[] = {along(left, 1, boxLeft, boxRight), along(right, -1, boxLeft, boxRight),
+                     along(top, 1, boxTop, boxBottom), along(bottom, -1, boxTop, boxBottom)};
+    std::sort(std::begin(spans), std::end(spans), [](const TSpan& a, const TSpan& b) { return a.First < b.First; });
+    // Coordinates off the canvas stay within a quarter of the int range, so the lines between them hold.
+    auto within = [](Int64 at) { return static_cast<int>(std::clamp<Int64>(at, INT_MIN / 4, INT_MAX / 4)); };
+    Int64 next = 0;
+    for (const TSpan& span : spans)
+        for (Int64 i = std::max(next, span.First); i < span.Last; ++i) {
+            const int l = within(left + i), t = within(top + i), r = within(right - i), b = within(bottom - i);
+            canvas->GetPen()->SetColor(topColor);
+            const TPoint first[] = {{l, b}, {l, t}, {r, t}};
+            canvas->Polyline(first, 3);
+            canvas->GetPen()->SetColor(bottomColor);
+            const TPoint second[] = {{r, t}, {r, b}, {within(left + i - 1), b}};
+            canvas->Polyline(second, 3);
+            next = i + 1;
+        }
+    rect.Left = within(left + rings);
+    rect.Top = within(top + rings);
+    rect.Right = within(right + 1 - rings);
+    rect.Bottom = within(bottom + 1 - rings);
 }

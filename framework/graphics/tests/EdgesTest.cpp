@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 void Clear(TBitmap& bitmap, int width, int height)
@@ -39,6 +41,33 @@ TEST(Frame3D, CornersAndShrinking)
     TRect untouched = Rect(0, 0, 10, 10);
     Frame3D(canvas, untouched, clBlue, clBlue, 0);
     EXPECT_EQ(untouched, Rect(0, 0, 10, 10));
+}
+
+// A frame wider than any canvas draws what the canvas shows of it and ends at once, at the ends of the
+// int range too; what it leaves of the rectangle is the rectangle shrunk by the width, held in range.
+TEST(Frame3D, WidthsAndPlacesAtTheIntegerLimits)
+{
+    // Rings past the canvas show nothing: a width of INT_MAX paints what a width of 100 paints.
+    TBitmap hundred, widest;
+    Clear(hundred, 12, 12);
+    Clear(widest, 12, 12);
+    TRect a = Rect(0, 0, 10, 10), b = Rect(0, 0, 10, 10);
+    Frame3D(hundred.GetCanvas(), a, clLime, clRed, 100);
+    Frame3D(widest.GetCanvas(), b, clLime, clRed, INT_MAX);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(hundred.GetCanvas()->GetPixels(x, y), widest.GetCanvas()->GetPixels(x, y)) << x << "," << y;
+    EXPECT_EQ(a, Rect(100, 100, -90, -90));
+    EXPECT_LT(b.Right, b.Left);
+    // A rectangle over the whole int range gets its outer rings far off the canvas and the inner ones over it.
+    TCanvas* canvas = widest.GetCanvas();
+    TRect huge = Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    Frame3D(canvas, huge, clBlue, clBlue, INT_MAX);
+    EXPECT_EQ(canvas->GetPixels(5, 5), clBlue);
+    // Shrinking a rectangle at the end of the range does not overflow (the sanitizers watch).
+    TRect far = Rect(INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX);
+    Frame3D(canvas, far, clBlue, clBlue, 3);
+    EXPECT_LE(far.Left, far.Right);
 }
 
 TEST(DrawEdge, RaisedAndSunkenColours)
