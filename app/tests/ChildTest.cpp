@@ -454,6 +454,58 @@ TEST_F(ChildTest, PrintWritesTheChartOnALandscapePdfPage)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A single-chamber panel whose readout fails while failures is above 0 (each failure counts it down),
+// or always once failures is negative.
+class TFailingKV11 : public TKV11 {
+public:
+    using TKV11::TKV11;
+    void RefreshDisplay() override
+    {
+        if (Failures != 0) {
+            if (Failures > 0)
+                --Failures;
+            throw Exception("the readout failed");
+        }
+        TKV11::RefreshDisplay();
+    }
+    int Failures = 0;
+};
+
+TEST_F(ChildTest, AFailedDisplayTickIsToldOnceAndTheTicksGoOnWhileItsMessageIsOpen)
+{
+    TMDIChild* window = Open("Fails", 2);
+    delete window->FDevice;
+    auto* panel = new TFailingKV11(window, 1, 2, 1);
+    window->FDevice = panel;
+    HoldOnline(window);
+    const WideString told = StrPrikaz + u" - the readout failed";
+
+    // One failure: its message is open while five more seconds pass, and each of them is plotted.
+    panel->Failures = 1;
+    int plottedMeanwhile = -1;
+    Messages.WhileShown = [&] {
+        const int before = window->FSeries[0][0]->GetCount();
+        AdvanceClock(5000);
+        plottedMeanwhile = window->FSeries[0][0]->GetCount() - before;
+    };
+    AdvanceClock(1000);
+    EXPECT_EQ(Messages.Texts(), std::vector<WideString>{told});
+    EXPECT_EQ(plottedMeanwhile, 5);
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+
+    // A failure at every tick: one message while it is open, the ticks under it counted, not stacked;
+    // once it is closed the next failure is told again.
+    panel->Failures = -1;
+    Messages.WhileShown = [&] { AdvanceClock(5000); };
+    AdvanceClock(1000);
+    EXPECT_EQ(Messages.Texts(), (std::vector<WideString>{told, told}));
+    EXPECT_EQ(window->FSuppressedMessages, 5);
+    Messages.WhileShown = nullptr;
+    AdvanceClock(1000);
+    EXPECT_EQ(Messages.Shown.size(), 3u);
+    EXPECT_TRUE(window->TimerPrikaza->GetEnabled());
+}
+
 TEST_F(ChildTest, TheEmptyChartOfAPanelNeverOnlineLabelsItsTimeAxisWithTheTimeUpToNow)
 {
     TMDIChild* window = Open("Komora 1", 0);
