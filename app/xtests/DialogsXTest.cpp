@@ -2,7 +2,8 @@
 // manager: a report for a time range typed into the pickers printed to a PDF file and read back against
 // the database, a description typed after the charge list's Edit, a charge deleted by an administrator
 // after the confirmation, a controller typed and confirmed with
-// Enter, the report options' temperature range refusing letters, and a gateway port too short for its
+// Enter, the report options' temperature range refusing letters and stepped by its arrows, a series
+// colour chosen in the colour dialog opened by a double click, and a gateway port too short for its
 // mask refused by the Communication dialog in its own words.
 
 #include "app/Genizvestaj.h"
@@ -350,7 +351,7 @@ TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenE
     EXPECT_EQ(check.FieldByName("DeviceAdr")->GetAsInteger(), 12);
 }
 
-TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
+TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnlyAndArrowClicksAndAGridSwitchTakesAClick)
 {
     // The time range as the charge list hands it over, so that only the temperatures are in question.
     ReportStart = At(6, 5, 30);
@@ -374,6 +375,14 @@ TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
             EXPECT_TRUE(input.WaitUntilHandled());
             EXPECT_EQ(options.TMinEdit->GetText(), WideString(u"15"));
             EXPECT_EQ(options.TMaxEdit->GetText(), WideString(u"90"));
+            // The arrows beside the edits step the typed value; a click on a grid switch clears it.
+            input.Click(ScreenPointOf(options.TMax, {options.TMax->GetWidth() / 2, options.TMax->GetHeight() / 4}));
+            input.Click(ScreenPointOf(options.TMin, {options.TMin->GetWidth() / 2, options.TMin->GetHeight() * 3 / 4}));
+            input.Click(ScreenPointOf(options.MvGrid, {8, options.MvGrid->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] {
+                return options.TMaxEdit->GetText() == u"91" && options.TMinEdit->GetText() == u"14" &&
+                       !options.MvGrid->GetChecked();
+            })) << WideToUtf8(options.TMinEdit->GetText()) << " .. " << WideToUtf8(options.TMaxEdit->GetText());
             input.Click(Middle(options.Button1));
             // A loaded machine can take its time over the click; the wait ends as soon as it is taken.
             WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000);
@@ -382,8 +391,10 @@ TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
             form->SetModalResult(mrCancel);
     });
     EXPECT_EQ(options.ShowModal(), mrGraphicReport);
-    EXPECT_EQ(options.TMin->GetPosition(), 15);
-    EXPECT_EQ(options.TMax->GetPosition(), 90);
+    EXPECT_EQ(options.TMin->GetPosition(), 14);
+    EXPECT_EQ(options.TMax->GetPosition(), 91);
+    EXPECT_TRUE(options.HzGrid->GetChecked());
+    EXPECT_FALSE(options.MvGrid->GetChecked());
 }
 
 TEST_F(DialogsOnScreen, ADoubleClickedColourCellTakesTheColourDialogsChoiceAndTheNextClickReachesTheButtons)
