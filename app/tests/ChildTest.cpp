@@ -3,6 +3,7 @@
 // the charges its database timer records.
 
 #include "app/Child.h"
+#include "app/ChamberSettings.h"
 #include "app/Main.h"
 #include "language/Ulanguage.h"
 #include "bus/Kv11.h"
@@ -344,6 +345,23 @@ TEST_F(ChildTest, RangeButtonsMoveTheAxisAndTheKilnKeepsItsRangeAndPlace)
         window->MvUpDown1DownClick(window->MvUpDown1);
     EXPECT_EQ(window->Chart1->GetLeftAxis()->GetMaximum(), -12);
     EXPECT_NO_THROW(RenderToImage(window));
+}
+
+TEST_F(ChildTest, TwoKilnsOfOneNameShareTheirSettingsAndTheWindowClosedLastWins)
+{
+    TMDIChild* first = Open("Isti", 0, 11, 1);
+    TMDIChild* second = Open("Isti", 2, 12, 2);
+    first->Chart1->GetLeftAxis()->SetMaximum(90);
+    first->SetBounds(40, 60, 500, 600);
+    second->Chart1->GetLeftAxis()->SetMaximum(150);
+    second->SetBounds(100, 120, 500, 600);
+    CloseWindow(second);
+    CloseWindow(first);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Isti"), false));
+    EXPECT_EQ(registry.ReadInteger("Maksimum"), 90);
+    EXPECT_EQ(registry.ReadInteger("WindowLeft"), 40);
+    EXPECT_EQ(registry.ReadInteger("WindowTop"), 60);
 }
 
 TEST_F(ChildTest, AStoredPlaceAtTheEndsOfTheIntRangeStillOpensTheWindowOnTheFrame)
