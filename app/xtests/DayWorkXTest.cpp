@@ -3,7 +3,7 @@
 // controller's answer shown, the recording with the panels blinking and an outage in the chart, then
 // a report of a typed time range printed to a PDF file through the print dialog), a database that
 // refuses the recording, a chamber window that stays supervised whatever its close box is given, its
-// range buttons, tabs and chart menu (Clear, Print) under the pointer, the Window menu, and a kiln row whose controller does not answer. The program runs in this process on
+// range buttons, tabs, chart menu (Clear, Print) and maximise box under the pointer, the Window menu, and a kiln row whose controller does not answer. The program runs in this process on
 // the simulated gateway, as WinMain makes it: main window, data module, then the start-up when the
 // main window shows.
 
@@ -1443,7 +1443,7 @@ TEST_F(DayWorkXTest, TheSetupMenuShowsItsEntriesInTheLanguageChosenFromItsLangua
 
 } // namespace
 
-TEST_F(DayWorkXTest, TheChamberWindowsRangeButtonsTabsAndChartMenuAnswerThePointer)
+TEST_F(DayWorkXTest, TheChamberWindowsRangeButtonsTabsChartMenuAndMaximiseBoxAnswerThePointer)
 {
     TRealInput input;
     TOperator person(input);
@@ -1565,11 +1565,29 @@ TEST_F(DayWorkXTest, TheChamberWindowsRangeButtonsTabsAndChartMenuAnswerThePoint
     ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [%lf %lf %lf %lf]", &x0, &y0, &x1, &y1), 4);
     EXPECT_GT(x1 - x0, y1 - y0) << "not a landscape page";
 
-    // The range the buttons set is the kiln's once its window is closed.
+    // The maximise box of the window's own frame; the state and the place it had before are kept.
+    const TRect normal = window->GetBoundsRect();
+    const TRect insets = window->GetNonClientInsets();
+    input.Click(ScreenPointOf(window, {window->GetWidth() - 31 - insets.Left, 12 - insets.Top}));
+    ASSERT_TRUE(WaitUntil([&] { return window->GetWindowState() == wsMaximized; })) << "the maximise box was not taken";
+
+    // The range the buttons set, the state and the normal place are the kiln's once its window is
+    // closed, and its next window opens so.
     CloseAllChambers();
     ProcessPendingMessages();
-    TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Komora 1"), false));
-    EXPECT_EQ(registry.ReadInteger("Maksimum"), 121);
-    EXPECT_EQ(registry.ReadInteger("Minimum"), -1);
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Komora 1"), false));
+        EXPECT_EQ(registry.ReadInteger("Maksimum"), 121);
+        EXPECT_EQ(registry.ReadInteger("Minimum"), -1);
+        EXPECT_EQ(registry.ReadInteger("WindowState"), 2);
+        EXPECT_EQ(registry.ReadInteger("WindowLeft"), normal.Left);
+        EXPECT_EQ(registry.ReadInteger("WindowTop"), normal.Top);
+    }
+    ASSERT_EQ(OpenActiveChambers(), ktOpened);
+    ProcessPendingMessages();
+    ASSERT_NE(Window(0), nullptr);
+    EXPECT_EQ(Window(0)->GetWindowState(), wsMaximized);
+    EXPECT_EQ(Window(0)->Chart1->GetLeftAxis()->GetMaximum(), 121);
+    EXPECT_EQ(Window(0)->GetNormalBounds().TopLeft(), normal.TopLeft());
 }
