@@ -5,6 +5,7 @@
 #include "app/AppMessages.h"
 #include "app/Datamodule.h"
 #include "language/Ulanguage.h"
+#include "bus/BusTexts.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"
@@ -38,7 +39,9 @@ WideString KilnRowFault(TDataSet* kilns, TDataSet* devices)
     const int deviceType = type->GetAsInteger();
     const bool listed = !devices->GetActive() || !devices->Lookup("DeviceType", TDbValue(deviceType), "DeviceType").IsNull();
     if (!listed || deviceType < FirstDeviceType || deviceType > LastDeviceType)
-        return WideFormat(StrKomoreLosTip, {deviceType});
+        // The text comes from a language file: a pattern that does not fit the number must still
+        // refuse the row with a message, not fail the check.
+        return FormatText(StrKomoreLosTip, {WideFromBytes(IntToStr(deviceType))});
     TField* address = kilns->FieldByName("DeviceAdr");
     if (address->IsNull() || address->GetAsInteger() < 0 || address->GetAsInteger() > LastDeviceAdr)
         return StrKomoreLosaAdresa;

@@ -170,6 +170,33 @@ bool CloseAllChambers()
     return true;
 }
 
+namespace {
+
+// The window of the kiln row the table stands on, if the row is active. A row holding a value its
+// column cannot mean (text where a number belongs, a number beyond its column's range: a database
+// edited by hand or written by another program) costs that kiln only, as a row without a panel does;
+// the other kilns are supervised and recorded as ever.
+void OpenKilnRow(TADOTable* kilns)
+{
+    AnsiString name;
+    int deviceAdr = 0, kilnId = 0, deviceType = 0;
+    try {
+        name = kilns->FieldByName("Name")->GetAsString();
+        if (!kilns->FieldByName("Active")->GetAsBoolean())
+            return;
+        deviceAdr = kilns->FieldByName("DeviceAdr")->GetAsInteger();
+        kilnId = kilns->FieldByName("KilnID")->GetAsInteger();
+        deviceType = kilns->FieldByName("DeviceType")->GetAsInteger();
+    } catch (const EConvertError& error) {
+        ShowAppMessage(u"Kiln \"" + AnsiToWide(name) + u"\": its row holds a value that cannot be read (" +
+                       ExceptionText(error) + u"); its window is not opened.");
+        return;
+    }
+    OpenChamberWindow(name, deviceAdr, kilnId, deviceType);
+}
+
+} // namespace
+
 TKilnTableResult OpenActiveChambers()
 {
     try {
@@ -180,11 +207,7 @@ TKilnTableResult OpenActiveChambers()
             return ktEmpty;
         kilns->First();
         while (!kilns->Eof()) {
-            if (kilns->FieldByName("Active")->GetAsBoolean())
-                OpenChamberWindow(kilns->FieldByName("Name")->GetAsString(),
-                                  kilns->FieldByName("DeviceAdr")->GetAsInteger(),
-                                  kilns->FieldByName("KilnID")->GetAsInteger(),
-                                  kilns->FieldByName("DeviceType")->GetAsInteger());
+            OpenKilnRow(kilns);
             kilns->Next();
         }
         // The windows were made one after the other, each starting its timers; started again at one

@@ -98,7 +98,8 @@ bool CloseAllChambers();
 // after a failure nothing more may be opened, while an empty table asks for the Controllers dialog.
 enum TKilnTableResult { ktOpened, ktEmpty, ktFailed };
 // One chamber window per active row of DataModule1's kiln table (which stays open). ktOpened also when
-// no row is active. A database failure shows StrNoPristupBazi + " - " + the message and StrAppPrekid.
+// no row is active. A row holding a value that cannot be read as its column's (text for a number, a
+// number beyond an int) is refused with a message naming the kiln, and the other kilns still open. A database failure shows StrNoPristupBazi + " - " + the message and StrAppPrekid.
 TKilnTableResult OpenActiveChambers();
 
 // --- the main window ---

@@ -10,6 +10,7 @@
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/SyncObjs.h"
+#include "framework/system/UktPlatform.h"
 
 #include <algorithm>
 #include <vector>
@@ -90,6 +91,21 @@ std::vector<AnsiString> LanguageFileNames()
     return names;
 }
 
+// A language file holds some 400 texts of at most 2,047 characters: even all of them that long, in
+// UTF-16, come to under 2 MB. A larger file, or anything but a plain file (a pipe would never end), is
+// no language and is not read: the reader takes a file whole, so a stray or hostile file in the
+// folder would otherwise cost the start-up and every language switch time and memory without bound.
+constexpr Int64 MaxLanguageFileBytes = 4 * 1024 * 1024;
+
+bool LanguageFileFits(const AnsiString& fileName)
+{
+    const AnsiString path = LanguageFolder + PathDelim + fileName;
+    const int attributes = FileGetAttr(path);
+    UktPlatform::TFileInfo info;
+    return attributes != -1 && (attributes & (faSysFile | faDirectory)) == 0 && UktPlatform::GetFileInfo(path, info) &&
+           info.Size <= MaxLanguageFileBytes;
+}
+
 // An 8-bit language file is written in the code page of the character set its CodePage names; a
 // file that names none (or one without a code page) is read in the process code page.
 void UseDeclaredCodePage(TUktIniFile& ini)
@@ -104,9 +120,11 @@ void UseDeclaredCodePage(TUktIniFile& ini)
 }
 
 // Reads the section [Description] of a language file into item; false when the file is no language
-// (the section is missing or empty, or the file cannot be read).
+// (the section is missing or empty, the file cannot be read or is too large).
 bool ReadDescription(const AnsiString& fileName, TLangItem& item)
 {
+    if (!LanguageFileFits(fileName))
+        return false;
     try {
         TUktIniFile ini(LanguageFilePath(fileName));
         if (!ini.SectionExists(DescriptionSection))
@@ -144,9 +162,11 @@ WideString LookupName(const WideString& key)
 const WideString AbsentValue = u"\n";
 
 // The texts of a language file, in table order; false when the file has no section [Strings] (or
-// cannot be read), in which case no text may change.
+// cannot be read, or has grown too large), in which case no text may change.
 bool ReadFileTexts(const AnsiString& fileName, std::vector<WideString>& texts)
 {
+    if (!LanguageFileFits(fileName))
+        return false;
     try {
         TUktIniFile ini(LanguageFilePath(fileName));
         UseDeclaredCodePage(ini);

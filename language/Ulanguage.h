@@ -28,8 +28,8 @@ struct TLangTable {
 
 extern TLangTable Jezici;
 
-// Rebuilds Jezici from "Language/*.txt" of the current directory. Only files whose section
-// [Description] holds a key count; they are taken in name order and at most ten of them, so the
+// Rebuilds Jezici from "Language/*.txt" of the current directory. Only plain files of at most 4 MB
+// whose section [Description] holds a key count; they are taken in name order and at most ten of them, so the
 // table never depends on the order the file system lists a folder in. True when a file was taken;
 // otherwise the built-in language is made active. caller is not used.
 bool ReadAvailableLanguages(TObject* caller = nullptr);
@@ -40,7 +40,7 @@ bool CheckRequestLanguage(const AnsiString& name);
 
 // Fills every text from the language file of the item, or from the built-in defaults for index 0 or
 // an index above Jezici.Count. A key the file lacks gives the key as the text; a file without a
-// section [Strings] changes nothing. Reports nothing: an unreadable file is one without sections.
+// section [Strings] (or one grown past 4 MB) changes nothing. Reports nothing: an unreadable file is one without sections.
 void SetActiveLanguage(TIndexLang index);
 
 // The text variables, named after their keys.

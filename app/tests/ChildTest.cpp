@@ -3,6 +3,7 @@
 // the charges its database timer records.
 
 #include "app/Child.h"
+#include "app/ChamberSettings.h"
 #include "app/Main.h"
 #include "language/Ulanguage.h"
 #include "bus/Kv11.h"
@@ -346,6 +347,23 @@ TEST_F(ChildTest, RangeButtonsMoveTheAxisAndTheKilnKeepsItsRangeAndPlace)
     EXPECT_NO_THROW(RenderToImage(window));
 }
 
+TEST_F(ChildTest, TwoKilnsOfOneNameShareTheirSettingsAndTheWindowClosedLastWins)
+{
+    TMDIChild* first = Open("Isti", 0, 11, 1);
+    TMDIChild* second = Open("Isti", 2, 12, 2);
+    first->Chart1->GetLeftAxis()->SetMaximum(90);
+    first->SetBounds(40, 60, 500, 600);
+    second->Chart1->GetLeftAxis()->SetMaximum(150);
+    second->SetBounds(100, 120, 500, 600);
+    CloseWindow(second);
+    CloseWindow(first);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Isti"), false));
+    EXPECT_EQ(registry.ReadInteger("Maksimum"), 90);
+    EXPECT_EQ(registry.ReadInteger("WindowLeft"), 40);
+    EXPECT_EQ(registry.ReadInteger("WindowTop"), 60);
+}
+
 TEST_F(ChildTest, AStoredPlaceAtTheEndsOfTheIntRangeStillOpensTheWindowOnTheFrame)
 {
     const int client = Frame->GetMDIClientRect().Width();
@@ -452,6 +470,58 @@ TEST_F(ChildTest, PrintWritesTheChartOnALandscapePdfPage)
     dialogs.Answer(mrCancel);
     window->Odstampaj1->Click();
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A single-chamber panel whose readout fails while failures is above 0 (each failure counts it down),
+// or always once failures is negative.
+class TFailingKV11 : public TKV11 {
+public:
+    using TKV11::TKV11;
+    void RefreshDisplay() override
+    {
+        if (Failures != 0) {
+            if (Failures > 0)
+                --Failures;
+            throw Exception("the readout failed");
+        }
+        TKV11::RefreshDisplay();
+    }
+    int Failures = 0;
+};
+
+TEST_F(ChildTest, AFailedDisplayTickIsToldOnceAndTheTicksGoOnWhileItsMessageIsOpen)
+{
+    TMDIChild* window = Open("Fails", 2);
+    delete window->FDevice;
+    auto* panel = new TFailingKV11(window, 1, 2, 1);
+    window->FDevice = panel;
+    HoldOnline(window);
+    const WideString told = StrPrikaz + u" - the readout failed";
+
+    // One failure: its message is open while five more seconds pass, and each of them is plotted.
+    panel->Failures = 1;
+    int plottedMeanwhile = -1;
+    Messages.WhileShown = [&] {
+        const int before = window->FSeries[0][0]->GetCount();
+        AdvanceClock(5000);
+        plottedMeanwhile = window->FSeries[0][0]->GetCount() - before;
+    };
+    AdvanceClock(1000);
+    EXPECT_EQ(Messages.Texts(), std::vector<WideString>{told});
+    EXPECT_EQ(plottedMeanwhile, 5);
+    EXPECT_EQ(Messages.Shown[0].Type, mtError);
+
+    // A failure at every tick: one message while it is open, the ticks under it counted, not stacked;
+    // once it is closed the next failure is told again.
+    panel->Failures = -1;
+    Messages.WhileShown = [&] { AdvanceClock(5000); };
+    AdvanceClock(1000);
+    EXPECT_EQ(Messages.Texts(), (std::vector<WideString>{told, told}));
+    EXPECT_EQ(window->FSuppressedMessages, 5);
+    Messages.WhileShown = nullptr;
+    AdvanceClock(1000);
+    EXPECT_EQ(Messages.Shown.size(), 3u);
+    EXPECT_TRUE(window->TimerPrikaza->GetEnabled());
 }
 
 TEST_F(ChildTest, TheEmptyChartOfAPanelNeverOnlineLabelsItsTimeAxisWithTheTimeUpToNow)

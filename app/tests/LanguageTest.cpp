@@ -275,6 +275,26 @@ TEST_F(LanguageTest, TextsPastTheReadersKeyListBufferAreReadToo)
     ExpectFileTexts("long:");
 }
 
+TEST_F(LanguageTest, AFileTooLargeForALanguageIsNeitherListedNorRead)
+{
+    // Every text of the table, then keys nobody asks for up past 4 MB: a stray log or a hostile file.
+    std::string filler;
+    while (filler.size() <= (4u << 20))
+        filler += "UnusedKeyOfTheFile" + std::to_string(filler.size()) + "=some text nobody reads\r\n";
+    WriteFile("huge.txt", Description("Huge") + StringsSection("huge:") + filler);
+    WriteFile("sr.txt", Description("Srpski") + StringsSection("sr:"));
+    ASSERT_TRUE(ReadAvailableLanguages());
+    ASSERT_EQ(Jezici.Count, 1);
+    EXPECT_EQ(Jezici.Items[1].NameLang, "Srpski");
+
+    // A listed file that has grown that large since is not read: the texts stay as they were.
+    SetActiveLanguage(1);
+    ExpectFileTexts("sr:");
+    fs::rename(fs::path("Language") / "huge.txt", fs::path("Language") / "sr.txt");
+    SetActiveLanguage(1);
+    ExpectFileTexts("sr:");
+}
+
 TEST_F(LanguageTest, ValuesAreTakenAsWritten)
 {
     WriteFile("sr.txt", Description("Srpski") +

@@ -409,6 +409,35 @@ TEST_F(MainFormTest, ARowWithoutAPanelIsRefusedByNameAndTheOthersOpen)
     EXPECT_EQ(naming, 2);
 }
 
+TEST_F(MainFormTest, ARowWithAValueThatCannotBeReadIsRefusedByNameAndTheOthersOpen)
+{
+    // Written by hand or by another program: the file's columns take any value.
+    CreateDatabase({{"Nova", 12, 1, true}});
+    {
+        TADOConnection connection(nullptr);
+        connection.SetConnectionString(VapordeckConnectionString(Folder.string()));
+        connection.Open();
+        TParameters none;
+        connection.Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES "
+                           "('Slova', 'dvanaest', 0, 1), ('Daleka', 4294967296, 0, 1), "
+                           "('Tip', 11, -9999999999, 1), ('Mozda', 11, 0, 'mozda')",
+                           none);
+    }
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};
+    EXPECT_TRUE(Form->RunStartUp());
+    ASSERT_EQ(OpenWindows(), 1);
+    EXPECT_EQ(ChamberWindows[0]->GetCaption(), "Nova");
+    EXPECT_FALSE(Shown(StrAppPrekid));
+    for (const char16_t* kiln : {u"\"Slova\"", u"\"Daleka\"", u"\"Tip\"", u"\"Mozda\""}) {
+        const std::vector<WideString> texts = Messages.Texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [&](const WideString& text) { return text.find(kiln) != WideString::npos; }),
+                  1)
+            << WideToUtf8(kiln);
+    }
+}
+
 TEST_F(MainFormTest, KilnNamesThatLookLikeKeysKeepTheirSettingsApart)
 {
     const AnsiString names[] = {"", "\\", "..", "A\\B", "A", "A/B", "B"};

@@ -242,6 +242,31 @@ TEST_F(SetupDialogsTest, ControllersChecksSpeakTheActiveLanguage)
                                                          u"Tip 5 nije poznat model kontrolera."}));
 }
 
+TEST_F(SetupDialogsTest, AControllerCheckWhoseTextHoldsAPatternThatDoesNotFitStillRefusesTheRow)
+{
+    // A language file written by hand: the device type's text asks for a text and a second number.
+    const std::filesystem::path language = Folder / "Language";
+    std::filesystem::create_directories(language);
+    std::ofstream(language / "Srpski.txt") << "[Description]\nNameLang=Srpski\n[Strings]\n"
+                                              "StrKomoreLosTip=Tip %s (%d) nije poznat %x.\n";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(Folder);
+    ReadAvailableLanguages();
+    SetActiveLanguage(1);
+    std::filesystem::current_path(previous);
+    TKomoreDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        InsertKiln(&dialog, u"Sušara", 5, u"12");
+        EXPECT_EQ(dialog.ADOKilnTable->GetState(), dsInsert);
+        Press(dialog.DBNavigator1, nbCancel);
+        dialog.OKBtn->Click();
+    });
+    dialog.ShowModal();
+    SetActiveLanguage(0);
+    EXPECT_EQ(Messages.Texts(), std::vector<WideString>{u"Tip 5 (%d) nije poznat %x."});
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 0);
+}
+
 TEST_F(SetupDialogsTest, ControllersDialogSaysSoWhenTheTablesCannotBeOpened)
 {
     Execute("DROP TABLE KilnTable");

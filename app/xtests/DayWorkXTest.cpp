@@ -2,8 +2,8 @@
 // works it: a whole day (the login, chambers started from their panels, a parameter changed with the
 // controller's answer shown, the recording with the panels blinking and an outage in the chart, then
 // a report of a typed time range printed to a PDF file through the print dialog), a database that
-// refuses the recording, a chamber window that stays supervised whatever its close box is given, the
-// Window menu, and a kiln row whose controller does not answer. The program runs in this process on
+// refuses the recording, a chamber window that stays supervised whatever its close box is given, its
+// range buttons, tabs, chart menu (Clear, Print) and maximise box under the pointer, the Window menu, and a kiln row whose controller does not answer. The program runs in this process on
 // the simulated gateway, as WinMain makes it: main window, data module, then the start-up when the
 // main window shows.
 
@@ -1442,3 +1442,152 @@ TEST_F(DayWorkXTest, TheSetupMenuShowsItsEntriesInTheLanguageChosenFromItsLangua
 }
 
 } // namespace
+
+TEST_F(DayWorkXTest, TheChamberWindowsRangeButtonsTabsChartMenuAndMaximiseBoxAnswerThePointer)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    TMDIChild* window = Window(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Panel(0)->FState == dsOnline; }, 60000)) << "the controller never came online";
+    ASSERT_NO_FATAL_FAILURE(BringToFront(input, 0));
+    TFastLineSeries* air = window->FSeries[0][0];
+    ASSERT_TRUE(WaitUntil([&] { return air->GetCount() >= 2; }, 20000)) << "no points on the chart";
+
+    // The range buttons, each half clicked with the pointer: the maximum up twice and down once, the
+    // minimum down twice and up once.
+    TChartAxis* axis = window->Chart1->GetLeftAxis();
+    // The buttons stand upright: the upper half goes up, the lower half down.
+    auto clickHalf = [&](const char* name, int half, double expected, bool maximum) {
+        auto* button = dynamic_cast<TControl*>(window->FindComponent(name));
+        ASSERT_NE(button, nullptr) << name;
+        input.Click(ScreenPointOf(button, {button->GetWidth() / 2, button->GetHeight() * (1 + 2 * half) / 4}));
+        EXPECT_TRUE(WaitUntil([&] { return (maximum ? axis->GetMaximum() : axis->GetMinimum()) == expected; }))
+            << button->GetName() << " half " << half << ": " << axis->GetMinimum() << " .. " << axis->GetMaximum();
+    };
+    clickHalf("MvUpDown1", 0, 121, true);
+    clickHalf("MvUpDown1", 0, 122, true);
+    clickHalf("MvUpDown1", 1, 121, true);
+    clickHalf("MvUpDown2", 1, -1, false);
+    clickHalf("MvUpDown2", 1, -2, false);
+    clickHalf("MvUpDown2", 0, -1, false);
+    EXPECT_EQ(axis->GetMaximum(), 121);
+    EXPECT_EQ(axis->GetMinimum(), -1);
+
+    // A chamber's tab shows only that chamber's series; "All" shows every one again.
+    TTabControl* tabs = window->TabControl1;
+    auto activeChannels = [&] {
+        std::vector<int> active;
+        for (int channel = 0; channel < window->FChannelCount; ++channel)
+            if (window->FSeries[static_cast<size_t>(channel)].front()->GetActive())
+                active.push_back(channel);
+        return active;
+    };
+    for (const auto& [tab, shown] : {std::pair{3, std::vector<int>{2}}, std::pair{1, std::vector<int>{0}},
+                                     std::pair{0, std::vector<int>{0, 1, 2, 3}}}) {
+        input.Click(ScreenPointOf(tabs, Centre(tabs->TabRect(tab))));
+        EXPECT_TRUE(WaitUntil([&] { return tabs->GetTabIndex() == tab && activeChannels() == shown; }))
+            << "tab " << tab << " is " << tabs->GetTabIndex();
+        for (int channel = 0; channel < window->FChannelCount; ++channel)
+            for (TFastLineSeries* one : window->FSeries[static_cast<size_t>(channel)])
+                EXPECT_EQ(one->GetActive(), std::count(shown.begin(), shown.end(), channel) == 1) << "tab " << tab;
+    }
+
+    // The chart's menu under the right button: Clear empties every series and samples once a second
+    // again, also after a thinning had slowed the sampling down.
+    TChart* chart = window->Chart1;
+    const TRect plot = chart->GetChartRect();
+    const TPoint inPlot = ScreenPointOf(chart, {(plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2});
+    auto chooseFromChartMenu = [&](const WideString& text) {
+        input.Click(inPlot, mbRight);
+        std::optional<TNativeMenuEntry> entry;
+        EXPECT_TRUE(WaitUntil([&] { return (entry = MenuEntry(text)).has_value(); }))
+            << "the chart's menu has no " << WideToUtf8(text);
+        if (entry)
+            input.Click(Centre(entry->Bounds));
+        EXPECT_TRUE(WaitUntil([] { return OpenNativeMenuEntries().empty(); }));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return air->GetCount() >= 3; }, 20000));
+    std::fill(std::begin(window->FDecimation), std::end(window->FDecimation), 8);
+    const TDateTime cleared = Now();
+    chooseFromChartMenu(StrCMObrisi);
+    EXPECT_TRUE(WaitUntil([&] { return std::count(std::begin(window->FDecimation), std::end(window->FDecimation), 1) == 4; }))
+        << "the sampling did not restart";
+    for (const std::vector<TFastLineSeries*>& series : window->FSeries)
+        for (TFastLineSeries* one : series)
+            EXPECT_TRUE(one->GetCount() == 0 || one->GetXValue(0) >= cleared) << one->GetName() << " kept its points";
+    ASSERT_TRUE(WaitUntil([&] { return air->GetCount() >= 1; }, 20000)) << "no points after the clearing";
+
+    // Print: the print dialog, Enter on the PDF file it proposes in the home folder; the chart is
+    // printed on a landscape page.
+    const char* home = std::getenv("HOME");
+    PreviousHome = home ? home : "/";
+    setenv("HOME", Folder.c_str(), 1);
+    Printing = true;
+    TPrinter* printer = SetPrinter(new TPrinter());
+    if (printer->GetPrinters()->GetCount() != 1)
+        GTEST_SKIP() << "this machine has print queues";
+    printer->SetPrinterIndex(printer->GetPrinters()->IndexOf(TPrinter::PdfPrinterName));
+    auto pdfFiles = [&] {
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Folder))
+            if (entry.path().extension() == ".pdf")
+                files.push_back(entry.path());
+        return files;
+    };
+    std::atomic<bool> confirmed{false};
+    std::atomic<bool> stop{false};
+    std::thread hand([&] {
+        TRealInput keyboard;
+        while (!confirmed && !stop) {
+            for (const TScreenWindow& each : keyboard.Windows())
+                if (each.Title == "Print" && keyboard.FocusedWindow() == each.Id) {
+                    keyboard.Key(VK_RETURN);
+                    keyboard.Sync();
+                    confirmed = true;
+                }
+            if (!confirmed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    chooseFromChartMenu(StrCMStampaj);
+    const bool printed = WaitUntil([&] { return confirmed && pdfFiles().size() == 1; }, 30000);
+    stop = true;
+    hand.join();
+    ASSERT_TRUE(printed) << "the print dialog never had the keyboard or wrote no file";
+    ASSERT_TRUE(WaitUntil([&] { return printer->GetOrientation() == poPortrait && !printer->GetPrinting(); }));
+    std::ifstream in(pdfFiles().front(), std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t box = pdf.find("/MediaBox");
+    ASSERT_NE(box, std::string::npos);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [%lf %lf %lf %lf]", &x0, &y0, &x1, &y1), 4);
+    EXPECT_GT(x1 - x0, y1 - y0) << "not a landscape page";
+
+    // The maximise box of the window's own frame; the state and the place it had before are kept.
+    const TRect normal = window->GetBoundsRect();
+    const TRect insets = window->GetNonClientInsets();
+    input.Click(ScreenPointOf(window, {window->GetWidth() - 31 - insets.Left, 12 - insets.Top}));
+    ASSERT_TRUE(WaitUntil([&] { return window->GetWindowState() == wsMaximized; })) << "the maximise box was not taken";
+
+    // The range the buttons set, the state and the normal place are the kiln's once its window is
+    // closed, and its next window opens so.
+    CloseAllChambers();
+    ProcessPendingMessages();
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(ChamberRegistryKey(SettingsKey(), "Komora 1"), false));
+        EXPECT_EQ(registry.ReadInteger("Maksimum"), 121);
+        EXPECT_EQ(registry.ReadInteger("Minimum"), -1);
+        EXPECT_EQ(registry.ReadInteger("WindowState"), 2);
+        EXPECT_EQ(registry.ReadInteger("WindowLeft"), normal.Left);
+        EXPECT_EQ(registry.ReadInteger("WindowTop"), normal.Top);
+    }
+    ASSERT_EQ(OpenActiveChambers(), ktOpened);
+    ProcessPendingMessages();
+    ASSERT_NE(Window(0), nullptr);
+    EXPECT_EQ(Window(0)->GetWindowState(), wsMaximized);
+    EXPECT_EQ(Window(0)->Chart1->GetLeftAxis()->GetMaximum(), 121);
+    EXPECT_EQ(Window(0)->GetNormalBounds().TopLeft(), normal.TopLeft());
+}

@@ -2,7 +2,8 @@
 // manager: a report for a time range typed into the pickers printed to a PDF file and read back against
 // the database, a description typed after the charge list's Edit, a charge deleted by an administrator
 // after the confirmation, a controller typed and confirmed with
-// Enter, the report options' temperature range refusing letters, and a gateway port too short for its
+// Enter, the report options' temperature range refusing letters and stepped by its arrows, a series
+// colour chosen in the colour dialog opened by a double click, and a gateway port too short for its
 // mask refused by the Communication dialog in its own words.
 
 #include "app/Genizvestaj.h"
@@ -21,6 +22,7 @@
 #include "framework/controls/Printers.h"
 #include "framework/core/TextCodec.h"
 #include "framework/data/DBCtrls.h"
+#include "framework/system/Registry.h"
 #include "framework/testing/DialogScript.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
@@ -126,23 +128,29 @@ protected:
     TPrinter* PdfPrinter = nullptr;
 };
 
-// A person at the screen: once the print dialog shows and has the keyboard, Enter confirms what it
-// proposes (confirmed tells when it was pressed).
-std::thread PressEnterOnThePrintDialog(std::atomic<bool>& confirmed)
+// A person at the screen: once the window of the title shows and has the keyboard, the key is pressed
+// there (pressed tells when).
+std::thread PressKeyOnTheWindow(const AnsiString& title, Word key, std::atomic<bool>& pressed)
 {
-    return std::thread([&confirmed] {
+    return std::thread([title, key, &pressed] {
         TRealInput hand;
-        for (int tries = 0; tries < 200 && !confirmed; ++tries) {
+        for (int tries = 0; tries < 200 && !pressed; ++tries) {
             for (const TScreenWindow& window : hand.Windows())
-                if (window.Title == "Print" && hand.FocusedWindow() == window.Id) {
-                    hand.Key(VK_RETURN);
+                if (window.Title == title && hand.FocusedWindow() == window.Id) {
+                    hand.Key(key);
                     hand.Sync();
-                    confirmed = true;
+                    pressed = true;
                 }
-            if (!confirmed)
+            if (!pressed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
+}
+
+// Enter confirms what the print dialog proposes.
+std::thread PressEnterOnThePrintDialog(std::atomic<bool>& confirmed)
+{
+    return PressKeyOnTheWindow("Print", VK_RETURN, confirmed);
 }
 
 }  // namespace
@@ -343,7 +351,7 @@ TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenE
     EXPECT_EQ(check.FieldByName("DeviceAdr")->GetAsInteger(), 12);
 }
 
-TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
+TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnlyAndArrowClicksAndAGridSwitchTakesAClick)
 {
     // The time range as the charge list hands it over, so that only the temperatures are in question.
     ReportStart = At(6, 5, 30);
@@ -367,6 +375,14 @@ TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
             EXPECT_TRUE(input.WaitUntilHandled());
             EXPECT_EQ(options.TMinEdit->GetText(), WideString(u"15"));
             EXPECT_EQ(options.TMaxEdit->GetText(), WideString(u"90"));
+            // The arrows beside the edits step the typed value; a click on a grid switch clears it.
+            input.Click(ScreenPointOf(options.TMax, {options.TMax->GetWidth() / 2, options.TMax->GetHeight() / 4}));
+            input.Click(ScreenPointOf(options.TMin, {options.TMin->GetWidth() / 2, options.TMin->GetHeight() * 3 / 4}));
+            input.Click(ScreenPointOf(options.MvGrid, {8, options.MvGrid->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] {
+                return options.TMaxEdit->GetText() == u"91" && options.TMinEdit->GetText() == u"14" &&
+                       !options.MvGrid->GetChecked();
+            })) << WideToUtf8(options.TMinEdit->GetText()) << " .. " << WideToUtf8(options.TMaxEdit->GetText());
             input.Click(Middle(options.Button1));
             // A loaded machine can take its time over the click; the wait ends as soon as it is taken.
             WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000);
@@ -375,8 +391,60 @@ TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnly)
             form->SetModalResult(mrCancel);
     });
     EXPECT_EQ(options.ShowModal(), mrGraphicReport);
-    EXPECT_EQ(options.TMin->GetPosition(), 15);
-    EXPECT_EQ(options.TMax->GetPosition(), 90);
+    EXPECT_EQ(options.TMin->GetPosition(), 14);
+    EXPECT_EQ(options.TMax->GetPosition(), 91);
+    EXPECT_TRUE(options.HzGrid->GetChecked());
+    EXPECT_FALSE(options.MvGrid->GetChecked());
+}
+
+TEST_F(DialogsOnScreen, ADoubleClickedColourCellTakesTheColourDialogsChoiceAndTheNextClickReachesTheButtons)
+{
+    ReportStart = At(6, 5, 30);
+    ReportEnd = At(6, 7, 10);
+    TGenIzvestajForm& options = *GenIzvestajForm;
+    // What the colour dialog offers when it opens.
+    options.ColorDialog1->SetColor(clYellow);
+    options.SondGrid->SetColors(1, 2, clBlue);
+    options.SondGrid->SetColors(1, 3, clGreen);
+    TUiScript script;
+    TRealInput input;
+    script.OnModal([&](TCustomForm* form) {
+        if (WaitUntilExposed(form)) {
+            TVedIvaradIrur* grid = options.SondGrid;
+            // Enter on the dialog opened over the air's colour takes the colour it offers; Escape on the
+            // one opened over the wood's leaves that colour.
+            for (const auto& [row, key, expected] : {std::tuple{2, VK_RETURN, clYellow}, std::tuple{3, VK_ESCAPE, clGreen}}) {
+                SCOPED_TRACE(row);
+                std::atomic<bool> pressed{false};
+                std::thread hand = PressKeyOnTheWindow("Select Color", key, pressed);
+                const TRect cell = grid->CellRect(1, row);
+                const TPoint point = ScreenPointOf(grid, {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+                input.Click(point);
+                input.Click(point);
+                // The colour dialog runs inside this wait.
+                EXPECT_TRUE(WaitUntil([&] { return pressed.load(); }, 20000))
+                    << "the colour dialog never had the keyboard";
+                hand.join();
+                EXPECT_TRUE(WaitUntil([&] { return grid->GetColors(1, row) == expected; }))
+                    << "row " << row << ": " << grid->GetColors(1, row);
+            }
+            // One click on Cancel closes the dialog: the grid that opened the colour dialog keeps no
+            // hold on the pointer.
+            input.Click(Middle(options.Button2));
+            EXPECT_TRUE(WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+                << "the click on Cancel was lost";
+        }
+        if (form->GetModalResult() == mrNone)
+            form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(options.ShowModal(), mrCancel);
+    EXPECT_EQ(options.SondGrid->GetColors(1, 2), clYellow);
+    EXPECT_EQ(options.SondGrid->GetColors(1, 3), clGreen);
+    // Cancel keeps the series' colours for the next start too.
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(SettingsKey(), false));
+    EXPECT_EQ(TColor(registry.ReadInteger("Boja2")), clYellow);
+    EXPECT_EQ(TColor(registry.ReadInteger("Boja3")), clGreen);
 }
 
 TEST_F(DialogsOnScreen, WithNoPrintQueueThePrintDialogWritesThePdfFileItProposes)

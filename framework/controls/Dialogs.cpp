@@ -183,6 +183,10 @@ TCommonDialog::TCommonDialog(TComponent* owner) : TComponent(owner) {}
 bool TCommonDialog::Run(TDialogKind kind, const std::function<bool()>& showNative)
 {
     return OnUiThread([&] {
+        // A dialog runs modally, as a modal form does, and ends the mouse capture of the control that
+        // opened it (a double click opens many): left in place, the capture would take the next click
+        // anywhere in the window once the dialog is gone, and that click would be lost.
+        SetCaptureControl(nullptr);
         DoShow();
         bool confirmed = false;
         try {

@@ -195,3 +195,21 @@ TEST(CommonDialogs, ColourFontAndPrintDialogsTakeTheScriptedChoice)
     EXPECT_EQ(printer->GetCopies(), 3);
     EXPECT_EQ(script.Pending(), 0);
 }
+
+TEST(CommonDialogs, ADialogEndsTheMouseCaptureOfTheControlThatOpenedIt)
+{
+    // A double click on a control opens the dialog while the control holds the pointer; once the dialog
+    // is gone, the next click must reach whatever it is given to.
+    TDialogScript script;
+    TControl* opener = new TControl(nullptr);
+    SetCaptureControl(opener);
+    TColorDialog colour(nullptr);
+    script.ChooseColor(0x00336699);
+    ASSERT_TRUE(colour.Execute());
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    SetCaptureControl(opener);
+    script.Answer(mrCancel);
+    EXPECT_FALSE(colour.Execute());
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    delete opener;
+}
