@@ -511,14 +511,16 @@ void TMvBitmapSelector::Paint()
     canvas->SetFont(GetFont());
     FFont3D->Paint(canvas, FTextRect, GetCaption(), DT_SINGLELINE | DT_VCENTER);
     if (GetFocused() && FFocusOffset >= 0) {
-        TRect frame = client;
-        frame.Left += FFocusOffset;
-        frame.Top += FFocusOffset;
-        frame.Right -= FFocusOffset;
-        frame.Bottom -= FFocusOffset;
-        canvas->GetBrush()->SetStyle(bsSolid);
-        canvas->GetBrush()->SetColor(FFocusColor);
-        canvas->FrameRect(frame);
+        // An offset past the middle leaves the frame inside out, and a frame inside out is not drawn
+        // (FrameRect's rule); worked in 64 bits, so that an offset anywhere in the int range holds.
+        const Int64 offset = FFocusOffset;
+        if (offset * 2 <= Int64(client.Width()) && offset * 2 <= Int64(client.Height())) {
+            TRect frame = client;
+            InflateRect(&frame, -static_cast<int>(offset), -static_cast<int>(offset));
+            canvas->GetBrush()->SetStyle(bsSolid);
+            canvas->GetBrush()->SetColor(FFocusColor);
+            canvas->FrameRect(frame);
+        }
     }
     TMvCustomImageControl::Paint();
 }
