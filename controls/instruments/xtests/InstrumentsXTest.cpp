@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -101,4 +102,54 @@ TEST_F(InstrumentsOnScreen, ALabelAndAShadowButtonAnswerARealClick)
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_EQ(labelClicks, 1);
     EXPECT_EQ(buttonClicks, 1);
+}
+
+TEST_F(InstrumentsOnScreen, DemoAndPowerButtonsAnswerTheRealPointerAndTheSpaceKey)
+{
+    auto* demo = new TMvDemoButton(Form.get());
+    demo->SetParent(Form.get());
+    demo->SetBounds(10, 150, 150, 25);
+    demo->SetCaption("Demo");
+    demo->SetTabStop(true);
+    demo->SetFlat(true);
+    auto* power = new TMvPowerButton(Form.get());
+    power->SetParent(Form.get());
+    power->SetBounds(200, 150, 125, 25);
+    power->SetCaption("Power");
+    power->SetTabStop(true);
+    int demoClicks = 0;
+    std::vector<bool> activeAtClick;
+    demo->OnClick = [&](TObject*) { ++demoClicks; };
+    power->OnClick = [&](TObject*) { activeAtClick.push_back(power->GetActive()); };
+    ProcessPendingMessages();
+
+    // A flat demo button shows its bevel while the pointer is over it.
+    Input->MoveTo(ScreenPointOf(demo, {75, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return demo->GetHot(); }, 20000));
+    // A click clicks once and focuses; a press dragged off and released outside clicks nothing; space clicks.
+    Input->Click(ScreenPointOf(demo, {75, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(demoClicks, 1);
+    EXPECT_TRUE(demo->Focused());
+    Input->Drag(ScreenPointOf(demo, {75, 12}), ScreenPointOf(Form.get(), {100, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(demoClicks, 1);
+    EXPECT_FALSE(demo->GetDown());
+    Input->Key(VK_SPACE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(demoClicks, 2);
+
+    // Each completed click of the power button toggles Active before OnClick; a press taken off does not.
+    Input->Click(ScreenPointOf(power, {60, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(power->GetActive());
+    Input->Drag(ScreenPointOf(power, {60, 12}), ScreenPointOf(Form.get(), {380, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(power->GetActive());
+    EXPECT_FALSE(power->GetPressed());
+    ASSERT_TRUE(WaitUntil([&] { return power->Focused(); }, 20000));
+    Input->Key(VK_SPACE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(power->GetActive());
+    EXPECT_EQ(activeAtClick, (std::vector<bool>{true, false}));
 }
