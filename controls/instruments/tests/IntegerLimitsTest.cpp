@@ -135,6 +135,15 @@ const std::vector<TIntegerProperty>& IntegerProperties()
         VD_LISTED(TMvAniButton, BitmapIndex),
         VD_LISTED(TMvAniButton, MaskIndex),
         VD_LISTED(TMvAniButton, ImageCount),
+        VD_SETTING(TMvAniButton, "ImageCount of a switch set down and played", {
+            control->SetThreaded(false);
+            control->SetInterval(10);
+            control->SetSwitchStyle(true);
+            control->SetBitmapList(Bitmaps(form));
+            control->SetBitmapIndex(0);
+            control->SetImageCount(value);
+            control->SetDown(true);
+        }),
         VD_LISTED(TMvAniButton, Interval),
         VD_PROPERTY(TMvCheckLed, CheckWidth),
         VD_PROPERTY(TMvCheckLed, CheckHeight),

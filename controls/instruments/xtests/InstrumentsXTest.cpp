@@ -2,6 +2,7 @@
 // hover width follow the pointer in and out, and the effect label and the shadow button answer a real click.
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvlabel.h"
+#include "controls/instruments/Mvsystem.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
@@ -152,4 +153,54 @@ TEST_F(InstrumentsOnScreen, DemoAndPowerButtonsAnswerTheRealPointerAndTheSpaceKe
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_FALSE(power->GetActive());
     EXPECT_EQ(activeAtClick, (std::vector<bool>{true, false}));
+}
+
+TEST_F(InstrumentsOnScreen, AnAnimatedButtonPlaysItsStripOnARealClickOnItsMaskOnly)
+{
+    auto* list = new TMvBitmapList(Form.get());
+    TBitmap strip;
+    strip.SetSize(60, 20);
+    const TColor frames[] = {clRed, clLime, clBlue};
+    for (int i = 0; i < 3; ++i) {
+        strip.GetCanvas()->GetBrush()->SetColor(frames[i]);
+        strip.GetCanvas()->FillRect(Bounds(i * 20, 0, 20, 20));
+    }
+    list->GetBitmaps()->Add(&strip);
+    TBitmap mask;   // the left half black: only there does a click count
+    mask.SetSize(20, 20);
+    mask.GetCanvas()->GetBrush()->SetColor(clWhite);
+    mask.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+    mask.GetCanvas()->GetBrush()->SetColor(clBlack);
+    mask.GetCanvas()->FillRect(Rect(0, 0, 10, 20));
+    list->GetBitmaps()->Add(&mask);
+    auto* button = new TMvAniButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(10, 150, 20, 20);
+    button->SetBitmapList(list);
+    button->SetBitmapIndex(0);
+    button->SetMaskIndex(1);
+    button->SetImageCount(3);
+    button->SetInterval(150);
+    int clicks = 0;
+    bool moved = false;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(button, {15, 10}));   // on the white half of the mask
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->GetTimer()->GetEnabled());
+
+    Input->Click(ScreenPointOf(button, {5, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(button->GetTimer()->GetEnabled()) << "the click started no animation";
+    // The thread timer plays the strip forward and back on the user-interface thread, then stops.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (button->GetCurrentFrame() > 0)
+            moved = true;
+        return !button->GetTimer()->GetEnabled();
+    }, 20000));
+    EXPECT_TRUE(moved) << "no later frame was shown";
+    EXPECT_EQ(button->GetCurrentFrame(), 0);
 }
