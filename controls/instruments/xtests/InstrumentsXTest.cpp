@@ -2,6 +2,7 @@
 // hover width follow the pointer in and out, and the effect label and the shadow button answer a real click.
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvlabel.h"
+#include "controls/instruments/Mvrocker.h"
 #include "controls/instruments/Mvsystem.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "framework/controls/Forms.h"
@@ -203,4 +204,38 @@ TEST_F(InstrumentsOnScreen, AnAnimatedButtonPlaysItsStripOnARealClickOnItsMaskOn
     }, 20000));
     EXPECT_TRUE(moved) << "no later frame was shown";
     EXPECT_EQ(button->GetCurrentFrame(), 0);
+}
+
+TEST_F(InstrumentsOnScreen, ARockerFiresTheHalfARealPressCompletesAndNothingForAPressTakenOff)
+{
+    auto* rocker = new TMvRocker(Form.get());
+    rocker->SetParent(Form.get());
+    rocker->SetBounds(10, 150, 12, 40);
+    rocker->SetStyle(rsSwitch);
+    int upper = 0, lower = 0;
+    rocker->OnUpperClick = [&](TObject*) { ++upper; };
+    rocker->OnLowerClick = [&](TObject*) { ++lower; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(rocker, {6, 30}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(rocker->GetState(), Mvrocker::stLowerDown);
+    Input->Click(ScreenPointOf(rocker, {6, 30}));   // the half it rests on: nothing
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(lower, 1);
+    // Pressed on the upper half, dragged off and released outside: nothing fires, the state goes back.
+    Input->Drag(ScreenPointOf(rocker, {6, 8}), ScreenPointOf(Form.get(), {200, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(upper, 0);
+    EXPECT_EQ(rocker->GetState(), Mvrocker::stLowerDown);
+    // Dragged off and back in before the release, the press completes.
+    Input->MoveTo(ScreenPointOf(rocker, {6, 8}));
+    Input->Press();
+    Input->MoveTo(ScreenPointOf(Form.get(), {200, 230}));
+    Input->MoveTo(ScreenPointOf(rocker, {6, 9}));
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(rocker->GetState(), Mvrocker::stUpperDown);
 }
