@@ -1,6 +1,7 @@
 // Instrument controls in a real window under the real pointer: the liquid indicator's hover colour and
 // hover width follow the pointer in and out, and the effect label and the shadow button answer a real click.
 #include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvcheckled.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvrocker.h"
 #include "controls/instruments/Mvsystem.h"
@@ -238,4 +239,43 @@ TEST_F(InstrumentsOnScreen, ARockerFiresTheHalfARealPressCompletesAndNothingForA
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_EQ(upper, 1);
     EXPECT_EQ(rocker->GetState(), Mvrocker::stUpperDown);
+}
+
+TEST_F(InstrumentsOnScreen, AnLedCheckBoxTogglesOnARealClickOnItsLedAndOnSpaceNotOnItsCaption)
+{
+    auto* led = new TMvCheckLed(Form.get());
+    led->SetParent(Form.get());
+    led->SetBounds(10, 150, 125, 25);
+    led->SetCaption("Fan");
+    led->SetTabStop(true);
+    int changes = 0;
+    led->OnChange = [&](TObject*) { ++changes; };
+    ProcessPendingMessages();
+    const TRect box = led->GetLedRect();
+    const TPoint onLed{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+    const TRect text = led->GetTextRect();
+    const TPoint onCaption{(text.Left + text.Right) / 2, (text.Top + text.Bottom) / 2};
+
+    Input->MoveTo(ScreenPointOf(led, onLed));
+    ASSERT_TRUE(WaitUntil([&] { return led->GetHot(); }, 20000)) << "the LED under the pointer is not hot";
+    Input->MoveTo(ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(WaitUntil([&] { return !led->GetHot(); }, 20000));
+
+    Input->Click(ScreenPointOf(led, onCaption));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(led->GetChecked());
+    Input->Click(ScreenPointOf(led, onLed));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(led->GetChecked());
+    EXPECT_EQ(changes, 1);
+    // Pressed on the LED and released off it: unchanged, no event.
+    Input->Drag(ScreenPointOf(led, onLed), ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(led->GetChecked());
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(WaitUntil([&] { return led->Focused(); }, 20000));
+    Input->Key(VK_SPACE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(led->GetChecked());
+    EXPECT_EQ(changes, 2);
 }
