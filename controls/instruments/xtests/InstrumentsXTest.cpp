@@ -5,6 +5,7 @@
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvrocker.h"
 #include "controls/instruments/Mvsystem.h"
+#include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
@@ -278,4 +279,35 @@ TEST_F(InstrumentsOnScreen, AnLedCheckBoxTogglesOnARealClickOnItsLedAndOnSpaceNo
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_FALSE(led->GetChecked());
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(InstrumentsOnScreen, AnUpDownHeldUnderTheRealPointerRepeatsAndAReleaseOffItsHalfFiresNothing)
+{
+    auto* upDown = new TMvUpDown(Form.get());
+    upDown->SetParent(Form.get());
+    upDown->SetBounds(10, 150, 17, 25);
+    upDown->SetRepeatPause(30);
+    int ups = 0, downs = 0;
+    upDown->OnUpClick = [&](TObject*) { ++ups; };
+    upDown->OnDownClick = [&](TObject*) { ++downs; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(upDown, {8, 18}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_GE(downs, 1);
+    const int downsClicked = downs;
+    // Held on the upper half: the repeat fires while the button stays down, and the release once more.
+    Input->MoveTo(ScreenPointOf(upDown, {8, 5}));
+    Input->Press();
+    ASSERT_TRUE(WaitUntil([&] { return ups >= 3; }, 20000)) << "holding the button did not repeat";
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    const int afterRelease = ups;
+    ProcessPendingMessages();
+    EXPECT_EQ(ups, afterRelease) << "the repeat went on after the release";
+    // Pressed on the lower half and released off it: nothing (no repeat, however slow the machine).
+    upDown->SetRepeatClick(false);
+    Input->Drag(ScreenPointOf(upDown, {8, 18}), ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(downs, downsClicked);
 }
