@@ -311,3 +311,27 @@ TEST_F(InstrumentsOnScreen, AnUpDownHeldUnderTheRealPointerRepeatsAndAReleaseOff
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_EQ(downs, downsClicked);
 }
+
+TEST_F(InstrumentsOnScreen, ARealClickOutsideATurnedReadoutsOutlineGoesToWhatLiesBehindIt)
+{
+    auto* tilted = new TZUrodoLiquidIndicator(Form.get());
+    tilted->SetParent(Form.get());
+    tilted->SetBounds(200, 80, 172, 36);
+    tilted->IncludeComponentState(csLoading);
+    tilted->Loaded();
+    tilted->SETIndicatorAngle(450);
+    ASSERT_EQ(tilted->GetWidth(), 147);
+    int onReadout = 0, onForm = 0;
+    tilted->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++onReadout; };
+    Form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++onForm; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(tilted, {3, 3}));   // inside the window's box, outside the turned outline
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(onReadout, 0);
+    EXPECT_EQ(onForm, 1);
+    Input->Click(ScreenPointOf(tilted, {73, 73}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(onReadout, 1);
+    EXPECT_EQ(onForm, 1);
+}
