@@ -6,6 +6,7 @@
 #include "framework/controls/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -102,8 +103,10 @@ void TMvBitmapButton::SetTransparentMode(TMvTransparentMode value)
 
 bool TMvBitmapButton::CanAutoSize(int& newWidth, int& newHeight)
 {
-    newWidth = FFrameWidth + FHIndent + 1;
-    newHeight = FFrameHeight + FVIndent + 1;
+    // Worked in 64 bits and kept within a quarter of the int range, where the control's place plus its
+    // size still fits: an indent near INT_MAX asks for a huge size, not a negative one.
+    newWidth = static_cast<int>(std::min<Int64>(Int64(FFrameWidth) + FHIndent + 1, INT_MAX / 4));
+    newHeight = static_cast<int>(std::min<Int64>(Int64(FFrameHeight) + FVIndent + 1, INT_MAX / 4));
     return true;
 }
 
@@ -119,10 +122,9 @@ TRect TMvBitmapButton::DestRect() const
     TRect r = Bounds((GetClientWidth() - FFrameWidth) / 2, (GetClientHeight() - FFrameHeight) / 2, FFrameWidth,
                      FFrameHeight);
     if (FDown) {
-        r.Left += FHIndent;
-        r.Right += FHIndent;
-        r.Top += FVIndent;
-        r.Bottom += FVIndent;
+        // Moved within a quarter of the int range: an indent past the control moves the frame off it.
+        auto moved = [](int v, Integer by) { return static_cast<int>(std::min<Int64>(Int64(v) + by, INT_MAX / 4)); };
+        r = Rect(moved(r.Left, FHIndent), moved(r.Top, FVIndent), moved(r.Right, FHIndent), moved(r.Bottom, FVIndent));
     }
     return r;
 }

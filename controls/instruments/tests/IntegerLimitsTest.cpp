@@ -151,6 +151,14 @@ const std::vector<TIntegerProperty>& IntegerProperties()
         VD_PROPERTY(TMvCheckLed, Spacing),
         VD_PROPERTY(TMvBitmapButton, VIndent),
         VD_PROPERTY(TMvBitmapButton, HIndent),
+        VD_SETTING(TMvBitmapButton, "VIndent and HIndent of a glyph sized to it", {
+            TBitmap glyph;
+            glyph.SetSize(40, 20);
+            control->SetGlyph(&glyph);
+            control->SetAutoSize(true);
+            control->SetVIndent(value);
+            control->SetHIndent(value);
+        }),
         VD_LISTED(TMvBitmapImage, BitmapIndex),
         VD_LISTED(TMvBitmapCheckBox, Margin),
         VD_LISTED(TMvBitmapCheckBox, Spacing),
