@@ -2,6 +2,7 @@
 // hover width follow the pointer in and out, and the effect label and the shadow button answer a real click.
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvcheckled.h"
+#include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvrocker.h"
 #include "controls/instruments/Mvsystem.h"
@@ -334,4 +335,35 @@ TEST_F(InstrumentsOnScreen, ARealClickOutsideATurnedReadoutsOutlineGoesToWhatLie
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_EQ(onReadout, 1);
     EXPECT_EQ(onForm, 1);
+}
+
+TEST_F(InstrumentsOnScreen, ATransparentBitmapButtonAnswersARealClickOnItsGlyphOnly)
+{
+    auto* button = new TMvBitmapButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(10, 150, 50, 30);
+    TBitmap glyph;   // the left half drawn, the right half in the button's colour: see-through
+    glyph.SetSize(40, 20);
+    glyph.GetCanvas()->GetBrush()->SetColor(clBtnFace);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 40, 20));
+    glyph.GetCanvas()->GetBrush()->SetColor(clNavy);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+    button->SetGlyph(&glyph);
+    button->SetTransparent(true);
+    int clicks = 0, ups = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+    ProcessPendingMessages();
+    // The glyph lies centred: (5, 5) to (45, 25).
+    Input->Click(ScreenPointOf(button, {35, 15}));   // on the see-through half
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 0);
+    Input->Click(ScreenPointOf(button, {12, 15}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ups, 1);
+    Input->Drag(ScreenPointOf(button, {12, 15}), ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ups, 1) << "a release that completes no click reaches no OnMouseUp";
 }
