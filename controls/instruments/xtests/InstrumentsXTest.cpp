@@ -367,3 +367,48 @@ TEST_F(InstrumentsOnScreen, ATransparentBitmapButtonAnswersARealClickOnItsGlyphO
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(ups, 1) << "a release that completes no click reaches no OnMouseUp";
 }
+
+TEST_F(InstrumentsOnScreen, BitmapCheckBoxesAndRadioButtonsFollowRealClicks)
+{
+    auto* box = new TMvBitmapCheckBox(Form.get());
+    box->SetParent(Form.get());
+    box->SetBounds(10, 150, 140, 17);
+    box->SetCaption("Grayed");
+    box->SetAllowGrayed(true);
+    std::vector<TMvBitmapRadioButton*> radios;
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new TMvBitmapRadioButton(Form.get());
+        radio->SetParent(Form.get());
+        radio->SetBounds(200, 140 + 22 * i, 140, 17);
+        radio->SetCaption("Radio");
+        radios.push_back(radio);
+    }
+    int radioChanges = 0;
+    for (TMvBitmapRadioButton* radio : radios)
+        radio->OnChange = [&](TObject*) { ++radioChanges; };
+    ProcessPendingMessages();
+
+    std::vector<TMvCheckBoxState> states;
+    for (int i = 0; i < 3; ++i) {
+        Input->Click(ScreenPointOf(box, {60, 8}));
+        ASSERT_TRUE(Input->WaitUntilHandled());
+        states.push_back(box->GetState());
+    }
+    EXPECT_EQ(states, (std::vector<TMvCheckBoxState>{vcbGrayed, vcbChecked, vcbUnchecked}));
+
+    Input->Click(ScreenPointOf(radios[1], {60, 8}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(radios[1]->GetChecked());
+    EXPECT_TRUE(radios[1]->Focused());
+    EXPECT_EQ(radioChanges, 1);
+    Input->Click(ScreenPointOf(radios[2], {60, 8}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(radios[1]->GetChecked());
+    EXPECT_TRUE(radios[2]->GetChecked());
+    EXPECT_EQ(radioChanges, 3);
+    Input->Click(ScreenPointOf(radios[2], {60, 8}));   // already checked: nothing
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(radioChanges, 3);
+    EXPECT_TRUE(radios[2]->GetTabStop());
+    EXPECT_FALSE(radios[1]->GetTabStop());
+}
