@@ -89,7 +89,9 @@ TMvBitmapList* Bitmaps(TForm* form)
         control->GetFont3D()->Set##Property(value);                                                       \
     })
 
-const std::vector<TIntegerProperty>& IntegerProperties()
+// The lamp, the hyper and shadow buttons, the LCD numbers and clock, the level bar and its bevel, the wheel,
+// the digit group and the effect label.
+const std::vector<TIntegerProperty>& DisplayProperties()
 {
     static const std::vector<TIntegerProperty> properties = {
         VD_PROPERTY(TBlinker, Period),
@@ -121,6 +123,37 @@ const std::vector<TIntegerProperty>& IntegerProperties()
         VD_BEVEL(InnerSpace),
         VD_BEVEL(OuterWidth),
         VD_BEVEL(OuterSpace),
+        VD_PROPERTY(TMvDigitGroup, Decimals),
+        VD_PROPERTY(TMvDigitGroup, Digits),
+        VD_PROPERTY(TMvLabel, ShadowDepth),
+        VD_SETTING(TMvLabel, "ShadowDepth in the shadow style", {
+            control->SetStyle(lsShadow);
+            control->SetShadowDepth(value);
+        }),
+        VD_PROPERTY(TMvLabel, Angle),
+    };
+    return properties;
+}
+
+// The liquid-crystal readout, whose every change rebuilds its whole face.
+const std::vector<TIntegerProperty>& ReadoutProperties()
+{
+    static const std::vector<TIntegerProperty> properties = {
+        VD_INDICATOR(SignNumber),
+        VD_INDICATOR(IndicatorWidth),
+        VD_INDICATOR(IndicatorHeight),
+        VD_INDICATOR(IndicatorAngle),
+        VD_INDICATOR(IndicatorGap),
+        VD_INDICATOR(InnerBevelWidth),
+        VD_INDICATOR(OuterBevelWidth),
+    };
+    return properties;
+}
+
+// The buttons, switches and edits.
+const std::vector<TIntegerProperty>& InputProperties()
+{
+    static const std::vector<TIntegerProperty> properties = {
         VD_PROPERTY(TMvDemoButton, BevelWidth),
         VD_PROPERTY(TMvDemoButton, OutlineWidth),
         VD_FONT3D(TMvDemoButton, f3dRaised, HighlightDepth),
@@ -169,35 +202,20 @@ const std::vector<TIntegerProperty>& IntegerProperties()
         VD_LISTED(TMvBitmapRadioButton, Margin),
         VD_LISTED(TMvBitmapRadioButton, FocusOffset),
         VD_FONT3D(TMvBitmapCheckBox, f3dShadow, ShadowDepth),
-        VD_PROPERTY(TMvDigitGroup, Decimals),
-        VD_PROPERTY(TMvDigitGroup, Digits),
         VD_SETTING(TMvNumEdit, "Decimals", {
             control->SetValue(12.5);
             control->SetDecimals(value);
         }),
-        VD_PROPERTY(TMvLabel, ShadowDepth),
-        VD_SETTING(TMvLabel, "ShadowDepth in the shadow style", {
-            control->SetStyle(lsShadow);
-            control->SetShadowDepth(value);
-        }),
-        VD_PROPERTY(TMvLabel, Angle),
         VD_PROPERTY(TMvRocker, Depth),
         VD_PROPERTY(TMvRocker, OutlineWidth),
         VD_PROPERTY(TMvUpDown, RepeatPause),
-        VD_INDICATOR(SignNumber),
-        VD_INDICATOR(IndicatorWidth),
-        VD_INDICATOR(IndicatorHeight),
-        VD_INDICATOR(IndicatorAngle),
-        VD_INDICATOR(IndicatorGap),
-        VD_INDICATOR(InnerBevelWidth),
-        VD_INDICATOR(OuterBevelWidth),
     };
     return properties;
 }
 
-} // namespace
-
-TEST(InstrumentIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+// Each property at INT_MIN, INT_MAX, 0 and -1 on a control of its own, painted at four sizes, pressed,
+// keyed and given a second of the clock.
+void EveryValueHolds(const std::vector<TIntegerProperty>& properties)
 {
     TTestClock clock;
     const int values[] = {INT_MIN, INT_MAX, 0, -1};
@@ -205,7 +223,7 @@ TEST(InstrumentIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
     TForm form(nullptr);
     form.SetBounds(0, 0, 400, 300);
     form.Show();
-    for (const TIntegerProperty& property : IntegerProperties()) {
+    for (const TIntegerProperty& property : properties) {
         for (int value : values) {
             SCOPED_TRACE(property.Name + " = " + std::to_string(value));
             std::unique_ptr<TControl> control(property.MakeWith(&form, value));
@@ -225,4 +243,22 @@ TEST(InstrumentIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
             RenderToImage(&form);
         }
     }
+}
+
+} // namespace
+
+// Three suites, so that the test runner can take them side by side.
+TEST(InstrumentIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+{
+    EveryValueHolds(DisplayProperties());
+}
+
+TEST(InputControlIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+{
+    EveryValueHolds(InputProperties());
+}
+
+TEST(ReadoutIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+{
+    EveryValueHolds(ReadoutProperties());
 }
