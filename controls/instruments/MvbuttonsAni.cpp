@@ -5,6 +5,8 @@
 
 #include "controls/instruments/Mvsysutils.h"
 
+#include <algorithm>
+
 TMvAniButton::TMvAniButton(TComponent* owner)
     : TMvGraphicImageControl(owner), FListLink(this, [this](TObject* sender) { BitmapListChanged(sender); })
 {
@@ -95,7 +97,8 @@ void TMvAniButton::SetDown(bool value)
     FCurrentFrame = 0;
     if (value) {
         FPhase = 1;
-        FCurrentFrame = FImageCount - 1;
+        // Without frames (ImageCount 0 or less) there is no last frame to rest on: frame 0, not down.
+        FCurrentFrame = std::max(FImageCount, 1) - 1;
     }
     UpdateControlCanvas();
 }
@@ -152,7 +155,7 @@ void TMvAniButton::Paint()
 void TMvAniButton::TimerEvent(TObject*)
 {
     if (FPhase == 0) {
-        if (FCurrentFrame < FImageCount - 1) {
+        if (Int64(FCurrentFrame) < Int64(FImageCount) - 1) {
             ++FCurrentFrame;
             UpdateControlCanvas();
             return;

@@ -7,6 +7,7 @@
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
+#include <climits>
 
 // --- TMvPersistent ---
 
@@ -75,12 +76,14 @@ void TMvBevel::GetVisibleArea(TRect& rect) const
 {
     if (!FVisible)
         return;
-    Int64 inset = static_cast<Int64>(FBorderWidth) + FOuterSpace + FInnerSpace;
+    // A width below 0 draws no ring (Paint), so it takes no room here either.
+    auto room = [](Integer width) { return static_cast<Int64>(std::max(width, 0)); };
+    Int64 inset = room(FBorderWidth) + room(FOuterSpace) + room(FInnerSpace);
     inset += (FInnerOutline != osNone) + (FOuterOutline != osNone);
     if (FOuterStyle != Mvclasses::bsNone)
-        inset += FOuterWidth;
+        inset += room(FOuterWidth);
     if (FInnerStyle != Mvclasses::bsNone)
-        inset += FInnerWidth;
+        inset += room(FInnerWidth);
     const int d = static_cast<int>(std::min<Int64>(inset, 1 << 30));
     InflateRect(&rect, -d, -d);
 }
@@ -272,20 +275,24 @@ void TMvFont3D::Paint(TCanvas* canvas, const TRect& rect, const AnsiString& text
     TFont* font = canvas->GetFont();
     const TColor own = font->GetColor();
     canvas->GetBrush()->SetStyle(bsClear);
-    auto draw = [&](TColor color, int d) {
+    // A copy moved by any depth stays within a quarter of the int range: off the canvas when far, with
+    // the rectangle's width and height kept.
+    auto draw = [&](TColor color, Int64 d) {
         font->SetColor(color);
+        auto moved = [d](int v) { return static_cast<int>(std::clamp<Int64>(v + d, INT_MIN / 4, INT_MAX / 4)); };
         TRect r = rect;
-        OffsetRect(&r, d, d);
+        if (d != 0)
+            r = Rect(moved(rect.Left), moved(rect.Top), moved(rect.Left) + rect.Width(), moved(rect.Top) + rect.Height());
         DrawText(canvas->GetHandle(), text, -1, &r, flags);
     };
     switch (FStyle) {
     case f3dRaised:
         draw(FShadowColor, FShadowDepth);
-        draw(FHighlightColor, -FHighlightDepth);
+        draw(FHighlightColor, -Int64(FHighlightDepth));
         break;
     case f3dSunken:
         draw(FHighlightColor, FHighlightDepth);
-        draw(FShadowColor, -FShadowDepth);
+        draw(FShadowColor, -Int64(FShadowDepth));
         break;
     case f3dShadow: draw(FShadowColor, FShadowDepth); break;
     case f3dNone: break;

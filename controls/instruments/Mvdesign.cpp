@@ -6,6 +6,7 @@
 #include "framework/controls/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -102,8 +103,10 @@ void TMvBitmapButton::SetTransparentMode(TMvTransparentMode value)
 
 bool TMvBitmapButton::CanAutoSize(int& newWidth, int& newHeight)
 {
-    newWidth = FFrameWidth + FHIndent + 1;
-    newHeight = FFrameHeight + FVIndent + 1;
+    // Worked in 64 bits and kept within a quarter of the int range, where the control's place plus its
+    // size still fits: an indent near INT_MAX asks for a huge size, not a negative one.
+    newWidth = static_cast<int>(std::min<Int64>(Int64(FFrameWidth) + FHIndent + 1, INT_MAX / 4));
+    newHeight = static_cast<int>(std::min<Int64>(Int64(FFrameHeight) + FVIndent + 1, INT_MAX / 4));
     return true;
 }
 
@@ -119,10 +122,9 @@ TRect TMvBitmapButton::DestRect() const
     TRect r = Bounds((GetClientWidth() - FFrameWidth) / 2, (GetClientHeight() - FFrameHeight) / 2, FFrameWidth,
                      FFrameHeight);
     if (FDown) {
-        r.Left += FHIndent;
-        r.Right += FHIndent;
-        r.Top += FVIndent;
-        r.Bottom += FVIndent;
+        // Moved within a quarter of the int range: an indent past the control moves the frame off it.
+        auto moved = [](int v, Integer by) { return static_cast<int>(std::min<Int64>(Int64(v) + by, INT_MAX / 4)); };
+        r = Rect(moved(r.Left, FHIndent), moved(r.Top, FVIndent), moved(r.Right, FHIndent), moved(r.Bottom, FVIndent));
     }
     return r;
 }
@@ -511,14 +513,16 @@ void TMvBitmapSelector::Paint()
     canvas->SetFont(GetFont());
     FFont3D->Paint(canvas, FTextRect, GetCaption(), DT_SINGLELINE | DT_VCENTER);
     if (GetFocused() && FFocusOffset >= 0) {
-        TRect frame = client;
-        frame.Left += FFocusOffset;
-        frame.Top += FFocusOffset;
-        frame.Right -= FFocusOffset;
-        frame.Bottom -= FFocusOffset;
-        canvas->GetBrush()->SetStyle(bsSolid);
-        canvas->GetBrush()->SetColor(FFocusColor);
-        canvas->FrameRect(frame);
+        // An offset past the middle leaves the frame inside out, and a frame inside out is not drawn
+        // (FrameRect's rule); worked in 64 bits, so that an offset anywhere in the int range holds.
+        const Int64 offset = FFocusOffset;
+        if (offset * 2 <= Int64(client.Width()) && offset * 2 <= Int64(client.Height())) {
+            TRect frame = client;
+            InflateRect(&frame, -static_cast<int>(offset), -static_cast<int>(offset));
+            canvas->GetBrush()->SetStyle(bsSolid);
+            canvas->GetBrush()->SetColor(FFocusColor);
+            canvas->FrameRect(frame);
+        }
     }
     TMvCustomImageControl::Paint();
 }

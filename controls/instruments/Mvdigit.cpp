@@ -238,7 +238,10 @@ void TMvDigitGroup::Change()
 
 AnsiString TMvDigitGroup::DisplayText() const
 {
-    const size_t width = static_cast<size_t>(FDigits) + (FDecimals > 0 ? 1 : 0);
+    // Padded to Digits cells, but to no more cells than the control has pixels across: past that a cell
+    // is narrower than a pixel and Paint draws none (a Digits near INT_MAX must not build gigabytes).
+    const int cells = std::min(FDigits, std::max(GetWidth(), 1));
+    const size_t width = static_cast<size_t>(cells) + (FDecimals > 0 ? 1 : 0);
     // Not a number and infinity have no digits to show: every cell stays blank.
     if (!std::isfinite(FValue))
         return AnsiString(width, ' ');
@@ -253,8 +256,13 @@ void TMvDigitGroup::Paint()
     ClearBitmapCanvas();
     TCanvas* canvas = GetBitmapCanvas();
     const char separator = GetFormatSettings().DecimalSeparator;
-    const AnsiString text = DisplayText();
     const int cellWidth = GetWidth() / FDigits;
+    if (cellWidth <= 0) {
+        // More cells than pixels across: no cell has room to show a digit.
+        TMvGraphicImageControl::Paint();
+        return;
+    }
+    const AnsiString text = DisplayText();
     TRect cell = Rect(0, 0, cellWidth, GetHeight());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];

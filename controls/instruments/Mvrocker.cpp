@@ -4,6 +4,8 @@
 
 #include "controls/instruments/Mvsysutils.h"
 
+#include <algorithm>
+
 using namespace Mvrocker;
 
 TMvRocker::TMvRocker(TComponent* owner) : TMvCustomImageControl(owner)
@@ -35,7 +37,8 @@ TMvRockerState TMvRocker::NewState(int x, int y) const
 
 std::array<int, 4> TMvRocker::BandHeights(int h) const
 {
-    const int d = FDepth;
+    // The depth is a byte's worth of pixels; a stored value outside it is read at the nearer end.
+    const int d = std::clamp(FDepth, 0, 255);
     const int half = h / 2 - d;
     switch (FState) {
     case stUpperDown:

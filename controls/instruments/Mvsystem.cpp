@@ -171,7 +171,8 @@ void TMvCopyFile::Execute()
 {
     const std::shared_ptr<bool> alive = FAlive;
     FStop = false;
-    std::vector<Byte> buffer(static_cast<size_t>(std::max(BufferSize, 1)));
+    // BufferSize is read within 1 .. MaxCopyBlock: an INT_MAX there must not hold 2 GB.
+    std::vector<Byte> buffer(static_cast<size_t>(std::clamp<Int64>(BufferSize, 1, MaxCopyBlock)));
     auto afterCopy = [this, &alive] {
         if (*alive && AfterCopy)
             AfterCopy(this);

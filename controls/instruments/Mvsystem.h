@@ -215,6 +215,9 @@ using TMvProgressEvent = std::function<void(TObject* sender, Int64 bytesCopied, 
 // overwrites, reports progress (with a way to stop) and gives the copy the source's time stamp.
 class TMvCopyFile : public TMvComponent {
 public:
+    // The largest block a copy reads at once (64 MiB), whatever BufferSize is.
+    static constexpr Int64 MaxCopyBlock = Int64(64) << 20;
+
     explicit TMvCopyFile(TComponent* owner);
     ~TMvCopyFile() override;
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,42 @@ void TextInColor(TCanvas* canvas, int x, int y, const AnsiString& text, TColor c
 {
     canvas->GetFont()->SetColor(color);
     canvas->TextOut(x, y, text);
+}
+
+// A coordinate moved by any amount stays within a quarter of the int range: off every canvas when it
+// was, and near enough that the width between two such coordinates still fits an int.
+int Within(Int64 coordinate)
+{
+    return static_cast<int>(std::clamp<Int64>(coordinate, INT_MIN / 4, INT_MAX / 4));
+}
+
+// Steps [First, Last) of a repeated drawing that can reach the visible part of a canvas.
+struct TStepRange {
+    Int64 First;
+    Int64 Last;
+};
+
+// The steps i at which at + sign * i lies in [low, high].
+TStepRange StepsAlong(Int64 at, int sign, Int64 low, Int64 high)
+{
+    return sign > 0 ? TStepRange{low - at, high - at + 1} : TStepRange{at - high, at - low + 1};
+}
+
+// Calls step for every i in [0, count) that lies in one of the ranges, each once and in increasing order.
+template <typename TStep>
+void ForEachStep(std::vector<TStepRange> ranges, Int64 count, TStep step)
+{
+    for (TStepRange& range : ranges) {
+        range.First = std::max<Int64>(range.First, 0);
+        range.Last = std::min<Int64>(range.Last, count);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const TStepRange& a, const TStepRange& b) { return a.First < b.First; });
+    Int64 next = 0;
+    for (const TStepRange& range : ranges)
+        for (Int64 i = std::max(next, range.First); i < range.Last; ++i) {
+            step(i);
+            next = i + 1;
+        }
 }
 
 }  // namespace
@@ -138,21 +175,27 @@ void Frame(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, in
     if (width <= 0)
         return;
     canvas->GetPen()->SetWidth(1);
-    --rect.Right;
-    --rect.Bottom;
-    for (int i = 0; i < width; ++i) {
+    // Ring i lies on the columns left + i and right - i and the rows top + i and bottom - i. Only the rings
+    // with a line across the canvas's drawable box (a pixel of slack each side) are drawn: the others show
+    // nothing, and a width anywhere in the int range costs a few rings per pixel of the box.
+    const TRect box = canvas->GetClipRect();
+    const Int64 left = rect.Left, top = rect.Top, right = Int64(rect.Right) - 1, bottom = Int64(rect.Bottom) - 1;
+    const Int64 boxLeft = Int64(box.Left) - 1, boxRight = Int64(box.Right) + 1;
+    const Int64 boxTop = Int64(box.Top) - 1, boxBottom = Int64(box.Bottom) + 1;
+    const std::vector<TStepRange> seen = {
+        StepsAlong(left, 1, boxLeft, boxRight), StepsAlong(right, -1, boxLeft, boxRight),
+        StepsAlong(top, 1, boxTop, boxBottom), StepsAlong(bottom, -1, boxTop, boxBottom)};
+    ForEachStep(seen, width, [&](Int64 i) {
+        const int l = Within(left + i), t = Within(top + i), r = Within(right - i), b = Within(bottom - i);
         canvas->GetPen()->SetColor(topColor);
-        canvas->Polyline({{rect.Left, rect.Bottom}, {rect.Left, rect.Top}, {rect.Right, rect.Top}});
+        canvas->Polyline({{l, b}, {l, t}, {r, t}});
         canvas->GetPen()->SetColor(bottomColor);
-        canvas->Polyline({{rect.Right, rect.Top}, {rect.Right, rect.Bottom},
-                          {outline ? rect.Left : rect.Left - 1, rect.Bottom}});
-        ++rect.Left;
-        ++rect.Top;
-        --rect.Right;
-        --rect.Bottom;
-    }
-    ++rect.Right;
-    ++rect.Bottom;
+        canvas->Polyline({{r, t}, {r, b}, {outline ? l : Within(left + i - 1), b}});
+    });
+    rect.Left = Within(left + width);
+    rect.Top = Within(top + width);
+    rect.Right = Within(right + 1 - width);
+    rect.Bottom = Within(bottom + 1 - width);
 }
 
 }  // namespace
@@ -356,7 +399,7 @@ void DrawShadowTextExt(TCanvas* canvas, int x, int y, const AnsiString& text, TC
 {
     canvas->GetBrush()->SetStyle(bsClear);
     const TColor own = canvas->GetFont()->GetColor();
-    TextInColor(canvas, x + dx, y + dy, text, shadowColor);
+    TextInColor(canvas, Within(Int64(x) + dx), Within(Int64(y) + dy), text, shadowColor);
     TextInColor(canvas, x, y, text, own);
 }
 
@@ -365,11 +408,29 @@ void DrawOutlinedText(TCanvas* canvas, int x, int y, const AnsiString& text, TCo
     const TColor own = canvas->GetFont()->GetColor();
     canvas->GetFont()->SetColor(outlineColor);
     canvas->GetBrush()->SetStyle(bsClear);
-    for (int i = 1; i <= width; ++i) {
-        canvas->TextOut(x + i, y + i, text);
-        canvas->TextOut(x - i, y + i, text);
-        canvas->TextOut(x - i, y - i, text);
-        canvas->TextOut(x + i, y - i, text);
+    if (width > 0) {
+        // The copies of step i lie at (x +- i, y +- i); the text reaches at most its width plus its height
+        // from there, whatever the font's turn. Only the steps with a copy that can reach the drawable box
+        // are drawn, so a width anywhere in the int range costs a few steps per pixel of the box.
+        const TRect box = canvas->GetClipRect();
+        const TSize extent = canvas->TextExtent(text);
+        const Int64 reach = Int64(extent.cx) + extent.cy;
+        const Int64 boxLeft = box.Left - reach, boxRight = box.Right + reach;
+        const Int64 boxTop = box.Top - reach, boxBottom = box.Bottom + reach;
+        std::vector<TStepRange> seen;
+        for (int sx : {1, -1})
+            for (int sy : {1, -1}) {
+                const TStepRange across = StepsAlong(x, sx, boxLeft, boxRight);
+                const TStepRange down = StepsAlong(y, sy, boxTop, boxBottom);
+                seen.push_back({std::max<Int64>({across.First, down.First, 1}), std::min(across.Last, down.Last)});
+            }
+        ForEachStep(seen, Int64(width) + 1, [&](Int64 i) {
+            const int right = Within(x + i), left = Within(x - i), below = Within(y + i), above = Within(y - i);
+            canvas->TextOut(right, below, text);
+            canvas->TextOut(left, below, text);
+            canvas->TextOut(left, above, text);
+            canvas->TextOut(right, above, text);
+        });
     }
     TextInColor(canvas, x, y, text, own);
 }
@@ -533,8 +594,15 @@ void DrawTiledBitmap(TCanvas* canvas, const TRect& rect, TBitmap* bitmap)
     const int h = bitmap->GetHeight();
     if (w <= 0 || h <= 0)
         return;
-    for (Int64 y = rect.Top; y < rect.Bottom; y += h)
-        for (Int64 x = rect.Left; x < rect.Right; x += w)
+    // Only the tiles over the drawable box, in the places the tiling from the rectangle's corner gives them:
+    // a rectangle anywhere in the int range costs the tiles of the box.
+    const TRect box = canvas->GetClipRect();
+    auto first = [](Int64 start, Int64 visible, int size) {
+        return visible <= start ? start : start + (visible - start) / size * size;
+    };
+    const Int64 right = std::min<Int64>(rect.Right, box.Right), bottom = std::min<Int64>(rect.Bottom, box.Bottom);
+    for (Int64 y = first(rect.Top, box.Top, h); y < bottom; y += h)
+        for (Int64 x = first(rect.Left, box.Left, w); x < right; x += w)
             canvas->Draw(static_cast<int>(x), static_cast<int>(y), bitmap);
 }
 

@@ -323,12 +323,29 @@ void MakeLabelEditor(TWinControl* view, TUktEdit*& editor, const std::function<v
         return;
     editor = new TUktEdit(view);
     editor->SetParent(view);
-    editor->OnKeyDown = [close](TObject*, Word& key, TShiftState) {
+    // The view's own key handlers see the editor's keys first; a key they take (set to 0) ends there.
+    editor->OnKeyDown = [view, close](TObject*, Word& key, TShiftState shift) {
+        if (view->OnKeyDown) {
+            view->OnKeyDown(view, key, shift);
+            if (key == 0)
+                return;
+        }
         if (key == VK_RETURN || key == VK_ESCAPE) {
             const bool accept = key == VK_RETURN;
             key = 0;
             close(accept);
+            // The keyboard goes back to the view, as it was before the edit began.
+            if (view->CanFocus())
+                view->SetFocus();
         }
+    };
+    editor->OnKeyUp = [view](TObject*, Word& key, TShiftState shift) {
+        if (view->OnKeyUp)
+            view->OnKeyUp(view, key, shift);
+    };
+    editor->OnKeyPress = [view](TObject*, WideChar& key) {
+        if (view->OnKeyPress)
+            view->OnKeyPress(view, key);
     };
     editor->OnExit = [close](TObject*) { close(true); };
 }
@@ -723,6 +740,15 @@ void TUktCustomListView::EditCaption(TUktListItem* item)
     MakeLabelEditor(this, FEditor, [this](bool accept) { CloseEditor(accept); });
     FEditItem = item;
     ShowLabelEditor(FEditor, ItemRect(item->GetIndex()), item->GetCaption());
+}
+
+void TUktCustomListView::KeyDown(Word& key, TShiftState shift)
+{
+    TUktWideTextControl<TListView>::KeyDown(key, shift);
+    if (key == VK_F2 && shift.Empty() && !FReadOnly && GetItemFocused()) {
+        key = 0;
+        EditCaption(GetItemFocused());
+    }
 }
 
 void TUktCustomListView::CloseEditor(bool accept)
@@ -1174,6 +1200,15 @@ void TUktCustomTreeView::EditText(TUktTreeNode* node)
     TRect rect = NodeRect(node);
     rect.Left += (node->GetLevel() + (GetShowRoot() ? 1 : 0)) * GetIndent();
     ShowLabelEditor(FEditor, rect, node->GetText());
+}
+
+void TUktCustomTreeView::KeyDown(Word& key, TShiftState shift)
+{
+    TUktWideTextControl<TTreeView>::KeyDown(key, shift);
+    if (key == VK_F2 && shift.Empty() && !FReadOnly && GetSelected()) {
+        key = 0;
+        EditText(GetSelected());
+    }
 }
 
 void TUktCustomTreeView::CloseEditor(bool accept)

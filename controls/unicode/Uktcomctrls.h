@@ -376,9 +376,12 @@ public:
     // ignoring case, or begins with it when Partial; Wrap goes on from the first item. nullptr: none.
     TUktListItem* FindCaption(int startIndex, const WideString& value, bool partial, bool inclusive, bool wrap);
     int StringWidth(const WideString& s);
-    // The in-place label editor: opens over the item's label with its caption. Enter (or leaving the
-    // editor) ends the edit, Escape cancels it.
+    // The in-place label editor: opens over the item's label with its caption (the user opens it with F2
+    // on the focused item unless the list is ReadOnly). Enter (or leaving the editor) ends the edit, Escape
+    // cancels it; the list's OnKeyDown, OnKeyPress and OnKeyUp see the editor's keys first.
     void EditCaption(TUktListItem* item);
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
     bool IsEditing() const { return FEditItem != nullptr; }
     // Ends an edit of Item: with a text, OnEdited may change it and the item's caption becomes it;
     // without one (cancelled) OnCancelEdit is told and nothing changes.
@@ -409,6 +412,8 @@ protected:
     virtual bool OwnerDataFetchW(TUktListItem* item, TItemRequest request);
     virtual int OwnerDataFindW(TItemFind find, const WideString& findString, const TPoint& findPosition, void* findData, int startIndex,
                                TSearchDirection direction, bool wrap);
+    // F2: the label editor on the focused item.
+    void KeyDown(Word& key, TShiftState shift) override;
     WideString ItemDisplayText(TListItem* item, int column) override;
     WideString ColumnDisplayText(TListColumn* column) override;
     // Without OnCompare: the locale order of the wide captions.
@@ -418,6 +423,7 @@ private:
     void CloseEditor(bool accept);
     TUktListItems FItemsView;
     int FWideChangeDepth = 0;
+    bool FReadOnly = false;
     TUktEdit* FEditor = nullptr;
     TUktListItem* FEditItem = nullptr;
 };
@@ -567,8 +573,12 @@ public:
     void LoadFromStream(TStream* stream);
     void SaveToFile(const WideString& fileName);
     void SaveToStream(TStream* stream);
+    // The in-place text editor over the node (the user opens it with F2 on the selected node unless the
+    // tree is ReadOnly); the tree's key events see the editor's keys first, as for the list view.
     void EditText(TUktTreeNode* node);
     bool IsEditing() const { return FEditNode != nullptr; }
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
     void Edit(TUktTreeNode* node, const WideString* text);
 
     TUktTVEditedEvent OnEdited;
@@ -578,10 +588,13 @@ public:
 protected:
     TTreeNode* CreateNode(TTreeNodes* owner, TTreeNode* parent) override;
     WideString NodeDisplayText(TTreeNode* node) override;
+    // F2: the text editor on the selected node.
+    void KeyDown(Word& key, TShiftState shift) override;
 
 private:
     void CloseEditor(bool accept);
     TSortType FSortType = stNone;
+    bool FReadOnly = false;
     TUktEdit* FEditor = nullptr;
     TUktTreeNode* FEditNode = nullptr;
 };

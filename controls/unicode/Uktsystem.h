@@ -81,7 +81,7 @@ WideString UktGetCommandLine();
 // Which run-time library patches to install (bit n for value n).
 enum TUktSystemUpdate { tsWideResourceStrings, tsFixImplicitCodePage, tsFixWideStrConcat, tsFixWideFormat };
 using TUktSystemUpdateSet = unsigned;
-// This build's conversions already use the kit's code page and its resource strings are wide, so
-// no code is patched; bit 1 sets the kit's default code page to 0 as the patch would. Bit 3 (the framework's
+// This build's conversions use the process's code page, the kit's while the kit's is 0, and its resource
+// strings are wide, so no code is patched; bit 1 sets the kit's default code page to 0 as the patch would. Bit 3 (the framework's
 // wide formatting through the kit's) raises ENotSupported: call Ukt_WideFormat for the kit's formatting.
 void InstallUktSystemUpdates(TUktSystemUpdateSet updates);

@@ -265,6 +265,15 @@ TEST_F(DemoButton, SpaceAndMouseClickOnceAndFlatShowsItsBevelOnlyUnderTheMouse)
     SendMouseMove(button, 21, 11);
     SendMouseUp(button, 21, 11);
     EXPECT_EQ(Events, (std::vector<std::string>{"click", "up"}));
+    // Space held while the pointer moves off (the key press captured the mouse): the button rises, and
+    // the release clicks nothing.
+    Events.clear();
+    button->Perform(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(button->GetDown());
+    SendMouseMove(button, 300, 200);
+    EXPECT_FALSE(button->GetDown());
+    button->Perform(WM_KEYUP, VK_SPACE, 0);
+    EXPECT_TRUE(Events.empty());
 
     // Outline 1 then bevel 2: the raised bevel's highlight is at (1, 1).
     SendMouseMove(Form.get(), 390, 290);

@@ -15,6 +15,7 @@
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -886,6 +887,28 @@ TEST(CopyFile, SizeAndProgressPassTwoGibibytes)
     ASSERT_EQ(progress.size(), 33u);
     EXPECT_EQ(progress[31], Int64(32) << 26);
     EXPECT_EQ(progress.back(), size);
+}
+
+TEST(CopyFile, ABufferSizeAtItsLimitReadsInBlocksOfBoundedSize)
+{
+    TTempTree tree;
+    const Int64 size = TMvCopyFile::MaxCopyBlock + 5;
+    for (int bufferSize : {INT_MAX, INT_MIN, 0}) {
+        SCOPED_TRACE(bufferSize);
+        TLongCopy copier(nullptr);
+        copier.Size = bufferSize == INT_MAX ? size : 3;
+        copier.SourceFile = tree.Write("source.bin", 1);
+        copier.DestFile = "/dev/null";
+        copier.CopyDateTime = false;
+        copier.BufferSize = bufferSize;
+        std::vector<Int64> progress;
+        copier.OnProgress = [&](TObject*, Int64 copied, bool&) { progress.push_back(copied); };
+        copier.Execute();
+        if (bufferSize == INT_MAX)
+            EXPECT_EQ(progress, (std::vector<Int64>{TMvCopyFile::MaxCopyBlock, size}));
+        else
+            EXPECT_EQ(progress, (std::vector<Int64>{1, 2, 3, 3}));   // a block of one byte at the least
+    }
 }
 
 // --- folder scanner ---

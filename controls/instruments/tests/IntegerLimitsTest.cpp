@@ -1,11 +1,21 @@
 // The integer properties of the instrument controls at the ends of their type: set to INT_MIN, INT_MAX, 0
-// and -1, then painted at several sizes and pressed in the middle. The sanitizers of the test build stop
-// at the first overflow or bad access; the controls must come out of it usable.
+// and -1, then painted at several sizes, pressed in the middle and given a key. The sanitizers of the test
+// build stop at the first overflow or bad access, a drawing loop per pixel of a width never ends within
+// the test's time, and an allocation of gigabytes fails: the controls must come out of it usable.
 #include "controls/instruments/Blinker.h"
 #include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvcheckled.h"
+#include "controls/instruments/Mvdesign.h"
+#include "controls/instruments/Mvdigit.h"
+#include "controls/instruments/Mvedit.h"
+#include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvlcd.h"
 #include "controls/instruments/Mvlevelbar.h"
+#include "controls/instruments/Mvrocker.h"
+#include "controls/instruments/Mvsystem.h"
+#include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Mvwheel.h"
+#include "controls/instruments/Zurodoliquidindicator.h"
 #include "framework/system/TestClock.h"
 #include "framework/testing/TestKit.h"
 
@@ -34,21 +44,54 @@ TClass* Place(TForm* form)
     return control;
 }
 
-#define VD_PROPERTY(Class, Property)                                                                      \
+// A bitmap list of two strips on the form, for the controls that show a list's bitmaps by index.
+TMvBitmapList* Bitmaps(TForm* form)
+{
+    auto* list = new TMvBitmapList(form);
+    for (TColor colour : {clRed, clBlue}) {
+        TBitmap strip;
+        strip.SetSize(40, 10);
+        strip.GetCanvas()->GetBrush()->SetColor(colour);
+        strip.GetCanvas()->FillRect(Rect(0, 0, 40, 10));
+        list->GetBitmaps()->Add(&strip);
+    }
+    return list;
+}
+
+// Label: the name the trace shows; Set: a statement that sets the value on control (with form at hand).
+#define VD_SETTING(Class, Label, Set)                                                                     \
     TIntegerProperty                                                                                      \
     {                                                                                                     \
-        #Class "." #Property, [](TForm* form, int value) -> TControl* {                                   \
+        #Class "." Label, [](TForm* form, int value) -> TControl* {                                       \
             auto* control = Place<Class>(form);                                                           \
+            (void)form;                                                                                   \
             try {                                                                                         \
-                control->Set##Property(value);                                                            \
+                Set;                                                                                      \
             } catch (const Exception&) {                                                                  \
                 /* a value the control refuses with its own error is as good as one it takes */           \
             }                                                                                             \
             return control;                                                                               \
         }                                                                                                 \
     }
+#define VD_PROPERTY(Class, Property) VD_SETTING(Class, #Property, control->Set##Property(value))
+#define VD_INDICATOR(Property) VD_SETTING(TZUrodoLiquidIndicator, #Property, control->SET##Property(value))
+#define VD_LISTED(Class, Property)                                                                        \
+    VD_SETTING(Class, #Property, {                                                                        \
+        control->SetBitmapList(Bitmaps(form));                                                            \
+        control->Set##Property(value);                                                                    \
+    })
+#define VD_BEVEL(Property)                                                                                \
+    VD_SETTING(TMvLevelBar, "Bevel." #Property, control->GetBevel()->Set##Property(value))
+#define VD_FONT3D(Class, Style, Property)                                                                 \
+    VD_SETTING(Class, "Font3D." #Style "." #Property, {                                                   \
+        control->SetCaption("Caption");                                                                   \
+        control->GetFont3D()->SetStyle(Style);                                                            \
+        control->GetFont3D()->Set##Property(value);                                                       \
+    })
 
-const std::vector<TIntegerProperty>& IntegerProperties()
+// The lamp, the hyper and shadow buttons, the LCD numbers and clock, the level bar and its bevel, the wheel,
+// the digit group and the effect label.
+const std::vector<TIntegerProperty>& DisplayProperties()
 {
     static const std::vector<TIntegerProperty> properties = {
         VD_PROPERTY(TBlinker, Period),
@@ -75,34 +118,147 @@ const std::vector<TIntegerProperty>& IntegerProperties()
         VD_PROPERTY(TMvWheel, Position),
         VD_PROPERTY(TMvWheel, BaseAngle),
         VD_PROPERTY(TMvWheel, Radius),
+        VD_BEVEL(BorderWidth),
+        VD_BEVEL(InnerWidth),
+        VD_BEVEL(InnerSpace),
+        VD_BEVEL(OuterWidth),
+        VD_BEVEL(OuterSpace),
+        VD_PROPERTY(TMvDigitGroup, Decimals),
+        VD_PROPERTY(TMvDigitGroup, Digits),
+        VD_PROPERTY(TMvLabel, ShadowDepth),
+        VD_SETTING(TMvLabel, "ShadowDepth in the shadow style", {
+            control->SetStyle(lsShadow);
+            control->SetShadowDepth(value);
+        }),
+        VD_PROPERTY(TMvLabel, Angle),
     };
     return properties;
 }
 
-} // namespace
+// The liquid-crystal readout, whose every change rebuilds its whole face.
+const std::vector<TIntegerProperty>& ReadoutProperties()
+{
+    static const std::vector<TIntegerProperty> properties = {
+        VD_INDICATOR(SignNumber),
+        VD_INDICATOR(IndicatorWidth),
+        VD_INDICATOR(IndicatorHeight),
+        VD_INDICATOR(IndicatorAngle),
+        VD_INDICATOR(IndicatorGap),
+        VD_INDICATOR(InnerBevelWidth),
+        VD_INDICATOR(OuterBevelWidth),
+    };
+    return properties;
+}
 
-TEST(InstrumentIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+// The buttons, switches and edits.
+const std::vector<TIntegerProperty>& InputProperties()
+{
+    static const std::vector<TIntegerProperty> properties = {
+        VD_PROPERTY(TMvDemoButton, BevelWidth),
+        VD_PROPERTY(TMvDemoButton, OutlineWidth),
+        VD_FONT3D(TMvDemoButton, f3dRaised, HighlightDepth),
+        VD_FONT3D(TMvDemoButton, f3dSunken, ShadowDepth),
+        VD_FONT3D(TMvDemoButton, f3dShadow, ShadowDepth),
+        VD_PROPERTY(TMvPowerButton, LedWidth),
+        VD_PROPERTY(TMvPowerButton, LedHeight),
+        VD_PROPERTY(TMvPowerButton, Margin),
+        VD_PROPERTY(TMvPowerButton, Spacing),
+        VD_PROPERTY(TMvPowerButton, OutlineWidth),
+        VD_PROPERTY(TMvPowerButton, BevelWidth),
+        VD_LISTED(TMvAniButton, BitmapIndex),
+        VD_LISTED(TMvAniButton, MaskIndex),
+        VD_LISTED(TMvAniButton, ImageCount),
+        VD_SETTING(TMvAniButton, "ImageCount of a switch set down and played", {
+            control->SetThreaded(false);
+            control->SetInterval(10);
+            control->SetSwitchStyle(true);
+            control->SetBitmapList(Bitmaps(form));
+            control->SetBitmapIndex(0);
+            control->SetImageCount(value);
+            control->SetDown(true);
+        }),
+        VD_LISTED(TMvAniButton, Interval),
+        VD_PROPERTY(TMvCheckLed, CheckWidth),
+        VD_PROPERTY(TMvCheckLed, CheckHeight),
+        VD_PROPERTY(TMvCheckLed, Margin),
+        VD_PROPERTY(TMvCheckLed, Spacing),
+        VD_PROPERTY(TMvBitmapButton, VIndent),
+        VD_PROPERTY(TMvBitmapButton, HIndent),
+        VD_SETTING(TMvBitmapButton, "VIndent and HIndent of a glyph sized to it", {
+            TBitmap glyph;
+            glyph.SetSize(40, 20);
+            control->SetGlyph(&glyph);
+            control->SetAutoSize(true);
+            control->SetVIndent(value);
+            control->SetHIndent(value);
+        }),
+        VD_LISTED(TMvBitmapImage, BitmapIndex),
+        VD_LISTED(TMvBitmapCheckBox, Margin),
+        VD_LISTED(TMvBitmapCheckBox, Spacing),
+        VD_LISTED(TMvBitmapCheckBox, EnabledGlyphIndex),
+        VD_LISTED(TMvBitmapCheckBox, DisabledGlyphIndex),
+        VD_LISTED(TMvBitmapCheckBox, TextureIndex),
+        VD_LISTED(TMvBitmapCheckBox, FocusOffset),
+        VD_LISTED(TMvBitmapRadioButton, Margin),
+        VD_LISTED(TMvBitmapRadioButton, FocusOffset),
+        VD_FONT3D(TMvBitmapCheckBox, f3dShadow, ShadowDepth),
+        VD_SETTING(TMvNumEdit, "Decimals", {
+            control->SetValue(12.5);
+            control->SetDecimals(value);
+        }),
+        VD_PROPERTY(TMvRocker, Depth),
+        VD_PROPERTY(TMvRocker, OutlineWidth),
+        VD_PROPERTY(TMvUpDown, RepeatPause),
+    };
+    return properties;
+}
+
+// Each property at INT_MIN, INT_MAX, 0 and -1 on a control of its own, painted at four sizes, pressed,
+// keyed and given a second of the clock.
+void EveryValueHolds(const std::vector<TIntegerProperty>& properties)
 {
     TTestClock clock;
     const int values[] = {INT_MIN, INT_MAX, 0, -1};
     const TRect sizes[] = {Bounds(10, 10, 120, 90), Bounds(10, 10, 0, 0), Bounds(10, 10, 1, 1), Bounds(10, 10, 333, 47)};
-    for (const TIntegerProperty& property : IntegerProperties()) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    form.Show();
+    for (const TIntegerProperty& property : properties) {
         for (int value : values) {
             SCOPED_TRACE(property.Name + " = " + std::to_string(value));
-            TForm form(nullptr);
-            form.SetBounds(0, 0, 400, 300);
-            form.Show();
-            TControl* control = property.MakeWith(&form, value);
+            std::unique_ptr<TControl> control(property.MakeWith(&form, value));
             for (const TRect& size : sizes) {
                 control->SetBounds(size.Left, size.Top, size.Width(), size.Height());
-                RenderToImage(&form);
+                RenderToImage(control.get());
             }
             const int x = control->GetWidth() / 2, y = control->GetHeight() / 2;
-            SendMouseDown(control, x, y);
-            SendMouseMove(control, x + 3, y + 2);
-            SendMouseUp(control, x + 3, y + 2);
+            SendMouseDown(control.get(), x, y);
+            SendMouseMove(control.get(), x + 3, y + 2);
+            SendMouseUp(control.get(), x + 3, y + 2);
+            if (auto* windowed = dynamic_cast<TWinControl*>(control.get())) {
+                SendKeyTo(windowed, VK_SPACE);
+                SendKeyTo(windowed, VK_UP);
+            }
             AdvanceClock(1000);
             RenderToImage(&form);
         }
     }
+}
+
+} // namespace
+
+// Three suites, so that the test runner can take them side by side.
+TEST(InstrumentIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+{
+    EveryValueHolds(DisplayProperties());
+}
+
+TEST(InputControlIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+{
+    EveryValueHolds(InputProperties());
+}
+
+TEST(ReadoutIntegerLimits, EveryIntegerPropertyHoldsAtTheEndsOfItsType)
+{
+    EveryValueHolds(ReadoutProperties());
 }

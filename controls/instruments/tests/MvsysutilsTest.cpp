@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include <memory>
@@ -278,6 +279,70 @@ TEST(MvShapes, BoxesAtTheIntegerLimitsDrawWhatLiesOnTheCanvas)
         DrawShape(c, k.shape, k.x, k.y, k.w, k.h);
         EXPECT_EQ(c->GetPixels(30, 15), k.middle);
     }
+}
+
+// Frames, outlined text and tiles repeat a drawing once per pixel of a width or a rectangle: at the ends of
+// the int range the old loops ran for billions of steps or overflowed. They draw what the canvas shows.
+TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
+{
+    auto pixels = [](TBitmap* b) {
+        std::vector<TColor> all;
+        for (int y = 0; y < b->GetHeight(); ++y)
+            for (int x = 0; x < b->GetWidth(); ++x)
+                all.push_back(b->GetCanvas()->GetPixels(x, y));
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TCanvas*, int width)> draw;
+        int enough;   // a width that already covers the canvas
+    } cases[] = {
+        {"frame", [](TCanvas* c, int w) { TRect r = Rect(0, 0, 20, 20); DrawFrame3D(c, r, clRed, clBlue, w); }, 40},
+        {"frame off the corner", [](TCanvas* c, int w) { TRect r = Rect(-7, 3, 25, 19); DrawFrame3D(c, r, clRed, clBlue, w); }, 40},
+        {"outline", [](TCanvas* c, int w) { TRect r = Rect(2, 2, 18, 20); DrawOutline3D(c, r, clRed, clBlue, w); }, 40},
+        {"outlined text", [](TCanvas* c, int w) { DrawOutlinedText(c, 5, 3, "H", clRed, w); }, 80},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto enough = Surface(20, 20), limit = Surface(20, 20);
+        k.draw(enough->GetCanvas(), k.enough);
+        k.draw(limit->GetCanvas(), INT_MAX);
+        EXPECT_EQ(pixels(limit.get()), pixels(enough.get()));
+    }
+
+    TRect r = Rect(0, 0, 20, 20);
+    DrawFrame3D(Surface(20, 20)->GetCanvas(), r, clRed, clBlue, INT_MAX);
+    EXPECT_GT(r.Left, r.Right) << "the inside of the frame is empty, its width still an int";
+    EXPECT_GT(Int64(r.Left) - r.Right, 0);
+    EXPECT_LT(Int64(r.Left) - r.Right, INT_MAX);
+
+    // A frame round the whole int range, its centre at (-1, -1): the rings over the canvas are the last and
+    // innermost ones, and what they show there is their bottom-right sides.
+    auto whole = Surface(20, 20);
+    TRect all = Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    DrawFrame3D(whole->GetCanvas(), all, clRed, clBlue, INT_MAX);
+    EXPECT_EQ(pixels(whole.get()), std::vector<TColor>(400, clBlue));
+
+    // Tiles from a corner at INT_MIN: each pixel shows the tile's pixel the tiling from there puts on it.
+    auto tile = Surface(3, 2);
+    const TColor tileColours[2][3] = {{clRed, clLime, clBlue}, {clYellow, clAqua, clFuchsia}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            tile->GetCanvas()->SetPixels(x, y, tileColours[y][x]);
+    auto tiled = Surface(20, 20);
+    DrawTiledBitmap(tiled->GetCanvas(), Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), tile.get());
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(tiled->GetCanvas()->GetPixels(x, y), tileColours[(y - Int64(INT_MIN)) % 2][(x - Int64(INT_MIN)) % 3])
+                << x << "," << y;
+
+    // A shadow moved by INT_MAX falls off the canvas; the text itself is drawn.
+    auto shadowed = Surface(40, 40);
+    shadowed->GetCanvas()->GetFont()->SetColor(clBlack);
+    DrawShadowTextExt(shadowed->GetCanvas(), 5, 5, "H", clBlue, INT_MAX, INT_MAX);
+    const std::vector<TColor> shown = pixels(shadowed.get());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), clBlue), 0);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), clBlack), 0);
 }
 
 TEST(MvShapes, PenWidthZeroShrinksTheBoxAndRoundedShapesCutTheirCorners)

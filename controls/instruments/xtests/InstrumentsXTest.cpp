@@ -1,7 +1,12 @@
 // Instrument controls in a real window under the real pointer: the liquid indicator's hover colour and
 // hover width follow the pointer in and out, and the effect label and the shadow button answer a real click.
 #include "controls/instruments/Mvbuttons.h"
+#include "controls/instruments/Mvcheckled.h"
+#include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvlabel.h"
+#include "controls/instruments/Mvrocker.h"
+#include "controls/instruments/Mvsystem.h"
+#include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
@@ -10,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -101,4 +107,308 @@ TEST_F(InstrumentsOnScreen, ALabelAndAShadowButtonAnswerARealClick)
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_EQ(labelClicks, 1);
     EXPECT_EQ(buttonClicks, 1);
+}
+
+TEST_F(InstrumentsOnScreen, DemoAndPowerButtonsAnswerTheRealPointerAndTheSpaceKey)
+{
+    auto* demo = new TMvDemoButton(Form.get());
+    demo->SetParent(Form.get());
+    demo->SetBounds(10, 150, 150, 25);
+    demo->SetCaption("Demo");
+    demo->SetTabStop(true);
+    demo->SetFlat(true);
+    auto* power = new TMvPowerButton(Form.get());
+    power->SetParent(Form.get());
+    power->SetBounds(200, 150, 125, 25);
+    power->SetCaption("Power");
+    power->SetTabStop(true);
+    int demoClicks = 0;
+    std::vector<bool> activeAtClick;
+    demo->OnClick = [&](TObject*) { ++demoClicks; };
+    power->OnClick = [&](TObject*) { activeAtClick.push_back(power->GetActive()); };
+    ProcessPendingMessages();
+
+    // A flat demo button shows its bevel while the pointer is over it.
+    Input->MoveTo(ScreenPointOf(demo, {75, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return demo->GetHot(); }, 20000));
+    // A click clicks once and focuses; a press dragged off and released outside clicks nothing; space clicks.
+    Input->Click(ScreenPointOf(demo, {75, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(demoClicks, 1);
+    EXPECT_TRUE(demo->Focused());
+    Input->Drag(ScreenPointOf(demo, {75, 12}), ScreenPointOf(Form.get(), {100, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(demoClicks, 1);
+    EXPECT_FALSE(demo->GetDown());
+    Input->Key(VK_SPACE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(demoClicks, 2);
+
+    // Each completed click of the power button toggles Active before OnClick; a press taken off does not.
+    Input->Click(ScreenPointOf(power, {60, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(power->GetActive());
+    Input->Drag(ScreenPointOf(power, {60, 12}), ScreenPointOf(Form.get(), {380, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(power->GetActive());
+    EXPECT_FALSE(power->GetPressed());
+    ASSERT_TRUE(WaitUntil([&] { return power->Focused(); }, 20000));
+    Input->Key(VK_SPACE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(power->GetActive());
+    EXPECT_EQ(activeAtClick, (std::vector<bool>{true, false}));
+}
+
+TEST_F(InstrumentsOnScreen, AnAnimatedButtonPlaysItsStripOnARealClickOnItsMaskOnly)
+{
+    auto* list = new TMvBitmapList(Form.get());
+    TBitmap strip;
+    strip.SetSize(60, 20);
+    const TColor frames[] = {clRed, clLime, clBlue};
+    for (int i = 0; i < 3; ++i) {
+        strip.GetCanvas()->GetBrush()->SetColor(frames[i]);
+        strip.GetCanvas()->FillRect(Bounds(i * 20, 0, 20, 20));
+    }
+    list->GetBitmaps()->Add(&strip);
+    TBitmap mask;   // the left half black: only there does a click count
+    mask.SetSize(20, 20);
+    mask.GetCanvas()->GetBrush()->SetColor(clWhite);
+    mask.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+    mask.GetCanvas()->GetBrush()->SetColor(clBlack);
+    mask.GetCanvas()->FillRect(Rect(0, 0, 10, 20));
+    list->GetBitmaps()->Add(&mask);
+    auto* button = new TMvAniButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(10, 150, 20, 20);
+    button->SetBitmapList(list);
+    button->SetBitmapIndex(0);
+    button->SetMaskIndex(1);
+    button->SetImageCount(3);
+    button->SetInterval(150);
+    int clicks = 0;
+    bool moved = false;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(button, {15, 10}));   // on the white half of the mask
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->GetTimer()->GetEnabled());
+
+    Input->Click(ScreenPointOf(button, {5, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(button->GetTimer()->GetEnabled()) << "the click started no animation";
+    // The thread timer plays the strip forward and back on the user-interface thread, then stops.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (button->GetCurrentFrame() > 0)
+            moved = true;
+        return !button->GetTimer()->GetEnabled();
+    }, 20000));
+    EXPECT_TRUE(moved) << "no later frame was shown";
+    EXPECT_EQ(button->GetCurrentFrame(), 0);
+}
+
+TEST_F(InstrumentsOnScreen, ARockerFiresTheHalfARealPressCompletesAndNothingForAPressTakenOff)
+{
+    auto* rocker = new TMvRocker(Form.get());
+    rocker->SetParent(Form.get());
+    rocker->SetBounds(10, 150, 12, 40);
+    rocker->SetStyle(rsSwitch);
+    int upper = 0, lower = 0;
+    rocker->OnUpperClick = [&](TObject*) { ++upper; };
+    rocker->OnLowerClick = [&](TObject*) { ++lower; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(rocker, {6, 30}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(rocker->GetState(), Mvrocker::stLowerDown);
+    Input->Click(ScreenPointOf(rocker, {6, 30}));   // the half it rests on: nothing
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(lower, 1);
+    // Pressed on the upper half, dragged off and released outside: nothing fires, the state goes back.
+    Input->Drag(ScreenPointOf(rocker, {6, 8}), ScreenPointOf(Form.get(), {200, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(upper, 0);
+    EXPECT_EQ(rocker->GetState(), Mvrocker::stLowerDown);
+    // Dragged off and back in before the release, the press completes.
+    Input->MoveTo(ScreenPointOf(rocker, {6, 8}));
+    Input->Press();
+    Input->MoveTo(ScreenPointOf(Form.get(), {200, 230}));
+    Input->MoveTo(ScreenPointOf(rocker, {6, 9}));
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(rocker->GetState(), Mvrocker::stUpperDown);
+}
+
+TEST_F(InstrumentsOnScreen, AnLedCheckBoxTogglesOnARealClickOnItsLedAndOnSpaceNotOnItsCaption)
+{
+    auto* led = new TMvCheckLed(Form.get());
+    led->SetParent(Form.get());
+    led->SetBounds(10, 150, 125, 25);
+    led->SetCaption("Fan");
+    led->SetTabStop(true);
+    int changes = 0;
+    led->OnChange = [&](TObject*) { ++changes; };
+    ProcessPendingMessages();
+    const TRect box = led->GetLedRect();
+    const TPoint onLed{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+    const TRect text = led->GetTextRect();
+    const TPoint onCaption{(text.Left + text.Right) / 2, (text.Top + text.Bottom) / 2};
+
+    Input->MoveTo(ScreenPointOf(led, onLed));
+    ASSERT_TRUE(WaitUntil([&] { return led->GetHot(); }, 20000)) << "the LED under the pointer is not hot";
+    Input->MoveTo(ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(WaitUntil([&] { return !led->GetHot(); }, 20000));
+
+    Input->Click(ScreenPointOf(led, onCaption));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(led->GetChecked());
+    Input->Click(ScreenPointOf(led, onLed));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(led->GetChecked());
+    EXPECT_EQ(changes, 1);
+    // Pressed on the LED and released off it: unchanged, no event.
+    Input->Drag(ScreenPointOf(led, onLed), ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(led->GetChecked());
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(WaitUntil([&] { return led->Focused(); }, 20000));
+    Input->Key(VK_SPACE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(led->GetChecked());
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(InstrumentsOnScreen, AnUpDownHeldUnderTheRealPointerRepeatsAndAReleaseOffItsHalfFiresNothing)
+{
+    auto* upDown = new TMvUpDown(Form.get());
+    upDown->SetParent(Form.get());
+    upDown->SetBounds(10, 150, 17, 25);
+    upDown->SetRepeatPause(30);
+    int ups = 0, downs = 0;
+    upDown->OnUpClick = [&](TObject*) { ++ups; };
+    upDown->OnDownClick = [&](TObject*) { ++downs; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(upDown, {8, 18}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_GE(downs, 1);
+    const int downsClicked = downs;
+    // Held on the upper half: the repeat fires while the button stays down, and the release once more.
+    Input->MoveTo(ScreenPointOf(upDown, {8, 5}));
+    Input->Press();
+    ASSERT_TRUE(WaitUntil([&] { return ups >= 3; }, 20000)) << "holding the button did not repeat";
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    const int afterRelease = ups;
+    ProcessPendingMessages();
+    EXPECT_EQ(ups, afterRelease) << "the repeat went on after the release";
+    // Pressed on the lower half and released off it: nothing (no repeat, however slow the machine).
+    upDown->SetRepeatClick(false);
+    Input->Drag(ScreenPointOf(upDown, {8, 18}), ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(downs, downsClicked);
+}
+
+TEST_F(InstrumentsOnScreen, ARealClickOutsideATurnedReadoutsOutlineGoesToWhatLiesBehindIt)
+{
+    auto* tilted = new TZUrodoLiquidIndicator(Form.get());
+    tilted->SetParent(Form.get());
+    tilted->SetBounds(200, 80, 172, 36);
+    tilted->IncludeComponentState(csLoading);
+    tilted->Loaded();
+    tilted->SETIndicatorAngle(450);
+    ASSERT_EQ(tilted->GetWidth(), 147);
+    int onReadout = 0, onForm = 0;
+    tilted->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++onReadout; };
+    Form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++onForm; };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(tilted, {3, 3}));   // inside the window's box, outside the turned outline
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(onReadout, 0);
+    EXPECT_EQ(onForm, 1);
+    Input->Click(ScreenPointOf(tilted, {73, 73}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(onReadout, 1);
+    EXPECT_EQ(onForm, 1);
+}
+
+TEST_F(InstrumentsOnScreen, ATransparentBitmapButtonAnswersARealClickOnItsGlyphOnly)
+{
+    auto* button = new TMvBitmapButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(10, 150, 50, 30);
+    TBitmap glyph;   // the left half drawn, the right half in the button's colour: see-through
+    glyph.SetSize(40, 20);
+    glyph.GetCanvas()->GetBrush()->SetColor(clBtnFace);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 40, 20));
+    glyph.GetCanvas()->GetBrush()->SetColor(clNavy);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+    button->SetGlyph(&glyph);
+    button->SetTransparent(true);
+    int clicks = 0, ups = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+    ProcessPendingMessages();
+    // The glyph lies centred: (5, 5) to (45, 25).
+    Input->Click(ScreenPointOf(button, {35, 15}));   // on the see-through half
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 0);
+    Input->Click(ScreenPointOf(button, {12, 15}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ups, 1);
+    Input->Drag(ScreenPointOf(button, {12, 15}), ScreenPointOf(Form.get(), {300, 230}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ups, 1) << "a release that completes no click reaches no OnMouseUp";
+}
+
+TEST_F(InstrumentsOnScreen, BitmapCheckBoxesAndRadioButtonsFollowRealClicks)
+{
+    auto* box = new TMvBitmapCheckBox(Form.get());
+    box->SetParent(Form.get());
+    box->SetBounds(10, 150, 140, 17);
+    box->SetCaption("Grayed");
+    box->SetAllowGrayed(true);
+    std::vector<TMvBitmapRadioButton*> radios;
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new TMvBitmapRadioButton(Form.get());
+        radio->SetParent(Form.get());
+        radio->SetBounds(200, 140 + 22 * i, 140, 17);
+        radio->SetCaption("Radio");
+        radios.push_back(radio);
+    }
+    int radioChanges = 0;
+    for (TMvBitmapRadioButton* radio : radios)
+        radio->OnChange = [&](TObject*) { ++radioChanges; };
+    ProcessPendingMessages();
+
+    std::vector<TMvCheckBoxState> states;
+    for (int i = 0; i < 3; ++i) {
+        Input->Click(ScreenPointOf(box, {60, 8}));
+        ASSERT_TRUE(Input->WaitUntilHandled());
+        states.push_back(box->GetState());
+    }
+    EXPECT_EQ(states, (std::vector<TMvCheckBoxState>{vcbGrayed, vcbChecked, vcbUnchecked}));
+
+    Input->Click(ScreenPointOf(radios[1], {60, 8}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(radios[1]->GetChecked());
+    EXPECT_TRUE(radios[1]->Focused());
+    EXPECT_EQ(radioChanges, 1);
+    Input->Click(ScreenPointOf(radios[2], {60, 8}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(radios[1]->GetChecked());
+    EXPECT_TRUE(radios[2]->GetChecked());
+    EXPECT_EQ(radioChanges, 3);
+    Input->Click(ScreenPointOf(radios[2], {60, 8}));   // already checked: nothing
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(radioChanges, 3);
+    EXPECT_TRUE(radios[2]->GetTabStop());
+    EXPECT_FALSE(radios[1]->GetTabStop());
 }

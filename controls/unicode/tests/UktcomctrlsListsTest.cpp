@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct TViewFixture : testing::Test {
@@ -327,6 +329,36 @@ TEST_F(UktListViewTest, EditingALabelTakesTheTypedTextThroughOnEdited)
     EXPECT_FALSE(List->IsEditing());
     EXPECT_EQ(item->GetCaption(), u"Ђорђе!");
     EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(UktListViewTest, TheListsKeyEventsSeeItsLabelEditorsKeysFirstAndTakeThemThere)
+{
+    List->AddItem(u"Бор", nullptr);
+    std::vector<Word> downs, ups;
+    WideString pressed;
+    List->OnKeyDown = [&](TObject* sender, Word& key, TShiftState) {
+        EXPECT_EQ(sender, List);
+        downs.push_back(key);
+        if (key == VK_ESCAPE)
+            key = 0;   // the list's handler keeps Escape from cancelling the edit
+    };
+    List->OnKeyUp = [&](TObject*, Word& key, TShiftState) { ups.push_back(key); };
+    List->OnKeyPress = [&](TObject*, WideChar& key) {
+        pressed += key;
+        if (key == u'q')
+            key = 0;   // and keeps q out of the label
+    };
+    List->EditCaption(List->Items()->GetItem(0));
+    TypeText(WideString(u"aqЖ"));
+    SendKey(VK_ESCAPE);
+    EXPECT_TRUE(List->IsEditing()) << "the Escape the list took did not cancel the edit";
+    SendKey(VK_RETURN);
+    EXPECT_FALSE(List->IsEditing());
+    EXPECT_EQ(List->Items()->GetItem(0)->GetCaption(), u"aЖ");
+    EXPECT_EQ(pressed.substr(0, 3), u"aqЖ");
+    EXPECT_EQ(std::count(downs.begin(), downs.end(), VK_ESCAPE), 1);
+    EXPECT_EQ(std::count(downs.begin(), downs.end(), VK_RETURN), 1);
+    EXPECT_FALSE(ups.empty());
 }
 
 TEST_F(UktListViewTest, PaintsTheWideTexts)

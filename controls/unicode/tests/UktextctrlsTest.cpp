@@ -301,3 +301,41 @@ TEST(UktControlBar, KeepsItsBandsAndStreamsItsWideHint)
     reader.ReadProperties(read);
     EXPECT_EQ(read->GetHint(), u"Алати");
 }
+
+TEST(UktPanelPaint, BevelsBorderAndTheWideCaptionCentredOnItsLine)
+{
+    TAnsiCodePageScope ansi(1252);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto make = [&](const WideString& caption) {
+        auto* panel = new TUktPanel(&form);
+        panel->SetParent(&form);
+        panel->SetBounds(0, 0, 120, 40);
+        panel->SetBevelOuter(bvRaised);
+        panel->SetBevelInner(bvLowered);
+        panel->SetBevelWidth(2);
+        panel->SetBorderWidth(3);
+        panel->SetColor(clYellow);
+        panel->SetCaption(caption);
+        return panel;
+    };
+    TUktPanel* wide = make(u"ЂЂЂ");
+    const std::unique_ptr<TBitmap> shown = RenderToImage(wide);
+    TCanvas* c = shown->GetCanvas();
+    EXPECT_EQ(c->GetPixels(0, 0), ColorToRGB(clBtnHighlight));      // outer bevel, raised
+    EXPECT_EQ(c->GetPixels(119, 39), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(c->GetPixels(3, 3), ColorToRGB(clYellow));            // the border in the panel's colour
+    EXPECT_EQ(c->GetPixels(5, 5), ColorToRGB(clBtnShadow));         // inner bevel, lowered
+    EXPECT_EQ(c->GetPixels(114, 34), ColorToRGB(clBtnHighlight));
+    // The caption's wide text is drawn, not its 8-bit copy ("???" under this code page).
+    TUktPanel* ansiCopy = make(UktAnsiToWide(UktWideToAnsi(u"ЂЂЂ")));
+    const std::unique_ptr<TBitmap> copyShown = RenderToImage(ansiCopy);
+    int differing = 0, inked = 0;
+    for (int y = 7; y < 33; ++y)
+        for (int x = 7; x < 113; ++x) {
+            differing += c->GetPixels(x, y) != copyShown->GetCanvas()->GetPixels(x, y);
+            inked += c->GetPixels(x, y) != ColorToRGB(clYellow);
+        }
+    EXPECT_GT(differing, 0);
+    EXPECT_GT(inked, 0);
+}

@@ -252,3 +252,97 @@ TEST_F(UktListOnScreen, AClickPicksAnIndentedItemOfAnExtendedComboBox)
     EXPECT_EQ(PixelOf(shot.get(), insets.Left + combo->GetLeft() + 10, insets.Top + combo->GetTop() + combo->GetHeight() / 2),
               ColorToRGB(clBlue));
 }
+
+namespace {
+
+// A list of items of its own and a tree beside it, for the label editors the user opens with F2.
+class UktLabelEditOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RealScreenPresent())
+            GTEST_SKIP() << "no virtual X screen";
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(40, 40, 520, 300);
+        List = new TUktListView(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(10, 10, 240, 260);
+        List->SetViewStyle(vsList);
+        for (const char16_t* text : Woods)
+            List->AddItem(text, nullptr);
+        Tree = new TUktTreeView(Form.get());
+        Tree->SetParent(Form.get());
+        Tree->SetBounds(260, 10, 240, 260);
+        TUktTreeNode* root = Tree->Items()->Add(nullptr, u"Комора");
+        Tree->Items()->AddChild(root, u"Пећ");
+        root->Expand(false);
+        Form->Show();
+        ASSERT_TRUE(WaitUntilExposed(Form.get(), 20000));
+        Input = std::make_unique<TRealInput>();
+    }
+    static TPoint Middle(const TRect& rect) { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
+    // Types the letters of text (A-Z) with the real keyboard.
+    void Type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            Input->Key(static_cast<Word>(*c));
+    }
+
+    std::unique_ptr<TForm> Form;
+    TUktListView* List = nullptr;
+    TUktTreeView* Tree = nullptr;
+    std::unique_ptr<TRealInput> Input;
+};
+
+}  // namespace
+
+TEST_F(UktLabelEditOnScreen, F2OnTheFocusedItemOpensItsLabelEditorWhereEnterKeepsAndEscapeDropsTheTyping)
+{
+    std::vector<WideString> edited;
+    int cancelled = 0;
+    List->OnEdited = [&](TObject*, TUktListItem*, WideString& s) { edited.push_back(s); };
+    List->OnCancelEdit = [&](TObject*, TUktListItem*) { ++cancelled; };
+    Input->Click(ScreenPointOf(List, Middle(List->ItemRect(1))));
+    ASSERT_TRUE(WaitUntil([&] { return List->GetItemFocused() == List->Items()->GetItem(1); }, 20000));
+
+    Input->Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return List->IsEditing(); }, 20000)) << "F2 opened no label editor";
+    Type("OAK");
+    Input->Key(VK_RETURN);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(List->IsEditing());
+    EXPECT_EQ(List->Items()->GetItem(1)->GetCaption(), u"oak");
+    EXPECT_EQ(edited, std::vector<WideString>{u"oak"});
+    EXPECT_TRUE(List->Focused()) << "the keyboard did not go back to the list";
+
+    Input->Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return List->IsEditing(); }, 20000));
+    Type("ASH");
+    Input->Key(VK_ESCAPE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(List->IsEditing());
+    EXPECT_EQ(List->Items()->GetItem(1)->GetCaption(), u"oak");
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(edited.size(), 1u);
+
+    List->SetReadOnly(true);
+    Input->Key(VK_F2);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(List->IsEditing()) << "a read-only list keeps its labels";
+}
+
+TEST_F(UktLabelEditOnScreen, F2OnTheSelectedNodeOpensItsTextEditorAndEnterKeepsTheTyping)
+{
+    TTreeNode* child = Tree->Items()->GetFirstNode()->GetFirstChild();
+    Input->Click(ScreenPointOf(Tree, Middle(Tree->NodeRect(child))));
+    ASSERT_TRUE(WaitUntil([&] { return Tree->GetSelected() == child; }, 20000));
+    Input->Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return Tree->IsEditing(); }, 20000)) << "F2 opened no text editor";
+    Type("ELM");
+    Input->Key(VK_RETURN);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(static_cast<TUktTreeNode*>(child)->GetText(), u"elm");
+    EXPECT_EQ(Tree->Items()->GetCount(), 2) << "the Enter that ended the edit did nothing else";
+    EXPECT_TRUE(Tree->Focused()) << "the keyboard did not go back to the tree";
+}
