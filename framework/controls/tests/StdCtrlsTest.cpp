@@ -314,6 +314,9 @@ TEST_F(Buttons, ClickNeedsTheMouseReleasedInsideTheButton)
     button->SetFocus();
     SendKey(VK_SPACE);
     EXPECT_EQ(clicks, 2);
+    // Two quick clicks, the second a double click to the window system, are two clicks.
+    SendDblClick(button, 5, 5);
+    EXPECT_EQ(clicks, 4);
 }
 
 TEST_F(Buttons, CheckBoxCyclesThroughGrayedOnlyWhenAllowed)
