@@ -682,6 +682,31 @@ TEST_F(Edit, FormattingRectangleKeepsTheTextClearOfTheRightEnd)
     EXPECT_EQ(rect, edit->GetClientRect());
 }
 
+TEST_F(Edit, TheTextLiesOnTheEditsColour)
+{
+    TEdit* edit = Make<TEdit>();
+    TMemo* memo = Make<TMemo>();
+    memo->SetTop(40);
+    Form->Show();
+    for (TWinControl* control : std::initializer_list<TWinControl*>{edit, memo}) {
+        SCOPED_TRACE(control->ClassName());
+        const TRect insets = control->GetNonClientInsets();
+        auto shown = [&] {
+            std::unique_ptr<TBitmap> picture = RenderToImage(control);
+            return PixelOf(picture.get(), insets.Left + control->GetClientWidth() - 6,
+                           insets.Top + control->GetClientHeight() / 2);
+        };
+        // Set while the window exists, and kept when the window is made again.
+        control->SetColor(TColor(0x0000FF));
+        EXPECT_EQ(shown(), TColor(0x0000FF));
+        control->SetColor(clWindow);
+        EXPECT_EQ(shown(), TColor(ColorToRGB(clWindow)));
+        control->SetColor(TColor(0x00FFFF));
+        control->RecreateWnd();
+        EXPECT_EQ(shown(), TColor(0x00FFFF));
+    }
+}
+
 using ListBox = StdFixture;
 
 TEST_F(ListBox, ItemsAndMessagesAgree)
