@@ -185,6 +185,7 @@ protected:
     void CMTextChanged(TMessage& message) override;
     void CMEnter(TMessage& message) override;
     void CMFontChanged(TMessage& message) override;
+    void CMColorChanged(TMessage& message) override;
     void WMSetFocus(TWMSetFocus& message) override;
     void WMKillFocus(TWMKillFocus& message) override;
     void WMLButtonDown(TWMMouse& message) override;

@@ -103,6 +103,18 @@ void TButtonControl::Dispatch(TMessage& message)
     case BM_CLICK:
         ButtonClicked();
         return;
+    case WM_LBUTTONDBLCLK:
+        // The second press of a double click presses the button as the first did, so two quick clicks
+        // are two clicks; the control still hears of the double click.
+        if (CanFocus() && !Focused())
+            SetFocus();
+        FPressed = true;
+        FInside = true;
+        SetMouseCapture(true);
+        if (FView)
+            FView->ShowDown(true);
+        TWinControl::Dispatch(message);
+        return;
     default: TWinControl::Dispatch(message); return;
     }
 }

@@ -483,6 +483,7 @@ void TTextEditControl::CreateWindowHandle(const TCreateParams& params)
     const TNativeKind kind = !(params.Style & ES_MULTILINE) ? nkLineEdit : IsRichText() ? nkRichEdit : nkMemo;
     AttachBackend(CreateStdNativeWindow(this, kind, FView, input));
     FView->ShowReadOnly(FReadOnly);
+    FView->ShowBackground(GetColor());
     if (kind == nkLineEdit && FLineAlignment != taLeftJustify)
         FView->ShowAlignment(FLineAlignment == taRightJustify ? 1 : 2);
     ShowFormatRect();
@@ -735,6 +736,13 @@ void TTextEditControl::CMFontChanged(TMessage& message)
         const int height = measure.GetCanvas()->TextHeight(WideString(u"Wg")) + (FBorderStyle == bsSingle ? 8 : 2);
         SetHeight(height);
     }
+}
+
+void TTextEditControl::CMColorChanged(TMessage& message)
+{
+    TWinControl::CMColorChanged(message);
+    if (FView)
+        FView->ShowBackground(GetColor());
 }
 
 void TTextEditControl::WMLButtonDown(TWMMouse& message)

@@ -206,6 +206,8 @@ unsigned long VirtualKeyToKeySym(Word key)
     case VK_DOWN: return KsDown;
     case VK_INSERT: return KsInsert;
     case VK_DELETE: return KsDelete;
+    case VK_ADD: return KsKeypadAdd;
+    case VK_SUBTRACT: return KsKeypadSubtract;
     default: return 0;
     }
 }

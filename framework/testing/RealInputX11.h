@@ -41,7 +41,8 @@ enum : unsigned long {
     KsBackSpace = 0xff08, KsTab = 0xff09, KsReturn = 0xff0d, KsEscape = 0xff1b, KsHome = 0xff50,
     KsLeft = 0xff51, KsUp = 0xff52, KsRight = 0xff53, KsDown = 0xff54, KsPrior = 0xff55, KsNext = 0xff56,
     KsEnd = 0xff57, KsInsert = 0xff63, KsF1 = 0xffbe, KsShiftL = 0xffe1, KsControlL = 0xffe3, KsAltL = 0xffe9,
-    KsDelete = 0xffff, KsSpace = 0x20, KsDigit0 = 0x30, KsLetterA = 0x61,
+    KsDelete = 0xffff, KsSpace = 0x20, KsDigit0 = 0x30, KsLetterA = 0x61, KsKeypadAdd = 0xffab,
+    KsKeypadSubtract = 0xffad,
 };
 
 }  // namespace XInputLink

@@ -71,7 +71,9 @@ void TVedIvuzedOvuv::FindInternal(TPoint start, const AnsiString& text, TPoint& 
         firstRow = GetFixedRows();
         lastRow = rowCount - FFixedFooters - 1;
     }
-    // Hidden columns are kept after the visible ones; none are hidden until the grid hides columns.
+    // With the hidden columns the range runs over the stored columns, which outnumber the shown ones by them.
+    if (params.Contains(fnIncludeHiddenColumns))
+        lastCol += NumHiddenColumns();
     const bool rowByRow = params.Contains(fnDirectionLeftRight);
     const bool backward = params.Contains(fnBackward);
 
@@ -182,7 +184,9 @@ void TVedIvuzedOvuv::FindInternal(TPoint start, const AnsiString& text, TPoint& 
 bool TVedIvuzedOvuv::MatchCell(int col, int row, bool wide)
 {
     const bool matchCase = FFindParams.Contains(fnMatchCase);
-    // Display columns and real columns coincide until the grid hides columns.
+    // The scan runs over shown columns unless it takes the hidden ones too, and then over stored ones.
+    if (!FFindParams.Contains(fnIncludeHiddenColumns))
+        col = RemapCol(col);
     AnsiString cell;
     WideString wideCell;
     if (wide) {
@@ -230,16 +234,21 @@ int TVedIvuzedOvuv::Search(const AnsiString& text)
 void TVedIvuzedOvuv::MarkCells(const AnsiString& text, const AnsiString& tag, bool caseSensitive, int fromCol,
                                int fromRow, int toCol, int toRow)
 {
+    // The columns are shown ones: a hidden column between them keeps its texts.
     for (int row = fromRow; row <= toRow; ++row)
-        for (int col = fromCol; col <= toCol; ++col)
-            SetCellEx(col, row, HiLight(GetCellEx(col, row), text, tag, caseSensitive));
+        for (int col = fromCol; col <= toCol; ++col) {
+            const int realCol = RemapCol(col);
+            SetCellEx(realCol, row, HiLight(GetCellEx(realCol, row), text, tag, caseSensitive));
+        }
 }
 
 void TVedIvuzedOvuv::UnMarkCells(const AnsiString& tag, int fromCol, int fromRow, int toCol, int toRow)
 {
     for (int row = fromRow; row <= toRow; ++row)
-        for (int col = fromCol; col <= toCol; ++col)
-            SetCellEx(col, row, UnHiLight(GetCellEx(col, row), tag));
+        for (int col = fromCol; col <= toCol; ++col) {
+            const int realCol = RemapCol(col);
+            SetCellEx(realCol, row, UnHiLight(GetCellEx(realCol, row), tag));
+        }
 }
 
 void TVedIvuzedOvuv::HilightInCell(bool caseSensitive, int col, int row, const AnsiString& text)

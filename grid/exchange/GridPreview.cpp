@@ -47,7 +47,36 @@ TGridPreviewForm::TGridPreviewForm(TComponent* owner, TVedIvuzedOvuv* grid)
     FImage->SetParent(FScrollBox);
     FImage->SetStretch(true);
 
+    SetKeyPreview(true);
     UpdatePreview();
+}
+
+void TGridPreviewForm::KeyDown(Word& key, TShiftState shift)
+{
+    TForm::KeyDown(key, shift);
+    if (!shift.Empty())
+        return;
+    switch (key) {
+    case VK_PRIOR: PriorPage(); break;
+    case VK_NEXT: NextPage(); break;
+    case VK_HOME: FirstPage(); break;
+    case VK_END: LastPage(); break;
+    case VK_ESCAPE: Close(); break;
+    default: return;
+    }
+    key = 0;
+}
+
+void TGridPreviewForm::KeyPress(WideChar& key)
+{
+    TForm::KeyPress(key);
+    if (key == u'+')
+        ZoomIn();
+    else if (key == u'-')
+        ZoomOut();
+    else
+        return;
+    key = 0;
 }
 
 TButton* TGridPreviewForm::AddButton(const AnsiString& caption, int left, TNotifyEvent onClick)

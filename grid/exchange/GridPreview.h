@@ -43,6 +43,12 @@ public:
     TLabel* GetPageLabel() const { return FPageLabel; }
     TImage* GetPageImage() const { return FImage; }
 
+protected:
+    // The keys page and zoom as the buttons do (PgUp, PgDn, Home, End, + and -), whichever control holds
+    // the keyboard; Esc closes the window.
+    void KeyDown(Word& key, TShiftState shift) override;
+    void KeyPress(WideChar& key) override;
+
 private:
     TButton* AddButton(const AnsiString& caption, int left, TNotifyEvent onClick);
     void ShowPage();

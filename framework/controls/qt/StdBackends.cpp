@@ -47,6 +47,16 @@ QColor ToQtColor(TColor color)
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
+// The widget's text background in the colour, enabled and inactive alike (a disabled widget keeps the
+// look's own).
+void SetBaseColor(QWidget* widget, TColor color)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Base, ToQtColor(color));
+    widget->setPalette(palette);
+}
+
 // Sends the mouse input of an inner widget to the control as if it had reached the control's window.
 class TInnerMouseForwarder : public QObject {
 public:
@@ -118,6 +128,7 @@ public:
             FEdit->setCursorPosition(start);
     }
     void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
+    void ShowBackground(TColor color) override { SetBaseColor(FEdit, color); }
     void ShowAlignment(int alignment) override
     {
         FEdit->setAlignment(alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
@@ -160,6 +171,7 @@ public:
         FEdit->setTextCursor(cursor);
     }
     void ShowReadOnly(bool readOnly) override { FEdit->setReadOnly(readOnly); }
+    void ShowBackground(TColor color) override { SetBaseColor(FEdit, color); }
     void ShowWordWrap(bool wrap) override
     {
         FEdit->setLineWrapMode(wrap ? TEditWidget::WidgetWidth : TEditWidget::NoWrap);

@@ -40,6 +40,8 @@ public:
     virtual void ShowText(const WideString&) {}
     virtual void ShowSelection(int /*start*/, int /*length*/) {}
     virtual void ShowReadOnly(bool) {}
+    // The colour the text lies on (an edit's Color).
+    virtual void ShowBackground(TColor) {}
     virtual void ShowWordWrap(bool) {}
     virtual void ShowScrollBars(bool /*horz*/, bool /*vert*/) {}
     virtual void ShowAlignment(int /*0 left, 1 right, 2 centre*/) {}

@@ -314,6 +314,9 @@ TEST_F(Buttons, ClickNeedsTheMouseReleasedInsideTheButton)
     button->SetFocus();
     SendKey(VK_SPACE);
     EXPECT_EQ(clicks, 2);
+    // Two quick clicks, the second a double click to the window system, are two clicks.
+    SendDblClick(button, 5, 5);
+    EXPECT_EQ(clicks, 4);
 }
 
 TEST_F(Buttons, CheckBoxCyclesThroughGrayedOnlyWhenAllowed)
@@ -677,6 +680,31 @@ TEST_F(Edit, FormattingRectangleKeepsTheTextClearOfTheRightEnd)
     edit->Perform(EM_SETRECT, 0, 0);
     edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
     EXPECT_EQ(rect, edit->GetClientRect());
+}
+
+TEST_F(Edit, TheTextLiesOnTheEditsColour)
+{
+    TEdit* edit = Make<TEdit>();
+    TMemo* memo = Make<TMemo>();
+    memo->SetTop(40);
+    Form->Show();
+    for (TWinControl* control : std::initializer_list<TWinControl*>{edit, memo}) {
+        SCOPED_TRACE(control->ClassName());
+        const TRect insets = control->GetNonClientInsets();
+        auto shown = [&] {
+            std::unique_ptr<TBitmap> picture = RenderToImage(control);
+            return PixelOf(picture.get(), insets.Left + control->GetClientWidth() - 6,
+                           insets.Top + control->GetClientHeight() / 2);
+        };
+        // Set while the window exists, and kept when the window is made again.
+        control->SetColor(TColor(0x0000FF));
+        EXPECT_EQ(shown(), TColor(0x0000FF));
+        control->SetColor(clWindow);
+        EXPECT_EQ(shown(), TColor(ColorToRGB(clWindow)));
+        control->SetColor(TColor(0x00FFFF));
+        control->RecreateWnd();
+        EXPECT_EQ(shown(), TColor(0x00FFFF));
+    }
 }
 
 using ListBox = StdFixture;

@@ -171,3 +171,23 @@ TEST(GridFilter, AFilterThatHidesEveryRowGivesTheFixedRowsBack)
     EXPECT_EQ(g.Grid->GetFixedRows(), 1);
     EXPECT_EQ(g.Column(1), (Texts{"x", "y", "z"}));
 }
+
+TEST(GridFilter, AProgressEventThatRaisesLeavesFilteringOnAndTheUpdateClosed)
+{
+    ExchangeGrid g(3, 5);
+    g.SetColumn(1, {"Alpha", "Beta", "Alder", "gamma"});
+    TFilterData* condition = g.Grid->GetFilter()->Add();
+    condition->Column = 1;
+    condition->Condition = "A*";
+    g.Grid->OnFilterProgress = [](TObject*, short percent) {
+        if (percent == 50)
+            throw Exception("stopped");
+    };
+    EXPECT_THROW(g.Grid->SetFilterActive(true), Exception);
+    EXPECT_TRUE(g.Grid->GetFilterActive());
+    EXPECT_EQ(g.Grid->GetUpdateCount(), 0);
+    // Nothing was hidden, and switching off gives every row back as it was.
+    g.Grid->OnFilterProgress = nullptr;
+    g.Grid->SetFilterActive(false);
+    EXPECT_EQ(g.Column(1), (Texts{"Alpha", "Beta", "Alder", "gamma"}));
+}

@@ -114,6 +114,34 @@ TEST(GridFind, FindNextInTheCurrentRowOrColumnMovesOnFromTheLastHit)
     EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}, {-1, -1}}));
 }
 
+TEST(GridFind, HiddenColumnsAreSearchedOnlyWhenAskedAndHitsAreShownColumns)
+{
+    // Columns A | hidden B | C: the shown column 2 is the stored column 3.
+    ExchangeGrid g(4, 3);
+    g.SetColumn(1, {"a1", "a2"});
+    g.SetColumn(2, {"oak", "b2"});
+    g.SetColumn(3, {"c1", "oak"});
+    g.Grid->HideColumn(2);
+    ASSERT_EQ(g.Grid->GetColCount(), 3);
+    struct Case { const char* name; TFindParameters params; TPoint found; } cases[] = {
+        {"shown columns only, by their shown index", {}, {2, 2}},
+        {"with the hidden ones, by their stored index", Params({fnIncludeHiddenColumns}), {2, 1}},
+        {"backward with the hidden ones reaches the last stored column", Params({fnIncludeHiddenColumns, fnBackward}),
+         {3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPoint found = g.Grid->FindFirst("oak", c.params);
+        EXPECT_EQ(found.X, c.found.X);
+        EXPECT_EQ(found.Y, c.found.Y);
+    }
+    // Going to the hit makes the shown cell holding the text current.
+    g.Grid->FindFirst("c1", Params({fnAutoGoto}));
+    EXPECT_EQ(g.Grid->GetCol(), 2);
+    EXPECT_EQ(g.Grid->GetRow(), 1);
+    EXPECT_EQ(g.Grid->FindFirst("b2", {}).X, -1) << "the hidden column was searched";
+}
+
 TEST(GridFind, HtmlTagsAreSkippedOnlyWhenAsked)
 {
     ExchangeGrid g(2, 3);
@@ -204,6 +232,22 @@ TEST(GridMarking, HighlightAndErrorMarksWrapEveryOccurrenceAndComeOffAgain)
     EXPECT_EQ(g.Grid->MarkText(false, "a-A", "a"), "<e>a</e>-<e>A</e>");
     EXPECT_EQ(g.Grid->UnHilightText("<hi>a</hi><e>b</e>"), "a<e>b</e>");
     EXPECT_EQ(g.Grid->UnMarkText("<hi>a</hi><e>b</e>"), "<hi>a</hi>b");
+}
+
+TEST(GridMarking, MarksGoOnTheShownCellsAndLeaveAHiddenColumnAlone)
+{
+    // Columns A | hidden B | C: the shown column 2 is the stored column 3.
+    ExchangeGrid g(4, 3);
+    g.SetColumn(1, {"oak", "ash"});
+    g.SetColumn(2, {"oak", "oak"});
+    g.SetColumn(3, {"ash", "oak"});
+    g.Grid->HideColumn(2);
+    g.Grid->HilightInGrid(false, false, "oak");
+    g.Grid->MarkInCell(false, 2, 1, "ash");
+    g.Grid->UnHideColumn(2);
+    EXPECT_EQ(g.Column(1), (std::vector<AnsiString>{"<hi>oak</hi>", "ash"}));
+    EXPECT_EQ(g.Column(2), (std::vector<AnsiString>{"oak", "oak"})) << "the hidden column was marked";
+    EXPECT_EQ(g.Column(3), (std::vector<AnsiString>{"<e>ash</e>", "<hi>oak</hi>"}));
 }
 
 TEST(GridChecking, TheCheckerCorrectsEveryCellOfTheRangeAndReportsChanges)

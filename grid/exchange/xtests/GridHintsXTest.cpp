@@ -4,6 +4,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/GridHints.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +100,67 @@ TEST(GridHintOnScreen, ThePointerRestingOnACellShowsThatCellsHint)
         ASSERT_TRUE(WaitUntil([&] { return shownText() == c.hint; }, HintPatience))
             << "the hint shows \"" << shownText() << "\"";
     }
+}
+
+TEST(GridHintOnScreen, CommentsLongTextsAndMarkupShowWhereAndHowTheGridSays)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 400, 300);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 380, 260);
+    grid->SetShowHint(true);
+    grid->SetHintShowLargeText(true);
+    grid->SetColWidths(1, 40);
+    grid->SetCells(1, 1, "Steamed <b>beech</b> boards, second charge");
+    grid->SetCells(1, 2, "Ash");
+    grid->SetCells(2, 2, "Oak");
+    grid->AddComment(2, 2, "Moisture checked");
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), HintPatience));
+    auto centre = [&](int col, int row) {
+        const TRect r = grid->CellRect(col, row);
+        return ScreenPointOf(grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    };
+    auto shownText = [] {
+        return Application->IsHintActive() && Application->GetHintWindow()
+                   ? Application->GetHintWindow()->GetCaption()
+                   : AnsiString();
+    };
+    TRealInput input;
+
+    // A text wider than its column shows whole, without its markup, at the cell's top.
+    input.MoveTo(centre(1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return shownText() == "Steamed beech boards, second charge"; }, HintPatience))
+        << "the hint shows \"" << shownText() << "\"";
+    EXPECT_NEAR(Application->GetHintWindow()->GetTop(), ScreenPointOf(grid, {0, grid->CellRect(1, 1).Top}).Y, 4);
+
+    // A comment shows at the cell's top right corner.
+    input.MoveTo(centre(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return shownText() == "Moisture checked"; }, HintPatience))
+        << "the hint shows \"" << shownText() << "\"";
+    const TRect commented = grid->CellRect(2, 2);
+    const TPoint corner = ScreenPointOf(grid, {commented.Right, commented.Top});
+    EXPECT_NEAR(Application->GetHintWindow()->GetLeft(), corner.X, 4);
+    EXPECT_NEAR(Application->GetHintWindow()->GetTop(), corner.Y, 4);
+
+    // With markup hints the long text keeps its markup and the markup window sizes itself to what it draws.
+    grid->SetHTMLHint(true);
+    grid->SetUseHTMLHints(true);
+    input.MoveTo(centre(1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return !Application->IsHintActive(); }, HintPatience));
+    input.MoveTo(centre(1, 1));
+    ASSERT_TRUE(
+        WaitUntil([&] { return shownText() == "Steamed <b>beech</b> boards, second charge"; }, HintPatience))
+        << "the hint shows \"" << shownText() << "\"";
+    auto* window = dynamic_cast<THTMLHintWindow*>(Application->GetHintWindow());
+    ASSERT_NE(window, nullptr) << "the hint is not in a markup hint window";
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.GetCanvas()->GetFont()->Assign(window->GetFont());
+    const int plainWidth = measure.GetCanvas()->TextWidth("Steamed beech boards, second charge");
+    EXPECT_NEAR(window->GetWidth(), plainWidth + 16, 12);
+    grid->SetUseHTMLHints(false);
 }

@@ -1,0 +1,224 @@
+// The column grid's header filter list and its column menus in a real window: the list opened with the
+// real mouse on the filter button at a header's right edge, a choice made with a click or with the keys
+// filtering the grid, a second click on the header closing it, and a column's menu popped up below the
+// cell by a right click. Every wait runs this program's event loop.
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/testing/RealInput.h"
+#include "grid/exchange/ColumnGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr Cardinal HeaderPatience = 30000;
+
+// Column 1 holds 5, 10, ..., 40; its header offers two filters; the grid filters on each choice.
+struct HeaderWindow {
+    using Texts = std::vector<AnsiString>;
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TVedIvaradIrur* Grid = nullptr;
+    TRealInput Input;
+    int Done = 0;
+
+    HeaderWindow()
+    {
+        Form->SetBounds(40, 40, 520, 360);
+        Grid = new TVedIvaradIrur(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 500, 340);
+        Grid->SetColCount(3);
+        Grid->SetRowCount(9);
+        Grid->Loaded();
+        Grid->SetColWidths(1, 120);
+        for (int row = 1; row < 9; ++row) {
+            Grid->SetCellEx(1, row, IntToStr(row * 5));
+            Grid->SetCellEx(2, row, "Kiln " + IntToStr(row));
+        }
+        Item(1)->GetFilter()->Add("Big=>20");
+        Item(1)->GetFilter()->Add("Small=<=10");
+        Item(1)->GetFilter()->Add("All=*");
+        Grid->SetAutoFilterUpdate(true);
+        Grid->SetAutoFilterDisplay(true);
+        Grid->OnFilterDone = [this](TObject*) { ++Done; };
+        Form->Show();
+    }
+    TGridColumnItem* Item(int i) const { return Grid->GetColumns()->Items(i); }
+    TPoint FilterButton() const
+    {
+        const TRect r = Grid->CellRect(1, 0);
+        return ScreenPointOf(Grid, {r.Right - 9, r.Top + 8});
+    }
+    Texts Column(int col) const
+    {
+        Texts texts;
+        for (int row = Grid->GetFixedRows(); row < Grid->GetRowCount(); ++row)
+            texts.push_back(Grid->GetCellEx(col, row));
+        return texts;
+    }
+    // Opens the list with a click on the filter button; true once it is shown and holds the keyboard.
+    bool OpenList()
+    {
+        Input.Click(FilterButton());
+        return WaitUntil([&] { return Grid->GetDropList()->GetVisible() && Grid->GetDropList()->Focused(); },
+                         HeaderPatience);
+    }
+    TPoint Entry(int index) const
+    {
+        TDropList* list = Grid->GetDropList();
+        const TRect r = list->ItemRect(index);
+        return ScreenPointOf(list, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    }
+};
+
+}  // namespace
+
+TEST(ColumnHeaderFilterOnScreen, TheFilterButtonOpensTheListAndAChoiceFiltersTheGrid)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    HeaderWindow w;
+    ASSERT_TRUE(WaitUntilExposed(w.Form.get(), HeaderPatience));
+    TDropList* list = w.Grid->GetDropList();
+
+    // The button at the header's right edge opens the list below it with the filters' names.
+    ASSERT_TRUE(w.OpenList());
+    EXPECT_EQ(w.Grid->GetFilterColumn(), 1);
+    EXPECT_EQ(list->GetItems()->GetCommaText(), "Big,Small,All");
+    EXPECT_EQ(list->GetItemIndex(), 0);
+    EXPECT_EQ(list->GetTop(), w.Grid->CellRect(1, 0).Top + 16);
+    EXPECT_EQ(list->GetLeft(), w.Grid->CellRect(1, 0).Left);
+
+    // A click on an entry chooses it: the grid keeps the rows it lets through and the header names it.
+    w.Input.Click(w.Entry(1));
+    ASSERT_TRUE(WaitUntil([&] { return w.Done == 1; }, HeaderPatience)) << "the click in the list chose nothing";
+    EXPECT_FALSE(list->GetVisible());
+    EXPECT_EQ(w.Grid->GetFilterColumn(), -1);
+    EXPECT_TRUE(w.Grid->GetFilterActive());
+    EXPECT_EQ(w.Column(1), (HeaderWindow::Texts{"5", "10"}));
+    EXPECT_EQ(w.Grid->GetCellEx(1, 0), "Small");
+    EXPECT_EQ(w.Grid->GetRow(), 1);
+
+    // Opened again, the keys choose: Down to the first entry's neighbour, Enter.
+    ASSERT_TRUE(w.OpenList());
+    w.Input.Key(VK_DOWN);
+    w.Input.Key(VK_DOWN);
+    w.Input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return w.Done == 2; }, HeaderPatience)) << "Enter in the list chose nothing";
+    EXPECT_FALSE(list->GetVisible());
+    EXPECT_EQ(w.Column(1), (HeaderWindow::Texts{"5", "10", "15", "20", "25", "30", "35", "40"}));
+    EXPECT_EQ(w.Grid->GetCellEx(1, 0), "All");
+    EXPECT_EQ(w.Grid->GetFilter()->Count(), 1);
+
+    // A second click on the header of the open list closes it and chooses nothing; so does a click on a
+    // cell beside the list.
+    ASSERT_TRUE(w.OpenList());
+    w.Input.Click(w.FilterButton());
+    ASSERT_TRUE(WaitUntil([&] { return !list->GetVisible(); }, HeaderPatience));
+    EXPECT_EQ(w.Grid->GetFilterColumn(), -1);
+    ASSERT_TRUE(w.OpenList());
+    const TRect cell = w.Grid->CellRect(0, 3);
+    ASSERT_LE(cell.Right, list->GetLeft());
+    w.Input.Click(ScreenPointOf(w.Grid, {cell.Left + 10, cell.Top + 5}));
+    ASSERT_TRUE(WaitUntil([&] { return !list->GetVisible(); }, HeaderPatience));
+    ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+    EXPECT_EQ(w.Done, 2);
+    EXPECT_EQ(w.Grid->GetCellEx(1, 0), "All");
+}
+
+TEST(ColumnPopupOnScreen, ARightClickOnACellPopsTheColumnsMenuUpBelowIt)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    HeaderWindow w;
+    auto* menu = new TPopupMenu(w.Form.get());
+    int ran = 0;
+    for (const char* caption : {"Sort up", "Sort down"}) {
+        auto* entry = new TMenuItem(w.Form.get());
+        entry->SetCaption(caption);
+        entry->OnClick = [&ran](TObject*) { ++ran; };
+        menu->Items()->Add(entry);
+    }
+    w.Item(2)->SetColumnPopup(menu);
+    w.Item(2)->SetColumnPopupType(cpNormalCellsRClick);
+    std::vector<TPoint> events;
+    w.Grid->OnColumnPopup = [&](TObject*, int col, int row, TPopupMenu*&) { events.emplace_back(col, row); };
+    ASSERT_TRUE(WaitUntilExposed(w.Form.get(), HeaderPatience));
+
+    // A right click in a fixed row asks the event (a right click is the type's button) but pops no menu.
+    const TRect header = w.Grid->CellRect(2, 0);
+    w.Input.Click(ScreenPointOf(w.Grid, {header.Left + 10, header.Top + 5}), mbRight);
+    ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+    EXPECT_TRUE(OpenNativeMenuEntries().empty());
+    EXPECT_EQ(events, (std::vector<TPoint>{{2, 0}}));
+
+    // A right click on a normal cell pops the menu up with its top left at the cell's bottom left.
+    const TRect cell = w.Grid->CellRect(2, 3);
+    w.Input.Click(ScreenPointOf(w.Grid, {cell.Left + 10, cell.Top + 5}), mbRight);
+    ASSERT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().size() == 2; }, HeaderPatience))
+        << "the right click did not open the column's menu";
+    EXPECT_EQ(events, (std::vector<TPoint>{{2, 0}, {2, 3}}));
+    const std::vector<TNativeMenuEntry> entries = OpenNativeMenuEntries();
+    const TPoint corner = ScreenPointOf(w.Grid, {cell.Left, cell.Bottom});
+    EXPECT_NEAR(entries[0].Bounds.Left, corner.X, 8);
+    EXPECT_NEAR(entries[0].Bounds.Top, corner.Y, 8);
+
+    // A click on an entry runs it and closes the menu.
+    const TRect second = entries[1].Bounds;
+    w.Input.Click({(second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2});
+    ASSERT_TRUE(WaitUntil([&] { return ran == 1; }, HeaderPatience)) << "the click on the entry ran nothing";
+    EXPECT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().empty(); }, HeaderPatience));
+}
+
+TEST(ColumnHeaderSortOnScreen, HeaderClicksSortByTheColumnsStyleAndTurnTheDirection)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    HeaderWindow w;
+    w.Item(1)->GetFilter()->Clear();
+    w.Grid->GetSortSettings()->SetShow(true);
+    w.Grid->SetOptions(w.Grid->GetOptions() + goColSizing);
+    w.Item(1)->SetSortStyle(ssNumeric);
+    w.Item(2)->SetSortStyle(ssAlphabetic);
+    w.Item(2)->SetMinSize(40);
+    const std::vector<int> values{25, 5, 40, 10, 35, 15, 30, 20};
+    for (int row = 1; row < 9; ++row)
+        w.Grid->SetCellEx(1, row, IntToStr(values[row - 1]));
+    ASSERT_TRUE(WaitUntilExposed(w.Form.get(), HeaderPatience));
+    // Each click lands at the other side of the header from the one before, so no two are a double click.
+    bool right = false;
+    auto clickHeader = [&](int col) {
+        right = !right;
+        const TRect r = w.Grid->CellRect(col, 0);
+        w.Input.Click(ScreenPointOf(w.Grid, {right ? r.Right - 25 : r.Left + 12, (r.Top + r.Bottom) / 2}));
+        return w.Input.WaitUntilHandled(HeaderPatience);
+    };
+
+    // The first click sorts ascending by the column's numbers, not by their texts.
+    ASSERT_TRUE(clickHeader(1));
+    EXPECT_EQ(w.Column(1), (HeaderWindow::Texts{"5", "10", "15", "20", "25", "30", "35", "40"}));
+    EXPECT_EQ(w.Grid->GetSortSettings()->Column, 1);
+    // The rows moved whole: each kiln kept its number.
+    EXPECT_EQ(w.Grid->GetCellEx(2, 1), "Kiln 2");
+    // A second click on the same header turns the direction.
+    ASSERT_TRUE(clickHeader(1));
+    EXPECT_EQ(w.Column(1), (HeaderWindow::Texts{"40", "35", "30", "25", "20", "15", "10", "5"}));
+    EXPECT_EQ(w.Grid->GetSortSettings()->Direction, sdDescending);
+    // Another header sorts by its column, ascending again.
+    ASSERT_TRUE(clickHeader(2));
+    EXPECT_EQ(w.Grid->GetSortSettings()->Column, 2);
+    EXPECT_EQ(w.Grid->GetSortSettings()->Direction, sdAscending);
+    EXPECT_EQ(w.Column(2), (HeaderWindow::Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7",
+                                                "Kiln 8"}));
+
+    // Dragging the column's right border far to the left stops at the column's smallest width.
+    const TRect header = w.Grid->CellRect(2, 0);
+    const int y = (header.Top + header.Bottom) / 2;
+    w.Input.Drag(ScreenPointOf(w.Grid, {header.Right - 1, y}), ScreenPointOf(w.Grid, {header.Left + 5, y}));
+    ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+    EXPECT_EQ(w.Grid->GetColWidths(2), 40);
+    EXPECT_EQ(w.Grid->GetSortSettings()->Column, 2) << "the drag sorted";
+}
