@@ -7,6 +7,7 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <pthread.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucol.h>
@@ -630,12 +631,27 @@ void SetCollationLocale(const AnsiString& locale)
     CollatorSlot() = std::move(collators);
 }
 
+namespace {
+
+// Held by the worker of PrepareCollation while it works. A fork waits for it, so that a child never
+// inherits a lock the worker held inside the collation library at that moment.
+std::mutex& PreparingLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+}  // namespace
+
 void PrepareCollation()
 {
     static std::once_flag started;
     std::call_once(started, [] {
+        pthread_atfork([] { PreparingLock().lock(); }, [] { PreparingLock().unlock(); },
+                       [] { PreparingLock().unlock(); });
         // Left to run on its own: what it uses outlives it, and a process that ends sooner ends it.
         std::thread([] {
+            const std::lock_guard<std::mutex> preparing(PreparingLock());
             const std::shared_ptr<const TCollators> collators = Collators();
             // A first key of letters and digits brings in the tables most texts use.
             static const char16_t sample[] = u"Aa Zz 0123456789 \u00C4\u00E9\u0161\u0416";

@@ -28,8 +28,12 @@ enum : Byte {
 };
 
 constexpr char Signature[] = "TPF0";
-// Counts beyond these mark a stream as damaged.
+// Counts beyond these mark a stream as damaged. No record class has more than 23 properties, nor a set
+// more than 4 elements: a record that repeats them over and over would make a plan many times the
+// stream's size.
 constexpr long long MaxBinCells = MaxLoadCellCount;
+constexpr size_t MaxRecordProps = 64;
+constexpr size_t MaxSetElements = 64;
 
 constexpr const char* AlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 constexpr const char* VAlignmentNames[] = {"vtaTop", "vtaCenter", "vtaBottom"};
@@ -301,6 +305,8 @@ public:
             const AnsiString name = Short();
             if (name.empty())
                 break;
+            if (record.Props.size() >= MaxRecordProps)
+                Damaged("Invalid stream format: a record of too many properties");
             record.Props.emplace_back(name, Value());
         }
         if (Byte1() != 0)
@@ -348,8 +354,11 @@ private:
         case vaTrue: break;
         case vaBinary: value.Text = AnsiString(Take(Le(4))); break;
         case vaSet:
-            for (AnsiString element = Short(); !element.empty(); element = Short())
+            for (AnsiString element = Short(); !element.empty(); element = Short()) {
+                if (value.Items.size() >= MaxSetElements)
+                    Damaged("Invalid property value");
                 value.Items.push_back(element);
+            }
             break;
         case vaList:
             if (inList)

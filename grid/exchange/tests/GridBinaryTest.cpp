@@ -325,6 +325,19 @@ TEST(GridBinary, ADamagedStreamIsRefusedAndTheGridStaysAsItWas)
         {"unknown property", replaced("HasProp", "HasPrup")},
         {"wrong kind", replaced(AnsiString("\x04" "Cell\x06", 6), AnsiString("\x04" "Cell\x09", 6))},
         {"unknown identifier", replaced("taLeftJustify", "taLeftJustifx")},
+        // A record or a set far longer than any the writer makes: one property or element over and over.
+        {"a property repeated", [&] {
+             AnsiString row;
+             for (int k = 0; k < 65; ++k)
+                 row += AnsiString("\x03Row\x02\x00", 6);
+             return replaced(AnsiString("\x03Row\x02\x00", 6), row);
+         }()},
+        {"a set element repeated", [&] {
+             AnsiString set = AnsiString("\x09" "FontStyle\x0B", 11);
+             for (int k = 0; k < 65; ++k)
+                 set += AnsiString("\x06" "fsBold", 7);
+             return replaced(AnsiString("\x09" "FontStyle\x0B", 11), set);
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
