@@ -675,8 +675,15 @@ TBinPlan ParseBinary(std::string_view data)
             else return false;
             return true;
         });
-        if (hasProp)
+        if (hasProp) {
             cell.Props = std::make_unique<TPropsData>(ReadProps(reader.Read(), hasGraphic));
+            // A merged block no larger than a grid the loaders make (-1 for no block): the grid visits
+            // every cell of a block it splits.
+            const long long spanX = cell.Props->CellSpanX, spanY = cell.Props->CellSpanY;
+            if (spanX < -1 || spanY < -1 || spanX >= MaxLoadColCount || spanY >= MaxLoadRowCount ||
+                (spanX + 1) * (spanY + 1) > MaxBinCells)
+                Damaged("Invalid stream format: a merged block larger than a grid");
+        }
         if (hasGraphic) {
             cell.Graphic = std::make_unique<TGraphicData>(ReadGraphic(reader.Read()));
             if (HoldsObject(cell.Graphic->CellType))
