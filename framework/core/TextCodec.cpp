@@ -7,6 +7,7 @@
 
 #include "framework/core/SysUtils.h"
 
+#include <pthread.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucol.h>
@@ -16,10 +17,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <vector>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -249,12 +252,18 @@ public:
 };
 
 std::mutex gCollatorLock;
-std::string gCollationLocale = "root";
+// The locale's name and its collators live as long as the process, never destroyed at exit: the worker
+// of PrepareCollation may still be opening them then.
+std::string& CollationLocaleName()
+{
+    static auto* name = new std::string("root");
+    return *name;
+}
 
 std::shared_ptr<const TCollators>& CollatorSlot()
 {
-    static std::shared_ptr<const TCollators> slot;
-    return slot;
+    static auto* slot = new std::shared_ptr<const TCollators>();
+    return *slot;
 }
 
 std::shared_ptr<const TCollators> Collators()
@@ -262,7 +271,7 @@ std::shared_ptr<const TCollators> Collators()
     std::lock_guard<std::mutex> lock(gCollatorLock);
     std::shared_ptr<const TCollators>& slot = CollatorSlot();
     if (!slot)
-        slot = std::make_shared<const TCollators>(gCollationLocale);
+        slot = std::make_shared<const TCollators>(CollationLocaleName());
     return slot;
 }
 
@@ -618,14 +627,47 @@ void SetCollationLocale(const AnsiString& locale)
     if (!IsKnownCollation(*collators, name))
         throw EConvertError("No collation for the locale " + name);
     std::lock_guard<std::mutex> lock(gCollatorLock);
-    gCollationLocale = name;
+    CollationLocaleName() = name;
     CollatorSlot() = std::move(collators);
+}
+
+namespace {
+
+// Held by the worker of PrepareCollation while it works. A fork waits for it, so that a child never
+// inherits a lock the worker held inside the collation library at that moment.
+std::mutex& PreparingLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+}  // namespace
+
+void PrepareCollation()
+{
+    static std::once_flag started;
+    std::call_once(started, [] {
+        pthread_atfork([] { PreparingLock().lock(); }, [] { PreparingLock().unlock(); },
+                       [] { PreparingLock().unlock(); });
+        // Left to run on its own: what it uses outlives it, and a process that ends sooner ends it.
+        std::thread([] {
+            const std::lock_guard<std::mutex> preparing(PreparingLock());
+            const std::shared_ptr<const TCollators> collators = Collators();
+            // A first key of letters and digits brings in the tables most texts use.
+            static const char16_t sample[] = u"Aa Zz 0123456789 \u00C4\u00E9\u0161\u0416";
+            uint8_t key[256];
+            for (const UCollator* collator : {collators->Exact, collators->IgnoreCase})
+                if (collator)
+                    ucol_getSortKey(collator, reinterpret_cast<const UChar*>(sample),
+                                    static_cast<int32_t>(std::size(sample) - 1), key, sizeof key);
+        }).detach();
+    });
 }
 
 AnsiString GetCollationLocale()
 {
     std::lock_guard<std::mutex> lock(gCollatorLock);
-    return gCollationLocale;
+    return CollationLocaleName();
 }
 
 int WideCompareIn(const AnsiString& locale, const WideString& s1, const WideString& s2, bool ignoreCase)

@@ -66,6 +66,10 @@ AnsiString CodePageLowerCase(const AnsiString& s, int codePage);
 // application sets another ("hr", "de", ...). An unknown name raises EConvertError.
 void SetCollationLocale(const AnsiString& locale);
 AnsiString GetCollationLocale();
+// Opens the process-wide collators on a worker thread, once per process, and returns at once: the first
+// comparison or sort key (a grid's first sort) then finds the collation data loaded instead of loading
+// it itself; one that comes sooner waits for the worker.
+void PrepareCollation();
 int WideCompareStr(const WideString& s1, const WideString& s2);
 int WideCompareText(const WideString& s1, const WideString& s2);
 // The same comparisons under a named locale, leaving the process-wide one alone (a list that keeps

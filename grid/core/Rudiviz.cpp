@@ -4,6 +4,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 #include "framework/graphics/ImgList.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Gxutil.h"
@@ -30,6 +31,8 @@ void FreeAndNil(T*& object)
 
 TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
 {
+    // A sort by the locale's order is a click away: its collation loads meanwhile, not at the first click.
+    PrepareCollation();
     SetControlStyle(GetControlStyle() + csAcceptsControls);
     // A cell's graphic goes with its record, whichever operation frees the record.
     FRecords.SetOnRelease([this](TCellProperties* record) {

@@ -28,8 +28,12 @@ enum : Byte {
 };
 
 constexpr char Signature[] = "TPF0";
-// Counts beyond these mark a stream as damaged.
+// Counts beyond these mark a stream as damaged. No record class has more than 23 properties, nor a set
+// more than 4 elements: a record that repeats them over and over would make a plan many times the
+// stream's size.
 constexpr long long MaxBinCells = MaxLoadCellCount;
+constexpr size_t MaxRecordProps = 64;
+constexpr size_t MaxSetElements = 64;
 
 constexpr const char* AlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 constexpr const char* VAlignmentNames[] = {"vtaTop", "vtaCenter", "vtaBottom"};
@@ -301,6 +305,8 @@ public:
             const AnsiString name = Short();
             if (name.empty())
                 break;
+            if (record.Props.size() >= MaxRecordProps)
+                Damaged("Invalid stream format: a record of too many properties");
             record.Props.emplace_back(name, Value());
         }
         if (Byte1() != 0)
@@ -348,8 +354,11 @@ private:
         case vaTrue: break;
         case vaBinary: value.Text = AnsiString(Take(Le(4))); break;
         case vaSet:
-            for (AnsiString element = Short(); !element.empty(); element = Short())
+            for (AnsiString element = Short(); !element.empty(); element = Short()) {
+                if (value.Items.size() >= MaxSetElements)
+                    Damaged("Invalid property value");
                 value.Items.push_back(element);
+            }
             break;
         case vaList:
             if (inList)
@@ -666,8 +675,15 @@ TBinPlan ParseBinary(std::string_view data)
             else return false;
             return true;
         });
-        if (hasProp)
+        if (hasProp) {
             cell.Props = std::make_unique<TPropsData>(ReadProps(reader.Read(), hasGraphic));
+            // A merged block no larger than a grid the loaders make (-1 for no block): the grid visits
+            // every cell of a block it splits.
+            const long long spanX = cell.Props->CellSpanX, spanY = cell.Props->CellSpanY;
+            if (spanX < -1 || spanY < -1 || spanX >= MaxLoadColCount || spanY >= MaxLoadRowCount ||
+                (spanX + 1) * (spanY + 1) > MaxBinCells)
+                Damaged("Invalid stream format: a merged block larger than a grid");
+        }
         if (hasGraphic) {
             cell.Graphic = std::make_unique<TGraphicData>(ReadGraphic(reader.Read()));
             if (HoldsObject(cell.Graphic->CellType))

@@ -132,9 +132,10 @@ void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positio
             throw ZOriDidiDeriv("File " + fileName + " not found");
         }
 
-        std::vector<std::vector<AnsiString>> rows;
-        size_t pos = 0;
-        while (pos < data.size()) {
+        // The lines are found first and the size they ask for checked before a field is made: a file of
+        // short lines read through many positions would otherwise make its cells' texts all at once.
+        std::vector<std::string_view> lines;
+        for (size_t pos = 0; pos < data.size();) {
             size_t lf = data.find('\n', pos);
             if (lf == AnsiString::npos)
                 lf = data.size();
@@ -142,27 +143,51 @@ void TVedIvuzedOvuv::LoadFromFixed(const AnsiString& fileName, TIntList* positio
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             pos = lf + 1;
-            std::vector<AnsiString> fields;
-            for (int k = 1; k < count; ++k) {
-                const size_t from = ByteOffset(line, positions->GetInteger(k - 1) - 1);
-                const size_t to = ByteOffset(line, positions->GetInteger(k) - 1);
-                fields.push_back(TrimBlanks(line.substr(from, to - from)));
-            }
-            rows.push_back(std::move(fields));
-            if (rows.size() > static_cast<size_t>(MaxLoadRowCount))
+            lines.push_back(line);
+            if (lines.size() > static_cast<size_t>(MaxLoadRowCount))
                 throw ZOriDidiDeriv("Too much data in file " + fileName);
         }
+        const long long lineCount = static_cast<long long>(lines.size());
+        if (GetSaveRange(*this).StartRow + lineCount > MaxLoadRowCount ||
+            static_cast<long long>(count - 1) * lineCount > MaxLoadCellCount)
+            throw ZOriDidiDeriv("Too much data in file " + fileName);
 
-        // The fields go from the save range's first column on, so the grid ends where they end (with
-        // SaveFixedCells they start in column 0, not after the fixed columns).
-        SetColCount(LoadColCount(*this, GetSaveRange(*this).StartCol + count - 1));
-        const TSaveRange range = GetSaveRange(*this);
-        int row = range.StartRow;
-        for (size_t i = 0; i < rows.size(); ++i, ++row) {
-            if (row >= GetRowCount())
-                SetRowCount(row + 1);
-            for (size_t k = 0; k < rows[i].size(); ++k)
-                LoadCell(RealSaveColumn(*this, range.StartCol + static_cast<int>(k)), row, rows[i][k]);
+        {
+            TLoadUpdate update(*this);
+            // The fields go from the save range's first column on, so the grid ends where they end (with
+            // SaveFixedCells they start in column 0, not after the fixed columns).
+            SetColCount(LoadColCount(*this, GetSaveRange(*this).StartCol + count - 1));
+            const TSaveRange range = GetSaveRange(*this);
+            if (range.StartRow + lineCount > GetRowCount())
+                SetRowCount(range.StartRow + static_cast<int>(lineCount));
+            std::vector<size_t> offsets(static_cast<size_t>(count));
+            int row = range.StartRow;
+            for (const std::string_view line : lines) {
+                // The positions rise, so one walk along the line finds where each stands.
+                size_t at = 0;
+                int seen = 0;
+                for (int k = 0; k < count; ++k) {
+                    const int index = positions->GetInteger(k) - 1;
+                    if (!Utf8()) {
+                        at = std::min(line.size(), static_cast<size_t>(index));
+                    } else {
+                        for (; at < line.size(); ++at) {
+                            if ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+                                continue;
+                            if (seen == index)
+                                break;
+                            ++seen;
+                        }
+                    }
+                    offsets[static_cast<size_t>(k)] = at;
+                }
+                for (int k = 1; k < count; ++k) {
+                    const size_t from = offsets[static_cast<size_t>(k - 1)];
+                    LoadCell(RealSaveColumn(*this, range.StartCol + k - 1), row,
+                             TrimBlanks(line.substr(from, offsets[static_cast<size_t>(k)] - from)));
+                }
+                ++row;
+            }
         }
         CellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
         CellsLoaded();
@@ -196,7 +221,7 @@ void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
             if (hAlign == taRightJustify)
                 before = spare;
             else if (hAlign == taCenter)
-                before = spare / 2;
+                before = (spare + 1) / 2;  // a blank on each side until the width is reached: an odd one goes first
             AnsiString piece(static_cast<size_t>(before), ' ');
             piece += line;
             piece.append(static_cast<size_t>(spare - before + 1), ' ');
@@ -204,6 +229,16 @@ void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
         };
         AnsiString out;
         ExportNotification(esExportStart, -1);
+        // A handler that raises while rows are written still hears the export end.
+        struct TExportEnd {
+            TVedIvuzedOvuv& Grid;
+            bool Done = false;
+            ~TExportEnd()
+            {
+                if (!Done)
+                    Grid.ExportNotification(esExportDone, -1);
+            }
+        } exportEnd{*this};
         for (int r = 0; r < GetRowCount(); ++r) {
             ExportNotification(esExportNewRow, r);
             AnsiString line;
@@ -227,6 +262,7 @@ void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
             for (const AnsiString& continuation : more)
                 out += continuation + "\r\n";
         }
+        exportEnd.Done = true;
         ExportNotification(esExportDone, -1);
         WriteExchangeFile(fileName, out, append, "Cannot create file ");
     } catch (...) {

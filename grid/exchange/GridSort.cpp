@@ -493,14 +493,20 @@ struct TValueEntry {
     bool Empty;
 };
 
-// Sorts the items stably by `outOfOrder` (true when the first belongs after the second). When the
-// comparison is a strict weak order (`ordered`: the keys alone decide, and they are compared as a total
-// order) every stable sort gives the same order, and the library's is used; otherwise the engine's merge,
-// which stays in range whatever the comparison answers.
+// Sorts the items, made in the order of their slots, stably by `outOfOrder` (true when the first belongs
+// after the second). When the comparison is a strict weak order (`ordered`: the keys alone decide, and
+// they are compared as a total order) the stable order is the one by key and then by slot, a total order
+// that the library's unstable sort gives as well, without the scratch copy of every item a stable sort
+// takes (fresh memory a grid's first sort would fault in); otherwise the engine's merge, which stays in
+// range whatever the comparison answers.
 template <typename T, typename OutOfOrder> void SortEntries(std::vector<T>& entries, bool ordered, OutOfOrder outOfOrder)
 {
     if (ordered)
-        std::stable_sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return outOfOrder(b, a); });
+        std::sort(entries.begin(), entries.end(), [&](const T& a, const T& b) {
+            if (outOfOrder(b, a))
+                return true;
+            return !outOfOrder(a, b) && a.Slot < b.Slot;
+        });
     else
         StableSortItems(entries, outOfOrder);
 }

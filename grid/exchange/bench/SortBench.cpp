@@ -4,8 +4,9 @@
 // anchor: the same rows in two arrays, each row's key worked out once (the same collation key, the same
 // number), the row numbers put in order by std::stable_sort over the keys (the same stable order), and
 // both columns then put in that order at once; the ratio is the grid's time over the anchor's.
-// The first round's figures are printed too: the first sort of a process pays for opening the collation
-// and for memory touched the first time. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
+// The first round's figures are printed too, in wall and processor time (a loaded machine moves the
+// first): the first sort of a process pays for memory touched the first time, and would pay for opening
+// the collation had the grid not had it opened on a worker thread when it was made. Prints figures; asserts nothing. Needs a display or QT_QPA_PLATFORM=offscreen.
 #include "framework/controls/Forms.h"
 #include "framework/core/CollationKey.h"
 #include "framework/core/TextCodec.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -139,6 +141,7 @@ int main(int argc, char** argv)
         grid->GetSortSettings()->Column = col;
         const std::vector<AnsiString> before1 = column(1), before2 = column(2);
         std::vector<double> gridTimes, anchorTimes;
+        double firstProcessor = 0;
         std::vector<AnsiString> sorted;
         for (int round = 0; round < rounds; ++round) {
             if (round > 0)
@@ -146,15 +149,18 @@ int main(int argc, char** argv)
                     grid->SetGridCell(1, row, before1[static_cast<size_t>(row - 1)]);
                     grid->SetGridCell(2, row, before2[static_cast<size_t>(row - 1)]);
                 }
+            const std::clock_t processor = std::clock();
             const Clock::time_point start = Clock::now();
             grid->QSort();
             gridTimes.push_back(Seconds(start));
+            if (round == 0)
+                firstProcessor = static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
             anchorTimes.push_back(anchor(before1, before2, col == 1, key, less, sorted));
         }
         report(what, median(gridTimes), median(anchorTimes));
         if (rounds > 1)
-            std::printf("  the first of these sorts in the process: grid %.4f s, keyed sort %.4f s\n", gridTimes.front(),
-                        anchorTimes.front());
+            std::printf("  the first of these sorts in the process: grid %.4f s (processor time %.4f s), keyed sort %.4f s\n",
+                        gridTimes.front(), firstProcessor, anchorTimes.front());
         for (int row = 1; row <= rows; ++row)
             if (grid->GetCellEx(col, row) != sorted[static_cast<size_t>(row - 1)]) {
                 std::printf("the grid's order differs from the anchor's at row %d\n", row);

@@ -325,6 +325,27 @@ TEST(GridBinary, ADamagedStreamIsRefusedAndTheGridStaysAsItWas)
         {"unknown property", replaced("HasProp", "HasPrup")},
         {"wrong kind", replaced(AnsiString("\x04" "Cell\x06", 6), AnsiString("\x04" "Cell\x09", 6))},
         {"unknown identifier", replaced("taLeftJustify", "taLeftJustifx")},
+        // A record or a set far longer than any the writer makes: one property or element over and over.
+        {"a property repeated", [&] {
+             AnsiString row;
+             for (int k = 0; k < 65; ++k)
+                 row += AnsiString("\x03Row\x02\x00", 6);
+             return replaced(AnsiString("\x03Row\x02\x00", 6), row);
+         }()},
+        // A merged block of 2^20 x 2^20 cells, which splitting it would visit one by one.
+        {"a vast merged block", [&] {
+             AnsiString bytes = replaced(AnsiString("\x18" "CellProperties.CellSpanX\x02\xFF", 27),
+                                         AnsiString("\x18" "CellProperties.CellSpanX\x04\x00\x00\x10\x00", 30));
+             const size_t at = bytes.find(AnsiString("\x18" "CellProperties.CellSpanY\x02\xFF", 27));
+             EXPECT_NE(at, AnsiString::npos);
+             return bytes.replace(at, 27, AnsiString("\x18" "CellProperties.CellSpanY\x04\x00\x00\x10\x00", 30));
+         }()},
+        {"a set element repeated", [&] {
+             AnsiString set = AnsiString("\x18" "CellProperties.FontStyle\x0B", 26);
+             for (int k = 0; k < 65; ++k)
+                 set += AnsiString("\x06" "fsBold", 7);
+             return replaced(AnsiString("\x18" "CellProperties.FontStyle\x0B", 26), set);
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -92,13 +92,66 @@ TEST(GridFixedText, AsciiTablePadsAlignsAndContinuesMultiLineCells)
     };
     f.Grid->SaveToASCII(folder.File("a1.txt"));
     EXPECT_EQ(ReadBytes(folder.File("a1.txt")),
-              "Name Qty  Mid   \r\n"
-              "Oak    7   x    \r\n"
+              "Name Qty   Mid  \r\n"
+              "Oak    7    x   \r\n"
               "Ash  \r\n"
               "Дуб      abcdef \r\n");
     const AnsiString once = ReadBytes(folder.File("a1.txt"));
     f.Grid->AppendToASCII(folder.File("a1.txt"));
     EXPECT_EQ(ReadBytes(folder.File("a1.txt")), once + once);
+}
+
+// A file of short lines read through many positions asks for more cells than a load makes: it is refused
+// from its line count, before a field is made, and the grid stays as it was.
+TEST(GridFixedText, AFileAskingForMoreCellsThanALoadMakesIsRefused)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("lines.txt"), AnsiString(513, '\n'));
+    GridFixture f;
+    FillGrid(f.Grid, {{"1", "2"}}, 0, 0);
+    const TGridSnapshot before(f.Grid);
+    TIntList positions(0, 0);
+    for (int k = 1; k <= (1 << 16) + 1; ++k)
+        positions.Add(k);
+    try {
+        f.Grid->LoadFromFixed(folder.File("lines.txt"), &positions);
+        ADD_FAILURE() << "loaded";
+    } catch (const ZOriDidiDeriv& e) {
+        EXPECT_EQ(e.Message(), "Too much data in file " + folder.File("lines.txt"));
+    }
+    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+}
+
+// A handler that raises while the ASCII table is made ends the export all the same: the export hears its
+// end, and the file keeps what it held.
+TEST(GridFixedText, AnAsciiExportCutShortByAHandlerStillEnds)
+{
+    struct TRecordingGrid : TVedIvuzedOvuv {
+        using TVedIvuzedOvuv::TVedIvuzedOvuv;
+        std::vector<std::pair<TGridExportState, int>> Seen;
+        void ExportNotification(TGridExportState state, int row) override { Seen.emplace_back(state, row); }
+    };
+    TScratchFolder folder;
+    WriteBytes(folder.File("a.txt"), "old");
+    TForm form(nullptr);
+    auto* grid = new TRecordingGrid(&form);
+    grid->SetParent(&form);
+    FillGrid(grid, {{"a", "b"}, {"c", "d"}, {"e", "f"}}, 0, 0);
+    // The columns are measured first (six cells), then the rows are written: the second row fails.
+    int calls = 0;
+    grid->OnSaveCell = [&](TObject*, int, int row, AnsiString&) {
+        if (++calls > 6 && row == 1)
+            throw Exception("no texts for row 1");
+    };
+    EXPECT_THROW(grid->SaveToASCII(folder.File("a.txt")), Exception);
+    const std::vector<std::pair<TGridExportState, int>> seen = {
+        {esExportStart, -1}, {esExportNewRow, 0}, {esExportNewRow, 1}, {esExportDone, -1}};
+    EXPECT_EQ(grid->Seen, seen);
+    grid->Seen.clear();
+    calls = 0;
+    EXPECT_THROW(grid->AppendToASCII(folder.File("a.txt")), Exception);
+    EXPECT_EQ(grid->Seen, seen);
+    EXPECT_EQ(ReadBytes(folder.File("a.txt")), "old");
 }
 
 // Without Multilinecells a text is its first line, so that line alone sizes its column; with it, the
