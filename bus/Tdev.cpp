@@ -232,12 +232,14 @@ void TBelvoDevice::CreateForm()
     CancelBtn->SetCaption("Cancel");
     CancelBtn->OnClick = [this](TObject* sender) { CancelBtnClick(sender); };
 
+    // A name typed without an extension gets the one the dialogs propose, so the file saved is the
+    // file found again (an extension with a wildcard in it would make a name no dialog lists).
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->SetFilter("*.txt");
-    OpenDialog1->SetDefaultExt("*txt");
+    OpenDialog1->SetDefaultExt("cfg");
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->SetFilter("*.txt");
-    SaveDialog1->SetDefaultExt("*.txt");
+    SaveDialog1->SetDefaultExt("cfg");
 
     PopupMenu = new TPopupMenu(this);
     PopupMenu->OnPopup = [this](TObject* sender) { PopupMenuPopup(sender); };
