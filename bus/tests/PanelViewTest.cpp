@@ -70,6 +70,9 @@ TEST_F(PanelViewTest, ReadoutIsAFourCellMaroonDisplayWithoutBevels)
     display.SETIndicatorString("ini");
     EXPECT_EQ(Polygons(display) * 4, fourCells * 3) << "three cells";
     EXPECT_GT(display.GetLitSet().PolygonCount, 0);
+    display.SETIndicatorString("#&@");
+    EXPECT_EQ(display.GetLitSet().PolygonCount, 0) << "characters without segments light none";
+    EXPECT_EQ(Polygons(display) * 4, fourCells * 3) << "their cells stay, unlit";
 }
 
 TEST_F(PanelViewTest, LampIsADarkCircleUntilSwitchedOn)

@@ -1,6 +1,7 @@
 // A panel in a real window, as the operator works it with the mouse and keyboard: the parameter menu,
 // the up-down clicked and dragged (on across the screen's edges), an option chosen, the group and network
-// boxes, Set, the keyboard lock from the special functions, and the panel's own buttons and readout.
+// boxes, Set, the keyboard lock from the special functions, the configuration written and read through
+// the file dialogs, and the panel's own buttons and readout.
 #include "bus/BusTexts.h"
 #include "bus/Display.h"
 #include "bus/Kv14.h"
@@ -12,14 +13,20 @@
 #include "framework/controls/StdExtCtrls.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/RealInput.h"
+#include "framework/system/Timers.h"
 #include "language/Ulanguage.h"
 #include "tools/kvsim/KvSimulator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -274,4 +281,57 @@ TEST_F(PanelWorkOnScreen, TheChamberAndProgramButtonsTheReadoutAndStartAnswerRea
     ASSERT_TRUE(Serve([&] { return Panel->FPendingWrites.empty(); }));
     EXPECT_EQ(Sim.GetRawValue(Address, "3KS").substr(0, 3), ">01");
     BusMessageDlg = nullptr;
+}
+
+TEST_F(PanelWorkOnScreen, AConfigurationIsWrittenAndReadBackThroughTheMenuAndItsFileDialogsWithReturn)
+{
+    // The file dialogs open in the current folder with the panel's file proposed; the operator takes
+    // the proposal with Return. The dialogs are modal: the Return comes from a timer, which runs
+    // inside their loop as a person's hand would.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("vd-bus-panel-config-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const AnsiString previousDir = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(folder.string()));
+    Form->SetCaption("Panel under test");
+    unsigned long formWindow = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (formWindow = Input.WindowTitled("Panel under test")) != 0; }));
+    bool pressed = false;
+    const Cardinal hand = AddTimer(100, [&] {
+        const unsigned long focused = Input.FocusedWindow();
+        if (!pressed && focused != 0 && focused != formWindow && formWindow != 0) {
+            pressed = true;
+            Input.Key(VK_RETURN);
+        }
+    });
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({StrMenuConf, StrMenuWriteTFile}));
+    ASSERT_TRUE(WaitUntil([&] { return pressed && fs::exists(folder / "KV14.cfg"); }, 20000))
+        << "the proposed file was not written";
+    std::string saved = read(folder / "KV14.cfg");
+    EXPECT_EQ(saved.substr(0, 7), ">1084\r\n");
+    // Line 12 ("PP", the scroll time) edited by hand: loading the file writes that one value.
+    std::size_t at = 0;
+    for (int line = 0; line < 11; ++line)
+        at = saved.find("\r\n", at) + 2;
+    saved.replace(at, saved.find("\r\n", at) - at, "12");
+    std::ofstream(folder / "KV14.cfg", std::ios::binary | std::ios::trunc) << saved;
+
+    pressed = false;
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({StrMenuConf, StrMenuReadFFile}));
+    ASSERT_TRUE(WaitUntil([&] { return pressed && !Panel->FPendingWrites.empty(); }, 20000))
+        << "the proposed file was not read";
+    ASSERT_EQ(Panel->FPendingWrites.size(), 1u);
+    EXPECT_EQ(Panel->FPendingWrites.front().Request.substr(1, 4), "00~~");
+    EXPECT_EQ(Panel->FPendingWrites.front().Request.substr(6, 4), "PP12");
+    ASSERT_TRUE(Serve([&] { return Panel->FPendingWrites.empty(); }));
+    EXPECT_EQ(Sim.GetRawValue(Address, "PP"), "12");
+
+    RemoveTimer(hand);
+    SetCurrentDir(previousDir);
+    fs::remove_all(folder);
 }
