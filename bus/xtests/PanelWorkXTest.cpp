@@ -228,7 +228,7 @@ TEST_F(PanelWorkOnScreen, AnOptionChosenWithTheKeyboardGoesToTheWholeBusWhenGrou
         << "the boxes keep their ticks for the next edit";
 }
 
-TEST_F(PanelWorkOnScreen, LockKeyboardFromTheMenuReachesTheControllerAndIsShownTheNextTime)
+TEST_F(PanelWorkOnScreen, TheSpecialFunctionsLockTheKeyboardAndResetTheAlarmThroughTheStatusWord)
 {
     auto lockBit = [&] {
         const AnsiString word = Sim.GetRawValue(Address, "SW");
@@ -246,6 +246,21 @@ TEST_F(PanelWorkOnScreen, LockKeyboardFromTheMenuReachesTheControllerAndIsShownT
     ASSERT_TRUE(WaitUntil([&] { return !Panel->PopupMenu->IsOpen(); }));
     ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({StrMenuSpecFunc, StrMenuLockKeyb}));
     ASSERT_TRUE(Serve([&] { return !lockBit() && Panel->FPendingWrites.empty(); }));
+
+    // Reset alarm, beside it, writes the status word with the alarm bit (2) of its last digit.
+    auto lastStatusWrite = [&] {
+        AnsiString last;
+        for (const TKvLogEntry& entry : Sim.GetRequestLog())
+            if (entry.Request.size() > 12 && entry.Request[5] == 0x02 && entry.Request.substr(6, 2) == "SW")
+                last = entry.Request.substr(8, 5);
+        return last;
+    };
+    Sim.ClearRequestLog();
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({StrMenuSpecFunc, StrResetAlarm}));
+    ASSERT_TRUE(Serve([&] { return !lastStatusWrite().empty() && Panel->FPendingWrites.empty(); }));
+    const AnsiString written = lastStatusWrite();
+    EXPECT_EQ(written.size(), 5u);
+    EXPECT_TRUE((StrToInt("$" + written.substr(4, 1)) & 2) != 0) << written;
 }
 
 TEST_F(PanelWorkOnScreen, TheChamberAndProgramButtonsTheReadoutAndStartAnswerRealClicks)
