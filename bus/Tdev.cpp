@@ -437,9 +437,10 @@ void TBelvoDevice::OpenEditPanel(int row)
         VrednostParametra->SetMin(lowest);
         VrednostParametra->SetMax(highest);
         VrednostParametra->SetPosition(position);
-        // The edit shows the value at once, whatever position the dial had before.
+        // The edit shows the value at once, whatever position the dial had before, and that shown
+        // value is the one Set sends: a value finer than the row shows, or beyond its limits, stands on
+        // the nearest count the dial can take, not on a figure the operator never saw.
         DialEditValue(static_cast<SmallInt>(position), static_cast<SmallInt>(lowest), static_cast<SmallInt>(highest));
-        FEditValue = FValues[static_cast<std::size_t>(row)];
         VrednostEdit->SetText(FEditText);
         VrednostCombo->SetVisible(false);
         VrednostEdit->SetVisible(true);
