@@ -4,6 +4,8 @@
 
 #include "bus/TdevConfig.h"
 
+#include "framework/core/FileState.h"
+
 #include <cerrno>
 #include <cmath>
 #include <vector>

@@ -901,7 +901,6 @@ void SetKeyDown(int virtualKey, bool down);
 TShiftState GetShiftState();
 // The mouse position in screen coordinates as the input routing last saw it.
 BOOL GetCursorPos(TPoint* point);
-// Moves the window system's pointer (and what GetCursorPos reports) to a screen point.
 BOOL SetCursorPos(int x, int y);
 TWinControl* FindVCLWindow(const TPoint& screenPoint);
 TControl* FindDragTarget(const TPoint& screenPoint, bool allowDisabled);

@@ -514,9 +514,6 @@ void SetFileUpdateLockWait(int milliseconds);
 // Reads the whole file into bytes. Returns 0 or the errno value (EISDIR for a folder,
 // ErrorNotRegularFile for a FIFO, a device or a socket).
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes);
-// As above for a file of at most maxBytes: a longer one is not read beyond that and gives EFBIG, so a
-// file chosen by mistake (or made to exhaust memory) costs no more than maxBytes + 1.
-int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes, std::size_t maxBytes);
 // Replaces (or creates) the file with bytes, as TFileReplacement does. Returns 0 or the errno value.
 int WriteFileAtomically(const AnsiString& fileName, const AnsiString& bytes, bool failIfExists = false);
 

@@ -1,3 +1,4 @@
+#include "framework/core/FileState.h"
 #include "framework/core/IniFiles.h"
 #include "framework/core/OfficeFiles.h"
 #include "framework/core/SysUtils.h"
