@@ -805,7 +805,7 @@ void FileClose(int handle)
 
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes)
 {
-    return ReadFileBytes(fileName, bytes, std::numeric_limits<std::size_t>::max() - 1);
+    return ReadFileBytes(fileName, bytes, std::numeric_limits<std::size_t>::max());
 }
 
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes, std::size_t maxBytes)
@@ -817,8 +817,9 @@ int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes, std::size_t max
         return error;
     char buffer[65536];
     for (;;) {
-        // One byte beyond the limit tells a file that is too long from one that just fits.
-        const std::size_t room = maxBytes + 1 - bytes.size();
+        // One byte beyond the limit tells a file that is too long from one that just fits (no file
+        // reaches the largest size a string can count).
+        const std::size_t room = std::min(maxBytes, std::numeric_limits<std::size_t>::max() - 1) + 1 - bytes.size();
         if (room == 0) {
             ::close(fd);
             bytes.clear();
