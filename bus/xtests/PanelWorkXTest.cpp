@@ -26,8 +26,6 @@
 #include <memory>
 #include <optional>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr int Address = 5;
@@ -304,8 +302,11 @@ TEST_F(PanelWorkOnScreen, AConfigurationIsWrittenAndReadBackThroughTheMenuAndIts
     // the proposal with Return. The dialogs are modal: the Return comes from a timer, which runs
     // inside their loop as a person's hand would.
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("vd-bus-panel-config-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    // A folder of this run's own: several runs of the test may share the machine.
+    fs::path folder;
+    for (int attempt = 0; folder.empty() || !fs::create_directory(folder); ++attempt)
+        folder = fs::temp_directory_path() /
+                 ("vd-bus-panel-config-" + std::to_string(GetTickCount()) + "-" + std::to_string(attempt));
     const AnsiString previousDir = GetCurrentDir();
     ASSERT_TRUE(SetCurrentDir(folder.string()));
     Form->SetCaption("Panel under test");
