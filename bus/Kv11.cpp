@@ -245,8 +245,10 @@ void TKV11::RefreshDisplay()
 
     FWoodTemperature = TruncValue(FValues[RowWT]) != 0 ? FValues[RowPV3] : 0.0f;
     FSetPoint = FValues[RowSP];
-    FAmbientTemperature =
-        TruncValue(FValues[RowAT]) != 0 ? (FValues[RowPV2] + FValues[RowPV1]) * 0.5f : FValues[RowPV1];
+    // The sum of two readings at the ends of single precision overflows it; their mean does not.
+    FAmbientTemperature = TruncValue(FValues[RowAT]) != 0
+                              ? static_cast<float>((static_cast<double>(FValues[RowPV2]) + FValues[RowPV1]) * 0.5)
+                              : FValues[RowPV1];
     FValvePosition = FValues[RowOL];
     FSteamTemperature = FValues[RowPV4];
 }

@@ -232,12 +232,14 @@ void TBelvoDevice::CreateForm()
     CancelBtn->SetCaption("Cancel");
     CancelBtn->OnClick = [this](TObject* sender) { CancelBtnClick(sender); };
 
+    // A name typed without an extension gets the one the dialogs propose, so the file saved is the
+    // file found again (an extension with a wildcard in it would make a name no dialog lists).
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->SetFilter("*.txt");
-    OpenDialog1->SetDefaultExt("*txt");
+    OpenDialog1->SetDefaultExt("cfg");
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->SetFilter("*.txt");
-    SaveDialog1->SetDefaultExt("*.txt");
+    SaveDialog1->SetDefaultExt("cfg");
 
     PopupMenu = new TPopupMenu(this);
     PopupMenu->OnPopup = [this](TObject* sender) { PopupMenuPopup(sender); };
@@ -435,9 +437,10 @@ void TBelvoDevice::OpenEditPanel(int row)
         VrednostParametra->SetMin(lowest);
         VrednostParametra->SetMax(highest);
         VrednostParametra->SetPosition(position);
-        // The edit shows the value at once, whatever position the dial had before.
+        // The edit shows the value at once, whatever position the dial had before, and that shown
+        // value is the one Set sends: a value finer than the row shows, or beyond its limits, stands on
+        // the nearest count the dial can take, not on a figure the operator never saw.
         DialEditValue(static_cast<SmallInt>(position), static_cast<SmallInt>(lowest), static_cast<SmallInt>(highest));
-        FEditValue = FValues[static_cast<std::size_t>(row)];
         VrednostEdit->SetText(FEditText);
         VrednostCombo->SetVisible(false);
         VrednostEdit->SetVisible(true);

@@ -154,11 +154,11 @@ public:
 
     // Configuration files: one raw value per row, CR LF after every line.
     void SaveConfiguration(const AnsiString& fileName) const;
-    // Checks the whole file before anything is queued (identity, one line per row, every writable
-    // line a number, or "NA"/empty to leave the row alone; a changed one a plain decimal at the row's
-    // decimals within its limits, since it is sent as typed) and raises EConvertError naming the
-    // line on the first fault. Then writes every changed writable row to the
-    // controller's group and awaits the answers. Returns the number of writes queued.
+    // Checks the whole file before anything is queued (at most a megabyte, the identity, one line per
+    // row, every writable line a number; a changed one a short plain decimal at the row's decimals
+    // within its limits, since it is sent as typed) and raises EReadError for a file too large or
+    // EConvertError naming the line on the first fault. Then writes every changed writable row to
+    // the controller's group and awaits the answers. Returns the number of writes queued.
     int LoadConfiguration(const AnsiString& fileName);
     // The menu commands around them: the file dialogs propose the frame's name + ".cfg"; a failure
     // is shown in an error box and changes nothing else.

@@ -4,10 +4,22 @@
 
 #include "bus/TdevConfig.h"
 
+#include "framework/core/FileState.h"
+
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
 namespace {
+
+// A file of this model's rows holds a few kilobytes: even a value as long as the gateway's whole
+// receive buffer on every row stays far below this. A larger file is no configuration file and is
+// not read into memory.
+constexpr std::size_t MaxConfigurationFileBytes = 1024 * 1024;
+// A value the file asks to write goes out as typed, in one frame: a number of this model's rows needs
+// fewer than ten characters, as a controller's 15-byte answer carries it. A longer line (leading zeros
+// without end) would hold the bus for as long as it takes to send.
+constexpr std::size_t MaxWrittenValueLength = 16;
 
 // A value holding CR or LF would split its line and shift every later row onto the wrong parameter.
 AnsiString OneLine(const AnsiString& value)
@@ -23,7 +35,11 @@ std::vector<AnsiString> ReadLines(const AnsiString& fileName)
 {
     // Through the framework's reader, which refuses a FIFO or a device before anything waits on it.
     AnsiString content;
-    if (const int error = ReadFileBytes(fileName, content); error != 0)
+    if (const int error = ReadFileBytes(fileName, content, MaxConfigurationFileBytes); error == EFBIG)
+        throw EReadError("The file \"" + fileName + "\" is larger than " +
+                         IntToStr(static_cast<Int64>(MaxConfigurationFileBytes)) +
+                         " bytes: it is no controller configuration file");
+    else if (error != 0)
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(error));
     std::vector<AnsiString> lines;
     std::size_t start = 0;
@@ -116,6 +132,11 @@ std::vector<TConfigChange> ReadConfigurationFile(const AnsiString& fileName, con
         // An unchanged value is left alone even when the controller's own value lies beyond the limits.
         if (value == rows[static_cast<std::size_t>(i)].Value)
             continue;
+        if (text.size() > MaxWrittenValueLength)
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
+                                          "a value of " + IntToStr(static_cast<Int64>(text.size())) +
+                                              " characters is longer than a controller takes (" +
+                                              IntToStr(static_cast<Int64>(MaxWrittenValueLength)) + ")"));
         if (!IsPlainValue(text, def->Decimals))
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
                                           "\"" + text + "\" is not a plain number with at most " +

@@ -24,6 +24,6 @@ struct TConfigChange {
 // Writes the rows' raw values whole or not at all; raises EFCreateError.
 void SaveConfigurationFile(const AnsiString& fileName, const std::vector<TConfigRow>& rows);
 // Reads the file and checks every line against the rows; the writes it asks for, in row order (none
-// for a value that equals the row's). Raises EFOpenError or EReadError for a file that cannot be read,
-// EConvertError for one that does not fit the rows.
+// for a value that equals the row's). Raises EFOpenError for a file that cannot be read, EReadError
+// for one beyond a megabyte, EConvertError for one that does not fit the rows.
 std::vector<TConfigChange> ReadConfigurationFile(const AnsiString& fileName, const std::vector<TConfigRow>& rows);

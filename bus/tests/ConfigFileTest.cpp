@@ -136,6 +136,9 @@ TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
         {"tab inside", Edited(Edited(saved, 11, "12"), 52, "\t2.5")},
         {"exponent", Edited(Edited(saved, 11, "12"), 52, "25e-1")},
         {"more decimals than the row shows", Edited(Edited(saved, 11, "12"), 52, "2.55")},
+        // A plain number in range, but one frame as long as the line: the bus would carry nothing else
+        // for as long as it takes to send.
+        {"longer than a controller takes", Edited(Edited(saved, 11, "12"), 52, "00000000000000002.5")},
         {"saved from another model", Edited(Edited(saved, 11, "12"), 0, ">1143")},
         {"too short", saved.substr(0, saved.find("\r\n", 200))},
         {"empty", ""},
@@ -149,6 +152,35 @@ TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
         EXPECT_TRUE(FFrame->FPendingWrites.empty());
     }
     EXPECT_THROW(FFrame->LoadConfiguration(File("missing.cfg")), EFOpenError);
+}
+
+TEST_F(ConfigFileTest, AFileFarLargerThanAnyControllersIsRefusedWithoutReadingItWhole)
+{
+    AnsiString name = File("KV14.cfg");
+    FFrame->SaveConfiguration(name);
+    AnsiString saved = Read(name);
+    // The saved file with one change, then extra lines up to a megabyte and more: loaded, it would
+    // write that change.
+    AnsiString padded = Edited(saved, 11, "12");
+    while (padded.size() <= 1024 * 1024)
+        padded += "extra line\r\n";
+    Write(name, padded);
+    // A sparse file of 4 GiB: read whole, it would take that much memory.
+    const AnsiString huge = File("huge.cfg");
+    Write(huge, Edited(saved, 11, "12"));
+    std::filesystem::resize_file(huge, 4ull << 30);
+    for (const AnsiString& file : {name, huge}) {
+        SCOPED_TRACE(file);
+        std::size_t queued = RequestQueue.size();
+        try {
+            FFrame->LoadConfiguration(file);
+            FAIL() << "the file was loaded";
+        } catch (const EReadError& error) {
+            EXPECT_NE(error.Message().find("no controller configuration file"), AnsiString::npos) << error.Message();
+        }
+        EXPECT_EQ(RequestQueue.size(), queued);
+        EXPECT_TRUE(FFrame->FPendingWrites.empty());
+    }
 }
 
 TEST_F(ConfigFileTest, AFifoGivenAsAConfigurationFileIsRefusedBeforeAnythingWaitsOnIt)
@@ -304,6 +336,34 @@ TEST_F(ConfigFileTest, MenuCommandsProposeTheFramesFileAndReportAFaultyLoadWitho
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(RequestQueue.size(), queued);
 
+    SetDialogHook(nullptr);
+    BusMessageDlg = nullptr;
+}
+
+TEST_F(ConfigFileTest, ANameChosenWithoutAnExtensionIsSavedAndLoadedAsACfgFile)
+{
+    // The person types "backup" in both file dialogs.
+    SetDialogHook([&](const TDialogRequest& request) {
+        auto* dialog = dynamic_cast<TOpenDialog*>(request.Dialog);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        dialog->SetChosenFiles({File("backup")});
+        return static_cast<int>(mrOk);
+    });
+    std::vector<WideString> messages;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        return static_cast<int>(bdrOk);
+    };
+    FFrame->Zapamti1Click(FFrame->Zapamti1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(FFolder / "backup.cfg"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder), std::filesystem::directory_iterator()), 1)
+        << "one file, named as the dialogs propose";
+    Write(File("backup.cfg"), Edited(Read(File("backup.cfg")), 11, "12"));
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(FFrame->FPendingWrites.size(), 1u) << "the file saved was not the file loaded";
+    EXPECT_EQ(FFrame->FPendingWrites.front().Tag, 11);
     SetDialogHook(nullptr);
     BusMessageDlg = nullptr;
 }

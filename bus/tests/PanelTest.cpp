@@ -293,6 +293,31 @@ TEST_F(PanelTest, KV11DecodesItsStatusWordStrictly)
     EXPECT_FLOAT_EQ(frame.FAmbientTemperature, 23.4f) << "a lower-case digit ends the refresh early";
 }
 
+TEST_F(PanelTest, KV11AirTemperatureOfTwoInputsAtTheEndsOfTheFloatRangeIsTheirMean)
+{
+    // A controller may answer any number single precision holds; the mean of two of them always
+    // fits, their sum need not.
+    TKV11 frame(nullptr, 0, 5, 1);
+    Online(frame);
+    Put(frame, "AT", "1");
+    struct Case {
+        const char *first, *second;
+        float mean;
+    } cases[] = {
+        {"3.0e38", "3.2e38", 3.1e38f},
+        {"-3.4e38", "-3.4e38", -3.4e38f},
+        {"3.4e38", "-3.4e38", 0.0f},
+        {"60.0", "70.0", 65.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        Put(frame, "1PV", c.first);
+        Put(frame, "2PV", c.second);
+        frame.RefreshDisplay();
+        EXPECT_FLOAT_EQ(frame.FAmbientTemperature, c.mean);
+    }
+}
+
 TEST_F(PanelTest, KV11ReadingsAndPhaseLamps)
 {
     TKV11 frame(nullptr, 0, 5, 1);

@@ -70,6 +70,9 @@ TEST_F(PanelViewTest, ReadoutIsAFourCellMaroonDisplayWithoutBevels)
     display.SETIndicatorString("ini");
     EXPECT_EQ(Polygons(display) * 4, fourCells * 3) << "three cells";
     EXPECT_GT(display.GetLitSet().PolygonCount, 0);
+    display.SETIndicatorString("#&@");
+    EXPECT_EQ(display.GetLitSet().PolygonCount, 0) << "characters without segments light none";
+    EXPECT_EQ(Polygons(display) * 4, fourCells * 3) << "their cells stay, unlit";
 }
 
 TEST_F(PanelViewTest, LampIsADarkCircleUntilSwitchedOn)
@@ -252,6 +255,38 @@ TEST_F(PanelViewTest, EditShowsTheNewRowsValueWhenTheDialStandsWhereItStood)
     frame.PostaviBtnClick(frame.PostaviBtn);
     ASSERT_EQ(frame.FPendingWrites.size(), 1u);
     EXPECT_EQ(frame.FPendingWrites.front().Request.substr(6, 5), "CO-15");
+}
+
+TEST_F(PanelViewTest, SetWithoutDiallingWritesWhatTheEditShowsEvenForAValueTheRowCannotShow)
+{
+    // The controller holds values finer than the row shows, or beyond its limits: the edit shows the
+    // nearest value the dial can stand on, and Set sends that, not a figure the operator never saw.
+    struct Case {
+        const char* mnemonic;
+        int row;
+        const char* held;
+        const char* shown;
+    } cases[] = {
+        {"1OF", 52, "2.45", "2.4"},   // one decimal: the dial stands on whole counts
+        {"1OF", 52, "15.0", "9.9"},   // limits -9.9 to 9.9
+        {"CO", 5, "-1500", "-999"},   // limits -999 to 9999
+        {"1OF", 52, "-1.5", "-1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mnemonic) + " " + c.held);
+        TKvSimulator sim;
+        sim.AddDevice(5, TKvModel::KV14);
+        sim.SetRawValue(5, c.mnemonic, c.held);
+        TKV14 frame(nullptr, 0, 5, 4);
+        Online(frame, sim);
+        frame.OpenEditPanel(c.row);
+        EXPECT_EQ(frame.VrednostEdit->GetText(), c.shown);
+        frame.PostaviBtnClick(frame.PostaviBtn);
+        ASSERT_EQ(frame.FPendingWrites.size(), 1u);
+        EXPECT_EQ(frame.FPendingWrites.front().Value, c.shown);
+        frame.FPendingWrites.clear();
+        RequestQueue.clear();
+    }
 }
 
 TEST_F(PanelViewTest, EditPanelTakesItsWordsFromTheLanguageWhenItOpens)

@@ -565,6 +565,9 @@ BOOL GetCursorPos(TPoint* point)
 BOOL SetCursorPos(int x, int y)
 {
     State().CursorPos = {x, y};
+    // The pointer itself goes there too: a drag that puts it back at the other edge of the screen
+    // must find it there when the person moves on.
+    WindowSystemMovePointer(x, y);
     return TRUE;
 }
 

@@ -30,3 +30,6 @@ bool GetFileState(const AnsiString& fileName, TFileState& state);
 // As ReadFileBytes; state is the file's state taken before its bytes were read, so a change during the
 // read leaves a state that no later look matches.
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes, TFileState& state);
+// As ReadFileBytes for a file of at most maxBytes: a longer one is not read beyond that and gives EFBIG,
+// so a file chosen by mistake (or made to exhaust memory) costs no more than maxBytes + 1.
+int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes, std::size_t maxBytes);

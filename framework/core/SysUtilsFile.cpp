@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <random>
@@ -804,6 +805,11 @@ void FileClose(int handle)
 
 int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes)
 {
+    return ReadFileBytes(fileName, bytes, std::numeric_limits<std::size_t>::max());
+}
+
+int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes, std::size_t maxBytes)
+{
     bytes.clear();
     int error = 0;
     const int fd = OpenRegularFile(fileName, O_RDONLY, 0, error);
@@ -811,7 +817,15 @@ int ReadFileBytes(const AnsiString& fileName, AnsiString& bytes)
         return error;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte beyond the limit tells a file that is too long from one that just fits (no file
+        // reaches the largest size a string can count).
+        const std::size_t room = std::min(maxBytes, std::numeric_limits<std::size_t>::max() - 1) + 1 - bytes.size();
+        if (room == 0) {
+            ::close(fd);
+            bytes.clear();
+            return EFBIG;
+        }
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

@@ -216,6 +216,28 @@ unsigned long VirtualKeyToKeySym(Word key)
 
 void TRealInput::MoveTo(TPoint screen) { XInputLink::Motion(FImpl->Link, screen.X, screen.Y); }
 
+void TRealInput::MoveBy(int dx, int dy)
+{
+    const int steps = std::max((std::abs(dx) + 9) / 10, (std::abs(dy) + 9) / 10);
+    int doneX = 0, doneY = 0;
+    for (int i = 1; i <= steps; ++i) {
+        const int toX = dx * i / steps, toY = dy * i / steps;
+        XInputLink::RelativeMotion(FImpl->Link, toX - doneX, toY - doneY);
+        doneX = toX;
+        doneY = toY;
+        // Each step is handled before the next: a program that moves the pointer on a step moves
+        // where the next one starts, as it would under a person's hand.
+        WaitUntilHandled();
+    }
+}
+
+TPoint TRealInput::PointerPosition()
+{
+    int x = 0, y = 0;
+    XInputLink::PointerPosition(FImpl->Link, x, y);
+    return {x, y};
+}
+
 void TRealInput::Press(TMouseButton button) { XInputLink::Button(FImpl->Link, ButtonNumber(button), true); }
 
 void TRealInput::Release(TMouseButton button) { XInputLink::Button(FImpl->Link, ButtonNumber(button), false); }

@@ -67,6 +67,12 @@ public:
     TRealInput& operator=(const TRealInput&) = delete;
 
     void MoveTo(TPoint screen);
+    // Moves the pointer by dx, dy from wherever it is now, in steps of at most 10 pixels, as a hand on
+    // the mouse does: the screen's edges stop it, and a program that moves the pointer meanwhile (a
+    // drag that goes on at the other edge) moves the start of the next step.
+    void MoveBy(int dx, int dy);
+    // Where the window system's pointer is now.
+    TPoint PointerPosition();
     void Press(TMouseButton button = mbLeft);
     void Release(TMouseButton button = mbLeft);
     void Click(TPoint screen, TMouseButton button = mbLeft);

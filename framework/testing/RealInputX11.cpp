@@ -41,6 +41,22 @@ void Motion(void* link, int x, int y)
     XFlush(X(link));
 }
 
+void RelativeMotion(void* link, int dx, int dy)
+{
+    XTestFakeRelativeMotionEvent(X(link), dx, dy, CurrentTime);
+    XFlush(X(link));
+}
+
+void PointerPosition(void* link, int& x, int& y)
+{
+    ::Display* display = X(link);
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    x = y = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+}
+
 void Button(void* link, unsigned int button, bool down)
 {
     XTestFakeButtonEvent(X(link), button, down ? True : False, CurrentTime);

@@ -17,6 +17,10 @@ struct TWindowInfo {
 void* Open(const std::string& display, std::string& error);
 void Close(void* link);
 void Motion(void* link, int x, int y);
+// Moves the pointer by dx, dy from where it is, as a mouse does: the screen's edges stop it.
+void RelativeMotion(void* link, int dx, int dy);
+// Where the pointer is on the screen.
+void PointerPosition(void* link, int& x, int& y);
 void Button(void* link, unsigned int button, bool down);
 // False when the key has no key code on the display.
 bool Key(void* link, unsigned long keysym, bool down);

@@ -60,6 +60,12 @@ void TWindowBackend::SetClientScrollBars(const TClientScrollBar&, const TClientS
 
 void WindowSystemBeep() { QApplication::beep(); }
 
+void WindowSystemMovePointer(int x, int y)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QCursor::setPos(x, y);
+}
+
 Word QtKeyToVirtualKey(int qtKey)
 {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)

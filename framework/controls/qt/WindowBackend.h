@@ -98,6 +98,8 @@ std::unique_ptr<TWindowBackend> CreateNativeWindow(TWinControl* control, QWidget
 
 // The desktop's warning sound.
 void WindowSystemBeep();
+// Moves the window system's pointer to a screen point, as a person moving the mouse there would.
+void WindowSystemMovePointer(int x, int y);
 
 // Virtual-key code of a Qt key (0 when there is none) and the Qt key of a virtual key.
 Word QtKeyToVirtualKey(int qtKey);

@@ -1,3 +1,4 @@
+#include "framework/core/FileState.h"
 #include "framework/core/IniFiles.h"
 #include "framework/core/OfficeFiles.h"
 #include "framework/core/SysUtils.h"
@@ -166,6 +167,35 @@ TEST_F(TTempFolder, FilesAndFolders)
     EXPECT_TRUE(FileExists("../b.txt"));
     EXPECT_TRUE(SetCurrentDir(saved));
     EXPECT_FALSE(SetCurrentDir(FRoot + "nothing"));
+}
+
+TEST_F(TTempFolder, AReadWithALimitTakesAFileUpToItAndNothingOfALongerOne)
+{
+    Write("four.txt", "abcd");
+    // A sparse file of 4 GiB: read whole, it would take that much memory.
+    {
+        std::ofstream huge(FRoot + "huge.bin", std::ios::binary);
+    }
+    fs::resize_file(FRoot + "huge.bin", 4ull << 30);
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        int error;
+        AnsiString bytes;
+    } cases[] = {
+        {"four.txt", 4, 0, "abcd"},
+        {"four.txt", 100, 0, "abcd"},
+        {"four.txt", 3, EFBIG, ""},
+        {"four.txt", 0, EFBIG, ""},
+        {"huge.bin", 1 << 20, EFBIG, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.limit));
+        AnsiString bytes = "left over";
+        EXPECT_EQ(ReadFileBytes(FRoot + c.name, bytes, c.limit), c.error);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+    fs::remove(FRoot + "huge.bin");
 }
 
 TEST_F(TTempFolder, PackedTimeStamps)
