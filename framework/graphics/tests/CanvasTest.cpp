@@ -577,6 +577,51 @@ TEST(CanvasShapes, RectanglesAndFillsOnThe32BitSurfaceMatchTheRegionPath)
     }
 }
 
+TEST(CanvasLines, LinesOnThe32BitSurfaceMatchTheGenericPixelPath)
+{
+    // Level, upright (both ways), slanted, one-point and far-reaching segments, a polyline through the
+    // clip's edges and a closed outline: the 32-bit surface writes its pixels in place, the 24-bit one
+    // through the surface's generic pixel access.
+    enum TClipKind { ckNone, ckRect, ckComplex };
+    const TRect lines[] = {{1, 2, 18, 2}, {18, 4, 1, 4}, {5, 0, 5, 14}, {7, 13, 7, 1}, {0, 0, 19, 13}, {19, 1, 2, 9},
+                           {9, 9, 9, 9}, {-30, 6, 60, 6}, {12, -40, 12, 50}, {-5, 11, 25, 11}, {3, 12, 3, 20}};
+    const TPoint path[] = {{2, 1}, {16, 1}, {16, 12}, {2, 12}, {9, 6}, {9, 3}};
+    const TPoint outline[] = {{4, 3}, {14, 3}, {14, 10}, {4, 10}};
+    for (TClipKind clip : {ckNone, ckRect, ckComplex}) {
+        for (TPenStyle penStyle : {psSolid, psDot}) {
+            for (TPenMode mode : {pmCopy, pmXor}) {
+                SCOPED_TRACE(testing::Message() << "clip " << clip << ", pen " << penStyle << ", mode " << mode);
+                std::unique_ptr<TBitmap> bitmaps[] = {MakeBitmap(20, 14, clWhite, pf24bit), MakeBitmap(20, 14, clWhite, pf32bit)};
+                for (auto& bitmap : bitmaps) {
+                    TCanvas* canvas = bitmap->GetCanvas();
+                    HDC dc = canvas->GetHandle();
+                    if (clip != ckNone)
+                        IntersectClipRect(dc, 3, 1, 17, 12);
+                    if (clip == ckComplex)
+                        ExcludeClipRect(dc, 8, 5, 10, 7);
+                    canvas->GetPen()->SetStyle(penStyle);
+                    canvas->GetPen()->SetMode(mode);
+                    canvas->GetBrush()->SetStyle(bsClear);
+                    const TColor colors[] = {clRed, clBlue, clLime, clNavy, clMaroon};
+                    for (size_t i = 0; i < std::size(lines); ++i) {
+                        canvas->GetPen()->SetColor(colors[i % std::size(colors)]);
+                        canvas->MoveTo(lines[i].Left, lines[i].Top);
+                        canvas->LineTo(lines[i].Right, lines[i].Bottom);
+                    }
+                    canvas->GetPen()->SetColor(clFuchsia);
+                    canvas->Polyline(path, static_cast<int>(std::size(path)));
+                    canvas->GetPen()->SetColor(clTeal);
+                    canvas->Polygon(outline, static_cast<int>(std::size(outline)));
+                }
+                for (int y = 0; y < 14; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        ASSERT_EQ(bitmaps[1]->GetCanvas()->GetPixels(x, y), bitmaps[0]->GetCanvas()->GetPixels(x, y))
+                            << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 TEST(CanvasState, ResizedBitmapKeepsItsPixelsWhateverTheFormatBefore)
 {
     for (TPixelFormat before : {pf1bit, pf8bit, pf24bit, pf32bit}) {
