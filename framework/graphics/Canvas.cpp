@@ -58,7 +58,7 @@ const std::vector<int>& DashPattern(TPenStyle style)
 template <typename Visit>
 void ForEachSpan(const TCanvasImpl& canvas, const TRegionData& shape, int width, int height, Visit visit)
 {
-    const std::optional<TRegionData>& clip = canvas.State.Clip;
+    const std::shared_ptr<const TRegionData>& clip = canvas.State.Clip;
     for (const TRegionData::TRow& row : shape.Rows()) {
         if (row.Y < 0 || row.Y >= height)
             continue;
