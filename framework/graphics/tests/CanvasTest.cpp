@@ -334,6 +334,42 @@ TEST(CanvasState, SaveAndRestoreBringBackOriginAndClip)
     EXPECT_FALSE(RestoreDC(dc, saved));
 }
 
+TEST(CanvasState, EachSavedStateKeepsTheClipItHadWhateverTheClipBecomesAfterIt)
+{
+    // Saved states and the current one share a clip until it changes: a change after a save (narrowed,
+    // cut by a hole, lifted) never reaches the clip a saved state brings back. The pixels are read with
+    // the clip lifted (a save of its own around the look).
+    auto bitmap = MakeBitmap(10, 10, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    HDC dc = canvas->GetHandle();
+    auto fill = [&](TColor color) {
+        canvas->GetBrush()->SetColor(color);
+        canvas->FillRect(Rect(0, 0, 10, 10));
+    };
+    auto look = [&](std::initializer_list<TPixelCase> cases) {
+        const int saved = SaveDC(dc);
+        SelectClipRgn(dc, 0);
+        ExpectPixels(canvas, cases);
+        RestoreDC(dc, saved);
+    };
+    IntersectClipRect(dc, 1, 1, 9, 9);
+    const int outer = SaveDC(dc);
+    ExcludeClipRect(dc, 4, 4, 6, 6);
+    const int holed = SaveDC(dc);
+    IntersectClipRect(dc, 2, 2, 3, 3);
+    fill(clRed);
+    look({{2, 2, clRed}, {3, 3, clWhite}, {1, 1, clWhite}});
+    SelectClipRgn(dc, 0);
+    fill(clBlue);
+    look({{0, 0, clBlue}, {9, 9, clBlue}});
+    ASSERT_TRUE(RestoreDC(dc, holed));
+    fill(clLime);
+    look({{1, 1, clLime}, {8, 8, clLime}, {4, 4, clBlue}, {5, 5, clBlue}, {0, 0, clBlue}, {9, 9, clBlue}});
+    ASSERT_TRUE(RestoreDC(dc, outer));
+    fill(clYellow);
+    look({{4, 4, clYellow}, {1, 1, clYellow}, {8, 8, clYellow}, {0, 0, clBlue}, {9, 9, clBlue}});
+}
+
 TEST(CanvasState, IntersectClipRectCutsToTheSurfaceAndToTheClipBefore)
 {
     // Rectangles inside, across the edges, reversed, empty and outside: the painted pixels are the
