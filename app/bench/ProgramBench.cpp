@@ -5,6 +5,10 @@
 // serial line paced at 9600 baud, as a real bus is. A program that prints figures, not a test.
 //   vapordeck-bench VAPORDECK_EXE [MINUTES [LINK]]   (MINUTES of measurement per link, default 1;
 //                                                    LINK "gateway" or "serial" for that link alone)
+// VAPORDECK_BENCH_WRAPPER, when set, is put before the program on its command line (a profiler such as
+// "valgrind --tool=callgrind --instr-atstart=no"); it must run the program in its own process, which
+// the figures then count. Each minute's line is printed as the minute ends, so a script can start and
+// stop the profiler's counting on them.
 
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
@@ -168,9 +172,12 @@ bool RunScenario(const std::string& program, bool serial, int minutes)
     (void)std::system(("getconf CLK_TCK >'" + ticksFile.string() + "'").c_str());
     const long long ticksPerSecond = std::max(1LL, std::atoll(ReadText(ticksFile).c_str()));
 
+    const char* const wrapper = std::getenv("VAPORDECK_BENCH_WRAPPER");
+    const std::string wrapped = wrapper && *wrapper ? std::string(wrapper) + " " : std::string();
     const TClock::time_point start = TClock::now();
     const std::string command = "(cd '" + folder.string() + "' && exec env XDG_CONFIG_HOME='" +
-                                (folder / "config").string() + "' QT_QPA_PLATFORM=offscreen '" + program + "' >'" +
+                                (folder / "config").string() + "' QT_QPA_PLATFORM=offscreen " + wrapped + "'" +
+                                program + "' >'" +
                                 (folder / "vapordeck.log").string() + "' 2>&1) & echo $! >'" + cleanUp.PidFile + "'";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "vapordeck-bench: cannot start %s\n", program.c_str());

@@ -172,6 +172,12 @@ int Run(const std::filesystem::path& folder, const std::string& only, const std:
         std::printf("  the text report from Open to the PDF written takes %.2fx the toolkit's PDF writer's processor "
                     "time; its PDF alone %.2fx\n",
                     median(&TFigures::TotalCpu) / toolkit, median(&TFigures::PdfCpu) / toolkit);
+        std::vector<double> later;
+        for (size_t round = 1; round < rounds.size(); ++round)
+            later.push_back(rounds[round].TotalCpu);
+        std::printf("  the first opening in the process from Open to the PDF written takes %.2fx the toolkit's PDF "
+                    "writer's median processor time, the later ones (their median) %.2fx\n",
+                    first.TotalCpu / toolkit, Median(later) / toolkit);
         std::printf("  rounds (Open to PDF / PDF / toolkit, ms):");
         for (const TFigures& round : rounds)
             std::printf(" %.0f/%.0f/%.0f", round.TotalCpu, round.PdfCpu, round.ToolkitCpu);

@@ -1069,7 +1069,7 @@ void TControlCanvas::CreateHandle()
         if (clip.Bottom < clip.Top)
             clip.Bottom = clip.Top;
     }
-    impl.State.Clip = TRegionData::FromRect(clip);
+    impl.State.Clip = std::make_shared<const TRegionData>(TRegionData::FromRect(clip));
     FDirect = true;
 }
 

@@ -58,7 +58,7 @@ const std::vector<int>& DashPattern(TPenStyle style)
 template <typename Visit>
 void ForEachSpan(const TCanvasImpl& canvas, const TRegionData& shape, int width, int height, Visit visit)
 {
-    const std::optional<TRegionData>& clip = canvas.State.Clip;
+    const std::shared_ptr<const TRegionData>& clip = canvas.State.Clip;
     for (const TRegionData::TRow& row : shape.Rows()) {
         if (row.Y < 0 || row.Y >= height)
             continue;
@@ -451,9 +451,14 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     const DWORD penPixel = ColorToPixel(Pen->GetColor());
     const int rop2 = State.Rop2;
     const int width = Pen->GetWidth() <= 1 && !Scaled() ? Pen->GetWidth() : (Pen->GetWidth() == 0 ? 1 : std::max(1, LengthToDeviceX(Pen->GetWidth())));
-    std::vector<TPoint> path = points;
-    if (closed && path.size() > 1)
-        path.push_back(path.front());
+    // The points are used as given; only a closed path needs a copy with its first point again at the end.
+    std::vector<TPoint> closedPath;
+    if (closed && points.size() > 1) {
+        closedPath.reserve(points.size() + 1);
+        closedPath = points;
+        closedPath.push_back(points.front());
+    }
+    const std::vector<TPoint>& path = closedPath.empty() ? points : closedPath;
 
     // The path as a vector line on a page; reach is how far the pen goes beyond a point.
     auto strokeOnPage = [&](const QPen& pen, int reach) {
@@ -542,6 +547,8 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     const TRect box = DrawableBox();
     // Within a clip of one rectangle the drawable box is the whole test.
     const bool clipIsBox = !State.Clip || State.Clip->Complexity() != COMPLEXREGION;
+    // A 32-bit surface is written in place, as TSurface::Set would write it.
+    const bool direct = Surface.Valid() && Surface.Format == pf32bit;
     auto plot = [&](int x, int y) {
         bool on = true;
         if (!dashes.empty()) {
@@ -558,10 +565,16 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
         if (!clipIsBox && !State.Clip->Contains(x, y))
             return;
         const DWORD color = on ? penPixel : bkPixel;
-        if (Surface.Valid()) {
+        if (direct) {
+            DWORD& pixel = reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride)[x];
+            pixel = 0xFF000000u | (rop2 == R2_COPYPEN ? color & 0xFFFFFF : ApplyRop2(rop2, color, pixel & 0xFFFFFF));
+        } else if (Surface.Valid()) {
             Surface.Set(x, y, ApplyRop2(rop2, color, Surface.Get(x, y)));
         }
     };
+    // A solid pen that copies its colour draws a level or upright segment as one run of pixels.
+    const bool runs = direct && clipIsBox && dashes.empty() && rop2 == R2_COPYPEN;
+    const DWORD runPixel = 0xFF000000u | (penPixel & 0xFFFFFF);
     // Bresenham; each segment leaves out its end point, which the next segment starts with.
     for (size_t i = 0; i + 1 < path.size(); ++i) {
         TPoint from = path[i], to = path[i + 1];
@@ -569,6 +582,25 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
             continue;
         int x0 = from.X, y0 = from.Y;
         const int x1 = to.X, y1 = to.Y;
+        if (runs && (y0 == y1 || x0 == x1)) {
+            if (x0 == x1 && y0 == y1)
+                continue;
+            // The pixels from the start up to the end point, without it.
+            const int first = y0 == y1 ? (x0 < x1 ? x0 : x1 + 1) : (y0 < y1 ? y0 : y1 + 1);
+            const int last = y0 == y1 ? (x0 < x1 ? x1 - 1 : x0) : (y0 < y1 ? y1 - 1 : y0);
+            if (y0 == y1) {
+                const int lo = std::max(first, box.Left), hi = std::min(last, box.Right - 1);
+                if (y0 >= box.Top && y0 < box.Bottom && lo <= hi) {
+                    DWORD* row = reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y0) * Surface.Stride);
+                    std::fill(row + lo, row + hi + 1, runPixel);
+                }
+            } else if (x0 >= box.Left && x0 < box.Right) {
+                const int lo = std::max(first, box.Top), hi = std::min(last, box.Bottom - 1);
+                for (int y = lo; y <= hi; ++y)
+                    reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride)[x0] = runPixel;
+            }
+            continue;
+        }
         const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
         const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
         int err = dx + dy;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -44,6 +46,12 @@ TRect LogicalBox(const TCanvasImpl& dc, const TRect& box)
     const TPoint a = dc.ToLogical({box.Left, box.Top});
     const TPoint b = dc.ToLogical({box.Right, box.Bottom});
     return {a.X, a.Y, b.X, b.Y};
+}
+
+// A clip region as the context keeps it: shared by the states SaveDC keeps, replaced when it changes.
+std::shared_ptr<const TRegionData> NewClip(TRegionData region)
+{
+    return std::make_shared<const TRegionData>(std::move(region));
 }
 
 int ClipResult(const TCanvasImpl& dc)
@@ -426,9 +434,9 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode)
     if (mode == RGN_COPY || !c->State.Clip) {
         TRegionData full = TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
         const TRegionData& current = c->State.Clip ? *c->State.Clip : full;
-        c->State.Clip = mode == RGN_COPY ? *r : TRegionData::Combine(current, *r, mode);
+        c->State.Clip = NewClip(mode == RGN_COPY ? *r : TRegionData::Combine(current, *r, mode));
     } else {
-        c->State.Clip = TRegionData::Combine(*c->State.Clip, *r, mode);
+        c->State.Clip = NewClip(TRegionData::Combine(*c->State.Clip, *r, mode));
     }
     return ClipResult(*c);
 }
@@ -444,7 +452,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         const TRect cut{std::max(std::min(area.Left, area.Right), 0), std::max(std::min(area.Top, area.Bottom), 0),
                         std::min(std::max(area.Left, area.Right), c->TargetWidth()),
                         std::min(std::max(area.Top, area.Bottom), c->TargetHeight())};
-        c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
+        c->State.Clip = NewClip(cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData());
         return ClipResult(*c);
     }
     if (c->State.Clip->Complexity() == SIMPLEREGION) {
@@ -457,10 +465,10 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         // A clip that lies inside the rectangle already stays as it is.
         if (cut.Left == box.Left && cut.Top == box.Top && cut.Right == box.Right && cut.Bottom == box.Bottom)
             return SIMPLEREGION;
-        c->State.Clip = cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData();
+        c->State.Clip = NewClip(cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData());
         return ClipResult(*c);
     }
-    c->State.Clip = TRegionData::Combine(*c->State.Clip, TRegionData::FromRect(area), RGN_AND);
+    c->State.Clip = NewClip(TRegionData::Combine(*c->State.Clip, TRegionData::FromRect(area), RGN_AND));
     return ClipResult(*c);
 }
 
@@ -472,7 +480,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
     const TRegionData r = TRegionData::FromRect(c->ToDeviceArea(Normalized(left, top, right, bottom)));
     const TRegionData current =
         c->State.Clip ? *c->State.Clip : TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
-    c->State.Clip = TRegionData::Combine(current, r, RGN_DIFF);
+    c->State.Clip = NewClip(TRegionData::Combine(current, r, RGN_DIFF));
     return ClipResult(*c);
 }
 

@@ -45,13 +45,6 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     }
     if (FAutoStretch && FWordWrap)
         rect.Bottom = bandOrigin.Y + PrintBottom(report);
-    if (!GetTransparent()) {
-        TQRDrawOp fill;
-        fill.Kind = TQRDrawOp::dkFill;
-        fill.Rect = rect;
-        fill.Color = GetColor();
-        page.Add(std::move(fill));
-    }
     TQRDrawOp op;
     op.Kind = TQRDrawOp::dkText;
     op.Rect = rect;
@@ -60,6 +53,20 @@ void TQRCustomLabel::Print(TQuickRep* report, TQRPage& page, TPoint bandOrigin, 
     // only the width limits it. The height of a line is the font's, whatever the text.
     if (!FWordWrap)
         op.Rect.Bottom = std::max(rect.Bottom, rect.Top + FPrintLineHeight);
+    if (!GetTransparent()) {
+        // The background goes with the text when both take the same box (a long report keeps every
+        // operation of every page, so a cell is one operation rather than two); the page fills the box
+        // first and writes the text on it either way.
+        if (op.Rect == rect) {
+            op.BrushColor = GetColor();
+        } else {
+            TQRDrawOp fill;
+            fill.Kind = TQRDrawOp::dkFill;
+            fill.Rect = rect;
+            fill.Color = GetColor();
+            page.Add(std::move(fill));
+        }
+    }
     op.Text = std::move(text);
     op.Alignment = GetAlignment();
     op.WordWrap = FWordWrap;

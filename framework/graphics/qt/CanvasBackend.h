@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -27,7 +28,8 @@ struct TDcState {
     TPoint WindowOrg;
     TPoint BrushOrg;
     TPoint CurrentPos;   // logical
-    std::optional<TRegionData> Clip;
+    // Shared, never changed in place: a new clip replaces it, so SaveDC keeps it without copying its rows.
+    std::shared_ptr<const TRegionData> Clip;
     int BkMode = OPAQUE;
     COLORREF BkColor = 0xFFFFFF;
     COLORREF TextColor = 0;

@@ -334,6 +334,42 @@ TEST(CanvasState, SaveAndRestoreBringBackOriginAndClip)
     EXPECT_FALSE(RestoreDC(dc, saved));
 }
 
+TEST(CanvasState, EachSavedStateKeepsTheClipItHadWhateverTheClipBecomesAfterIt)
+{
+    // Saved states and the current one share a clip until it changes: a change after a save (narrowed,
+    // cut by a hole, lifted) never reaches the clip a saved state brings back. The pixels are read with
+    // the clip lifted (a save of its own around the look).
+    auto bitmap = MakeBitmap(10, 10, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    HDC dc = canvas->GetHandle();
+    auto fill = [&](TColor color) {
+        canvas->GetBrush()->SetColor(color);
+        canvas->FillRect(Rect(0, 0, 10, 10));
+    };
+    auto look = [&](std::initializer_list<TPixelCase> cases) {
+        const int saved = SaveDC(dc);
+        SelectClipRgn(dc, 0);
+        ExpectPixels(canvas, cases);
+        RestoreDC(dc, saved);
+    };
+    IntersectClipRect(dc, 1, 1, 9, 9);
+    const int outer = SaveDC(dc);
+    ExcludeClipRect(dc, 4, 4, 6, 6);
+    const int holed = SaveDC(dc);
+    IntersectClipRect(dc, 2, 2, 3, 3);
+    fill(clRed);
+    look({{2, 2, clRed}, {3, 3, clWhite}, {1, 1, clWhite}});
+    SelectClipRgn(dc, 0);
+    fill(clBlue);
+    look({{0, 0, clBlue}, {9, 9, clBlue}});
+    ASSERT_TRUE(RestoreDC(dc, holed));
+    fill(clLime);
+    look({{1, 1, clLime}, {8, 8, clLime}, {4, 4, clBlue}, {5, 5, clBlue}, {0, 0, clBlue}, {9, 9, clBlue}});
+    ASSERT_TRUE(RestoreDC(dc, outer));
+    fill(clYellow);
+    look({{4, 4, clYellow}, {1, 1, clYellow}, {8, 8, clYellow}, {0, 0, clBlue}, {9, 9, clBlue}});
+}
+
 TEST(CanvasState, IntersectClipRectCutsToTheSurfaceAndToTheClipBefore)
 {
     // Rectangles inside, across the edges, reversed, empty and outside: the painted pixels are the
@@ -567,6 +603,51 @@ TEST(CanvasShapes, RectanglesAndFillsOnThe32BitSurfaceMatchTheRegionPath)
                             canvas->FillRect(Rect(rects[i].Left + 1, rects[i].Bottom, rects[i].Right, rects[i].Bottom + 2));
                         }
                     }
+                }
+                for (int y = 0; y < 14; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        ASSERT_EQ(bitmaps[1]->GetCanvas()->GetPixels(x, y), bitmaps[0]->GetCanvas()->GetPixels(x, y))
+                            << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+TEST(CanvasLines, LinesOnThe32BitSurfaceMatchTheGenericPixelPath)
+{
+    // Level, upright (both ways), slanted, one-point and far-reaching segments, a polyline through the
+    // clip's edges and a closed outline: the 32-bit surface writes its pixels in place, the 24-bit one
+    // through the surface's generic pixel access.
+    enum TClipKind { ckNone, ckRect, ckComplex };
+    const TRect lines[] = {{1, 2, 18, 2}, {18, 4, 1, 4}, {5, 0, 5, 14}, {7, 13, 7, 1}, {0, 0, 19, 13}, {19, 1, 2, 9},
+                           {9, 9, 9, 9}, {-30, 6, 60, 6}, {12, -40, 12, 50}, {-5, 11, 25, 11}, {3, 12, 3, 20}};
+    const TPoint path[] = {{2, 1}, {16, 1}, {16, 12}, {2, 12}, {9, 6}, {9, 3}};
+    const TPoint outline[] = {{4, 3}, {14, 3}, {14, 10}, {4, 10}};
+    for (TClipKind clip : {ckNone, ckRect, ckComplex}) {
+        for (TPenStyle penStyle : {psSolid, psDot}) {
+            for (TPenMode mode : {pmCopy, pmXor}) {
+                SCOPED_TRACE(testing::Message() << "clip " << clip << ", pen " << penStyle << ", mode " << mode);
+                std::unique_ptr<TBitmap> bitmaps[] = {MakeBitmap(20, 14, clWhite, pf24bit), MakeBitmap(20, 14, clWhite, pf32bit)};
+                for (auto& bitmap : bitmaps) {
+                    TCanvas* canvas = bitmap->GetCanvas();
+                    HDC dc = canvas->GetHandle();
+                    if (clip != ckNone)
+                        IntersectClipRect(dc, 3, 1, 17, 12);
+                    if (clip == ckComplex)
+                        ExcludeClipRect(dc, 8, 5, 10, 7);
+                    canvas->GetPen()->SetStyle(penStyle);
+                    canvas->GetPen()->SetMode(mode);
+                    canvas->GetBrush()->SetStyle(bsClear);
+                    const TColor colors[] = {clRed, clBlue, clLime, clNavy, clMaroon};
+                    for (size_t i = 0; i < std::size(lines); ++i) {
+                        canvas->GetPen()->SetColor(colors[i % std::size(colors)]);
+                        canvas->MoveTo(lines[i].Left, lines[i].Top);
+                        canvas->LineTo(lines[i].Right, lines[i].Bottom);
+                    }
+                    canvas->GetPen()->SetColor(clFuchsia);
+                    canvas->Polyline(path, static_cast<int>(std::size(path)));
+                    canvas->GetPen()->SetColor(clTeal);
+                    canvas->Polygon(outline, static_cast<int>(std::size(outline)));
                 }
                 for (int y = 0; y < 14; ++y)
                     for (int x = 0; x < 20; ++x)

@@ -651,3 +651,66 @@ TEST_F(TReportTest, PdfPageCutsTextAtItsBoxOnlyWhereItOverflows)
         }
     }
 }
+
+TEST_F(TReportTest, AnOpaqueTextIsOneOperationWithItsBackgroundAndPaintsAsAFillThenTheText)
+{
+    // A long report keeps every operation of every page: an opaque label whose text takes its own box
+    // records one operation. The page must look as it did with the background filled first and the
+    // text written on it, at the screen's resolution and at a printer's. A font taller than its box
+    // still fills only the box (and keeps a fill of its own).
+    TQRBand* band = Band(rbTitle, 80);
+    struct Case { const char* caption; TAlignment alignment; int top; int height; int size; } const cases[] = {
+        {"Left on yellow", taLeftJustify, 0, 17, 8},
+        {"Centred", taCenter, 20, 17, 10},
+        {"Right", taRightJustify, 40, 17, 8},
+        {"Tall", taLeftJustify, 60, 10, 14},
+    };
+    for (const Case& c : cases) {
+        TQRLabel* label = Label(band, c.caption, 10, c.top);
+        label->SetHeight(c.height);
+        label->SetAlignment(c.alignment);
+        label->GetFont()->SetSize(c.size);
+        label->SetColor(clYellow);
+    }
+    Report->Prepare();
+    const TQRPage& page = Report->GetPrintedPage(0);
+    int fills = 0;
+    TQRPage apart(page.GetWidth(), page.GetHeight());
+    for (const TQRDrawOp& op : page.GetOps()) {
+        fills += op.Kind == TQRDrawOp::dkFill;
+        if (op.Kind != TQRDrawOp::dkText || op.BrushColor == clNone) {
+            apart.Add(op);
+            continue;
+        }
+        TQRDrawOp fill;
+        fill.Kind = TQRDrawOp::dkFill;
+        fill.Rect = op.Rect;
+        fill.Color = op.BrushColor;
+        apart.Add(fill);
+        TQRDrawOp text = op;
+        text.BrushColor = clNone;
+        apart.Add(text);
+    }
+    EXPECT_EQ(page.Texts().size(), std::size(cases));
+    EXPECT_EQ(fills, 1) << "only the text taller than its box keeps a fill of its own";
+    for (int dpi : {96, 300}) {
+        SCOPED_TRACE(dpi);
+        TBitmap pictures[2];
+        const TQRPage* pages[] = {&page, &apart};
+        for (int i = 0; i < 2; ++i) {
+            pictures[i].SetPixelFormat(pf24bit);
+            pictures[i].SetSize(200 * dpi / 96, 120 * dpi / 96);
+            pictures[i].GetCanvas()->GetBrush()->SetColor(clWhite);
+            pictures[i].GetCanvas()->FillRect(Rect(0, 0, pictures[i].GetWidth(), pictures[i].GetHeight()));
+            pages[i]->Draw(pictures[i].GetCanvas(), {-MillimetresToPixels(10) * dpi / 96, -MillimetresToPixels(10) * dpi / 96}, dpi);
+        }
+        int yellow = 0;
+        for (int y = 0; y < pictures[0].GetHeight(); ++y)
+            for (int x = 0; x < pictures[0].GetWidth(); ++x) {
+                const TColor pixel = pictures[0].GetCanvas()->GetPixels(x, y);
+                yellow += pixel == clYellow;
+                ASSERT_EQ(pixel, pictures[1].GetCanvas()->GetPixels(x, y)) << "pixel (" << x << ", " << y << ")";
+            }
+        EXPECT_GT(yellow, 4 * 50 * 8 * dpi / 96 * dpi / 96) << "the backgrounds are on the picture";
+    }
+}
