@@ -262,6 +262,17 @@ TEST(GridOnScreen, ArrowKeysStepOverAMergedBlockAndLandOnItsBaseCell)
         ASSERT_TRUE(WaitUntil([&] { return at(s.col, s.row); }, InputPatience))
             << "expected " << s.col << "," << s.row << " got " << where();
     }
+    // With column 1 hidden the row-3 block shows in display columns 1..3 and the keys still step over it.
+    grid->HideColumn(1);
+    input.Click(shown.Screen(0 + 1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return at(1, 2); }, InputPatience)) << where();
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return at(1, 3); }, InputPatience)) << where();
+    for (const Step& s : {Step{VK_RIGHT, 4, 3}, Step{VK_LEFT, 1, 3}}) {
+        input.Key(s.key);
+        ASSERT_TRUE(WaitUntil([&] { return at(s.col, s.row); }, InputPatience))
+            << "with a hidden column: expected " << s.col << "," << s.row << " got " << where();
+    }
 }
 
 TEST(GridOnScreen, TheWheelPageDownAndEndNeverMakeTheFloatingFootersRowCurrent)
