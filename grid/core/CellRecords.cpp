@@ -3,6 +3,7 @@
 
 #include "framework/controls/Grids.h"
 
+#include <algorithm>
 #include <memory>
 
 bool TCellRecords::Has(int col, int row) const { return FStore.GetObjects(col, row) != nullptr; }
@@ -41,10 +42,16 @@ void TCellRecords::Replace(int col, int row, TObject* obj)
 
 void TCellRecords::FreeRect(int col1, int row1, int col2, int row2)
 {
-    for (int col = col1; col <= col2; ++col)
-        for (int row = row1; row <= row2; ++row)
+    // Only cells the store holds can hold a record: a range reaching past them (or below 0) is walked
+    // only as far as they go.
+    const TGridCellStore& cells = FStore.Store();
+    const int lastCol = std::min(col2, cells.StoredColumns() - 1);
+    for (int col = std::max(col1, 0); col <= lastCol; ++col) {
+        const int lastRow = std::min(row2, cells.StoredRows(col) - 1);
+        for (int row = std::max(row1, 0); row <= lastRow; ++row)
             if (FStore.GetObjects(col, row))
                 Free(col, row);
+    }
 }
 
 void TCellRecords::FreeAll()

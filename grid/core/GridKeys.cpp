@@ -2,6 +2,8 @@
 // current row stays out of a last row that the floating footer shows.
 #include "grid/core/Basegrid.h"
 
+#include <algorithm>
+
 bool TBaseGrid::SelectCell(int ACol, int ARow)
 {
     RepaintCell(GetCol(), GetRow());
@@ -27,14 +29,21 @@ bool TBaseGrid::IsSelected(int col, int row) const
 
 void TBaseGrid::KeyDown(Word& key, TShiftState shift)
 {
-    const TCellProperties* record = FRecords.Find(GetCol(), GetRow());
-    TPoint base{GetCol(), GetRow()};
+    // Records are kept by storage column; the current column is a display column.
+    const int storeCol = RealColIndex(GetCol());
+    const TCellProperties* record = FRecords.Find(storeCol, GetRow());
+    TPoint base{storeCol, GetRow()};
     TPoint span{0, 0};
     if (record) {
-        base = record->GetBaseCell(GetCol(), GetRow());
+        base = record->GetBaseCell(storeCol, GetRow());
         if (const TCellProperties* baseRecord = FRecords.Find(base.X, base.Y))
             span = {baseRecord->CellSpanX, baseRecord->CellSpanY};
     }
+    // The display columns of the block's first and last shown columns.
+    const int firstCol = DisplColIndex(base.X);
+    int lastCol = DisplColIndex(base.X + std::max(0, span.X));
+    if (lastCol > firstCol && RealColIndex(lastCol) != base.X + span.X)
+        --lastCol;   // a hidden last column: the shown one before it
     switch (key) {
     case VK_NEXT:
         if (GetVisibleRowCount() + GetTopRow() - GetFixedRows() == GetRowCount() - 1 && FLastRowIsFooter &&
@@ -43,8 +52,8 @@ void TBaseGrid::KeyDown(Word& key, TShiftState shift)
         break;
     case VK_RIGHT:
         // From the block's last column the platform's step lands just right of the block.
-        if (record && base.X + span.X >= GetCol() && GetCol() < GetColCount() - 1 && base.X < GetColCount() - 1)
-            SetCol(base.X + span.X);
+        if (record && lastCol >= GetCol() && GetCol() < GetColCount() - 1 && firstCol < GetColCount() - 1)
+            SetCol(lastCol);
         break;
     case VK_DOWN:
         if (record && base.Y + span.Y >= GetRow() && GetRow() < GetRowCount() - 1 && base.Y < GetRowCount() - 1)
@@ -52,8 +61,8 @@ void TBaseGrid::KeyDown(Word& key, TShiftState shift)
         break;
     case VK_LEFT:
         // From inside a block (a program may have put the current cell there) the step starts at the base.
-        if (record && GetCol() > base.X && GetCol() > GetFixedCols() && base.X > 0)
-            SetCol(base.X);
+        if (record && GetCol() > firstCol && GetCol() > GetFixedCols() && firstCol > 0)
+            SetCol(firstCol);
         break;
     case VK_UP:
         if (record && GetRow() > base.Y && GetRow() > GetFixedRows() && base.Y > 0)

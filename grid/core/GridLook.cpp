@@ -124,6 +124,7 @@ void TVedIvuzedOvuv::SetBackground(TBackGround* value)
 void TVedIvuzedOvuv::SetAutoThemeAdapt(bool value)
 {
     FAutoThemeAdapt = value;
+    FSearchFooter->SetAutoThemeAdapt(value);
     if (value) {
         ThemeAdapt();
         Invalidate();

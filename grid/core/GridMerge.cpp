@@ -36,10 +36,13 @@ bool TBaseGrid::IsBaseCellEx(int col, int row, int& baseCol, int& baseRow) const
 
 void TBaseGrid::SelectBaseCell()
 {
-    if (!FRecords.Find(GetCol(), GetRow()))
+    // The current column is a display column, the records are kept by storage column; a hidden base
+    // column leaves the block to start at its first shown column.
+    const int storeCol = RealColIndex(GetCol());
+    if (!FRecords.Find(storeCol, GetRow()))
         return;
-    const TPoint base = BaseCell(GetCol(), GetRow());
-    SetCol(base.X);
+    const TPoint base = BaseCell(storeCol, GetRow());
+    SetCol(DisplColIndex(base.X));
     SetRow(base.Y);
 }
 

@@ -84,11 +84,13 @@ bool TVedIvuzedOvuv::CellAnchorAt(int col, int realCol, int row, int x, int y, A
             anchor = text;
         return !anchor.empty();
     }
+    // The rectangle the cell's markup is drawn in: inside the grid line, moved by the text offset (the
+    // markup's own left margin pixel taken off as when painting).
     TRect r = CellRect(col, row);
-    r.Left += FXYOffset.X + 1;
+    r.Left += GetGridLineWidth() + FXYOffset.X - 1;
     if (HasCheckBox(realCol, row))
         r.Left += FControlLook->GetCheckSize();
-    r.Top += FXYOffset.Y + 1;
+    r.Top += GetGridLineWidth() + FXYOffset.Y;
     TCanvas* canvas = GetCanvas();
     AnsiString plain, focusedHref, title;
     int extentX = 0, extentY = 0, anchorCount = 0, anchorNumber = 0;

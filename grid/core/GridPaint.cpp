@@ -185,11 +185,13 @@ void TBaseGrid::PaintCellAt(int ACol, int ARow, int baseCol, TRect rect, TGridDr
             }
         }
         if ((options.Contains(goVertLine) && !fixed) || (options.Contains(goFixedVertLine) && fixed)) {
+            // Read right to left, the line stands one pixel further right.
+            const int x = UseRightToLeftReading() ? rect.Right - w + 1 : rect.Right - w;
             if (thin) {
-                canvas->FillRect(TRect(rect.Right - w, rect.Top - w + 1, rect.Right - w + 1, rect.Bottom - w + 1));
+                canvas->FillRect(TRect(x, rect.Top - w + 1, x + 1, rect.Bottom - w + 1));
             } else {
-                canvas->MoveTo(rect.Right - w, rect.Bottom - w);
-                canvas->LineTo(rect.Right - w, rect.Top - w);
+                canvas->MoveTo(x, rect.Bottom - w);
+                canvas->LineTo(x, rect.Top - w);
             }
         }
         if (thin)

@@ -294,6 +294,8 @@ void TVedIvuzedOvuv::Loaded()
         FMoveButton->SetGradFrom(FLookGradFrom);
         FMoveButton->SetGradTo(FLookGradTo);
     }
+    if (FColumnSize->Save)
+        LoadColSizes();
     FSavedFixedRows = GetFixedRows();
     FSavedFixedCols = GetFixedCols();
     FMinRowHeight = GetDefaultRowHeight();
@@ -305,11 +307,11 @@ void TVedIvuzedOvuv::Loaded()
     }
     if (!FWinXPLook && FControlLook->GetControlStyle() == csTheme)
         FControlLook->SetControlStyle(csClassic);
-    SearchChanged(FSearchFooter);
     if (FBalloon->GetEnable())
         BalloonInit();
-    if (FColumnSize->Save)
-        LoadColSizes();
+    FSearchFooter->SetAutoThemeAdapt(FAutoThemeAdapt);
+    SearchChanged(FSearchFooter);
+    UpdateScrollBars(false);
     if (FAutoThemeAdapt)
         ThemeAdapt();
 }

@@ -6,7 +6,9 @@
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -208,7 +210,13 @@ int CompareOperand(std::string_view text, std::string_view operand, const TForma
     return CompareBytes(text, operand);
 }
 
-bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings);
+// What a condition after a star gave for a suffix of the text, by the lengths of the two (each a suffix of
+// the condition and text one match started with): a suffix is tried once, so a condition of many stars
+// before a negation or comparison takes polynomial time, not time exponential in its stars.
+using TSuffixResults = std::unordered_map<std::uint64_t, bool>;
+
+bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings,
+               TSuffixResults& tried);
 
 // Whether the pattern, which follows a star, matches some suffix of the text. The pattern holds no
 // comparison or negation: * ? backslash and skipped quotes. Backtracking goes to the last star only,
@@ -264,7 +272,8 @@ bool StarWildcard(std::string_view pattern, std::string_view text)
 
 // The wildcard match of a whole condition; "!" negates. After a star, a rest holding comparisons or
 // negation is a condition of its own and is tried against the remaining suffixes, shortest first.
-bool WildcardMatch(std::string_view condition, std::string_view text, const TFormatSettings& settings)
+bool WildcardMatch(std::string_view condition, std::string_view text, const TFormatSettings& settings,
+                   TSuffixResults& tried)
 {
     bool negate = false;
     size_t c = 0, t = 0;
@@ -289,8 +298,17 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
                 match = StarWildcard(rest, remaining);
             } else {
                 match = false;
-                for (size_t k = remaining.size() + 1; k-- > 0 && !match;)
-                    match = MatchesAt(rest, remaining.substr(k), settings);
+                for (size_t k = remaining.size() + 1; k-- > 0 && !match;) {
+                    const std::string_view suffix = remaining.substr(k);
+                    const std::uint64_t key = (static_cast<std::uint64_t>(rest.size()) << 32) | suffix.size();
+                    const auto known = tried.find(key);
+                    if (known != tried.end()) {
+                        match = known->second;
+                    } else {
+                        match = MatchesAt(rest, suffix, settings, tried);
+                        tried.emplace(key, match);
+                    }
+                }
             }
             return negate ? !match : match;
         } else if (ch == '?') {
@@ -312,7 +330,8 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
     return negate ? !match : match;
 }
 
-bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings)
+bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings,
+               TSuffixResults& tried)
 {
     const size_t greaterAt = condition.find('>');
     const size_t lessAt = condition.find('<');
@@ -347,7 +366,13 @@ bool MatchesAt(std::string_view condition, std::string_view text, const TFormatS
         return true;
     if (lessAt != std::string_view::npos && less)
         return true;
-    return WildcardMatch(condition, text, settings);
+    return WildcardMatch(condition, text, settings, tried);
+}
+
+bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings)
+{
+    TSuffixResults tried;
+    return MatchesAt(condition, text, settings, tried);
 }
 
 }  // namespace

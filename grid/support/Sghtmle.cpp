@@ -42,35 +42,6 @@ std::vector<size_t> VisibleOffsets(const AnsiString& markup)
     return offsets;
 }
 
-AnsiString VisibleText(const AnsiString& markup)
-{
-    AnsiString text;
-    for (size_t offset : VisibleOffsets(markup))
-        text.push_back(markup[offset]);
-    return text;
-}
-
-// Where an insertion before visible position n (1-based) goes: the offset of the first character
-// met while n - 1 visible characters lie behind, so a tag in front of that character stays after
-// the insertion; the end of the markup for the position after the last one.
-size_t MarkupIndexOfVisible(const AnsiString& markup, size_t n)
-{
-    size_t counter = 1;
-    bool inTag = false;
-    for (size_t i = 0; i < markup.size(); ++i) {
-        if (counter == n)
-            return i;
-        const char c = markup[i];
-        if (c == '<')
-            inTag = true;
-        if (!inTag)
-            ++counter;
-        if (c == '>')
-            inTag = false;
-    }
-    return counter == n ? markup.size() : 0;
-}
-
 struct TElement {
     size_t Start = 0;  // offset of "<"
     size_t End = 0;    // offset after ">" (or the end of the markup)
@@ -175,25 +146,31 @@ AnsiString HiLight(const AnsiString& markup, const AnsiString& text, const AnsiS
     const AnsiString startTag = "<" + tag + ">";
     const AnsiString endTag = "</" + tag + ">";
     const AnsiString find = caseSensitive ? text : UpperCase(text);
-    AnsiString result = markup;
-    size_t searchFrom = 0;  // visible characters already searched
-    size_t lastEnd = 0;     // markup offset just after the previous end tag
-    while (true) {
-        const AnsiString visible = VisibleText(result);
-        const size_t found = (caseSensitive ? visible : UpperCase(visible)).find(find, searchFrom);
-        if (found == AnsiString::npos)
-            break;
-        const size_t p = found + 1;
-        // The next start tag never goes in front of the previous end tag, or the tags would nest.
-        size_t startAt = MarkupIndexOfVisible(result, p);
-        if (startAt < lastEnd)
-            startAt = lastEnd;
-        result.insert(startAt, startTag);
-        const size_t endAt = MarkupIndexOfVisible(result, p + text.size());
-        result.insert(endAt, endTag);
-        lastEnd = endAt + endTag.size();
-        searchFrom = found + text.size();
+    const std::vector<size_t> offsets = VisibleOffsets(markup);
+    AnsiString visible;
+    visible.reserve(offsets.size());
+    for (size_t offset : offsets)
+        visible.push_back(markup[offset]);
+    if (!caseSensitive)
+        visible = UpperCase(visible);
+    // Where a tag put before visible position n (1-based) goes: right after the visible character before
+    // it, so the tags in front of that character stay after it; the start of the markup for the first.
+    auto before = [&offsets](size_t n) { return n <= 1 ? size_t{0} : offsets[n - 2] + 1; };
+    // The markup is copied once, the tags put in at their places: the matches only move forward, and a
+    // match right after the previous one gets its start tag after the previous end tag.
+    AnsiString result;
+    size_t copied = 0;
+    for (size_t found = visible.find(find); found != AnsiString::npos;
+         found = visible.find(find, found + text.size())) {
+        const size_t startAt = before(found + 1);
+        const size_t endAt = before(found + 1 + text.size());
+        result.append(markup, copied, startAt - copied);
+        result += startTag;
+        result.append(markup, startAt, endAt - startAt);
+        result += endTag;
+        copied = endAt;
     }
+    result.append(markup, copied, AnsiString::npos);
     return result;
 }
 

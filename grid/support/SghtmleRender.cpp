@@ -376,8 +376,10 @@ public:
 
     bool PointOnItem(int w, int h) const
     {
+        // The item covers the pixels from its left and top edges up to, not including, left + w and
+        // top + h: the rectangle it is drawn in and reported by.
         const int x = HitX - LineRect.Left;
-        return x > XAdvance && x < XAdvance + w && HitY > LineRect.Top && HitY < LineRect.Top + h;
+        return x >= XAdvance && x < XAdvance + w && HitY >= LineRect.Top && HitY < LineRect.Top + h;
     }
 
     void Image(const AnsiString& tag)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // An object that says when it is freed.
@@ -132,6 +134,12 @@ TEST_F(BaseGridStore, ClearingFreesRecordsWhileNilDetachesThem)
     EXPECT_TRUE(Grid->HasCellProperties(3, 2));
     Grid->ClearPropRect(3, 1, 3, 5);
     EXPECT_FALSE(Grid->HasCellProperties(3, 2));
+    // A range out to the ends of the int range frees what lies inside it, at once.
+    Grid->GetCellProperties(1, 1);
+    Grid->GetCellProperties(40, 60);   // past the column and row counts
+    Grid->ClearPropRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    EXPECT_FALSE(Grid->HasCellProperties(1, 1));
+    EXPECT_FALSE(Grid->HasCellProperties(40, 60));
 
     // Detached records belong to the caller: the grid never frees them, also not when it goes.
     auto* detached = new TCellProperties(Grid, 2, 5);

@@ -220,6 +220,20 @@ TEST_F(GridObject, LoadedRemembersTheCursorAndTheFixedCountsAndMovesAlwaysShowEd
     EXPECT_TRUE(fixed);
 }
 
+TEST_F(GridObject, TheSearchFooterAdaptsToTheThemeWhenTheGridDoes)
+{
+    Grid->SetAutoThemeAdapt(true);
+    EXPECT_TRUE(Grid->GetSearchFooter()->GetAutoThemeAdapt());
+    Grid->SetAutoThemeAdapt(false);
+    EXPECT_FALSE(Grid->GetSearchFooter()->GetAutoThemeAdapt());
+    // A grid given the setting without its setter (copied from another) hands it on once loaded.
+    TVedIvuzedOvuv source(nullptr);
+    source.SetAutoThemeAdapt(true);
+    Grid->Assign(&source);
+    Grid->Loaded();
+    EXPECT_TRUE(Grid->GetSearchFooter()->GetAutoThemeAdapt());
+}
+
 TEST_F(GridObject, AssignCopiesSettingsDimensionsAndCellsFromAGridOfItsKindOnly)
 {
     TStringGrid plain(nullptr);

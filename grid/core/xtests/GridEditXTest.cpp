@@ -477,3 +477,36 @@ TEST(GridEditOnScreen, ADoubleClickInTheTextEditorIsOneOnItsCell)
     EXPECT_EQ(doubled.back(), (TGridCoord{2, 2}));
     EXPECT_TRUE(g.Grid->GetEditorMode());
 }
+
+TEST(GridEditOnScreen, AMarkupControlAtTheStartOfACellOpensFromItsLeftEdge)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ShownGrid g(edNormal);
+    g.Grid->SetColWidths(1, 200);
+    g.Grid->SetRowHeights(1, 30);
+    g.Grid->SetCells(1, 1, "<CONTROL TYPE=\"EDIT\" ID=\"a\" VALUE=\"K3\" WIDTH=\"60\"> <B>kg</B>");
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    auto visibleEdit = [&]() -> TControlEdit* {
+        for (int i = 0; i < g.Grid->GetControlCount(); ++i)
+            if (auto* edit = dynamic_cast<TControlEdit*>(g.Grid->GetControl(i)); edit && edit->GetVisible())
+                return edit;
+        return nullptr;
+    };
+    ASSERT_TRUE(g.ClickCell(input, 2, 2));
+    // The control's frame starts where the cell's text starts: inside the grid line and the text offset.
+    const TRect cell = g.Grid->CellRect(1, 1);
+    const int frameLeft = cell.Left + g.Grid->GetGridLineWidth() + g.Grid->GetXYOffset().X;
+    input.Click(ScreenPointOf(g.Grid, {frameLeft, (cell.Top + cell.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return visibleEdit() && visibleEdit()->Focused(); }, Patience))
+        << "a click on the control's left edge opened no editor";
+    EXPECT_EQ(visibleEdit()->GetText(), "K3");
+    input.Key(VK_END);
+    input.Key('4');
+    input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !visibleEdit(); }, Patience));
+    AnsiString value;
+    ASSERT_TRUE(GetControlValue(g.Grid->GetCells(1, 1), "a", value));
+    EXPECT_EQ(value, "K34");
+}

@@ -229,3 +229,220 @@ TEST(GridOnScreen, OneClickOnACellIsOneOnClick)
     ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_EQ(clicks, expected + 1);
 }
+
+TEST(GridOnScreen, ArrowKeysStepOverAMergedBlockAndLandOnItsBaseCell)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->MergeCells(2, 3, 3, 1);   // columns 2..4 of row 3
+    grid->MergeCells(1, 5, 1, 3);   // rows 5..7 of column 1
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    auto at = [&](int col, int row) { return grid->GetCol() == col && grid->GetRow() == row; };
+    auto where = [&] { return IntToStr(grid->GetCol()) + "," + IntToStr(grid->GetRow()); };
+
+    input.Click(shown.Screen(1, 3));
+    ASSERT_TRUE(WaitUntil([&] { return at(1, 3) && grid->Focused(); }, InputPatience)) << where();
+    struct Step {
+        Word key;
+        int col, row;
+    };
+    // Into the block, out of it at its far side, and back onto its base cell from either side.
+    for (const Step& s : {Step{VK_RIGHT, 2, 3}, Step{VK_RIGHT, 5, 3}, Step{VK_LEFT, 2, 3}, Step{VK_LEFT, 1, 3}}) {
+        input.Key(s.key);
+        ASSERT_TRUE(WaitUntil([&] { return at(s.col, s.row); }, InputPatience))
+            << "expected " << s.col << "," << s.row << " got " << where();
+    }
+    input.Click(shown.Screen(1, 4));
+    ASSERT_TRUE(WaitUntil([&] { return at(1, 4); }, InputPatience)) << where();
+    for (const Step& s : {Step{VK_DOWN, 1, 5}, Step{VK_DOWN, 1, 8}, Step{VK_UP, 1, 5}, Step{VK_UP, 1, 4}}) {
+        input.Key(s.key);
+        ASSERT_TRUE(WaitUntil([&] { return at(s.col, s.row); }, InputPatience))
+            << "expected " << s.col << "," << s.row << " got " << where();
+    }
+    // With column 1 hidden the row-3 block shows in display columns 1..3 and the keys still step over it.
+    grid->HideColumn(1);
+    input.Click(shown.Screen(0 + 1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return at(1, 2); }, InputPatience)) << where();
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return at(1, 3); }, InputPatience)) << where();
+    for (const Step& s : {Step{VK_RIGHT, 4, 3}, Step{VK_LEFT, 1, 3}}) {
+        input.Key(s.key);
+        ASSERT_TRUE(WaitUntil([&] { return at(s.col, s.row); }, InputPatience))
+            << "with a hidden column: expected " << s.col << "," << s.row << " got " << where();
+    }
+}
+
+TEST(GridOnScreen, TheWheelPageDownAndEndNeverMakeTheFloatingFootersRowCurrent)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetFloatingFooter()->SetVisible(true);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    const int last = grid->GetRowCount() - 1;
+    input.Click(shown.Screen(3, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 2 && grid->Focused(); }, InputPatience));
+    // Each notch moves the current row down until the row above the footer's.
+    int before = grid->GetRow();
+    for (int notch = 0; notch < 12; ++notch) {
+        input.Wheel(shown.Screen(3, 2), -1);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() != before || before == last - 1; }, InputPatience))
+            << "notch " << notch << " left the current row on " << before;
+        before = grid->GetRow();
+        ASSERT_LT(grid->GetRow(), last) << "notch " << notch;
+    }
+    EXPECT_EQ(grid->GetRow(), last - 1);
+    input.Key(VK_UP);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == last - 2; }, InputPatience)) << grid->GetRow();
+    input.Key(VK_DOWN);
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == last - 1; }, InputPatience)) << grid->GetRow();
+    grid->SetTopRow(1);
+    grid->SetRow(2);
+    for (int press = 0; press < 5; ++press) {
+        input.Key(VK_NEXT);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        ASSERT_LT(grid->GetRow(), last) << "PageDown " << press;
+    }
+    EXPECT_EQ(grid->GetRow(), last - 1);
+    grid->GetNavigation()->HomeEndKey = heFirstLastRow;
+    input.Key(VK_HOME);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1; }, InputPatience)) << grid->GetRow();
+    input.Key(VK_END);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == last - 1; }, InputPatience)) << grid->GetRow();
+}
+
+TEST(GridOnScreen, EditsTypedIntoCellsAreUndoneAndRedoneCellByCell)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    auto* undo = new TRudIvizUndoRedo(shown.Form.get());
+    grid->SetUndoRedo(undo);
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    // Two cells typed over, each ended with Enter.
+    const TGridCoord cells[] = {{4, 2}, {1, 6}};
+    const Word words[][2] = {{'O', 'K'}, {'N', 'O'}};
+    for (int i = 0; i < 2; ++i) {
+        input.Click(shown.Screen(cells[i].X, cells[i].Y));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == cells[i].X && grid->GetRow() == cells[i].Y && grid->Focused(); },
+                              InputPatience));
+        input.Key(words[i][0]);
+        input.Key(words[i][1]);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetEditorMode(); }, InputPatience)) << "no editor opened";
+        input.Key(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !grid->GetEditorMode(); }, InputPatience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+    }
+    EXPECT_EQ(grid->GetCells(4, 2), "ok");
+    EXPECT_EQ(grid->GetCells(1, 6), "no");
+    ASSERT_TRUE(undo->CanUndo());
+    undo->Undo();
+    EXPECT_EQ(grid->GetCells(1, 6), "1:6");
+    EXPECT_EQ(grid->GetCells(4, 2), "ok");
+    EXPECT_TRUE(grid->GetCol() == 1 && grid->GetRow() == 6);
+    undo->Undo();
+    EXPECT_EQ(grid->GetCells(4, 2), "4:2");
+    EXPECT_TRUE(grid->GetCol() == 4 && grid->GetRow() == 2);
+    EXPECT_FALSE(undo->CanUndo());
+    undo->Redo();
+    EXPECT_EQ(grid->GetCells(4, 2), "ok");
+    EXPECT_EQ(grid->GetCells(1, 6), "1:6");
+}
+
+TEST(GridOnScreen, InsertAddsARowAndDeleteOnTheOnlyNormalRowEmptiesIt)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetRowCount(2);
+    grid->GetNavigation()->AllowInsertRow = true;
+    grid->GetNavigation()->AllowDeleteRow = true;
+    std::vector<int> inserted, deleted;
+    grid->OnAutoInsertRow = [&](TObject*, int row) { inserted.push_back(row); };
+    grid->OnAutoDeleteRow = [&](TObject*, int row) { deleted.push_back(row); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    input.Click(shown.Screen(2, 1));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1 && grid->Focused(); }, InputPatience));
+    // Insert puts an empty row before the current one.
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 3; }, InputPatience)) << grid->GetRowCount();
+    EXPECT_EQ(grid->GetCells(2, 1), "");
+    EXPECT_EQ(grid->GetCells(2, 2), "2:1");
+    EXPECT_EQ(inserted, std::vector<int>{1});
+    // Delete takes the row away while another normal row is left ...
+    input.Key(VK_DELETE);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 2; }, InputPatience)) << grid->GetRowCount();
+    EXPECT_EQ(grid->GetCells(2, 1), "2:1");
+    // ... and only empties the last one.
+    input.Key(VK_DELETE);
+    ASSERT_TRUE(WaitUntil([&] { return deleted.size() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(grid->GetCells(2, 1), "");
+    EXPECT_EQ(grid->GetCells(2, 0), "2:0");
+    EXPECT_EQ(deleted, (std::vector<int>{1, 1}));
+}
+
+TEST(GridOnScreen, InCellButtonsAndPreciseCheckBoxesAnswerTheMouseOnlyWhereTheyAreDrawn)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetColWidths(2, 120);
+    grid->SetRowHeights(3, 30);
+    grid->AddButton(2, 3, 50, 20, "Go", haCenter, vaCenter);
+    grid->AddCheckBox(3, 6, false, false);
+    grid->GetMouseActions()->PreciseCheckBoxCheck = true;
+    std::vector<TGridCoord> pressed;
+    grid->OnButtonClick = [&](TObject*, int col, int row) { pressed.push_back({col, row}); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    ASSERT_TRUE(WaitUntil([&] { return grid->ButtonRect(2, 3).Right > grid->ButtonRect(2, 3).Left + 40; }, InputPatience));
+    TRealInput input;
+
+    // Beside the button, in its cell: no press.
+    const TRect cell = grid->CellRect(2, 3);
+    input.Click(ScreenPointOf(grid, {cell.Left + 4, cell.Top + 4}));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_FALSE(grid->GetCellGraphic(2, 3)->CellBoolean);
+    // On the button: pushed while the mouse button is down, one click at the release.
+    const TRect button = grid->ButtonRect(2, 3);
+    input.MoveTo(ScreenPointOf(grid, {(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2}));
+    input.Press();
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCellGraphic(2, 3)->CellBoolean; }, InputPatience))
+        << "the button does not show pushed";
+    input.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !pressed.empty(); }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(pressed, (std::vector<TGridCoord>{TGridCoord{2, 3}}));
+    EXPECT_FALSE(grid->GetCellGraphic(2, 3)->CellBoolean);
+
+    // A precise check box flips only under a click on its square, not elsewhere in its cell.
+    const TRect box = grid->CellRect(3, 6);
+    bool state = false;
+    input.Click(ScreenPointOf(grid, {box.Right - 6, (box.Top + box.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 3 && grid->GetRow() == 6; }, InputPatience))
+        << grid->GetCol() << "," << grid->GetRow();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    ASSERT_TRUE(grid->GetCheckBoxState(3, 6, state));
+    EXPECT_FALSE(state);
+    const int size = grid->GetControlLook()->GetCheckSize();
+    input.Click(ScreenPointOf(grid, {box.Left + 2 + size / 2, box.Top + 2 + size / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(3, 6, state) && state; }, InputPatience))
+        << "a click on the square did not check it";
+}

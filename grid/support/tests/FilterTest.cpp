@@ -147,3 +147,16 @@ TEST(FilterExpression, DateOrderFollowsTheShortDateFormat)
     EXPECT_TRUE(MatchStrEx("<1/2/2020", "31/1/2020", false, dayFirst));   // 1 February
     EXPECT_FALSE(MatchStrEx("<1/2/2020", "31/1/2020", false, UsSettings()));  // 31/1 is no US date: text order
 }
+
+TEST(FilterExpression, ManyStarsBeforeANegationAreTriedOncePerPlace)
+{
+    // Each star before the negation used to try every remaining place of the text again for every place
+    // the star before it had tried: seven stars took seconds, twenty would never end.
+    const TFormatSettings us = UsSettings();
+    AnsiString stars;
+    for (int i = 0; i < 20; ++i)
+        stars += "*a";
+    const AnsiString text(60, 'a');
+    EXPECT_FALSE(MatchStrEx(stars + "b!", text, true, us));
+    EXPECT_TRUE(MatchStrEx(stars + "!b", text, true, us));
+}

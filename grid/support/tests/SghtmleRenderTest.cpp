@@ -420,8 +420,9 @@ TEST_F(MarkupRender, ControlsAreLaidOutAndHitAtTheirRectangle)
         int X, Y;
         bool Hit;
     };
-    for (const Case& p : {Case{10, 5, true}, Case{1, 5, false}, Case{61, 5, false}, Case{10, 0, false},
-                          Case{10, GH + 6, false}, Case{60, GH + 5, true}}) {
+    // The hit area is the control's rectangle, its left and top edges included.
+    for (const Case& p : {Case{10, 5, true}, Case{1, 5, true}, Case{0, 5, false}, Case{61, 5, false},
+                          Case{10, 0, true}, Case{10, -1, false}, Case{10, GH + 6, false}, Case{60, GH + 5, true}}) {
         TCall c;
         c.HitTestOnly = true;
         c.HitX = p.X;

@@ -75,6 +75,18 @@ TEST(MarkupText, HighlightWrapsVisibleText)
     EXPECT_EQ(HiLight("\xE9" "cole", "\xC9" "COLE", "HI", false), "\xE9" "cole");
 }
 
+TEST(MarkupText, HighlightingALongCellTakesOnePassOverIt)
+{
+    // Every match used to walk the whole markup again (tens of thousands of matches in a long cell
+    // took minutes); the tags are now put in while the markup is copied once.
+    AnsiString markup;
+    for (int i = 0; i < 20000; ++i)
+        markup += "<B>ab</B> ";
+    const AnsiString marked = HiLight(markup, "b", "HI", false);
+    EXPECT_EQ(marked.substr(0, 22), "<B>a<HI>b</HI></B> <B>");
+    EXPECT_EQ(UnHiLight(marked, "HI"), markup);
+}
+
 TEST(MarkupText, UnHiLightGivesBackTheMarkup)
 {
     for (const AnsiString markup : {"a<B>bc</B>", "aaaa", "abab", "x<I>ab</I>ab<BR>ab", "ab"})
