@@ -2,6 +2,7 @@
 // directory searches, path text helpers ('/' delimited), environment, sleeping and the tick count.
 #include "framework/core/SysUtils.h"
 #include "framework/core/FileState.h"
+#include "framework/core/ForkHooks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -1051,4 +1053,10 @@ bool SameFile(const AnsiString& a, const AnsiString& b)
 {
     TFileIdentity first, second;
     return GetFileIdentity(a, first) && GetFileIdentity(b, second) && first == second;
+}
+
+void RegisterForkHooks(void (*prepare)(), void (*parent)(), void (*child)())
+{
+    if (pthread_atfork(prepare, parent, child) != 0)
+        throw EOutOfMemory("Not enough memory to register the fork handlers");
 }

@@ -6,8 +6,8 @@
 #include "framework/core/CollationKey.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/core/ForkHooks.h"
 
-#include <pthread.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucol.h>
@@ -647,8 +647,8 @@ void PrepareCollation()
 {
     static std::once_flag started;
     std::call_once(started, [] {
-        pthread_atfork([] { PreparingLock().lock(); }, [] { PreparingLock().unlock(); },
-                       [] { PreparingLock().unlock(); });
+        RegisterForkHooks([] { PreparingLock().lock(); }, [] { PreparingLock().unlock(); },
+                          [] { PreparingLock().unlock(); });
         // Left to run on its own: what it uses outlives it, and a process that ends sooner ends it.
         std::thread([] {
             const std::lock_guard<std::mutex> preparing(PreparingLock());
