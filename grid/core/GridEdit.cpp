@@ -234,6 +234,8 @@ AnsiString TVedIvuzedOvuv::GetStrippedCell(int col, int row) { return HTMLStrip(
 
 bool TVedIvuzedOvuv::SelectCell(int ACol, int ARow)
 {
+    if (FRepositioningRow)
+        return true;
     // The floating footer covers the bottom of the grid: a target row reaching under it brings the rows up
     // by one, and a footer that is the grid's last row is never the current cell.
     if (FFloatingFooter && FFloatingFooter->GetVisible()) {

@@ -221,11 +221,20 @@ void TVedIvuzedOvuv::UpdateVScroller()
     SetBarScale(1, {p.Max + 1, p.Page, p.Pos});
 }
 
+int TVedIvuzedOvuv::ThumbIndex(bool horizontal, int position)
+{
+    if (GetBarScale(horizontal ? 0 : 1).Range > 0) {
+        const int fixed = horizontal ? GetFixedColsEx() : GetFixedRowsEx();
+        const int range = horizontal ? GetColCount() - GetVisibleColCount() - fixed
+                                     : GetRowCount() - GetVisibleRowCount() - fixed;
+        return MulDiv(position, range, 127) + fixed;
+    }
+    return position + (horizontal ? GetFixedCols() : GetFixedRows());
+}
+
 void TVedIvuzedOvuv::ShowScrollHint(bool horizontal, int position)
 {
-    const int n = horizontal
-                      ? MulDiv(position, GetColCount() - GetVisibleColCount() - GetFixedColsEx(), 127) + GetFixedColsEx()
-                      : MulDiv(position, GetRowCount() - GetVisibleRowCount() - GetFixedRowsEx(), 127) + GetFixedRowsEx();
+    const int n = ThumbIndex(horizontal, position);
     AnsiString text = (horizontal ? "Col : " : "Row : ") + IntToStr(n);
     if (OnScrollHint)
         OnScrollHint(this, n, text);
@@ -264,11 +273,9 @@ void TVedIvuzedOvuv::WMHScroll(TWMScroll& message)
         else if (code == SB_THUMBTRACK)
             ShowScrollHint(true, message.Pos());
     }
-    const int range = GetColCount() - GetVisibleColCount() - GetFixedColsEx();
     if ((code == SB_THUMBTRACK && (FScrollSynch || GetBarScale(0).Range > 0)) ||
         (code == SB_THUMBPOSITION && GetBarScale(0).Range > 0)) {
-        // The bar counts 128 positions, not columns: position 127 shows the last column.
-        SetLeftCol(MulDiv(message.Pos(), range, 127) + GetFixedColsEx());
+        SetLeftCol(ThumbIndex(true, message.Pos()));
         return;
     }
     if (code == SB_ENDSCROLL)
@@ -287,10 +294,9 @@ void TVedIvuzedOvuv::WMVScroll(TWMScroll& message)
         else if (code == SB_THUMBTRACK)
             ShowScrollHint(false, message.Pos());
     }
-    const int range = GetRowCount() - GetVisibleRowCount() - GetFixedRowsEx();
     if ((code == SB_THUMBTRACK && (FScrollSynch || GetBarScale(1).Range > 0)) ||
         (code == SB_THUMBPOSITION && GetBarScale(1).Range > 0)) {
-        SetTopRow(MulDiv(message.Pos(), range, 127) + GetFixedRowsEx());
+        SetTopRow(ThumbIndex(false, message.Pos()));
         return;
     }
     if (code == SB_ENDSCROLL)

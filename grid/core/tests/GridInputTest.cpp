@@ -844,6 +844,18 @@ TEST_F(GridInput, KeysTable)
         {"Down on the last row appends one", VK_DOWN, {},
          [](TCountingGrid* g) { g->GetNavigation()->AppendOnArrowDown = true; g->SetRow(11); },
          [](TCountingGrid* g) { EXPECT_EQ(g->GetRowCount(), 13); EXPECT_EQ(g->GetRow(), 12); }},
+        {"Down on the last row above a floating footer appends the row before the footer", VK_DOWN, {},
+         [](TCountingGrid* g) {
+             g->GetNavigation()->AppendOnArrowDown = true;
+             g->GetFloatingFooter()->SetVisible(true);
+             g->SetRow(10);
+         },
+         [](TCountingGrid* g) {
+             EXPECT_EQ(g->GetRowCount(), 13);
+             EXPECT_EQ(g->GetRow(), 11);
+             EXPECT_EQ(g->GetCells(2, 11), "");
+             EXPECT_EQ(g->GetCells(2, 12), "2:11") << "the footer's texts stay in the last row";
+         }},
         {"End goes to the last row by rows", VK_END, {},
          [](TCountingGrid* g) { g->GetNavigation()->HomeEndKey = heFirstLastRow; },
          [](TCountingGrid* g) { EXPECT_EQ(g->GetRow(), 11); EXPECT_EQ(g->GetCol(), 2); }},
@@ -1091,14 +1103,18 @@ TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
 {
     Grid->SetColCount(40);
     Grid->SetScrollHints(shBoth);
-    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
-    const int expected = 40 - Grid->GetVisibleColCount() - 1 + 1;
+    // The platform's bar counts the columns it can scroll: its last position shows the last columns.
+    const int last = 40 - Grid->GetVisibleColCount() - 1;
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, last), 0);
+    const int expected = last + 1;
     EXPECT_EQ(Grid->GetScrollHintText(), "Col : " + IntToStr(expected));
     Grid->Perform(WM_HSCROLL, SB_ENDSCROLL, 0);
     EXPECT_EQ(Grid->GetScrollHintText(), "");
 
     Grid->SetScrollSynch(true);
-    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, last / 2), 0);
+    EXPECT_EQ(Grid->GetLeftCol(), last / 2 + 1);
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, last), 0);
     EXPECT_EQ(Grid->GetLeftCol(), expected);
 }
 

@@ -229,3 +229,47 @@ TEST(GridOnScreen, OneClickOnACellIsOneOnClick)
     ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_EQ(clicks, expected + 1);
 }
+
+TEST(GridOnScreen, DraggingAlongTheHeadersSelectsWholeColumnsOrRowsAndScrollsAtTheFarEdge)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    for (const bool columns : {true, false}) {
+        SCOPED_TRACE(columns ? "column headers" : "row headers");
+        TShownGrid shown;
+        TVedIvuzedOvuv* grid = shown.Grid;
+        grid->SetColCount(14);
+        grid->GetMouseActions()->ColSelect = true;
+        grid->GetMouseActions()->RowSelect = true;
+        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+        TRealInput input;
+        const int firstShown = columns ? grid->GetLeftCol() : grid->GetTopRow();
+        const TPoint start = columns ? shown.Screen(2, 0) : shown.Screen(0, 2);
+        input.MoveTo(start);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        input.Press();
+        ASSERT_TRUE(input.WaitUntilHandled());
+        // Held two pixels inside the far edge, the pointer moves a pixel to and fro: each move is one more
+        // column or row.
+        const TPoint edge = columns ? ScreenPointOf(grid, {grid->GetWidth() - 2, start.Y - ScreenPointOf(grid, {0, 0}).Y})
+                                    : ScreenPointOf(grid, {start.X - ScreenPointOf(grid, {0, 0}).X, grid->GetHeight() - 2});
+        for (int step = 0; step < 6; ++step) {
+            input.MoveTo({edge.X - (columns ? step % 2 : 0), edge.Y - (columns ? 0 : step % 2)});
+            ASSERT_TRUE(input.WaitUntilHandled());
+        }
+        input.Release();
+        ASSERT_TRUE(input.WaitUntilHandled());
+        const int nowShown = columns ? grid->GetLeftCol() : grid->GetTopRow();
+        EXPECT_GE(nowShown, firstShown + 3) << "the band scrolled under the held pointer";
+        const TGridRect sel = grid->GetSelection();
+        if (columns) {
+            EXPECT_EQ(sel.Left, 2);
+            EXPECT_EQ(sel.Top, 1);
+            EXPECT_EQ(sel.Bottom, grid->GetRowCount() - 1);
+        } else {
+            EXPECT_EQ(sel.Top, 2);
+            EXPECT_EQ(sel.Left, 1);
+            EXPECT_EQ(sel.Right, grid->GetColCount() - 1);
+        }
+    }
+}
