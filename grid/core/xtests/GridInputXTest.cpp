@@ -273,3 +273,57 @@ TEST(GridOnScreen, DraggingAlongTheHeadersSelectsWholeColumnsOrRowsAndScrollsAtT
         }
     }
 }
+
+TEST(GridOnScreen, DownAboveTheFooterAppendsARowAndF2OpensAMarkupCellsControl)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetNavigation()->AppendOnArrowDown = true;
+    grid->GetFloatingFooter()->SetVisible(true);
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetColWidths(2, 150);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+
+    // Down on the last row above the footer: a new row comes before the footer, which keeps its texts.
+    grid->MoveColRow(1, 28, true, true);
+    // A click on a row well above the footer gives the grid the keyboard; Down walks on to row 28.
+    input.Click(shown.Screen(1, grid->GetTopRow() + 1));
+    ASSERT_TRUE(WaitUntil([&] { return grid->Focused() && grid->GetRow() < 28; }, InputPatience)) << grid->GetRow();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    while (grid->GetRow() < 28) {
+        const int before = grid->GetRow();
+        input.Key(VK_DOWN);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == before + 1; }, InputPatience)) << grid->GetRow();
+    }
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 31; }, InputPatience)) << grid->GetRowCount();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetRow(), 29);
+    EXPECT_EQ(grid->GetCells(1, 29), "");
+    EXPECT_EQ(grid->GetCells(1, 30), "1:29");
+
+    // F2 on a markup cell: its control takes the typing, Enter stores it in the markup.
+    grid->SetCells(2, 3, "<B>K</B><CONTROL TYPE=\"EDIT\" ID=\"kiln\" VALUE=\"K3\" WIDTH=\"60\">");
+    grid->MoveColRow(2, 3, true, true);
+    const TRect cell = grid->CellRect(2, 3);
+    input.Click(ScreenPointOf(grid, {cell.Right - 6, (cell.Top + cell.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->Focused() && grid->GetRow() == 3 && grid->GetCol() == 2; }, InputPatience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            TWinControl* focused = FindControl(GetFocus());
+            return focused && focused != grid && grid->ContainsControl(focused);
+        },
+        InputPatience))
+        << "no control of the cell took the keyboard";
+    EXPECT_FALSE(grid->GetEditorMode()) << "no text editor over the markup";
+    input.Key(VK_END);
+    input.Key('7');
+    input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 3).find("K37") != AnsiString::npos; }, InputPatience))
+        << grid->GetCells(2, 3);
+    EXPECT_EQ(grid->GetCells(2, 3).find("<B>K</B><CONTROL "), 0u) << grid->GetCells(2, 3);
+}
