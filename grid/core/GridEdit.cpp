@@ -127,7 +127,10 @@ void TVedIvuzedOvuv::DoneInplaceEdit(Word key, TShiftState shift)
 {
     FInEditDone = true;
     HideInplaceEdit();
-    if (key == VK_TAB || key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
+    // Tab walks as it does on the grid: over the cells that can be tabbed to, in the tab direction.
+    if (key == VK_TAB && GetOptions().Contains(goTabs)) {
+        TabEdit(shift.Contains(ssShift));
+    } else if (key == VK_TAB || key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
         Word gridKey = key;
         KeyDown(gridKey, shift);
     }

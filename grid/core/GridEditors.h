@@ -203,6 +203,7 @@ protected:
     void KeyUp(Word& key, TShiftState shift) override;
     void WMGetDlgCode(TMessage& message) override;
     void WMSetFocus(TWMSetFocus& message) override;
+    void CNCommand(TMessage& message) override;
     void DoExit() override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
 

@@ -209,6 +209,18 @@ void TGridUniCombo::WMSetFocus(TWMSetFocus& message)
         PlaceCaretAtPointer(FGrid->FPlaceCaretAtClick, this);
 }
 
+void TGridUniCombo::CNCommand(TMessage& message)
+{
+    // An item picked in the list is told as the grid tells the 8-bit combo's picks.
+    if (message.WParamHi() == CBN_SELCHANGE && FGrid && FGrid->OnComboChange) {
+        const int index = GetItemIndex();
+        if (index >= 0 && index < GetItems()->GetCount())
+            FGrid->OnComboChange(FGrid, FGrid->RealColIndex(FGrid->GetCol()), FGrid->GetRow(), index,
+                                 WideToAnsi(GetItems()->Get(index)));
+    }
+    TSGUniComboBox::CNCommand(message);
+}
+
 void TGridUniCombo::KeyDown(Word& key, TShiftState shift)
 {
     FLookUp = key != VK_BACK && key != VK_DELETE;

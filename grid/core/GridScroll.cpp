@@ -327,13 +327,14 @@ void TVedIvuzedOvuv::DragOver(TObject* source, int x, int y, TDragState state, b
             StopDragScroll();
         else {
             const TDragScrollMargins* margins = FDragScrollOptions->GetMargins();
+            // The margins are the user's settings: weighed in 64 bits, any int is a margin.
             if (y < margins->TopMargin)
                 FDragScrollDir |= dsdUp;
-            else if (y > GetHeight() - margins->BottomMargin)
+            else if (y > std::int64_t{GetHeight()} - margins->BottomMargin)
                 FDragScrollDir |= dsdDown;
             if (x < margins->LeftMargin)
                 FDragScrollDir |= dsdLeft;
-            else if (x > GetWidth() - margins->RightMargin)
+            else if (x > std::int64_t{GetWidth()} - margins->RightMargin)
                 FDragScrollDir |= dsdRight;
             const UINT initial = static_cast<UINT>(std::max(1, FDragScrollOptions->GetDelays()->InitialDelay));
             if (FDragScrollDir == 0)
@@ -391,12 +392,12 @@ void TVedIvuzedOvuv::StretchColumn(int col)
     if (GetColCount() == 1)
         SetColWidths(col, client);
     else {
-        int others = 0;
+        std::int64_t others = 0;   // many wide columns pass the int range together
         for (int i = 0; i < GetColCount(); ++i)
             if (i != col)
                 others += GetColWidths(i);
         if (others < client)
-            SetColWidths(col, client - others - 1);
+            SetColWidths(col, static_cast<int>(client - others - 1));
         else if (GetLeftCol() == GetFixedColsEx())
             SetColWidths(col, GetDefaultColWidth());
     }

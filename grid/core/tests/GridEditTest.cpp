@@ -541,6 +541,48 @@ TEST(GridEditControls, SpinKeysStayInsideTheLimitsAndEscapeRestoresTheCell)
     EXPECT_EQ(spin->GetValue(), std::numeric_limits<int>::min());
 }
 
+TEST(GridEditControls, TabLeavingAControlWalksAsTabOnTheGridDoes)
+{
+    for (TEditorType editor : {edSpinEdit, edEditBtn, edComboEdit, edUniEdit}) {
+        SCOPED_TRACE(static_cast<int>(editor));
+        EditFixture f;
+        f.Grid->SetOptions(f.Grid->GetOptions() + goTabs);
+        f.Grid->GetNavigation()->TabAdvanceDirection = adTopBottom;
+        f.Grid->SetReadOnly(1, 2, true);
+        f.Put(1, 1, "5");
+        f.EditorFor(1, 1, editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        TWinControl* control = f.Grid->GetActiveEditControl();
+        ASSERT_NE(control, nullptr);
+        SendKeyTo(control, VK_TAB);
+        EXPECT_FALSE(control->GetVisible());
+        EXPECT_EQ(f.Grid->GetCol(), 1) << "down the column, past the read-only cell";
+        EXPECT_EQ(f.Grid->GetRow(), 3);
+    }
+}
+
+TEST(GridEditControls, APickInTheUnicodeComboIsToldToTheGrid)
+{
+    EditFixture f;
+    f.EditorFor(1, 1, edUniComboList);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    auto* combo = dynamic_cast<TGridUniCombo*>(f.Grid->GetActiveEditControl());
+    ASSERT_NE(combo, nullptr);
+    for (const char16_t* item : {u"Bukva", u"Hrast", u"Jasen"})
+        combo->GetItems()->Add(item);
+    f.Grid->HideInplaceEdit();
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(combo->GetVisible());
+    std::vector<std::string> told;
+    f.Grid->OnComboChange = [&](TObject*, int col, int row, int index, const AnsiString& text) {
+        told.push_back(std::to_string(col) + "," + std::to_string(row) + " " + std::to_string(index) + " " + text.c_str());
+    };
+    SendKeyTo(combo, VK_DOWN);
+    EXPECT_EQ(told, std::vector<std::string>{"1,1 1 Hrast"});
+}
+
 TEST(GridEditControls, ACharacterTypedOnTheGridGoesIntoTheControl)
 {
     EditFixture f;
@@ -678,7 +720,7 @@ TEST(GridEditLinks, ALinksComboTellsTheGridWhatTheUserPicks)
     std::vector<std::string> told;
     f.Grid->OnComboChange = [&](TObject* sender, int col, int row, int index, const AnsiString& text) {
         EXPECT_EQ(sender, f.Grid);
-        told.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + std::to_string(index) + " " + text);
+        told.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + std::to_string(index) + " " + text.c_str());
     };
     f.Put(2, 1, "a");
     f.Grid->MoveColRow(2, 1, true, true);

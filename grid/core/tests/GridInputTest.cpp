@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -1187,6 +1188,33 @@ TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
     } catch (const Exception& e) {
         EXPECT_EQ(AnsiString(e.Message()), "Stretch column index out of range");
     }
+    // Columns as wide as a column can be, more of them than their widths' sum fits an int.
+    Grid->SetColCount(300);
+    for (int col = 0; col < 300; ++col)
+        Grid->SetColWidths(col, std::numeric_limits<int>::max());
+    Grid->StretchColumn(-1);
+    EXPECT_EQ(Grid->GetColWidths(299), Grid->GetDefaultColWidth());
+}
+
+TEST_F(GridInput, DragScrollMarginsAtTheEndsOfTheIntRangeScrollOrNot)
+{
+    TTestClock clock;
+    Grid->RecreateWnd();
+    ProcessPendingMessages();
+    Grid->SetRowCount(60);
+    Grid->SetTopRow(20);
+    Grid->GetDragScrollOptions()->Active = true;
+    TDragScrollMargins* margins = Grid->GetDragScrollOptions()->GetMargins();
+    margins->TopMargin = std::numeric_limits<int>::min();
+    margins->LeftMargin = std::numeric_limits<int>::min();
+    margins->BottomMargin = std::numeric_limits<int>::min();   // no point is below the grid's height plus that
+    margins->RightMargin = std::numeric_limits<int>::max();    // every point is right of its width less that
+    bool accept = false;
+    Grid->DragOver(nullptr, 100, 10, dsDragEnter, accept);
+    AdvanceClock(1000);
+    EXPECT_EQ(Grid->GetTopRow(), 20);
+    EXPECT_EQ(Grid->GetLeftCol(), 2) << "the columns scroll right";
+    Grid->DragOver(nullptr, 100, 10, dsDragLeave, accept);
 }
 
 TEST_F(GridInput, ControlsInCellsFollowScrollingAndHideOutOfView)
