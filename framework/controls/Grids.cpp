@@ -31,8 +31,10 @@ TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner)
             ScrollBy(bar, code, 0);
     };
     FScrollBarMouse.OnThumb = [this](int bar, int position, bool released) {
-        if (GetBarScale(bar).Range > 0) {
-            // A scaled bar has few positions: they fit the message.
+        // The thumb reaches the grid as scroll messages, so that a grid may follow it or tell where it is,
+        // while its position fits the message (a scaled bar has few positions); a position beyond that on a
+        // grid of very many columns or rows scrolls directly.
+        if (GetBarScale(bar).Range > 0 || (position >= 0 && position <= 0xFFFF)) {
             const int code = released ? SB_THUMBPOSITION : SB_THUMBTRACK;
             Perform(bar == 0 ? WM_HSCROLL : WM_VSCROLL, MakeWParam(code, position), 0);
             if (released)

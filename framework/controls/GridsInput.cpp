@@ -456,8 +456,13 @@ void TCustomGrid::ScrollBy(int bar, int code, int pos)
     case SB_LINEDOWN: target = first + 1; break;
     case SB_PAGEUP: target = first - page; break;
     case SB_PAGEDOWN: target = first + page; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: target = fixed + pos; break;
+    case SB_THUMBTRACK:
+        // A dragged thumb moves the cells only when the grid tracks it; else its release does.
+        if (!FOptions.Contains(goThumbTracking))
+            return;
+        target = fixed + pos;
+        break;
+    case SB_THUMBPOSITION: target = fixed + pos; break;
     case SB_TOP: target = fixed; break;
     case SB_BOTTOM: target = horz ? GetColCount() : GetRowCount(); break;
     default: return;

@@ -127,7 +127,10 @@ void TVedIvuzedOvuv::DoneInplaceEdit(Word key, TShiftState shift)
 {
     FInEditDone = true;
     HideInplaceEdit();
-    if (key == VK_TAB || key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
+    // Tab walks as it does on the grid: over the cells that can be tabbed to, in the tab direction.
+    if (key == VK_TAB && GetOptions().Contains(goTabs)) {
+        TabEdit(shift.Contains(ssShift));
+    } else if (key == VK_TAB || key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
         Word gridKey = key;
         KeyDown(gridKey, shift);
     }
@@ -234,6 +237,8 @@ AnsiString TVedIvuzedOvuv::GetStrippedCell(int col, int row) { return HTMLStrip(
 
 bool TVedIvuzedOvuv::SelectCell(int ACol, int ARow)
 {
+    if (FRepositioningRow)
+        return true;
     // The floating footer covers the bottom of the grid: a target row reaching under it brings the rows up
     // by one, and a footer that is the grid's last row is never the current cell.
     if (FFloatingFooter && FFloatingFooter->GetVisible()) {

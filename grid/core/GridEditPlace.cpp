@@ -277,6 +277,9 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
             rich->SelectAll();
         rich->SetVisible(true);
         rich->SetEnabled(true);
+        // The text keeps two pixels from the cell's edges, as the cell paints it.
+        TRect format{2, 2, r.Right - r.Left - 2, r.Bottom - r.Top - 2};
+        rich->Perform(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
         rich->SetColor(color);
         finish(rich);
         rich->Unlock();
@@ -426,6 +429,7 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
         case edComboList:
             if (!FEditorShowing)
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, FGridCombo->GetText());
             close(FGridCombo);
             break;
@@ -434,6 +438,7 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
         case edFloatEditBtn:
             if (!FEditorShowing)
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, FGridEditBtn->GetText());
             close(FGridEditBtn);
             break;

@@ -405,17 +405,7 @@ void TGxInplaceEdit::WMSetFocus(TWMSetFocus& message)
         SetSelLength(0);
     }
     // An editor opened by a click (MouseActions.CaretPositioning) puts its caret where the click was.
-    if (grid->FPlaceCaretAtClick) {
-        TPoint screen;
-        GetCursorPos(&screen);
-        const TPoint client = ScreenToClient(screen);
-        if (PtInRect(GetClientRect(), client)) {
-            const LRESULT at = Perform(EM_CHARFROMPOS, 0, MakeLParam(client.X, client.Y));
-            SetSelStart(LoWord(static_cast<DWORD>(at)));
-            SetSelLength(0);
-            grid->FPlaceCaretAtClick = false;
-        }
-    }
+    GridEditorsInternal::PlaceCaretAtPointer(grid->FPlaceCaretAtClick, this);
 }
 
 void TGxInplaceEdit::WMKillFocus(TWMKillFocus& message)
@@ -555,6 +545,29 @@ void WantEnterAndTab(TMessage& message, TVedIvuzedOvuv* grid)
         message.Result |= DLGC_WANTTAB;
 }
 
+void CaretToEnd(TWinControl* control)
+{
+    if (auto* edit = dynamic_cast<TTextEditControl*>(control)) {
+        edit->SetSelStart(static_cast<int>(edit->GetWideText().size()));
+        edit->SetSelLength(0);
+    }
+}
+
+void PlaceCaretAtPointer(bool& placeCaretAtClick, TTextEditControl* control)
+{
+    if (!placeCaretAtClick)
+        return;
+    TPoint screen;
+    GetCursorPos(&screen);
+    const TPoint client = control->ScreenToClient(screen);
+    if (!PtInRect(control->GetClientRect(), client))
+        return;
+    const LRESULT at = control->Perform(EM_CHARFROMPOS, 0, MakeLParam(client.X, client.Y));
+    control->SetSelStart(LoWord(static_cast<DWORD>(at)));
+    control->SetSelLength(0);
+    placeCaretAtClick = false;
+}
+
 // The leaving-key frame of the validating 8-bit controls. Returns true when the key was used (the
 // control stays open on a refusal or closed through the grid).
 bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftState shift,
@@ -566,6 +579,7 @@ bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, 
         grid->SetCurrentCell(getText());
         if (!grid->ValidateCell(getText())) {
             setText(grid->GetCurrentCell());
+            CaretToEnd(control);
             control->Invalidate();
             key = 0;
             return true;

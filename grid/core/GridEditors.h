@@ -177,6 +177,7 @@ protected:
     void KeyPress(WideChar& key) override;
     void KeyUp(Word& key, TShiftState shift) override;
     void WMGetDlgCode(TMessage& message) override;
+    void WMSetFocus(TWMSetFocus& message) override;
     void Change() override;
     void DoExit() override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
@@ -201,6 +202,8 @@ protected:
     void KeyPress(WideChar& key) override;
     void KeyUp(Word& key, TShiftState shift) override;
     void WMGetDlgCode(TMessage& message) override;
+    void WMSetFocus(TWMSetFocus& message) override;
+    void CNCommand(TMessage& message) override;
     void DoExit() override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) override;
 

@@ -41,6 +41,13 @@ void TGridCombo::WMGetDlgCode(TMessage& message)
     WantEnterAndTab(message, FGrid);
 }
 
+void TGridCombo::WMSetFocus(TWMSetFocus& message)
+{
+    TSGComboBox::WMSetFocus(message);
+    if (FGrid)
+        PlaceCaretAtPointer(FGrid->FPlaceCaretAtClick, this);
+}
+
 void TGridCombo::KeyDown(Word& key, TShiftState shift)
 {
     FLookUp = key != VK_BACK && key != VK_DELETE;
@@ -61,10 +68,12 @@ void TGridCombo::KeyDown(Word& key, TShiftState shift)
         if (index >= 0 && index != GetItemIndex())
             SetItemIndex(index);
     }
-    if (key == VK_TAB || key == VK_RETURN) {
+    // An open list has no Up and Down among its leaving keys; a closed edit line checks them as Enter.
+    if (key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN) {
         FGrid->SetCurrentCell(GetText());
         if (!FGrid->ValidateCell(GetText())) {
             SetText(FGrid->GetCurrentCell());
+            CaretToEnd(this);
             Invalidate();
             key = 0;
             return;
@@ -191,6 +200,25 @@ void TGridUniCombo::WMGetDlgCode(TMessage& message)
 {
     TSGUniComboBox::WMGetDlgCode(message);
     WantEnterAndTab(message, FGrid);
+}
+
+void TGridUniCombo::WMSetFocus(TWMSetFocus& message)
+{
+    TSGUniComboBox::WMSetFocus(message);
+    if (FGrid)
+        PlaceCaretAtPointer(FGrid->FPlaceCaretAtClick, this);
+}
+
+void TGridUniCombo::CNCommand(TMessage& message)
+{
+    // An item picked in the list is told as the grid tells the 8-bit combo's picks.
+    if (message.WParamHi() == CBN_SELCHANGE && FGrid && FGrid->OnComboChange) {
+        const int index = GetItemIndex();
+        if (index >= 0 && index < GetItems()->GetCount())
+            FGrid->OnComboChange(FGrid, FGrid->RealColIndex(FGrid->GetCol()), FGrid->GetRow(), index,
+                                 WideToAnsi(GetItems()->Get(index)));
+    }
+    TSGUniComboBox::CNCommand(message);
 }
 
 void TGridUniCombo::KeyDown(Word& key, TShiftState shift)

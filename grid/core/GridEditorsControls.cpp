@@ -9,6 +9,7 @@
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace GridEditorsInternal;
 
@@ -125,14 +126,15 @@ void TGridSpin::KeyDown(Word& key, TShiftState shift)
     const TSgSpinType type = GetSpinType();
     if (type == sptNormal || type == sptFloat) {
         switch (key) {
+        // The integer steps are weighed in 64 bits, so a step past the end of the int range is no step.
         case VK_PRIOR:
-            if (type == sptNormal && GetValue() + GetIncrement() <= GetMaxValue())
+            if (type == sptNormal && std::int64_t{GetValue()} + GetIncrement() <= GetMaxValue())
                 SetValue(GetValue() + GetIncrement());
             if (type == sptFloat && GetFloatValue() + GetIncrementFloat() <= GetMaxFloatValue())
                 SetFloatValue(GetFloatValue() + GetIncrementFloat());
             break;
         case VK_NEXT:
-            if (type == sptNormal && GetValue() - GetIncrement() >= GetMinValue())
+            if (type == sptNormal && std::int64_t{GetValue()} - GetIncrement() >= GetMinValue())
                 SetValue(GetValue() - GetIncrement());
             if (type == sptFloat && GetFloatValue() - GetIncrementFloat() >= GetMinFloatValue())
                 SetFloatValue(GetFloatValue() - GetIncrementFloat());

@@ -23,6 +23,14 @@ AnsiString Completed(const AnsiString& text, size_t typed, const AnsiString& ite
 // Enter is always wanted, Tab while the grid tabs between cells.
 void WantEnterAndTab(TMessage& message, TVedIvuzedOvuv* grid);
 
+// The caret after the last character, nothing selected (an edit control given the cell's text back).
+void CaretToEnd(TWinControl* control);
+
+// An editor opened by a click with MouseActions.CaretPositioning puts its caret on the character under the
+// pointer, nothing selected, once the pointer lies inside it; the grid's request (its FPlaceCaretAtClick)
+// is then done.
+void PlaceCaretAtPointer(bool& placeCaretAtClick, TTextEditControl* control);
+
 // The leaving-key frame of the validating 8-bit controls. Returns true when the key was used (the
 // control stays open on a refusal or closed through the grid).
 bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftState shift,

@@ -26,6 +26,7 @@ void LeaveWide(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftStat
             grid->SetWideCells(realCol, row, control->GetWideText());
         if (!grid->ValidateCellWide(control->GetWideText())) {
             control->SetWideText(grid->GetWideCells(realCol, row));
+            CaretToEnd(control);
             control->Invalidate();
             key = 0;
             return;

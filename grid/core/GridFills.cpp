@@ -4,6 +4,8 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 namespace {
@@ -17,6 +19,14 @@ bool CellNumber(const AnsiString& cellText, double& value)
     TFormatSettings point = GetFormatSettings();
     point.DecimalSeparator = '.';
     return TryStrToFloat(text, value, point);
+}
+
+// A size worked out in 64 bits, brought into the int range; the grid cuts a width or height beyond what a
+// window can be to that.
+int Bounded(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -185,10 +195,13 @@ void TVedIvuzedOvuv::AutoNumberCol(int col)
 {
     if (GetRowCount() <= 0)
         return;
+    // The numbers are worked out in 64 bits (a start near the end of the int range goes on counting); a
+    // negative offset numbers from the first normal row, as none does.
     const int last = GetRowCount() - GetFixedFooters() - 1;
-    for (int row = GetFixedRows() + FAutoNumberOffset; row <= last; ++row) {
-        const int number = row - GetFixedRows() + 1 + FAutoNumberStart;
-        SetInts(col, FAutoNumberReverse ? GetFixedRows() + last - row : row, number);
+    const std::int64_t first = std::int64_t{GetFixedRows()} + std::max(0, FAutoNumberOffset);
+    for (std::int64_t row = first; row <= last; ++row) {
+        const std::int64_t number = row - GetFixedRows() + 1 + FAutoNumberStart;
+        SetCellEx(col, static_cast<int>(FAutoNumberReverse ? GetFixedRows() + last - row : row), IntToStr(number));
     }
 }
 
@@ -197,9 +210,10 @@ void TVedIvuzedOvuv::AutoNumberRow(int row)
     if (GetColCount() <= 0)
         return;
     const int last = GetColCount() - GetFixedRightCols() - 1;
-    for (int col = GetFixedCols() + FAutoNumberOffset; col <= last; ++col) {
-        const int number = col - GetFixedCols() + 1 + FAutoNumberStart;
-        SetInts(FAutoNumberReverse ? GetFixedCols() + last - col : col, row, number);
+    const std::int64_t first = std::int64_t{GetFixedCols()} + std::max(0, FAutoNumberOffset);
+    for (std::int64_t col = first; col <= last; ++col) {
+        const std::int64_t number = col - GetFixedCols() + 1 + FAutoNumberStart;
+        SetCellEx(static_cast<int>(FAutoNumberReverse ? GetFixedCols() + last - col : col), row, IntToStr(number));
     }
 }
 
@@ -214,7 +228,8 @@ TPoint TVedIvuzedOvuv::CellTextExtent(int displCol, int row, bool wrap)
     canvas->GetFont()->SetSize(canvas->GetFont()->GetSize() + FZoomFactor);
     const AnsiString text = GetCellEx(RealColIndex(displCol), row);
     const int lineHeight = canvas->TextHeight("gh");
-    const int room = GetColWidths(displCol) - 2 * GetGridLineWidth() - FXYOffset.X - 2;
+    const int room =
+        Bounded(std::int64_t{GetColWidths(displCol)} - 2 * std::int64_t{GetGridLineWidth()} - FXYOffset.X - 2);
     int widest = 0, lines = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -245,13 +260,13 @@ void TVedIvuzedOvuv::SizeToWidth(int col, bool onlyGrow)
         if (IsXMergedCell(realCol, row))
             continue;
         const TPoint graphic = GetCellGraphicSize(realCol, row);
-        int width = graphic.X + CellTextExtent(col, row, false).X;
+        std::int64_t width = std::int64_t{graphic.X} + CellTextExtent(col, row, false).X;
         const TCellGraphic* cellGraphic = GetCellGraphic(realCol, row);
         if (cellGraphic && cellGraphic->CellVAlign == vaFull)
-            width = graphic.X - 2 * GetGridLineWidth() - FXYOffset.X - 2;
-        widest = std::max(widest, width);
+            width = std::int64_t{graphic.X} - 2 * std::int64_t{GetGridLineWidth()} - FXYOffset.X - 2;
+        widest = std::max(widest, Bounded(width));
     }
-    int needed = 2 * GetGridLineWidth() + widest + FXYOffset.X + 2;
+    int needed = Bounded(2 * std::int64_t{GetGridLineWidth()} + widest + FXYOffset.X + 2);
     if (onlyGrow && GetColWidths(col) >= needed)
         return;
     UpdateAutoColSize(col, needed);
@@ -272,15 +287,15 @@ void TVedIvuzedOvuv::SizeToHeight(int row, bool onlyGrow)
         int textHeight = CellTextExtent(col, row, GetWordWrap()).Y;
         if ((type == ctDataCheckBox || type == ctVirtCheckBox) && graphic.Y > 0)
             textHeight = 0;   // a data check box shows no text
-        int need = textHeight + graphic.Y;
+        std::int64_t need = std::int64_t{textHeight} + graphic.Y;
         const TCellGraphic* cellGraphic = GetCellGraphic(realCol, row);
         if (cellGraphic && (cellGraphic->CellVAlign == vaFull || FFullHeightGraphics))
-            need = graphic.Y - 2 * GetGridLineWidth() - FXYOffset.Y - 2;
+            need = std::int64_t{graphic.Y} - 2 * std::int64_t{GetGridLineWidth()} - FXYOffset.Y - 2;
         if (type == ctCheckBox || type == ctDataCheckBox)
             need = GetDefaultRowHeight();
-        highest = std::max(highest, need);
+        highest = std::max(highest, Bounded(need));
     }
-    const int needed = 2 * GetGridLineWidth() + highest + FXYOffset.Y;
+    const int needed = Bounded(2 * std::int64_t{GetGridLineWidth()} + highest + FXYOffset.Y);
     if (!onlyGrow || GetRowHeights(row) < needed)
         SetRowHeights(row, CheckLimits(needed, FMinRowHeight, FMaxRowHeight));
 }
@@ -291,7 +306,8 @@ void TVedIvuzedOvuv::SizeToLines(int row, int lines, int extra)
     canvas->GetFont()->Assign(GetFont());
     GetCellColor(RealColIndex(GetFixedCols()), row, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
     const int height = canvas->TextHeight("gh");
-    SetRowHeights(row, CheckLimits(extra + lines * (height + height / 8), FMinRowHeight, FMaxRowHeight));
+    SetRowHeights(row, CheckLimits(Bounded(std::int64_t{extra} + std::int64_t{lines} * (height + height / 8)),
+                                   FMinRowHeight, FMaxRowHeight));
 }
 
 void TVedIvuzedOvuv::AutoSizeColumns(bool includeFixed, int extra)
@@ -299,7 +315,7 @@ void TVedIvuzedOvuv::AutoSizeColumns(bool includeFixed, int extra)
     for (int col = includeFixed ? 0 : GetFixedCols(); col < GetColCount(); ++col) {
         AutoSizeCol(col);
         if (extra != 0)
-            SetColWidths(col, CheckLimits(GetColWidths(col) + extra, FMinColWidth, FMaxColWidth));
+            SetColWidths(col, CheckLimits(Bounded(std::int64_t{GetColWidths(col)} + extra), FMinColWidth, FMaxColWidth));
     }
 }
 
@@ -313,7 +329,8 @@ void TVedIvuzedOvuv::AutoSizeRows(bool includeFixed, int extra)
         if (GetWordWrap()) {
             AutoSizeRow(row);
             if (extra != 0)
-                SetRowHeights(row, CheckLimits(GetRowHeights(row) + extra, FMinRowHeight, FMaxRowHeight));
+                SetRowHeights(row, CheckLimits(Bounded(std::int64_t{GetRowHeights(row)} + extra), FMinRowHeight,
+                                               FMaxRowHeight));
         }
         else {
             int lines = 1;
@@ -334,8 +351,8 @@ void TVedIvuzedOvuv::AutoSizeCells(bool includeFixed, int extraWidth, int extraH
         for (int row = includeFixed ? 0 : GetFixedRows(); row < GetRowCount(); ++row) {
             const TPoint text = CellTextExtent(col, row, false);
             const TPoint graphic = GetCellGraphicSize(realCol, row);
-            const int width = text.X + graphic.X + extraWidth + FXYOffset.X;
-            const int height = text.Y + graphic.Y + extraHeight + FXYOffset.Y;
+            const int width = Bounded(std::int64_t{text.X} + graphic.X + extraWidth + FXYOffset.X);
+            const int height = Bounded(std::int64_t{text.Y} + graphic.Y + extraHeight + FXYOffset.Y);
             if (!IsXMergedCell(realCol, row) && width > kept) {
                 const int limited = CheckLimits(width, FMinColWidth, FMaxColWidth);
                 if (limited > kept) {

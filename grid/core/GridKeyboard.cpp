@@ -6,6 +6,7 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -92,9 +93,13 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
             swallow();
             return;
         }
+        // A markup cell's controls are its editors: F2 opens the first of them. The text editor would show
+        // the markup stripped and store it so.
         const AnsiString text = GetCellEx(realCol, row);
         if (::TextType(text, FEnableHTML) == ttHTML && HoldsMarkupControl(text)) {
             message.Result() = 1;
+            InitValidate(col, row);
+            AdvanceHTMLEdit(col, row, "");
             return;
         }
     }
@@ -198,32 +203,39 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         const int rightEnd = GetColCount() - FFixedRightCols;
         const int bottomEnd = GetRowCount() - FFixedFooters;
         int target = -1;
+        // The cells the arrows jump over are those fixed by their properties or OnIsFixedCell; the footer
+        // rows and the fixed right columns lie outside the walk (Down above the footer may append a row).
+        auto fixedByCell = [this](int c, int r) {
+            bool fixed = false;
+            GetCellFixed(c, r, fixed);
+            return fixed;
+        };
         bool jump = false;
-        if (left && col > fixedCols && CellIsFixed(col - 1, row)) {
+        if (left && col > fixedCols && fixedByCell(col - 1, row)) {
             jump = true;
             for (int c = col - 1; c >= fixedCols && target < 0; --c)
-                if (!CellIsFixed(c, row))
+                if (!fixedByCell(c, row))
                     target = c;
             if (target >= 0)
                 MoveColRow(target, row, true, true);
-        } else if (right && col + 1 < rightEnd && CellIsFixed(col + 1, row)) {
+        } else if (right && col + 1 < rightEnd && fixedByCell(col + 1, row)) {
             jump = true;
             for (int c = col + 1; c < rightEnd && target < 0; ++c)
-                if (!CellIsFixed(c, row))
+                if (!fixedByCell(c, row))
                     target = c;
             if (target >= 0)
                 MoveColRow(target, row, true, true);
-        } else if (key == VK_UP && row > fixedRows && CellIsFixed(col, row - 1)) {
+        } else if (key == VK_UP && row > fixedRows && fixedByCell(col, row - 1)) {
             jump = true;
             for (int r = row - 1; r >= fixedRows && target < 0; --r)
-                if (!CellIsFixed(col, r))
+                if (!fixedByCell(col, r))
                     target = r;
             if (target >= 0)
                 MoveColRow(col, target, true, true);
-        } else if (key == VK_DOWN && row < bottomEnd && row + 1 < GetRowCount() && CellIsFixed(col, row + 1)) {
+        } else if (key == VK_DOWN && row < bottomEnd && row + 1 < GetRowCount() && fixedByCell(col, row + 1)) {
             jump = true;
             for (int r = row + 1; r < bottomEnd && target < 0; ++r)
-                if (!CellIsFixed(col, r))
+                if (!fixedByCell(col, r))
                     target = r;
             if (target >= 0)
                 MoveColRow(col, target, true, true);
@@ -244,9 +256,24 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         bool canAdd = true;
         QueryAddRow(canAdd);
         if (canAdd) {
-            DoAppendRow();
+            if (floating) {
+                // The floating footer's texts stay in the last row: the row appended after it takes them, and
+                // the old footer row becomes the new, empty normal row.
+                const int footerRow = GetRowCount() - 1;
+                std::vector<AnsiString> footer;
+                for (int c = 0; c < StorageColCount(); ++c)
+                    footer.push_back(GetGridCell(c, footerRow));
+                DoAppendRow();
+                ClearRows(footerRow, 1);
+                for (int c = 0; c < static_cast<int>(footer.size()); ++c)
+                    SetGridCell(c, GetRowCount() - 1, footer[static_cast<size_t>(c)]);
+            } else {
+                DoAppendRow();
+            }
             if (floating || FFixedFooters > 0)
                 MoveColRow(col, row + 1, true, true);
+            if (floating)
+                CalcFooter(-1);
             if (OnAutoAddRow)
                 OnAutoAddRow(this, GetRow());
         }
@@ -329,6 +356,8 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
         DoDeleteRow(GetRow());
         if (floating && GetRow() == GetRowCount() - 1 && GetRowCount() > 2)
             MoveColRow(GetCol(), GetRowCount() - 2, true, true);
+        // The row that now stands here is what a later validation compares with, not the deleted one.
+        InitValidate(GetCol(), GetRow());
     }
     SelectionDiffers(FLastSelection);
 }

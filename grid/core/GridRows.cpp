@@ -99,6 +99,7 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
             FRowSelectList->Delete(i);
     }
     const int lastNormal = GetRowCount() - fixedFooters - 1;
+    FRepositioningRow = true;
     if (oldRow <= lastNormal) {
         SetRow(oldRow);
         SetTopRow(oldTop);
@@ -107,6 +108,7 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
         HideSelection();
     else
         SetRow(lastNormal);
+    FRepositioningRow = false;
     if (GetTopRow() >= GetRowCount() - 1)
         SetTopRow(GetRowCount() - 1);
     if (options.Contains(goRowSelect))
@@ -169,6 +171,8 @@ void TVedIvuzedOvuv::RemoveRows(int row, int count)
     for (auto it = moved.rbegin(); it != moved.rend(); ++it)
         FCellControlList->AddControl(it->Col, it->Row, it->Control);
     ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
+    // An edit waiting for validation is validated while its cell is still where the edit left it.
+    SelectCell(GetCol(), GetRow());
     RemoveDisplayRows(row, count, true, FMouseActions->DisjunctRowSelect);
     CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
     // The grid scrolls back so that its end stays filled.
@@ -200,6 +204,7 @@ void TVedIvuzedOvuv::RemoveRowsEx(int row, int count)
         for (int i = last - 1; i >= row; --i)
             FRowSelectList->Delete(i);
     }
+    FRepositioningRow = true;
     if (oldRow < GetRowCount()) {
         SetRow(oldRow);
         SetTopRow(oldTop);
@@ -208,6 +213,7 @@ void TVedIvuzedOvuv::RemoveRowsEx(int row, int count)
         SetRow(GetFixedRows());
         SetTopRow(GetFixedRows());
     }
+    FRepositioningRow = false;
     CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
 }
 

@@ -221,11 +221,20 @@ void TVedIvuzedOvuv::UpdateVScroller()
     SetBarScale(1, {p.Max + 1, p.Page, p.Pos});
 }
 
+int TVedIvuzedOvuv::ThumbIndex(bool horizontal, int position)
+{
+    if (GetBarScale(horizontal ? 0 : 1).Range > 0) {
+        const int fixed = horizontal ? GetFixedColsEx() : GetFixedRowsEx();
+        const int range = horizontal ? GetColCount() - GetVisibleColCount() - fixed
+                                     : GetRowCount() - GetVisibleRowCount() - fixed;
+        return MulDiv(position, range, 127) + fixed;
+    }
+    return position + (horizontal ? GetFixedCols() : GetFixedRows());
+}
+
 void TVedIvuzedOvuv::ShowScrollHint(bool horizontal, int position)
 {
-    const int n = horizontal
-                      ? MulDiv(position, GetColCount() - GetVisibleColCount() - GetFixedColsEx(), 127) + GetFixedColsEx()
-                      : MulDiv(position, GetRowCount() - GetVisibleRowCount() - GetFixedRowsEx(), 127) + GetFixedRowsEx();
+    const int n = ThumbIndex(horizontal, position);
     AnsiString text = (horizontal ? "Col : " : "Row : ") + IntToStr(n);
     if (OnScrollHint)
         OnScrollHint(this, n, text);
@@ -264,11 +273,9 @@ void TVedIvuzedOvuv::WMHScroll(TWMScroll& message)
         else if (code == SB_THUMBTRACK)
             ShowScrollHint(true, message.Pos());
     }
-    const int range = GetColCount() - GetVisibleColCount() - GetFixedColsEx();
     if ((code == SB_THUMBTRACK && (FScrollSynch || GetBarScale(0).Range > 0)) ||
         (code == SB_THUMBPOSITION && GetBarScale(0).Range > 0)) {
-        // The bar counts 128 positions, not columns: position 127 shows the last column.
-        SetLeftCol(MulDiv(message.Pos(), range, 127) + GetFixedColsEx());
+        SetLeftCol(ThumbIndex(true, message.Pos()));
         return;
     }
     if (code == SB_ENDSCROLL)
@@ -287,10 +294,9 @@ void TVedIvuzedOvuv::WMVScroll(TWMScroll& message)
         else if (code == SB_THUMBTRACK)
             ShowScrollHint(false, message.Pos());
     }
-    const int range = GetRowCount() - GetVisibleRowCount() - GetFixedRowsEx();
     if ((code == SB_THUMBTRACK && (FScrollSynch || GetBarScale(1).Range > 0)) ||
         (code == SB_THUMBPOSITION && GetBarScale(1).Range > 0)) {
-        SetTopRow(MulDiv(message.Pos(), range, 127) + GetFixedRowsEx());
+        SetTopRow(ThumbIndex(false, message.Pos()));
         return;
     }
     if (code == SB_ENDSCROLL)
@@ -321,13 +327,14 @@ void TVedIvuzedOvuv::DragOver(TObject* source, int x, int y, TDragState state, b
             StopDragScroll();
         else {
             const TDragScrollMargins* margins = FDragScrollOptions->GetMargins();
+            // The margins are the user's settings: weighed in 64 bits, any int is a margin.
             if (y < margins->TopMargin)
                 FDragScrollDir |= dsdUp;
-            else if (y > GetHeight() - margins->BottomMargin)
+            else if (y > std::int64_t{GetHeight()} - margins->BottomMargin)
                 FDragScrollDir |= dsdDown;
             if (x < margins->LeftMargin)
                 FDragScrollDir |= dsdLeft;
-            else if (x > GetWidth() - margins->RightMargin)
+            else if (x > std::int64_t{GetWidth()} - margins->RightMargin)
                 FDragScrollDir |= dsdRight;
             const UINT initial = static_cast<UINT>(std::max(1, FDragScrollOptions->GetDelays()->InitialDelay));
             if (FDragScrollDir == 0)
@@ -385,12 +392,12 @@ void TVedIvuzedOvuv::StretchColumn(int col)
     if (GetColCount() == 1)
         SetColWidths(col, client);
     else {
-        int others = 0;
+        std::int64_t others = 0;   // many wide columns pass the int range together
         for (int i = 0; i < GetColCount(); ++i)
             if (i != col)
                 others += GetColWidths(i);
         if (others < client)
-            SetColWidths(col, client - others - 1);
+            SetColWidths(col, static_cast<int>(client - others - 1));
         else if (GetLeftCol() == GetFixedColsEx())
             SetColWidths(col, GetDefaultColWidth());
     }

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-void TVedIvuzedOvuv::HeaderDragSelect(int col, int row, int y)
+void TVedIvuzedOvuv::HeaderDragSelect(int col, int row, int x, int y)
 {
     const int fixedRows = GetFixedRowsEx(), fixedCols = GetFixedColsEx();
     if (FHoverZone == 2 && FMouseActions->RowSelect) {
@@ -29,6 +29,11 @@ void TVedIvuzedOvuv::HeaderDragSelect(int col, int row, int y)
             const int to = std::max(fixedCols, col);
             SetSelection({FHeaderSelectAnchor, fixedRows, to, GetRowCount() - 1});
         }
+        // The columns scroll under a pointer held at either end, one per move, as the rows do.
+        if (x > GetWidth() - 4 && GetLeftCol() + GetVisibleColCount() < GetColCount())
+            SetLeftCol(GetLeftCol() + 1);
+        else if (fixedCols > 0 && x < GetColWidths(0) && GetLeftCol() > fixedCols)
+            SetLeftCol(GetLeftCol() - 1);
     }
 }
 
@@ -86,7 +91,7 @@ void TVedIvuzedOvuv::MouseMove(TShiftState shift, int x, int y)
             RepaintCell(col, row);
     }
     if (FHeaderSelectAnchor != -1 && FLeftButtonDown)
-        HeaderDragSelect(col, row, y);
+        HeaderDragSelect(col, row, x, y);
 
     // The fixed columns' and rows' own sizing zones and line.
     FFixedSizeZoneCol = false;

@@ -261,7 +261,11 @@ public:
     bool GetAutoThemeAdapt() const { return FAutoThemeAdapt; }
     bool GetAnchorHint() const { return FAnchorHint; }
     bool GetIntegralHeight() const { return FIntegralHeight; }
-    void SetIntegralHeight(bool value) { FIntegralHeight = value; }
+    void SetIntegralHeight(bool value)
+    {
+        FIntegralHeight = value;
+        SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    }
     bool GetSizeWithForm() const { return FSizeWithForm; }
     void SetSizeWithForm(bool value) { FSizeWithForm = value; }
     bool GetFixedRowAlways() const { return FFixedRowAlways; }
@@ -776,6 +780,9 @@ protected:
     bool FQuoteEmptyCells = true;
     bool FJavaCSV = false;
     bool FSkipInvalidate = false;
+    // Set while a removal of rows puts the current row back where it was: that is no move of the user's,
+    // so SelectCell lets it through without asking or validating.
+    bool FRepositioningRow = false;
     char FPasswordMaskChar = '*';
 
 private:
@@ -1532,13 +1539,16 @@ private:
     void ColumnMovedFollow(int fromIndex, int toIndex);
     void AutoSizeOnBorder(int col);
     void UpdateHoverZone(int col, int row, int x, int y, bool overHandle);
-    void HeaderDragSelect(int col, int row, int y);
+    void HeaderDragSelect(int col, int row, int x, int y);
     // The floating caption at the pointer and the arrows at the target while a row or column moves.
     void ShowMoveFeedback(int col, int row, int x, int y, bool columns);
     void HideMoveFeedback();
     // Drags the selected cells' text out of the grid (modal until the drop or the cancel).
     void StartOleDrag(int col, int row);
     void ShowScrollHint(bool horizontal, int position);
+    // The first column or row shown for a thumb position: a bar on the grid's own scale of 128 positions
+    // (proportional bars) spans the scrollable range; the platform's bar counts columns and rows.
+    int ThumbIndex(bool horizontal, int position);
     // Shows text in the grid's hint window with its top-left at a screen point; ReleaseGridHint hides it.
     void ShowGridHint(const AnsiString& text, TPoint screenTopLeft, int maxWidth);
     void ReleaseGridHint();

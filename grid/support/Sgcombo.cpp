@@ -191,6 +191,17 @@ int TSgFlatCombo<TBase, UniLook>::CharFromPos(int x)
 }
 
 template <class TBase, bool UniLook>
+void TSgFlatCombo<TBase, UniLook>::Dispatch(TMessage& message)
+{
+    // The text the combo paints itself answers for its characters' places (line 0 in the high word).
+    if (message.Msg == EM_CHARFROMPOS && Painted()) {
+        message.Result = CharFromPos(static_cast<SmallInt>(message.LParamLo()));
+        return;
+    }
+    TBase::Dispatch(message);
+}
+
+template <class TBase, bool UniLook>
 void TSgFlatCombo<TBase, UniLook>::WMLButtonDown(TWMMouse& message)
 {
     if (!Painted()) {

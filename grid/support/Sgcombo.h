@@ -58,6 +58,7 @@ protected:
     void CNCommand(TMessage& message) override;
     void PushToView() override;
     void ShowSelectionOnView() override;
+    void Dispatch(TMessage& message) override;
 
 private:
     // True while the window is the one the flat combo paints itself.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -569,7 +571,13 @@ void TSgSpinEdit::Step(int sign)
     }
     const TFormatSettings& settings = GetFormatSettings();
     switch (FSpinType) {
-    case sptNormal: SetValue(GetValue() + sign * FIncrement); break;
+    case sptNormal: {
+        // Worked out in 64 bits: a step past either end of the int range stops there.
+        const std::int64_t stepped = std::int64_t{GetValue()} + std::int64_t{sign} * FIncrement;
+        SetValue(static_cast<int>(std::clamp<std::int64_t>(stepped, std::numeric_limits<int>::min(),
+                                                             std::numeric_limits<int>::max())));
+        break;
+    }
     case sptFloat: SetFloatValue(GetFloatValue() + sign * FIncrementFloat); break;
     case sptDate: {
         AnsiString format = UpperCase(settings.ShortDateFormat);

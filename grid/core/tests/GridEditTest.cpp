@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +145,57 @@ TEST(GridEditLifecycle, AClosedEditIsValidatedWhenTheCurrentCellMoves)
     f.Grid->MoveColRow(2, 1, true, true);
     EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
     EXPECT_EQ(validated, std::vector<AnsiString>{"new"});
+}
+
+TEST(GridEditLifecycle, RemovingRowsValidatesAClosedEditInItsOwnCellAndPutsTheRowBackWithoutAsking)
+{
+    EditFixture f;
+    f.Grid->SetRowCount(10);
+    for (int row = 1; row < 10; ++row)
+        f.Put(1, row, "r" + std::to_string(row));
+    std::vector<std::string> validated;
+    f.Grid->OnCellValidate = [&](TObject*, int col, int row, AnsiString& value, bool&) {
+        validated.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + value);
+    };
+    f.Grid->MoveColRow(1, 5, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    f.TextEditor()->SetText("typed");
+    f.Grid->HideEditor();
+    ASSERT_EQ(StateOf(f.Grid), EditState::ClosedUnvalidated);
+    // A program that holds the user on a row refuses every move; putting the row back is no move.
+    int asked = 0;
+    f.Grid->OnCellChanging = [&](TObject*, int, int, int, int, bool& allow) {
+        ++asked;
+        allow = false;
+    };
+    f.Grid->RemoveRows(1, 2);
+    EXPECT_EQ(validated, std::vector<std::string>{"1,5:typed"});
+    std::string column;
+    for (int row = 1; row < f.Grid->GetRowCount(); ++row)
+        column += f.At(1, row) + " ";
+    EXPECT_EQ(column, "r3 r4 typed r6 r7 r8 r9 ");
+    EXPECT_EQ(f.Grid->GetRow(), 5);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+}
+
+TEST(GridEditLifecycle, DeletingTheRowOfAClosedEditLeavesNothingToValidateInTheRowBelow)
+{
+    EditFixture f;
+    f.Grid->GetNavigation()->AllowDeleteRow = true;
+    for (int row = 1; row < 4; ++row)
+        f.Put(1, row, "r" + std::to_string(row));
+    int validations = 0;
+    f.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString&, bool&) { ++validations; };
+    f.Grid->MoveColRow(1, 2, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    f.TextEditor()->SetText("typed");
+    f.Grid->HideEditor();
+    SendKeyTo(f.Grid, VK_DELETE);
+    ASSERT_EQ(f.At(1, 2), "r3");
+    f.Grid->MoveColRow(2, 2, true, true);
+    EXPECT_EQ(validations, 0) << "the row below was not edited";
+    EXPECT_EQ(f.At(1, 2), "r3");
 }
 
 TEST(GridEditLifecycle, MovingBetweenReadOnlyAndEditableCellsSwitchesGoEditing)
@@ -474,6 +527,60 @@ TEST(GridEditControls, SpinKeysStayInsideTheLimitsAndEscapeRestoresTheCell)
     SendKeyTo(spin, VK_ESCAPE);
     EXPECT_FALSE(spin->GetVisible());
     EXPECT_EQ(f.At(1, 1), "100");
+
+    // Bounds at the ends of the int range: a page step that would pass them is no step.
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(spin->GetVisible());
+    spin->SetMinValue(std::numeric_limits<int>::min());
+    spin->SetMaxValue(std::numeric_limits<int>::max());
+    spin->SetValue(std::numeric_limits<int>::max());
+    SendKeyTo(spin, VK_PRIOR);
+    EXPECT_EQ(spin->GetValue(), std::numeric_limits<int>::max());
+    spin->SetValue(std::numeric_limits<int>::min());
+    SendKeyTo(spin, VK_NEXT);
+    EXPECT_EQ(spin->GetValue(), std::numeric_limits<int>::min());
+}
+
+TEST(GridEditControls, TabLeavingAControlWalksAsTabOnTheGridDoes)
+{
+    for (TEditorType editor : {edSpinEdit, edEditBtn, edComboEdit, edUniEdit}) {
+        SCOPED_TRACE(static_cast<int>(editor));
+        EditFixture f;
+        f.Grid->SetOptions(f.Grid->GetOptions() + goTabs);
+        f.Grid->GetNavigation()->TabAdvanceDirection = adTopBottom;
+        f.Grid->SetReadOnly(1, 2, true);
+        f.Put(1, 1, "5");
+        f.EditorFor(1, 1, editor);
+        f.Grid->MoveColRow(1, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        TWinControl* control = f.Grid->GetActiveEditControl();
+        ASSERT_NE(control, nullptr);
+        SendKeyTo(control, VK_TAB);
+        EXPECT_FALSE(control->GetVisible());
+        EXPECT_EQ(f.Grid->GetCol(), 1) << "down the column, past the read-only cell";
+        EXPECT_EQ(f.Grid->GetRow(), 3);
+    }
+}
+
+TEST(GridEditControls, APickInTheUnicodeComboIsToldToTheGrid)
+{
+    EditFixture f;
+    f.EditorFor(1, 1, edUniComboList);
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    auto* combo = dynamic_cast<TGridUniCombo*>(f.Grid->GetActiveEditControl());
+    ASSERT_NE(combo, nullptr);
+    for (const char16_t* item : {u"Bukva", u"Hrast", u"Jasen"})
+        combo->GetItems()->Add(item);
+    f.Grid->HideInplaceEdit();
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(combo->GetVisible());
+    std::vector<std::string> told;
+    f.Grid->OnComboChange = [&](TObject*, int col, int row, int index, const AnsiString& text) {
+        told.push_back(std::to_string(col) + "," + std::to_string(row) + " " + std::to_string(index) + " " + text.c_str());
+    };
+    SendKeyTo(combo, VK_DOWN);
+    EXPECT_EQ(told, std::vector<std::string>{"1,1 1 Hrast"});
 }
 
 TEST(GridEditControls, ACharacterTypedOnTheGridGoesIntoTheControl)
@@ -613,7 +720,7 @@ TEST(GridEditLinks, ALinksComboTellsTheGridWhatTheUserPicks)
     std::vector<std::string> told;
     f.Grid->OnComboChange = [&](TObject* sender, int col, int row, int index, const AnsiString& text) {
         EXPECT_EQ(sender, f.Grid);
-        told.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + std::to_string(index) + " " + text);
+        told.push_back(std::to_string(col) + "," + std::to_string(row) + ":" + std::to_string(index) + " " + text.c_str());
     };
     f.Put(2, 1, "a");
     f.Grid->MoveColRow(2, 1, true, true);
@@ -728,25 +835,38 @@ TEST(GridTextEditor, TabIsTheEditorsKeyWhileTheGridTabsBetweenCells)
 
 TEST(GridEditControls, AControlRefusingItsValueStaysOpenWithTheCellText)
 {
-    EditFixture f;
-    f.Put(1, 1, "old");
-    f.EditorFor(1, 1, edEditBtn);
-    f.Grid->OnCellValidate = [](TObject*, int, int, AnsiString& value, bool& valid) { valid = value != "bad"; };
-    f.Grid->MoveColRow(1, 2, true, true);
-    f.Grid->MoveColRow(1, 1, true, true);
-    SendKeyTo(f.Grid, VK_F2);
-    auto* edit = dynamic_cast<TGridEditBtn*>(f.Grid->GetActiveEditControl());
-    ASSERT_TRUE(edit);
-    edit->SetText("bad");
-    SendKeyTo(edit, VK_RETURN);
-    EXPECT_TRUE(edit->GetVisible());
-    EXPECT_EQ(edit->GetText(), "old");
-    EXPECT_EQ(StateOf(f.Grid), EditState::ControlEditing);
-    edit->SetText("good");
-    SendKeyTo(edit, VK_RETURN);
-    EXPECT_FALSE(edit->GetVisible());
-    EXPECT_EQ(f.At(1, 1), "good");
-    EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+    struct Case {
+        TEditorType editor;
+        Word key;
+    } cases[] = {
+        {edEditBtn, VK_RETURN},   {edEditBtn, VK_DOWN},  {edSpinEdit, VK_RETURN},
+        {edComboEdit, VK_RETURN}, {edComboEdit, VK_DOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.editor) + " key " + std::to_string(c.key));
+        EditFixture f;
+        f.Put(1, 2, "15");
+        f.EditorFor(1, 2, c.editor);
+        f.Grid->OnCellValidate = [](TObject*, int, int, AnsiString& value, bool& valid) { valid = value != "19"; };
+        f.Grid->MoveColRow(1, 1, true, true);
+        f.Grid->MoveColRow(1, 2, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        auto* edit = dynamic_cast<TTextEditControl*>(f.Grid->GetActiveEditControl());
+        ASSERT_TRUE(edit);
+        edit->SetText("19");
+        SendKeyTo(edit, c.key);
+        EXPECT_TRUE(edit->GetVisible());
+        EXPECT_EQ(edit->GetText(), "15");
+        EXPECT_EQ(edit->GetSelStart(), 2) << "the caret at the end of the cell's text";
+        EXPECT_EQ(edit->GetSelLength(), 0);
+        EXPECT_EQ(StateOf(f.Grid), EditState::ControlEditing);
+        EXPECT_EQ(f.Grid->GetRow(), 2) << "the current cell stays";
+        edit->SetText("16");
+        SendKeyTo(edit, c.key);
+        EXPECT_FALSE(edit->GetVisible());
+        EXPECT_EQ(f.At(1, 2), "16");
+        EXPECT_EQ(StateOf(f.Grid), EditState::Idle);
+    }
 }
 
 TEST(GridEditLinks, TheLinksKeysLeaveOrStayAsItWants)
@@ -987,6 +1107,10 @@ TEST(GridRichEditor, TheRowGrowsWithTheLinesTypedButNotWithTheTextItOpensOn)
     ASSERT_TRUE(rich->GetVisible());
     EXPECT_EQ(f.Grid->GetRowHeights(1), start);
     EXPECT_FALSE(rich->GetLocked());
+    TRect format;
+    rich->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const TRect cell = f.Grid->CellRect(1, 1);
+    EXPECT_EQ(format, (TRect{2, 2, cell.Width() - 2, cell.Height() - 2})) << "the text keeps off the cell's edges";
 
     // Each typed line makes the row taller, and the editor with it.
     rich->SetSelStart(static_cast<int>(rich->GetWideText().size()));
@@ -1052,6 +1176,29 @@ TEST(GridRichEditor, SubscriptAndSuperscriptGoIntoTheCellAndBack)
     select(back, 1);
     back->SelNormal();
     EXPECT_TRUE(back->IsSelNormal());
+}
+
+TEST(GridEditLinks, F2OnAMarkupCellOpensItsFirstControlAndKeepsTheMarkup)
+{
+    EditFixture f;
+    f.Grid->SetColWidths(1, 150);
+    f.Grid->SetRowHeights(1, 30);
+    f.Put(1, 1, "<B>K</B><CONTROL TYPE=\"EDIT\" ID=\"kiln\" VALUE=\"K3\" WIDTH=\"60\">");
+    f.Grid->MoveColRow(1, 1, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    EXPECT_FALSE(f.Grid->GetEditorMode()) << "no text editor over the markup";
+    TControlEdit* editor = nullptr;
+    for (int i = 0; i < f.Grid->GetControlCount(); ++i)
+        if (auto* edit = dynamic_cast<TControlEdit*>(f.Grid->GetControl(i)); edit && edit->GetVisible())
+            editor = edit;
+    ASSERT_NE(editor, nullptr) << "the cell's first control opens";
+    EXPECT_EQ(editor->GetText(), "K3");
+    EXPECT_TRUE(editor->Focused());
+    f.Grid->SetFocus();
+    ProcessPendingMessages();
+    const AnsiString stored = f.At(1, 1);
+    EXPECT_EQ(stored.find("<B>K</B><CONTROL "), 0u) << stored;
+    EXPECT_NE(stored.find("VALUE=\"K3\""), AnsiString::npos) << stored;
 }
 
 TEST(GridEditLinks, TabWalksThroughTheMarkupControlsOfACellEachInItsPlace)

@@ -1,11 +1,13 @@
 // Fills, numbering, dates and the column and row aggregates with the cells they leave out.
 #include "grid/core/tests/GridTestSupport.h"
 
+#include "framework/controls/GridLimits.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -102,6 +104,46 @@ TEST_F(GridFills, NumberingAndFills)
     Grid->RandomFill(false, 3);
     for (int row = 1; row < 5; ++row)
         EXPECT_LT(Grid->GetInts(2, row), 3);
+}
+
+TEST_F(GridFills, NumberingAndSizingHoldAtTheEndsOfTheIntRange)
+{
+    constexpr int Max = std::numeric_limits<int>::max(), Min = std::numeric_limits<int>::min();
+    Grid->SetCellEx(1, 1, "text");
+    Grid->SetAutoNumberStart(Max);
+    Grid->AutoNumberCol(2);
+    EXPECT_EQ(Grid->GetCellEx(2, 1), "2147483648") << "the numbers go on counting";
+    EXPECT_EQ(Grid->GetCellEx(2, 9), "2147483656");
+    Grid->SetAutoNumberStart(0);
+    for (int offset : {Max, Min}) {
+        SCOPED_TRACE(offset);
+        Grid->ClearCols(3, 1);
+        Grid->SetAutoNumberOffset(offset);
+        Grid->AutoNumberCol(3);
+        Grid->AutoNumberRow(1);
+        EXPECT_EQ(Grid->GetCellEx(3, 0), "") << "no number goes into the fixed row";
+        EXPECT_EQ(Grid->GetCellEx(3, 9), offset == Min ? "9" : "");
+    }
+    // Sizes asked for at the ends of the range give widths and heights the grid can have.
+    const std::function<void()> asks[] = {
+        [&] { Grid->SizeToLines(1, Max, 0); },       [&] { Grid->SizeToLines(1, 2, Max); },
+        [&] { Grid->SizeToLines(1, Min, Min); },     [&] { Grid->AutoSizeColumns(false, Max); },
+        [&] { Grid->AutoSizeColumns(false, Min); },  [&] { Grid->AutoSizeRows(false, Max); },
+        [&] { Grid->AutoSizeCells(false, Max, Max); }, [&] { Grid->AutoSizeCells(false, Min, Min); },
+        [&] { Grid->SetXYOffset({Max, Max}); Grid->AutoSizeCol(1); Grid->AutoSizeRow(1); },
+        [&] { Grid->SetXYOffset({Min, Min}); Grid->AutoSizeCol(1); Grid->AutoSizeRow(1); },
+    };
+    for (const auto& ask : asks) {
+        ask();
+        for (int i = 0; i < Grid->GetColCount(); ++i) {
+            EXPECT_GE(Grid->GetColWidths(i), 0);
+            EXPECT_LE(Grid->GetColWidths(i), GridMaxExtent);
+        }
+        for (int i = 0; i < Grid->GetRowCount(); ++i) {
+            EXPECT_GE(Grid->GetRowHeights(i), 0);
+            EXPECT_LE(Grid->GetRowHeights(i), GridMaxExtent);
+        }
+    }
 }
 
 TEST_F(GridFills, AZeroDateEmptiesTheCellUnlessZeroDatesShow)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -844,6 +845,18 @@ TEST_F(GridInput, KeysTable)
         {"Down on the last row appends one", VK_DOWN, {},
          [](TCountingGrid* g) { g->GetNavigation()->AppendOnArrowDown = true; g->SetRow(11); },
          [](TCountingGrid* g) { EXPECT_EQ(g->GetRowCount(), 13); EXPECT_EQ(g->GetRow(), 12); }},
+        {"Down on the last row above a floating footer appends the row before the footer", VK_DOWN, {},
+         [](TCountingGrid* g) {
+             g->GetNavigation()->AppendOnArrowDown = true;
+             g->GetFloatingFooter()->SetVisible(true);
+             g->SetRow(10);
+         },
+         [](TCountingGrid* g) {
+             EXPECT_EQ(g->GetRowCount(), 13);
+             EXPECT_EQ(g->GetRow(), 11);
+             EXPECT_EQ(g->GetCells(2, 11), "");
+             EXPECT_EQ(g->GetCells(2, 12), "2:11") << "the footer's texts stay in the last row";
+         }},
         {"End goes to the last row by rows", VK_END, {},
          [](TCountingGrid* g) { g->GetNavigation()->HomeEndKey = heFirstLastRow; },
          [](TCountingGrid* g) { EXPECT_EQ(g->GetRow(), 11); EXPECT_EQ(g->GetCol(), 2); }},
@@ -1091,14 +1104,18 @@ TEST_F(GridInput, ThumbTrackingShowsAScrollHintAndSynchronisesWhenAsked)
 {
     Grid->SetColCount(40);
     Grid->SetScrollHints(shBoth);
-    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
-    const int expected = 40 - Grid->GetVisibleColCount() - 1 + 1;
+    // The platform's bar counts the columns it can scroll: its last position shows the last columns.
+    const int last = 40 - Grid->GetVisibleColCount() - 1;
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, last), 0);
+    const int expected = last + 1;
     EXPECT_EQ(Grid->GetScrollHintText(), "Col : " + IntToStr(expected));
     Grid->Perform(WM_HSCROLL, SB_ENDSCROLL, 0);
     EXPECT_EQ(Grid->GetScrollHintText(), "");
 
     Grid->SetScrollSynch(true);
-    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, 127), 0);
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, last / 2), 0);
+    EXPECT_EQ(Grid->GetLeftCol(), last / 2 + 1);
+    Grid->Perform(WM_HSCROLL, MakeWParam(SB_THUMBTRACK, last), 0);
     EXPECT_EQ(Grid->GetLeftCol(), expected);
 }
 
@@ -1171,6 +1188,33 @@ TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
     } catch (const Exception& e) {
         EXPECT_EQ(AnsiString(e.Message()), "Stretch column index out of range");
     }
+    // Columns as wide as a column can be, more of them than their widths' sum fits an int.
+    Grid->SetColCount(300);
+    for (int col = 0; col < 300; ++col)
+        Grid->SetColWidths(col, std::numeric_limits<int>::max());
+    Grid->StretchColumn(-1);
+    EXPECT_EQ(Grid->GetColWidths(299), Grid->GetDefaultColWidth());
+}
+
+TEST_F(GridInput, DragScrollMarginsAtTheEndsOfTheIntRangeScrollOrNot)
+{
+    TTestClock clock;
+    Grid->RecreateWnd();
+    ProcessPendingMessages();
+    Grid->SetRowCount(60);
+    Grid->SetTopRow(20);
+    Grid->GetDragScrollOptions()->Active = true;
+    TDragScrollMargins* margins = Grid->GetDragScrollOptions()->GetMargins();
+    margins->TopMargin = std::numeric_limits<int>::min();
+    margins->LeftMargin = std::numeric_limits<int>::min();
+    margins->BottomMargin = std::numeric_limits<int>::min();   // no point is below the grid's height plus that
+    margins->RightMargin = std::numeric_limits<int>::max();    // every point is right of its width less that
+    bool accept = false;
+    Grid->DragOver(nullptr, 100, 10, dsDragEnter, accept);
+    AdvanceClock(1000);
+    EXPECT_EQ(Grid->GetTopRow(), 20);
+    EXPECT_EQ(Grid->GetLeftCol(), 2) << "the columns scroll right";
+    Grid->DragOver(nullptr, 100, 10, dsDragLeave, accept);
 }
 
 TEST_F(GridInput, ControlsInCellsFollowScrollingAndHideOutOfView)

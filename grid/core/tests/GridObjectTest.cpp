@@ -290,6 +290,8 @@ TEST_F(GridObject, IntegralHeightCutsTheHeightToWholeRows)
     Grid->SetIntegralHeight(false);
     Grid->SetBounds(0, 0, 400, 250);
     EXPECT_EQ(Grid->GetHeight(), 250);
+    Grid->SetIntegralHeight(true);   // switched on, it cuts the height the grid has now
+    EXPECT_EQ(Grid->GetHeight(), 235);
 }
 
 TEST_F(GridObject, SaveCellGivesACheckBoxItsTextAndLetsTheEventsChangeTheValues)

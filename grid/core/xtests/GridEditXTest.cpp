@@ -198,10 +198,20 @@ TEST(GridEditOnScreen, AClickThatOpensTheEditorPutsTheCaretUnderThePointerWhenAs
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
-    for (const bool positioning : {false, true}) {
-        SCOPED_TRACE(positioning ? "caret positioning" : "no caret positioning");
-        ShownGrid g(edNormal);
-        g.Grid->GetMouseActions()->CaretPositioning = positioning;
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        bool positioning;
+    } cases[] = {
+        {"text editor without caret positioning", edNormal, false},
+        {"text editor", edNormal, true},
+        {"combo edit", edComboEdit, true},
+        {"Unicode combo edit", edUniComboEdit, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownGrid g(c.editor);
+        g.Grid->GetMouseActions()->CaretPositioning = c.positioning;
         g.Grid->SetCells(2, 2, "abcdefghijklmn");
         ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
         TRealInput input;
@@ -214,8 +224,10 @@ TEST(GridEditOnScreen, AClickThatOpensTheEditorPutsTheCaretUnderThePointerWhenAs
         input.Click(third);
         ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
         ASSERT_TRUE(input.WaitUntilHandled());
-        TInplaceEdit* editor = g.Grid->GetInplaceEditor();
-        if (positioning) {
+        TWinControl* shown = g.Grid->GetActiveEditControl();
+        auto* editor = dynamic_cast<TTextEditControl*>(shown ? shown : g.Grid->GetInplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        if (c.positioning) {
             EXPECT_EQ(editor->GetSelLength(), 0);
             EXPECT_GE(editor->GetSelStart(), 1);
             EXPECT_LE(editor->GetSelStart(), 3);

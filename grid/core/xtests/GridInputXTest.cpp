@@ -446,3 +446,101 @@ TEST(GridOnScreen, InCellButtonsAndPreciseCheckBoxesAnswerTheMouseOnlyWhereTheyA
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(3, 6, state) && state; }, InputPatience))
         << "a click on the square did not check it";
 }
+
+TEST(GridOnScreen, DraggingAlongTheHeadersSelectsWholeColumnsOrRowsAndScrollsAtTheFarEdge)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    for (const bool columns : {true, false}) {
+        SCOPED_TRACE(columns ? "column headers" : "row headers");
+        TShownGrid shown;
+        TVedIvuzedOvuv* grid = shown.Grid;
+        grid->SetColCount(14);
+        grid->GetMouseActions()->ColSelect = true;
+        grid->GetMouseActions()->RowSelect = true;
+        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+        TRealInput input;
+        const int firstShown = columns ? grid->GetLeftCol() : grid->GetTopRow();
+        const TPoint start = columns ? shown.Screen(2, 0) : shown.Screen(0, 2);
+        input.MoveTo(start);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        input.Press();
+        ASSERT_TRUE(input.WaitUntilHandled());
+        // Held two pixels inside the far edge, the pointer moves a pixel to and fro: each move is one more
+        // column or row.
+        const TPoint edge = columns ? ScreenPointOf(grid, {grid->GetWidth() - 2, start.Y - ScreenPointOf(grid, {0, 0}).Y})
+                                    : ScreenPointOf(grid, {start.X - ScreenPointOf(grid, {0, 0}).X, grid->GetHeight() - 2});
+        for (int step = 0; step < 6; ++step) {
+            input.MoveTo({edge.X - (columns ? step % 2 : 0), edge.Y - (columns ? 0 : step % 2)});
+            ASSERT_TRUE(input.WaitUntilHandled());
+        }
+        input.Release();
+        ASSERT_TRUE(input.WaitUntilHandled());
+        const int nowShown = columns ? grid->GetLeftCol() : grid->GetTopRow();
+        EXPECT_GE(nowShown, firstShown + 3) << "the band scrolled under the held pointer";
+        const TGridRect sel = grid->GetSelection();
+        if (columns) {
+            EXPECT_EQ(sel.Left, 2);
+            EXPECT_EQ(sel.Top, 1);
+            EXPECT_EQ(sel.Bottom, grid->GetRowCount() - 1);
+        } else {
+            EXPECT_EQ(sel.Top, 2);
+            EXPECT_EQ(sel.Left, 1);
+            EXPECT_EQ(sel.Right, grid->GetColCount() - 1);
+        }
+    }
+}
+
+TEST(GridOnScreen, DownAboveTheFooterAppendsARowAndF2OpensAMarkupCellsControl)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetNavigation()->AppendOnArrowDown = true;
+    grid->GetFloatingFooter()->SetVisible(true);
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetColWidths(2, 150);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+
+    // Down on the last row above the footer: a new row comes before the footer, which keeps its texts.
+    grid->MoveColRow(1, 28, true, true);
+    // A click on a row well above the footer gives the grid the keyboard; Down walks on to row 28.
+    input.Click(shown.Screen(1, grid->GetTopRow() + 1));
+    ASSERT_TRUE(WaitUntil([&] { return grid->Focused() && grid->GetRow() < 28; }, InputPatience)) << grid->GetRow();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    while (grid->GetRow() < 28) {
+        const int before = grid->GetRow();
+        input.Key(VK_DOWN);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == before + 1; }, InputPatience)) << grid->GetRow();
+    }
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 31; }, InputPatience)) << grid->GetRowCount();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetRow(), 29);
+    EXPECT_EQ(grid->GetCells(1, 29), "");
+    EXPECT_EQ(grid->GetCells(1, 30), "1:29");
+
+    // F2 on a markup cell: its control takes the typing, Enter stores it in the markup.
+    grid->SetCells(2, 3, "<B>K</B><CONTROL TYPE=\"EDIT\" ID=\"kiln\" VALUE=\"K3\" WIDTH=\"60\">");
+    grid->MoveColRow(2, 3, true, true);
+    const TRect cell = grid->CellRect(2, 3);
+    input.Click(ScreenPointOf(grid, {cell.Right - 6, (cell.Top + cell.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->Focused() && grid->GetRow() == 3 && grid->GetCol() == 2; }, InputPatience));
+    input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            TWinControl* focused = FindControl(GetFocus());
+            return focused && focused != grid && grid->ContainsControl(focused);
+        },
+        InputPatience))
+        << "no control of the cell took the keyboard";
+    EXPECT_FALSE(grid->GetEditorMode()) << "no text editor over the markup";
+    input.Key(VK_END);
+    input.Key('7');
+    input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 3).find("K37") != AnsiString::npos; }, InputPatience))
+        << grid->GetCells(2, 3);
+    EXPECT_EQ(grid->GetCells(2, 3).find("<B>K</B><CONTROL "), 0u) << grid->GetCells(2, 3);
+}

@@ -218,6 +218,17 @@ TEST_F(ComboTest, TypedTextIsCompletedFromTheItems)
     EXPECT_GT(dark, 5);
 }
 
+TEST_F(ComboTest, APaintedComboTellsTheCharacterAtAPoint)
+{
+    Combo->SetText("Hrastovina");
+    TCanvas* canvas = Combo->GetCanvas();
+    canvas->SetFont(Combo->GetFont());
+    // Just right of the third character's middle: the caret goes after it.
+    const int x = 3 + canvas->TextWidth("Hr") + canvas->TextWidth("a") / 2 + 1;
+    EXPECT_EQ(LoWord(static_cast<DWORD>(Combo->Perform(EM_CHARFROMPOS, 0, MakeLParam(x, 10)))), 3);
+    EXPECT_EQ(LoWord(static_cast<DWORD>(Combo->Perform(EM_CHARFROMPOS, 0, MakeLParam(1, 10)))), 0);
+}
+
 TEST_F(ComboTest, NotFlatIsTheFrameworksComboAgain)
 {
     Combo->SetFlat(false);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -110,6 +111,31 @@ TEST_F(SpinTest, UpAtTheUpperBoundStaysThere)
     Spin->SetReadOnly(true);
     Spin->UpClick(nullptr);
     EXPECT_EQ(Spin->GetText(), "99");   // a read-only edit only beeps
+}
+
+TEST_F(SpinTest, StepsAtTheEndsOfTheIntRangeStopThere)
+{
+    constexpr int Max = std::numeric_limits<int>::max(), Min = std::numeric_limits<int>::min();
+    struct Case { int min, max, increment, value; bool up; AnsiString text; } cases[] = {
+        {0, 0, 1, Max, true, "2147483647"},        // unbounded: the last int stays
+        {0, 0, 1, Min, false, "-2147483648"},
+        {0, 0, Max, Max, true, "2147483647"},
+        {0, 0, Min, 5, false, "2147483647"},       // down by INT_MIN goes up, to the last int
+        {Min, Max, Max, -3, false, "-2147483648"},
+        {Min, Max, 7, Max - 3, true, "2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Spin->SetMinValue(c.min);
+        Spin->SetMaxValue(c.max);
+        Spin->SetIncrement(c.increment);
+        Spin->SetValue(c.value);
+        if (c.up)
+            Spin->UpClick(nullptr);
+        else
+            Spin->DownClick(nullptr);
+        EXPECT_EQ(Spin->GetText(), c.text);
+    }
 }
 
 TEST_F(SpinTest, FloatValuesFollowThePrecision)
