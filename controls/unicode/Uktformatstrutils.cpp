@@ -1,6 +1,7 @@
 // Format-string parsing and comparison of the kit.
 #include "controls/unicode/Uktformatstrutils.h"
 
+#include "controls/unicode/Uktsystem.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
@@ -198,8 +199,10 @@ WideString ReplaceFloatingArgumentsInFormatString(const WideString& formatStr, T
         parser.ClearParsedText();
         const bool isSpecifier = parser.ParseFormatSpecifier();
         const WideString specifier = parser.ParsedText();
+        // The framework formats a float as 8-bit text of the ANSI code page (its separators and
+        // currency string are such text), so it comes back through the kit's ANSI conversion.
         if (isSpecifier && FormatSpecToArgClass(specifier.back()) == facFloating)
-            result.AddString(Utf8ToWide(Format(Narrow(specifier), args)));
+            result.AddString(UktAnsiToWide(Format(Narrow(specifier), args)));
         else
             result.AddString(specifier);
     }
