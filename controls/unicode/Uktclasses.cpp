@@ -893,6 +893,14 @@ TUktStreamValue StringValue(const AnsiString& text)
     return value;
 }
 
+// The text of a value that must be an 8-bit string; a value of any other type is refused.
+const AnsiString& EightBitText(const TUktStreamValue& value)
+{
+    if (value.Type != vaString && value.Type != vaLString)
+        throw EReadError("Invalid property value");
+    return value.Text;
+}
+
 void SetWideChar(const TUktPublishedProperty& property, WideChar ch)
 {
     if (property.Set)
@@ -933,7 +941,7 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
                 [&](const TUktStreamValue& value) {
                     // Read and dropped without decoding unless applied, so bad bytes there raise nothing.
                     if (UtfStreamingActive(filer) && property.Set)
-                        property.Set(UTF8ToWideString(value.Text));
+                        property.Set(UTF8ToWideString(EightBitText(value)));
                 },
                 nullptr, false);
             const WideString current = property.Get ? property.Get() : WideString();
@@ -943,7 +951,7 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
                 property.Name + "_UTF7",
                 [&](const TUktStreamValue& value) {
                     if (UtfStreamingActive(filer) && property.Set)
-                        property.Set(UTF7ToWideString(value.Text));
+                        property.Set(UTF7ToWideString(EightBitText(value)));
                 },
                 [&] { return StringValue(WideStringToUTF7(property.Get())); }, writeUtf7);
         } else {
@@ -974,7 +982,7 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
             filer->DefineProperty(
                 property.Name + "_UTF7",
                 [&](const TUktStreamValue& value) {
-                    const WideString text = UTF7ToWideString(value.Text);
+                    const WideString text = UTF7ToWideString(EightBitText(value));
                     SetWideChar(property, text.empty() ? 0 : text[0]);
                 },
                 nullptr, false);
@@ -984,13 +992,21 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
 
 namespace {
 
+// Every item is decoded before the list is touched: a value of the wrong type or an item that does not
+// decode leaves the list as it was.
 void ReadListInto(TUktStrings* list, const TUktStreamValue& value, const std::function<WideString(const AnsiString&)>& decode)
 {
+    if (value.Type != vaList)
+        throw EReadError("Invalid property value");
+    std::vector<WideString> lines;
+    lines.reserve(value.Items.size());
+    for (const TUktStreamValue& item : value.Items)
+        lines.push_back(item.Type == vaWString ? item.WideText : decode(EightBitText(item)));
     list->BeginUpdate();
     try {
         list->Clear();
-        for (const TUktStreamValue& item : value.Items)
-            list->Add(item.Type == vaWString ? item.WideText : decode(item.Text));
+        for (const WideString& line : lines)
+            list->Add(line);
     } catch (...) {
         list->EndUpdate();
         throw;
@@ -1005,7 +1021,7 @@ void TUktStrings::ReadData(const TUktStreamValue& value)
     if (value.Type == vaList)
         ReadListInto(this, value, [](const AnsiString& s) { return UktAnsiToWide(s); });
     else
-        SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(value.Text));
+        SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(EightBitText(value)));
 }
 
 void TUktStrings::ReadDataUTF8(const TUktFiler* reader, const TUktStreamValue& value)
