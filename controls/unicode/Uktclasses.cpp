@@ -6,6 +6,7 @@
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 using Uktwidestrings::TWideStringItem;
@@ -134,9 +135,12 @@ void TBufferedStreamReader::FillBuffer(Int64 position)
                 break;
             read += n;
         }
+        // A stream that ended early (it shrank after the reader took its size) fills only part.
+        FBufferFilled = read;
         FBufferStartPosition = position;
     } catch (...) {
         FBufferStartPosition = -FBufferSize;
+        FBufferFilled = 0;
         throw;
     }
 }
@@ -151,8 +155,8 @@ int TBufferedStreamReader::Read(void* buffer, int count)
     const int wanted = static_cast<int>(std::min<Int64>(count, available));
     auto* out = static_cast<Byte*>(buffer);
     int done = 0;
-    Int64 inBuffer = FBufferStartPosition + FBufferSize - FVirtualPosition;
-    if (inBuffer < 0 || inBuffer > FBufferSize)
+    Int64 inBuffer = FBufferStartPosition + FBufferFilled - FVirtualPosition;
+    if (inBuffer < 0 || inBuffer > FBufferFilled)
         inBuffer = 0;
     const int fromBuffer = static_cast<int>(std::min<Int64>(inBuffer, wanted));
     if (fromBuffer > 0) {
@@ -179,7 +183,7 @@ int TBufferedStreamReader::Read(void* buffer, int count)
     const int remainder = wanted - done;
     if (remainder > 0) {
         FillBuffer(FVirtualPosition + done);
-        const int take = static_cast<int>(std::min<Int64>(remainder, FStreamSize - FBufferStartPosition));
+        const int take = std::min(remainder, FBufferFilled);
         std::memcpy(out + done, FBuffer.data(), static_cast<size_t>(take));
         done += take;
     }
@@ -194,10 +198,17 @@ int TBufferedStreamReader::Write(const void*, int)
 
 Int64 TBufferedStreamReader::Seek(Int64 offset, TSeekOrigin origin)
 {
+    // Positions are not clamped to the stream, only kept inside the 64-bit range.
+    const auto add = [](Int64 base, Int64 offset) {
+        Int64 sum = 0;
+        if (__builtin_add_overflow(base, offset, &sum))
+            return offset < 0 ? std::numeric_limits<Int64>::min() : std::numeric_limits<Int64>::max();
+        return sum;
+    };
     switch (origin) {
     case soBeginning: FVirtualPosition = offset; break;
-    case soCurrent: FVirtualPosition += offset; break;
-    case soEnd: FVirtualPosition = FStreamSize + offset; break;
+    case soCurrent: FVirtualPosition = add(FVirtualPosition, offset); break;
+    case soEnd: FVirtualPosition = add(FStreamSize, offset); break;
     }
     return FVirtualPosition;
 }

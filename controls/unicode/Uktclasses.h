@@ -59,6 +59,7 @@ private:
     std::vector<Byte> FBuffer;
     int FBufferSize;
     Int64 FBufferStartPosition;
+    int FBufferFilled = 0;   // bytes of the buffer read from the stream
     Int64 FVirtualPosition = 0;
 };
 
