@@ -30,6 +30,9 @@ AnsiString ReadRest(TStream* stream)
     const Int64 size = stream->GetSize() - stream->GetPosition();
     if (size <= 0)
         return AnsiString();
+    // A stream reads at most 2 GiB at a time; a text that large is refused before anything is taken.
+    if (size > std::numeric_limits<int>::max())
+        throw EReadError("Stream too large to read as text");
     AnsiString bytes(static_cast<size_t>(size), '\0');
     const int read = stream->Read(bytes.data(), static_cast<int>(bytes.size()));
     bytes.resize(static_cast<size_t>(read > 0 ? read : 0));

@@ -351,6 +351,24 @@ TEST(BufferedStreamReader, PositionsAtTheIntegerLimitsAndAStreamThatShrankGiveOn
     EXPECT_EQ(late.Read(buffer, 10), 0);
 }
 
+TEST(WideStringList, AStreamBeyondWhatOneReadTakesIsRefusedBeforeAnythingIsAllocated)
+{
+    // A stream that claims more bytes than a read can take: the list refuses it and stays as it was.
+    struct THugeStream : TStream {
+        int Read(void*, int) override { return 0; }
+        int Write(const void*, int count) override { return count; }
+        Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+        Int64 GetSize() override { return std::numeric_limits<Int64>::max(); }
+    } huge;
+    TUktStringList list;
+    list.Add(u"kept");
+    EXPECT_THROW(list.LoadFromStream(&huge), EReadError);
+    EXPECT_THROW(list.LoadFromStream_BOM(&huge, false), EReadError);
+    EXPECT_THROW(list.GetAnsiStrings()->LoadFromStreamEx(&huge, CP_UTF8), EReadError);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.Get(0), u"kept");
+}
+
 TEST(ResourceStream, RegisteredBytesReadOnly)
 {
     UktRegisterResource(0, u"LOGO", u"#10", {1, 2, 3});
