@@ -206,7 +206,7 @@ WideString ReplaceFloatingArgumentsInFormatString(const WideString& formatStr, T
         else
             result.AddString(specifier);
     }
-    return result.Value() + parser.Rest();
+    return result.Written() + parser.Rest();
 }
 
 void CompareFormatStrings(const WideString& formatStr1, const WideString& formatStr2)

@@ -109,3 +109,14 @@ TEST(WideFormatting, PreformattedFloatsKeepTheSeparatorsAndCurrencyOfTheCodePage
     settings = saved;
     EXPECT_EQ(text, u"1\u00A0234.50 \u20AC | 1\u00A0234\u00A0567 | \u0416");
 }
+
+TEST(WideFormatting, AZeroUnitInTheFormatIsTextLikeAnyOther)
+{
+    // The framework's formatter keeps the units after a zero unit; the kit's steps must not lose them.
+    using namespace std::string_literals;
+    const WideString format = u"a\0b %s %.1f c %d"s;
+    EXPECT_EQ(GetCanonicalFormatStr(format), u"a\0b %0:s %1:.1f c %2:d"s);
+    EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(format, {u"x", 1.25, 3}), u"a\0b %0:s 1.3 c %2:d"s);
+    EXPECT_EQ(Ukt_WideFormat(format, {u"x", 1.25, 3}), u"a\0b x 1.3 c 3"s);
+    EXPECT_NO_THROW(CompareFormatStrings(format, GetCanonicalFormatStr(format)));
+}
