@@ -124,12 +124,17 @@ bool TFormatStrParser::ParseFormatSpecifier()
         ++FLastIndex;
         FParsedString.AddString(Utf8ToWide(IntToStr(FLastIndex)) + u":");
     }
+    // A "*" here without its ":" was the width already: a second "*" for the width is no specifier (the
+    // canonical form would read the first one as an index, and the formatter refuses it).
+    bool widthTaken = false;
     if (!AtEnd() && Current() == u'*') {
         ++FImplicitCount;
         ++FLastIndex;
         Consume();
         if (!AtEnd() && Current() == u':')
             Consume();
+        else
+            widthTaken = true;
     } else {
         ConsumeDigits();
         if (!AtEnd() && Current() == u':')
@@ -138,6 +143,8 @@ bool TFormatStrParser::ParseFormatSpecifier()
     if (!AtEnd() && Current() == u'-')
         Consume();
     if (!AtEnd() && Current() == u'*') {
+        if (widthTaken)
+            RaiseInvalid();
         ++FImplicitCount;
         ++FLastIndex;
         Consume();

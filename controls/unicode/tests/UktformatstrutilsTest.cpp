@@ -81,6 +81,11 @@ TEST(WideFormatting, HostileFormatsGiveAClearErrorOrABoundedText)
     for (const WideString& format : {WideString(u"%2147483647d"), WideString(u"%.2147483647f"),
                                      WideString(u"%2147483647:d"), WideString(u"%-99999999s")})
         EXPECT_THROW(Ukt_WideFormat(format, {1}), EFormatSpecError) << WideToUtf8(format);
+    // Two widths taken from the arguments are no specifier: the check refuses it, as its canonical form
+    // (which would read the first as an index) would be refused too.
+    EXPECT_THROW(GetCanonicalFormatStr(u"%**f"), EFormatSpecError);
+    EXPECT_NO_THROW(GetCanonicalFormatStr(u"%*.*f"));
+    EXPECT_NO_THROW(GetCanonicalFormatStr(u"%*:*f"));
     EXPECT_EQ(Ukt_WideFormat(u"[%*d]", {INT_MIN, 5}), u"[5]");
     EXPECT_EQ(Ukt_WideFormat(u"[%-*d]", {INT_MIN, 5}), u"[5]");
     EXPECT_EQ(Ukt_WideFormat(u"[%.*f]", {INT_MIN, 1.5}), u"[2]");
