@@ -6,6 +6,7 @@
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 using Uktwidestrings::TWideStringItem;
@@ -29,6 +30,9 @@ AnsiString ReadRest(TStream* stream)
     const Int64 size = stream->GetSize() - stream->GetPosition();
     if (size <= 0)
         return AnsiString();
+    // A stream reads at most 2 GiB at a time; a text that large is refused before anything is taken.
+    if (size > std::numeric_limits<int>::max())
+        throw EReadError("Stream too large to read as text");
     AnsiString bytes(static_cast<size_t>(size), '\0');
     const int read = stream->Read(bytes.data(), static_cast<int>(bytes.size()));
     bytes.resize(static_cast<size_t>(read > 0 ? read : 0));
@@ -134,9 +138,12 @@ void TBufferedStreamReader::FillBuffer(Int64 position)
                 break;
             read += n;
         }
+        // A stream that ended early (it shrank after the reader took its size) fills only part.
+        FBufferFilled = read;
         FBufferStartPosition = position;
     } catch (...) {
         FBufferStartPosition = -FBufferSize;
+        FBufferFilled = 0;
         throw;
     }
 }
@@ -151,8 +158,8 @@ int TBufferedStreamReader::Read(void* buffer, int count)
     const int wanted = static_cast<int>(std::min<Int64>(count, available));
     auto* out = static_cast<Byte*>(buffer);
     int done = 0;
-    Int64 inBuffer = FBufferStartPosition + FBufferSize - FVirtualPosition;
-    if (inBuffer < 0 || inBuffer > FBufferSize)
+    Int64 inBuffer = FBufferStartPosition + FBufferFilled - FVirtualPosition;
+    if (inBuffer < 0 || inBuffer > FBufferFilled)
         inBuffer = 0;
     const int fromBuffer = static_cast<int>(std::min<Int64>(inBuffer, wanted));
     if (fromBuffer > 0) {
@@ -179,7 +186,7 @@ int TBufferedStreamReader::Read(void* buffer, int count)
     const int remainder = wanted - done;
     if (remainder > 0) {
         FillBuffer(FVirtualPosition + done);
-        const int take = static_cast<int>(std::min<Int64>(remainder, FStreamSize - FBufferStartPosition));
+        const int take = std::min(remainder, FBufferFilled);
         std::memcpy(out + done, FBuffer.data(), static_cast<size_t>(take));
         done += take;
     }
@@ -194,10 +201,17 @@ int TBufferedStreamReader::Write(const void*, int)
 
 Int64 TBufferedStreamReader::Seek(Int64 offset, TSeekOrigin origin)
 {
+    // Positions are not clamped to the stream, only kept inside the 64-bit range.
+    const auto add = [](Int64 base, Int64 offset) {
+        Int64 sum = 0;
+        if (__builtin_add_overflow(base, offset, &sum))
+            return offset < 0 ? std::numeric_limits<Int64>::min() : std::numeric_limits<Int64>::max();
+        return sum;
+    };
     switch (origin) {
     case soBeginning: FVirtualPosition = offset; break;
-    case soCurrent: FVirtualPosition += offset; break;
-    case soEnd: FVirtualPosition = FStreamSize + offset; break;
+    case soCurrent: FVirtualPosition = add(FVirtualPosition, offset); break;
+    case soEnd: FVirtualPosition = add(FStreamSize, offset); break;
     }
     return FVirtualPosition;
 }
@@ -893,6 +907,14 @@ TUktStreamValue StringValue(const AnsiString& text)
     return value;
 }
 
+// The text of a value that must be an 8-bit string; a value of any other type is refused.
+const AnsiString& EightBitText(const TUktStreamValue& value)
+{
+    if (value.Type != vaString && value.Type != vaLString)
+        throw EReadError("Invalid property value");
+    return value.Text;
+}
+
 void SetWideChar(const TUktPublishedProperty& property, WideChar ch)
 {
     if (property.Set)
@@ -933,7 +955,7 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
                 [&](const TUktStreamValue& value) {
                     // Read and dropped without decoding unless applied, so bad bytes there raise nothing.
                     if (UtfStreamingActive(filer) && property.Set)
-                        property.Set(UTF8ToWideString(value.Text));
+                        property.Set(UTF8ToWideString(EightBitText(value)));
                 },
                 nullptr, false);
             const WideString current = property.Get ? property.Get() : WideString();
@@ -943,7 +965,7 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
                 property.Name + "_UTF7",
                 [&](const TUktStreamValue& value) {
                     if (UtfStreamingActive(filer) && property.Set)
-                        property.Set(UTF7ToWideString(value.Text));
+                        property.Set(UTF7ToWideString(EightBitText(value)));
                 },
                 [&] { return StringValue(WideStringToUTF7(property.Get())); }, writeUtf7);
         } else {
@@ -974,7 +996,7 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
             filer->DefineProperty(
                 property.Name + "_UTF7",
                 [&](const TUktStreamValue& value) {
-                    const WideString text = UTF7ToWideString(value.Text);
+                    const WideString text = UTF7ToWideString(EightBitText(value));
                     SetWideChar(property, text.empty() ? 0 : text[0]);
                 },
                 nullptr, false);
@@ -984,13 +1006,21 @@ void UktPersistent_AfterInherited_DefineProperties(TUktFiler* filer,
 
 namespace {
 
+// Every item is decoded before the list is touched: a value of the wrong type or an item that does not
+// decode leaves the list as it was.
 void ReadListInto(TUktStrings* list, const TUktStreamValue& value, const std::function<WideString(const AnsiString&)>& decode)
 {
+    if (value.Type != vaList)
+        throw EReadError("Invalid property value");
+    std::vector<WideString> lines;
+    lines.reserve(value.Items.size());
+    for (const TUktStreamValue& item : value.Items)
+        lines.push_back(item.Type == vaWString ? item.WideText : decode(EightBitText(item)));
     list->BeginUpdate();
     try {
         list->Clear();
-        for (const TUktStreamValue& item : value.Items)
-            list->Add(item.Type == vaWString ? item.WideText : decode(item.Text));
+        for (const WideString& line : lines)
+            list->Add(line);
     } catch (...) {
         list->EndUpdate();
         throw;
@@ -1005,7 +1035,7 @@ void TUktStrings::ReadData(const TUktStreamValue& value)
     if (value.Type == vaList)
         ReadListInto(this, value, [](const AnsiString& s) { return UktAnsiToWide(s); });
     else
-        SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(value.Text));
+        SetTextStr(value.Type == vaWString ? value.WideText : UktAnsiToWide(EightBitText(value)));
 }
 
 void TUktStrings::ReadDataUTF8(const TUktFiler* reader, const TUktStreamValue& value)

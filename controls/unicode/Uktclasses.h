@@ -59,6 +59,7 @@ private:
     std::vector<Byte> FBuffer;
     int FBufferSize;
     Int64 FBufferStartPosition;
+    int FBufferFilled = 0;   // bytes of the buffer read from the stream
     Int64 FVirtualPosition = 0;
 };
 
@@ -270,6 +271,8 @@ public:
     void AddString(const WideString& s);
     void AddBuffer(const WideChar* buffer, int count);
     WideString Value() const;
+    // Every unit added since the last Clear, zero units included (Value stops at the first zero).
+    WideString Written() const { return FBuffer.substr(0, static_cast<size_t>(FLastWriteIndex)); }
     WideChar* BuffPtr() { return FBuffer.data(); }
     int BufferLength() const { return static_cast<int>(FBuffer.size()); }
 

@@ -1,6 +1,7 @@
 // Format-string parsing and comparison of the kit.
 #include "controls/unicode/Uktformatstrutils.h"
 
+#include "controls/unicode/Uktsystem.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
@@ -123,12 +124,17 @@ bool TFormatStrParser::ParseFormatSpecifier()
         ++FLastIndex;
         FParsedString.AddString(Utf8ToWide(IntToStr(FLastIndex)) + u":");
     }
+    // A "*" here without its ":" was the width already: a second "*" for the width is no specifier (the
+    // canonical form would read the first one as an index, and the formatter refuses it).
+    bool widthTaken = false;
     if (!AtEnd() && Current() == u'*') {
         ++FImplicitCount;
         ++FLastIndex;
         Consume();
         if (!AtEnd() && Current() == u':')
             Consume();
+        else
+            widthTaken = true;
     } else {
         ConsumeDigits();
         if (!AtEnd() && Current() == u':')
@@ -137,6 +143,8 @@ bool TFormatStrParser::ParseFormatSpecifier()
     if (!AtEnd() && Current() == u'-')
         Consume();
     if (!AtEnd() && Current() == u'*') {
+        if (widthTaken)
+            RaiseInvalid();
         ++FImplicitCount;
         ++FLastIndex;
         Consume();
@@ -198,12 +206,14 @@ WideString ReplaceFloatingArgumentsInFormatString(const WideString& formatStr, T
         parser.ClearParsedText();
         const bool isSpecifier = parser.ParseFormatSpecifier();
         const WideString specifier = parser.ParsedText();
+        // The framework formats a float as 8-bit text of the ANSI code page (its separators and
+        // currency string are such text), so it comes back through the kit's ANSI conversion.
         if (isSpecifier && FormatSpecToArgClass(specifier.back()) == facFloating)
-            result.AddString(Utf8ToWide(Format(Narrow(specifier), args)));
+            result.AddString(UktAnsiToWide(Format(Narrow(specifier), args)));
         else
             result.AddString(specifier);
     }
-    return result.Value() + parser.Rest();
+    return result.Written() + parser.Rest();
 }
 
 void CompareFormatStrings(const WideString& formatStr1, const WideString& formatStr2)

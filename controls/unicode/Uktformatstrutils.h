@@ -21,7 +21,8 @@ public:
     // Copies the text up to the next "%" into the parsed text; false at the end of the format.
     bool CopyToNextSpecifier();
     void ClearParsedText() { FParsedString.Clear(); }
-    WideString ParsedText() const { return FParsedString.Value(); }
+    // The parsed text whole: a zero unit in the format is text like any other.
+    WideString ParsedText() const { return FParsedString.Written(); }
     WideString Rest() const { return FFormat.substr(FPosition); }
 
     int ExplicitCount() const { return FExplicitCount; }

@@ -390,6 +390,8 @@ WideString WideParamStr(int index)
 {
     if (index == 0)
         return WideGetModuleFileName(0);
+    if (index < 0)
+        return WideString();
     const WideString line = UktGetCommandLine();
     WideString param;
     const WideChar* p = NextWideParam(line.c_str(), param);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <functional>
 
@@ -316,6 +318,55 @@ TEST(BufferedStreamReader, ReadsInOrderAndAfterSeeks)
     reader.Seek(-1, soBeginning);
     EXPECT_EQ(reader.Read(buffer, 1), 0);
     EXPECT_EQ(MessageOf<EUktInternalError>([&] { reader.Write("x", 1); }), "Internal Error: class can not write.");
+}
+
+TEST(BufferedStreamReader, PositionsAtTheIntegerLimitsAndAStreamThatShrankGiveOnlyRealBytes)
+{
+    TStringStream source("0123456789");
+    TBufferedStreamReader reader(&source, 16);
+    char buffer[16] = {};
+    // Seeks do not clamp, but they never overflow: far positions stay far, and read nothing.
+    const Int64 far = std::numeric_limits<Int64>::max();
+    const Int64 near = std::numeric_limits<Int64>::min();
+    const struct {
+        Int64 offset;
+        TSeekOrigin origin;
+        Int64 position;
+    } seeks[] = {{far, soBeginning, far}, {far, soCurrent, far}, {far, soEnd, far}, {near, soBeginning, near},
+                 {near, soCurrent, near}, {near, soEnd, near + 10}, {near, soCurrent, near}};
+    for (const auto& seek : seeks) {
+        EXPECT_EQ(reader.Seek(seek.offset, seek.origin), seek.position);
+        EXPECT_EQ(reader.Read(buffer, 4), 0);
+    }
+    reader.Seek(8, soBeginning);
+    EXPECT_EQ(reader.Read(buffer, 16), 2);
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    // The wrapped stream lost half its bytes after the reader took its size: the reader gives the
+    // five that are there, never bytes of an earlier fill or of an empty buffer.
+    TStringStream shrinking("0123456789");
+    TBufferedStreamReader late(&shrinking, 16);
+    shrinking.SetSize(5);
+    EXPECT_EQ(late.Read(buffer, 10), 5);
+    EXPECT_EQ(std::string(buffer, 5), "01234");
+    EXPECT_EQ(late.Read(buffer, 10), 0);
+}
+
+TEST(WideStringList, AStreamBeyondWhatOneReadTakesIsRefusedBeforeAnythingIsAllocated)
+{
+    // A stream that claims more bytes than a read can take: the list refuses it and stays as it was.
+    struct THugeStream : TStream {
+        int Read(void*, int) override { return 0; }
+        int Write(const void*, int count) override { return count; }
+        Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+        Int64 GetSize() override { return std::numeric_limits<Int64>::max(); }
+    } huge;
+    TUktStringList list;
+    list.Add(u"kept");
+    EXPECT_THROW(list.LoadFromStream(&huge), EReadError);
+    EXPECT_THROW(list.LoadFromStream_BOM(&huge, false), EReadError);
+    EXPECT_THROW(list.GetAnsiStrings()->LoadFromStreamEx(&huge, CP_UTF8), EReadError);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.Get(0), u"kept");
 }
 
 TEST(ResourceStream, RegisteredBytesReadOnly)

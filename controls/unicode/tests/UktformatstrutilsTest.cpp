@@ -1,9 +1,12 @@
 // Format-string checks and the wide formatter built on them.
 #include "controls/unicode/Uktformatstrutils.h"
 
+#include "controls/unicode/tests/UktTestSupport.h"
 #include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -69,4 +72,56 @@ TEST(WideFormatting, FloatsArePreformattedAndLongResultsComeBackWhole)
     EXPECT_EQ(Ukt_WideFormat(u"[%s]", {big}), u"[" + big + u"]");
     const WideString longFormat = WideString(4000, u'a') + u"%d";
     EXPECT_EQ(Ukt_WideFormat(longFormat, {1}), WideString(4000, u'a') + u"1");
+}
+
+TEST(WideFormatting, HostileFormatsGiveAClearErrorOrABoundedText)
+{
+    // Seven digits or more are no width, index or precision; a width or precision taken from the
+    // arguments is held to a million, a negative one counts as none.
+    for (const WideString& format : {WideString(u"%2147483647d"), WideString(u"%.2147483647f"),
+                                     WideString(u"%2147483647:d"), WideString(u"%-99999999s")})
+        EXPECT_THROW(Ukt_WideFormat(format, {1}), EFormatSpecError) << WideToUtf8(format);
+    // Two widths taken from the arguments are no specifier: the check refuses it, as its canonical form
+    // (which would read the first as an index) would be refused too.
+    EXPECT_THROW(GetCanonicalFormatStr(u"%**f"), EFormatSpecError);
+    EXPECT_NO_THROW(GetCanonicalFormatStr(u"%*.*f"));
+    EXPECT_NO_THROW(GetCanonicalFormatStr(u"%*:*f"));
+    EXPECT_EQ(Ukt_WideFormat(u"[%*d]", {INT_MIN, 5}), u"[5]");
+    EXPECT_EQ(Ukt_WideFormat(u"[%-*d]", {INT_MIN, 5}), u"[5]");
+    EXPECT_EQ(Ukt_WideFormat(u"[%.*f]", {INT_MIN, 1.5}), u"[2]");
+    EXPECT_EQ(Ukt_WideFormat(u"%*d", {INT_MAX, 5}).size(), 1u << 20);
+    EXPECT_LE(Ukt_WideFormat(u"%.*f", {INT_MAX, 1.5}).size(), (1u << 20) + 2);
+    EXPECT_LE(Ukt_WideFormat(u"%.*e", {INT_MAX, 1.5}).size(), (1u << 20) + 8);
+    // Missing or mistyped arguments are the framework's conversion error, floats included.
+    for (const WideString& format : {WideString(u"%d"), WideString(u"%s %f"), WideString(u"%*d"), WideString(u"%5:d"),
+                                     WideString(u"%.*f")})
+        EXPECT_THROW(Ukt_WideFormat(format, {}), EConvertError) << WideToUtf8(format);
+    EXPECT_THROW(Ukt_WideFormat(u"%f", {u"text"}), EConvertError);
+    EXPECT_THROW(Ukt_WideFormat(u"%d", {1.5}), EConvertError);
+}
+
+TEST(WideFormatting, PreformattedFloatsKeepTheSeparatorsAndCurrencyOfTheCodePage)
+{
+    // The framework formats floats as 8-bit text of the ANSI code page: the euro sign and the no-break
+    // space of Windows-1252 must come out as those characters, not as replacement characters.
+    const TAnsiCodePageScope page(1252);
+    TFormatSettings& settings = GetFormatSettings();
+    const TFormatSettings saved = settings;
+    settings.CurrencyString = "\x80";
+    settings.ThousandSeparator = '\xA0';
+    settings.CurrencyFormat = 3;
+    const WideString text = Ukt_WideFormat(u"%m | %.0n | %s", {1234.5, 1234567.0, u"\u0416"});
+    settings = saved;
+    EXPECT_EQ(text, u"1\u00A0234.50 \u20AC | 1\u00A0234\u00A0567 | \u0416");
+}
+
+TEST(WideFormatting, AZeroUnitInTheFormatIsTextLikeAnyOther)
+{
+    // The framework's formatter keeps the units after a zero unit; the kit's steps must not lose them.
+    using namespace std::string_literals;
+    const WideString format = u"a\0b %s %.1f c %d"s;
+    EXPECT_EQ(GetCanonicalFormatStr(format), u"a\0b %0:s %1:.1f c %2:d"s);
+    EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(format, {u"x", 1.25, 3}), u"a\0b %0:s 1.3 c %2:d"s);
+    EXPECT_EQ(Ukt_WideFormat(format, {u"x", 1.25, 3}), u"a\0b x 1.3 c 3"s);
+    EXPECT_NO_THROW(CompareFormatStrings(format, GetCanonicalFormatStr(format)));
 }

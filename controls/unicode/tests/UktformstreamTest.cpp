@@ -187,6 +187,48 @@ TEST(WideFormStream, ListForms)
     EXPECT_EQ(filled.Get(0), u"Ж");
 }
 
+TEST(WideFormStream, AValueOfTheWrongTypeIsARefusedReadThatKeepsWhatWasThere)
+{
+    // Each stream property applied (run-time UTF streaming on) with a value of a type it does not take:
+    // a read error, and the text or list read before stays as it was.
+    TRuntimeUtfScope scope(true);
+    TComponent owner(nullptr);
+    TUktStreamValue number;
+    number.Type = vaInt8;
+    TUktStreamValue numberList;
+    numberList.Type = vaList;
+    numberList.Items = {number};
+    const struct {
+        AnsiString name;
+        TUktStreamValue value;
+    } cases[] = {
+        {"CaptionW", Wide(u"x")}, {"CaptionW", number}, {"Caption_UTF7", Wide(u"x")}, {"Caption_UTF7", number},
+        {"PasswordChar_UTF7", Wide(u"*")}, {"PasswordChar_UTF7", number},
+        {"Strings", number}, {"WideStrings", number}, {"WideStrings", numberList},
+        {"WideStringsW", Str("a")}, {"WideStringsW", numberList},
+        {"WideStrings_UTF7", Wide(u"a")}, {"WideStrings_UTF7", numberList},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " of type " + IntToStr(c.value.Type));
+        TSample sample{u"kept", u"k"};
+        TUktStringList list;
+        list.Add(u"kept line");
+        TUktFiler reader(false, &owner);
+        reader.Properties = {{c.name, c.value}};
+        try {
+            UktPersistent_AfterInherited_DefineProperties(&reader, sample.Properties());
+            UktStrings_DefineProperties(&reader, &list);
+            ADD_FAILURE() << "read without an error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "Invalid property value");
+        }
+        EXPECT_EQ(sample.Caption, u"kept");
+        EXPECT_EQ(sample.PasswordChar, u"k");
+        ASSERT_EQ(list.GetCount(), 1);
+        EXPECT_EQ(list.Get(0), u"kept line");
+    }
+}
+
 // --- controls in the stream ---
 
 #include "controls/unicode/Uktcomctrls.h"

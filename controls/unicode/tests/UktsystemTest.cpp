@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(Utf7, EncodesAndDecodesTheWorkedExamples)
 {
     struct Case {
@@ -189,6 +191,9 @@ TEST(CommandLine, ArgumentsFollowTheQuotingRules)
     EXPECT_EQ(arguments, (std::vector<WideString>{u"a b", u"cd", u"e"}));
     EXPECT_GE(WideParamCount(), 0);
     EXPECT_EQ(WideParamStr(WideParamCount() + 1), u"");
+    // No argument stands before the program's name, however far back the index asks.
+    for (const int index : {-1, INT_MIN})
+        EXPECT_EQ(WideParamStr(index), u"") << index;
     EXPECT_FALSE(WideParamStr(0).empty());
 }
 
