@@ -39,6 +39,10 @@ void ReportHover(QAction* action, TMenuItem* item)
 
 void Fill(QMenu* menu, TMenuItem* parent)
 {
+    // The sub-menus of the last filling are the menu's children and outlive clear(): they go too, or every
+    // opening would leave one behind per sub-menu for as long as the window lives.
+    for (QMenu* old : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
     menu->clear();
     for (int i = 0; i < parent->GetCount(); ++i) {
         TMenuItem* item = parent->GetItem(i);

@@ -154,6 +154,31 @@ TEST_F(TMenuBarFixture, PopupShowsCaptionsInTheProcessCodePage)
     SetAnsiCodePage(kept);
 }
 
+TEST_F(TMenuBarFixture, ReopeningAMenuShowsItsSubMenuWithTheCurrentCaptionAndLeavesNoneBehind)
+{
+    TMenuItem* language = Item(&form, "Jezik", setup);
+    Item(&form, "Srpski", language);
+    form.SetMenu(menu);
+    form.Show();
+    const int kept = GetACP();
+    SetAnsiCodePage(65001);
+    QMenu* native = nullptr;
+    for (int opening = 0; opening < 20; ++opening) {
+        if (opening == 10)
+            language->SetCaption(WideToAnsi(u"Језик"));
+        form.SelectMenuBarItem(setup);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        native = OpenPopup();
+        ASSERT_NE(native, nullptr);
+        native->close();
+    }
+    SetAnsiCodePage(kept);
+    const QList<QMenu*> subs = native->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(subs.size(), 1);
+    EXPECT_EQ(subs.front()->title(), QString::fromUtf8("Језик"));
+    EXPECT_EQ(subs.front()->menuAction(), native->actions().back());
+}
+
 TEST_F(TMenuBarFixture, ClickOpensTheSubMenuAfterTheParentsOnClickAndALeafFiresAtOnce)
 {
     form.SetMenu(menu);
