@@ -1,4 +1,4 @@
-// Popup menus on Qt: a QMenu rebuilt from the item tree each time it opens. A chosen entry clicks its item
+// Popup menus on Qt: a QMenu built from the item tree each time it opens. A chosen entry clicks its item
 // from the event loop; an item freed while the menu is open is skipped.
 #include "framework/controls/qt/MenuBackend.h"
 
@@ -94,17 +94,21 @@ public:
     ~TQtPopup() override { delete FMenu.data(); }
     void Open(TMenuItem* root, TPoint at) override
     {
-        if (!FMenu) {
-            FMenu = new QMenu;
-            // The menu closing is reported too: the hint of the last item pointed at goes.
-            QObject::connect(FMenu, &QMenu::aboutToHide, FMenu, [] {
-                try {
-                    MenuItemSelected(nullptr);
-                } catch (...) {
-                    ControlsInternal::HandleException(nullptr);
-                }
-            });
+        // Each opening gets a window of its own: a menu window shown again could put the picture of its last
+        // opening (captions since changed, a language since switched) on the screen until its items repaint.
+        if (FMenu) {
+            FMenu->close();
+            FMenu->deleteLater();
         }
+        FMenu = new QMenu;
+        // The menu closing is reported too: the hint of the last item pointed at goes.
+        QObject::connect(FMenu, &QMenu::aboutToHide, FMenu, [] {
+            try {
+                MenuItemSelected(nullptr);
+            } catch (...) {
+                ControlsInternal::HandleException(nullptr);
+            }
+        });
         Fill(FMenu, root);
         FMenu->popup(QPoint(at.X, at.Y));
     }
