@@ -2,18 +2,23 @@
 // pointer on a screen without a window manager: Enter takes the default button, Escape and the close box
 // the cancelling one, Tab and Space or Alt with a marked letter another button, a click any button;
 // Ctrl+C copies the dialog as text; the input box takes typed text (at most 255 characters) with Enter
-// and gives the default back on Escape.
+// and gives the default back on Escape. The wide file dialogs take a proposed name with Enter (whole,
+// whatever the 8-bit page), a typed new name with its default extension, and nothing on Escape.
 #include "controls/unicode/Uktclipbrd.h"
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/RealInput.h"
+#include "framework/system/Timers.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -161,5 +166,94 @@ TEST(UktInputBoxOnScreen, TypedTextIsTakenWithEnterCutAt255AndEscapeKeepsTheDefa
                 form->SetModalResult(NotAnswered);
         });
         EXPECT_EQ(WideInputBox(u"Kiln", u"Name of the kiln:", u"Пећ 1"), c.expected);
+    }
+}
+
+namespace {
+
+// A person at the file dialog: once the window of the title has the keyboard, the keys are pressed
+// there. The dialog runs its own loop; the hand works from a timer, which runs inside that loop.
+class TFileDialogHand {
+public:
+    TFileDialogHand(const AnsiString& title, std::vector<std::pair<Word, TShiftState>> keys)
+        : FTitle(title), FKeys(std::move(keys))
+    {
+        FTimer = AddTimer(50, [this] {
+            if (Done)
+                return;
+            const unsigned long window = FInput.WindowTitled(FTitle);
+            if (window == 0 || FInput.FocusedWindow() != window)
+                return;
+            Done = true;
+            for (const auto& [key, shift] : FKeys)
+                FInput.Key(key, shift);
+            FInput.Sync();
+        });
+    }
+    ~TFileDialogHand() { RemoveTimer(FTimer); }
+    TFileDialogHand(const TFileDialogHand&) = delete;
+    TFileDialogHand& operator=(const TFileDialogHand&) = delete;
+
+    bool Done = false;
+
+private:
+    TRealInput FInput;
+    AnsiString FTitle;
+    std::vector<std::pair<Word, TShiftState>> FKeys;
+    Cardinal FTimer = 0;
+};
+
+struct TScratchDir {
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("ukt-file-dialog-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(GetTickCount()));
+    TScratchDir() { std::filesystem::create_directories(Path); }
+    ~TScratchDir() { std::filesystem::remove_all(Path); }
+};
+
+} // namespace
+
+TEST(UktFileDialogOnScreen, EnterTakesTheProposedNameWholeTypingNamesANewFileAndEscapeCancels)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TScratchDir dir;
+    const std::filesystem::path existing = dir.Path / "пећ-1.ini";
+    std::ofstream(existing) << "[Description]\n";
+    const WideString folder = Utf8ToWide(dir.Path.string());
+
+    {
+        // The proposed name, one the 8-bit page cannot hold, taken with Enter.
+        TUktOpenDialog open(nullptr);
+        open.SetTitle(u"Open the kiln file");
+        open.SetFilter(u"Kiln files (*.ini)|*.ini");
+        open.SetInitialDir(folder);
+        open.SetFileName(Utf8ToWide(existing.string()));
+        TFileDialogHand hand("Open the kiln file", {{VK_RETURN, {}}});
+        ASSERT_TRUE(open.Execute()) << (hand.Done ? "Enter did not take the name" : "the dialog never had the keyboard");
+        EXPECT_EQ(open.GetFileName(), Utf8ToWide(existing.string()));
+        ASSERT_EQ(open.GetFiles()->GetCount(), 1);
+        EXPECT_EQ(open.GetFiles()->Get(0), Utf8ToWide(existing.string()));
+    }
+    {
+        // A new name typed into the save dialog takes the default extension.
+        TUktSaveDialog save(nullptr);
+        save.SetTitle(u"Save the kiln file");
+        save.SetDefaultExt(u"ini");
+        save.SetInitialDir(folder);
+        TFileDialogHand hand("Save the kiln file", {{'K', {}}, {'I', {}}, {'L', {}}, {'N', {}}, {VK_RETURN, {}}});
+        ASSERT_TRUE(save.Execute()) << (hand.Done ? "Enter did not take the name" : "the dialog never had the keyboard");
+        EXPECT_EQ(save.GetFileName(), Utf8ToWide((dir.Path / "kiln.ini").string()));
+    }
+    {
+        // Escape: no choice, and the list of files is empty.
+        TUktOpenDialog open(nullptr);
+        open.SetTitle(u"Open the kiln file");
+        open.SetInitialDir(folder);
+        open.SetFileName(Utf8ToWide(existing.string()));
+        TFileDialogHand hand("Open the kiln file", {{VK_ESCAPE, {}}});
+        EXPECT_FALSE(open.Execute());
+        EXPECT_TRUE(hand.Done) << "the dialog never had the keyboard";
+        EXPECT_EQ(open.GetFiles()->GetCount(), 0);
     }
 }
