@@ -128,6 +128,10 @@ public:
     void SetTitle(const WideString& value);
     TUktStrings* GetFiles() const { return FFiles.get(); }
 
+    // DefaultExt, FileName, Filter, InitialDir and Title in the form stream, each with its "W" and
+    // "_UTF7" companions.
+    void DefineProperties(TFiler* filer) override;
+
 private:
     std::unique_ptr<TUktStringList> FFiles;
     WideString FTitle;

@@ -1,6 +1,7 @@
 // File dialogs with wide texts, and the message dialog answered by a dialog script.
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/core/Filer.h"
 #include "framework/testing/DialogScript.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,28 @@ TEST(WideMessageDlg, ADialogScriptAnswersIt)
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_EQ(script.Shown()[0].Caption, "Confirm");
     EXPECT_EQ(script.Shown()[0].DefaultButton, mbYes);
+}
+
+// A file dialog on a form keeps its wide texts in the form stream, also those the 8-bit page cannot hold.
+TEST(UktOpenDialog, ItsWideTextsTravelThroughTheFrameworksFiler)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktSaveDialog dialog(nullptr);
+    dialog.SetTitle(u"Сачувај пећ");
+    dialog.SetFilter(u"Пећи (*.ini)|*.ini");
+    dialog.SetFileName(u"/tmp/пећ-1.ini");
+    dialog.SetInitialDir(u"/tmp/пећи");
+    dialog.SetDefaultExt(u"ini");
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(&dialog);
+    stream.SetPosition(0);
+    TUktSaveDialog back(nullptr);
+    TReader reader(&stream);
+    reader.ReadProperties(&back);
+    EXPECT_EQ(back.GetTitle(), u"Сачувај пећ");
+    EXPECT_EQ(back.GetFilter(), u"Пећи (*.ini)|*.ini");
+    EXPECT_EQ(back.GetFileName(), u"/tmp/пећ-1.ini");
+    EXPECT_EQ(back.GetInitialDir(), u"/tmp/пећи");
+    EXPECT_EQ(back.GetDefaultExt(), u"ini");
 }
