@@ -606,6 +606,23 @@ bool TUktOpenDialog::Execute()
     return true;
 }
 
+bool TUktOpenDialog::DoCanClose()
+{
+    FFiles->Clear();
+    TStrings* files = TOpenDialog::GetFiles();
+    for (int i = 0; i < files->GetCount(); ++i)
+        FFiles->Add(Utf8ToWide(files->Get(i)));
+    bool canClose = false;
+    try {
+        canClose = TOpenDialog::DoCanClose();
+    } catch (...) {
+        FFiles->Clear();
+        throw;
+    }
+    FFiles->Clear();
+    return canClose;
+}
+
 // File names, folders, filters and extensions are the system's own bytes (UTF-8) in the framework's
 // dialog, whatever the 8-bit page of the texts, so every name travels whole; the title is a text a person
 // reads and follows the 8-bit page.

@@ -132,6 +132,11 @@ public:
     // "_UTF7" companions.
     void DefineProperties(TFiler* filer) override;
 
+protected:
+    // OnCanClose sees the chosen names in Files (and FileName); Files is empty again afterwards, until
+    // the choice is taken.
+    bool DoCanClose() override;
+
 private:
     std::unique_ptr<TUktStringList> FFiles;
     WideString FTitle;

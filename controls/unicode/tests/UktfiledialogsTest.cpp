@@ -136,3 +136,30 @@ TEST(UktOpenDialog, ItsWideTextsTravelThroughTheFrameworksFiler)
     EXPECT_EQ(back.GetInitialDir(), u"/tmp/пећи");
     EXPECT_EQ(back.GetDefaultExt(), u"ini");
 }
+
+// The close check sees the chosen names in the wide list; a refusal keeps the dialog open for another
+// choice.
+TEST(UktOpenDialog, TheCloseCheckSeesTheChosenNamesInFiles)
+{
+    TDialogScript script;
+    TUktOpenDialog dialog(nullptr);
+    TOpenOptions options = dialog.GetOptions();
+    options.Include(ofAllowMultiSelect);
+    dialog.SetOptions(options);
+    std::vector<std::vector<WideString>> seen;
+    dialog.OnCanClose = [&](TObject*, bool& canClose) {
+        std::vector<WideString> names;
+        for (int i = 0; i < dialog.GetFiles()->GetCount(); ++i)
+            names.push_back(dialog.GetFiles()->Get(i));
+        seen.push_back(names);
+        canClose = seen.size() > 1;
+    };
+    script.ChooseFiles({"/tmp/пећ/a.cfg", "/tmp/пећ/b.cfg"});
+    script.ChooseFiles({"/tmp/пећ/c.cfg"});
+    ASSERT_TRUE(dialog.Execute());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<WideString>{u"/tmp/пећ/a.cfg", u"/tmp/пећ/b.cfg"}));
+    EXPECT_EQ(seen[1], (std::vector<WideString>{u"/tmp/пећ/c.cfg"}));
+    ASSERT_EQ(dialog.GetFiles()->GetCount(), 1);
+    EXPECT_EQ(dialog.GetFileName(), u"/tmp/пећ/c.cfg");
+}
