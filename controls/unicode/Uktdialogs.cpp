@@ -4,6 +4,7 @@
 #include "controls/unicode/Uktclipbrd.h"
 #include "controls/unicode/Uktextctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
+#include "controls/unicode/Uktstreaming.h"
 #include "controls/unicode/Uktsysutils.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
@@ -605,6 +606,23 @@ bool TUktOpenDialog::Execute()
     return true;
 }
 
+bool TUktOpenDialog::DoCanClose()
+{
+    FFiles->Clear();
+    TStrings* files = TOpenDialog::GetFiles();
+    for (int i = 0; i < files->GetCount(); ++i)
+        FFiles->Add(Utf8ToWide(files->Get(i)));
+    bool canClose = false;
+    try {
+        canClose = TOpenDialog::DoCanClose();
+    } catch (...) {
+        FFiles->Clear();
+        throw;
+    }
+    FFiles->Clear();
+    return canClose;
+}
+
 // File names, folders, filters and extensions are the system's own bytes (UTF-8) in the framework's
 // dialog, whatever the 8-bit page of the texts, so every name travels whole; the title is a text a person
 // reads and follows the 8-bit page.
@@ -625,6 +643,22 @@ void TUktOpenDialog::SetInitialDir(const WideString& value)
     if (n > 0 && (dir[n - 1] == u'\\' || dir[n - 1] == u'/') && !(n > 1 && dir[n - 2] == u':') && n > 1)
         dir.pop_back();
     TOpenDialog::SetInitialDir(WideToUtf8(dir));
+}
+
+void TUktOpenDialog::DefineProperties(TFiler* filer)
+{
+    TOpenDialog::DefineProperties(filer);
+    UktPersistent_DefineWideProperties(
+        filer, {{"DefaultExt", pkWideString, [this] { return GetDefaultExt(); },
+                 [this](const WideString& v) { SetDefaultExt(v); }, {}, NoDefault},
+                {"FileName", pkWideString, [this] { return GetFileName(); },
+                 [this](const WideString& v) { SetFileName(v); }, {}, NoDefault},
+                {"Filter", pkWideString, [this] { return GetFilter(); }, [this](const WideString& v) { SetFilter(v); },
+                 {}, NoDefault},
+                {"InitialDir", pkWideString, [this] { return GetInitialDir(); },
+                 [this](const WideString& v) { SetInitialDir(v); }, {}, NoDefault},
+                {"Title", pkWideString, [this] { return GetTitle(); }, [this](const WideString& v) { SetTitle(v); },
+                 {}, NoDefault}});
 }
 
 WideString TUktOpenDialog::GetTitle() { return GetSyncedWideString(FTitle, TOpenDialog::GetTitle()); }

@@ -128,6 +128,15 @@ public:
     void SetTitle(const WideString& value);
     TUktStrings* GetFiles() const { return FFiles.get(); }
 
+    // DefaultExt, FileName, Filter, InitialDir and Title in the form stream, each with its "W" and
+    // "_UTF7" companions.
+    void DefineProperties(TFiler* filer) override;
+
+protected:
+    // OnCanClose sees the chosen names in Files (and FileName); Files is empty again afterwards, until
+    // the choice is taken.
+    bool DoCanClose() override;
+
 private:
     std::unique_ptr<TUktStringList> FFiles;
     WideString FTitle;

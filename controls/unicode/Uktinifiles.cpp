@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -122,6 +123,10 @@ bool ReadProfileBytes(const WideString& fileName, AnsiString& bytes)
         return false;
     TUktFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
     const Int64 size = stream.GetSize();
+    // A stream reads at most 2 GiB at a time: a larger file is refused before anything is taken (a
+    // write must not replace a file it could not read whole).
+    if (size > std::numeric_limits<int>::max())
+        throw EReadError("INI file too large: " + WideToUtf8(fileName));
     bytes.assign(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
     const int read = bytes.empty() ? 0 : stream.Read(bytes.data(), static_cast<int>(bytes.size()));
     bytes.resize(static_cast<size_t>(std::max(read, 0)));
@@ -259,7 +264,13 @@ void ProfileWrite(const WideString& fileName, Cardinal codePage, const WideStrin
     TFileUpdateLock lock(SystemPath(fileName));
     if (lock.Error() != 0)
         throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
-    TProfile profile = ReadProfile(fileName, codePage);
+    TProfile profile;
+    try {
+        profile = ReadProfile(fileName, codePage);
+    } catch (const EReadError&) {
+        // A file too large to read whole cannot be written back whole either; it stays as it is.
+        throw EIniFileException("Unable to write to " + WideToUtf8(fileName));
+    }
     size_t end = 0;
     const int header = FindSection(profile, section, end);
     if (!key) {
@@ -438,6 +449,9 @@ TDateTime TUktCustomIniFile::ReadTime(const WideString& section, const WideStrin
 void TUktCustomIniFile::WriteBinaryStream(const WideString& section, const WideString& name, TStream* value)
 {
     const Int64 size = value->GetSize() - value->GetPosition();
+    // A stream reads at most 2 GiB at a time; a larger rest is refused before anything is taken.
+    if (size > std::numeric_limits<int>::max())
+        throw EReadError("Stream too large to write as a value");
     AnsiString bytes(static_cast<size_t>(std::max<Int64>(size, 0)), '\0');
     const int read = bytes.empty() ? 0 : value->Read(bytes.data(), static_cast<int>(bytes.size()));
     AnsiString digits(static_cast<size_t>(read) * 2, '\0');

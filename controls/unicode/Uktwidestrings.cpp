@@ -8,6 +8,7 @@
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 
+#include <limits>
 #include <vector>
 
 namespace Uktwidestrings {
@@ -227,8 +228,12 @@ void TWideStrings::LoadFromFile(const WideString& fileName)
 
 void TWideStrings::LoadFromStream(TStream* stream)
 {
-    TUpdateScope update(this);
     const Int64 size = stream->GetSize() - stream->GetPosition();
+    // A stream reads at most 2 GiB at a time; a text that large is refused before anything is taken,
+    // and the list keeps its lines.
+    if (size > std::numeric_limits<int>::max())
+        throw EReadError("Stream too large to read as text");
+    TUpdateScope update(this);
     const Int64 units = size > 0 ? size / 2 : 0;
     std::vector<char> bytes(static_cast<size_t>(units * 2));
     // A stream that delivers less than it announced gives only the units actually read.

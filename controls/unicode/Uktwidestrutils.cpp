@@ -2,6 +2,7 @@
 #include "controls/unicode/Uktwidestrutils.h"
 
 #include "controls/unicode/Uktwindows.h"
+#include "framework/core/SysUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr Cardinal NullTerminated = 2147483647;
+constexpr Cardinal MaxAllocUnits = (0xFFFFFFFFu - 4) / 2;
 
 int Compare(const WideChar* text1, const WideChar* text2, Cardinal maxLen, DWORD flags)
 {
@@ -27,6 +29,9 @@ int Compare(const WideChar* text1, const WideChar* text2, Cardinal maxLen, DWORD
 
 WideChar* WStrAlloc(Cardinal size)
 {
+    // The header holds the block's size in bytes in 32 bits: a larger block could not say its size.
+    if (size > MaxAllocUnits)
+        throw EOutOfMemory("Out of memory");
     const std::size_t bytes = std::size_t(size) * 2 + 4;
     auto* block = static_cast<Byte*>(std::malloc(bytes));
     if (!block)

@@ -5,7 +5,8 @@
 #include "framework/core/Types.h"
 
 // A block made by WStrAlloc is a 32-bit header holding the block's size in bytes (units × 2 + 4)
-// followed by the units; the pointer handed out points past the header.
+// followed by the units; the pointer handed out points past the header. A size the header cannot
+// hold (over 0x7FFFFFFD units) raises EOutOfMemory.
 WideChar* WStrAlloc(Cardinal size);
 Cardinal WStrBufSize(const WideChar* text);
 WideChar* WStrMove(WideChar* dest, const WideChar* source, Cardinal count);

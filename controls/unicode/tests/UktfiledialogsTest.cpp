@@ -1,6 +1,7 @@
 // File dialogs with wide texts, and the message dialog answered by a dialog script.
 #include "controls/unicode/Uktdialogs.h"
 #include "controls/unicode/tests/UktTestSupport.h"
+#include "framework/core/Filer.h"
 #include "framework/testing/DialogScript.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,55 @@ TEST(WideMessageDlg, ADialogScriptAnswersIt)
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_EQ(script.Shown()[0].Caption, "Confirm");
     EXPECT_EQ(script.Shown()[0].DefaultButton, mbYes);
+}
+
+// A file dialog on a form keeps its wide texts in the form stream, also those the 8-bit page cannot hold.
+TEST(UktOpenDialog, ItsWideTextsTravelThroughTheFrameworksFiler)
+{
+    TAnsiCodePageScope ansi(1252);
+    TUktSaveDialog dialog(nullptr);
+    dialog.SetTitle(u"Сачувај пећ");
+    dialog.SetFilter(u"Пећи (*.ini)|*.ini");
+    dialog.SetFileName(u"/tmp/пећ-1.ini");
+    dialog.SetInitialDir(u"/tmp/пећи");
+    dialog.SetDefaultExt(u"ini");
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(&dialog);
+    stream.SetPosition(0);
+    TUktSaveDialog back(nullptr);
+    TReader reader(&stream);
+    reader.ReadProperties(&back);
+    EXPECT_EQ(back.GetTitle(), u"Сачувај пећ");
+    EXPECT_EQ(back.GetFilter(), u"Пећи (*.ini)|*.ini");
+    EXPECT_EQ(back.GetFileName(), u"/tmp/пећ-1.ini");
+    EXPECT_EQ(back.GetInitialDir(), u"/tmp/пећи");
+    EXPECT_EQ(back.GetDefaultExt(), u"ini");
+}
+
+// The close check sees the chosen names in the wide list; a refusal keeps the dialog open for another
+// choice.
+TEST(UktOpenDialog, TheCloseCheckSeesTheChosenNamesInFiles)
+{
+    TDialogScript script;
+    TUktOpenDialog dialog(nullptr);
+    TOpenOptions options = dialog.GetOptions();
+    options.Include(ofAllowMultiSelect);
+    dialog.SetOptions(options);
+    std::vector<std::vector<WideString>> seen;
+    dialog.OnCanClose = [&](TObject*, bool& canClose) {
+        std::vector<WideString> names;
+        for (int i = 0; i < dialog.GetFiles()->GetCount(); ++i)
+            names.push_back(dialog.GetFiles()->Get(i));
+        seen.push_back(names);
+        canClose = seen.size() > 1;
+    };
+    script.ChooseFiles({"/tmp/пећ/a.cfg", "/tmp/пећ/b.cfg"});
+    script.ChooseFiles({"/tmp/пећ/c.cfg"});
+    ASSERT_TRUE(dialog.Execute());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<WideString>{u"/tmp/пећ/a.cfg", u"/tmp/пећ/b.cfg"}));
+    EXPECT_EQ(seen[1], (std::vector<WideString>{u"/tmp/пећ/c.cfg"}));
+    ASSERT_EQ(dialog.GetFiles()->GetCount(), 1);
+    EXPECT_EQ(dialog.GetFileName(), u"/tmp/пећ/c.cfg");
 }

@@ -162,12 +162,16 @@ TEST(ProfileIniFile, TypedReadersTakeHexadecimalAndFallBackToTheDefault)
 {
     TScratchFolder folder;
     folder.Write("t.ini", "[T]\nhex1=0x1F\nhex2=0X1f\nhex3=$1F\nbad=12abc\nshort=0x\nneg=-7\ntwo=2\nzero=0\nword=True\n"
-                          "bin=00AB\nbadbin=0AZZ11\nfloat=2.5\nnotfloat=x\nnan=NAN\ninf=-INF\n");
+                          "bin=00AB\nbadbin=0AZZ11\nfloat=2.5\nnotfloat=x\nnan=NAN\ninf=-INF\n"
+                          "max=2147483647\nmin=-2147483648\nover=2147483648\nunder=-2147483649\nhexmax=0x7FFFFFFF\n"
+                          "hexall=0xFFFFFFFF\nhexover=0x100000000\nhuge=99999999999999999999999\n");
     TUktIniFile ini(folder.WidePath("t.ini"));
     struct Case {
         const char16_t* key;
         int expected;
-    } cases[] = {{u"hex1", 31}, {u"hex2", 31}, {u"hex3", 31}, {u"bad", 99}, {u"short", 99}, {u"neg", -7}, {u"none", 99}};
+    } cases[] = {{u"hex1", 31}, {u"hex2", 31}, {u"hex3", 31}, {u"bad", 99}, {u"short", 99}, {u"neg", -7}, {u"none", 99},
+                 {u"max", INT_MAX}, {u"min", INT_MIN}, {u"over", 99}, {u"under", 99}, {u"hexmax", INT_MAX},
+                 {u"hexall", -1}, {u"hexover", 99}, {u"huge", 99}};
     for (const Case& c : cases)
         EXPECT_EQ(ini.ReadInteger(u"T", c.key, 99), c.expected) << WideToUtf8(c.key);
     EXPECT_TRUE(ini.ReadBool(u"T", u"two", false));
@@ -233,6 +237,24 @@ TEST(ProfileIniFile, AFileThatCannotBeWrittenIsReported)
     } catch (const EIniFileException& e) {
         EXPECT_EQ(e.Message(), "Unable to write to " + folder.Path("no/such/dir/x.ini"));
     }
+}
+
+TEST(ProfileIniFile, AFileBeyondWhatOneReadTakesIsRefusedAndLeftAsItWas)
+{
+    // A file of more than 2 GiB (sparse: it takes no room) is refused before it is read, by reads and
+    // writes of the profile file and by the memory file; a write leaves it as it was.
+    TScratchFolder folder;
+    folder.Write("huge.ini", "[S]\nk=v\n");
+    const std::uintmax_t size = (std::uintmax_t(1) << 31) + 2;
+    std::filesystem::resize_file(folder.Path("huge.ini"), size);
+    TUktIniFile ini(folder.WidePath("huge.ini"));
+    EXPECT_THROW(ini.ReadString(u"S", u"k", u"d"), EReadError);
+    EXPECT_THROW(ini.SectionExists(u"S"), EReadError);
+    EXPECT_THROW(ini.WriteString(u"S", u"k", u"w"), EIniFileException);
+    EXPECT_THROW(ini.EraseSection(u"S"), EIniFileException);
+    EXPECT_NO_THROW(ini.DeleteKey(u"S", u"k"));
+    EXPECT_EQ(std::filesystem::file_size(folder.Path("huge.ini")), size);
+    EXPECT_THROW(TUktMemIniFile(folder.WidePath("huge.ini")), EReadError);
 }
 
 TEST(ProfileIniFile, Utf16AndAnsiFilesGiveTheSameValues)
@@ -373,4 +395,22 @@ TEST(MemIniFile, UpdateFileWritesUtf16AndAMissingFileStartsEmpty)
     TUktMemIniFile nowhere(folder.WidePath("no/dir/m.ini"));
     nowhere.WriteString(u"S", u"k", u"v");
     EXPECT_THROW(nowhere.UpdateFile(), EFCreateError);
+}
+
+TEST(MemIniFile, ABinaryValueFromAStreamBeyondWhatOneReadTakesIsRefusedAndNothingIsWritten)
+{
+    struct THugeStream : TStream {
+        Int64 Claimed = 0;
+        int Read(void*, int) override { return 0; }
+        int Write(const void*, int count) override { return count; }
+        Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+        Int64 GetSize() override { return Claimed; }
+    } huge;
+    TUktMemIniFile ini(WideString{});
+    ini.WriteString(u"S", u"bin", u"00AB");
+    for (const Int64 claimed : {Int64(std::numeric_limits<int>::max()) + 1, std::numeric_limits<Int64>::max()}) {
+        huge.Claimed = claimed;
+        EXPECT_THROW(ini.WriteBinaryStream(u"S", u"bin", &huge), EReadError) << claimed;
+        EXPECT_EQ(ini.ReadString(u"S", u"bin", u"d"), u"00AB");
+    }
 }

@@ -162,3 +162,22 @@ TEST(WideStringsStream, TheBaseReadsRawUnitsWithoutLookingForAMark)
     list.Uktwidestrings::TWideStrings::LoadFromStream(&in);
     EXPECT_EQ(Entries(list), (TEntries{u"\uFEFFA"}));
 }
+
+TEST(WideStringsStream, AStreamBeyondWhatOneReadTakesIsRefusedAndTheListKeepsItsLines)
+{
+    // The plain reading of the base: a claimed rest over 2 GiB is refused before anything is allocated.
+    struct THugeStream : TStream {
+        Int64 Claimed = 0;
+        int Read(void*, int) override { return 0; }
+        int Write(const void*, int count) override { return count; }
+        Int64 Seek(Int64, TSeekOrigin) override { return 0; }
+        Int64 GetSize() override { return Claimed; }
+    } huge;
+    TUktStringList list;
+    list.Add(u"kept");
+    for (const Int64 claimed : {Int64(std::numeric_limits<int>::max()) + 1, std::numeric_limits<Int64>::max()}) {
+        huge.Claimed = claimed;
+        EXPECT_THROW(list.Uktwidestrings::TWideStrings::LoadFromStream(&huge), EReadError) << claimed;
+        EXPECT_EQ(Entries(list), (TEntries{u"kept"}));
+    }
+}

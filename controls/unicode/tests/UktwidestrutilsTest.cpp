@@ -1,5 +1,6 @@
 // Null-terminated wide strings and quoting.
 #include "controls/unicode/Uktwidestrutils.h"
+#include "framework/core/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,13 @@ TEST(WideCStrings, BlocksKnowTheirSize)
     WStrDispose(copy);
     EXPECT_EQ(WStrNew(nullptr), nullptr);
     WStrDispose(nullptr);
+    // A block whose size in bytes does not fit the 32-bit header is refused, not handed out with a
+    // header that tells another size.
+    for (const Cardinal size : {0x7FFFFFFEu, 0x80000000u, 0xFFFFFFFFu}) {
+        WideChar* huge = nullptr;
+        EXPECT_THROW(huge = WStrAlloc(size), EOutOfMemory) << size;
+        WStrDispose(huge);
+    }
 }
 
 TEST(WideCStrings, SearchesFindTheTerminatorAndNothingForAnEmptyPattern)
