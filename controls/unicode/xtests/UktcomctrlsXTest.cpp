@@ -346,3 +346,116 @@ TEST_F(UktLabelEditOnScreen, F2OnTheSelectedNodeOpensItsTextEditorAndEnterKeepsT
     EXPECT_EQ(Tree->Items()->GetCount(), 2) << "the Enter that ended the edit did nothing else";
     EXPECT_TRUE(Tree->Focused()) << "the keyboard did not go back to the tree";
 }
+
+TEST_F(UktListOnScreen, AClickOnAColumnHeaderTellsTheColumnWithItsWideCaption)
+{
+    List->SetOwnerData(false);
+    List->SetViewStyle(vsReport);
+    for (const char16_t* caption : {u"Комора", u"Температура"})
+        List->Columns()->Add()->SetCaption(caption);
+    List->Columns()->GetItem(0)->SetWidth(90);
+    List->Columns()->GetItem(1)->SetWidth(120);
+    TUktListItem* item = List->Items()->Add();
+    item->SetCaption(u"Пећ 1");
+    item->SubItems()->Add(u"72 °C");
+    std::vector<WideString> clicked;
+    List->OnColumnClick = [&](TObject*, TListColumn* column) {
+        auto* wide = dynamic_cast<TUktListColumn*>(column);
+        clicked.push_back(wide ? wide->GetCaption() : WideString(u"?"));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return List->ColumnAtPos(130) == 1; }, 20000));
+    Input->Click(ScreenPointOf(List, {130, 8}));
+    ASSERT_TRUE(WaitUntil([&] { return !clicked.empty(); }, 20000)) << "the header click reached no OnColumnClick";
+    Input->Click(ScreenPointOf(List, {30, 8}));
+    ASSERT_TRUE(WaitUntil([&] { return clicked.size() == 2; }, 20000));
+    EXPECT_EQ(clicked, (std::vector<WideString>{u"Температура", u"Комора"}));
+}
+
+TEST_F(UktListOnScreen, TabsAndPagesSwitchWithTheMouseAndCtrlTab)
+{
+    // The tab control: a click on a tab, then Ctrl+Tab and Ctrl+Shift+Tab on the focused control.
+    int changes = 0;
+    Tabs->OnChange = [&](TObject*) { ++changes; };
+    Tabs->GetTabs()->Add(u"Хлађење");
+    Tabs->SetTabIndex(0);
+    Input->Click(ScreenPointOf(Tabs, Middle(Tabs->TabRect(1))));
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 1; }, 20000)) << "the click selected no tab";
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->Focused(); }, 20000)) << "the clicked tab control has no keyboard";
+    Input->Key(VK_TAB, {ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 2; }, 20000));
+    Input->Key(VK_TAB, {ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 0; }, 20000)) << "Ctrl+Tab does not go round";
+    Input->Key(VK_TAB, {ssCtrl, ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 2; }, 20000));
+    EXPECT_EQ(changes, 4);
+
+    // The page control: a click on a tab shows its sheet; Ctrl+Tab in an edit on a sheet turns the page.
+    auto* pages = DockPages();
+    auto* second = new TUktTabSheet(Form.get());
+    second->SetPageControl(pages);
+    second->SetCaption(u"Подешавања");
+    auto* edit = new TUktEdit(Form.get());
+    edit->SetParent(pages->GetPages(0));
+    edit->SetBounds(10, 10, 100, 24);
+    pages->SetActivePage(pages->GetPages(0));
+    ASSERT_TRUE(WaitUntil([&] { return pages->TabRect(1).Width() > 0 && edit->HandleAllocated(); }, 20000));
+    Input->Click(ScreenPointOf(pages, Middle(pages->TabRect(1))));
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == second; }, 20000)) << "the click turned no page";
+    Input->Click(ScreenPointOf(pages, Middle(pages->TabRect(0))));
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == pages->GetPages(0); }, 20000));
+    Input->Click(ScreenPointOf(edit, {20, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    Input->Key(VK_TAB, {ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == second; }, 20000)) << "Ctrl+Tab in a sheet turned no page";
+    Input->Key(VK_TAB, {ssCtrl, ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == pages->GetPages(0); }, 20000));
+}
+
+TEST_F(UktListOnScreen, ADayPickedWithTheMouseSetsThePickersDateAndTheCalendarsWholeDay)
+{
+    auto* picker = new TUktDateTimePicker(Form.get());
+    picker->SetParent(Form.get());
+    picker->SetBounds(260, 120, 160, 24);
+    picker->SetShowCheckbox(true);
+    picker->SetChecked(false);
+    picker->SetDateTime(EncodeDate(2026, 3, 9) + EncodeTime(8, 30, 0, 0));
+    picker->SetHint(u"Датум пуњења");
+    int changes = 0;
+    picker->OnChange = [&](TObject*) { ++changes; };
+    auto* calendar = new TUktMonthCalendar(Form.get());
+    calendar->SetParent(Form.get());
+    calendar->SetBounds(10, 10, 240, 200);
+    calendar->SetDate(EncodeDate(2026, 3, 9) + 0.75);
+    ASSERT_TRUE(WaitUntil([&] { return picker->HandleAllocated() && calendar->HandleAllocated(); }, 20000));
+    // The 17th of the shown month, wherever the month puts it.
+    const auto dayPoint = [](TMonthCalendar* month, TDateTime wanted) {
+        for (int y = 0; y < month->GetHeight(); y += 2)
+            for (int x = 0; x < month->GetWidth(); x += 2)
+                if (month->DayAt(x, y) == wanted)
+                    return TPoint{x + 4, y + 4};
+        return TPoint{-1, -1};
+    };
+
+    const TPoint day = dayPoint(calendar, EncodeDate(2026, 3, 17));
+    ASSERT_GE(day.X, 0);
+    Input->Click(ScreenPointOf(calendar, day));
+    ASSERT_TRUE(WaitUntil([&] { return calendar->GetDate() == EncodeDate(2026, 3, 17); }, 20000)) << calendar->GetDate();
+
+    // The picker's check box first, then a day of its drop-down calendar; the time of day stays.
+    Input->Click(ScreenPointOf(picker, {8, picker->GetHeight() / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return picker->GetChecked(); }, 20000)) << "the click on the check box did not check it";
+    const TRect button = picker->DropDownButtonRect();
+    Input->Click(ScreenPointOf(picker, Middle(button)));
+    ASSERT_TRUE(WaitUntil([&] { return picker->DropDownCalendar() != nullptr; }, 20000)) << "the calendar did not drop down";
+    TMonthCalendar* dropped = picker->DropDownCalendar();
+    ASSERT_TRUE(WaitUntilExposed(dropped, 20000));
+    const TPoint pickedDay = dayPoint(dropped, EncodeDate(2026, 3, 24));
+    ASSERT_GE(pickedDay.X, 0);
+    Input->Click(ScreenPointOf(dropped, pickedDay));
+    ASSERT_TRUE(WaitUntil([&] { return !picker->GetDroppedDown(); }, 20000)) << "the click on a day left the calendar open";
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", picker->GetDateTime()), "24.03.2026 08:30");
+    EXPECT_TRUE(picker->GetChecked());
+    EXPECT_GE(changes, 2);
+    EXPECT_EQ(picker->GetHint(), u"Датум пуњења");
+}
