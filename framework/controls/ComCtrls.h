@@ -263,6 +263,8 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     // Ctrl+Tab (Ctrl+Shift+Tab backwards) in a control on the tabs selects the next (previous) tab.
     void CMDialogKey(TWMKey& message) override;
+    // The arrows choose tabs while the control has the keyboard.
+    void WMGetDlgCode(TMessage& message) override;
     void TabsChanged();
 
 private:

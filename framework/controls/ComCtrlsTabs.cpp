@@ -275,6 +275,12 @@ void TCustomTabControl::KeyDown(Word& key, TShiftState shift)
     }
 }
 
+void TCustomTabControl::WMGetDlgCode(TMessage& message)
+{
+    TCustomControl::WMGetDlgCode(message);
+    message.Result |= DLGC_WANTARROWS;
+}
+
 void TCustomTabControl::CMDialogKey(TWMKey& message)
 {
     if (message.CharCode() == VK_TAB && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {

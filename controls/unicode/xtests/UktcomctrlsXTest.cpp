@@ -388,7 +388,10 @@ TEST_F(UktListOnScreen, TabsAndPagesSwitchWithTheMouseAndCtrlTab)
     ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 0; }, 20000)) << "Ctrl+Tab does not go round";
     Input->Key(VK_TAB, {ssCtrl, ssShift});
     ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 2; }, 20000));
-    EXPECT_EQ(changes, 4);
+    Input->Key(VK_LEFT);
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 1; }, 20000)) << "Left chose no tab";
+    EXPECT_TRUE(Tabs->Focused()) << "an arrow took the keyboard away from the tabs";
+    EXPECT_EQ(changes, 5);
 
     // The page control: a click on a tab shows its sheet; Ctrl+Tab in an edit on a sheet turns the page.
     auto* pages = DockPages();
