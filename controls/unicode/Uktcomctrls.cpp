@@ -252,6 +252,14 @@ void TUktStatusPanel::Assign(TPersistent* source)
         SetText(panel->GetText());
 }
 
+TUktStatusPanel* TUktStatusPanels::AddItem(TUktStatusPanel* item, int index)
+{
+    TUktStatusPanel* added = index < 0 || index >= Count() ? Add() : Insert(index);
+    if (item)
+        added->Assign(item);
+    return added;
+}
+
 TUktCustomStatusBar::TUktCustomStatusBar(TComponent* owner) : TUktWideTextControl<TStatusBar>(owner)
 {
     ReplacePanels(CreatePanels());
@@ -609,6 +617,14 @@ void TUktListItem::Assign(TPersistent* source)
 TUktListItem* TUktListItems::Add() { return CheckedCast<TUktListItem>(FItems->Add()); }
 
 TUktListItem* TUktListItems::Insert(int index) { return CheckedCast<TUktListItem>(FItems->Insert(index)); }
+
+TUktListItem* TUktListItems::AddItem(TUktListItem* item, int index)
+{
+    TUktListItem* added = index < 0 || index >= GetCount() ? Add() : Insert(index);
+    if (item)
+        added->Assign(item);
+    return added;
+}
 
 TUktListItem* TUktListItems::GetItem(int index) const { return CheckedCast<TUktListItem>(FItems->GetItem(index)); }
 

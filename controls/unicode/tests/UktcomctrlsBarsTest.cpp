@@ -184,6 +184,13 @@ TEST_F(UktBarsTest, StatusTextsFollowThe8BitSideAndKeepItsLeadingTabs)
     panel->SetText(u"Пара");
     copy->Assign(panel);
     EXPECT_EQ(copy->GetText(), u"Пара");
+    // Typed insertion: a new panel at its place, a copy of the given one.
+    TUktStatusPanel* first = bar->Panels()->AddItem(panel, 0);
+    EXPECT_EQ(bar->Panels()->GetItem(0), first);
+    EXPECT_EQ(first->GetText(), u"Пара");
+    EXPECT_EQ(bar->Panels()->AddItem(nullptr, -1), bar->Panels()->GetItem(3));
+    EXPECT_EQ(bar->Panels()->Insert(1)->GetText(), u"");
+    EXPECT_EQ(bar->Panels()->Count(), 5);
 
     bar->SetSimpleText(u"Спремно");
     bar->TStatusBar::SetSimpleText("Offline");
