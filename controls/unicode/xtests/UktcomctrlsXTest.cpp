@@ -159,6 +159,24 @@ TEST_F(UktRichEditOnScreen, EnterTypedBreaksTheLineAsOneWindowCharacterAndTwoFor
     EXPECT_EQ(Rich->GetSelStart(), 1);
 }
 
+TEST_F(UktRichEditOnScreen, WithoutWantReturnsOnlyCtrlEnterBreaksATypedLine)
+{
+    Rich->SetWantReturns(false);
+    Input->Click(ScreenPointOf(Rich, {60, 40}));
+    ASSERT_TRUE(WaitUntil([&] { return Rich->Focused(); }, 20000));
+    Input->Key('A');
+    Input->Key(VK_RETURN);
+    Input->Key(VK_RETURN, {ssShift});
+    Input->Key('B');
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetText().size() == 2; }, 20000)) << WideToUtf8(Rich->GetText());
+    EXPECT_EQ(Rich->GetText(), u"ab") << "Enter broke the line";
+    Input->Key(VK_RETURN, {ssCtrl});
+    Input->Key('C');
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetText().size() == 5; }, 20000)) << WideToUtf8(Rich->GetText());
+    EXPECT_EQ(Rich->GetText(), u"ab\r\nc");
+    EXPECT_EQ(Rich->GetLines()->GetCount(), 2);
+}
+
 TEST_F(UktListOnScreen, ADockedFormShowsOnItsOwnTabAndAClickOnItsTabBringsItBack)
 {
     auto* pages = DockPages();
