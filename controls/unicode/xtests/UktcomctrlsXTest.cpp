@@ -480,3 +480,50 @@ TEST_F(UktListOnScreen, ADayPickedWithTheMouseSetsThePickersDateAndTheCalendarsW
     EXPECT_GE(changes, 2);
     EXPECT_EQ(picker->GetHint(), u"Датум пуњења");
 }
+
+TEST_F(UktListOnScreen, ThePointerOverAControlShowsItsWideLongHintOnTheStatusBar)
+{
+    Application->SetMainForm(Form.get());
+    auto* bar = new TUktStatusBar(Form.get());
+    bar->SetParent(Form.get());
+    bar->SetAutoHint(true);
+    bar->Panels()->Add()->SetWidth(300);
+    auto* button = new TUktButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(260, 200, 120, 30);
+    button->SetCaption(u"Пара");
+    button->SetHint(u"Пара|Пушта пару у комору");
+    auto* edit = new TUktEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(260, 150, 120, 24);
+    edit->SetHint(u"Сушење|Температура сушења");
+    ASSERT_TRUE(WaitUntilExposed(button, 20000));
+    ASSERT_TRUE(WaitUntilExposed(edit, 20000));
+    Input->MoveTo(ScreenPointOf(button, {60, 15}));
+    EXPECT_TRUE(WaitUntil([&] { return bar->Panels()->GetItem(0)->GetText() == u"Пушта пару у комору"; }, 20000))
+        << "over the button: " << WideToUtf8(bar->Panels()->GetItem(0)->GetText());
+    Input->MoveTo(ScreenPointOf(edit, {60, 12}));
+    EXPECT_TRUE(WaitUntil([&] { return bar->Panels()->GetItem(0)->GetText() == u"Температура сушења"; }, 20000))
+        << "over the edit: " << WideToUtf8(bar->Panels()->GetItem(0)->GetText());
+    Application->SetMainForm(nullptr);
+}
+
+TEST_F(UktListOnScreen, AToolButtonMadeFromAMenuItemRunsItWhenClicked)
+{
+    auto* toolBar = new TUktToolBar(Form.get());
+    toolBar->SetParent(Form.get());
+    toolBar->SetShowCaptions(true);
+    TUktMainMenu menu(nullptr);
+    int opened = 0;
+    TUktMenuItem* open = WideNewItem(u"&Отвори", 0, false, true, nullptr, 0, "OpenItem");
+    open->OnClick = [&](TObject*) { ++opened; };
+    menu.Items()->Add(open);
+    toolBar->SetMenu(&menu);
+    ASSERT_EQ(toolBar->GetButtonCount(), 1);
+    auto* toolButton = static_cast<TUktToolButton*>(toolBar->GetButtons(0));
+    EXPECT_EQ(toolButton->GetCaption(), u"&Отвори");
+    ASSERT_TRUE(WaitUntilExposed(toolBar, 20000));
+    Input->Click(ScreenPointOf(toolButton, {toolButton->GetWidth() / 2, toolButton->GetHeight() / 2}));
+    EXPECT_TRUE(WaitUntil([&] { return opened == 1; }, 20000)) << "the tool button made from the menu ran no item";
+    toolBar->SetMenu(nullptr);
+}
