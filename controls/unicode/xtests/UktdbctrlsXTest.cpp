@@ -169,3 +169,39 @@ TEST_F(UktDataOnScreen, TypingIntoADropDownComboBoxEditsTheRecord)
     ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }, 20000));
     EXPECT_EQ(Kilns->FieldByName("Wood")->GetAsString(), "bukvax");
 }
+
+TEST_F(UktDataOnScreen, AMemoLoadsItsTextOnADoubleClickAndTypingEditsTheRecord)
+{
+    for (const char* name : {"KilnID", "KindID"}) {
+        auto* field = new TIntegerField(Kilns);
+        field->SetFieldName(name);
+        field->SetDataSet(Kilns);
+    }
+    auto* name = new TWideStringField(Kilns);
+    name->SetFieldName("Name");
+    name->SetSize(50);
+    name->SetDataSet(Kilns);
+    auto* wood = new TMemoField(Kilns);
+    wood->SetFieldName("Wood");
+    wood->SetDataSet(Kilns);
+    auto* memo = new TUktDBMemo(Form.get());
+    memo->SetParent(Form.get());
+    memo->SetBounds(10, 10, 300, 100);
+    memo->SetAutoDisplay(false);
+    memo->SetDataSource(Source);
+    memo->SetDataField(u"Wood");
+    Show();
+    ASSERT_EQ(memo->GetText(), u"(Wood)");
+    const TPoint inside = ScreenPointOf(memo, {40, 20});
+    Input->Click(inside);
+    Input->Click(inside);
+    ASSERT_TRUE(WaitUntil([&] { return memo->GetValueLoaded(); }, 20000)) << "the double click loaded nothing";
+    EXPECT_EQ(memo->GetText(), u"bukva");
+    EXPECT_EQ(Kilns->GetState(), dsBrowse);
+    Input->Key(VK_END, {ssCtrl});
+    Input->Key('X');
+    ASSERT_TRUE(WaitUntil([&] { return memo->GetText() == u"bukvax"; }, 20000)) << WideToUtf8(memo->GetText());
+    EXPECT_EQ(Kilns->GetState(), dsEdit);
+    Kilns->Post();
+    EXPECT_EQ(Stored("SELECT Wood FROM Kiln WHERE KilnID = 1"), "bukvax");
+}
