@@ -188,7 +188,8 @@ TEST_F(UktBarsTest, StatusTextsFollowThe8BitSideAndKeepItsLeadingTabs)
     TUktStatusPanel* first = bar->Panels()->AddItem(panel, 0);
     EXPECT_EQ(bar->Panels()->GetItem(0), first);
     EXPECT_EQ(first->GetText(), u"Пара");
-    EXPECT_EQ(bar->Panels()->AddItem(nullptr, -1), bar->Panels()->GetItem(3));
+    TUktStatusPanel* last = bar->Panels()->AddItem(nullptr, -1);
+    EXPECT_EQ(last, bar->Panels()->GetItem(3));
     EXPECT_EQ(bar->Panels()->Insert(1)->GetText(), u"");
     EXPECT_EQ(bar->Panels()->Count(), 5);
 

@@ -162,7 +162,8 @@ TEST_F(UktListViewTest, ItemAssignCopiesTextsImagesIndentObjectsAndCheckedState)
     EXPECT_EQ(List->Items()->GetItem(0), inserted);
     EXPECT_EQ(inserted->GetCaption(), u"Ćevapi");
     EXPECT_EQ(inserted->SubItems()->GetObject(0), &marker);
-    EXPECT_EQ(List->Items()->AddItem(nullptr, 99), List->Items()->GetItem(3));
+    TUktListItem* last = List->Items()->AddItem(nullptr, 99);
+    EXPECT_EQ(last, List->Items()->GetItem(3));
     List->Items()->SetItem(3, source);
     EXPECT_EQ(List->Items()->GetItem(3)->GetCaption(), u"Ćevapi");
     EXPECT_TRUE(List->Items()->GetItem(3)->GetChecked());
