@@ -10,6 +10,7 @@
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -250,6 +251,14 @@ void TUktStatusPanel::Assign(TPersistent* source)
     TStatusPanel::Assign(source);
     if (auto* panel = dynamic_cast<TUktStatusPanel*>(source))
         SetText(panel->GetText());
+}
+
+TUktStatusPanel* TUktStatusPanels::AddItem(TUktStatusPanel* item, int index)
+{
+    TUktStatusPanel* added = index < 0 || index >= Count() ? Add() : Insert(index);
+    if (item)
+        added->Assign(item);
+    return added;
 }
 
 TUktCustomStatusBar::TUktCustomStatusBar(TComponent* owner) : TUktWideTextControl<TStatusBar>(owner)
@@ -609,6 +618,14 @@ void TUktListItem::Assign(TPersistent* source)
 TUktListItem* TUktListItems::Add() { return CheckedCast<TUktListItem>(FItems->Add()); }
 
 TUktListItem* TUktListItems::Insert(int index) { return CheckedCast<TUktListItem>(FItems->Insert(index)); }
+
+TUktListItem* TUktListItems::AddItem(TUktListItem* item, int index)
+{
+    TUktListItem* added = index < 0 || index >= GetCount() ? Add() : Insert(index);
+    if (item)
+        added->Assign(item);
+    return added;
+}
 
 TUktListItem* TUktListItems::GetItem(int index) const { return CheckedCast<TUktListItem>(FItems->GetItem(index)); }
 
@@ -1312,6 +1329,11 @@ void TUktRichEditStrings::SaveToFile(const WideString& fileName)
 
 namespace {
 
+int ClampToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
 // Rich text in 8 bits: a character beyond ASCII travels as its \u control word (with "?" for readers
 // without them), so no code page can lose it.
 AnsiString RichTextTo8Bit(const WideString& value)
@@ -1363,13 +1385,13 @@ int TUktCustomRichEdit::EmulatedCharPos(int pos)
         return pos;
     const int line = static_cast<int>(Perform(EM_EXLINEFROMCHAR, 0, pos));
     if (!GetWordWrap())
-        return pos + line;
+        return ClampToInt(static_cast<long long>(pos) + line);
     // Wrapped lines follow each other without a break between them: only the gaps between the lines'
     // starts and the ends of the lines before them are breaks.
-    int lengths = 0;
+    long long lengths = 0;
     for (int i = 0; i < line; ++i)
         lengths += LineLength(LineStart(i));
-    return pos + (LineStart(line) - lengths);
+    return ClampToInt(static_cast<long long>(pos) + (LineStart(line) - lengths));
 }
 
 int TUktCustomRichEdit::RawWin32CharPos(int pos)
@@ -1416,14 +1438,19 @@ int TUktCustomRichEdit::GetSelLength()
 
 void TUktCustomRichEdit::SetSelLength(int value)
 {
+    // A length that reaches past either end of the int range selects to that end.
     const int start = GetSelStart();
     const int rawStart = RawWin32CharPos(start);
-    Perform(EM_SETSEL, static_cast<WPARAM>(rawStart), rawStart + RawWin32CharPos(start + value) - RawWin32CharPos(start));
+    const int end = ClampToInt(std::max(0LL, static_cast<long long>(start) + value));
+    Perform(EM_SETSEL, static_cast<WPARAM>(rawStart), RawWin32CharPos(end));
 }
 
 int TUktCustomRichEdit::FindText(const WideString& searchStr, int startPos, int length, TSearchTypes options)
 {
-    FINDTEXTW find{{RawWin32CharPos(startPos), RawWin32CharPos(startPos + length)}, searchStr.c_str()};
+    // A range that reaches past either end of the int range searches to that end.
+    startPos = std::max(startPos, 0);
+    const int endPos = ClampToInt(std::max(static_cast<long long>(startPos), static_cast<long long>(startPos) + length));
+    FINDTEXTW find{{RawWin32CharPos(startPos), RawWin32CharPos(endPos)}, searchStr.c_str()};
     WPARAM flags = FR_DOWN;
     if (options.Contains(stWholeWord))
         flags |= FR_WHOLEWORD;

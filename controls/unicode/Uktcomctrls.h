@@ -158,6 +158,10 @@ public:
     {
     }
     TUktStatusPanel* Add() { return static_cast<TUktStatusPanel*>(TStatusPanels::Add()); }
+    TUktStatusPanel* Insert(int index) { return static_cast<TUktStatusPanel*>(TCollection::Insert(index)); }
+    // A new panel at index (at the end for a negative index or one past the panels), a copy of item when
+    // one is given.
+    TUktStatusPanel* AddItem(TUktStatusPanel* item, int index = -1);
     TUktStatusPanel* GetItem(int index) const { return static_cast<TUktStatusPanel*>(TStatusPanels::GetItem(index)); }
     TUktStatusPanel* Items(int index) const { return GetItem(index); }
 };
@@ -309,8 +313,13 @@ public:
     explicit TUktListItems(TListItems* items) : FItems(items) {}
     TUktListItem* Add();
     TUktListItem* Insert(int index);
+    // A new item at index (at the end for a negative index or one past the items), a copy of item when
+    // one is given.
+    TUktListItem* AddItem(TUktListItem* item, int index = -1);
     TUktListItem* GetItem(int index) const;
     TUktListItem* Item(int index) const { return GetItem(index); }
+    // The item at index takes value's texts and state (Assign).
+    void SetItem(int index, TUktListItem* value) { GetItem(index)->Assign(value); }
     int GetCount() const { return FItems->GetCount(); }
     int Count() const { return GetCount(); }
     void Delete(int index) { FItems->Delete(index); }

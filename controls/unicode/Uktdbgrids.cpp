@@ -2,6 +2,7 @@
 #include "controls/unicode/Uktdbgrids.h"
 
 #include "controls/unicode/Uktgraphics.h"
+#include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/Timers.h"
 
@@ -228,10 +229,10 @@ void TUktPopupDataList::PaintWindow(HDC dc)
                 canvas->DrawFocusRect(row);
         }
         // Below the last row, if the list is taller than its rows.
-        const int used = std::max(FRowCount, 1) * rowHeight;
+        const long long used = static_cast<long long>(std::max(FRowCount, 1)) * rowHeight;
         if (used < GetClientHeight()) {
             canvas->GetBrush()->SetColor(GetColor());
-            canvas->FillRect(TRect{0, used, width, GetClientHeight()});
+            canvas->FillRect(TRect{0, static_cast<int>(used), width, GetClientHeight()});
         }
     } catch (...) {
         static_cast<TControlCanvas*>(canvas)->FreeHandle();
@@ -365,11 +366,13 @@ void TDBGridInplaceEdit::DropDown()
         TUktPopupDataList* list = GetLookupList();
         list->SetColor(GetColor());
         list->SetFont(GetFont());
-        list->SetRowCount(column->GetDropDownRows());
+        // No more rows than the screen can show: a list taller than the screen has rows no one sees.
+        const int screenRows = std::max(1, (Screen ? Screen->GetHeight() : 768) / std::max(1, list->GetItemHeight()));
+        const int rows = std::clamp(column->GetDropDownRows(), 1, screenRows);
+        list->SetRowCount(rows);
         TField* key = field->GetDataSet()->FieldByName(field->GetKeyFields());
         FLookupDataSource->SetDataSet(field->GetLookupDataSet());
         list->Fill(FLookupDataSource->GetDataSet(), field->GetLookupKeyFields(), field->GetLookupResultField(), key->GetValue());
-        const int rows = std::max(1, column->GetDropDownRows());
         list->SetHeight(list->GetItemHeight() * rows + 4);
         list->SetWidth(GetWidth());
     } else if (GetEditStyle() == esPickList) {
@@ -511,7 +514,7 @@ void TUktCustomDBGrid::DefaultDrawDataCell(const TRect& rect, TField* field, TGr
 {
     GetCanvas()->FillRect(rect);
     WriteWideCellText(GetCanvas(), rect, 2, 2, field != nullptr ? GetWideDisplayText(field) : WideString(),
-                      taLeftJustify);
+                      field != nullptr ? field->GetAlignment() : taLeftJustify);
 }
 
 void TUktCustomDBGrid::DrawTitleCell(int column, const TRect& rect)

@@ -261,10 +261,16 @@ protected:
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(Word& key, TShiftState shift) override;
+    // Ctrl+Tab (Ctrl+Shift+Tab backwards) in a control on the tabs selects the next (previous) tab.
+    void CMDialogKey(TWMKey& message) override;
+    // The arrows choose tabs while the control has the keyboard.
+    void WMGetDlgCode(TMessage& message) override;
     void TabsChanged();
 
 private:
     bool TabHasImage(int tabIndex);
+    // The shown tab after (before) the selected one, round from the last to the first; -1 for none.
+    int NextShownTab(bool forward) const;
     int FTabIndex = -1;
     int FTabHeight = 20;
     TCustomImageList* FImages = nullptr;

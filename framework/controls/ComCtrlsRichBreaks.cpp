@@ -5,6 +5,7 @@
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -106,7 +107,7 @@ int TCustomRichEdit::MessageToTextPos(int position) const
         ++counted;
     }
     // Past the end the position keeps its distance to it, as the messages' clamping expects.
-    return static_cast<int>(i) + (position - counted);
+    return static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(i) + (position - counted)));
 }
 
 bool TCustomRichEdit::HandleSingleCRMessage(TMessage& message)

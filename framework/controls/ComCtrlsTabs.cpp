@@ -238,8 +238,23 @@ void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x,
     if (button != mbLeft)
         return;
     const int index = IndexOfTabAt(x, y);
-    if (index >= 0 && index != FTabIndex)
+    if (index < 0)
+        return;
+    // A pressed tab takes the keyboard, so the arrows and Ctrl+Tab go on from it.
+    if (CanFocus())
+        SetFocus();
+    if (index != FTabIndex)
         SelectTab(index);
+}
+
+int TCustomTabControl::NextShownTab(bool forward) const
+{
+    int shown = 0;
+    for (int i = 0; i < TabCount(); ++i)
+        shown += TabShown(i) ? 1 : 0;
+    if (shown == 0)
+        return -1;
+    return forward ? (FTabIndex + 1) % shown : (FTabIndex <= 0 ? shown - 1 : FTabIndex - 1);
 }
 
 void TCustomTabControl::KeyDown(Word& key, TShiftState shift)
@@ -252,12 +267,33 @@ void TCustomTabControl::KeyDown(Word& key, TShiftState shift)
         return;
     if (key == VK_RIGHT || key == VK_LEFT || (key == VK_TAB && shift.Contains(ssCtrl))) {
         const bool forward = key == VK_RIGHT || (key == VK_TAB && !shift.Contains(ssShift));
-        const int next = forward ? (FTabIndex + 1) % shown : (FTabIndex <= 0 ? shown - 1 : FTabIndex - 1);
+        const int next = NextShownTab(forward);
         if (key != VK_TAB && ((forward && FTabIndex == shown - 1) || (!forward && FTabIndex == 0)))
             return;   // arrows stop at the ends; Ctrl+Tab goes round
         SelectTab(next);
         key = 0;
     }
+}
+
+void TCustomTabControl::WMGetDlgCode(TMessage& message)
+{
+    TCustomControl::WMGetDlgCode(message);
+    message.Result |= DLGC_WANTARROWS;
+}
+
+void TCustomTabControl::CMDialogKey(TWMKey& message)
+{
+    if (message.CharCode() == VK_TAB && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        TCustomForm* form = GetParentForm();
+        TWinControl* active = form ? form->GetActiveControl() : nullptr;
+        if (active && active != this && ContainsControl(active)) {
+            if (const int next = NextShownTab(GetKeyState(VK_SHIFT) >= 0); next >= 0)
+                SelectTab(next);
+            message.Result() = 1;
+            return;
+        }
+    }
+    TCustomControl::CMDialogKey(message);
 }
 
 // --- TTabControl --------------------------------------------------------------------------------------

@@ -184,6 +184,14 @@ TEST_F(UktBarsTest, StatusTextsFollowThe8BitSideAndKeepItsLeadingTabs)
     panel->SetText(u"Пара");
     copy->Assign(panel);
     EXPECT_EQ(copy->GetText(), u"Пара");
+    // Typed insertion: a new panel at its place, a copy of the given one.
+    TUktStatusPanel* first = bar->Panels()->AddItem(panel, 0);
+    EXPECT_EQ(bar->Panels()->GetItem(0), first);
+    EXPECT_EQ(first->GetText(), u"Пара");
+    TUktStatusPanel* last = bar->Panels()->AddItem(nullptr, -1);
+    EXPECT_EQ(last, bar->Panels()->GetItem(3));
+    EXPECT_EQ(bar->Panels()->Insert(1)->GetText(), u"");
+    EXPECT_EQ(bar->Panels()->Count(), 5);
 
     bar->SetSimpleText(u"Спремно");
     bar->TStatusBar::SetSimpleText("Offline");
@@ -446,4 +454,48 @@ TEST_F(UktBarsTest, AFormDraggedOntoThePagesDocksOnceUnderItsWideCaptionAndLeave
     EXPECT_EQ(kiln->GetWidth(), 120);
     EXPECT_EQ(kiln->GetHeight(), 90);
     EXPECT_TRUE(kiln->Floating());
+}
+
+// Every common control of the kit writes its wide hint (and caption) into the form stream and reads it
+// back whole, also characters the 8-bit code page cannot hold.
+TEST_F(UktBarsTest, EveryCommonControlStreamsItsWideHintAndCaption)
+{
+    TAnsiCodePageScope ansi(1252);
+    struct Case {
+        const char* name;
+        std::function<TControl*()> make;
+    };
+    const std::vector<Case> cases{
+        {"up-down", [this] { return Make<TUktUpDown>(); }},
+        {"track bar", [this] { return Make<TUktTrackBar>(); }},
+        {"progress bar", [this] { return Make<TUktProgressBar>(); }},
+        {"page scroller", [this] { return Make<TUktPageScroller>(); }},
+        {"tab control", [this] { return Make<TUktTabControl>(); }},
+        {"page control", [this] { return Make<TUktPageControl>(); }},
+        {"tab sheet", [this] { return new TUktTabSheet(&Form); }},
+        {"tool bar", [this] { return Make<TUktToolBar>(); }},
+        {"tool button", [this] { return new TUktToolButton(&Form); }},
+        {"status bar", [this] { return Make<TUktStatusBar>(); }},
+        {"date-time picker", [this] { return Make<TUktDateTimePicker>(); }},
+        {"month calendar", [this] { return Make<TUktMonthCalendar>(); }},
+        {"list view", [this] { return Make<TUktListView>(); }},
+        {"tree view", [this] { return Make<TUktTreeView>(); }},
+        {"rich edit", [this] { return Make<TUktRichEdit>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TControl* written = c.make();
+        UktControl_SetHint(written, u"Пара|Сушење 😀");
+        UktControl_SetText(written, u"&Комора");
+        TMemoryStream stream;
+        TWriter writer(&stream);
+        writer.WriteProperties(written);
+        TControl* read = c.make();
+        stream.SetPosition(0);
+        TReader reader(&stream);
+        reader.SetOwner(read);
+        reader.ReadProperties(read);
+        EXPECT_EQ(UktControl_GetHint(read), u"Пара|Сушење 😀");
+        EXPECT_EQ(UktControl_GetText(read), UktControl_GetText(written));
+    }
 }

@@ -156,6 +156,17 @@ TEST_F(UktListViewTest, ItemAssignCopiesTextsImagesIndentObjectsAndCheckedState)
     EXPECT_EQ(target->SubItems()->Get(0), u"Ωmega");
     EXPECT_EQ(target->SubItems()->GetObject(0), &marker);
     EXPECT_TRUE(target->GetChecked());
+
+    // The typed insertion and replacement of items copy the same way.
+    TUktListItem* inserted = List->Items()->AddItem(source, 0);
+    EXPECT_EQ(List->Items()->GetItem(0), inserted);
+    EXPECT_EQ(inserted->GetCaption(), u"Ćevapi");
+    EXPECT_EQ(inserted->SubItems()->GetObject(0), &marker);
+    TUktListItem* last = List->Items()->AddItem(nullptr, 99);
+    EXPECT_EQ(last, List->Items()->GetItem(3));
+    List->Items()->SetItem(3, source);
+    EXPECT_EQ(List->Items()->GetItem(3)->GetCaption(), u"Ćevapi");
+    EXPECT_TRUE(List->Items()->GetItem(3)->GetChecked());
 }
 
 TEST_F(UktListViewTest, SortsByWideCaptionsUnlessOnCompareDecides)

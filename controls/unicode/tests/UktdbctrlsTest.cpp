@@ -797,3 +797,28 @@ TEST_F(UktDataTest, AMemoPaintedAsACopyShowsItsRecordsValueThroughItsPaintContro
     EXPECT_TRUE(memo->GetPaintControl()->HandleAllocated());
     EXPECT_GT(InkColumns(large.get()).second, InkColumns(first.get()).second) << "the copy keeps the old font";
 }
+
+// A text field's size becomes an edit's MaxLength only while the edit has none; other fields leave it.
+// A text label without a field shows its name while designing and nothing at run time.
+TEST_F(UktDataTest, AnEditTakesATextFieldsSizeOnlyWithoutALimitOfItsOwnAndALabelWithoutAFieldIsEmpty)
+{
+    TUktDBEdit* name = Add<TUktDBEdit>("Name", 10);
+    TUktDBEdit* limited = Add<TUktDBEdit>("Name", 40);
+    limited->SetMaxLength(7);
+    TUktDBEdit* kind = Add<TUktDBEdit>("KindID", 70);
+    auto* label = new TUktDBText(Form.get());
+    label->SetParent(Form.get());
+    label->SetName("KilnLabel");
+    label->SetDataSource(Source);
+    Kilns->Open();
+    Form->Show();
+    EXPECT_EQ(name->GetMaxLength(), 50);
+    EXPECT_EQ(limited->GetMaxLength(), 7);
+    EXPECT_EQ(kind->GetMaxLength(), 0);
+    EXPECT_EQ(kind->GetText(), u"1");
+    EXPECT_EQ(label->GetCaption(), u"");
+    label->SetDesigning(true);
+    label->SetDataField("Code");
+    label->SetDataField("");
+    EXPECT_EQ(label->GetCaption(), u"KilnLabel");
+}

@@ -226,6 +226,73 @@ TEST_F(UktGridTest, LookupColumnDropsDownTheLookupRowsAndWritesThePickedKey)
     EXPECT_EQ(Stored("SELECT KindID FROM Kiln WHERE KilnID = 1"), "3");
 }
 
+// A lookup column that asks for more rows than any screen shows drops down a list as high as the screen
+// at most, painted row by row within it.
+TEST_F(UktGridTest, ALookupListAtTheRowLimitsStaysWithinTheScreen)
+{
+    DeclareFields();
+    Kinds->Open();
+    Kilns->Open();
+    AddColumn("Name");
+    TUktColumn* kind = AddColumn("Kind");
+    Form->Show();
+    for (const int rows : {INT_MAX, INT_MIN, 0}) {
+        SCOPED_TRACE(rows);
+        kind->SetDropDownRows(rows);
+        Grid->SetFocus();
+        Grid->SetSelectedIndex(1);
+        SendKey(VK_F2);
+        TUktDBGridInplaceEdit* editor = Grid->GetInplaceEditor();
+        ASSERT_TRUE(Grid->GetEditorMode());
+        SendKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_TRUE(editor->GetListVisible());
+        TUktPopupDataList* list = editor->GetLookupList();
+        EXPECT_GE(list->GetHeight(), list->GetItemHeight() + 4);
+        EXPECT_LE(list->GetHeight(), Screen->GetHeight() + 4);
+        RenderToImage(list);
+        SendKey(VK_ESCAPE);
+        EXPECT_FALSE(editor->GetListVisible());
+        SendKey(VK_ESCAPE);
+    }
+}
+
+// A handler's default drawing of a field's cell lines the text up as the field says.
+TEST_F(UktGridTest, TheDefaultDrawingOfADataCellTakesTheFieldsAlignment)
+{
+    DeclareFields();
+    Kilns->Open();
+    Kilns->FieldByName("KilnID")->SetAlignment(taRightJustify);
+    Kilns->FieldByName("Name")->SetAlignment(taLeftJustify);
+    AddColumn("KilnID")->SetWidth(120);
+    AddColumn("Name")->SetWidth(120);
+    Grid->SetDefaultDrawing(false);
+    Grid->OnDrawColumnCell = [this](TObject*, const TRect& rect, int, TColumn* column, TGridDrawState state) {
+        Grid->DefaultDrawDataCell(rect, column->GetField(), state);
+    };
+    Form->Show();
+    auto image = RenderToImage(Grid);
+    const TRect border = Grid->GetNonClientInsets();
+    // The first and last pixel columns of a data column's cell that hold text.
+    auto inked = [&](int col) {
+        const TRect cell = Grid->CellRect(col, 1);   // the second record: no selection, no focus frame
+        std::pair<int, int> span{1 << 20, -1};
+        for (int x = cell.Left + 1; x < cell.Right - 1; ++x)
+            for (int y = cell.Top + 1; y < cell.Bottom - 1; ++y)
+                if (const TColor pixel = PixelOf(image.get(), border.Left + x, border.Top + y);
+                    GetRValue(pixel) < 128 && GetGValue(pixel) < 128 && GetBValue(pixel) < 128) {
+                    span.first = std::min(span.first, x - cell.Left);
+                    span.second = std::max(span.second, x - cell.Left);
+                }
+        return span;
+    };
+    const auto id = inked(0);
+    ASSERT_GE(id.second, 0) << "the number was not drawn";
+    EXPECT_GT(id.first, 60) << "a right-aligned number starts at the cell's left";
+    const auto name = inked(1);
+    ASSERT_GE(name.second, 0);
+    EXPECT_LT(name.first, 10);
+}
+
 TEST_F(UktGridTest, AChangeOfAnotherFieldLeavesTheOpenEditorAlone)
 {
     Kilns->Open();

@@ -184,3 +184,23 @@ TEST_F(UktRichEditTest, TheWindowKeepsSingleCRBreaksAndUsersCountCRLF)
     EXPECT_EQ(Rich->FindText(u"Ж", 0, 128, {stMatchCase}), -1);   // the range ends before it
     EXPECT_EQ(Rich->FindText(u"ж", 5, 200, {stMatchCase}), 5);
 }
+
+// Positions, lengths and search ranges at the ends of the int range cover the whole text.
+TEST_F(UktRichEditTest, PositionsAndRangesAtTheIntegerLimitsCoverTheText)
+{
+    Rich->SetText(u"Ђа\r\nŠb\r\nЖ");
+    EXPECT_EQ(Rich->FindText(u"Ж", 0, INT_MAX, {}), 8);
+    EXPECT_EQ(Rich->FindText(u"Ж", 5, INT_MAX, {}), 8);
+    EXPECT_EQ(Rich->FindText(u"Ђ", INT_MAX, INT_MAX, {}), -1);
+    EXPECT_EQ(Rich->FindText(u"Ђ", INT_MIN, 4, {}), 0);
+    Rich->SetSelStart(4);
+    Rich->SetSelLength(INT_MAX);
+    EXPECT_EQ(Rich->GetWideSelText(), u"Šb\r\nЖ");
+    Rich->SetSelStart(INT_MAX);
+    EXPECT_EQ(Rich->GetSelStart(), 9);
+    // Backwards from the end as far as the text goes.
+    Rich->SetSelLength(INT_MIN);
+    EXPECT_EQ(Rich->GetSelStart(), 0);
+    EXPECT_EQ(Rich->GetSelLength(), 9);
+    EXPECT_EQ(Rich->EmulatedCharPos(INT_MAX), INT_MAX);
+}

@@ -159,6 +159,24 @@ TEST_F(UktRichEditOnScreen, EnterTypedBreaksTheLineAsOneWindowCharacterAndTwoFor
     EXPECT_EQ(Rich->GetSelStart(), 1);
 }
 
+TEST_F(UktRichEditOnScreen, WithoutWantReturnsOnlyCtrlEnterBreaksATypedLine)
+{
+    Rich->SetWantReturns(false);
+    Input->Click(ScreenPointOf(Rich, {60, 40}));
+    ASSERT_TRUE(WaitUntil([&] { return Rich->Focused(); }, 20000));
+    Input->Key('A');
+    Input->Key(VK_RETURN);
+    Input->Key(VK_RETURN, {ssShift});
+    Input->Key('B');
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetText().size() == 2; }, 20000)) << WideToUtf8(Rich->GetText());
+    EXPECT_EQ(Rich->GetText(), u"ab") << "Enter broke the line";
+    Input->Key(VK_RETURN, {ssCtrl});
+    Input->Key('C');
+    ASSERT_TRUE(WaitUntil([&] { return Rich->GetText().size() == 5; }, 20000)) << WideToUtf8(Rich->GetText());
+    EXPECT_EQ(Rich->GetText(), u"ab\r\nc");
+    EXPECT_EQ(Rich->GetLines()->GetCount(), 2);
+}
+
 TEST_F(UktListOnScreen, ADockedFormShowsOnItsOwnTabAndAClickOnItsTabBringsItBack)
 {
     auto* pages = DockPages();
@@ -345,4 +363,167 @@ TEST_F(UktLabelEditOnScreen, F2OnTheSelectedNodeOpensItsTextEditorAndEnterKeepsT
     EXPECT_EQ(static_cast<TUktTreeNode*>(child)->GetText(), u"elm");
     EXPECT_EQ(Tree->Items()->GetCount(), 2) << "the Enter that ended the edit did nothing else";
     EXPECT_TRUE(Tree->Focused()) << "the keyboard did not go back to the tree";
+}
+
+TEST_F(UktListOnScreen, AClickOnAColumnHeaderTellsTheColumnWithItsWideCaption)
+{
+    List->SetOwnerData(false);
+    List->SetViewStyle(vsReport);
+    for (const char16_t* caption : {u"Комора", u"Температура"})
+        List->Columns()->Add()->SetCaption(caption);
+    List->Columns()->GetItem(0)->SetWidth(90);
+    List->Columns()->GetItem(1)->SetWidth(120);
+    TUktListItem* item = List->Items()->Add();
+    item->SetCaption(u"Пећ 1");
+    item->SubItems()->Add(u"72 °C");
+    std::vector<WideString> clicked;
+    List->OnColumnClick = [&](TObject*, TListColumn* column) {
+        auto* wide = dynamic_cast<TUktListColumn*>(column);
+        clicked.push_back(wide ? wide->GetCaption() : WideString(u"?"));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return List->ColumnAtPos(130) == 1; }, 20000));
+    Input->Click(ScreenPointOf(List, {130, 8}));
+    ASSERT_TRUE(WaitUntil([&] { return !clicked.empty(); }, 20000)) << "the header click reached no OnColumnClick";
+    Input->Click(ScreenPointOf(List, {30, 8}));
+    ASSERT_TRUE(WaitUntil([&] { return clicked.size() == 2; }, 20000));
+    EXPECT_EQ(clicked, (std::vector<WideString>{u"Температура", u"Комора"}));
+}
+
+TEST_F(UktListOnScreen, TabsAndPagesSwitchWithTheMouseAndCtrlTab)
+{
+    // The tab control: a click on a tab, then Ctrl+Tab and Ctrl+Shift+Tab on the focused control.
+    int changes = 0;
+    Tabs->OnChange = [&](TObject*) { ++changes; };
+    Tabs->GetTabs()->Add(u"Хлађење");
+    Tabs->SetTabIndex(0);
+    Input->Click(ScreenPointOf(Tabs, Middle(Tabs->TabRect(1))));
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 1; }, 20000)) << "the click selected no tab";
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->Focused(); }, 20000)) << "the clicked tab control has no keyboard";
+    Input->Key(VK_TAB, {ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 2; }, 20000));
+    Input->Key(VK_TAB, {ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 0; }, 20000)) << "Ctrl+Tab does not go round";
+    Input->Key(VK_TAB, {ssCtrl, ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 2; }, 20000));
+    Input->Key(VK_LEFT);
+    ASSERT_TRUE(WaitUntil([&] { return Tabs->GetTabIndex() == 1; }, 20000)) << "Left chose no tab";
+    EXPECT_TRUE(Tabs->Focused()) << "an arrow took the keyboard away from the tabs";
+    EXPECT_EQ(changes, 5);
+
+    // The page control: a click on a tab shows its sheet; Ctrl+Tab in an edit on a sheet turns the page.
+    auto* pages = DockPages();
+    auto* second = new TUktTabSheet(Form.get());
+    second->SetPageControl(pages);
+    second->SetCaption(u"Подешавања");
+    auto* edit = new TUktEdit(Form.get());
+    edit->SetParent(pages->GetPages(0));
+    edit->SetBounds(10, 10, 100, 24);
+    pages->SetActivePage(pages->GetPages(0));
+    ASSERT_TRUE(WaitUntil([&] { return pages->TabRect(1).Width() > 0 && edit->HandleAllocated(); }, 20000));
+    Input->Click(ScreenPointOf(pages, Middle(pages->TabRect(1))));
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == second; }, 20000)) << "the click turned no page";
+    Input->Click(ScreenPointOf(pages, Middle(pages->TabRect(0))));
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == pages->GetPages(0); }, 20000));
+    Input->Click(ScreenPointOf(edit, {20, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    Input->Key(VK_TAB, {ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == second; }, 20000)) << "Ctrl+Tab in a sheet turned no page";
+    Input->Key(VK_TAB, {ssCtrl, ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return pages->GetActivePage() == pages->GetPages(0); }, 20000));
+}
+
+TEST_F(UktListOnScreen, ADayPickedWithTheMouseSetsThePickersDateAndTheCalendarsWholeDay)
+{
+    auto* picker = new TUktDateTimePicker(Form.get());
+    picker->SetParent(Form.get());
+    picker->SetBounds(260, 120, 160, 24);
+    picker->SetShowCheckbox(true);
+    picker->SetChecked(false);
+    picker->SetDateTime(EncodeDate(2026, 3, 9) + EncodeTime(8, 30, 0, 0));
+    picker->SetHint(u"Датум пуњења");
+    int changes = 0;
+    picker->OnChange = [&](TObject*) { ++changes; };
+    auto* calendar = new TUktMonthCalendar(Form.get());
+    calendar->SetParent(Form.get());
+    calendar->SetBounds(10, 10, 240, 200);
+    calendar->SetDate(EncodeDate(2026, 3, 9) + 0.75);
+    ASSERT_TRUE(WaitUntil([&] { return picker->HandleAllocated() && calendar->HandleAllocated(); }, 20000));
+    // The 17th of the shown month, wherever the month puts it.
+    const auto dayPoint = [](TMonthCalendar* month, TDateTime wanted) {
+        for (int y = 0; y < month->GetHeight(); y += 2)
+            for (int x = 0; x < month->GetWidth(); x += 2)
+                if (month->DayAt(x, y) == wanted)
+                    return TPoint{x + 4, y + 4};
+        return TPoint{-1, -1};
+    };
+
+    const TPoint day = dayPoint(calendar, EncodeDate(2026, 3, 17));
+    ASSERT_GE(day.X, 0);
+    Input->Click(ScreenPointOf(calendar, day));
+    ASSERT_TRUE(WaitUntil([&] { return calendar->GetDate() == EncodeDate(2026, 3, 17); }, 20000)) << calendar->GetDate();
+
+    // The picker's check box first, then a day of its drop-down calendar; the time of day stays.
+    Input->Click(ScreenPointOf(picker, {8, picker->GetHeight() / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return picker->GetChecked(); }, 20000)) << "the click on the check box did not check it";
+    const TRect button = picker->DropDownButtonRect();
+    Input->Click(ScreenPointOf(picker, Middle(button)));
+    ASSERT_TRUE(WaitUntil([&] { return picker->DropDownCalendar() != nullptr; }, 20000)) << "the calendar did not drop down";
+    TMonthCalendar* dropped = picker->DropDownCalendar();
+    ASSERT_TRUE(WaitUntilExposed(dropped, 20000));
+    const TPoint pickedDay = dayPoint(dropped, EncodeDate(2026, 3, 24));
+    ASSERT_GE(pickedDay.X, 0);
+    Input->Click(ScreenPointOf(dropped, pickedDay));
+    ASSERT_TRUE(WaitUntil([&] { return !picker->GetDroppedDown(); }, 20000)) << "the click on a day left the calendar open";
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", picker->GetDateTime()), "24.03.2026 08:30");
+    EXPECT_TRUE(picker->GetChecked());
+    EXPECT_GE(changes, 2);
+    EXPECT_EQ(picker->GetHint(), u"Датум пуњења");
+}
+
+TEST_F(UktListOnScreen, ThePointerOverAControlShowsItsWideLongHintOnTheStatusBar)
+{
+    Application->SetMainForm(Form.get());
+    auto* bar = new TUktStatusBar(Form.get());
+    bar->SetParent(Form.get());
+    bar->SetAutoHint(true);
+    bar->Panels()->Add()->SetWidth(300);
+    auto* button = new TUktButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(260, 200, 120, 30);
+    button->SetCaption(u"Пара");
+    button->SetHint(u"Пара|Пушта пару у комору");
+    auto* edit = new TUktEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(260, 150, 120, 24);
+    edit->SetHint(u"Сушење|Температура сушења");
+    ASSERT_TRUE(WaitUntilExposed(button, 20000));
+    ASSERT_TRUE(WaitUntilExposed(edit, 20000));
+    Input->MoveTo(ScreenPointOf(button, {60, 15}));
+    EXPECT_TRUE(WaitUntil([&] { return bar->Panels()->GetItem(0)->GetText() == u"Пушта пару у комору"; }, 20000))
+        << "over the button: " << WideToUtf8(bar->Panels()->GetItem(0)->GetText());
+    Input->MoveTo(ScreenPointOf(edit, {60, 12}));
+    EXPECT_TRUE(WaitUntil([&] { return bar->Panels()->GetItem(0)->GetText() == u"Температура сушења"; }, 20000))
+        << "over the edit: " << WideToUtf8(bar->Panels()->GetItem(0)->GetText());
+    Application->SetMainForm(nullptr);
+}
+
+TEST_F(UktListOnScreen, AToolButtonMadeFromAMenuItemRunsItWhenClicked)
+{
+    auto* toolBar = new TUktToolBar(Form.get());
+    toolBar->SetParent(Form.get());
+    toolBar->SetShowCaptions(true);
+    TUktMainMenu menu(nullptr);
+    int opened = 0;
+    TUktMenuItem* open = WideNewItem(u"&Отвори", 0, false, true, nullptr, 0, "OpenItem");
+    open->OnClick = [&](TObject*) { ++opened; };
+    menu.Items()->Add(open);
+    toolBar->SetMenu(&menu);
+    ASSERT_EQ(toolBar->GetButtonCount(), 1);
+    auto* toolButton = static_cast<TUktToolButton*>(toolBar->GetButtons(0));
+    EXPECT_EQ(toolButton->GetCaption(), u"&Отвори");
+    ASSERT_TRUE(WaitUntilExposed(toolBar, 20000));
+    Input->Click(ScreenPointOf(toolButton, {toolButton->GetWidth() / 2, toolButton->GetHeight() / 2}));
+    EXPECT_TRUE(WaitUntil([&] { return opened == 1; }, 20000)) << "the tool button made from the menu ran no item";
+    toolBar->SetMenu(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "framework/graphics/qt/CanvasBackend.h"
 #include "framework/graphics/qt/CursorBackend.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
@@ -883,5 +884,10 @@ std::unique_ptr<TWindowBackend> CreateRasterWindow(TWinControl* control, const T
 std::unique_ptr<TWindowBackend> CreateNativeWindow(TWinControl* control, QWidget* widget)
 {
     EnsureClassicLook();
+    // The pointer moving over a native control without a button held is reported too (its hint, its
+    // OnMouseMove), as over the windows the framework paints itself.
+    widget->setMouseTracking(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->viewport()->setMouseTracking(true);
     return std::make_unique<TQtWindow>(control, widget, true);
 }
