@@ -591,3 +591,67 @@ TEST(MvTimer, ATickOnTheWorkerMayRetuneItsOwnTimer)
     EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 5; }));
     timer.reset();
 }
+
+TEST(MvTimer, ATimerMayBeFreedByItsOwnTick)
+{
+    // A control drops its timer from the tick (an animation that ends itself): each kind of timer is
+    // freed in the middle of its own tick, and nothing ticks or touches it afterwards.
+    {
+        TTestClock clock;
+        auto* timer = new TMvTimer(nullptr);
+        int ticks = 0;
+        timer->SetTimerType(ttSystem);
+        timer->OnTimer = [&ticks, timer](TObject*) {
+            ++ticks;
+            delete timer;
+        };
+        timer->SetInterval(100);
+        clock.Advance(350);
+        EXPECT_EQ(ticks, 1);
+    }
+    // A worker's tick, through the UI thread and on the worker itself.
+    for (const bool sync : {true, false}) {
+        auto* timer = new TMvTimer(nullptr);
+        std::atomic<int> ticks{0};
+        std::atomic<bool> armed{false};   // the UI thread is done setting the timer up
+        timer->SetSyncEvent(sync);
+        timer->OnTimer = [&ticks, &armed, timer](TObject*) {
+            while (!armed.load())
+                std::this_thread::yield();
+            if (++ticks == 1)
+                delete timer;
+            WakeUiWaiters();
+        };
+        timer->SetInterval(2);
+        armed = true;
+        EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 1; })) << sync;
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingMessages();
+        EXPECT_EQ(ticks.load(), 1) << sync;
+    }
+}
+
+TEST(MvThread, AThreadComponentMayBeFreedByItsOwnCall)
+{
+    // Called through the UI thread (the worker waits for the call) and on the worker itself.
+    for (const bool sync : {true, false}) {
+        auto* thread = new TMvThread(nullptr);
+        std::atomic<int> calls{0};
+        std::atomic<bool> armed{false};   // the UI thread is done starting the thread
+        thread->SetSyncEvent(sync);
+        thread->OnExecute = [&calls, &armed, thread](TObject*) {
+            while (!armed.load())
+                std::this_thread::yield();
+            if (++calls == 1)
+                delete thread;
+            WakeUiWaiters();
+        };
+        thread->SetEnabled(false);
+        thread->SetEnabled(true);
+        armed = true;
+        EXPECT_TRUE(WaitUntil([&] { return calls.load() >= 1; })) << sync;
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingMessages();
+        EXPECT_EQ(calls.load(), 1) << sync;
+    }
+}
