@@ -464,16 +464,15 @@ void TMvBitmaps::LoadFromStream(TStream* stream)
     // refuses headers that promise more than the stream holds), so a huge count only costs a read error.
     for (Integer i = 0; i < count; ++i) {
         TBitmap image;
-        if (!SkipEmptyImage(stream))
+        if (!SkipEmptyBitmapImage(stream))
             image.LoadFromStream(stream);
         Add(&image);
     }
 }
 
-bool TMvBitmaps::SkipEmptyImage(TStream* stream)
+bool SkipEmptyBitmapImage(TStream* stream)
 {
-    // An empty entry is written as a BMP of no pixels, which the bitmap reader refuses; recognise it by
-    // its header and step over it, so an empty entry does not cost the entries after it.
+    // Recognised by its header and stepped over, so an empty entry does not cost the entries after it.
     const Int64 start = stream->GetPosition();
     Byte header[26] = {};
     const int got = stream->Read(header, sizeof header);
