@@ -3,6 +3,7 @@
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvcheckled.h"
 #include "controls/instruments/Mvdesign.h"
+#include "controls/instruments/Mvedit.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvrocker.h"
 #include "controls/instruments/Mvsystem.h"
@@ -411,4 +412,141 @@ TEST_F(InstrumentsOnScreen, BitmapCheckBoxesAndRadioButtonsFollowRealClicks)
     EXPECT_EQ(radioChanges, 3);
     EXPECT_TRUE(radios[2]->GetTabStop());
     EXPECT_FALSE(radios[1]->GetTabStop());
+}
+
+TEST_F(InstrumentsOnScreen, HyperAndShadowButtonsFollowARealPressTakenOffAndBroughtBack)
+{
+    auto* hyper = new TMvHyperButton(Form.get());
+    hyper->SetParent(Form.get());
+    hyper->SetBounds(10, 150, 100, 25);
+    hyper->SetCaption("Open");
+    hyper->SetColorEnter(clLime);
+    auto* shadow = new TMvShadowButton(Form.get());
+    shadow->SetParent(Form.get());
+    shadow->SetBounds(200, 150, 110, 30);
+    shadow->SetCaption("&Start");
+    int hyperClicks = 0, shadowClicks = 0;
+    hyper->OnClick = [&](TObject*) { ++hyperClicks; };
+    shadow->OnClick = [&](TObject*) { ++shadowClicks; };
+    ProcessPendingMessages();
+    const TPoint away = ScreenPointOf(Form.get(), {150, 240});
+
+    // The hyper button fills in its hover colour under the pointer, on the screen.
+    Input->MoveTo(ScreenPointOf(hyper, {5, 5}));
+    ASSERT_TRUE(WaitUntil([&] { return hyper->GetHot(); }, 20000));
+    ProcessPendingMessages();
+    EXPECT_EQ(PixelOf(GrabFromScreen(Form.get()).get(), 10 + 5, 150 + 5), clLime);
+    // A press taken off rises, brought back sinks again, and the release over it clicks.
+    Input->Press();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(hyper->GetPressed());
+    Input->MoveTo(away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(hyper->GetPressed());
+    Input->MoveTo(ScreenPointOf(hyper, {50, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(hyper->GetPressed());
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(hyperClicks, 1);
+    // Released away from it: no click, and the button is up and dark again.
+    Input->Drag(ScreenPointOf(hyper, {50, 12}), away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(hyperClicks, 1);
+    EXPECT_FALSE(hyper->GetPressed());
+    EXPECT_FALSE(hyper->GetHot());
+
+    // The shadow button: only its face counts; a press taken off its face rises and one released
+    // outside clicks nothing.
+    Input->MoveTo(ScreenPointOf(shadow, {50, 12}));
+    Input->Press();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(shadow->GetDown());
+    Input->MoveTo(away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(shadow->GetDown());
+    Input->MoveTo(ScreenPointOf(shadow, {40, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(shadow->GetDown());
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(shadowClicks, 1);
+    Input->Drag(ScreenPointOf(shadow, {50, 12}), away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(shadowClicks, 1);
+    EXPECT_FALSE(shadow->GetDown());
+    // Its accelerator clicks it.
+    Input->Key('S', {ssAlt});
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(shadowClicks, 2);
+}
+
+TEST_F(InstrumentsOnScreen, ANumericEditTakesRealTypingTogglesTheSignRestoresOnEscAndChecksOnLeaving)
+{
+    auto* edit = new TMvNumEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 150, 100, 24);
+    edit->SetDecimals(1);
+    edit->SetRestoreOnEsc(true);
+    auto* other = new TMvStrEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(200, 150, 100, 24);
+    other->SetValidKeys("0123456789");
+    int errors = 0;
+    bool letGo = true;
+    edit->OnError = [&](TObject*, bool& canExit) {
+        ++errors;
+        canExit = letGo;
+    };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(edit, {50, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    for (Word key : {Word('2'), Word('A'), Word('5'), Word(VK_SUBTRACT)})
+        Input->Key(key);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "-25");   // the letter refused, the minus a sign in front
+    Input->Key(VK_SUBTRACT);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "25");
+
+    // Tab leaves it: the text is put into its decimals; the string edit takes only its keys.
+    Input->Key(VK_TAB);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }, 20000));
+    EXPECT_EQ(edit->GetText(), "25.0");
+    for (Word key : {Word('7'), Word('X'), Word('8')})
+        Input->Key(key);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(other->GetText(), "78");
+
+    // Back in with Shift+Tab the whole text is selected, so typing replaces it; Esc brings it back.
+    Input->Key(VK_TAB, {ssShift});
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    Input->Key('9');
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "9");
+    Input->Key(VK_ESCAPE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "25.0");
+
+    // A value out of range: a handler that says no keeps the focus, one that lets go lets it move on.
+    Input->Key(VK_HOME);
+    for (Word key : {Word('9'), Word('9'), Word('9')})
+        Input->Key(key);
+    letGo = false;
+    Input->Key(VK_TAB);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ProcessPendingMessages();
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetText(), "99925.0");
+    letGo = true;
+    Input->Key(VK_TAB);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }, 20000));
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(edit->GetText(), "99925.0");   // left as typed
 }
