@@ -135,6 +135,40 @@ TEST(MvChangeLinks, LinksNotifyInOrderAndUnlinkFromEitherSide)
     EXPECT_EQ(lastSender, nullptr);
 }
 
+TEST(MvChangeLinks, AFreedLinkIsListedNowhereHoweverItWasInserted)
+{
+    // Inserted twice and removed once, or moved to another shared component: once freed, no shared
+    // component calls it.
+    auto first = std::make_unique<TMvSharedComponent>(nullptr);
+    auto second = std::make_unique<TMvSharedComponent>(nullptr);
+    int calls = 0;
+    {
+        TMvChangeLink twice;
+        twice.OnChange = [&](TObject*) { ++calls; };
+        first->InsertLink(&twice);
+        first->InsertLink(&twice);
+        first->NotifyClients();
+        EXPECT_EQ(calls, 2);
+        first->RemoveLink(&twice);
+        EXPECT_EQ(twice.GetSender(), first.get());   // still listed once
+        first->NotifyClients();
+        EXPECT_EQ(calls, 3);
+    }
+    EXPECT_EQ(first->GetClientCount(), 0);
+    {
+        TMvChangeLink moved;
+        moved.OnChange = [&](TObject*) { ++calls; };
+        first->InsertLink(&moved);
+        second->InsertLink(&moved);
+        EXPECT_EQ(first->GetClientCount(), 0);
+        EXPECT_EQ(moved.GetSender(), second.get());
+    }
+    EXPECT_EQ(second->GetClientCount(), 0);
+    first->NotifyClients();
+    second->NotifyClients();
+    EXPECT_EQ(calls, 3);
+}
+
 TEST(MvInterface, UtilityWindowsDropTicksOnceFreed)
 {
     TTestClock clock;
