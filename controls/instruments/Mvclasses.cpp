@@ -250,9 +250,22 @@ void TMvRect::SetBounds(Integer left, Integer top, Integer width, Integer height
     Changed();
 }
 
-TRect TMvRect::GetBoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+namespace {
 
-void TMvRect::SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+// A sum or difference of two ints held at the ends of the int range.
+int Clamped(Int64 v) { return static_cast<int>(std::clamp<Int64>(v, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+TRect TMvRect::GetBoundsRect() const
+{
+    return Rect(FLeft, FTop, Clamped(Int64(FLeft) + FWidth), Clamped(Int64(FTop) + FHeight));
+}
+
+void TMvRect::SetBoundsRect(const TRect& r)
+{
+    SetBounds(r.Left, r.Top, Clamped(Int64(r.Right) - r.Left), Clamped(Int64(r.Bottom) - r.Top));
+}
 
 void TMvFont3D::Assign(TPersistent* source)
 {
