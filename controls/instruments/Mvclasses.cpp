@@ -360,8 +360,8 @@ void TMvBitmaps::Assign(TPersistent* source)
         return;
     }
     auto* s = dynamic_cast<TMvBitmaps*>(source);
-    if (!s)
-        return;   // any other source is ignored, as the list has always done
+    if (!s || s == this)
+        return;   // any other source is ignored, as the list has always done; itself changes nothing
     InUpdate(this, [&] {
         std::vector<TBitmap*> sources;
         for (const auto& b : s->FItems)

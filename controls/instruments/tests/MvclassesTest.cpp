@@ -379,6 +379,10 @@ TEST(MvBitmaps, ListOperationsCopyReorderAndReportEachChange)
     }
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(reports.Count, 7);
+    list.Assign(&list);   // onto itself: nothing changes
+    EXPECT_EQ(widths(), (std::vector<int>{2, 2}));
+    EXPECT_EQ(list.GetBitmap(1)->GetCanvas()->GetPixels(1, 0), clBlue);
+    EXPECT_EQ(reports.Count, 7);
     list.Clear();
     EXPECT_EQ(reports.Count, 8) << "a clear reports once";
 }
