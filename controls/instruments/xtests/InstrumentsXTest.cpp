@@ -6,6 +6,7 @@
 #include "controls/instruments/Mvedit.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvrocker.h"
+#include "controls/instruments/Mvspinner.h"
 #include "controls/instruments/Mvsystem.h"
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -549,4 +551,50 @@ TEST_F(InstrumentsOnScreen, ANumericEditTakesRealTypingTogglesTheSignRestoresOnE
     ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }, 20000));
     EXPECT_EQ(errors, 2);
     EXPECT_EQ(edit->GetText(), "99925.0");   // left as typed
+}
+
+TEST_F(InstrumentsOnScreen, ASpinnerAnswersRealClicksHoldsAndArrowKeysAndHandsTheFocusOn)
+{
+    auto* spinner = new TMvSpinner(Form.get());
+    spinner->SetParent(Form.get());
+    spinner->SetBounds(10, 150, 35, 40);
+    spinner->SetTabStop(true);
+    auto* edit = new TMvStrEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(200, 150, 100, 24);
+    std::vector<std::string> clicks;
+    spinner->OnUpClick = [&](TObject*) { clicks.push_back("up"); };
+    spinner->OnDownClick = [&](TObject*) { clicks.push_back("down"); };
+    ProcessPendingMessages();
+
+    // A click on the up arrow clicks once and focuses the spinner; the arrow keys then click the
+    // button they point at, space the focused one, and a sideways arrow nothing.
+    Input->Click(ScreenPointOf(spinner->GetUpButton(), {17, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return spinner->Focused(); }, 20000));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"up"}));
+    for (Word key : {Word(VK_DOWN), Word(VK_SPACE), Word(VK_LEFT), Word(VK_UP)})
+        Input->Key(key);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, (std::vector<std::string>{"up", "down", "down", "up"}));
+    EXPECT_TRUE(spinner->GetUpButton()->GetTimeBtnState().Contains(tbFocusRect));
+
+    // Held, the down arrow repeats; the release over it clicks once more.
+    clicks.clear();
+    Input->MoveTo(ScreenPointOf(spinner->GetDownButton(), {17, 10}));
+    Input->Press();
+    ASSERT_TRUE(WaitUntil([&] { return clicks.size() >= 3; }, 20000));
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    const size_t held = clicks.size();
+    ProcessPendingMessages();
+    EXPECT_EQ(clicks.size(), held);   // the repeat stopped with the release
+    EXPECT_EQ(clicks, std::vector<std::string>(held, "down"));
+
+    // With a focus control, a click hands the focus to it.
+    spinner->SetFocusControl(edit);
+    Input->Click(ScreenPointOf(spinner->GetUpButton(), {17, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    EXPECT_EQ(clicks.back(), "up");
 }
