@@ -598,3 +598,54 @@ TEST_F(InstrumentsOnScreen, ASpinnerAnswersRealClicksHoldsAndArrowKeysAndHandsTh
     EXPECT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
     EXPECT_EQ(clicks.back(), "up");
 }
+
+TEST_F(InstrumentsOnScreen, AShapeButtonAnswersARealPressOnItsShapeOnly)
+{
+    // A 40 x 40 picture: a red disc on silver, the silver (its bottom-left pixel) being see-through.
+    TBitmap picture;
+    picture.SetSize(40, 40);
+    picture.GetCanvas()->GetBrush()->SetColor(clSilver);
+    picture.GetCanvas()->FillRect(Rect(0, 0, 40, 40));
+    picture.GetCanvas()->GetBrush()->SetColor(clRed);
+    picture.GetCanvas()->GetPen()->SetColor(clRed);
+    picture.GetCanvas()->Ellipse(4, 4, 36, 36);
+    auto* button = new TMvShapeBtn(Form.get());
+    button->SetParent(Form.get());
+    button->SetLeft(10);
+    button->SetTop(150);
+    button->SetBitmap(&picture);
+    button->SetCaption("&Go");
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    ProcessPendingMessages();
+    ASSERT_EQ(button->GetWidth(), 40);
+
+    Input->Click(ScreenPointOf(button, {1, 1}));   // a corner outside the disc
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->GetDown());
+
+    // Pressed on the disc it goes down; off the disc it comes up, back on it down, released it clicks.
+    Input->MoveTo(ScreenPointOf(button, {20, 20}));
+    Input->Press();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(button->GetDown());
+    Input->MoveTo(ScreenPointOf(button, {1, 38}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(button->GetDown());
+    Input->MoveTo(ScreenPointOf(button, {22, 18}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(button->GetDown());
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    // Released on the background: no click.
+    Input->Drag(ScreenPointOf(button, {20, 20}), ScreenPointOf(button, {38, 1}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->GetDown());
+    // Its accelerator clicks it.
+    Input->Key('G', {ssAlt});
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 2);
+}
