@@ -551,6 +551,16 @@ TEST_F(InstrumentsOnScreen, ANumericEditTakesRealTypingTogglesTheSignRestoresOnE
     ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }, 20000));
     EXPECT_EQ(errors, 2);
     EXPECT_EQ(edit->GetText(), "99925.0");   // left as typed
+
+    // Entered with a click, nothing is selected: typing goes in at the caret instead of replacing.
+    letGo = true;
+    Input->Click(ScreenPointOf(edit, {95, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    EXPECT_EQ(edit->GetSelLength(), 0);
+    Input->Key('1');
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText().size(), 8u);
 }
 
 TEST_F(InstrumentsOnScreen, ASpinnerAnswersRealClicksHoldsAndArrowKeysAndHandsTheFocusOn)
@@ -648,4 +658,33 @@ TEST_F(InstrumentsOnScreen, AShapeButtonAnswersARealPressOnItsShapeOnly)
     Input->Key('G', {ssAlt});
     ASSERT_TRUE(Input->WaitUntilHandled());
     EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(InstrumentsOnScreen, TheKeyStatusHearsARealCapsLockAndSetsTheServersLocks)
+{
+    auto* status = new TMvKeyStatus(Form.get());
+    if (!status->GetAvailable())
+        GTEST_SKIP() << "the X server has no keyboard extension";
+    // Whatever the test does, the server's Caps Lock is off again afterwards.
+    struct TCapsOff {
+        TMvKeyStatus* Status;
+        ~TCapsOff() { Status->SetKeys(Status->GetKeys() - ksCAPS); }
+    } restore{status};
+    int changes = 0;
+    status->OnChange = [&](TObject*) { ++changes; };
+    status->SetMonitorEvents(true);
+    const bool capsBefore = status->GetKeys().Contains(ksCAPS);
+
+    Input->Key(VK_CAPITAL);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(WaitUntil([&] { return status->GetKeys().Contains(ksCAPS) != capsBefore; }, 20000));
+    EXPECT_GE(changes, 1);
+
+    // Set from the program, the lock reaches the server: a second component polling it sees the same.
+    status->SetKeys(TMvKeyStateTypes{ksCAPS});
+    auto* watcher = new TMvKeyStatus(Form.get());
+    watcher->SetMonitorEvents(true);
+    EXPECT_TRUE(WaitUntil([&] { return watcher->GetKeys().Contains(ksCAPS); }, 20000));
+    status->SetKeys(TMvKeyStateTypes{});
+    EXPECT_TRUE(WaitUntil([&] { return !watcher->GetKeys().Contains(ksCAPS); }, 20000));
 }
