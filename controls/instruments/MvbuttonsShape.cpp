@@ -190,8 +190,18 @@ bool TMvShapeBtn::PtInMask(int x, int y) const
 
 void TMvShapeBtn::ReadBitmapData(TStream* stream)
 {
-    FUpImage->LoadFromStream(stream);
-    FDownImage->LoadFromStream(stream);
+    // A button without a picture stores two empty images. Both images are read before either is taken,
+    // so a damaged second image leaves the button as it was.
+    auto read = [stream] {
+        auto image = std::make_unique<TBitmap>();
+        if (!SkipEmptyBitmapImage(stream))
+            image->LoadFromStream(stream);
+        return image;
+    };
+    auto up = read();
+    auto down = read();
+    FUpImage->Assign(up.get());
+    FDownImage->Assign(down.get());
 }
 
 void TMvShapeBtn::DefineProperties(TFiler* filer)

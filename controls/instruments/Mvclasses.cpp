@@ -250,9 +250,22 @@ void TMvRect::SetBounds(Integer left, Integer top, Integer width, Integer height
     Changed();
 }
 
-TRect TMvRect::GetBoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+namespace {
 
-void TMvRect::SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+// A sum or difference of two ints held at the ends of the int range.
+int Clamped(Int64 v) { return static_cast<int>(std::clamp<Int64>(v, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+TRect TMvRect::GetBoundsRect() const
+{
+    return Rect(FLeft, FTop, Clamped(Int64(FLeft) + FWidth), Clamped(Int64(FTop) + FHeight));
+}
+
+void TMvRect::SetBoundsRect(const TRect& r)
+{
+    SetBounds(r.Left, r.Top, Clamped(Int64(r.Right) - r.Left), Clamped(Int64(r.Bottom) - r.Top));
+}
 
 void TMvFont3D::Assign(TPersistent* source)
 {
@@ -347,8 +360,8 @@ void TMvBitmaps::Assign(TPersistent* source)
         return;
     }
     auto* s = dynamic_cast<TMvBitmaps*>(source);
-    if (!s)
-        return;   // any other source is ignored, as the list has always done
+    if (!s || s == this)
+        return;   // any other source is ignored, as the list has always done; itself changes nothing
     InUpdate(this, [&] {
         std::vector<TBitmap*> sources;
         for (const auto& b : s->FItems)
@@ -464,16 +477,15 @@ void TMvBitmaps::LoadFromStream(TStream* stream)
     // refuses headers that promise more than the stream holds), so a huge count only costs a read error.
     for (Integer i = 0; i < count; ++i) {
         TBitmap image;
-        if (!SkipEmptyImage(stream))
+        if (!SkipEmptyBitmapImage(stream))
             image.LoadFromStream(stream);
         Add(&image);
     }
 }
 
-bool TMvBitmaps::SkipEmptyImage(TStream* stream)
+bool SkipEmptyBitmapImage(TStream* stream)
 {
-    // An empty entry is written as a BMP of no pixels, which the bitmap reader refuses; recognise it by
-    // its header and step over it, so an empty entry does not cost the entries after it.
+    // Recognised by its header and stepped over, so an empty entry does not cost the entries after it.
     const Int64 start = stream->GetPosition();
     Byte header[26] = {};
     const int got = stream->Read(header, sizeof header);

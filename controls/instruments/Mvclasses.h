@@ -275,7 +275,6 @@ public:
 
 private:
     void CheckIndex(int index) const;
-    bool SkipEmptyImage(TStream* stream);
     std::vector<std::unique_ptr<TBitmap>> FItems;
 };
 
@@ -338,3 +337,9 @@ private:
     std::unique_ptr<TList> FItems;
     Integer FUpdateCount = 0;
 };
+
+// The platform bitmap writes an empty bitmap as a BMP image of no pixels, which its reader refuses: when
+// the stream's next image is such an empty one, steps over it and returns true; otherwise leaves the
+// position alone and returns false. An empty image whose size runs past the stream's end raises
+// EReadError.
+bool SkipEmptyBitmapImage(TStream* stream);

@@ -25,7 +25,8 @@ TMvComponent::TMvComponent(TComponent* owner) : TComponent(owner), FVersion(MvVe
 
 TMvChangeLink::~TMvChangeLink()
 {
-    if (FSender)
+    // Every entry goes: a link inserted twice is listed twice, and a freed link must be listed nowhere.
+    while (FSender)
         FSender->RemoveLink(this);
 }
 
@@ -45,6 +46,10 @@ TMvSharedComponent::~TMvSharedComponent()
 
 void TMvSharedComponent::InsertLink(TMvChangeLink* link)
 {
+    // A link has one sender: it leaves the component it was listed in before, which could otherwise
+    // still call it once it is freed.
+    while (link->FSender && link->FSender != this)
+        link->FSender->RemoveLink(link);
     link->FSender = this;
     FClients.push_back(link);
 }
@@ -52,10 +57,11 @@ void TMvSharedComponent::InsertLink(TMvChangeLink* link)
 void TMvSharedComponent::RemoveLink(TMvChangeLink* link)
 {
     auto it = std::find(FClients.begin(), FClients.end(), link);
-    if (it == FClients.end())
-        return;
-    link->FSender = nullptr;
-    FClients.erase(it);
+    if (it != FClients.end())
+        FClients.erase(it);
+    // Unlinked once it is listed here no more (a link inserted twice stays linked until removed twice).
+    if (link->FSender == this && std::find(FClients.begin(), FClients.end(), link) == FClients.end())
+        link->FSender = nullptr;
 }
 
 void TMvSharedComponent::NotifyClients()

@@ -66,7 +66,8 @@ void TMvStrEdit::KeyPress(WideChar& key)
 
 void TMvNumEdit::SetMaxValue(double value)
 {
-    if (value == FMaxValue || value <= FMinValue)
+    // Written so that a value that is no number (which compares false) is refused too.
+    if (value == FMaxValue || !(value > FMinValue))
         return;
     FMaxValue = value;
     Validate();
@@ -74,7 +75,7 @@ void TMvNumEdit::SetMaxValue(double value)
 
 void TMvNumEdit::SetMinValue(double value)
 {
-    if (value == FMinValue || value >= FMaxValue)
+    if (value == FMinValue || !(value < FMaxValue))
         return;
     FMinValue = value;
     Validate();

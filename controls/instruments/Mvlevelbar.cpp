@@ -95,9 +95,15 @@ void TMvLevelBar::SetPosition(Integer value)
     Changed();
 }
 
+void TMvLevelBar::StepBy(Integer delta)
+{
+    SetPosition(static_cast<Integer>(std::clamp<Int64>(Int64(FPosition) + delta, INT_MIN, INT_MAX)));
+}
+
 void TMvLevelBar::SetPercent1(TMvPercentInt value)
 {
-    if (value == FPercent1)
+    // A share outside 0 .. 100 is no share of the bar: ignored like an unchanged value.
+    if (value == FPercent1 || value < 0 || value > 100)
         return;
     if (!Loading() && value + FPercent2 > 100)
         value = 100 - FPercent2;
@@ -108,7 +114,7 @@ void TMvLevelBar::SetPercent1(TMvPercentInt value)
 void TMvLevelBar::SetPercent2(TMvPercentInt value)
 {
     // Unlike the first zone, the second is refused rather than reduced when the two would pass 100 %.
-    if (value == FPercent2 || value + FPercent1 > 100)
+    if (value == FPercent2 || value < 0 || value > 100 || value + FPercent1 > 100)
         return;
     FPercent2 = value;
     UpdateControlCanvas();

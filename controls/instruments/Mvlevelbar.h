@@ -42,8 +42,9 @@ public:
     Integer GetStep() const { return FStep; }
     void SetStep(Integer value) { FStep = value; }
 
-    void StepIt() { SetPosition(FPosition + FStep); }
-    void StepBy(Integer delta) { SetPosition(FPosition + delta); }
+    // A step past either end of the int range stops at the end of the bar's range.
+    void StepIt() { StepBy(FStep); }
+    void StepBy(Integer delta);
     // The whole percentage of the position within the range.
     int GetPercentDone() const;
 

@@ -97,6 +97,9 @@ public:
     }
     // The owner's Enabled changed: a worker blocked while disabled looks again.
     void Wake() { FWake.SetEvent(); }
+    // The calling thread is running this worker's call (the UI thread in a synchronized call, or the
+    // worker itself): the worker cannot be waited for from here.
+    bool CallingHere() const { return FCallThread.load() == std::this_thread::get_id(); }
 
 protected:
     void Execute() override
@@ -114,8 +117,16 @@ protected:
                     std::lock_guard<std::mutex> lock(FMutex);
                     handler = FOnExecute;
                 }
-                if (handler && !ApplicationTerminating())
+                if (!handler || ApplicationTerminating())
+                    return;
+                FCallThread = std::this_thread::get_id();
+                try {
                     handler(this);
+                } catch (...) {
+                    FCallThread = std::thread::id();
+                    throw;
+                }
+                FCallThread = std::thread::id();
             };
             if (FOwner->FSyncEvent.load())
                 Synchronize(call);
@@ -130,6 +141,7 @@ private:
     std::mutex FMutex;
     TNotifyEvent FOnExecute;
     TEvent FWake{false, false};
+    std::atomic<std::thread::id> FCallThread{};
 };
 
 // --- TMvTimer ---
@@ -192,8 +204,10 @@ void TMvTimer::Timer()
 {
     if (!FEnabled || !OnTimer)
         return;
+    // A copy runs: the handler may free this timer, and with it OnTimer.
+    const TNotifyEvent handler = OnTimer;
     try {
-        OnTimer(this);
+        handler(this);
     } catch (...) {
         Report(this, std::current_exception());
     }
@@ -220,11 +234,11 @@ void TMvTimer::DestroyTimer()
         FTimerThread->Terminate();   // opens the gate and ends the wait at once
         FTimerThread->Resume();
         if (FTimerThread->TickingHere()) {
-            // Asked from the worker's own tick (its handler switched the type, say): the worker waits
-            // for this tick to return, so it is waited for once the event loop runs again. Terminated,
-            // it touches this timer no more.
-            std::shared_ptr<TMvTimerThread> retired(FTimerThread.release());
-            PostToUiThread([retired] {});
+            // Asked from the worker's own tick (its handler switched the type, or freed the timer): the
+            // worker waits for this tick to return, or is running it, so it cannot be waited for here.
+            // Terminated, it touches this timer no more and frees itself once the tick is over.
+            FTimerThread->SetFreeOnTerminate(true);
+            FTimerThread.release();
         } else {
             FTimerThread.reset();    // waits for the worker, serving its synchronize calls
         }
@@ -289,7 +303,15 @@ TMvThread::~TMvThread()
     FThread->Terminate();
     while (FThread->GetSuspended())
         FThread->Resume();
-    FThread.reset();
+    if (FThread->CallingHere()) {
+        // Freed by its own OnExecute: the worker waits for this call to return, or is running it, so it
+        // cannot be waited for here. Terminated, it touches this component no more and frees itself
+        // once the call is over.
+        FThread->SetFreeOnTerminate(true);
+        FThread.release();
+    } else {
+        FThread.reset();
+    }
 }
 
 void TMvThread::Loaded()
@@ -334,8 +356,10 @@ void TMvThread::ExecuteEvent(TObject*)
 {
     if (!FEnabled || !OnExecute)
         return;
+    // A copy runs: the handler may free this component, and with it OnExecute.
+    const TNotifyEvent handler = OnExecute;
     try {
-        OnExecute(this);
+        handler(this);
     } catch (...) {
         Report(this, std::current_exception());
     }

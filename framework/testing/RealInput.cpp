@@ -208,6 +208,7 @@ unsigned long VirtualKeyToKeySym(Word key)
     case VK_DELETE: return KsDelete;
     case VK_ADD: return KsKeypadAdd;
     case VK_SUBTRACT: return KsKeypadSubtract;
+    case VK_CAPITAL: return KsCapsLock;
     default: return 0;
     }
 }

@@ -46,7 +46,7 @@ enum : unsigned long {
     KsLeft = 0xff51, KsUp = 0xff52, KsRight = 0xff53, KsDown = 0xff54, KsPrior = 0xff55, KsNext = 0xff56,
     KsEnd = 0xff57, KsInsert = 0xff63, KsF1 = 0xffbe, KsShiftL = 0xffe1, KsControlL = 0xffe3, KsAltL = 0xffe9,
     KsDelete = 0xffff, KsSpace = 0x20, KsDigit0 = 0x30, KsLetterA = 0x61, KsKeypadAdd = 0xffab,
-    KsKeypadSubtract = 0xffad,
+    KsKeypadSubtract = 0xffad, KsCapsLock = 0xffe5,
 };
 
 }  // namespace XInputLink

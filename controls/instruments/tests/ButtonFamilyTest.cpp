@@ -474,6 +474,35 @@ TEST_F(ShapeButton, RingsHitMaskAndStoredImages)
     EXPECT_EQ(loaded->GetDownImage()->GetCanvas()->GetPixels(8, 5), Rgb(clBtnHighlight));
 }
 
+TEST_F(ShapeButton, AButtonWithoutAPictureReadsBackFromItsForm)
+{
+    // The form data is always written, also while the images are empty: reading it back must not fail,
+    // and the images stored before it must stay when a damaged one is read.
+    auto* button = Make<TMvShapeBtn>();
+    TMemoryStream form;
+    TWriter writer(&form);
+    writer.WriteProperties(button);
+    form.SetPosition(0);
+    auto* loaded = Make<TMvShapeBtn>();
+    TReader reader(&form);
+    loaded->ReadState(&reader);
+    EXPECT_TRUE(loaded->GetUpImage()->GetEmpty());
+    EXPECT_TRUE(loaded->GetDownImage()->GetEmpty());
+
+    auto picture = Filled(12, 12, clSilver);
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(Rect(4, 4, 8, 8));
+    loaded->SetBitmap(picture.get());
+    TMemoryStream data;
+    loaded->WriteBitmapData(&data);
+    data.SetSize(data.GetSize() - 40);   // the down image cut short
+    data.SetPosition(0);
+    auto* damaged = Make<TMvShapeBtn>();
+    EXPECT_ANY_THROW(damaged->ReadBitmapData(&data));
+    EXPECT_TRUE(damaged->GetUpImage()->GetEmpty());
+    EXPECT_TRUE(damaged->GetDownImage()->GetEmpty());
+}
+
 TEST_F(ShapeButton, BandMaskLiesNextToTheShapeWhereTheCurrentImageIsStillTransparent)
 {
     // One red pixel at (2, 2) of a 5 x 5 silver picture; the current image already has (3, 1) painted.

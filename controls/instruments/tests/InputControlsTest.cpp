@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -466,6 +467,23 @@ TEST_F(ValidatingEdit, NumericEditNormalisesSignsAndReportsErrors)
     EXPECT_TRUE(edit->Focused());
     EXPECT_EQ(kept, 1);   // one attempt to leave, one report
     EXPECT_THROW(edit->GetValue(), EConvertError);
+}
+
+TEST_F(ValidatingEdit, ABoundThatIsNoNumberIsRefusedLikeAnEmptyRange)
+{
+    // A bound that is not a number would leave no value in range: it is refused as a minimum not below
+    // the maximum is, and the range stays as it was.
+    auto* edit = Make<TMvNumEdit>();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    edit->SetMaxValue(nan);
+    edit->SetMinValue(nan);
+    EXPECT_EQ(edit->GetMaxValue(), 9999);
+    EXPECT_EQ(edit->GetMinValue(), 0);
+    int errors = 0;
+    edit->OnError = [&](TObject*, bool&) { ++errors; };
+    edit->SetValue(5);
+    EXPECT_EQ(edit->GetText(), "5");
+    EXPECT_EQ(errors, 0);
 }
 
 TEST_F(ValidatingEdit, DecimalSeparatorComesFromTheFormatSettings)

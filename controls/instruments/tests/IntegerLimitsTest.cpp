@@ -113,6 +113,19 @@ const std::vector<TIntegerProperty>& DisplayProperties()
         VD_PROPERTY(TMvLevelBar, Spacing),
         VD_PROPERTY(TMvLevelBar, TickHeight),
         VD_PROPERTY(TMvLevelBar, Step),
+        VD_PROPERTY(TMvLevelBar, Percent1),
+        VD_PROPERTY(TMvLevelBar, Percent2),
+        VD_SETTING(TMvLevelBar, "Step taken from either end of the range", {
+            control->SetMinValue(INT_MIN);
+            control->SetMaxValue(INT_MAX);
+            control->SetStep(value);
+            for (int position : {INT_MIN, INT_MAX, 0}) {
+                control->SetPosition(position);
+                control->StepIt();
+                control->SetPosition(position);
+                control->StepBy(value);
+            }
+        }),
         VD_PROPERTY(TMvWheel, MaxValue),
         VD_PROPERTY(TMvWheel, MinValue),
         VD_PROPERTY(TMvWheel, Position),

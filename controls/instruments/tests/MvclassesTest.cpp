@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -140,6 +141,32 @@ TEST(MvValueClasses, AssignCopiesTheSameClassAndRefusesOthers)
     EXPECT_EQ(list.GetCount(), 1);
     list.Assign(nullptr);
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(MvRect, BoundsAtTheIntegerLimitsStayWithinTheIntRange)
+{
+    // An edge beyond the int range is held at its end; a rectangle spanning more than the range keeps
+    // the widest width there is.
+    struct Case {
+        TRect In;
+        Integer Width, Height;
+        TRect Out;
+    };
+    const Case cases[] = {
+        {Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), INT_MAX, INT_MAX, Rect(INT_MIN, INT_MIN, -1, -1)},
+        {Rect(INT_MAX, 0, INT_MIN, 10), INT_MIN, 10, Rect(INT_MAX, 0, -1, 10)},
+        {Rect(5, 6, 25, 46), 20, 40, Rect(5, 6, 25, 46)},
+    };
+    for (const Case& c : cases) {
+        TMvRect r;
+        r.SetBoundsRect(c.In);
+        EXPECT_EQ(r.GetWidth(), c.Width);
+        EXPECT_EQ(r.GetHeight(), c.Height);
+        EXPECT_EQ(r.GetBoundsRect(), c.Out);
+    }
+    TMvRect far;
+    far.SetBounds(INT_MAX, INT_MIN, INT_MAX, INT_MIN);
+    EXPECT_EQ(far.GetBoundsRect(), Rect(INT_MAX, INT_MIN, INT_MAX, INT_MIN));
 }
 
 TEST(MvBevel, DefaultShrinksByFourAndPaintsTheRings)
@@ -351,6 +378,10 @@ TEST(MvBitmaps, ListOperationsCopyReorderAndReportEachChange)
         EXPECT_THROW(bad(), EListError);
     }
     EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(reports.Count, 7);
+    list.Assign(&list);   // onto itself: nothing changes
+    EXPECT_EQ(widths(), (std::vector<int>{2, 2}));
+    EXPECT_EQ(list.GetBitmap(1)->GetCanvas()->GetPixels(1, 0), clBlue);
     EXPECT_EQ(reports.Count, 7);
     list.Clear();
     EXPECT_EQ(reports.Count, 8) << "a clear reports once";

@@ -135,6 +135,40 @@ TEST(MvChangeLinks, LinksNotifyInOrderAndUnlinkFromEitherSide)
     EXPECT_EQ(lastSender, nullptr);
 }
 
+TEST(MvChangeLinks, AFreedLinkIsListedNowhereHoweverItWasInserted)
+{
+    // Inserted twice and removed once, or moved to another shared component: once freed, no shared
+    // component calls it.
+    auto first = std::make_unique<TMvSharedComponent>(nullptr);
+    auto second = std::make_unique<TMvSharedComponent>(nullptr);
+    int calls = 0;
+    {
+        TMvChangeLink twice;
+        twice.OnChange = [&](TObject*) { ++calls; };
+        first->InsertLink(&twice);
+        first->InsertLink(&twice);
+        first->NotifyClients();
+        EXPECT_EQ(calls, 2);
+        first->RemoveLink(&twice);
+        EXPECT_EQ(twice.GetSender(), first.get());   // still listed once
+        first->NotifyClients();
+        EXPECT_EQ(calls, 3);
+    }
+    EXPECT_EQ(first->GetClientCount(), 0);
+    {
+        TMvChangeLink moved;
+        moved.OnChange = [&](TObject*) { ++calls; };
+        first->InsertLink(&moved);
+        second->InsertLink(&moved);
+        EXPECT_EQ(first->GetClientCount(), 0);
+        EXPECT_EQ(moved.GetSender(), second.get());
+    }
+    EXPECT_EQ(second->GetClientCount(), 0);
+    first->NotifyClients();
+    second->NotifyClients();
+    EXPECT_EQ(calls, 3);
+}
+
 TEST(MvInterface, UtilityWindowsDropTicksOnceFreed)
 {
     TTestClock clock;
@@ -590,4 +624,68 @@ TEST(MvTimer, ATickOnTheWorkerMayRetuneItsOwnTimer)
     timer->SetInterval(2);
     EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 5; }));
     timer.reset();
+}
+
+TEST(MvTimer, ATimerMayBeFreedByItsOwnTick)
+{
+    // A control drops its timer from the tick (an animation that ends itself): each kind of timer is
+    // freed in the middle of its own tick, and nothing ticks or touches it afterwards.
+    {
+        TTestClock clock;
+        auto* timer = new TMvTimer(nullptr);
+        int ticks = 0;
+        timer->SetTimerType(ttSystem);
+        timer->OnTimer = [&ticks, timer](TObject*) {
+            ++ticks;
+            delete timer;
+        };
+        timer->SetInterval(100);
+        clock.Advance(350);
+        EXPECT_EQ(ticks, 1);
+    }
+    // A worker's tick, through the UI thread and on the worker itself.
+    for (const bool sync : {true, false}) {
+        auto* timer = new TMvTimer(nullptr);
+        std::atomic<int> ticks{0};
+        std::atomic<bool> armed{false};   // the UI thread is done setting the timer up
+        timer->SetSyncEvent(sync);
+        timer->OnTimer = [&ticks, &armed, timer](TObject*) {
+            while (!armed.load())
+                std::this_thread::yield();
+            if (++ticks == 1)
+                delete timer;
+            WakeUiWaiters();
+        };
+        timer->SetInterval(2);
+        armed = true;
+        EXPECT_TRUE(WaitUntil([&] { return ticks.load() >= 1; })) << sync;
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingMessages();
+        EXPECT_EQ(ticks.load(), 1) << sync;
+    }
+}
+
+TEST(MvThread, AThreadComponentMayBeFreedByItsOwnCall)
+{
+    // Called through the UI thread (the worker waits for the call) and on the worker itself.
+    for (const bool sync : {true, false}) {
+        auto* thread = new TMvThread(nullptr);
+        std::atomic<int> calls{0};
+        std::atomic<bool> armed{false};   // the UI thread is done starting the thread
+        thread->SetSyncEvent(sync);
+        thread->OnExecute = [&calls, &armed, thread](TObject*) {
+            while (!armed.load())
+                std::this_thread::yield();
+            if (++calls == 1)
+                delete thread;
+            WakeUiWaiters();
+        };
+        thread->SetEnabled(false);
+        thread->SetEnabled(true);
+        armed = true;
+        EXPECT_TRUE(WaitUntil([&] { return calls.load() >= 1; })) << sync;
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingMessages();
+        EXPECT_EQ(calls.load(), 1) << sync;
+    }
 }

@@ -3,8 +3,10 @@
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvcheckled.h"
 #include "controls/instruments/Mvdesign.h"
+#include "controls/instruments/Mvedit.h"
 #include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvrocker.h"
+#include "controls/instruments/Mvspinner.h"
 #include "controls/instruments/Mvsystem.h"
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -411,4 +414,277 @@ TEST_F(InstrumentsOnScreen, BitmapCheckBoxesAndRadioButtonsFollowRealClicks)
     EXPECT_EQ(radioChanges, 3);
     EXPECT_TRUE(radios[2]->GetTabStop());
     EXPECT_FALSE(radios[1]->GetTabStop());
+}
+
+TEST_F(InstrumentsOnScreen, HyperAndShadowButtonsFollowARealPressTakenOffAndBroughtBack)
+{
+    auto* hyper = new TMvHyperButton(Form.get());
+    hyper->SetParent(Form.get());
+    hyper->SetBounds(10, 150, 100, 25);
+    hyper->SetCaption("Open");
+    hyper->SetColorEnter(clLime);
+    auto* shadow = new TMvShadowButton(Form.get());
+    shadow->SetParent(Form.get());
+    shadow->SetBounds(200, 150, 110, 30);
+    shadow->SetCaption("&Start");
+    int hyperClicks = 0, shadowClicks = 0;
+    hyper->OnClick = [&](TObject*) { ++hyperClicks; };
+    shadow->OnClick = [&](TObject*) { ++shadowClicks; };
+    ProcessPendingMessages();
+    const TPoint away = ScreenPointOf(Form.get(), {150, 240});
+
+    // The hyper button fills in its hover colour under the pointer, on the screen.
+    Input->MoveTo(ScreenPointOf(hyper, {5, 5}));
+    ASSERT_TRUE(WaitUntil([&] { return hyper->GetHot(); }, 20000));
+    ProcessPendingMessages();
+    EXPECT_EQ(PixelOf(GrabFromScreen(Form.get()).get(), 10 + 5, 150 + 5), clLime);
+    // A press taken off rises, brought back sinks again, and the release over it clicks.
+    Input->Press();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(hyper->GetPressed());
+    Input->MoveTo(away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(hyper->GetPressed());
+    Input->MoveTo(ScreenPointOf(hyper, {50, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(hyper->GetPressed());
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(hyperClicks, 1);
+    // Released away from it: no click, and the button is up and dark again.
+    Input->Drag(ScreenPointOf(hyper, {50, 12}), away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(hyperClicks, 1);
+    EXPECT_FALSE(hyper->GetPressed());
+    EXPECT_FALSE(hyper->GetHot());
+
+    // The shadow button: only its face counts; a press taken off its face rises and one released
+    // outside clicks nothing.
+    Input->MoveTo(ScreenPointOf(shadow, {50, 12}));
+    Input->Press();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(shadow->GetDown());
+    Input->MoveTo(away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(shadow->GetDown());
+    Input->MoveTo(ScreenPointOf(shadow, {40, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(shadow->GetDown());
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(shadowClicks, 1);
+    Input->Drag(ScreenPointOf(shadow, {50, 12}), away);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(shadowClicks, 1);
+    EXPECT_FALSE(shadow->GetDown());
+    // Its accelerator clicks it.
+    Input->Key('S', {ssAlt});
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(shadowClicks, 2);
+}
+
+TEST_F(InstrumentsOnScreen, ANumericEditTakesRealTypingTogglesTheSignRestoresOnEscAndChecksOnLeaving)
+{
+    auto* edit = new TMvNumEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 150, 100, 24);
+    edit->SetDecimals(1);
+    edit->SetRestoreOnEsc(true);
+    auto* other = new TMvStrEdit(Form.get());
+    other->SetParent(Form.get());
+    other->SetBounds(200, 150, 100, 24);
+    other->SetValidKeys("0123456789");
+    int errors = 0;
+    bool letGo = true;
+    edit->OnError = [&](TObject*, bool& canExit) {
+        ++errors;
+        canExit = letGo;
+    };
+    ProcessPendingMessages();
+
+    Input->Click(ScreenPointOf(edit, {50, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    for (Word key : {Word('2'), Word('A'), Word('5'), Word(VK_SUBTRACT)})
+        Input->Key(key);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "-25");   // the letter refused, the minus a sign in front
+    Input->Key(VK_SUBTRACT);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "25");
+
+    // Tab leaves it: the text is put into its decimals; the string edit takes only its keys.
+    Input->Key(VK_TAB);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }, 20000));
+    EXPECT_EQ(edit->GetText(), "25.0");
+    for (Word key : {Word('7'), Word('X'), Word('8')})
+        Input->Key(key);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(other->GetText(), "78");
+
+    // Back in with Shift+Tab the whole text is selected, so typing replaces it; Esc brings it back.
+    Input->Key(VK_TAB, {ssShift});
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    Input->Key('9');
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "9");
+    Input->Key(VK_ESCAPE);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), "25.0");
+
+    // A value out of range: a handler that says no keeps the focus, one that lets go lets it move on.
+    Input->Key(VK_HOME);
+    for (Word key : {Word('9'), Word('9'), Word('9')})
+        Input->Key(key);
+    letGo = false;
+    Input->Key(VK_TAB);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ProcessPendingMessages();
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetText(), "99925.0");
+    letGo = true;
+    Input->Key(VK_TAB);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return other->Focused(); }, 20000));
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(edit->GetText(), "99925.0");   // left as typed
+
+    // Entered with a click, nothing is selected: typing goes in at the caret instead of replacing.
+    letGo = true;
+    Input->Click(ScreenPointOf(edit, {95, 12}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    EXPECT_EQ(edit->GetSelLength(), 0);
+    Input->Key('1');
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(edit->GetText().size(), 8u);
+}
+
+TEST_F(InstrumentsOnScreen, ASpinnerAnswersRealClicksHoldsAndArrowKeysAndHandsTheFocusOn)
+{
+    auto* spinner = new TMvSpinner(Form.get());
+    spinner->SetParent(Form.get());
+    spinner->SetBounds(10, 150, 35, 40);
+    spinner->SetTabStop(true);
+    auto* edit = new TMvStrEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(200, 150, 100, 24);
+    std::vector<std::string> clicks;
+    spinner->OnUpClick = [&](TObject*) { clicks.push_back("up"); };
+    spinner->OnDownClick = [&](TObject*) { clicks.push_back("down"); };
+    ProcessPendingMessages();
+
+    // A click on the up arrow clicks once and focuses the spinner; the arrow keys then click the
+    // button they point at, space the focused one, and a sideways arrow nothing.
+    Input->Click(ScreenPointOf(spinner->GetUpButton(), {17, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ASSERT_TRUE(WaitUntil([&] { return spinner->Focused(); }, 20000));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"up"}));
+    for (Word key : {Word(VK_DOWN), Word(VK_SPACE), Word(VK_LEFT), Word(VK_UP)})
+        Input->Key(key);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, (std::vector<std::string>{"up", "down", "down", "up"}));
+    EXPECT_TRUE(spinner->GetUpButton()->GetTimeBtnState().Contains(tbFocusRect));
+
+    // Held, the down arrow repeats; the release over it clicks once more.
+    clicks.clear();
+    Input->MoveTo(ScreenPointOf(spinner->GetDownButton(), {17, 10}));
+    Input->Press();
+    ASSERT_TRUE(WaitUntil([&] { return clicks.size() >= 3; }, 20000));
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    const size_t held = clicks.size();
+    ProcessPendingMessages();
+    EXPECT_EQ(clicks.size(), held);   // the repeat stopped with the release
+    EXPECT_EQ(clicks, std::vector<std::string>(held, "down"));
+
+    // With a focus control, a click hands the focus to it.
+    spinner->SetFocusControl(edit);
+    Input->Click(ScreenPointOf(spinner->GetUpButton(), {17, 10}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    EXPECT_EQ(clicks.back(), "up");
+}
+
+TEST_F(InstrumentsOnScreen, AShapeButtonAnswersARealPressOnItsShapeOnly)
+{
+    // A 40 x 40 picture: a red disc on silver, the silver (its bottom-left pixel) being see-through.
+    TBitmap picture;
+    picture.SetSize(40, 40);
+    picture.GetCanvas()->GetBrush()->SetColor(clSilver);
+    picture.GetCanvas()->FillRect(Rect(0, 0, 40, 40));
+    picture.GetCanvas()->GetBrush()->SetColor(clRed);
+    picture.GetCanvas()->GetPen()->SetColor(clRed);
+    picture.GetCanvas()->Ellipse(4, 4, 36, 36);
+    auto* button = new TMvShapeBtn(Form.get());
+    button->SetParent(Form.get());
+    button->SetLeft(10);
+    button->SetTop(150);
+    button->SetBitmap(&picture);
+    button->SetCaption("&Go");
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    ProcessPendingMessages();
+    ASSERT_EQ(button->GetWidth(), 40);
+
+    Input->Click(ScreenPointOf(button, {1, 1}));   // a corner outside the disc
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->GetDown());
+
+    // Pressed on the disc it goes down; off the disc it comes up, back on it down, released it clicks.
+    Input->MoveTo(ScreenPointOf(button, {20, 20}));
+    Input->Press();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(button->GetDown());
+    Input->MoveTo(ScreenPointOf(button, {1, 38}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_FALSE(button->GetDown());
+    Input->MoveTo(ScreenPointOf(button, {22, 18}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(button->GetDown());
+    Input->Release();
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    // Released on the background: no click.
+    Input->Drag(ScreenPointOf(button, {20, 20}), ScreenPointOf(button, {38, 1}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->GetDown());
+    // Its accelerator clicks it.
+    Input->Key('G', {ssAlt});
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(InstrumentsOnScreen, TheKeyStatusHearsARealCapsLockAndSetsTheServersLocks)
+{
+    auto* status = new TMvKeyStatus(Form.get());
+    if (!status->GetAvailable())
+        GTEST_SKIP() << "the X server has no keyboard extension";
+    // Whatever the test does, the server's Caps Lock is off again afterwards.
+    struct TCapsOff {
+        TMvKeyStatus* Status;
+        ~TCapsOff() { Status->SetKeys(Status->GetKeys() - ksCAPS); }
+    } restore{status};
+    int changes = 0;
+    status->OnChange = [&](TObject*) { ++changes; };
+    status->SetMonitorEvents(true);
+    const bool capsBefore = status->GetKeys().Contains(ksCAPS);
+
+    Input->Key(VK_CAPITAL);
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    EXPECT_TRUE(WaitUntil([&] { return status->GetKeys().Contains(ksCAPS) != capsBefore; }, 20000));
+    EXPECT_GE(changes, 1);
+
+    // Set from the program, the lock reaches the server: a second component polling it sees the same.
+    status->SetKeys(TMvKeyStateTypes{ksCAPS});
+    auto* watcher = new TMvKeyStatus(Form.get());
+    watcher->SetMonitorEvents(true);
+    EXPECT_TRUE(WaitUntil([&] { return watcher->GetKeys().Contains(ksCAPS); }, 20000));
+    status->SetKeys(TMvKeyStateTypes{});
+    EXPECT_TRUE(WaitUntil([&] { return !watcher->GetKeys().Contains(ksCAPS); }, 20000));
 }
