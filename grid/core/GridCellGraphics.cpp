@@ -466,8 +466,9 @@ bool TVedIvuzedOvuv::HasDataCell(int col, int row)
 bool TVedIvuzedOvuv::HasStaticEdit(int col, int row)
 {
     const TCellType type = BaseCellType(col, row);
+    // A button with a glyph is as much a button as the plain one: keys press it, no editor opens over it.
     return type == ctCheckBox || type == ctDataCheckBox || type == ctRadio || type == ctButton ||
-           type == ctVirtCheckBox || type == ctRowCheckBox;
+           type == ctBitButton || type == ctVirtCheckBox || type == ctRowCheckBox;
 }
 
 void TVedIvuzedOvuv::AddRadio(int col, int row, int dir, int index, TStrings* strings)

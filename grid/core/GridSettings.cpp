@@ -3,6 +3,7 @@
 
 #include "grid/core/Rudiviz.h"
 #include "grid/core/GridSizeLimits.h"
+#include "framework/controls/GridLimits.h"
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
@@ -488,15 +489,17 @@ void TBackGround::Repaint()
         FGrid->Invalidate();
 }
 
+// A picture placed beyond what a window can be wide shows nowhere; the bound keeps its far edge inside
+// the int range.
 void TBackGround::SetTop(int value)
 {
-    FTop = value;
+    FTop = std::clamp(value, -GridMaxExtent, GridMaxExtent);
     Repaint();
 }
 
 void TBackGround::SetLeft(int value)
 {
-    FLeft = value;
+    FLeft = std::clamp(value, -GridMaxExtent, GridMaxExtent);
     Repaint();
 }
 
