@@ -297,9 +297,10 @@ bool TVedIvuzedOvuv::IsComment(int col, int row, AnsiString& comment)
 
 void TVedIvuzedOvuv::RemoveComment(int col, int row) { RemoveCellGraphic(col, row, ctComment); }
 
+// Every real column, the hidden ones too.
 void TVedIvuzedOvuv::RemoveAllComments()
 {
-    for (int col = 0; col < GetColCount(); ++col)
+    for (int col = 0; col < GetAllColCount(); ++col)
         for (int row = 0; row < GetRowCount(); ++row)
             RemoveComment(col, row);
 }
@@ -331,7 +332,7 @@ void TVedIvuzedOvuv::RemoveMarker(int col, int row)
 
 void TVedIvuzedOvuv::RemoveAllMarkers()
 {
-    for (int col = 0; col < GetColCount(); ++col)
+    for (int col = 0; col < GetAllColCount(); ++col)
         for (int row = 0; row < GetRowCount(); ++row)
             RemoveMarker(col, row);
 }
@@ -605,15 +606,16 @@ bool TVedIvuzedOvuv::ToggleCheck(int col, int row, bool fromEdit)
     return true;
 }
 
+// The normal rows only: a header row kept by FixedRowAlways holds the box that checks them all.
 void TVedIvuzedOvuv::CheckAll(int col)
 {
-    for (int row = GetFixedRows(); row < GetRowCount(); ++row)
+    for (int row = GetFixedRowsEx(); row < GetRowCount(); ++row)
         SetCheckBoxState(col, row, true);
 }
 
 void TVedIvuzedOvuv::UnCheckAll(int col)
 {
-    for (int row = GetFixedRows(); row < GetRowCount(); ++row)
+    for (int row = GetFixedRowsEx(); row < GetRowCount(); ++row)
         SetCheckBoxState(col, row, false);
 }
 
