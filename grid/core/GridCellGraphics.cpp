@@ -653,6 +653,13 @@ bool TVedIvuzedOvuv::IsInCheckBox(int col, int row, int x, int y)
     const TCellGraphic* graphic = GetCellGraphic(col, row);
     const TRect cell = CellRect(DisplColIndex(col), row);
     const int size = FControlLook->GetCheckSize();
+    const auto drawn = static_cast<unsigned>(graphic->CellValue);
+    if ((graphic->CellType == ctCheckBox || graphic->CellType == ctDataCheckBox) && drawn != 0) {
+        // A box that was drawn answers where it stands, also beside the text it makes room for.
+        const int left = cell.Left + static_cast<int>(drawn & 0xFFFF);
+        const int top = cell.Top + static_cast<int>(drawn >> 16);
+        return x >= left && x < left + size && y >= top && y < top + size;
+    }
     int top = cell.Top + 2;
     if (graphic->CellVAlign == vaBottom)
         top = cell.Bottom - size - 2;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <numbers>
 
@@ -191,6 +192,14 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
         break;
     }
     box.Bottom = cellVAlign == vaFull ? rect.Bottom : box.Top + height;
+    if (type == ctCheckBox || type == ctDataCheckBox) {
+        // Where the box stands in its cell, for a click that must hit it (IsInCheckBox); a cell's own box
+        // only, the shared ones stand in many cells.
+        const TRect cell = CellRect(DisplColIndex(col), row);
+        const auto offsetX = static_cast<uint32_t>(std::clamp(box.Left - cell.Left, 1, 0xFFFF));
+        const auto offsetY = static_cast<uint32_t>(std::clamp(box.Top - cell.Top, 0, 0xFFFF));
+        graphic->CellValue = static_cast<double>(offsetX | (offsetY << 16));
+    }
     DrawGraphicInBox(canvas, col, row, rect, box, graphic, width, height, state, hAlign, vAlign);
 }
 
@@ -239,9 +248,10 @@ void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const T
             } catch (const Exception&) {
                 value = 0;
             }
-            const int index = value + graphic->CellIndex;
+            // The cell's value comes from anywhere: the sum is taken beyond the int range.
+            const std::int64_t index = std::int64_t{value} + graphic->CellIndex;
             if (index >= 0 && index < FGridImages->GetCount())
-                FGridImages->Draw(canvas, box.Left, box.Top, index);
+                FGridImages->Draw(canvas, box.Left, box.Top, static_cast<int>(index));
         }
         break;
     case ctImages:

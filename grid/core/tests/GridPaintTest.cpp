@@ -6,6 +6,7 @@
 #include "grid/support/Gxobj.h"
 #include "grid/support/tests/ThemeDouble.h"
 #include "framework/controls/GridLimits.h"
+#include "framework/graphics/ImgList.h"
 
 #include <gtest/gtest.h>
 
@@ -1113,4 +1114,30 @@ TEST(GridPaint, TheCellBeingTypedIntoIsFramedAndMeasuredByWhatTheEditorHolds)
     const TRect cell = f.Cell(2, 3);
     EXPECT_EQ(PixelOf(image.get(), cell.Left, cell.Bottom - 4), clRed);
     EXPECT_EQ(PixelOf(image.get(), cell.Left + 10, cell.Bottom - 1), clRed);
+}
+
+TEST(GridPaint, ADataImageOfACellValueAtTheEndOfTheIntRangeDrawsNothing)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    TImageList images(nullptr);
+    images.SetWidth(8);
+    images.SetHeight(8);
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetSize(8, 8);
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+    images.Add(picture.get(), nullptr);
+    f.Grid->SetGridImages(&images);
+    f.Grid->SetCellEx(1, 1, "2147483647");
+    f.Grid->AddDataImage(1, 1, 1, haLeft, vaTop);
+    f.Grid->SetCellEx(2, 1, "-2147483648");
+    f.Grid->AddDataImage(2, 1, INT_MIN, haLeft, vaTop);
+    f.Grid->SetCellEx(3, 1, "-5");
+    f.Grid->AddDataImage(3, 1, 5, haLeft, vaTop);   // image 0
+    auto image = RenderToImage(f.Grid);
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 1, 1, clRed).empty());
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 1, clRed).empty());
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 3, 1, clRed).empty());
+    f.Grid->SetGridImages(nullptr);
 }

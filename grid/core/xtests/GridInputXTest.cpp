@@ -2,6 +2,7 @@
 // click reports it, a drag selects a range, the wheel and the keys move the current row.
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
 
 #include <gtest/gtest.h>
@@ -629,4 +630,44 @@ TEST(GridOnScreen, EachInCellControlAnswersTheMouseAndTheKeyboard)
     ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_EQ(grid->GetInts(1, 4), 40);
     EXPECT_FALSE(grid->GetEditorMode());
+}
+
+TEST(GridOnScreen, APreciseCheckBoxBesideRightAlignedTextFlipsUnderAClickOnItsSquare)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetColWidths(2, 120);
+    grid->SetCells(2, 3, "Yes");
+    grid->SetAlignments(2, 3, taRightJustify);
+    grid->AddCheckBox(2, 3, false, false);
+    grid->GetMouseActions()->PreciseCheckBoxCheck = true;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    // The square as drawn: the columns of the cell that hold its frame colour.
+    auto image = RenderToImage(grid);
+    const TRect cell = grid->CellRect(2, 3);
+    const TColor frame = 0x7A4A1C;
+    int left = -1, top = -1;
+    for (int x = cell.Left; x < cell.Right && left < 0; ++x)
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            if (PixelOf(image.get(), x, y) == frame) {
+                left = x;
+                top = y;
+                break;
+            }
+    ASSERT_GE(left, 0) << "no check box drawn";
+    ASSERT_LT(left, cell.Right - 30) << "the square stands left of the text";
+    TRealInput input;
+    bool state = false;
+    const int size = grid->GetControlLook()->GetCheckSize();
+    input.Click(ScreenPointOf(grid, {left + size / 2, top + size / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(2, 3, state) && state; }, InputPatience))
+        << "a click on the drawn square did not check it";
+    // Over the text at the right edge, where no square is drawn: nothing flips.
+    input.Click(ScreenPointOf(grid, {cell.Right - 6, (cell.Top + cell.Bottom) / 2}));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    ASSERT_TRUE(grid->GetCheckBoxState(2, 3, state));
+    EXPECT_TRUE(state);
 }
