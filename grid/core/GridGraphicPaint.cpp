@@ -5,6 +5,7 @@
 // program's own bitmap resources.
 #include "grid/core/Rudiviz.h"
 
+#include "framework/controls/GridLimits.h"
 #include "framework/graphics/Gdi.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/graphics/Resources.h"
@@ -312,7 +313,9 @@ void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const T
             const HTHEME theme = OpenThemeData(GetHandle(), u"Progress");
             DrawThemeBackground(theme, canvas->GetHandle(), 1, 0, &bar, nullptr);
             bar = TRect(bar.Left + 2, bar.Top + 2, bar.Right - 2, bar.Bottom - 2);
-            bar.Right = bar.Left + static_cast<int>(std::lround(value * (bar.Right - bar.Left) / 100.0));
+            // Not clamped to the bar, but a cell value at the end of the int range stays a drawable width.
+            const double chunk = std::round(static_cast<double>(value) * (bar.Right - bar.Left) / 100.0);
+            bar.Right = bar.Left + static_cast<int>(std::clamp(chunk, -double{GridMaxExtent}, double{GridMaxExtent}));
             DrawThemeBackground(theme, canvas->GetHandle(), 3, 1, &bar, nullptr);
             CloseThemeData(theme);
         } else {

@@ -465,10 +465,18 @@ TEST(GridPaint, ThemedLooksDrawTheirStyleParts)
     EXPECT_EQ(check->State, 5);   // checked, enabled
     const TThemeDrawCall* bar = find(u"Progress", 1);
     const TThemeDrawCall* chunk = find(u"Progress", 3);
+    const TRect barRect = bar ? bar->Rect : TRect{};
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(chunk, nullptr);
     // The value is not clamped: 150 draws a chunk wider than the bar.
-    EXPECT_GT(chunk->Rect.Right, bar->Rect.Right);
+    EXPECT_GT(chunk->Rect.Right, barRect.Right);
+    // A value at the end of the int range still gives a width a window can have.
+    f.Grid->SetInts(2, 1, INT_MAX);
+    theme.Calls.clear();
+    RenderToImage(f.Grid);
+    chunk = find(u"Progress", 3);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(chunk->Rect.Right - chunk->Rect.Left, GridMaxExtent);
     EXPECT_NE(find(u"header", 1), nullptr);
 }
 
