@@ -135,10 +135,18 @@ void TVedIvuzedOvuv::SetAllColWidths(int col, int value)
 
 // ---- columns ----
 
+// Any editor closes first: an edit control would otherwise stand over the cell that moves in under it.
+void TVedIvuzedOvuv::CloseEditorForColumns()
+{
+    if (FEditorShowing && !IsTextEditor(FCurrentEditor))
+        HideInplaceEdit();
+    else if (GetEditorMode())
+        HideEditor();
+}
+
 void TVedIvuzedOvuv::HideColumns(int fromCol, int toCol)
 {
-    if (GetEditorMode())
-        HideEditor();
+    CloseEditorForColumns();
     for (int col = std::max(0, fromCol); col <= toCol; ++col) {
         // The last shown column is never hidden.
         if (FHiddenCols.IsHidden(col) || col >= TotalColCount() || GetColCount() < 2)
@@ -156,8 +164,7 @@ void TVedIvuzedOvuv::HideColumns(int fromCol, int toCol)
 
 void TVedIvuzedOvuv::UnHideColumns(int fromCol, int toCol)
 {
-    if (GetEditorMode())
-        HideEditor();
+    CloseEditorForColumns();
     for (int col = std::max(0, fromCol); col <= toCol; ++col) {
         if (!FHiddenCols.IsHidden(col))
             continue;

@@ -1332,6 +1332,7 @@ private:
     TGridItem* SaveRowToItem(int displRow, int realRow, int pos);
     // Moves the rows between the listed display rows (ascending) up over them, with their heights, and lets
     // the tail go as one block; the listed rows' contents must have been taken or freed before.
+    void CloseEditorForColumns();
     void SqueezeOutRows(const std::vector<int>& rows);
     void RestoreItemToRow(TGridItem* item, int displRow);
     // Lowers the real index of hidden rows after display rows row .. row + count - 1 that go away.

@@ -3,6 +3,7 @@
 // hide and show with their widths, past 512 columns too.
 #include "grid/core/tests/GridTestSupport.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/testing/TestKit.h"
 #include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
@@ -562,5 +563,27 @@ TEST(HiddenColumnsMerged, ABlockCoversTheDisplayColumnsOfItsShownColumns)
         EXPECT_EQ(next.Left, c.right);
         EXPECT_EQ(next.Right, c.nextRight);
         EXPECT_EQ(f.Grid->CellRect(1, 2).Right, c.firstRight);   // the row below is not merged
+    }
+}
+
+TEST_F(HiddenColumns, HidingAColumnClosesAnEditControlOpenOnTheGrid)
+{
+    Grid->SetColCount(5);
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Grid->OnGetEditorType = [](TObject*, int, int, TEditorType& e) { e = edComboList; };
+    Form->Show();
+    ProcessPendingMessages();
+    Grid->SetFocus();
+    Grid->MoveColRow(3, 1, true, true);
+    SendKeyTo(Grid, VK_F2);
+    ASSERT_TRUE(Grid->GetEditorShowing());
+    Grid->HideColumn(1);
+    ProcessPendingMessages();
+    // The combo would otherwise stand over the cell that moved in under it.
+    EXPECT_FALSE(Grid->GetEditorShowing());
+    for (int i = 0; i < Grid->ControlCount(); ++i) {
+        if (auto* combo = dynamic_cast<TWinControl*>(Grid->Controls(i))) {
+            EXPECT_FALSE(combo->GetVisible()) << i;
+        }
     }
 }
