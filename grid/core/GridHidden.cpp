@@ -520,7 +520,7 @@ void TVedIvuzedOvuv::SetRowEx(int value)
 
 void TVedIvuzedOvuv::ScrollInView(int col, int row)
 {
-    if (col >= GetColCount() || row >= GetRowCount())
+    if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount())
         return;
     int left = GetLeftCol(), top = GetTopRow();
     const int visibleCols = GetVisibleColCount(), visibleRows = GetVisibleRowCount();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <random>
 #include <set>
@@ -452,6 +453,13 @@ TEST_F(HiddenRows, ScrollInViewCentresACellOutOfView)
     EXPECT_EQ(Grid->GetTopRow(), 60 - visible / 2);
     Grid->ScrollInView(1, 200);   // no such row
     EXPECT_EQ(Grid->GetRow(), 60);
+    // Nor a negative one, down to the end of the int range.
+    for (const TPoint cell : {TPoint{1, -1}, TPoint{-1, 5}, TPoint{INT_MIN, INT_MIN}, TPoint{1, INT_MIN}}) {
+        Grid->ScrollInView(cell.X, cell.Y);
+        EXPECT_EQ(Grid->GetRow(), 60);
+        EXPECT_EQ(Grid->GetCol(), 1);
+        EXPECT_EQ(Grid->GetTopRow(), 60 - visible / 2);
+    }
 }
 
 TEST_F(HiddenRows, TheSaveRangeLeavesOutFixedCellsOnRequest)
