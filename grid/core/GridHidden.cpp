@@ -147,6 +147,7 @@ void TVedIvuzedOvuv::CloseEditorForColumns()
 void TVedIvuzedOvuv::HideColumns(int fromCol, int toCol)
 {
     CloseEditorForColumns();
+    toCol = std::min(toCol, TotalColCount() - 1);
     for (int col = std::max(0, fromCol); col <= toCol; ++col) {
         // The last shown column is never hidden.
         if (FHiddenCols.IsHidden(col) || col >= TotalColCount() || GetColCount() < 2)
@@ -165,6 +166,7 @@ void TVedIvuzedOvuv::HideColumns(int fromCol, int toCol)
 void TVedIvuzedOvuv::UnHideColumns(int fromCol, int toCol)
 {
     CloseEditorForColumns();
+    toCol = std::min(toCol, TotalColCount() - 1);
     for (int col = std::max(0, fromCol); col <= toCol; ++col) {
         if (!FHiddenCols.IsHidden(col))
             continue;

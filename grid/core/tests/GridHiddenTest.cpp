@@ -515,6 +515,16 @@ TEST_F(HiddenColumns, TheLastShownColumnStays)
     EXPECT_FALSE(Grid->IsHiddenColumn(1));
     Grid->UnHideColumnsAll();
     EXPECT_EQ(Grid->GetColCount(), 2);
+
+    // Ranges out to the ends of the int range take the columns there are.
+    Grid->SetColCount(5);
+    Grid->HideColumns(INT_MIN, 1);
+    EXPECT_EQ(Grid->GetColCount(), 3);
+    Grid->HideColumns(3, INT_MAX);
+    EXPECT_EQ(Grid->GetColCount(), 1);
+    EXPECT_FALSE(Grid->IsHiddenColumn(2));
+    Grid->UnHideColumns(INT_MIN, INT_MAX);
+    EXPECT_EQ(Grid->GetColCount(), 5);
 }
 
 TEST_F(HiddenColumns, ColumnsPast512HideLikeAnyOther)
