@@ -346,7 +346,8 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
     if (!IsHiddenRow(fromRow))
         return;
     const int first = HiddenLowerBound(fromRow);
-    int last = HiddenLowerBound(toRow + 1) - 1;
+    // The row after the range, at most one past the last real row (no overflow at the end of the range).
+    int last = HiddenLowerBound(std::min(toRow, TotalRowCount() - 1) + 1) - 1;
     // Runs of consecutive real rows come back as one block each, the last run first so that the
     // positions of the runs before it stay as they are.
     while (last >= first) {

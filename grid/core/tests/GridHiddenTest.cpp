@@ -328,6 +328,15 @@ TEST_F(HiddenRows, RangesThatAreNotHiddenFromTheirFirstRowOrLieOutsideTheGridCha
     EXPECT_EQ(Grid->TotalRowCount(), 10);
     Grid->HideRows(8, 20);    // cut to the rows there are
     EXPECT_EQ(Hidden(), (std::vector<int>{3, 4, 5, 8, 9}));
+    // Out to the end of the int range.
+    Grid->HideRowsEx(7, INT_MAX);
+    Grid->HideRows(INT_MIN, 1);
+    EXPECT_EQ(Hidden(), (std::vector<int>{0, 1, 3, 4, 5, 7, 8, 9}));
+    Grid->UnHideRows(7, INT_MAX);
+    EXPECT_EQ(Hidden(), (std::vector<int>{0, 1, 3, 4, 5}));
+    Grid->UnHideRows(0, INT_MAX);
+    EXPECT_TRUE(Hidden().empty());
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
 }
 
 TEST_F(HiddenRows, HidingEveryRowAndShowingThemAgain)
