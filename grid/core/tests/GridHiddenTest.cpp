@@ -534,6 +534,13 @@ TEST_F(HiddenColumns, TheLastShownColumnStays)
     EXPECT_FALSE(Grid->IsHiddenColumn(2));
     Grid->UnHideColumns(INT_MIN, INT_MAX);
     EXPECT_EQ(Grid->GetColCount(), 5);
+
+    // The flag alone, for the grid's columns; one far beyond them keeps nothing.
+    Grid->SetVisibleCol(2, false);
+    EXPECT_FALSE(Grid->GetVisibleCol(2));
+    Grid->SetVisibleCol(2, true);
+    Grid->SetVisibleCol(INT_MAX - 1, false);
+    EXPECT_TRUE(Grid->GetVisibleCol(INT_MAX - 1));
 }
 
 TEST_F(HiddenColumns, ColumnsPast512HideLikeAnyOther)
