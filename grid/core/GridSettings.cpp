@@ -48,8 +48,11 @@ void TCellNode::SetNodeType(TNodeType value)
     Repaint();
 }
 
+// An indent is a size drawn in a cell: no negative one, and none that many levels deep would take past
+// the int range.
 void TCellNode::SetNodeIndent(int value)
 {
+    value = std::clamp(value, 0, MaxCellControlSize);
     if (value == FNodeIndent)
         return;
     FNodeIndent = value;
