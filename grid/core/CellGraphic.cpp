@@ -4,6 +4,7 @@
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 TCellGraphic::~TCellGraphic() { FreeOwned(); }
@@ -164,7 +165,12 @@ TPoint TCellGraphic::GetPictureSize(int width, int height, bool, TPoint result) 
     } else {
         return result;
     }
-    const int a = width - CellIndex, b = height - CellIndex;
+    // The room inside the margin, and every size made from it, stay inside the int range whatever the
+    // margin and the area.
+    auto bounded = [](double value) {
+        return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    };
+    const int a = bounded(static_cast<double>(width) - CellIndex), b = bounded(static_cast<double>(height) - CellIndex);
     auto fitted = [&](bool capAtOne) {
         double rx = w < 1 || h < 1 ? 1.0 : static_cast<double>(a) / w;
         double ry = w < 1 || h < 1 ? 1.0 : static_cast<double>(b) / h;
@@ -173,8 +179,8 @@ TPoint TCellGraphic::GetPictureSize(int width, int height, bool, TPoint result) 
             ry = std::min(ry, 1.0);
         }
         if (rx >= ry)
-            return TPoint{static_cast<int>(std::lround(w * ry)), b};
-        return TPoint{a, static_cast<int>(std::lround(h * rx))};
+            return TPoint{bounded(std::round(w * ry)), b};
+        return TPoint{a, bounded(std::round(h * rx))};
     };
     switch (static_cast<TStretchMode>(CellAngle)) {
     case noStretch:

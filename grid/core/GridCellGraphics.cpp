@@ -297,9 +297,10 @@ bool TVedIvuzedOvuv::IsComment(int col, int row, AnsiString& comment)
 
 void TVedIvuzedOvuv::RemoveComment(int col, int row) { RemoveCellGraphic(col, row, ctComment); }
 
+// Every real column, the hidden ones too.
 void TVedIvuzedOvuv::RemoveAllComments()
 {
-    for (int col = 0; col < GetColCount(); ++col)
+    for (int col = 0; col < GetAllColCount(); ++col)
         for (int row = 0; row < GetRowCount(); ++row)
             RemoveComment(col, row);
 }
@@ -331,7 +332,7 @@ void TVedIvuzedOvuv::RemoveMarker(int col, int row)
 
 void TVedIvuzedOvuv::RemoveAllMarkers()
 {
-    for (int col = 0; col < GetColCount(); ++col)
+    for (int col = 0; col < GetAllColCount(); ++col)
         for (int row = 0; row < GetRowCount(); ++row)
             RemoveMarker(col, row);
 }
@@ -466,8 +467,9 @@ bool TVedIvuzedOvuv::HasDataCell(int col, int row)
 bool TVedIvuzedOvuv::HasStaticEdit(int col, int row)
 {
     const TCellType type = BaseCellType(col, row);
+    // A button with a glyph is as much a button as the plain one: keys press it, no editor opens over it.
     return type == ctCheckBox || type == ctDataCheckBox || type == ctRadio || type == ctButton ||
-           type == ctVirtCheckBox || type == ctRowCheckBox;
+           type == ctBitButton || type == ctVirtCheckBox || type == ctRowCheckBox;
 }
 
 void TVedIvuzedOvuv::AddRadio(int col, int row, int dir, int index, TStrings* strings)
@@ -604,15 +606,16 @@ bool TVedIvuzedOvuv::ToggleCheck(int col, int row, bool fromEdit)
     return true;
 }
 
+// The normal rows only: a header row kept by FixedRowAlways holds the box that checks them all.
 void TVedIvuzedOvuv::CheckAll(int col)
 {
-    for (int row = GetFixedRows(); row < GetRowCount(); ++row)
+    for (int row = GetFixedRowsEx(); row < GetRowCount(); ++row)
         SetCheckBoxState(col, row, true);
 }
 
 void TVedIvuzedOvuv::UnCheckAll(int col)
 {
-    for (int row = GetFixedRows(); row < GetRowCount(); ++row)
+    for (int row = GetFixedRowsEx(); row < GetRowCount(); ++row)
         SetCheckBoxState(col, row, false);
 }
 
@@ -650,6 +653,13 @@ bool TVedIvuzedOvuv::IsInCheckBox(int col, int row, int x, int y)
     const TCellGraphic* graphic = GetCellGraphic(col, row);
     const TRect cell = CellRect(DisplColIndex(col), row);
     const int size = FControlLook->GetCheckSize();
+    const auto drawn = static_cast<unsigned>(graphic->CellValue);
+    if ((graphic->CellType == ctCheckBox || graphic->CellType == ctDataCheckBox) && drawn != 0) {
+        // A box that was drawn answers where it stands, also beside the text it makes room for.
+        const int left = cell.Left + static_cast<int>(drawn & 0xFFFF);
+        const int top = cell.Top + static_cast<int>(drawn >> 16);
+        return x >= left && x < left + size && y >= top && y < top + size;
+    }
     int top = cell.Top + 2;
     if (graphic->CellVAlign == vaBottom)
         top = cell.Bottom - size - 2;

@@ -13,6 +13,7 @@
 #include "grid/support/Sghtmle.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -92,7 +93,7 @@ void TVedIvuzedOvuv::GetVisualProperties(int col, int row, TGridDrawState& state
         const bool normal = col >= fixedCols && col < colCount - FFixedRightCols && row >= fixedRows &&
                             row < rowCount - FFixedFooters;
         if (FBands->GetActive() && (FBands->GetPrint() == print || !print) && normal) {
-            const int length = FBands->GetTotalLength();
+            const std::int64_t length = FBands->GetTotalLength();
             if (length < 1)
                 brush->SetColor(GetColor());
             else if ((row - fixedRows) % length < FBands->GetPrimaryLength())
@@ -328,8 +329,14 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
             header.Top -= 1;
             header.Right += 1;
             header.Bottom += 1;
+            // The header item under the pointer shows hot, pressed while the left button is down on the grid.
+            TPoint pointer;
+            GetCursorPos(&pointer);
+            pointer = ScreenToClient(pointer);
+            const bool under = PtInRect(header, pointer);
+            const int itemState = !under ? 1 : FLeftButtonDown ? 3 : 2;
             const HTHEME theme = OpenThemeData(GetHandle(), u"header");
-            DrawThemeBackground(theme, dc, 1, 1, &header, nullptr);
+            DrawThemeBackground(theme, dc, 1, itemState, &header, nullptr);
             CloseThemeData(theme);
             canvas->GetPen()->SetColor(clWhite);
             canvas->MoveTo(header.Left, header.Top);
@@ -624,6 +631,9 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
             if (sortMark)
                 DrawSortIndicator(canvas, realCol, textRect.Right + 3, markY);
         }
+        canvas->GetPen()->SetColor(canvas->GetBrush()->GetColor());
+        if (!fixed && !(drawnSelected && !focusedCell && FSelectionColor == clNone))
+            canvas->FillRect(textRect);
         UINT format = VAlignFormat(vAlign) | HAlignFormat(hAlign);
         format |= wordWrap || FMultilinecells ? DT_WORDBREAK | DT_NOPREFIX : DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
         SetBkMode(dc, TRANSPARENT);
@@ -824,6 +834,7 @@ void TVedIvuzedOvuv::DrawSortIndicator(TCanvas* canvas, int col, int x, int y)
         return;
     }
     DrawBitmapTransp(canvas, descending ? down : up, GetFixedColor(), TRect(x - 4, y - 4, x + 12, y + 12));
+    SetBkColor(canvas->GetHandle(), static_cast<COLORREF>(ColorToRGB(GetFixedColor())));
 }
 
 void TVedIvuzedOvuv::DrawCellWallPaperFixed(TCanvas* canvas, const TRect& rect)
@@ -846,13 +857,13 @@ void TVedIvuzedOvuv::DrawCellWallPaperTile(TCanvas* canvas, int col, int row, co
     if (w <= 0 || h <= 0)
         return;
     const bool normalOnly = FBackGround->GetCells() == bcNormal;
-    int offsetX = 0, offsetY = 0;
+    // The columns and rows before the cell can be wider together than the int range.
+    std::int64_t sumX = 0, sumY = 0;
     for (int c = normalOnly ? GetFixedColsEx() : 0; c < col; ++c)
-        offsetX += GetColWidths(c);
+        sumX += GetColWidths(c);
     for (int r = normalOnly ? GetFixedRowsEx() : 0; r < row; ++r)
-        offsetY += GetRowHeights(r);
-    offsetX %= w;
-    offsetY %= h;
+        sumY += GetRowHeights(r);
+    const int offsetX = static_cast<int>(sumX % w), offsetY = static_cast<int>(sumY % h);
     // Tiles laid from the cell's outer corner, so neighbouring cells continue one picture.
     for (int y = rect.Top - 1 - offsetY; y < rect.Bottom; y += h)
         for (int x = rect.Left - 1 - offsetX; x < rect.Right; x += w) {

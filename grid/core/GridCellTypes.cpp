@@ -115,9 +115,10 @@ int TVedIvuzedOvuv::GetPrintColOffset(int index) const
 
 // ---- headers ----
 
+// A header row kept by FixedRowAlways takes the headers as a fixed row does.
 void TVedIvuzedOvuv::ShowColumnHeaders()
 {
-    if (GetFixedRows() <= 0)
+    if (GetFixedRowsEx() <= 0)
         return;
     for (int i = 0; i < FColumnHeaders->Count() && i < GetColCount(); ++i)
         SetCellEx(i, 0, CLFToLF(FColumnHeaders->Strings(i)));
@@ -138,7 +139,7 @@ void TVedIvuzedOvuv::ColHeaderChanged(TObject*)
 void TVedIvuzedOvuv::SetColumnHeaders(TStrings* value)
 {
     FColumnHeaders->Assign(value);
-    if (GetFixedRows() > 0) {
+    if (GetFixedRowsEx() > 0) {
         ClearColumnHeaders();
         ShowColumnHeaders();
     }
@@ -146,7 +147,7 @@ void TVedIvuzedOvuv::SetColumnHeaders(TStrings* value)
 
 void TVedIvuzedOvuv::ShowRowHeaders()
 {
-    if (GetFixedCols() <= 0)
+    if (GetFixedColsEx() <= 0)
         return;
     for (int i = 0; i < FRowHeaders->Count() && i < GetRowCount(); ++i)
         SetCellEx(0, i, CLFToLF(FRowHeaders->Strings(i)));
@@ -164,6 +165,8 @@ void TVedIvuzedOvuv::SetRowHeaders(TStrings* value)
 {
     // Header cells without a line keep their text at run time; only a designer clears them first.
     FRowHeaders->Assign(value);
+    if (ComponentState().Contains(csDesigning) && GetFixedColsEx() > 0)
+        ClearRowHeaders();
     ShowRowHeaders();
 }
 

@@ -5,6 +5,7 @@
 // program's own bitmap resources.
 #include "grid/core/Rudiviz.h"
 
+#include "framework/controls/GridLimits.h"
 #include "framework/graphics/Gdi.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/graphics/Resources.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <numbers>
 
@@ -191,6 +193,14 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
         break;
     }
     box.Bottom = cellVAlign == vaFull ? rect.Bottom : box.Top + height;
+    if (type == ctCheckBox || type == ctDataCheckBox) {
+        // Where the box stands in its cell, for a click that must hit it (IsInCheckBox); a cell's own box
+        // only, the shared ones stand in many cells.
+        const TRect cell = CellRect(DisplColIndex(col), row);
+        const auto offsetX = static_cast<uint32_t>(std::clamp(box.Left - cell.Left, 1, 0xFFFF));
+        const auto offsetY = static_cast<uint32_t>(std::clamp(box.Top - cell.Top, 0, 0xFFFF));
+        graphic->CellValue = static_cast<double>(offsetX | (offsetY << 16));
+    }
     DrawGraphicInBox(canvas, col, row, rect, box, graphic, width, height, state, hAlign, vAlign);
 }
 
@@ -239,9 +249,10 @@ void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const T
             } catch (const Exception&) {
                 value = 0;
             }
-            const int index = value + graphic->CellIndex;
+            // The cell's value comes from anywhere: the sum is taken beyond the int range.
+            const std::int64_t index = std::int64_t{value} + graphic->CellIndex;
             if (index >= 0 && index < FGridImages->GetCount())
-                FGridImages->Draw(canvas, box.Left, box.Top, index);
+                FGridImages->Draw(canvas, box.Left, box.Top, static_cast<int>(index));
         }
         break;
     case ctImages:
@@ -302,7 +313,9 @@ void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const T
             const HTHEME theme = OpenThemeData(GetHandle(), u"Progress");
             DrawThemeBackground(theme, canvas->GetHandle(), 1, 0, &bar, nullptr);
             bar = TRect(bar.Left + 2, bar.Top + 2, bar.Right - 2, bar.Bottom - 2);
-            bar.Right = bar.Left + static_cast<int>(std::lround(value * (bar.Right - bar.Left) / 100.0));
+            // Not clamped to the bar, but a cell value at the end of the int range stays a drawable width.
+            const double chunk = std::round(static_cast<double>(value) * (bar.Right - bar.Left) / 100.0);
+            bar.Right = bar.Left + static_cast<int>(std::clamp(chunk, -double{GridMaxExtent}, double{GridMaxExtent}));
             DrawThemeBackground(theme, canvas->GetHandle(), 3, 1, &bar, nullptr);
             CloseThemeData(theme);
         } else {

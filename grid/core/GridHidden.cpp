@@ -135,10 +135,19 @@ void TVedIvuzedOvuv::SetAllColWidths(int col, int value)
 
 // ---- columns ----
 
+// Any editor closes first: an edit control would otherwise stand over the cell that moves in under it.
+void TVedIvuzedOvuv::CloseEditorForColumns()
+{
+    if (FEditorShowing && !IsTextEditor(FCurrentEditor))
+        HideInplaceEdit();
+    else if (GetEditorMode())
+        HideEditor();
+}
+
 void TVedIvuzedOvuv::HideColumns(int fromCol, int toCol)
 {
-    if (GetEditorMode())
-        HideEditor();
+    CloseEditorForColumns();
+    toCol = std::min(toCol, TotalColCount() - 1);
     for (int col = std::max(0, fromCol); col <= toCol; ++col) {
         // The last shown column is never hidden.
         if (FHiddenCols.IsHidden(col) || col >= TotalColCount() || GetColCount() < 2)
@@ -156,8 +165,8 @@ void TVedIvuzedOvuv::HideColumns(int fromCol, int toCol)
 
 void TVedIvuzedOvuv::UnHideColumns(int fromCol, int toCol)
 {
-    if (GetEditorMode())
-        HideEditor();
+    CloseEditorForColumns();
+    toCol = std::min(toCol, TotalColCount() - 1);
     for (int col = std::max(0, fromCol); col <= toCol; ++col) {
         if (!FHiddenCols.IsHidden(col))
             continue;
@@ -337,7 +346,8 @@ void TVedIvuzedOvuv::UnHideRows(int fromRow, int toRow)
     if (!IsHiddenRow(fromRow))
         return;
     const int first = HiddenLowerBound(fromRow);
-    int last = HiddenLowerBound(toRow + 1) - 1;
+    // The row after the range, at most one past the last real row (no overflow at the end of the range).
+    int last = HiddenLowerBound(std::min(toRow, TotalRowCount() - 1) + 1) - 1;
     // Runs of consecutive real rows come back as one block each, the last run first so that the
     // positions of the runs before it stay as they are.
     while (last >= first) {
@@ -513,7 +523,7 @@ void TVedIvuzedOvuv::SetRowEx(int value)
 
 void TVedIvuzedOvuv::ScrollInView(int col, int row)
 {
-    if (col >= GetColCount() || row >= GetRowCount())
+    if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount())
         return;
     int left = GetLeftCol(), top = GetTopRow();
     const int visibleCols = GetVisibleColCount(), visibleRows = GetVisibleRowCount();

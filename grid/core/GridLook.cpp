@@ -91,6 +91,8 @@ void TVedIvuzedOvuv::ThemeAdapt()
 void TVedIvuzedOvuv::SetFlat(bool value)
 {
     FFlat = value;
+    // A flat grid has a flat frame too.
+    SetCtl3D(!value);
     if (!ComponentState().Contains(csLoading))
         Invalidate();
 }
@@ -136,6 +138,17 @@ void TVedIvuzedOvuv::Paint()
     TCanvas* canvas = GetCanvas();
     canvas->GetPen()->SetStyle(psSolid);
     TBaseGrid::Paint();
+    if (FEditorShowing) {
+        // The cell being edited keeps its frame round the editor, in the colour of the grid lines where
+        // there are any.
+        const TGridOptions options = GetOptions();
+        const bool lines = GetGridLineWidth() >= 1 && (options.Contains(goHorzLine) || options.Contains(goVertLine));
+        canvas->GetPen()->SetColor(lines ? GetGridLineColor() : GetColor());
+        const TBrushStyle style = canvas->GetBrush()->GetStyle();
+        canvas->GetBrush()->SetStyle(bsClear);
+        canvas->Rectangle(CellRect(GetCol(), GetRow()));
+        canvas->GetBrush()->SetStyle(style);
+    }
     canvas->GetPen()->SetColor(clBlack);
     PaintBackground();
 }
@@ -287,7 +300,11 @@ void TVedIvuzedOvuv::DrawSizingLineR(int y)
 TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
 {
     TCanvas* canvas = GetCanvas();
-    AnsiString text = GetFormattedCell(col, row);
+    // The cell being typed into measures what the editor holds.
+    TInplaceEdit* editor = GetInplaceEditor();
+    const bool editing = FEditorShowing && IsTextEditor(FCurrentEditor) && editor && GetEditorMode() &&
+                         DisplColIndex(col) == GetCol() && row == GetRow();
+    AnsiString text = editing ? editor->GetText() : GetFormattedCell(col, row);
     TTextType kind = TextType(text, FEnableHTML);
     TGridDrawState state;
     TColor colorTo = clNone;
@@ -333,8 +350,10 @@ TPoint TVedIvuzedOvuv::GetCellTextSize(int col, int row, bool wordWrap)
     if (wordWrap) {
         TRect measured{cell.Left + FXYOffset.X + 2, cell.Top + FXYOffset.Y + 2, cell.Right - FXYOffset.X - 2,
                        cell.Bottom - FXYOffset.Y - 2};
-        const int height =
-            DrawTextEx(dc, text, -1, &measured, DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK, nullptr);
+        // An edited text ending in a line break has an empty last line that counts.
+        const AnsiString measuredText = editing && !text.empty() && text.back() == '\n' ? text + "w" : text;
+        const int height = DrawTextEx(dc, measuredText, -1, &measured,
+                                      DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_WORDBREAK, nullptr);
         size = TPoint(measured.Right + 2 * FXYOffset.X - measured.Left, height + 2 * FXYOffset.Y);
     } else {
         AnsiString rest = text;

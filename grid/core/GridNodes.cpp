@@ -3,8 +3,10 @@
 #include "grid/core/Rudiviz.h"
 
 #include "grid/support/Gxobj.h"
+#include "framework/controls/GridLimits.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -283,7 +285,11 @@ int TVedIvuzedOvuv::NodeIndent(int row)
     if (FNodeCount == 0 || row < 0)
         return 0;
     const TCellProperties* record = FRecords.Find(0, row);
-    return record ? record->NodeLevel * FCellNode->GetNodeIndent() : 0;
+    if (!record)
+        return 0;
+    // Deep levels of a wide indent reach no further than a window is wide.
+    const std::int64_t indent = std::int64_t{record->NodeLevel} * FCellNode->GetNodeIndent();
+    return static_cast<int>(std::clamp<std::int64_t>(indent, -GridMaxExtent, GridMaxExtent));
 }
 
 bool TVedIvuzedOvuv::InNodeRect(int row, int x)

@@ -3,6 +3,7 @@
 
 #include "grid/core/Rudiviz.h"
 #include "grid/core/GridSizeLimits.h"
+#include "framework/controls/GridLimits.h"
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
@@ -47,8 +48,11 @@ void TCellNode::SetNodeType(TNodeType value)
     Repaint();
 }
 
+// An indent is a size drawn in a cell: no negative one, and none that many levels deep would take past
+// the int range.
 void TCellNode::SetNodeIndent(int value)
 {
+    value = std::clamp(value, 0, MaxCellControlSize);
     if (value == FNodeIndent)
         return;
     FNodeIndent = value;
@@ -488,15 +492,17 @@ void TBackGround::Repaint()
         FGrid->Invalidate();
 }
 
+// A picture placed beyond what a window can be wide shows nowhere; the bound keeps its far edge inside
+// the int range.
 void TBackGround::SetTop(int value)
 {
-    FTop = value;
+    FTop = std::clamp(value, -GridMaxExtent, GridMaxExtent);
     Repaint();
 }
 
 void TBackGround::SetLeft(int value)
 {
-    FLeft = value;
+    FLeft = std::clamp(value, -GridMaxExtent, GridMaxExtent);
     Repaint();
 }
 

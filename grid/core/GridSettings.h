@@ -9,6 +9,7 @@
 #include "framework/controls/Grids.h"
 #include "framework/graphics/Graphics.h"
 
+#include <cstdint>
 #include <memory>
 
 class TVedIvuzedOvuv;
@@ -451,7 +452,8 @@ public:
     void SetSecondaryLength(int value);
     bool GetPrint() const { return FPrint; }
     void SetPrint(bool value) { FPrint = value; }
-    int GetTotalLength() const { return FPrimaryLength + FSecondaryLength; }
+    // Taken in 64 bits: two lengths near the end of the int range add up past it.
+    std::int64_t GetTotalLength() const { return std::int64_t{FPrimaryLength} + FSecondaryLength; }
 
 private:
     void RepaintWhenActive();

@@ -1269,8 +1269,13 @@ public:
     int TotalColCount() const { return GetColCount() + NumHiddenColumns(); }
     int TotalRowCount() const { return GetRowCount() + NumHiddenRows(); }
     bool GetVisibleCol(int col) const { return !FHiddenCols.IsHidden(col); }
-    // Writes the flag only (the caller keeps the counts in step).
-    void SetVisibleCol(int col, bool value) { FHiddenCols.SetFlag(col, !value); }
+    // Writes the flag only (the caller keeps the counts in step); the grid's columns have flags, a column
+    // beyond them none (it would take memory for every column up to it).
+    void SetVisibleCol(int col, bool value)
+    {
+        if (col < TotalColCount())
+            FHiddenCols.SetFlag(col, !value);
+    }
     // The saved texts and objects of a hidden row, or null when the row is shown.
     TStrings* HiddenRow(int row) const;
     // Cells, objects and widths by real coordinates, wherever the row is kept.
@@ -1332,6 +1337,7 @@ private:
     TGridItem* SaveRowToItem(int displRow, int realRow, int pos);
     // Moves the rows between the listed display rows (ascending) up over them, with their heights, and lets
     // the tail go as one block; the listed rows' contents must have been taken or freed before.
+    void CloseEditorForColumns();
     void SqueezeOutRows(const std::vector<int>& rows);
     void RestoreItemToRow(TGridItem* item, int displRow);
     // Lowers the real index of hidden rows after display rows row .. row + count - 1 that go away.

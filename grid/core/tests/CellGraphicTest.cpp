@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 struct CellGraphics : ::testing::Test, GridFixture {};
@@ -26,6 +28,11 @@ TEST(CellGraphic, PictureSizeByStretchMode)
         {Shrink, 60, 60, 0, {60, 60}},
         {ShrinkWithAspectRatio, 200, 200, 0, {100, 50}},
         {ShrinkWithAspectRatio, 60, 60, 0, {60, 30}},
+        // Margins and areas at the ends of the int range stay inside it.
+        {Stretch, 60, 60, INT_MIN, {INT_MAX, INT_MAX}},
+        {Stretch, INT_MIN, 60, INT_MAX, {INT_MIN, INT_MIN + 61}},
+        {StretchWithAspectRatio, INT_MAX, 60, INT_MIN, {INT_MAX, 1 << 30}},
+        {ShrinkWithAspectRatio, 60, 60, INT_MAX, {INT_MIN, INT_MIN + 61}},
     };
     for (const Case& c : cases) {
         TCellGraphic graphic;
@@ -202,6 +209,31 @@ TEST_F(CellGraphics, CheckAllSetsEveryNormalRowOfAColumn)
     Grid->UnCheckAll(1);
     Grid->GetCheckBoxState(1, 4, state);
     EXPECT_FALSE(state);
+
+    // A header row kept without fixed rows is no normal row either.
+    Grid->SetFixedRows(0);
+    Grid->SetFixedRowAlways(true);
+    Grid->CheckAll(1);
+    Grid->GetCheckBoxState(1, 0, state);
+    EXPECT_FALSE(state);
+    Grid->GetCheckBoxState(1, 1, state);
+    EXPECT_TRUE(state);
+}
+
+TEST_F(CellGraphics, RemovingAllCommentsAndMarkersReachesTheHiddenColumnsToo)
+{
+    Grid->SetColCount(5);
+    const int last = Grid->GetColCount() - 1;
+    Grid->AddComment(last, 1, "note");
+    Grid->AddMarker(last, 2, 0, 2);
+    Grid->HideColumn(1);   // the last real column now stands beyond the shown count
+    Grid->RemoveAllComments();
+    Grid->RemoveAllMarkers();
+    AnsiString comment;
+    EXPECT_FALSE(Grid->IsComment(last, 1, comment));
+    int from = -1, length = -1;
+    Grid->GetMarker(last, 2, from, length);
+    EXPECT_EQ(length, 0);
 }
 
 TEST_F(CellGraphics, RowCheckBoxesStandInColumnZeroWhateverItHolds)

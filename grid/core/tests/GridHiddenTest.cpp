@@ -3,10 +3,12 @@
 // hide and show with their widths, past 512 columns too.
 #include "grid/core/tests/GridTestSupport.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/testing/TestKit.h"
 #include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <random>
 #include <set>
@@ -326,6 +328,15 @@ TEST_F(HiddenRows, RangesThatAreNotHiddenFromTheirFirstRowOrLieOutsideTheGridCha
     EXPECT_EQ(Grid->TotalRowCount(), 10);
     Grid->HideRows(8, 20);    // cut to the rows there are
     EXPECT_EQ(Hidden(), (std::vector<int>{3, 4, 5, 8, 9}));
+    // Out to the end of the int range.
+    Grid->HideRowsEx(7, INT_MAX);
+    Grid->HideRows(INT_MIN, 1);
+    EXPECT_EQ(Hidden(), (std::vector<int>{0, 1, 3, 4, 5, 7, 8, 9}));
+    Grid->UnHideRows(7, INT_MAX);
+    EXPECT_EQ(Hidden(), (std::vector<int>{0, 1, 3, 4, 5}));
+    Grid->UnHideRows(0, INT_MAX);
+    EXPECT_TRUE(Hidden().empty());
+    EXPECT_EQ(Shown(), "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9");
 }
 
 TEST_F(HiddenRows, HidingEveryRowAndShowingThemAgain)
@@ -451,6 +462,13 @@ TEST_F(HiddenRows, ScrollInViewCentresACellOutOfView)
     EXPECT_EQ(Grid->GetTopRow(), 60 - visible / 2);
     Grid->ScrollInView(1, 200);   // no such row
     EXPECT_EQ(Grid->GetRow(), 60);
+    // Nor a negative one, down to the end of the int range.
+    for (const TPoint cell : {TPoint{1, -1}, TPoint{-1, 5}, TPoint{INT_MIN, INT_MIN}, TPoint{1, INT_MIN}}) {
+        Grid->ScrollInView(cell.X, cell.Y);
+        EXPECT_EQ(Grid->GetRow(), 60);
+        EXPECT_EQ(Grid->GetCol(), 1);
+        EXPECT_EQ(Grid->GetTopRow(), 60 - visible / 2);
+    }
 }
 
 TEST_F(HiddenRows, TheSaveRangeLeavesOutFixedCellsOnRequest)
@@ -506,6 +524,23 @@ TEST_F(HiddenColumns, TheLastShownColumnStays)
     EXPECT_FALSE(Grid->IsHiddenColumn(1));
     Grid->UnHideColumnsAll();
     EXPECT_EQ(Grid->GetColCount(), 2);
+
+    // Ranges out to the ends of the int range take the columns there are.
+    Grid->SetColCount(5);
+    Grid->HideColumns(INT_MIN, 1);
+    EXPECT_EQ(Grid->GetColCount(), 3);
+    Grid->HideColumns(3, INT_MAX);
+    EXPECT_EQ(Grid->GetColCount(), 1);
+    EXPECT_FALSE(Grid->IsHiddenColumn(2));
+    Grid->UnHideColumns(INT_MIN, INT_MAX);
+    EXPECT_EQ(Grid->GetColCount(), 5);
+
+    // The flag alone, for the grid's columns; one far beyond them keeps nothing.
+    Grid->SetVisibleCol(2, false);
+    EXPECT_FALSE(Grid->GetVisibleCol(2));
+    Grid->SetVisibleCol(2, true);
+    Grid->SetVisibleCol(INT_MAX - 1, false);
+    EXPECT_TRUE(Grid->GetVisibleCol(INT_MAX - 1));
 }
 
 TEST_F(HiddenColumns, ColumnsPast512HideLikeAnyOther)
@@ -562,5 +597,27 @@ TEST(HiddenColumnsMerged, ABlockCoversTheDisplayColumnsOfItsShownColumns)
         EXPECT_EQ(next.Left, c.right);
         EXPECT_EQ(next.Right, c.nextRight);
         EXPECT_EQ(f.Grid->CellRect(1, 2).Right, c.firstRight);   // the row below is not merged
+    }
+}
+
+TEST_F(HiddenColumns, HidingAColumnClosesAnEditControlOpenOnTheGrid)
+{
+    Grid->SetColCount(5);
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Grid->OnGetEditorType = [](TObject*, int, int, TEditorType& e) { e = edComboList; };
+    Form->Show();
+    ProcessPendingMessages();
+    Grid->SetFocus();
+    Grid->MoveColRow(3, 1, true, true);
+    SendKeyTo(Grid, VK_F2);
+    ASSERT_TRUE(Grid->GetEditorShowing());
+    Grid->HideColumn(1);
+    ProcessPendingMessages();
+    // The combo would otherwise stand over the cell that moved in under it.
+    EXPECT_FALSE(Grid->GetEditorShowing());
+    for (int i = 0; i < Grid->ControlCount(); ++i) {
+        if (auto* combo = dynamic_cast<TWinControl*>(Grid->Controls(i))) {
+            EXPECT_FALSE(combo->GetVisible()) << i;
+        }
     }
 }

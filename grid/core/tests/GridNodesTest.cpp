@@ -2,9 +2,13 @@
 // past the last row.
 #include "grid/core/tests/GridTestSupport.h"
 #include "grid/exchange/GridFooters.h"
+#include "framework/controls/GridLimits.h"
+#include "grid/core/GridSizeLimits.h"
+#include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,3 +252,19 @@ TEST(GridNodesModel, ContractingAndExpandingNestedNodesNeverLosesOrReordersARow)
 }
 
 }  // namespace
+
+TEST_F(GridNodes, AnIndentAtTheEndOfTheIntRangeIndentsNoFurtherThanAWindowIsWide)
+{
+    Grid->AddNode(1, 6);
+    Grid->AddNode(2, 3);   // nested: its rows stand two levels deep
+    Grid->GetCellNode()->SetNodeIndent(INT_MAX);
+    EXPECT_EQ(Grid->GetCellNode()->GetNodeIndent(), MaxCellControlSize);
+    Grid->GetCellNode()->SetNodeIndent(INT_MIN);
+    EXPECT_EQ(Grid->GetCellNode()->GetNodeIndent(), 0);
+    Grid->GetCellNode()->SetNodeIndent(INT_MAX);
+    for (int row = 0; row < Grid->GetRowCount(); ++row) {
+        EXPECT_GE(Grid->NodeIndent(row), 0) << row;
+        EXPECT_LE(Grid->NodeIndent(row), GridMaxExtent) << row;
+    }
+    RenderToImage(Grid);
+}

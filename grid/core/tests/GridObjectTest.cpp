@@ -175,6 +175,11 @@ TEST_F(GridObject, ColumnHeadersGoIntoRowZero)
     Grid->SetCellEx(0, 0, "data");
     headers->Add("ignored");
     EXPECT_EQ(Grid->GetCellEx(0, 0), "data");
+    // A header row kept by FixedRowAlways is one to fill.
+    Grid->SetFixedRowAlways(true);
+    headers->Add("kept");
+    EXPECT_EQ(Grid->GetCellEx(0, 0), "ignored");
+    EXPECT_EQ(Grid->GetCellEx(1, 0), "kept");
 }
 
 TEST_F(GridObject, RowHeadersGoIntoColumnZeroAndLoadedShowsBothLists)
@@ -194,6 +199,18 @@ TEST_F(GridObject, RowHeadersGoIntoColumnZeroAndLoadedShowsBothLists)
     Grid->Loaded();
     EXPECT_EQ(Grid->GetCellEx(0, 1), "first");
     EXPECT_EQ(Grid->GetCellEx(0, 0), "");   // row header line 0 is written after the column header
+
+    // At run time header cells without a line keep their text; a designer sees them emptied.
+    TStringList shorter;
+    shorter.Add("");
+    Grid->SetCellEx(0, 3, "own");
+    Grid->SetRowHeaders(&shorter);
+    EXPECT_EQ(Grid->GetCellEx(0, 2), "second\rline");
+    Grid->SetDesigning(true);
+    Grid->SetRowHeaders(&shorter);
+    Grid->SetDesigning(false);
+    EXPECT_EQ(Grid->GetCellEx(0, 2), "");
+    EXPECT_EQ(Grid->GetCellEx(0, 3), "");
 }
 
 TEST_F(GridObject, LoadedRemembersTheCursorAndTheFixedCountsAndMovesAlwaysShowEditor)

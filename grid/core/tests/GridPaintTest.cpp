@@ -5,9 +5,12 @@
 #include "grid/core/tests/GridTestSupport.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/tests/ThemeDouble.h"
+#include "framework/controls/GridLimits.h"
+#include "framework/graphics/ImgList.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -462,10 +465,18 @@ TEST(GridPaint, ThemedLooksDrawTheirStyleParts)
     EXPECT_EQ(check->State, 5);   // checked, enabled
     const TThemeDrawCall* bar = find(u"Progress", 1);
     const TThemeDrawCall* chunk = find(u"Progress", 3);
+    const TRect barRect = bar ? bar->Rect : TRect{};
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(chunk, nullptr);
     // The value is not clamped: 150 draws a chunk wider than the bar.
-    EXPECT_GT(chunk->Rect.Right, bar->Rect.Right);
+    EXPECT_GT(chunk->Rect.Right, barRect.Right);
+    // A value at the end of the int range still gives a width a window can have.
+    f.Grid->SetInts(2, 1, INT_MAX);
+    theme.Calls.clear();
+    RenderToImage(f.Grid);
+    chunk = find(u"Progress", 3);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(chunk->Rect.Right - chunk->Rect.Left, GridMaxExtent);
     EXPECT_NE(find(u"header", 1), nullptr);
 }
 
@@ -976,4 +987,165 @@ TEST(GridPaint, AStyleChangeReachesOnlyAGridThatFollowsTheStyle)
         f.Grid->Perform(WM_THEMECHANGED, 0, 0);
         EXPECT_EQ(f.Grid->GetLookGradFrom(), follows ? 0xCFF0EAu : before);
     }
+}
+
+TEST(GridPaint, ListViewHeadersShowHotUnderThePointerAndPressedWhileTheButtonIsDown)
+{
+    TThemeDouble theme;
+    PaintFixture f;
+    ASSERT_TRUE(f.Grid->GetThemed());
+    f.Grid->SetLook(glListView);
+    auto stateOfHeader = [&](int col) {
+        theme.Calls.clear();
+        RenderToImage(f.Grid);
+        const TRect cell = f.Cell(col, 0);
+        for (const TThemeDrawCall& call : theme.Calls)
+            if (call.ClassName == u"header" && call.Rect.Left < cell.Right && call.Rect.Right > cell.Left)
+                return call.State;
+        return -1;
+    };
+    const TRect header = f.Cell(2, 0);
+    const TPoint inside = f.Grid->ClientToScreen(TPoint{header.Left + 10, header.Top + 5});
+    SetCursorPos(inside.X, inside.Y);
+    EXPECT_EQ(stateOfHeader(2), 2);   // hot
+    EXPECT_EQ(stateOfHeader(3), 1);   // normal
+    SendMouseDown(f.Grid, header.Left + 10, header.Top + 5);
+    EXPECT_EQ(stateOfHeader(2), 3);   // pressed
+    SendMouseUp(f.Grid, header.Left + 10, header.Top + 5);
+    const TPoint away = f.Grid->ClientToScreen(TPoint{f.Cell(3, 3).Left + 5, f.Cell(3, 3).Top + 5});
+    SetCursorPos(away.X, away.Y);
+    EXPECT_EQ(stateOfHeader(2), 1);
+}
+
+TEST(GridPaint, EncodedWideTextFillsItsTextRoomOverTheBackgroundPicture)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetWidth(400);
+    picture->SetHeight(200);
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(TRect(0, 0, 400, 200));
+    f.Grid->GetBackGround()->SetBitmap(picture.get());
+    f.Grid->GetBackGround()->SetDisplay(bdFixed);
+    f.Grid->SetCellEx(1, 1, "plain");
+    f.Grid->SetWideCells(2, 1, u"wide");
+    auto image = RenderToImage(f.Grid);
+    // A plain text stands on the picture; an encoded wide text on the cell's colour.
+    EXPECT_EQ(f.Inner(image.get(), 1, 1), clRed);
+    EXPECT_EQ(f.Inner(image.get(), 2, 1), clWhite);
+}
+
+TEST(GridPaint, BandsAndBackgroundsHoldAtTheEndsOfTheIntRange)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->GetBands()->SetPrimaryColor(Band);
+    f.Grid->GetBands()->SetSecondaryColor(clYellow);
+    f.Grid->GetBands()->SetPrimaryLength(INT_MAX);
+    f.Grid->GetBands()->SetSecondaryLength(INT_MAX);
+    f.Grid->GetBands()->SetActive(true);
+    auto image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 1, 3), Band);
+    f.Grid->GetBands()->SetActive(false);
+
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetWidth(7);
+    picture->SetHeight(7);
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(TRect(0, 0, 7, 7));
+    f.Grid->GetBackGround()->SetBitmap(picture.get());
+    f.Grid->GetBackGround()->SetDisplay(bdFixed);
+    f.Grid->GetBackGround()->SetLeft(INT_MAX);
+    f.Grid->GetBackGround()->SetTop(INT_MIN);
+    EXPECT_EQ(f.Grid->GetBackGround()->GetLeft(), GridMaxExtent);
+    EXPECT_EQ(f.Grid->GetBackGround()->GetTop(), -GridMaxExtent);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 2, 2), clWhite);
+
+    // Tiles continue across columns wider together than the int range.
+    f.Grid->GetBackGround()->SetDisplay(bdTile);
+    f.Grid->SetColCount(300);
+    for (int c = 1; c < 299; ++c)
+        f.Grid->SetColWidths(c, GridMaxExtent);
+    f.Grid->SetColWidths(299, 60);
+    f.Grid->SetLeftCol(299);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(f.Inner(image.get(), 299, 2), clRed);
+}
+
+TEST(GridPaint, AFlatGridHasAFlatFrame)
+{
+    PaintFixture f;
+    f.Grid->SetBorderStyle(bsSingle);
+    EXPECT_TRUE(f.Grid->GetCtl3D());
+    const int sunken = f.Grid->GetClientWidth();
+    f.Grid->SetFlat(true);
+    EXPECT_FALSE(f.Grid->GetCtl3D());
+    EXPECT_EQ(f.Grid->GetClientWidth(), sunken + 2);   // one plain line instead of two sunken ones
+    f.Grid->SetFlat(false);
+    EXPECT_TRUE(f.Grid->GetCtl3D());
+}
+
+TEST(GridPaint, TheCellBeingTypedIntoIsFramedAndMeasuredByWhatTheEditorHolds)
+{
+    PaintFixture f;
+    f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+    f.Grid->SetGridLineColor(clRed);
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetCellEx(2, 2, "ab");
+    f.Form->Show();
+    ProcessPendingMessages();
+    f.Grid->SetFocus();
+    ProcessPendingMessages();
+    const TPoint before = f.Grid->GetCellTextSize(2, 2, false);
+    f.Grid->MoveColRow(2, 2, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(f.Grid->GetEditorMode());
+    TInplaceEdit* editor = f.Grid->GetInplaceEditor();
+    TypeText("cdefghijklmnop", editor);
+    EXPECT_GT(f.Grid->GetCellTextSize(2, 2, false).X, before.X + 40);
+    // A line break typed at the end makes room for the line after it.
+    const int oneLine = f.Grid->GetCellTextSize(2, 2, true).Y;
+    editor->SetText(editor->GetText() + "\r\n");
+    EXPECT_GT(f.Grid->GetCellTextSize(2, 2, true).Y, oneLine);
+
+    SendKeyTo(editor, VK_ESCAPE);
+
+    // An edit control lower than its row leaves the frame showing below it.
+    f.Grid->SetRowHeights(3, 60);
+    f.Grid->OnGetEditorType = [](TObject*, int, int, TEditorType& e) { e = edComboList; };
+    f.Grid->MoveColRow(2, 3, true, true);
+    SendKeyTo(f.Grid, VK_F2);
+    ASSERT_TRUE(f.Grid->GetEditorShowing());
+    auto image = RenderToImage(f.Grid);
+    const TRect cell = f.Cell(2, 3);
+    EXPECT_EQ(PixelOf(image.get(), cell.Left, cell.Bottom - 4), clRed);
+    EXPECT_EQ(PixelOf(image.get(), cell.Left + 10, cell.Bottom - 1), clRed);
+}
+
+TEST(GridPaint, ADataImageOfACellValueAtTheEndOfTheIntRangeDrawsNothing)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    TImageList images(nullptr);
+    images.SetWidth(8);
+    images.SetHeight(8);
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetSize(8, 8);
+    picture->GetCanvas()->GetBrush()->SetColor(clRed);
+    picture->GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+    images.Add(picture.get(), nullptr);
+    f.Grid->SetGridImages(&images);
+    f.Grid->SetCellEx(1, 1, "2147483647");
+    f.Grid->AddDataImage(1, 1, 1, haLeft, vaTop);
+    f.Grid->SetCellEx(2, 1, "-2147483648");
+    f.Grid->AddDataImage(2, 1, INT_MIN, haLeft, vaTop);
+    f.Grid->SetCellEx(3, 1, "-5");
+    f.Grid->AddDataImage(3, 1, 5, haLeft, vaTop);   // image 0
+    auto image = RenderToImage(f.Grid);
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 1, 1, clRed).empty());
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 2, 1, clRed).empty());
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 3, 1, clRed).empty());
+    f.Grid->SetGridImages(nullptr);
 }

@@ -23,6 +23,7 @@ public:
     }
     using TVedIvuzedOvuv::FSaveWithHTML;
     using TVedIvuzedOvuv::FSkipInvalidate;
+    using TVedIvuzedOvuv::NodeIndent;
     using TVedIvuzedOvuv::SortXRef;
 };
 

@@ -2,6 +2,7 @@
 // click reports it, a drag selects a range, the wheel and the keys move the current row.
 #include "framework/controls/Forms.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
 
 #include <gtest/gtest.h>
@@ -543,4 +544,130 @@ TEST(GridOnScreen, DownAboveTheFooterAppendsARowAndF2OpensAMarkupCellsControl)
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 3).find("K37") != AnsiString::npos; }, InputPatience))
         << grid->GetCells(2, 3);
     EXPECT_EQ(grid->GetCells(2, 3).find("<B>K</B><CONTROL "), 0u) << grid->GetCells(2, 3);
+}
+
+TEST(GridOnScreen, EachInCellControlAnswersTheMouseAndTheKeyboard)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetColWidths(0, 30);
+    for (int c = 1; c < 5; ++c)
+        grid->SetColWidths(c, 80);   // all four columns show
+    grid->SetRowHeights(2, 28);
+    grid->AddCheckBox(1, 2, false, false);
+    grid->SetCells(2, 2, "");
+    grid->AddCheckBox(2, 2, false, true);
+    TStrings* captions = grid->CreateRadio(3, 2, 1, 0);
+    captions->Add("a");
+    captions->Add("bb");
+    captions->Add("ccc");
+    grid->SetCells(3, 2, "a");
+    grid->CreateBitButton(4, 2, 60, 20, "Go", haCenter, vaCenter);
+    grid->AddProgress(1, 4, clBlue, clWhite);
+    grid->SetInts(1, 4, 40);
+    std::vector<TGridCoord> buttons;
+    std::vector<bool> checks;
+    std::vector<int> radios;
+    grid->OnButtonClick = [&](TObject*, int col, int row) { buttons.push_back({col, row}); };
+    grid->OnCheckBoxClick = [&](TObject*, int, int, bool state) { checks.push_back(state); };
+    grid->OnRadioClick = [&](TObject*, int, int, int index) { radios.push_back(index); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    bool state = false;
+
+    // Check box: a click anywhere in its cell flips it, Space flips it back.
+    input.Click(shown.Screen(1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(1, 2, state) && state; }, InputPatience));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1 && grid->GetRow() == 2; }, InputPatience));
+    input.Key(VK_SPACE);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(1, 2, state) && !state; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(checks, (std::vector<bool>{true, false}));
+
+    // Data check box: its state is the cell text.
+    input.Click(shown.Screen(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) == grid->GetCheckTrue(2, 2); }, InputPatience))
+        << grid->GetCells(2, 2);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 2; }, InputPatience));
+    input.Key(VK_SPACE);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) == grid->GetCheckFalse(2, 2); }, InputPatience))
+        << grid->GetCells(2, 2);
+
+    // Radio group: a click on a caption picks it; Space picks the next one, after the last the first.
+    const TRect radio = grid->CellRect(3, 2);
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const int size = grid->GetControlLook()->GetControlStyle() >= Rudiviz::csWinXP
+                         ? 16
+                         : grid->GetControlLook()->GetRadioSize();
+    const int third = size + grid->GetCanvas()->TextWidth("a") + size + grid->GetCanvas()->TextWidth("bb") + 3;
+    input.Click(ScreenPointOf(grid, {radio.Left + third, (radio.Top + radio.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(3, 2) == "ccc"; }, InputPatience)) << grid->GetCells(3, 2);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 3; }, InputPatience));
+    input.Key(VK_SPACE);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(3, 2) == "a"; }, InputPatience)) << grid->GetCells(3, 2);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(radios, (std::vector<int>{0}));
+
+    // Button with a glyph: a click on it and Space on its cell press it.
+    const TRect button = grid->CellRect(4, 2);
+    input.Click(ScreenPointOf(grid, {(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return buttons.size() == 1; }, InputPatience));
+    input.Key(VK_RIGHT);   // a press on a button cell leaves the current cell where it was
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 4 && grid->GetRow() == 2; }, InputPatience))
+        << grid->GetCol() << "," << grid->GetRow();
+    input.Key(VK_SPACE);
+    ASSERT_TRUE(WaitUntil([&] { return buttons.size() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(buttons, (std::vector<TGridCoord>{TGridCoord{4, 2}, TGridCoord{4, 2}}));
+    EXPECT_FALSE(grid->GetEditorMode());
+
+    // A progress bar is a cell like any other: a click makes it current and leaves its value.
+    input.Click(shown.Screen(1, 4));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1 && grid->GetRow() == 4; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetInts(1, 4), 40);
+    EXPECT_FALSE(grid->GetEditorMode());
+}
+
+TEST(GridOnScreen, APreciseCheckBoxBesideRightAlignedTextFlipsUnderAClickOnItsSquare)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetColWidths(2, 120);
+    grid->SetCells(2, 3, "Yes");
+    grid->SetAlignments(2, 3, taRightJustify);
+    grid->AddCheckBox(2, 3, false, false);
+    grid->GetMouseActions()->PreciseCheckBoxCheck = true;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    // The square as drawn: the columns of the cell that hold its frame colour.
+    auto image = RenderToImage(grid);
+    const TRect cell = grid->CellRect(2, 3);
+    const TColor frame = 0x7A4A1C;
+    int left = -1, top = -1;
+    for (int x = cell.Left; x < cell.Right && left < 0; ++x)
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            if (PixelOf(image.get(), x, y) == frame) {
+                left = x;
+                top = y;
+                break;
+            }
+    ASSERT_GE(left, 0) << "no check box drawn";
+    ASSERT_LT(left, cell.Right - 30) << "the square stands left of the text";
+    TRealInput input;
+    bool state = false;
+    const int size = grid->GetControlLook()->GetCheckSize();
+    input.Click(ScreenPointOf(grid, {left + size / 2, top + size / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(2, 3, state) && state; }, InputPatience))
+        << "a click on the drawn square did not check it";
+    // Over the text at the right edge, where no square is drawn: nothing flips.
+    input.Click(ScreenPointOf(grid, {cell.Right - 6, (cell.Top + cell.Bottom) / 2}));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    ASSERT_TRUE(grid->GetCheckBoxState(2, 3, state));
+    EXPECT_TRUE(state);
 }
