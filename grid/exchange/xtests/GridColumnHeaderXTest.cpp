@@ -222,3 +222,45 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortByTheColumnsStyleAndTurnTheDirect
     EXPECT_EQ(w.Grid->GetColWidths(2), 40);
     EXPECT_EQ(w.Grid->GetSortSettings()->Column, 2) << "the drag sorted";
 }
+
+// A header dragged with the real mouse past a hidden column lands on the column it was dropped on, its
+// cells and column item with it; the hidden column comes back between its old neighbours.
+TEST(ColumnMoveOnScreen, AHeaderDraggedPastAHiddenColumnLandsWhereItWasDropped)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    HeaderWindow w;
+    w.Item(1)->GetFilter()->Clear();
+    w.Grid->SetColCount(6);
+    w.Grid->SetColWidths(1, 64);
+    w.Grid->SetOptions(w.Grid->GetOptions() + goColMoving);
+    const HeaderWindow::Texts names{"a", "b", "c", "d", "e", "f"};
+    for (int col = 0; col < 6; ++col) {
+        w.Item(col)->SetName(names[static_cast<size_t>(col)]);
+        w.Grid->SetCellEx(col, 1, names[static_cast<size_t>(col)]);
+    }
+    w.Grid->HideColumn(2);
+    ASSERT_TRUE(WaitUntilExposed(w.Form.get(), HeaderPatience));
+    auto shown = [&] {
+        HeaderWindow::Texts cells, items;
+        for (int col = 0; col < w.Grid->GetColCount(); ++col) {
+            cells.push_back(w.Grid->GetCellEx(w.Grid->RealColIndex(col), 1));
+            items.push_back(w.Item(w.Grid->RealColIndex(col))->GetName());
+        }
+        EXPECT_EQ(items, cells) << "each item stays with its column's cells";
+        return cells;
+    };
+    ASSERT_EQ(shown(), (HeaderWindow::Texts{"a", "b", "d", "e", "f"}));
+
+    // "b" dropped on "e".
+    const TRect from = w.Grid->CellRect(1, 0), to = w.Grid->CellRect(3, 0);
+    const int y = (from.Top + from.Bottom) / 2;
+    w.Input.Drag(ScreenPointOf(w.Grid, {(from.Left + from.Right) / 2, y}),
+                 ScreenPointOf(w.Grid, {(to.Left + to.Right) / 2, y}));
+    ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+    ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetCellEx(w.Grid->RealColIndex(3), 1) == "b"; }, HeaderPatience))
+        << w.Grid->GetCellEx(w.Grid->RealColIndex(3), 1);
+    EXPECT_EQ(shown(), (HeaderWindow::Texts{"a", "d", "e", "b", "f"}));
+    w.Grid->UnHideColumnsAll();
+    EXPECT_EQ(shown(), (HeaderWindow::Texts{"a", "c", "d", "e", "b", "f"}));
+}
