@@ -379,9 +379,12 @@ void TVedIvuzedOvuv::ColumnMoved(int FromIndex, int ToIndex)
         SetColumnOrder();
     if (FromIndex < FColumnOrder->Count() && ToIndex < FColumnOrder->Count())
         FColumnOrder->Move(FromIndex, ToIndex);
-    MoveHiddenColumnData(FromIndex, ToIndex);
-    TBaseGrid::ColumnMoved(FromIndex, ToIndex);
-    ColumnMovedFollow(FromIndex, ToIndex);
+    // The cells and the hidden columns' marks stand at real columns: the shown column goes to the real
+    // place of the shown column it lands on, and a hidden column keeps its place among the others.
+    const int realFrom = RemapCol(FromIndex), realTo = RemapCol(ToIndex);
+    MoveHiddenColumnData(realFrom, realTo);
+    TBaseGrid::ColumnMoved(realFrom, realTo);
+    ColumnMovedFollow(realFrom, realTo);
 }
 
 void TVedIvuzedOvuv::ResetColumnOrder()

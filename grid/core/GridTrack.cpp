@@ -379,10 +379,9 @@ void TVedIvuzedOvuv::CMCursorChanged(TMessage& message)
     FCursorSetByGrid = false;
 }
 
-void TVedIvuzedOvuv::ColumnMovedFollow(int fromIndex, int toIndex)
+void TVedIvuzedOvuv::ColumnMovedFollow(int realFrom, int realTo)
 {
     FMovePerformed = true;
-    const int realFrom = RemapCol(fromIndex), realTo = RemapCol(toIndex);
     auto follow = [&](int c) {
         if (c == realFrom)
             return realTo;

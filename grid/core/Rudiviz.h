@@ -1541,8 +1541,9 @@ private:
     void FollowAnchor(const AnsiString& anchor);
     void ToggleNodeAt(int row);
     void HeaderClickSort(int col, int row, int x, bool moveEnded);
-    // After a column moved: the sort column (and the sort index entries) follow it; the release does not sort.
-    void ColumnMovedFollow(int fromIndex, int toIndex);
+    // After a column moved from real column realFrom to realTo: the sort column (and the sort index entries)
+    // follow it; the release does not sort.
+    void ColumnMovedFollow(int realFrom, int realTo);
     void AutoSizeOnBorder(int col);
     void UpdateHoverZone(int col, int row, int x, int y, bool overHandle);
     void HeaderDragSelect(int col, int row, int x, int y);

@@ -11,6 +11,7 @@
 #include "grid/support/Gxutil.h"
 #include "grid/support/Sghtmle.h"
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -415,10 +416,15 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
     // may grow takes a new row in front of it.
     const bool footerRow = GetLastRowIsFooter();
     const auto rowLimit = [&] { return footerRow ? GetRowCount() - 1 : GetRowCount(); };
+    // The grid grows no further than a load may make it: the text is another program's, and fields
+    // beyond are left out as they are where the grid may not grow.
+    const auto mayGrowTo = [&](long long cols, long long rows) {
+        return cols <= MaxLoadColCount && rows <= MaxLoadRowCount && cols * rows <= MaxLoadCellCount;
+    };
     for (size_t i = 0; i < clip.Lines.size(); ++i) {
         if (i > 0) {
             ++r;
-            if (rowGrow && r == rowLimit()) {
+            if (rowGrow && r == rowLimit() && mayGrowTo(GetColCount(), GetRowCount() + 1LL)) {
                 if (footerRow)
                     InsertRows(r, 1);
                 else
@@ -428,7 +434,7 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
         ImportNotification(FPasteWholeGrid ? isImportNewRow : isImportSelRow, r);
         int c = col;
         for (const AnsiString& field : clip.Lines[i]) {
-            if (c == GetColCount() && colGrow && r < rowLimit())
+            if (c == GetColCount() && colGrow && r < rowLimit() && mayGrowTo(c + 1LL, GetRowCount()))
                 SetColCount(c + 1);
             if (c < GetColCount() && r < rowLimit() && ClipboardEditable(c, r, true)) {
                 AnsiString value = field;
@@ -546,8 +552,12 @@ void TVedIvuzedOvuv::SmartFill(int pasted)
             DecodeDate(d1, y1, m1, day1);
             DecodeDate(d2, y2, m2, day2);
             const bool asDate = v1.find(settings.DateSeparator) != AnsiString::npos;
+            // A date before the year 1 or after 9999 has no text: the series ends there.
+            const TDateTime first = EncodeDate(1, 1, 1), afterLast = EncodeDate(9999, 12, 31) + 1;
             TDateTime current = d1;
             for (const TPoint& cell : order) {
+                if (!(current >= first && current < afterLast))
+                    return;
                 write(cell, asDate ? DateToStr(current) : TimeToStr(current));
                 current = GetNextDate(current, y2 - y1, m2 - m1, day2 - day1, d2 - d1);
             }
@@ -560,9 +570,16 @@ void TVedIvuzedOvuv::SmartFill(int pasted)
                          v2.find(settings.DecimalSeparator) != AnsiString::npos;
     long long i1 = 0, i2 = 0;
     if (!decimal && IsInteger(v1, i1) && IsInteger(v2, i2)) {
-        long long k = 0;
-        for (const TPoint& cell : order)
-            write(cell, std::to_string(i1 + k++ * (i2 - i1)));
+        // The pasted values may lie anywhere in the 64-bit range: the series ends at the first value
+        // beyond it, as it ends at a value that does not convert.
+        long long step = 0, value = i1;
+        if (__builtin_sub_overflow(i2, i1, &step))
+            return;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k > 0 && __builtin_add_overflow(value, step, &value))
+                return;
+            write(order[k], std::to_string(value));
+        }
         return;
     }
     if (!decimal) {
@@ -591,8 +608,13 @@ void TVedIvuzedOvuv::SmartFill(int pasted)
         const double f1 = StrToFloat(v1);
         const double f2 = StrToFloat(v2);
         long long k = 0;
-        for (const TPoint& cell : order)
-            write(cell, Format(FFloatFormat, {f1 + static_cast<double>(k++) * (f2 - f1)}));
+        for (const TPoint& cell : order) {
+            // A value beyond the floating-point range ends the series.
+            const double value = f1 + static_cast<double>(k++) * (f2 - f1);
+            if (!std::isfinite(value))
+                return;
+            write(cell, Format(FFloatFormat, {value}));
+        }
     } catch (const Exception&) {
         // A value or a format that does not convert ends the series.
     }

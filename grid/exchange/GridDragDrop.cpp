@@ -250,7 +250,8 @@ void TGridDropTarget::DropRTF(TPoint point, const AnsiString& rtf)
     bool allow = true;
     if (grid.OnOleDrop)
         grid.OnOleDrop(&grid, row, col, rtf, allow);
-    if (allow && col >= 0 && row >= 0 && TakesText(grid)) {
+    // The cell takes the rich text as a paste would: a cell that may not change keeps its text.
+    if (allow && col >= 0 && row >= 0 && TakesText(grid) && grid.ClipboardEditable(col, row, true)) {
         grid.SetCellEx(grid.RemapCol(col), row, rtf);
         if (grid.FOleDragging) {
             grid.FOleDroppedHere = true;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -355,6 +356,14 @@ public:
     }
     TSortColumn& operator[](int col)
     {
+        // A column the grid does not have (a sort column or index entry set beyond it) is looked up by
+        // itself, so that no place is made for the columns up to it.
+        if (col < 0 || col >= FGrid.TotalColCount()) {
+            auto& outside = FOutside[col];
+            if (!outside)
+                outside = std::make_unique<TSortColumn>(FGrid, col, FFirst, FCount, FRows);
+            return *outside;
+        }
         if (col >= static_cast<int>(FColumns.size()))
             FColumns.resize(static_cast<size_t>(col) + 1);
         auto& column = FColumns[static_cast<size_t>(col)];
@@ -369,6 +378,7 @@ private:
     const int FCount;
     const std::vector<int> FRows;
     std::vector<std::unique_ptr<TSortColumn>> FColumns;
+    std::map<int, std::unique_ptr<TSortColumn>> FOutside;
 };
 
 }  // namespace

@@ -374,6 +374,37 @@ TEST(ColumnGrid, CellsAndItemsTravelTogetherThroughStructuralChanges)
     EXPECT_EQ(f.Row(1), (Texts{"a", "b", "d", "e", "c"}));
 }
 
+// A column moved past (or onto the place after) a hidden column lands where the shown columns say, its item
+// with it, and the hidden column comes back between the same neighbours.
+TEST(ColumnGrid, AMoveBesideAHiddenColumnMovesTheShownColumnWithItsItem)
+{
+    struct Case {
+        int From, To;
+        Texts Shown, All;
+    } cases[] = {
+        {1, 3, {"a", "d", "e", "b", "f"}, {"a", "c", "d", "e", "b", "f"}},
+        {3, 1, {"a", "e", "b", "d", "f"}, {"a", "e", "b", "c", "d", "f"}},
+        {4, 0, {"f", "a", "b", "d", "e"}, {"f", "a", "b", "c", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.From * 10 + c.To);
+        ColumnGridFixture f(6, 4);
+        f.Label({"a", "b", "c", "d", "e", "f"});
+        f.Grid->HideColumn(2);
+        f.Grid->MoveColumn(c.From, c.To);
+        Texts shown, items;
+        for (int col = 0; col < f.Grid->GetColCount(); ++col) {
+            shown.push_back(f.Grid->GetCellEx(f.Grid->RealColIndex(col), 1));
+            items.push_back(f.Item(f.Grid->RealColIndex(col))->GetName());
+        }
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_EQ(items, c.Shown);
+        f.Grid->UnHideColumnsAll();
+        EXPECT_EQ(f.Row(1), c.All);
+        EXPECT_EQ(f.Names(), c.All);
+    }
+}
+
 TEST(ColumnGrid, GroupingKeepsTheGroupedColumnsSettingsUntilUngrouped)
 {
     ColumnGridFixture f(4, 5);

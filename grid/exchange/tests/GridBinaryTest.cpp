@@ -2,6 +2,7 @@
 // rectangles placed by their first stored cell, and damaged streams refused with the grid unchanged.
 #include "grid/exchange/tests/ExchangeTestSupport.h"
 
+#include "framework/graphics/ImgList.h"
 #include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,44 @@ TEST(GridBinary, WholeGridComesBackWithSizesRecordsAndOwnedGraphics)
     ASSERT_NE(g->GetFilePicture(0, 0), nullptr);
     EXPECT_EQ(g->GetFilePicture(0, 0)->GetFilename(), "/tmp/kiln.png");
     EXPECT_EQ(g->GetFilePicture(0, 0)->GetHeight(), 30);
+}
+
+// Every kind of graphic that holds an object travels with it: an icon, a picture, a button's glyph and
+// caption, and a list of image indexes; the save tells its rows as it goes.
+TEST(GridBinary, EveryGraphicKindComesBackWithItsObject)
+{
+    GridFixture f;
+    f.Grid->SetColCount(4);
+    f.Grid->SetRowCount(4);
+    TImageList images(nullptr);
+    f.Grid->SetGridImages(&images);
+    f.Grid->CreateIcon(1, 1, haLeft, vaTop)->SetPixels(2, 1, {0xFF0000FF, 0x80FF0000});
+    TBitmap content;
+    content.SetSize(4, 3);
+    content.GetCanvas()->SetPixels(1, 1, 0x00FF00);
+    f.Grid->CreatePicture(2, 1, false, Stretch, 0, haLeft, vaTop)->SetGraphic(&content);
+    f.Grid->AddMultiImage(3, 1, 0, haLeft, vaTop);
+    f.Grid->GetCellImages(3, 1)->Add(4);
+    f.Grid->GetCellImages(3, 1)->Add(7);
+    f.Grid->CreateBitButton(1, 2, 30, 20, "Go", haLeft, vaTop)->SetSize(2, 2);
+    std::vector<int> progress;
+    f.Grid->OnFileProgress = [&](TObject*, short p) { progress.push_back(p); };
+    const AnsiString bytes = SaveBin(f.Grid);
+    EXPECT_EQ(progress, (std::vector<int>{0, 33, 67, 100}));
+
+    GridFixture t;
+    t.Grid->SetGridImages(&images);
+    LoadBin(t.Grid, bytes);
+    ASSERT_EQ(t.Grid->GetCellType(1, 1), ctIcon);
+    EXPECT_EQ(t.Grid->GetCellGraphic(1, 1)->GetIcon()->GetPixels(), (std::vector<DWORD>{0xFF0000FF, 0x80FF0000}));
+    ASSERT_EQ(t.Grid->GetCellType(2, 1), ctPicture);
+    EXPECT_EQ(t.Grid->GetPicture(2, 1)->GetBitmap()->GetCanvas()->GetPixels(1, 1), static_cast<TColor>(0x00FF00));
+    ASSERT_EQ(t.Grid->GetCellType(3, 1), ctImages);
+    EXPECT_EQ(t.Grid->GetCellImages(3, 1)->GetStrValue(), f.Grid->GetCellImages(3, 1)->GetStrValue());
+    ASSERT_EQ(t.Grid->GetCellType(1, 2), ctBitButton);
+    EXPECT_EQ(t.Grid->GetCellGraphic(1, 2)->CellText, "Go");
+    t.Grid->SetGridImages(nullptr);
+    f.Grid->SetGridImages(nullptr);
 }
 
 TEST(GridBinary, StoresCellsWithTextOrARecordOnly)

@@ -259,6 +259,53 @@ TEST(GridClipboard, SmartPasteFillsFromOneValueAndContinuesSeries)
               (std::vector<AnsiString>{"", "", "", "", "", "", "a", "b", "a", "b", "a", ""}));
 }
 
+// The values of a series come from another program: a series stops at the first value its type cannot
+// hold (beyond the 64-bit integers, past the year 9999, beyond the floating-point range), as it stops at a
+// value that does not convert, and never writes a wrapped number, a date of zeros or "INF".
+TEST(GridClipboard, SmartSeriesStopAtTheFirstValueTheirTypeCannotHold)
+{
+    const AnsiString dec1 = DateToStr(EncodeDate(9999, 12, 1));
+    const AnsiString dec31 = DateToStr(EncodeDate(9999, 12, 31));
+    struct Case {
+        AnsiString Text;
+        std::vector<AnsiString> Column;
+    };
+    const Case cases[] = {
+        {"9223372036854775807\r\n-9223372036854775808\r\n",
+         {"9223372036854775807", "-9223372036854775808", "", "", ""}},
+        {"9223372036854775805\r\n9223372036854775806\r\n",
+         {"9223372036854775805", "9223372036854775806", "9223372036854775807", "", ""}},
+        {"-9223372036854775806\r\n-9223372036854775807\r\n",
+         {"-9223372036854775806", "-9223372036854775807", "-9223372036854775808", "", ""}},
+        {"1.5E308\r\n1.7E308\r\n", {Format("%g", {1.5E308}), Format("%g", {1.7E308}), "", "", ""}},
+        {dec1 + "\r\n" + dec31 + "\r\n", {dec1, dec31, "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        PasteFixture f(Blank(3, 6), 0, 1);
+        f.Grid->GetNavigation()->AllowSmartClipboard = true;
+        f.Grid->SetFloatFormat("%g");
+        f.Select(1, 1, 1, 5);
+        Clipboard()->SetAsText(c.Text);
+        f.Grid->PasteSelectionFromClipboard();
+        std::vector<AnsiString> column = f.Column(1);
+        column.erase(column.begin());
+        EXPECT_EQ(column, c.Column);
+    }
+}
+
+// A text from another program grows the grid no further than a load may make it: the fields beyond are
+// left out as where the grid may not grow.
+TEST(GridClipboard, APasteGrowsTheGridNoFurtherThanALoadMay)
+{
+    PasteFixture f(Blank(2, 2));
+    Clipboard()->SetAsText(AnsiString(70000, '\t') + "last");
+    EXPECT_EQ(f.Grid->PasteFunc(0, 0), 70001);
+    EXPECT_EQ(f.Grid->GetColCount(), 65536);
+    EXPECT_EQ(f.Grid->GetCells(65535, 0), "");
+    EXPECT_EQ(f.Grid->GetRowCount(), 2);
+}
+
 TEST(GridClipboard, TheCellFormatCarriesRecordsAndNamesTheGridItCameFrom)
 {
     PasteFixture f(Blank(6, 6));

@@ -215,6 +215,12 @@ TEST(GridDragDrop, ADropAnswersOnlyTheEffectItPerformed)
              noPaste(f);
              f.Settings->SetOleDropRTF(true);
          }, {}, DROPEFFECT_NONE, DROPEFFECT_NONE, 5},
+        {"rich text over a cell that may not change", dRich, [&](DropGrid& f) {
+             noPaste(f);
+             f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+             f.Grid->SetReadOnly(2, 1, true);
+             f.Settings->SetOleDropRTF(true);
+         }, {}, DROPEFFECT_MOVE, DROPEFFECT_NONE, 5},
         {"a file is read, never taken over", dFile, noPaste, {}, DROPEFFECT_MOVE, DROPEFFECT_COPY, 2},
         {"two files load nothing", dTwoFiles, [](DropGrid&) {}, {}, DROPEFFECT_MOVE, DROPEFFECT_NONE, 5},
         {"a column nobody moves", dColumn, [](DropGrid& f) { f.Settings->SetOleColumnDragDrop(true); }, {},
@@ -245,6 +251,9 @@ TEST(GridDragDrop, ADropAnswersOnlyTheEffectItPerformed)
         EXPECT_EQ(f.Target.DragOver(c.Shift, CellPoint(f.Grid, 2, row), both), c.Over);
         EXPECT_EQ(f.Target.Drop(data, c.Shift, CellPoint(f.Grid, 2, row), both), c.Effect);
         EXPECT_EQ(f.Grid->GetRowCount(), c.RowCount);
+        if (c.Effect == DROPEFFECT_NONE && c.Data != dFile && c.Data != dTwoFiles) {
+            EXPECT_EQ(f.Grid->GetCells(2, row), "");
+        }
         SetRTFAware(false);
     }
 }

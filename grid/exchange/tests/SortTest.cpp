@@ -483,6 +483,46 @@ TEST(GridSort, IndexedSortTakesEachEntrysDirectionAndRefusesAnEmptyList)
     EXPECT_EQ(empty.Grid->GetRowCount(), 4);
 }
 
+// The sort column is a published setting a form may hold, and an index entry a number the program gives:
+// a column the grid does not have sorts as a column of empty cells, so the rows keep their order (or
+// the next index entry orders them), and nothing is read or made for the columns up to it.
+TEST(GridSort, ASortByAColumnTheGridDoesNotHaveKeepsTheRows)
+{
+    for (const int column : {-1, -2147483647 - 1, 3, 1 << 30, 2147483647}) {
+        SCOPED_TRACE(column);
+        ExchangeGrid g(3, 4);
+        g.SetColumn(1, {"c", "a", "b"});
+        g.Grid->GetSortSettings()->Column = column;
+        g.Grid->GetSortSettings()->Full = false;  // ties would go on to the columns right of it
+        g.Grid->QSort();
+        EXPECT_EQ(g.Column(1), (Texts{"c", "a", "b"}));
+        g.Grid->QuickSort(column, 1, 3);
+        EXPECT_EQ(g.Column(1), (Texts{"c", "a", "b"}));
+        EXPECT_EQ(g.Grid->Compare(column, 1, 2, sdAscending), 0);
+        EXPECT_EQ(g.Grid->CompareLine(column, 1, 2), 0);
+    }
+    // With ties broken, the columns right of one before the first decide.
+    ExchangeGrid g(3, 4);
+    g.SetColumn(1, {"c", "a", "b"});
+    g.Grid->GetSortSettings()->Column = -1;
+    g.Grid->GetSortSettings()->Full = true;
+    g.Grid->QSort();
+    EXPECT_EQ(g.Column(1), (Texts{"a", "b", "c"}));
+    for (const int column : {3, 1 << 30, 2147483647}) {
+        SCOPED_TRACE(column);
+        ExchangeGrid g(3, 4);
+        g.SetColumn(1, {"c", "a", "b"});
+        g.Grid->GetSortIndexes()->AddIndex(column, true);
+        g.Grid->GetSortIndexes()->AddIndex(1, true);
+        g.Grid->GetSortSettings()->Full = true;
+        g.Grid->QSortIndexed();
+        EXPECT_EQ(g.Column(1), (Texts{"a", "b", "c"})) << "the next entry orders the rows";
+        g.Grid->GetSortSettings()->Full = false;
+        g.Grid->QSortIndexed();
+        EXPECT_EQ(g.Column(1), (Texts{"a", "b", "c"}));
+    }
+}
+
 TEST(GridSort, FixedAndFooterRowsStayAndUnSortPutsEveryRowBack)
 {
     ExchangeGrid g(2, 7);

@@ -5,6 +5,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/testing/RealInput.h"
+#include "grid/core/GridEditors.h"
 #include "grid/exchange/ColumnGrid.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +222,105 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortByTheColumnsStyleAndTurnTheDirect
     ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
     EXPECT_EQ(w.Grid->GetColWidths(2), 40);
     EXPECT_EQ(w.Grid->GetSortSettings()->Column, 2) << "the drag sorted";
+}
+
+// A header dragged with the real mouse past a hidden column lands on the column it was dropped on, its
+// cells and column item with it; the hidden column comes back between its old neighbours.
+TEST(ColumnMoveOnScreen, AHeaderDraggedPastAHiddenColumnLandsWhereItWasDropped)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    HeaderWindow w;
+    w.Item(1)->GetFilter()->Clear();
+    w.Grid->SetColCount(6);
+    w.Grid->SetColWidths(1, 64);
+    w.Grid->SetOptions(w.Grid->GetOptions() + goColMoving);
+    const HeaderWindow::Texts names{"a", "b", "c", "d", "e", "f"};
+    for (int col = 0; col < 6; ++col) {
+        w.Item(col)->SetName(names[static_cast<size_t>(col)]);
+        w.Grid->SetCellEx(col, 1, names[static_cast<size_t>(col)]);
+    }
+    w.Grid->HideColumn(2);
+    ASSERT_TRUE(WaitUntilExposed(w.Form.get(), HeaderPatience));
+    auto shown = [&] {
+        HeaderWindow::Texts cells, items;
+        for (int col = 0; col < w.Grid->GetColCount(); ++col) {
+            cells.push_back(w.Grid->GetCellEx(w.Grid->RealColIndex(col), 1));
+            items.push_back(w.Item(w.Grid->RealColIndex(col))->GetName());
+        }
+        EXPECT_EQ(items, cells) << "each item stays with its column's cells";
+        return cells;
+    };
+    ASSERT_EQ(shown(), (HeaderWindow::Texts{"a", "b", "d", "e", "f"}));
+
+    // "b" dropped on "e".
+    const TRect from = w.Grid->CellRect(1, 0), to = w.Grid->CellRect(3, 0);
+    const int y = (from.Top + from.Bottom) / 2;
+    w.Input.Drag(ScreenPointOf(w.Grid, {(from.Left + from.Right) / 2, y}),
+                 ScreenPointOf(w.Grid, {(to.Left + to.Right) / 2, y}));
+    ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+    ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetCellEx(w.Grid->RealColIndex(3), 1) == "b"; }, HeaderPatience))
+        << w.Grid->GetCellEx(w.Grid->RealColIndex(3), 1);
+    EXPECT_EQ(shown(), (HeaderWindow::Texts{"a", "d", "e", "b", "f"}));
+    w.Grid->UnHideColumnsAll();
+    EXPECT_EQ(shown(), (HeaderWindow::Texts{"a", "c", "d", "e", "b", "f"}));
+}
+
+// The editors the column items choose, used with the real keyboard and mouse: F2 in a combo column opens a
+// list of the column's own entries, Down and Enter write the next one; a click on a column's virtual check
+// box writes the column's check texts; F2 in a read-only column opens nothing.
+TEST(ColumnEditorsOnScreen, EachColumnEditsItsCellsWithItsOwnEditor)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    HeaderWindow w;
+    w.Item(1)->GetFilter()->Clear();
+    w.Grid->SetColCount(4);
+    w.Grid->SetColWidths(1, 120);
+    w.Grid->SetColWidths(2, 120);
+    w.Grid->SetOptions(w.Grid->GetOptions() + goEditing);
+    w.Grid->GetControlLook()->SetCheckAlwaysActive(true);
+    for (const char* item : {"Bukva", "Hrast", "Jasen"})
+        w.Item(1)->GetComboItems()->Add(item);
+    w.Item(1)->SetEditor(edComboList);
+    w.Item(2)->SetEditor(edDataCheckBox);
+    w.Item(2)->SetCheckTrue("X");
+    w.Item(2)->SetCheckFalse("-");
+    w.Item(3)->SetReadOnly(true);
+    w.Grid->SetCellEx(1, 2, "Bukva");
+    w.Grid->SetCellEx(2, 2, "-");
+    w.Grid->SetCellEx(3, 2, "kept");
+    ASSERT_TRUE(WaitUntilExposed(w.Form.get(), HeaderPatience));
+    bool right = false;
+    auto clickCell = [&](int col, int row) {
+        right = !right;
+        const TRect r = w.Grid->CellRect(col, row);
+        w.Input.Click(ScreenPointOf(w.Grid, {right ? r.Right - 10 : r.Left + 10, (r.Top + r.Bottom) / 2}));
+        return WaitUntil([&] { return w.Grid->GetCol() == col && w.Grid->GetRow() == row && w.Grid->Focused(); },
+                         HeaderPatience);
+    };
+
+    ASSERT_TRUE(clickCell(1, 2));
+    w.Input.Key(VK_F2);
+    ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetComboEditor() && w.Grid->GetComboEditor()->Focused(); },
+                          HeaderPatience));
+    EXPECT_EQ(w.Grid->GetComboEditor()->Items()->GetCommaText(), "Bukva,Hrast,Jasen");
+    w.Input.Key(VK_DOWN);
+    w.Input.Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetCellEx(1, 2) == "Hrast" && !w.Grid->GetEditorShowing(); },
+                          HeaderPatience))
+        << w.Grid->GetCellEx(1, 2);
+
+    // The check box is drawn in the middle of its cell.
+    const TRect box = w.Grid->CellRect(2, 2);
+    w.Input.Click(ScreenPointOf(w.Grid, {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetCellEx(2, 2) == "X"; }, HeaderPatience)) << w.Grid->GetCellEx(2, 2);
+    ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+
+    ASSERT_TRUE(clickCell(3, 2));
+    w.Input.Key(VK_F2);
+    w.Input.Key('Z');
+    ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+    EXPECT_FALSE(w.Grid->GetEditorShowing());
+    EXPECT_EQ(w.Grid->GetCellEx(3, 2), "kept");
 }
