@@ -37,26 +37,36 @@ TRect InflatedRect(const TRect& r, int d)
     return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
 }
 
-// Writes count pixels of value from to on: a value whose four bytes are alike is one memset, any other
-// is a few pixels written and then doubled by copying, both far fewer steps than a pixel at a time.
-void FillPixels(DWORD* to, std::size_t count, DWORD value)
+// Runs up to this long (a dot of a dotted line) are written a pixel at a time, in place.
+constexpr std::size_t ShortRun = 16;
+
+// A longer run: a value whose four bytes are alike is one memset, any other is a few pixels written
+// and then doubled by copying, both far fewer steps than a pixel at a time.
+void FillLongRun(DWORD* to, std::size_t count, DWORD value)
 {
     const Byte low = static_cast<Byte>(value);
     if (value == 0x01010101u * low) {
         std::memset(to, low, count * sizeof(DWORD));
         return;
     }
-    constexpr std::size_t seed = 16;
-    if (count <= seed) {
-        std::fill(to, to + count, value);
-        return;
-    }
+    constexpr std::size_t seed = ShortRun;
     std::fill(to, to + seed, value);
     for (std::size_t done = seed; done < count;) {
         const std::size_t step = std::min(done, count - done);
         std::memcpy(to + done, to, step * sizeof(DWORD));
         done += step;
     }
+}
+
+// Writes count pixels of value from to on.
+inline void FillPixels(DWORD* to, std::size_t count, DWORD value)
+{
+    if (count <= ShortRun) {
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = value;
+        return;
+    }
+    FillLongRun(to, count, value);
 }
 
 // Dash patterns of one-pixel pens: lengths alternate on, off, on, off ...
