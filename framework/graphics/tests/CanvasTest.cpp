@@ -740,6 +740,65 @@ TEST(CanvasState, ResizedBitmapKeepsItsPixelsWhateverTheFormatBefore)
 }
 
 // A region keeps its box and complexity once asked; whatever changes it must give fresh ones.
+TEST(CanvasState, RegionsOfRowsWithOneOrManySpansHoldTheirPixelsThroughCopiesMovesAndCombinations)
+{
+    // Rows of one span (kept in place) and of up to seven (kept apart), each checked pixel by pixel
+    // against the same set built by hand, after a copy, a move, a shift and each combination.
+    constexpr int Width = 48, Height = 12;
+    using TPixels = std::vector<bool>;
+    auto build = [&](unsigned seed, TRegionData& region, TPixels& pixels) {
+        pixels.assign(Width * Height, false);
+        for (int y = 0; y < Height; ++y) {
+            const int spans = 1 + static_cast<int>((seed + 3u * static_cast<unsigned>(y)) % 7);
+            for (int i = 0; i < spans; ++i) {
+                const int x1 = static_cast<int>((seed * 7u + static_cast<unsigned>(y * 5 + i * 11)) % 40);
+                const int x2 = x1 + 1 + (i + y + static_cast<int>(seed)) % 6;
+                region.AddSpan(y, x1, x2);
+                for (int x = x1; x < x2; ++x)
+                    pixels[y * Width + x] = true;
+            }
+        }
+    };
+    auto expectSame = [&](const TRegionData& region, const TPixels& pixels, int dx, int dy, const char* what) {
+        SCOPED_TRACE(what);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                ASSERT_EQ(region.Contains(x + dx, y + dy), static_cast<bool>(pixels[y * Width + x]))
+                    << "pixel (" << x << ", " << y << ")";
+    };
+    TRegionData a, b;
+    TPixels pa, pb;
+    build(1, a, pa);
+    build(4, b, pb);
+    const TRegionData copy = a;
+    expectSame(copy, pa, 0, 0, "copy");
+    TRegionData assigned = TRegionData::FromRect({0, 0, 3, 3});
+    assigned = b;
+    expectSame(assigned, pb, 0, 0, "assigned");
+    TRegionData moved = std::move(assigned);
+    expectSame(moved, pb, 0, 0, "moved");
+    TRegionData shifted = a;
+    shifted.Offset(5, 2);
+    expectSame(shifted, pa, 5, 2, "shifted");
+    expectSame(a, pa, 0, 0, "the original after its copy was shifted");
+    const std::pair<int, bool (*)(bool, bool)> modes[] = {
+        {RGN_AND, [](bool x, bool y) { return x && y; }}, {RGN_OR, [](bool x, bool y) { return x || y; }},
+        {RGN_XOR, [](bool x, bool y) { return x != y; }}, {RGN_DIFF, [](bool x, bool y) { return x && !y; }}};
+    for (const auto& [mode, op] : modes) {
+        TPixels expected(pa.size());
+        for (size_t i = 0; i < pa.size(); ++i)
+            expected[i] = op(pa[i], pb[i]);
+        expectSame(TRegionData::Combine(a, b, mode), expected, 0, 0, ("mode " + std::to_string(mode)).c_str());
+    }
+    TPixels border(pa.size(), false);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            auto in = [&](int px, int py) { return px >= 0 && px < Width && py >= 0 && py < Height && pa[py * Width + px]; };
+            border[y * Width + x] = in(x, y) && !(in(x - 1, y) && in(x + 1, y) && in(x, y - 1) && in(x, y + 1));
+        }
+    expectSame(a.Border(), border, 0, 0, "border");
+}
+
 TEST(CanvasState, RegionBoxFollowsTheChangesOfTheRegion)
 {
     TRegionData region = TRegionData::FromRect({2, 3, 6, 5});
