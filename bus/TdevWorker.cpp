@@ -62,12 +62,13 @@ constexpr int ReconnectLongestPauseMs = 8000;
 
 constexpr int ReceiveBufferSize = 1000;
 
+// A serial answer is at most this long; what the read returns beyond it is not looked at.
+constexpr int SerialAnswerLength = 15;
+
 // Entries of the mailbox taken out, kept (under MailboxLock) for the next answers to be filed in: an
 // answer a request then costs the mailbox no allocation on either thread.
 std::vector<std::map<UInt64, AnsiString>::node_type> SpareMailboxEntries;
 constexpr std::size_t SpareMailboxEntryLimit = 256;
-// A serial answer is at most this long; what the read returns beyond it is not looked at.
-constexpr int SerialAnswerLength = 15;
 
 } // namespace
 
