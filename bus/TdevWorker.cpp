@@ -61,8 +61,14 @@ constexpr int ReconnectFirstPauseMs = 500;
 constexpr int ReconnectLongestPauseMs = 8000;
 
 constexpr int ReceiveBufferSize = 1000;
+
 // A serial answer is at most this long; what the read returns beyond it is not looked at.
 constexpr int SerialAnswerLength = 15;
+
+// Entries of the mailbox taken out, kept (under MailboxLock) for the next answers to be filed in: an
+// answer a request then costs the mailbox no allocation on either thread.
+std::vector<std::map<UInt64, AnsiString>::node_type> SpareMailboxEntries;
+constexpr std::size_t SpareMailboxEntryLimit = 256;
 
 } // namespace
 
@@ -101,8 +107,10 @@ AnsiString TakeResponse(UInt64 ticket)
     auto it = ResponseMailbox.find(ticket);
     if (it == ResponseMailbox.end())
         return AnsiString();
-    AnsiString answer = std::move(it->second);
-    ResponseMailbox.erase(it);
+    auto entry = ResponseMailbox.extract(it);
+    AnsiString answer = std::move(entry.mapped());
+    if (SpareMailboxEntries.size() < SpareMailboxEntryLimit)
+        SpareMailboxEntries.push_back(std::move(entry));
     return answer;
 }
 
@@ -111,7 +119,17 @@ void FileResponse(UInt64 ticket, const AnsiString& answer)
     TBusWriteLock lock(MailboxLock);
     if (AbandonedTickets.erase(ticket) != 0)
         return;
-    ResponseMailbox[ticket] = answer;
+    if (SpareMailboxEntries.empty()) {
+        ResponseMailbox[ticket] = answer;
+    } else {
+        auto entry = std::move(SpareMailboxEntries.back());
+        SpareMailboxEntries.pop_back();
+        entry.key() = ticket;
+        entry.mapped() = answer;
+        const auto filed = ResponseMailbox.insert(std::move(entry));
+        if (!filed.inserted)
+            filed.position->second = answer;
+    }
     ArrivedTickets.push_back(ticket);
 }
 

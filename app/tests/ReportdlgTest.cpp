@@ -398,12 +398,12 @@ TEST_F(ReportDlg, ALongCompanyNameAddressAndRegistrationNumberStayInsideThePageO
                         continue;
                     int end = op.WordWrap || op.Alignment != taLeftJustify
                                   ? op.Rect.Right
-                                  : op.Rect.Left + QRTextExtent(op.Font.get(), op.Text).cx;
+                                  : op.Rect.Left + QRTextExtent(op.GetFont(), op.Text).cx;
                     // A wrapped text breaks between words only: its widest word must fit as well.
                     if (op.WordWrap) {
                         std::istringstream words(op.Text);
                         for (std::string word; words >> word;)
-                            end = std::max(end, op.Rect.Left + QRTextExtent(op.Font.get(), word).cx);
+                            end = std::max(end, op.Rect.Left + QRTextExtent(op.GetFont(), word).cx);
                     }
                     if (end > right)
                         outside.push_back(op.Text);
@@ -435,7 +435,7 @@ TEST_F(ReportDlg, ACaptionWiderThanItsPlaceIsPrintedWholeInBothReports)
                         continue;
                     found = true;
                     EXPECT_GE(op.Rect.Left, left);
-                    EXPECT_LE(QRTextExtent(op.Font.get(), op.Text).cx, op.Rect.Width()) << "its beginning is cut off";
+                    EXPECT_LE(QRTextExtent(op.GetFont(), op.Text).cx, op.Rect.Width()) << "its beginning is cut off";
                 }
             });
         EXPECT_TRUE(found);
@@ -463,8 +463,8 @@ TEST_F(ReportDlg, AWrappedRegistrationNumberFitsItsPlaceAlsoAtThePrintersResolut
                 for (std::string line; std::getline(lines, line);) {
                     for (int scale : {4, 8, 12}) {
                         TFont printerFont;
-                        printerFont.Assign(op.Font.get());
-                        printerFont.SetSize(op.Font->GetSize() * scale);
+                        printerFont.Assign(op.GetFont());
+                        printerFont.SetSize(op.GetFont()->GetSize() * scale);
                         const int width = QRTextExtent(&printerFont, line).cx;
                         EXPECT_LE(width, op.Rect.Width() * scale) << line << " at " << scale * 96 << " dpi";
                     }

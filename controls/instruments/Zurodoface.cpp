@@ -367,6 +367,7 @@ void FillShapes(TBitmap& face, const TRect& box, const std::vector<Tpoints>& sha
 {
     struct TEdge {
         Int64 X1, Y1, X2, Y2;
+        Int64 Low, High;   // the scan lines it crosses: Low <= y < High
     };
     std::vector<TEdge> edges;
     for (std::size_t k = 0; k < shapes.size() && k < on.size(); ++k) {
@@ -378,18 +379,25 @@ void FillShapes(TBitmap& face, const TRect& box, const std::vector<Tpoints>& sha
             const TPoint& a = polygon[i];
             const TPoint& b = polygon[(i + 1) % n];
             if (a.Y != b.Y)
-                edges.push_back({a.X, a.Y, b.X, b.Y});
+                edges.push_back({a.X, a.Y, b.X, b.Y, std::min<Int64>(a.Y, b.Y), std::max<Int64>(a.Y, b.Y)});
         }
     }
+    // Scanned from the top with the edges that reach each line only: taken in as the scan comes to their
+    // top, dropped past their bottom.
+    std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Low < b.Low; });
+    std::vector<const TEdge*> active;
+    active.reserve(edges.size());
+    std::size_t next = 0;
     std::vector<Int64> cross(edges.size());
     const int width = face.GetWidth();
     for (int y = std::max(box.Top, 0); y < std::min(box.Bottom, face.GetHeight()); ++y) {
+        for (; next < edges.size() && edges[next].Low <= y; ++next)
+            active.push_back(&edges[next]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const TEdge* e) { return e->High <= y; }),
+                     active.end());
         std::size_t count = 0;
-        for (const TEdge& e : edges) {
-            const Int64 ylo = std::min(e.Y1, e.Y2);
-            const Int64 yhi = std::max(e.Y1, e.Y2);
-            if (y < ylo || y >= yhi)
-                continue;
+        for (const TEdge* edge : active) {
+            const TEdge& e = *edge;
             Int64 num = e.X1 * (e.Y2 - e.Y1) + (y - e.Y1) * (e.X2 - e.X1);
             Int64 den = e.Y2 - e.Y1;
             if (den < 0) {

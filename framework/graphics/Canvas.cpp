@@ -37,6 +37,38 @@ TRect InflatedRect(const TRect& r, int d)
     return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
 }
 
+// Runs up to this long (a dot of a dotted line) are written a pixel at a time, in place.
+constexpr std::size_t ShortRun = 16;
+
+// A longer run: a value whose four bytes are alike is one memset, any other is a few pixels written
+// and then doubled by copying, both far fewer steps than a pixel at a time.
+void FillLongRun(DWORD* to, std::size_t count, DWORD value)
+{
+    const Byte low = static_cast<Byte>(value);
+    if (value == 0x01010101u * low) {
+        std::memset(to, low, count * sizeof(DWORD));
+        return;
+    }
+    constexpr std::size_t seed = ShortRun;
+    std::fill(to, to + seed, value);
+    for (std::size_t done = seed; done < count;) {
+        const std::size_t step = std::min(done, count - done);
+        std::memcpy(to + done, to, step * sizeof(DWORD));
+        done += step;
+    }
+}
+
+// Writes count pixels of value from to on.
+inline void FillPixels(DWORD* to, std::size_t count, DWORD value)
+{
+    if (count <= ShortRun) {
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = value;
+        return;
+    }
+    FillLongRun(to, count, value);
+}
+
 // Dash patterns of one-pixel pens: lengths alternate on, off, on, off ...
 const std::vector<int>& DashPattern(TPenStyle style)
 {
@@ -306,7 +338,7 @@ void TCanvasImpl::PaintSolid(const TRegionData& shape, DWORD pixel, int rop2)
         ForEachSpan(*this, shape, Surface.Width, Surface.Height, [&](int y, int x1, int x2) {
             if (rop2 == R2_COPYPEN && Surface.Format == pf32bit) {
                 DWORD* row = reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride);
-                std::fill(row + x1, row + x2, 0xFF000000u | pixel);
+                FillPixels(row + x1, static_cast<std::size_t>(x2 - x1), 0xFF000000u | pixel);
                 return;
             }
             for (int x = x1; x < x2; ++x)
@@ -354,10 +386,17 @@ bool TCanvasImpl::FillSurfaceRect(const TRect& area, DWORD pixel)
     const int right = std::min(std::max(area.Left, area.Right), box.Right);
     const int top = std::max(std::min(area.Top, area.Bottom), box.Top);
     const int bottom = std::min(std::max(area.Top, area.Bottom), box.Bottom);
-    for (int y = top; y < bottom && left < right; ++y) {
-        DWORD* row = reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride);
-        std::fill(row + left, row + right, 0xFF000000u | pixel);
-    }
+    if (left >= right || top >= bottom)
+        return true;
+    // The first row is filled, the others are copies of it.
+    const std::size_t count = static_cast<std::size_t>(right - left);
+    const auto rowAt = [&](int y) {
+        return reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride) + left;
+    };
+    const DWORD* first = rowAt(top);
+    FillPixels(rowAt(top), count, 0xFF000000u | pixel);
+    for (int y = top + 1; y < bottom; ++y)
+        std::memcpy(rowAt(y), first, count * sizeof(DWORD));
     return true;
 }
 
@@ -575,6 +614,10 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     // A solid pen that copies its colour draws a level or upright segment as one run of pixels.
     const bool runs = direct && clipIsBox && dashes.empty() && rop2 == R2_COPYPEN;
     const DWORD runPixel = 0xFF000000u | (penPixel & 0xFFFFFF);
+    // A dashed one does too, a dash or an opaque gap at a time, its pattern going on across the clip
+    // as it does pixel by pixel.
+    const bool dashedRuns = direct && clipIsBox && !dashes.empty() && rop2 == R2_COPYPEN;
+    const DWORD gapPixel = 0xFF000000u | (bkPixel & 0xFFFFFF);
     // Bresenham; each segment leaves out its end point, which the next segment starts with.
     for (size_t i = 0; i + 1 < path.size(); ++i) {
         TPoint from = path[i], to = path[i + 1];
@@ -592,12 +635,43 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
                 const int lo = std::max(first, box.Left), hi = std::min(last, box.Right - 1);
                 if (y0 >= box.Top && y0 < box.Bottom && lo <= hi) {
                     DWORD* row = reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y0) * Surface.Stride);
-                    std::fill(row + lo, row + hi + 1, runPixel);
+                    FillPixels(row + lo, static_cast<std::size_t>(hi + 1 - lo), runPixel);
                 }
             } else if (x0 >= box.Left && x0 < box.Right) {
                 const int lo = std::max(first, box.Top), hi = std::min(last, box.Bottom - 1);
                 for (int y = lo; y <= hi; ++y)
                     reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride)[x0] = runPixel;
+            }
+            continue;
+        }
+        if (dashedRuns && (y0 == y1 || x0 == x1)) {
+            const bool level = y0 == y1;
+            const int step = level ? (x0 < x1 ? 1 : -1) : (y0 < y1 ? 1 : -1);
+            int at = level ? x0 : y0;
+            int left = level ? std::abs(x1 - x0) : std::abs(y1 - y0);
+            const bool lineInBox = level ? y0 >= box.Top && y0 < box.Bottom : x0 >= box.Left && x0 < box.Right;
+            while (left > 0) {
+                const int count = std::min(dashLeft, left);
+                const bool on = dashIndex % 2 == 0;
+                if ((on || opaqueGaps) && lineInBox) {
+                    // The pixels at, at + step, ... count of them, inside the box.
+                    const int from = step > 0 ? at : at - count + 1;
+                    const int lo = std::max(from, level ? box.Left : box.Top);
+                    const int hi = std::min(from + count, level ? box.Right : box.Bottom);
+                    const DWORD pixel = on ? runPixel : gapPixel;
+                    if (level && lo < hi) {
+                        DWORD* row = reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y0) * Surface.Stride);
+                        FillPixels(row + lo, static_cast<std::size_t>(hi - lo), pixel);
+                    }
+                    for (int y = lo; !level && y < hi; ++y)
+                        reinterpret_cast<DWORD*>(Surface.Bits + static_cast<std::ptrdiff_t>(y) * Surface.Stride)[x0] = pixel;
+                }
+                at += step * count;
+                left -= count;
+                if ((dashLeft -= count) == 0) {
+                    dashIndex = (dashIndex + 1) % static_cast<int>(dashes.size());
+                    dashLeft = dashes[dashIndex];
+                }
             }
             continue;
         }

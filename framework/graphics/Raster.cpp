@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 DWORD TSurface::Get(int x, int y) const
@@ -97,9 +98,71 @@ void TSurface::Set(int x, int y, DWORD pixel)
 // ---------------------------------------------------------------------------------------------------------
 // Regions
 
+TRegionData::TSpanList::TSpanList(std::initializer_list<TSpan> spans)
+{
+    Assign(spans.begin(), spans.size());
+}
+
+TRegionData::TSpanList& TRegionData::TSpanList::operator=(const TSpanList& other)
+{
+    if (this != &other) {
+        FSize = 0;
+        Assign(other.begin(), other.size());
+    }
+    return *this;
+}
+
+TRegionData::TSpanList& TRegionData::TSpanList::operator=(TSpanList&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        TakeFrom(other);
+    }
+    return *this;
+}
+
+void TRegionData::TSpanList::Grow(std::size_t capacity)
+{
+    TSpan* spans = new TSpan[capacity];
+    std::copy(begin(), end(), spans);
+    const std::uint32_t size = FSize;
+    Release();
+    FHeap = spans;
+    FCapacity = static_cast<std::uint32_t>(capacity);
+    FSize = size;
+}
+
+void TRegionData::TSpanList::Assign(const TSpan* spans, std::size_t count)
+{
+    if (count > FCapacity)
+        Grow(count);
+    std::copy(spans, spans + count, Data());
+    FSize = static_cast<std::uint32_t>(count);
+}
+
+void TRegionData::TSpanList::TakeFrom(TSpanList& other) noexcept
+{
+    FSize = other.FSize;
+    FCapacity = other.FCapacity;
+    if (other.OnHeap())
+        FHeap = other.FHeap;
+    else
+        FInline = other.FInline;
+    other.FSize = 0;
+    other.FCapacity = 1;
+}
+
+void TRegionData::TSpanList::Release() noexcept
+{
+    if (OnHeap())
+        delete[] FHeap;
+    FCapacity = 1;
+    FSize = 0;
+}
+
 namespace {
 
-using TSpans = std::vector<TRegionData::TSpan>;
+using TSpans = TRegionData::TSpanList;
 
 // Rows outside this range are never on any surface; keeping them out bounds the work a wild coordinate
 // can cause.
@@ -109,22 +172,28 @@ constexpr int MaxRegionY = 32768;
 // Boolean combination of two sorted span lists by sweeping their boundaries.
 TSpans CombineSpans(const TSpans& a, const TSpans& b, int mode)
 {
-    std::vector<int> xs;
-    xs.reserve((a.size() + b.size()) * 2);
+    // The boundaries; those of a few spans (a rectangle's row against a clip's) stay on the stack.
+    const size_t boundaries = (a.size() + b.size()) * 2;
+    int nearby[16];
+    std::vector<int> far;
+    if (boundaries > std::size(nearby))
+        far.resize(boundaries);
+    int* const xs = far.empty() ? nearby : far.data();
+    size_t count = 0;
     for (const auto& s : a) {
-        xs.push_back(s.X1);
-        xs.push_back(s.X2);
+        xs[count++] = s.X1;
+        xs[count++] = s.X2;
     }
     for (const auto& s : b) {
-        xs.push_back(s.X1);
-        xs.push_back(s.X2);
+        xs[count++] = s.X1;
+        xs[count++] = s.X2;
     }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(xs, xs + count);
+    count = static_cast<size_t>(std::unique(xs, xs + count) - xs);
     TSpans result;
     size_t ia = 0;
     size_t ib = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    for (size_t i = 0; i + 1 < count; ++i) {
         const int x = xs[i];
         while (ia < a.size() && a[ia].X2 <= x)
             ++ia;

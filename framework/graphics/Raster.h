@@ -5,6 +5,8 @@
 #include "framework/core/Types.h"
 #include "framework/graphics/Graphics.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -39,9 +41,56 @@ public:
         int X1;   // first pixel
         int X2;   // one past the last pixel
     };
+    // The spans of a row, sorted. Most rows hold one (every row of a rectangle, of a clip), which is
+    // kept in place: a region of a rectangle costs one allocation, not one a row.
+    class TSpanList {
+    public:
+        TSpanList() = default;
+        TSpanList(std::initializer_list<TSpan> spans);
+        TSpanList(const TSpanList& other) { Assign(other.begin(), other.size()); }
+        TSpanList(TSpanList&& other) noexcept { TakeFrom(other); }
+        TSpanList& operator=(const TSpanList& other);
+        TSpanList& operator=(TSpanList&& other) noexcept;
+        ~TSpanList() { Release(); }
+
+        TSpan* begin() { return Data(); }
+        TSpan* end() { return Data() + FSize; }
+        const TSpan* begin() const { return Data(); }
+        const TSpan* end() const { return Data() + FSize; }
+        std::size_t size() const { return FSize; }
+        bool empty() const { return FSize == 0; }
+        TSpan& operator[](std::size_t i) { return Data()[i]; }
+        const TSpan& operator[](std::size_t i) const { return Data()[i]; }
+        TSpan& front() { return Data()[0]; }
+        const TSpan& front() const { return Data()[0]; }
+        TSpan& back() { return Data()[FSize - 1]; }
+        const TSpan& back() const { return Data()[FSize - 1]; }
+        void push_back(const TSpan& span)
+        {
+            if (FSize == FCapacity)
+                Grow(FCapacity * 2);
+            Data()[FSize++] = span;
+        }
+
+    private:
+        bool OnHeap() const { return FCapacity > 1; }
+        TSpan* Data() { return OnHeap() ? FHeap : &FInline; }
+        const TSpan* Data() const { return OnHeap() ? FHeap : &FInline; }
+        void Grow(std::size_t capacity);
+        void Assign(const TSpan* spans, std::size_t count);
+        void TakeFrom(TSpanList& other) noexcept;
+        void Release() noexcept;
+
+        union {
+            TSpan FInline{0, 0};
+            TSpan* FHeap;
+        };
+        std::uint32_t FSize = 0;
+        std::uint32_t FCapacity = 1;
+    };
     struct TRow {
         int Y;
-        std::vector<TSpan> Spans;
+        TSpanList Spans;
     };
 
     TRegionData() = default;

@@ -64,6 +64,16 @@ void TQRFrame::Assign(TPersistent* source)
 
 // --- recorded pages ------------------------------------------------------------------------------
 
+TChart* TQRDrawOp::GetChart() const
+{
+    return Kind == dkChart ? static_cast<TChart*>(FShared.get()) : nullptr;
+}
+
+void TQRDrawOp::SetChart(std::shared_ptr<TChart> chart)
+{
+    FShared = std::move(chart);
+}
+
 std::vector<AnsiString> TQRPage::Texts() const
 {
     std::vector<AnsiString> texts;
@@ -131,7 +141,7 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
                 canvas->GetBrush()->SetColor(op.BrushColor);
                 canvas->FillRect(rect);
             }
-            canvasFont->Assign(op.Font.get());
+            canvasFont->Assign(op.GetFont());
             canvas->GetBrush()->SetStyle(bsClear);
             TTextFormat format{tfNoPrefix};
             format += op.Alignment == taCenter ? tfCenter : op.Alignment == taRightJustify ? tfRight : tfLeft;
@@ -177,7 +187,7 @@ void TQRPage::Draw(TCanvas* canvas, TPoint origin, int dpi) const
                 vector ? VectorEllipse(canvas, rect) : canvas->Ellipse(rect);
             break;
         case TQRDrawOp::dkChart:
-            op.Chart->Draw(canvas, rect);
+            op.GetChart()->Draw(canvas, rect);
             break;
         }
     }

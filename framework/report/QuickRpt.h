@@ -7,6 +7,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/Printers.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -55,24 +56,35 @@ private:
     TPenStyle FStyle = psSolid;
 };
 
-// One drawing operation of a recorded page, in 96-dpi page pixels.
+// One drawing operation of a recorded page, in 96-dpi page pixels. A long report keeps every operation of
+// every page, so the members are ordered and sized to take 80 bytes, and the font of a text and the
+// picture of a chart share one slot.
 struct TQRDrawOp {
-    enum TKind { dkText, dkFill, dkLine, dkRectangle, dkEllipse, dkChart };
-    TKind Kind = dkFill;
-    TRect Rect;
+    enum TKind : std::uint8_t { dkText, dkFill, dkLine, dkRectangle, dkEllipse, dkChart };
     AnsiString Text;
-    TAlignment Alignment = taLeftJustify;
-    bool WordWrap = false;
-    // An auto-sized text's box was measured at 96 dpi; on a device whose glyphs come out wider it grows
-    // away from its aligned edge instead of losing its last letters.
-    bool GrowToText = false;
-    std::shared_ptr<TFont> Font;   // text: the font at 96 dpi
+    TRect Rect;
     TColor Color = clBlack;        // fill colour, line and pen colour
     TColor BrushColor = clNone;    // shapes: clNone leaves the inside empty
     int PenWidth = 1;
-    TPenStyle PenStyle = psSolid;
-    std::shared_ptr<TChart> Chart;
+    TKind Kind = dkFill;
+    TAlignment Alignment : 8 = taLeftJustify;
+    TPenStyle PenStyle : 8 = psSolid;
+    bool WordWrap : 1 = false;
+    // An auto-sized text's box was measured at 96 dpi; on a device whose glyphs come out wider it grows
+    // away from its aligned edge instead of losing its last letters.
+    bool GrowToText : 1 = false;
+
+    // A text's font at 96 dpi; null for other operations.
+    TFont* GetFont() const { return Kind == dkText ? static_cast<TFont*>(FShared.get()) : nullptr; }
+    void SetFont(std::shared_ptr<TFont> font) { FShared = std::move(font); }
+    // A chart operation's picture; null for other operations.
+    TChart* GetChart() const;
+    void SetChart(std::shared_ptr<TChart> chart);
+
+private:
+    std::shared_ptr<TPersistent> FShared;
 };
+static_assert(sizeof(TQRDrawOp) <= 80, "a recorded operation grew: every page of a long report keeps each one");
 
 // A prepared page: what was printed on it, in order.
 class TQRPage {

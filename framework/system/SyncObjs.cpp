@@ -1,6 +1,7 @@
 // Synchronisation objects on the standard library's mutexes and condition variables.
 #include "framework/system/SyncObjs.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -96,16 +97,42 @@ void TConditionVariableCS::ReleaseAll()
 // ---------------------------------------------------------------------------------------------
 // TMultiReadExclusiveWriteSynchronizer
 
+std::vector<std::pair<std::thread::id, int>>::iterator TMultiReadExclusiveWriteSynchronizer::FindReader(std::thread::id thread)
+{
+    return std::find_if(FReaders.begin(), FReaders.end(), [thread](const auto& reader) { return reader.first == thread; });
+}
+
+template <typename Ready>
+void TMultiReadExclusiveWriteSynchronizer::WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready)
+{
+    while (!ready()) {
+        ++FWaiting;
+        FChanged.wait(lock);
+        --FWaiting;
+    }
+}
+
+void TMultiReadExclusiveWriteSynchronizer::WakeWaiting()
+{
+    if (FWaiting > 0)
+        FChanged.notify_all();
+}
+
 void TMultiReadExclusiveWriteSynchronizer::BeginRead()
 {
     const std::thread::id me = std::this_thread::get_id();
     std::unique_lock lock(FMutex);
-    auto own = FReaders.find(me);
+    auto own = FindReader(me);
     // A thread that already reads or writes enters again at once: making it queue behind a waiting
     // writer would dead-lock it against that writer.
-    if (FWriter != me && (own == FReaders.end() || own->second == 0))
-        FChanged.wait(lock, [this] { return FWriter == std::thread::id() && FWritersWaiting == 0; });
-    ++FReaders[me];
+    if (FWriter != me && own == FReaders.end()) {
+        WaitUntil(lock, [this] { return FWriter == std::thread::id() && FWritersWaiting == 0; });
+        own = FindReader(me);
+    }
+    if (own == FReaders.end())
+        FReaders.emplace_back(me, 1);
+    else
+        ++own->second;
     ++FReaderCount;
 }
 
@@ -113,13 +140,15 @@ void TMultiReadExclusiveWriteSynchronizer::EndRead()
 {
     const std::thread::id me = std::this_thread::get_id();
     std::lock_guard lock(FMutex);
-    auto own = FReaders.find(me);
+    auto own = FindReader(me);
     if (own == FReaders.end())
         return;
-    if (--own->second == 0)
-        FReaders.erase(own);
+    if (--own->second == 0) {
+        *own = FReaders.back();
+        FReaders.pop_back();
+    }
     --FReaderCount;
-    FChanged.notify_all();
+    WakeWaiting();
 }
 
 bool TMultiReadExclusiveWriteSynchronizer::BeginWrite()
@@ -133,11 +162,11 @@ bool TMultiReadExclusiveWriteSynchronizer::BeginWrite()
     const unsigned sequence = FWriteSequence;
     // A reader that upgrades gives up its reads while it waits, so two upgrading readers cannot wait
     // for each other; whichever gets in second is told (false) that the data may have changed.
-    auto own = FReaders.find(me);
+    auto own = FindReader(me);
     const int ownReads = own == FReaders.end() ? 0 : own->second;
     FReaderCount -= ownReads;
     ++FWritersWaiting;
-    FChanged.wait(lock, [this] { return FWriter == std::thread::id() && FReaderCount == 0; });
+    WaitUntil(lock, [this] { return FWriter == std::thread::id() && FReaderCount == 0; });
     --FWritersWaiting;
     FReaderCount += ownReads;
     FWriter = me;
@@ -153,6 +182,6 @@ void TMultiReadExclusiveWriteSynchronizer::EndWrite()
         return;
     if (--FWriteDepth == 0) {
         FWriter = std::thread::id();
-        FChanged.notify_all();
+        WakeWaiting();
     }
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError, wrIOCompletion };
@@ -94,12 +96,21 @@ public:
 private:
     std::mutex FMutex;
     std::condition_variable FChanged;
-    std::map<std::thread::id, int> FReaders;  // read depth per thread
+    // Read depth per reading thread; a handful at most, so a list that keeps its room, searched in
+    // place, costs an entry no allocation.
+    std::vector<std::pair<std::thread::id, int>> FReaders;
     int FReaderCount = 0;
+    // Threads waiting on FChanged: a release with nobody waiting wakes nobody.
+    int FWaiting = 0;
     std::thread::id FWriter;
     int FWriteDepth = 0;
     int FWritersWaiting = 0;
     unsigned FWriteSequence = 0;
+
+    std::vector<std::pair<std::thread::id, int>>::iterator FindReader(std::thread::id thread);
+    template <typename Ready>
+    void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
+    void WakeWaiting();
 };
 
 using TMREWSync = TMultiReadExclusiveWriteSynchronizer;

@@ -58,15 +58,15 @@ void WritePagesWithToolkitPdf(const TQuickRep& report, const AnsiString& fileNam
             case TQRDrawOp::dkText: {
                 if (op.BrushColor != clNone)
                     painter.fillRect(rect(op.Rect), ToQColor(op.BrushColor));
-                QFont font(QString::fromStdString(op.Font->GetName()));
-                font.setPointSize(op.Font->GetSize());
-                const TFontStyles style = op.Font->GetStyle();
+                QFont font(QString::fromStdString(op.GetFont()->GetName()));
+                font.setPointSize(op.GetFont()->GetSize());
+                const TFontStyles style = op.GetFont()->GetStyle();
                 font.setBold(style.Contains(fsBold));
                 font.setItalic(style.Contains(fsItalic));
                 font.setUnderline(style.Contains(fsUnderline));
                 font.setStrikeOut(style.Contains(fsStrikeOut));
                 painter.setFont(font);
-                painter.setPen(ToQColor(op.Font->GetColor()));
+                painter.setPen(ToQColor(op.GetFont()->GetColor()));
                 int flags = op.Alignment == taCenter ? Qt::AlignHCenter : op.Alignment == taRightJustify ? Qt::AlignRight
                                                                                                          : Qt::AlignLeft;
                 flags |= Qt::AlignTop | (op.WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);

@@ -658,6 +658,74 @@ TEST(CanvasLines, LinesOnThe32BitSurfaceMatchTheGenericPixelPath)
     }
 }
 
+// Draws the same picture on a 24-bit bitmap (the surface's generic pixel access) and a 32-bit one (written
+// in place) and expects the two alike pixel by pixel.
+template <typename Draw>
+void ExpectBothSurfacesAlike(int width, int height, Draw draw)
+{
+    std::unique_ptr<TBitmap> bitmaps[] = {MakeBitmap(width, height, clWhite, pf24bit),
+                                          MakeBitmap(width, height, clWhite, pf32bit)};
+    for (auto& bitmap : bitmaps)
+        draw(bitmap->GetCanvas());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(bitmaps[1]->GetCanvas()->GetPixels(x, y), bitmaps[0]->GetCanvas()->GetPixels(x, y))
+                << "pixel (" << x << ", " << y << ")";
+}
+
+TEST(CanvasLines, DashedLinesOnThe32BitSurfaceMatchTheGenericPixelPath)
+{
+    // Level and upright segments longer than every pattern, both ways, partly outside the clip, then a
+    // slanted one and more level ones, so the pattern's place is carried from segment to segment; gaps
+    // transparent and opaque.
+    const TPoint path[] = {{-7, 2}, {60, 2}, {60, 40}, {1, 40}, {1, 5}, {9, 9}, {52, 9}, {52, 8}, {30, 8}, {30, 33}};
+    const TRect lines[] = {{3, 14, 57, 14}, {57, 16, 2, 16}, {44, 0, 44, 44}, {46, 44, 46, -3}, {5, 20, 5, 21}};
+    for (bool clipped : {false, true}) {
+        for (TPenStyle penStyle : {psDash, psDot, psDashDot, psDashDotDot}) {
+            for (int bkMode : {TRANSPARENT, OPAQUE}) {
+                SCOPED_TRACE(testing::Message() << "clip " << clipped << ", pen " << penStyle << ", bk mode " << bkMode);
+                ExpectBothSurfacesAlike(62, 44, [&](TCanvas* canvas) {
+                    HDC dc = canvas->GetHandle();
+                    if (clipped)
+                        IntersectClipRect(dc, 4, 1, 50, 38);
+                    SetBkMode(dc, bkMode);
+                    SetBkColor(dc, ColorToRGB(clYellow));
+                    canvas->GetPen()->SetStyle(penStyle);
+                    canvas->GetPen()->SetColor(clNavy);
+                    canvas->Polyline(path, static_cast<int>(std::size(path)));
+                    canvas->GetPen()->SetColor(clMaroon);
+                    for (const TRect& line : lines) {
+                        canvas->MoveTo(line.Left, line.Top);
+                        canvas->LineTo(line.Right, line.Bottom);
+                    }
+                });
+            }
+        }
+    }
+}
+
+TEST(CanvasState, FilledRectanglesOnThe32BitSurfaceMatchTheGenericPixelPath)
+{
+    // Widths about the lengths a fill is built up from, colours whose bytes are alike and unlike, a
+    // rectangle given from its far corner, and one reaching past the clip and the bitmap.
+    const TRect rects[] = {{0, 0, 1, 1},   {2, 1, 9, 3},    {1, 4, 17, 5},   {3, 6, 36, 9},  {0, 10, 33, 11},
+                           {40, 1, 7, 12}, {-9, 13, 90, 17}, {5, 18, 6, 30}, {70, 20, 12, 29}};
+    const TColor colors[] = {clWhite, clBlack, clNavy, static_cast<TColor>(0x010101), static_cast<TColor>(0x123456)};
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "clip " << clipped);
+        ExpectBothSurfacesAlike(72, 30, [&](TCanvas* canvas) {
+            canvas->GetBrush()->SetColor(clSilver);
+            canvas->FillRect(Rect(0, 0, 72, 30));
+            if (clipped)
+                IntersectClipRect(canvas->GetHandle(), 3, 2, 60, 27);
+            for (size_t i = 0; i < std::size(rects); ++i) {
+                canvas->GetBrush()->SetColor(colors[i % std::size(colors)]);
+                canvas->FillRect(rects[i]);
+            }
+        });
+    }
+}
+
 TEST(CanvasState, ResizedBitmapKeepsItsPixelsWhateverTheFormatBefore)
 {
     for (TPixelFormat before : {pf1bit, pf8bit, pf24bit, pf32bit}) {
@@ -672,6 +740,65 @@ TEST(CanvasState, ResizedBitmapKeepsItsPixelsWhateverTheFormatBefore)
 }
 
 // A region keeps its box and complexity once asked; whatever changes it must give fresh ones.
+TEST(CanvasState, RegionsOfRowsWithOneOrManySpansHoldTheirPixelsThroughCopiesMovesAndCombinations)
+{
+    // Rows of one span (kept in place) and of up to seven (kept apart), each checked pixel by pixel
+    // against the same set built by hand, after a copy, a move, a shift and each combination.
+    constexpr int Width = 48, Height = 12;
+    using TPixels = std::vector<bool>;
+    auto build = [&](unsigned seed, TRegionData& region, TPixels& pixels) {
+        pixels.assign(Width * Height, false);
+        for (int y = 0; y < Height; ++y) {
+            const int spans = 1 + static_cast<int>((seed + 3u * static_cast<unsigned>(y)) % 7);
+            for (int i = 0; i < spans; ++i) {
+                const int x1 = static_cast<int>((seed * 7u + static_cast<unsigned>(y * 5 + i * 11)) % 40);
+                const int x2 = x1 + 1 + (i + y + static_cast<int>(seed)) % 6;
+                region.AddSpan(y, x1, x2);
+                for (int x = x1; x < x2; ++x)
+                    pixels[y * Width + x] = true;
+            }
+        }
+    };
+    auto expectSame = [&](const TRegionData& region, const TPixels& pixels, int dx, int dy, const char* what) {
+        SCOPED_TRACE(what);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                ASSERT_EQ(region.Contains(x + dx, y + dy), static_cast<bool>(pixels[y * Width + x]))
+                    << "pixel (" << x << ", " << y << ")";
+    };
+    TRegionData a, b;
+    TPixels pa, pb;
+    build(1, a, pa);
+    build(4, b, pb);
+    const TRegionData copy = a;
+    expectSame(copy, pa, 0, 0, "copy");
+    TRegionData assigned = TRegionData::FromRect({0, 0, 3, 3});
+    assigned = b;
+    expectSame(assigned, pb, 0, 0, "assigned");
+    TRegionData moved = std::move(assigned);
+    expectSame(moved, pb, 0, 0, "moved");
+    TRegionData shifted = a;
+    shifted.Offset(5, 2);
+    expectSame(shifted, pa, 5, 2, "shifted");
+    expectSame(a, pa, 0, 0, "the original after its copy was shifted");
+    const std::pair<int, bool (*)(bool, bool)> modes[] = {
+        {RGN_AND, [](bool x, bool y) { return x && y; }}, {RGN_OR, [](bool x, bool y) { return x || y; }},
+        {RGN_XOR, [](bool x, bool y) { return x != y; }}, {RGN_DIFF, [](bool x, bool y) { return x && !y; }}};
+    for (const auto& [mode, op] : modes) {
+        TPixels expected(pa.size());
+        for (size_t i = 0; i < pa.size(); ++i)
+            expected[i] = op(pa[i], pb[i]);
+        expectSame(TRegionData::Combine(a, b, mode), expected, 0, 0, ("mode " + std::to_string(mode)).c_str());
+    }
+    TPixels border(pa.size(), false);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            auto in = [&](int px, int py) { return px >= 0 && px < Width && py >= 0 && py < Height && pa[py * Width + px]; };
+            border[y * Width + x] = in(x, y) && !(in(x - 1, y) && in(x + 1, y) && in(x, y - 1) && in(x, y + 1));
+        }
+    expectSame(a.Border(), border, 0, 0, "border");
+}
+
 TEST(CanvasState, RegionBoxFollowsTheChangesOfTheRegion)
 {
     TRegionData region = TRegionData::FromRect({2, 3, 6, 5});

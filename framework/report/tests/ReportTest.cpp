@@ -493,7 +493,7 @@ TEST_F(TReportTest, AnAutoSizedTextWiderOnTheDeviceThanMeasuredKeepsItsLastLette
         op.Text = text;
         op.Alignment = c.alignment;
         op.GrowToText = c.grow;
-        op.Font = font;
+        op.SetFont(font);
         page.Add(op);
         TBitmap bitmap;
         bitmap.SetSize(400, 40);
