@@ -1112,6 +1112,9 @@ public:
     // Edit controls: opened over a cell and written back.
     void ShowEditControl(int col, int row);
     void HideEditControl(int col, int row);
+    // An open edit control follows its cell when columns or rows change size: it moves with the cell and
+    // takes the cell's new width.
+    void PlaceEditControl();
     virtual void UpdateEditingCell(int realCol, int row, const AnsiString& value);
     // Whether a control inside the grid (an editor) holds the keyboard; after hiding an editor that did,
     // the grid takes it.
@@ -1239,6 +1242,7 @@ private:
     bool FPlaceCaretAtClick = false;
     bool FEditLinkExited = false;
     TWinControl* FActiveEditControl = nullptr;
+    TRect FEditControlCell;   // the cell rectangle the open edit control was last placed on
     TEditLink* FGridEditLink = nullptr;
     TPoint FControlCell{-1, -1};
     AnsiString FControlID;
