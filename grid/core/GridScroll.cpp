@@ -173,6 +173,11 @@ void TVedIvuzedOvuv::UpdateScrollBars(bool force)
     // A bar whose content fits shows no thumb: the platform draws it disabled.
     FVScrollEnabled = !rowsFit;
     FHScrollEnabled = !colsFit;
+    ShowChosenBars();
+}
+
+void TVedIvuzedOvuv::ShowChosenBars()
+{
     const bool horz = (FScrollBarsEx == ssHorizontal || FScrollBarsEx == ssBoth) && FHScrollShown;
     const bool vert = (FScrollBarsEx == ssVertical || FScrollBarsEx == ssBoth) && FVScrollShown;
     const TScrollStyle shown = horz && vert ? ssBoth : horz ? ssHorizontal : vert ? ssVertical : ssNone;
@@ -412,6 +417,28 @@ void TVedIvuzedOvuv::StretchColumn(int col)
             SetColWidths(col, GetDefaultColWidth());
     }
     FStretchReady = true;
+    ShowStretchedBar();
+}
+
+void TVedIvuzedOvuv::ShowStretchedBar()
+{
+    // Columns stretched to the client width need no horizontal bar (the grid lines between them are not
+    // counted): it shows only when they pass the width. Flat bars and bars kept visible show as they
+    // decide themselves.
+    if (FFlatInitialized || FScrollBarAlways != saNone || ComponentState().Contains(csLoading))
+        return;
+    bool show = true;
+    const int col = FColumnSize->StretchColumn == -1 ? GetColCount() - 1 : FColumnSize->StretchColumn;
+    if (FColumnSize->GetStretch() && col >= 0 && col < GetColCount()) {
+        std::int64_t all = 0;
+        for (int i = 0; i < GetColCount(); ++i)
+            all += GetColWidths(i);
+        show = GetClientWidth() < all;
+    }
+    if (show == FHScrollShown)
+        return;
+    FHScrollShown = show;
+    ShowChosenBars();
 }
 
 void TVedIvuzedOvuv::StretchSetColumn()

@@ -1413,6 +1413,9 @@ public:
     // Shows, hides, enables and disables the bars by ScrollBarAlways: with saNone only when forced, then a
     // bar whose content fits is hidden.
     void UpdateScrollBars(bool force);
+    // The platform's bars: those the user chose in ScrollBars that are to show now.
+    void ShowChosenBars();
+    void ShowStretchedBar();
     // Proportional bars: thumbs sized by the pixel extent of the columns and rows (128 positions).
     void UpdateHScroller();
     void UpdateVScroller();

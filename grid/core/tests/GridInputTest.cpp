@@ -1234,6 +1234,24 @@ TEST_F(GridInput, ColumnsScaledWithTheGridOrWithASizedColumnStayInsideTheIntRang
     EXPECT_EQ(Grid->GetColWidths(3), widest);
 }
 
+TEST_F(GridInput, StretchedColumnsShowAHorizontalBarOnlyWhenTheyPassTheWidth)
+{
+    Grid->SetColCount(5);   // 5 x 64 pixels: as wide as the grid, its vertical bar left out
+    Grid->SetScrollBars(ssBoth);
+    auto horizontalBar = [&] { return Grid->GetBarLayout(0).Bar.Width() > 0; };
+    ASSERT_TRUE(horizontalBar());
+    Grid->GetColumnSize()->SetStretch(true);
+    EXPECT_FALSE(horizontalBar());
+    Grid->SetColWidths(1, Grid->GetClientWidth());   // the others alone pass the width
+    EXPECT_TRUE(horizontalBar());
+    Grid->SetColWidths(1, 64);
+    EXPECT_FALSE(horizontalBar());
+    Grid->SetWidth(Grid->GetWidth() + 100);
+    EXPECT_FALSE(horizontalBar());
+    Grid->GetColumnSize()->SetStretch(false);
+    EXPECT_TRUE(horizontalBar());
+}
+
 TEST_F(GridInput, DragScrollMarginsAtTheEndsOfTheIntRangeScrollOrNot)
 {
     TTestClock clock;
