@@ -145,3 +145,52 @@ TEST(GridScrollBarOnScreen, ResizingTheWindowStretchesTheColumnAndAnOpenEditorFo
     input.Key(VK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return grid->GetCells(3, 2) == "6"; }, ScrollPatience)) << grid->GetCells(3, 2);
 }
+
+TEST(GridScrollBarOnScreen, AProportionalThumbIsAsWideAsTheShareInViewAndDraggedTakesTheColumnsWithIt)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 420, 320);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(10, 10, 380, 260);
+    grid->SetColCount(41);
+    grid->SetRowCount(5);
+    grid->SetScrollProportional(true);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), ScrollPatience));
+    TRealInput input;
+
+    // About a sixth of the columns' pixels show: the thumb covers about a sixth of the track.
+    TScrollBarLayout bar = grid->GetBarLayout(0);
+    ASSERT_GT(bar.Range, 0);
+    const double share = static_cast<double>(bar.PartRect(spThumb).Width()) /
+                         (bar.PartRect(spThumb).Width() + bar.PartRect(spPageUp).Width() + bar.PartRect(spPageDown).Width());
+    EXPECT_NEAR(share, (grid->GetWidth() - 65.0) / (40 * 65.0 + 1), 0.03);
+
+    // Taken half-way along the track and held: the columns follow it, and stay when it is let go.
+    const TPoint thumb = Centre(bar.PartRect(spThumb));
+    const TPoint middle{(bar.Bar.Left + bar.Bar.Right) / 2, thumb.Y};
+    input.MoveTo(ScreenPointOf(grid, thumb));
+    input.Press();
+    for (int step = 1; step <= 8; ++step)
+        input.MoveTo(ScreenPointOf(grid, {thumb.X + (middle.X - thumb.X) * step / 8, thumb.Y}));
+    input.Sync();
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetLeftCol() > 12; }, ScrollPatience)) << grid->GetLeftCol();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    const int held = grid->GetLeftCol();
+    EXPECT_LT(held, 28);
+    input.Release();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetLeftCol(), held);
+    bar = grid->GetBarLayout(0);
+    EXPECT_NEAR(Centre(bar.PartRect(spThumb)).X, middle.X, bar.PartRect(spThumb).Width() / 2 + 4)
+        << "the thumb stays where it was let go";
+
+    // Dragged past the end of the track: the last columns show.
+    input.Drag(ScreenPointOf(grid, Centre(bar.PartRect(spThumb))), ScreenPointOf(grid, {bar.Bar.Right + 60, thumb.Y}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetLeftCol() + grid->GetVisibleColCount() == grid->GetColCount(); },
+                          ScrollPatience))
+        << grid->GetLeftCol();
+}
