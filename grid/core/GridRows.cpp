@@ -6,6 +6,8 @@
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 int TVedIvuzedOvuv::StorageColCount() const { return std::max(TotalColCount(), Store().StoredColumns()); }
 
@@ -394,28 +396,37 @@ void TVedIvuzedOvuv::DoDeleteRow(int row)
         OnAutoDeleteRow(this, row);
 }
 
+namespace {
+// The last of count places from first; a count reaching past the int range ends at its end (the clearing
+// stops at the grid's last row or column anyway).
+int LastOf(int first, int count)
+{
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + count - 1, std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void TVedIvuzedOvuv::ClearRows(int row, int count)
 {
     if (count > 0)
-        ClearRect(0, row, GetColCount() + NumHiddenColumns() - 1, row + count - 1);
+        ClearRect(0, row, GetColCount() + NumHiddenColumns() - 1, LastOf(row, count));
 }
 
 void TVedIvuzedOvuv::ClearCols(int col, int count)
 {
     if (count > 0)
-        ClearRect(col, 0, col + count - 1, GetRowCount() - 1);
+        ClearRect(col, 0, LastOf(col, count), GetRowCount() - 1);
 }
 
 void TVedIvuzedOvuv::ClearNormalRows(int row, int count)
 {
     if (count > 0)
-        ClearRect(GetFixedCols(), row, GetColCount() + NumHiddenColumns() - GetFixedRightCols() - 1, row + count - 1);
+        ClearRect(GetFixedCols(), row, GetColCount() + NumHiddenColumns() - GetFixedRightCols() - 1, LastOf(row, count));
 }
 
 void TVedIvuzedOvuv::ClearNormalCols(int col, int count)
 {
     if (count > 0)
-        ClearRect(col, GetFixedRows(), col + count - 1, GetRowCount() - GetFixedFooters() - 1);
+        ClearRect(col, GetFixedRows(), LastOf(col, count), GetRowCount() - GetFixedFooters() - 1);
 }
 
 void TVedIvuzedOvuv::ClearNormalCells()
@@ -520,6 +531,9 @@ void TVedIvuzedOvuv::HideUnSelectedRows()
 
 void TVedIvuzedOvuv::RemoveDuplicates(int col, bool flag)
 {
+    // A column the grid does not have holds no texts to compare: every row would be a duplicate.
+    if (col < 0 || col >= GetColCount())
+        return;
     const int storageCol = RealColIndex(col);
     TStringList seen;
     seen.SetSorted(true);   // looked up ignoring case, as the list compares
@@ -541,6 +555,9 @@ void TVedIvuzedOvuv::RemoveDuplicates(int col, bool flag)
 
 void TVedIvuzedOvuv::MergeCols(int col1, int col2, const AnsiString& separator)
 {
+    // Joined into a column that is not there, or into itself, the column's texts would go with it.
+    if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= StorageColCount() || col2 >= StorageColCount())
+        return;
     for (int row = GetFixedRows(); row < GetRowCount(); ++row)
         SetCellEx(col1, row, Trim(GetCellEx(col1, row) + separator + GetCellEx(col2, row)));
     RemoveCols(col2, 1);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -377,4 +379,29 @@ TEST_F(GridRows, ListedColumnsKeepTheirRunsMergedWithinTheColumnsBefore)
     Grid->GetMergedColumns()->Delete(0);
     EXPECT_FALSE(Grid->IsMergedCell(2, 1));
     EXPECT_EQ(Grid->CellSpan(3, 3).Y, 2);   // rows 3-5 now
+}
+
+TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningColumnsThatAreNotThereLoseNothing)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    const std::pair<const char*, std::function<void()>> ops[] = {
+        {"ClearRows", [&] { Grid->ClearRows(12, Max); }},
+        {"ClearCols", [&] { Grid->ClearCols(6, Max); }},
+        {"ClearNormalRows", [&] { Grid->ClearNormalRows(12, Max); }},
+        {"ClearNormalCols", [&] { Grid->ClearNormalCols(6, Max); }},
+        {"MergeCols into a column before the first", [&] { Grid->MergeCols(-1, 1, ","); }},
+        {"MergeCols into itself", [&] { Grid->MergeCols(1, 1, ","); }},
+        {"MergeCols from past the last", [&] { Grid->MergeCols(1, 100, ","); }},
+        {"RemoveDuplicates of a column past the last", [&] { Grid->RemoveDuplicates(100, true); }},
+    };
+    const std::string all = Column(1);
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.first);
+        op.second();
+        EXPECT_EQ(Grid->GetColCount(), 5);
+        EXPECT_EQ(Grid->GetRowCount(), 10);
+        EXPECT_EQ(Column(1), all);
+    }
+    Grid->ClearRows(8, Max);   // from a row in the grid to its end
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,,");
 }
