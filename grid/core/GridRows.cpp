@@ -313,7 +313,8 @@ void TVedIvuzedOvuv::RemoveCols(int col, int count)
 
 void TVedIvuzedOvuv::SwapColumns(int col1, int col2)
 {
-    if (col1 == col2 || col1 < 0 || col2 < 0)
+    // A column past the storage would take the texts out of the grid.
+    if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= StorageColCount() || col2 >= StorageColCount())
         return;
     for (int row = 0; row < GetRowCount(); ++row) {
         const AnsiString text = GetGridCell(col1, row);

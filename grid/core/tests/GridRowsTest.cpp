@@ -381,7 +381,7 @@ TEST_F(GridRows, ListedColumnsKeepTheirRunsMergedWithinTheColumnsBefore)
     EXPECT_EQ(Grid->CellSpan(3, 3).Y, 2);   // rows 3-5 now
 }
 
-TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningColumnsThatAreNotThereLoseNothing)
+TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningOrSwappingColumnsThatAreNotThereLoseNothing)
 {
     constexpr int Max = std::numeric_limits<int>::max();
     const std::pair<const char*, std::function<void()>> ops[] = {
@@ -393,6 +393,7 @@ TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningColumnsThatAreNotThereLoseNoth
         {"MergeCols into itself", [&] { Grid->MergeCols(1, 1, ","); }},
         {"MergeCols from past the last", [&] { Grid->MergeCols(1, 100, ","); }},
         {"RemoveDuplicates of a column past the last", [&] { Grid->RemoveDuplicates(100, true); }},
+        {"SwapColumns with a column past the last", [&] { Grid->SwapColumns(1, 100); }},
     };
     const std::string all = Column(1);
     for (const auto& op : ops) {
