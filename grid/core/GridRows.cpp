@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 int TVedIvuzedOvuv::StorageColCount() const { return std::max(TotalColCount(), Store().StoredColumns()); }
 
@@ -471,64 +472,42 @@ void TVedIvuzedOvuv::ClearSelection()
     }
 }
 
-void TVedIvuzedOvuv::RemoveSelectedRows()
+// Which rows a walk takes is settled before the first goes: a selection rectangle stays where it is while
+// the rows under it change, so asking again after each removal would take the rows that moved into it.
+std::vector<int> TVedIvuzedOvuv::RowsSelectedAs(bool selected, int last)
 {
+    std::vector<int> rows;
+    for (int row = GetFixedRows(); row <= last; ++row)
+        if (DisplayRowSelected(row) == selected)
+            rows.push_back(row);
+    return rows;
+}
+
+void TVedIvuzedOvuv::RemoveRowsSelectedAs(bool selected)
+{
+    const std::vector<int> rows = RowsSelectedAs(selected, GetRowCount() - GetFixedFooters() - 1);
     BeginUpdate();
-    if (FMouseActions->DisjunctRowSelect) {
-        int row = GetFixedRows();
-        while (row < GetRowCount() - GetFixedFooters()) {
-            if (DisplayRowSelected(row))
-                RemoveRowsInternal(row, 1);
-            else
-                ++row;
-        }
-    }
-    else {
-        const TGridRect selection = GetSelection();
-        for (int row = selection.Bottom; row >= selection.Top; --row)
-            RemoveRowsInternal(row, 1);
-    }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        RemoveRowsInternal(*it, 1);
     EndUpdate();
 }
 
-void TVedIvuzedOvuv::RemoveUnSelectedRows()
+void TVedIvuzedOvuv::HideRowsSelectedAs(bool selected)
 {
+    const std::vector<int> rows = RowsSelectedAs(selected, GetRowCount() - 1);
     BeginUpdate();
-    int row = GetFixedRows();
-    while (row < GetRowCount() - GetFixedFooters()) {
-        if (!DisplayRowSelected(row))
-            RemoveRowsInternal(row, 1);
-        else
-            ++row;
-    }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        HideRow(RealRowIndex(*it));
     EndUpdate();
 }
 
-void TVedIvuzedOvuv::HideSelectedRows()
-{
-    BeginUpdate();
-    int row = GetFixedRows();
-    while (row < GetRowCount()) {
-        if (DisplayRowSelected(row))
-            HideRow(RealRowIndex(row));
-        else
-            ++row;
-    }
-    EndUpdate();
-}
+void TVedIvuzedOvuv::RemoveSelectedRows() { RemoveRowsSelectedAs(true); }
 
-void TVedIvuzedOvuv::HideUnSelectedRows()
-{
-    BeginUpdate();
-    int row = GetFixedRows();
-    while (row < GetRowCount()) {
-        if (!DisplayRowSelected(row))
-            HideRow(RealRowIndex(row));
-        else
-            ++row;
-    }
-    EndUpdate();
-}
+void TVedIvuzedOvuv::RemoveUnSelectedRows() { RemoveRowsSelectedAs(false); }
+
+void TVedIvuzedOvuv::HideSelectedRows() { HideRowsSelectedAs(true); }
+
+void TVedIvuzedOvuv::HideUnSelectedRows() { HideRowsSelectedAs(false); }
 
 void TVedIvuzedOvuv::RemoveDuplicates(int col, bool flag)
 {

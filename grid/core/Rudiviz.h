@@ -1736,6 +1736,9 @@ private:
     int StorageColCount() const;
     // Whether the selected-rows question counts row (display) as selected.
     bool DisplayRowSelected(int row);
+    std::vector<int> RowsSelectedAs(bool selected, int last);
+    void RemoveRowsSelectedAs(bool selected);
+    void HideRowsSelectedAs(bool selected);
     bool FMovingCells = false;
     bool FSaveHiddenCells = false;
 

@@ -406,3 +406,27 @@ TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningOrSwappingColumnsThatAreNotThe
     Grid->ClearRows(8, Max);   // from a row in the grid to its end
     EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,,");
 }
+
+TEST_F(GridRows, RowsInTheSelectionRectangleAreTheOnesRemovedOrHidden)
+{
+    struct Case {
+        const char* name;
+        void (TVedIvuzedOvuv::*op)();
+        const char* left;
+    } cases[] = {
+        {"HideSelectedRows", &TVedIvuzedOvuv::HideSelectedRows, "r0,r1,r2,r5,r6,r7,r8,r9"},
+        {"HideUnSelectedRows", &TVedIvuzedOvuv::HideUnSelectedRows, "r0,r3,r4"},
+        {"RemoveSelectedRows", &TVedIvuzedOvuv::RemoveSelectedRows, "r0,r1,r2,r5,r6,r7,r8,r9"},
+        {"RemoveUnSelectedRows", &TVedIvuzedOvuv::RemoveUnSelectedRows, "r0,r3,r4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->UnHideRowList();
+        Grid->SetRowCount(10);
+        for (int row = 0; row < 10; ++row)
+            Grid->SetCellEx(1, row, "r" + std::to_string(row));
+        Grid->SetSelection(TGridRect{1, 3, 3, 4});
+        (Grid->*c.op)();
+        EXPECT_EQ(Column(1), c.left);
+    }
+}
