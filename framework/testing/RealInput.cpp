@@ -327,6 +327,11 @@ void TRealInput::Iconify(unsigned long window) { XInputLink::SetIconic(FImpl->Li
 
 void TRealInput::Deiconify(unsigned long window) { XInputLink::SetIconic(FImpl->Link, window, false); }
 
+void TRealInput::ResizeWindow(unsigned long window, int width, int height)
+{
+    XInputLink::ResizeWindow(FImpl->Link, window, width, height);
+}
+
 unsigned long TRealInput::FocusedWindow() { return XInputLink::FocusedTopLevel(FImpl->Link); }
 
 bool TRealInput::CardinalProperty(unsigned long window, const AnsiString& name, unsigned long& value)

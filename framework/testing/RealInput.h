@@ -100,6 +100,9 @@ public:
     // again). The toolkit reports the state it reads from WM_STATE as the window's state.
     void Iconify(unsigned long window);
     void Deiconify(unsigned long window);
+    // Sizes a top-level window through the window system, as a window manager does when the user drags
+    // the window's border (the virtual screen has none: the kit does its part).
+    void ResizeWindow(unsigned long window, int width, int height);
     // The top-level window that holds the keyboard focus (0 when none does).
     unsigned long FocusedWindow();
     // A 32-bit number property of a window (e.g. "_NET_WM_WINDOW_OPACITY"); false when the window has none.

@@ -6,6 +6,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+
 namespace XInputLink {
 
 namespace {
@@ -194,6 +196,13 @@ void SetIconic(void* link, unsigned long window, bool iconic)
         XUnmapWindow(x, window);
     else
         XMapWindow(x, window);
+    XSync(x, False);
+}
+
+void ResizeWindow(void* link, unsigned long window, int width, int height)
+{
+    ::Display* x = X(link);
+    XResizeWindow(x, window, static_cast<unsigned int>(std::max(1, width)), static_cast<unsigned int>(std::max(1, height)));
     XSync(x, False);
 }
 

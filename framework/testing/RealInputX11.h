@@ -33,6 +33,8 @@ bool CardinalProperty(void* link, unsigned long window, const std::string& name,
 void Sync(void* link);
 // Minimises (iconic) or restores a top-level window as a window manager does.
 void SetIconic(void* link, unsigned long window, bool iconic);
+// Sizes a top-level window as a window manager does when the user drags its border.
+void ResizeWindow(void* link, unsigned long window, int width, int height);
 void Flush(void* link);
 // The number of the atom of that name, made when the display has none yet.
 unsigned long AtomOf(void* link, const std::string& name);

@@ -359,6 +359,7 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
     }
     default: break;
     }
+    FEditControlCell = r;
     // An editor type without a control (edDataCheckBox, edCustom without a link) opens nothing: the edit
     // ends before it began.
     if (!FActiveEditControl && FCurrentEditor != edCheckBox && FCurrentEditor != edButton) {
@@ -367,6 +368,26 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         FControlEditOpen = false;
     }
     FFirstEditKey = 0;
+}
+
+void TVedIvuzedOvuv::PlaceEditControl()
+{
+    // A control in a popup form of its own stays where it is; so does the height of one that sizes itself
+    // (the rich-text editor grows its row while typing).
+    TWinControl* control = FActiveEditControl;
+    if (!FEditorShowing || !control || !control->GetVisible() || control->GetParent() != this)
+        return;
+    const TPoint base = StoreBase(GetCol(), GetRow());
+    TRect r = CellRect(DisplColIndex(base.X), base.Y);
+    if (GetBiDiMode() == bdRightToLeft)
+        r.Left += 1;
+    if (r.Right <= r.Left || r.Bottom <= r.Top || r == FEditControlCell)
+        return;
+    const int left = control->GetLeft() + r.Left - FEditControlCell.Left;
+    const int top = control->GetTop() + r.Top - FEditControlCell.Top;
+    const int width = control->GetWidth() + r.Width() - FEditControlCell.Width();
+    FEditControlCell = r;
+    control->SetBounds(left, top, std::max(0, width), control->GetHeight());
 }
 
 void TVedIvuzedOvuv::SizeDropDownWidth(TWinControl* combo, const std::vector<AnsiString>& items, int dropDownCount)

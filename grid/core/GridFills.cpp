@@ -446,8 +446,11 @@ void TVedIvuzedOvuv::SetDefRowHeightEx(int value)
     FFloatingFooter->SetHeight(value);
 }
 
+// Footer rows and right columns are counted from the end of the grid: a negative count would take
+// every range past its last row or column.
 void TVedIvuzedOvuv::SetFixedFooters(int value)
 {
+    value = std::max(0, value);
     if (value == FFixedFooters)
         return;
     FFixedFooters = value;
@@ -456,6 +459,7 @@ void TVedIvuzedOvuv::SetFixedFooters(int value)
 
 void TVedIvuzedOvuv::SetFixedRightCols(int value)
 {
+    value = std::max(0, value);
     if (value == FFixedRightCols)
         return;
     FFixedRightCols = value;

@@ -6,6 +6,9 @@
 #include "grid/support/Gxobj.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 int TVedIvuzedOvuv::StorageColCount() const { return std::max(TotalColCount(), Store().StoredColumns()); }
 
@@ -311,7 +314,8 @@ void TVedIvuzedOvuv::RemoveCols(int col, int count)
 
 void TVedIvuzedOvuv::SwapColumns(int col1, int col2)
 {
-    if (col1 == col2 || col1 < 0 || col2 < 0)
+    // A column past the storage would take the texts out of the grid.
+    if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= StorageColCount() || col2 >= StorageColCount())
         return;
     for (int row = 0; row < GetRowCount(); ++row) {
         const AnsiString text = GetGridCell(col1, row);
@@ -394,28 +398,37 @@ void TVedIvuzedOvuv::DoDeleteRow(int row)
         OnAutoDeleteRow(this, row);
 }
 
+namespace {
+// The last of count places from first; a count reaching past the int range ends at its end (the clearing
+// stops at the grid's last row or column anyway).
+int LastOf(int first, int count)
+{
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + count - 1, std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void TVedIvuzedOvuv::ClearRows(int row, int count)
 {
     if (count > 0)
-        ClearRect(0, row, GetColCount() + NumHiddenColumns() - 1, row + count - 1);
+        ClearRect(0, row, GetColCount() + NumHiddenColumns() - 1, LastOf(row, count));
 }
 
 void TVedIvuzedOvuv::ClearCols(int col, int count)
 {
     if (count > 0)
-        ClearRect(col, 0, col + count - 1, GetRowCount() - 1);
+        ClearRect(col, 0, LastOf(col, count), GetRowCount() - 1);
 }
 
 void TVedIvuzedOvuv::ClearNormalRows(int row, int count)
 {
     if (count > 0)
-        ClearRect(GetFixedCols(), row, GetColCount() + NumHiddenColumns() - GetFixedRightCols() - 1, row + count - 1);
+        ClearRect(GetFixedCols(), row, GetColCount() + NumHiddenColumns() - GetFixedRightCols() - 1, LastOf(row, count));
 }
 
 void TVedIvuzedOvuv::ClearNormalCols(int col, int count)
 {
     if (count > 0)
-        ClearRect(col, GetFixedRows(), col + count - 1, GetRowCount() - GetFixedFooters() - 1);
+        ClearRect(col, GetFixedRows(), LastOf(col, count), GetRowCount() - GetFixedFooters() - 1);
 }
 
 void TVedIvuzedOvuv::ClearNormalCells()
@@ -459,67 +472,48 @@ void TVedIvuzedOvuv::ClearSelection()
     }
 }
 
-void TVedIvuzedOvuv::RemoveSelectedRows()
+// Which rows a walk takes is settled before the first goes: a selection rectangle stays where it is while
+// the rows under it change, so asking again after each removal would take the rows that moved into it.
+std::vector<int> TVedIvuzedOvuv::RowsSelectedAs(bool selected, int last)
 {
+    std::vector<int> rows;
+    for (int row = GetFixedRows(); row <= last; ++row)
+        if (DisplayRowSelected(row) == selected)
+            rows.push_back(row);
+    return rows;
+}
+
+void TVedIvuzedOvuv::RemoveRowsSelectedAs(bool selected)
+{
+    const std::vector<int> rows = RowsSelectedAs(selected, GetRowCount() - GetFixedFooters() - 1);
     BeginUpdate();
-    if (FMouseActions->DisjunctRowSelect) {
-        int row = GetFixedRows();
-        while (row < GetRowCount() - GetFixedFooters()) {
-            if (DisplayRowSelected(row))
-                RemoveRowsInternal(row, 1);
-            else
-                ++row;
-        }
-    }
-    else {
-        const TGridRect selection = GetSelection();
-        for (int row = selection.Bottom; row >= selection.Top; --row)
-            RemoveRowsInternal(row, 1);
-    }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        RemoveRowsInternal(*it, 1);
     EndUpdate();
 }
 
-void TVedIvuzedOvuv::RemoveUnSelectedRows()
+void TVedIvuzedOvuv::HideRowsSelectedAs(bool selected)
 {
+    const std::vector<int> rows = RowsSelectedAs(selected, GetRowCount() - 1);
     BeginUpdate();
-    int row = GetFixedRows();
-    while (row < GetRowCount() - GetFixedFooters()) {
-        if (!DisplayRowSelected(row))
-            RemoveRowsInternal(row, 1);
-        else
-            ++row;
-    }
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        HideRow(RealRowIndex(*it));
     EndUpdate();
 }
 
-void TVedIvuzedOvuv::HideSelectedRows()
-{
-    BeginUpdate();
-    int row = GetFixedRows();
-    while (row < GetRowCount()) {
-        if (DisplayRowSelected(row))
-            HideRow(RealRowIndex(row));
-        else
-            ++row;
-    }
-    EndUpdate();
-}
+void TVedIvuzedOvuv::RemoveSelectedRows() { RemoveRowsSelectedAs(true); }
 
-void TVedIvuzedOvuv::HideUnSelectedRows()
-{
-    BeginUpdate();
-    int row = GetFixedRows();
-    while (row < GetRowCount()) {
-        if (!DisplayRowSelected(row))
-            HideRow(RealRowIndex(row));
-        else
-            ++row;
-    }
-    EndUpdate();
-}
+void TVedIvuzedOvuv::RemoveUnSelectedRows() { RemoveRowsSelectedAs(false); }
+
+void TVedIvuzedOvuv::HideSelectedRows() { HideRowsSelectedAs(true); }
+
+void TVedIvuzedOvuv::HideUnSelectedRows() { HideRowsSelectedAs(false); }
 
 void TVedIvuzedOvuv::RemoveDuplicates(int col, bool flag)
 {
+    // A column the grid does not have holds no texts to compare: every row would be a duplicate.
+    if (col < 0 || col >= GetColCount())
+        return;
     const int storageCol = RealColIndex(col);
     TStringList seen;
     seen.SetSorted(true);   // looked up ignoring case, as the list compares
@@ -541,6 +535,9 @@ void TVedIvuzedOvuv::RemoveDuplicates(int col, bool flag)
 
 void TVedIvuzedOvuv::MergeCols(int col1, int col2, const AnsiString& separator)
 {
+    // Joined into a column that is not there, or into itself, the column's texts would go with it.
+    if (col1 == col2 || col1 < 0 || col2 < 0 || col1 >= StorageColCount() || col2 >= StorageColCount())
+        return;
     for (int row = GetFixedRows(); row < GetRowCount(); ++row)
         SetCellEx(col1, row, Trim(GetCellEx(col1, row) + separator + GetCellEx(col2, row)));
     RemoveCols(col2, 1);

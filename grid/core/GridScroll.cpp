@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -52,6 +53,15 @@ TProportion Proportion(std::int64_t fixedExtent, std::int64_t total, std::int64_
     result.Page = static_cast<int>(m) - 126;
     result.Pos = std::clamp(static_cast<int>(pos), 0, 127);
     return result;
+}
+
+// An extent scaled by a factor, rounded to the nearest (ties to even) and kept inside the int range:
+// a column sized from 1 to 2000 pixels would take another that is already wide out of it.
+int ScaledExtent(int extent, double factor)
+{
+    const double scaled = std::nearbyint(extent * factor);
+    return scaled >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                     : static_cast<int>(std::max(0.0, scaled));
 }
 
 }  // namespace
@@ -163,6 +173,11 @@ void TVedIvuzedOvuv::UpdateScrollBars(bool force)
     // A bar whose content fits shows no thumb: the platform draws it disabled.
     FVScrollEnabled = !rowsFit;
     FHScrollEnabled = !colsFit;
+    ShowChosenBars();
+}
+
+void TVedIvuzedOvuv::ShowChosenBars()
+{
     const bool horz = (FScrollBarsEx == ssHorizontal || FScrollBarsEx == ssBoth) && FHScrollShown;
     const bool vert = (FScrollBarsEx == ssVertical || FScrollBarsEx == ssBoth) && FVScrollShown;
     const TScrollStyle shown = horz && vert ? ssBoth : horz ? ssHorizontal : vert ? ssVertical : ssNone;
@@ -402,6 +417,28 @@ void TVedIvuzedOvuv::StretchColumn(int col)
             SetColWidths(col, GetDefaultColWidth());
     }
     FStretchReady = true;
+    ShowStretchedBar();
+}
+
+void TVedIvuzedOvuv::ShowStretchedBar()
+{
+    // Columns stretched to the client width need no horizontal bar (the grid lines between them are not
+    // counted): it shows only when they pass the width. Flat bars and bars kept visible show as they
+    // decide themselves.
+    if (FFlatInitialized || FScrollBarAlways != saNone || ComponentState().Contains(csLoading))
+        return;
+    bool show = true;
+    const int col = FColumnSize->StretchColumn == -1 ? GetColCount() - 1 : FColumnSize->StretchColumn;
+    if (FColumnSize->GetStretch() && col >= 0 && col < GetColCount()) {
+        std::int64_t all = 0;
+        for (int i = 0; i < GetColCount(); ++i)
+            all += GetColWidths(i);
+        show = GetClientWidth() < all;
+    }
+    if (show == FHScrollShown)
+        return;
+    FHScrollShown = show;
+    ShowChosenBars();
 }
 
 void TVedIvuzedOvuv::StretchSetColumn()
@@ -440,7 +477,7 @@ void TVedIvuzedOvuv::ColWidthsChanged()
             const double factor = static_cast<double>(GetColWidths(sized)) / FSizeStartWidth;
             for (int col = GetFixedColsEx(); col < GetColCount(); ++col)
                 if (col != sized)
-                    SetColWidths(col, static_cast<int>(std::nearbyint(GetColWidths(col) * factor)));
+                    SetColWidths(col, ScaledExtent(GetColWidths(col), factor));
         }
         if (OnEndColumnSize)
             OnEndColumnSize(this, sized);
@@ -450,6 +487,7 @@ void TVedIvuzedOvuv::ColWidthsChanged()
             SetColWidths(sized, width);
         FSizeCol = FSizeRow = -1;
     }
+    PlaceEditControl();
     FUserColSizing = false;
     if (GetEditorMode() && HasCheckBox(RemapCol(GetCol()), GetRow()))
         HideEditor();
@@ -469,7 +507,7 @@ void TVedIvuzedOvuv::RowHeightsChanged()
             const double factor = static_cast<double>(GetRowHeights(sized)) / FSizeStartHeight;
             for (int row = GetFixedRowsEx(); row < GetRowCount(); ++row)
                 if (row != sized)
-                    SetRowHeights(row, static_cast<int>(std::nearbyint(GetRowHeights(row) * factor)));
+                    SetRowHeights(row, ScaledExtent(GetRowHeights(row), factor));
         }
         if (OnEndRowSize)
             OnEndRowSize(this, sized);
@@ -497,14 +535,17 @@ void TVedIvuzedOvuv::WMSize(TWMSize& message)
     const int width = GetClientWidth();
     if (FColumnSize->GetStretch())
         StretchSetColumn();
-    else if (FColumnSize->SynchWithGrid && FPrevClientWidth > 0 && width != FPrevClientWidth) {
+    else if (FColumnSize->SynchWithGrid && width > 0 && FPrevClientWidth > 0 && width != FPrevClientWidth) {
         if (GetEditorMode())
             HideEditor();
         const double factor = static_cast<double>(width) / FPrevClientWidth;
         for (int col = 0; col < GetColCount(); ++col)
-            SetColWidths(col, static_cast<int>(std::nearbyint(GetColWidths(col) * factor)));
+            SetColWidths(col, ScaledExtent(GetColWidths(col), factor));
     }
-    FPrevClientWidth = width;
+    // A grid with no width left (a splitter pushed over it) keeps the width its columns were scaled for,
+    // so that they come back as they were with it.
+    if (width > 0)
+        FPrevClientWidth = width;
     if (!FInSizeUpdate) {
         FInSizeUpdate = true;
         UpdateScrollBars(FFlatInitialized);

@@ -148,6 +148,8 @@ void TColumnSize::SetStretch(bool value)
     FStretch = value;
     if (FStretch && FGrid && FGrid->GetParent())
         FGrid->StretchColumn(StretchColumn);
+    else if (FGrid)
+        FGrid->ShowStretchedBar();
 }
 
 // ---- TNavigation ----

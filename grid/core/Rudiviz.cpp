@@ -398,10 +398,12 @@ void TVedIvuzedOvuv::GridResize(TObject* sender)
         const int newWidth = form->GetWidth() + GetWidth() - FPrevFormWidth;
         const int newHeight = form->GetHeight() + GetHeight() - FPrevFormHeight;
         if (newWidth > 0 && newHeight > 0) {
-            SetWidth(newWidth);
-            SetHeight(newHeight);
+            // The form's size is taken as followed before the grid changes: a resize of the form heard
+            // again while the grid changes (the window system's events handled meanwhile) moves nothing twice.
             FPrevFormWidth = form->GetWidth();
             FPrevFormHeight = form->GetHeight();
+            SetWidth(newWidth);
+            SetHeight(newHeight);
         }
     }
     StretchSetColumn();

@@ -1112,6 +1112,9 @@ public:
     // Edit controls: opened over a cell and written back.
     void ShowEditControl(int col, int row);
     void HideEditControl(int col, int row);
+    // An open edit control follows its cell when columns or rows change size: it moves with the cell and
+    // takes the cell's new width.
+    void PlaceEditControl();
     virtual void UpdateEditingCell(int realCol, int row, const AnsiString& value);
     // Whether a control inside the grid (an editor) holds the keyboard; after hiding an editor that did,
     // the grid takes it.
@@ -1239,6 +1242,7 @@ private:
     bool FPlaceCaretAtClick = false;
     bool FEditLinkExited = false;
     TWinControl* FActiveEditControl = nullptr;
+    TRect FEditControlCell;   // the cell rectangle the open edit control was last placed on
     TEditLink* FGridEditLink = nullptr;
     TPoint FControlCell{-1, -1};
     AnsiString FControlID;
@@ -1415,6 +1419,9 @@ public:
     // Shows, hides, enables and disables the bars by ScrollBarAlways: with saNone only when forced, then a
     // bar whose content fits is hidden.
     void UpdateScrollBars(bool force);
+    // The platform's bars: those the user chose in ScrollBars that are to show now.
+    void ShowChosenBars();
+    void ShowStretchedBar();
     // Proportional bars: thumbs sized by the pixel extent of the columns and rows (128 positions).
     void UpdateHScroller();
     void UpdateVScroller();
@@ -1736,6 +1743,9 @@ private:
     int StorageColCount() const;
     // Whether the selected-rows question counts row (display) as selected.
     bool DisplayRowSelected(int row);
+    std::vector<int> RowsSelectedAs(bool selected, int last);
+    void RemoveRowsSelectedAs(bool selected);
+    void HideRowsSelectedAs(bool selected);
     bool FMovingCells = false;
     bool FSaveHiddenCells = false;
 

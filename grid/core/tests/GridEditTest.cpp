@@ -562,6 +562,33 @@ TEST(GridEditControls, TabLeavingAControlWalksAsTabOnTheGridDoes)
     }
 }
 
+TEST(GridEditControls, AnOpenControlFollowsItsCellWhenColumnsChangeWidth)
+{
+    for (TEditorType editor : {edSpinEdit, edEditBtn, edComboEdit, edUniEdit, edButton}) {
+        SCOPED_TRACE(static_cast<int>(editor));
+        EditFixture f;
+        f.Put(2, 1, "5");
+        f.EditorFor(2, 1, editor);
+        f.Grid->MoveColRow(2, 1, true, true);
+        SendKeyTo(f.Grid, VK_F2);
+        TWinControl* control = f.Grid->GetActiveEditControl();
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->GetVisible());
+        const TRect cell = f.Grid->CellRect(2, 1);
+        const int left = control->GetLeft(), top = control->GetTop();
+        const int width = control->GetWidth(), height = control->GetHeight();
+
+        f.Grid->SetColWidths(2, cell.Width() + 50);   // its own column widens
+        f.Grid->SetColWidths(1, f.Grid->GetColWidths(1) + 30);   // a column left of it pushes it right
+        EXPECT_EQ(control->GetLeft(), left + 30);
+        EXPECT_EQ(control->GetWidth(), width + 50);
+        EXPECT_EQ(control->GetTop(), top);
+        EXPECT_EQ(control->GetHeight(), height);
+        EXPECT_TRUE(control->GetVisible());
+        EXPECT_EQ(control->GetLeft() - f.Grid->CellRect(2, 1).Left, left - cell.Left);
+    }
+}
+
 TEST(GridEditControls, APickInTheUnicodeComboIsToldToTheGrid)
 {
     EditFixture f;

@@ -146,6 +146,24 @@ TEST_F(GridFills, NumberingAndSizingHoldAtTheEndsOfTheIntRange)
     }
 }
 
+TEST_F(GridFills, FooterRowsAndRightColumnsCountNoLessThanNone)
+{
+    constexpr int Min = std::numeric_limits<int>::min();
+    Grid->SetFixedFooters(Min);
+    Grid->SetFixedRightCols(-3);
+    EXPECT_EQ(Grid->GetFixedFooters(), 0);
+    EXPECT_EQ(Grid->GetFixedRightCols(), 0);
+    // The fills and the numbering end at the last row and column there are.
+    Grid->LinearFill(false);
+    Grid->AutoNumberCol(1);
+    Grid->AutoNumberRow(1);
+    EXPECT_EQ(Grid->GetCellEx(4, 9), "4:9");
+    EXPECT_EQ(Grid->GetCellEx(1, 9), "9");
+    EXPECT_EQ(Grid->GetCellEx(4, 1), "4");
+    EXPECT_EQ(Grid->GetCellEx(1, 10), "");
+    EXPECT_EQ(Grid->GetCellEx(5, 1), "");
+}
+
 TEST_F(GridFills, AZeroDateEmptiesTheCellUnlessZeroDatesShow)
 {
     Grid->SetShowZeroDate(false);

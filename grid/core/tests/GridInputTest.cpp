@@ -1196,6 +1196,62 @@ TEST_F(GridInput, StretchColumnFillsTheClientWidthAndChecksItsIndex)
     EXPECT_EQ(Grid->GetColWidths(299), Grid->GetDefaultColWidth());
 }
 
+TEST_F(GridInput, ColumnsScaledWithTheGridOrWithASizedColumnStayInsideTheIntRange)
+{
+    // Synchronised with the grid's width: a grid pushed to no width at all keeps its columns to come back.
+    Grid->GetColumnSize()->SynchWithGrid = true;
+    Grid->SetWidth(320);
+    Grid->SetWidth(0);
+    Grid->SetWidth(320);
+    EXPECT_EQ(Grid->GetColWidths(1), 64);
+    Grid->SetWidth(640);
+    EXPECT_EQ(Grid->GetColWidths(1), 128);
+
+    // From one pixel to many hundreds: a wide column is as wide as a column can be, not gone.
+    Grid->SetWidth(1);
+    Grid->SetColWidths(1, std::numeric_limits<int>::max());
+    const int widest = Grid->GetColWidths(1);
+    Grid->SetColWidths(2, 10);
+    Grid->SetWidth(401);
+    EXPECT_EQ(Grid->GetColWidths(1), widest);
+    EXPECT_EQ(Grid->GetColWidths(2), 4010);
+    Grid->GetColumnSize()->SynchWithGrid = false;
+
+    // All columns sized with the one the user drags from 6 to 906 pixels.
+    Grid->SetWidth(1200);
+    Grid->SetOptions(Grid->GetOptions() + goColSizing);
+    Grid->GetMouseActions()->AllColumnSize = true;
+    Grid->SetColWidths(1, 6);
+    Grid->SetColWidths(2, 64);
+    Grid->SetColWidths(3, widest);
+    const int border = Grid->CellRect(1, 0).Right;
+    SendMouseMove(Grid, border, 8);
+    SendMouseDown(Grid, border, 8);
+    SendMouseMove(Grid, border + 900, 8, {ssLeft});
+    SendMouseUp(Grid, border + 900, 8);
+    EXPECT_EQ(Grid->GetColWidths(1), 906);
+    EXPECT_EQ(Grid->GetColWidths(2), 64 * 151);
+    EXPECT_EQ(Grid->GetColWidths(3), widest);
+}
+
+TEST_F(GridInput, StretchedColumnsShowAHorizontalBarOnlyWhenTheyPassTheWidth)
+{
+    Grid->SetColCount(5);   // 5 x 64 pixels: as wide as the grid, its vertical bar left out
+    Grid->SetScrollBars(ssBoth);
+    auto horizontalBar = [&] { return Grid->GetBarLayout(0).Bar.Width() > 0; };
+    ASSERT_TRUE(horizontalBar());
+    Grid->GetColumnSize()->SetStretch(true);
+    EXPECT_FALSE(horizontalBar());
+    Grid->SetColWidths(1, Grid->GetClientWidth());   // the others alone pass the width
+    EXPECT_TRUE(horizontalBar());
+    Grid->SetColWidths(1, 64);
+    EXPECT_FALSE(horizontalBar());
+    Grid->SetWidth(Grid->GetWidth() + 100);
+    EXPECT_FALSE(horizontalBar());
+    Grid->GetColumnSize()->SetStretch(false);
+    EXPECT_TRUE(horizontalBar());
+}
+
 TEST_F(GridInput, DragScrollMarginsAtTheEndsOfTheIntRangeScrollOrNot)
 {
     TTestClock clock;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -377,4 +379,54 @@ TEST_F(GridRows, ListedColumnsKeepTheirRunsMergedWithinTheColumnsBefore)
     Grid->GetMergedColumns()->Delete(0);
     EXPECT_FALSE(Grid->IsMergedCell(2, 1));
     EXPECT_EQ(Grid->CellSpan(3, 3).Y, 2);   // rows 3-5 now
+}
+
+TEST_F(GridRows, ClearingPastTheIntRangeAndJoiningOrSwappingColumnsThatAreNotThereLoseNothing)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    const std::pair<const char*, std::function<void()>> ops[] = {
+        {"ClearRows", [&] { Grid->ClearRows(12, Max); }},
+        {"ClearCols", [&] { Grid->ClearCols(6, Max); }},
+        {"ClearNormalRows", [&] { Grid->ClearNormalRows(12, Max); }},
+        {"ClearNormalCols", [&] { Grid->ClearNormalCols(6, Max); }},
+        {"MergeCols into a column before the first", [&] { Grid->MergeCols(-1, 1, ","); }},
+        {"MergeCols into itself", [&] { Grid->MergeCols(1, 1, ","); }},
+        {"MergeCols from past the last", [&] { Grid->MergeCols(1, 100, ","); }},
+        {"RemoveDuplicates of a column past the last", [&] { Grid->RemoveDuplicates(100, true); }},
+        {"SwapColumns with a column past the last", [&] { Grid->SwapColumns(1, 100); }},
+    };
+    const std::string all = Column(1);
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.first);
+        op.second();
+        EXPECT_EQ(Grid->GetColCount(), 5);
+        EXPECT_EQ(Grid->GetRowCount(), 10);
+        EXPECT_EQ(Column(1), all);
+    }
+    Grid->ClearRows(8, Max);   // from a row in the grid to its end
+    EXPECT_EQ(Column(1), "r0,r1,r2,r3,r4,r5,r6,r7,,");
+}
+
+TEST_F(GridRows, RowsInTheSelectionRectangleAreTheOnesRemovedOrHidden)
+{
+    struct Case {
+        const char* name;
+        void (TVedIvuzedOvuv::*op)();
+        const char* left;
+    } cases[] = {
+        {"HideSelectedRows", &TVedIvuzedOvuv::HideSelectedRows, "r0,r1,r2,r5,r6,r7,r8,r9"},
+        {"HideUnSelectedRows", &TVedIvuzedOvuv::HideUnSelectedRows, "r0,r3,r4"},
+        {"RemoveSelectedRows", &TVedIvuzedOvuv::RemoveSelectedRows, "r0,r1,r2,r5,r6,r7,r8,r9"},
+        {"RemoveUnSelectedRows", &TVedIvuzedOvuv::RemoveUnSelectedRows, "r0,r3,r4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->UnHideRowList();
+        Grid->SetRowCount(10);
+        for (int row = 0; row < 10; ++row)
+            Grid->SetCellEx(1, row, "r" + std::to_string(row));
+        Grid->SetSelection(TGridRect{1, 3, 3, 4});
+        (Grid->*c.op)();
+        EXPECT_EQ(Column(1), c.left);
+    }
 }
