@@ -1,6 +1,7 @@
 // Accelerators of wide captions pressed on the real keyboard under an 8-bit code page that has no
 // Cyrillic: Alt with the marked letter clicks a button, toggles a check box and enters a group box, also
 // while an edit, which takes every plain character, holds the focus.
+#include "controls/unicode/Uktforms.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
@@ -59,6 +60,44 @@ TEST(UktAcceleratorsOnScreen, AltWithTheMarkedLetterWorksTheControlFromAnEdit)
         EXPECT_TRUE(WaitUntil([&] { return inGroup->Focused(); }, 3000)) << "the group box is not entered";
         EXPECT_EQ(edit->GetText(), u"") << "an accelerator's character is no text for the edit";
         EXPECT_EQ(clicks, 1);
+    }
+    SetAnsiCodePage(previousCodePage);
+}
+
+// The pointer resting on a kit scroll box and on a kit frame shows each one's wide short hint, not what
+// the 8-bit page leaves of it.
+TEST(UktHintsOnScreen, ThePointerOnAScrollBoxOrAFrameShowsItsWideShortHint)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const int previousCodePage = GetACP();
+    SetAnsiCodePage(1252);
+    {
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(40, 40, 360, 200);
+        auto* box = new TUktScrollBox(form.get());
+        box->SetParent(form.get());
+        box->SetBounds(10, 10, 150, 120);
+        box->SetShowHint(true);
+        box->SetHint(u"Комора 1|Температура и влага коморе");
+        auto* frame = new TUktFrame(form.get());
+        frame->SetParent(form.get());
+        frame->SetBounds(190, 10, 150, 120);
+        frame->SetShowHint(true);
+        frame->SetHint(u"Сушара|Стање сушаре");
+        form->Show();
+        ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+        TRealInput input;
+        const auto shownHint = [] {
+            auto* window = dynamic_cast<TUktCustomHintWindow*>(Application->GetHintWindow());
+            return window && Application->IsHintActive() ? window->GetCaption() : WideString();
+        };
+        input.MoveTo(ScreenPointOf(box, {60, 60}));
+        EXPECT_TRUE(WaitUntil([&] { return shownHint() == u"Комора 1"; }, 20000)) << WideToUtf8(shownHint());
+        input.MoveTo(ScreenPointOf(frame, {60, 60}));
+        EXPECT_TRUE(WaitUntil([&] { return shownHint() == u"Сушара"; }, 20000)) << WideToUtf8(shownHint());
+        input.MoveTo(ScreenPointOf(form.get(), {170, 180}));
+        Application->CancelHint();
     }
     SetAnsiCodePage(previousCodePage);
 }
