@@ -101,3 +101,112 @@ TEST(UktHintsOnScreen, ThePointerOnAScrollBoxOrAFrameShowsItsWideShortHint)
     }
     SetAnsiCodePage(previousCodePage);
 }
+
+// Typing into a kit edit and memo on the real keyboard: the typed text is the wide text, Shift with the
+// arrows selects what SelText gives, typing replaces the selection, a password edit keeps what is typed
+// behind its wide password character, and Enter in the memo starts a line of its wide line list.
+TEST(UktEditsOnScreen, TypingSelectingAndReplacingInAnEditAPasswordEditAndAMemo)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 260);
+    auto* edit = new TUktEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 200, 24);
+    edit->SetText(u"Ж");
+    auto* password = new TUktEdit(form.get());
+    password->SetParent(form.get());
+    password->SetBounds(10, 44, 200, 24);
+    password->SetPasswordChar(u'●');
+    auto* memo = new TUktMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(10, 80, 200, 120);
+    memo->GetLines()->Add(u"Комора");
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+
+    input.Click(ScreenPointOf(edit, {150, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    input.Key(VK_END);
+    for (Word key : {Word('A'), Word('B'), Word('C')})
+        input.Key(key);
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetText() == u"Жabc"; }, 20000)) << WideToUtf8(edit->GetText());
+    input.Key(VK_LEFT, TShiftState{ssShift});
+    input.Key(VK_LEFT, TShiftState{ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetSelText() == u"bc"; }, 20000)) << WideToUtf8(edit->GetSelText());
+    EXPECT_EQ(edit->GetSelStart(), 2);
+    input.Key('X');
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == u"Жax"; }, 20000)) << WideToUtf8(edit->GetText());
+
+    input.Click(ScreenPointOf(password, {100, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return password->Focused(); }, 20000));
+    for (Word key : {Word('K'), Word('1')})
+        input.Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return password->GetText() == u"k1"; }, 20000)) << WideToUtf8(password->GetText());
+    EXPECT_EQ(password->GetPasswordChar(), u'●');
+
+    input.Click(ScreenPointOf(memo, {150, 100}));
+    ASSERT_TRUE(WaitUntil([&] { return memo->Focused(); }, 20000));
+    // The added line ended with a break, so the end of the text is the start of an empty line.
+    input.Key(VK_END, TShiftState{ssCtrl});
+    input.Key('D');
+    input.Key(VK_RETURN);
+    input.Key('E');
+    ASSERT_TRUE(WaitUntil([&] { return memo->GetLines()->GetCount() == 3; }, 20000)) << WideToUtf8(memo->GetText());
+    EXPECT_EQ(memo->GetLines()->Get(0), u"Комора");
+    EXPECT_EQ(memo->GetLines()->Get(1), u"d");
+    EXPECT_EQ(memo->GetLines()->Get(2), u"e");
+}
+
+// A kit combo box worked on the real keyboard: typing into the edit part completes from the items and
+// selects the completed rest; in a list-only combo two keys typed one after the other find the item with
+// that two-letter prefix; Return on a dropped list only closes it.
+TEST(UktCombosOnScreen, TypingCompletesInTheEditPartAndSearchesInTheList)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 200);
+    auto* baud = new TUktComboBox(form.get());
+    baud->SetParent(form.get());
+    baud->SetBounds(10, 10, 200, 24);
+    baud->GetItems()->Add(u"9600");
+    baud->GetItems()->Add(u"19200");
+    int selects = 0;
+    baud->OnSelect = [&](TObject*) { ++selects; };
+    auto* chambers = new TUktComboBox(form.get());
+    chambers->SetParent(form.get());
+    chambers->SetBounds(10, 60, 200, 24);
+    chambers->SetStyle(csDropDownList);
+    for (const char16_t* item : {u"Sever Ж", u"Sušara", u"Stop Ж"})
+        chambers->GetItems()->Add(item);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+
+    input.Click(ScreenPointOf(baud, {60, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return baud->Focused(); }, 20000));
+    input.Key('1');
+    ASSERT_TRUE(WaitUntil([&] { return baud->GetText() == u"19200"; }, 20000)) << WideToUtf8(baud->GetText());
+    EXPECT_EQ(baud->GetSelText(), u"9200");
+    EXPECT_EQ(baud->GetItemIndex(), 1);
+    EXPECT_EQ(selects, 1);
+    input.Key('9');
+    ASSERT_TRUE(WaitUntil([&] { return baud->GetSelText() == u"200"; }, 20000)) << WideToUtf8(baud->GetSelText());
+    EXPECT_EQ(baud->GetText(), u"19200");
+    EXPECT_EQ(selects, 1) << "the item did not change";
+
+    input.Key(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return chambers->Focused(); }, 20000));
+    input.Key('S');
+    input.Key('T');
+    ASSERT_TRUE(WaitUntil([&] { return chambers->GetItemIndex() == 2; }, 20000)) << chambers->GetItemIndex();
+    EXPECT_EQ(chambers->GetText(), u"Stop Ж");
+    chambers->SetDroppedDown(true);
+    ASSERT_TRUE(WaitUntil([&] { return chambers->GetDroppedDown(); }, 20000));
+    input.Key(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return !chambers->GetDroppedDown(); }, 20000)) << "Return left the list open";
+    EXPECT_EQ(chambers->GetItemIndex(), 2);
+}
