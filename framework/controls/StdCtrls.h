@@ -189,6 +189,8 @@ protected:
     void WMSetFocus(TWMSetFocus& message) override;
     void WMKillFocus(TWMKillFocus& message) override;
     void WMLButtonDown(TWMMouse& message) override;
+    // A double click takes the focus as a press does and selects the word under the pointer.
+    void WMLButtonDblClk(TWMMouse& message) override;
     void WMMouseMove(TWMMouse& message) override;
     virtual void CNCommand(TMessage& message);
     virtual void HandleEditMessage(TMessage& message);

@@ -210,3 +210,161 @@ TEST(UktCombosOnScreen, TypingCompletesInTheEditPartAndSearchesInTheList)
     EXPECT_TRUE(WaitUntil([&] { return !chambers->GetDroppedDown(); }, 20000)) << "Return left the list open";
     EXPECT_EQ(chambers->GetItemIndex(), 2);
 }
+
+// A kit list box worked with the real pointer and keys: a click selects the wide item under it, Down moves
+// to the next, and in a multi-select list a Ctrl+click adds an item whose wide text and object the
+// selection copies to another list.
+TEST(UktListBoxesOnScreen, AClickAndDownSelectAndCtrlClickAddsToTheCopiedSelection)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 420, 240);
+    auto* list = new TUktListBox(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(10, 10, 180, 200);
+    TObject marks[3];
+    const char16_t* texts[] = {u"Комора 1", u"Комора 2", u"Сушара"};
+    for (int i = 0; i < 3; ++i)
+        list->GetItems()->AddObject(texts[i], &marks[i]);
+    int clicks = 0;
+    list->OnClick = [&](TObject*) { ++clicks; };
+    auto* target = new TUktListBox(form.get());
+    target->SetParent(form.get());
+    target->SetBounds(220, 10, 180, 200);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    const auto itemPoint = [&](int index) {
+        const TRect rect = list->ItemRect(index);
+        return ScreenPointOf(list, {rect.Left + 20, (rect.Top + rect.Bottom) / 2});
+    };
+
+    input.Click(itemPoint(1));
+    ASSERT_TRUE(WaitUntil([&] { return list->GetItemIndex() == 1; }, 20000)) << list->GetItemIndex();
+    EXPECT_GE(clicks, 1);
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return list->GetItemIndex() == 2; }, 20000)) << list->GetItemIndex();
+    list->CopySelection(target);
+    ASSERT_EQ(target->GetItems()->GetCount(), 1);
+    EXPECT_EQ(target->GetItems()->Get(0), u"Сушара");
+    EXPECT_EQ(target->GetItems()->GetObject(0), &marks[2]);
+
+    target->GetItems()->Clear();
+    list->SetMultiSelect(true);
+    input.Click(itemPoint(0));
+    ASSERT_TRUE(WaitUntil([&] { return list->GetSelected(0) && !list->GetSelected(2); }, 20000));
+    input.HoldModifiers(TShiftState{ssCtrl}, true);
+    input.Click(itemPoint(2));
+    input.HoldModifiers(TShiftState{ssCtrl}, false);
+    ASSERT_TRUE(WaitUntil([&] { return list->GetSelected(0) && list->GetSelected(2); }, 20000));
+    EXPECT_FALSE(list->GetSelected(1));
+    list->CopySelection(target);
+    ASSERT_EQ(target->GetItems()->GetCount(), 2);
+    EXPECT_EQ(target->GetItems()->Get(0), u"Комора 1");
+    EXPECT_EQ(target->GetItems()->Get(1), u"Сушара");
+    EXPECT_EQ(target->GetItems()->GetObject(1), &marks[2]);
+}
+
+// Alt with the marked letter of a wide label or static text caption focuses its focus control, unless the
+// label is disabled or shows no accelerators; of a radio button caption, focuses the radio button.
+TEST(UktAcceleratorsOnScreen, LabelsAndStaticTextsFocusTheirControlAndARadioButtonTakesTheFocus)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const int previousCodePage = GetACP();
+    SetAnsiCodePage(1252);
+    {
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(40, 40, 360, 260);
+        const auto makeEdit = [&](int top) {
+            auto* edit = new TUktEdit(form.get());
+            edit->SetParent(form.get());
+            edit->SetBounds(150, top, 150, 24);
+            return edit;
+        };
+        TUktEdit* start = makeEdit(10);
+        TUktEdit* user = makeEdit(44);
+        TUktEdit* host = makeEdit(78);
+        auto* label = new TUktLabel(form.get());
+        label->SetParent(form.get());
+        label->SetBounds(10, 48, 120, 20);
+        label->SetCaption(u"&Lozinka Ж");
+        label->SetFocusControl(user);
+        auto* staticText = new TUktStaticText(form.get());
+        staticText->SetParent(form.get());
+        staticText->SetBounds(10, 82, 120, 20);
+        staticText->SetCaption(u"&Host пећи");
+        staticText->SetFocusControl(host);
+        auto* radio = new TUktRadioButton(form.get());
+        radio->SetParent(form.get());
+        radio->SetBounds(10, 120, 200, 24);
+        radio->SetCaption(u"&Nedelja ручно");
+        form->Show();
+        ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+        TRealInput input;
+        const auto focusStart = [&] {
+            input.Click(ScreenPointOf(start, {50, 12}));
+            ASSERT_TRUE(WaitUntil([&] { return start->Focused(); }, 20000));
+        };
+
+        focusStart();
+        input.Key('L', TShiftState{ssAlt});
+        EXPECT_TRUE(WaitUntil([&] { return user->Focused(); }, 20000)) << "the label's control is not focused";
+        focusStart();
+        input.Key('H', TShiftState{ssAlt});
+        EXPECT_TRUE(WaitUntil([&] { return host->Focused(); }, 20000)) << "the static text's control is not focused";
+        focusStart();
+        input.Key('N', TShiftState{ssAlt});
+        EXPECT_TRUE(WaitUntil([&] { return radio->Focused(); }, 20000)) << "the radio button is not focused";
+        EXPECT_FALSE(radio->GetChecked()) << "an accelerator only moves the focus to a radio button";
+
+        // A disabled label and one without accelerators leave the focus where it is; a mark sent behind
+        // the key shows the key was handled.
+        label->SetEnabled(false);
+        staticText->SetShowAccelChar(false);
+        focusStart();
+        input.Key('L', TShiftState{ssAlt});
+        input.Key('H', TShiftState{ssAlt});
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_TRUE(start->Focused());
+        EXPECT_EQ(start->GetText(), u"");
+    }
+    SetAnsiCodePage(previousCodePage);
+}
+
+// A double click on an edit other than the focused one, as a user picks a word in another field: the
+// edit takes the focus and the word under the pointer is selected, so typing replaces that word there.
+TEST(UktEditsOnScreen, ADoubleClickInAnotherEditFocusesItAndSelectsTheWordThatTypingReplaces)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 160);
+    auto* chamber = new TUktEdit(form.get());
+    chamber->SetParent(form.get());
+    chamber->SetBounds(10, 10, 200, 24);
+    chamber->SetText(u"Komora Ж dva");
+    auto* user = new TUktEdit(form.get());
+    user->SetParent(form.get());
+    user->SetBounds(10, 50, 200, 24);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    // The first click of the pair lands in the chamber's edit, whose handler then puts the focus on the
+    // user's edit (as a program may); the second click of the pair is the double click.
+    int releases = 0;
+    chamber->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        if (releases++ == 0)
+            user->SetFocus();
+    };
+    const TPoint word = ScreenPointOf(chamber, {12, 12});
+    input.Click(word);
+    input.Click(word);
+    ASSERT_TRUE(WaitUntil([&] { return releases == 2; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return chamber->Focused(); }, 20000)) << "the double-clicked edit has no focus";
+    EXPECT_TRUE(WaitUntil([&] { return chamber->GetSelText() == u"Komora"; }, 20000)) << WideToUtf8(chamber->GetSelText());
+    input.Key('K');
+    EXPECT_TRUE(WaitUntil([&] { return chamber->GetText() == u"k Ж dva"; }, 20000)) << WideToUtf8(chamber->GetText());
+    EXPECT_EQ(user->GetText(), u"");
+}
