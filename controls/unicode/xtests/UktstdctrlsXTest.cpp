@@ -2,6 +2,7 @@
 // Cyrillic: Alt with the marked letter clicks a button, toggles a check box and enters a group box, also
 // while an edit, which takes every plain character, holds the focus.
 #include "controls/unicode/Uktforms.h"
+#include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
@@ -367,4 +368,50 @@ TEST(UktEditsOnScreen, ADoubleClickInAnotherEditFocusesItAndSelectsTheWordThatTy
     input.Key('K');
     EXPECT_TRUE(WaitUntil([&] { return chamber->GetText() == u"k Ж dva"; }, 20000)) << WideToUtf8(chamber->GetText());
     EXPECT_EQ(user->GetText(), u"");
+}
+
+// The kit's delete action from the real keyboard: its shortcut removes the character after the caret in
+// the focused edit (nothing at the end of the text), and the selection when there is one; a kit button
+// linked to the kit's cut action shows the action's wide caption.
+TEST(UktStandardActionsOnScreen, TheDeleteActionsShortcutRemovesTheCharacterAfterTheCaretOrTheSelection)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 160);
+    auto* edit = new TUktEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 200, 24);
+    edit->SetText(u"Пећ1");
+    auto* actions = new TActionList(form.get());
+    auto* erase = new TUktEditDelete(form.get());
+    erase->SetActionList(actions);
+    erase->SetCaption(u"Обриши");
+    erase->SetShortCut(scCtrl | 'D');
+    auto* cut = new TUktEditCut(form.get());
+    cut->SetActionList(actions);
+    cut->SetCaption(u"Исеци");
+    auto* button = new TUktButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(10, 50, 120, 28);
+    button->SetAction(cut);
+    EXPECT_EQ(button->GetCaption(), u"Исеци");
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    input.Click(ScreenPointOf(edit, {150, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+
+    input.Key(VK_HOME);
+    input.Key(VK_RIGHT);
+    input.Key('D', TShiftState{ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetText() == u"Пћ1"; }, 20000)) << WideToUtf8(edit->GetText());
+    input.Key(VK_END);
+    input.Key('D', TShiftState{ssCtrl});
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), u"Пћ1") << "at the end of the text there is nothing to delete";
+    input.Key(VK_LEFT, TShiftState{ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetSelText() == u"1"; }, 20000)) << WideToUtf8(edit->GetSelText());
+    input.Key('D', TShiftState{ssCtrl});
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == u"Пћ"; }, 20000)) << WideToUtf8(edit->GetText());
 }
