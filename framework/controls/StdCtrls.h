@@ -576,8 +576,9 @@ protected:
 
     bool IsOwnerDraw() const { return FStyle != lbStandard && FStyle != lbVirtual; }
     bool IsVirtual() const { return FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw; }
-    // The text of an item: stored, or asked from OnData for a virtual list.
-    WideString ItemText(int index) const;
+    // The text of an item: stored, or asked from OnData for a virtual list (a list that keeps wide texts
+    // of its own may answer them).
+    virtual WideString ItemText(int index) const;
     void CreateParams(TCreateParams& params) override;
     void CreateWindowHandle(const TCreateParams& params) override;
     void DestroyWindowHandle() override;

@@ -415,3 +415,47 @@ TEST(UktStandardActionsOnScreen, TheDeleteActionsShortcutRemovesTheCharacterAfte
     input.Key('D', TShiftState{ssCtrl});
     EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == u"Пћ"; }, 20000)) << WideToUtf8(edit->GetText());
 }
+
+// A virtual kit list box shows the wide texts of its OnData on the screen, under an 8-bit code page that
+// has no Cyrillic: the same pixels as a framework list box with those texts under UTF-8.
+TEST(UktListBoxesOnScreen, AVirtualListShowsTheWideTextsOfItsDataEvent)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const int previousCodePage = GetACP();
+    const auto text = [](int index) { return WideString(u"Ред ") + WideString(1, static_cast<WideChar>(u'0' + index)); };
+    std::unique_ptr<TBitmap> expected;
+    {
+        SetAnsiCodePage(65001);
+        TForm plain(nullptr);
+        plain.SetBounds(40, 40, 240, 200);
+        auto* list = new TListBox(&plain);
+        list->SetParent(&plain);
+        list->SetBounds(10, 10, 200, 160);
+        for (int i = 0; i < 5; ++i)
+            list->GetItems()->Add(WideToUtf8(text(i)));
+        plain.Show();
+        expected = GrabFromScreen(&plain, 20000);
+    }
+    SetAnsiCodePage(1252);
+    {
+        TForm form(nullptr);
+        form.SetBounds(40, 40, 240, 200);
+        auto* list = new TUktListBox(&form);
+        list->SetParent(&form);
+        list->SetBounds(10, 10, 200, 160);
+        list->SetStyle(lbVirtual);
+        list->SetOnData([&](TWinControl*, int index, WideString& data) { data = text(index); });
+        list->SetCount(5);
+        form.Show();
+        std::unique_ptr<TBitmap> shown = GrabFromScreen(&form, 20000);
+        ASSERT_EQ(shown->GetWidth(), expected->GetWidth());
+        ASSERT_EQ(shown->GetHeight(), expected->GetHeight());
+        int differing = 0;
+        for (int y = 0; y < shown->GetHeight(); ++y)
+            for (int x = 0; x < shown->GetWidth(); ++x)
+                differing += PixelOf(shown.get(), x, y) != PixelOf(expected.get(), x, y);
+        EXPECT_EQ(differing, 0) << "the list on the screen does not show the wide texts";
+    }
+    SetAnsiCodePage(previousCodePage);
+}
