@@ -3,18 +3,19 @@
 #pragma once
 
 #include "controls/unicode/Uktcontrols.h"
+#include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
 
 // True when the typed character (a UTF-16 code unit) is the caption's hot key, compared without regard to
 // case.
 bool IsWideCharAccel(Word charCode, const WideString& caption);
 
-class TUktScrollBox : public TScrollBox {
+// The containers are kit controls like the others (TUktWideTextControl): their wide hint (and a form's
+// wide caption) travel through the component stream, the hint under the pointer is the wide one, and an
+// action brings its wide caption and hint.
+class TUktScrollBox : public TUktWideTextControl<TScrollBox> {
 public:
-    explicit TUktScrollBox(TComponent* owner) : TScrollBox(owner) {}
-    WideString GetHint() { return UktControl_GetHint(this); }
-    void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
-    bool IsHintStored() { return UktControl_IsHintStored(this); }
+    explicit TUktScrollBox(TComponent* owner) : TUktWideTextControl<TScrollBox>(owner) {}
 
 protected:
     // A size handling that resizes the box again nests; the 32nd nested WM_SIZE is dropped so that a
@@ -25,12 +26,9 @@ private:
     int FSizeDepth = 0;
 };
 
-class TUktCustomFrame : public TCustomFrame {
+class TUktCustomFrame : public TUktWideTextControl<TCustomFrame> {
 public:
-    explicit TUktCustomFrame(TComponent* owner) : TCustomFrame(owner) {}
-    WideString GetHint() { return UktControl_GetHint(this); }
-    void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
-    bool IsHintStored() { return UktControl_IsHintStored(this); }
+    explicit TUktCustomFrame(TComponent* owner) : TUktWideTextControl<TCustomFrame>(owner) {}
 };
 
 class TUktFrame : public TUktCustomFrame {
@@ -38,15 +36,9 @@ public:
     using TUktCustomFrame::TUktCustomFrame;
 };
 
-class TUktForm : public TForm {
+class TUktForm : public TUktWideTextControl<TForm> {
 public:
-    explicit TUktForm(TComponent* owner) : TForm(owner) {}
-    WideString GetCaption() { return UktControl_GetText(this); }
-    void SetCaption(const WideString& value) { UktControl_SetText(this, value); }
-    bool IsCaptionStored() { return UktControl_IsCaptionStored(this); }
-    WideString GetHint() { return UktControl_GetHint(this); }
-    void SetHint(const WideString& value) { UktControl_SetHint(this, value); }
-    bool IsHintStored() { return UktControl_IsHintStored(this); }
+    explicit TUktForm(TComponent* owner) : TUktWideTextControl<TForm>(owner) {}
     // The framework's idle work of a form, then the application's wide idle hint.
     void UpdateActions() override;
 

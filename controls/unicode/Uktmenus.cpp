@@ -289,6 +289,36 @@ TMenuItem* TUktMenuItem::Find(const WideString& caption)
     return nullptr;
 }
 
+bool TUktMenuItem::IsCaptionStored()
+{
+    TMenuActionLink* link = GetActionLink();
+    return !(link && link->IsCaptionLinked());
+}
+
+bool TUktMenuItem::IsHintStored()
+{
+    TMenuActionLink* link = GetActionLink();
+    return !(link && link->IsHintLinked());
+}
+
+void TUktMenuItem::DefineProperties(TFiler* filer)
+{
+    TMenuItem::DefineProperties(filer);
+    UktDefineThroughFiler(filer, this, [this](TUktFiler* kitFiler) {
+        const std::vector<TUktPublishedProperty> properties{
+            {"Caption", pkWideString, [this] { return GetCaption(); }, [this](const WideString& v) { SetCaption(v); },
+             [this] { return IsCaptionStored(); }, NoDefault},
+            {"Hint", pkWideString, [this] { return GetHint(); }, [this](const WideString& v) { SetHint(v); },
+             [this] { return IsHintStored(); }, NoDefault},
+        };
+        if (kitFiler->Writing())
+            UktWritePublishedProperties(kitFiler, properties);
+        else
+            UktReadPublishedProperties(kitFiler, properties);
+        UktPersistent_AfterInherited_DefineProperties(kitFiler, properties);
+    });
+}
+
 std::unique_ptr<TMenuActionLink> TUktMenuItem::CreateActionLink()
 {
     return std::make_unique<TUktMenuActionLink>(this);

@@ -33,8 +33,13 @@ public:
     WideString GetDisplayCaption();
     // The sub-item whose caption, without hot-key marks, equals caption (not case-sensitive).
     TMenuItem* Find(const WideString& caption);
+    // False while the item's action supplies its caption (or hint): then the stream leaves it out.
+    bool IsCaptionStored();
+    bool IsHintStored();
 
 protected:
+    // The wide caption and hint in the framework's component stream (with their 8-bit companions).
+    void DefineProperties(TFiler* filer) override;
     // The kit's menu link: a kit action gives the item its wide caption and hint, and a caption or hint
     // the item took from elsewhere stays though its 8-bit form matches the action's.
     std::unique_ptr<TMenuActionLink> CreateActionLink() override;

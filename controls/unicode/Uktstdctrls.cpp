@@ -579,6 +579,13 @@ bool TUktCustomListBox::GetItemTextW(int index, WideString& text) const
     return false;
 }
 
+WideString TUktCustomListBox::ItemText(int index) const
+{
+    WideString text;
+    GetItemTextW(index, text);
+    return text;
+}
+
 void WideListControl_AddItem(TControl* control, const WideString& item, TObject* object)
 {
     if (auto* wide = dynamic_cast<IWideCustomListControl*>(control))

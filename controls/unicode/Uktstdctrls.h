@@ -355,6 +355,10 @@ public:
     // Adds the selected items (every selected one with MultiSelect, else ItemIndex) with their objects.
     void CopySelection(TControl* destination);
 
+protected:
+    // What the list shows: in the virtual styles the wide text of the data event, not its 8-bit form.
+    WideString ItemText(int index) const override;
+
 private:
     friend class TUktListBoxStrings;
     std::unique_ptr<TUktListBoxStrings> FItems;

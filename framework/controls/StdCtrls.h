@@ -189,6 +189,8 @@ protected:
     void WMSetFocus(TWMSetFocus& message) override;
     void WMKillFocus(TWMKillFocus& message) override;
     void WMLButtonDown(TWMMouse& message) override;
+    // A double click takes the focus as a press does and selects the word under the pointer.
+    void WMLButtonDblClk(TWMMouse& message) override;
     void WMMouseMove(TWMMouse& message) override;
     virtual void CNCommand(TMessage& message);
     virtual void HandleEditMessage(TMessage& message);
@@ -574,8 +576,9 @@ protected:
 
     bool IsOwnerDraw() const { return FStyle != lbStandard && FStyle != lbVirtual; }
     bool IsVirtual() const { return FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw; }
-    // The text of an item: stored, or asked from OnData for a virtual list.
-    WideString ItemText(int index) const;
+    // The text of an item: stored, or asked from OnData for a virtual list (a list that keeps wide texts
+    // of its own may answer them).
+    virtual WideString ItemText(int index) const;
     void CreateParams(TCreateParams& params) override;
     void CreateWindowHandle(const TCreateParams& params) override;
     void DestroyWindowHandle() override;

@@ -760,6 +760,30 @@ void TTextEditControl::WMLButtonDown(TWMMouse& message)
     TWinControl::WMLButtonDown(message);
 }
 
+void TTextEditControl::WMLButtonDblClk(TWMMouse& message)
+{
+    // The second press of a double click comes as this message alone: without taking the focus here, a
+    // double click in an edit other than the focused one would leave the focus where it was.
+    if (CanFocus() && !Focused())
+        SetFocus();
+    FMouseSelecting = false;
+    if (FView) {
+        const int index = FView->CharFromPos({message.XPos(), message.YPos()});
+        const int length = static_cast<int>(FText.size());
+        if (index >= 0 && index <= length) {
+            int start = index;
+            int end = index;
+            while (start > 0 && IsWordChar(FText[static_cast<size_t>(start - 1)]))
+                --start;
+            while (end < length && IsWordChar(FText[static_cast<size_t>(end)]))
+                ++end;
+            if (start < end)
+                SetSelection(start, end);
+        }
+    }
+    TWinControl::WMLButtonDblClk(message);
+}
+
 void TTextEditControl::WMMouseMove(TWMMouse& message)
 {
     if (FMouseSelecting) {

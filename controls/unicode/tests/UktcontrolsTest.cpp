@@ -11,6 +11,8 @@
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -338,4 +340,81 @@ TEST(UktFormDocking, TheFormsWindowComesBeforeItsDockManager)
     form.SetUseDockManager(true);
     EXPECT_NE(form.GetDockManager(), nullptr);
     EXPECT_EQ(form.Windows, 1);
+}
+
+// The kit's forms, scroll boxes and frames are kit controls like the others: their wide texts travel
+// through the framework's component stream, the hint under the pointer is their wide short hint, and an
+// action brings its wide caption and hint.
+TEST(UktContainers, FormsScrollBoxesAndFramesKeepTheirWideTextsInStreamsHintsAndActions)
+{
+    TAnsiCodePageScope ansi(1252);   // no Cyrillic in the 8-bit page
+    TTestClock clock;
+    TUktForm host(nullptr);
+    host.SetBounds(0, 0, 300, 200);
+    auto* box = new TUktScrollBox(&host);
+    box->SetParent(&host);
+    box->SetBounds(10, 10, 120, 80);
+    auto* frame = new TUktFrame(&host);
+    frame->SetParent(&host);
+    frame->SetBounds(140, 10, 120, 80);
+    host.Show();
+
+    struct Case {
+        TWinControl* control;
+        std::function<void(const WideString&)> setHint;
+        std::function<WideString()> getHint;
+        std::function<TWinControl*()> make;
+    } cases[] = {
+        {&host, [&](const WideString& v) { host.SetHint(v); }, [&] { return host.GetHint(); },
+         [&] { return new TUktForm(nullptr); }},
+        {box, [&](const WideString& v) { box->SetHint(v); }, [&] { return box->GetHint(); },
+         [&] { return new TUktScrollBox(&host); }},
+        {frame, [&](const WideString& v) { frame->SetHint(v); }, [&] { return frame->GetHint(); },
+         [&] { return new TUktFrame(&host); }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.control->ClassName());
+        c.setHint(u"Комора|Отвара комору");
+        c.control->SetShowHint(true);
+
+        // Written through the framework's filer and read back into a new one.
+        TMemoryStream stream;
+        TWriter writer(&stream);
+        writer.WriteProperties(c.control);
+        stream.SetPosition(0);
+        TWinControl* copy = c.make();
+        std::unique_ptr<TWinControl> ownedForm(dynamic_cast<TUktForm*>(copy));
+        TReader reader(&stream);
+        reader.SetOwner(copy);
+        reader.ReadProperties(copy);
+        EXPECT_EQ(UktControl_GetHint(copy), u"Комора|Отвара комору");
+
+        // The hint shown under the pointer is the wide short hint.
+        THintInfo info;
+        info.HintControl = c.control;
+        info.HintStr = c.control->GetHint();
+        c.control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+        ASSERT_TRUE(IsWideHintRequest(&info));
+        EXPECT_EQ(GetWideHintText(&info), u"Комора");
+    }
+
+    // A form's wide caption travels too, and an action gives the form its wide caption and hint.
+    host.SetCaption(u"Сушара 2");
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(&host);
+    stream.SetPosition(0);
+    TUktForm copy(nullptr);
+    TReader reader(&stream);
+    reader.SetOwner(&copy);
+    reader.ReadProperties(&copy);
+    EXPECT_EQ(copy.GetCaption(), u"Сушара 2");
+
+    auto* action = new TUktAction(&host);
+    action->SetCaption(u"Парење");
+    action->SetHint(u"Пара|Пушта пару");
+    copy.SetAction(action);
+    EXPECT_EQ(copy.GetCaption(), u"Парење");
+    EXPECT_EQ(copy.GetHint(), u"Пара|Пушта пару");
+    copy.SetAction(nullptr);
 }

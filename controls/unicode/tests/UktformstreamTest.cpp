@@ -632,3 +632,37 @@ TEST(WideFormStream, DataAwareListsSimpleTextAndPickListsStreamWide)
     EXPECT_EQ(bar2->GetSimpleText(), u"Сушење");
     EXPECT_EQ(column2->GetPickList()->GetTextStr(), u"Буква\r\nHrast\r\n");
 }
+
+#include "controls/unicode/Uktmenus.h"
+
+// A kit menu item's wide caption and hint travel through the framework's component stream; while its
+// action supplies them they are the action's and are not written.
+TEST(WideFormStream, MenuItemsKeepTheirWideCaptionAndHintThroughTheFrameworksFiler)
+{
+    TAnsiCodePageScope ansi(1252);
+    TComponent owner(nullptr);
+    auto* item = new TUktMenuItem(&owner);
+    item->SetCaption(u"&Отвори комору");
+    item->SetHint(u"Отвори|Отвара прозор коморе");
+    auto* linked = new TUktMenuItem(&owner);
+    auto* action = new TUktAction(&owner);
+    action->SetCaption(u"Извештај");
+    action->SetHint(u"Прави извештај");
+    linked->SetAction(action);
+    ASSERT_EQ(linked->GetCaption(), u"Извештај");
+    TMemoryStream stream;
+    TWriter writer(&stream);
+    writer.WriteProperties(item);
+    const Int64 first = stream.GetPosition();
+    writer.WriteProperties(linked);
+    const AnsiString bytes = StreamBytes(stream);
+    EXPECT_NE(bytes.find("Caption_UTF7"), AnsiString::npos);
+    EXPECT_EQ(bytes.find("Caption", static_cast<size_t>(first)), AnsiString::npos) << "the action's caption was written";
+
+    auto* item2 = new TUktMenuItem(&owner);
+    TReader reader(&stream);
+    reader.SetOwner(item2);
+    reader.ReadProperties(item2);
+    EXPECT_EQ(item2->GetCaption(), u"&Отвори комору");
+    EXPECT_EQ(item2->GetHint(), u"Отвори|Отвара прозор коморе");
+}

@@ -3,6 +3,7 @@
 // its wide long hint on a wide status bar, and a click on an entry runs the item.
 #include "controls/unicode/Uktcomctrls.h"
 #include "controls/unicode/Uktmenus.h"
+#include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
 #include "framework/testing/RealInput.h"
@@ -135,4 +136,62 @@ TEST_F(UktMenuOnScreen, AClickOnTheBarOpensTheWideDropDownAndAClickOnAnEntryRuns
     EXPECT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().empty(); }, 20000));
     EXPECT_EQ(Opened, 1);
     EXPECT_EQ(Reported, 0);
+}
+
+// The keyboard: Alt with the marked letter of a wide bar caption opens its drop-down, the marked letter of
+// a wide entry picks it, and an item's shortcut runs it from an edit that takes every plain character.
+TEST_F(UktMenuOnScreen, AltOpensTheBarItemOfItsLetterTheEntrysLetterPicksItAndTheShortcutRunsAnItem)
+{
+    int started = 0;
+    int stopped = 0;
+    TUktMenuItem* chamber = WideNewSubMenu(
+        u"&Komora пећи", 0, "ChamberMenu",
+        {WideNewItem(u"&Pokreni пећ", 0, false, true, [&](TObject*) { ++started; }, 0, "StartItem"),
+         WideNewItem(u"Za&ustavi пећ", 0, false, true, [&](TObject*) { ++stopped; }, 0, "StopItem")});
+    Form->GetMenu()->Items()->Add(chamber);
+    auto* edit = new TUktEdit(Form.get());
+    edit->SetParent(Form.get());
+    edit->SetBounds(10, 10, 200, 24);
+    ASSERT_TRUE(WaitUntil([&] { return Form->GetMenuBarItemRect(chamber).Width() > 0; }, 20000));
+    Input->Click(ScreenPointOf(edit, {50, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+
+    Input->Key('K', TShiftState{ssAlt});
+    ASSERT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().size() == 2; }, 20000)) << "Alt+K opened no menu";
+    EXPECT_EQ(Form->GetMenuBarOpenItem(), chamber);
+    EXPECT_EQ(OpenNativeMenuEntries()[1].Text, u"Za&ustavi пећ");
+    Input->Key('U');
+    ASSERT_TRUE(WaitUntil([&] { return stopped == 1; }, 20000)) << "the entry's letter did not pick it";
+    EXPECT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().empty(); }, 20000));
+    EXPECT_EQ(started, 0);
+
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    Input->Key('O', TShiftState{ssCtrl});
+    EXPECT_TRUE(WaitUntil([&] { return Opened == 1; }, 20000)) << "Ctrl+O did not run its item";
+    EXPECT_EQ(edit->GetText(), u"") << "neither key is text for the edit";
+}
+
+// A kit popup menu opened with the right button shows each wide caption with its shortcut after a tab;
+// pointing at an entry puts its wide long hint on the status bar, and Enter runs the entry pointed at.
+TEST_F(UktMenuOnScreen, ARightClickOpensTheWidePopupWhereTheKeysPickAnEntry)
+{
+    int copied = 0;
+    auto* popup = new TUktPopupMenu(Form.get());
+    TUktMenuItem* copy = WideNewItem(u"&Копирај криву", scCtrl | 'P', false, true, [&](TObject*) { ++copied; }, 0, "CopyItem");
+    copy->SetHint(u"Копирај|Копира криву у оставу");
+    popup->Items()->Add(copy);
+    popup->Items()->Add(WideNewItem(u"Ш&тампај", 0, false, true, nullptr, 0, "PrintItem"));
+    Form->SetPopupMenu(popup);
+
+    Input->Click(ScreenPointOf(Form.get(), {300, 100}), mbRight);
+    ASSERT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().size() == 2; }, 20000)) << "the right click opened no menu";
+    const std::vector<TNativeMenuEntry> entries = OpenNativeMenuEntries();
+    EXPECT_EQ(entries[0].Text, u"&Копирај криву\tCtrl+P");
+    EXPECT_EQ(entries[1].Text, u"Ш&тампај");
+    Input->MoveTo(Middle(entries[0].Bounds));
+    EXPECT_TRUE(WaitUntil([&] { return StatusText() == u"Копира криву у оставу"; }, 20000)) << WideToUtf8(StatusText());
+    Input->Key(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return copied == 1; }, 20000)) << "Enter did not run the entry under the pointer";
+    EXPECT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().empty(); }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return StatusText().empty(); }, 20000)) << WideToUtf8(StatusText());
 }

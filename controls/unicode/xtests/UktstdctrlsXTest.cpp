@@ -1,6 +1,8 @@
 // Accelerators of wide captions pressed on the real keyboard under an 8-bit code page that has no
 // Cyrillic: Alt with the marked letter clicks a button, toggles a check box and enters a group box, also
 // while an edit, which takes every plain character, holds the focus.
+#include "controls/unicode/Uktforms.h"
+#include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/core/TextCodec.h"
@@ -59,6 +61,401 @@ TEST(UktAcceleratorsOnScreen, AltWithTheMarkedLetterWorksTheControlFromAnEdit)
         EXPECT_TRUE(WaitUntil([&] { return inGroup->Focused(); }, 3000)) << "the group box is not entered";
         EXPECT_EQ(edit->GetText(), u"") << "an accelerator's character is no text for the edit";
         EXPECT_EQ(clicks, 1);
+    }
+    SetAnsiCodePage(previousCodePage);
+}
+
+// The pointer resting on a kit scroll box and on a kit frame shows each one's wide short hint, not what
+// the 8-bit page leaves of it.
+TEST(UktHintsOnScreen, ThePointerOnAScrollBoxOrAFrameShowsItsWideShortHint)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const int previousCodePage = GetACP();
+    SetAnsiCodePage(1252);
+    {
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(40, 40, 360, 200);
+        auto* box = new TUktScrollBox(form.get());
+        box->SetParent(form.get());
+        box->SetBounds(10, 10, 150, 120);
+        box->SetShowHint(true);
+        box->SetHint(u"Комора 1|Температура и влага коморе");
+        auto* frame = new TUktFrame(form.get());
+        frame->SetParent(form.get());
+        frame->SetBounds(190, 10, 150, 120);
+        frame->SetShowHint(true);
+        frame->SetHint(u"Сушара|Стање сушаре");
+        form->Show();
+        ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+        TRealInput input;
+        const auto shownHint = [] {
+            auto* window = dynamic_cast<TUktCustomHintWindow*>(Application->GetHintWindow());
+            return window && Application->IsHintActive() ? window->GetCaption() : WideString();
+        };
+        input.MoveTo(ScreenPointOf(box, {60, 60}));
+        EXPECT_TRUE(WaitUntil([&] { return shownHint() == u"Комора 1"; }, 20000)) << WideToUtf8(shownHint());
+        input.MoveTo(ScreenPointOf(frame, {60, 60}));
+        EXPECT_TRUE(WaitUntil([&] { return shownHint() == u"Сушара"; }, 20000)) << WideToUtf8(shownHint());
+        input.MoveTo(ScreenPointOf(form.get(), {170, 180}));
+        Application->CancelHint();
+    }
+    SetAnsiCodePage(previousCodePage);
+}
+
+// Typing into a kit edit and memo on the real keyboard: the typed text is the wide text, Shift with the
+// arrows selects what SelText gives, typing replaces the selection, a password edit keeps what is typed
+// behind its wide password character, and Enter in the memo starts a line of its wide line list.
+TEST(UktEditsOnScreen, TypingSelectingAndReplacingInAnEditAPasswordEditAndAMemo)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 260);
+    auto* edit = new TUktEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 200, 24);
+    edit->SetText(u"Ж");
+    auto* password = new TUktEdit(form.get());
+    password->SetParent(form.get());
+    password->SetBounds(10, 44, 200, 24);
+    password->SetPasswordChar(u'●');
+    auto* memo = new TUktMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(10, 80, 200, 120);
+    memo->GetLines()->Add(u"Комора");
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+
+    input.Click(ScreenPointOf(edit, {150, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+    input.Key(VK_END);
+    for (Word key : {Word('A'), Word('B'), Word('C')})
+        input.Key(key);
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetText() == u"Жabc"; }, 20000)) << WideToUtf8(edit->GetText());
+    input.Key(VK_LEFT, TShiftState{ssShift});
+    input.Key(VK_LEFT, TShiftState{ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetSelText() == u"bc"; }, 20000)) << WideToUtf8(edit->GetSelText());
+    EXPECT_EQ(edit->GetSelStart(), 2);
+    input.Key('X');
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == u"Жax"; }, 20000)) << WideToUtf8(edit->GetText());
+
+    input.Click(ScreenPointOf(password, {100, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return password->Focused(); }, 20000));
+    for (Word key : {Word('K'), Word('1')})
+        input.Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return password->GetText() == u"k1"; }, 20000)) << WideToUtf8(password->GetText());
+    EXPECT_EQ(password->GetPasswordChar(), u'●');
+
+    input.Click(ScreenPointOf(memo, {150, 100}));
+    ASSERT_TRUE(WaitUntil([&] { return memo->Focused(); }, 20000));
+    // The added line ended with a break, so the end of the text is the start of an empty line.
+    input.Key(VK_END, TShiftState{ssCtrl});
+    input.Key('D');
+    input.Key(VK_RETURN);
+    input.Key('E');
+    ASSERT_TRUE(WaitUntil([&] { return memo->GetLines()->GetCount() == 3; }, 20000)) << WideToUtf8(memo->GetText());
+    EXPECT_EQ(memo->GetLines()->Get(0), u"Комора");
+    EXPECT_EQ(memo->GetLines()->Get(1), u"d");
+    EXPECT_EQ(memo->GetLines()->Get(2), u"e");
+}
+
+// A kit combo box worked on the real keyboard: typing into the edit part completes from the items and
+// selects the completed rest; in a list-only combo two keys typed one after the other find the item with
+// that two-letter prefix; Return on a dropped list only closes it.
+TEST(UktCombosOnScreen, TypingCompletesInTheEditPartAndSearchesInTheList)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 200);
+    auto* baud = new TUktComboBox(form.get());
+    baud->SetParent(form.get());
+    baud->SetBounds(10, 10, 200, 24);
+    baud->GetItems()->Add(u"9600");
+    baud->GetItems()->Add(u"19200");
+    int selects = 0;
+    baud->OnSelect = [&](TObject*) { ++selects; };
+    auto* chambers = new TUktComboBox(form.get());
+    chambers->SetParent(form.get());
+    chambers->SetBounds(10, 60, 200, 24);
+    chambers->SetStyle(csDropDownList);
+    for (const char16_t* item : {u"Sever Ж", u"Sušara", u"Stop Ж"})
+        chambers->GetItems()->Add(item);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+
+    input.Click(ScreenPointOf(baud, {60, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return baud->Focused(); }, 20000));
+    input.Key('1');
+    ASSERT_TRUE(WaitUntil([&] { return baud->GetText() == u"19200"; }, 20000)) << WideToUtf8(baud->GetText());
+    EXPECT_EQ(baud->GetSelText(), u"9200");
+    EXPECT_EQ(baud->GetItemIndex(), 1);
+    EXPECT_EQ(selects, 1);
+    input.Key('9');
+    ASSERT_TRUE(WaitUntil([&] { return baud->GetSelText() == u"200"; }, 20000)) << WideToUtf8(baud->GetSelText());
+    EXPECT_EQ(baud->GetText(), u"19200");
+    EXPECT_EQ(selects, 1) << "the item did not change";
+
+    input.Key(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return chambers->Focused(); }, 20000));
+    input.Key('S');
+    input.Key('T');
+    ASSERT_TRUE(WaitUntil([&] { return chambers->GetItemIndex() == 2; }, 20000)) << chambers->GetItemIndex();
+    EXPECT_EQ(chambers->GetText(), u"Stop Ж");
+    chambers->SetDroppedDown(true);
+    ASSERT_TRUE(WaitUntil([&] { return chambers->GetDroppedDown(); }, 20000));
+    input.Key(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return !chambers->GetDroppedDown(); }, 20000)) << "Return left the list open";
+    EXPECT_EQ(chambers->GetItemIndex(), 2);
+}
+
+// A kit list box worked with the real pointer and keys: a click selects the wide item under it, Down moves
+// to the next, and in a multi-select list a Ctrl+click adds an item whose wide text and object the
+// selection copies to another list.
+TEST(UktListBoxesOnScreen, AClickAndDownSelectAndCtrlClickAddsToTheCopiedSelection)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 420, 240);
+    auto* list = new TUktListBox(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(10, 10, 180, 200);
+    TObject marks[3];
+    const char16_t* texts[] = {u"Комора 1", u"Комора 2", u"Сушара"};
+    for (int i = 0; i < 3; ++i)
+        list->GetItems()->AddObject(texts[i], &marks[i]);
+    int clicks = 0;
+    list->OnClick = [&](TObject*) { ++clicks; };
+    auto* target = new TUktListBox(form.get());
+    target->SetParent(form.get());
+    target->SetBounds(220, 10, 180, 200);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    const auto itemPoint = [&](int index) {
+        const TRect rect = list->ItemRect(index);
+        return ScreenPointOf(list, {rect.Left + 20, (rect.Top + rect.Bottom) / 2});
+    };
+
+    input.Click(itemPoint(1));
+    ASSERT_TRUE(WaitUntil([&] { return list->GetItemIndex() == 1; }, 20000)) << list->GetItemIndex();
+    EXPECT_GE(clicks, 1);
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return list->GetItemIndex() == 2; }, 20000)) << list->GetItemIndex();
+    list->CopySelection(target);
+    ASSERT_EQ(target->GetItems()->GetCount(), 1);
+    EXPECT_EQ(target->GetItems()->Get(0), u"Сушара");
+    EXPECT_EQ(target->GetItems()->GetObject(0), &marks[2]);
+
+    target->GetItems()->Clear();
+    list->SetMultiSelect(true);
+    input.Click(itemPoint(0));
+    ASSERT_TRUE(WaitUntil([&] { return list->GetSelected(0) && !list->GetSelected(2); }, 20000));
+    input.HoldModifiers(TShiftState{ssCtrl}, true);
+    input.Click(itemPoint(2));
+    input.HoldModifiers(TShiftState{ssCtrl}, false);
+    ASSERT_TRUE(WaitUntil([&] { return list->GetSelected(0) && list->GetSelected(2); }, 20000));
+    EXPECT_FALSE(list->GetSelected(1));
+    list->CopySelection(target);
+    ASSERT_EQ(target->GetItems()->GetCount(), 2);
+    EXPECT_EQ(target->GetItems()->Get(0), u"Комора 1");
+    EXPECT_EQ(target->GetItems()->Get(1), u"Сушара");
+    EXPECT_EQ(target->GetItems()->GetObject(1), &marks[2]);
+}
+
+// Alt with the marked letter of a wide label or static text caption focuses its focus control, unless the
+// label is disabled or shows no accelerators; of a radio button caption, focuses the radio button.
+TEST(UktAcceleratorsOnScreen, LabelsAndStaticTextsFocusTheirControlAndARadioButtonTakesTheFocus)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const int previousCodePage = GetACP();
+    SetAnsiCodePage(1252);
+    {
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(40, 40, 360, 260);
+        const auto makeEdit = [&](int top) {
+            auto* edit = new TUktEdit(form.get());
+            edit->SetParent(form.get());
+            edit->SetBounds(150, top, 150, 24);
+            return edit;
+        };
+        TUktEdit* start = makeEdit(10);
+        TUktEdit* user = makeEdit(44);
+        TUktEdit* host = makeEdit(78);
+        auto* label = new TUktLabel(form.get());
+        label->SetParent(form.get());
+        label->SetBounds(10, 48, 120, 20);
+        label->SetCaption(u"&Lozinka Ж");
+        label->SetFocusControl(user);
+        auto* staticText = new TUktStaticText(form.get());
+        staticText->SetParent(form.get());
+        staticText->SetBounds(10, 82, 120, 20);
+        staticText->SetCaption(u"&Host пећи");
+        staticText->SetFocusControl(host);
+        auto* radio = new TUktRadioButton(form.get());
+        radio->SetParent(form.get());
+        radio->SetBounds(10, 120, 200, 24);
+        radio->SetCaption(u"&Nedelja ручно");
+        form->Show();
+        ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+        TRealInput input;
+        const auto focusStart = [&] {
+            input.Click(ScreenPointOf(start, {50, 12}));
+            ASSERT_TRUE(WaitUntil([&] { return start->Focused(); }, 20000));
+        };
+
+        focusStart();
+        input.Key('L', TShiftState{ssAlt});
+        EXPECT_TRUE(WaitUntil([&] { return user->Focused(); }, 20000)) << "the label's control is not focused";
+        focusStart();
+        input.Key('H', TShiftState{ssAlt});
+        EXPECT_TRUE(WaitUntil([&] { return host->Focused(); }, 20000)) << "the static text's control is not focused";
+        focusStart();
+        input.Key('N', TShiftState{ssAlt});
+        EXPECT_TRUE(WaitUntil([&] { return radio->Focused(); }, 20000)) << "the radio button is not focused";
+        EXPECT_FALSE(radio->GetChecked()) << "an accelerator only moves the focus to a radio button";
+
+        // A disabled label and one without accelerators leave the focus where it is; a mark sent behind
+        // the key shows the key was handled.
+        label->SetEnabled(false);
+        staticText->SetShowAccelChar(false);
+        focusStart();
+        input.Key('L', TShiftState{ssAlt});
+        input.Key('H', TShiftState{ssAlt});
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_TRUE(start->Focused());
+        EXPECT_EQ(start->GetText(), u"");
+    }
+    SetAnsiCodePage(previousCodePage);
+}
+
+// A double click on an edit other than the focused one, as a user picks a word in another field: the
+// edit takes the focus and the word under the pointer is selected, so typing replaces that word there.
+TEST(UktEditsOnScreen, ADoubleClickInAnotherEditFocusesItAndSelectsTheWordThatTypingReplaces)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 160);
+    auto* chamber = new TUktEdit(form.get());
+    chamber->SetParent(form.get());
+    chamber->SetBounds(10, 10, 200, 24);
+    chamber->SetText(u"Komora Ж dva");
+    auto* user = new TUktEdit(form.get());
+    user->SetParent(form.get());
+    user->SetBounds(10, 50, 200, 24);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    // The first click of the pair lands in the chamber's edit, whose handler then puts the focus on the
+    // user's edit (as a program may); the second click of the pair is the double click.
+    int releases = 0;
+    chamber->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        if (releases++ == 0)
+            user->SetFocus();
+    };
+    const TPoint word = ScreenPointOf(chamber, {12, 12});
+    input.Click(word);
+    input.Click(word);
+    ASSERT_TRUE(WaitUntil([&] { return releases == 2; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return chamber->Focused(); }, 20000)) << "the double-clicked edit has no focus";
+    EXPECT_TRUE(WaitUntil([&] { return chamber->GetSelText() == u"Komora"; }, 20000)) << WideToUtf8(chamber->GetSelText());
+    input.Key('K');
+    EXPECT_TRUE(WaitUntil([&] { return chamber->GetText() == u"k Ж dva"; }, 20000)) << WideToUtf8(chamber->GetText());
+    EXPECT_EQ(user->GetText(), u"");
+}
+
+// The kit's delete action from the real keyboard: its shortcut removes the character after the caret in
+// the focused edit (nothing at the end of the text), and the selection when there is one; a kit button
+// linked to the kit's cut action shows the action's wide caption.
+TEST(UktStandardActionsOnScreen, TheDeleteActionsShortcutRemovesTheCharacterAfterTheCaretOrTheSelection)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 360, 160);
+    auto* edit = new TUktEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 200, 24);
+    edit->SetText(u"Пећ1");
+    auto* actions = new TActionList(form.get());
+    auto* erase = new TUktEditDelete(form.get());
+    erase->SetActionList(actions);
+    erase->SetCaption(u"Обриши");
+    erase->SetShortCut(scCtrl | 'D');
+    auto* cut = new TUktEditCut(form.get());
+    cut->SetActionList(actions);
+    cut->SetCaption(u"Исеци");
+    auto* button = new TUktButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(10, 50, 120, 28);
+    button->SetAction(cut);
+    EXPECT_EQ(button->GetCaption(), u"Исеци");
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+    TRealInput input;
+    input.Click(ScreenPointOf(edit, {150, 12}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, 20000));
+
+    input.Key(VK_HOME);
+    input.Key(VK_RIGHT);
+    input.Key('D', TShiftState{ssCtrl});
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetText() == u"Пћ1"; }, 20000)) << WideToUtf8(edit->GetText());
+    input.Key(VK_END);
+    input.Key('D', TShiftState{ssCtrl});
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(edit->GetText(), u"Пћ1") << "at the end of the text there is nothing to delete";
+    input.Key(VK_LEFT, TShiftState{ssShift});
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetSelText() == u"1"; }, 20000)) << WideToUtf8(edit->GetSelText());
+    input.Key('D', TShiftState{ssCtrl});
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetText() == u"Пћ"; }, 20000)) << WideToUtf8(edit->GetText());
+}
+
+// A virtual kit list box shows the wide texts of its OnData on the screen, under an 8-bit code page that
+// has no Cyrillic: the same pixels as a framework list box with those texts under UTF-8.
+TEST(UktListBoxesOnScreen, AVirtualListShowsTheWideTextsOfItsDataEvent)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const int previousCodePage = GetACP();
+    const auto text = [](int index) { return WideString(u"Ред ") + WideString(1, static_cast<WideChar>(u'0' + index)); };
+    std::unique_ptr<TBitmap> expected;
+    {
+        SetAnsiCodePage(65001);
+        TForm plain(nullptr);
+        plain.SetBounds(40, 40, 240, 200);
+        auto* list = new TListBox(&plain);
+        list->SetParent(&plain);
+        list->SetBounds(10, 10, 200, 160);
+        for (int i = 0; i < 5; ++i)
+            list->GetItems()->Add(WideToUtf8(text(i)));
+        plain.Show();
+        expected = GrabFromScreen(&plain, 20000);
+    }
+    SetAnsiCodePage(1252);
+    {
+        TForm form(nullptr);
+        form.SetBounds(40, 40, 240, 200);
+        auto* list = new TUktListBox(&form);
+        list->SetParent(&form);
+        list->SetBounds(10, 10, 200, 160);
+        list->SetStyle(lbVirtual);
+        list->SetOnData([&](TWinControl*, int index, WideString& data) { data = text(index); });
+        list->SetCount(5);
+        form.Show();
+        std::unique_ptr<TBitmap> shown = GrabFromScreen(&form, 20000);
+        ASSERT_EQ(shown->GetWidth(), expected->GetWidth());
+        ASSERT_EQ(shown->GetHeight(), expected->GetHeight());
+        int differing = 0;
+        for (int y = 0; y < shown->GetHeight(); ++y)
+            for (int x = 0; x < shown->GetWidth(); ++x)
+                differing += PixelOf(shown.get(), x, y) != PixelOf(expected.get(), x, y);
+        EXPECT_EQ(differing, 0) << "the list on the screen does not show the wide texts";
     }
     SetAnsiCodePage(previousCodePage);
 }

@@ -801,6 +801,10 @@ bool TQtWindow::FilterEvent(QEvent* event)
                     if (TWinControl::RouteKey(target, WM_CHAR, ch.unicode(), shift))
                         consumed = true;
             }
+            // Alt with a character is an accelerator or nothing: what no accelerator took is not typed
+            // into a native view either.
+            if (native && !consumed && shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && !key->text().isEmpty())
+                return true;
             return !native || consumed;
         }
         case QEvent::InputMethod: {
