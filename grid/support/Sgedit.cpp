@@ -288,9 +288,12 @@ void TSgButtonEdit<TBase>::KeyDown(Word& key, TShiftState shift)
 template <class TBase>
 void TSgButtonEdit<TBase>::WMChar(TWMKey& message)
 {
-    // Typing does nothing while the editor is off; the button and the navigation keys still work.
+    // Typing does nothing while the editor is off; the button and the navigation keys still work. The
+    // dropped character is marked used, or the window system's own edit would type it all the same.
     if (FEditorEnabled)
         TBase::WMChar(message);
+    else
+        message.SetCharCode(0);
 }
 
 template <class TBase>
