@@ -312,3 +312,34 @@ TEST(ThemedButtonOnScreen, CheckStyleTogglesAndTheDropDownPartOpensItsMenu)
     EXPECT_EQ(dropDowns, 1);
     EXPECT_EQ(dropClicks, 1);
 }
+
+TEST(EditorsOnScreen, EmbeddedButtonEditSelectsAllWhenTabbedIntoNotWhenClicked)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = ShownForm();
+    auto* first = new TEdit(form.get());
+    first->SetParent(form.get());
+    first->SetBounds(20, 20, 160, 22);
+    auto* edit = new TSgEditBtn(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(20, 60, 160, 22);
+    edit->SetText("12345");
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), Patience));
+    TRealInput input;
+    // The focus is put on the first edit by the program: a click there could make a double click
+    // with the click a test before made at the same place.
+    first->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return first->Focused(); }, Patience));
+    input.Key(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, Patience)) << "Tab did not reach the edit";
+    EXPECT_EQ(edit->GetSelStart(), 0);
+    EXPECT_EQ(edit->GetSelLength(), 5);
+
+    first->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return first->Focused(); }, Patience));
+    input.Click(ScreenPointOf(edit, {37, edit->GetHeight() / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, Patience));
+    EXPECT_EQ(edit->GetSelLength(), 0) << "a click into the edit selected its whole text";
+}
