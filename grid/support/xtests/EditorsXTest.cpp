@@ -212,6 +212,18 @@ TEST(EditorsOnScreen, UnitEditsButtonPopsItsUnitsUpAndAClickedUnitShows)
     input.Key('5');
     ASSERT_TRUE(WaitUntil([&] { return edit->GetText() == "05"; }, Patience)) << edit->GetText();
     EXPECT_EQ(edit->GetUnitID(), "m");
+
+    // Without units the button opens an empty menu, which Escape closes; the unit stays.
+    edit->GetUnits()->Clear();
+    input.Click(ScreenPointOf(button, {button->GetWidth() / 2 - 1, button->GetHeight() / 2 + 1}));
+    ASSERT_TRUE(WaitUntil([&] { return edit->GetUnitsMenu() && edit->GetUnitsMenu()->IsOpen(); }, Patience))
+        << "no menu opened without units";
+    EXPECT_TRUE(OpenNativeMenuEntries().empty());
+    input.Key(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !edit->GetUnitsMenu()->IsOpen(); }, Patience));
+    EXPECT_EQ(edit->GetUnitID(), "m");
+    EXPECT_EQ(edit->GetText(), "05");
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(ThemedButtonOnScreen, PressedReleasedHoveredAndItsAccelerator)
@@ -342,4 +354,30 @@ TEST(EditorsOnScreen, EmbeddedButtonEditSelectsAllWhenTabbedIntoNotWhenClicked)
     input.Click(ScreenPointOf(edit, {37, edit->GetHeight() / 2}));
     ASSERT_TRUE(WaitUntil([&] { return edit->Focused(); }, Patience));
     EXPECT_EQ(edit->GetSelLength(), 0) << "a click into the edit selected its whole text";
+}
+
+TEST(ThemedButtonOnScreen, ADoubleClickOnAGroupButtonThatIsDownTellsOnDblClick)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = ShownForm();
+    auto* button = new TRudIvizButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(150, 150, 60, 26);
+    button->SetGroupIndex(1);
+    button->SetAllowAllUp(true);
+    int clicks = 0, doubleClicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->OnDblClick = [&](TObject*) { ++doubleClicks; };
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), Patience));
+    TRealInput input;
+    // The press of the second click of the pair is the double click: the button, down after the first,
+    // tells OnDblClick, and the release lets it up again.
+    const TPoint centre = ScreenPointOf(button, {23, 11});
+    input.Click(centre);
+    input.Click(centre);
+    ASSERT_TRUE(WaitUntil([&] { return clicks == 2; }, Patience)) << clicks;
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_FALSE(button->GetDown());
 }
