@@ -268,6 +268,7 @@ TEST(ThemedButtonOnScreen, PressedReleasedHoveredAndItsAccelerator)
     ASSERT_TRUE(WaitUntil([&] { return clicks >= 1; }, Patience)) << "the click did not arrive";
     ASSERT_TRUE(WaitUntil([&] { return button->GetState() == bsUp; }, Patience));
     EXPECT_EQ(clicks, 1) << "a press released off the button clicked";
+    EXPECT_TRUE(WaitUntil([&] { return button->GetHot(); }, Patience)) << "the pointer still on it after the click left it cold";
 
     // Its caption's accelerator clicks it from the keyboard while another control has the focus.
     input.Click(ScreenPointOf(edit, {10, 11}));
