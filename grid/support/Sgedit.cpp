@@ -186,9 +186,18 @@ TSgButtonEdit<TBase>::TSgButtonEdit(TComponent* owner) : TBase(owner)
 template <class TBase>
 TSgButtonEdit<TBase>::~TSgButtonEdit() { FButton = nullptr; }
 
+namespace {
+
+// The widest a button or a unit text may be: no wider than a window can be, and never negative, so the
+// edit's arithmetic on them stays in range.
+constexpr int MaxPartWidth = 32767;
+
+}  // namespace
+
 template <class TBase>
 void TSgButtonEdit<TBase>::SetButtonWidth(int value)
 {
+    value = std::clamp(value, 0, MaxPartWidth);
     FButtonWidth = value;
     FButton->SetWidth(value);
 }
@@ -234,7 +243,8 @@ void TSgButtonEdit<TBase>::SetEditRect()
     const int edge = this->GetBorderStyle() == bsNone ? 2 : 1;
     rect.Left = edge;
     rect.Top = edge;
-    rect.Right = this->GetClientWidth() - FButton->GetWidth() - 3 - FUnitWidth - (FUnitWidth > 0 ? 3 : 0);
+    rect.Right = std::max(static_cast<int>(rect.Left), this->GetClientWidth() - FButton->GetWidth() - 3 - FUnitWidth
+                                                     - (FUnitWidth > 0 ? 3 : 0));
     rect.Bottom = this->GetClientHeight() + 1;
     this->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
     this->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
@@ -288,9 +298,12 @@ void TSgButtonEdit<TBase>::KeyDown(Word& key, TShiftState shift)
 template <class TBase>
 void TSgButtonEdit<TBase>::WMChar(TWMKey& message)
 {
-    // Typing does nothing while the editor is off; the button and the navigation keys still work.
+    // Typing does nothing while the editor is off; the button and the navigation keys still work. The
+    // dropped character is marked used, or the window system's own edit would type it all the same.
     if (FEditorEnabled)
         TBase::WMChar(message);
+    else
+        message.SetCharCode(0);
 }
 
 template <class TBase>
@@ -379,7 +392,7 @@ void TSgUnitEditBtn::SetUnitID(const AnsiString& value)
 
 void TSgUnitEditBtn::SetUnitSize(int value)
 {
-    FUnitWidth = value;
+    FUnitWidth = std::clamp(value, 0, MaxPartWidth);
     SetEditRect();
     PlaceUnitLabel();
     if (FUnitLabel)

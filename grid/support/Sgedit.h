@@ -77,7 +77,8 @@ public:
     void SetGlyph(TBitmap* value) { FButton->SetGlyph(value); }
     WideString GetButtonCaption() const { return FButton->GetButtonCaption(); }
     void SetButtonCaption(const WideString& value) { FButton->SetButtonCaption(value); }
-    // Reads the last width set (0 until then), while the button itself starts 18 wide.
+    // Reads the last width set (0 until then), while the button itself starts 18 wide. Widths are cut
+    // to 0 to 32767 pixels, as is the unit width.
     int GetButtonWidth() const { return FButtonWidth; }
     void SetButtonWidth(int value);
     bool GetEditorEnabled() const { return FEditorEnabled; }

@@ -53,6 +53,13 @@ TEST(IntList, StrValueAndChangeEvents)
 
     EXPECT_THROW(list.SetStrValue("1,x,3"), EConvertError);
     EXPECT_EQ(ItemsOf(list), (std::vector<int>{1}));
+    // The ends of the int range read back; one past them is no integer.
+    list.SetStrValue("2147483647,-2147483648");
+    EXPECT_EQ(list.GetStrValue(), "2147483647,-2147483648");
+    for (const char* text : {"2147483648", "-2147483649", "99999999999999999999", "1.5"}) {
+        EXPECT_THROW(list.SetStrValue(text), EConvertError) << text;
+        EXPECT_EQ(list.GetCount(), 0) << text;
+    }
     list.Clear();
     EXPECT_EQ(list.GetStrValue(), "");
     EXPECT_THROW(list.GetInteger(0), EListError);

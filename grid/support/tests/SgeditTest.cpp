@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -182,4 +183,31 @@ TEST(UnitEditBtn, TheMenuOfUnitsSetsTheUnitWithoutOnClickBtn)
         for (int x = unitLeft; x < unitLeft + 20; ++x)
             dark += PixelOf(picture.get(), x, y) == clBlack;
     EXPECT_GT(dark, 5);
+}
+
+TEST_F(EditBtnTest, ButtonAndUnitWidthsAtTheIntLimitsKeepTheTextRectangleInside)
+{
+    auto* unit = new TSgUnitEditBtn(Form.get());
+    unit->SetParent(Form.get());
+    unit->SetBounds(10, 50, 140, 22);
+    struct TCase {
+        int value;
+        int stored;
+    } cases[] = {{INT_MAX, 32767}, {INT_MIN, 0}, {-1, 0}, {24, 24}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        unit->SetUnitSize(c.value);
+        unit->SetButtonWidth(c.value);
+        Edit->SetButtonWidth(c.value);
+        unit->SetWidth(150);
+        Edit->SetWidth(150);
+        EXPECT_EQ(unit->GetUnitSize(), c.stored);
+        EXPECT_EQ(Edit->GetButtonWidth(), c.stored);
+        for (TSgEditBtn* each : {static_cast<TSgEditBtn*>(unit), Edit}) {
+            TRect rect;
+            each->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+            EXPECT_GE(rect.Right, rect.Left);
+            EXPECT_LE(rect.Right, each->GetClientWidth());
+        }
+    }
 }
