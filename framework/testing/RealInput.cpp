@@ -294,6 +294,17 @@ void TRealInput::Key(Word virtualKey, TShiftState shift)
     Sync();
 }
 
+void TRealInput::TypeCharacter(WideChar c)
+{
+    // Latin-1 characters are their own key symbols; every other one is its code point with bit 24 set.
+    const unsigned long sym = c < 0x100 ? c : 0x01000000ul | c;
+    if (!XInputLink::MapKeySym(FImpl->Link, sym))
+        throw EInvalidOperation("No free X key for character " + std::to_string(c));
+    XInputLink::Key(FImpl->Link, sym, true);
+    XInputLink::Key(FImpl->Link, sym, false);
+    Sync();
+}
+
 void TRealInput::HoldModifiers(TShiftState shift, bool down)
 {
     if (shift.Contains(ssCtrl))

@@ -83,6 +83,9 @@ public:
     void Wheel(TPoint screen, int notches);
     // A key pressed and released (virtual-key code), with the modifiers of shift held around it.
     void Key(Word virtualKey, TShiftState shift = {});
+    // Types one character as a keyboard whose layout has it would (a Cyrillic letter, say): a key of
+    // the display is given the character first when no key has it.
+    void TypeCharacter(WideChar c);
     // Presses (down) or releases the modifier keys of shift (Ctrl, Alt, Shift), to hold them around
     // pointer input such as a drag.
     void HoldModifiers(TShiftState shift, bool down);

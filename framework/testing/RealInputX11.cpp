@@ -75,6 +75,31 @@ bool Key(void* link, unsigned long keysym, bool down)
     return true;
 }
 
+bool MapKeySym(void* link, unsigned long keysym)
+{
+    ::Display* display = X(link);
+    if (XKeysymToKeycode(display, keysym) != 0)
+        return true;
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+    if (!map)
+        return false;
+    int spare = 0;
+    for (int code = maxCode; code >= minCode && spare == 0; --code) {
+        const KeySym* syms = map + static_cast<ptrdiff_t>(code - minCode) * perCode;
+        if (std::all_of(syms, syms + perCode, [](KeySym each) { return each == NoSymbol; }))
+            spare = code;
+    }
+    XFree(map);
+    if (spare == 0)
+        return false;
+    KeySym syms[2] = {keysym, keysym};
+    XChangeKeyboardMapping(display, spare, 2, syms, 1);
+    XSync(display, False);
+    return true;
+}
+
 std::vector<TWindowInfo> MappedTopLevels(void* link)
 {
     std::vector<TWindowInfo> windows;

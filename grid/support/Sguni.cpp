@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -237,6 +238,41 @@ void TWideStrings::AssignTo(TPersistent* dest)
     TPersistent::AssignTo(dest);
 }
 
+void TWideStrings::DefineProperties(TFiler* filer)
+{
+    TPersistent::DefineProperties(filer);
+    bool hasData = GetCount() > 0;
+    if (TPersistent* ancestor = filer->GetAncestor()) {
+        auto* wide = dynamic_cast<TWideStrings*>(ancestor);
+        hasData = !wide || !Equals(wide);
+    }
+    filer->DefineProperty(
+        "WideStrings", [this](TReader* reader) { ReadData(reader); },
+        [this](TWriter* writer) { WriteData(writer); }, hasData);
+}
+
+void TWideStrings::ReadData(TReader* reader)
+{
+    // 8-bit items come back widened from the active code page.
+    std::vector<WideString> items;
+    reader->ReadListBegin();
+    while (!reader->EndOfList())
+        items.push_back(reader->ReadWideString());
+    reader->ReadListEnd();
+    TUpdateScope update(this);
+    Clear();
+    for (const WideString& item : items)
+        Add(item);
+}
+
+void TWideStrings::WriteData(TWriter* writer) const
+{
+    writer->WriteListBegin();
+    for (int i = 0; i < GetCount(); ++i)
+        writer->WriteWideString(Get(i));
+    writer->WriteListEnd();
+}
+
 void TWideStrings::BeginUpdate()
 {
     if (FUpdateLockCount++ == 0)
@@ -416,7 +452,12 @@ WideChar* UniStrAlloc(int count)
 {
     if (count < 0)
         count = 0;
-    const std::uint32_t size = 4 + 2 * static_cast<std::uint32_t>(count);
+    // The size word holds the block's size: a count whose block it cannot hold is refused rather than
+    // wrapped to a block too small for it.
+    const std::uint64_t wanted = 4 + 2 * static_cast<std::uint64_t>(count);
+    if (wanted > UINT32_MAX - 2)
+        throw EOutOfMemory("Out of memory");
+    const std::uint32_t size = static_cast<std::uint32_t>(wanted);
     // Room for a whole number of 32-bit words, so the size word stays aligned.
     auto* block = static_cast<std::uint32_t*>(std::calloc(1, size + 2));
     if (!block)

@@ -8,6 +8,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/Classes.h"
+#include "framework/core/Filer.h"
 #include "grid/support/Sgcombo.h"
 #include "grid/support/Sgedit.h"
 
@@ -64,6 +65,13 @@ public:
 
     void Assign(TPersistent* source) override;
     void AssignTo(TPersistent* dest) override;
+    // The items go to a component stream as one list property, "WideStrings": written when they differ
+    // from the filer's ancestor, or without an ancestor when there are any.
+    void DefineProperties(TFiler* filer) override;
+    // The "WideStrings" list: read whole before the items are replaced, so a damaged stream raises
+    // EReadError and leaves the list as it was.
+    void ReadData(TReader* reader);
+    void WriteData(TWriter* writer) const;
 
     void BeginUpdate();
     void EndUpdate();
@@ -125,7 +133,7 @@ WideChar* UniStrScan(WideChar* text, WideChar c);
 // Copies count characters; overlapping ranges are handled.
 WideChar* UniStrMove(WideChar* dest, const WideChar* source, int count);
 // A zero-filled buffer for count characters. The 32-bit word before it holds the block's size in
-// bytes (4 + 2 * count).
+// bytes (4 + 2 * count). EOutOfMemory when that size does not fit the word.
 WideChar* UniStrAlloc(int count);
 // A copy of text with its terminator; null for null.
 WideChar* UniStrNew(const WideChar* text);

@@ -87,7 +87,9 @@ int TComboBoxStrings::Add(const WideString& s)
 
 void TComboBoxStrings::Insert(int index, const WideString& s)
 {
-    if (FComboBox->InsertEntry(index, s) < 0)
+    // As the combo box's own insertion: a negative index is the end, and a sorted combo box is not
+    // sorted by it (Add sorts).
+    if (FComboBox->InsertEntry(index < 0 ? GetCount() : index, s) < 0)
         throw EOutOfResources("Unable to insert a line");
 }
 

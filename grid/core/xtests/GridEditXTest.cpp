@@ -8,6 +8,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 
@@ -521,4 +522,26 @@ TEST(GridEditOnScreen, AMarkupControlAtTheStartOfACellOpensFromItsLeftEdge)
     AnsiString value;
     ASSERT_TRUE(GetControlValue(g.Grid->GetCells(1, 1), "a", value));
     EXPECT_EQ(value, "K34");
+}
+
+TEST(GridEditOnScreen, UnicodeEditorsTakeCyrillicLettersFromTheKeyboard)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const WideString typed{0x0416, 0x0402};   // Ж, Ђ: no 8-bit code page's first half holds them
+    for (TEditorType editor : {edUniEdit, edUniEditBtn, edUniMemo, edUniComboEdit}) {
+        SCOPED_TRACE(static_cast<int>(editor));
+        ShownGrid g(editor);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        for (WideChar c : typed)
+            input.TypeCharacter(c);
+        // Enter is a new line in the memo: Tab leaves it.
+        input.Key(editor == edUniMemo ? VK_TAB : VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetWideCells(2, 2) == typed; }, Patience))
+            << WideToUtf8(g.Grid->GetWideCells(2, 2));
+    }
 }

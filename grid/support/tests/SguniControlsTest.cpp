@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -143,6 +144,14 @@ TEST_F(UniControlsTest, ComboItemsAreWideAndKeptByTheCombo)
     EXPECT_EQ(items->IndexOf(u"Буква"), -1);
     EXPECT_THROW(items->Insert(9, u"x"), EOutOfResources);
     EXPECT_EQ(items->Count(), 3);
+    // A negative index inserts at the end, as the combo box's own insertion does, also when it sorts.
+    auto* sorted = Make<TSGUniComboBox>(40);
+    sorted->SetSorted(true);
+    sorted->GetItems()->Add(u"c");
+    sorted->GetItems()->Add(u"b");
+    sorted->GetItems()->Insert(-1, u"a");
+    sorted->GetItems()->Insert(INT_MIN, u"0");
+    EXPECT_EQ(sorted->GetItems()->GetCommaText(), u"b,c,a,0");
     combo->SetText(u"текст");
     items->Clear();
     EXPECT_EQ(items->Count(), 0);

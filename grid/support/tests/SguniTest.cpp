@@ -1,10 +1,14 @@
-// The grid's wide-string list, wide-string routines, locale comparison and key packing.
+// The grid's wide-string list and its component stream, wide-string routines, locale comparison and
+// key packing.
 #include "grid/support/Sguni.h"
 
+#include "framework/core/Filer.h"
 #include "grid/support/tests/GridSupportTestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -209,6 +213,9 @@ TEST(GridWideStrings, NullTerminatedRoutines)
     UniStrDispose(text);
     EXPECT_EQ(UniStrNew(nullptr), nullptr);
     UniStrDispose(nullptr);
+    // A block larger than its 32-bit size word can say is refused, not wrapped to a few bytes.
+    for (int count : {INT_MAX, INT_MAX - 1})
+        EXPECT_THROW(UniStrAlloc(count), EOutOfMemory) << count;
 
     EXPECT_EQ(UniQuotedStr(u"it's", u'\''), u"'it''s'");
     const WideString quoted = u"'a''b' rest";
@@ -256,4 +263,53 @@ TEST(GridWideStrings, CharactersAboveByteRangePassTheKeyHandlers)
     TMessage other;
     other.Msg = WM_KEYDOWN;
     EXPECT_THROW(UniMakeCharMsgSafe(other), EAssertionFailed);
+}
+
+TEST(GridWideStrings, ItemsGoThroughAComponentStreamAsOneListProperty)
+{
+    auto streamed = [](Sguni::TWideStrings& list, TPersistent* ancestor) {
+        auto stream = std::make_unique<TMemoryStream>();
+        TWriter writer(stream.get());
+        writer.SetAncestor(ancestor);
+        writer.WriteProperties(&list);
+        stream->SetPosition(0);
+        return stream;
+    };
+    TWideStringArray list;
+    for (const char16_t* item : {u"Bukva", u"Шаржа", u"", u"日本"})
+        list.Add(item);
+    auto stream = streamed(list, nullptr);
+    AnsiString bytes(static_cast<size_t>(stream->GetSize()), '\0');
+    stream->ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    stream->SetPosition(0);
+    EXPECT_EQ(bytes.substr(0, 13), AnsiString("\x0BWideStrings\x01"));
+
+    TWideStringArray back;
+    back.Add(u"old");
+    TReader reader(stream.get());
+    reader.ReadProperties(&back);
+    EXPECT_EQ(back.Items(), list.Items());
+    EXPECT_EQ(back.UpdateStates, (std::vector<bool>{true, false}));
+
+    // Written only when there is something to write: an empty list, or one equal to its ancestor, writes
+    // nothing; one that differs from its ancestor, or whose ancestor is of another kind, writes its items.
+    TWideStringArray empty;
+    EXPECT_EQ(streamed(empty, nullptr)->GetSize(), 1);
+    TWideStringArray same;
+    same.Assign(&list);
+    EXPECT_EQ(streamed(list, &same)->GetSize(), 1);
+    same.Put(1, u"шаржа");
+    EXPECT_GT(streamed(list, &same)->GetSize(), 1);
+    TStringList other;
+    EXPECT_GT(streamed(empty, &other)->GetSize(), 1);
+
+    // 8-bit items come back widened; a stream cut inside the list changes nothing.
+    TStringStream ansi(std::string("\x0BWideStrings\x01\x06\x05Hrast\x00\x00", 22));
+    TReader ansiReader(&ansi);
+    ansiReader.ReadProperties(&back);
+    EXPECT_EQ(back.Items(), TItems{u"Hrast"});
+    TStringStream cut(std::string("\x0BWideStrings\x01\x06\x05Jasen\x12\xFF\xFF\xFF\x7F", 25));
+    TReader cutReader(&cut);
+    EXPECT_THROW(cutReader.ReadProperties(&back), EReadError);
+    EXPECT_EQ(back.Items(), TItems{u"Hrast"});
 }
