@@ -157,9 +157,11 @@ std::string_view ScanOperand(std::string_view condition, size_t start, bool* orE
     }
     while (i < condition.size() && condition[i] == ' ')
         ++i;
+    // Past a quote, 255 characters and a quote nothing more of the operand is used.
+    const size_t scanEnd = std::min(condition.size(), i + MaxOperand + 2);
     size_t end = i;
     bool quoted = false;
-    while (end < condition.size()) {
+    while (end < scanEnd) {
         const char c = condition[end];
         if (c == '"')
             quoted = !quoted;
@@ -213,7 +215,51 @@ int CompareOperand(std::string_view text, std::string_view operand, const TForma
 // What a condition after a star gave for a suffix of the text, by the lengths of the two (each a suffix of
 // the condition and text one match started with): a suffix is tried once, so a condition of many stars
 // before a negation or comparison takes polynomial time, not time exponential in its stars.
-using TSuffixResults = std::unordered_map<std::uint64_t, bool>;
+// Where a condition's operators stand, found once for each condition a star leaves (each a suffix of the
+// one the match started with, told apart by its length).
+struct TConditionFacts {
+    size_t greaterAt = std::string_view::npos;
+    size_t lessAt = std::string_view::npos;
+    size_t notAt = std::string_view::npos;
+    bool caret = false;
+    bool ampersand = false;
+};
+
+struct TSuffixResults {
+    std::unordered_map<std::uint64_t, bool> results;
+    std::unordered_map<size_t, TConditionFacts> facts;
+};
+
+const TConditionFacts& FactsOf(std::string_view condition, TSuffixResults& tried)
+{
+    const auto known = tried.facts.find(condition.size());
+    if (known != tried.facts.end())
+        return known->second;
+    TConditionFacts facts;
+    facts.greaterAt = condition.find('>');
+    facts.lessAt = condition.find('<');
+    facts.notAt = condition.find('!');
+    facts.caret = Contains(condition, '^');
+    facts.ampersand = Contains(condition, '&');
+    return tried.facts.emplace(condition.size(), facts).first->second;
+}
+
+// A star before a comparison or negation tries the rest of the condition as a condition of its own, one
+// nesting deeper. Past this many such stars a condition is refused as malformed: it matches nothing, in
+// bounded stack and time.
+constexpr size_t MaxStarNesting = 64;
+
+size_t StarNesting(std::string_view condition)
+{
+    const size_t last = condition.find_last_of("<>!");
+    if (last == std::string_view::npos)
+        return 0;
+    size_t runs = 0;
+    for (size_t i = 0; i < last; ++i)
+        if (condition[i] == '*' && (i == 0 || condition[i - 1] != '*'))
+            ++runs;
+    return runs;
+}
 
 bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings,
                TSuffixResults& tried);
@@ -301,12 +347,12 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
                 for (size_t k = remaining.size() + 1; k-- > 0 && !match;) {
                     const std::string_view suffix = remaining.substr(k);
                     const std::uint64_t key = (static_cast<std::uint64_t>(rest.size()) << 32) | suffix.size();
-                    const auto known = tried.find(key);
-                    if (known != tried.end()) {
+                    const auto known = tried.results.find(key);
+                    if (known != tried.results.end()) {
                         match = known->second;
                     } else {
                         match = MatchesAt(rest, suffix, settings, tried);
-                        tried.emplace(key, match);
+                        tried.results.emplace(key, match);
                     }
                 }
             }
@@ -333,9 +379,10 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
 bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings,
                TSuffixResults& tried)
 {
-    const size_t greaterAt = condition.find('>');
-    const size_t lessAt = condition.find('<');
-    const size_t notAt = condition.find('!');
+    const TConditionFacts& facts = FactsOf(condition, tried);
+    const size_t greaterAt = facts.greaterAt;
+    const size_t lessAt = facts.lessAt;
+    const size_t notAt = facts.notAt;
     bool greater = true, less = true;
     bool greaterSeen = false, lessSeen = false;
     if (greaterAt != std::string_view::npos) {
@@ -358,9 +405,9 @@ bool MatchesAt(std::string_view condition, std::string_view text, const TFormatS
         if (lessAt == std::string_view::npos)
             lessSeen = true;
     }
-    if (Contains(condition, '^') && (greaterSeen || lessSeen))
+    if (facts.caret && (greaterSeen || lessSeen))
         return greater || less;
-    if (Contains(condition, '&') && greaterSeen && lessSeen)
+    if (facts.ampersand && greaterSeen && lessSeen)
         return greater && less;
     if (greaterAt != std::string_view::npos && greater)
         return true;
@@ -371,6 +418,8 @@ bool MatchesAt(std::string_view condition, std::string_view text, const TFormatS
 
 bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings)
 {
+    if (StarNesting(condition) > MaxStarNesting)
+        return false;
     TSuffixResults tried;
     return MatchesAt(condition, text, settings, tried);
 }
@@ -395,26 +444,33 @@ bool MatchStrEx(const AnsiString& expression, const AnsiString& text, bool caseS
     AnsiString rest = RemoveBlanksOutsideQuotes(Trim(expression));
     if (!rest.empty() && rest[0] == '=')
         rest.erase(0, 1);
-    static const TCharSet Operators = CharSet("&;^|");
-    // Fold the text once for every part of the expression.
+    // Split at "&", ";", "^" and "|" outside double quotes in one pass (a part starts outside quotes, as
+    // an operator is only found outside them).
     const AnsiString subject = caseSensitive ? text : FoldCase(text);
+    const std::string_view whole = rest;
     bool result = false;
     char pendingOperator = '\0';
-    while (true) {
-        int pos = -1;
-        const char op = FirstChar(Operators, rest, pos);
-        const AnsiString part = pos < 0 ? rest : rest.substr(0, static_cast<size_t>(pos));
-        const bool partResult = MatchesAt(caseSensitive ? part : FoldCase(part), subject, settings);
+    size_t start = 0;
+    bool quoted = false;
+    for (size_t i = 0; i <= whole.size(); ++i) {
+        const char c = i < whole.size() ? whole[i] : '\0';
+        if (i < whole.size()) {
+            if (c == '"')
+                quoted = !quoted;
+            if (quoted || c == '"' || (c != '&' && c != ';' && c != '^' && c != '|'))
+                continue;
+        }
+        const std::string_view part = whole.substr(start, i - start);
+        const bool partResult =
+            caseSensitive ? MatchesAt(part, subject, settings) : MatchesAt(FoldCase(AnsiString(part)), subject, settings);
         if (pendingOperator == '\0')
             result = partResult;
         else if (pendingOperator == '&')
             result = result && partResult;
         else
             result = result || partResult;
-        if (pos < 0)
-            break;
-        pendingOperator = op;
-        rest.erase(0, static_cast<size_t>(pos) + 1);
+        pendingOperator = c;
+        start = i + 1;
     }
     return result;
 }
