@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -228,7 +229,41 @@ struct TConditionFacts {
 struct TSuffixResults {
     std::unordered_map<std::uint64_t, bool> results;
     std::unordered_map<size_t, TConditionFacts> facts;
+    // The condition the match started with, and for each of its places the next place that holds neither
+    // "!" nor a double quote, with whether a "!" lies between: a run of them is crossed in one step however
+    // often a star tries the rest.
+    std::string_view top;
+    std::vector<size_t> plainAt;
+    std::vector<bool> negatedBy;
 };
+
+// Crosses the "!" and double quotes from place c of the condition (a suffix of the one the match started
+// with); a "!" among them sets negate.
+size_t SkipMarks(std::string_view condition, size_t c, TSuffixResults& tried, bool& negate)
+{
+    const auto isMark = [](char ch) { return ch == '!' || ch == '"'; };
+    if (condition.size() == tried.top.size()) {
+        for (; c < condition.size() && isMark(condition[c]); ++c)
+            negate = negate || condition[c] == '!';
+        return c;
+    }
+    if (tried.plainAt.empty()) {
+        const std::string_view top = tried.top;
+        tried.plainAt.assign(top.size() + 1, top.size());
+        tried.negatedBy.assign(top.size() + 1, false);
+        for (size_t i = top.size(); i-- > 0;) {
+            if (isMark(top[i])) {
+                tried.plainAt[i] = tried.plainAt[i + 1];
+                tried.negatedBy[i] = top[i] == '!' || tried.negatedBy[i + 1];
+            } else {
+                tried.plainAt[i] = i;
+            }
+        }
+    }
+    const size_t offset = tried.top.size() - condition.size();
+    negate = negate || tried.negatedBy[offset + c];
+    return tried.plainAt[offset + c] - offset;
+}
 
 const TConditionFacts& FactsOf(std::string_view condition, TSuffixResults& tried)
 {
@@ -330,11 +365,8 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
             break;
         }
         const char ch = condition[c];
-        if (ch == '!') {
-            negate = true;
-            ++c;
-        } else if (ch == '"') {
-            ++c;
+        if (ch == '!' || ch == '"') {
+            c = SkipMarks(condition, c, tried, negate);
         } else if (ch == '*') {
             while (c < condition.size() && condition[c] == '*')
                 ++c;
@@ -421,6 +453,7 @@ bool MatchesAt(std::string_view condition, std::string_view text, const TFormatS
     if (StarNesting(condition) > MaxStarNesting)
         return false;
     TSuffixResults tried;
+    tried.top = condition;
     return MatchesAt(condition, text, settings, tried);
 }
 

@@ -198,3 +198,19 @@ TEST(FilterExpression, LongExpressionsAreSplitInOnePass)
     EXPECT_TRUE(MatchStrEx("\"a&b\"", "a&b", true, us));
     EXPECT_FALSE(MatchStrEx("\"x|y\"&a", "a", true, us));
 }
+
+TEST(FilterExpression, ARunOfNegationsAfterAStarIsCrossedOnceNotForEveryPlace)
+{
+    // The star tries the rest at every place of the text, and each try used to walk the whole run of "!"
+    // again: two hundred thousand of them over five thousand characters took ten seconds.
+    const TFormatSettings us = UsSettings();
+    const AnsiString text(5000, 'a');
+    EXPECT_FALSE(MatchStrEx("*" + AnsiString(200000, '!') + "*", text, true, us));
+    AnsiString marks;
+    for (int i = 0; i < 100000; ++i)
+        marks += "\"!";
+    EXPECT_FALSE(MatchStrEx("*" + marks + "*", text, true, us));
+    EXPECT_TRUE(MatchStrEx("*" + marks + "b", text, true, us));   // the rest fails for every place: negated
+    EXPECT_TRUE(MatchStrEx("a*\"!\"a", "aab", true, us));
+    EXPECT_FALSE(MatchStrEx("a*\"!\"*", "aab", true, us));
+}
