@@ -318,10 +318,10 @@ int FIPos(const AnsiString& find, const AnsiString& text)
     return VarPos(find, UpperCase(text), pos);
 }
 
-char FirstChar(const TCharSet& set, const AnsiString& text, int& pos)
+char FirstChar(const TCharSet& set, const AnsiString& text, int& pos, size_t from)
 {
     bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"')
             quoted = !quoted;

@@ -477,23 +477,19 @@ bool MatchStrEx(const AnsiString& expression, const AnsiString& text, bool caseS
     AnsiString rest = RemoveBlanksOutsideQuotes(Trim(expression));
     if (!rest.empty() && rest[0] == '=')
         rest.erase(0, 1);
-    // Split at "&", ";", "^" and "|" outside double quotes in one pass (a part starts outside quotes, as
-    // an operator is only found outside them).
+    static const TCharSet Operators = CharSet("&;^|");
+    // Fold the text once for every part of the expression. Each operator is searched for from the end
+    // of the part before it (a part starts outside quotes, as an operator is only found outside them),
+    // so the expression is read once however many parts it has.
     const AnsiString subject = caseSensitive ? text : FoldCase(text);
-    const std::string_view whole = rest;
     bool result = false;
     char pendingOperator = '\0';
     size_t start = 0;
-    bool quoted = false;
-    for (size_t i = 0; i <= whole.size(); ++i) {
-        const char c = i < whole.size() ? whole[i] : '\0';
-        if (i < whole.size()) {
-            if (c == '"')
-                quoted = !quoted;
-            if (quoted || c == '"' || (c != '&' && c != ';' && c != '^' && c != '|'))
-                continue;
-        }
-        const std::string_view part = whole.substr(start, i - start);
+    while (true) {
+        int pos = -1;
+        const char op = FirstChar(Operators, rest, pos, start);
+        const size_t end = pos < 0 ? rest.size() : static_cast<size_t>(pos);
+        const std::string_view part = std::string_view(rest).substr(start, end - start);
         const bool partResult =
             caseSensitive ? MatchesAt(part, subject, settings) : MatchesAt(FoldCase(AnsiString(part)), subject, settings);
         if (pendingOperator == '\0')
@@ -502,8 +498,10 @@ bool MatchStrEx(const AnsiString& expression, const AnsiString& text, bool caseS
             result = result && partResult;
         else
             result = result || partResult;
-        pendingOperator = c;
-        start = i + 1;
+        if (pos < 0)
+            break;
+        pendingOperator = op;
+        start = end + 1;
     }
     return result;
 }
