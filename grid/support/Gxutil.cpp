@@ -7,6 +7,8 @@
 #include "framework/core/TextCodec.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -318,10 +320,10 @@ int FIPos(const AnsiString& find, const AnsiString& text)
     return VarPos(find, UpperCase(text), pos);
 }
 
-char FirstChar(const TCharSet& set, const AnsiString& text, int& pos)
+char FirstChar(const TCharSet& set, const AnsiString& text, int& pos, size_t from)
 {
     bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '"')
             quoted = !quoted;
@@ -624,19 +626,31 @@ void MakeFragment(AnsiString& text)
         "<html><head><META http-equiv=Content-Type content=\"text/html; charset=utf-8\"></head><body>"
         "<!--StartFragment-->";
     static constexpr char Closing[] = "<!--EndFragment--></body></html>";
-    const AnsiString fragment = GetACP() == 65001 ? text : WideToUtf8(AnsiToWide(text));
+    const AnsiString fragment = GetACP() == 65001 ? std::move(text) : WideToUtf8(AnsiToWide(text));
+    // Each offset takes eight digits, more once it needs them; the header's length, and with it every
+    // offset, is worked out again until the digits stop growing.
     const auto offset = [](const char* name, size_t value) {
-        return Format("%s%.8d", {name, static_cast<int>(value)}) + "\r\n";
+        AnsiString digits = std::to_string(value);
+        if (digits.size() < 8)
+            digits.insert(0, 8 - digits.size(), '0');
+        return name + digits + "\r\n";
     };
-    const AnsiString probe = "Version:1.0\r\n" + offset("StartHTML:", 0) + offset("EndHTML:", 0) +
-                             offset("StartFragment:", 0) + offset("EndFragment:", 0);
-    const size_t startHtml = probe.size();
-    const size_t startFragment = startHtml + sizeof(Doctype) - 1 + sizeof(Opening) - 1;
-    const size_t endFragment = startFragment + fragment.size();
-    const size_t endHtml = endFragment + sizeof(Closing) - 1;
-    text = "Version:1.0\r\n" + offset("StartHTML:", startHtml) + offset("EndHTML:", endHtml) +
-           offset("StartFragment:", startFragment) + offset("EndFragment:", endFragment) + Doctype + Opening +
-           fragment + Closing;
+    const auto header = [&](size_t startHtml) {
+        const size_t startFragment = startHtml + sizeof(Doctype) - 1 + sizeof(Opening) - 1;
+        const size_t endFragment = startFragment + fragment.size();
+        const size_t endHtml = endFragment + sizeof(Closing) - 1;
+        return "Version:1.0\r\n" + offset("StartHTML:", startHtml) + offset("EndHTML:", endHtml) +
+               offset("StartFragment:", startFragment) + offset("EndFragment:", endFragment);
+    };
+    size_t startHtml = 0;
+    AnsiString head = header(startHtml);
+    while (head.size() != startHtml) {
+        startHtml = head.size();
+        head = header(startHtml);
+    }
+    text.clear();
+    text.reserve(head.size() + sizeof(Doctype) + sizeof(Opening) + fragment.size() + sizeof(Closing));
+    text.append(head).append(Doctype).append(Opening).append(fragment).append(Closing);
 }
 
 bool DynaLink_UpdateLayeredWindow(HWND window, HANDLE destinationDC, const TPoint* position, const TSize* size,

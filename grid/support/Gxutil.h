@@ -71,8 +71,9 @@ int VarPos(const AnsiString& find, const AnsiString& text, int& pos);
 // find is given upper-cased; the text is upper-cased (ASCII) for the search.
 int FIPos(const AnsiString& find, const AnsiString& text);
 // The first character of the text in the set and outside double quotes; pos is its 0-based offset.
-// Character 0 and pos -1 when there is none.
-char FirstChar(const TCharSet& set, const AnsiString& text, int& pos);
+// Character 0 and pos -1 when there is none. The search may start at offset from, which must lie
+// outside double quotes.
+char FirstChar(const TCharSet& set, const AnsiString& text, int& pos, size_t from = 0);
 AnsiString GetToken(AnsiString& text, const AnsiString& separator);
 int StrPosWide(const WideString& find, const WideString& text);
 bool IsURL(const AnsiString& text);

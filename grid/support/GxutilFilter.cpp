@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,9 +158,11 @@ std::string_view ScanOperand(std::string_view condition, size_t start, bool* orE
     }
     while (i < condition.size() && condition[i] == ' ')
         ++i;
+    // Past a quote, 255 characters and a quote nothing more of the operand is used.
+    const size_t scanEnd = std::min(condition.size(), i + MaxOperand + 2);
     size_t end = i;
     bool quoted = false;
-    while (end < condition.size()) {
+    while (end < scanEnd) {
         const char c = condition[end];
         if (c == '"')
             quoted = !quoted;
@@ -213,7 +216,85 @@ int CompareOperand(std::string_view text, std::string_view operand, const TForma
 // What a condition after a star gave for a suffix of the text, by the lengths of the two (each a suffix of
 // the condition and text one match started with): a suffix is tried once, so a condition of many stars
 // before a negation or comparison takes polynomial time, not time exponential in its stars.
-using TSuffixResults = std::unordered_map<std::uint64_t, bool>;
+// Where a condition's operators stand, found once for each condition a star leaves (each a suffix of the
+// one the match started with, told apart by its length).
+struct TConditionFacts {
+    size_t greaterAt = std::string_view::npos;
+    size_t lessAt = std::string_view::npos;
+    size_t notAt = std::string_view::npos;
+    bool caret = false;
+    bool ampersand = false;
+};
+
+struct TSuffixResults {
+    std::unordered_map<std::uint64_t, bool> results;
+    std::unordered_map<size_t, TConditionFacts> facts;
+    // The condition the match started with, and for each of its places the next place that holds neither
+    // "!" nor a double quote, with whether a "!" lies between: a run of them is crossed in one step however
+    // often a star tries the rest.
+    std::string_view top;
+    std::vector<size_t> plainAt;
+    std::vector<bool> negatedBy;
+};
+
+// Crosses the "!" and double quotes from place c of the condition (a suffix of the one the match started
+// with); a "!" among them sets negate.
+size_t SkipMarks(std::string_view condition, size_t c, TSuffixResults& tried, bool& negate)
+{
+    const auto isMark = [](char ch) { return ch == '!' || ch == '"'; };
+    if (condition.size() == tried.top.size()) {
+        for (; c < condition.size() && isMark(condition[c]); ++c)
+            negate = negate || condition[c] == '!';
+        return c;
+    }
+    if (tried.plainAt.empty()) {
+        const std::string_view top = tried.top;
+        tried.plainAt.assign(top.size() + 1, top.size());
+        tried.negatedBy.assign(top.size() + 1, false);
+        for (size_t i = top.size(); i-- > 0;) {
+            if (isMark(top[i])) {
+                tried.plainAt[i] = tried.plainAt[i + 1];
+                tried.negatedBy[i] = top[i] == '!' || tried.negatedBy[i + 1];
+            } else {
+                tried.plainAt[i] = i;
+            }
+        }
+    }
+    const size_t offset = tried.top.size() - condition.size();
+    negate = negate || tried.negatedBy[offset + c];
+    return tried.plainAt[offset + c] - offset;
+}
+
+const TConditionFacts& FactsOf(std::string_view condition, TSuffixResults& tried)
+{
+    const auto known = tried.facts.find(condition.size());
+    if (known != tried.facts.end())
+        return known->second;
+    TConditionFacts facts;
+    facts.greaterAt = condition.find('>');
+    facts.lessAt = condition.find('<');
+    facts.notAt = condition.find('!');
+    facts.caret = Contains(condition, '^');
+    facts.ampersand = Contains(condition, '&');
+    return tried.facts.emplace(condition.size(), facts).first->second;
+}
+
+// A star before a comparison or negation tries the rest of the condition as a condition of its own, one
+// nesting deeper. Past this many such stars a condition is refused as malformed: it matches nothing, in
+// bounded stack and time.
+constexpr size_t MaxStarNesting = 64;
+
+size_t StarNesting(std::string_view condition)
+{
+    const size_t last = condition.find_last_of("<>!");
+    if (last == std::string_view::npos)
+        return 0;
+    size_t runs = 0;
+    for (size_t i = 0; i < last; ++i)
+        if (condition[i] == '*' && (i == 0 || condition[i - 1] != '*'))
+            ++runs;
+    return runs;
+}
 
 bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings,
                TSuffixResults& tried);
@@ -284,11 +365,8 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
             break;
         }
         const char ch = condition[c];
-        if (ch == '!') {
-            negate = true;
-            ++c;
-        } else if (ch == '"') {
-            ++c;
+        if (ch == '!' || ch == '"') {
+            c = SkipMarks(condition, c, tried, negate);
         } else if (ch == '*') {
             while (c < condition.size() && condition[c] == '*')
                 ++c;
@@ -301,12 +379,12 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
                 for (size_t k = remaining.size() + 1; k-- > 0 && !match;) {
                     const std::string_view suffix = remaining.substr(k);
                     const std::uint64_t key = (static_cast<std::uint64_t>(rest.size()) << 32) | suffix.size();
-                    const auto known = tried.find(key);
-                    if (known != tried.end()) {
+                    const auto known = tried.results.find(key);
+                    if (known != tried.results.end()) {
                         match = known->second;
                     } else {
                         match = MatchesAt(rest, suffix, settings, tried);
-                        tried.emplace(key, match);
+                        tried.results.emplace(key, match);
                     }
                 }
             }
@@ -333,9 +411,10 @@ bool WildcardMatch(std::string_view condition, std::string_view text, const TFor
 bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings,
                TSuffixResults& tried)
 {
-    const size_t greaterAt = condition.find('>');
-    const size_t lessAt = condition.find('<');
-    const size_t notAt = condition.find('!');
+    const TConditionFacts& facts = FactsOf(condition, tried);
+    const size_t greaterAt = facts.greaterAt;
+    const size_t lessAt = facts.lessAt;
+    const size_t notAt = facts.notAt;
     bool greater = true, less = true;
     bool greaterSeen = false, lessSeen = false;
     if (greaterAt != std::string_view::npos) {
@@ -358,9 +437,9 @@ bool MatchesAt(std::string_view condition, std::string_view text, const TFormatS
         if (lessAt == std::string_view::npos)
             lessSeen = true;
     }
-    if (Contains(condition, '^') && (greaterSeen || lessSeen))
+    if (facts.caret && (greaterSeen || lessSeen))
         return greater || less;
-    if (Contains(condition, '&') && greaterSeen && lessSeen)
+    if (facts.ampersand && greaterSeen && lessSeen)
         return greater && less;
     if (greaterAt != std::string_view::npos && greater)
         return true;
@@ -371,7 +450,10 @@ bool MatchesAt(std::string_view condition, std::string_view text, const TFormatS
 
 bool MatchesAt(std::string_view condition, std::string_view text, const TFormatSettings& settings)
 {
+    if (StarNesting(condition) > MaxStarNesting)
+        return false;
     TSuffixResults tried;
+    tried.top = condition;
     return MatchesAt(condition, text, settings, tried);
 }
 
@@ -396,15 +478,20 @@ bool MatchStrEx(const AnsiString& expression, const AnsiString& text, bool caseS
     if (!rest.empty() && rest[0] == '=')
         rest.erase(0, 1);
     static const TCharSet Operators = CharSet("&;^|");
-    // Fold the text once for every part of the expression.
+    // Fold the text once for every part of the expression. Each operator is searched for from the end
+    // of the part before it (a part starts outside quotes, as an operator is only found outside them),
+    // so the expression is read once however many parts it has.
     const AnsiString subject = caseSensitive ? text : FoldCase(text);
     bool result = false;
     char pendingOperator = '\0';
+    size_t start = 0;
     while (true) {
         int pos = -1;
-        const char op = FirstChar(Operators, rest, pos);
-        const AnsiString part = pos < 0 ? rest : rest.substr(0, static_cast<size_t>(pos));
-        const bool partResult = MatchesAt(caseSensitive ? part : FoldCase(part), subject, settings);
+        const char op = FirstChar(Operators, rest, pos, start);
+        const size_t end = pos < 0 ? rest.size() : static_cast<size_t>(pos);
+        const std::string_view part = std::string_view(rest).substr(start, end - start);
+        const bool partResult =
+            caseSensitive ? MatchesAt(part, subject, settings) : MatchesAt(FoldCase(AnsiString(part)), subject, settings);
         if (pendingOperator == '\0')
             result = partResult;
         else if (pendingOperator == '&')
@@ -414,7 +501,7 @@ bool MatchStrEx(const AnsiString& expression, const AnsiString& text, bool caseS
         if (pos < 0)
             break;
         pendingOperator = op;
-        rest.erase(0, static_cast<size_t>(pos) + 1);
+        start = end + 1;
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/support/Sgcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -670,4 +671,47 @@ TEST(GridOnScreen, APreciseCheckBoxBesideRightAlignedTextFlipsUnderAClickOnItsSq
     ASSERT_TRUE(input.WaitUntilHandled());
     ASSERT_TRUE(grid->GetCheckBoxState(2, 3, state));
     EXPECT_TRUE(state);
+}
+
+namespace {
+
+// Capitalises like the ready-made checker and marks the whole text, so that both steps show in the cell.
+class TBracketingCheck : public TCapitalCheck {
+public:
+    using TCapitalCheck::TCapitalCheck;
+    AnsiString MarkError(int, int, const AnsiString& value) override { return "[" + value + "]"; }
+};
+
+}  // namespace
+
+TEST(GridOnScreen, TextTypedIntoACellIsCorrectedAndMarkedByTheCellChecker)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    auto* checker = new TBracketingCheck(shown.Form.get());
+    grid->SetCellChecker(checker);
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    const auto typeInto = [&](int col, int row) {
+        input.Click(shown.Screen(col, row));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == col && grid->GetRow() == row && grid->Focused(); },
+                              InputPatience));
+        input.Key('O');
+        input.Key('K');
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetEditorMode(); }, InputPatience)) << "no editor opened";
+        input.Key(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !grid->GetEditorMode(); }, InputPatience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+    };
+    typeInto(2, 2);
+    EXPECT_EQ(grid->GetCells(2, 2), "ok") << "the checker acts only when asked";
+    checker->SetAutoCorrect(true);
+    typeInto(3, 2);
+    EXPECT_EQ(grid->GetCells(3, 2), "Ok");
+    checker->SetAutoMarkError(true);
+    typeInto(4, 2);
+    EXPECT_EQ(grid->GetCells(4, 2), "[Ok]");
 }

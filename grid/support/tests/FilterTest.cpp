@@ -160,3 +160,57 @@ TEST(FilterExpression, ManyStarsBeforeANegationAreTriedOncePerPlace)
     EXPECT_FALSE(MatchStrEx(stars + "b!", text, true, us));
     EXPECT_TRUE(MatchStrEx(stars + "!b", text, true, us));
 }
+
+TEST(FilterExpression, StarsNestedPastALimitAreRefusedInBoundedStackAndTime)
+{
+    // Each star before a comparison or negation tries the rest as a condition one call deeper: a hundred
+    // thousand of them overflowed the stack, and three thousand over as many characters took minutes.
+    const TFormatSettings us = UsSettings();
+    AnsiString quotedStars;
+    for (int i = 0; i < 100000; ++i)
+        quotedStars += "*\"";
+    EXPECT_FALSE(MatchStrEx(quotedStars + "!", "abc", true, us));
+    EXPECT_FALSE(Matches(quotedStars + ">a", "abc", us));
+    const auto starsBefore = [](int stars, const char* tail) {
+        AnsiString condition;
+        for (int i = 0; i < stars; ++i)
+            condition += "*a";
+        return condition + tail;
+    };
+    EXPECT_FALSE(MatchStrEx(starsBefore(3000, "!b"), AnsiString(3000, 'a'), true, us));
+    // Within the limit the nesting still matches, and stars after the last negation do not count.
+    EXPECT_TRUE(MatchStrEx(starsBefore(64, "!b"), AnsiString(100, 'a'), true, us));
+    EXPECT_TRUE(MatchStrEx("!b" + starsBefore(3000, ""), AnsiString(3000, 'a'), true, us));
+}
+
+TEST(FilterExpression, LongExpressionsAreSplitInOnePass)
+{
+    // Every part used to be cut off the front of the rest of the expression, copying the rest each time:
+    // two hundred thousand parts took a quarter of a minute, and the time grew with the square of the length.
+    const TFormatSettings us = UsSettings();
+    AnsiString parts;
+    for (int i = 0; i < 200000; ++i)
+        parts += "x|";
+    EXPECT_TRUE(MatchStrEx(parts + "a", "a", true, us));
+    EXPECT_FALSE(MatchStrEx(parts + "b", "a", false, us));
+    // Operators inside quotes do not split.
+    EXPECT_TRUE(MatchStrEx("\"x|y\"|a", "a", true, us));
+    EXPECT_TRUE(MatchStrEx("\"a&b\"", "a&b", true, us));
+    EXPECT_FALSE(MatchStrEx("\"x|y\"&a", "a", true, us));
+}
+
+TEST(FilterExpression, ARunOfNegationsAfterAStarIsCrossedOnceNotForEveryPlace)
+{
+    // The star tries the rest at every place of the text, and each try used to walk the whole run of "!"
+    // again: two hundred thousand of them over five thousand characters took ten seconds.
+    const TFormatSettings us = UsSettings();
+    const AnsiString text(5000, 'a');
+    EXPECT_FALSE(MatchStrEx("*" + AnsiString(200000, '!') + "*", text, true, us));
+    AnsiString marks;
+    for (int i = 0; i < 100000; ++i)
+        marks += "\"!";
+    EXPECT_FALSE(MatchStrEx("*" + marks + "*", text, true, us));
+    EXPECT_TRUE(MatchStrEx("*" + marks + "b", text, true, us));   // the rest fails for every place: negated
+    EXPECT_TRUE(MatchStrEx("a*\"!\"a", "aab", true, us));
+    EXPECT_FALSE(MatchStrEx("a*\"!\"*", "aab", true, us));
+}

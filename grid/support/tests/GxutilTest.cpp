@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace std::string_literals;
@@ -372,4 +373,32 @@ TEST(GxutilConversions, ClipboardFragmentHeader)
     EXPECT_NE(accented.find("-->caf\xC3\xA9<!--"), AnsiString::npos);
     EXPECT_NE(accented.find("EndFragment:00000274"), AnsiString::npos);
     EXPECT_EQ(accented.size(), 306u);
+}
+
+TEST(GxutilConversions, ClipboardFragmentOffsetsPastEightDigitsStillPointAtTheirPlaces)
+{
+    // A copy of a large grid makes a fragment whose end lies past 99,999,999: the offsets grow a digit,
+    // and every offset after them moves with the longer header. The header used to count eight digits
+    // each, so every offset pointed two bytes before its place.
+    TCodePageScope utf8(65001);
+    const size_t size = 100000000;
+    AnsiString text(size, 'x');
+    text.front() = '<';
+    text.back() = '>';
+    MakeFragment(text);
+    const auto valueOf = [&](const char* name) {
+        const size_t at = text.find(name);
+        EXPECT_NE(at, AnsiString::npos) << name;
+        const size_t from = at + std::strlen(name);
+        return static_cast<size_t>(std::stoull(text.substr(from, text.find('\r', from) - from)));
+    };
+    const size_t startHtml = valueOf("StartHTML:"), endHtml = valueOf("EndHTML:");
+    const size_t startFragment = valueOf("StartFragment:"), endFragment = valueOf("EndFragment:");
+    EXPECT_EQ(text.compare(startHtml, 9, "<!DOCTYPE"), 0);
+    EXPECT_EQ(endFragment - startFragment, size);
+    EXPECT_EQ(text[startFragment], '<');
+    EXPECT_EQ(text[endFragment - 1], '>');
+    EXPECT_EQ(text.compare(endFragment, 18, "<!--EndFragment-->"), 0);
+    EXPECT_EQ(endHtml, text.size());
+    EXPECT_EQ(text.find("EndHTML:1000"), 33u);  // nine digits, right after StartHTML
 }
