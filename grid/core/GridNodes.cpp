@@ -195,8 +195,8 @@ void TVedIvuzedOvuv::ExpandNode(int row)
 
 void TVedIvuzedOvuv::ContractNode(int row)
 {
-    if (GetEditorMode())
-        HideEditor();
+    // Any editor closes, an edit control too: it would otherwise stand over the rows that move up.
+    CloseEditorForColumns();
     const int displ = DisplRowIndex(row);
     TCellGraphic* node = NodeGraphic(displ);
     if (!node || node->CellBoolean || IsHiddenRow(row))

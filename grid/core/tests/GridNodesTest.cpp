@@ -268,3 +268,29 @@ TEST_F(GridNodes, AnIndentAtTheEndOfTheIntRangeIndentsNoFurtherThanAWindowIsWide
     }
     RenderToImage(Grid);
 }
+
+TEST_F(GridNodes, ContractingANodeClosesAnEditControlOpenOnItsRows)
+{
+    // A combo list on a row the node hides would otherwise stay over the rows that move up under it.
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Grid->AddComboString("a");
+    Grid->OnGetEditorType = [](TObject*, int col, int row, TEditorType& editor) {
+        if (col == 2 && row == 3)
+            editor = edComboList;
+    };
+    Grid->AddNode(1, 3);
+    Form->Show();
+    ProcessPendingMessages();
+    Grid->SetFocus();
+    ProcessPendingMessages();
+    Grid->MoveColRow(2, 3, true, true);
+    SendKeyTo(Grid, VK_F2);
+    ASSERT_TRUE(Grid->GetEditorShowing());
+    TWinControl* control = Grid->GetActiveEditControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->GetVisible());
+    Grid->ContractNode(1);
+    EXPECT_EQ(Shown(), "r0,r1,r4,r5,r6,r7,r8,r9");
+    EXPECT_FALSE(Grid->GetEditorShowing());
+    EXPECT_FALSE(control->GetVisible());
+}
