@@ -173,6 +173,8 @@ void TVedIvuzedOvuv::ExpandNode(int row)
     TCellGraphic* node = NodeGraphic(displ);
     if (!node || !node->CellBoolean || IsHiddenRow(row))
         return;
+    // An open edit ends on its own row, before the rows that come back move it down.
+    CloseEditorForColumns();
     node->CellBoolean = false;
     const int end = node->CellIndex > 0 ? displ + 1 : NextNodeRow(displ);
     const int first = RealRowIndex(displ), after = RealRowIndex(end);
@@ -231,6 +233,8 @@ void TVedIvuzedOvuv::ContractNode(int row)
 
 void TVedIvuzedOvuv::ExpandAll()
 {
+    if (NumHiddenRows() > 0)
+        CloseEditorForColumns();
     UnHideRowList();
     for (int row = GetFixedRows(); row < GetRowCount(); ++row)
         if (TCellGraphic* node = NodeGraphic(row))
@@ -241,6 +245,7 @@ void TVedIvuzedOvuv::ExpandAll()
 
 void TVedIvuzedOvuv::ContractAll()
 {
+    CloseEditorForColumns();
     BeginUpdate();
     ExpandAll();
     TIntList list(0, 0);

@@ -294,3 +294,53 @@ TEST_F(GridNodes, ContractingANodeClosesAnEditControlOpenOnItsRows)
     EXPECT_FALSE(Grid->GetEditorShowing());
     EXPECT_FALSE(control->GetVisible());
 }
+
+TEST(GridNodesEditing, AnEditOpenWhileRowsComeBackOrGoIsStoredInTheRowItWasOpenedOn)
+{
+    // The edit on r6 ends before the rows around it move: the text must not land on the row that takes
+    // its place.
+    struct Case {
+        const char* name;
+        bool contractedFirst;
+        void (*change)(TVedIvuzedOvuv*);
+        TEditorType editor;
+    } cases[] = {
+        {"expand one node, text editor", true, [](TVedIvuzedOvuv* g) { g->ExpandNode(1); }, edNormal},
+        {"expand one node, combo", true, [](TVedIvuzedOvuv* g) { g->ExpandNode(1); }, edComboEdit},
+        {"expand all, text editor", true, [](TVedIvuzedOvuv* g) { g->ExpandAll(); }, edNormal},
+        {"contract all, combo", false, [](TVedIvuzedOvuv* g) { g->ContractAll(); }, edComboEdit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        TVedIvuzedOvuv* grid = f.Grid;
+        for (int row = 0; row < 10; ++row)
+            grid->SetCellEx(1, row, "r" + std::to_string(row));
+        grid->SetOptions(grid->GetOptions() + goEditing);
+        grid->AddComboString("a");
+        grid->OnGetEditorType = [&c](TObject*, int, int, TEditorType& editor) { editor = c.editor; };
+        grid->AddNode(1, 3);
+        if (c.contractedFirst)
+            grid->ContractNode(1);
+        f.Form->Show();
+        ProcessPendingMessages();
+        grid->SetFocus();
+        ProcessPendingMessages();
+        const int shownAt = c.contractedFirst ? 4 : 6;
+        ASSERT_EQ(grid->GetGridCell(1, shownAt), "r6");
+        grid->MoveColRow(1, shownAt, true, true);
+        SendKeyTo(grid, VK_F2);
+        ASSERT_TRUE(grid->GetEditorShowing());
+        if (c.editor == edNormal)
+            grid->GetInplaceEditor()->SetText("typed");
+        else
+            grid->GetActiveEditControl()->SetText("typed");
+        c.change(grid);
+        EXPECT_FALSE(grid->GetEditorShowing());
+        grid->ExpandAll();
+        std::string shown;
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            shown += (row ? "," : "") + grid->GetGridCell(1, row);
+        EXPECT_EQ(shown, "r0,r1,r2,r3,r4,r5,typed,r7,r8,r9");
+    }
+}
