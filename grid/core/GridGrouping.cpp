@@ -170,8 +170,8 @@ void TVedIvuzedOvuv::UnGroup()
             continue;
         }
         value = GetCellEx(textCol, row);
-        const int span = std::max(1, node->CellIndex);
-        for (int r = row; r < std::min(row + span, GetRowCount()); ++r)
+        const int span = std::clamp(node->CellIndex, 1, GetRowCount() - row);
+        for (int r = row; r < row + span; ++r)
             if (TCellProperties* record = FRecords.Find(0, r))
                 record->NodeLevel = std::max(0, record->NodeLevel - 1);
         FreeCellGraphic(0, row);
@@ -206,7 +206,8 @@ void TVedIvuzedOvuv::GroupCalc(int col, int calcType)
             ++row;
             continue;
         }
-        const int span = node->CellIndex;
+        // A span past the last row covers the rows there are.
+        const int span = std::min(node->CellIndex, GetRowCount() - row);
         const int target = FGrouping->Summary ? row + span : row;
         const int firstData = row + 1, lastData = row + span - 1;
         double value = 0;

@@ -6,6 +6,7 @@
 #include "framework/controls/GridLimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -33,8 +34,9 @@ int TVedIvuzedOvuv::NextNodeRow(int row)
 
 int TVedIvuzedOvuv::NodeEnd(int row, const TCellGraphic* node)
 {
+    // The span is compared with the rows left, never added to the row: a program may set any span.
     if (node->CellIndex > 0)
-        return std::min(row + node->CellIndex, GetRowCount());
+        return row + std::min(node->CellIndex, GetRowCount() - row);
     return NextNodeRow(row);
 }
 
@@ -88,7 +90,7 @@ void TVedIvuzedOvuv::RemoveNode(int row)
     TCellGraphic* node = NodeGraphic(displ);
     if (!node)
         return;
-    const int end = std::min(displ + node->CellIndex, GetRowCount());
+    const int end = displ + std::clamp(node->CellIndex, 0, GetRowCount() - displ);
     for (int r = displ; r < end; ++r)
         AddNodeLevel(r, -1);
     RemoveCellGraphic(0, displ, ctNode);
@@ -106,8 +108,8 @@ void TVedIvuzedOvuv::RemoveAllNodes()
             continue;
         }
         ExpandNode(RealRowIndex(row));
-        const int span = node->CellIndex;
-        for (int r = row; r < std::min(row + span, GetRowCount()); ++r)
+        const int span = std::clamp(node->CellIndex, 0, GetRowCount() - row);
+        for (int r = row; r < row + span; ++r)
             if (TCellProperties* record = FRecords.Find(0, r))
                 record->NodeLevel = 0;
         RemoveCellGraphic(0, row, ctNode);
@@ -157,7 +159,8 @@ void TVedIvuzedOvuv::SetNodeSpan(int row, int span)
 void TVedIvuzedOvuv::UpdateNodeSpan(int row, int delta)
 {
     if (TCellGraphic* node = NodeGraphic(row))
-        node->CellIndex += delta;
+        node->CellIndex =
+            static_cast<int>(std::clamp<std::int64_t>(std::int64_t{node->CellIndex} + delta, INT_MIN, INT_MAX));
 }
 
 void TVedIvuzedOvuv::ExpandNode(int row)
@@ -216,7 +219,7 @@ void TVedIvuzedOvuv::ContractNode(int row)
         // An inner node that is contracted already: its hidden rows come back with the parent, so it
         // is marked expanded and the shown rows up to it are hidden now.
         inner->CellBoolean = false;
-        const int innerHidden = inner->CellIndex > 0 ? inner->CellIndex - 1
+        const int innerHidden = inner->CellIndex > 0 ? std::min(inner->CellIndex - 1, TotalRowCount())
                                                      : RealRowIndex(i + 1) - RealRowIndex(i) - 1;
         if (TControl* control = GetCellControls(1, i + 1))
             control->SetVisible(false);
@@ -279,7 +282,7 @@ int TVedIvuzedOvuv::GetParentRow(int row)
     }
     for (int i = row; i >= GetFixedRows(); --i) {
         const TCellGraphic* node = NodeGraphic(i);
-        if (node && GetNodeLevel(i) < level && row < i + node->CellIndex)
+        if (node && GetNodeLevel(i) < level && row - i < node->CellIndex)
             return i;
     }
     return answer;

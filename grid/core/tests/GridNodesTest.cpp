@@ -344,3 +344,33 @@ TEST(GridNodesEditing, AnEditOpenWhileRowsComeBackOrGoIsStoredInTheRowItWasOpene
         EXPECT_EQ(shown, "r0,r1,r2,r3,r4,r5,typed,r7,r8,r9");
     }
 }
+
+TEST_F(GridNodes, SpansAtTheEndsOfTheIntRangeCoverNoMoreThanTheRowsThereAre)
+{
+    // A program may set any span; the walks compare it with the rows left and never add it to a row.
+    for (int span : {INT_MAX, INT_MAX - 1, INT_MIN}) {
+        SCOPED_TRACE(span);
+        GridFixture f;
+        TVedIvuzedOvuv* grid = f.Grid;
+        for (int row = 0; row < 10; ++row)
+            grid->SetCellEx(1, row, "r" + std::to_string(row));
+        grid->AddNode(2, 2);
+        grid->AddNode(5, 2);
+        grid->SetNodeSpan(2, span);
+        grid->UpdateNodeSpan(5, span);
+        grid->UpdateNodeSpan(5, span);
+        EXPECT_EQ(grid->GetParentRow(9), span > 0 ? 5 : -1);
+        grid->ContractNode(5);
+        grid->ContractNode(2);
+        grid->ExpandNode(2);
+        grid->ContractAll();
+        grid->ExpandAll();
+        EXPECT_EQ(grid->GetRowCount(), 10);
+        grid->SetFloats(2, 7, 1.5);
+        grid->GroupSum(2);
+        grid->RemoveNode(5);
+        grid->RemoveAllNodes();
+        EXPECT_EQ(grid->GetNodeCount(), 0);
+        EXPECT_EQ(grid->GetGridCell(1, 9), "r9");
+    }
+}
