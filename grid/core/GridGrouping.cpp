@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -148,6 +149,22 @@ void TVedIvuzedOvuv::UnGroup()
         return;
     BeginUpdate();
     ExpandAll();
+    // Sub-groups come apart first: their headers carry the column they took the values of, and the walk
+    // below would take them for group headers and lose those values.
+    std::vector<int> subColumns;   // each taken apart once, whatever a header's value says
+    for (int row = GetFixedRows(); row < GetRowCount();) {
+        const TCellGraphic* node = NodeGraphic(row);
+        if (node && node->CellValue >= 0 && node->CellValue < GetColCount()) {
+            const int subCol = static_cast<int>(node->CellValue);
+            if (std::find(subColumns.begin(), subColumns.end(), subCol) == subColumns.end()) {
+                subColumns.push_back(subCol);
+                SubUnGroup(subCol);
+                row = GetFixedRows();
+                continue;
+            }
+        }
+        ++row;
+    }
     const int textCol = FGroupColumn == 1 ? 2 : 1;
     InsertCols(FGroupColumn, 1);
     SetColWidths(FGroupColumn, FGroupColumnWidth);
@@ -286,7 +303,8 @@ void TVedIvuzedOvuv::SubUnGroup(int col)
     int row = GetFixedRows();
     while (row <= GetRowCount() - GetFixedFooters() - 1) {
         TCellGraphic* node = NodeGraphic(row);
-        if (node && static_cast<int>(node->CellValue) == col && node->CellValue >= 0) {
+        if (node && node->CellValue >= 0 && node->CellValue < GetColCount() &&
+            static_cast<int>(node->CellValue) == col) {
             value = GetCellEx(col + 1, row);
             RemoveNode(row);
             SplitRowCells(row);

@@ -176,6 +176,13 @@ TEST(GridSubGrouping, SubGroupsNestInTheGroupsAndComeApartAgain)
     EXPECT_EQ(grid->GetNodeSpan(1), 4);
     grid->UnGroup();
     EXPECT_EQ(rows(), original);
+
+    // Ungrouping a grid that is sub-grouped takes the sub-groups apart first: every value comes back.
+    grid->Group(2);
+    grid->SubGroup(2);
+    grid->UnGroup();
+    EXPECT_EQ(rows(), original);
+    EXPECT_EQ(grid->GetNodeCount(), 0);
 }
 
 }  // namespace
