@@ -216,6 +216,9 @@ void TVedIvuzedOvuv::SetGroupColumn(int col)
 
 void TVedIvuzedOvuv::GroupCalc(int col, int calcType)
 {
+    // A column outside the grid or an unknown aggregate writes nothing.
+    if (col < 0 || col >= GetColCount() || calcType < 1 || calcType > 5)
+        return;
     int row = GetFixedRows();
     while (row < GetRowCount()) {
         const TCellGraphic* node = NodeGraphic(row);
