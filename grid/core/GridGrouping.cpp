@@ -247,7 +247,7 @@ void TVedIvuzedOvuv::GroupCalc(int col, int calcType)
 
 void TVedIvuzedOvuv::SubGroup(int col)
 {
-    if (col < std::max(GetFixedCols(), 1) || col + 1 >= GetColCount())
+    if (col < std::max(GetFixedCols(), 1) || col >= GetColCount() - 1)
         return;
     BeginUpdate();
     if (NumHiddenRows() > 0)

@@ -260,4 +260,13 @@ TEST(GridGroupingLimits, AggregatesOfColumnsOutsideTheGridOrOfUnknownKindsWriteN
     EXPECT_EQ(grid->GetGridCell(2, 8), "");
     grid->GroupCount(2);
     EXPECT_EQ(grid->GetGridCell(2, 8), "2.00");
+
+    // Columns at the ends of the int range group, sub-group and take apart nothing.
+    for (int col : {INT_MAX, INT_MIN}) {
+        grid->SubGroup(col);
+        grid->SubUnGroup(col);
+        grid->SetGroupColumn(col);
+        EXPECT_EQ(grid->GetRowCount(), 9);
+        EXPECT_EQ(grid->GetGroupColumn(), 2);
+    }
 }
