@@ -104,6 +104,17 @@ TEST(GridNodesOnScreen, AClickOnTheGlyphContractsAndExpandsItsNodeAndFiresItsEve
     EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 8}));
     EXPECT_FALSE(grid->GetNodeState(2));
     EXPECT_EQ(events, (std::vector<AnsiString>{"contract 2/2", "contract 1/1", "contract 2/5", "expand 1/1"}));
+
+    // A press in the node column beside the glyphs is ignored: the current cell stays, no node changes.
+    std::vector<int> clickedCols;
+    grid->OnClickCell = [&](TObject*, int, int col) { clickedCols.push_back(col); };
+    const TRect beside = grid->CellRect(0, 4);
+    input.Click(ScreenPointOf(grid, {beside.Right - 3, (beside.Top + beside.Bottom) / 2}));
+    input.Click(shown.Cell(2, 6));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 6; }, NodePatience)) << grid->GetRow();
+    EXPECT_EQ(events.size(), 4u);
+    EXPECT_EQ(clickedCols, std::vector<int>{2}) << "the press beside the glyphs reached the cell";
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 8}));
 }
 
 TEST(GridNodesOnScreen, LeftAndRightOnANodeRowContractAndExpandIt)
