@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -148,6 +149,22 @@ void TVedIvuzedOvuv::UnGroup()
         return;
     BeginUpdate();
     ExpandAll();
+    // Sub-groups come apart first: their headers carry the column they took the values of, and the walk
+    // below would take them for group headers and lose those values.
+    std::vector<int> subColumns;   // each taken apart once, whatever a header's value says
+    for (int row = GetFixedRows(); row < GetRowCount();) {
+        const TCellGraphic* node = NodeGraphic(row);
+        if (node && node->CellValue >= 0 && node->CellValue < GetColCount()) {
+            const int subCol = static_cast<int>(node->CellValue);
+            if (std::find(subColumns.begin(), subColumns.end(), subCol) == subColumns.end()) {
+                subColumns.push_back(subCol);
+                SubUnGroup(subCol);
+                row = GetFixedRows();
+                continue;
+            }
+        }
+        ++row;
+    }
     const int textCol = FGroupColumn == 1 ? 2 : 1;
     InsertCols(FGroupColumn, 1);
     SetColWidths(FGroupColumn, FGroupColumnWidth);
@@ -170,8 +187,8 @@ void TVedIvuzedOvuv::UnGroup()
             continue;
         }
         value = GetCellEx(textCol, row);
-        const int span = std::max(1, node->CellIndex);
-        for (int r = row; r < std::min(row + span, GetRowCount()); ++r)
+        const int span = std::clamp(node->CellIndex, 1, GetRowCount() - row);
+        for (int r = row; r < row + span; ++r)
             if (TCellProperties* record = FRecords.Find(0, r))
                 record->NodeLevel = std::max(0, record->NodeLevel - 1);
         FreeCellGraphic(0, row);
@@ -199,6 +216,9 @@ void TVedIvuzedOvuv::SetGroupColumn(int col)
 
 void TVedIvuzedOvuv::GroupCalc(int col, int calcType)
 {
+    // A column outside the grid or an unknown aggregate writes nothing.
+    if (col < 0 || col >= GetColCount() || calcType < 1 || calcType > 5)
+        return;
     int row = GetFixedRows();
     while (row < GetRowCount()) {
         const TCellGraphic* node = NodeGraphic(row);
@@ -206,7 +226,8 @@ void TVedIvuzedOvuv::GroupCalc(int col, int calcType)
             ++row;
             continue;
         }
-        const int span = node->CellIndex;
+        // A span past the last row covers the rows there are.
+        const int span = std::min(node->CellIndex, GetRowCount() - row);
         const int target = FGrouping->Summary ? row + span : row;
         const int firstData = row + 1, lastData = row + span - 1;
         double value = 0;
@@ -226,7 +247,7 @@ void TVedIvuzedOvuv::GroupCalc(int col, int calcType)
 
 void TVedIvuzedOvuv::SubGroup(int col)
 {
-    if (col < std::max(GetFixedCols(), 1) || col + 1 >= GetColCount())
+    if (col < std::max(GetFixedCols(), 1) || col >= GetColCount() - 1)
         return;
     BeginUpdate();
     if (NumHiddenRows() > 0)
@@ -285,7 +306,8 @@ void TVedIvuzedOvuv::SubUnGroup(int col)
     int row = GetFixedRows();
     while (row <= GetRowCount() - GetFixedFooters() - 1) {
         TCellGraphic* node = NodeGraphic(row);
-        if (node && static_cast<int>(node->CellValue) == col && node->CellValue >= 0) {
+        if (node && node->CellValue >= 0 && node->CellValue < GetColCount() &&
+            static_cast<int>(node->CellValue) == col) {
             value = GetCellEx(col + 1, row);
             RemoveNode(row);
             SplitRowCells(row);

@@ -6,6 +6,7 @@
 #include "framework/controls/GridLimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -33,8 +34,9 @@ int TVedIvuzedOvuv::NextNodeRow(int row)
 
 int TVedIvuzedOvuv::NodeEnd(int row, const TCellGraphic* node)
 {
+    // The span is compared with the rows left, never added to the row: a program may set any span.
     if (node->CellIndex > 0)
-        return std::min(row + node->CellIndex, GetRowCount());
+        return row + std::min(node->CellIndex, GetRowCount() - row);
     return NextNodeRow(row);
 }
 
@@ -88,7 +90,7 @@ void TVedIvuzedOvuv::RemoveNode(int row)
     TCellGraphic* node = NodeGraphic(displ);
     if (!node)
         return;
-    const int end = std::min(displ + node->CellIndex, GetRowCount());
+    const int end = displ + std::clamp(node->CellIndex, 0, GetRowCount() - displ);
     for (int r = displ; r < end; ++r)
         AddNodeLevel(r, -1);
     RemoveCellGraphic(0, displ, ctNode);
@@ -106,8 +108,8 @@ void TVedIvuzedOvuv::RemoveAllNodes()
             continue;
         }
         ExpandNode(RealRowIndex(row));
-        const int span = node->CellIndex;
-        for (int r = row; r < std::min(row + span, GetRowCount()); ++r)
+        const int span = std::clamp(node->CellIndex, 0, GetRowCount() - row);
+        for (int r = row; r < row + span; ++r)
             if (TCellProperties* record = FRecords.Find(0, r))
                 record->NodeLevel = 0;
         RemoveCellGraphic(0, row, ctNode);
@@ -157,7 +159,8 @@ void TVedIvuzedOvuv::SetNodeSpan(int row, int span)
 void TVedIvuzedOvuv::UpdateNodeSpan(int row, int delta)
 {
     if (TCellGraphic* node = NodeGraphic(row))
-        node->CellIndex += delta;
+        node->CellIndex =
+            static_cast<int>(std::clamp<std::int64_t>(std::int64_t{node->CellIndex} + delta, INT_MIN, INT_MAX));
 }
 
 void TVedIvuzedOvuv::ExpandNode(int row)
@@ -173,6 +176,8 @@ void TVedIvuzedOvuv::ExpandNode(int row)
     TCellGraphic* node = NodeGraphic(displ);
     if (!node || !node->CellBoolean || IsHiddenRow(row))
         return;
+    // An open edit ends on its own row, before the rows that come back move it down.
+    CloseEditorForColumns();
     node->CellBoolean = false;
     const int end = node->CellIndex > 0 ? displ + 1 : NextNodeRow(displ);
     const int first = RealRowIndex(displ), after = RealRowIndex(end);
@@ -195,8 +200,8 @@ void TVedIvuzedOvuv::ExpandNode(int row)
 
 void TVedIvuzedOvuv::ContractNode(int row)
 {
-    if (GetEditorMode())
-        HideEditor();
+    // Any editor closes, an edit control too: it would otherwise stand over the rows that move up.
+    CloseEditorForColumns();
     const int displ = DisplRowIndex(row);
     TCellGraphic* node = NodeGraphic(displ);
     if (!node || node->CellBoolean || IsHiddenRow(row))
@@ -214,7 +219,7 @@ void TVedIvuzedOvuv::ContractNode(int row)
         // An inner node that is contracted already: its hidden rows come back with the parent, so it
         // is marked expanded and the shown rows up to it are hidden now.
         inner->CellBoolean = false;
-        const int innerHidden = inner->CellIndex > 0 ? inner->CellIndex - 1
+        const int innerHidden = inner->CellIndex > 0 ? std::min(inner->CellIndex - 1, TotalRowCount())
                                                      : RealRowIndex(i + 1) - RealRowIndex(i) - 1;
         if (TControl* control = GetCellControls(1, i + 1))
             control->SetVisible(false);
@@ -231,6 +236,8 @@ void TVedIvuzedOvuv::ContractNode(int row)
 
 void TVedIvuzedOvuv::ExpandAll()
 {
+    if (NumHiddenRows() > 0)
+        CloseEditorForColumns();
     UnHideRowList();
     for (int row = GetFixedRows(); row < GetRowCount(); ++row)
         if (TCellGraphic* node = NodeGraphic(row))
@@ -241,6 +248,7 @@ void TVedIvuzedOvuv::ExpandAll()
 
 void TVedIvuzedOvuv::ContractAll()
 {
+    CloseEditorForColumns();
     BeginUpdate();
     ExpandAll();
     TIntList list(0, 0);
@@ -274,7 +282,7 @@ int TVedIvuzedOvuv::GetParentRow(int row)
     }
     for (int i = row; i >= GetFixedRows(); --i) {
         const TCellGraphic* node = NodeGraphic(i);
-        if (node && GetNodeLevel(i) < level && row < i + node->CellIndex)
+        if (node && GetNodeLevel(i) < level && row - i < node->CellIndex)
             return i;
     }
     return answer;

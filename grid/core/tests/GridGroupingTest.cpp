@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +177,13 @@ TEST(GridSubGrouping, SubGroupsNestInTheGroupsAndComeApartAgain)
     EXPECT_EQ(grid->GetNodeSpan(1), 4);
     grid->UnGroup();
     EXPECT_EQ(rows(), original);
+
+    // Ungrouping a grid that is sub-grouped takes the sub-groups apart first: every value comes back.
+    grid->Group(2);
+    grid->SubGroup(2);
+    grid->UnGroup();
+    EXPECT_EQ(rows(), original);
+    EXPECT_EQ(grid->GetNodeCount(), 0);
 }
 
 }  // namespace
@@ -226,3 +234,39 @@ TEST(GridGroupingRoundTrip, RandomTablesComeBackAfterGroupingAndUngrouping)
 }
 
 }  // namespace
+
+TEST(GridGroupingLimits, AggregatesOfColumnsOutsideTheGridOrOfUnknownKindsWriteNothing)
+{
+    GridFixture f;
+    TCountingGrid* grid = f.Grid;
+    grid->SetColCount(4);
+    grid->SetRowCount(5);
+    grid->GetSortSettings()->AutoSortForGrouping = false;
+    for (int r = 1; r < 5; ++r) {
+        grid->SetCellEx(2, r, r < 3 ? "a" : "b");
+        grid->SetCellEx(3, r, "1");
+    }
+    grid->GetGrouping()->Summary = true;
+    grid->Group(2);
+    // Header a, two rows, summary, header b, two rows, summary; the value column is column 2 now.
+    ASSERT_EQ(grid->GetRowCount(), 9);
+    grid->SetCellEx(2, 4, "kept");
+    for (int col : {INT_MAX, INT_MIN, -1, 4})
+        grid->GroupSum(col);
+    for (int calcType : {INT_MIN, 0, 6, INT_MAX})
+        grid->GroupCalc(2, calcType);
+    EXPECT_EQ(grid->GetColCount(), 3);
+    EXPECT_EQ(grid->GetGridCell(2, 4), "kept");
+    EXPECT_EQ(grid->GetGridCell(2, 8), "");
+    grid->GroupCount(2);
+    EXPECT_EQ(grid->GetGridCell(2, 8), "2.00");
+
+    // Columns at the ends of the int range group, sub-group and take apart nothing.
+    for (int col : {INT_MAX, INT_MIN}) {
+        grid->SubGroup(col);
+        grid->SubUnGroup(col);
+        grid->SetGroupColumn(col);
+        EXPECT_EQ(grid->GetRowCount(), 9);
+        EXPECT_EQ(grid->GetGroupColumn(), 2);
+    }
+}

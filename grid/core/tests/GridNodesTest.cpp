@@ -268,3 +268,109 @@ TEST_F(GridNodes, AnIndentAtTheEndOfTheIntRangeIndentsNoFurtherThanAWindowIsWide
     }
     RenderToImage(Grid);
 }
+
+TEST_F(GridNodes, ContractingANodeClosesAnEditControlOpenOnItsRows)
+{
+    // A combo list on a row the node hides would otherwise stay over the rows that move up under it.
+    Grid->SetOptions(Grid->GetOptions() + goEditing);
+    Grid->AddComboString("a");
+    Grid->OnGetEditorType = [](TObject*, int col, int row, TEditorType& editor) {
+        if (col == 2 && row == 3)
+            editor = edComboList;
+    };
+    Grid->AddNode(1, 3);
+    Form->Show();
+    ProcessPendingMessages();
+    Grid->SetFocus();
+    ProcessPendingMessages();
+    Grid->MoveColRow(2, 3, true, true);
+    SendKeyTo(Grid, VK_F2);
+    ASSERT_TRUE(Grid->GetEditorShowing());
+    TWinControl* control = Grid->GetActiveEditControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->GetVisible());
+    Grid->ContractNode(1);
+    EXPECT_EQ(Shown(), "r0,r1,r4,r5,r6,r7,r8,r9");
+    EXPECT_FALSE(Grid->GetEditorShowing());
+    EXPECT_FALSE(control->GetVisible());
+}
+
+TEST(GridNodesEditing, AnEditOpenWhileRowsComeBackOrGoIsStoredInTheRowItWasOpenedOn)
+{
+    // The edit on r6 ends before the rows around it move: the text must not land on the row that takes
+    // its place.
+    struct Case {
+        const char* name;
+        bool contractedFirst;
+        void (*change)(TVedIvuzedOvuv*);
+        TEditorType editor;
+    } cases[] = {
+        {"expand one node, text editor", true, [](TVedIvuzedOvuv* g) { g->ExpandNode(1); }, edNormal},
+        {"expand one node, combo", true, [](TVedIvuzedOvuv* g) { g->ExpandNode(1); }, edComboEdit},
+        {"expand all, text editor", true, [](TVedIvuzedOvuv* g) { g->ExpandAll(); }, edNormal},
+        {"contract all, combo", false, [](TVedIvuzedOvuv* g) { g->ContractAll(); }, edComboEdit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        TVedIvuzedOvuv* grid = f.Grid;
+        for (int row = 0; row < 10; ++row)
+            grid->SetCellEx(1, row, "r" + std::to_string(row));
+        grid->SetOptions(grid->GetOptions() + goEditing);
+        grid->AddComboString("a");
+        grid->OnGetEditorType = [&c](TObject*, int, int, TEditorType& editor) { editor = c.editor; };
+        grid->AddNode(1, 3);
+        if (c.contractedFirst)
+            grid->ContractNode(1);
+        f.Form->Show();
+        ProcessPendingMessages();
+        grid->SetFocus();
+        ProcessPendingMessages();
+        const int shownAt = c.contractedFirst ? 4 : 6;
+        ASSERT_EQ(grid->GetGridCell(1, shownAt), "r6");
+        grid->MoveColRow(1, shownAt, true, true);
+        SendKeyTo(grid, VK_F2);
+        ASSERT_TRUE(grid->GetEditorShowing());
+        if (c.editor == edNormal)
+            grid->GetInplaceEditor()->SetText("typed");
+        else
+            grid->GetActiveEditControl()->SetText("typed");
+        c.change(grid);
+        EXPECT_FALSE(grid->GetEditorShowing());
+        grid->ExpandAll();
+        std::string shown;
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            shown += (row ? "," : "") + grid->GetGridCell(1, row);
+        EXPECT_EQ(shown, "r0,r1,r2,r3,r4,r5,typed,r7,r8,r9");
+    }
+}
+
+TEST_F(GridNodes, SpansAtTheEndsOfTheIntRangeCoverNoMoreThanTheRowsThereAre)
+{
+    // A program may set any span; the walks compare it with the rows left and never add it to a row.
+    for (int span : {INT_MAX, INT_MAX - 1, INT_MIN}) {
+        SCOPED_TRACE(span);
+        GridFixture f;
+        TVedIvuzedOvuv* grid = f.Grid;
+        for (int row = 0; row < 10; ++row)
+            grid->SetCellEx(1, row, "r" + std::to_string(row));
+        grid->AddNode(2, 2);
+        grid->AddNode(5, 2);
+        grid->SetNodeSpan(2, span);
+        grid->UpdateNodeSpan(5, span);
+        grid->UpdateNodeSpan(5, span);
+        EXPECT_EQ(grid->GetParentRow(9), span > 0 ? 5 : -1);
+        grid->ContractNode(5);
+        grid->ContractNode(2);
+        grid->ExpandNode(2);
+        grid->ContractAll();
+        grid->ExpandAll();
+        EXPECT_EQ(grid->GetRowCount(), 10);
+        grid->SetFloats(2, 7, 1.5);
+        grid->GroupSum(2);
+        grid->RemoveNode(5);
+        grid->RemoveAllNodes();
+        EXPECT_EQ(grid->GetNodeCount(), 0);
+        EXPECT_EQ(grid->GetGridCell(1, 9), "r9");
+    }
+}
