@@ -599,11 +599,12 @@ void TUktStringList::CustomSort(TWideStringListSortCompare compare)
 
 void TUktStringList::QuickSort(int l, int r, TWideStringListSortCompare compare)
 {
-    int i;
-    do {
-        i = l;
+    // The smaller side of each split is sorted by a nested call and the larger one by the loop, so the nesting
+    // stays within log2 of the count whatever order the strings come in.
+    while (l < r) {
+        int i = l;
         int j = r;
-        int p = (l + r) / 2;
+        int p = l + (r - l) / 2;
         do {
             while (compare(this, i, p) < 0)
                 ++i;
@@ -619,10 +620,16 @@ void TUktStringList::QuickSort(int l, int r, TWideStringListSortCompare compare)
                 --j;
             }
         } while (i <= j);
-        if (l < j)
-            QuickSort(l, j, compare);
-        l = i;
-    } while (i < r);
+        if (j - l < r - i) {
+            if (l < j)
+                QuickSort(l, j, compare);
+            l = i;
+        } else {
+            if (i < r)
+                QuickSort(i, r, compare);
+            r = j;
+        }
+    }
 }
 
 void TUktStringList::SetSorted(bool value)

@@ -8,8 +8,11 @@
 
 #include <limits>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -292,6 +295,60 @@ TEST(StringList, SortingAnUnsortedListKeepsObjectsWithTheirStrings)
     list.Move(0, 2);
     EXPECT_EQ(Entries(list), (TEntries{u"b", u"c", u"a"}));
     EXPECT_EQ(list.GetObject(2), &one);
+}
+
+// An order made to be the worst for the sort: the items' values are fixed only when a comparison needs them, each
+// one below those fixed before and above those still open, so that the item the others are compared against
+// comes out the largest of its range (the classic adversary of a quicksort, turned round). The deepest frame a
+// comparison runs in shows how far the sort nested.
+struct TSortAdversary {
+    const TObject* First = nullptr;
+    std::vector<int> Values;
+    int Open = 0;
+    int Fixed = 0;
+    int Candidate = -1;
+    std::uintptr_t Deepest = UINTPTR_MAX;
+};
+TSortAdversary* Adversary = nullptr;
+
+int AdversaryCompare(TUktStringList* list, int index1, int index2)
+{
+    Adversary->Deepest = std::min(Adversary->Deepest, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+    std::vector<int>& values = Adversary->Values;
+    const auto x = static_cast<size_t>(list->GetObject(index1) - Adversary->First);
+    const auto y = static_cast<size_t>(list->GetObject(index2) - Adversary->First);
+    if (values[x] == Adversary->Open && values[y] == Adversary->Open)
+        values[static_cast<int>(x) == Adversary->Candidate ? x : y] = Adversary->Fixed--;
+    if (values[x] == Adversary->Open)
+        Adversary->Candidate = static_cast<int>(x);
+    else if (values[y] == Adversary->Open)
+        Adversary->Candidate = static_cast<int>(y);
+    return values[x] < values[y] ? -1 : values[x] > values[y] ? 1 : 0;
+}
+
+TEST(StringList, TheWorstOrderForTheSortNestsNoDeeperThanTheLogarithmOfTheCount)
+{
+    constexpr int count = 4000;
+    std::vector<TObject> items(count);
+    TSortAdversary adversary;
+    adversary.First = items.data();
+    adversary.Open = -1;
+    adversary.Fixed = count - 1;
+    adversary.Values.assign(count, -1);
+    Adversary = &adversary;
+    TUktStringList list;
+    for (TObject& item : items)
+        list.AddObject(u"x", &item);
+    const auto top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    list.CustomSort(&AdversaryCompare);
+    Adversary = nullptr;
+    // A dozen nested sorts take a few kilobytes; a nesting as deep as the count would take hundreds.
+    EXPECT_LT(top - adversary.Deepest, 64u * 1024u);
+    for (int i = 1; i < count; ++i) {
+        const auto before = static_cast<size_t>(list.GetObject(i - 1) - items.data());
+        const auto here = static_cast<size_t>(list.GetObject(i) - items.data());
+        ASSERT_LE(adversary.Values[before], adversary.Values[here]) << i;
+    }
 }
 
 TEST(BufferedStreamReader, ReadsInOrderAndAfterSeeks)
