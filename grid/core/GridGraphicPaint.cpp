@@ -277,8 +277,14 @@ void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const T
         }
         break;
     case ctFilePicture:
-        if (TFilePicture* picture = graphic->GetFilePicture())
-            picture->DrawPicture(canvas, box);
+        // The file is read at each paint: one gone or damaged since leaves its cell without a picture, not the
+        // rest of the grid unpainted with an error at every repaint.
+        if (TFilePicture* picture = graphic->GetFilePicture()) {
+            try {
+                picture->DrawPicture(canvas, box);
+            } catch (const Exception&) {
+            }
+        }
         break;
     case ctCheckBox:
     case ctRowCheckBox:

@@ -2,6 +2,7 @@
 // from, text alignment and wrapping, rotated text and its measured size, selection, fixed-cell looks,
 // cell graphics, colour schemes and the background beyond the cells.
 #include "framework/testing/TestKit.h"
+#include "framework/testing/TestFiles.h"
 #include "grid/core/tests/GridTestSupport.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/tests/ThemeDouble.h"
@@ -12,6 +13,7 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -225,6 +227,30 @@ TEST(GridPaint, FixedCellsTakeTheLookGradient)
     f.Grid->Invalidate();
     image = RenderToImage(f.Grid);
     EXPECT_EQ(PixelOf(image.get(), r.Left + 10, r.Bottom - 3), ColorToRGB(f.Grid->GetFixedColor()));
+}
+
+TEST(GridPaint, AFilePictureWhoseFileIsGoneLeavesItsCellEmptyAndTheRestOfTheGridPainted)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    TScratchFolder folder;
+    const AnsiString file = folder.File("mark.bmp");
+    {
+        TBitmap mark;
+        mark.SetWidth(8);
+        mark.SetHeight(8);
+        mark.GetCanvas()->GetBrush()->SetColor(clRed);
+        mark.GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+        mark.SaveToFile(file);
+    }
+    f.Grid->CreateFilePicture(1, 1, false, noStretch, 0, haLeft, vaTop)->SetFileName(file);
+    f.Grid->SetColors(4, 4, clGreen);
+    auto image = RenderToImage(f.Grid);
+    EXPECT_FALSE(f.ColumnsWith(image.get(), 1, 1, clRed).empty());
+    std::filesystem::remove(std::filesystem::path(file));
+    ASSERT_NO_THROW(image = RenderToImage(f.Grid));
+    EXPECT_TRUE(f.ColumnsWith(image.get(), 1, 1, clRed).empty());
+    EXPECT_EQ(f.Inner(image.get(), 4, 4), clGreen);
 }
 
 TEST(GridPaint, CheckBoxesRadiosAndProgressAreDrawn)
