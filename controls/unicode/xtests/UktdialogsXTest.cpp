@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
+#include <random>
 
 namespace {
 
@@ -205,7 +205,7 @@ private:
 
 struct TScratchDir {
     std::filesystem::path Path =
-        std::filesystem::temp_directory_path() / ("ukt-file-dialog-" + std::to_string(::getpid()) + "-" +
+        std::filesystem::temp_directory_path() / ("ukt-file-dialog-" + std::to_string(std::random_device()()) + "-" +
                                                   std::to_string(GetTickCount()));
     TScratchDir() { std::filesystem::create_directories(Path); }
     ~TScratchDir() { std::filesystem::remove_all(Path); }
