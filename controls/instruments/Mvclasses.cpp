@@ -4,6 +4,7 @@
 
 #include "controls/instruments/Mvsysutils.h"
 #include "framework/core/Filer.h"
+#include "framework/core/IntRange.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -250,21 +251,14 @@ void TMvRect::SetBounds(Integer left, Integer top, Integer width, Integer height
     Changed();
 }
 
-namespace {
-
-// A sum or difference of two ints held at the ends of the int range.
-int Clamped(Int64 v) { return static_cast<int>(std::clamp<Int64>(v, INT_MIN, INT_MAX)); }
-
-}  // namespace
-
 TRect TMvRect::GetBoundsRect() const
 {
-    return Rect(FLeft, FTop, Clamped(Int64(FLeft) + FWidth), Clamped(Int64(FTop) + FHeight));
+    return Rect(FLeft, FTop, ClampToInt(Int64(FLeft) + FWidth), ClampToInt(Int64(FTop) + FHeight));
 }
 
 void TMvRect::SetBoundsRect(const TRect& r)
 {
-    SetBounds(r.Left, r.Top, Clamped(Int64(r.Right) - r.Left), Clamped(Int64(r.Bottom) - r.Top));
+    SetBounds(r.Left, r.Top, ClampToInt(Int64(r.Right) - r.Left), ClampToInt(Int64(r.Bottom) - r.Top));
 }
 
 void TMvFont3D::Assign(TPersistent* source)

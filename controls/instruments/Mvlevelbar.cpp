@@ -3,6 +3,7 @@
 #include "controls/instruments/Mvlevelbar.h"
 
 #include "controls/instruments/Mvsysutils.h"
+#include "framework/core/IntRange.h"
 
 #include <algorithm>
 #include <climits>
@@ -97,7 +98,7 @@ void TMvLevelBar::SetPosition(Integer value)
 
 void TMvLevelBar::StepBy(Integer delta)
 {
-    SetPosition(static_cast<Integer>(std::clamp<Int64>(Int64(FPosition) + delta, INT_MIN, INT_MAX)));
+    SetPosition(ClampToInt(Int64(FPosition) + delta));
 }
 
 void TMvLevelBar::SetPercent1(TMvPercentInt value)

@@ -7,6 +7,7 @@
 #include "controls/unicode/Uktstdactns.h"
 #include "controls/unicode/Uktsystem.h"
 #include "framework/core/SysUtils.h"
+#include "framework/core/IntRange.h"
 #include "framework/core/TextCodec.h"
 
 #include <algorithm>
@@ -1328,11 +1329,6 @@ void TUktRichEditStrings::SaveToFile(const WideString& fileName)
 }
 
 namespace {
-
-int ClampToInt(long long value)
-{
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 // Rich text in 8 bits: a character beyond ASCII travels as its \u control word (with "?" for readers
 // without them), so no code page can lose it.

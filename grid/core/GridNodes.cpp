@@ -4,6 +4,7 @@
 
 #include "grid/support/Gxobj.h"
 #include "framework/controls/GridLimits.h"
+#include "framework/core/IntRange.h"
 
 #include <algorithm>
 #include <climits>
@@ -159,8 +160,7 @@ void TVedIvuzedOvuv::SetNodeSpan(int row, int span)
 void TVedIvuzedOvuv::UpdateNodeSpan(int row, int delta)
 {
     if (TCellGraphic* node = NodeGraphic(row))
-        node->CellIndex =
-            static_cast<int>(std::clamp<std::int64_t>(std::int64_t{node->CellIndex} + delta, INT_MIN, INT_MAX));
+        node->CellIndex = ClampToInt(Int64{node->CellIndex} + delta);
 }
 
 void TVedIvuzedOvuv::ExpandNode(int row)
