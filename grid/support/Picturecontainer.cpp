@@ -8,6 +8,7 @@
 #include "framework/graphics/Resources.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -17,9 +18,12 @@ constexpr char MsgInvalidFormat[] = "Could not load image. Invalid format";
 // The largest image file taken; a larger one is refused as memory the picture could not have.
 constexpr size_t MaxFileBytes = 256u << 20;
 
+// A size at 96 pixels per inch in another resolution. The resolution is anybody's to set: the size stays
+// within 0 .. INT_MAX whatever it is.
 int ScaleFrom96(int pixels, int pixelsPerInch)
 {
-    return static_cast<int>(static_cast<Int64>(pixels) * pixelsPerInch / 96);
+    const Int64 scaled = static_cast<Int64>(pixels) * pixelsPerInch / 96;
+    return static_cast<int>(std::clamp<Int64>(scaled, 0, INT_MAX));
 }
 
 std::vector<Byte> ReadAll(TStream* stream)

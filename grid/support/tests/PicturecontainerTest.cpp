@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 using namespace picturefiles;
@@ -279,6 +280,26 @@ TEST(HTMLPicture, AssignCopiesTheBytesAndStartsAtTheFirstFrame)
     copy.Assign(nullptr);
     EXPECT_TRUE(copy.GetEmpty());
     EXPECT_EQ(copy.GetWidth(), 0);
+}
+
+// The resolution a picture is measured in can be set to anything: its size follows it within 0 .. INT_MAX.
+TEST(HTMLPicture, SizeFollowsTheResolutionWithinTheIntRange)
+{
+    THTMLPicture picture;
+    LoadBytes(picture, MakeBmp(100, 120, clRed));
+    struct Case {
+        int PixelsPerInch, Width, Height;
+    } cases[] = {
+        {192, 200, 240}, {96, 100, 120}, {0, 0, 0}, {-96, 0, 0}, {INT_MIN, 0, 0}, {INT_MAX, INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.PixelsPerInch);
+        picture.SetLogPixX(c.PixelsPerInch);
+        picture.SetLogPixY(c.PixelsPerInch);
+        EXPECT_EQ(picture.GetWidth(), c.Width);
+        EXPECT_EQ(picture.GetHeight(), c.Height);
+        EXPECT_EQ(picture.GetMaxWidth(), c.Width);
+    }
 }
 
 TEST(HTMLPictureCache, GivesTheSamePictureForTheSameKeyAndForgetsFreedOnes)
