@@ -736,6 +736,18 @@ void TVedIvuzedOvuv::AutoSizeOnBorder(int col)
         OnEndColumnSize(this, col);
 }
 
+bool TVedIvuzedOvuv::PressTogglesNode(int x, int y)
+{
+    int col = -1, row = -1;
+    MouseToCell(x, y, col, row);
+    if (col < 0 || row < 0)
+        return false;
+    const TPoint base = BaseCell(col, row);
+    if (base.X != 0 || !IsNode(base.Y) || !InNodeRect(base.Y, x))
+        return false;
+    return base.Y >= GetFixedRowsEx() || FMouseActions->NodeAllExpandContract;
+}
+
 void TVedIvuzedOvuv::WMLButtonDblClk(TWMMouse& message)
 {
     const int x = message.XPos(), y = message.YPos();
@@ -760,6 +772,16 @@ void TVedIvuzedOvuv::WMLButtonDblClk(TWMMouse& message)
             AutoSizeOnBorder(col);
             return;
         }
+    }
+    // The second of two quick presses on a node glyph is a press on the glyph all the same: it toggles
+    // the node again, as the first one did.
+    if (PressTogglesNode(x, y)) {
+        TMessage press = message.Message;
+        press.Msg = WM_LBUTTONDOWN;
+        TWMMouse pressMessage(press);
+        WMLButtonDown(pressMessage);
+        message.Message.Result = press.Result;
+        return;
     }
     TBaseGrid::WMLButtonDblClk(message);
     if (OnDblClickCell) {

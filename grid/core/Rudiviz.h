@@ -1552,6 +1552,8 @@ private:
     // follow it; the release does not sort.
     void ColumnMovedFollow(int realFrom, int realTo);
     void AutoSizeOnBorder(int col);
+    // True when a left press at (x, y) falls on a node glyph the press toggles.
+    bool PressTogglesNode(int x, int y);
     void UpdateHoverZone(int col, int row, int x, int y, bool overHandle);
     void HeaderDragSelect(int col, int row, int x, int y);
     // The floating caption at the pointer and the arrows at the target while a row or column moves.

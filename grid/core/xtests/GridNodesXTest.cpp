@@ -136,3 +136,56 @@ TEST(GridNodesOnScreen, LeftAndRightOnANodeRowContractAndExpandIt)
     EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(grid->GetRow(), 5);
 }
+
+// Two quick clicks make the toolkit's double click: on a node glyph each is still a click on the glyph,
+// in a normal row and in the fixed row whose glyph opens and closes every node.
+TEST(GridNodesOnScreen, EachOfTwoQuickClicksOnAGlyphTogglesItsNode)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownNodes shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), NodePatience));
+    TRealInput input;
+    std::vector<AnsiString> events;
+    grid->OnContractNode = [&](TObject*, int row, int) { events.push_back("contract " + IntToStr(row)); };
+    grid->OnExpandNode = [&](TObject*, int row, int) { events.push_back("expand " + IntToStr(row)); };
+    int doubleClicks = 0;
+    grid->OnDblClickCell = [&](TObject*, int, int) { ++doubleClicks; };
+
+    // Twice on one glyph: closed, then open again.
+    input.Click(shown.Glyph(2));
+    input.Click(shown.Glyph(2));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 2; }, NodePatience)) << events.size();
+    EXPECT_EQ(events, (std::vector<AnsiString>{"contract 2", "expand 2"}));
+    EXPECT_FALSE(grid->GetNodeState(2));
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // Quickly on two glyphs: both nodes close.
+    input.Click(shown.Glyph(5));
+    input.Click(shown.Glyph(1));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 4; }, NodePatience)) << events.size();
+    EXPECT_EQ(events[2], "contract 5");
+    EXPECT_EQ(events[3], "contract 1");
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 5, 8}));
+    input.Click(shown.Glyph(1));
+    input.Click(shown.Cell(2, 3));
+    ASSERT_TRUE(WaitUntil([&] { return !grid->GetNodeState(1) && grid->GetRow() == 3; }, NodePatience));
+
+    // The fixed row's glyph: the first click closes every node, the quick second one opens them all.
+    grid->GetMouseActions()->NodeAllExpandContract = true;
+    grid->AddNode(0, 1);
+    grid->Repaint();
+    input.Click(shown.Glyph(0));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetNodeState(1); }, NodePatience)) << "the fixed row's glyph closed nothing";
+    EXPECT_TRUE(grid->GetNodeState(0));
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 5, 8}));
+    input.Click(shown.Glyph(0));
+    ASSERT_TRUE(WaitUntil([&] { return !grid->GetNodeState(0); }, NodePatience)) << "the second click was lost";
+    EXPECT_FALSE(grid->GetNodeState(1));
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 6, 7, 8}));
+    input.Click(shown.Glyph(0));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetNodeState(0); }, NodePatience)) << "a single click on the fixed glyph was lost";
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 5, 8}));
+    EXPECT_EQ(doubleClicks, 0);
+}
