@@ -304,11 +304,9 @@ bool TVedIvuzedOvuv::InNodeRect(int row, int x)
 {
     const int level = GetNodeLevel(row);
     const int indent = FCellNode->GetNodeIndent();
-    if (GetBiDiMode() != bdRightToLeft)
-        return (level - 1) * indent < x && x < level * indent;
-    // The vertical scroll bar stands at the left in this layout while the rows do not all fit.
-    const int bar = GetRowCount() - GetFixedRows() > GetVisibleRowCount() ? GetBarThickness() : 0;
-    return GetWidth() - 2 - level * indent <= x + bar && x + bar < GetWidth() - (level - 1) * indent;
+    // The glyph is hit where it is drawn: the grid lays its columns out from the left also for a
+    // right-to-left reading, so column 0 and its glyphs stand at the left there too.
+    return (level - 1) * indent < x && x < level * indent;
 }
 
 int TVedIvuzedOvuv::GetNodeSpanType(int row)

@@ -137,17 +137,22 @@ TEST_F(GridScrollBars, ThePartUnderTheMouseShowsInvertedWhenFlatAndRaisedInTheTh
     }
 }
 
-TEST_F(GridScrollBars, TheNodeGlyphOfARightToLeftGridSitsBesideTheBarAsWideAsItIsDrawn)
+// Column 0 stands at the left also for a right-to-left reading: its node glyph is hit there, where it is
+// drawn, and never over the vertical bar, however wide the bar is drawn.
+TEST_F(GridScrollBars, TheNodeGlyphOfARightToLeftGridIsHitWhereItIsDrawnNotOverTheBar)
 {
     Grid->AddNode(1, 2);
     Grid->GetCellNode()->SetNodeIndent(12);
     Grid->SetBiDiMode(bdRightToLeft);
     Grid->SetScrollWidth(30);   // not drawn while the bars are standard
-    const int x = Grid->GetWidth() - 17 - 1;
-    EXPECT_TRUE(Grid->InNodeRect(1, x));
-    Grid->SetScrollType(ssFlat);
-    EXPECT_FALSE(Grid->InNodeRect(1, x));
-    EXPECT_TRUE(Grid->InNodeRect(1, Grid->GetWidth() - 30 - 1));
+    for (TScrollType type : {ssNormal, ssFlat}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Grid->SetScrollType(type);
+        EXPECT_TRUE(Grid->InNodeRect(1, 6));
+        EXPECT_FALSE(Grid->InNodeRect(1, 13));
+        EXPECT_FALSE(Grid->InNodeRect(1, Grid->GetWidth() - 17 - 1));
+        EXPECT_FALSE(Grid->InNodeRect(1, Grid->GetWidth() - 30 - 1));
+    }
 }
 
 TEST_F(GridScrollBars, AnIntegralHeightLeavesRoomForTheHorizontalBarAsWideAsItIsDrawn)

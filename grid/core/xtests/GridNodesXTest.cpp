@@ -189,3 +189,24 @@ TEST(GridNodesOnScreen, EachOfTwoQuickClicksOnAGlyphTogglesItsNode)
     EXPECT_EQ(shown.Shown(), ShownRows({1, 5, 8}));
     EXPECT_EQ(doubleClicks, 0);
 }
+
+// A right-to-left grid lays its columns out from the left as well: a click on a glyph where it is drawn
+// toggles its node.
+TEST(GridNodesOnScreen, AGlyphOfARightToLeftGridTogglesWhereItIsDrawn)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownNodes shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetBiDiMode(bdRightToLeft);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), NodePatience));
+    TRealInput input;
+    input.Click(shown.Glyph(5));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetNodeState(5); }, NodePatience)) << "the click on the glyph was lost";
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 8}));
+    input.Click(shown.Cell(2, 3));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 3; }, NodePatience));
+    input.Click(shown.Glyph(5));
+    ASSERT_TRUE(WaitUntil([&] { return !grid->GetNodeState(5); }, NodePatience)) << "the node stays closed";
+    EXPECT_EQ(shown.Shown(), ShownRows({1, 2, 3, 4, 5, 6, 7, 8}));
+}
