@@ -712,6 +712,55 @@ TEST(GridPaint, TreeLinesJoinANodesRows)
     EXPECT_GE(text.front(), 12);
 }
 
+// Nested nodes: the outer trunk runs on past an inner node's last row, each level's branch and the
+// inner node's line down stop where their rows end, and a flat glyph shows its plus only while closed.
+TEST(GridPaint, TreeLinesAndFlatGlyphsOfNestedNodes)
+{
+    PaintFixture f;
+    f.Grid->SetColor(clWhite);
+    f.Grid->SetFixedColor(clWhite);
+    f.Grid->SetRowCount(8);
+    f.Grid->GetCellNode()->SetTreeColor(clRed);
+    f.Grid->GetCellNode()->SetNodeType(cnFlat);
+    f.Grid->GetCellNode()->SetNodeColor(clBlue);
+    f.Grid->GetCellNode()->SetColor(clYellow);
+    f.Grid->AddNode(1, 5);   // rows 1-5 at level 1
+    f.Grid->AddNode(2, 2);   // rows 2-3 at level 2
+    std::unique_ptr<TBitmap> image;
+    auto at = [&](int row, int x, int y) {
+        const TRect r = f.Cell(0, row);
+        return PixelOf(image.get(), r.Left + x, r.Top + y);
+    };
+    image = RenderToImage(f.Grid);
+    struct Case {
+        int Row, X, Y;
+        bool Red;
+    } lines[] = {
+        {2, 20, 21, true},    // the inner node's line down from its glyph
+        {3, 20, 2, true},     // ... ends half-way down its last row
+        {3, 20, 20, false},
+        {3, 30, 12, true},    // the last row's branch
+        {3, 8, 20, true},     // the outer trunk runs on
+        {4, 8, 20, true},
+        {5, 8, 2, true},      // ... and ends half-way down the outer node's last row
+        {5, 8, 20, false},
+        {6, 8, 2, false},
+    };
+    for (const Case& c : lines) {
+        SCOPED_TRACE(testing::Message() << c.Row << " " << c.X << "," << c.Y);
+        EXPECT_EQ(at(c.Row, c.X, c.Y) == clRed, c.Red);
+    }
+    // The inner glyph: an 8 x 8 box from x 16, framed in the node colour, with a minus.
+    EXPECT_EQ(at(2, 15, 12), clBlue);
+    EXPECT_EQ(at(2, 18, 11), clBlue);
+    EXPECT_EQ(at(2, 19, 9), clYellow);
+    f.Grid->ContractNode(2);
+    image = RenderToImage(f.Grid);
+    EXPECT_EQ(at(2, 19, 9), clBlue);       // the plus
+    EXPECT_NE(at(2, 20, 21), clRed);       // nothing hangs below a closed node
+    EXPECT_EQ(at(3, 8, 20), clRed);        // row 4 shows here; the trunk goes on
+}
+
 namespace {
 const char* const RedRich = "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\cf1 MMMM\\par}";
 }
