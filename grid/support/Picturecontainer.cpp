@@ -173,12 +173,16 @@ void THTMLPicture::ReadData(TStream* stream)
 
 void THTMLPicture::LoadFromFile(const AnsiString& fileName)
 {
+    const bool hadPicture = !FEmpty;
     try {
         TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
         LoadFromStream(&stream);
     } catch (const Exception&) {
         SetBytes({});
         FEmpty = true;
+        // The picture shown so far is gone: whoever shows it must know, as no error tells them.
+        if (hadPicture)
+            Changed();
     }
 }
 

@@ -268,6 +268,27 @@ TEST(HTMLPicture, URLsLoadFilesAndResourcesAndRememberTheRest)
     EXPECT_EQ(asynch.GetID(), "");
 }
 
+// A file that cannot be read or decoded empties a picture without an error: the change is still told, so
+// a control showing the picture does not go on showing the one that is gone.
+TEST(HTMLPicture, AFailedFileLoadTellsThatThePictureIsGone)
+{
+    const std::string damaged = TempPath("told.gif");
+    WriteFile(damaged, {'G', 'I', 'F', '8', '9', 'a', 1});
+    for (const std::string& path : {TempPath("no such picture.bmp"), damaged}) {
+        SCOPED_TRACE(path);
+        THTMLPicture picture;
+        LoadBytes(picture, MakeBmp(4, 4, clRed));
+        int changes = 0;
+        picture.OnChange = [&](TObject*) { ++changes; };
+        picture.LoadFromFile(path);
+        EXPECT_TRUE(picture.GetEmpty());
+        EXPECT_EQ(changes, 1);
+        // An empty picture that stays empty has nothing to tell.
+        picture.LoadFromFile(path);
+        EXPECT_EQ(changes, 1);
+    }
+}
+
 TEST(HTMLPicture, AssignCopiesTheBytesAndStartsAtTheFirstFrame)
 {
     THTMLPicture source;
