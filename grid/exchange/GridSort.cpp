@@ -267,11 +267,17 @@ private:
     int Row(int slot) const { return FRows.empty() ? FFirst + slot : FRows[static_cast<size_t>(slot)]; }
 
     // The column's own record of a slot, for the comparisons that reach it by slot (ties, indexes).
+    // Records are made a block of slots at a time, when a comparison first reaches the block: a column
+    // that only breaks a few ties touches a few blocks, not a record for every row in fresh memory.
     TCell& Cell(int slot)
     {
-        if (FCells.empty())
-            FCells.resize(static_cast<size_t>(FCount));
-        TCell& cell = FCells[static_cast<size_t>(slot)];
+        constexpr size_t blockSize = 16;
+        if (FCellBlocks.empty())
+            FCellBlocks.resize((static_cast<size_t>(FCount) + blockSize - 1) / blockSize);
+        std::unique_ptr<TCell[]>& block = FCellBlocks[static_cast<size_t>(slot) / blockSize];
+        if (!block)
+            block = std::make_unique<TCell[]>(blockSize);
+        TCell& cell = block[static_cast<size_t>(slot) % blockSize];
         Load(cell, slot);
         return cell;
     }
@@ -336,7 +342,7 @@ private:
     const int FFirst;
     const std::vector<int> FRows;
     const int FCount;
-    std::vector<TCell> FCells;
+    std::vector<std::unique_ptr<TCell[]>> FCellBlocks;
     TSortStyle FStyle = ssAutomatic;
     AnsiString FPrefix;
     AnsiString FSuffix;
