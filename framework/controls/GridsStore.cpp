@@ -36,6 +36,34 @@ template <class Vector, class Room> void PermuteItems(Vector& items, size_t begi
     std::move(room.begin(), room.end(), items.begin() + static_cast<std::ptrdiff_t>(begin));
 }
 
+// The same without room: each of the order's cycles walked, one item held aside. `placed` has an entry
+// per place, all false.
+template <class Vector> void PermuteItemsInPlace(Vector& items, size_t begin, const std::vector<int>& order,
+                                                 std::vector<bool>& placed)
+{
+    const size_t count = order.size();
+    for (size_t start = 0; start < count; ++start) {
+        if (placed[start])
+            continue;
+        auto held = std::move(items[begin + start]);
+        size_t place = start;
+        for (;;) {
+            placed[place] = true;
+            const auto from = static_cast<size_t>(order[place]);
+            if (from == start)
+                break;
+            items[begin + place] = std::move(items[begin + from]);
+            place = from;
+        }
+        items[begin + place] = std::move(held);
+    }
+}
+
+// Below this many rows a permutation walks its cycles: the columns' items are near enough in the caches
+// that its reads waiting on each other cost less than room made afresh (a grid's first sort pays for every
+// page of it).
+constexpr size_t InPlacePermutationRows = 1 << 15;
+
 }  // namespace
 
 const TGridCellStore::TColumn* TGridCellStore::Find(int col, int row) const
@@ -363,22 +391,35 @@ void TGridCellStore::PermuteRows(int first, const std::vector<int>& order)
         return;
     const size_t begin = static_cast<size_t>(first);
     // The room first, and every column grown to the range: once an item moves, nothing can fail.
+    const bool inPlace = count < InPlacePermutationRows;
+    std::vector<bool> placed;
     std::vector<AnsiString> texts;
-    texts.reserve(count);
+    if (!inPlace)
+        texts.reserve(count);
     std::vector<TObject*> objects;
     for (TColumn& column : FColumns) {
         if (column.Texts.size() <= begin)
             continue;  // no row of the range was ever stored in this column
         Grow(column, begin + count);
-        if (!column.Objects.empty())
+        if (!column.Objects.empty() && !inPlace)
             objects.reserve(count);
     }
+    if (inPlace)
+        placed.resize(count);
+    auto permute = [&](auto& items, auto& room) {
+        if (inPlace) {
+            std::fill(placed.begin(), placed.end(), false);
+            PermuteItemsInPlace(items, begin, order, placed);
+        } else {
+            PermuteItems(items, begin, order, room);
+        }
+    };
     for (TColumn& column : FColumns) {
         if (column.Texts.size() <= begin)
             continue;
-        PermuteItems(column.Texts, begin, order, texts);
+        permute(column.Texts, texts);
         if (!column.Objects.empty())
-            PermuteItems(column.Objects, begin, order, objects);
+            permute(column.Objects, objects);
     }
 }
 

@@ -561,16 +561,30 @@ namespace {
 
 void Utf8ToWideInto(const AnsiString& s, WideString& result)
 {
-    result.clear();
-    result.reserve(s.size());
+    // No text has more UTF-16 units than UTF-8 bytes (four bytes make two units, a bad byte one), so the
+    // units are written into room made once and the room cut to what was written.
+    result.resize(s.size());
+    char16_t* out = result.data();
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
     size_t i = 0;
-    while (i < s.size()) {
+    while (i < n) {
+        if (p[i] < 0x80) {
+            *out++ = p[i++];
+            continue;
+        }
         char32_t cp = 0;
         bool valid = false;
-        i = DecodeUtf8(p, s.size(), i, cp, valid);
-        AppendCodePoint(result, cp);
+        i = DecodeUtf8(p, n, i, cp, valid);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(cp);
+        }
     }
+    result.resize(static_cast<size_t>(out - result.data()));
 }
 
 }  // namespace

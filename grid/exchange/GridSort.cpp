@@ -267,11 +267,17 @@ private:
     int Row(int slot) const { return FRows.empty() ? FFirst + slot : FRows[static_cast<size_t>(slot)]; }
 
     // The column's own record of a slot, for the comparisons that reach it by slot (ties, indexes).
+    // Records are made a block of slots at a time, when a comparison first reaches the block: a column
+    // that only breaks a few ties touches a few blocks, not a record for every row in fresh memory.
     TCell& Cell(int slot)
     {
-        if (FCells.empty())
-            FCells.resize(static_cast<size_t>(FCount));
-        TCell& cell = FCells[static_cast<size_t>(slot)];
+        constexpr size_t blockSize = 16;
+        if (FCellBlocks.empty())
+            FCellBlocks.resize((static_cast<size_t>(FCount) + blockSize - 1) / blockSize);
+        std::unique_ptr<TCell[]>& block = FCellBlocks[static_cast<size_t>(slot) / blockSize];
+        if (!block)
+            block = std::make_unique<TCell[]>(blockSize);
+        TCell& cell = block[static_cast<size_t>(slot) % blockSize];
         Load(cell, slot);
         return cell;
     }
@@ -336,7 +342,7 @@ private:
     const int FFirst;
     const std::vector<int> FRows;
     const int FCount;
-    std::vector<TCell> FCells;
+    std::vector<std::unique_ptr<TCell[]>> FCellBlocks;
     TSortStyle FStyle = ssAutomatic;
     AnsiString FPrefix;
     AnsiString FSuffix;
@@ -434,65 +440,78 @@ int TVedIvuzedOvuv::CompareLineIndexed(int index, int ARow1, int ARow2)
 namespace {
 
 // An item of a sort by byte keys: the key's first sixteen bytes as two numbers (the missing ones zeros),
-// where the bytes after them are, its slot and whether the cell is blank. Most comparisons end in the
-// head; the others read on from byte 16 without going through the key's string.
+// the key's length or which of the longer keys it is, its slot and whether the cell is blank. Most
+// comparisons end in the head. Kept to 24 bytes: a grid's first sort pays for every fresh page it touches.
 struct TBytesEntry {
     std::uint64_t Head0;
     std::uint64_t Head1;
-    const char* Rest;  // nullptr when the key has 16 bytes or fewer
-    std::uint32_t RestSize;
-    int Slot : 31;
-    bool Empty : 1;
+    // The key's length when it has 16 bytes or fewer; else 17 + its number among the longer keys, whose
+    // rests TKeyRests keeps.
+    std::uint32_t Tail;
+    std::uint32_t Slot : 31;
+    std::uint32_t Empty : 1;
 };
+
+static_assert(sizeof(TBytesEntry) == 24);
 
 constexpr size_t KeyHeadSize = 16;
 
-TBytesEntry BytesEntry(std::string_view key, int slot, bool empty)
-{
-    unsigned char head[KeyHeadSize] = {};
-    std::memcpy(head, key.data(), std::min(key.size(), KeyHeadSize));
-    auto number = [&](size_t from) {
-        std::uint64_t value = 0;
-        for (size_t k = from; k < from + 8; ++k)
-            value = value << 8 | head[k];
-        return value;
-    };
-    const bool longer = key.size() > KeyHeadSize;
-    return {number(0),
-            number(8),
-            longer ? key.data() + KeyHeadSize : nullptr,
-            longer ? static_cast<std::uint32_t>(key.size() - KeyHeadSize) : 0u,
-            slot,
-            empty};
-}
-
-// The keys of a sort's cells, one after another in one block: one allocation for all of them rather than
-// one per cell, which a grid's first sort would pay for in fresh memory as well.
-struct TKeyBlock {
-    AnsiString Bytes;
-    std::vector<size_t> Ends;  // where each slot's key ends
-    std::string_view Key(int slot) const
+// The bytes of the keys longer than a head, past it, one after another in one block.
+class TKeyRests {
+public:
+    // The entry of a slot's key.
+    TBytesEntry MakeEntry(std::string_view key, int slot, bool empty)
     {
-        const size_t end = Ends[static_cast<size_t>(slot)];
-        const size_t start = slot == 0 ? 0 : Ends[static_cast<size_t>(slot) - 1];
-        return std::string_view(Bytes).substr(start, end - start);
+        unsigned char head[KeyHeadSize] = {};
+        std::memcpy(head, key.data(), std::min(key.size(), KeyHeadSize));
+        auto number = [&](size_t from) {
+            std::uint64_t value = 0;
+            for (size_t k = from; k < from + 8; ++k)
+                value = value << 8 | head[k];
+            return value;
+        };
+        TBytesEntry entry{number(0), number(8), 0, static_cast<std::uint32_t>(slot), empty ? 1u : 0u};
+        if (key.size() <= KeyHeadSize) {
+            entry.Tail = static_cast<std::uint32_t>(key.size());
+        } else {
+            // At most one longer key a slot, and slots are ints: the number fits.
+            entry.Tail = static_cast<std::uint32_t>(KeyHeadSize + 1 + FStarts.size());
+            FStarts.push_back(FBytes.size());
+            FBytes.append(key.substr(KeyHeadSize));
+        }
+        return entry;
     }
+    std::string_view Rest(const TBytesEntry& entry) const
+    {
+        const size_t number = entry.Tail - KeyHeadSize - 1;
+        const size_t start = FStarts[number];
+        const size_t end = number + 1 < FStarts.size() ? FStarts[number + 1] : FBytes.size();
+        return std::string_view(FBytes).substr(start, end - start);
+    }
+
+private:
+    AnsiString FBytes;
+    std::vector<size_t> FStarts;  // where each longer key's rest starts
 };
 
 // Two byte keys as CompareBytes compares them, by their entries.
-int CompareBytesEntries(const TBytesEntry& a, const TBytesEntry& b, const TKeyBlock& keys)
+int CompareBytesEntries(const TBytesEntry& a, const TBytesEntry& b, const TKeyRests& rests)
 {
     if (a.Head0 != b.Head0)
         return a.Head0 < b.Head0 ? -1 : 1;
     if (a.Head1 != b.Head1)
         return a.Head1 < b.Head1 ? -1 : 1;
-    if (!a.Rest || !b.Rest) {  // a key of 16 bytes or fewer: its zeros are no padding to trust
-        const int c = keys.Key(a.Slot).compare(keys.Key(b.Slot));
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    // The same head: a key of 16 bytes or fewer is a prefix of the other (the zeros after it match the
+    // other's bytes there), so the shorter key comes first.
+    const bool longA = a.Tail > KeyHeadSize;
+    const bool longB = b.Tail > KeyHeadSize;
+    if (!longA || !longB) {
+        const std::uint32_t sizeA = longA ? UINT32_MAX : a.Tail;
+        const std::uint32_t sizeB = longB ? UINT32_MAX : b.Tail;
+        return sizeA == sizeB ? 0 : (sizeA < sizeB ? -1 : 1);
     }
-    if (const int c = std::memcmp(a.Rest, b.Rest, std::min(a.RestSize, b.RestSize)); c != 0)
-        return c < 0 ? -1 : 1;
-    return a.RestSize == b.RestSize ? 0 : (a.RestSize < b.RestSize ? -1 : 1);
+    const int c = rests.Rest(a).compare(rests.Rest(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 // An item of a sort by numbers or dates.
@@ -503,22 +522,27 @@ struct TValueEntry {
     bool Empty;
 };
 
-// Sorts the items, made in the order of their slots, stably by `outOfOrder` (true when the first belongs
-// after the second). When the comparison is a strict weak order (`ordered`: the keys alone decide, and
-// they are compared as a total order) the stable order is the one by key and then by slot, a total order
-// that the library's unstable sort gives as well, without the scratch copy of every item a stable sort
-// takes (fresh memory a grid's first sort would fault in); otherwise the engine's merge, which stays in
-// range whatever the comparison answers.
-template <typename T, typename OutOfOrder> void SortEntries(std::vector<T>& entries, bool ordered, OutOfOrder outOfOrder)
+// Sorts the items, made in the order of their slots, stably: `compare` gives -1, 0 or 1 for two items,
+// `outOfOrder` is the answer that puts the first after the second, and items it calls equal go to
+// onTie(slot1, slot2) (true when the first belongs after the second). When the comparison is a strict
+// weak order (`ordered`: the keys alone decide, compared as a total order, and onTie never answers true)
+// the stable order is the one by key and then by slot, a total order that the library's unstable sort
+// gives as well, one comparison a step, without the scratch copy of every item a stable sort takes
+// (fresh memory a grid's first sort would fault in); otherwise the engine's merge, which stays in range
+// whatever the comparison answers.
+template <typename T, typename Compare, typename OnTie>
+void SortEntries(std::vector<T>& entries, bool ordered, int outOfOrder, Compare compare, OnTie onTie)
 {
     if (ordered)
         std::sort(entries.begin(), entries.end(), [&](const T& a, const T& b) {
-            if (outOfOrder(b, a))
-                return true;
-            return !outOfOrder(a, b) && a.Slot < b.Slot;
+            const int c = compare(a, b);
+            return c != 0 ? c != outOfOrder : a.Slot < b.Slot;
         });
     else
-        StableSortItems(entries, outOfOrder);
+        StableSortItems(entries, [&](const T& a, const T& b) {
+            const int c = compare(a, b);
+            return c != 0 ? c == outOfOrder : onTie(static_cast<int>(a.Slot), static_cast<int>(b.Slot));
+        });
 }
 
 // Sorts the slots of `columns` by `primary`, ties going to `onTie` (a result already in sort order;
@@ -535,30 +559,29 @@ std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection dir
     std::vector<int> order(static_cast<size_t>(count));
     switch (primary.KeyKind()) {
     case TSortColumn::kkBytes: {
-        TKeyBlock keys;
-        keys.Ends.resize(static_cast<size_t>(count));
-        std::vector<bool> empties(static_cast<size_t>(count));
+        // Each key is worked out into one buffer and kept as its entry's head and, when longer, its rest:
+        // nothing else is kept per row.
+        std::vector<TBytesEntry> entries;
+        entries.reserve(static_cast<size_t>(count));
+        TKeyRests rests;
+        AnsiString key;
         for (int k = 0; k < count; ++k) {
             bool empty = false;
-            primary.AppendBytesKey(k, keys.Bytes, empty);
-            keys.Ends[static_cast<size_t>(k)] = keys.Bytes.size();
-            empties[static_cast<size_t>(k)] = empty;
+            key.clear();
+            primary.AppendBytesKey(k, key, empty);
+            entries.push_back(rests.MakeEntry(key, k, empty));
         }
-        // The entries point into the block, which no longer grows.
-        std::vector<TBytesEntry> entries(static_cast<size_t>(count));
-        for (int k = 0; k < count; ++k)
-            entries[static_cast<size_t>(k)] = BytesEntry(keys.Key(k), k, empties[static_cast<size_t>(k)]);
         // Bytes are a total order, and blanks apart from the rest keep it one.
-        SortEntries(entries, !ties, [&](const TBytesEntry& a, const TBytesEntry& b) {
-            int c = 0;
-            if (blankFirst != 0 && a.Empty != b.Empty)
-                c = a.Empty ? blankFirst : -blankFirst;
-            else
-                c = CompareBytesEntries(a, b, keys);
-            return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
-        });
+        SortEntries(
+            entries, !ties, outOfOrder,
+            [&](const TBytesEntry& a, const TBytesEntry& b) {
+                if (blankFirst != 0 && a.Empty != b.Empty)
+                    return a.Empty ? blankFirst : -blankFirst;
+                return CompareBytesEntries(a, b, rests);
+            },
+            onTie);
         for (int k = 0; k < count; ++k)
-            order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
+            order[static_cast<size_t>(k)] = static_cast<int>(entries[static_cast<size_t>(k)].Slot);
         return order;
     }
     case TSortColumn::kkNumber:
@@ -573,14 +596,14 @@ std::vector<int> SortedSlots(int count, TSortColumn& primary, TSortDirection dir
             entry.Value = primary.ValueKey(k, entry.Failed, entry.Empty);
             ordered = ordered && !entry.Failed && entry.Value == entry.Value;
         }
-        SortEntries(entries, ordered, [&](const TValueEntry& a, const TValueEntry& b) {
-            int c = 0;
-            if (blankFirst != 0 && a.Empty != b.Empty)
-                c = a.Empty ? blankFirst : -blankFirst;
-            else if (!(a.Failed && b.Failed))
-                c = CompareValues(a.Value, b.Value);
-            return c != 0 ? c == outOfOrder : onTie(a.Slot, b.Slot);
-        });
+        SortEntries(
+            entries, ordered, outOfOrder,
+            [&](const TValueEntry& a, const TValueEntry& b) {
+                if (blankFirst != 0 && a.Empty != b.Empty)
+                    return a.Empty ? blankFirst : -blankFirst;
+                return a.Failed && b.Failed ? 0 : CompareValues(a.Value, b.Value);
+            },
+            onTie);
         for (int k = 0; k < count; ++k)
             order[static_cast<size_t>(k)] = entries[static_cast<size_t>(k)].Slot;
         return order;

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -180,6 +183,35 @@ TEST(GridCellStore, PermuteRowsLeavesWhatExchangingThePairsWouldInEveryColumn)
         }
     EXPECT_EQ(permuted.GetText(0, 2), "r5");
     EXPECT_EQ(permuted.GetObject(0, 2), &object);
+}
+
+TEST(GridCellStore, PermuteRowsOfSmallAndLargeRangesPutsEachRowWhereTheOrderSays)
+{
+    // A small range walks the order's cycles, a large one gathers the items first: both move every
+    // text and object to its place and leave the rows outside the range alone.
+    for (const int count : {1000, 40000}) {
+        SCOPED_TRACE(count);
+        std::vector<int> order(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(count)));
+        TObject objects[3];
+        TGridCellStore store;
+        auto text = [](int row) { return "a text longer than a short string " + std::to_string(row); };
+        for (int row = 0; row < count + 2; ++row) {
+            store.SetText(0, row, text(row));
+            if (row % 5 == 0)
+                store.SetObject(1, row, &objects[row % 3]);
+        }
+        store.PermuteRows(1, order);
+        EXPECT_EQ(store.GetText(0, 0), text(0));
+        EXPECT_EQ(store.GetText(0, count + 1), text(count + 1));
+        for (int k = 0; k < count; ++k) {
+            const int from = 1 + order[static_cast<size_t>(k)];
+            ASSERT_EQ(store.GetText(0, 1 + k), text(from)) << k;
+            ASSERT_EQ(store.GetObject(1, 1 + k), from % 5 == 0 ? &objects[from % 3] : nullptr)
+                << k;
+        }
+    }
 }
 
 TEST_F(GridTest, ArrowsPagesHomeEndMoveTheCurrentCellAndScrollItIntoView)

@@ -161,6 +161,8 @@ int main(int argc, char** argv)
         if (rounds > 1)
             std::printf("  the first of these sorts in the process: grid %.4f s (processor time %.4f s), keyed sort %.4f s\n",
                         gridTimes.front(), firstProcessor, anchorTimes.front());
+        else  // a loaded machine moves the wall time of a single sort more than its processor time
+            std::printf("  processor time of the grid's sort: %.4f s\n", firstProcessor);
         for (int row = 1; row <= rows; ++row)
             if (grid->GetCellEx(col, row) != sorted[static_cast<size_t>(row - 1)]) {
                 std::printf("the grid's order differs from the anchor's at row %d\n", row);
