@@ -50,7 +50,8 @@ template <class Vector> void PermuteItemsInPlace(Vector& items, size_t begin, co
         for (;;) {
             placed[place] = true;
             const auto from = static_cast<size_t>(order[place]);
-            if (from == start)
+            // The cycle closes at its start; an order that is no permutation must not walk for ever.
+            if (from >= count || placed[from])
                 break;
             items[begin + place] = std::move(items[begin + from]);
             place = from;
