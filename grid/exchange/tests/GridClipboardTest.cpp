@@ -31,6 +31,15 @@ public:
         static const char* const names[] = {"start", "row", "done", "fail", "selrow"};
         Exported.push_back(Format("%s %d", {names[state], row}));
     }
+    std::vector<AnsiString> Resized;
+    void SizeChanged(int oldCols, int oldRows) override
+    {
+        TVedIvuzedOvuv::SizeChanged(oldCols, oldRows);
+        if (oldCols != GetColCount())
+            Resized.push_back(Format("cols %d-%d", {oldCols, GetColCount()}));
+        if (oldRows != GetRowCount())
+            Resized.push_back(Format("rows %d-%d", {oldRows, GetRowCount()}));
+    }
 };
 
 struct PasteFixture {
@@ -291,6 +300,30 @@ TEST(GridClipboard, SmartSeriesStopAtTheFirstValueTheirTypeCannotHold)
         std::vector<AnsiString> column = f.Column(1);
         column.erase(column.begin());
         EXPECT_EQ(column, c.Column);
+    }
+}
+
+// However many lines and fields a text holds, the grid grows once to take them, in front of a floating
+// footer shown as the last row.
+TEST(GridClipboard, APasteGrowsTheGridInOneStep)
+{
+    AnsiString text;
+    for (int i = 0; i < 3000; ++i)
+        text += Format("%d\tb\tc\r\n", {i});
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "footer" : "no footer");
+        PasteFixture f(Blank(2, 3));
+        f.Grid->SetCells(1, 2, "footer");
+        f.Grid->GetFloatingFooter()->SetVisible(footer);
+        f.Grid->Resized.clear();
+        EXPECT_EQ(f.Grid->PasteText(0, 1, text.c_str()), 9001);
+        const int rows = footer ? 3002 : 3001;
+        EXPECT_EQ(f.Grid->Resized, (std::vector<AnsiString>{Format("rows 3-%d", {rows}), Format("cols 2-3", {})}));
+        EXPECT_EQ(f.Grid->GetCells(0, 3000), "2999");
+        EXPECT_EQ(f.Grid->GetCells(2, 3000), "c");
+        if (footer) {
+            EXPECT_EQ(f.Grid->GetCells(1, rows - 1), "footer");
+        }
     }
 }
 
