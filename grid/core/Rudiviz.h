@@ -1568,6 +1568,7 @@ private:
     void ReleaseGridHint();
     // The key short-cuts of the clipboard; true when the key was one of them.
     bool ClipboardShortCut(Word key, TShiftState shift);
+    void KeepCurrentRowAboveFooter();
     // Child editors tell the grid of their notifications as WM_COMMAND (code in the high word of wParam,
     // the child's handle in lParam).
     void ForwardChildCommands(TWinControl* child);
