@@ -2282,4 +2282,6 @@ private:
     // them, a cell that may not be edited, or refused by OnClipboardBeforePasteCell).
     int FPasteWritten = 0;
     int FPasteLeftOut = 0;
+    // The values the last PasteFunc put down: its fields without the empty line after a final line break.
+    int FPasteValues = 0;
 };

@@ -396,10 +396,12 @@ void TVedIvuzedOvuv::CopyToClipBoardAsHTML()
 
 int TVedIvuzedOvuv::PasteFunc(int col, int row)
 {
+    FPasteValues = 0;
     TClipboard* clipboard = Clipboard();
     if (FNavigation->AllowFmtClipboard && clipboard->HasFormat(CF_GRIDCELLS)) {
         const std::vector<Byte> block = clipboard->GetBuffer(CF_GRIDCELLS);
-        return PasteBinCells(col, row, AnsiString(block.begin(), block.end()));
+        FPasteValues = PasteBinCells(col, row, AnsiString(block.begin(), block.end()));
+        return FPasteValues;
     }
     const UINT rich = RegisterClipboardFormat(RichTextFormatName);
     if (FNavigation->AllowRTFClipboard && clipboard->HasFormat(rich)) {
@@ -502,6 +504,7 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
             ++c;
         }
     }
+    FPasteValues = count;
     if (reader.TrailingBreak())
         ++count;
     const TGridRect pasted{col, row, lastCol, lastRow};
@@ -532,10 +535,13 @@ void TVedIvuzedOvuv::PasteSelectionFromClipboard()
     FPasteWholeGrid = false;
     CorrectSelection();
     const TGridRect sel = GetSelection();
-    const int pasted = PasteFunc(GetOptions().Contains(goRowSelect) ? GetFixedCols() : sel.Left, sel.Top);
-    const int cells = (sel.Right - sel.Left + 1) * (sel.Bottom - sel.Top + 1);
-    if (FNavigation->AllowSmartClipboard && pasted - 1 != cells)
-        SmartFill(pasted);
+    PasteFunc(GetOptions().Contains(goRowSelect) ? GetFixedCols() : sel.Left, sel.Top);
+    // What was pasted is counted in values, not in the fields a final line break adds: a row of values
+    // has none, and a text from another program may end without one. Values that cover the selection
+    // are the paste; fewer are continued over it.
+    const long long cells = (static_cast<long long>(sel.Right) - sel.Left + 1) * (static_cast<long long>(sel.Bottom) - sel.Top + 1);
+    if (FNavigation->AllowSmartClipboard && FPasteValues != cells)
+        SmartFill(FPasteValues);
     // Every paste ends with the closing notification, whichever fill ran.
     ImportNotification(isImportDone, -1);
     CellsLoaded();
@@ -627,7 +633,7 @@ void TVedIvuzedOvuv::SmartFill(int pasted)
     }
     if (!decimal) {
         // The pasted block repeats down the column or along the row.
-        const int block = singleCol ? pasted - 1 : pasted;
+        const int block = pasted;
         if (block < 1)
             return;
         if (singleCol) {

@@ -268,6 +268,37 @@ TEST(GridClipboard, SmartPasteFillsFromOneValueAndContinuesSeries)
               (std::vector<AnsiString>{"", "", "", "", "", "", "a", "b", "a", "b", "a", ""}));
 }
 
+// A smart paste counts the values pasted, whether or not the text ends with a line break: values that
+// cover the selection stay as they came, and a block without a final break repeats whole.
+TEST(GridClipboard, SmartPasteKeepsEveryPastedValue)
+{
+    struct Case {
+        AnsiString Text;
+        TGridRect Selection;
+        std::vector<AnsiString> Cells;   // the selection, column by column, top to bottom
+    };
+    const Case cases[] = {
+        {"1\t3\t4", {0, 1, 2, 1}, {"1", "3", "4"}},
+        {"1\r\n3\r\n4", {1, 1, 1, 3}, {"1", "3", "4"}},
+        {"oak\nash", {1, 1, 1, 5}, {"oak", "ash", "oak", "ash", "oak"}},
+        {"oak\tash\r\n", {0, 1, 4, 1}, {"oak", "ash", "oak", "ash", "oak"}},
+        {"10\r\n", {1, 1, 1, 3}, {"10", "10", "10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        PasteFixture f(Blank(6, 7), 0, 1);
+        f.Grid->GetNavigation()->AllowSmartClipboard = true;
+        f.Select(c.Selection.Left, c.Selection.Top, c.Selection.Right, c.Selection.Bottom);
+        Clipboard()->SetAsText(c.Text);
+        f.Grid->PasteSelectionFromClipboard();
+        std::vector<AnsiString> cells;
+        for (int col = c.Selection.Left; col <= c.Selection.Right; ++col)
+            for (int row = c.Selection.Top; row <= c.Selection.Bottom; ++row)
+                cells.push_back(f.Grid->GetCells(col, row));
+        EXPECT_EQ(cells, c.Cells);
+    }
+}
+
 // The values of a series come from another program: a series stops at the first value its type cannot
 // hold (beyond the 64-bit integers, past the year 9999, beyond the floating-point range), as it stops at a
 // value that does not convert, and never writes a wrapped number, a date of zeros or "INF".
