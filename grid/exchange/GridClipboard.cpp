@@ -299,7 +299,7 @@ void TVedIvuzedOvuv::CopyFunc(TGridRect rect, bool selectedOnly)
         const bool oneCell = (rect.Left == rect.Right && rect.Top == rect.Bottom) ||
                              (span.X == rect.Right - rect.Left && span.Y == rect.Bottom - rect.Top);
         if (FNavigation->AllowRTFClipboard && oneCell)
-            CopyRTFFunc(rect.Left, rect.Top);
+            CopyRTFFunc(RemapCol(rect.Left), rect.Top);   // the cell the text came from, hidden columns or not
         if (FNavigation->AllowFmtClipboard)
             CopyBinFunc(rect);
     } catch (...) {
@@ -431,7 +431,9 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
     FPasteWritten = FPasteLeftOut = 0;
     if (col < 0 || row < 0 || !text)
         return 0;
-    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit) {
+    // The selection's resize handle pastes while editing is suspended for it.
+    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit &&
+        !FEditingSuspended) {
         FPasteLeftOut = 1;
         return 0;
     }

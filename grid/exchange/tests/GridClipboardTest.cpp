@@ -394,6 +394,14 @@ TEST(GridClipboard, TheCellFormatCarriesRecordsAndNamesTheGridItCameFrom)
     EXPECT_EQ(other.Grid->GetColors(3, 3), clRed);
     EXPECT_EQ(other.Grid->GetColCount(), 4);
 
+    // A damaged block from another program is refused whole, the grid as it was.
+    const AnsiString damaged("\x01\x00\x00\x00garbage", 11);
+    Clipboard()->SetBuffer(TVedIvuzedOvuv::CellsClipboardFormat(), damaged.data(), static_cast<int>(damaged.size()));
+    const TGridSnapshot before(other.Grid);
+    EXPECT_THROW(other.Grid->PasteFunc(0, 0), Exception);
+    EXPECT_TRUE(TGridSnapshot(other.Grid) == before);
+    f.Grid->CopySelectionToClipboard();
+
     // Without the setting the text is what gets pasted.
     PasteFixture plain(Blank(3, 3));
     EXPECT_EQ(plain.Grid->PasteFunc(0, 0), 5);
@@ -424,6 +432,17 @@ TEST(GridClipboard, RichTextAndHtmlTravelBesideTheText)
     f.Grid->PasteFunc(0, 0);
     EXPECT_EQ(f.Grid->GetCells(0, 0), "Kiln three");
     EXPECT_EQ(f.Grid->GetCells(1, 0), "b");
+
+    // Beside hidden columns the rich text is the copied cell's, as the text is.
+    f.Grid->SetCells(0, 0, "{\\rtf1\\ansi hidden}");
+    f.Grid->SetCells(1, 0, "{\\rtf1\\ansi shown}");
+    f.Grid->HideColumn(0);
+    f.Select(0, 0, 0, 0);
+    f.Grid->CopySelectionToClipboard();
+    EXPECT_EQ(Clipboard()->GetAsText(), "shown");
+    const std::vector<Byte> shown = Clipboard()->GetBuffer(rich);
+    EXPECT_EQ(AnsiString(shown.begin(), shown.end()), AnsiString("{\\rtf1\\ansi shown}\0", 19));
+    f.Grid->UnHideColumn(0);
 
     f.Grid->CopyToClipBoardAsHTML();
     AnsiString fragment = f.Grid->SaveToHTMLString();

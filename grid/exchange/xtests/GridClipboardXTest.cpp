@@ -166,3 +166,35 @@ TEST(GridClipboardOnScreen, TheClipboardKeysCopyCutAndPasteTheSelection)
     EXPECT_EQ(column(0), "a||a|c|||");
     EXPECT_EQ(column(1), "b|d|b||d||");
 }
+
+// The selection's resize handle dragged down with the real mouse copies the selection and fills the rows it
+// was dragged over, in a grid without editing too; a read-only cell on the way keeps its text.
+TEST(GridClipboardOnScreen, TheResizeHandleFillsTheRowsItIsDraggedOverButNoReadOnlyCell)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    ClipGrid g;
+    g.Grid->SetRowCount(8);
+    g.Grid->SetOptions(g.Grid->GetOptions() - goEditing);
+    g.Grid->SetSelectionResizer(true);
+    g.Grid->SetSelectionRectangle(true);
+    g.Grid->GetNavigation()->AllowSmartClipboard = true;
+    g.Grid->SetCells(1, 1, "7");
+    g.Grid->SetCells(1, 3, "kept");
+    g.Grid->SetReadOnly(1, 3, true);
+    g.Grid->SetSelection(TGridRect{1, 1, 1, 1});
+    g.Form->Show();
+    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+    TRealInput input;
+    const TRect corner = g.Grid->CellRect(1, 1);
+    const TRect target = g.Grid->CellRect(1, 5);
+    input.Drag(ScreenPointOf(g.Grid, {corner.Right - 3, corner.Bottom - 3}),
+               ScreenPointOf(g.Grid, {(target.Left + target.Right) / 2, (target.Top + target.Bottom) / 2}));
+    ASSERT_TRUE(input.WaitUntilHandled(Patience));
+    ASSERT_TRUE(WaitUntil([&] { return g.Grid->GetSelection() == TGridRect{1, 1, 1, 5}; }, Patience))
+        << g.Grid->GetSelection().Bottom;
+    AnsiString column;
+    for (int r = 0; r < g.Grid->GetRowCount(); ++r)
+        column += g.Grid->GetCells(1, r) + "|";
+    EXPECT_EQ(column, "|7|7|kept|7|7|||");
+}
