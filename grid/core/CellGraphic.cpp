@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 TCellGraphic::~TCellGraphic() { FreeOwned(); }
 
@@ -55,7 +56,9 @@ void TCellGraphic::SetBitmap(TBitmap* bitmap, bool transparent, TCellHAlign hAli
 void TCellGraphic::SetButton(int width, int height, const AnsiString& caption, TCellHAlign hAlign, TCellVAlign vAlign)
 {
     CellType = ctButton;
-    CellIndex = (width & 0xFFFF) | (height << 16);
+    // Each side has 16 bits: a size beyond them is the largest they hold, a negative one none.
+    const auto side = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 0xFFFF)); };
+    CellIndex = static_cast<int>(side(width) | (side(height) << 16));
     CellText = caption;
     CellBoolean = false;
     CellHAlign = hAlign;

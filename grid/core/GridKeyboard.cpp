@@ -58,6 +58,22 @@ bool TVedIvuzedOvuv::IsTabbable(int col, int row)
 
 // ---- key down ----
 
+// The floating footer's strip covers the bottom of the grid: the rows move up until the current row is
+// clear of it, as far as the grid scrolls.
+void TVedIvuzedOvuv::KeepCurrentRowAboveFooter()
+{
+    if (!FFloatingFooter->GetVisible())
+        return;
+    const int row = GetRow();
+    const int stripTop = GetClientHeight() - FFloatingFooter->GetHeight();
+    while (GetTopRow() < row && CellRect(GetCol(), row).Bottom > stripTop) {
+        const int top = GetTopRow();
+        SetTopRow(top + 1);
+        if (GetTopRow() == top)
+            break;
+    }
+}
+
 void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
 {
     Word key = message.CharCode();
@@ -133,6 +149,8 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
     if (key == VK_HOME || key == VK_END) {
         if (FFixedRowAlways && GetRowCount() == 1) {
             TBaseGrid::WMKeyDown(message);
+    if (key == VK_NEXT)
+        KeepCurrentRowAboveFooter();
             return;
         }
         const bool rowSelect = GetOptions().Contains(goRowSelect);
@@ -156,12 +174,25 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
                     ClearRowSelect();
                 SelectToRowSelect(false);
             }
-            if (key == VK_END && floating)
+            if (key == VK_END && floating) {
                 SetTopRow(GetRowCount() - GetVisibleRowCount());
+                KeepCurrentRowAboveFooter();
+            }
             swallow();
             message.Result() = 0;
             if (rowSelect && FNavigation->KeepHorizScroll)
                 RestoreLeftCol(leftCol);
+            SelectionDiffers(FLastSelection);
+            return;
+        }
+        // Ctrl+End goes to the last row; where the floating footer shows that row, to the row above it.
+        if (key == VK_END && shift.Contains(ssCtrl) && GetLastRowIsFooter() && GetRowCount() - 2 >= fixedRows) {
+            const bool extend = shift.Contains(ssShift) && GetOptions().Contains(goRangeSelect);
+            MoveColRow(col, GetRowCount() - 2, !extend, true);
+            SelectBaseCell();
+            KeepCurrentRowAboveFooter();
+            swallow();
+            message.Result() = 0;
             SelectionDiffers(FLastSelection);
             return;
         }

@@ -615,15 +615,14 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
         const TGridRect target = GetSelection();
         if (OnSelectionResize)
             OnSelectionResize(this, FSourceSelection, target);
-        // The copied cells fill the new selection, also where editing is off.
-        const bool suspended = FEditingSuspended, always = FNavigation->AllowClipboardAlways;
+        // The copied cells fill the new selection, also where editing is off; a cell that may not be
+        // edited keeps its text.
+        const bool suspended = FEditingSuspended;
         auto restore = [&] {
             FEditingSuspended = suspended;
-            FNavigation->AllowClipboardAlways = always;
             FSelectionResizing = false;
         };
         FEditingSuspended = true;
-        FNavigation->AllowClipboardAlways = true;
         try {
             PasteSelectionFromClipboard();
         } catch (...) {

@@ -1570,6 +1570,7 @@ private:
     void ReleaseGridHint();
     // The key short-cuts of the clipboard; true when the key was one of them.
     bool ClipboardShortCut(Word key, TShiftState shift);
+    void KeepCurrentRowAboveFooter();
     // Child editors tell the grid of their notifications as WM_COMMAND (code in the high word of wParam,
     // the child's handle in lParam).
     void ForwardChildCommands(TWinControl* child);
@@ -2283,4 +2284,6 @@ private:
     // them, a cell that may not be edited, or refused by OnClipboardBeforePasteCell).
     int FPasteWritten = 0;
     int FPasteLeftOut = 0;
+    // The values the last PasteFunc put down: its fields without the empty line after a final line break.
+    int FPasteValues = 0;
 };

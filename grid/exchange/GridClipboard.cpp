@@ -11,6 +11,7 @@
 #include "grid/support/Gxutil.h"
 #include "grid/support/Sghtmle.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -21,15 +22,10 @@ namespace {
 const char RichTextFormatName[] = "Rich Text Format";
 const char HtmlFormatName[] = "HTML Format";
 
-// A clipboard text as lines of fields. Lines end at CR LF, CR or LF outside quotes; a field that opens
-// with a quote and closes with one before a tab or line end is quoted: "" inside stands for ", line
-// breaks inside are CR LF (a lone LF or character 11 is taken as one). Anything else is taken as it is.
-struct TClipText {
-    std::vector<std::vector<AnsiString>> Lines;
-    // The text ended with a line break: the empty line after it still counts as one field.
-    bool TrailingBreak = false;
-};
-
+// A clipboard text read line by line into fields. Lines end at CR LF, CR or LF outside quotes; a field
+// that opens with a quote and closes with one before a tab or line end is quoted: "" inside stands for ",
+// line breaks inside are CR LF (a lone LF or character 11 is taken as one). Anything else is taken as it
+// is. Only one line is held at a time, however long the text.
 AnsiString QuotedLineBreaks(const AnsiString& text)
 {
     AnsiString out;
@@ -48,61 +44,93 @@ AnsiString QuotedLineBreaks(const AnsiString& text)
     return out;
 }
 
-TClipText SplitClipText(std::string_view text)
-{
-    TClipText result;
-    std::vector<AnsiString> fields;
-    size_t pos = 0;
-    const size_t n = text.size();
-    for (;;) {
-        AnsiString field;
-        bool quoted = false;
-        if (pos < n && text[pos] == '"') {
+class TClipReader {
+public:
+    explicit TClipReader(std::string_view text) : FText(text) {}
+
+    // The next line's fields; false when no line is left.
+    bool NextLine(std::vector<AnsiString>& fields)
+    {
+        fields.clear();
+        if (FDone)
+            return false;
+        const size_t n = FText.size();
+        for (;;) {
+            fields.push_back(NextField());
+            if (FPos >= n) {
+                FDone = true;
+                return true;
+            }
+            if (FText[FPos] == '\t') {
+                ++FPos;
+                continue;
+            }
+            // A line break.
+            if (FText[FPos] == '\r' && FPos + 1 < n && FText[FPos + 1] == '\n')
+                ++FPos;
+            ++FPos;
+            if (FPos >= n) {
+                FDone = true;
+                FTrailingBreak = true;
+            }
+            return true;
+        }
+    }
+    // The text ended with a line break: the empty line after it still counts as one field.
+    bool TrailingBreak() const { return FTrailingBreak; }
+
+private:
+    AnsiString NextField()
+    {
+        const size_t n = FText.size();
+        if (FPos < n && FText[FPos] == '"') {
             AnsiString value;
-            size_t j = pos + 1;
+            size_t j = FPos + 1;
             while (j < n) {
-                if (text[j] == '"') {
-                    if (j + 1 < n && text[j + 1] == '"') {
+                if (FText[j] == '"') {
+                    if (j + 1 < n && FText[j + 1] == '"') {
                         value.push_back('"');
                         j += 2;
                         continue;
                     }
                     const size_t after = j + 1;
-                    quoted = after == n || text[after] == '\t' || text[after] == '\r' || text[after] == '\n';
+                    if (after == n || FText[after] == '\t' || FText[after] == '\r' || FText[after] == '\n') {
+                        FPos = after;
+                        return QuotedLineBreaks(value);
+                    }
                     break;
                 }
-                value.push_back(text[j++]);
-            }
-            if (quoted) {
-                field = QuotedLineBreaks(value);
-                pos = j + 1;
+                value.push_back(FText[j++]);
             }
         }
-        if (!quoted) {
-            const size_t end = std::min(text.find_first_of("\t\r\n", pos), n);
-            field = AnsiString(text.substr(pos, end - pos));
-            pos = end;
-        }
-        fields.push_back(field);
-        if (pos >= n) {
-            result.Lines.push_back(std::move(fields));
-            return result;
-        }
-        if (text[pos] == '\t') {
-            ++pos;
-            continue;
-        }
-        // A line break.
-        if (text[pos] == '\r' && pos + 1 < n && text[pos + 1] == '\n')
-            ++pos;
-        ++pos;
-        result.Lines.push_back(std::move(fields));
-        fields.clear();
-        if (pos >= n) {
-            result.TrailingBreak = true;
-            return result;
-        }
+        const size_t end = std::min(FText.find_first_of("\t\r\n", FPos), n);
+        AnsiString field(FText.substr(FPos, end - FPos));
+        FPos = end;
+        return field;
     }
+
+    std::string_view FText;
+    size_t FPos = 0;
+    bool FDone = false;
+    bool FTrailingBreak = false;
+};
+
+// The number of lines of a clipboard text and the fields of its widest line among the first limit lines.
+struct TClipExtent {
+    long long Lines = 0;
+    size_t Widest = 0;
+};
+
+TClipExtent MeasureClipText(std::string_view text, long long limit)
+{
+    TClipExtent extent;
+    TClipReader reader(text);
+    std::vector<AnsiString> fields;
+    while (reader.NextLine(fields)) {
+        if (extent.Lines++ < limit)
+            extent.Widest = std::max(extent.Widest, fields.size());
+    }
+    return extent;
 }
 
 // A cell text that would break the line or field structure, quoted.
@@ -271,7 +299,7 @@ void TVedIvuzedOvuv::CopyFunc(TGridRect rect, bool selectedOnly)
         const bool oneCell = (rect.Left == rect.Right && rect.Top == rect.Bottom) ||
                              (span.X == rect.Right - rect.Left && span.Y == rect.Bottom - rect.Top);
         if (FNavigation->AllowRTFClipboard && oneCell)
-            CopyRTFFunc(rect.Left, rect.Top);
+            CopyRTFFunc(RemapCol(rect.Left), rect.Top);   // the cell the text came from, hidden columns or not
         if (FNavigation->AllowFmtClipboard)
             CopyBinFunc(rect);
     } catch (...) {
@@ -368,10 +396,12 @@ void TVedIvuzedOvuv::CopyToClipBoardAsHTML()
 
 int TVedIvuzedOvuv::PasteFunc(int col, int row)
 {
+    FPasteValues = 0;
     TClipboard* clipboard = Clipboard();
     if (FNavigation->AllowFmtClipboard && clipboard->HasFormat(CF_GRIDCELLS)) {
         const std::vector<Byte> block = clipboard->GetBuffer(CF_GRIDCELLS);
-        return PasteBinCells(col, row, AnsiString(block.begin(), block.end()));
+        FPasteValues = PasteBinCells(col, row, AnsiString(block.begin(), block.end()));
+        return FPasteValues;
     }
     const UINT rich = RegisterClipboardFormat(RichTextFormatName);
     if (FNavigation->AllowRTFClipboard && clipboard->HasFormat(rich)) {
@@ -401,41 +431,55 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
     FPasteWritten = FPasteLeftOut = 0;
     if (col < 0 || row < 0 || !text)
         return 0;
-    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit) {
+    // The selection's resize handle pastes while editing is suspended for it.
+    if (!GetOptions().Contains(goEditing) && !FNavigation->AllowClipboardAlways && !FMouseActions->RangeSelectAndEdit &&
+        !FEditingSuspended) {
         FPasteLeftOut = 1;
         return 0;
     }
-    const TClipText clip = SplitClipText(text);
     const bool colGrow = FNavigation->AllowClipboardColGrow;
     const bool rowGrow = FNavigation->AllowClipboardRowGrow;
+    // A floating footer shown as the last row keeps that row: pasted lines stop above it, and a grid that
+    // may grow takes new rows in front of it.
+    const bool footerRow = GetLastRowIsFooter();
+    const auto rowLimit = [&] { return footerRow ? GetRowCount() - 1 : GetRowCount(); };
+    // The grid grows once, to hold every line and the widest line that lands in it, and no further than
+    // a load may make it: the text is another program's, and fields beyond are left out as they are
+    // where the grid may not grow.
+    const std::string_view whole(text);
+    const long long lines = MeasureClipText(whole, 0).Lines;
+    if (rowGrow && row < rowLimit() && row + lines > rowLimit()) {
+        const long long cols = std::max(1, GetColCount());
+        const long long most = std::min<long long>(MaxLoadRowCount, MaxLoadCellCount / cols);
+        const long long wanted = std::min(row + lines - rowLimit(), most - GetRowCount());
+        if (wanted > 0) {
+            const int extra = static_cast<int>(wanted);
+            if (footerRow)
+                InsertRows(rowLimit(), extra);
+            else
+                SetRowCount(GetRowCount() + extra);
+        }
+    }
+    if (colGrow && col <= GetColCount()) {
+        // Only the lines that land in the grid widen it.
+        const TClipExtent inside = MeasureClipText(whole, std::max(0, rowLimit() - row));
+        const long long most = std::min<long long>(MaxLoadColCount, MaxLoadCellCount / std::max(1, GetRowCount()));
+        const long long wanted = std::min<long long>(col + static_cast<long long>(inside.Widest), most);
+        if (wanted > GetColCount())
+            SetColCount(static_cast<int>(wanted));
+    }
     int count = 0;
     int r = row;
     int lastCol = col;
     int lastRow = row;
-    // A floating footer shown as the last row keeps that row: pasted lines stop above it, and a grid that
-    // may grow takes a new row in front of it.
-    const bool footerRow = GetLastRowIsFooter();
-    const auto rowLimit = [&] { return footerRow ? GetRowCount() - 1 : GetRowCount(); };
-    // The grid grows no further than a load may make it: the text is another program's, and fields
-    // beyond are left out as they are where the grid may not grow.
-    const auto mayGrowTo = [&](long long cols, long long rows) {
-        return cols <= MaxLoadColCount && rows <= MaxLoadRowCount && cols * rows <= MaxLoadCellCount;
-    };
-    for (size_t i = 0; i < clip.Lines.size(); ++i) {
-        if (i > 0) {
+    TClipReader reader(whole);
+    std::vector<AnsiString> fields;
+    for (bool first = true; reader.NextLine(fields); first = false) {
+        if (!first)
             ++r;
-            if (rowGrow && r == rowLimit() && mayGrowTo(GetColCount(), GetRowCount() + 1LL)) {
-                if (footerRow)
-                    InsertRows(r, 1);
-                else
-                    SetRowCount(r + 1);
-            }
-        }
         ImportNotification(FPasteWholeGrid ? isImportNewRow : isImportSelRow, r);
         int c = col;
-        for (const AnsiString& field : clip.Lines[i]) {
-            if (c == GetColCount() && colGrow && r < rowLimit() && mayGrowTo(c + 1LL, GetRowCount()))
-                SetColCount(c + 1);
+        for (const AnsiString& field : fields) {
             if (c < GetColCount() && r < rowLimit() && ClipboardEditable(c, r, true)) {
                 AnsiString value = field;
                 bool allow = true;
@@ -462,7 +506,8 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
             ++c;
         }
     }
-    if (clip.TrailingBreak)
+    FPasteValues = count;
+    if (reader.TrailingBreak())
         ++count;
     const TGridRect pasted{col, row, lastCol, lastRow};
     PasteNotify(FClipOrigin, pasted, FClipOperation);
@@ -472,15 +517,18 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
 
 void TVedIvuzedOvuv::PasteSize(const char* text, TPoint& size)
 {
-    const TClipText clip = SplitClipText(text ? text : "");
-    int widest = 0;
-    int lines = 0;
-    for (const auto& line : clip.Lines) {
-        widest = std::max(widest, static_cast<int>(line.size()));
-        if (!(line.size() == 1 && line.front().empty()))
+    TClipReader reader(text ? text : "");
+    std::vector<AnsiString> fields;
+    size_t widest = 0;
+    long long lines = 0;
+    while (reader.NextLine(fields)) {
+        widest = std::max(widest, fields.size());
+        if (!(fields.size() == 1 && fields.front().empty()))
             ++lines;
     }
-    size = TPoint(widest, std::max(0, lines - 1));
+    // A text beyond the integer range gives the largest size there is.
+    const auto clamp = [](long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); };
+    size = TPoint(clamp(static_cast<long long>(widest)), clamp(std::max(0LL, lines - 1)));
 }
 
 void TVedIvuzedOvuv::PasteSelectionFromClipboard()
@@ -489,10 +537,13 @@ void TVedIvuzedOvuv::PasteSelectionFromClipboard()
     FPasteWholeGrid = false;
     CorrectSelection();
     const TGridRect sel = GetSelection();
-    const int pasted = PasteFunc(GetOptions().Contains(goRowSelect) ? GetFixedCols() : sel.Left, sel.Top);
-    const int cells = (sel.Right - sel.Left + 1) * (sel.Bottom - sel.Top + 1);
-    if (FNavigation->AllowSmartClipboard && pasted - 1 != cells)
-        SmartFill(pasted);
+    PasteFunc(GetOptions().Contains(goRowSelect) ? GetFixedCols() : sel.Left, sel.Top);
+    // What was pasted is counted in values, not in the fields a final line break adds: a row of values
+    // has none, and a text from another program may end without one. Values that cover the selection
+    // are the paste; fewer are continued over it.
+    const long long cells = (static_cast<long long>(sel.Right) - sel.Left + 1) * (static_cast<long long>(sel.Bottom) - sel.Top + 1);
+    if (FNavigation->AllowSmartClipboard && FPasteValues != cells)
+        SmartFill(FPasteValues);
     // Every paste ends with the closing notification, whichever fill ran.
     ImportNotification(isImportDone, -1);
     CellsLoaded();
@@ -584,7 +635,7 @@ void TVedIvuzedOvuv::SmartFill(int pasted)
     }
     if (!decimal) {
         // The pasted block repeats down the column or along the row.
-        const int block = singleCol ? pasted - 1 : pasted;
+        const int block = pasted;
         if (block < 1)
             return;
         if (singleCol) {

@@ -795,7 +795,9 @@ bool TQtWindow::FilterEvent(QEvent* event)
             }
             if (vk)
                 consumed = TWinControl::RouteKey(target, WM_KEYDOWN, vk, shift);
-            if (!consumed) {
+            // The Delete key types nothing: the window system gives it the text DEL (127), which would reach
+            // a control as a character after the key itself.
+            if (!consumed && key->key() != Qt::Key_Delete) {
                 const QString text = key->text();
                 for (QChar ch : text)
                     if (TWinControl::RouteKey(target, WM_CHAR, ch.unicode(), shift))

@@ -143,6 +143,26 @@ TEST_F(CellGraphics, TheSizeAGraphicAsksOnScreenAndOnAPage)
     EXPECT_EQ(Grid->GetCellGraphicSize(2, 2), (TPoint{0, 0}));
 }
 
+// A button's sides are kept in 16 bits each: a program's size beyond them is the largest they hold, a
+// negative one none, and one side never spills into the other.
+TEST_F(CellGraphics, AButtonSizeOutsideSixteenBitsIsHeldAtItsLimits)
+{
+    struct Case { int width, height; TPoint size; } cases[] = {
+        {40, 18, {40, 18}},
+        {65535, 65535, {65535, 65535}},
+        {40, 70000, {40, 65535}},
+        {70000, 18, {65535, 18}},
+        {-5, 18, {0, 18}},
+        {40, -1, {40, 0}},
+        {INT_MAX, INT_MIN, {65535, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Format("%d x %d", {c.width, c.height}));
+        Grid->AddButton(2, 1, c.width, c.height, "Go", haLeft, vaTop);
+        EXPECT_EQ(Grid->GetCellGraphicSize(2, 1), c.size);
+    }
+}
+
 TEST_F(CellGraphics, CheckBoxesSetAndReadBack)
 {
     Grid->SetVAlignment(vtaCenter);

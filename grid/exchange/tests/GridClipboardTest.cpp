@@ -31,6 +31,15 @@ public:
         static const char* const names[] = {"start", "row", "done", "fail", "selrow"};
         Exported.push_back(Format("%s %d", {names[state], row}));
     }
+    std::vector<AnsiString> Resized;
+    void SizeChanged(int oldCols, int oldRows) override
+    {
+        TVedIvuzedOvuv::SizeChanged(oldCols, oldRows);
+        if (oldCols != GetColCount())
+            Resized.push_back(Format("cols %d-%d", {oldCols, GetColCount()}));
+        if (oldRows != GetRowCount())
+            Resized.push_back(Format("rows %d-%d", {oldRows, GetRowCount()}));
+    }
 };
 
 struct PasteFixture {
@@ -259,6 +268,37 @@ TEST(GridClipboard, SmartPasteFillsFromOneValueAndContinuesSeries)
               (std::vector<AnsiString>{"", "", "", "", "", "", "a", "b", "a", "b", "a", ""}));
 }
 
+// A smart paste counts the values pasted, whether or not the text ends with a line break: values that
+// cover the selection stay as they came, and a block without a final break repeats whole.
+TEST(GridClipboard, SmartPasteKeepsEveryPastedValue)
+{
+    struct Case {
+        AnsiString Text;
+        TGridRect Selection;
+        std::vector<AnsiString> Cells;   // the selection, column by column, top to bottom
+    };
+    const Case cases[] = {
+        {"1\t3\t4", {0, 1, 2, 1}, {"1", "3", "4"}},
+        {"1\r\n3\r\n4", {1, 1, 1, 3}, {"1", "3", "4"}},
+        {"oak\nash", {1, 1, 1, 5}, {"oak", "ash", "oak", "ash", "oak"}},
+        {"oak\tash\r\n", {0, 1, 4, 1}, {"oak", "ash", "oak", "ash", "oak"}},
+        {"10\r\n", {1, 1, 1, 3}, {"10", "10", "10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        PasteFixture f(Blank(6, 7), 0, 1);
+        f.Grid->GetNavigation()->AllowSmartClipboard = true;
+        f.Select(c.Selection.Left, c.Selection.Top, c.Selection.Right, c.Selection.Bottom);
+        Clipboard()->SetAsText(c.Text);
+        f.Grid->PasteSelectionFromClipboard();
+        std::vector<AnsiString> cells;
+        for (int col = c.Selection.Left; col <= c.Selection.Right; ++col)
+            for (int row = c.Selection.Top; row <= c.Selection.Bottom; ++row)
+                cells.push_back(f.Grid->GetCells(col, row));
+        EXPECT_EQ(cells, c.Cells);
+    }
+}
+
 // The values of a series come from another program: a series stops at the first value its type cannot
 // hold (beyond the 64-bit integers, past the year 9999, beyond the floating-point range), as it stops at a
 // value that does not convert, and never writes a wrapped number, a date of zeros or "INF".
@@ -291,6 +331,30 @@ TEST(GridClipboard, SmartSeriesStopAtTheFirstValueTheirTypeCannotHold)
         std::vector<AnsiString> column = f.Column(1);
         column.erase(column.begin());
         EXPECT_EQ(column, c.Column);
+    }
+}
+
+// However many lines and fields a text holds, the grid grows once to take them, in front of a floating
+// footer shown as the last row.
+TEST(GridClipboard, APasteGrowsTheGridInOneStep)
+{
+    AnsiString text;
+    for (int i = 0; i < 3000; ++i)
+        text += Format("%d\tb\tc\r\n", {i});
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "footer" : "no footer");
+        PasteFixture f(Blank(2, 3));
+        f.Grid->SetCells(1, 2, "footer");
+        f.Grid->GetFloatingFooter()->SetVisible(footer);
+        f.Grid->Resized.clear();
+        EXPECT_EQ(f.Grid->PasteText(0, 1, text.c_str()), 9001);
+        const int rows = footer ? 3002 : 3001;
+        EXPECT_EQ(f.Grid->Resized, (std::vector<AnsiString>{Format("rows 3-%d", {rows}), Format("cols 2-3", {})}));
+        EXPECT_EQ(f.Grid->GetCells(0, 3000), "2999");
+        EXPECT_EQ(f.Grid->GetCells(2, 3000), "c");
+        if (footer) {
+            EXPECT_EQ(f.Grid->GetCells(1, rows - 1), "footer");
+        }
     }
 }
 
@@ -330,6 +394,14 @@ TEST(GridClipboard, TheCellFormatCarriesRecordsAndNamesTheGridItCameFrom)
     EXPECT_EQ(other.Grid->GetColors(3, 3), clRed);
     EXPECT_EQ(other.Grid->GetColCount(), 4);
 
+    // A damaged block from another program is refused whole, the grid as it was.
+    const AnsiString damaged("\x01\x00\x00\x00garbage", 11);
+    Clipboard()->SetBuffer(TVedIvuzedOvuv::CellsClipboardFormat(), damaged.data(), static_cast<int>(damaged.size()));
+    const TGridSnapshot before(other.Grid);
+    EXPECT_THROW(other.Grid->PasteFunc(0, 0), Exception);
+    EXPECT_TRUE(TGridSnapshot(other.Grid) == before);
+    f.Grid->CopySelectionToClipboard();
+
     // Without the setting the text is what gets pasted.
     PasteFixture plain(Blank(3, 3));
     EXPECT_EQ(plain.Grid->PasteFunc(0, 0), 5);
@@ -360,6 +432,17 @@ TEST(GridClipboard, RichTextAndHtmlTravelBesideTheText)
     f.Grid->PasteFunc(0, 0);
     EXPECT_EQ(f.Grid->GetCells(0, 0), "Kiln three");
     EXPECT_EQ(f.Grid->GetCells(1, 0), "b");
+
+    // Beside hidden columns the rich text is the copied cell's, as the text is.
+    f.Grid->SetCells(0, 0, "{\\rtf1\\ansi hidden}");
+    f.Grid->SetCells(1, 0, "{\\rtf1\\ansi shown}");
+    f.Grid->HideColumn(0);
+    f.Select(0, 0, 0, 0);
+    f.Grid->CopySelectionToClipboard();
+    EXPECT_EQ(Clipboard()->GetAsText(), "shown");
+    const std::vector<Byte> shown = Clipboard()->GetBuffer(rich);
+    EXPECT_EQ(AnsiString(shown.begin(), shown.end()), AnsiString("{\\rtf1\\ansi shown}\0", 19));
+    f.Grid->UnHideColumn(0);
 
     f.Grid->CopyToClipBoardAsHTML();
     AnsiString fragment = f.Grid->SaveToHTMLString();

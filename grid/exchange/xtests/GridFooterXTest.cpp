@@ -105,3 +105,80 @@ TEST(GridFooterOnScreen, AnEditCountsInTheSumAndTheFooterStaysUnderTheScrollingR
     EXPECT_TRUE(WaitUntil([&] { return ShownStrip(form.get(), strip) == oak; }, FooterPatience))
         << "the strip does not show Oak of row 3 as it showed Oak of row 1";
 }
+
+// Ctrl+End, End to the last row and PageDown never leave the current row behind the strip: the user sees the
+// cell the keys made current.
+TEST(GridFooterOnScreen, KeysDownTheGridLeaveTheCurrentRowAboveTheStrip)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 40, 420, 320);
+    auto* grid = new TVedIvuzedOvuv(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 400, 300);
+    grid->SetColCount(3);
+    grid->SetRowCount(60);   // rows 1 to 58 hold data, row 59 is the footer
+    for (int row = 1; row < 59; ++row)
+        grid->SetCells(1, row, IntToStr(row));
+    TFloatingFooter* footer = grid->GetFloatingFooter();
+    footer->SetHeight(26);
+    footer->SetVisible(true);
+    TFooterPanel* strip = grid->GetFooterPanel();
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get(), FooterPatience));
+    TRealInput input;
+    const TRect first = grid->CellRect(1, 1);
+    input.Click(ScreenPointOf(grid, {first.Left + 10, (first.Top + first.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1 && grid->Focused(); }, FooterPatience));
+    const auto clearOfStrip = [&] {
+        const TRect cell = grid->CellRect(grid->GetCol(), grid->GetRow());
+        return cell.Bottom > cell.Top && cell.Bottom <= strip->GetTop();
+    };
+    const auto where = [&] {
+        const TRect cell = grid->CellRect(grid->GetCol(), grid->GetRow());
+        return Format("row %d, top row %d, cell %d-%d, strip from %d",
+                      {grid->GetRow(), grid->GetTopRow(), cell.Top, cell.Bottom, strip->GetTop()});
+    };
+
+    struct Step {
+        const char* Name;
+        TShiftState Shift;
+        THomeEndAction HomeEnd;
+    };
+    const Step steps[] = {
+        {"Ctrl+End", TShiftState{ssCtrl}, heFirstLastColumn},
+        {"End", {}, heFirstLastRow},
+        {"Ctrl+End to the last row", TShiftState{ssCtrl}, heFirstLastRow},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Name);
+        grid->GetNavigation()->HomeEndKey = s.HomeEnd;
+        grid->SetTopRow(1);
+        grid->SetRow(1);
+        input.Key(VK_END, s.Shift);
+        ASSERT_TRUE(input.WaitUntilHandled(FooterPatience));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 58; }, FooterPatience)) << where();
+        EXPECT_TRUE(clearOfStrip()) << where();
+    }
+
+    // A strip three rows high; the current row the last one clear of it, PageDown page by page.
+    footer->SetHeight(64);
+    grid->GetNavigation()->HomeEndKey = heFirstLastColumn;
+    grid->SetTopRow(1);
+    ASSERT_TRUE(WaitUntil([&] { return strip->GetTop() + strip->GetHeight() == grid->GetClientHeight() && strip->GetHeight() > 60; },
+                          FooterPatience));
+    int lastClear = 1;
+    while (grid->CellRect(1, lastClear + 1).Bottom <= strip->GetTop())
+        ++lastClear;
+    const TRect from = grid->CellRect(1, lastClear);
+    input.Click(ScreenPointOf(grid, {from.Left + 10, (from.Top + from.Bottom) / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == lastClear; }, FooterPatience)) << where();
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(Format("PageDown %d", {press + 1}));
+        input.Key(VK_NEXT);
+        ASSERT_TRUE(input.WaitUntilHandled(FooterPatience));
+        EXPECT_GT(grid->GetRow(), lastClear);
+        EXPECT_TRUE(clearOfStrip()) << where();
+    }
+}
