@@ -489,11 +489,11 @@ TEST_F(CellGraphics, AGraphicAsksTheSizeOfItsOwnColumnWhereColumnsAreHidden)
     Grid->SetColWidths(3, 90);
     Grid->SetColWidths(4, 150);
     Grid->AddProgress(3, 1, clRed, clWhite);
-    Grid->AddButton(3, 2, 30, 50, "Go", haLeft, vaUnderText);
+    Grid->AddButton(4, 2, 30, 50, "Go", haLeft, vaUnderText);
     Grid->HideColumn(2);
     ASSERT_EQ(Grid->RealColIndex(2), 3);
     EXPECT_EQ(Grid->GetPrintGraphicSize(3, 1, 400, 150, 4.0).X, 90);
-    // A row fitted to its cells makes room for the button of column 3.
+    // A row fitted to its cells makes room for the button of column 4.
     Grid->AutoSizeRow(2);
     EXPECT_GE(Grid->GetRowHeights(2), 50);
 }
