@@ -870,3 +870,51 @@ TEST(GridOnScreen, AListViewHeaderShowsHotUnderThePointerAndNormalOnceItLeaves)
     ASSERT_TRUE(input.WaitUntilHandled());
     EXPECT_FALSE(drawnIn(2));
 }
+
+TEST(GridOnScreen, AHeaderCheckBoxChecksItsColumnAndAVerticalRadioGroupPicksTheRowUnderThePointer)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->GetMouseActions()->CheckAllCheck = true;
+    grid->GetControlLook()->SetCheckAlwaysActive(true);
+    grid->AddCheckBox(2, 0, false, false);
+    for (int row = 1; row <= 3; ++row)
+        grid->AddCheckBox(2, row, false, false);
+    grid->SetRowHeights(4, 70);
+    grid->SetColWidths(3, 90);
+    grid->SetCells(3, 4, "");
+    TStrings* captions = grid->CreateRadio(3, 4, 0, 0);
+    captions->Add("one");
+    captions->Add("two");
+    captions->Add("three");
+    std::vector<bool> released;
+    std::vector<int> radioReleased;
+    grid->OnCheckBoxMouseUp = [&](TObject*, int, int, bool state) { released.push_back(state); };
+    grid->OnRadioMouseUp = [&](TObject*, int, int, int index) { radioReleased.push_back(index); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    bool state = false;
+
+    // The header's box checks every box of its column.
+    input.Click(shown.Screen(2, 0));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(2, 3, state) && state; }, InputPatience))
+        << "the header's box left the column unchecked";
+    ASSERT_TRUE(grid->GetCheckBoxState(2, 1, state));
+    EXPECT_TRUE(state);
+    // Each release on a box tells its new state: the header's, then a normal one's.
+    input.Click(shown.Screen(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return released.size() == 2; }, InputPatience));
+    EXPECT_EQ(released, (std::vector<bool>{true, false}));
+
+    // Items stand one under the other, each as high as a caption line (at least a box).
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const int line = std::max(16, grid->GetCanvas()->TextHeight("gh"));
+    const TRect radio = grid->CellRect(3, 4);
+    input.Click(ScreenPointOf(grid, {radio.Left + 10, radio.Top + 2 * line + line / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(3, 4) == "three"; }, InputPatience)) << grid->GetCells(3, 4);
+    ASSERT_TRUE(WaitUntil([&] { return !radioReleased.empty(); }, InputPatience));
+    EXPECT_EQ(radioReleased, (std::vector<int>{2}));
+}
