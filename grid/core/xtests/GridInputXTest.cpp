@@ -918,3 +918,41 @@ TEST(GridOnScreen, AHeaderCheckBoxChecksItsColumnAndAVerticalRadioGroupPicksTheR
     ASSERT_TRUE(WaitUntil([&] { return !radioReleased.empty(); }, InputPatience));
     EXPECT_EQ(radioReleased, (std::vector<int>{2}));
 }
+
+TEST(GridOnScreen, TheProgramMayRefuseTheRowsDownAndInsertWouldAdd)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetRowCount(3);
+    grid->GetNavigation()->AllowInsertRow = true;
+    grid->GetNavigation()->AppendOnArrowDown = true;
+    bool allowAdd = false, allowInsert = false;
+    std::vector<int> askedInsert;
+    int askedAdd = 0;
+    grid->OnCanAddRow = [&](TObject*, bool& can) {
+        ++askedAdd;
+        can = allowAdd;
+    };
+    grid->OnCanInsertRow = [&](TObject*, int row, bool& can) {
+        askedInsert.push_back(row);
+        can = allowInsert;
+    };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    input.Click(shown.Screen(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 2 && grid->Focused(); }, InputPatience));
+    input.Key(VK_DOWN);
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return askedAdd == 1 && askedInsert.size() == 1; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetRowCount(), 3);
+    EXPECT_EQ(askedInsert, std::vector<int>{2});
+    allowAdd = allowInsert = true;
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 4 && grid->GetRow() == 3; }, InputPatience))
+        << grid->GetRowCount() << " rows, row " << grid->GetRow();
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 5; }, InputPatience));
+}
