@@ -956,3 +956,36 @@ TEST(GridOnScreen, TheProgramMayRefuseTheRowsDownAndInsertWouldAdd)
     input.Key(VK_INSERT);
     ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 5; }, InputPatience));
 }
+
+TEST(GridOnScreen, InCellControlsOfAGridThatCannotEditAnswerOnlyWhenAlwaysActive)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;   // no editing
+    grid->AddCheckBox(1, 2, false, false);
+    grid->SetCells(2, 2, "a");
+    TStrings* captions = grid->CreateRadio(2, 2, 1, -1);
+    captions->Add("a");
+    captions->Add("b");
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    bool state = false;
+    const TRect radio = grid->CellRect(2, 2);
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const TPoint second =
+        ScreenPointOf(grid, {radio.Left + 2 + 16 + grid->GetCanvas()->TextWidth("a") + 4, (radio.Top + radio.Bottom) / 2});
+    input.Click(shown.Screen(1, 2));
+    input.Click(second);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    ASSERT_TRUE(grid->GetCheckBoxState(1, 2, state));
+    EXPECT_FALSE(state);
+    EXPECT_EQ(grid->GetCells(2, 2), "a");
+    grid->GetControlLook()->SetCheckAlwaysActive(true);
+    grid->GetControlLook()->SetRadioAlwaysActive(true);
+    input.Click(shown.Screen(1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(1, 2, state) && state; }, InputPatience));
+    input.Click(second);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) == "b"; }, InputPatience)) << grid->GetCells(2, 2);
+}
