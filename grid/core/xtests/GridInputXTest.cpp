@@ -976,6 +976,8 @@ TEST(GridOnScreen, InCellControlsOfAGridThatCannotEditAnswerOnlyWhenAlwaysActive
     const TPoint second =
         ScreenPointOf(grid, {radio.Left + 2 + 16 + grid->GetCanvas()->TextWidth("a") + 4, (radio.Top + radio.Bottom) / 2});
     input.Click(shown.Screen(1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1 && grid->GetRow() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
     input.Click(second);
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 2; }, InputPatience));
     ASSERT_TRUE(input.WaitUntilHandled());
@@ -986,6 +988,8 @@ TEST(GridOnScreen, InCellControlsOfAGridThatCannotEditAnswerOnlyWhenAlwaysActive
     grid->GetControlLook()->SetRadioAlwaysActive(true);
     input.Click(shown.Screen(1, 2));
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(1, 2, state) && state; }, InputPatience));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
     input.Click(second);
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) == "b"; }, InputPatience)) << grid->GetCells(2, 2);
 }
