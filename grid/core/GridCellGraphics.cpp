@@ -660,19 +660,13 @@ bool TVedIvuzedOvuv::IsInCheckBox(int col, int row, int x, int y)
         const int top = cell.Top + static_cast<int>(drawn >> 16);
         return x >= left && x < left + size && y >= top && y < top + size;
     }
-    int top = cell.Top + 2;
-    if (graphic->CellVAlign == vaBottom)
-        top = cell.Bottom - size - 2;
-    else if (graphic->CellVAlign == vaCenter)
-        top = cell.Top + (cell.Bottom - cell.Top - size) / 2;
-    TAlignment hAlign = GetAlignments(col, row);
-    TVAlignment vAlign = FVAlignment;
-    GetCellAlign(col, row, hAlign, vAlign);
-    int left = cell.Left + 2;
-    if (hAlign == taRightJustify)
-        left = cell.Right - size - 2;
-    else if (hAlign == taCenter)
-        left = cell.Left + (cell.Right - cell.Left - size) / 2;
+    // The shared boxes of the row and column check boxes stand in many cells and a box not drawn yet has no
+    // place recorded: the place is worked out as the drawing does, from the cell text's alignment.
+    const Word alignment = GetCellAlignment(col, row);
+    const TRect box = CheckBoxPlace(cell, graphic->CellType, graphic->CellVAlign, size, size,
+                                    static_cast<TAlignment>(alignment & 0xFF),
+                                    static_cast<TVAlignment>(alignment >> 8), 0);
+    const int left = box.Left, top = box.Top;
     return x >= left && x < left + size && y >= top && y < top + size;
 }
 
@@ -680,7 +674,7 @@ bool TVedIvuzedOvuv::IsInCheckBox(int col, int row, int x, int y)
 
 TPoint TVedIvuzedOvuv::GetCellGraphicSize(int col, int row)
 {
-    const TRect cell = GetCellRect(col, row);
+    const TRect cell = GetCellRect(DisplColIndex(col), row);
     return GraphicSize(col, row, false, cell.Right - cell.Left, cell.Bottom - cell.Top, 1.0);
 }
 
@@ -731,9 +725,11 @@ TPoint TVedIvuzedOvuv::GraphicSize(int col, int row, bool print, int width, int 
         break;
     case ctRadio:
         if (TStrings* captions = graphic->GetStrings()) {
+            // Measured in the font the group is drawn in: the cell's own, over the grid's or the fixed font.
             TBitmap measure;
             TCanvas* canvas = measure.GetCanvas();
-            canvas->GetFont()->Assign(GetFont());
+            canvas->GetFont()->Assign(CellIsFixed(DisplColIndex(col), row) ? FFixedFont : GetFont());
+            GetCellColor(col, row, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
             const int lineHeight = canvas->TextHeight("gh");
             if (graphic->CellBoolean) {
                 int width = 0;
@@ -761,7 +757,7 @@ TPoint TVedIvuzedOvuv::GraphicSize(int col, int row, bool print, int width, int 
         break;
     case ctProgress:
         if (print)
-            size = {GetColWidths(col), GetRowHeights(row)};
+            size = {GetColWidths(DisplColIndex(col)), GetRowHeights(row)};
         break;
     case ctButton:
     case ctBitButton: {

@@ -263,6 +263,16 @@ TCellGraphic* TVedIvuzedOvuv::GetGraphicDetails(int col, int row, int& width, in
 
 // ---- one cell ----
 
+void TVedIvuzedOvuv::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
+{
+    // A hidden selection shows no cell selected or focused.
+    if (SelectionOff()) {
+        AState -= gdSelected;
+        AState -= gdFocused;
+    }
+    TBaseGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
 void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect, TGridDrawState state)
 {
     const int realCol = RemapCol(col);
@@ -441,7 +451,7 @@ void TVedIvuzedOvuv::DrawGridCell(TCanvas* canvas, int col, int row, TRect rect,
     if (OnCustomCellDraw)
         OnCustomCellDraw(this, canvas, realCol, row, state, rect, false);
 
-    if (!FHideFocusRect) {
+    if (!FHideFocusRect && !SelectionOff()) {
         const TPoint base = BaseCell(realCol, row);
         if (DisplColIndex(base.X) == GetCol() && base.Y == GetRow() && Focused() && !options.Contains(goRowSelect)) {
             const int grow = GetGridLineWidth() - 1;
@@ -540,7 +550,7 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
     }
 
     if (FSelectionRectangle) {
-        const TGridRect selection = GetSelection();
+        const TGridRect selection = ShownSelection();
         if (col >= selection.Left && col <= selection.Right && row >= selection.Top && row <= selection.Bottom) {
             const int glw = GetGridLineWidth();
             canvas->GetPen()->SetColor(clBlack);

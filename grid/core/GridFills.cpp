@@ -282,7 +282,7 @@ void TVedIvuzedOvuv::SizeToHeight(int row, bool onlyGrow)
         const int realCol = RealColIndex(col);
         if (IsYMergedCell(realCol, row))
             continue;   // a block's height is its rows' together
-        const TPoint graphic = GetCellGraphicSize(col, row);
+        const TPoint graphic = GetCellGraphicSize(realCol, row);
         const TCellType type = GetCellType(realCol, row);
         int textHeight = CellTextExtent(col, row, GetWordWrap()).Y;
         if ((type == ctDataCheckBox || type == ctVirtCheckBox) && graphic.Y > 0)

@@ -130,6 +130,45 @@ AnsiString BoxResource(const char* prefix, int first, bool checked, bool enabled
 
 }  // namespace
 
+int TVedIvuzedOvuv::GraphicTop(const TRect& rect, TCellVAlign cellVAlign, int height)
+{
+    switch (cellVAlign) {
+    case vaBottom:
+        return rect.Bottom - height - 1;
+    case vaCenter:
+        return height < rect.Bottom - rect.Top ? rect.Top + (rect.Bottom - rect.Top - height) / 2 : rect.Top + 1;
+    case vaUnderText:
+        return rect.Bottom - height;
+    case vaFull:
+        return rect.Top;
+    case vaTop:
+    case vaAboveText:
+    default:
+        return rect.Top + 1;
+    }
+}
+
+TRect TVedIvuzedOvuv::CheckBoxPlace(const TRect& rect, TCellType type, TCellVAlign cellVAlign, int width, int height,
+                                    TAlignment hAlign, TVAlignment vAlign, int tw) const
+{
+    // A check box follows the cell text's alignment where it differs from the grid's.
+    if (vAlign != FVAlignment)
+        cellVAlign = vAlign == vtaTop ? vaTop : vAlign == vtaCenter ? vaCenter : vaBottom;
+    TRect box;
+    if (hAlign == taLeftJustify)
+        box.Left = rect.Left + 1;
+    else if (hAlign == taRightJustify)
+        box.Left = std::max(rect.Left + 1, type == ctCheckBox ? rect.Right - tw - width - 1 : rect.Right - width - 1);
+    else if (type == ctCheckBox && tw > 0)
+        box.Left = std::max(rect.Left + 1, rect.Left + std::max(0, rect.Right - tw - rect.Left) / 2 - width);
+    else
+        box.Left = std::max(rect.Left + 1, rect.Left + std::max(0, rect.Right - width - rect.Left) / 2);
+    box.Right = box.Left + width;
+    box.Top = GraphicTop(rect, cellVAlign, height);
+    box.Bottom = cellVAlign == vaFull ? rect.Bottom : box.Top + height;
+    return box;
+}
+
 void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect rect, TCellGraphic* graphic, int width,
                                      int height, TGridDrawState state, TAlignment hAlign, TVAlignment vAlign,
                                      int textWidth)
@@ -158,41 +197,14 @@ void TVedIvuzedOvuv::DrawCellGraphic(TCanvas* canvas, int col, int row, TRect re
     }
     box.Right = graphic->CellHAlign == haFull ? rect.Right : box.Left + width;
 
-    TCellVAlign cellVAlign = graphic->CellVAlign;
     const TCellType type = graphic->CellType;
     const bool checkKind = type == ctCheckBox || type == ctDataCheckBox || type == ctVirtCheckBox || type == ctRowCheckBox;
     if (checkKind) {
-        if (vAlign != FVAlignment)
-            cellVAlign = vAlign == vtaTop ? vaTop : vAlign == vtaCenter ? vaCenter : vaBottom;
-        if (hAlign == taLeftJustify)
-            box.Left = rect.Left + 1;
-        else if (hAlign == taRightJustify)
-            box.Left = std::max(rect.Left + 1, type == ctCheckBox ? rect.Right - tw - width - 1 : rect.Right - width - 1);
-        else if (type == ctCheckBox && tw > 0)
-            box.Left = std::max(rect.Left + 1, rect.Left + std::max(0, rect.Right - tw - rect.Left) / 2 - width);
-        else
-            box.Left = std::max(rect.Left + 1, rect.Left + std::max(0, rect.Right - width - rect.Left) / 2);
-        box.Right = box.Left + width;
+        box = CheckBoxPlace(rect, type, graphic->CellVAlign, width, height, hAlign, vAlign, tw);
+    } else {
+        box.Top = GraphicTop(rect, graphic->CellVAlign, height);
+        box.Bottom = graphic->CellVAlign == vaFull ? rect.Bottom : box.Top + height;
     }
-    switch (cellVAlign) {
-    case vaTop:
-    case vaAboveText:
-        box.Top = rect.Top + 1;
-        break;
-    case vaBottom:
-        box.Top = rect.Bottom - height - 1;
-        break;
-    case vaCenter:
-        box.Top = height < rect.Bottom - rect.Top ? rect.Top + (rect.Bottom - rect.Top - height) / 2 : rect.Top + 1;
-        break;
-    case vaUnderText:
-        box.Top = rect.Bottom - height;
-        break;
-    case vaFull:
-        box.Top = rect.Top;
-        break;
-    }
-    box.Bottom = cellVAlign == vaFull ? rect.Bottom : box.Top + height;
     if (type == ctCheckBox || type == ctDataCheckBox) {
         // Where the box stands in its cell, for a click that must hit it (IsInCheckBox); a cell's own box
         // only, the shared ones stand in many cells.

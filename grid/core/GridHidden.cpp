@@ -489,12 +489,15 @@ void TVedIvuzedOvuv::HideSelection()
     if (!FSelectionHidden)
         FSavedSelection = GetSelection();
     FSelectionHidden = true;
+    FSelectionOff = true;
+    FSelectionOffAt = GetSelection();
     Invalidate();
 }
 
 void TVedIvuzedOvuv::UnHideSelection()
 {
     FSelectionHidden = false;
+    FSelectionOff = false;
     const int rowCount = GetRowCount(), colCount = GetColCount();
     if (FSavedSelection.Top < rowCount && FSavedSelection.Left < colCount) {
         // Cut to the grid: rows or columns may have gone while the selection was hidden.

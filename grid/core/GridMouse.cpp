@@ -204,6 +204,9 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         return;
     }
     const bool fixedPress = row < fixedRows || col < fixedCols;
+    // A press on a cell picks it: a hidden selection shows again.
+    if (!fixedPress)
+        FSelectionOff = false;
     const TPoint base = BaseCell(col, row);
     col = base.X;
     row = base.Y;
@@ -403,6 +406,11 @@ void TVedIvuzedOvuv::WMLButtonDown(TWMMouse& message)
         if (col == 0 && FMouseActions->GetHotmailRowSelect() && row >= fixedRows) {
             SetSelection({fixedCols, row, GetColCount() - 1, row});
             SetRowSelect(row, !GetRowSelect(row));
+            // The current row unchecked: it shows no selection, until a cell is picked again.
+            if (row == GetRow() && !GetRowSelect(row)) {
+                HideSelection();
+                FSelectionHidden = false;
+            }
         }
         bool state = false;
         GetCheckBoxState(realCol, row, state);
@@ -960,10 +968,11 @@ void TVedIvuzedOvuv::HandleRadioClick(int col, int row, int xOffset, int yOffset
     GetCellColor(base.X, base.Y, TGridDrawState{}, canvas->GetBrush(), canvas->GetFont());
     int chosen = -1;
     if (graphic->CellBoolean) {
-        int start = 0;
+        // The items stand where they are drawn: from 2 pixels into the cell, each its box and its caption.
+        int start = 2;
         for (int i = 0; i < captions->Count() && chosen < 0; ++i) {
             const int end = start + size + canvas->TextWidth(captions->Strings(i));
-            if (xOffset > start && xOffset <= end)
+            if (xOffset >= start && xOffset < end)
                 chosen = i;
             start = end;
         }

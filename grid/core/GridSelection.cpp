@@ -27,7 +27,7 @@ bool TVedIvuzedOvuv::GetRowSelect(int row) const
         throw ZOriDidiDeriv("Invalid row accessed");
     if (FMouseActions->DisjunctRowSelect)
         return row < FRowSelectList->Count() && FRowSelectList->Get(row) != nullptr;
-    const TGridRect selection = GetSelection();
+    const TGridRect selection = ShownSelection();
     return row >= selection.Top && row <= selection.Bottom;
 }
 
@@ -65,7 +65,7 @@ void TVedIvuzedOvuv::SetColSelect(int col, bool value)
 int TVedIvuzedOvuv::GetRowSelectCount() const
 {
     if (!FMouseActions->DisjunctRowSelect) {
-        const TGridRect selection = GetSelection();
+        const TGridRect selection = ShownSelection();
         return selection.Bottom - selection.Top + 1;
     }
     int count = 0;
@@ -134,7 +134,7 @@ void TVedIvuzedOvuv::ClearColSelect()
 
 void TVedIvuzedOvuv::SelectToRowSelect(bool flag)
 {
-    const TGridRect selection = GetSelection();
+    const TGridRect selection = ShownSelection();
     for (int row = GetFixedRows(); row < GetRowCount(); ++row) {
         const bool inside = row >= selection.Top && row <= selection.Bottom;
         if (flag || inside)
@@ -144,7 +144,7 @@ void TVedIvuzedOvuv::SelectToRowSelect(bool flag)
 
 void TVedIvuzedOvuv::SelectToColSelect(bool flag)
 {
-    const TGridRect selection = GetSelection();
+    const TGridRect selection = ShownSelection();
     for (int col = GetFixedCols(); col < GetColCount(); ++col) {
         const bool inside = col >= selection.Left && col <= selection.Right;
         if (flag || inside)
@@ -158,7 +158,7 @@ bool TVedIvuzedOvuv::GetSelectedCells(int col, int row) const
 {
     if (FMouseActions->DisjunctCellSelect)
         return std::find(FSelectedCells.begin(), FSelectedCells.end(), TGridCoord{col, row}) != FSelectedCells.end();
-    return GetSelection().Contains(col, row);
+    return ShownSelection().Contains(col, row);
 }
 
 void TVedIvuzedOvuv::SetSelectedCells(int col, int row, bool value)
@@ -177,7 +177,7 @@ int TVedIvuzedOvuv::GetSelectedCellsCount()
 {
     if (!FMouseActions->DisjunctCellSelect)
         FSelectedCells.clear();
-    const TGridRect selection = GetSelection();
+    const TGridRect selection = ShownSelection();
     if (selection.Left == selection.Right && selection.Top == selection.Bottom)
         return static_cast<int>(FSelectedCells.size());
     for (int col = selection.Left; col <= selection.Right; ++col)
@@ -228,7 +228,7 @@ void TVedIvuzedOvuv::ClearModifiedRows()
 
 bool TVedIvuzedOvuv::IsSelected(int col, int row) const
 {
-    if (row < GetFixedRows() || col < GetFixedCols() || FSelectionHidden)
+    if (row < GetFixedRows() || col < GetFixedCols())
         return false;
     if (FMouseActions->DisjunctRowSelect) {
         const int index = RowSelectIndex(row);
@@ -236,7 +236,7 @@ bool TVedIvuzedOvuv::IsSelected(int col, int row) const
     }
     if (FMouseActions->DisjunctColSelect)
         return col < FColSelectList->Count() && FColSelectList->Get(col) != nullptr;
-    return GetSelection().Contains(col, row);
+    return ShownSelection().Contains(col, row);
 }
 
 AnsiString TVedIvuzedOvuv::SelectedText()

@@ -1024,6 +1024,7 @@ public:
 
 protected:
     void DrawGridCell(TCanvas* canvas, int col, int row, TRect rect, TGridDrawState state) override;
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     void Paint() override;
     // The window's frame, and outside an update the framed looks' own lines over it.
     void WMNCPaint(TMessage& message) override;
@@ -1048,6 +1049,12 @@ private:
     void DrawCellWallPaperFixed(TCanvas* canvas, const TRect& rect);
     void DrawCellWallPaperTile(TCanvas* canvas, int col, int row, const TRect& rect);
     void DrawCellGradient(TCanvas* canvas, const TRect& rect);
+    // The top of a graphic of the given height placed in rect by its vertical placement.
+    static int GraphicTop(const TRect& rect, TCellVAlign cellVAlign, int height);
+    // Where a check box of the given kind and size stands in the cell rectangle rect, beside text tw wide,
+    // with the cell text's alignment: the one place both drawing and the mouse's hit test use.
+    TRect CheckBoxPlace(const TRect& rect, TCellType type, TCellVAlign cellVAlign, int width, int height,
+                        TAlignment hAlign, TVAlignment vAlign, int tw) const;
     void DrawCellGraphic(TCanvas* canvas, int col, int row, TRect rect, TCellGraphic* graphic, int width, int height,
                          TGridDrawState state, TAlignment hAlign, TVAlignment vAlign, int textWidth);
     // The graphic drawn into box, its place in the cell rectangle rect already chosen; the page drawing
@@ -1310,7 +1317,8 @@ public:
     void UnHideRowsAll();
     // Every hidden row back in one pass.
     void UnHideRowList();
-    // While the selection is hidden no cell counts as selected.
+    // Hiding the selection remembers it and shows no cell selected, nor the current cell's focus frame,
+    // until the selection is set again (or brought back by UnHideSelection).
     void HideSelection();
     void UnHideSelection();
     // Places the controls of the cells (real coordinates) on their cells where those show, and hides those
@@ -1354,6 +1362,16 @@ private:
     THiddenColumns FHiddenCols;
     bool FSelectionHidden = false;
     TGridRect FSavedSelection{};
+    // The selection shows no cell while it is still the one it was when it was hidden (FSelectionOffAt)
+    // and FSelectionOff is set; setting any selection, or a press on a cell, shows it again.
+    bool FSelectionOff = false;
+    TGridRect FSelectionOffAt{};
+    bool SelectionOff() const { return FSelectionOff && GetSelection() == FSelectionOffAt; }
+    // The selection as it shows: while hidden, the single cell one past the last, which no cell lies in.
+    TGridRect ShownSelection() const
+    {
+        return SelectionOff() ? TGridRect{GetColCount(), GetRowCount(), GetColCount(), GetRowCount()} : GetSelection();
+    }
     int FUpdateLockCount = 0;
     // Set while hidden rows come back: the rows inserted for them move no cell controls.
     bool FRestoringRows = false;

@@ -484,3 +484,36 @@ TEST_F(CellGraphics, ControlValuesInCellMarkupAndPrintColumnsOutOfRange)
 }
 
 }  // namespace
+
+TEST_F(CellGraphics, ARadioGroupAsksTheRoomOfItsCaptionsInTheCellsFont)
+{
+    TStrings* captions = Grid->CreateRadio(2, 2, 1, 0);
+    captions->Add("wwwwww");
+    captions->Add("x");
+    Grid->SetFontSizes(2, 2, Grid->GetFont()->GetSize() * 3);
+    TBitmap measure;
+    TCanvas* canvas = measure.GetCanvas();
+    canvas->GetFont()->Assign(Grid->GetFont());
+    canvas->GetFont()->SetSize(Grid->GetFont()->GetSize() * 3);
+    const int wide = canvas->TextWidth("wwwwww") + 12 + canvas->TextWidth("x") + 12;
+    EXPECT_EQ(Grid->GetCellGraphicSize(2, 2), (TPoint{wide, canvas->TextHeight("gh")}));
+    // Beside the grid's font the group stands wider than a column fitted to it.
+    Grid->AutoSizeCol(2);
+    EXPECT_GE(Grid->GetColWidths(2), wide);
+}
+
+TEST_F(CellGraphics, AGraphicAsksTheSizeOfItsOwnColumnWhereColumnsAreHidden)
+{
+    // Column 2 hidden: column 3 shows at display column 2, column 4 at 3.
+    Grid->SetColWidths(2, 40);
+    Grid->SetColWidths(3, 90);
+    Grid->SetColWidths(4, 150);
+    Grid->AddProgress(3, 1, clRed, clWhite);
+    Grid->AddButton(4, 2, 30, 50, "Go", haLeft, vaUnderText);
+    Grid->HideColumn(2);
+    ASSERT_EQ(Grid->RealColIndex(2), 3);
+    EXPECT_EQ(Grid->GetPrintGraphicSize(3, 1, 400, 150, 4.0).X, 90);
+    // A row fitted to its cells makes room for the button of column 4.
+    Grid->AutoSizeRow(2);
+    EXPECT_GE(Grid->GetRowHeights(2), 50);
+}

@@ -40,6 +40,28 @@ TEST_F(GridSelection, WithoutDisjunctRowsTheRectangleAnswers)
     EXPECT_FALSE(Grid->IsSelected(1, 3));
 }
 
+TEST_F(GridSelection, AHiddenSelectionShowsNoCellUntilTheSelectionIsSetAgain)
+{
+    Grid->SetSelection(TGridRect{1, 2, 3, 3});
+    Grid->HideSelection();
+    EXPECT_FALSE(Grid->GetRowSelect(2));
+    EXPECT_FALSE(Grid->GetSelectedCells(1, 2));
+    EXPECT_FALSE(Grid->IsSelected(2, 3));
+    // Copying the rectangle into the row marks marks none of its rows.
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->SelectToRowSelect(false);
+    EXPECT_FALSE(Grid->GetRowSelect(2));
+    Grid->GetMouseActions()->DisjunctRowSelect = false;
+    Grid->UnHideSelection();
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 2, 3, 3}));
+    EXPECT_TRUE(Grid->IsSelected(2, 3));
+    // A selection set while hidden shows.
+    Grid->HideSelection();
+    Grid->SetRow(4);
+    EXPECT_TRUE(Grid->IsSelected(Grid->GetCol(), 4));
+    EXPECT_TRUE(Grid->GetRowSelect(4));
+}
+
 TEST_F(GridSelection, DisjunctRowsFollowRealRowsWhenPersistent)
 {
     Grid->GetMouseActions()->DisjunctRowSelect = true;

@@ -5,6 +5,7 @@
 #include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/support/Sgcheck.h"
+#include "grid/support/tests/ThemeDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -714,4 +715,281 @@ TEST(GridOnScreen, TextTypedIntoACellIsCorrectedAndMarkedByTheCellChecker)
     checker->SetAutoMarkError(true);
     typeInto(4, 2);
     EXPECT_EQ(grid->GetCells(4, 2), "[Ok]");
+}
+
+TEST(GridOnScreen, AClickOnAHorizontalRadioGroupPicksTheItemDrawnUnderThePointer)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetControlLook()->SetRadioAlwaysActive(true);
+    grid->SetColWidths(2, 200);
+    grid->SetCells(2, 2, "");
+    TStrings* captions = grid->CreateRadio(2, 2, 1, 0);
+    captions->Add("mmmm");
+    captions->Add("ii");
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const int first = grid->GetCanvas()->TextWidth("mmmm");
+    const int box = 16;   // the boxes of the default control style
+    const TRect cell = grid->CellRect(2, 2);
+    const int middle = (cell.Top + cell.Bottom) / 2;
+    TRealInput input;
+
+    // Left of the first box, in the cell's margin: no item there.
+    input.Click(ScreenPointOf(grid, {cell.Left + 1, middle}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 2 && grid->GetRow() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetCells(2, 2), "");
+    // The left edge of the second box picks the second item, the last pixel of the first caption the first.
+    input.Click(ScreenPointOf(grid, {cell.Left + 2 + box + first, middle}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) == "ii"; }, InputPatience)) << grid->GetCells(2, 2);
+    input.Click(shown.Screen(1, 6));   // far away: the next click is no double click
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1; }, InputPatience));
+    input.Click(ScreenPointOf(grid, {cell.Left + 2 + box + first - 1, middle}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetCells(2, 2), "mmmm");
+}
+
+TEST(GridOnScreen, APreciseRowCheckBoxAnswersTheMouseOnTheSquareItDraws)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    TMouseActions* mouse = grid->GetMouseActions();
+    mouse->DisjunctRowSelect = true;
+    mouse->PreciseCheckBoxCheck = true;
+    mouse->SetHotmailRowSelect(true);
+    grid->GetControlLook()->SetCheckAlwaysActive(true);
+    grid->SetColWidths(0, 40);
+    grid->SetRowHeights(4, 30);
+    // A glyph of one colour (its top-left pixel is the transparent one): the square shows where it is drawn.
+    const int size = grid->GetControlLook()->GetCheckSize();
+    TBitmap glyph;
+    glyph.SetSize(size, size);
+    glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+    glyph.GetCanvas()->FillRect(TRect(0, 0, size, size));
+    glyph.GetCanvas()->SetPixels(0, 0, clBlue);
+    grid->GetControlLook()->SetCheckedGlyph(&glyph);
+    grid->GetControlLook()->SetUnCheckedGlyph(&glyph);
+    grid->GetControlLook()->SetControlStyle(csGlyph);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    auto image = RenderToImage(grid);
+    const TRect insets = grid->GetNonClientInsets();
+    const TRect cell = grid->CellRect(0, 4);
+    int top = -1, bottom = -1, left = -1;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+        for (int x = cell.Left; x < cell.Right; ++x)
+            if (PixelOf(image.get(), x + insets.Left, y + insets.Top) == clRed) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                if (left < 0 || x < left)
+                    left = x;
+            }
+    ASSERT_GE(top, 0) << "no square drawn";
+    const int x = left + size / 2;
+    TRealInput input;
+    // Just below the square: nothing flips.
+    input.Click(ScreenPointOf(grid, {x, bottom + 1}));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_FALSE(grid->GetRowSelect(4));
+    // Its top row flips it.
+    input.Click(ScreenPointOf(grid, {x, top}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowSelect(4); }, InputPatience)) << "the top of the square missed";
+}
+
+TEST(GridOnScreen, UncheckingTheCurrentRowsCheckBoxLeavesNoCellShowingSelected)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    TMouseActions* mouse = grid->GetMouseActions();
+    mouse->DisjunctRowSelect = true;
+    mouse->SetHotmailRowSelect(true);
+    grid->GetControlLook()->SetCheckAlwaysActive(true);
+    grid->SetSelectionColor(clLime);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    const TRect insets = grid->GetNonClientInsets();
+    auto shownColour = [&](int col, int row) {
+        auto image = RenderToImage(grid);
+        const TRect r = grid->CellRect(col, row);
+        return PixelOf(image.get(), r.Right - 3 + insets.Left, r.Bottom - 3 + insets.Top);
+    };
+    TRealInput input;
+    const TRect box = grid->CellRect(0, 3);
+    const int middle = (box.Top + box.Bottom) / 2;
+    input.Click(ScreenPointOf(grid, {box.Left + 4, middle}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowSelect(3); }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(shownColour(3, 3), clLime);
+    input.Click(ScreenPointOf(grid, {box.Right - 4, middle}));   // apart: no double click
+    ASSERT_TRUE(WaitUntil([&] { return !grid->GetRowSelect(3); }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_NE(shownColour(3, 3), clLime);
+    EXPECT_NE(shownColour(1, 3), clLime);
+    EXPECT_FALSE(grid->IsSelected(3, 3));
+    // A click on a cell picks it: it shows selected again.
+    input.Click(shown.Screen(3, 5));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 5; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_TRUE(grid->IsSelected(3, 5));
+}
+
+TEST(GridOnScreen, AListViewHeaderShowsHotUnderThePointerAndNormalOnceItLeaves)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TThemeDouble theme;   // before the grid: it is made themed
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetLook(glListView);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    ASSERT_TRUE(grid->GetThemed());
+    const TRect header = grid->CellRect(2, 0);
+    // The header item drawn over that header cell, in the given state, since the calls were last cleared.
+    auto drawnIn = [&](int state) {
+        for (const TThemeDrawCall& call : theme.Calls)
+            if (call.ClassName == u"header" && call.State == state && call.Rect.Left < header.Right &&
+                call.Rect.Right > header.Left && call.Rect.Top < header.Bottom && call.Rect.Bottom > header.Top)
+                return true;
+        return false;
+    };
+    TRealInput input;
+    theme.Calls.clear();
+    input.MoveTo(shown.Screen(2, 0));
+    ASSERT_TRUE(WaitUntil([&] { return drawnIn(2); }, InputPatience)) << "the header under the pointer is not hot";
+    ASSERT_TRUE(input.WaitUntilHandled());
+    theme.Calls.clear();
+    input.MoveTo(ScreenPointOf(shown.Form.get(), {shown.Form->GetClientWidth() - 4, shown.Form->GetClientHeight() - 4}));
+    ASSERT_TRUE(WaitUntil([&] { return drawnIn(1); }, InputPatience)) << "the header stays hot after the pointer left";
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_FALSE(drawnIn(2));
+}
+
+TEST(GridOnScreen, AHeaderCheckBoxChecksItsColumnAndAVerticalRadioGroupPicksTheRowUnderThePointer)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->GetMouseActions()->CheckAllCheck = true;
+    grid->GetControlLook()->SetCheckAlwaysActive(true);
+    grid->AddCheckBox(2, 0, false, false);
+    for (int row = 1; row <= 3; ++row)
+        grid->AddCheckBox(2, row, false, false);
+    grid->SetRowHeights(4, 70);
+    grid->SetColWidths(3, 90);
+    grid->SetCells(3, 4, "");
+    TStrings* captions = grid->CreateRadio(3, 4, 0, 0);
+    captions->Add("one");
+    captions->Add("two");
+    captions->Add("three");
+    std::vector<bool> released;
+    std::vector<int> radioReleased;
+    grid->OnCheckBoxMouseUp = [&](TObject*, int, int, bool state) { released.push_back(state); };
+    grid->OnRadioMouseUp = [&](TObject*, int, int, int index) { radioReleased.push_back(index); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    bool state = false;
+
+    // The header's box checks every box of its column.
+    input.Click(shown.Screen(2, 0));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(2, 3, state) && state; }, InputPatience))
+        << "the header's box left the column unchecked";
+    ASSERT_TRUE(grid->GetCheckBoxState(2, 1, state));
+    EXPECT_TRUE(state);
+    // Each release on a box tells its new state: the header's, then a normal one's.
+    input.Click(shown.Screen(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return released.size() == 2; }, InputPatience));
+    EXPECT_EQ(released, (std::vector<bool>{true, false}));
+
+    // Items stand one under the other, each as high as a caption line (at least a box).
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const int line = std::max(16, grid->GetCanvas()->TextHeight("gh"));
+    const TRect radio = grid->CellRect(3, 4);
+    input.Click(ScreenPointOf(grid, {radio.Left + 10, radio.Top + 2 * line + line / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(3, 4) == "three"; }, InputPatience)) << grid->GetCells(3, 4);
+    ASSERT_TRUE(WaitUntil([&] { return !radioReleased.empty(); }, InputPatience));
+    EXPECT_EQ(radioReleased, (std::vector<int>{2}));
+}
+
+TEST(GridOnScreen, TheProgramMayRefuseTheRowsDownAndInsertWouldAdd)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetRowCount(3);
+    grid->GetNavigation()->AllowInsertRow = true;
+    grid->GetNavigation()->AppendOnArrowDown = true;
+    bool allowAdd = false, allowInsert = false;
+    std::vector<int> askedInsert;
+    int askedAdd = 0;
+    grid->OnCanAddRow = [&](TObject*, bool& can) {
+        ++askedAdd;
+        can = allowAdd;
+    };
+    grid->OnCanInsertRow = [&](TObject*, int row, bool& can) {
+        askedInsert.push_back(row);
+        can = allowInsert;
+    };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    input.Click(shown.Screen(2, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 2 && grid->Focused(); }, InputPatience));
+    input.Key(VK_DOWN);
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return askedAdd == 1 && askedInsert.size() == 1; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetRowCount(), 3);
+    EXPECT_EQ(askedInsert, std::vector<int>{2});
+    allowAdd = allowInsert = true;
+    input.Key(VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 4 && grid->GetRow() == 3; }, InputPatience))
+        << grid->GetRowCount() << " rows, row " << grid->GetRow();
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 5; }, InputPatience));
+}
+
+TEST(GridOnScreen, InCellControlsOfAGridThatCannotEditAnswerOnlyWhenAlwaysActive)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;   // no editing
+    grid->AddCheckBox(1, 2, false, false);
+    grid->SetCells(2, 2, "a");
+    TStrings* captions = grid->CreateRadio(2, 2, 1, -1);
+    captions->Add("a");
+    captions->Add("b");
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    bool state = false;
+    const TRect radio = grid->CellRect(2, 2);
+    grid->GetCanvas()->GetFont()->Assign(grid->GetFont());
+    const TPoint second =
+        ScreenPointOf(grid, {radio.Left + 2 + 16 + grid->GetCanvas()->TextWidth("a") + 4, (radio.Top + radio.Bottom) / 2});
+    input.Click(shown.Screen(1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1 && grid->GetRow() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    input.Click(second);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 2; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    ASSERT_TRUE(grid->GetCheckBoxState(1, 2, state));
+    EXPECT_FALSE(state);
+    EXPECT_EQ(grid->GetCells(2, 2), "a");
+    grid->GetControlLook()->SetCheckAlwaysActive(true);
+    grid->GetControlLook()->SetRadioAlwaysActive(true);
+    input.Click(shown.Screen(1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(1, 2, state) && state; }, InputPatience));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1; }, InputPatience));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    input.Click(second);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) == "b"; }, InputPatience)) << grid->GetCells(2, 2);
 }
