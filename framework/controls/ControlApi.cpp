@@ -9,9 +9,11 @@
 #include "framework/system/EventLoop.h"
 #include "framework/system/Timers.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,44 @@ void PostControlMessage(TControl* control, Cardinal msg, WPARAM wParam, LPARAM l
             }
         },
         control);
+}
+
+void NotifyDesktopChange(Cardinal msg)
+{
+    std::vector<HWND> handles;
+    for (const auto& entry : State().Handles)
+        handles.push_back(entry.first);
+    std::sort(handles.begin(), handles.end());   // the order the windows were made in
+    auto tell = [msg](TControl* control) {
+        try {
+            control->Perform(msg, 0, 0);
+        } catch (...) {
+            ControlsInternal::HandleException(control);
+        }
+    };
+    const bool treeMessage = msg == CM_SYSCOLORCHANGE;
+    for (const HWND handle : handles) {
+        // A handler may free windows: each is looked up again before it is told.
+        TWinControl* control = FindControl(handle);
+        if (!control || (treeMessage && control->GetParent()))
+            continue;
+        tell(control);
+        if (treeMessage)
+            continue;
+        std::vector<TControl*> windowless;
+        for (int i = 0; i < control->GetControlCount(); ++i)
+            if (!dynamic_cast<TWinControl*>(control->GetControl(i)))
+                windowless.push_back(control->GetControl(i));
+        for (TControl* child : windowless) {
+            if (FindControl(handle) != control)
+                break;
+            bool stillThere = false;
+            for (int i = 0; i < control->GetControlCount() && !stillThere; ++i)
+                stillThere = control->GetControl(i) == child;
+            if (stillThere)
+                tell(child);
+        }
+    }
 }
 
 HWND GetParent(HWND handle)

@@ -844,6 +844,10 @@ LRESULT SendMessage(HWND handle, Cardinal msg, WPARAM wParam, LPARAM lParam);
 bool PostMessage(HWND handle, Cardinal msg, WPARAM wParam, LPARAM lParam);
 // Posts to a control by reference: dropped when the control is freed before delivery.
 void PostControlMessage(TControl* control, Cardinal msg, WPARAM wParam, LPARAM lParam);
+// Tells the program's windows of a change to the desktop, as the window system tells every window:
+// CM_SYSCOLORCHANGE goes to the top-level windows, which pass it on to their controls; any other
+// message (WM_THEMECHANGED, CM_SYSFONTCHANGED) to every window and to the windowless controls each holds.
+void NotifyDesktopChange(Cardinal msg);
 HWND GetParent(HWND handle);
 BOOL IsWindowVisible(HWND handle);
 BOOL IsWindowEnabled(HWND handle);

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -256,6 +257,13 @@ void ProcessPendingMessages()
     RunPostedWork();
     ProcessMessages();
     RunPostedWork();
+}
+
+void ChangeDesktopTheme()
+{
+    // Told to the application only: the widgets' own reaction (polishing again) is the toolkit's.
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
 }
 
 // --- TUiScript ---

@@ -52,6 +52,9 @@ void TypeText(const AnsiString& text, TWinControl* target = nullptr);
 void AdvanceClock(Cardinal ms);
 // Handles the messages and work posted so far.
 void ProcessPendingMessages();
+// The window system tells the program that the desktop's theme changed, as when the user picks
+// another one; the windows hear of it once the posted work is handled.
+void ChangeDesktopTheme();
 
 // Answers modal forms and message boxes for as long as it lives. Answers are used in the order they
 // were queued; a modal form or message box with no answer left makes ShowModal / MessageBox raise

@@ -597,14 +597,21 @@ void TVedIvuzedOvuv::SplitColumnCells(int col)
 
 void TVedIvuzedOvuv::UndoColumnMerge()
 {
-    for (int col = 0; col < GetColCount(); ++col)
+    // Blocks are kept by storage column: a hidden column's runs come apart too, or they would show
+    // again, stale, once the column is shown.
+    for (int col = 0; col < StorageColCount(); ++col)
         SplitColumnCells(col);
 }
 
 void TVedIvuzedOvuv::ApplyColumnMerge()
 {
-    for (int i = 0; i < FMergedColumns->Count(); ++i)
-        MergeColumnCells(FMergedColumns->GetInteger(i), i == 0);
+    // The list is the program's: a column that is not there merges nothing, and the first entry still
+    // decides alone, whatever it names.
+    for (int i = 0; i < FMergedColumns->Count(); ++i) {
+        const int col = FMergedColumns->GetInteger(i);
+        if (col >= 0 && col < StorageColCount())
+            MergeColumnCells(col, i == 0);
+    }
 }
 
 void TVedIvuzedOvuv::MergedColumnsChanged(TObject*)

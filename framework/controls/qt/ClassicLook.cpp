@@ -4,11 +4,15 @@
 
 #include "framework/controls/qt/WindowBackend.h"
 #include "framework/graphics/qt/CanvasBackend.h"
+#include "framework/system/EventLoop.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+
+#include <set>
 
 namespace {
 
@@ -17,6 +21,59 @@ QColor SystemColor(TColor color)
     const Integer rgb = ColorToRGB(color);
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
+
+// Hears what the toolkit tells the application of the desktop and passes it to the windows once the
+// toolkit is done telling its own widgets: a new theme or style as WM_THEMECHANGED, a new palette as
+// CM_SYSCOLORCHANGE, a new font as CM_SYSFONTCHANGED. A change the toolkit tells many widgets of is
+// passed on once.
+class TDesktopWatch : public QObject {
+public:
+    explicit TDesktopWatch(QObject* application) : QObject(application), FStyle(QApplication::style()) {}
+    ~TDesktopWatch() override { RemovePostedWork(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool toApplication = watched == QCoreApplication::instance();
+        switch (event->type()) {
+        case QEvent::ThemeChange: Pass(WM_THEMECHANGED); break;
+        case QEvent::StyleChange:
+            // A widget's own style sheet changes its style too; only a new style of the whole
+            // application is the desktop's.
+            if (QApplication::style() != FStyle) {
+                FStyle = QApplication::style();
+                Pass(WM_THEMECHANGED);
+            }
+            break;
+        case QEvent::ApplicationPaletteChange:
+            if (toApplication)
+                Pass(CM_SYSCOLORCHANGE);
+            break;
+        case QEvent::ApplicationFontChange:
+            if (toApplication)
+                Pass(CM_SYSFONTCHANGED);
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void Pass(Cardinal msg)
+    {
+        if (!FPending.insert(msg).second || FPending.size() > 1)
+            return;
+        PostToUiThread([this] {
+            while (!FPending.empty()) {
+                const Cardinal next = *FPending.begin();
+                FPending.erase(FPending.begin());
+                NotifyDesktopChange(next);
+            }
+        }, this);
+    }
+
+    QPointer<QStyle> FStyle;
+    std::set<Cardinal> FPending;
+};
 
 }  // namespace
 
@@ -63,6 +120,7 @@ void EnsureClassicLook()
     QApplication::setPalette(ClassicPalette());
     const TFont standard;
     QApplication::setFont(LogFontToQFont(standard.GetLogFont()));
+    application->installEventFilter(new TDesktopWatch(application));
 }
 
 void ShowControlFont(TWinControl* control)

@@ -3,12 +3,18 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
+#include "framework/controls/qt/ClassicLook.h"
 #include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -125,5 +131,77 @@ TEST_F(LookFixture, FocusIsVisibleOnRadioGroupsScrollBarsAndDefaultButtons)
         Form->SetActiveControl(c.focus);
         std::unique_ptr<TBitmap> focused = Picture(c.picture);
         EXPECT_GT(Differing(plain.get(), focused.get()), 10) << c.what;
+    }
+}
+
+namespace {
+
+// Notes the desktop's notifications a control hears.
+template <typename Base>
+class TDesktopListener : public Base {
+public:
+    explicit TDesktopListener(TComponent* owner) : Base(owner) {}
+    std::vector<Cardinal> Heard;
+
+protected:
+    void WndProc(TMessage& message) override
+    {
+        if (message.Msg == WM_THEMECHANGED || message.Msg == CM_SYSFONTCHANGED || message.Msg == CM_SYSCOLORCHANGE)
+            Heard.push_back(message.Msg);
+        Base::WndProc(message);
+    }
+};
+
+}  // namespace
+
+TEST_F(LookFixture, WindowsAndWindowlessControlsHearOnceOfANewDesktopThemeStylePaletteOrFont)
+{
+    auto* windowed = Make<TDesktopListener<TCustomControl>>(10, 10, 50, 50);
+    auto* windowless = Make<TDesktopListener<TGraphicControl>>(70, 10, 50, 50);
+    Form->HandleNeeded();
+    windowed->HandleNeeded();
+    ProcessPendingMessages();
+    const QFont font = QApplication::font();
+    const struct {
+        const char* what;
+        std::function<void()> change, undo;
+        Cardinal told;
+    } cases[] = {
+        {"theme", [] { ChangeDesktopTheme(); }, [] {}, WM_THEMECHANGED},
+        {"style", [] { QApplication::setStyle(QStyleFactory::create("Fusion")); },
+         [] {
+             QApplication::setStyle(QStyleFactory::create("Windows"));
+             QApplication::setPalette(ClassicPalette());
+         },
+         WM_THEMECHANGED},
+        {"palette",
+         [] {
+             QPalette dark = ClassicPalette();
+             dark.setColor(QPalette::Window, Qt::darkGray);
+             QApplication::setPalette(dark);
+         },
+         [] { QApplication::setPalette(ClassicPalette()); }, CM_SYSCOLORCHANGE},
+        {"font",
+         [&] {
+             QFont larger = font;
+             if (font.pixelSize() > 0)
+                 larger.setPixelSize(font.pixelSize() + 4);
+             else
+                 larger.setPointSizeF(font.pointSizeF() + 3);
+             QApplication::setFont(larger);
+         },
+         [&] { QApplication::setFont(font); }, CM_SYSFONTCHANGED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        windowed->Heard.clear();
+        windowless->Heard.clear();
+        c.change();
+        EXPECT_TRUE(windowed->Heard.empty()) << "told while the toolkit was still telling its widgets";
+        ProcessPendingMessages();
+        EXPECT_EQ(windowed->Heard, std::vector<Cardinal>{c.told});
+        EXPECT_EQ(windowless->Heard, std::vector<Cardinal>{c.told});
+        c.undo();
+        ProcessPendingMessages();
     }
 }

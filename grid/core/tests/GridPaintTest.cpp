@@ -1064,6 +1064,23 @@ TEST(GridPaint, AStyleChangeReachesOnlyAGridThatFollowsTheStyle)
     }
 }
 
+TEST(GridPaint, ADesktopThemeChangeGivesAFollowingGridTheColoursOfTheNewScheme)
+{
+    for (bool follows : {true, false}) {
+        SCOPED_TRACE(follows ? "following" : "not following");
+        PaintFixture f;
+        f.Grid->HandleNeeded();
+        f.Grid->SetAutoThemeAdapt(follows);
+        const TColor before = f.Grid->GetLookGradFrom();
+        const TColor footerBefore = f.Grid->GetSearchFooter()->GetColor();
+        TThemeDouble theme(u"Metallic");
+        ChangeDesktopTheme();
+        ProcessPendingMessages();
+        EXPECT_EQ(f.Grid->GetLookGradFrom(), follows ? 0xECE2E1u : before);
+        EXPECT_EQ(f.Grid->GetSearchFooter()->GetColor(), follows ? 0xECE2E1u : footerBefore);
+    }
+}
+
 TEST(GridPaint, ListViewHeadersShowHotUnderThePointerAndPressedWhileTheButtonIsDown)
 {
     TThemeDouble theme;

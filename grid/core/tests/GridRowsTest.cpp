@@ -430,3 +430,25 @@ TEST_F(GridRows, RowsInTheSelectionRectangleAreTheOnesRemovedOrHidden)
         EXPECT_EQ(Column(1), c.left);
     }
 }
+
+TEST_F(GridRows, ColumnMergesComeApartInHiddenColumnsAndIgnoreColumnsThatAreNotThere)
+{
+    for (int row = 1; row <= 3; ++row)
+        Grid->SetCellEx(4, row, "x");
+    Grid->GetMergedColumns()->Add(4);
+    ASSERT_TRUE(Grid->IsMergedCell(4, 1));
+    Grid->HideColumn(4);
+    Grid->GetMergedColumns()->Delete(0);
+    Grid->UnHideColumn(4);
+    EXPECT_FALSE(Grid->IsMergedCell(4, 1)) << "the hidden column came back with its old block";
+
+    const std::string all = Column(1);
+    for (const int col : {-1, 5, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(col);
+        Grid->GetMergedColumns()->Clear();
+        Grid->GetMergedColumns()->Add(4);
+        Grid->GetMergedColumns()->Add(col);
+        EXPECT_EQ(Grid->CellSpan(4, 1), (TPoint{0, 2}));
+        EXPECT_EQ(Column(1), all);
+    }
+}

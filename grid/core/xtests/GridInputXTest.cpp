@@ -4,6 +4,7 @@
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/support/Gxobj.h"
 #include "grid/support/Sgcheck.h"
 #include "grid/support/tests/ThemeDouble.h"
 
@@ -276,6 +277,39 @@ TEST(GridOnScreen, ArrowKeysStepOverAMergedBlockAndLandOnItsBaseCell)
         ASSERT_TRUE(WaitUntil([&] { return at(s.col, s.row); }, InputPatience))
             << "with a hidden column: expected " << s.col << "," << s.row << " got " << where();
     }
+}
+
+TEST(GridOnScreen, HeaderClicksSortAndMergeTheListedColumnAfreshInEachOrder)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    const char* woods[] = {"oak", "ash", "oak", "ash", "oak", "elm"};
+    for (int r = 1; r <= 6; ++r)
+        grid->SetCells(2, r, woods[r - 1]);
+    grid->SetRowCount(7);
+    grid->GetSortSettings()->SetShow(true);
+    grid->GetSortSettings()->AutoColumnMerge = true;
+    grid->GetMergedColumns()->Add(2);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    auto spans = [&] {
+        AnsiString out;
+        for (int r = 1; r <= 6; ++r)
+            out += IntToStr(grid->CellSpan(2, r).Y + 1);
+        return out;
+    };
+    TRealInput input;
+    // Ascending: ash ash elm oak oak oak.
+    input.Click(shown.Screen(2, 0));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 1) == "ash"; }, InputPatience)) << grid->GetCells(2, 1);
+    EXPECT_EQ(spans(), "221333");
+    // Descending, with the first block partly scrolled out: oak oak oak elm ash ash; no block of the
+    // ascending order is left over.
+    grid->SetTopRow(2);
+    input.Click(shown.Screen(2, 0));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 1) == "oak"; }, InputPatience)) << grid->GetCells(2, 1);
+    EXPECT_EQ(spans(), "333122");
 }
 
 TEST(GridOnScreen, TheWheelPageDownAndEndNeverMakeTheFloatingFootersRowCurrent)
