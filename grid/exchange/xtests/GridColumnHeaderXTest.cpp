@@ -224,6 +224,80 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortByTheColumnsStyleAndTurnTheDirect
     EXPECT_EQ(w.Grid->GetSortSettings()->Column, 2) << "the drag sorted";
 }
 
+// The other ways a header click sorts, with the real mouse: a grid with nodes sorts each group within
+// itself; a third click on the sort column goes back to the first order when the grid may undo a sort;
+// with sort positions shown, a Shift-click adds a column to the sort or turns its direction there.
+TEST(ColumnHeaderSortOnScreen, HeaderClicksSortWithinGroupsUndoTheSortAndSortByMoreColumnsWithShift)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    using Texts = HeaderWindow::Texts;
+    auto prepare = [](HeaderWindow& w, const Texts& names) {
+        w.Item(1)->GetFilter()->Clear();
+        w.Grid->GetSortSettings()->SetShow(true);
+        w.Item(1)->SetSortStyle(ssNumeric);
+        w.Item(2)->SetSortStyle(ssAlphabetic);
+        for (int row = 1; row < 9; ++row)
+            w.Grid->SetCellEx(2, row, names[static_cast<size_t>(row - 1)]);
+        return WaitUntilExposed(w.Form.get(), HeaderPatience);
+    };
+    // Each click lands at the other side of the header from the one before, so no two are a double click.
+    bool right = false;
+    auto clickHeader = [&](HeaderWindow& w, int col, TShiftState shift = {}) {
+        right = !right;
+        const TRect r = w.Grid->CellRect(col, 0);
+        if (!shift.Empty())
+            w.Input.HoldModifiers(shift, true);
+        w.Input.Click(ScreenPointOf(w.Grid, {right ? r.Right - 25 : r.Left + 12, (r.Top + r.Bottom) / 2}));
+        if (!shift.Empty())
+            w.Input.HoldModifiers(shift, false);
+        return w.Input.WaitUntilHandled(HeaderPatience);
+    };
+
+    {
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Group 1", "Kiln c", "Kiln a", "Kiln b", "Group 2", "Kiln z", "Kiln x", "Kiln y"}));
+        w.Grid->AddNode(1, 4);
+        w.Grid->AddNode(5, 4);
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Group 1", "Kiln a", "Kiln b", "Kiln c", "Group 2", "Kiln x", "Kiln y", "Kiln z"}));
+        EXPECT_TRUE(w.Grid->IsNode(1));
+        EXPECT_TRUE(w.Grid->IsNode(5));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Group 1", "Kiln c", "Kiln b", "Kiln a", "Group 2", "Kiln z", "Kiln y", "Kiln x"}));
+    }
+    {
+        HeaderWindow w;
+        const Texts first{"Kiln 4", "Kiln 2", "Kiln 7", "Kiln 1", "Kiln 8", "Kiln 3", "Kiln 6", "Kiln 5"};
+        ASSERT_TRUE(prepare(w, first));
+        w.Grid->GetSortSettings()->UndoSort = true;
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 8", "Kiln 7", "Kiln 6", "Kiln 5", "Kiln 4", "Kiln 3", "Kiln 2", "Kiln 1"}));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), first) << "the third click goes back to the first order";
+        EXPECT_EQ(w.Grid->GetSortSettings()->Column, -1);
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+    }
+    {
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+        w.Grid->GetSortSettings()->IndexShow = true;
+        for (int row = 1; row < 9; ++row)
+            w.Grid->SetCellEx(1, row, row % 2 ? "2" : "1");
+        ASSERT_TRUE(clickHeader(w, 1));  // by column 1 alone: equal numbers keep their order
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 2", "Kiln 4", "Kiln 6", "Kiln 8", "Kiln 1", "Kiln 3", "Kiln 5", "Kiln 7"}));
+        ASSERT_TRUE(clickHeader(w, 2, TShiftState{ssShift}));  // column 2 joins, ascending
+        ASSERT_TRUE(clickHeader(w, 2, TShiftState{ssShift}));  // and turns descending
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 8", "Kiln 6", "Kiln 4", "Kiln 2", "Kiln 7", "Kiln 5", "Kiln 3", "Kiln 1"}));
+        EXPECT_EQ(w.Column(1), (Texts{"1", "1", "1", "1", "2", "2", "2", "2"}));
+        ASSERT_TRUE(clickHeader(w, 2));  // without Shift: column 2 alone
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+    }
+}
+
 // A header dragged with the real mouse past a hidden column lands on the column it was dropped on, its
 // cells and column item with it; the hidden column comes back between its old neighbours.
 TEST(ColumnMoveOnScreen, AHeaderDraggedPastAHiddenColumnLandsWhereItWasDropped)
