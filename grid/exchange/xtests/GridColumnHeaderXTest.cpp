@@ -296,6 +296,24 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortWithinGroupsUndoTheSortAndSortByM
         ASSERT_TRUE(clickHeader(w, 2));  // without Shift: column 2 alone
         EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
     }
+    {
+        // Row selection keeping its scroll: the current row follows its data down, the columns stay put.
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+        w.Grid->SetColCount(30);
+        w.Grid->SetOptions(w.Grid->GetOptions() + goRowSelect);
+        w.Grid->GetNavigation()->MoveRowOnSort = true;
+        w.Grid->GetNavigation()->KeepHorizScroll = true;
+        for (int row = 1; row < 9; ++row)
+            w.Grid->SetCellEx(17, row, IntToStr(100 - row));
+        w.Grid->SetRow(2);
+        w.Grid->SetLeftCol(15);
+        ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetLeftCol() == 15; }, HeaderPatience));
+        ASSERT_TRUE(clickHeader(w, 17));
+        EXPECT_EQ(w.Grid->GetCellEx(17, 1), "92");
+        EXPECT_EQ(w.Grid->GetRow(), 7) << "the current row went with its data";
+        EXPECT_EQ(w.Grid->GetLeftCol(), 15);
+    }
 }
 
 // A header dragged with the real mouse past a hidden column lands on the column it was dropped on, its
