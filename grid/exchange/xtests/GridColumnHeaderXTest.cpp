@@ -226,8 +226,9 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortByTheColumnsStyleAndTurnTheDirect
 
 // The other ways a header click sorts, with the real mouse: a grid with nodes sorts each group within
 // itself; a third click on the sort column goes back to the first order when the grid may undo a sort;
-// with sort positions shown, a Shift-click adds a column to the sort or turns its direction there.
-TEST(ColumnHeaderSortOnScreen, HeaderClicksSortWithinGroupsUndoTheSortAndSortByMoreColumnsWithShift)
+// with sort positions shown, a Shift-click adds a column to the sort or turns its direction there; an
+// open edit is written first; row selection keeps its horizontal scroll.
+TEST(ColumnHeaderSortOnScreen, HeaderClicksSortGroupsUndoAddColumnsWithShiftWriteTheEditAndKeepTheScroll)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
@@ -295,6 +296,24 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortWithinGroupsUndoTheSortAndSortByM
         EXPECT_EQ(w.Column(1), (Texts{"1", "1", "1", "1", "2", "2", "2", "2"}));
         ASSERT_TRUE(clickHeader(w, 2));  // without Shift: column 2 alone
         EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+    }
+    {
+        // A click on a header while a cell is being edited: the edit is written, and sorts with the rest.
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Kiln 4", "Kiln 2", "Kiln 7", "Kiln 1", "Kiln 8", "Kiln 3", "Kiln 6", "Kiln 5"}));
+        w.Grid->SetOptions(w.Grid->GetOptions() + goEditing);
+        const TRect cell = w.Grid->CellRect(2, 3);
+        w.Input.Click(ScreenPointOf(w.Grid, {cell.Left + 10, (cell.Top + cell.Bottom) / 2}));
+        ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetCol() == 2 && w.Grid->GetRow() == 3 && w.Grid->Focused(); },
+                              HeaderPatience));
+        w.Input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetEditorShowing(); }, HeaderPatience));
+        w.Input.Key(VK_END);
+        w.Input.Key('Z');
+        ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_FALSE(w.Grid->GetEditorShowing());
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7z", "Kiln 8"}));
     }
     {
         // Row selection keeping its scroll: the current row follows its data down, the columns stay put.
