@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -682,6 +683,21 @@ void TVedIvuzedOvuv::HeaderClickSort(int col, int row, int x, bool moveEnded)
     if (FSortSettings->AutoColumnMerge)
         UndoColumnMerge();
     const int leftCol = GetLeftCol();
+    // A comparison that raised leaves the rows where they were: their merged cells come back with them.
+    struct TMergeAgainOnRaise {
+        TVedIvuzedOvuv& Grid;
+        const int Raising = std::uncaught_exceptions();
+        ~TMergeAgainOnRaise()
+        {
+            if (std::uncaught_exceptions() > Raising && Grid.GetSortSettings()->AutoColumnMerge) {
+                try {
+                    Grid.ApplyColumnMerge();
+                } catch (...) {
+                    // the comparison's exception is the one to report
+                }
+            }
+        }
+    } mergeAgain{*this};
     // A grid with nodes sorts each group within itself, so every node keeps its rows.
     auto sort = [this] {
         if (HasNodes())

@@ -7,6 +7,7 @@
 #include "framework/testing/RealInput.h"
 #include "grid/core/GridEditors.h"
 #include "grid/exchange/ColumnGrid.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,31 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortGroupsUndoAddColumnsWithShiftWrit
         EXPECT_EQ(w.Column(1), (Texts{"1", "1", "1", "1", "2", "2", "2", "2"}));
         ASSERT_TRUE(clickHeader(w, 2));  // without Shift: column 2 alone
         EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+    }
+    {
+        // A comparison that raises: the program hears of it, the rows stay whole and merged as they were,
+        // and the grid paints again.
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"oak", "oak", "ash", "ash", "elm", "elm", "fir", "fir"}));
+        w.Item(1)->SetSortStyle(ssCustom);
+        w.Grid->OnCustomCompare = [](TObject*, const AnsiString&, const AnsiString&, int&) {
+            throw Exception("no comparison");
+        };
+        w.Grid->GetSortSettings()->AutoColumnMerge = true;
+        w.Grid->GetMergedColumns()->Add(2);
+        w.Grid->ApplyColumnMerge();
+        ASSERT_TRUE(w.Grid->IsMergedCell(2, 1));
+        int raised = 0;
+        const TExceptionEvent previous = Application->OnException;
+        Application->OnException = [&](TObject*, Exception*) { ++raised; };
+        const bool handled = clickHeader(w, 1);
+        Application->OnException = previous;
+        ASSERT_TRUE(handled);
+        EXPECT_EQ(raised, 1);
+        EXPECT_EQ(w.Column(2), (Texts{"oak", "oak", "ash", "ash", "elm", "elm", "fir", "fir"}));
+        EXPECT_TRUE(w.Grid->IsMergedCell(2, 1));
+        EXPECT_TRUE(w.Grid->IsMergedCell(2, 7));
+        EXPECT_EQ(w.Grid->GetUpdateCount(), 0);
     }
     {
         // A click on a header while a cell is being edited: the edit is written, and sorts with the rest.
