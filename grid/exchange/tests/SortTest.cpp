@@ -862,6 +862,12 @@ TEST(GridSort, TheAdjacentSwapSortEndsWhateverTheComparisonAnswers)
     texts = custom.Column(1);
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (Texts{"a", "b", "c", "d"}));
+
+    // A consistent comparison still gets every pass it needs: the first row comes up from the last.
+    ExchangeGrid reversed(2, 8);
+    reversed.SetColumn(1, {"g", "f", "e", "d", "c", "b", "a"});
+    reversed.Grid->SortByColumn(1);
+    EXPECT_EQ(reversed.Column(1), (Texts{"a", "b", "c", "d", "e", "f", "g"}));
 }
 
 // Row ranges and columns a program passes are numbers like any other: rows the grid does not have take
