@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -689,6 +690,28 @@ void TVedIvuzedOvuv::HeaderClickSort(int col, int row, int x, bool moveEnded)
     if (FSortSettings->AutoColumnMerge)
         UndoColumnMerge();
     const int leftCol = GetLeftCol();
+    // A comparison that raised leaves the rows where they were: their merged cells come back with them.
+    struct TMergeAgainOnRaise {
+        TVedIvuzedOvuv& Grid;
+        const int Raising = std::uncaught_exceptions();
+        ~TMergeAgainOnRaise()
+        {
+            if (std::uncaught_exceptions() > Raising && Grid.GetSortSettings()->AutoColumnMerge) {
+                try {
+                    Grid.ApplyColumnMerge();
+                } catch (...) {
+                    // the comparison's exception is the one to report
+                }
+            }
+        }
+    } mergeAgain{*this};
+    // A grid with nodes sorts each group within itself, so every node keeps its rows.
+    auto sort = [this] {
+        if (HasNodes())
+            QSortGroup();
+        else
+            QSort();
+    };
     if (FSortSettings->IndexShow) {
         const bool ascending = FSortSettings->InitSortDirection == sdAscending;
         if (GetShiftState().Contains(ssShift)) {
@@ -703,19 +726,22 @@ void TVedIvuzedOvuv::HeaderClickSort(int col, int row, int x, bool moveEnded)
             FSortIndexList->AddIndex(realCol, ascending);
         }
         FSortSettings->Column = realCol;
-        QSortIndexed();
+        if (HasNodes())
+            QSortGroupIndexed();
+        else
+            QSortIndexed();
     } else if (FSortSettings->Column == realCol) {
         if (FSortSettings->UndoSort && FSortSettings->Direction != FSortSettings->InitSortDirection) {
             QUnSort();
             FSortSettings->Column = -1;
         } else {
             FSortSettings->Direction = FSortSettings->Direction == sdAscending ? sdDescending : sdAscending;
-            QSort();
+            sort();
         }
     } else {
         FSortSettings->Direction = FSortSettings->InitSortDirection;
         FSortSettings->Column = realCol;
-        QSort();
+        sort();
     }
     if (FNavigation->KeepHorizScroll && GetOptions().Contains(goRowSelect)) {
         BeginUpdate();

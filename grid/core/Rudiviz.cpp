@@ -87,7 +87,6 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
     FActiveCellColorTo = clNone;
     FRowHeaders = new TStringList();
     FRowHeaders->OnChange = [this](TObject* sender) { RowHeaderChanged(sender); };
-    FSwapRowBuffer = new TStringList();
     FLookupItems = new TStringList();
     FRowSelectList = new TList();
     FColSelectList = new TList();
@@ -258,7 +257,6 @@ void TVedIvuzedOvuv::FreeParts()
     FreeAndNil(FShowModified);
     for (TArrowWindow*& arrow : FArrows)
         FreeAndNil(arrow);
-    FreeAndNil(FSwapRowBuffer);
     FreeAndNil(FHiddenRows);
     FreeAndNil(FFilter);
     if (FGridLoaded)

@@ -823,7 +823,6 @@ private:
     TFont* FFixedFont = nullptr;
     TFont* FActiveCellFont = nullptr;
     TStringList* FRowHeaders = nullptr;
-    TStringList* FSwapRowBuffer = nullptr;
     TStringList* FLookupItems = nullptr;
     TList* FRowSelectList = nullptr;
     TList* FColSelectList = nullptr;

@@ -401,8 +401,9 @@ namespace {
 int CompareSlots(TVedIvuzedOvuv& grid, TSortColumns& columns, int ACol, int slot1, int slot2)
 {
     // Ties go on through every column to the right, hidden ones included: their cells move with the rows.
+    // A column before the first holds no cells: after it the ties go on from the first column.
     TSortSettings* settings = grid.GetSortSettings();
-    for (int col = ACol;; ++col) {
+    for (int col = ACol;; col = col < 0 ? 0 : col + 1) {
         const int c = columns[col].Compare(slot1, slot2, settings->Direction);
         if (c != 0 || !settings->Full || col > grid.TotalColCount() - 2)
             return c;
@@ -672,11 +673,20 @@ int MoveRowsToOrder(TVedIvuzedOvuv& grid, TIntList* xref, int first, const std::
     return tracked;
 }
 
+// A range of rows to sort narrowed to the rows 0..rowCount-1 there are: rows a grid does not have take
+// no part.
+void ClampSortRange(int& left, int& right, int rowCount)
+{
+    left = std::max(left, 0);
+    right = std::min(right, rowCount - 1);
+}
+
 }  // namespace
 
 void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
+    ClampSortRange(left, right, GetRowCount());
     if (left >= right)
         return;
     // The rows are ordered first and moved after, each at most once: a comparison never sees a row in
@@ -695,7 +705,8 @@ void TVedIvuzedOvuv::QuickSortRows(int ACol, int left, int right)
 void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
 {
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
-    if (left >= right || index >= FSortIndexList->Count())
+    ClampSortRange(left, right, GetRowCount());
+    if (left >= right || index < 0 || index >= FSortIndexList->Count())
         return;  // no entry: every row ties and keeps its place
     const int count = right - left + 1;
     TSortColumns columns(*this, left, count);
@@ -714,6 +725,9 @@ void TVedIvuzedOvuv::QuickSortRowsIndexed(int index, int left, int right)
 
 void TVedIvuzedOvuv::QuickSortRowsRef(int /*ACol*/, int left, int right)
 {
+    ClampSortRange(left, right, std::min(GetRowCount(), FUnSortXRef->Count()));
+    if (left >= right)
+        return;
     int pivotValue = 0;
     TRowSortSteps steps;
     steps.PivotRow = -1;  // the pivot is a value, no row
@@ -856,6 +870,8 @@ void TVedIvuzedOvuv::QUnSort()
 
 void TVedIvuzedOvuv::SortSwapRows(int ARow1, int ARow2)
 {
+    if (ARow1 < 0 || ARow2 < 0 || ARow1 >= GetRowCount() || ARow2 >= GetRowCount())
+        return;  // a row the grid does not have has nothing to exchange
     if (ARow1 < FSortXRef->Count() && ARow2 < FSortXRef->Count()) {
         const int value = FSortXRef->GetInteger(ARow1);
         FSortXRef->SetInteger(ARow1, FSortXRef->GetInteger(ARow2));
@@ -895,11 +911,15 @@ void TVedIvuzedOvuv::SortByColumn(int ACol)
         return;
     FSortOrderSign = FSortSettings->Direction == sdAscending ? 1 : -1;
     // Row counters are full integers: grids of any size sort.
+    // A comparison that is not consistent (an automatic column decides by the first cell, an event
+    // answers as it likes) could exchange two rows back and forth forever; a consistent one is done
+    // after as many passes as there are rows.
+    const int first = GetFixedRows();
     const int last = GetRowCount() - FFixedFooters - 2;
     bool swapped = true;
-    while (swapped) {
+    for (int pass = first; swapped && pass <= last + 1; ++pass) {
         swapped = false;
-        for (int row = GetFixedRows(); row <= last; ++row)
+        for (int row = first; row <= last; ++row)
             if (Compare(ACol, row, row + 1, FSortSettings->Direction) == FSortOrderSign) {
                 SortSwapRows(row, row + 1);
                 swapped = true;
@@ -913,7 +933,10 @@ bool TVedIvuzedOvuv::SortLine(int ACol, int ARow1, int ARow2)
     // Before any sort has set the sign, the sort settings' direction decides.
     const int outOfOrder =
         FSortOrderSign != 0 ? FSortOrderSign : (FSortSettings->Direction == sdAscending ? 1 : -1);
-    for (int col = ACol;; ++col) {
+    if (ARow1 < 0 || ARow2 < 0 || ARow1 >= GetRowCount() || ARow2 >= GetRowCount())
+        return false;  // a row the grid does not have is never out of order
+    // A column before the first holds no cells: after it the comparison goes on from the first column.
+    for (int col = ACol;; col = col < 0 ? 0 : col + 1) {
         const int c = Compare(col, ARow1, ARow2, FSortSettings->Direction);
         if (c == outOfOrder) {
             SortSwapRows(ARow1, ARow2);

@@ -840,3 +840,75 @@ TEST(GridSort, HiddenColumnsBreakTiesAndTravelWithTheirRows)
         EXPECT_EQ(g.Column(3), (Texts{"q", "r", "p"}));
     }
 }
+
+// An automatic column decides the style from the first cell of each comparison, so "5" before "abc" is
+// out of order as numbers and "abc" before "5" as texts; an event may answer anything. The adjacent-swap
+// sort ends all the same, with every row still there.
+TEST(GridSort, TheAdjacentSwapSortEndsWhateverTheComparisonAnswers)
+{
+    ExchangeGrid automatic(2, 4);
+    automatic.SetColumn(1, {"abc", "5", "x"});
+    automatic.Grid->GetSortSettings()->AutoFormat = true;
+    automatic.Grid->SortByColumn(1);
+    Texts texts = automatic.Column(1);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (Texts{"5", "abc", "x"}));
+
+    ExchangeGrid custom(2, 5);
+    custom.SetColumn(1, {"d", "c", "b", "a"});
+    custom.SetStyle(ssCustom);
+    custom.Grid->OnCustomCompare = [](TObject*, const AnsiString&, const AnsiString&, int& res) { res = 1; };
+    custom.Grid->SortByColumn(1);
+    texts = custom.Column(1);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (Texts{"a", "b", "c", "d"}));
+
+    // A consistent comparison still gets every pass it needs: the first row comes up from the last.
+    ExchangeGrid reversed(2, 8);
+    reversed.SetColumn(1, {"g", "f", "e", "d", "c", "b", "a"});
+    reversed.Grid->SortByColumn(1);
+    EXPECT_EQ(reversed.Column(1), (Texts{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+// Row ranges and columns a program passes are numbers like any other: rows the grid does not have take
+// no part (nothing is made for them), and a column far before the first costs no more than one.
+TEST(GridSort, RowsOutsideTheGridTakeNoPartAndAColumnBeforeTheFirstCostsNothing)
+{
+    constexpr int kMin = -2147483647 - 1;
+    constexpr int kMax = 2147483647;
+    auto build = [](ExchangeGrid& g) { g.SetColumn(1, {"c", "a", "b"}); };
+
+    ExchangeGrid range(3, 4);
+    build(range);
+    range.Grid->QuickSort(1, 1, kMax);
+    EXPECT_EQ(range.Column(1), (Texts{"a", "b", "c"}));
+    range.Grid->GetSortIndexes()->AddIndex(1, false);
+    range.Grid->QuickSortIndexed(1, 1 << 30);
+    EXPECT_EQ(range.Column(1), (Texts{"c", "b", "a"}));
+    range.Grid->QuickSort(1, kMin, kMax);  // the fixed row's empty cell sorts first and stays
+    EXPECT_EQ(range.Column(1, 0), (Texts{"", "a", "b", "c"}));
+    EXPECT_EQ(range.Grid->GetRowCount(), 4);
+
+    ExchangeGrid line(3, 4);
+    build(line);
+    for (const auto& [row1, row2] : std::vector<std::pair<int, int>>{{1, 1000000000}, {-1, 2}, {kMin, kMax}, {1, 4}}) {
+        SCOPED_TRACE(row1);
+        EXPECT_FALSE(line.Grid->SortLine(1, row1, row2));
+        line.Grid->SortSwapRows(row1, row2);
+        EXPECT_EQ(line.Column(1), (Texts{"c", "a", "b"}));
+    }
+    EXPECT_TRUE(line.Grid->SortLine(kMin, 1, 2)) << "tied up to column 1, which orders them";
+    EXPECT_EQ(line.Column(1), (Texts{"a", "c", "b"}));
+
+    ExchangeGrid full(3, 4);
+    build(full);
+    full.Grid->GetSortSettings()->Full = true;
+    EXPECT_EQ(full.Grid->CompareLine(kMin, 1, 2), 1);
+    full.Grid->GetSortSettings()->Column = kMin;
+    full.Grid->QSort();
+    EXPECT_EQ(full.Column(1), (Texts{"a", "b", "c"}));
+    full.Grid->QUnSort();
+    EXPECT_EQ(full.Column(1), (Texts{"c", "a", "b"}));
+    full.Grid->QuickSortRowsRef(0, kMin, kMax);  // the order it keeps is the grid's order already
+    EXPECT_EQ(full.Column(1), (Texts{"c", "a", "b"}));
+}

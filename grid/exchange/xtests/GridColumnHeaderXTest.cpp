@@ -7,6 +7,7 @@
 #include "framework/testing/RealInput.h"
 #include "grid/core/GridEditors.h"
 #include "grid/exchange/ColumnGrid.h"
+#include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,142 @@ TEST(ColumnHeaderSortOnScreen, HeaderClicksSortByTheColumnsStyleAndTurnTheDirect
     ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
     EXPECT_EQ(w.Grid->GetColWidths(2), 40);
     EXPECT_EQ(w.Grid->GetSortSettings()->Column, 2) << "the drag sorted";
+}
+
+// The other ways a header click sorts, with the real mouse: a grid with nodes sorts each group within
+// itself; a third click on the sort column goes back to the first order when the grid may undo a sort;
+// with sort positions shown, a Shift-click adds a column to the sort or turns its direction there; an
+// open edit is written first; row selection keeps its horizontal scroll.
+TEST(ColumnHeaderSortOnScreen, HeaderClicksSortGroupsUndoAddColumnsWithShiftWriteTheEditAndKeepTheScroll)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    using Texts = HeaderWindow::Texts;
+    auto prepare = [](HeaderWindow& w, const Texts& names) {
+        w.Item(1)->GetFilter()->Clear();
+        w.Grid->GetSortSettings()->SetShow(true);
+        w.Item(1)->SetSortStyle(ssNumeric);
+        w.Item(2)->SetSortStyle(ssAlphabetic);
+        for (int row = 1; row < 9; ++row)
+            w.Grid->SetCellEx(2, row, names[static_cast<size_t>(row - 1)]);
+        return WaitUntilExposed(w.Form.get(), HeaderPatience);
+    };
+    // Each click lands at the other side of the header from the one before, so no two are a double click.
+    bool right = false;
+    auto clickHeader = [&](HeaderWindow& w, int col, TShiftState shift = {}) {
+        right = !right;
+        const TRect r = w.Grid->CellRect(col, 0);
+        if (!shift.Empty())
+            w.Input.HoldModifiers(shift, true);
+        w.Input.Click(ScreenPointOf(w.Grid, {right ? r.Right - 25 : r.Left + 12, (r.Top + r.Bottom) / 2}));
+        if (!shift.Empty())
+            w.Input.HoldModifiers(shift, false);
+        return w.Input.WaitUntilHandled(HeaderPatience);
+    };
+
+    {
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Group 1", "Kiln c", "Kiln a", "Kiln b", "Group 2", "Kiln z", "Kiln x", "Kiln y"}));
+        w.Grid->AddNode(1, 4);
+        w.Grid->AddNode(5, 4);
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Group 1", "Kiln a", "Kiln b", "Kiln c", "Group 2", "Kiln x", "Kiln y", "Kiln z"}));
+        EXPECT_TRUE(w.Grid->IsNode(1));
+        EXPECT_TRUE(w.Grid->IsNode(5));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Group 1", "Kiln c", "Kiln b", "Kiln a", "Group 2", "Kiln z", "Kiln y", "Kiln x"}));
+    }
+    {
+        HeaderWindow w;
+        const Texts first{"Kiln 4", "Kiln 2", "Kiln 7", "Kiln 1", "Kiln 8", "Kiln 3", "Kiln 6", "Kiln 5"};
+        ASSERT_TRUE(prepare(w, first));
+        w.Grid->GetSortSettings()->UndoSort = true;
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 8", "Kiln 7", "Kiln 6", "Kiln 5", "Kiln 4", "Kiln 3", "Kiln 2", "Kiln 1"}));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), first) << "the third click goes back to the first order";
+        EXPECT_EQ(w.Grid->GetSortSettings()->Column, -1);
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+    }
+    {
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+        w.Grid->GetSortSettings()->IndexShow = true;
+        for (int row = 1; row < 9; ++row)
+            w.Grid->SetCellEx(1, row, row % 2 ? "2" : "1");
+        ASSERT_TRUE(clickHeader(w, 1));  // by column 1 alone: equal numbers keep their order
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 2", "Kiln 4", "Kiln 6", "Kiln 8", "Kiln 1", "Kiln 3", "Kiln 5", "Kiln 7"}));
+        ASSERT_TRUE(clickHeader(w, 2, TShiftState{ssShift}));  // column 2 joins, ascending
+        ASSERT_TRUE(clickHeader(w, 2, TShiftState{ssShift}));  // and turns descending
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 8", "Kiln 6", "Kiln 4", "Kiln 2", "Kiln 7", "Kiln 5", "Kiln 3", "Kiln 1"}));
+        EXPECT_EQ(w.Column(1), (Texts{"1", "1", "1", "1", "2", "2", "2", "2"}));
+        ASSERT_TRUE(clickHeader(w, 2));  // without Shift: column 2 alone
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+    }
+    {
+        // A comparison that raises: the program hears of it, the rows stay whole and merged as they were,
+        // and the grid paints again.
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"oak", "oak", "ash", "ash", "elm", "elm", "fir", "fir"}));
+        w.Item(1)->SetSortStyle(ssCustom);
+        w.Grid->OnCustomCompare = [](TObject*, const AnsiString&, const AnsiString&, int&) {
+            throw Exception("no comparison");
+        };
+        w.Grid->GetSortSettings()->AutoColumnMerge = true;
+        w.Grid->GetMergedColumns()->Add(2);
+        w.Grid->ApplyColumnMerge();
+        ASSERT_TRUE(w.Grid->IsMergedCell(2, 1));
+        int raised = 0;
+        const TExceptionEvent previous = Application->OnException;
+        Application->OnException = [&](TObject*, Exception*) { ++raised; };
+        const bool handled = clickHeader(w, 1);
+        Application->OnException = previous;
+        ASSERT_TRUE(handled);
+        EXPECT_EQ(raised, 1);
+        EXPECT_EQ(w.Column(2), (Texts{"oak", "oak", "ash", "ash", "elm", "elm", "fir", "fir"}));
+        EXPECT_TRUE(w.Grid->IsMergedCell(2, 1));
+        EXPECT_TRUE(w.Grid->IsMergedCell(2, 7));
+        EXPECT_EQ(w.Grid->GetUpdateCount(), 0);
+    }
+    {
+        // A click on a header while a cell is being edited: the edit is written, and sorts with the rest.
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Kiln 4", "Kiln 2", "Kiln 7", "Kiln 1", "Kiln 8", "Kiln 3", "Kiln 6", "Kiln 5"}));
+        w.Grid->SetOptions(w.Grid->GetOptions() + goEditing);
+        const TRect cell = w.Grid->CellRect(2, 3);
+        w.Input.Click(ScreenPointOf(w.Grid, {cell.Left + 10, (cell.Top + cell.Bottom) / 2}));
+        ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetCol() == 2 && w.Grid->GetRow() == 3 && w.Grid->Focused(); },
+                              HeaderPatience));
+        w.Input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetEditorShowing(); }, HeaderPatience));
+        w.Input.Key(VK_END);
+        w.Input.Key('Z');
+        ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
+        ASSERT_TRUE(clickHeader(w, 2));
+        EXPECT_FALSE(w.Grid->GetEditorShowing());
+        EXPECT_EQ(w.Column(2), (Texts{"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7z", "Kiln 8"}));
+    }
+    {
+        // Row selection keeping its scroll: the current row follows its data down, the columns stay put.
+        HeaderWindow w;
+        ASSERT_TRUE(prepare(w, {"Kiln 1", "Kiln 2", "Kiln 3", "Kiln 4", "Kiln 5", "Kiln 6", "Kiln 7", "Kiln 8"}));
+        w.Grid->SetColCount(30);
+        w.Grid->SetOptions(w.Grid->GetOptions() + goRowSelect);
+        w.Grid->GetNavigation()->MoveRowOnSort = true;
+        w.Grid->GetNavigation()->KeepHorizScroll = true;
+        for (int row = 1; row < 9; ++row)
+            w.Grid->SetCellEx(17, row, IntToStr(100 - row));
+        w.Grid->SetRow(2);
+        w.Grid->SetLeftCol(15);
+        ASSERT_TRUE(WaitUntil([&] { return w.Grid->GetLeftCol() == 15; }, HeaderPatience));
+        ASSERT_TRUE(clickHeader(w, 17));
+        EXPECT_EQ(w.Grid->GetCellEx(17, 1), "92");
+        EXPECT_EQ(w.Grid->GetRow(), 7) << "the current row went with its data";
+        EXPECT_EQ(w.Grid->GetLeftCol(), 15);
+    }
 }
 
 // A header dragged with the real mouse past a hidden column lands on the column it was dropped on, its
