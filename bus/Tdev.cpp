@@ -119,7 +119,7 @@ TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, i
         FState = dsIdentify;
         QueueRead(0, true);
     } catch (...) {
-        ForgetRequests(FPendingReads, FPendingWrites);
+        ForgetPending(true);
         Unregister();
         throw;
     }
@@ -521,7 +521,7 @@ TBelvoDevice::~TBelvoDevice()
     *FAlive = false;
     if (FNextCycleTimer != 0)
         RemoveTimer(FNextCycleTimer);
-    ForgetRequests(FPendingReads, FPendingWrites);
+    ForgetPending(true);
     Unregister();
 }
 
@@ -822,13 +822,14 @@ void TBelvoDevice::TakeWrittenValue(int row, const AnsiString& value)
 
 void TBelvoDevice::HandleReadAnswers()
 {
+    AnsiString answer;
     while (!FPendingReads.empty()) {
-        AnsiString answer = TakeResponse(FPendingReads.front().Ticket);
-        if (answer.empty())
+        if (!TakeFrontReadAnswer(answer))
             return;
-        TPendingEntry entry = FPendingReads.front();
-        BusStatus status = ParseReadResponse(*this, answer, entry.Tag);
+        // Off the list with its answer, so the answers still in hand stay those of the reads in front.
+        TPendingEntry entry = std::move(FPendingReads.front());
         FPendingReads.pop_front();
+        BusStatus status = ParseReadResponse(*this, answer, entry.Tag);
         // A read the controller refused brought no value.
         if (status == bsOk && answer[0] == NAK)
             status = bsProtocol;
@@ -879,6 +880,37 @@ void TBelvoDevice::HandleReadAnswers()
     }
 }
 
+bool TBelvoDevice::TakeFrontReadAnswer(AnsiString& answer)
+{
+    // A cycle's answers mostly arrive together: one hold of the mailbox takes all that are filed.
+    if (FAnswersInHand.empty()) {
+        FTicketsWanted.clear();
+        for (const TPendingEntry& entry : FPendingReads)
+            FTicketsWanted.push_back(entry.Ticket);
+        if (TakeResponses(FTicketsWanted, FAnswersInHand) == 0)
+            return false;
+    }
+    answer = std::move(FAnswersInHand.front());
+    FAnswersInHand.pop_front();
+    return true;
+}
+
+void TBelvoDevice::ForgetPending(bool writesToo)
+{
+    static const std::deque<TPendingEntry> noWrites;
+    const std::deque<TPendingEntry>& writes = writesToo ? FPendingWrites : noWrites;
+    if (FAnswersInHand.empty()) {
+        ForgetRequests(FPendingReads, writes);
+        return;
+    }
+    // The leading reads whose answers are in hand are neither queued nor filed any more: their answers
+    // go with the hand, and only the reads after them are looked for.
+    const std::size_t inHand = std::min(FAnswersInHand.size(), FPendingReads.size());
+    ForgetRequests(std::deque<TPendingEntry>(FPendingReads.begin() + static_cast<std::ptrdiff_t>(inHand), FPendingReads.end()),
+                   writes);
+    FAnswersInHand.clear();
+}
+
 void TBelvoDevice::ShowLastFailure()
 {
     // The label names a failure for as long as its row has not been read again, not just until the
@@ -920,7 +952,7 @@ void TBelvoDevice::NoteFailure()
     FState = dsIdentify;
     FIdentifyRetryDue = false;
     FRowCurrent.assign(FRowCurrent.size(), false);
-    ForgetRequests(FPendingReads, {});
+    ForgetPending(false);
     FPendingReads.clear();
     QueueRead(0, false);
 }

@@ -348,6 +348,10 @@ TEST_F(DeviceFrameTest, ControllerThatStopsAnsweringLeavesOnline)
     EXPECT_EQ(frame.FState, dsIdentify);
     EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
     EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
+    // The rest of the cycle was answered (time-outs) before the frame gave it up: those answers are
+    // dropped, neither left in the mailbox nor awaited as if the worker still held their requests.
+    EXPECT_TRUE(ResponseMailbox.empty());
+    EXPECT_TRUE(AbandonedTickets.empty());
     sim.ClearFaults();
     EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
 }
