@@ -594,20 +594,36 @@ void SchedulePollCycle(TBelvoDevice& frame)
     requests.clear();
     rows.clear();
     // A row's read request depends only on the frame's address and the row's mnemonic: built once.
-    frame.FReadRequests.resize(static_cast<std::size_t>(frame.ParameterCount()));
-    for (int i = 0; i < frame.ParameterCount(); ++i) {
-        std::size_t r = static_cast<std::size_t>(i);
-        // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
-        // to its limit of attempts.
-        bool owed = frame.FState == dsReadAll && frame.FRowMissing[r] && !frame.RowGivenUp(i);
-        bool retry = retryGivenUp && frame.RowGivenUp(i);
-        if (!frame.Parameter(i)->Cyclic && !owed && !retry)
-            continue;
-        AnsiString& bytes = frame.FReadRequests[r];
+    const int count = frame.ParameterCount();
+    frame.FReadRequests.resize(static_cast<std::size_t>(count));
+    auto ask = [&frame, &requests, &rows](int i) {
+        AnsiString& bytes = frame.FReadRequests[static_cast<std::size_t>(i)];
         if (bytes.empty())
             bytes = BuildReadRequest(frame, i);
         requests.push_back(TBusRequest{bytes});
         rows.push_back(i);
+    };
+    if (frame.FState != dsReadAll && !retryGivenUp) {
+        // Most cycles ask for the cyclic rows alone: the model's table names them, found once.
+        if (frame.FCyclicRowsOf != count) {
+            frame.FCyclicRows.clear();
+            for (int i = 0; i < count; ++i)
+                if (frame.Parameter(i)->Cyclic)
+                    frame.FCyclicRows.push_back(i);
+            frame.FCyclicRowsOf = count;
+        }
+        for (int i : frame.FCyclicRows)
+            ask(i);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            std::size_t r = static_cast<std::size_t>(i);
+            // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
+            // to its limit of attempts.
+            bool owed = frame.FState == dsReadAll && frame.FRowMissing[r] && !frame.RowGivenUp(i);
+            bool retry = retryGivenUp && frame.RowGivenUp(i);
+            if (frame.Parameter(i)->Cyclic || owed || retry)
+                ask(i);
+        }
     }
     QueueRequestsAtBack(requests);
     for (std::size_t k = 0; k < requests.size(); ++k) {

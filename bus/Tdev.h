@@ -286,6 +286,9 @@ public:
     std::vector<AnsiString> FReadRequests;
     std::vector<TBusRequest> FCycleRequests;
     std::vector<int> FCycleRows;
+    // The cyclic rows of the model's table, in order, and the row count they were found for (-1: none yet).
+    std::vector<int> FCyclicRows;
+    int FCyclicRowsOf = -1;
     // Answers of the leading reads, taken out of the mailbox together and not handled yet: the i-th is
     // the answer to FPendingReads[i]. TakeFrontReadAnswer fills and empties it.
     std::deque<AnsiString> FAnswersInHand;
