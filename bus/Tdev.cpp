@@ -119,7 +119,7 @@ TBelvoDevice::TBelvoDevice(TComponent* owner, Byte groupDigit, Byte unitDigit, i
         FState = dsIdentify;
         QueueRead(0, true);
     } catch (...) {
-        ForgetRequests(FPendingReads, FPendingWrites);
+        ForgetPending(true);
         Unregister();
         throw;
     }
@@ -521,7 +521,7 @@ TBelvoDevice::~TBelvoDevice()
     *FAlive = false;
     if (FNextCycleTimer != 0)
         RemoveTimer(FNextCycleTimer);
-    ForgetRequests(FPendingReads, FPendingWrites);
+    ForgetPending(true);
     Unregister();
 }
 
@@ -594,20 +594,36 @@ void SchedulePollCycle(TBelvoDevice& frame)
     requests.clear();
     rows.clear();
     // A row's read request depends only on the frame's address and the row's mnemonic: built once.
-    frame.FReadRequests.resize(static_cast<std::size_t>(frame.ParameterCount()));
-    for (int i = 0; i < frame.ParameterCount(); ++i) {
-        std::size_t r = static_cast<std::size_t>(i);
-        // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
-        // to its limit of attempts.
-        bool owed = frame.FState == dsReadAll && frame.FRowMissing[r] && !frame.RowGivenUp(i);
-        bool retry = retryGivenUp && frame.RowGivenUp(i);
-        if (!frame.Parameter(i)->Cyclic && !owed && !retry)
-            continue;
-        AnsiString& bytes = frame.FReadRequests[r];
+    const int count = frame.ParameterCount();
+    frame.FReadRequests.resize(static_cast<std::size_t>(count));
+    auto ask = [&frame, &requests, &rows](int i) {
+        AnsiString& bytes = frame.FReadRequests[static_cast<std::size_t>(i)];
         if (bytes.empty())
             bytes = BuildReadRequest(frame, i);
         requests.push_back(TBusRequest{bytes});
         rows.push_back(i);
+    };
+    if (frame.FState != dsReadAll && !retryGivenUp) {
+        // Most cycles ask for the cyclic rows alone: the model's table names them, found once.
+        if (frame.FCyclicRowsOf != count) {
+            frame.FCyclicRows.clear();
+            for (int i = 0; i < count; ++i)
+                if (frame.Parameter(i)->Cyclic)
+                    frame.FCyclicRows.push_back(i);
+            frame.FCyclicRowsOf = count;
+        }
+        for (int i : frame.FCyclicRows)
+            ask(i);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            std::size_t r = static_cast<std::size_t>(i);
+            // A full read also repeats, cycle after cycle, every row that has not been answered yet, up
+            // to its limit of attempts.
+            bool owed = frame.FState == dsReadAll && frame.FRowMissing[r] && !frame.RowGivenUp(i);
+            bool retry = retryGivenUp && frame.RowGivenUp(i);
+            if (frame.Parameter(i)->Cyclic || owed || retry)
+                ask(i);
+        }
     }
     QueueRequestsAtBack(requests);
     for (std::size_t k = 0; k < requests.size(); ++k) {
@@ -822,13 +838,14 @@ void TBelvoDevice::TakeWrittenValue(int row, const AnsiString& value)
 
 void TBelvoDevice::HandleReadAnswers()
 {
+    AnsiString answer;
     while (!FPendingReads.empty()) {
-        AnsiString answer = TakeResponse(FPendingReads.front().Ticket);
-        if (answer.empty())
+        if (!TakeFrontReadAnswer(answer))
             return;
-        TPendingEntry entry = FPendingReads.front();
-        BusStatus status = ParseReadResponse(*this, answer, entry.Tag);
+        // Off the list with its answer, so the answers still in hand stay those of the reads in front.
+        TPendingEntry entry = std::move(FPendingReads.front());
         FPendingReads.pop_front();
+        BusStatus status = ParseReadResponse(*this, answer, entry.Tag);
         // A read the controller refused brought no value.
         if (status == bsOk && answer[0] == NAK)
             status = bsProtocol;
@@ -879,6 +896,37 @@ void TBelvoDevice::HandleReadAnswers()
     }
 }
 
+bool TBelvoDevice::TakeFrontReadAnswer(AnsiString& answer)
+{
+    // A cycle's answers mostly arrive together: one hold of the mailbox takes all that are filed.
+    if (FAnswersInHand.empty()) {
+        FTicketsWanted.clear();
+        for (const TPendingEntry& entry : FPendingReads)
+            FTicketsWanted.push_back(entry.Ticket);
+        if (TakeResponses(FTicketsWanted, FAnswersInHand) == 0)
+            return false;
+    }
+    answer = std::move(FAnswersInHand.front());
+    FAnswersInHand.pop_front();
+    return true;
+}
+
+void TBelvoDevice::ForgetPending(bool writesToo)
+{
+    static const std::deque<TPendingEntry> noWrites;
+    const std::deque<TPendingEntry>& writes = writesToo ? FPendingWrites : noWrites;
+    if (FAnswersInHand.empty()) {
+        ForgetRequests(FPendingReads, writes);
+        return;
+    }
+    // The leading reads whose answers are in hand are neither queued nor filed any more: their answers
+    // go with the hand, and only the reads after them are looked for.
+    const std::size_t inHand = std::min(FAnswersInHand.size(), FPendingReads.size());
+    ForgetRequests(std::deque<TPendingEntry>(FPendingReads.begin() + static_cast<std::ptrdiff_t>(inHand), FPendingReads.end()),
+                   writes);
+    FAnswersInHand.clear();
+}
+
 void TBelvoDevice::ShowLastFailure()
 {
     // The label names a failure for as long as its row has not been read again, not just until the
@@ -920,7 +968,7 @@ void TBelvoDevice::NoteFailure()
     FState = dsIdentify;
     FIdentifyRetryDue = false;
     FRowCurrent.assign(FRowCurrent.size(), false);
-    ForgetRequests(FPendingReads, {});
+    ForgetPending(false);
     FPendingReads.clear();
     QueueRead(0, false);
 }

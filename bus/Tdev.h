@@ -286,6 +286,13 @@ public:
     std::vector<AnsiString> FReadRequests;
     std::vector<TBusRequest> FCycleRequests;
     std::vector<int> FCycleRows;
+    // The cyclic rows of the model's table, in order, and the row count they were found for (-1: none yet).
+    std::vector<int> FCyclicRows;
+    int FCyclicRowsOf = -1;
+    // Answers of the leading reads, taken out of the mailbox together and not handled yet: the i-th is
+    // the answer to FPendingReads[i]. TakeFrontReadAnswer fills and empties it.
+    std::deque<AnsiString> FAnswersInHand;
+    std::vector<UInt64> FTicketsWanted;
 
     bool RowCurrent(int row) const { return FRowCurrent[static_cast<std::size_t>(row)]; }
     // A row a full read went on without after ReadAttemptLimit failed reads.
@@ -318,6 +325,11 @@ private:
     // The value a write sent, taken as the row's once the controller acknowledged it.
     void TakeWrittenValue(int row, const AnsiString& value);
     void HandleReadAnswers();
+    // The answer to the front read, false when none is filed yet; the filed answers of the reads after
+    // it come out of the mailbox with it.
+    bool TakeFrontReadAnswer(AnsiString& answer);
+    // Forgets the outstanding requests (ForgetRequests); answers already in hand are dropped with them.
+    void ForgetPending(bool writesToo);
     void IdleStep();
     void QueueStatusWordWrite();
     void Step();

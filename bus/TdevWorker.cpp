@@ -114,6 +114,24 @@ AnsiString TakeResponse(UInt64 ticket)
     return answer;
 }
 
+std::size_t TakeResponses(const std::vector<UInt64>& tickets, std::deque<AnsiString>& answers)
+{
+    std::size_t taken = 0;
+    TBusWriteLock lock(MailboxLock);
+    for (UInt64 ticket : tickets) {
+        auto it = ResponseMailbox.find(ticket);
+        // An empty answer is never filed by the worker; one that is reads as none, as TakeResponse's does.
+        if (it == ResponseMailbox.end() || it->second.empty())
+            break;
+        auto entry = ResponseMailbox.extract(it);
+        answers.push_back(std::move(entry.mapped()));
+        if (SpareMailboxEntries.size() < SpareMailboxEntryLimit)
+            SpareMailboxEntries.push_back(std::move(entry));
+        ++taken;
+    }
+    return taken;
+}
+
 void FileResponse(UInt64 ticket, const AnsiString& answer)
 {
     TBusWriteLock lock(MailboxLock);

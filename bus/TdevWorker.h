@@ -67,6 +67,9 @@ UInt64 QueueRequest(const AnsiString& bytes, bool atFront, bool wantsAnswer = tr
 void QueueRequestsAtBack(std::vector<TBusRequest>& requests);
 // Takes the answer filed under the ticket out of the mailbox; empty when none is filed yet.
 AnsiString TakeResponse(UInt64 ticket);
+// Takes the answers filed under tickets[0], tickets[1], ... in that order, up to the first ticket with
+// none filed yet, all under one hold of MailboxLock; appends them to answers and returns how many.
+std::size_t TakeResponses(const std::vector<UInt64>& tickets, std::deque<AnsiString>& answers);
 // The worker's filing of an answer under MailboxLock (dropped when the ticket's frame is gone); the
 // ticket is noted as arrived for the next DeliverAnswers.
 void FileResponse(UInt64 ticket, const AnsiString& answer);

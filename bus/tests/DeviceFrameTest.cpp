@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 
 using namespace bustest;
 
@@ -341,6 +342,7 @@ TEST_F(DeviceFrameTest, ControllerThatStopsAnsweringLeavesOnline)
     TKvSimulator sim;
     sim.AddDevice(5, TKvModel::KV11);
     ASSERT_TRUE(StepUntil(frame, sim, dsOnline));
+    const std::set<UInt64> abandonedBefore = AbandonedTickets;
     sim.InjectFault(5, TKvFault::Silence);
     Step(frame, sim);   // the next cycle is queued
     Step(frame, sim);   // and goes unanswered
@@ -348,6 +350,10 @@ TEST_F(DeviceFrameTest, ControllerThatStopsAnsweringLeavesOnline)
     EXPECT_EQ(frame.FState, dsIdentify);
     EXPECT_EQ(frame.FErrorCaption, "TIME_OUT");
     EXPECT_EQ(QueuedMnemonics(), std::vector<AnsiString>{"II"});
+    // The rest of the cycle was answered (time-outs) before the frame gave it up: those answers are
+    // dropped, neither left in the mailbox nor awaited as if the worker still held their requests.
+    EXPECT_TRUE(ResponseMailbox.empty());
+    EXPECT_EQ(AbandonedTickets, abandonedBefore);
     sim.ClearFaults();
     EXPECT_TRUE(StepUntil(frame, sim, dsOnline));
 }
