@@ -6,6 +6,8 @@
 // (drawing), GridKeys.cpp (keys, wheel, selection), UndoRedo.cpp.
 #pragma once
 
+#include <algorithm>
+
 #include "framework/controls/Grids.h"
 #include "grid/core/CellProperties.h"
 #include "grid/core/CellRecords.h"
@@ -116,6 +118,8 @@ public:
     // shown at a display column; the base grid hides no columns.
     virtual int DisplColIndex(int col) const { return col; }
     virtual int RealColIndex(int col) const { return col; }
+    // The columns the store keeps cells for: the shown ones, and any beyond them that hold cells.
+    virtual int StorageColCount() const { return std::max(GetColCount(), Store().StoredColumns()); }
 
     TGetDisplTextEvent OnGetDisplText;
     TGetDisplWideTextEvent OnGetDisplWideText;
