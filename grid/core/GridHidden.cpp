@@ -495,6 +495,7 @@ void TVedIvuzedOvuv::HideSelection()
 void TVedIvuzedOvuv::UnHideSelection()
 {
     FSelectionHidden = false;
+    FSelectionHiddenForNoRow = false;
     const int rowCount = GetRowCount(), colCount = GetColCount();
     if (FSavedSelection.Top < rowCount && FSavedSelection.Left < colCount) {
         // Cut to the grid: rows or columns may have gone while the selection was hidden.

@@ -60,6 +60,12 @@ void TVedIvuzedOvuv::InsertDisplayRows(int row, int count)
     }
     // The new rows are empty, without records, of the default height; the rows below keep theirs.
     InsertRowRange(row, count);
+    // A header kept while the grid had no normal row is fixed again once rows are there, and a selection
+    // hidden for want of a normal row shows again.
+    if (FFixedRowAlways && GetFixedRows() < FSavedFixedRows && FSavedFixedRows < GetRowCount())
+        SetFixedRows(FSavedFixedRows);
+    if (FSelectionHiddenForNoRow && GetRowCount() - FFixedFooters > GetFixedRows())
+        UnHideSelection();
     if (!FRestoringRows && FCellControlList->Count() > 0)
         CellControlsUpdate();
     if (!ComponentState().Contains(csDestroying))
@@ -96,6 +102,10 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
     if (renumber && FHiddenRows->Count() > 0)
         RenumberHiddenAfterRemoval(row, count);
     DeleteRowRange(row, count);
+    // The grid keeps no fewer rows than it has fixed ones: a kept header remembers its count for the rows
+    // to come.
+    if (FFixedRowAlways && GetFixedRows() < fixedRows)
+        FSavedFixedRows = fixedRows;
     if (dropSelectFlags && row < FRowSelectList->Count()) {
         const int last = std::min(FRowSelectList->Count(), row + count);
         for (int i = last - 1; i >= row; --i)
@@ -107,8 +117,10 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
         SetRow(oldRow);
         SetTopRow(oldTop);
     }
-    else if (fixedRows > lastNormal)   // no normal row left (the fixed count itself may have dropped)
+    else if (fixedRows > lastNormal) {   // no normal row left (the fixed count itself may have dropped)
         HideSelection();
+        FSelectionHiddenForNoRow = true;
+    }
     else
         SetRow(lastNormal);
     FRepositioningRow = false;

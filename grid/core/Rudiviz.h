@@ -1353,6 +1353,8 @@ private:
 
     THiddenColumns FHiddenCols;
     bool FSelectionHidden = false;
+    // The selection was hidden because a removal left no normal row: rows added again show it.
+    bool FSelectionHiddenForNoRow = false;
     TGridRect FSavedSelection{};
     int FUpdateLockCount = 0;
     // Set while hidden rows come back: the rows inserted for them move no cell controls.
@@ -1740,7 +1742,7 @@ private:
     void InsertDisplayRows(int row, int count);
     // The texts and objects of every storage column of a row (or column) exchanged with another's.
     void ExchangeRows(int row1, int row2);
-    int StorageColCount() const;
+    int StorageColCount() const override;
     // Whether the selected-rows question counts row (display) as selected.
     bool DisplayRowSelected(int row);
     std::vector<int> RowsSelectedAs(bool selected, int last);

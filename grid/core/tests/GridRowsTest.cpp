@@ -2,6 +2,7 @@
 // (hidden columns too), nothing is left behind past the last row, and the current row stays valid.
 #include "framework/controls/ExtCtrls.h"
 #include "grid/core/tests/GridTestSupport.h"
+#include "framework/testing/TestKit.h"
 #include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
@@ -429,4 +430,33 @@ TEST_F(GridRows, RowsInTheSelectionRectangleAreTheOnesRemovedOrHidden)
         (Grid->*c.op)();
         EXPECT_EQ(Column(1), c.left);
     }
+}
+
+TEST_F(GridRows, RowsAddedAfterEveryNormalRowWentShowTheSelectionAndTakeClicks)
+{
+    Grid->SetRow(3);
+    Grid->RemoveRows(1, 9);
+    ASSERT_TRUE(Grid->GetSelectionHidden());
+    Grid->AddRow();
+    Grid->AddRow();
+    Grid->AddRow();
+    EXPECT_FALSE(Grid->GetSelectionHidden());
+    const TRect r = Grid->CellRect(2, 2);
+    SendMouseDown(Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    SendMouseUp(Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(Grid->GetRow(), 2);
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_TRUE(Grid->IsSelected(2, 2));
+    // Every row gone, fixed ones too, and counts at the ends of the int range: nothing breaks, rows come back.
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    Grid->RemoveRows(0, most);
+    EXPECT_EQ(Grid->GetRowCount(), 0);
+    Grid->RemoveRows(least, 3);
+    Grid->RemoveRows(0, least);
+    Grid->RemoveRowsInternal(most, most);
+    Grid->AddRow();
+    Grid->AddRow();
+    Grid->SetCells(1, 1, "back");
+    EXPECT_EQ(Column(1), ",back");
+    EXPECT_FALSE(Grid->GetSelectionHidden());
 }

@@ -715,3 +715,40 @@ TEST(GridOnScreen, TextTypedIntoACellIsCorrectedAndMarkedByTheCellChecker)
     typeInto(4, 2);
     EXPECT_EQ(grid->GetCells(4, 2), "[Ok]");
 }
+
+TEST(GridOnScreen, AKeptHeaderStaysOnTopWhenItsOnlyRowIsDeletedAndANewOneInserted)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetRowCount(2);
+    grid->SetFixedRowAlways(true);
+    grid->GetNavigation()->AllowInsertRow = true;
+    grid->GetNavigation()->AllowDeleteRow = true;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    input.Click(shown.Screen(2, 1));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1 && grid->Focused(); }, InputPatience));
+    // Delete takes the only normal row: the header alone is left, nothing shows selected.
+    input.Key(VK_DELETE);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 1; }, InputPatience)) << grid->GetRowCount();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_TRUE(grid->GetSelectionHidden());
+    // Insert puts an empty row below the header, which is fixed again; the new row is current.
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 2; }, InputPatience)) << grid->GetRowCount();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetCells(2, 0), "2:0");
+    EXPECT_EQ(grid->GetCells(2, 1), "");
+    EXPECT_EQ(grid->GetFixedRows(), 1);
+    EXPECT_EQ(grid->GetRow(), 1);
+    EXPECT_FALSE(grid->GetSelectionHidden());
+    // A click on a cell of the rows added picks it.
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 3; }, InputPatience)) << grid->GetRowCount();
+    input.Click(shown.Screen(3, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 3 && grid->GetRow() == 2; }, InputPatience))
+        << grid->GetCol() << "," << grid->GetRow();
+    EXPECT_TRUE(grid->IsSelected(3, 2));
+}
