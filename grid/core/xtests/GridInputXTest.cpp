@@ -752,3 +752,42 @@ TEST(GridOnScreen, AKeptHeaderStaysOnTopWhenItsOnlyRowIsDeletedAndANewOneInserte
         << grid->GetCol() << "," << grid->GetRow();
     EXPECT_TRUE(grid->IsSelected(3, 2));
 }
+
+TEST(GridOnScreen, TheBorderOfANarrowColumnOrRowSizesThatColumnOrRow)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goColSizing + goRowSizing);
+    grid->SetColWidths(2, 4);
+    grid->SetRowHeights(3, 3);
+    const int before1 = grid->GetColWidths(1), above2 = grid->GetRowHeights(2);
+    std::vector<int> asked, ended, askedRows, endedRows;
+    grid->OnColumnSize = [&](TObject*, int col, bool&) { asked.push_back(col); };
+    grid->OnEndColumnSize = [&](TObject*, int col) { ended.push_back(col); };
+    grid->OnRowSize = [&](TObject*, int row, bool&) { askedRows.push_back(row); };
+    grid->OnEndRowSize = [&](TObject*, int row) { endedRows.push_back(row); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    // The right border of the 4 px column, dragged 40 px right: that column grows, the one left of it stays.
+    const TRect header = grid->CellRect(2, 0);
+    const TPoint border = ScreenPointOf(grid, {header.Right, (header.Top + header.Bottom) / 2});
+    input.Drag(border, {border.X + 40, border.Y});
+    ASSERT_TRUE(WaitUntil([&] { return !ended.empty(); }, InputPatience)) << "the sizing never ended";
+    EXPECT_EQ(grid->GetColWidths(2), 44);
+    EXPECT_EQ(grid->GetColWidths(1), before1);
+    EXPECT_EQ(ended, std::vector<int>{2});
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), 2);
+    // The lower border of the 3 px row, dragged 30 px down.
+    const TRect rowHeader = grid->CellRect(0, 3);
+    const TPoint lower = ScreenPointOf(grid, {(rowHeader.Left + rowHeader.Right) / 2, rowHeader.Bottom});
+    input.Drag(lower, {lower.X, lower.Y + 30});
+    ASSERT_TRUE(WaitUntil([&] { return !endedRows.empty(); }, InputPatience)) << "the sizing never ended";
+    EXPECT_EQ(grid->GetRowHeights(3), 33);
+    EXPECT_EQ(grid->GetRowHeights(2), above2);
+    EXPECT_EQ(endedRows, std::vector<int>{3});
+    ASSERT_FALSE(askedRows.empty());
+    EXPECT_EQ(askedRows.back(), 3);
+}
