@@ -791,3 +791,46 @@ TEST(GridOnScreen, TheBorderOfANarrowColumnOrRowSizesThatColumnOrRow)
     ASSERT_FALSE(askedRows.empty());
     EXPECT_EQ(askedRows.back(), 3);
 }
+
+TEST(GridOnScreen, TheRowReachedByTheWheelOrTheDownKeyIsNeverBehindTheFloatingFooter)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    // Rows of the default height and lower ones: the wheel moves several rows, a key one.
+    for (const int rowHeight : {0, 12}) {
+        TShownGrid shown;
+        TVedIvuzedOvuv* grid = shown.Grid;
+        if (rowHeight > 0)
+            grid->SetDefRowHeightEx(rowHeight);
+        grid->GetFloatingFooter()->SetVisible(true);
+        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+        TRealInput input;
+        const int last = grid->GetRowCount() - 1;
+        auto clear = [&] {
+            return grid->CellRect(3, grid->GetRow()).Bottom <= grid->GetClientHeight() - grid->GetFloatingFooter()->GetHeight();
+        };
+        auto where = [&] {
+            return "row height " + std::to_string(rowHeight) + ": row " + std::to_string(grid->GetRow()) + " ends at " +
+                   std::to_string(grid->CellRect(3, grid->GetRow()).Bottom) + ", the strip starts at " +
+                   std::to_string(grid->GetClientHeight() - grid->GetFloatingFooter()->GetHeight());
+        };
+        input.Click(shown.Screen(3, 2));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 2 && grid->Focused(); }, InputPatience));
+        while (grid->GetRow() < last - 1) {
+            const int before = grid->GetRow();
+            input.Wheel(shown.Screen(3, 2), -1);
+            ASSERT_TRUE(input.WaitUntilHandled());
+            ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() != before; }, InputPatience)) << where();
+            EXPECT_TRUE(clear()) << "wheel, " << where();
+        }
+        grid->SetTopRow(1);
+        grid->SetRow(last - 8);
+        while (grid->GetRow() < last - 1) {
+            const int before = grid->GetRow();
+            input.Key(VK_DOWN);
+            ASSERT_TRUE(input.WaitUntilHandled());
+            ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() != before; }, InputPatience)) << where();
+            EXPECT_TRUE(clear()) << "Down, " << where();
+        }
+    }
+}
