@@ -23,16 +23,51 @@ void TVedIvuzedOvuv::CellsChanged(const TRect& range)
 
 // ---- rows ----
 
+std::vector<TGridRect> TVedIvuzedOvuv::SplitBlocksAcross(int row, std::vector<TGridRect> blocks)
+{
+    if (row <= 0 || row >= GetRowCount())
+        return blocks;
+    for (int col = 0; col < StorageColCount(); ++col) {
+        if (!IsMergedCell(col, row))
+            continue;
+        const TGridRect block = FullCell(col, row);
+        if (block.Top < row && std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+            blocks.push_back(block);
+    }
+    for (const TGridRect& block : blocks)
+        if (IsMergedCell(block.Left, block.Top))
+            SplitCells(block.Left, block.Top);
+    return blocks;
+}
+
+void TVedIvuzedOvuv::MergeBlocksLeft(const std::vector<TGridRect>& blocks, int row, int count)
+{
+    const int last = row + count - 1;
+    for (const TGridRect& block : blocks) {
+        const int removed = std::max(0, std::min(block.Bottom, last) - std::max(block.Top, row) + 1);
+        const int rows = block.Bottom - block.Top + 1 - removed;
+        const int cols = block.Right - block.Left + 1;
+        if (rows > 1 || (rows == 1 && cols > 1))
+            MergeCells(block.Left, block.Top < row ? block.Top : row, cols, rows);
+    }
+}
+
 void TVedIvuzedOvuv::InsertRows(int row, int count)
 {
     if (count <= 0 || row < 0 || row > GetRowCount())
         return;
+    // A block the new rows go into takes them in.
+    const std::vector<TGridRect> blocks = SplitBlocksAcross(row);
     // Hidden rows are part of the table: those from the new rows' real place on move down with the
     // shown rows, so that each comes back where it was.
     const int realAt = row < GetRowCount() ? RealRowIndex(row) : TotalRowCount();
     InsertDisplayRows(row, count);
     for (int pos = HiddenLowerBound(realAt); pos < FHiddenRows->Count(); ++pos)
         HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + count);
+    for (const TGridRect& block : blocks)
+        MergeCells(block.Left, block.Top, block.Right - block.Left + 1,
+                   static_cast<int>(std::min<std::int64_t>(std::int64_t{block.Bottom} - block.Top + 1 + count,
+                                                           std::numeric_limits<int>::max())));
 }
 
 void TVedIvuzedOvuv::InsertDisplayRows(int row, int count)
@@ -151,8 +186,11 @@ void TVedIvuzedOvuv::RemoveRowsInternal(int row, int count)
     if (row < 0 || row >= GetRowCount() || count <= 0)
         return;
     count = std::min(count, GetRowCount() - row);
+    // Blocks reaching past the removed rows keep the rows they have left.
+    const std::vector<TGridRect> blocks = SplitBlocksAcross(row + count, SplitBlocksAcross(row));
     ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
     IRemoveRows(row, count, true);
+    MergeBlocksLeft(blocks, row, count);
 }
 
 void TVedIvuzedOvuv::RemoveRows(int row, int count)
@@ -185,10 +223,13 @@ void TVedIvuzedOvuv::RemoveRows(int row, int count)
     }
     for (auto it = moved.rbegin(); it != moved.rend(); ++it)
         FCellControlList->AddControl(it->Col, it->Row, it->Control);
+    // Blocks reaching past the removed rows keep the rows they have left.
+    const std::vector<TGridRect> blocks = SplitBlocksAcross(row + count, SplitBlocksAcross(row));
     ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
     // An edit waiting for validation is validated while its cell is still where the edit left it.
     SelectCell(GetCol(), GetRow());
     RemoveDisplayRows(row, count, true, FMouseActions->DisjunctRowSelect);
+    MergeBlocksLeft(blocks, row, count);
     CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
     // The grid scrolls back so that its end stays filled.
     const int lastTop = GetRowCount() - GetVisibleRowCount() + GetFixedRows() - 2;

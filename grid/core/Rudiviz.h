@@ -1743,6 +1743,11 @@ private:
     // The texts and objects of every storage column of a row (or column) exchanged with another's.
     void ExchangeRows(int row1, int row2);
     int StorageColCount() const override;
+    // The merged blocks that start above row and go on at it (storage columns); each is split, so that rows
+    // inserted or removed there leave no cell pointing at a base the move took elsewhere.
+    std::vector<TGridRect> SplitBlocksAcross(int row, std::vector<TGridRect> blocks = {});
+    // The blocks split around removed rows merged again over the rows they keep.
+    void MergeBlocksLeft(const std::vector<TGridRect>& blocks, int row, int count);
     // Whether the selected-rows question counts row (display) as selected.
     bool DisplayRowSelected(int row);
     std::vector<int> RowsSelectedAs(bool selected, int last);
