@@ -95,12 +95,9 @@ void TVedIvuzedOvuv::InsertDisplayRows(int row, int count)
     }
     // The new rows are empty, without records, of the default height; the rows below keep theirs.
     InsertRowRange(row, count);
-    // A header kept while the grid had no normal row is fixed again once rows are there, and a selection
-    // hidden for want of a normal row shows again.
+    // A header kept while the grid had no normal row is fixed again once rows are there.
     if (FFixedRowAlways && GetFixedRows() < FSavedFixedRows && FSavedFixedRows < GetRowCount())
         SetFixedRows(FSavedFixedRows);
-    if (FSelectionHiddenForNoRow && GetRowCount() - FFixedFooters > GetFixedRows())
-        UnHideSelection();
     if (!FRestoringRows && FCellControlList->Count() > 0)
         CellControlsUpdate();
     if (!ComponentState().Contains(csDestroying))

@@ -447,6 +447,11 @@ TEST_F(GridRows, RowsAddedAfterEveryNormalRowWentShowTheSelectionAndTakeClicks)
     EXPECT_EQ(Grid->GetRow(), 2);
     EXPECT_EQ(Grid->GetCol(), 2);
     EXPECT_TRUE(Grid->IsSelected(2, 2));
+    // Rows the program adds by the count bring it back as well.
+    Grid->RemoveRows(0, Grid->GetRowCount());
+    ASSERT_TRUE(Grid->GetSelectionHidden());
+    Grid->SetRowCount(5);
+    EXPECT_FALSE(Grid->GetSelectionHidden());
     // Every row gone, fixed ones too, and counts at the ends of the int range: nothing breaks, rows come back.
     constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
     Grid->RemoveRows(0, most);
