@@ -6,13 +6,13 @@
 // (drawing), GridKeys.cpp (keys, wheel, selection), UndoRedo.cpp.
 #pragma once
 
-#include <algorithm>
-
 #include "framework/controls/Grids.h"
 #include "grid/core/CellProperties.h"
 #include "grid/core/CellRecords.h"
 #include "grid/core/MergeMap.h"
 #include "grid/core/UndoRedo.h"
+
+#include <algorithm>
 
 using TGetDisplTextEvent = std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value)>;
 using TGetDisplWideTextEvent = std::function<void(TObject* sender, int ACol, int ARow, WideString& Value)>;
