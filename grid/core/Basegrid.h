@@ -12,6 +12,8 @@
 #include "grid/core/MergeMap.h"
 #include "grid/core/UndoRedo.h"
 
+#include <algorithm>
+
 using TGetDisplTextEvent = std::function<void(TObject* sender, int ACol, int ARow, AnsiString& Value)>;
 using TGetDisplWideTextEvent = std::function<void(TObject* sender, int ACol, int ARow, WideString& Value)>;
 
@@ -116,6 +118,8 @@ public:
     // shown at a display column; the base grid hides no columns.
     virtual int DisplColIndex(int col) const { return col; }
     virtual int RealColIndex(int col) const { return col; }
+    // The columns the store keeps cells for: the shown ones, and any beyond them that hold cells.
+    virtual int StorageColCount() const { return std::max(GetColCount(), Store().StoredColumns()); }
 
     TGetDisplTextEvent OnGetDisplText;
     TGetDisplWideTextEvent OnGetDisplWideText;

@@ -5,6 +5,8 @@
 #include "grid/core/GridEditors.h"
 #include "grid/support/Sghtmle.h"
 
+#include <cstdint>
+
 bool TVedIvuzedOvuv::IsTextEditor(TEditorType editor)
 {
     switch (editor) {
@@ -245,9 +247,19 @@ bool TVedIvuzedOvuv::SelectCell(int ACol, int ARow)
         const bool lastRowIsFooter = FFloatingFooter->GetFooterStyle() == fsFixedLastRow;
         if (!lastRowIsFooter)
             UpdateFooter();
-        if (ARow < (lastRowIsFooter ? GetRowCount() - 1 : GetRowCount()) &&
-            CellRect(ACol, ARow).Bottom > GetClientHeight() - FFloatingFooter->GetHeight() + 2)
-            SetTopRow(GetTopRow() + 1);
+        if (ARow < (lastRowIsFooter ? GetRowCount() - 1 : GetRowCount()) && ARow >= GetTopRow()) {
+            // The rows from the top row down to the target have to fit above the strip: the top row moves
+            // down as far as it takes, however the row heights compare with the strip's.
+            const std::int64_t limit = GetClientHeight() - FFloatingFooter->GetHeight();
+            std::int64_t bottom = FixedRowsHeight();
+            int top = GetTopRow();
+            for (int r = top; r <= ARow; ++r)
+                bottom += GetRowHeights(r);
+            while (top < ARow && bottom > limit)
+                bottom -= GetRowHeights(top++);
+            if (top != GetTopRow())
+                SetTopRow(top);
+        }
         if (lastRowIsFooter && ARow == GetRowCount() - 1)
             return false;
     }

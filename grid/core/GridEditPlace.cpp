@@ -599,9 +599,12 @@ void TVedIvuzedOvuv::RichToCell(int col, int row, TCustomRichEdit* richEdit) { S
 void TVedIvuzedOvuv::CalcSizingState(int x, int y, TGridState& state, int& index, int& sizingPos, int& sizingOfs)
 {
     TBaseGrid::CalcSizingState(x, y, state, index, sizingPos, sizingOfs);
-    // The column whose right border is near the pointer lies just left of it; the row just above.
+    // The column whose right border is near the pointer lies just left of it (the one sized, when the
+    // press sizes one: a narrow column lies right of the cell there); the row just above.
     int col = -1, row = -1;
     MouseToCell(x - 6, y, col, row);
+    if (state == gsColSizing)
+        col = index;
     if (col >= 0 && row >= 0 && row < GetFixedRows() && OnColumnSize) {
         bool allow = true;
         OnColumnSize(this, col, allow);
@@ -609,6 +612,8 @@ void TVedIvuzedOvuv::CalcSizingState(int x, int y, TGridState& state, int& index
             state = gsNormal;
     }
     MouseToCell(x, y - 6, col, row);
+    if (state == gsRowSizing)
+        row = index;
     if (col >= 0 && row >= 0 && col < GetFixedCols() && OnRowSize) {
         bool allow = true;
         OnRowSize(this, row, allow);

@@ -498,6 +498,7 @@ void TVedIvuzedOvuv::UnHideSelection()
 {
     FSelectionHidden = false;
     FSelectionOff = false;
+    FSelectionHiddenForNoRow = false;
     const int rowCount = GetRowCount(), colCount = GetColCount();
     if (FSavedSelection.Top < rowCount && FSavedSelection.Left < colCount) {
         // Cut to the grid: rows or columns may have gone while the selection was hidden.

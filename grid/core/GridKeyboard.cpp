@@ -333,13 +333,17 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
             return;
         if (FNavigation->InsertPosition == pInsertAfter) {
             if (FFixedRowAlways && GetRowCount() <= fixedRows) {
-                DoInsertRow(GetRow());
+                // Only the kept header is left: the new row goes below it.
+                DoInsertRow(fixedRows);
                 MoveColRow(GetCol(), 1, true, true);
             } else {
                 DoInsertRow(GetRow() + 1);
                 if (GetRow() + 1 < GetRowCount())
                     MoveColRow(GetCol(), GetRow() + 1, true, true);
             }
+        } else if (FFixedRowAlways && GetRowCount() <= fixedRows) {
+            DoInsertRow(fixedRows);
+            MoveColRow(GetCol(), fixedRows, true, true);
         } else
             DoInsertRow(GetRow());
     } else if (key == 'A' && shift.Contains(ssCtrl) &&

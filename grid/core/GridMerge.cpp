@@ -7,6 +7,13 @@
 
 void TBaseGrid::MergeCells(int col, int row, int cols, int rows)
 {
+    // A block lies among the cells the grid has: one starting outside them is none, and counts reaching
+    // past the last column or row (or past the int range) end the block there.
+    const int colLimit = StorageColCount(), rowLimit = GetRowCount();
+    if (cols < 1 || rows < 1 || col < 0 || row < 0 || col >= colLimit || row >= rowLimit)
+        return;
+    cols = std::min(cols, colLimit - col);
+    rows = std::min(rows, rowLimit - row);
     FMerges.Merge(col, row, cols, rows);
     for (int c = col; c < col + cols; ++c)
         for (int r = row; r < row + rows; ++r)

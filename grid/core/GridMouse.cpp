@@ -69,6 +69,15 @@ void TVedIvuzedOvuv::CalcSizeCell(int x, int y, int row, int col)
         MouseToCell(x - 5, y - 4, FSizeCol, FSizeRow);
     else
         MouseToCell(x, y - 4, FSizeCol, FSizeRow);
+    // On a border it is the column (row) the press sizes: a column narrower than the step back lies
+    // right of the cell found there.
+    TGridState state = gsNormal;
+    int index = -1, pos = 0, offset = 0;
+    TBaseGrid::CalcSizingState(x, y, state, index, pos, offset);
+    if (state == gsColSizing)
+        FSizeCol = index;
+    else if (state == gsRowSizing)
+        FSizeRow = index;
 }
 
 bool TVedIvuzedOvuv::CellAnchorAt(int col, int realCol, int row, int x, int y, AnsiString& anchor,

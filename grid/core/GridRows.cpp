@@ -23,16 +23,51 @@ void TVedIvuzedOvuv::CellsChanged(const TRect& range)
 
 // ---- rows ----
 
+std::vector<TGridRect> TVedIvuzedOvuv::SplitBlocksAcross(int row, std::vector<TGridRect> blocks)
+{
+    if (row <= 0 || row >= GetRowCount())
+        return blocks;
+    for (int col = 0; col < StorageColCount(); ++col) {
+        if (!IsMergedCell(col, row))
+            continue;
+        const TGridRect block = FullCell(col, row);
+        if (block.Top < row && std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+            blocks.push_back(block);
+    }
+    for (const TGridRect& block : blocks)
+        if (IsMergedCell(block.Left, block.Top))
+            SplitCells(block.Left, block.Top);
+    return blocks;
+}
+
+void TVedIvuzedOvuv::MergeBlocksLeft(const std::vector<TGridRect>& blocks, int row, int count)
+{
+    const int last = row + count - 1;
+    for (const TGridRect& block : blocks) {
+        const int removed = std::max(0, std::min(block.Bottom, last) - std::max(block.Top, row) + 1);
+        const int rows = block.Bottom - block.Top + 1 - removed;
+        const int cols = block.Right - block.Left + 1;
+        if (rows > 1 || (rows == 1 && cols > 1))
+            MergeCells(block.Left, block.Top < row ? block.Top : row, cols, rows);
+    }
+}
+
 void TVedIvuzedOvuv::InsertRows(int row, int count)
 {
     if (count <= 0 || row < 0 || row > GetRowCount())
         return;
+    // A block the new rows go into takes them in.
+    const std::vector<TGridRect> blocks = SplitBlocksAcross(row);
     // Hidden rows are part of the table: those from the new rows' real place on move down with the
     // shown rows, so that each comes back where it was.
     const int realAt = row < GetRowCount() ? RealRowIndex(row) : TotalRowCount();
     InsertDisplayRows(row, count);
     for (int pos = HiddenLowerBound(realAt); pos < FHiddenRows->Count(); ++pos)
         HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + count);
+    for (const TGridRect& block : blocks)
+        MergeCells(block.Left, block.Top, block.Right - block.Left + 1,
+                   static_cast<int>(std::min<std::int64_t>(std::int64_t{block.Bottom} - block.Top + 1 + count,
+                                                           std::numeric_limits<int>::max())));
 }
 
 void TVedIvuzedOvuv::InsertDisplayRows(int row, int count)
@@ -60,6 +95,9 @@ void TVedIvuzedOvuv::InsertDisplayRows(int row, int count)
     }
     // The new rows are empty, without records, of the default height; the rows below keep theirs.
     InsertRowRange(row, count);
+    // A header kept while the grid had no normal row is fixed again once rows are there.
+    if (FFixedRowAlways && GetFixedRows() < FSavedFixedRows && FSavedFixedRows < GetRowCount())
+        SetFixedRows(FSavedFixedRows);
     if (!FRestoringRows && FCellControlList->Count() > 0)
         CellControlsUpdate();
     if (!ComponentState().Contains(csDestroying))
@@ -96,6 +134,10 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
     if (renumber && FHiddenRows->Count() > 0)
         RenumberHiddenAfterRemoval(row, count);
     DeleteRowRange(row, count);
+    // The grid keeps no fewer rows than it has fixed ones: a kept header remembers its count for the rows
+    // to come.
+    if (FFixedRowAlways && GetFixedRows() < fixedRows)
+        FSavedFixedRows = fixedRows;
     if (dropSelectFlags && row < FRowSelectList->Count()) {
         const int last = std::min(FRowSelectList->Count(), row + count);
         for (int i = last - 1; i >= row; --i)
@@ -107,8 +149,10 @@ void TVedIvuzedOvuv::RemoveDisplayRows(int row, int count, bool renumber, bool d
         SetRow(oldRow);
         SetTopRow(oldTop);
     }
-    else if (fixedRows > lastNormal)   // no normal row left (the fixed count itself may have dropped)
+    else if (fixedRows > lastNormal) {   // no normal row left (the fixed count itself may have dropped)
         HideSelection();
+        FSelectionHiddenForNoRow = true;
+    }
     else
         SetRow(lastNormal);
     FRepositioningRow = false;
@@ -139,8 +183,11 @@ void TVedIvuzedOvuv::RemoveRowsInternal(int row, int count)
     if (row < 0 || row >= GetRowCount() || count <= 0)
         return;
     count = std::min(count, GetRowCount() - row);
+    // Blocks reaching past the removed rows keep the rows they have left.
+    const std::vector<TGridRect> blocks = SplitBlocksAcross(row + count, SplitBlocksAcross(row));
     ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
     IRemoveRows(row, count, true);
+    MergeBlocksLeft(blocks, row, count);
 }
 
 void TVedIvuzedOvuv::RemoveRows(int row, int count)
@@ -173,10 +220,13 @@ void TVedIvuzedOvuv::RemoveRows(int row, int count)
     }
     for (auto it = moved.rbegin(); it != moved.rend(); ++it)
         FCellControlList->AddControl(it->Col, it->Row, it->Control);
+    // Blocks reaching past the removed rows keep the rows they have left.
+    const std::vector<TGridRect> blocks = SplitBlocksAcross(row + count, SplitBlocksAcross(row));
     ClearPropRect(0, row, StorageColCount() - 1, row + count - 1);
     // An edit waiting for validation is validated while its cell is still where the edit left it.
     SelectCell(GetCol(), GetRow());
     RemoveDisplayRows(row, count, true, FMouseActions->DisjunctRowSelect);
+    MergeBlocksLeft(blocks, row, count);
     CellsChanged(TRect{0, row, GetColCount() - 1, row + count});
     // The grid scrolls back so that its end stays filled.
     const int lastTop = GetRowCount() - GetVisibleRowCount() + GetFixedRows() - 2;

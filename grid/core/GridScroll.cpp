@@ -451,6 +451,9 @@ void TVedIvuzedOvuv::StretchSetColumn()
 
 void TVedIvuzedOvuv::SizeChanged(int OldColCount, int OldRowCount)
 {
+    // A selection hidden for want of a normal row shows again once rows are added.
+    if (FSelectionHiddenForNoRow && GetRowCount() > OldRowCount && GetRowCount() - FFixedFooters > GetFixedRows())
+        UnHideSelection();
     if (!GetParent() || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
         TBaseGrid::SizeChanged(OldColCount, OldRowCount);
         return;

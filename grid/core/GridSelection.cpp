@@ -7,6 +7,8 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 
 namespace {
 
@@ -180,9 +182,17 @@ int TVedIvuzedOvuv::GetSelectedCellsCount()
     const TGridRect selection = ShownSelection();
     if (selection.Left == selection.Right && selection.Top == selection.Bottom)
         return static_cast<int>(FSelectedCells.size());
+    // The cells listed already are looked up in a set: one pass over the list and one over the range.
+    auto key = [](int col, int row) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(col)) << 32) | static_cast<std::uint32_t>(row);
+    };
+    std::unordered_set<std::uint64_t> listed;
+    listed.reserve(FSelectedCells.size());
+    for (const TGridCoord& cell : FSelectedCells)
+        listed.insert(key(cell.X, cell.Y));
     for (int col = selection.Left; col <= selection.Right; ++col)
         for (int row = selection.Top; row <= selection.Bottom; ++row)
-            if (std::find(FSelectedCells.begin(), FSelectedCells.end(), TGridCoord{col, row}) == FSelectedCells.end())
+            if (!listed.contains(key(col, row)))
                 FSelectedCells.push_back(TGridCoord{col, row});
     return static_cast<int>(FSelectedCells.size());
 }

@@ -1360,6 +1360,8 @@ private:
 
     THiddenColumns FHiddenCols;
     bool FSelectionHidden = false;
+    // The selection was hidden because a removal left no normal row: rows added again show it.
+    bool FSelectionHiddenForNoRow = false;
     TGridRect FSavedSelection{};
     // The selection shows no cell while it is still the one it was when it was hidden (FSelectionOffAt)
     // and FSelectionOff is set; setting any selection, or a press on a cell, shows it again.
@@ -1760,7 +1762,12 @@ private:
     void InsertDisplayRows(int row, int count);
     // The texts and objects of every storage column of a row (or column) exchanged with another's.
     void ExchangeRows(int row1, int row2);
-    int StorageColCount() const;
+    int StorageColCount() const override;
+    // The merged blocks that start above row and go on at it (storage columns); each is split, so that rows
+    // inserted or removed there leave no cell pointing at a base the move took elsewhere.
+    std::vector<TGridRect> SplitBlocksAcross(int row, std::vector<TGridRect> blocks = {});
+    // The blocks split around removed rows merged again over the rows they keep.
+    void MergeBlocksLeft(const std::vector<TGridRect>& blocks, int row, int count);
     // Whether the selected-rows question counts row (display) as selected.
     bool DisplayRowSelected(int row);
     std::vector<int> RowsSelectedAs(bool selected, int last);

@@ -2,6 +2,7 @@
 // (hidden columns too), nothing is left behind past the last row, and the current row stays valid.
 #include "framework/controls/ExtCtrls.h"
 #include "grid/core/tests/GridTestSupport.h"
+#include "framework/testing/TestKit.h"
 #include "grid/support/Gxobj.h"
 
 #include <gtest/gtest.h>
@@ -451,4 +452,84 @@ TEST_F(GridRows, ColumnMergesComeApartInHiddenColumnsAndIgnoreColumnsThatAreNotT
         EXPECT_EQ(Grid->CellSpan(4, 1), (TPoint{0, 2}));
         EXPECT_EQ(Column(1), all);
     }
+}
+
+TEST_F(GridRows, RowsAddedAfterEveryNormalRowWentShowTheSelectionAndTakeClicks)
+{
+    Grid->SetRow(3);
+    Grid->RemoveRows(1, 9);
+    ASSERT_TRUE(Grid->GetSelectionHidden());
+    Grid->AddRow();
+    Grid->AddRow();
+    Grid->AddRow();
+    EXPECT_FALSE(Grid->GetSelectionHidden());
+    const TRect r = Grid->CellRect(2, 2);
+    SendMouseDown(Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    SendMouseUp(Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(Grid->GetRow(), 2);
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_TRUE(Grid->IsSelected(2, 2));
+    // Rows the program adds by the count bring it back as well.
+    Grid->RemoveRows(0, Grid->GetRowCount());
+    ASSERT_TRUE(Grid->GetSelectionHidden());
+    Grid->SetRowCount(5);
+    EXPECT_FALSE(Grid->GetSelectionHidden());
+    // Every row gone, fixed ones too, and counts at the ends of the int range: nothing breaks, rows come back.
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    Grid->RemoveRows(0, most);
+    EXPECT_EQ(Grid->GetRowCount(), 0);
+    Grid->RemoveRows(least, 3);
+    Grid->RemoveRows(0, least);
+    Grid->RemoveRowsInternal(most, most);
+    Grid->AddRow();
+    Grid->AddRow();
+    Grid->SetCells(1, 1, "back");
+    EXPECT_EQ(Column(1), ",back");
+    EXPECT_FALSE(Grid->GetSelectionHidden());
+}
+
+TEST_F(GridRows, ABlockCutByRemovedOrInsertedRowsKeepsTheRowsItHasLeftOrTakesTheNewOnesIn)
+{
+    // Both removals: the public one and the internal one the row operations share.
+    for (const bool internal : {false, true}) {
+        SCOPED_TRACE(internal ? "RemoveRowsInternal" : "RemoveRows");
+        GridFixture fresh;
+        TVedIvuzedOvuv* grid = fresh.Grid;
+        for (int row = 0; row < 10; ++row)
+            grid->SetCellEx(1, row, "r" + std::to_string(row));
+        auto remove = [&](int row, int count) {
+            internal ? grid->RemoveRowsInternal(row, count) : grid->RemoveRows(row, count);
+        };
+        // The base row of rows 2-4 goes: rows 3 and 4 (now 2 and 3) stay one cell, showing row 3's text.
+        grid->MergeCells(1, 2, 2, 3);
+        remove(2, 1);
+        EXPECT_EQ(grid->FullCell(2, 3), (TGridRect{1, 2, 2, 3}));
+        EXPECT_EQ(grid->GetCellEx(1, 3), "r3");
+        EXPECT_FALSE(grid->IsMergedCell(1, 1));
+        EXPECT_FALSE(grid->IsMergedCell(1, 4));
+        // A middle row of rows 5-7 goes: the row below the block does not slip into it.
+        grid->MergeCells(1, 5, 1, 3);
+        remove(6, 1);
+        EXPECT_EQ(grid->FullCell(1, 6), (TGridRect{1, 5, 1, 6}));
+        EXPECT_EQ(grid->GetCellEx(1, 6), "r6");
+        EXPECT_FALSE(grid->IsMergedCell(1, 7));
+        EXPECT_EQ(grid->GetCellEx(1, 7), "r9");
+        // Rows removed across two blocks: the end of one and the start of the other stay.
+        remove(3, 3);
+        std::string column;
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            column += (row ? "," : "") + grid->GetGridCell(1, row);
+        EXPECT_EQ(column, "r0,r1,r3,r8,r9");
+        EXPECT_EQ(grid->FullCell(2, 2), (TGridRect{1, 2, 2, 2}));
+        EXPECT_FALSE(grid->IsMergedCell(1, 3));
+    }
+    // A row inserted inside a block joins it; one inserted at its top row pushes it down whole.
+    Grid->MergeCells(1, 2, 1, 3);
+    Grid->InsertRows(3, 2);
+    EXPECT_EQ(Grid->FullCell(1, 6), (TGridRect{1, 2, 1, 6}));
+    EXPECT_EQ(Grid->GetCellEx(1, 4), "r2");
+    EXPECT_FALSE(Grid->IsMergedCell(1, 7));
+    Grid->InsertRows(2, 1);
+    EXPECT_EQ(Grid->FullCell(1, 3), (TGridRect{1, 3, 1, 7}));
+    EXPECT_FALSE(Grid->IsMergedCell(1, 2));
 }

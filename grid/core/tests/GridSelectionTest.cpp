@@ -107,6 +107,22 @@ TEST_F(GridSelection, TheCellCountGrowsFromRangesInDisjunctModeOnly)
     EXPECT_EQ(Grid->GetSelectedCellsCount(), 4);
 }
 
+TEST_F(GridSelection, AMillionCellRangeJoinsTheDisjunctCellsInOnePass)
+{
+    // Each cell of the range is looked up among those listed once: a million cells take a moment, not hours.
+    Grid->SetColCount(1001);
+    Grid->SetRowCount(1001);
+    Grid->GetMouseActions()->DisjunctCellSelect = true;
+    Grid->SetSelectedCells(5, 5, true);
+    Grid->SetSelectedCells(1000, 1000, true);
+    Grid->SetSelection(TGridRect{1, 1, 1000, 999});
+    EXPECT_EQ(Grid->GetSelectedCellsCount(), 1000 * 999 + 1);
+    EXPECT_EQ(Grid->GetSelectedCell(0), (TGridCoord{5, 5}));
+    EXPECT_EQ(Grid->GetSelectedCell(1), (TGridCoord{1000, 1000}));
+    EXPECT_EQ(Grid->GetSelectedCell(2), (TGridCoord{1, 1}));
+    EXPECT_EQ(Grid->GetSelectedCell(1000 * 999), (TGridCoord{1000, 999}));
+}
+
 TEST_F(GridSelection, SelectedTextBreaksBetweenRowsOnly)
 {
     for (int row = 1; row < 10; ++row) {

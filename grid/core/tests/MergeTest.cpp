@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct Merge : ::testing::Test, BaseGridFixture {};
@@ -62,6 +64,25 @@ TEST_F(Merge, OneCellBlocksSplitsOfPlainCellsAndSpanComparisons)
     EXPECT_FALSE(Grid->RowSpanIdentical(3, 4));
     EXPECT_EQ(Grid->MinRowSpan(2), 2);
     EXPECT_EQ(Grid->MaxRowSpan(2), 2);
+}
+
+TEST_F(Merge, ABlockEndsAtTheGridsLastColumnAndRowWhateverItsCounts)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    // Counts reaching past the int range: the block runs to the last column (4) and row (9).
+    Grid->MergeCells(3, 1, most, 2);
+    EXPECT_EQ(Grid->FullCell(4, 2), (TGridRect{3, 1, 4, 2}));
+    Grid->MergeCells(1, 6, 1, most - 3);
+    EXPECT_EQ(Grid->FullCell(1, 9), (TGridRect{1, 6, 1, 9}));
+    EXPECT_EQ(Grid->GetCellEx(1, 9), "r6");
+    // A block starting outside the grid is none; nothing is recorded past it.
+    Grid->MergeCells(most, 2, 2, 2);
+    Grid->MergeCells(2, most, 2, most);
+    Grid->MergeCells(-1, 3, 3, 1);
+    EXPECT_FALSE(Grid->IsMergedCell(0, 3));
+    EXPECT_FALSE(Grid->IsMergedCell(1, 3));
+    EXPECT_EQ(Grid->GetColCount(), 5);
+    EXPECT_EQ(Grid->GetRowCount(), 10);
 }
 
 TEST_F(Merge, ABlockScrolledUnderTheFixedColumnKeepsItsWholeRectangle)

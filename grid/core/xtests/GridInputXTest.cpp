@@ -1027,3 +1027,122 @@ TEST(GridOnScreen, InCellControlsOfAGridThatCannotEditAnswerOnlyWhenAlwaysActive
     input.Click(second);
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCells(2, 2) == "b"; }, InputPatience)) << grid->GetCells(2, 2);
 }
+
+TEST(GridOnScreen, AKeptHeaderStaysOnTopWhenItsOnlyRowIsDeletedAndANewOneInserted)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetRowCount(2);
+    grid->SetFixedRowAlways(true);
+    grid->GetNavigation()->AllowInsertRow = true;
+    grid->GetNavigation()->AllowDeleteRow = true;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    input.Click(shown.Screen(2, 1));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 1 && grid->Focused(); }, InputPatience));
+    // Delete takes the only normal row: the header alone is left, nothing shows selected.
+    input.Key(VK_DELETE);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 1; }, InputPatience)) << grid->GetRowCount();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_TRUE(grid->GetSelectionHidden());
+    // Insert puts an empty row below the header, which is fixed again; the new row is current.
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 2; }, InputPatience)) << grid->GetRowCount();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(grid->GetCells(2, 0), "2:0");
+    EXPECT_EQ(grid->GetCells(2, 1), "");
+    EXPECT_EQ(grid->GetFixedRows(), 1);
+    EXPECT_EQ(grid->GetRow(), 1);
+    EXPECT_FALSE(grid->GetSelectionHidden());
+    // A click on a cell of the rows added picks it.
+    input.Key(VK_INSERT);
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetRowCount() == 3; }, InputPatience)) << grid->GetRowCount();
+    input.Click(shown.Screen(3, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 3 && grid->GetRow() == 2; }, InputPatience))
+        << grid->GetCol() << "," << grid->GetRow();
+    EXPECT_TRUE(grid->IsSelected(3, 2));
+}
+
+TEST(GridOnScreen, TheBorderOfANarrowColumnOrRowSizesThatColumnOrRow)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goColSizing + goRowSizing);
+    grid->SetColWidths(2, 4);
+    grid->SetRowHeights(3, 3);
+    const int before1 = grid->GetColWidths(1), above2 = grid->GetRowHeights(2);
+    std::vector<int> asked, ended, askedRows, endedRows;
+    grid->OnColumnSize = [&](TObject*, int col, bool&) { asked.push_back(col); };
+    grid->OnEndColumnSize = [&](TObject*, int col) { ended.push_back(col); };
+    grid->OnRowSize = [&](TObject*, int row, bool&) { askedRows.push_back(row); };
+    grid->OnEndRowSize = [&](TObject*, int row) { endedRows.push_back(row); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+    // The right border of the 4 px column, dragged 40 px right: that column grows, the one left of it stays.
+    const TRect header = grid->CellRect(2, 0);
+    const TPoint border = ScreenPointOf(grid, {header.Right, (header.Top + header.Bottom) / 2});
+    input.Drag(border, {border.X + 40, border.Y});
+    ASSERT_TRUE(WaitUntil([&] { return !ended.empty(); }, InputPatience)) << "the sizing never ended";
+    EXPECT_EQ(grid->GetColWidths(2), 44);
+    EXPECT_EQ(grid->GetColWidths(1), before1);
+    EXPECT_EQ(ended, std::vector<int>{2});
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), 2);
+    // The lower border of the 3 px row, dragged 30 px down.
+    const TRect rowHeader = grid->CellRect(0, 3);
+    const TPoint lower = ScreenPointOf(grid, {(rowHeader.Left + rowHeader.Right) / 2, rowHeader.Bottom});
+    input.Drag(lower, {lower.X, lower.Y + 30});
+    ASSERT_TRUE(WaitUntil([&] { return !endedRows.empty(); }, InputPatience)) << "the sizing never ended";
+    EXPECT_EQ(grid->GetRowHeights(3), 33);
+    EXPECT_EQ(grid->GetRowHeights(2), above2);
+    EXPECT_EQ(endedRows, std::vector<int>{3});
+    ASSERT_FALSE(askedRows.empty());
+    EXPECT_EQ(askedRows.back(), 3);
+}
+
+TEST(GridOnScreen, TheRowReachedByTheWheelOrTheDownKeyIsNeverBehindTheFloatingFooter)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    // Rows of the default height and lower ones: the wheel moves several rows, a key one.
+    for (const int rowHeight : {0, 12}) {
+        TShownGrid shown;
+        TVedIvuzedOvuv* grid = shown.Grid;
+        if (rowHeight > 0)
+            grid->SetDefRowHeightEx(rowHeight);
+        grid->GetFloatingFooter()->SetVisible(true);
+        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+        TRealInput input;
+        const int last = grid->GetRowCount() - 1;
+        auto clear = [&] {
+            return grid->CellRect(3, grid->GetRow()).Bottom <= grid->GetClientHeight() - grid->GetFloatingFooter()->GetHeight();
+        };
+        auto where = [&] {
+            return "row height " + std::to_string(rowHeight) + ": row " + std::to_string(grid->GetRow()) + " ends at " +
+                   std::to_string(grid->CellRect(3, grid->GetRow()).Bottom) + ", the strip starts at " +
+                   std::to_string(grid->GetClientHeight() - grid->GetFloatingFooter()->GetHeight());
+        };
+        input.Click(shown.Screen(3, 2));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() == 2 && grid->Focused(); }, InputPatience));
+        while (grid->GetRow() < last - 1) {
+            const int before = grid->GetRow();
+            input.Wheel(shown.Screen(3, 2), -1);
+            ASSERT_TRUE(input.WaitUntilHandled());
+            ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() != before; }, InputPatience)) << where();
+            EXPECT_TRUE(clear()) << "wheel, " << where();
+        }
+        grid->SetTopRow(1);
+        grid->SetRow(last - 8);
+        while (grid->GetRow() < last - 1) {
+            const int before = grid->GetRow();
+            input.Key(VK_DOWN);
+            ASSERT_TRUE(input.WaitUntilHandled());
+            ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() != before; }, InputPatience)) << where();
+            EXPECT_TRUE(clear()) << "Down, " << where();
+        }
+    }
+}
