@@ -4,7 +4,8 @@
 // after the confirmation, a controller typed and confirmed with
 // Enter, the report options' temperature range refusing letters and stepped by its arrows, a series
 // colour chosen in the colour dialog opened by a double click, and a gateway port too short for its
-// mask refused by the Communication dialog in its own words, and the first user kept an administrator
+// mask refused by the Communication dialog in its own words, a report asked for an empty time range kept
+// waiting on the start date, and the first user kept an administrator
 // whatever the pointer and the arrow keys try on its user type.
 
 #include "app/Genizvestaj.h"
@@ -416,6 +417,40 @@ TEST_F(DialogsOnScreen, TheFirstUserStaysAnAdministratorUnderClicksAndArrowsAndT
     for (; !check.GetEof(); check.Next())
         stored.push_back(check.FieldByName("Name")->GetAsString() + "/" + check.FieldByName("Priority")->GetAsString());
     EXPECT_EQ(stored, (std::vector<AnsiString>{"prvi/1", "drugi/0"}));
+}
+
+TEST_F(DialogsOnScreen, AReportButtonClickedOnAnEmptyRangeKeepsTheOptionsOpenOnTheStartDateUntilTheEndIsLater)
+{
+    ReportStart = At(6, 5, 30);
+    ReportEnd = At(6, 5, 30);
+    TGenIzvestajForm* options = GenIzvestajForm;
+    TUiScript script;
+    TRealInput input;
+    bool keptOpen = false;
+    bool startDateFocused = false;
+    script.OnModal([&](TCustomForm* form) {
+        if (!WaitUntilExposed(form)) {
+            form->SetModalResult(mrCancel);
+            return;
+        }
+        input.Click(Middle(options->Button1));
+        input.WaitUntilHandled();
+        keptOpen = form->GetVisible() && form->GetModalResult() == mrNone;
+        startDateFocused = WaitUntil([&] { return options->StartDate->Focused(); });
+        input.Click(ScreenPointOf(options->EndTime, {8, options->EndTime->GetHeight() / 2}));
+        EXPECT_TRUE(WaitUntil([&] { return options->EndTime->Focused(); }));
+        TypeKeys(input, "071000");
+        EXPECT_TRUE(WaitUntil([&] { return Stamp(options->EndTime->GetDateTime()) == Stamp(At(6, 7, 10)); }))
+            << options->EndTime->DisplayText();
+        input.Click(Middle(options->Button3));
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+            form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(options->ShowModal(), mrTextReport);
+    EXPECT_TRUE(keptOpen) << "an empty range closed the options";
+    EXPECT_TRUE(startDateFocused);
+    EXPECT_EQ(Stamp(ReportStart), Stamp(At(6, 5, 30)));
+    EXPECT_EQ(Stamp(ReportEnd), Stamp(At(6, 7, 10)));
 }
 
 TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnlyAndArrowClicksAndAGridSwitchTakesAClick)
