@@ -351,6 +351,9 @@ TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
         // A name cell takes a colour too, but only column 1 is a series colour.
         dialogs.ChooseColor(TColor(0xFF0000));
         SendDblClick(form.SondGrid, inCell(0, 1).X, inCell(0, 1).Y);
+        // A header cell as well.
+        dialogs.ChooseColor(TColor(0x808000));
+        SendDblClick(form.SondGrid, inCell(1, 0).X, inCell(1, 0).Y);
         std::unique_ptr<TBitmap> picture = RenderToImage(form.SondGrid);
         EXPECT_EQ(PixelOf(picture.get(), inCell(1, 2).X + 2, inCell(1, 2).Y), TColor(0x00C000));
         EXPECT_EQ(PixelOf(picture.get(), inCell(1, 1).X + 2, inCell(1, 1).Y), TColor(0x0000FF));
@@ -358,10 +361,11 @@ TEST_F(GenIzvestaj, StoredNamesAndColoursComeBackAndAColourPickedOnACellIsKept)
     });
     EXPECT_EQ(form.ShowModal(), mrCancel);
     EXPECT_EQ(dialogs.Pending(), 0);
-    EXPECT_EQ(dialogs.Shown().size(), 3u);
+    EXPECT_EQ(dialogs.Shown().size(), 4u);
     EXPECT_EQ(form.SondGrid->GetColors(1, 2), TColor(0x00C000));
     EXPECT_EQ(form.SondGrid->GetColors(1, 3), clGreen) << "a cancelled dialog keeps the row's default";
     EXPECT_EQ(form.SondGrid->GetColors(0, 1), TColor(0xFF0000));
+    EXPECT_EQ(form.SondGrid->GetColors(1, 0), TColor(0x808000));
 
     EXPECT_EQ(StoredInteger("Boja1"), 0x0000FF);
     EXPECT_EQ(StoredInteger("Boja2"), 0x00C000);

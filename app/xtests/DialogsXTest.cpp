@@ -4,10 +4,13 @@
 // after the confirmation, a controller typed and confirmed with
 // Enter, the report options' temperature range refusing letters and stepped by its arrows, a series
 // colour chosen in the colour dialog opened by a double click, and a gateway port too short for its
-// mask refused by the Communication dialog in its own words.
+// mask refused by the Communication dialog in its own words, a report asked for an empty time range kept
+// waiting on the start date, and the first user kept an administrator
+// whatever the pointer and the arrow keys try on its user type.
 
 #include "app/Genizvestaj.h"
 #include "app/KomoreDlg.h"
+#include "app/OperatorDlg.h"
 #include "app/OptionForm.h"
 #include "app/Reportdlg.h"
 #include "language/Ulanguage.h"
@@ -349,6 +352,105 @@ TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenE
     ASSERT_FALSE(check.GetEof());
     EXPECT_EQ(check.FieldByName("DeviceType")->GetAsInteger(), 2);
     EXPECT_EQ(check.FieldByName("DeviceAdr")->GetAsInteger(), 12);
+}
+
+TEST_F(DialogsOnScreen, TheFirstUserStaysAnAdministratorUnderClicksAndArrowsAndTheNextUserPicksOperator)
+{
+    Execute("DELETE FROM OperatorTable");
+    TOperatorDlg dialog(nullptr);
+    TUiScript script;
+    TRealInput input;
+    std::vector<int> typeAfterTries;
+    script.OnModal([&](TCustomForm* form) {
+        if (!WaitUntilExposed(form)) {
+            form->SetModalResult(mrCancel);
+            return;
+        }
+        TADOTable* users = dialog.ADOOperatorTable;
+        TUktDBRadioGroup* type = dialog.DBRadioGroup1;
+        auto addUser = [&](const std::string& name) {
+            input.Click(Middle(dialog.DBNavigator1->GetButton(nbInsert)));
+            EXPECT_TRUE(WaitUntil([&] { return users->GetState() == dsInsert; }));
+            input.Click(Middle(dialog.DBEdit1));
+            TypeKeys(input, name);
+            input.Click(Middle(dialog.DBEdit2));
+            TypeKeys(input, "k9");
+            input.Click(Middle(dialog.Edit1));
+            TypeKeys(input, "k9");
+        };
+        auto post = [&] {
+            input.Click(Middle(dialog.DBNavigator1->GetButton(nbPost)));
+            EXPECT_TRUE(WaitUntil([&] { return users->GetState() == dsBrowse; }, 20000)) << "the user was not posted";
+        };
+        // The first user: a click on OPERATOR, then the arrows from ADMINISTRATOR.
+        addUser("prvi");
+        TControl* operatorButton = type->GetButton(0);
+        TControl* administratorButton = type->GetButton(1);
+        input.Click(ScreenPointOf(operatorButton, {6, operatorButton->GetHeight() / 2}));
+        input.WaitUntilHandled();
+        typeAfterTries.push_back(type->GetItemIndex());
+        input.Click(ScreenPointOf(administratorButton, {6, administratorButton->GetHeight() / 2}));
+        input.WaitUntilHandled();
+        for (Word arrow : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) {
+            input.Key(arrow);
+            input.WaitUntilHandled();
+            typeAfterTries.push_back(type->GetItemIndex());
+        }
+        post();
+        // The second user chooses OPERATOR with the mouse.
+        addUser("drugi");
+        input.Click(ScreenPointOf(operatorButton, {6, operatorButton->GetHeight() / 2}));
+        EXPECT_TRUE(WaitUntil([&] { return type->GetItemIndex() == 0; })) << "the click on OPERATOR was lost";
+        post();
+        input.Click(Middle(dialog.CancelBtn));
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+            form->SetModalResult(mrCancel);
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(typeAfterTries, (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_TRUE(Messages.Shown.empty());
+    TADOQuery check(nullptr);
+    check.SetConnection(DataModule1->ADOConnection1);
+    check.GetSQL()->SetText("SELECT Name, Priority FROM OperatorTable ORDER BY OperatorID");
+    check.Open();
+    std::vector<AnsiString> stored;
+    for (; !check.GetEof(); check.Next())
+        stored.push_back(check.FieldByName("Name")->GetAsString() + "/" + check.FieldByName("Priority")->GetAsString());
+    EXPECT_EQ(stored, (std::vector<AnsiString>{"prvi/1", "drugi/0"}));
+}
+
+TEST_F(DialogsOnScreen, AReportButtonClickedOnAnEmptyRangeKeepsTheOptionsOpenOnTheStartDateUntilTheEndIsLater)
+{
+    ReportStart = At(6, 5, 30);
+    ReportEnd = At(6, 5, 30);
+    TGenIzvestajForm* options = GenIzvestajForm;
+    TUiScript script;
+    TRealInput input;
+    bool keptOpen = false;
+    bool startDateFocused = false;
+    script.OnModal([&](TCustomForm* form) {
+        if (!WaitUntilExposed(form)) {
+            form->SetModalResult(mrCancel);
+            return;
+        }
+        input.Click(Middle(options->Button1));
+        input.WaitUntilHandled();
+        keptOpen = form->GetVisible() && form->GetModalResult() == mrNone;
+        startDateFocused = WaitUntil([&] { return options->StartDate->Focused(); });
+        input.Click(ScreenPointOf(options->EndTime, {8, options->EndTime->GetHeight() / 2}));
+        EXPECT_TRUE(WaitUntil([&] { return options->EndTime->Focused(); }));
+        TypeKeys(input, "071000");
+        EXPECT_TRUE(WaitUntil([&] { return Stamp(options->EndTime->GetDateTime()) == Stamp(At(6, 7, 10)); }))
+            << options->EndTime->DisplayText();
+        input.Click(Middle(options->Button3));
+        if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+            form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(options->ShowModal(), mrTextReport);
+    EXPECT_TRUE(keptOpen) << "an empty range closed the options";
+    EXPECT_TRUE(startDateFocused);
+    EXPECT_EQ(Stamp(ReportStart), Stamp(At(6, 5, 30)));
+    EXPECT_EQ(Stamp(ReportEnd), Stamp(At(6, 7, 10)));
 }
 
 TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnlyAndArrowClicksAndAGridSwitchTakesAClick)
