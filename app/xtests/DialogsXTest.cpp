@@ -17,6 +17,7 @@
 #include "bus/LinkSettings.h"
 #include "app/tests/AppTestSupport.h"
 #include "controls/unicode/Uktcomctrls.h"
+#include "controls/unicode/Uktcontrols.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktdbgrids.h"
 #include "controls/unicode/Uktstdctrls.h"
@@ -451,6 +452,37 @@ TEST_F(DialogsOnScreen, AReportButtonClickedOnAnEmptyRangeKeepsTheOptionsOpenOnT
     EXPECT_TRUE(startDateFocused);
     EXPECT_EQ(Stamp(ReportStart), Stamp(At(6, 5, 30)));
     EXPECT_EQ(Stamp(ReportEnd), Stamp(At(6, 7, 10)));
+}
+
+TEST_F(DialogsOnScreen, ThePointerOnTheControllersNavigatorButtonsShowsTheirOwnHints)
+{
+    TKomoreDlg dialog(nullptr);
+    TUiScript script;
+    TRealInput input;
+    const auto shownHint = [] {
+        THintWindow* window = Application->GetHintWindow();
+        if (!window || !Application->IsHintActive())
+            return AnsiString();
+        if (auto* wide = dynamic_cast<TUktCustomHintWindow*>(window))
+            return WideToAnsi(wide->GetCaption());
+        return window->GetCaption();
+    };
+    script.OnModal([&](TCustomForm* form) {
+        if (WaitUntilExposed(form)) {
+            // Among the buttons shown (First, Last and Delete are hidden); Post is disabled while nothing is
+            // being edited and shows its hint all the same.
+            for (auto [button, hint] : {std::pair{nbPrior, &StrKHPret}, std::pair{nbInsert, &StrKHDoda},
+                                        std::pair{nbPost, &StrKHPotv}, std::pair{nbRefresh, &StrKHObno}}) {
+                input.MoveTo(Middle(dialog.DBNavigator1->GetButton(button)));
+                EXPECT_TRUE(WaitUntil([&] { return shownHint() == WideToAnsi(*hint); }, 20000))
+                    << int(button) << ": " << shownHint();
+            }
+            input.MoveTo(Middle(dialog.OKBtn));
+            Application->CancelHint();
+        }
+        form->SetModalResult(mrCancel);
+    });
+    dialog.ShowModal();
 }
 
 TEST_F(DialogsOnScreen, TheTemperatureRangeTakesDigitsOnlyAndArrowClicksAndAGridSwitchTakesAClick)

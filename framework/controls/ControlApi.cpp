@@ -840,7 +840,7 @@ bool ControlsInternal::DragMouse(Cardinal msg, const TPoint& screenPoint)
 
 TControl* ControlsInternal::MouseControl() { return State().MouseControl; }
 
-void ControlsInternal::SetMouseControl(TControl* control, const TPoint& screenPoint)
+void ControlsInternal::SetMouseControl(TControl* control, const TPoint& screenPoint, TControl* hintControl)
 {
     TInputState& s = State();
     if (s.MouseControl != control) {
@@ -851,7 +851,7 @@ void ControlsInternal::SetMouseControl(TControl* control, const TPoint& screenPo
         if (control && s.MouseControl == control)
             control->Perform(CM_MOUSEENTER);
     }
-    HintMouseMove(control, screenPoint);
+    HintMouseMove(hintControl, screenPoint);
 }
 
 // --- input routing ---
@@ -898,8 +898,9 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
 
     // The deepest windowed child of from under the screen point, and the control under it there, as the
     // window system would find them. Children show only inside the client area: a point on the borders or
-    // the scroll bars is the window's own.
-    auto controlUnder = [&screen](TWinControl*& from, TPoint& point) -> TControl* {
+    // the scroll bars is the window's own. pointed is the control the pointer is on even where it is
+    // disabled: such a windowless control takes no input (its window does) yet shows its hint.
+    auto controlUnder = [&screen](TWinControl*& from, TPoint& point, TControl*& pointed) -> TControl* {
         auto inClient = [](TWinControl* w, TPoint p) { return PtInRect(w->GetClientRect(), p); };
         for (;;) {
             if (!inClient(from, point))
@@ -910,12 +911,15 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
             from = child;
             point = from->ScreenToClient(screen);
         }
-        TControl* found = inClient(from, point) ? from->ControlAtPos(point, false) : nullptr;
+        const bool inside = inClient(from, point);
+        TControl* found = inside ? from->ControlAtPos(point, false) : nullptr;
+        TControl* foundAny = inside ? from->ControlAtPos(point, true) : nullptr;
+        pointed = foundAny ? foundAny : from;
         return found ? found : from;
     };
 
-    TControl* receiver = window;
     TControl* under = nullptr;
+    TControl* pointed = nullptr;
     if (TControl* capture = s.Capture) {
         TWinControl* captureWindow = dynamic_cast<TWinControl*>(capture);
         if (!captureWindow)
@@ -924,20 +928,18 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
             window = captureWindow;
             clientPoint = window->ScreenToClient(screen);
         }
-        receiver = capture;
         // Entering and leaving follow the pointer even while a control holds the capture, so a pressed
         // button learns that the pointer left it and came back: look from the top-level window down.
         TWinControl* top = window;
         while (top->GetParent())
             top = top->GetParent();
         TPoint topPoint = top->ScreenToClient(screen);
-        under = controlUnder(top, topPoint);
+        under = controlUnder(top, topPoint, pointed);
     } else {
-        receiver = controlUnder(window, clientPoint);
-        under = receiver;
+        under = controlUnder(window, clientPoint, pointed);
     }
     if (msg == WM_MOUSEMOVE)
-        ControlsInternal::SetMouseControl(under, screen);
+        ControlsInternal::SetMouseControl(under, screen, pointed);
     if (!window->GetEnabledForInput() && !s.Capture)
         return;
     if (TCustomForm* form = window->GetParentForm(); form && !form->GetEnabled())

@@ -901,10 +901,11 @@ void TControl::CMParentColorChanged(TMessage& message)
 
 void TControl::CMParentShowHintChanged(TMessage&)
 {
-    if (FParentShowHint && FParent) {
-        FShowHint = FParent->GetShowHint();
-        FParentShowHint = true;
-    }
+    if (!FParentShowHint || !FParent || FShowHint == FParent->GetShowHint())
+        return;
+    FShowHint = FParent->GetShowHint();
+    // Passed on to the children that take it from this control in turn.
+    Perform(CM_SHOWHINTCHANGED);
 }
 
 void TControl::CMShowHintChanged(TMessage& message) { DefaultHandler(message); }

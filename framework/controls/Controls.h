@@ -718,6 +718,8 @@ protected:
     void CMColorChanged(TMessage& message) override;
     void CMFontChanged(TMessage& message) override;
     void CMTextChanged(TMessage& message) override;
+    // Children that take their parent's ShowHint follow it.
+    void CMShowHintChanged(TMessage& message) override;
     void CMParentFontChanged(TMessage& message) override;
     void CMParentColorChanged(TMessage& message) override;
     void CMSysColorChange(TMessage& message) override;

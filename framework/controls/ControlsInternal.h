@@ -17,7 +17,9 @@ TWinControl* FocusedWindow();
 void SetFocusedWindow(TWinControl* window);
 
 TControl* MouseControl();
-void SetMouseControl(TControl* control, const TPoint& screenPoint);
+// The pointer is on control (enabled, or the window under it) and on hintControl, the one whose hint it
+// asks for: a disabled windowless control shows its hint though it is never entered.
+void SetMouseControl(TControl* control, const TPoint& screenPoint, TControl* hintControl);
 void SetCursorPosition(const TPoint& screenPoint);
 
 // Drag of controls; dock: a dock drag whatever the control's drag kind (a client taken by its grabber).

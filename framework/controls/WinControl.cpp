@@ -1202,6 +1202,12 @@ void TWinControl::CMFontChanged(TMessage& message)
 
 void TWinControl::CMTextChanged(TMessage& message) { DefaultHandler(message); }
 
+void TWinControl::CMShowHintChanged(TMessage& message)
+{
+    TControl::CMShowHintChanged(message);
+    NotifyControls(CM_PARENTSHOWHINTCHANGED);
+}
+
 void TWinControl::CMParentFontChanged(TMessage& message) { TControl::CMParentFontChanged(message); }
 
 void TWinControl::CMParentColorChanged(TMessage& message) { TControl::CMParentColorChanged(message); }

@@ -770,7 +770,7 @@ bool TQtWindow::FilterEvent(QEvent* event)
                 return false;
             TControl* under = ControlsInternal::MouseControl();
             if (under && (under == control || under->GetParent() == control))
-                ControlsInternal::SetMouseControl(nullptr, {0, 0});
+                ControlsInternal::SetMouseControl(nullptr, {0, 0}, nullptr);
             return false;
         }
         case QEvent::KeyPress:

@@ -1,5 +1,6 @@
 // Forms: modal results through the dialog script and from a timer, closing with its query and actions,
 // MDI children inside their frame, window states, the application's exception dialog and hints.
+#include "framework/controls/Buttons.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/system/EventLoop.h"
@@ -327,6 +328,39 @@ TEST(Application, AControlWithoutAHintOfItsOwnGivesOneWhenAsked)
         }
     }
     panel->WindowProc = old;
+}
+
+// Windowless buttons that take their panel's ShowHint show their own hints once the panel's is turned
+// on, a disabled one as well: the pointer is on it though its clicks go to the panel.
+TEST(Application, WindowlessButtonsFollowTheirParentsShowHintAndShowTheirHintsEnabledOrNot)
+{
+    TTestClock clock;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 120, 40);
+    auto* open = new TSpeedButton(&form);
+    open->SetParent(panel);
+    open->SetBounds(0, 0, 40, 40);
+    open->SetHint("Open the door");
+    auto* close = new TSpeedButton(&form);
+    close->SetParent(panel);
+    close->SetBounds(60, 0, 40, 40);
+    close->SetHint("Close the door");
+    close->SetEnabled(false);
+    panel->SetShowHint(true);
+    EXPECT_TRUE(open->GetShowHint());
+    EXPECT_TRUE(close->GetShowHint());
+    form.Show();
+    for (auto [button, text] : {std::pair{open, "Open the door"}, std::pair{close, "Close the door"}}) {
+        SCOPED_TRACE(text);
+        SendMouseMove(panel, button->GetLeft() + 10, 10);
+        AdvanceClock(Application->GetHintPause());
+        ASSERT_TRUE(Application->IsHintActive());
+        EXPECT_EQ(Application->GetHintWindow()->GetCaption(), text);
+    }
+    Application->CancelHint();
 }
 
 namespace {
