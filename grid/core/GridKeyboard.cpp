@@ -149,8 +149,6 @@ void TVedIvuzedOvuv::WMKeyDown(TWMKey& message)
     if (key == VK_HOME || key == VK_END) {
         if (FFixedRowAlways && GetRowCount() == 1) {
             TBaseGrid::WMKeyDown(message);
-    if (key == VK_NEXT)
-        KeepCurrentRowAboveFooter();
             return;
         }
         const bool rowSelect = GetOptions().Contains(goRowSelect);
