@@ -108,56 +108,90 @@ private:
 
 } // namespace
 
-void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading, int operatorId)
+int TChargeRecorder::OpenChargeOf(int channel)
 {
-    if (!DataModule1)
-        throw EDatabaseError("The data module does not exist");
-    const TBusyWait busyWait(*DataModule1->ADOConnection1, BusyWaitMs);
     TADOQuery* query = DataModule1->ADOUncompleteChargeQuery;
     query->Close();
     query->GetParameters()->ParamByName("kiln_id")->SetAsInteger(FKilnID);
     query->GetParameters()->ParamByName("channel")->SetAsInteger(channel);
     query->SetPrepared(true);
     query->Open();
-    const bool found = !query->IsEmpty();
     int chargeId = 0;
-    if (found) {
+    if (!query->IsEmpty()) {
         query->First();
         chargeId = query->FieldByName("ChargeID")->GetAsInteger();
     }
     query->Close();
+    return chargeId;
+}
 
+void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading, int operatorId)
+{
+    if (!DataModule1)
+        throw EDatabaseError("The data module does not exist");
+    const TBusyWait busyWait(*DataModule1->ADOConnection1, BusyWaitMs);
+    int chargeId = OpenChargeOf(channel);
+    TChamberRecord& chamber = FChambers[static_cast<size_t>(channel - 1)];
+    std::deque<TPendingMeasurement>& pending = chamber.Pending;
+    // Measurements that waited for their charge belong to the open one once no other is owed.
+    if (chargeId != 0 && chamber.StartSeenAt == 0)
+        for (TPendingMeasurement& measurement : pending)
+            if (measurement.ChargeID == 0)
+                measurement.ChargeID = chargeId;
+
+    // What the panel shows is taken with the time of this step, whatever the database does with it.
+    const TDateTime now = Now();
+    if (reading.Runs && chamber.StartSeenAt == 0 && (chargeId == 0 || chamber.EndSeenAt != 0)) {
+        chamber.StartSeenAt = now;
+        // The run's first measurement comes at the next tick, as when its charge opens at once.
+        FDatabaseTick = 6;
+    }
+    if (!reading.Runs && chamber.EndSeenAt == 0 && (chargeId != 0 || chamber.StartSeenAt != 0))
+        chamber.EndSeenAt = now;
     // This tick's measurement queues behind those still waiting, and a charge is finished or opened
     // only once they are stored.
-    std::deque<TPendingMeasurement>& pending = FPending[static_cast<size_t>(channel - 1)];
-    if (found && reading.Runs && FDatabaseTick == 0) {
+    if (reading.Runs && FDatabaseTick == 0) {
         if (pending.size() == MaxPendingMeasurements)
             pending.pop_front();
-        pending.push_back({chargeId, reading, Now()});
+        pending.push_back({chargeId != 0 && chamber.EndSeenAt == 0 ? chargeId : 0, reading, now});
     }
-    StorePending(pending);
 
-    if (found) {
-        if (!reading.Runs) {
-            TADOStoredProc* finish = DataModule1->ADOStoredProcFinishCharge;
-            finish->GetParameters()->ParamByName("charge_id")->SetAsInteger(chargeId);
-            finish->SetPrepared(true);
-            FWriting = true;
-            finish->ExecProc();
-            FWrote = true;
-        }
-    } else if (reading.Runs) {
+    auto finish = [&] {
+        StorePending(pending);
+        TADOStoredProc* procedure = DataModule1->ADOStoredProcFinishCharge;
+        procedure->GetParameters()->ParamByName("charge_id")->SetAsInteger(chargeId);
+        procedure->GetParameters()->ParamByName("end_time")->SetAsDateTime(chamber.EndSeenAt);
+        procedure->SetPrepared(true);
+        FWriting = true;
+        procedure->ExecProc();
+        FWrote = true;
+        chamber.EndSeenAt = 0;
+        chargeId = 0;
+    };
+    // The open charge ended (before any new run seen since).
+    if (chargeId != 0 && chamber.EndSeenAt != 0)
+        finish();
+    if (chargeId == 0 && chamber.StartSeenAt != 0) {
         TADOStoredProc* open = DataModule1->ADOStoredProcNewCharge;
         TParameters* parameters = open->GetParameters();
         parameters->ParamByName("operator_id")->SetAsInteger(operatorId);
         parameters->ParamByName("kiln_id")->SetAsInteger(FKilnID);
         parameters->ParamByName("channel")->SetAsFloat(channel);
+        parameters->ParamByName("start_time")->SetAsDateTime(chamber.StartSeenAt);
         open->SetPrepared(true);
         FWriting = true;
         open->ExecProc();
         FWrote = true;
-        FDatabaseTick = 6;
+        chamber.StartSeenAt = 0;
+        chargeId = OpenChargeOf(channel);
+        for (TPendingMeasurement& measurement : pending)
+            if (measurement.ChargeID == 0)
+                measurement.ChargeID = chargeId;
     }
+    StorePending(pending);
+    // A run that ended before its charge could be opened.
+    if (chargeId != 0 && chamber.EndSeenAt != 0)
+        finish();
 }
 
 void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
@@ -165,6 +199,9 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
     TADOStoredProc* insert = DataModule1->ADOStoredProcInsertMeasurment;
     while (!pending.empty()) {
         const TPendingMeasurement& measurement = pending.front();
+        // Its charge is not open yet: it and those after it wait.
+        if (measurement.ChargeID == 0)
+            return;
         try {
             TParameters* parameters = insert->GetParameters();
             parameters->ParamByName("charge_id")->SetAsInteger(measurement.ChargeID);
@@ -180,6 +217,9 @@ void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
             throw;
         } catch (const EDbWriteRefused&) {
             // Nor here: the file could not be written. It is stored once the file can be again.
+            throw;
+        } catch (const EDbDiskFull&) {
+            // Nor here: a full disk passes once room is made.
             throw;
         } catch (...) {
             pending.pop_front();

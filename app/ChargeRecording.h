@@ -38,9 +38,12 @@ public:
     // A write refused because the connection is read-only or the file failed makes the next step
     // reopen the connection first, so a file that becomes writable is recorded to again by itself.
     // Each step waits at most BusyWaitMs for another program's write lock, so a locked database
-    // cannot hold the user interface for long. A measurement the lock or a refused write kept out is
-    // stored first at the chamber's next step that can write, in the order measured and with the time
-    // it was measured at; a measurement refused for any other reason is lost, as before.
+    // cannot hold the user interface for long. A measurement the lock, a refused write or a full disk
+    // kept out is stored first at the chamber's next step that can write, in the order measured and
+    // with the time it was measured at; a measurement refused for any other reason is lost, as before.
+    // A run's start and end are taken at the step that sees them: a charge the database could not
+    // open or finish then is opened or finished later with those times, and the measurements of a run
+    // whose charge is not open yet wait for it.
     // The recording's messages are one box at a time for the whole program: the failure's box closes
     // by itself once the database serves again, and a message that comes while a box is open is shown
     // once that box is gone (the latest only).
@@ -60,20 +63,30 @@ public:
 
 private:
     struct TPendingMeasurement {
+        // 0: the charge of the run whose opening is still owed.
         int ChargeID = 0;
         TChamberReading Reading;
         TDateTime MeasuredAt = 0;
+    };
+    struct TChamberRecord {
+        // Oldest first.
+        std::deque<TPendingMeasurement> Pending;
+        // When the step saw the run start with no charge for it, and the run (or its charge) end;
+        // 0 once the database holds them.
+        TDateTime StartSeenAt = 0;
+        TDateTime EndSeenAt = 0;
     };
     // A day-long lock leaves some 1,200 measurements a chamber; beyond this the oldest go.
     static constexpr size_t MaxPendingMeasurements = 2048;
 
     void RecordChamber(int channel, const TChamberReading& reading, int operatorId);
+    int OpenChargeOf(int channel);
     void StorePending(std::deque<TPendingMeasurement>& pending);
     void Report(const WideString& text, TMsgDlgType type = mtError);
 
     // Within one step: a write is under way, and a write of this tick succeeded.
     bool FWriting = false;
     bool FWrote = false;
-    // Per chamber (index channel - 1), oldest first.
-    std::array<std::deque<TPendingMeasurement>, 4> FPending;
+    // Per chamber (index channel - 1).
+    std::array<TChamberRecord, 4> FChambers;
 };

@@ -30,6 +30,7 @@
 #include "framework/system/Desktop.h"
 #include "framework/system/IdTCPClient.h"
 #include "framework/system/Registry.h"
+#include "framework/system/Timers.h"
 
 #include <algorithm>
 #include <memory>
@@ -284,6 +285,10 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     SetShowHint(true);
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    // A serial port that could not be opened (a converter not plugged in yet) is tried again by itself.
+    LinkRetryTimer = new TTimer(this);
+    LinkRetryTimer->SetInterval(LinkRetryIntervalMs);
+    LinkRetryTimer->OnTimer = [](TObject*) { RetrySerialLink(); };
 
     ActionList1 = new TActionList(this);
     ActionList1->SetName("ActionList1");
@@ -447,22 +452,26 @@ bool TMainForm::RunStartUp()
     ReadLinkSettings(FRegistryKey);
     ApplyPlacement(ReadMainPlacement(FRegistryKey));
 
-    SetLinkReady(OpenLink(ConnectionType));
-    if (!LinkReady && setupRights &&
-        ShowAppMessage(StrDrugoPodesenje, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk)
-        CommunicationItemClick(this);
+    WideString linkFailure;
+    const bool linkOpened = OpenLink(ConnectionType, &linkFailure);
+    SetLinkReady(linkOpened);
+    // A link that is not there yet is tried again by itself, and the chambers open before the link's
+    // failure and the question about other settings are shown: an unattended station records once its
+    // link comes up, whether anyone answers them or not.
+    if (!linkOpened)
+        KeepReachingLink();
 
     CloseAllChambers();
-    switch (OpenActiveChambers()) {
-    case ktFailed:
+    const TKilnTableResult kilns = OpenActiveChambers();
+    if (kilns == ktFailed)
         return false;
-    case ktEmpty:
-        if (setupRights)
-            KomoreItemClick(this);
-        break;
-    case ktOpened:
-        break;
+    if (!linkOpened) {
+        ShowAppMessage(linkFailure);
+        if (setupRights && ShowAppMessage(StrDrugoPodesenje, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk)
+            CommunicationItemClick(this);
     }
+    if (kilns == ktEmpty && setupRights)
+        KomoreItemClick(this);
     return true;
 }
 

@@ -19,6 +19,7 @@ class TAction;
 class TActionList;
 class TMenuItem;
 class TStatusBar;
+class TTimer;
 class TToolBar;
 class TToolButton;
 class TUktMainMenu;
@@ -118,9 +119,10 @@ public:
     void FormShow(TObject* sender);
     // Opens the database, logs the operator in, enables the Setup commands for Priority 1 or more,
     // reads the link settings and the window's placement, opens the link and the chamber windows.
-    // False when the program must end (the reason has been shown). Only an operator with Setup rights
-    // is offered the Communication dialog when the link fails and the Controllers dialog when the kiln
-    // table is empty.
+    // False when the program must end (the reason has been shown). A link that cannot be opened is
+    // told once the chamber windows are open, and is tried again by itself (KeepReachingLink). Only an
+    // operator with Setup rights is offered the Communication dialog when the link fails and the
+    // Controllers dialog when the kiln table is empty.
     bool RunStartUp();
     // Saves the placement, then asks StrPrekidApplikacije: OK closes every chamber window and the
     // program ends; Cancel keeps everything open.
@@ -192,6 +194,8 @@ public:
     TAction* HelpAbout1 = nullptr;
 
     TStatusBar* StatusBar = nullptr;
+    TTimer* LinkRetryTimer = nullptr;
+    static constexpr Cardinal LinkRetryIntervalMs = 5000;
 
 private:
     void ApplyPlacement(const TMainPlacement& placement);

@@ -25,13 +25,22 @@ void OpenConnectionKey(TRegistry& registry, const AnsiString& registryKey)
         throw ERegistryException("Unable to open key " + registryKey + ConnectionSubKey);
 }
 
-bool OpenSerialLink()
+// The failure goes to the caller when it asked for it, else to the screen at once.
+void Tell(WideString* failure, const WideString& text)
+{
+    if (failure)
+        *failure = text;
+    else
+        ShowAppMessage(text);
+}
+
+bool OpenSerialLink(WideString* failure)
 {
     try {
         HANDLE handle = CreateFile(CommPort.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
         if (handle == INVALID_HANDLE_VALUE) {
             CommHandle = 0;
-            ShowAppMessage(StrNeisprCom);
+            Tell(failure, StrNeisprCom);
             return false;
         }
         CommHandle = handle;
@@ -70,12 +79,12 @@ bool OpenSerialLink()
         const HANDLE handle = CommHandle.exchange(0);
         if (handle != 0)
             CloseHandle(handle);
-        ShowAppMessage(MessageWith(StrNoPristupCom, error));
+        Tell(failure, MessageWith(StrNoPristupCom, error));
         return false;
     }
 }
 
-bool OpenGatewayLink()
+bool OpenGatewayLink(WideString* failure)
 {
     try {
         if (!TcpClient)
@@ -98,12 +107,12 @@ bool OpenGatewayLink()
             throw EIdConnectTimeout("No answer from " + TcpIpAddress + ":" + IntToStr(TcpPort) + " within " +
                                     IntToStr(timeoutMs) + " ms");
         if (answer != line) {
-            ShowAppMessage(StrNeisprServ);
+            Tell(failure, StrNeisprServ);
             return false;
         }
         return true;
     } catch (const std::exception& error) {
-        ShowAppMessage(MessageWith(StrNoPristupServ, error));
+        Tell(failure, MessageWith(StrNoPristupServ, error));
         return false;
     }
 }
@@ -156,9 +165,52 @@ AnsiString GatewayHandshakeLine()
            " STOPB=1" + " TOUT=" + IntToStr(TimeOutCom.load()) + " RET=1 ";
 }
 
-bool OpenLink(int connectionType)
+bool OpenLink(int connectionType, WideString* failure)
 {
-    return connectionType == 0 ? OpenSerialLink() : OpenGatewayLink();
+    return connectionType == 0 ? OpenSerialLink(failure) : OpenGatewayLink(failure);
+}
+
+namespace {
+
+// The serial port KeepReachingLink left to RetrySerialLink.
+bool SerialToBeOpened = false;
+
+} // namespace
+
+void KeepReachingLink()
+{
+    if (LinkReady)
+        return;
+    if (ConnectionType == 0) {
+        SerialToBeOpened = true;
+        return;
+    }
+    if (!TcpClient)
+        return;
+    BeginLinkChange();
+    // A connection whose handshake was refused is not one to talk on; the worker makes its own.
+    TcpClient->Disconnect();
+    TcpClient->SetHost(TcpIpAddress);
+    TcpClient->SetPort(TcpPort);
+    GatewayToBeReached = true;
+    SetLinkReady(true);
+    EndLinkChange();
+}
+
+bool RetrySerialLink()
+{
+    if (!SerialToBeOpened || ConnectionType != 0)
+        return false;
+    if (LinkReady) {
+        SerialToBeOpened = false;
+        return true;
+    }
+    WideString failure;
+    if (!OpenSerialLink(&failure))
+        return false;
+    SerialToBeOpened = false;
+    SetLinkReady(true);
+    return true;
 }
 
 bool CloseLink(int connectionType)
@@ -176,6 +228,7 @@ bool CloseLink(int connectionType)
 
 bool ReplaceLink(const AnsiString& registryKey, int oldConnectionType)
 {
+    SerialToBeOpened = false;
     BeginLinkChange();
     bool ready = false;
     try {
@@ -208,6 +261,9 @@ void RunCommunicationCommand(const AnsiString& registryKey, const std::function<
             BaudRate = oldBaudRate;
             TcpIpAddress = oldTcpIpAddress;
             TcpPort = oldTcpPort;
+            // A link left closed by an OK that failed is reached again by itself, with the settings
+            // it had.
+            KeepReachingLink();
             return;
         }
     }

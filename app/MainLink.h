@@ -28,8 +28,18 @@ AnsiString GatewayHandshakeLine();
 // TcpIpAddress:TcpPort through TcpClient) and returns whether it is usable; a failure is shown to the
 // user (StrNeisprCom, StrNoPristupCom, StrNoPristupServ or StrNeisprServ). The caller sets LinkReady.
 // The gateway's echo is awaited TimeOutTCP milliseconds at most (5000 when that is not positive): a
-// silent gateway must not freeze every window.
-bool OpenLink(int connectionType);
+// silent gateway must not freeze every window. Given failure, the message is put there instead, for
+// the caller to show when it suits it.
+bool OpenLink(int connectionType, WideString* failure = nullptr);
+// The link of ConnectionType could not be opened: the gateway is left to the bus worker, which
+// reaches it by itself as after a loss (LinkReady is set for it); the serial port is opened again by
+// RetrySerialLink. Nothing is shown; the failure was told when the open failed. A link the
+// Communication command replaces is no longer retried.
+void KeepReachingLink();
+// Tries once, without a word, to open the serial port KeepReachingLink left to it; true when the link
+// is ready now. The main window calls it from a timer.
+bool RetrySerialLink();
+
 // Closes the gateway connection (type 1) or the serial port (any other type). Closing a link that is
 // closed already does nothing; the serial handle is forgotten once closed. Returns true.
 bool CloseLink(int connectionType);

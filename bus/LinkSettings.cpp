@@ -21,6 +21,7 @@ std::atomic<int> TimeOutCom{50};
 std::atomic<int> TimeOutTCP{5000};
 
 std::atomic<bool> LinkReady{false};
+std::atomic<bool> GatewayToBeReached{false};
 std::atomic<HANDLE> CommHandle{0};
 TIdTCPClient* TcpClient = nullptr;
 
@@ -84,6 +85,7 @@ void SetLinkReady(bool ready)
 void BeginLinkChange()
 {
     LinkReady = false;
+    GatewayToBeReached = false;
     // The worker may be blocked in a read: end it now rather than after its time-out. LinkReady is
     // cleared before LinkInUse is looked at, and the worker marks LinkInUse before it looks at
     // LinkReady, so either the worker sees the link down or this sees the worker on it.

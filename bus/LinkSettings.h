@@ -40,6 +40,10 @@ AnsiString GatewayGreeting();
 
 // Set by the main window once the link is open (and, on TCP, the gateway echoed the handshake).
 extern std::atomic<bool> LinkReady;
+// Set by the main window (with LinkReady) when it could not reach the gateway: the worker then
+// reaches it by itself, as after a loss, so a station whose gateway comes up later records without
+// anyone at the screen. A link change clears it.
+extern std::atomic<bool> GatewayToBeReached;
 // The open serial port (0 before the first open).
 extern std::atomic<HANDLE> CommHandle;
 // The program's one gateway client, made by the main window before any link opens and kept until it

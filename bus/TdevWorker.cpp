@@ -299,6 +299,11 @@ bool Comm::Pass()
         BusWakeup.Wait(IdleWaitMs);
         return false;
     }
+    // A gateway the main window could not reach is reached as one that went away.
+    if (type == 1 && GatewayToBeReached.exchange(false)) {
+        FGatewayLost = true;
+        FReconnectPauseMs = 0;
+    }
     // A link the main window opened again in the meantime needs no connecting by the worker.
     if (type != 1 || (FGatewayLost && client->Connected()))
         FGatewayLost = false;

@@ -318,6 +318,32 @@ TEST_F(LinkTest, MissingSerialPortIsShownAndNotReady)
     EXPECT_EQ(Messages.Texts(), std::vector<WideString>{StrNeisprCom});
 }
 
+TEST_F(LinkTest, ASerialPortMissingAtTheStartIsOpenedByItselfOnceItIsThere)
+{
+    // The converter is not plugged in: the failure goes to the caller, and nothing opens.
+    const AnsiString port = (std::filesystem::temp_directory_path() /
+                             ("vd-port-" + std::to_string(std::random_device()()))).string();
+    ConnectionType = 0;
+    CommPort = port;
+    WideString failure;
+    EXPECT_FALSE(OpenLink(0, &failure));
+    EXPECT_EQ(failure, StrNeisprCom);
+    EXPECT_TRUE(Messages.Shown.empty());
+    KeepReachingLink();
+    EXPECT_FALSE(RetrySerialLink());
+    EXPECT_FALSE(LinkReady.load());
+
+    // Plugged in: the next try opens it, without a word.
+    TPseudoTerminal pty;
+    pty.Open(port);
+    EXPECT_TRUE(RetrySerialLink());
+    EXPECT_TRUE(LinkReady.load());
+    EXPECT_NE(CommHandle.load(), HANDLE(0));
+    EXPECT_TRUE(Messages.Shown.empty());
+    CloseLink(0);
+    pty.Close();
+}
+
 TEST_F(LinkTest, ReplacingTheLinkWritesTheSettingsAndOpensTheNewOne)
 {
     TPseudoTerminal pty;

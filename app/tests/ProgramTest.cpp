@@ -12,6 +12,7 @@
 #include "framework/data/ADODB.h"
 #include "framework/data/VapordeckSchema.h"
 #include "framework/system/Registry.h"
+#include "framework/system/TcpServer.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "tools/kvsim/KvSimulator.h"
@@ -22,7 +23,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -63,6 +66,107 @@ struct TCharge {
     bool Complete;
     bool HasEnd;
 };
+
+// A gateway of the test's own in front of the simulator: it echoes the greeting and answers each
+// request line as the simulator does, and once it has answered `answersBefore` requests it sends
+// `junkBytes` without a line end (the next answer follows right after them).
+class TJunkGateway {
+public:
+    TJunkGateway(TKvSimulator& simulator, int answersBefore, std::size_t junkBytes)
+        : FSimulator(simulator), FAnswersBefore(answersBefore), FJunkBytes(junkBytes)
+    {
+        FServer.Listen(0);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TJunkGateway()
+    {
+        FStopping = true;
+        FServer.Interrupt();
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            if (FConnection)
+                FConnection->Interrupt();
+        }
+        FThread.join();
+    }
+    int Port() const { return FServer.GetPort(); }
+    bool JunkSent() const { return FJunkSent; }
+    int Answered() const { return FAnswered; }
+    // Requests answered after the junk went out.
+    int AnsweredAfterJunk() const { return FAfterJunk; }
+
+private:
+    void Serve()
+    {
+        while (!FStopping) {
+            std::unique_ptr<TTcpConnection> accepted = FServer.Accept(200);
+            if (!accepted)
+                continue;
+            {
+                std::lock_guard<std::mutex> guard(FLock);
+                FConnection = std::move(accepted);
+            }
+            try {
+                ServeConnection(*FConnection);
+            } catch (const Exception&) {
+                // The program dropped the connection: it may make another.
+            }
+            std::lock_guard<std::mutex> guard(FLock);
+            FConnection.reset();
+        }
+    }
+
+    void ServeConnection(TTcpConnection& connection)
+    {
+        AnsiString buffer;
+        bool greeted = false;
+        while (!FStopping && connection.IsOpen()) {
+            buffer += connection.Read(4096, 200);
+            for (std::size_t end; (end = buffer.find("\r\n")) != AnsiString::npos;) {
+                const AnsiString line = buffer.substr(0, end);
+                buffer.erase(0, end + 2);
+                AnsiString reply = line;
+                if (greeted) {
+                    if (FAnswered++ == FAnswersBefore) {
+                        const AnsiString chunk(64 * 1024, 'x');
+                        for (std::size_t sent = 0; sent < FJunkBytes && !FStopping; sent += chunk.size())
+                            connection.Write(chunk.substr(0, std::min(chunk.size(), FJunkBytes - sent)));
+                        FJunkSent = true;
+                    } else if (FJunkSent) {
+                        ++FAfterJunk;
+                    }
+                    reply = FSimulator.Exchange(line);
+                    if (reply.empty())
+                        reply = "ERROR=TIMEOUT";
+                }
+                greeted = true;
+                connection.Write(reply + "\r\n");
+            }
+        }
+    }
+
+    TKvSimulator& FSimulator;
+    const int FAnswersBefore;
+    const std::size_t FJunkBytes;
+    TTcpServer FServer;
+    std::mutex FLock;
+    std::unique_ptr<TTcpConnection> FConnection;
+    std::thread FThread;
+    std::atomic<bool> FStopping{false};
+    std::atomic<bool> FJunkSent{false};
+    std::atomic<int> FAnswered{0};
+    std::atomic<int> FAfterJunk{0};
+};
+
+// The resident memory of a process, in megabytes.
+long ResidentMegabytes(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return -1;
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -105,6 +209,74 @@ protected:
             setPoint = query.FieldByName("Ts")->GetAsFloat();
         }
         return count;
+    }
+
+    // The database with one single-chamber kiln at address 13, and the program's settings pointing at
+    // it and at the gateway on the port, with a short answer time-out.
+    void PrepareOneKiln(int port)
+    {
+        CreateVapordeckDatabase(VapordeckDatabasePath(Folder.string()));
+        Connection = std::make_unique<TADOConnection>(nullptr);
+        Connection->SetConnectionString(VapordeckConnectionString(Folder.string()));
+        Connection->Open();
+        Connection->Execute("INSERT INTO KilnTable (Name, DeviceAdr, DeviceType, Active) VALUES ('Komora 1', 13, 2, 1)",
+                            TParameters());
+        TRegistry registry;
+        registry.DeleteKey(SettingsKey());
+        ASSERT_TRUE(registry.OpenKey(SettingsKey(), true));
+        registry.WriteString("Baza", Folder.string());
+        ASSERT_TRUE(registry.OpenKey(SettingsKey() + ConnectionSubKey, true));
+        registry.WriteInteger("ConnectionType", 1);
+        registry.WriteString("TcpIpAddress", "127.0.0.1");
+        registry.WriteInteger("TcpPort", port);
+        registry.WriteInteger("TimeOutTCP", 1000);
+        registry.CloseKey();
+    }
+
+    // The program, with no screen to show its windows on (nobody answers its messages).
+    std::unique_ptr<TChildProgram> StartOffscreen()
+    {
+        return std::make_unique<TChildProgram>(
+            VAPORDECK_EXE, std::vector<AnsiString>{},
+            std::vector<std::pair<AnsiString, AnsiString>>{
+                {"QT_QPA_PLATFORM", "offscreen"}, {"FONTCONFIG_FILE", VD_SOURCE_DIR "/framework/graphics/fonts.conf"}});
+    }
+
+    bool ChargeOpen()
+    {
+        for (const TCharge& charge : Charges())
+            if (!charge.Complete)
+                return true;
+        return false;
+    }
+
+    // A gateway that sends a long run of bytes without a line end: the run is dropped, polling goes on and
+    // the chamber's charge is recorded; a flood of them does not grow the program's memory.
+    void PollingGoesOnAfterJunk(TKvSimulator& simulator, TJunkGateway& gateway, long* grownMegabytes)
+    {
+        ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
+        std::unique_ptr<TChildProgram> program = StartOffscreen();
+        // The program's size once it polls, before the junk, and the largest it gets afterwards.
+        ASSERT_TRUE(WaitFor([&] { return gateway.Answered() > 0; }, 60)) << "the program never asked the gateway";
+        const long before = ResidentMegabytes(program->Pid());
+        long most = before;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                most = std::max(most, ResidentMegabytes(program->Pid()));
+                return gateway.JunkSent();
+            },
+            60))
+            << "the program never asked enough for the junk to go out";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                most = std::max(most, ResidentMegabytes(program->Pid()));
+                return gateway.AnsweredAfterJunk() >= 40 && ChargeOpen();
+            },
+            90))
+            << "answered after the junk: " << gateway.AnsweredAfterJunk() << ", charge open: " << ChargeOpen();
+        EXPECT_TRUE(program->Running());
+        if (grownMegabytes)
+            *grownMegabytes = most - before;
     }
 
     fs::path Folder;
@@ -246,6 +418,50 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
     ASSERT_TRUE(registry.OpenKey(SettingsKey(), false));
     EXPECT_EQ(registry.ReadInteger("Width"), 1580);
     Connection->Close();
+}
+
+TEST_F(ProgramTest, AGatewayLineOfTwentyThousandBytesWithoutAnEndIsDroppedAndPollingGoesOn)
+{
+    TKvSimulator simulator;
+    simulator.AddDevice(13, TKvModel::KV11);
+    TJunkGateway gateway(simulator, 2, 20000);
+    PrepareOneKiln(gateway.Port());
+    PollingGoesOnAfterJunk(simulator, gateway, nullptr);
+}
+
+TEST_F(ProgramTest, AGatewayThatFloodsBytesWithoutALineEndDoesNotGrowTheProgram)
+{
+    TKvSimulator simulator;
+    simulator.AddDevice(13, TKvModel::KV11);
+    TJunkGateway gateway(simulator, 2, std::size_t(256) << 20);
+    PrepareOneKiln(gateway.Port());
+    long grown = 0;
+    PollingGoesOnAfterJunk(simulator, gateway, &grown);
+    EXPECT_LT(grown, 64) << "megabytes the program grew by while 256 MB came without a line end";
+}
+
+TEST_F(ProgramTest, AGatewayDownAtTheStartIsReachedByItselfOnceItComesUpWithNobodyAtTheScreen)
+{
+    TKvSimulator simulator;
+    simulator.AddDevice(13, TKvModel::KV11);
+    ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
+    // A port nobody listens on yet.
+    int port = 0;
+    {
+        TTcpServer probe;
+        probe.Listen(0);
+        port = probe.GetPort();
+    }
+    PrepareOneKiln(port);
+    std::unique_ptr<TChildProgram> program = StartOffscreen();
+
+    // The failure and the question about other settings stay unanswered; 45 s later the gateway is up.
+    std::this_thread::sleep_for(std::chrono::seconds(45));
+    ASSERT_TRUE(program->Running());
+    EXPECT_TRUE(Charges().empty());
+    simulator.StartTcp(port);
+    EXPECT_TRUE(WaitFor([&] { return ChargeOpen(); }, 60)) << "the gateway was never reached again";
+    EXPECT_TRUE(program->Running());
 }
 
 } // namespace

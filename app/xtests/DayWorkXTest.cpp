@@ -1591,3 +1591,173 @@ TEST_F(DayWorkXTest, TheChamberWindowsRangeButtonsTabsChartMenuAndMaximiseBoxAns
     EXPECT_EQ(Window(0)->Chart1->GetLeftAxis()->GetMaximum(), 121);
     EXPECT_EQ(Window(0)->GetNormalBounds().TopLeft(), normal.TopLeft());
 }
+
+namespace {
+
+// The start, the end and the times of the charge of kiln 1's first chamber, as the database holds them.
+struct TChargeTimes {
+    int ChargeID = 0;
+    TDateTime Start = 0;
+    TDateTime End = 0;
+};
+
+TChargeTimes ChargeTimesOf(int kilnId)
+{
+    TADOQuery query(nullptr);
+    query.SetConnection(DataModule1->ADOConnection1);
+    query.GetSQL()->SetText("SELECT ChargeID, StartTime, EndTime FROM ChargeTable WHERE KilnID = " + IntToStr(kilnId) +
+                            " AND Channel = 1 ORDER BY ChargeID");
+    query.Open();
+    TChargeTimes times;
+    if (!query.GetEof()) {
+        times.ChargeID = query.FieldByName("ChargeID")->GetAsInteger();
+        times.Start = query.FieldByName("StartTime")->GetAsDateTime();
+        if (!query.FieldByName("EndTime")->IsNull())
+            times.End = query.FieldByName("EndTime")->GetAsDateTime();
+    }
+    return times;
+}
+
+// Every message the recording shows is closed with OK, and counted.
+void CloseEveryMessage(TUiScript& script, int& count)
+{
+    script.OnModal([&script, &count](TCustomForm* form) {
+        ++count;
+        form->SetModalResult(mrOk);
+        CloseEveryMessage(script, count);
+    });
+}
+
+TEST_F(DayWorkXTest, MeasurementsTakenWhileTheDiskIsFullAreStoredWithTheirTimesOnceThereIsRoom)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
+
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    int messages = 0;
+    CloseEveryMessage(script, messages);
+    std::vector<TDateTime> times;
+    auto stored = [&] {
+        times.clear();
+        if (const int charge = ChargeOf(1))
+            Stored(charge, 0, 0, &times);
+        return times.size();
+    };
+    for (int tick = 0; tick < 20 && stored() == 0; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_GT(stored(), 0u) << "nothing was recorded";
+    const size_t before = stored();
+
+    // The disk fills up: the file may grow by no page more, and what room its pages had is taken.
+    TADOConnection& connection = *DataModule1->ADOConnection1;
+    TParameters none;
+    int pages = 0;
+    {
+        TADOQuery count(nullptr);
+        count.SetConnection(&connection);
+        count.GetSQL()->SetText("PRAGMA page_count");
+        count.Open();
+        pages = count.GetFields()->GetField(0)->GetAsInteger();
+    }
+    ASSERT_GT(pages, 0);
+    connection.Execute("PRAGMA max_page_count = " + IntToStr(pages + 2), none);
+    bool full = false;
+    for (int row = 0; row < 100000 && !full; ++row) {
+        try {
+            connection.Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) VALUES (-1, NULL, 0, 0, 0)", none);
+        } catch (const EDbEngineError& error) {
+            full = true;
+            EXPECT_NE(std::string(error.what()).find("full"), std::string::npos) << error.what();
+        }
+    }
+    ASSERT_TRUE(full) << "the disk never filled";
+    // Five minutes full: four measurements fall due meanwhile.
+    for (int tick = 0; tick < 30; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_EQ(stored(), before) << "stored although the disk is full";
+    EXPECT_EQ(messages, 1) << "the full disk is told once";
+
+    // Room again: what was measured meanwhile is stored with the time it was measured at, 70 s apart.
+    connection.Execute("PRAGMA max_page_count = 1073741823", none);
+    connection.Execute("DELETE FROM MeasurmentTable WHERE ChargeID = -1", none);
+    for (int tick = 0; tick < 7; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_GE(stored(), before + 5) << "measurements taken while the disk was full were lost";
+    for (size_t i = 1; i < times.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double apart = (times[i] - times[i - 1]) * 86400.0;
+        EXPECT_GT(apart, 65);
+        EXPECT_LT(apart, 75);
+    }
+}
+
+TEST_F(DayWorkXTest, AChargeStartedAndStoppedWhileTheDatabaseCannotBeWrittenKeepsItsTimesAndItsHeatUp)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_NE(Window(0), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Panel(0)->FState == dsOnline; }, 60000));
+
+    // The database takes no writes when the operator starts the chamber on its panel.
+    const TFileRightsObeyed ordinaryUser;
+    const AnsiString file = VapordeckDatabasePath(Folder.string());
+    SetFileWritable(file, false);
+    TParameters none;
+    DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    const TDateTime started = Now();
+    ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
+
+    TTestClock clock{TTestClock::TFromRealTime{}};
+    TUiScript script;
+    int messages = 0;
+    CloseEveryMessage(script, messages);
+    // The heat-up runs for five minutes with the database unwritable, then it can be written again.
+    for (int tick = 0; tick < 30; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_EQ(ChargeOf(1), 0);
+    SetFileWritable(file, true);
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+
+    // The charge starts when the chamber did (at the first recording tick after the panel showed it
+    // running: the clock moves in 10 s steps, so within two of them), and the heat-up's
+    // measurements are there with their own times: the first a tick later, then every 70 s.
+    const TChargeTimes charge = ChargeTimesOf(1);
+    ASSERT_NE(charge.ChargeID, 0) << "no charge once the database could be written";
+    const double startLate = (charge.Start - started) * 86400.0;
+    EXPECT_GE(startLate, -1);
+    EXPECT_LE(startLate, 21) << "the start carries the time the database came back";
+    std::vector<TDateTime> times;
+    Stored(charge.ChargeID, 0, 0, &times);
+    ASSERT_GE(times.size(), 5u) << "the heat-up's measurements were lost";
+    EXPECT_NEAR((times[0] - charge.Start) * 86400.0, 10, 1);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR((times[i] - times[i - 1]) * 86400.0, 70, 1) << i;
+
+    // Stopped on the controller while the database is unwritable again: the end is the stop's, seen as
+    // the start was.
+    SetFileWritable(file, false);
+    DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    ASSERT_TRUE(Step(clock, 10000));
+    const TDateTime stopped = Now();
+    ASSERT_EQ(Simulator.Exchange(BuildWriteRequest(*Panel(0), wmDevice, "1KS", ">0000")), "\x06");
+    for (int tick = 0; tick < 12; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    EXPECT_EQ(ChargeTimesOf(1).End, 0);
+    SetFileWritable(file, true);
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(Step(clock, 10000));
+    const TChargeTimes finished = ChargeTimesOf(1);
+    ASSERT_NE(finished.End, 0) << "the charge was never finished";
+    const double endLate = (finished.End - stopped) * 86400.0;
+    EXPECT_GE(endLate, -1);
+    EXPECT_LE(endLate, 21) << "the end carries the time the database came back";
+    EXPECT_EQ(messages, 4) << "each outage and each recovery told once";
+}
+
+} // namespace

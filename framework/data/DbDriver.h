@@ -35,6 +35,13 @@ public:
     using EDbEngineError::EDbEngineError;
 };
 
+// The disk that holds the database has no room left (or the file reached the largest size it may
+// have). Nothing was changed; the same work may succeed once there is room again.
+class EDbDiskFull : public EDbEngineError {
+public:
+    using EDbEngineError::EDbEngineError;
+};
+
 struct TDbColumnInfo {
     AnsiString Name;        // the result column's name
     TFieldType DataType = ftUnknown;

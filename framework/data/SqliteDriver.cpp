@@ -17,11 +17,13 @@ namespace {
 constexpr int DefaultBusyTimeoutMs = 10000;
 
 // The busy codes (extended ones included) become EDbBusyError, so callers can keep work for later;
-// a read-only connection and failed file access become EDbWriteRefused, which a new connection may cure.
+// a read-only connection and failed file access become EDbWriteRefused, which a new connection may cure;
+// a full disk becomes EDbDiskFull, which passes once room is made.
 [[noreturn]] void ThrowEngineError(const AnsiString& message, int code)
 {
     switch (code & 0xFF) {
     case SQLITE_BUSY: throw EDbBusyError(message, code);
+    case SQLITE_FULL: throw EDbDiskFull(message, code);
     case SQLITE_READONLY:
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN: throw EDbWriteRefused(message, code);

@@ -98,6 +98,12 @@ TDbValue Param(const TParameters& parameters, const char* name)
     return parameters.ParamByName(name)->BoundValue();
 }
 
+// A moment the caller saw something happen (it may be stored a while later), or now when none is given.
+TDbValue TimeOr(const TDbValue& seenAt)
+{
+    return TDbValue::DateTime(seenAt.IsNull() ? Now() : seenAt.AsDateTime());
+}
+
 void NewCharge(TADOConnection& connection, const TParameters& parameters)
 {
     TParameters values;
@@ -108,7 +114,7 @@ void NewCharge(TADOConnection& connection, const TParameters& parameters)
     values.CreateParameter("channel", ftInteger, pdInput, 0,
                            channel.IsNull() ? TDbValue()
                                             : TDbValue(static_cast<long long>(std::llround(channel.AsFloat()))));
-    values.CreateParameter("now", ftDateTime, pdInput, 0, TDbValue::DateTime(Now()));
+    values.CreateParameter("now", ftDateTime, pdInput, 0, TimeOr(Param(parameters, "start_time")));
     connection.Execute("INSERT INTO ChargeTable (OperatorID, KilnID, Channel, StartTime, EndTime, Complete) "
                        "VALUES (:operator_id, :kiln_id, :channel, :now, NULL, 0)",
                        values);
@@ -123,9 +129,7 @@ void InsertMeasurment(TADOConnection& connection, const TParameters& parameters)
     values.CreateParameter("wood_temperature", ftFloat, pdInput, 0, Param(parameters, "wood_temperature"));
     // A measurement kept while the database could not take it comes with the time it was measured at;
     // one stored at once is stamped now.
-    const TDbValue measuredAt = Param(parameters, "measured_at");
-    values.CreateParameter("now", ftDateTime, pdInput, 0,
-                           measuredAt.IsNull() ? TDbValue::DateTime(Now()) : TDbValue::DateTime(measuredAt.AsDateTime()));
+    values.CreateParameter("now", ftDateTime, pdInput, 0, TimeOr(Param(parameters, "measured_at")));
     connection.Execute("INSERT INTO MeasurmentTable (ChargeID, Time, Ta, Ts, Td) "
                        "VALUES (:charge_id, :now, :measured_value, :set_point, :wood_temperature)",
                        values);
@@ -135,7 +139,7 @@ void FinishCharge(TADOConnection& connection, const TParameters& parameters)
 {
     TParameters values;
     values.CreateParameter("charge_id", ftInteger, pdInput, 0, Param(parameters, "charge_id"));
-    values.CreateParameter("now", ftDateTime, pdInput, 0, TDbValue::DateTime(Now()));
+    values.CreateParameter("now", ftDateTime, pdInput, 0, TimeOr(Param(parameters, "end_time")));
     // A charge already finished keeps the end time it was finished with.
     connection.Execute("UPDATE ChargeTable SET Complete = 1, EndTime = :now "
                        "WHERE ChargeID = :charge_id AND Complete = 0",
@@ -185,7 +189,8 @@ void CreateVapordeckDatabase(const AnsiString& fileName)
 
 void RegisterVapordeckProcedures()
 {
-    RegisterStoredProc("NewCharge", {{"operator_id", ftInteger}, {"kiln_id", ftInteger}, {"channel", ftFloat}},
+    RegisterStoredProc("NewCharge",
+                       {{"operator_id", ftInteger}, {"kiln_id", ftInteger}, {"channel", ftFloat}, {"start_time", ftDateTime}},
                        NewCharge);
     RegisterStoredProc("InsertMeasurment",
                        {{"charge_id", ftInteger},
@@ -194,5 +199,5 @@ void RegisterVapordeckProcedures()
                         {"wood_temperature", ftFloat},
                         {"measured_at", ftDateTime}},
                        InsertMeasurment);
-    RegisterStoredProc("FinishCharge", {{"charge_id", ftInteger}}, FinishCharge);
+    RegisterStoredProc("FinishCharge", {{"charge_id", ftInteger}, {"end_time", ftDateTime}}, FinishCharge);
 }

@@ -18,6 +18,7 @@ AnsiString VapordeckConnectionString(const AnsiString& databaseFolder);
 void CreateVapordeckDatabase(const AnsiString& fileName);
 
 // Registers the three procedures by name; their current time is the application's clock (Now()).
-// InsertMeasurment also takes "measured_at": a measurement kept for a while carries its own time,
-// and without it (null) the row is stamped now. Registering again is harmless.
+// InsertMeasurment also takes "measured_at", NewCharge "start_time" and FinishCharge "end_time": what
+// was kept for a while carries the time it happened, and without it (null) the row is stamped now.
+// Registering again is harmless.
 void RegisterVapordeckProcedures();

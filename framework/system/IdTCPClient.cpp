@@ -25,6 +25,9 @@ struct TIdTCPClient::TImpl {
     std::atomic<bool> Closing{false};
     std::atomic<bool> PeerClosed{false};
     AnsiString Buffer;          // under ReadLock: bytes received and not yet returned
+    // Under ReadLock: a line longer than the limit was reported; its bytes up to the next terminator
+    // are dropped as they come, so the lines after it read as they were sent.
+    bool DroppingOverLongLine = false;
     AnsiString Target;
     // Under ReadLock: the receive time-out the socket has now (SO_RCVTIMEO, ms; 0 none, -1 not known).
     Int64 ReceiveLimitMs = -1;
@@ -139,6 +142,7 @@ void TIdTCPClient::Connect()
         const bool blocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
         FImpl->ReceiveLimitMs = blocking ? 0 : -1;
         FImpl->Buffer.clear();
+        FImpl->DroppingOverLongLine = false;
         FImpl->PeerClosed = false;
         FImpl->Closing = false;
         FImpl->Target = target;
@@ -165,6 +169,7 @@ void TIdTCPClient::Disconnect()
         FImpl->Fd = -1;
     }
     FImpl->Buffer.clear();
+    FImpl->DroppingOverLongLine = false;
     FImpl->PeerClosed = false;
     FImpl->Closing = false;
 }
@@ -180,8 +185,10 @@ bool TIdTCPClient::Connected()
         return !FImpl->PeerClosed;
     if (!FImpl->PeerClosed) {
         // Pick up what has arrived so an orderly close by the peer is noticed without a read.
+        // Bounded as a line is: what does not fit stays with the system (whose window then holds the
+        // peer back) until ReadLn takes the buffer, so a peer that floods cannot grow this process.
         char chunk[4096];
-        for (;;) {
+        while (FImpl->Buffer.size() <= static_cast<size_t>(std::max(FMaxLineLength, 0)) + sizeof chunk) {
             ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
             if (n > 0) {
                 FImpl->Buffer.append(chunk, static_cast<size_t>(n));
@@ -247,14 +254,31 @@ AnsiString TIdTCPClient::ReadLn(const AnsiString& terminator, int timeoutMs)
     bool first = true;
     for (;;) {
         size_t at = FImpl->Buffer.find(term, searchFrom);
+        if (at != AnsiString::npos && FImpl->DroppingOverLongLine) {
+            // The end of the over-long line: what follows is the next line.
+            FImpl->Buffer.erase(0, at + term.size());
+            FImpl->DroppingOverLongLine = false;
+            searchFrom = 0;
+            continue;
+        }
         if (at != AnsiString::npos) {
             AnsiString line = FImpl->Buffer.substr(0, at);
             FImpl->Buffer.erase(0, at + term.size());
             return line;
         }
-        if (FImpl->Buffer.size() > static_cast<size_t>(FMaxLineLength))
-            throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded: more than " +
-                                                 std::to_string(FMaxLineLength) + " bytes without a line end");
+        if (FImpl->DroppingOverLongLine || FImpl->Buffer.size() > static_cast<size_t>(std::max(FMaxLineLength, 0))) {
+            // Only the bytes that may begin the terminator are kept; the rest of the run is dropped,
+            // so the buffer stays bounded however long the peer goes on without a line end.
+            const size_t keep = std::min(FImpl->Buffer.size(), term.size() - 1);
+            FImpl->Buffer.erase(0, FImpl->Buffer.size() - keep);
+            searchFrom = 0;
+            if (!FImpl->DroppingOverLongLine) {
+                // Told once per over-long line; the next read goes on dropping it.
+                FImpl->DroppingOverLongLine = true;
+                throw EIdReadLnMaxLineLengthExceeded("Max line length exceeded: more than " +
+                                                     std::to_string(FMaxLineLength) + " bytes without a line end");
+            }
+        }
         // The terminator may straddle the bytes already searched and the next ones.
         searchFrom = FImpl->Buffer.size() >= term.size() ? FImpl->Buffer.size() - term.size() + 1 : 0;
         int fd = FImpl->Fd;

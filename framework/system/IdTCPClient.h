@@ -48,7 +48,9 @@ public:
     int GetConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(int value) { FConnectTimeout = value; }
     // Longest line ReadLn accepts (terminator excluded); a peer that sends more raises
-    // EIdReadLnMaxLineLengthExceeded instead of growing the buffer without bound.
+    // EIdReadLnMaxLineLengthExceeded once for that line, whose bytes up to its terminator are then
+    // dropped, so the next ReadLn returns the line after it. Nothing the peer sends grows the buffer
+    // much beyond this length.
     int GetMaxLineLength() const { return FMaxLineLength; }
     void SetMaxLineLength(int value) { FMaxLineLength = value; }
 

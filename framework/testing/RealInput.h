@@ -45,6 +45,8 @@ public:
     // Waits up to timeoutMs for the program to end; true with its exit code (128 + N for a signal N).
     bool WaitForExit(Cardinal timeoutMs, int& exitCode);
     bool Running();
+    // The process id, for looking at the running program (its memory in /proc, say).
+    int Pid() const { return FPid; }
 
 private:
     int FPid = -1;

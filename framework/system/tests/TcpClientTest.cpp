@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -178,11 +179,47 @@ TEST_F(LineClient, AnotherThreadCanAskAndDisconnectWhileAReadWaits)
     EXPECT_THROW(Client.ReadLn(), EIdNotConnected);
 }
 
-TEST_F(LineClient, OverlongLineRaisesInsteadOfGrowingWithoutBound)
+TEST_F(LineClient, OverlongLineRaisesOnceAndIsDroppedUpToItsEndSoTheNextLineReads)
 {
     Client.SetMaxLineLength(64);
-    Peer->Write(AnsiString(200, 'x'));
+    Peer->Write("first\r\n" + AnsiString(200, 'x'));
+    EXPECT_EQ(Client.ReadLn("\r\n", 5000), "first");
     EXPECT_THROW(Client.ReadLn("\r\n", 5000), EIdReadLnMaxLineLengthExceeded);
+    // The rest of the run comes later, its line end split across two sends.
+    Peer->Write(AnsiString(5000, 'y') + "\r");
+    EXPECT_EQ(Client.ReadLn("\r\n", 200), "");
+    EXPECT_TRUE(Client.ReadLnTimedOut());
+    Peer->Write("\nnext\r\n");
+    EXPECT_EQ(Client.ReadLn("\r\n", 5000), "next");
+    EXPECT_FALSE(Client.ReadLnTimedOut());
+}
+
+TEST_F(LineClient, APeerThatFloodsWithoutALineEndIsNotTakenInBeyondTheLineLength)
+{
+    Client.SetMaxLineLength(1024);
+    // Far more than the system's buffers hold: the peer's sending stops where the client stops taking.
+    std::atomic<bool> finished{false};
+    std::atomic<size_t> sent{0};
+    std::thread flood([&] {
+        const AnsiString chunk(64 * 1024, 'x');
+        try {
+            while (sent < (size_t(64) << 20)) {
+                Peer->Write(chunk, 500);
+                sent += chunk.size();
+            }
+        } catch (const Exception&) {
+            // Nobody takes more.
+        }
+        finished = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_TRUE(Client.Connected());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Peer->Interrupt();
+    flood.join();
+    EXPECT_LT(sent.load(), size_t(32) << 20) << "the client took in everything the peer sent";
 }
 
 TEST(LineClientConnect, ClosedPortFailsWithTheReason)
