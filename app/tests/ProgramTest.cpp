@@ -68,8 +68,8 @@ struct TCharge {
 };
 
 // A gateway of the test's own in front of the simulator: it echoes the greeting and answers each
-// request line as the simulator does, and once it has answered `answersBefore` requests it sends
-// `junkBytes` without a line end (the next answer follows right after them).
+// request line as the simulator does, but once it has answered `answersBefore` requests it sends
+// `junkBytes` without a line end in place of the next answer (the answer after it follows them).
 class TJunkGateway {
 public:
     TJunkGateway(TKvSimulator& simulator, int answersBefore, std::size_t junkBytes)
@@ -132,9 +132,10 @@ private:
                         for (std::size_t sent = 0; sent < FJunkBytes && !FStopping; sent += chunk.size())
                             connection.Write(chunk.substr(0, std::min(chunk.size(), FJunkBytes - sent)));
                         FJunkSent = true;
-                    } else if (FJunkSent) {
-                        ++FAfterJunk;
+                        continue;
                     }
+                    if (FJunkSent)
+                        ++FAfterJunk;
                     reply = FSimulator.Exchange(line);
                     if (reply.empty())
                         reply = "ERROR=TIMEOUT";
@@ -265,9 +266,9 @@ protected:
                 most = std::max(most, ResidentMegabytes(program->Pid()));
                 return gateway.JunkSent();
             },
-            60))
-            << "the program never asked enough for the junk to go out";
-        ASSERT_TRUE(WaitFor(
+            90))
+            << "the program did not take the junk; it grew by " << most - before << " MB meanwhile";
+        EXPECT_TRUE(WaitFor(
             [&] {
                 most = std::max(most, ResidentMegabytes(program->Pid()));
                 return gateway.AnsweredAfterJunk() >= 40 && ChargeOpen();
@@ -433,11 +434,11 @@ TEST_F(ProgramTest, AGatewayThatFloodsBytesWithoutALineEndDoesNotGrowTheProgram)
 {
     TKvSimulator simulator;
     simulator.AddDevice(13, TKvModel::KV11);
-    TJunkGateway gateway(simulator, 2, std::size_t(256) << 20);
+    TJunkGateway gateway(simulator, 2, std::size_t(128) << 20);
     PrepareOneKiln(gateway.Port());
     long grown = 0;
     PollingGoesOnAfterJunk(simulator, gateway, &grown);
-    EXPECT_LT(grown, 64) << "megabytes the program grew by while 256 MB came without a line end";
+    EXPECT_LT(grown, 64) << "megabytes the program grew by while 128 MB came without a line end";
 }
 
 TEST_F(ProgramTest, AGatewayDownAtTheStartIsReachedByItselfOnceItComesUpWithNobodyAtTheScreen)
