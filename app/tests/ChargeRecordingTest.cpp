@@ -482,7 +482,8 @@ TEST_F(ChargeRecordingTest, MeasurementsALockKeptOutAreStoredInOrderOnceItEndsWi
     const std::vector<TChargeRow> charges = Charges();
     ASSERT_EQ(charges.size(), 1u);
     EXPECT_TRUE(charges[0].Complete);
-    EXPECT_EQ(SecondsOf(charges[0].EndTime), 250);
+    // It ended when the step saw it stopped, not when the lock let the finish through.
+    EXPECT_EQ(SecondsOf(charges[0].EndTime), 240);
     for (const TMeasurementRow& row : measurements)
         EXPECT_EQ(row.ChargeID, charges[0].ChargeID);
 

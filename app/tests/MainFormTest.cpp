@@ -195,6 +195,16 @@ protected:
     AnsiString PreviousDir;
     fs::path Folder;
     TTestClock Clock;
+    // The link failure and the kiln messages come in any order before the question about other link
+    // settings, which gets Cancel; every other message OK.
+    void CancelTheLinkQuestion()
+    {
+        Messages.WhileShown = [this] {
+            if (Messages.Shown.back().Text == StrDrugoPodesenje)
+                Messages.Answers.push_front(mrCancel);
+        };
+    }
+
     TMessageRecorder Messages;
     TUiScript Script;
     TKvSimulator Simulator;
@@ -289,7 +299,8 @@ TEST_F(MainFormTest, AnOperatorWithoutRightsGetsNoSetupAndNoSetupDialogOnFailure
     ASSERT_EQ(Messages.Shown.size(), 1u);
     EXPECT_EQ(Messages.Shown[0].Text.rfind(StrNoPristupServ + u" - ", 0), 0u);
     EXPECT_FALSE(Shown(StrDrugoPodesenje));
-    EXPECT_FALSE(LinkReady.load());
+    // Nobody could mend the settings: the gateway is tried again by itself.
+    EXPECT_TRUE(GatewayToBeReached.load());
 }
 
 TEST_F(MainFormTest, AnAdministratorIsAskedAfterALinkFailureAndOkOpensCommunication)
@@ -350,7 +361,7 @@ TEST_F(MainFormTest, ActiveKilnsGetOneWindowEachUpToSixteen)
             kilns.push_back({"Kiln " + IntToStr(i + 1), 10 + i, i % 3, true});
         CreateDatabase(kilns);
         MakeForm();
-        Messages.Answers = {mrOk, mrCancel};  // the link failure and its question
+        CancelTheLinkQuestion();
         EXPECT_TRUE(Form->RunStartUp());
         EXPECT_EQ(OpenWindows(), c.windows);
         EXPECT_TRUE(Script.ModalForms().empty());  // a table with rows never asks for Controllers
@@ -399,7 +410,7 @@ TEST_F(MainFormTest, ARowWithoutAPanelIsRefusedByNameAndTheOthersOpen)
 {
     CreateDatabase({{"Stara", 11, 7, true}, {"Daleka", 140, 0, true}, {"Nova", 12, 1, true}});
     MakeForm();
-    Messages.Answers = {mrOk, mrCancel};
+    CancelTheLinkQuestion();
     EXPECT_TRUE(Form->RunStartUp());
     EXPECT_EQ(OpenWindows(), 1);
     EXPECT_EQ(ChamberWindows[0]->GetCaption(), "Nova");
@@ -424,7 +435,7 @@ TEST_F(MainFormTest, ARowWithAValueThatCannotBeReadIsRefusedByNameAndTheOthersOp
                            none);
     }
     MakeForm();
-    Messages.Answers = {mrOk, mrCancel};
+    CancelTheLinkQuestion();
     EXPECT_TRUE(Form->RunStartUp());
     ASSERT_EQ(OpenWindows(), 1);
     EXPECT_EQ(ChamberWindows[0]->GetCaption(), "Nova");
