@@ -1703,35 +1703,46 @@ TEST_F(DayWorkXTest, AChargeStartedAndStoppedWhileTheDatabaseCannotBeWrittenKeep
     ASSERT_NE(Window(0), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return Panel(0)->FState == dsOnline; }, 60000));
 
-    // The database takes no writes when the operator starts the chamber on its panel.
+    // The database's outages: it takes no writes, then for ticks of the recording it does again. A
+    // moment the database kept must be the one it happened at (taken at the first recording tick after
+    // the panel showed it: the clock moves in 10 s steps, so within two of them), not the recovery's.
     const TFileRightsObeyed ordinaryUser;
     const AnsiString file = VapordeckDatabasePath(Folder.string());
-    SetFileWritable(file, false);
-    TParameters none;
-    DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    auto unwritable = [&] {
+        SetFileWritable(file, false);
+        TParameters none;
+        DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    };
+    auto expectTimeOf = [](TDateTime kept, TDateTime happened, const char* what) {
+        const double late = (kept - happened) * 86400.0;
+        EXPECT_GE(late, -1) << what;
+        EXPECT_LE(late, 21) << what << " carries the time the database came back";
+    };
+
+    // The operator starts the chamber on its panel while the database takes no writes.
+    unwritable();
     const TDateTime started = Now();
     ASSERT_NO_FATAL_FAILURE(StartFromPanel(input, person, 0, KilnAddress));
-
     TTestClock clock{TTestClock::TFromRealTime{}};
     TUiScript script;
     int messages = 0;
     CloseEveryMessage(script, messages);
-    // The heat-up runs for five minutes with the database unwritable, then it can be written again.
+    auto writableFor = [&](int ticks) {
+        SetFileWritable(file, true);
+        for (int tick = 0; tick < ticks; ++tick)
+            ASSERT_TRUE(Step(clock, 10000));
+    };
+    // The heat-up runs for five minutes without the database.
     for (int tick = 0; tick < 30; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     EXPECT_EQ(ChargeOf(1), 0);
-    SetFileWritable(file, true);
-    for (int tick = 0; tick < 3; ++tick)
-        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_NO_FATAL_FAILURE(writableFor(3));
 
-    // The charge starts when the chamber did (at the first recording tick after the panel showed it
-    // running: the clock moves in 10 s steps, so within two of them), and the heat-up's
-    // measurements are there with their own times: the first a tick later, then every 70 s.
+    // The charge starts when the chamber did, and the heat-up's measurements are there with their own
+    // times: the first a tick later, then every 70 s.
     const TChargeTimes charge = ChargeTimesOf(1);
     ASSERT_NE(charge.ChargeID, 0) << "no charge once the database could be written";
-    const double startLate = (charge.Start - started) * 86400.0;
-    EXPECT_GE(startLate, -1);
-    EXPECT_LE(startLate, 21) << "the start carries the time the database came back";
+    expectTimeOf(charge.Start, started, "the start");
     std::vector<TDateTime> times;
     Stored(charge.ChargeID, 0, 0, &times);
     ASSERT_GE(times.size(), 5u) << "the heat-up's measurements were lost";
@@ -1739,24 +1750,18 @@ TEST_F(DayWorkXTest, AChargeStartedAndStoppedWhileTheDatabaseCannotBeWrittenKeep
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_NEAR((times[i] - times[i - 1]) * 86400.0, 70, 1) << i;
 
-    // Stopped on the controller while the database is unwritable again: the end is the stop's, seen as
-    // the start was.
-    SetFileWritable(file, false);
-    DataModule1->ADOConnection1->Execute("PRAGMA query_only = ON", none);
+    // Stopped on the controller while the database takes no writes again: the end is the stop's.
+    unwritable();
     ASSERT_TRUE(Step(clock, 10000));
     const TDateTime stopped = Now();
     ASSERT_EQ(Simulator.Exchange(BuildWriteRequest(*Panel(0), wmDevice, "1KS", ">0000")), "\x06");
     for (int tick = 0; tick < 12; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     EXPECT_EQ(ChargeTimesOf(1).End, 0);
-    SetFileWritable(file, true);
-    for (int tick = 0; tick < 3; ++tick)
-        ASSERT_TRUE(Step(clock, 10000));
+    ASSERT_NO_FATAL_FAILURE(writableFor(3));
     const TChargeTimes finished = ChargeTimesOf(1);
     ASSERT_NE(finished.End, 0) << "the charge was never finished";
-    const double endLate = (finished.End - stopped) * 86400.0;
-    EXPECT_GE(endLate, -1);
-    EXPECT_LE(endLate, 21) << "the end carries the time the database came back";
+    expectTimeOf(finished.End, stopped, "the end");
     EXPECT_EQ(messages, 4) << "each outage and each recovery told once";
 }
 
