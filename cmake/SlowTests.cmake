@@ -2,6 +2,7 @@
 # parallel run and holds the whole run up. A name that no longer exists is ignored.
 set_tests_properties(
   ProgramTest.ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows
+  ProgramTest.AGatewayDownAtTheStartIsReachedByItselfOnceItComesUpWithNobodyAtTheScreen
   Gallery.RealWindowsOnAVirtualScreenShowTheRenderedPixels
   Gallery.ProgramRendersEveryPageHeadlessWithTheProjectsFonts
   ChildTest.ThinningKeepsTheFirstAndTheNewestPointAndNeverMoreThan601
