@@ -18,10 +18,16 @@ TDateTime DateOrNow(const AnsiString& text, bool time)
     return Now();
 }
 
+// The character typed on the grid that opened the edit goes into the control at once, before any key
+// the window system still holds: a posted one could come after them and the text would be scrambled.
+// It replaces the cell's text, as it does in the text editor, in a multi-line control as well.
 void PostFirstKey(TWinControl* control, WideChar key)
 {
-    if (control && key != 0)
-        PostMessage(control->GetHandle(), WM_CHAR, key, 0);
+    if (!control || key == 0)
+        return;
+    if (auto* edit = dynamic_cast<TTextEditControl*>(control))
+        edit->SelectAll();
+    SendMessage(control->GetHandle(), WM_CHAR, key, 0);
 }
 
 bool SoftLook(TGridLook look) { return look == glSoft || look == glGradient || look == glXP || look == glListView; }
@@ -354,6 +360,7 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         if (combo->CanFocus())
             combo->SetFocus();
         combo->SetDroppedDown(FMouseActions->DirectComboDrop);
+        PostFirstKey(combo, FFirstEditKey);
         FActiveEditControl = combo;
         break;
     }

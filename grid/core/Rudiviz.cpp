@@ -412,8 +412,11 @@ void TVedIvuzedOvuv::Notification(TComponent* component, TOperation operation)
     if (operation == opRemove) {
         if (component == FOwnerForm)
             FOwnerForm = nullptr;
-        if (component == FGridImages)
+        if (component == FGridImages) {
             FGridImages = nullptr;
+            if (FMoveButton)
+                FMoveButton->SetCaptionImages(nullptr);
+        }
         if (component == FPictureContainer)
             FPictureContainer = nullptr;
         if (component == FCellChecker)
