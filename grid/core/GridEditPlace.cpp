@@ -429,6 +429,9 @@ void TVedIvuzedOvuv::KeepFocusAfterEdit(bool editorHeldFocus)
 
 void TVedIvuzedOvuv::HideEditControl(int col, int row)
 {
+    // The editor is closed before its control hides: hiding the focused control hands the focus to the
+    // grid, which may validate the value there and, refusing it, open the editor again; that one stays.
+    const int refusals = FRefusals;
     const bool editorHeldFocus = EditorHoldsFocus();
     FHidingEditControl = true;
     const int realCol = RealColIndex(col);
@@ -471,47 +474,47 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
             close(FGridEditBtn);
             break;
         case edCheckBox:
-            close(FGridCheckBox);
             FEditorShowing = false;
+            close(FGridCheckBox);
             break;
         case edButton:
-            close(FGridButton);
             FEditorShowing = false;
+            close(FGridButton);
             break;
         case edDateEdit:
         case edDateEditUpDown:
         case edTimeEdit:
             if (!FGridDatePicker->GetVisible())
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row,
                               FGridDatePicker->GetShowCheckbox() && !FGridDatePicker->GetChecked()
                                   ? AnsiString()
                                   : FGridDatePicker->DisplayText());
-            FEditorShowing = false;
             close(FGridDatePicker);
             break;
         case edUnitEditBtn:
             if (!FGridUnitEditBtn->GetVisible())
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, FGridUnitEditBtn->GetText() + FGridUnitEditBtn->GetUnitID());
             close(FGridUnitEditBtn);
-            FEditorShowing = false;
             break;
         case edCustom:
             if (!FGridEditLink)
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, FGridEditLink->GetEditorValue());
             if (FGridEditLink->EditStyle != esPopup && FGridEditLink->GetEditControl())
                 FGridEditLink->SetVisible(false);
             FGridEditLink->RestoreWinProc();
-            FEditorShowing = false;
             break;
         case edRichEdit:
             if (!FRichEditor->GetVisible())
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, RichToString(FRichEditor));
             close(FRichEditor);
-            FEditorShowing = false;
             break;
         case edUniEdit:
         case edUniEditBtn:
@@ -538,8 +541,10 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
         FControlEditOpen = false;
         throw;
     }
-    FActiveEditControl = nullptr;
     FHidingEditControl = false;
+    if (FRefusals != refusals)
+        return;
+    FActiveEditControl = nullptr;
     FControlEditOpen = false;
     KeepFocusAfterEdit(editorHeldFocus);
 }

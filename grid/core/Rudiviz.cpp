@@ -154,6 +154,9 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
 
     FRTFEngine = new TGxRichEdit(this);
     FRichEditor = new TGxRichEdit(this);
+    // Hidden until a rich-text cell is edited: the grid taking the focus closes a rich editor on show, and
+    // a visible one that edits nothing would close whichever other editor is open.
+    FRichEditor->SetVisible(false);
     FRichEditor->OnSelectionChange = [this](TObject* sender) { RichSelChange(sender); };
     FNotifiers = new TList();
     FColumnOrder = new TIntList(0, 0);

@@ -673,7 +673,7 @@ TEST(GridEditOnScreen, ARefusedValueTakesTheUserBackIntoEachEditor)
             ASSERT_TRUE(input.WaitUntilHandled());
             // Whatever the window system still delivers of the click and the focus moves has come in.
             WaitUntil([] { return false; }, 300);
-            EXPECT_EQ(g.Grid->GetCells(2, 2), c.cell);
+            EXPECT_EQ(WideToUtf8(g.Grid->GetWideCells(2, 2)), c.cell);
             EXPECT_EQ(g.Grid->GetCol(), 2);
             EXPECT_EQ(g.Grid->GetRow(), 2);
             EXPECT_TRUE(g.Grid->GetEditorShowing()) << "the editor did not open again";
