@@ -101,9 +101,14 @@ void TVedIvuzedOvuv::HideInplaceEdit()
     if (!FEditorShowing)
         return;
     const bool editorHeldFocus = EditorHoldsFocus();
+    const int refusals = FRefusals;
     TBaseGrid::HideEditor();
     KeepFocusAfterEdit(editorHeldFocus);
     HideEditControl(GetCol(), GetRow());
+    // The focus coming back to the grid while the control closed may have validated the value already; a
+    // refusal then opened the editor again, and it stays open.
+    if (FRefusals != refusals)
+        return;
     FEditorShowing = false;
     FTextEditorInUse = false;
     SelectCell(GetCol(), GetRow());

@@ -18,10 +18,16 @@ TDateTime DateOrNow(const AnsiString& text, bool time)
     return Now();
 }
 
+// The character typed on the grid that opened the edit goes into the control at once, before any key
+// the window system still holds: a posted one could come after them and the text would be scrambled.
+// It replaces the cell's text, as it does in the text editor, in a multi-line control as well.
 void PostFirstKey(TWinControl* control, WideChar key)
 {
-    if (control && key != 0)
-        PostMessage(control->GetHandle(), WM_CHAR, key, 0);
+    if (!control || key == 0)
+        return;
+    if (auto* edit = dynamic_cast<TTextEditControl*>(control))
+        edit->SelectAll();
+    SendMessage(control->GetHandle(), WM_CHAR, key, 0);
 }
 
 bool SoftLook(TGridLook look) { return look == glSoft || look == glGradient || look == glXP || look == glListView; }
@@ -354,6 +360,7 @@ void TVedIvuzedOvuv::ShowEditControl(int col, int row)
         if (combo->CanFocus())
             combo->SetFocus();
         combo->SetDroppedDown(FMouseActions->DirectComboDrop);
+        PostFirstKey(combo, FFirstEditKey);
         FActiveEditControl = combo;
         break;
     }
@@ -422,6 +429,9 @@ void TVedIvuzedOvuv::KeepFocusAfterEdit(bool editorHeldFocus)
 
 void TVedIvuzedOvuv::HideEditControl(int col, int row)
 {
+    // The editor is closed before its control hides: hiding the focused control hands the focus to the
+    // grid, which may validate the value there and, refusing it, open the editor again; that one stays.
+    const int refusals = FRefusals;
     const bool editorHeldFocus = EditorHoldsFocus();
     FHidingEditControl = true;
     const int realCol = RealColIndex(col);
@@ -464,47 +474,47 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
             close(FGridEditBtn);
             break;
         case edCheckBox:
-            close(FGridCheckBox);
             FEditorShowing = false;
+            close(FGridCheckBox);
             break;
         case edButton:
-            close(FGridButton);
             FEditorShowing = false;
+            close(FGridButton);
             break;
         case edDateEdit:
         case edDateEditUpDown:
         case edTimeEdit:
             if (!FGridDatePicker->GetVisible())
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row,
                               FGridDatePicker->GetShowCheckbox() && !FGridDatePicker->GetChecked()
                                   ? AnsiString()
                                   : FGridDatePicker->DisplayText());
-            FEditorShowing = false;
             close(FGridDatePicker);
             break;
         case edUnitEditBtn:
             if (!FGridUnitEditBtn->GetVisible())
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, FGridUnitEditBtn->GetText() + FGridUnitEditBtn->GetUnitID());
             close(FGridUnitEditBtn);
-            FEditorShowing = false;
             break;
         case edCustom:
             if (!FGridEditLink)
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, FGridEditLink->GetEditorValue());
             if (FGridEditLink->EditStyle != esPopup && FGridEditLink->GetEditControl())
                 FGridEditLink->SetVisible(false);
             FGridEditLink->RestoreWinProc();
-            FEditorShowing = false;
             break;
         case edRichEdit:
             if (!FRichEditor->GetVisible())
                 break;
+            FEditorShowing = false;
             UpdateEditingCell(realCol, row, RichToString(FRichEditor));
             close(FRichEditor);
-            FEditorShowing = false;
             break;
         case edUniEdit:
         case edUniEditBtn:
@@ -531,8 +541,10 @@ void TVedIvuzedOvuv::HideEditControl(int col, int row)
         FControlEditOpen = false;
         throw;
     }
-    FActiveEditControl = nullptr;
     FHidingEditControl = false;
+    if (FRefusals != refusals)
+        return;
+    FActiveEditControl = nullptr;
     FControlEditOpen = false;
     KeepFocusAfterEdit(editorHeldFocus);
 }

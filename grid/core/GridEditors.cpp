@@ -568,6 +568,14 @@ void PlaceCaretAtPointer(bool& placeCaretAtClick, TTextEditControl* control)
     placeCaretAtClick = false;
 }
 
+bool ExitClosesEdit(TVedIvuzedOvuv* grid)
+{
+    if (!grid)
+        return false;
+    TWinControl* focused = FindControl(GetFocus());
+    return focused != grid || GetKeyState(VK_LBUTTON) >= 0;
+}
+
 // The leaving-key frame of the validating 8-bit controls. Returns true when the key was used (the
 // control stays open on a refusal or closed through the grid).
 bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftState shift,

@@ -185,7 +185,7 @@ void TGridCombo::DoExit()
 {
     if (FGrid && FGrid->GetLookupHistory() && !GetText().empty() && Items()->IndexOf(GetText()) == -1)
         Items()->Add(GetText());
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TSGComboBox::DoExit();
 }
@@ -317,7 +317,7 @@ void TGridUniCombo::DoExit()
 {
     if (FGrid && FGrid->GetLookupHistory() && !GetWideText().empty() && GetItems()->IndexOf(GetWideText()) == -1)
         GetItems()->Add(GetWideText());
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TSGUniComboBox::DoExit();
 }

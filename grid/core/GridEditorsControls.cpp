@@ -235,7 +235,7 @@ void TGridSpin::Change()
 
 void TGridSpin::DoExit()
 {
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TSgSpinEdit::DoExit();
 }
@@ -303,7 +303,7 @@ void TGridDatePicker::Paint()
 
 void TGridDatePicker::DoExit()
 {
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TDateTimePicker::DoExit();
 }
@@ -387,7 +387,7 @@ void TGridEditBtn::Change()
 
 void TGridEditBtn::DoExit()
 {
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TSgEditBtn::DoExit();
 }
@@ -436,7 +436,7 @@ void TGridUnitEditBtn::KeyDown(Word& key, TShiftState shift)
 
 void TGridUnitEditBtn::DoExit()
 {
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TSgUnitEditBtn::DoExit();
 }

@@ -31,6 +31,11 @@ void CaretToEnd(TWinControl* control);
 // is then done.
 void PlaceCaretAtPointer(bool& placeCaretAtClick, TTextEditControl* control);
 
+// Whether an edit control that loses the focus closes its edit now: not when a click in its grid takes the
+// focus. The click then moves the current cell, and that move closes and validates the edit as it does for
+// the text editor, so a refused value keeps the cell where it is and the editor open on it.
+bool ExitClosesEdit(TVedIvuzedOvuv* grid);
+
 // The leaving-key frame of the validating 8-bit controls. Returns true when the key was used (the
 // control stays open on a refusal or closed through the grid).
 bool LeaveWithValidation(TVedIvuzedOvuv* grid, TWinControl* control, Word& key, TShiftState shift,

@@ -100,7 +100,7 @@ void TGridWideLineEdit<TBase>::WMSetFocus(TWMSetFocus& message)
 template <class TBase>
 void TGridWideLineEdit<TBase>::DoExit()
 {
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TBase::DoExit();
 }
@@ -148,7 +148,7 @@ void TGridUniMemo::WMSetFocus(TWMSetFocus& message)
 
 void TGridUniMemo::DoExit()
 {
-    if (FGrid)
+    if (ExitClosesEdit(FGrid))
         FGrid->HideInplaceEdit();
     TSgUniMemo::DoExit();
 }

@@ -2,6 +2,7 @@
 // looks, the grid's paint with the background beyond its cells (plain, picture or gradient), the XOR sizing
 // lines, rich-text cells, and the pixel size a cell's content needs.
 #include "grid/core/Rudiviz.h"
+#include "grid/exchange/GridHints.h"
 
 #include "framework/controls/RichDraw.h"
 #include "framework/core/TextCodec.h"
@@ -448,6 +449,10 @@ bool TVedIvuzedOvuv::CellBalloonText(int col, int row, AnsiString& title, AnsiSt
     if (FBalloonWindow) {
         FBalloonWindow->Title = title;
         FBalloonWindow->TitleIcon = icon;
+        // The colours are taken for each text shown: a change while balloons are on shows with the next one.
+        const TColor background = FBalloon->GetBackgroundColor(), textColor = FBalloon->GetTextColor();
+        FBalloonWindow->SetColor(background != clNone ? background : clInfoBk);
+        FBalloonWindow->GetFont()->SetColor(textColor != clNone ? textColor : clInfoText);
     }
     return true;
 }

@@ -280,7 +280,9 @@ int TVedIvuzedOvuv::GetParentRow(int row)
         level = GetNodeLevel(row);
         answer = row;
     }
-    for (int i = row; i >= GetFixedRows(); --i) {
+    // The walk starts within the grid: rows past the last hold no node, and a row far beyond it would
+    // take billions of steps to come back.
+    for (int i = std::min(row, GetRowCount() - 1); i >= GetFixedRows(); --i) {
         const TCellGraphic* node = NodeGraphic(i);
         if (node && GetNodeLevel(i) < level && row - i < node->CellIndex)
             return i;
@@ -324,6 +326,9 @@ int TVedIvuzedOvuv::GetNodeSpanType(int row)
 
 void TVedIvuzedOvuv::InsertNormalRow(int row)
 {
+    // A row beyond the grid's rows (hidden ones counted) takes no insert, and no hidden row moves for it.
+    if (row < 0 || row > TotalRowCount())
+        return;
     InsertDisplayRows(DisplRowIndex(row), 1);
     for (int pos = HiddenLowerBound(row + 1); pos < FHiddenRows->Count(); ++pos)
         HiddenItem(pos)->SetIdx(HiddenItem(pos)->GetIdx() + 1);
@@ -370,7 +375,8 @@ void TVedIvuzedOvuv::InsertChildRow(int row, int offset)
             currentLevel = GetNodeLevel(up);
         }
     }
-    const int at = std::min(DisplRowIndex(row) + offset, GetRowCount());
+    // An offset past the last row puts the new row last; the sum of the two is taken in 64 bits.
+    const int at = static_cast<int>(std::min(Int64{DisplRowIndex(row)} + offset, Int64{GetRowCount()}));
     // The hidden rows from the new row's real place on move down by one.
     const int realAt = RealRowIndex(at);
     InsertDisplayRows(at, 1);

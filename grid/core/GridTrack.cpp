@@ -261,6 +261,8 @@ void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool colum
         const bool gradient = FLook == glGradient || FLook == glXP;
         FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
         FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
+        // A header's images come from the grid's image list, in the caption as in the header.
+        FMoveButton->SetCaptionImages(FGridImages);
         // The caption stays disabled: it lies under the pointer and must not take the pointer's moves
         // and the release that ends the move from the grid.
         FMoveButton->SetBounds(x - FMoveGrabOffset.X, y - FMoveGrabOffset.Y, width, height);
@@ -323,6 +325,7 @@ void TVedIvuzedOvuv::StartOleDrag(int col, int row)
             const bool gradient = FLook == glGradient || FLook == glXP;
             FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
             FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
+            FMoveButton->SetCaptionImages(FGridImages);
             // The caption lives in the grid's window, like the one a row or column move shows, and sits
             // where the drag keeps it from the first move on: its lower left corner at the pointer.
             TPoint at{0, 0};

@@ -154,6 +154,9 @@ TVedIvuzedOvuv::TVedIvuzedOvuv(TComponent* owner) : TBaseGrid(owner)
 
     FRTFEngine = new TGxRichEdit(this);
     FRichEditor = new TGxRichEdit(this);
+    // Hidden until a rich-text cell is edited: the grid taking the focus closes a rich editor on show, and
+    // a visible one that edits nothing would close whichever other editor is open.
+    FRichEditor->SetVisible(false);
     FRichEditor->OnSelectionChange = [this](TObject* sender) { RichSelChange(sender); };
     FNotifiers = new TList();
     FColumnOrder = new TIntList(0, 0);
@@ -412,8 +415,11 @@ void TVedIvuzedOvuv::Notification(TComponent* component, TOperation operation)
     if (operation == opRemove) {
         if (component == FOwnerForm)
             FOwnerForm = nullptr;
-        if (component == FGridImages)
+        if (component == FGridImages) {
             FGridImages = nullptr;
+            if (FMoveButton)
+                FMoveButton->SetCaptionImages(nullptr);
+        }
         if (component == FPictureContainer)
             FPictureContainer = nullptr;
         if (component == FCellChecker)

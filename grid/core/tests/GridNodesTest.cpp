@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -372,5 +373,39 @@ TEST_F(GridNodes, SpansAtTheEndsOfTheIntRangeCoverNoMoreThanTheRowsThereAre)
         grid->RemoveAllNodes();
         EXPECT_EQ(grid->GetNodeCount(), 0);
         EXPECT_EQ(grid->GetGridCell(1, 9), "r9");
+    }
+}
+
+TEST(GridNodesRange, RowsAndOffsetsAtTheEndsOfTheIntRangeInsertNoRowOutsideTheGrid)
+{
+    // The grid has a node over rows 2..4 and a hidden row 7 that must come back in its place.
+    struct Case {
+        const char* name;
+        std::function<void(TVedIvuzedOvuv*)> call;
+        std::string shown;
+    } cases[] = {
+        {"a normal row past the last", [](TVedIvuzedOvuv* g) { g->InsertNormalRow(INT_MAX); },
+         "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9"},
+        {"a normal row before the first", [](TVedIvuzedOvuv* g) { g->InsertNormalRow(INT_MIN); },
+         "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9"},
+        {"a child row at the largest offset goes last", [](TVedIvuzedOvuv* g) { g->InsertChildRow(3, INT_MAX); },
+         "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,"},
+        {"a child of a row past the last", [](TVedIvuzedOvuv* g) { g->InsertChildRow(INT_MAX, 1); },
+         "r0,r1,r2,r3,r4,r5,r6,r7,r8,r9,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        for (int row = 0; row < 10; ++row)
+            f.Grid->SetCellEx(1, row, "r" + std::to_string(row));
+        f.Grid->AddNode(2, 3);
+        f.Grid->HideRow(7);
+        c.call(f.Grid);
+        EXPECT_EQ(f.Grid->GetParentRow(INT_MAX), -1);
+        f.Grid->UnHideRowList();
+        std::string shown;
+        for (int row = 0; row < f.Grid->GetRowCount(); ++row)
+            shown += (row ? "," : "") + f.Grid->GetGridCell(1, row);
+        EXPECT_EQ(shown, c.shown);
     }
 }

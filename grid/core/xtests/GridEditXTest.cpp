@@ -545,3 +545,139 @@ TEST(GridEditOnScreen, UnicodeEditorsTakeCyrillicLettersFromTheKeyboard)
             << WideToUtf8(g.Grid->GetWideCells(2, 2));
     }
 }
+
+TEST(GridEditOnScreen, AValueTypedIntoAnEditorIsStoredAsTyped)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    // Either F2 opens the editor and Home, Shift+End select its text, or the first letter typed on the
+    // grid opens it. The edit link leaves on End unless it wants the key: then the letters open it again.
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        TEditStyle linkStyle;
+        bool linkWantsHomeEnd;
+        bool byF2;
+        AnsiString cell;
+        const char* typed;
+        Word leave;
+    } cases[] = {
+        {"edit link in place", edCustom, esInplace, true, true, "old", "NEW", VK_RETURN},
+        {"edit link in a popup", edCustom, esPopup, true, true, "old", "NEW", VK_RETURN},
+        {"edit link leaving on End", edCustom, esInplace, false, true, "old", "NEW", VK_RETURN},
+        {"edit link", edCustom, esInplace, false, false, "old", "NEW", VK_RETURN},
+        {"text editor", edNormal, esInplace, false, true, "old", "NEW", VK_RETURN},
+        {"text editor", edNormal, esInplace, false, false, "old", "NEW", VK_RETURN},
+        {"edit with button", edEditBtn, esInplace, false, true, "old", "NEW", VK_RETURN},
+        {"edit with button", edEditBtn, esInplace, false, false, "old", "NEW", VK_RETURN},
+        {"numeric edit with button", edNumericEditBtn, esInplace, false, false, "7", "123", VK_RETURN},
+        {"float edit with button", edFloatEditBtn, esInplace, false, false, "7", "123", VK_RETURN},
+        {"unit edit", edUnitEditBtn, esInplace, false, false, "7", "123", VK_RETURN},
+        {"spin edit", edSpinEdit, esInplace, false, false, "7", "123", VK_RETURN},
+        {"combo edit", edComboEdit, esInplace, false, false, "old", "NEW", VK_RETURN},
+        {"Unicode edit", edUniEdit, esInplace, false, true, "old", "NEW", VK_RETURN},
+        {"Unicode edit", edUniEdit, esInplace, false, false, "old", "NEW", VK_RETURN},
+        {"Unicode edit with button", edUniEditBtn, esInplace, false, false, "old", "NEW", VK_RETURN},
+        {"Unicode memo", edUniMemo, esInplace, false, false, "old", "NEW", VK_TAB},
+        {"Unicode combo edit", edUniComboEdit, esInplace, false, false, "old", "NEW", VK_RETURN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.byF2 ? ", F2 and the text selected" : ", typed on the grid"));
+        ShownGrid g(c.editor);
+        TTypedLink link(g.Form.get());
+        link.EditStyle = c.linkStyle;
+        link.PopupWidth = 160;
+        link.PopupHeight = 30;
+        link.WantKeyHomeEnd = c.linkWantsHomeEnd;
+        g.Grid->SetGridEditLink(&link);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, c.cell);
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        const unsigned long gridWindow = input.FocusedWindow();
+        if (c.byF2) {
+            input.Key(VK_F2);
+            ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+            if (c.linkStyle == esPopup) {
+                ASSERT_TRUE(WaitUntil([&] { return input.FocusedWindow() != gridWindow; }, Patience));
+            }
+            input.Key(VK_HOME);
+            input.Key(VK_END, {ssShift});
+        }
+        for (const char* key = c.typed; *key; ++key)
+            input.Key(static_cast<Word>(*key));
+        input.Key(c.leave);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        EXPECT_EQ(WideToUtf8(g.Grid->GetWideCells(2, 2)), LowerCase(c.typed));
+    }
+}
+
+TEST(GridEditOnScreen, ARefusedValueTakesTheUserBackIntoEachEditor)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const AnsiString day = DateToStr(EncodeDate(2024, 3, 9));
+    const AnsiString time = TimeToStr(EncodeTime(10, 30, 0, 0));
+    struct Case {
+        const char* name;
+        TEditorType editor;
+        AnsiString cell;
+        std::vector<Word> keys;
+    } cases[] = {
+        {"text editor", edNormal, "ab", {VK_END, 'C'}},
+        {"edit with button", edEditBtn, "4", {VK_END, '2'}},
+        {"numeric edit with button", edNumericEditBtn, "4", {VK_END, '2'}},
+        {"unit edit", edUnitEditBtn, "12 kg", {VK_END, '5'}},
+        {"combo edit", edComboEdit, "Bu", {VK_RIGHT, VK_RIGHT, 'X'}},
+        {"combo list", edComboList, "Bukva", {VK_DOWN}},
+        {"spin", edSpinEdit, "5", {VK_PRIOR}},
+        {"float spin", edFloatSpinEdit, "5", {VK_END, '1'}},
+        {"date picker", edDateEdit, day, {VK_UP}},
+        {"time picker", edTimeEdit, time, {VK_UP}},
+        {"Unicode edit", edUniEdit, "ab", {VK_END, 'C'}},
+        {"Unicode edit with button", edUniEditBtn, "ab", {VK_END, 'C'}},
+        {"Unicode combo edit", edUniComboEdit, "ab", {VK_END, 'C'}},
+        {"edit link", edCustom, "ab", {VK_END, 'C'}},
+    };
+    for (const Case& c : cases) {
+        for (bool byClick : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (byClick ? ", a click on another cell" : ", a move by the program"));
+            ShownGrid g(c.editor);
+            TTypedLink link(g.Form.get());
+            link.WantKeyHomeEnd = true;
+            g.Grid->SetGridEditLink(&link);
+            int refusals = 0;
+            g.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
+                valid = value == c.cell;
+                refusals += valid ? 0 : 1;
+            };
+            g.Grid->OnCellValidateWide = [&](TObject*, int, int, WideString& value, bool& valid) {
+                valid = WideToUtf8(value) == c.cell;
+                refusals += valid ? 0 : 1;
+            };
+            ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+            TRealInput input;
+            g.Grid->SetCells(2, 2, c.cell);
+            ASSERT_TRUE(g.ClickCell(input, 2, 2));
+            input.Key(VK_F2);
+            ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+            for (Word key : c.keys)
+                input.Key(key);
+            ASSERT_TRUE(input.WaitUntilHandled());
+            if (byClick)
+                input.Click(g.NextCellPoint(1, 1));
+            else
+                g.Grid->SetRow(1);
+            ASSERT_TRUE(WaitUntil([&] { return refusals > 0; }, Patience)) << "the changed value was never validated";
+            ASSERT_TRUE(input.WaitUntilHandled());
+            // Whatever the window system still delivers of the click and the focus moves has come in.
+            WaitUntil([] { return false; }, 300);
+            EXPECT_EQ(WideToUtf8(g.Grid->GetWideCells(2, 2)), c.cell);
+            EXPECT_EQ(g.Grid->GetCol(), 2);
+            EXPECT_EQ(g.Grid->GetRow(), 2);
+            EXPECT_TRUE(g.Grid->GetEditorShowing()) << "the editor did not open again";
+            EXPECT_TRUE(g.EditorFocused()) << "the editor does not hold the keyboard";
+        }
+    }
+}

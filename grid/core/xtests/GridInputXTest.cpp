@@ -1,6 +1,7 @@
 // The string grid in a real window, used with the real pointer and keyboard: a click picks a cell, a double
 // click reports it, a drag selects a range, the wheel and the keys move the current row.
 #include "framework/controls/Forms.h"
+#include "framework/graphics/ImgList.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
@@ -1144,5 +1145,62 @@ TEST(GridOnScreen, TheRowReachedByTheWheelOrTheDownKeyIsNeverBehindTheFloatingFo
             ASSERT_TRUE(WaitUntil([&] { return grid->GetRow() != before; }, InputPatience)) << where();
             EXPECT_TRUE(clear()) << "Down, " << where();
         }
+    }
+}
+
+TEST(GridOnScreen, TheCaptionOfADraggedHeaderShowsTheHeadersImage)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    const TColor mark = 0x00FF00FF;
+    TImageList images(nullptr);
+    images.SetWidth(12);
+    images.SetHeight(12);
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetSize(12, 12);
+    picture->GetCanvas()->GetBrush()->SetColor(mark);
+    picture->GetCanvas()->FillRect(TRect(0, 0, 12, 12));
+    images.Add(picture.get(), nullptr);
+    struct Case {
+        const char* name;
+        int fromCol, fromRow, toCol, toRow;
+        TGridOption moving;
+    } cases[] = {
+        {"a column by its header", 1, 0, 3, 0, goColMoving},
+        {"a row by its header", 0, 2, 0, 5, goRowMoving},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid shown;
+        TVedIvuzedOvuv* grid = shown.Grid;
+        grid->SetGridImages(&images);
+        grid->SetOptions(grid->GetOptions() + c.moving);
+        grid->SetColWidths(c.fromCol, 90);
+        grid->SetCells(c.fromCol, c.fromRow, "<b>Kiln</b><img src=\"idx:0\">");
+        ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+        TRealInput input;
+        TPopupButton* caption = grid->GetMoveButton();
+        input.MoveTo(shown.Screen(c.fromCol, c.fromRow));
+        input.Press();
+        const TPoint to = shown.Screen(c.toCol, c.toRow);
+        for (int step = 1; step <= 4; ++step)
+            input.MoveTo({to.X - (4 - step) * 3, to.Y});
+        ASSERT_TRUE(WaitUntil([&] { return caption->GetVisible(); }, InputPatience)) << "no caption follows the drag";
+        ASSERT_TRUE(input.WaitUntilHandled());
+        // The grid as the screen shows it, read where the caption lies (clear of the dragged header's cell).
+        std::unique_ptr<TBitmap> seen = GrabFromScreen(shown.Form.get(), InputPatience);
+        const TPoint origin = ScreenPointOf(shown.Form.get(), {0, 0});
+        const TPoint at = ScreenPointOf(caption, {0, 0});
+        int marked = 0;
+        for (int y = 0; y < caption->GetHeight(); ++y)
+            for (int x = 0; x < caption->GetWidth(); ++x) {
+                const int sx = at.X - origin.X + x, sy = at.Y - origin.Y + y;
+                if (sx >= 0 && sy >= 0 && sx < seen->GetWidth() && sy < seen->GetHeight())
+                    marked += PixelOf(seen.get(), sx, sy) == mark;
+            }
+        input.Release();
+        ASSERT_TRUE(WaitUntil([&] { return !caption->GetVisible(); }, InputPatience));
+        EXPECT_GE(marked, 60) << "the header's image is missing from the caption";
+        grid->SetGridImages(nullptr);
     }
 }

@@ -2,6 +2,7 @@
 // and place on the screen, and the balloon window's life while balloons are switched on and off.
 #include "ExchangeTestSupport.h"
 #include "framework/system/TestClock.h"
+#include "framework/testing/TestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,50 @@ TEST(GridHints, ABalloonAsksTheGridForItsCellsTextEachTimeItShows)
     moveTo(2, 2);
     clock.Advance(1000);
     EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST(GridHints, BalloonColoursSetWhileBalloonsAreOnPaintTheNextBalloon)
+{
+    TTestClock clock;
+    ExchangeGrid g(3, 4);
+    g.Form->Show();
+    g.Grid->SetCellEx(1, 1, "WWWW MMMM WWWW");
+    g.Grid->SetCellEx(2, 2, "MMMM WWWW MMMM");
+    g.Grid->GetBalloon()->SetInitialDelay(100);
+    g.Grid->GetBalloon()->SetEnable(true);
+    TGridBalloonWindow* balloon = g.Grid->GetBalloonWindow();
+    ASSERT_NE(balloon, nullptr);
+    // Shows the balloon for the cell and counts its pixels of the background and of the text colour.
+    auto show = [&](int cell, TColor background, TColor text, int& backgroundPixels, int& textPixels) {
+        g.Grid->GetBalloon()->SetBackgroundColor(background);
+        g.Grid->GetBalloon()->SetTextColor(text);
+        const TRect r = g.Grid->CellRect(cell, cell);
+        g.Grid->Perform(WM_MOUSEMOVE, 0, MakeLParam(r.Left + 5, (r.Top + r.Bottom) / 2));
+        clock.Advance(100);
+        ASSERT_TRUE(balloon->Shown());
+        std::unique_ptr<TBitmap> image = RenderToImage(balloon);
+        backgroundPixels = textPixels = 0;
+        for (int y = 0; y < image->GetHeight(); ++y)
+            for (int x = 0; x < image->GetWidth(); ++x) {
+                const TColor c = PixelOf(image.get(), x, y);
+                backgroundPixels += c == ColorToRGB(background);
+                textPixels += c == ColorToRGB(text);
+            }
+        g.Grid->Perform(WM_LBUTTONDOWN, 0, MakeLParam(5, 5));
+        g.Grid->Perform(WM_LBUTTONUP, 0, MakeLParam(5, 5));
+        ASSERT_FALSE(balloon->Shown());
+    };
+    struct Case {
+        int cell;
+        TColor background, text;
+    } cases[] = {{1, 0x00C0FFC0, 0x00800000}, {2, 0x00C0C0FF, 0x00008000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.background);
+        int backgroundPixels = 0, textPixels = 0;
+        show(c.cell, c.background, c.text, backgroundPixels, textPixels);
+        EXPECT_GT(backgroundPixels, 200) << "the balloon is not filled with its background colour";
+        EXPECT_GT(textPixels, 5) << "the balloon's text is not in its text colour";
+    }
 }
 
 TEST(GridHints, BalloonSettingsFireOnEveryEnableAndCopyWithoutTransparency)
