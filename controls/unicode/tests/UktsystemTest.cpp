@@ -226,3 +226,13 @@ TEST(KitFoundations, ChecksRaiseTheLastSystemError)
     EXPECT_EQ(DefaultSystemCodePage(), 0u);
     EXPECT_THROW(InstallUktSystemUpdates(1u << tsFixWideFormat), ENotSupported);
 }
+
+TEST(KitFoundations, ACodePageSetWhileTheKeeperLivesIsGivenBackAtItsEnd)
+{
+    {
+        TUktDefaultCodePageKeeper keeper;
+        SetDefaultSystemCodePage(1251);
+        EXPECT_EQ(UktWideToAnsi(u"Ж"), "\xC6");
+    }
+    EXPECT_EQ(DefaultSystemCodePage(), 0u);
+}
