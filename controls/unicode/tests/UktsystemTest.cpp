@@ -235,4 +235,5 @@ TEST(KitFoundations, ACodePageSetWhileTheKeeperLivesIsGivenBackAtItsEnd)
         EXPECT_EQ(UktWideToAnsi(u"Ж"), "\xC6");
     }
     EXPECT_EQ(DefaultSystemCodePage(), 0u);
+    SetDefaultSystemCodePage(CP_ACP);   // whatever happened, the tests after this one see the usual page
 }
