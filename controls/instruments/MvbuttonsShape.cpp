@@ -231,8 +231,9 @@ void TMvShapeBtn::Paint()
             dest.Right += 1;
             dest.Bottom += 1;
         }
-        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
+        // The colour first: setting a colour turns a clear brush solid again.
         canvas->GetBrush()->SetColor(GetColor());
+        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
         canvas->BrushCopy(dest, image, Rect(0, 0, image->GetWidth(), image->GetHeight()), GetColor());
     }
     if (!GetCaption().empty()) {

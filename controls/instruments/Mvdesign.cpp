@@ -161,8 +161,9 @@ void TMvBitmapButton::Paint()
     ClearBitmapCanvas();
     if (!FGlyph->GetEmpty()) {
         TCanvas* canvas = GetBitmapCanvas();
-        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
+        // The colour first: setting a colour turns a clear brush solid again.
         canvas->GetBrush()->SetColor(GetColor());
+        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
         canvas->BrushCopy(DestRect(), FGlyph.get(), Bounds(FrameIndex() * FFrameWidth, 0, FFrameWidth, FFrameHeight),
                           GetTransparentColor());
     }
@@ -316,8 +317,9 @@ void TMvBitmapImage::Paint()
     ClearBitmapCanvas();
     if (bitmap) {
         TCanvas* canvas = GetBitmapCanvas();
-        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
+        // The colour first: setting a colour turns a clear brush solid again.
         canvas->GetBrush()->SetColor(GetColor());
+        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
         canvas->BrushCopy(DestRect(), bitmap, Rect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()), GetColor());
     }
     ShowDesignFrame(GetBitmapCanvas());

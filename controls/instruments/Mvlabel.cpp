@@ -145,8 +145,9 @@ void TMvLabel::Paint()
     const AnsiString caption = GetCaption();
     switch (FStyle) {
     case lsNone:
-        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
+        // The colour first: setting a colour turns a clear brush solid again.
         canvas->GetBrush()->SetColor(GetColor());
+        canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
         canvas->TextOut(x, y, caption);
         break;
     case lsRaised:

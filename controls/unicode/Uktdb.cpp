@@ -23,6 +23,12 @@ IWideStringField* RequireWideInterface(const TField* field)
     return result;
 }
 
+// Wide and memo fields hold their text in full; their 8-bit text would lose what the ANSI page lacks.
+bool HoldsWideValue(const TField* field)
+{
+    return dynamic_cast<const TWideStringField*>(field) != nullptr || dynamic_cast<const TMemoField*>(field) != nullptr;
+}
+
 [[noreturn]] void UnexpectedEncodingMode()
 {
     throw EUktInternalError("Internal Error: Unexpected EncodingMode");
@@ -74,7 +80,7 @@ WideString GetAsWideString(TField* field)
 {
     if (IWideStringField* wide = WideInterface(field))
         return wide->GetAsWideString();
-    if (dynamic_cast<TWideStringField*>(field) != nullptr || dynamic_cast<TMemoField*>(field) != nullptr)
+    if (HoldsWideValue(field))
         return field->IsNull() ? WideString() : field->TField::GetAsWideString();
     return UktAnsiToWide(field->GetAsString());
 }
@@ -83,7 +89,7 @@ void SetAsWideString(TField* field, const WideString& value)
 {
     if (IWideStringField* wide = WideInterface(field))
         wide->SetAsWideString(value);
-    else if (dynamic_cast<TWideStringField*>(field) != nullptr || dynamic_cast<TMemoField*>(field) != nullptr)
+    else if (HoldsWideValue(field))
         field->TField::SetAsWideString(value);
     else
         field->SetAsString(UktWideToAnsi(value));
@@ -96,7 +102,7 @@ WideString GetWideDisplayText(TField* field)
     // An object field's text is made of its members' texts, which keep every character.
     if (dynamic_cast<TObjectField*>(field) != nullptr && !field->OnGetText)
         return field->GetAsWideString();
-    if (dynamic_cast<TWideStringField*>(field) != nullptr && !field->OnGetText) {
+    if (HoldsWideValue(field) && !field->OnGetText) {
         const WideString value = GetAsWideString(field);
         return field->GetEditMask().empty() ? value : FormatMaskTextW(UktAnsiToWide(field->GetEditMask()), value);
     }
@@ -107,7 +113,7 @@ WideString GetWideText(TField* field)
 {
     if (IWideStringField* wide = WideInterface(field))
         return wide->GetWideEditText();
-    if (dynamic_cast<TWideStringField*>(field) != nullptr && !field->OnGetText)
+    if (HoldsWideValue(field) && !field->OnGetText)
         return GetAsWideString(field);
     if (dynamic_cast<TObjectField*>(field) != nullptr && !field->OnGetText)
         return field->GetAsWideString();
@@ -118,7 +124,7 @@ void SetWideText(TField* field, const WideString& value)
 {
     if (IWideStringField* wide = WideInterface(field))
         wide->SetWideEditText(value);
-    else if (dynamic_cast<TWideStringField*>(field) != nullptr && !field->OnSetText)
+    else if (HoldsWideValue(field) && !field->OnSetText)
         SetAsWideString(field, value);
     else
         field->SetText(UktWideToAnsi(value));

@@ -399,6 +399,11 @@ void TUktCustomDBComboBox::SetItems(TUktStrings* value)
     DataChange(this);
 }
 
+void TUktCustomDBComboBox::CopySelection(TControl* destination)
+{
+    UktComboBox_CopySelection(this, FItems.get(), destination);
+}
+
 TDbValue TUktCustomDBComboBox::GetFieldValue()
 {
     return GetField()->GetValue();
@@ -795,8 +800,19 @@ void TUktDBMemo::WMPaint(TWMPaint& message)
     }
     TWinControl* window = FPaintControl->GetWindow();
     UktControl_SetText(window, text);
-    window->Perform(WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
-    window->Perform(WM_PAINT, static_cast<WPARAM>(dc), 0);
+    // The paint control's picture is its whole window, frame included, as the memo shows on the screen;
+    // it goes where the memo's window begins, so only its client part lands in the memo's client area.
+    const TRect insets = GetNonClientInsets();
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, -insets.Left, -insets.Top, nullptr);
+    try {
+        window->Perform(WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
+        window->Perform(WM_PAINT, static_cast<WPARAM>(dc), 0);
+    } catch (...) {
+        RestoreDC(dc, saved);
+        throw;
+    }
+    RestoreDC(dc, saved);
 }
 
 void TUktDBMemo::UpdateData(TObject*)

@@ -143,7 +143,8 @@ extern template class TUktComboCompletion<TUktWideTextControl<TDBComboBox>>;
 
 // Moves the field's value between the field and the control as a value; the control side is left to the
 // derived class. Typing completes from the items and searches them as the kit's combo box does.
-class TUktCustomDBComboBox : public TUktComboCompletion<TUktWideTextControl<TDBComboBox>> {
+class TUktCustomDBComboBox : public TUktComboCompletion<TUktWideTextControl<TDBComboBox>>,
+                             public IWideCustomListControl {
 public:
     explicit TUktCustomDBComboBox(TComponent* owner);
     ~TUktCustomDBComboBox() override;
@@ -154,6 +155,9 @@ public:
     void SetItems(TUktStrings* value);
     WideString GetSelText() { return GetSelTextW(); }
     void SetSelText(const WideString& value) { SetSelTextW(value); }
+    void AddItem(const WideString& item, TObject* object) override { FItems->AddObject(item, object); }
+    // Adds the selected item (ItemIndex), with its object, to a list control.
+    void CopySelection(TControl* destination);
 
 protected:
     friend class TUktDBComboBoxStrings;

@@ -57,7 +57,14 @@ void UktLabel_CMDialogChar(TCustomLabel* label, TMessage& message, const WideStr
 
 void TUktCustomLabel::CMDialogChar(TMessage& message) { UktLabel_CMDialogChar(this, message, GetCaption()); }
 
-void TUktCustomLabel::DoDrawText(TRect& rect, UINT flags) { UktLabel_DoDrawText(this, rect, flags, GetCaption()); }
+WideString TUktCustomLabel::GetWideLabelText() { return GetCaption(); }
+
+AnsiString TUktCustomLabel::GetLabelText() const
+{
+    return UktWideToAnsi(const_cast<TUktCustomLabel*>(this)->GetWideLabelText());
+}
+
+void TUktCustomLabel::DoDrawText(TRect& rect, UINT flags) { UktLabel_DoDrawText(this, rect, flags, GetWideLabelText()); }
 
 TUktStaticText::TUktStaticText(TComponent* owner) : TUktWideTextControl<TStaticText>(owner) { AdjustBounds(); }
 
@@ -596,11 +603,14 @@ void WideListControl_AddItem(TControl* control, const WideString& item, TObject*
         combo->AddItem(UktWideToAnsi(item), object);
 }
 
-void TUktCustomComboBox::CopySelection(TControl* destination)
+void UktComboBox_CopySelection(TCustomComboBox* combo, TUktStrings* items, TControl* destination)
 {
-    if (GetItemIndex() != -1)
-        WideListControl_AddItem(destination, FItems->Get(GetItemIndex()), FItems->GetObject(GetItemIndex()));
+    const int index = combo->GetItemIndex();
+    if (index != -1)
+        WideListControl_AddItem(destination, items->Get(index), items->GetObject(index));
 }
+
+void TUktCustomComboBox::CopySelection(TControl* destination) { UktComboBox_CopySelection(this, FItems.get(), destination); }
 
 void TUktCustomListBox::CopySelection(TControl* destination)
 {

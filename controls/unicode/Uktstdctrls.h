@@ -58,8 +58,12 @@ void UktLabel_CMDialogChar(TCustomLabel* label, TMessage& message, const WideStr
 class TUktCustomLabel : public TUktWideTextControl<TCustomLabel> {
 public:
     using TUktWideTextControl<TCustomLabel>::TUktWideTextControl;
+    // The text the label draws and sizes itself to: its wide caption. A descendant that shows other text
+    // overrides this one; the framework's 8-bit label text is only its 8-bit form.
+    virtual WideString GetWideLabelText();
 
 protected:
+    AnsiString GetLabelText() const final;
     void CMDialogChar(TMessage& message) override;
     void DoDrawText(TRect& rect, UINT flags) override;
 };
@@ -212,6 +216,8 @@ public:
 // Adds an item to a list control: its wide AddItem when it implements IWideCustomListControl, else the
 // framework's AddItem of a list or combo box with the item's 8-bit form.
 void WideListControl_AddItem(TControl* control, const WideString& item, TObject* object);
+// Adds a combo box's selected item (its ItemIndex in items), with its object, to a list control.
+void UktComboBox_CopySelection(TCustomComboBox* combo, TUktStrings* items, TControl* destination);
 
 // --- combo box ---------------------------------------------------------------------------------------
 

@@ -14,6 +14,8 @@
 namespace {
 
 std::atomic<Cardinal> gDefaultSystemCodePage{CP_ACP};
+// Taken at start-up, written back at shutdown.
+const TUktDefaultCodePageKeeper gStartupCodePage;
 
 // ---- UTF-7 tables -------------------------------------------------------------------------------
 

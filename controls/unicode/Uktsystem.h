@@ -18,6 +18,20 @@ using LANGID = Word;
 Cardinal DefaultSystemCodePage();
 // Sets the kit's default code page; only the run-time library patches do (bit 1 sets 0).
 void SetDefaultSystemCodePage(Cardinal codePage);
+// Keeps the kit's default code page from its construction to its end and then writes it back. The kit
+// holds one from start-up to shutdown, so a page set while the program runs does not outlive the run.
+class TUktDefaultCodePageKeeper {
+public:
+    TUktDefaultCodePageKeeper() : FSaved(DefaultSystemCodePage()) {}
+    ~TUktDefaultCodePageKeeper() { SetDefaultSystemCodePage(FSaved); }
+    TUktDefaultCodePageKeeper(const TUktDefaultCodePageKeeper&) = delete;
+    TUktDefaultCodePageKeeper& operator=(const TUktDefaultCodePageKeeper&) = delete;
+    Cardinal Saved() const { return FSaved; }
+
+private:
+    Cardinal FSaved;
+};
+
 // The code page number that a page of 0 stands for at this moment.
 Cardinal ResolveCodePage(Cardinal codePage);
 

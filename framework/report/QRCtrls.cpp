@@ -103,8 +103,9 @@ void TQRCustomLabel::Paint()
 {
     TCanvas* canvas = GetCanvas();
     canvas->GetFont()->Assign(GetFont());
-    canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
+    // The colour first: setting a colour turns a clear brush solid again.
     canvas->GetBrush()->SetColor(GetColor());
+    canvas->GetBrush()->SetStyle(GetTransparent() ? bsClear : bsSolid);
     TRect rect = GetClientRect();
     if (!GetTransparent())
         canvas->FillRect(rect);

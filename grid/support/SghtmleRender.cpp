@@ -5,6 +5,7 @@
 #include "grid/support/Gxxpvs.h"
 #include "grid/support/Picturecontainer.h"
 
+#include "framework/core/IntRange.h"
 #include "framework/core/SysUtils.h"
 #include "framework/graphics/DesktopIcons.h"
 #include "framework/graphics/Gdi.h"
@@ -378,8 +379,9 @@ public:
     {
         // The item covers the pixels from its left and top edges up to, not including, left + w and
         // top + h: the rectangle it is drawn in and reported by.
-        const int x = HitX - LineRect.Left;
-        return x >= XAdvance && x < XAdvance + w && HitY >= LineRect.Top && HitY < LineRect.Top + h;
+        // The caller's point may lie anywhere an int reaches: measured from the line in 64 bits.
+        const Int64 x = Int64{HitX} - LineRect.Left;
+        return x >= XAdvance && x < Int64{XAdvance} + w && HitY >= LineRect.Top && HitY < Int64{LineRect.Top} + h;
     }
 
     void Image(const AnsiString& tag)
@@ -626,7 +628,7 @@ public:
             HitAnchorNumber = S->AnchorCounter;
             S->AnchorRunHit = false;
         }
-        if (S->AnchorCounter == FocusedAnchor + 1 && Drawing && FocusOpen) {
+        if (Int64{S->AnchorCounter} == Int64{FocusedAnchor} + 1 && Drawing && FocusOpen) {
             FocusRect.Right = LineRect.Left + XAdvance;
             FocusRect.Bottom = LineRect.Bottom - TextOffset;
             FocusRect.Top = FocusRect.Bottom - GH();
@@ -939,16 +941,16 @@ public:
         if (S->Shadow) {
             const TColor colour = C->GetFont()->GetColor();
             C->GetFont()->SetColor(DropShadowColor);
-            TRect sr = r;
-            sr.Left += ShadowDistance;
-            sr.Right += ShadowDistance;
-            sr.Top += ShadowDistance;
-            sr.Bottom += ShadowDistance;
-            DrawTextExA(dc, text, -1, &sr, TextFlags, nullptr);
+            // A shadow moved past the coordinates an int holds falls on no canvas: it is not drawn.
+            const Int64 left = Int64{r.Left} + ShadowDistance, top = Int64{r.Top} + ShadowDistance;
+            const Int64 right = Int64{r.Right} + ShadowDistance, bottom = Int64{r.Bottom} + ShadowDistance;
+            TRect sr = Rect(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom));
+            if (sr.Left == left && sr.Top == top && sr.Right == right && sr.Bottom == bottom)
+                DrawTextExA(dc, text, -1, &sr, TextFlags, nullptr);
             C->GetFont()->SetColor(colour);
         }
         DrawTextExA(dc, text, -1, &r, TextFlags, nullptr);
-        if (S->InAnchor && S->AnchorCounter == FocusedAnchor + 1)
+        if (S->InAnchor && Int64{S->AnchorCounter} == Int64{FocusedAnchor} + 1)
             FocusedHref = S->Link;
         if (S->ErrorMark) {
             const int right = std::min(r.Left + width, r.Right);
@@ -1017,7 +1019,7 @@ public:
                 } else {
                     const int width = RunWidth(text);
                     if (Measuring && S->InAnchor) {
-                        const int x = HitX - LineRect.Left;
+                        const Int64 x = Int64{HitX} - LineRect.Left;
                         // Only a point inside the line's text band counts, not one below it.
                         const bool inBand = HitY > LineRect.Top && HitY < LineRect.Top + LineHeight;
                         if (x >= XAdvance && x <= XAdvance + width) {
@@ -1064,7 +1066,7 @@ public:
         }
         XAdvance -= TrailingBlank;
         ExtentX = std::max(ExtentX, XAdvance);
-        if (FocusOpen && Drawing && S->InAnchor && S->AnchorCounter == FocusedAnchor + 1) {
+        if (FocusOpen && Drawing && S->InAnchor && Int64{S->AnchorCounter} == Int64{FocusedAnchor} + 1) {
             FocusRect.Right = LineRect.Left + XAdvance;
             FocusRect.Bottom = LineRect.Bottom;
             DrawFocus(FocusRect);

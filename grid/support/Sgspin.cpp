@@ -589,6 +589,15 @@ void TSgSpinEdit::Step(int sign)
         const int caret = GetSelStart();
         const int field = caret < p1 ? 1 : caret < p2 ? 2 : 3;
         TDateTime date = GetDateValue();
+        // A date holds the days from 1 January 1 to 31 December 9999: a step of any field past either end
+        // leaves the date as it is (rather than showing a day no date holds, or raising at the click).
+        Word y = 0, m = 0, d = 0;
+        DecodeDate(date, y, m, d);
+        const bool monthField = field != 3 && (field == 1) == usDate;
+        const bool atFirst = y == 1 && (field == 3 || (m == 1 && (monthField || d == 1)));
+        const bool atLast = y == 9999 && (field == 3 || (m == 12 && (monthField || d == 31)));
+        if ((sign < 0 && atFirst) || (sign > 0 && atLast))
+            break;
         if (field == 3)
             date = AddYears(date, sign);
         else if ((field == 1) == usDate)

@@ -4,6 +4,7 @@
 
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvdesign.h"
+#include "controls/instruments/Mvlabel.h"
 #include "controls/instruments/Mvsystem.h"
 
 #include "framework/controls/ExtCtrls.h"
@@ -726,6 +727,50 @@ TEST_F(ButtonFixture, GlyphsLieOnTheSideTheirLayoutNames)
         const auto side = [](int a0, int a1, int b0, int b1) { return a1 <= b0 ? -1 : b1 <= a0 ? 1 : 0; };
         EXPECT_EQ(side(led.Left, led.Right, text.Left, text.Right), c.dx);
         EXPECT_EQ(side(led.Top, led.Bottom, text.Top, text.Bottom), c.dy);
+    }
+}
+
+TEST_F(BitmapButton, TransparentPictureControlsLetTheParentShowThroughTheirOwnColour)
+{
+    // Each control's colour is clBtnFace and its picture holds pixels of that colour: on a yellow form, once
+    // transparent, no pixel of that colour may be left inside the control, and the picture's ink stays.
+    Form->SetColor(clYellow);
+    auto glyph = Filled(20, 20, clBtnFace);
+    glyph->GetCanvas()->GetBrush()->SetColor(clLime);
+    glyph->GetCanvas()->FillRect(Rect(6, 6, 14, 14));
+
+    auto* button = Make<TMvBitmapButton>(10, 10);
+    button->SetGlyph(glyph.get());
+    auto* list = new TMvBitmapList(Form.get());
+    list->GetBitmaps()->Add(glyph.get());
+    auto* image = Make<TMvBitmapImage>(70, 10);
+    image->SetBounds(70, 10, 50, 50);
+    image->SetBitmapList(list);
+    image->SetBitmapIndex(0);
+    auto* shape = Make<TMvShapeBtn>(130, 10);
+    shape->SetBitmap(glyph.get());
+    auto* label = Make<TMvLabel>(10, 80);
+    label->SetStyle(lsNone);
+    label->SetBounds(10, 80, 120, 30);
+    label->SetCaption("Kiln 4");
+    label->GetFont()->SetColor(clLime);
+
+    struct Case { const char* name; TMvGraphicImageControl* control; };
+    for (const Case& c : {Case{"bitmap button", button}, Case{"bitmap image", image}, Case{"shape button", shape},
+                          Case{"label", label}}) {
+        SCOPED_TRACE(c.name);
+        c.control->SetColor(clBtnFace);
+        c.control->SetTransparent(true);
+        auto shot = RenderToImage(Form.get());
+        int own = 0, ink = 0;
+        const TRect r = c.control->GetBoundsRect();
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                own += PixelOf(shot.get(), x, y) == Rgb(clBtnFace);
+                ink += PixelOf(shot.get(), x, y) == clLime;
+            }
+        EXPECT_EQ(own, 0);
+        EXPECT_GT(ink, 0);
     }
 }
 

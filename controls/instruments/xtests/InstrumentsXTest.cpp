@@ -371,6 +371,52 @@ TEST_F(InstrumentsOnScreen, ATransparentBitmapButtonAnswersARealClickOnItsGlyphO
     EXPECT_EQ(ups, 1) << "a release that completes no click reaches no OnMouseUp";
 }
 
+TEST_F(InstrumentsOnScreen, TransparentBitmapControlsShowTheFormThroughTheirColourOnTheScreen)
+{
+    Form->SetColor(clYellow);
+    TBitmap glyph;   // the control's own colour around a green square
+    glyph.SetSize(20, 20);
+    glyph.GetCanvas()->GetBrush()->SetColor(clBtnFace);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+    glyph.GetCanvas()->GetBrush()->SetColor(clLime);
+    glyph.GetCanvas()->FillRect(Rect(6, 6, 14, 14));
+    auto* button = new TMvBitmapButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(10, 150, 40, 40);
+    button->SetGlyph(&glyph);
+    button->SetTransparent(true);
+    auto* list = new TMvBitmapList(Form.get());
+    list->GetBitmaps()->Add(&glyph);
+    auto* image = new TMvBitmapImage(Form.get());
+    image->SetParent(Form.get());
+    image->SetBounds(70, 150, 40, 40);
+    image->SetBitmapList(list);
+    image->SetBitmapIndex(0);
+    image->SetTransparent(true);
+    ProcessPendingMessages();
+    // The pointer on the button makes it paint its hot frame too; there is only frame 0 to show.
+    Input->MoveTo(ScreenPointOf(button, {20, 20}));
+    ASSERT_TRUE(Input->WaitUntilHandled());
+    ProcessPendingMessages();
+
+    auto shot = GrabFromScreen(Form.get());
+    for (TControl* control : {static_cast<TControl*>(button), static_cast<TControl*>(image)}) {
+        SCOPED_TRACE(control == button ? "button" : "image");
+        int face = 0, yellow = 0, lime = 0;
+        const TRect r = control->GetBoundsRect();
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                const TColor pixel = PixelOf(shot.get(), x, y);
+                face += pixel == static_cast<TColor>(ColorToRGB(clBtnFace));
+                yellow += pixel == clYellow;
+                lime += pixel == clLime;
+            }
+        EXPECT_EQ(face, 0);
+        EXPECT_EQ(lime, 8 * 8);
+        EXPECT_EQ(yellow, 40 * 40 - 8 * 8);
+    }
+}
+
 TEST_F(InstrumentsOnScreen, BitmapCheckBoxesAndRadioButtonsFollowRealClicks)
 {
     auto* box = new TMvBitmapCheckBox(Form.get());

@@ -138,6 +138,31 @@ TEST_P(UktWideRoundTrip, TypedTextReachesTheFileAsUtf8AndComesBackUnchanged)
     EXPECT_EQ(StoredBytes("Note", 1), WideToUtf8(Cyrillic + u"\r\n" + NonBmp));
 }
 
+TEST_F(UktDataTest, TextAndMemoColumnsKeepWideTextThroughTheEditAndDisplayTextRoads)
+{
+    TAnsiCodePageScope codePage(1252);
+    const WideString oak = u"Hrast Ж";
+    TUktDBEdit* edit = Add<TUktDBEdit>("Note", 10);
+    Kilns->Open();
+    Form->Show();
+    for (const char* column : {"Name", "Note"}) {
+        SCOPED_TRACE(column);
+        TField* field = Kilns->FieldByName(column);
+        Kilns->Edit();
+        SetWideText(field, oak + Cyrillic);
+        Kilns->Post();
+        EXPECT_EQ(StoredBytes(column, 1), WideToUtf8(oak + Cyrillic));
+        EXPECT_EQ(GetWideText(field), oak + Cyrillic);
+        EXPECT_EQ(GetWideDisplayText(field), oak + Cyrillic);
+    }
+    EXPECT_EQ(edit->GetText(), oak + Cyrillic);
+
+    // An 8-bit text handler of the memo field still runs.
+    Kilns->FieldByName("Note")->OnGetText = [](TField*, AnsiString& text, bool) { text = "hidden"; };
+    EXPECT_EQ(GetWideText(Kilns->FieldByName("Note")), u"hidden");
+    EXPECT_EQ(GetWideDisplayText(Kilns->FieldByName("Note")), u"hidden");
+}
+
 INSTANTIATE_TEST_SUITE_P(AnsiPages, UktWideRoundTrip, ::testing::Values(1252, 65001));
 
 // --- field classes -----------------------------------------------------------------------------------
@@ -475,6 +500,36 @@ TEST_F(UktDataTest, ComboBoxShowsTheFieldsWideTextAndPostsThePickedItem)
     EXPECT_EQ(list->GetItemIndex(), -1) << "a text that is no item shows no selection in a list style";
     EXPECT_EQ(dropDown->GetText(), u"Beta") << "a drop-down style shows the text";
     EXPECT_EQ(Kilns->GetState(), dsBrowse);
+}
+
+TEST_F(UktDataTest, ComboBoxTakesAndHandsOnWideItemsUnderAnEightBitCodePage)
+{
+    TAnsiCodePageScope codePage(1252);
+    const WideString oak = u"Hrast Ж";
+    TUktDBComboBox* combo = Add<TUktDBComboBox>("Name", 10);
+    auto* source = new TUktComboBox(Form.get());
+    source->SetParent(Form.get());
+    auto* target = new TUktListBox(Form.get());
+    target->SetParent(Form.get());
+    Form->Show();
+    TObject marker;
+
+    WideListControl_AddItem(combo, Cyrillic, nullptr);
+    source->GetItems()->AddObject(oak, &marker);
+    source->SetItemIndex(0);
+    source->CopySelection(combo);
+    ASSERT_EQ(combo->GetItems()->GetCount(), 2);
+    EXPECT_EQ(combo->GetItems()->Get(0), Cyrillic);
+    EXPECT_EQ(combo->GetItems()->Get(1), oak);
+    EXPECT_EQ(combo->GetItems()->GetObject(1), &marker);
+
+    combo->CopySelection(target);   // nothing selected: nothing copied
+    EXPECT_EQ(target->GetItems()->GetCount(), 0);
+    combo->SetItemIndex(1);
+    combo->CopySelection(target);
+    ASSERT_EQ(target->GetItems()->GetCount(), 1);
+    EXPECT_EQ(target->GetItems()->Get(0), oak);
+    EXPECT_EQ(target->GetItems()->GetObject(0), &marker);
 }
 
 // --- memo and rich edit --------------------------------------------------------------------------------

@@ -481,6 +481,30 @@ TEST_F(UktHotKeyTest, WideCaptionsKeepTheirHotKeysBeyondTheAnsiPage)
     }
 }
 
+using UktLabelTest = TFormFixture;
+
+// A label that shows other text than its caption, as a data-aware label shows its record's value.
+TEST_F(UktLabelTest, ADescendantsWideLabelTextIsWhatTheLabelDrawsAndSizesTo)
+{
+    TAnsiCodePageScope ansi(1252);
+    struct TRecordLabel : TUktLabel {
+        using TUktLabel::TUktLabel;
+        WideString GetWideLabelText() override { return u"Hrast Ж"; }
+    };
+    auto* shown = new TRecordLabel(&Form);
+    shown->SetParent(&Form);
+    shown->SetCaption(u"x");
+    auto* plain = new TUktLabel(&Form);
+    plain->SetParent(&Form);
+    plain->SetCaption(u"Hrast Ж");
+    EXPECT_EQ(shown->GetWidth(), plain->GetWidth());
+    EXPECT_EQ(shown->GetHeight(), plain->GetHeight());
+    auto a = RenderToImage(shown), b = RenderToImage(plain);
+    for (int y = 0; y < b->GetHeight(); ++y)
+        for (int x = 0; x < b->GetWidth(); ++x)
+            ASSERT_EQ(PixelOf(a.get(), x, y), PixelOf(b.get(), x, y)) << x << "," << y;
+}
+
 using UktStaticTextTest = TFormFixture;
 
 // An auto-sized static text takes its wide caption's extent and two border widths on each side, with a

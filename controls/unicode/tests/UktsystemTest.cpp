@@ -226,3 +226,14 @@ TEST(KitFoundations, ChecksRaiseTheLastSystemError)
     EXPECT_EQ(DefaultSystemCodePage(), 0u);
     EXPECT_THROW(InstallUktSystemUpdates(1u << tsFixWideFormat), ENotSupported);
 }
+
+TEST(KitFoundations, ACodePageSetWhileTheKeeperLivesIsGivenBackAtItsEnd)
+{
+    {
+        TUktDefaultCodePageKeeper keeper;
+        SetDefaultSystemCodePage(1251);
+        EXPECT_EQ(UktWideToAnsi(u"Ж"), "\xC6");
+    }
+    EXPECT_EQ(DefaultSystemCodePage(), 0u);
+    SetDefaultSystemCodePage(CP_ACP);   // whatever happened, the tests after this one see the usual page
+}

@@ -205,3 +205,45 @@ TEST_F(UktDataOnScreen, AMemoLoadsItsTextOnADoubleClickAndTypingEditsTheRecord)
     Kilns->Post();
     EXPECT_EQ(Stored("SELECT Wood FROM Kiln WHERE KilnID = 1"), "bukvax");
 }
+
+TEST_F(UktDataOnScreen, AMemoPaintedAsACopyLooksAsTheMemoDoesOnTheScreen)
+{
+    for (const char* name : {"KilnID", "KindID"}) {
+        auto* field = new TIntegerField(Kilns);
+        field->SetFieldName(name);
+        field->SetDataSet(Kilns);
+    }
+    auto* wood = new TMemoField(Kilns);
+    wood->SetFieldName("Wood");
+    wood->SetDataSet(Kilns);
+    auto* memo = new TUktDBMemo(Form.get());
+    memo->SetParent(Form.get());
+    memo->SetBounds(10, 10, 200, 60);
+    memo->SetDataSource(Source);
+    memo->SetDataField(u"Wood");
+    Show();
+    ASSERT_EQ(memo->GetText(), u"bukva");
+    ProcessPendingMessages();
+    auto shot = GrabFromScreen(Form.get());
+
+    TControlState state = memo->GetControlState();
+    state.Include(csPaintCopy);
+    memo->SetControlState(state);
+    TBitmap copy;
+    copy.SetPixelFormat(pf32bit);
+    copy.SetSize(200, 60);
+    memo->PaintTo(copy.GetCanvas(), 0, 0);
+    state.Exclude(csPaintCopy);
+    memo->SetControlState(state);
+
+    // Inside the frame the copy is the memo as the screen shows it; the frame is the memo's own two pixels.
+    int differ = 0;
+    for (int y = 2; y < 58; ++y)
+        for (int x = 2; x < 198; ++x)
+            differ += PixelOf(&copy, x, y) != PixelOf(shot.get(), 10 + x, 10 + y);
+    EXPECT_EQ(differ, 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(PixelOf(&copy, i, 30), PixelOf(shot.get(), 10 + i, 40)) << i;
+        EXPECT_EQ(PixelOf(&copy, 100, i), PixelOf(shot.get(), 110, 10 + i)) << i;
+    }
+}

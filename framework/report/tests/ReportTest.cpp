@@ -714,3 +714,23 @@ TEST_F(TReportTest, AnOpaqueTextIsOneOperationWithItsBackgroundAndPaintsAsAFillT
         EXPECT_GT(yellow, 4 * 50 * 8 * dpi / 96 * dpi / 96) << "the backgrounds are on the picture";
     }
 }
+
+TEST_F(TReportTest, ATransparentLabelOnTheFormShowsItsBandBehindItsText)
+{
+    TQRBand* band = Band(rbTitle, 60);
+    band->SetColor(clYellow);
+    auto* label = Put<TQRLabel>(band, 10, 10, 150, 30);
+    label->SetAutoSize(false);
+    label->SetColor(clWhite);
+    label->SetCaption("Kiln 4");
+    label->SetTransparent(true);
+    auto image = RenderToImage(band);
+    int white = 0, ink = 0;
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 160; ++x) {
+            white += PixelOf(image.get(), x, y) == clWhite;
+            ink += PixelOf(image.get(), x, y) == clBlack;
+        }
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(ink, 0);
+}

@@ -11,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
 
 struct TCall {
     TRect Bounds = Rect(0, 0, 200, 100);
-    int HitX = -1, HitY = -1, FocusedAnchor = -1, HoveredAnchor = 0;
+    int HitX = -1, HitY = -1, FocusedAnchor = -1, HoveredAnchor = 0, Shadow = 1;
     bool HitTestOnly = false, MeasureOnly = false, Selected = false, Blink = true, HoveredOnly = false;
     bool Wrap = true;
     TCustomImageList* Images = nullptr;
@@ -50,7 +51,7 @@ protected:
     TCall& Run(const AnsiString& markup, TCall& c)
     {
         c.Result = HTMLDrawEx(Canvas(), markup, c.Bounds, c.Images, c.HitX, c.HitY, c.FocusedAnchor,
-                              c.HoveredAnchor, 1, c.HitTestOnly, c.MeasureOnly, false, c.Selected, c.Blink,
+                              c.HoveredAnchor, c.Shadow, c.HitTestOnly, c.MeasureOnly, false, c.Selected, c.Blink,
                               c.HoveredOnly, c.Wrap, false, 1.0, clBlue, clNone, clNone, clGray, c.HitAnchor,
                               c.PlainText, c.FocusedHref, c.AnchorTitle, c.ExtentX, c.ExtentY, c.AnchorCount,
                               c.HitAnchorNumber, c.HitAnchorRect, c.HitControlRect, c.HitControlID,
@@ -497,6 +498,34 @@ TEST_F(MarkupRender, SizesBeyondAnySurfaceAreHeldAtTheLargestOne)
                 EXPECT_EQ(c.ExtentY, k.extentY);
             }
         }
+    }
+}
+
+// A point, a focused anchor or a shadow offset anywhere an int reaches: nothing is hit or framed, the text
+// is drawn, and a shadow thrown past every canvas is not drawn at all.
+TEST_F(MarkupRender, PointsFocusAndShadowsAtTheEndsOfTheIntRange)
+{
+    const AnsiString markup = "<A HREF=\"u\"><SHAD>ab</SHAD></A><CONTROL TYPE=\"CHECK\" ID=\"c\">";
+    struct Case { int X, Y, Focused, Shadow; };
+    for (const Case& k : {Case{INT_MIN, 5, -1, 1}, Case{INT_MAX, 5, -1, 1}, Case{5, INT_MIN, -1, 1},
+                          Case{5, INT_MAX, -1, 1}, Case{-1, -1, INT_MAX, 1}, Case{-1, -1, -1, INT_MAX},
+                          Case{-1, -1, -1, INT_MIN}}) {
+        SCOPED_TRACE(std::to_string(k.X) + " " + std::to_string(k.Y) + " " + std::to_string(k.Focused) + " " +
+                     std::to_string(k.Shadow));
+        Canvas()->GetBrush()->SetColor(clWhite);
+        Canvas()->FillRect(Rect(0, 0, 240, 120));
+        TCall c;
+        c.HitX = k.X;
+        c.HitY = k.Y;
+        c.FocusedAnchor = k.Focused;
+        c.Shadow = k.Shadow;
+        Run(markup, c);
+        EXPECT_FALSE(c.Result);
+        EXPECT_EQ(c.HitAnchorNumber, -1);
+        EXPECT_EQ(c.HitControlID, "");
+        EXPECT_EQ(c.FocusedHref, "");
+        EXPECT_TRUE(AnyPixel(Rect(0, 0, 2 * CW + 2, GH), clBlue)) << "the anchor's text";
+        EXPECT_EQ(AnyPixel(Rect(0, 0, 2 * CW, GH + 2), clGray), k.Shadow == 1) << "the shadow";
     }
 }
 

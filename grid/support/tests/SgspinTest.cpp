@@ -169,6 +169,17 @@ TEST_F(SpinTest, DateStepsTheFieldUnderTheCaret)
         {UsSettings(), "3/15/2020", 2, 1, "3/16/2020"},
         // A year from 29 February lands on 28 February, not on an error.
         {DayFirst(), "29.02.2020", 8, 1, "28.02.2021"},
+        // No field steps past the first or the last day a date can hold; the next day inward is reached.
+        {DayFirst(), "31.12.9999", 0, 1, "31.12.9999"},
+        {DayFirst(), "31.12.9999", 4, 1, "31.12.9999"},
+        {DayFirst(), "31.12.9999", 7, 1, "31.12.9999"},
+        {DayFirst(), "01.01.0001", 0, -1, "01.01.0001"},
+        {DayFirst(), "01.01.0001", 4, -1, "01.01.0001"},
+        {DayFirst(), "01.01.0001", 7, -1, "01.01.0001"},
+        {DayFirst(), "31.12.9999", 0, -1, "30.12.9999"},
+        {DayFirst(), "15.01.0001", 4, -1, "15.01.0001"},
+        {DayFirst(), "15.12.9999", 4, 1, "15.12.9999"},
+        {DayFirst(), "15.12.9999", 4, -1, "15.11.9999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " caret " + IntToStr(c.caret));
