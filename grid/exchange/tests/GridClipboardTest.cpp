@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // A grid that records what it tells its descendants during a paste.
@@ -155,6 +157,13 @@ TEST(GridClipboard, APasteAtTheEdgeGrowsOrDropsAsTheSettingsSay)
         EXPECT_EQ(f.Grid->GetColCount(), c.Cols);
         EXPECT_EQ(f.Grid->GetRowCount(), c.Rows);
         EXPECT_FALSE(f.Grid->GetCells(1, 2).empty());
+    }
+    // A paste at the last column or row there is counts its fields and changes nothing.
+    for (const TPoint at : {TPoint(INT_MAX, 1), TPoint(1, INT_MAX), TPoint(INT_MAX, INT_MAX)}) {
+        PasteFixture edge(Blank(3, 4));
+        EXPECT_EQ(edge.Grid->PasteText(at.X, at.Y, "x\ty\r\nz\tw"), 4);
+        EXPECT_EQ(edge.Grid->GetColCount(), 3);
+        EXPECT_EQ(edge.Grid->GetRowCount(), 4);
     }
     TPoint size;
     PasteFixture f(Blank(1, 1));
