@@ -730,19 +730,26 @@ UINT TVedIvuzedOvuv::CellsClipboardFormat()
 
 const UINT CF_GRIDCELLS = TVedIvuzedOvuv::CellsClipboardFormat();
 
-void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& rect, TStream* stream)
+void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& asked, TStream* stream)
 {
+    // Cells exist only inside the grid: a rectangle that reaches past it, up to the ends of the integer
+    // range, is stored as its part inside.
+    const TRect rect(std::max(asked.Left, 0), std::max(asked.Top, 0), std::min(asked.Right, GetColCount() - 1),
+                     std::min(asked.Bottom, GetRowCount() - 1));
     AnsiString out;
     TRecordWriter w(out);
-    const int rows = rect.Bottom - rect.Top + 1;
-    const int cols = rect.Right - rect.Left + 1;
+    const int rows = std::max(0, rect.Bottom - rect.Top + 1);
+    const int cols = std::max(0, rect.Right - rect.Left + 1);
     std::vector<int> widths, heights;
     for (int c = rect.Left; c <= rect.Right; ++c)
         widths.push_back(GetColWidths(c));
     for (int r = rect.Top; r <= rect.Bottom; ++r)
         heights.push_back(GetRowHeights(r));
-    const bool fullGrid = FSaveFixedCells ? rows == GetRowCount() && cols == GetColCount()
-                                          : rows == GetRowCount() - GetFixedRows() && cols == GetColCount() - GetFixedCols();
+    // Whole grid or not by the size asked for, so a rectangle past the grid is never taken for it.
+    const long long askedRows = static_cast<long long>(asked.Bottom) - asked.Top + 1;
+    const long long askedCols = static_cast<long long>(asked.Right) - asked.Left + 1;
+    const bool fullGrid = FSaveFixedCells ? askedRows == GetRowCount() && askedCols == GetColCount()
+                                          : askedRows == GetRowCount() - GetFixedRows() && askedCols == GetColCount() - GetFixedCols();
     w.Begin("TGridPropIO");
     w.Int("ColCount", cols);
     w.Int("RowCount", rows);
