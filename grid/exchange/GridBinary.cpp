@@ -12,6 +12,7 @@
 #include "grid/exchange/SaveRange.h"
 #include "grid/support/Gxobj.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -1126,7 +1127,11 @@ int TVedIvuzedOvuv::PasteBinCells(int col, int row, const AnsiString& bytes)
     ParseHeader(reader, header);
     const bool sameGrid =
         (GetParent() || HandleAllocated()) && header.ID == WriterId(GetHandle()) && header.ID != 0;
+    // A paste at the last column or row there is tells a rectangle that ends there.
+    const auto end = [](int from, int count) {
+        return static_cast<int>(std::min<long long>(static_cast<long long>(from) + count - 1, INT_MAX));
+    };
     PasteNotify(sameGrid ? FClipOrigin : TPoint(-1, -1),
-                TGridRect{col, row, col + header.ColCount - 1, row + header.RowCount - 1}, FClipOperation);
-    return header.ColCount * header.RowCount;
+                TGridRect{col, row, end(col, header.ColCount), end(row, header.RowCount)}, FClipOperation);
+    return static_cast<int>(std::min<long long>(static_cast<long long>(header.ColCount) * header.RowCount, INT_MAX));
 }

@@ -402,6 +402,11 @@ TEST(GridClipboard, TheCellFormatCarriesRecordsAndNamesTheGridItCameFrom)
     EXPECT_EQ(other.Grid->Told.back(), "paste -1,-1 2,2-3,3 copy");
     EXPECT_EQ(other.Grid->GetColors(3, 3), clRed);
     EXPECT_EQ(other.Grid->GetColCount(), 4);
+    // At the last column and row there is nothing lands, and the rectangle told ends there.
+    const TGridSnapshot edge(other.Grid);
+    EXPECT_EQ(other.Grid->PasteFunc(INT_MAX, INT_MAX), 4);
+    EXPECT_EQ(other.Grid->Told.back(), "paste -1,-1 2147483647,2147483647-2147483647,2147483647 copy");
+    EXPECT_TRUE(TGridSnapshot(other.Grid) == edge);
 
     // A damaged block from another program is refused whole, the grid as it was.
     const AnsiString damaged("\x01\x00\x00\x00garbage", 11);
