@@ -246,6 +246,10 @@ void TVedIvuzedOvuv::CorrectSelection()
 
 void TVedIvuzedOvuv::CopyFunc(TGridRect rect, bool selectedOnly)
 {
+    // Cells exist only inside the grid: a rectangle reaching past it, up to the ends of the integer range,
+    // copies its part inside.
+    rect = TGridRect{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, GetColCount() - 1),
+                     std::min(rect.Bottom, GetRowCount() - 1)};
     FClipOrigin = TPoint(rect.Left, rect.Top);
     ExportNotification(esExportStart, -1);
     const TMouseActions* mouse = FMouseActions;

@@ -102,6 +102,17 @@ TEST(GridClipboard, CopiesTabsBetweenCellsAndLineEndsAfterEveryRowOfABlock)
 }
 
 // A copy measures its rows, then joins them: a part of the rows is told as selected rows first.
+// A rectangle reaching past the grid, to the ends of the integer range, copies the cells inside it.
+TEST(GridClipboard, ACopyPastTheGridTakesItsPartInside)
+{
+    GridFixture f;
+    FillGrid(f.Grid, {{"a", "b"}, {"c", "d"}}, 0, 0);
+    for (const TGridRect rect : {TGridRect{0, 0, INT_MAX, INT_MAX}, TGridRect{INT_MIN, INT_MIN, 1, 1}}) {
+        f.Grid->CopyFunc(rect, false);
+        EXPECT_EQ(Clipboard()->GetAsText(), "a\tb\r\nc\td\r\n");
+    }
+}
+
 TEST(GridClipboard, ACopyTellsItsRowsTwice)
 {
     PasteFixture f(Blank(2, 4), 0, 1);
