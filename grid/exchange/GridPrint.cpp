@@ -167,7 +167,7 @@ void TVedIvuzedOvuv::PrivatePrintPreviewRect(TCanvas* canvas, const TRect& displ
                                              bool selectedOnly)
 {
     ExportNotification(esExportStart, -1);
-    FPrintRect = rect;
+    FPrintRect = InsideGrid(rect, WholePrintRect());
     {
         TMapModeScope mode(canvas, MM_LOMETRIC);
         FPrintOrigin = TPoint(displayRect.Left, displayRect.Top);

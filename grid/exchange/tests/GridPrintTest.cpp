@@ -484,14 +484,21 @@ TEST(GridPrint, ARectanglePastTheGridPrintsItsPartInside)
         TCanvasRecorder recorder;
         recorder.Measure = FixedMetric;
         bitmap.GetCanvas()->SetRecorder(&recorder);
-        g.Grid->PrintDrawRect(bitmap.GetCanvas(), TRect(0, 0, 794, 1123), rect);
+        // Drawn on a canvas, then as the preview draws it.
+        for (int preview = 0; preview < 2; ++preview) {
+            recorder.Records.clear();
+            if (preview)
+                g.Grid->PrintPreviewRect(bitmap.GetCanvas(), TRect(0, 0, 794, 1123), rect);
+            else
+                g.Grid->PrintDrawRect(bitmap.GetCanvas(), TRect(0, 0, 794, 1123), rect);
+            std::vector<AnsiString> texts;
+            for (const TCanvasRecord& r : recorder.Records)
+                if (r.Kind == TCanvasRecord::rkText)
+                    texts.push_back(r.Text);
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r0"), 1) << rect.Right << " " << preview;
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r3"), 1) << rect.Right << " " << preview;
+        }
         bitmap.GetCanvas()->SetRecorder(nullptr);
-        std::vector<AnsiString> texts;
-        for (const TCanvasRecord& r : recorder.Records)
-            if (r.Kind == TCanvasRecord::rkText)
-                texts.push_back(r.Text);
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r0"), 1) << rect.Right;
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r3"), 1) << rect.Right;
     }
 }
 
