@@ -4,6 +4,7 @@
 #include "framework/core/OfficeFiles.h"
 
 #include "framework/core/TextCodec.h"
+#include "framework/core/XmlDocument.h"
 #include "framework/system/process/ReaderProgram.h"
 
 #include <libxml/parser.h>
@@ -291,6 +292,9 @@ TXmlDocPtr ParseXml(const AnsiString& bytes, const AnsiString& what, const AnsiS
     bool declaresType = false;
     parser->_private = &declaresType;
     parser->sax->internalSubset = StopAtDocumentType;
+    TXmlElementGuard guard;
+    if (!guard.Feed(bytes.data(), bytes.size()) || !guard.Finish())
+        Fail(fileName, guard.Reason() + " in the " + what);
     xmlDoc* doc = xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), what.c_str(), nullptr,
                                     PartParseOptions);
     if (!doc || declaresType || !xmlDocGetRootElement(doc)) {
@@ -434,7 +438,7 @@ public:
     TPartReader(zip_t* archive, const AnsiString& name, zip_uint64_t cap, const AnsiString& fileName)
         : FMember(archive, name, cap, fileName), FName(name), FFileName(fileName)
     {
-        FReader = xmlReaderForIO(ReadChunk, nullptr, &FMember, name.c_str(), nullptr, PartParseOptions);
+        FReader = xmlReaderForIO(ReadChunk, nullptr, this, name.c_str(), nullptr, PartParseOptions);
         if (!FReader)
             Fail(fileName, "Cannot read " + name);
         xmlTextReaderSetStructuredErrorHandler(FReader, [](void*, xmlErrorPtr) {}, nullptr);
@@ -459,6 +463,8 @@ public:
             }
             if (result < 0) {
                 FMember.Check();
+                if (FGuard.Stopped())
+                    Fail(FFileName, FGuard.Reason() + " in " + FName);
                 Fail(FFileName, "Damaged " + FName);
             }
             switch (xmlTextReaderNodeType(FReader)) {
@@ -527,9 +533,20 @@ public:
     }
 
 private:
-    static int ReadChunk(void* context, char* buffer, int size) { return static_cast<TMemberStream*>(context)->Read(buffer, size); }
+    // The parser's input, seen by the guard first.
+    static int ReadChunk(void* context, char* buffer, int size)
+    {
+        auto* self = static_cast<TPartReader*>(context);
+        const int read = self->FMember.Read(buffer, size);
+        if (read < 0)
+            return -1;
+        if (read == 0)
+            return self->FGuard.Finish() ? 0 : -1;
+        return self->FGuard.Feed(buffer, static_cast<size_t>(read)) ? read : -1;
+    }
 
     TMemberStream FMember;
+    TXmlElementGuard FGuard;
     AnsiString FName;
     AnsiString FFileName;
     xmlTextReaderPtr FReader = nullptr;

@@ -8,6 +8,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -207,6 +210,272 @@ public:
 
 }  // namespace
 
+namespace {
+
+// Bytes that decide how a document's characters are written.
+constexpr size_t GuardHeadBytes = 512;
+
+bool StartsWith(const AnsiString& bytes, std::initializer_list<unsigned char> prefix)
+{
+    if (bytes.size() < prefix.size())
+        return false;
+    size_t at = 0;
+    for (unsigned char byte : prefix)
+        if (static_cast<unsigned char>(bytes[at++]) != byte)
+            return false;
+    return true;
+}
+
+// The encoding an XML declaration at the start of 8-bit bytes names, upper-cased, "_" read as "-"; empty
+// when there is none. False when a declaration starts but does not end within the bytes.
+bool DeclaredEncoding(const AnsiString& head, AnsiString& encoding)
+{
+    size_t from = StartsWith(head, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
+    if (head.compare(from, 5, "<?xml") != 0)
+        return true;
+    const size_t end = head.find("?>", from);
+    if (end == AnsiString::npos)
+        return false;
+    const AnsiString declaration = head.substr(from, end - from);
+    size_t at = declaration.find("encoding");
+    if (at == AnsiString::npos)
+        return true;
+    at = declaration.find_first_of("\"'", at);
+    if (at == AnsiString::npos)
+        return true;
+    const size_t close = declaration.find(declaration[at], at + 1);
+    if (close == AnsiString::npos)
+        return true;
+    for (size_t k = at + 1; k < close; ++k) {
+        const char c = declaration[k];
+        encoding += c == '_' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return true;
+}
+
+// Encodings whose bytes below 0x80 are ASCII wherever they stand, so that markup shows in the bytes.
+bool AsciiMarkupEncoding(const AnsiString& name)
+{
+    static const char* const exact[] = {"", "UTF-8", "UTF8", "US-ASCII", "ASCII", "UTF-16", "LATIN1", "SHIFT-JIS",
+                                        "SJIS", "WINDOWS-31J", "CP932", "EUC-JP", "EUC-KR", "EUC-CN", "GB2312", "GBK",
+                                        "GB18030", "BIG5", "BIG5-HKSCS", "TIS-620", "CP850", "CP437", "CP866", "IBM850",
+                                        "IBM437", "IBM866"};
+    static const char* const prefixes[] = {"ISO-8859-", "ISO8859-", "ISO-LATIN-", "WINDOWS-125", "CP125", "KOI8-"};
+    for (const char* each : exact)
+        if (name == each)
+            return true;
+    for (const char* each : prefixes)
+        if (name.starts_with(each))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool TXmlElementGuard::Feed(const char* bytes, size_t size)
+{
+    if (Stopped())
+        return false;
+    if (FUnit == 0) {
+        const size_t take = std::min(size, GuardHeadBytes - FHead.size());
+        FHead.append(bytes, take);
+        bytes += take;
+        size -= take;
+        if (FHead.size() < GuardHeadBytes)
+            return true;
+        Start();
+    }
+    Bytes(bytes, size);
+    return !Stopped();
+}
+
+bool TXmlElementGuard::Finish()
+{
+    if (!Stopped() && FUnit == 0)
+        Start();
+    return !Stopped();
+}
+
+void TXmlElementGuard::Start()
+{
+    // The width and order of the code units from the first bytes, as a parser tells them.
+    if (StartsWith(FHead, {0x00, 0x00, 0xFE, 0xFF}) || StartsWith(FHead, {0x00, 0x00, 0x00, 0x3C})) {
+        FUnit = 4;
+        FBigEndian = true;
+    } else if (StartsWith(FHead, {0xFF, 0xFE, 0x00, 0x00}) || StartsWith(FHead, {0x3C, 0x00, 0x00, 0x00})) {
+        FUnit = 4;
+    } else if (StartsWith(FHead, {0xFE, 0xFF}) || StartsWith(FHead, {0x00, 0x3C, 0x00, 0x3F})) {
+        FUnit = 2;
+        FBigEndian = true;
+    } else if (StartsWith(FHead, {0xFF, 0xFE}) || StartsWith(FHead, {0x3C, 0x00, 0x3F, 0x00})) {
+        FUnit = 2;
+    } else {
+        FUnit = 1;
+        AnsiString encoding;
+        if (!DeclaredEncoding(FHead, encoding))
+            return Stop("The XML declaration does not end within " + std::to_string(GuardHeadBytes) + " bytes", 1);
+        if (!AsciiMarkupEncoding(encoding))
+            return Stop("The XML encoding " + encoding + " is not read", 1);
+    }
+    AnsiString head;
+    head.swap(FHead);
+    Bytes(head.data(), head.size());
+}
+
+void TXmlElementGuard::Bytes(const char* bytes, size_t size)
+{
+    for (size_t k = 0; k < size && !Stopped(); ++k) {
+        const auto byte = static_cast<unsigned char>(bytes[k]);
+        if (FUnit == 1) {
+            Step(static_cast<char>(byte));
+            continue;
+        }
+        FUnitValue = FBigEndian ? (FUnitValue << 8) | byte : FUnitValue | (unsigned(byte) << (8 * FUnitBytes));
+        if (++FUnitBytes < FUnit)
+            continue;
+        // A unit past ASCII is never markup (surrogates included).
+        Step(FUnitValue < 0x80 ? static_cast<char>(FUnitValue) : 'x');
+        FUnitValue = 0;
+        FUnitBytes = 0;
+    }
+}
+
+void TXmlElementGuard::Stop(const AnsiString& reason, int line)
+{
+    FReason = reason;
+    FLine = line;
+}
+
+void TXmlElementGuard::Step(char c)
+{
+    if (c == '\n')
+        ++FLine;
+    const auto count = [&] {
+        if (++FCount > MaxXmlAttributes)
+            Stop("An element on line " + std::to_string(FTagLine) + " carries more than " +
+                     std::to_string(MaxXmlAttributes) + " attributes",
+                 FTagLine);
+    };
+    switch (FState) {
+    case TState::Content:
+        if (c == '<') {
+            FState = TState::Open;
+            FTagLine = FLine;
+        }
+        break;
+    case TState::Open:
+        FInSubset = false;
+        FRun = 0;
+        if (c == '!') {
+            FState = TState::Bang;
+        } else if (c == '?') {
+            FState = TState::PI;
+            c = 0;   // "<?>" does not end it
+        } else if (c == '/') {
+            FState = TState::EndTag;
+        } else {
+            FState = TState::StartTag;
+            FCount = 0;
+        }
+        break;
+    case TState::Bang:
+        FState = c == '-' ? TState::BangDash : c == '[' ? TState::CData : TState::Doctype;
+        break;
+    case TState::BangDash:
+    case TState::SubsetBangDash:
+        FState = TState::Comment;
+        break;
+    case TState::Comment:
+        if (c == '>' && FRun >= 2)
+            FState = FInSubset ? TState::Subset : TState::Content;
+        FRun = c == '-' ? FRun + 1 : 0;
+        break;
+    case TState::CData:
+        if (c == '>' && FRun >= 2)
+            FState = TState::Content;
+        FRun = c == ']' ? FRun + 1 : 0;
+        break;
+    case TState::PI:
+        if (c == '>' && FPrevious == '?')
+            FState = FInSubset ? TState::Subset : TState::Content;
+        break;
+    case TState::StartTag:
+        if (c == '"' || c == '\'') {
+            FQuote = c;
+            FState = TState::StartQuote;
+        } else if (c == '=') {
+            count();
+        } else if (c == '>') {
+            FState = TState::Content;
+        }
+        break;
+    case TState::StartQuote:
+        if (c == FQuote)
+            FState = TState::StartTag;
+        break;
+    case TState::EndTag:
+        if (c == '>')
+            FState = TState::Content;
+        break;
+    case TState::Doctype:
+        if (c == '"' || c == '\'') {
+            FQuote = c;
+            FState = TState::DoctypeQuote;
+        } else if (c == '[') {
+            FState = TState::Subset;
+        } else if (c == '>') {
+            FState = TState::Content;
+        }
+        break;
+    case TState::DoctypeQuote:
+        if (c == FQuote)
+            FState = TState::Doctype;
+        break;
+    case TState::Subset:
+        if (c == '<')
+            FState = TState::SubsetOpen;
+        else if (c == ']')
+            FState = TState::Doctype;
+        break;
+    case TState::SubsetOpen:
+        FInSubset = true;
+        FRun = 0;
+        if (c == '!') {
+            FState = TState::SubsetBang;
+        } else if (c == '?') {
+            FState = TState::PI;
+            c = 0;
+        } else {
+            FState = TState::SubsetDecl;
+        }
+        break;
+    case TState::SubsetBang:
+        FState = c == '-' ? TState::SubsetBangDash : TState::SubsetDecl;
+        break;
+    case TState::SubsetDecl:
+        if (c == '"' || c == '\'') {
+            FQuote = c;
+            FState = TState::Literal;
+            FCount = 0;
+            FTagLine = FLine;
+        } else if (c == '>') {
+            FState = TState::Subset;
+        }
+        break;
+    case TState::Literal:
+        // An entity's text becomes markup where it is used; its attributes show as "=" or as the
+        // character reference a "=" may be written as.
+        if (c == FQuote)
+            FState = TState::SubsetDecl;
+        else if (c == '>')
+            FCount = 0;
+        else if (c == '=' || (c == '#' && FPrevious == '&'))
+            count();
+        break;
+    }
+    FPrevious = c;
+}
+
 TXmlNode LoadXmlFile(const AnsiString& fileName)
 {
     AnsiString bytes;
@@ -216,6 +485,11 @@ TXmlNode LoadXmlFile(const AnsiString& fileName)
         if (!bytes.empty())
             file.ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
     }
+    TXmlElementGuard guard;
+    if (!guard.Feed(bytes.data(), bytes.size()) || !guard.Finish())
+        throw EXmlParseError("XML parsing error " + std::to_string(XML_ERR_INTERNAL_ERROR) + " on line " +
+                                 std::to_string(guard.Line()) + ": " + guard.Reason(),
+                             XML_ERR_INTERNAL_ERROR, guard.Line(), guard.Reason());
     TFirstError first;
     TErrorScope scope(&first);
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);

@@ -709,7 +709,7 @@ void TVedIvuzedOvuv::DrawCellContent(TCanvas* canvas, int col, int realCol, int 
     DrawText(dc, shown, -1, &textRect, format);
 
     if (errLen > 0)
-        DrawErrorLines(this, canvas, shown, errFrom, errLen, canvas->TextHeight("hg"), textRect);
+        DrawErrorLines(this, canvas, shown, textRect, canvas->TextHeight("hg"), errFrom, errLen);
 
     if (sortMark) {
         TRect markRect = rect;
@@ -891,8 +891,8 @@ void TVedIvuzedOvuv::DrawCellGradient(TCanvas* canvas, const TRect& rect)
     const bool horizontal = FBackGround->GetDisplay() == bdGradientHorz;
     const TColor from = FBackGround->GetColor(), to = FBackGround->GetColorTo();
     const int end = horizontal ? GetWidth() : GetHeight();
-    const TColor a = GradientAt(from, to, 0, horizontal ? rect.Left : rect.Top, end);
-    const TColor b = GradientAt(from, to, 0, horizontal ? rect.Right : rect.Bottom, end);
+    const TColor a = GradientAt(from, to, 0, end, horizontal ? rect.Left : rect.Top);
+    const TColor b = GradientAt(from, to, 0, end, horizontal ? rect.Right : rect.Bottom);
     const TColor savedBrush = canvas->GetBrush()->GetColor();
     Gxutil::DrawGradient(canvas, a, b, 128, rect, horizontal);
     canvas->GetBrush()->SetColor(savedBrush);

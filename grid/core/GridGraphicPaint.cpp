@@ -363,8 +363,8 @@ void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const T
         }
         const TRect area{rect.Left + FControlLook->GetProgressMarginX(), rect.Top + FControlLook->GetProgressMarginY(),
                          rect.Right - FControlLook->GetProgressMarginX(), rect.Bottom - FControlLook->GetProgressMarginY()};
-        DrawRangeIndicator(canvas, area, value, graphic->CellIndex, graphic->CellBoolean, graphic->CellColor,
-                           graphic->CellColorTo);
+        DrawRangeIndicator(canvas, area, value, graphic->CellIndex, graphic->CellBoolean, graphic->CellColorTo,
+                           graphic->CellColor);
         break;
     }
     case ctNode:

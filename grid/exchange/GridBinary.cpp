@@ -12,6 +12,7 @@
 #include "grid/exchange/SaveRange.h"
 #include "grid/support/Gxobj.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -730,19 +731,26 @@ UINT TVedIvuzedOvuv::CellsClipboardFormat()
 
 const UINT CF_GRIDCELLS = TVedIvuzedOvuv::CellsClipboardFormat();
 
-void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& rect, TStream* stream)
+void TVedIvuzedOvuv::SaveRectToBinStream(const TRect& asked, TStream* stream)
 {
+    // Cells exist only inside the grid: a rectangle that reaches past it, up to the ends of the integer
+    // range, is stored as its part inside.
+    const TRect rect(std::max(asked.Left, 0), std::max(asked.Top, 0), std::min(asked.Right, GetColCount() - 1),
+                     std::min(asked.Bottom, GetRowCount() - 1));
     AnsiString out;
     TRecordWriter w(out);
-    const int rows = rect.Bottom - rect.Top + 1;
-    const int cols = rect.Right - rect.Left + 1;
+    const int rows = std::max(0, rect.Bottom - rect.Top + 1);
+    const int cols = std::max(0, rect.Right - rect.Left + 1);
     std::vector<int> widths, heights;
     for (int c = rect.Left; c <= rect.Right; ++c)
         widths.push_back(GetColWidths(c));
     for (int r = rect.Top; r <= rect.Bottom; ++r)
         heights.push_back(GetRowHeights(r));
-    const bool fullGrid = FSaveFixedCells ? rows == GetRowCount() && cols == GetColCount()
-                                          : rows == GetRowCount() - GetFixedRows() && cols == GetColCount() - GetFixedCols();
+    // Whole grid or not by the size asked for, so a rectangle past the grid is never taken for it.
+    const long long askedRows = static_cast<long long>(asked.Bottom) - asked.Top + 1;
+    const long long askedCols = static_cast<long long>(asked.Right) - asked.Left + 1;
+    const bool fullGrid = FSaveFixedCells ? askedRows == GetRowCount() && askedCols == GetColCount()
+                                          : askedRows == GetRowCount() - GetFixedRows() && askedCols == GetColCount() - GetFixedCols();
     w.Begin("TGridPropIO");
     w.Int("ColCount", cols);
     w.Int("RowCount", rows);
@@ -1119,7 +1127,11 @@ int TVedIvuzedOvuv::PasteBinCells(int col, int row, const AnsiString& bytes)
     ParseHeader(reader, header);
     const bool sameGrid =
         (GetParent() || HandleAllocated()) && header.ID == WriterId(GetHandle()) && header.ID != 0;
+    // A paste at the last column or row there is tells a rectangle that ends there.
+    const auto end = [](int from, int count) {
+        return static_cast<int>(std::min<long long>(static_cast<long long>(from) + count - 1, INT_MAX));
+    };
     PasteNotify(sameGrid ? FClipOrigin : TPoint(-1, -1),
-                TGridRect{col, row, col + header.ColCount - 1, row + header.RowCount - 1}, FClipOperation);
-    return header.ColCount * header.RowCount;
+                TGridRect{col, row, end(col, header.ColCount), end(row, header.RowCount)}, FClipOperation);
+    return static_cast<int>(std::min<long long>(static_cast<long long>(header.ColCount) * header.RowCount, INT_MAX));
 }

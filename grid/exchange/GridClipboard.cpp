@@ -246,6 +246,10 @@ void TVedIvuzedOvuv::CorrectSelection()
 
 void TVedIvuzedOvuv::CopyFunc(TGridRect rect, bool selectedOnly)
 {
+    // Cells exist only inside the grid: a rectangle reaching past it, up to the ends of the integer range,
+    // copies its part inside.
+    rect = TGridRect{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, GetColCount() - 1),
+                     std::min(rect.Bottom, GetRowCount() - 1)};
     FClipOrigin = TPoint(rect.Left, rect.Top);
     ExportNotification(esExportStart, -1);
     const TMouseActions* mouse = FMouseActions;
@@ -469,7 +473,9 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
             SetColCount(static_cast<int>(wanted));
     }
     int count = 0;
-    int r = row;
+    // The place of a field in 64 bits: a paste may start at the last column or row there is, and the
+    // fields after it lie past the integer range (and outside the grid).
+    long long r = row;
     int lastCol = col;
     int lastRow = row;
     TClipReader reader(whole);
@@ -477,28 +483,30 @@ int TVedIvuzedOvuv::PasteText(int col, int row, const char* text)
     for (bool first = true; reader.NextLine(fields); first = false) {
         if (!first)
             ++r;
-        ImportNotification(FPasteWholeGrid ? isImportNewRow : isImportSelRow, r);
-        int c = col;
+        ImportNotification(FPasteWholeGrid ? isImportNewRow : isImportSelRow, static_cast<int>(std::min<long long>(r, INT_MAX)));
+        long long c = col;
         for (const AnsiString& field : fields) {
-            if (c < GetColCount() && r < rowLimit() && ClipboardEditable(c, r, true)) {
+            // Inside the grid both fit an int.
+            if (c < GetColCount() && r < rowLimit() && ClipboardEditable(static_cast<int>(c), static_cast<int>(r), true)) {
+                const int fieldCol = static_cast<int>(c), fieldRow = static_cast<int>(r);
                 AnsiString value = field;
                 bool allow = true;
                 if (value.starts_with(EncodedWideMark)) {
                     WideString wide = DecodeWideStr(value);
                     if (OnClipboardBeforePasteWideCell)
-                        OnClipboardBeforePasteWideCell(this, c, r, wide, allow);
+                        OnClipboardBeforePasteWideCell(this, fieldCol, fieldRow, wide, allow);
                     value = EncodeWideStr(wide);
                 } else if (OnClipboardBeforePasteCell) {
-                    OnClipboardBeforePasteCell(this, c, r, value, allow);
+                    OnClipboardBeforePasteCell(this, fieldCol, fieldRow, value, allow);
                 }
                 if (allow) {
-                    PasteInCell(c, r, value);
+                    PasteInCell(fieldCol, fieldRow, value);
                     ++FPasteWritten;
                 } else {
                     ++FPasteLeftOut;
                 }
-                lastCol = std::max(lastCol, c);
-                lastRow = std::max(lastRow, r);
+                lastCol = std::max(lastCol, fieldCol);
+                lastRow = std::max(lastRow, fieldRow);
             } else {
                 ++FPasteLeftOut;
             }

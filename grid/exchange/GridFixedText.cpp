@@ -212,9 +212,8 @@ void TVedIvuzedOvuv::SaveToASCIIInt(const AnsiString& fileName, bool append)
         // One line of a cell padded to its column: right-aligned and centred texts get leading blanks,
         // then every text is followed by blanks to the width and one more.
         const auto padded = [&](int col, int row, const AnsiString& line) {
-            TAlignment hAlign = taLeftJustify;
-            TVAlignment vAlign = GetVAlignment();
-            GetCellAlign(RealSaveColumn(*this, col), row, hAlign, vAlign);
+            // The alignment the cell is shown with: numbers, the cell's record, then the event.
+            const auto hAlign = static_cast<TAlignment>(GetCellAlignment(RealSaveColumn(*this, col), row) & 0xFF);
             const int length = CharLength(line);
             const int spare = Max(0, widths[col] - length);
             int before = 0;

@@ -52,6 +52,18 @@ private:
 
 // ---- the grid's print operations ----
 
+namespace {
+
+// Cells exist only inside the grid: a rectangle reaching past it, up to the ends of the integer range,
+// prints its part inside.
+TGridRect InsideGrid(const TGridRect& rect, const TGridRect& whole)
+{
+    return TGridRect{std::max(rect.Left, whole.Left), std::max(rect.Top, whole.Top), std::min(rect.Right, whole.Right),
+                     std::min(rect.Bottom, whole.Bottom)};
+}
+
+}  // namespace
+
 TGridRect TVedIvuzedOvuv::WholePrintRect() const
 {
     return TGridRect{0, 0, GetColCountEx() - 1, GetRowCountEx() - 1};
@@ -66,7 +78,7 @@ void TVedIvuzedOvuv::PrintSelectedCols() { PrivatePrintRect(WholePrintRect(), tr
 void TVedIvuzedOvuv::PrivatePrintRect(const TGridRect& rect, bool selectedOnly)
 {
     ExportNotification(esExportStart, -1);
-    FPrintRect = rect;
+    FPrintRect = InsideGrid(rect, WholePrintRect());
     TPrinter* printer = Printer();
     if (!FPrintSettings->UseDefaultOrientation)
         printer->SetOrientation(FPrintSettings->Orientation);
@@ -110,7 +122,7 @@ void TVedIvuzedOvuv::PrintDraw(TCanvas* canvas, const TRect& displayRect)
 
 void TVedIvuzedOvuv::PrintDrawRect(TCanvas* canvas, const TRect& displayRect, const TGridRect& rect)
 {
-    FPrintRect = rect;
+    FPrintRect = InsideGrid(rect, WholePrintRect());
     FPrintOrigin = TPoint(displayRect.Left, displayRect.Top);
     FPrintPageSize = TPoint(displayRect.Right, displayRect.Bottom);
     FPrintFromPage = FPrintToPage = FPrintPageCount = 1;
@@ -155,7 +167,7 @@ void TVedIvuzedOvuv::PrivatePrintPreviewRect(TCanvas* canvas, const TRect& displ
                                              bool selectedOnly)
 {
     ExportNotification(esExportStart, -1);
-    FPrintRect = rect;
+    FPrintRect = InsideGrid(rect, WholePrintRect());
     {
         TMapModeScope mode(canvas, MM_LOMETRIC);
         FPrintOrigin = TPoint(displayRect.Left, displayRect.Top);

@@ -258,8 +258,9 @@ void TVedIvuzedOvuv::LoadFromXML(const AnsiString& fileName, bool nestedRows)
         try {
             root = LoadXmlFile(fileName);
         } catch (const EXmlParseError& error) {
+            // What was refused before the parser saw it says why.
             throw Exception("XMLDOM Parsing error " + std::to_string(error.Code) + " on line " +
-                            std::to_string(error.Line));
+                            std::to_string(error.Line) + (error.Reason.empty() ? "" : ": " + error.Reason));
         }
         auto walk = [&](TXmlLoader& loader) {
             for (size_t i = 0; i < root.Children.size(); ++i) {

@@ -155,9 +155,10 @@ namespace Gxutil {
 void DrawGradient(TCanvas* canvas, TColor fromColor, TColor toColor, int steps, const TRect& rect, bool horizontal);
 }  // namespace Gxutil
 
-// The colour at position of a gradient from fromColor at start to toColor at end; fromColor when toColor
-// is clNone or start equals end.
-TColor GradientAt(TColor fromColor, TColor toColor, int start, int position, int end);
+// The colour offset pixels into a gradient from fromColor to toColor that spans to - from pixels: each
+// component moves by its difference times offset / (to - from), the offset counted from 0 whatever from
+// is, and stays within 0 .. 255 past either end. fromColor when toColor is clNone or from equals to.
+TColor GradientAt(TColor fromColor, TColor toColor, int from, int to, int offset);
 // Red, green and blue each halved (system colours resolved first).
 TColor DarkenColor(TColor color);
 // A horizontal progress bar in rect shrunk by the margins: the part for value between min and max in
@@ -173,16 +174,16 @@ void DrawProgressLin(TCanvas* canvas, TRect rect, TColor color, TColor textColor
 // or above). The sector is filled from its outline, not from a seed point, so fillPointUp (the seed's
 // side on a canvas whose y axis points up) changes nothing.
 void DrawProgressPie(TCanvas* canvas, const TRect& rect, TColor color, int value, bool fillPointUp);
-// A bar from the centre of rect (shrunk by 2) to the right in posColor for a positive value, to the left
-// in negColor for a negative one, value / range of half the width, value limited to +-range; the value
+// A bar from the centre of rect (shrunk by 2) to the left in negColor for a negative value, to the right
+// in posColor for a positive one, value / range of half the width, value limited to +-range; the value
 // centred over it when showValue. A range of 0 or below draws no bar.
-void DrawRangeIndicator(TCanvas* canvas, TRect rect, int value, int range, bool showValue, TColor posColor,
-                        TColor negColor);
-// A red zig-zag under length characters of text from character from (0-based), the text as drawn at
-// rect's top-left with the canvas font, lineHeight below rect's top. A range reaching past the text ends
-// 4 pixels right of the last character. control is the window the text belongs to.
-void DrawErrorLines(TControl* control, TCanvas* canvas, const AnsiString& text, int from, int length,
-                    int lineHeight, const TRect& rect);
+void DrawRangeIndicator(TCanvas* canvas, TRect rect, int value, int range, bool showValue, TColor negColor,
+                        TColor posColor);
+// A red zig-zag under count characters of text from character first (0-based), the text as drawn at
+// rect's top-left with the canvas font, offset pixels below rect's top. A range reaching past the text
+// ends 4 pixels right of the last character. control is the window the text belongs to.
+void DrawErrorLines(TControl* control, TCanvas* canvas, const AnsiString& text, const TRect& rect, int offset,
+                    int first, int count);
 // A combo drop-down button in the right 16 pixels of rect (1 pixel in from top and bottom, 2 from the
 // right): the visual style's "combobox" part when themed and styles are bound, else the flat classic one.
 void DrawComboButton(TCanvas* canvas, HWND handle, const TRect& rect, bool themed);

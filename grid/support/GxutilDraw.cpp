@@ -60,16 +60,18 @@ void Gxutil::DrawGradient(TCanvas* canvas, TColor fromColor, TColor toColor, int
     }
 }
 
-TColor GradientAt(TColor fromColor, TColor toColor, int start, int position, int end)
+TColor GradientAt(TColor fromColor, TColor toColor, int from, int to, int offset)
 {
-    if (toColor == clNone || end == start)
+    if (toColor == clNone || to == from)
         return fromColor;
-    const TRgb from = Components(fromColor);
-    const TRgb to = Components(toColor);
-    const double share = static_cast<double>(position - start) / (end - start);
-    return static_cast<TColor>(RGB(RoundToInt(from.R + (to.R - from.R) * share),
-                                   RoundToInt(from.G + (to.G - from.G) * share),
-                                   RoundToInt(from.B + (to.B - from.B) * share)));
+    const TRgb first = Components(fromColor);
+    const TRgb second = Components(toColor);
+    // The span and the offset are taken as they come, so in double: to - from of two ints can overflow.
+    const double share = static_cast<double>(offset) / (static_cast<double>(to) - from);
+    // Past either end a component would run out of its byte into its neighbour's.
+    auto component = [&](int a, int b) { return RoundToInt(std::clamp(a + (b - a) * share, 0.0, 255.0)); };
+    return static_cast<TColor>(RGB(component(first.R, second.R), component(first.G, second.G),
+                                   component(first.B, second.B)));
 }
 
 TColor DarkenColor(TColor color)
@@ -163,8 +165,8 @@ void DrawProgressPie(TCanvas* canvas, const TRect& rect, TColor color, int value
     canvas->GetBrush()->SetColor(color);
 }
 
-void DrawRangeIndicator(TCanvas* canvas, TRect rect, int value, int range, bool showValue, TColor posColor,
-                        TColor negColor)
+void DrawRangeIndicator(TCanvas* canvas, TRect rect, int value, int range, bool showValue, TColor negColor,
+                        TColor posColor)
 {
     InflateRect(&rect, -2, -2);
     const int half = rect.Width() / 2;
@@ -186,8 +188,8 @@ void DrawRangeIndicator(TCanvas* canvas, TRect rect, int value, int range, bool 
     }
 }
 
-void DrawErrorLines(TControl*, TCanvas* canvas, const AnsiString& text, int from, int length, int lineHeight,
-                    const TRect& rect)
+void DrawErrorLines(TControl*, TCanvas* canvas, const AnsiString& text, const TRect& rect, int offset, int first,
+                    int count)
 {
     // Where a character starts when the text is drawn from x = 0 on one line.
     const int textLength = static_cast<int>(text.size());
@@ -195,21 +197,23 @@ void DrawErrorLines(TControl*, TCanvas* canvas, const AnsiString& text, int from
         index = std::clamp(index, 0, textLength);
         return canvas->TextWidth(text.substr(0, static_cast<size_t>(index)));
     };
-    const int startX = from < textLength ? positionOf(from) : positionOf(textLength) + 4;
-    const int endX = from + length < textLength ? positionOf(from + length - 1) : positionOf(textLength - 1) + 4;
+    // first + count in 64 bits: both come from the cell's marker as they were set.
+    const Int64 last = static_cast<Int64>(first) + count;
+    const int startX = first < textLength ? positionOf(first) : positionOf(textLength) + 4;
+    const int endX = last < textLength ? positionOf(static_cast<int>(last - 1)) : positionOf(textLength - 1) + 4;
 
     canvas->GetPen()->SetColor(clRed);
     canvas->GetPen()->SetWidth(2);
     int x = startX;
     int phase = 3;
-    canvas->MoveTo(rect.Left + x, rect.Top + lineHeight + 3);
+    canvas->MoveTo(rect.Left + x, rect.Top + offset + 3);
     while (endX >= x) {
         phase = phase == 3 ? 0 : 3;
-        canvas->LineTo(rect.Left + x + 3, rect.Top + lineHeight + phase);
+        canvas->LineTo(rect.Left + x + 3, rect.Top + offset + phase);
         x += 3;
     }
     phase = phase == 3 ? 0 : 3;
-    canvas->LineTo(rect.Left + x + 3, rect.Top + lineHeight + phase);
+    canvas->LineTo(rect.Left + x + 3, rect.Top + offset + phase);
 }
 
 void DrawComboButton(TCanvas* canvas, HWND handle, const TRect& rect, bool themed)

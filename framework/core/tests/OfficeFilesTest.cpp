@@ -1,6 +1,7 @@
 // Office files from outside are read whole or refused within bounded time and memory, and every write
 // replaces its file whole, even when the writer is killed at a random moment.
 #include "framework/core/OfficeFiles.h"
+#include "framework/core/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,74 @@ TEST_F(OfficeFilesTest, DeclaredSizesPastTheLimitsAreRefusedBeforeTheCellsAreRea
         const int result = RunBounded([&] { return RefusedOrRead(name, limits); }, c.reads ? Budget : 4L << 20, 60);
         EXPECT_EQ(result, c.reads ? 1 : 0);
     }
+}
+
+// A member of a package rewritten in place.
+void RewriteMember(const AnsiString& fileName, const char* member, const std::function<void(AnsiString&)>& change)
+{
+    int error = 0;
+    zip_t* archive = zip_open(fileName.c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat(archive, member, 0, &stat), 0);
+    AnsiString bytes(static_cast<size_t>(stat.size), '\0');
+    zip_file_t* file = zip_fopen(archive, member, 0);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(zip_fread(file, bytes.data(), bytes.size()), static_cast<zip_int64_t>(bytes.size()));
+    zip_fclose(file);
+    change(bytes);
+    auto* kept = new AnsiString(bytes);
+    zip_source_t* source = zip_source_buffer(archive, kept->data(), kept->size(), 0);
+    ASSERT_GE(zip_file_add(archive, member, source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    delete kept;
+}
+
+// An element of a workbook or document part with more attributes than an element may carry is refused,
+// naming why, before the parser meets it: in the parts read whole and in those read as a stream.
+TEST_F(OfficeFilesTest, AnElementWithTooManyAttributesRefusesThePart)
+{
+    AnsiString over;
+    for (int k = 0; k <= MaxXmlAttributes; ++k)
+        over += " a" + std::to_string(k) + "=\"1\"";
+    const AnsiString cell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    struct Case {
+        const char* what;
+        TMembers members;
+    } cases[] = {
+        {"workbook", Workbook(cell)},
+        {"sheet cell", Workbook("<row r=\"1\"><c r=\"A1\"" + over + "><v>1</v></c></row>")},
+        {"shared string", Workbook(cell, "<si" + over + "><t>x</t></si>")},
+    };
+    cases[0].members[0].second.insert(cases[0].members[0].second.find("<sheets>") - 1, over);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AnsiString name = File("attributes.xlsx");
+        WritePackage(name, c.members);
+        try {
+            ReadWorkbookSheet(name, "");
+            ADD_FAILURE() << "read";
+        } catch (const EOfficeFileError& e) {
+            EXPECT_NE(e.Message().find("more than " + std::to_string(MaxXmlAttributes) + " attributes"), AnsiString::npos)
+                << e.Message();
+        }
+    }
+    // A document to append a table to, its body carrying them; the file stays as it was.
+    TDocTable table;
+    table.Rows = {{{"x", daLeft}}};
+    const AnsiString document = File("attributes.docx");
+    WriteDocumentTable(document, table);
+    RewriteMember(document, "word/document.xml", [&](AnsiString& xml) { xml.insert(xml.find("<w:body") + 7, over); });
+    const auto before = fs::last_write_time(document.c_str());
+    const auto size = fs::file_size(document.c_str());
+    try {
+        AppendDocumentTable(document, "", table);
+        ADD_FAILURE() << "appended";
+    } catch (const EOfficeFileError& e) {
+        EXPECT_NE(e.Message().find("attributes"), AnsiString::npos) << e.Message();
+    }
+    EXPECT_EQ(fs::last_write_time(document.c_str()), before);
+    EXPECT_EQ(fs::file_size(document.c_str()), size);
 }
 
 // Cell formats that point nowhere, number formats by the hundred thousand and a format code of megabytes

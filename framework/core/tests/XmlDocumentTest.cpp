@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -122,6 +123,99 @@ TEST(XmlDocument, EntitiesThatCannotBeExpandedOrExpandTooFarAreRefused)
         const AnsiString name = WriteScratch(bytes.c_str());
         EXPECT_THROW(LoadXmlFile(name), EXmlParseError);
         std::filesystem::remove(name.c_str());
+    }
+}
+
+// An element's attributes written out as name="value" pairs.
+AnsiString Attributes(int count, const char* name = "a", bool numbered = true)
+{
+    AnsiString out;
+    for (int k = 0; k < count; ++k)
+        out += AnsiString(" ") + name + (numbered ? std::to_string(k) : "") + "=\"" + std::to_string(k) + "\"";
+    return out;
+}
+
+// The same document as UTF-16, little-endian with its byte order mark.
+AnsiString Utf16(const AnsiString& ascii)
+{
+    AnsiString out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// An element may carry MaxXmlAttributes attributes; one with more is refused before the parser sees it,
+// wherever the attributes hide: written out, as namespace declarations, in UTF-16, in an entity's text,
+// or behind an encoding whose markup the bytes do not show.
+TEST(XmlDocument, AnElementWithTooManyAttributesIsRefusedBeforeParsing)
+{
+    const AnsiString over = Attributes(MaxXmlAttributes + 1);
+    struct Case {
+        const char* what;
+        AnsiString bytes;
+        bool refused;
+        int line = 2;   // where a refusal is reported
+    } cases[] = {
+        {"at the bound", "<r>\n<e" + Attributes(MaxXmlAttributes) + "/>\n</r>\n", false},
+        {"one over", "<r>\n<e" + over + "/>\n</r>\n", true},
+        // The parser alone would call this one a redefined attribute, after comparing them all.
+        {"one name over and over", "<r>\n<e" + Attributes(MaxXmlAttributes + 1, "a", false) + "/>\n</r>\n", true},
+        {"namespace declarations", "<r>\n<e" + Attributes(MaxXmlAttributes + 1, "xmlns:p") + "/>\n</r>\n", true},
+        {"UTF-16", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r>\n<e" + over + "/>\n</r>\n"), true, 3},
+        {"entity text", "<!DOCTYPE r [<!ENTITY e '<e" + over + "/>'>]>\n<r>\n&e;</r>\n", true, 1},
+        {"entity text with references", "<!DOCTYPE r [<!ENTITY e '&#60;e" +
+             [&] {
+                 AnsiString refs;
+                 for (int k = 0; k <= MaxXmlAttributes; ++k)
+                     refs += " a" + std::to_string(k) + "&#61;\"1\"";
+                 return refs;
+             }() + "/&#62;'>]>\n<r>\n&e;</r>\n",
+         true, 1},
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<r/>\n", true},
+        // Equals signs in values, comments, CDATA, processing instructions and end tags are no attributes.
+        {"signs elsewhere",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\n<e v=\"" + AnsiString(5000, '=') + "\" w='" +
+             AnsiString(5000, '=') + "'/><!--" + over + "--><![CDATA[<e" + over + "/>]]><?p" + over + "?>\n</r>\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AnsiString name = WriteScratch("");
+        std::ofstream(name, std::ios::binary) << c.bytes;
+        try {
+            const TXmlNode root = LoadXmlFile(name);
+            EXPECT_FALSE(c.refused);
+        } catch (const EXmlParseError& e) {
+            EXPECT_TRUE(c.refused) << e.Message();
+            EXPECT_FALSE(e.Reason.empty()) << e.Message();
+            if (AnsiString(c.what) != "UTF-7") {
+                EXPECT_NE(e.Reason.find("more than " + std::to_string(MaxXmlAttributes) + " attributes"),
+                          AnsiString::npos) << e.Reason;
+                EXPECT_EQ(e.Line, c.line);
+            }
+        }
+        std::filesystem::remove(name.c_str());
+    }
+}
+
+// The guard follows markup split anywhere between the pieces it is given.
+TEST(XmlElementGuard, PiecesOfAnySizeGiveTheSameAnswer)
+{
+    const AnsiString fine = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!-- ]> -->\n<!ENTITY e \"x>y\">]>\n<r a='>'>"
+                            "<!-- -- > --><![CDATA[ ]] > ]]><e" + Attributes(MaxXmlAttributes) + "/></r>\n";
+    const AnsiString hostile = fine.substr(0, fine.size() - 7) + " z=\"1\"/></r>\n";
+    for (size_t piece : {1u, 2u, 3u, 7u, 511u, 4096u}) {
+        SCOPED_TRACE(piece);
+        for (const AnsiString* bytes : {&fine, &hostile}) {
+            TXmlElementGuard guard;
+            bool open = true;
+            for (size_t at = 0; at < bytes->size() && open; at += piece)
+                open = guard.Feed(bytes->data() + at, std::min(piece, bytes->size() - at));
+            open = open && guard.Finish();
+            EXPECT_EQ(open, bytes == &fine) << guard.Reason();
+        }
     }
 }
 

@@ -6,9 +6,12 @@
 // With "limit" the workbook is one at the grid's limit instead: 2^25 cells (32 columns x 1,048,576 rows,
 // each the number 1), about a megabyte packed; "limit-write" and "limit-load" split it as above. "over"
 // is the same sheet one row over the limit, and "repeat" one cell given 40,000,000 times: each is
-// refused, and the figures are the time and the peak memory until then.
+// refused, and the figures are the time and the peak memory until then. "attributes" times a grid XML file
+// and a workbook whose one element carries 100,000 attributes, and the grid XML file with a million; and
+// 1,000 records each carrying as many as an element may, beside the same cells in 16,000 records.
 #include "framework/controls/Forms.h"
 #include "framework/core/OfficeFiles.h"
+#include "framework/core/XmlDocument.h"
 #include "grid/core/Rudiviz.h"
 
 #include <chrono>
@@ -107,11 +110,96 @@ void WriteLimitWorkbook(const AnsiString& file, const std::string& kind)
                 kind == "over" ? "one row over the grid's limit" : kind == "repeat" ? "one cell over and over" : "the grid's limit");
 }
 
+// One element with that many attributes, in a grid XML file and in a workbook's cell: the time until each
+// is loaded or refused.
+void TimeAttributes(const std::filesystem::path& folder)
+{
+    // The most an element may carry, on every record of a 9 MB file (what the bound still lets through),
+    // beside the same cells in records of 64 fields.
+    for (const int fields : {MaxXmlAttributes, 64}) {
+        std::string row = "<row";
+        for (int k = 0; k < fields; ++k)
+            row += " a" + std::to_string(k) + "=\"1\"";
+        row += "/>\n";
+        const AnsiString xml = (folder / "vd-attributes-bench.xml").string();
+        const int rows = 1024000 / fields;
+        {
+            std::ofstream out(xml.c_str(), std::ios::binary);
+            out << "<grid>\n";
+            for (int r = 0; r < rows; ++r)
+                out << row;
+            out << "</grid>\n";
+        }
+        auto form = std::make_unique<TForm>(nullptr);
+        auto* grid = new TVedIvuzedOvuv(form.get());
+        grid->SetParent(form.get());
+        const Clock::time_point start = Clock::now();
+        grid->LoadFromXML(xml, false);
+        std::printf("grid XML %d elements of %d attributes  %7.1f MB  %7.2f s  loaded %d x %d\n", rows, fields,
+                    static_cast<double>(std::filesystem::file_size(xml.c_str())) / 1e6, Seconds(start), grid->GetColCount(),
+                    grid->GetRowCount());
+        std::filesystem::remove(xml.c_str());
+    }
+    for (const int count : {100000, 1000000}) {
+        std::string attributes;
+        for (int k = 0; k < count; ++k)
+            attributes += " a" + std::to_string(k) + "=\"1\"";
+        const AnsiString xml = (folder / "vd-attributes-bench.xml").string();
+        std::ofstream(xml.c_str(), std::ios::binary) << "<grid>\n<row" << attributes << "/>\n</grid>\n";
+        std::vector<std::pair<const char*, AnsiString>> files = {{"grid XML", xml}};
+        AnsiString book;
+        if (count == 100000) {
+            book = (folder / "vd-attributes-bench.xlsx").string();
+            const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+            const std::string sheet = "<worksheet xmlns=\"" + ns + "\"><sheetData><row r=\"1\"><c r=\"A1\"" + attributes +
+                                      "><v>1</v></c></row></sheetData></worksheet>";
+            const std::string workbook = "<workbook xmlns=\"" + ns +
+                                         "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+            const std::string rels =
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\""
+                " Target=\"worksheets/sheet1.xml\"/></Relationships>";
+            int error = 0;
+            zip_t* archive = zip_open(book.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+            for (const auto& [name, bytes] : {std::pair<const char*, const std::string*>{"xl/workbook.xml", &workbook},
+                                              {"xl/_rels/workbook.xml.rels", &rels},
+                                              {"xl/worksheets/sheet1.xml", &sheet}})
+                zip_file_add(archive, name, zip_source_buffer(archive, bytes->data(), bytes->size(), 0), 0);
+            zip_close(archive);
+            files.push_back({"workbook", book});
+        }
+        for (const auto& [what, file] : files) {
+            auto form = std::make_unique<TForm>(nullptr);
+            auto* grid = new TVedIvuzedOvuv(form.get());
+            grid->SetParent(form.get());
+            const Clock::time_point start = Clock::now();
+            AnsiString outcome = "loaded";
+            try {
+                if (file.ends_with(".xml"))
+                    grid->LoadFromXML(file, false);
+                else
+                    grid->LoadFromXLS(file);
+            } catch (const Exception& error) {
+                outcome = "refused: " + error.Message();
+            }
+            std::printf("%-8s one element of %d attributes  %7.1f MB  %7.2f s  %s\n", what, count,
+                        static_cast<double>(std::filesystem::file_size(file.c_str())) / 1e6, Seconds(start),
+                        outcome.substr(0, 100).c_str());
+            std::filesystem::remove(file.c_str());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Application->Initialize();
+    if (argc > 2 && std::string(argv[2]) == "attributes") {
+        TimeAttributes(argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path());
+        return 0;
+    }
     const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     std::string mode = argc > 2 ? argv[2] : "";
     std::string kind;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 AnsiString Hex(const AnsiString& bytes)
@@ -313,6 +315,24 @@ TEST(GridBinary, CellsBeyondTheEdgeGrowTheGridOrAreLeftOut)
         if (c.RowGrow) {
             EXPECT_EQ(target.Grid->GetCells(3, 3), "d");
         }
+    }
+}
+
+// A rectangle reaching past the grid, to the ends of the integer range, stores the cells inside it.
+TEST(GridBinary, ARectanglePastTheGridStoresItsPartInside)
+{
+    GridFixture f;
+    FillGrid(f.Grid, {{"a", "b"}, {"c", "d"}}, 0, 0);
+    for (const TRect rect : {TRect(0, 0, INT_MAX, INT_MAX), TRect(INT_MIN, INT_MIN, 1, 1), TRect(-3, -3, 5, 5)}) {
+        SCOPED_TRACE(rect.Right);
+        TStringStream stream;
+        f.Grid->SaveRectToBinStream(rect, &stream);
+        GridFixture target;
+        FillGrid(target.Grid, {{"", "", ""}, {"", "", ""}, {"", "", ""}}, 0, 0);
+        stream.SetPosition(0);
+        target.Grid->LoadAtPointFromBinStream(TPoint(1, 1), &stream);
+        EXPECT_EQ(target.Grid->GetCells(1, 1), "a");
+        EXPECT_EQ(target.Grid->GetCells(2, 2), "d");
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // A grid that records what it tells its descendants during a paste.
@@ -100,6 +102,17 @@ TEST(GridClipboard, CopiesTabsBetweenCellsAndLineEndsAfterEveryRowOfABlock)
 }
 
 // A copy measures its rows, then joins them: a part of the rows is told as selected rows first.
+// A rectangle reaching past the grid, to the ends of the integer range, copies the cells inside it.
+TEST(GridClipboard, ACopyPastTheGridTakesItsPartInside)
+{
+    GridFixture f;
+    FillGrid(f.Grid, {{"a", "b"}, {"c", "d"}}, 0, 0);
+    for (const TGridRect rect : {TGridRect{0, 0, INT_MAX, INT_MAX}, TGridRect{INT_MIN, INT_MIN, 1, 1}}) {
+        f.Grid->CopyFunc(rect, false);
+        EXPECT_EQ(Clipboard()->GetAsText(), "a\tb\r\nc\td\r\n");
+    }
+}
+
 TEST(GridClipboard, ACopyTellsItsRowsTwice)
 {
     PasteFixture f(Blank(2, 4), 0, 1);
@@ -155,6 +168,13 @@ TEST(GridClipboard, APasteAtTheEdgeGrowsOrDropsAsTheSettingsSay)
         EXPECT_EQ(f.Grid->GetColCount(), c.Cols);
         EXPECT_EQ(f.Grid->GetRowCount(), c.Rows);
         EXPECT_FALSE(f.Grid->GetCells(1, 2).empty());
+    }
+    // A paste at the last column or row there is counts its fields and changes nothing.
+    for (const TPoint at : {TPoint(INT_MAX, 1), TPoint(1, INT_MAX), TPoint(INT_MAX, INT_MAX)}) {
+        PasteFixture edge(Blank(3, 4));
+        EXPECT_EQ(edge.Grid->PasteText(at.X, at.Y, "x\ty\r\nz\tw"), 4);
+        EXPECT_EQ(edge.Grid->GetColCount(), 3);
+        EXPECT_EQ(edge.Grid->GetRowCount(), 4);
     }
     TPoint size;
     PasteFixture f(Blank(1, 1));
@@ -393,6 +413,11 @@ TEST(GridClipboard, TheCellFormatCarriesRecordsAndNamesTheGridItCameFrom)
     EXPECT_EQ(other.Grid->Told.back(), "paste -1,-1 2,2-3,3 copy");
     EXPECT_EQ(other.Grid->GetColors(3, 3), clRed);
     EXPECT_EQ(other.Grid->GetColCount(), 4);
+    // At the last column and row there is nothing lands, and the rectangle told ends there.
+    const TGridSnapshot edge(other.Grid);
+    EXPECT_EQ(other.Grid->PasteFunc(INT_MAX, INT_MAX), 4);
+    EXPECT_EQ(other.Grid->Told.back(), "paste -1,-1 2147483647,2147483647-2147483647,2147483647 copy");
+    EXPECT_TRUE(TGridSnapshot(other.Grid) == edge);
 
     // A damaged block from another program is refused whole, the grid as it was.
     const AnsiString damaged("\x01\x00\x00\x00garbage", 11);

@@ -101,6 +101,19 @@ TEST(GridFixedText, AsciiTablePadsAlignsAndContinuesMultiLineCells)
     EXPECT_EQ(ReadBytes(folder.File("a1.txt")), once + once);
 }
 
+// The ASCII table aligns a cell as the grid shows it: by its own record's alignment and, with AutoNumAlign,
+// a number to the right, not only as the alignment event says.
+TEST(GridFixedText, AsciiTableTakesTheCellsOwnAlignment)
+{
+    TScratchFolder folder;
+    GridFixture f;
+    FillGrid(f.Grid, {{"abc", "abc"}, {"x", "7"}}, 0, 0);
+    f.Grid->SetAlignments(0, 1, taRightJustify);
+    f.Grid->SetAutoNumAlign(true);
+    f.Grid->SaveToASCII(folder.File("a.txt"));
+    EXPECT_EQ(ReadBytes(folder.File("a.txt")), "abc abc \r\n  x   7 \r\n");
+}
+
 // A file of short lines read through many positions asks for more cells than a load makes: it is refused
 // from its line count, before a field is made, and the grid stays as it was.
 TEST(GridFixedText, AFileAskingForMoreCellsThanALoadMakesIsRefused)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <map>
 
@@ -470,6 +471,35 @@ TEST(GridPrint, DrawOnACanvasDrawsTheFirstPageOnly)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r52"), 1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r53"), 0);
     EXPECT_EQ(GetMapMode(bitmap.GetCanvas()->GetHandle()), MM_TEXT);
+}
+
+// A rectangle reaching past the grid, to the ends of the integer range, prints the cells inside it.
+TEST(GridPrint, ARectanglePastTheGridPrintsItsPartInside)
+{
+    for (const TGridRect rect : {TGridRect{-5, -5, 1, 3}, TGridRect{0, 0, INT_MAX, INT_MAX}, TGridRect{INT_MIN, INT_MIN, 1, 3}}) {
+        ExchangeGrid g(2, 4);
+        FillNumbered(g.Grid, 2, 4);
+        TBitmap bitmap;
+        bitmap.SetSize(794, 1123);
+        TCanvasRecorder recorder;
+        recorder.Measure = FixedMetric;
+        bitmap.GetCanvas()->SetRecorder(&recorder);
+        // Drawn on a canvas, then as the preview draws it.
+        for (int preview = 0; preview < 2; ++preview) {
+            recorder.Records.clear();
+            if (preview)
+                g.Grid->PrintPreviewRect(bitmap.GetCanvas(), TRect(0, 0, 794, 1123), rect);
+            else
+                g.Grid->PrintDrawRect(bitmap.GetCanvas(), TRect(0, 0, 794, 1123), rect);
+            std::vector<AnsiString> texts;
+            for (const TCanvasRecord& r : recorder.Records)
+                if (r.Kind == TCanvasRecord::rkText)
+                    texts.push_back(r.Text);
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r0"), 1) << rect.Right << " " << preview;
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "c1r3"), 1) << rect.Right << " " << preview;
+        }
+        bitmap.GetCanvas()->SetRecorder(nullptr);
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // XML files: the bytes written, documents read into rows and columns, and refusals.
 #include "framework/core/TextCodec.h"
+#include "framework/core/XmlDocument.h"
 #include "grid/exchange/SaveRange.h"
 #include "grid/exchange/tests/ExchangeTestSupport.h"
 
@@ -61,6 +62,21 @@ TEST(GridXml, RefusesAMissingOrMalformedFileAndLeavesTheGridAsItWas)
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().starts_with("XMLDOM Parsing error ")) << e.Message();
         EXPECT_TRUE(e.Message().ends_with(" on line 3")) << e.Message();
+    }
+    EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
+
+    // An element with more attributes than one may carry is refused before it is parsed, saying why.
+    AnsiString attributes;
+    for (int k = 0; k <= MaxXmlAttributes; ++k)
+        attributes += " f" + std::to_string(k) + "=\"1\"";
+    WriteBytes(folder.File("wide.xml"), "<grid>\n<row" + attributes + "/>\n</grid>\n");
+    try {
+        f.Grid->LoadFromXML(folder.File("wide.xml"), false);
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().starts_with("XMLDOM Parsing error ")) << e.Message();
+        EXPECT_NE(e.Message().find(" on line 2: "), AnsiString::npos) << e.Message();
+        EXPECT_NE(e.Message().find("attributes"), AnsiString::npos) << e.Message();
     }
     EXPECT_TRUE(TGridSnapshot(f.Grid) == before);
     try {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -84,13 +85,31 @@ TEST(DrawGradient, ARectangleStartingLeftOfTheCanvasKeepsItsBands)
     EXPECT_EQ(At(sheet.get(), 49, 1), 0x808080);
 }
 
-TEST(GradientAt, ColourAtAPositionBetweenStartAndEnd)
+TEST(GradientAt, ColourAtAnOffsetIntoTheSpan)
 {
-    EXPECT_EQ(GradientAt(clBlack, clWhite, 0, 50, 100), 0x808080);
-    EXPECT_EQ(GradientAt(clBlack, clWhite, 100, 150, 200), 0x808080);
-    EXPECT_EQ(GradientAt(clBlack, clWhite, 100, 100, 200), 0x000000);
-    EXPECT_EQ(GradientAt(clRed, clWhite, 5, 5, 5), clRed);
-    EXPECT_EQ(GradientAt(clRed, clNone, 0, 7, 10), clRed);
+    // Arguments: first colour, second colour, from, to, offset (counted from 0, not from "from").
+    struct Case {
+        TColor First, Second;
+        int From, To, Offset;
+        TColor Expected;
+    } cases[] = {
+        {clBlack, clWhite, 0, 100, 50, 0x808080},
+        {clBlack, clWhite, 100, 200, 50, 0x808080},
+        {clBlack, clWhite, 100, 200, 0, 0x000000},
+        {clBlack, clWhite, 0, 100, 100, 0xFFFFFF},
+        {RGB(0, 100, 200), RGB(200, 100, 0), 0, 4, 1, RGB(50, 100, 150)},
+        {clRed, clWhite, 5, 5, 3, clRed},
+        {clRed, clNone, 0, 10, 7, clRed},
+        // Past either end every component stays in its own byte.
+        {RGB(0, 100, 200), RGB(200, 100, 0), 0, 100, 150, RGB(255, 100, 0)},
+        {RGB(0, 100, 200), RGB(200, 100, 0), 0, 100, -60, RGB(0, 100, 255)},
+        {clBlack, clWhite, -2, INT_MAX, INT_MAX, 0xFFFFFF},
+        {clBlack, clWhite, 0, 1, INT_MAX, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.From << ".." << c.To << " at " << c.Offset);
+        EXPECT_EQ(GradientAt(c.First, c.Second, c.From, c.To, c.Offset), c.Expected);
+    }
     EXPECT_EQ(DarkenColor(clWhite), 0x7F7F7F);
     EXPECT_EQ(DarkenColor(clBtnFace), 0x606060);
 }
@@ -179,7 +198,8 @@ TEST(DrawRangeIndicator, BarsRunFromTheCentreByTheShareOfTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Value);
         auto sheet = Sheet(104, 20);
-        DrawRangeIndicator(sheet->GetCanvas(), Rect(0, 0, 104, 20), c.Value, c.Range, false, clLime, clRed);
+        // Negative colour first, then the positive one.
+        DrawRangeIndicator(sheet->GetCanvas(), Rect(0, 0, 104, 20), c.Value, c.Range, false, clRed, clLime);
         const std::vector<int> xs = ColumnsOf(sheet.get(), 10, c.Colour);
         ASSERT_EQ(static_cast<int>(xs.size()), c.To - c.From);
         if (!xs.empty()) {
@@ -189,7 +209,7 @@ TEST(DrawRangeIndicator, BarsRunFromTheCentreByTheShareOfTheRange)
     }
     auto shown = Sheet(104, 20);
     shown->GetCanvas()->GetFont()->SetColor(clBlack);
-    DrawRangeIndicator(shown->GetCanvas(), Rect(0, 0, 104, 20), -5, 10, true, clLime, clRed);
+    DrawRangeIndicator(shown->GetCanvas(), Rect(0, 0, 104, 20), -5, 10, true, clRed, clLime);
     EXPECT_TRUE(AnyPixel(shown.get(), Rect(40, 2, 64, 18), clBlack));
 }
 
@@ -200,7 +220,8 @@ TEST(DrawErrorLines, TheZigZagRunsUnderTheCharacterRange)
     const AnsiString text = "abcdefgh";
     const int start = canvas->TextWidth("ab");
     const int lastStart = canvas->TextWidth("abc");
-    DrawErrorLines(nullptr, canvas, text, 2, 2, 12, Rect(10, 0, 200, 30));
+    // The rectangle, the vertical offset, the first character and the count.
+    DrawErrorLines(nullptr, canvas, text, Rect(10, 0, 200, 30), 12, 2, 2);
     EXPECT_FALSE(AnyPixel(sheet.get(), Rect(0, 0, 10 + start - 1, 30), clRed));
     EXPECT_TRUE(AnyPixel(sheet.get(), Rect(10 + start, 12, 10 + start + 3, 17), clRed));
     EXPECT_TRUE(AnyPixel(sheet.get(), Rect(10 + lastStart, 12, 10 + lastStart + 3, 17), clRed));
@@ -210,7 +231,12 @@ TEST(DrawErrorLines, TheZigZagRunsUnderTheCharacterRange)
     // A range reaching past the text ends 4 pixels right of the last character's start.
     auto past = Sheet(200, 30);
     const int endX = past->GetCanvas()->TextWidth("abcdefg") + 4;
-    DrawErrorLines(nullptr, past->GetCanvas(), text, 5, 40, 12, Rect(0, 0, 200, 30));
+    DrawErrorLines(nullptr, past->GetCanvas(), text, Rect(0, 0, 200, 30), 12, 5, 40);
+    // A count near the largest int still ends at the text's end.
+    auto huge = Sheet(200, 30);
+    DrawErrorLines(nullptr, huge->GetCanvas(), text, Rect(0, 0, 200, 30), 12, 5, INT_MAX);
+    EXPECT_TRUE(AnyPixel(huge.get(), Rect(endX, 12, endX + 4, 17), clRed));
+    EXPECT_FALSE(AnyPixel(huge.get(), Rect(endX + 9, 0, 200, 30), clRed));
     EXPECT_TRUE(AnyPixel(past.get(), Rect(endX, 12, endX + 4, 17), clRed));
     EXPECT_FALSE(AnyPixel(past.get(), Rect(endX + 9, 0, 200, 30), clRed));
 }
