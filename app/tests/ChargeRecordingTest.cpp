@@ -14,6 +14,7 @@
 #include "AppTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -567,4 +568,30 @@ TEST_F(ChargeRecordingTest, RunsThatEndAndBeginWhileTheDatabaseIsLockedKeepTheir
         EXPECT_EQ(SecondsOf(measurements[i].Time), expected[i].seconds);
         EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i].ta);
     }
+}
+
+TEST_F(ChargeRecordingTest, AStartSeenWhileTheDatabaseCannotBeReachedKeepsItsTime)
+{
+    // The database's folder is gone (a network share lost) when the program connects.
+    const AnsiString file = VapordeckDatabasePath(FolderName());
+    const AnsiString away = file + ".away";
+    ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
+    EXPECT_ANY_THROW(DataModule1->ConnectTo(FolderName()));
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+    Clock->Advance(Tick);  // t=10
+    panel.FRunning = 1;
+    panel.FAmbientTemperature = 50;
+    Clock->Advance(2 * Tick);  // t=20: the run starts; t=30: measured
+    ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+    Clock->Advance(Tick);  // t=40
+
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(SecondsOf(charges[0].StartTime), 20);
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 1u);
+    EXPECT_EQ(SecondsOf(measurements[0].Time), 30);
 }
