@@ -130,81 +130,119 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
     if (!DataModule1)
         throw EDatabaseError("The data module does not exist");
     const TBusyWait busyWait(*DataModule1->ADOConnection1, BusyWaitMs);
-    int chargeId = OpenChargeOf(channel);
     TChamberRecord& chamber = FChambers[static_cast<size_t>(channel - 1)];
-    std::deque<TPendingMeasurement>& pending = chamber.Pending;
-    // Measurements that waited for their charge belong to the open one once no other is owed.
-    if (chargeId != 0 && chamber.StartSeenAt == 0)
-        for (TPendingMeasurement& measurement : pending)
-            if (measurement.ChargeID == 0)
-                measurement.ChargeID = chargeId;
+    // What the panel shows is taken with the time of this step, whatever the database does with it:
+    // a start or stop is noted even when the database cannot say whether a charge is open.
+    int chargeId = 0;
+    try {
+        chargeId = OpenChargeOf(channel);
+    } catch (...) {
+        Observe(chamber, reading, 0, false);
+        throw;
+    }
+    Observe(chamber, reading, chargeId, true);
+    StoreOwedRuns(chamber, channel, operatorId);
+}
 
-    // What the panel shows is taken with the time of this step, whatever the database does with it.
+void TChargeRecorder::Observe(TChamberRecord& chamber, const TChamberReading& reading, int chargeId, bool chargeKnown)
+{
     const TDateTime now = Now();
-    if (reading.Runs && chamber.StartSeenAt == 0 && (chargeId == 0 || chamber.EndSeenAt != 0)) {
-        chamber.StartSeenAt = now;
-        // The run's first measurement comes at the next tick, as when its charge opens at once.
-        FDatabaseTick = 6;
+    std::deque<TOwedRun>& runs = chamber.Runs;
+    const bool runGoesOn = !runs.empty() && runs.back().EndSeenAt == 0;
+    if (reading.Runs && !runGoesOn) {
+        TOwedRun run;
+        if (runs.empty() && chargeId != 0) {
+            // The database's open charge is this run's.
+            run.ChargeID = chargeId;
+        } else {
+            run.StartSeenAt = now;
+            run.MayBeOpen = runs.empty() && !chargeKnown;
+            // The run's first measurement comes at the next tick, as when its charge opens at once.
+            FDatabaseTick = 6;
+        }
+        runs.push_back(std::move(run));
+    } else if (!reading.Runs && runGoesOn) {
+        runs.back().EndSeenAt = now;
+    } else if (!reading.Runs && runs.empty() && (chargeId != 0 || !chargeKnown)) {
+        // A charge left open that ends now (or may: the database could not say).
+        TOwedRun run;
+        run.ChargeID = chargeId;
+        run.EndSeenAt = now;
+        run.MayBeOpen = !chargeKnown;
+        runs.push_back(std::move(run));
     }
-    if (!reading.Runs && chamber.EndSeenAt == 0 && (chargeId != 0 || chamber.StartSeenAt != 0))
-        chamber.EndSeenAt = now;
-    // This tick's measurement queues behind those still waiting, and a charge is finished or opened
-    // only once they are stored.
+    // This tick's measurement queues behind those still waiting.
     if (reading.Runs && FDatabaseTick == 0) {
-        if (pending.size() == MaxPendingMeasurements)
-            pending.pop_front();
-        pending.push_back({chargeId != 0 && chamber.EndSeenAt == 0 ? chargeId : 0, reading, now});
+        size_t waiting = 0;
+        for (const TOwedRun& run : runs)
+            waiting += run.Pending.size();
+        if (waiting >= MaxPendingMeasurements)
+            for (TOwedRun& run : runs)
+                if (!run.Pending.empty()) {
+                    run.Pending.pop_front();
+                    break;
+                }
+        runs.back().Pending.push_back({reading, now});
     }
+}
 
-    auto finish = [&] {
-        StorePending(pending);
+void TChargeRecorder::StoreOwedRuns(TChamberRecord& chamber, int channel, int operatorId)
+{
+    std::deque<TOwedRun>& runs = chamber.Runs;
+    while (!runs.empty()) {
+        TOwedRun& run = runs.front();
+        if (run.MayBeOpen) {
+            // Seen while the database could not tell: a charge it holds open is this run's.
+            run.ChargeID = OpenChargeOf(channel);
+            run.MayBeOpen = false;
+            if (run.ChargeID != 0)
+                run.StartSeenAt = 0;
+        }
+        if (run.ChargeID == 0 && run.StartSeenAt != 0) {
+            TADOStoredProc* open = DataModule1->ADOStoredProcNewCharge;
+            TParameters* parameters = open->GetParameters();
+            parameters->ParamByName("operator_id")->SetAsInteger(operatorId);
+            parameters->ParamByName("kiln_id")->SetAsInteger(FKilnID);
+            parameters->ParamByName("channel")->SetAsFloat(channel);
+            parameters->ParamByName("start_time")->SetAsDateTime(run.StartSeenAt);
+            open->SetPrepared(true);
+            FWriting = true;
+            open->ExecProc();
+            FWrote = true;
+            run.ChargeID = OpenChargeOf(channel);
+            run.StartSeenAt = 0;
+        }
+        if (run.ChargeID == 0) {
+            // An end seen while the database could not tell, and it held no open charge.
+            runs.pop_front();
+            continue;
+        }
+        StorePending(run);
+        if (run.EndSeenAt == 0)
+            break;
         TADOStoredProc* procedure = DataModule1->ADOStoredProcFinishCharge;
-        procedure->GetParameters()->ParamByName("charge_id")->SetAsInteger(chargeId);
-        procedure->GetParameters()->ParamByName("end_time")->SetAsDateTime(chamber.EndSeenAt);
+        procedure->GetParameters()->ParamByName("charge_id")->SetAsInteger(run.ChargeID);
+        procedure->GetParameters()->ParamByName("end_time")->SetAsDateTime(run.EndSeenAt);
         procedure->SetPrepared(true);
         FWriting = true;
         procedure->ExecProc();
         FWrote = true;
-        chamber.EndSeenAt = 0;
-        chargeId = 0;
-    };
-    // The open charge ended (before any new run seen since).
-    if (chargeId != 0 && chamber.EndSeenAt != 0)
-        finish();
-    if (chargeId == 0 && chamber.StartSeenAt != 0) {
-        TADOStoredProc* open = DataModule1->ADOStoredProcNewCharge;
-        TParameters* parameters = open->GetParameters();
-        parameters->ParamByName("operator_id")->SetAsInteger(operatorId);
-        parameters->ParamByName("kiln_id")->SetAsInteger(FKilnID);
-        parameters->ParamByName("channel")->SetAsFloat(channel);
-        parameters->ParamByName("start_time")->SetAsDateTime(chamber.StartSeenAt);
-        open->SetPrepared(true);
-        FWriting = true;
-        open->ExecProc();
-        FWrote = true;
-        chamber.StartSeenAt = 0;
-        chargeId = OpenChargeOf(channel);
-        for (TPendingMeasurement& measurement : pending)
-            if (measurement.ChargeID == 0)
-                measurement.ChargeID = chargeId;
+        runs.pop_front();
     }
-    StorePending(pending);
-    // A run that ended before its charge could be opened.
-    if (chargeId != 0 && chamber.EndSeenAt != 0)
-        finish();
+    // A run whose charge is open and owes nothing is asked of the database again at the next step.
+    if (runs.size() == 1 && runs.front().ChargeID != 0 && runs.front().Pending.empty() && runs.front().EndSeenAt == 0)
+        runs.clear();
 }
 
-void TChargeRecorder::StorePending(std::deque<TPendingMeasurement>& pending)
+void TChargeRecorder::StorePending(TOwedRun& run)
 {
+    std::deque<TPendingMeasurement>& pending = run.Pending;
     TADOStoredProc* insert = DataModule1->ADOStoredProcInsertMeasurment;
     while (!pending.empty()) {
         const TPendingMeasurement& measurement = pending.front();
-        // Its charge is not open yet: it and those after it wait.
-        if (measurement.ChargeID == 0)
-            return;
         try {
             TParameters* parameters = insert->GetParameters();
-            parameters->ParamByName("charge_id")->SetAsInteger(measurement.ChargeID);
+            parameters->ParamByName("charge_id")->SetAsInteger(run.ChargeID);
             parameters->ParamByName("measured_value")->SetAsFloat(measurement.Reading.AirTemperature);
             parameters->ParamByName("set_point")->SetAsFloat(measurement.Reading.SetPoint);
             parameters->ParamByName("wood_temperature")->SetAsFloat(measurement.Reading.WoodTemperature);

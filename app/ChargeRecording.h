@@ -63,25 +63,37 @@ public:
 
 private:
     struct TPendingMeasurement {
-        // 0: the charge of the run whose opening is still owed.
-        int ChargeID = 0;
         TChamberReading Reading;
         TDateTime MeasuredAt = 0;
     };
-    struct TChamberRecord {
+    // A run the database does not hold whole yet: its charge still to be opened, measurements still to
+    // be stored, or its end still to be written. Several can be owed at once: a run can end and the
+    // next begin while the database cannot be written.
+    struct TOwedRun {
+        // 0 while its charge is not open yet.
+        int ChargeID = 0;
+        // When the step saw the run start; 0 when its charge was open before the step saw it.
+        TDateTime StartSeenAt = 0;
+        // When the step saw it stopped; 0 while it runs.
+        TDateTime EndSeenAt = 0;
+        // Seen while the database could not tell whether the chamber had an open charge: an open one
+        // it holds then is this run's.
+        bool MayBeOpen = false;
         // Oldest first.
         std::deque<TPendingMeasurement> Pending;
-        // When the step saw the run start with no charge for it, and the run (or its charge) end;
-        // 0 once the database holds them.
-        TDateTime StartSeenAt = 0;
-        TDateTime EndSeenAt = 0;
+    };
+    struct TChamberRecord {
+        // Oldest first; only the last one may still run.
+        std::deque<TOwedRun> Runs;
     };
     // A day-long lock leaves some 1,200 measurements a chamber; beyond this the oldest go.
     static constexpr size_t MaxPendingMeasurements = 2048;
 
     void RecordChamber(int channel, const TChamberReading& reading, int operatorId);
     int OpenChargeOf(int channel);
-    void StorePending(std::deque<TPendingMeasurement>& pending);
+    void Observe(TChamberRecord& chamber, const TChamberReading& reading, int chargeId, bool chargeKnown);
+    void StoreOwedRuns(TChamberRecord& chamber, int channel, int operatorId);
+    void StorePending(TOwedRun& run);
     void Report(const WideString& text, TMsgDlgType type = mtError);
 
     // Within one step: a write is under way, and a write of this tick succeeded.

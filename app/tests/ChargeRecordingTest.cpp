@@ -14,6 +14,7 @@
 #include "AppTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -521,3 +522,76 @@ TEST_F(ChargeRecordingTest, AMeasurementRefusedForAnotherReasonIsLostAndHoldsNoL
 }
 
 } // namespace
+
+TEST_F(ChargeRecordingTest, RunsThatEndAndBeginWhileTheDatabaseIsLockedKeepTheirOwnChargesAndTimes)
+{
+    TKV14 panel(nullptr, 1, 2, 4);
+    panel.FState = dsOnline;
+    TChargeRecorder recorder(KilnID, 4);
+    StartTimer(recorder, panel);
+    Clock->Advance(Tick);  // t=10: nothing runs
+
+    // Another program holds the write lock while one run ends and the next begins.
+    TADOConnection holder(nullptr);
+    holder.SetConnectionString(VapordeckConnectionString(FolderName()));
+    holder.Open();
+    holder.BeginTrans();
+    Run(panel, 0, 61, 70, 40);
+    Clock->Advance(Tick);  // t=20: the first run starts
+    Clock->Advance(8 * Tick);  // t=30, t=100: measured
+    panel.FRunning[0] = 0;
+    Clock->Advance(2 * Tick);  // t=110: it stopped
+    panel.FRunning[0] = 1;
+    panel.FAmbientTemperature[0] = 80;
+    Clock->Advance(Tick);  // t=130: the second run starts
+    Clock->Advance(8 * Tick);  // t=140, t=210: measured
+    EXPECT_TRUE(Charges().empty());
+    holder.RollbackTrans();
+    Clock->Advance(2 * Tick);  // t=230
+
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 2u);
+    EXPECT_TRUE(charges[0].Complete);
+    EXPECT_EQ(SecondsOf(charges[0].StartTime), 20);
+    EXPECT_EQ(SecondsOf(charges[0].EndTime), 110);
+    EXPECT_FALSE(charges[1].Complete);
+    EXPECT_EQ(SecondsOf(charges[1].StartTime), 130);
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 4u);
+    const struct {
+        int charge;
+        double seconds, ta;
+    } expected[] = {{0, 30, 61}, {0, 100, 61}, {1, 140, 80}, {1, 210, 80}};
+    for (size_t i = 0; i < measurements.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(measurements[i].ChargeID, charges[static_cast<size_t>(expected[i].charge)].ChargeID);
+        EXPECT_EQ(SecondsOf(measurements[i].Time), expected[i].seconds);
+        EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i].ta);
+    }
+}
+
+TEST_F(ChargeRecordingTest, AStartSeenWhileTheDatabaseCannotBeReachedKeepsItsTime)
+{
+    // The database's folder is gone (a network share lost) when the program connects.
+    const AnsiString file = VapordeckDatabasePath(FolderName());
+    const AnsiString away = file + ".away";
+    ASSERT_EQ(std::rename(file.c_str(), away.c_str()), 0);
+    EXPECT_ANY_THROW(DataModule1->ConnectTo(FolderName()));
+    TKV11 panel(nullptr, 0, 7, 1);
+    panel.FState = dsOnline;
+    TChargeRecorder recorder(KilnID, 1);
+    StartTimer(recorder, panel);
+    Clock->Advance(Tick);  // t=10
+    panel.FRunning = 1;
+    panel.FAmbientTemperature = 50;
+    Clock->Advance(2 * Tick);  // t=20: the run starts; t=30: measured
+    ASSERT_EQ(std::rename(away.c_str(), file.c_str()), 0);
+    Clock->Advance(Tick);  // t=40
+
+    const std::vector<TChargeRow> charges = Charges();
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(SecondsOf(charges[0].StartTime), 20);
+    const std::vector<TMeasurementRow> measurements = Measurements();
+    ASSERT_EQ(measurements.size(), 1u);
+    EXPECT_EQ(SecondsOf(measurements[0].Time), 30);
+}
