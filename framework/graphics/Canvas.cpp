@@ -1237,7 +1237,19 @@ void DrawArcShape(TCanvasImpl& impl, TArcKind kind, int x1, int y1, int x2, int 
         return d <= sweep + 1e-9;
     };
     const TRegionData ellipse = TRegionData::FromRoundRect(r, r.Width(), r.Height());
-    const TRegionData border = ellipse.Border();
+    // A wide pen is centred on the ellipse, as the outline of Ellipse is: a ring as wide as the pen.
+    const int width = impl.Pen->GetWidth() == 0 ? 1 : std::max(1, impl.LengthToDeviceX(impl.Pen->GetWidth()));
+    TRegionData border;
+    if (width == 1) {
+        border = ellipse.Border();
+    } else {
+        const TRect outer = InflatedRect(r, (width - 1) / 2);
+        const TRect inner = InflatedRect(outer, -width);
+        border = TRegionData::FromRoundRect(outer, outer.Width(), outer.Height());
+        if (inner.Left < inner.Right && inner.Top < inner.Bottom)
+            border = TRegionData::Combine(border, TRegionData::FromRoundRect(inner, inner.Width(), inner.Height()),
+                                          RGN_DIFF);
+    }
     // The arc is the part of the ellipse's border within the sweep.
     TRegionData arc;
     for (const auto& row : border.Rows())

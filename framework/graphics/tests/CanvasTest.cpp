@@ -500,6 +500,18 @@ TEST(CanvasShapes, PieChordAndArcFollowTheSweepCounterClockwise)
     }
 }
 
+TEST(CanvasShapes, AnArcIsAsWideAsItsPen)
+{
+    // The top-right quarter of a circle of radius 15 about (20, 20), drawn with a pen five pixels wide: the
+    // band from radius 13 to 17 is covered, the centre side and the outside are not, nor the other quarters.
+    auto bitmap = MakeBitmap(41, 41, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetPen()->SetWidth(5);
+    canvas->Arc(5, 5, 35, 35, 35, 20, 20, 5);
+    ExpectPixels(canvas, {{24, 1, clWhite}, {24, 4, clBlack}, {24, 5, clBlack}, {24, 7, clBlack}, {24, 10, clWhite},
+                          {7, 24, clWhite}, {4, 24, clWhite}});
+}
+
 TEST(CanvasLines, WidePenAndDottedPen)
 {
     auto bitmap = MakeBitmap(16, 12, clWhite);
