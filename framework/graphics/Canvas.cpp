@@ -1266,6 +1266,13 @@ void DrawArcShape(TCanvasImpl& impl, TArcKind kind, int x1, int y1, int x2, int 
     };
     const TPoint p0 = onEllipse(a0);
     const TPoint p1 = onEllipse(a0 + sweep);
+    if (width > 1) {
+        // A wide pen's ends are round.
+        for (const TPoint& end : {p0, p1}) {
+            const TRect cap{end.X - width / 2, end.Y - width / 2, end.X - width / 2 + width, end.Y - width / 2 + width};
+            arc = TRegionData::Combine(arc, TRegionData::FromRoundRect(cap, width, width), RGN_OR);
+        }
+    }
     if (kind == TArcKind::Arc) {
         if (impl.Pen->GetStyle() != psClear)
             impl.PaintSolid(arc, ColorToPixel(impl.Pen->GetColor()), impl.State.Rop2);
