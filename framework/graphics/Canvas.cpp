@@ -12,6 +12,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -1219,8 +1220,8 @@ void DrawArcShape(TCanvasImpl& impl, TArcKind kind, int x1, int y1, int x2, int 
     const TRect r = impl.ToDeviceArea(NormalizedRect(x1, y1, x2, y2));
     const TPoint start = impl.ToDevice(x3, y3);
     const TPoint end = impl.ToDevice(x4, y4);
-    const double cx = (r.Left + r.Right) / 2.0;
-    const double cy = (r.Top + r.Bottom) / 2.0;
+    const double cx = (static_cast<double>(r.Left) + r.Right) / 2.0;
+    const double cy = (static_cast<double>(r.Top) + r.Bottom) / 2.0;
     // Angles counter-clockwise on screen (y grows downwards), in [0, 2 pi).
     auto angleOf = [&](double x, double y) {
         double a = std::atan2(-(y - cy), x - cx);
@@ -1237,7 +1238,31 @@ void DrawArcShape(TCanvasImpl& impl, TArcKind kind, int x1, int y1, int x2, int 
         return d <= sweep + 1e-9;
     };
     const TRegionData ellipse = TRegionData::FromRoundRect(r, r.Width(), r.Height());
-    const TRegionData border = ellipse.Border();
+    // A wide pen is centred on the ellipse, as the outline of Ellipse is: a ring as wide as the pen.
+    // A pen wider than any surface covers it all already; the cap keeps the ring's sizes within int.
+    constexpr int WidestPen = 1 << 16;
+    const int width = impl.Pen->GetWidth() == 0
+                          ? 1
+                          : std::clamp(impl.LengthToDeviceX(impl.Pen->GetWidth()), 1, WidestPen);
+    // Sides of a rectangle grown by d, held within int for a shape at the ends of the coordinate range.
+    auto grown = [](const TRect& box, int d) {
+        auto side = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+        return TRect{side(static_cast<long long>(box.Left) - d), side(static_cast<long long>(box.Top) - d),
+                     side(static_cast<long long>(box.Right) + d), side(static_cast<long long>(box.Bottom) + d)};
+    };
+    TRegionData border;
+    if (width == 1) {
+        border = ellipse.Border();
+    } else {
+        const TRect outer = grown(r, (width - 1) / 2);
+        const TRect inner = grown(outer, -width);
+        border = TRegionData::FromRoundRect(outer, outer.Width(), outer.Height());
+        if (inner.Left < inner.Right && inner.Top < inner.Bottom)
+            border = TRegionData::Combine(border, TRegionData::FromRoundRect(inner, inner.Width(), inner.Height()),
+                                          RGN_DIFF);
+    }
+    // Only what can show is walked pixel by pixel: a wide ring can hold far more pixels than the surface.
+    border = TRegionData::Combine(border, TRegionData::FromRect(impl.DrawableBox()), RGN_AND);
     // The arc is the part of the ellipse's border within the sweep.
     TRegionData arc;
     for (const auto& row : border.Rows())
@@ -1254,6 +1279,13 @@ void DrawArcShape(TCanvasImpl& impl, TArcKind kind, int x1, int y1, int x2, int 
     };
     const TPoint p0 = onEllipse(a0);
     const TPoint p1 = onEllipse(a0 + sweep);
+    if (width > 1) {
+        // A wide pen's ends are round.
+        for (const TPoint& end : {p0, p1}) {
+            const TRect cap = grown(TRect{end.X, end.Y, end.X, end.Y}, width / 2);
+            arc = TRegionData::Combine(arc, TRegionData::FromRoundRect(cap, cap.Width(), cap.Height()), RGN_OR);
+        }
+    }
     if (kind == TArcKind::Arc) {
         if (impl.Pen->GetStyle() != psClear)
             impl.PaintSolid(arc, ColorToPixel(impl.Pen->GetColor()), impl.State.Rop2);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <thread>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -498,6 +499,27 @@ TEST(CanvasShapes, PieChordAndArcFollowTheSweepCounterClockwise)
         ExpectPixels(canvas, {{16, 4, c.AtQuarter}, {11, 8, c.NearCentre}, {5, 15, c.OtherQuarter}, {17, 3, clBlack},
                               {2, 17, clWhite}});
     }
+}
+
+TEST(CanvasShapes, AnArcIsAsWideAsItsPen)
+{
+    // The top-right quarter of a circle of radius 15 about (20, 20), drawn with a pen five pixels wide: the
+    // band from radius 13 to 17 is covered, the centre side and the outside are not, nor the other quarters.
+    auto bitmap = MakeBitmap(41, 41, clWhite);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetPen()->SetWidth(5);
+    canvas->Arc(5, 5, 35, 35, 35, 20, 20, 5);
+    ExpectPixels(canvas, {{24, 1, clWhite}, {24, 4, clBlack}, {24, 5, clBlack}, {24, 7, clBlack}, {24, 10, clWhite},
+                          {7, 24, clWhite}, {4, 24, clWhite}});
+
+    // Arcs at the ends of the coordinate range leave the surface alone; a pen wider than the surface,
+    // round at its ends, covers all of it, in a moment.
+    canvas->Arc(INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX, INT_MAX, INT_MAX - 5, INT_MAX - 5, INT_MAX - 10);
+    canvas->Arc(INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10, INT_MIN + 10, INT_MIN + 5, INT_MIN + 5, INT_MIN);
+    ExpectPixels(canvas, {{0, 0, clWhite}, {40, 40, clWhite}});
+    canvas->GetPen()->SetWidth(INT_MAX);
+    canvas->Arc(5, 5, 35, 35, 35, 20, 20, 5);
+    ExpectPixels(canvas, {{0, 0, clBlack}, {40, 40, clBlack}, {4, 24, clBlack}});
 }
 
 TEST(CanvasLines, WidePenAndDottedPen)
