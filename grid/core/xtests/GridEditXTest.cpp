@@ -681,3 +681,34 @@ TEST(GridEditOnScreen, ARefusedValueTakesTheUserBackIntoEachEditor)
         }
     }
 }
+
+TEST(GridEditOnScreen, TheLetterThatOpensTheTextEditorPassesItsFilterLikeTheOnesAfterIt)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    // The keys are typed on the grid with no editor open: the first one opens it.
+    struct Case {
+        TEditorType editor;
+        std::vector<WideChar> typed;
+        AnsiString stored;
+    } cases[] = {
+        {edNumeric, {u'a', u'1'}, "1"},
+        {edPositiveNumeric, {u'-', u'1'}, "1"},
+        {edFloat, {u'x', u'1'}, "1"},
+        {edUpperCase, {u'a', u'b'}, "AB"},
+        {edCapital, {u'a', u'b'}, "AB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.editor));
+        ShownGrid g(c.editor);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        for (WideChar ch : c.typed)
+            input.TypeCharacter(ch);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        input.Key(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorMode(); }, Patience));
+        EXPECT_EQ(g.Grid->GetCells(2, 2), c.stored);
+    }
+}
