@@ -159,6 +159,8 @@ void TGridSpin::KeyDown(Word& key, TShiftState shift)
     if (key == VK_NEXT || key == VK_END)
         FireSpin(false);
     if (FGrid && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN)) {
+        const bool escape = key == VK_ESCAPE;
+        const AnsiString found = FGrid->FEditCache;
         LeaveWithValidation(
             FGrid, this, key, shift, [this] { return GetText(); }, [this](const AnsiString& t) { SetText(t); },
             [this] {
@@ -169,6 +171,12 @@ void TGridSpin::KeyDown(Word& key, TShiftState shift)
                     SetFloatValue(GetFloatValue());
             },
             true);
+        // Closing writes back the spin's value read from the text the edit found; Escape then puts back that
+        // text, which may be no number or date at all (the spin showed a value of its own for it).
+        if (escape) {
+            FGrid->FEditCache = found;
+            FGrid->RestoreCache();
+        }
         return;
     }
     if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END) {

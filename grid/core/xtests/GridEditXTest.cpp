@@ -272,22 +272,36 @@ TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
     EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
 }
 
-TEST(GridEditOnScreen, EscapeInTheDatePickerLeavesACellThatHoldsNoDateAsItWas)
+TEST(GridEditOnScreen, EscapeInADateOrNumberEditorLeavesACellThatHoldsNoSuchValueAsItWas)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
-    ShownGrid g(edDateEdit);
-    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
-    TRealInput input;
-    g.Grid->SetCells(2, 2, "no date yet");
-    ASSERT_TRUE(g.ClickCell(input, 2, 2));
-    input.Key(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
-    input.Key(VK_UP);
-    input.Key(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
-    ASSERT_TRUE(input.WaitUntilHandled());
-    EXPECT_EQ(g.Grid->GetCells(2, 2), "no date yet");
+    // Each editor opens such a cell on a value of its own (today, the lowest number) and steps it.
+    struct Case {
+        TEditorType editor;
+        Word step;
+    } cases[] = {
+        {edDateEdit, VK_UP},
+        {edDateSpinEdit, VK_UP},
+        {edSpinEdit, VK_UP},
+        {edFloatSpinEdit, VK_UP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.editor));
+        ShownGrid g(c.editor);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "no value yet");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        input.Key(c.step);
+        input.Key(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "no value yet");
+        EXPECT_EQ(g.Grid->GetRow(), 2);
+    }
 }
 
 TEST(GridEditOnScreen, AnEditorClosedByTheWheelOrByTheProgramLeavesTheKeyboardWithTheGrid)
