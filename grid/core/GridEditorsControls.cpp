@@ -101,6 +101,7 @@ void TGridSpin::WMChar(TWMKey& message)
 {
     if (message.CharCode() == 9 || message.CharCode() == 13) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     TSgSpinEdit::WMChar(message);
@@ -346,18 +347,21 @@ void TGridEditBtn::WMChar(TWMKey& message)
     const WideChar ch = static_cast<WideChar>(message.CharCode());
     if (ch == 13) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     if (FGrid) {
         bool beep = false;
         if (FGrid->FCurrentEditor == edNumericEditBtn && !GridNumericCharAllowed(ch, GetText(), GetSelStart(), beep)) {
             MessageBeep(0);
+            message.SetCharCode(0);
             return;
         }
         if (FGrid->FCurrentEditor == edFloatEditBtn &&
             !GridFloatCharAllowed(ch, GetText(), GetSelStart(), GetSelText(), beep)) {
             if (beep)
                 MessageBeep(0);
+            message.SetCharCode(0);
             return;
         }
     }
@@ -415,6 +419,7 @@ void TGridUnitEditBtn::WMChar(TWMKey& message)
 {
     if (message.CharCode() == 13) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     TSgUnitEditBtn::WMChar(message);

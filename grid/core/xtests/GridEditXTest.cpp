@@ -696,33 +696,43 @@ TEST(GridEditOnScreen, ARefusedValueTakesTheUserBackIntoEachEditor)
     }
 }
 
-TEST(GridEditOnScreen, TheLetterThatOpensTheTextEditorPassesItsFilterLikeTheOnesAfterIt)
+TEST(GridEditOnScreen, AnEditorsCharacterFilterDropsWhatItRefusesAlsoTheLetterThatOpensIt)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
-    // The keys are typed on the grid with no editor open: the first one opens it.
+    // Typed on the grid with no editor open, the first key opens the editor; after F2 the keys go after
+    // the cell's text.
     struct Case {
         TEditorType editor;
+        bool byF2;
         std::vector<WideChar> typed;
         AnsiString stored;
     } cases[] = {
-        {edNumeric, {u'a', u'1'}, "1"},
-        {edPositiveNumeric, {u'-', u'1'}, "1"},
-        {edFloat, {u'x', u'1'}, "1"},
-        {edUpperCase, {u'a', u'b'}, "AB"},
-        {edCapital, {u'a', u'b'}, "AB"},
+        {edNumeric, false, {u'a', u'1'}, "1"},
+        {edPositiveNumeric, false, {u'-', u'1'}, "1"},
+        {edFloat, false, {u'x', u'1'}, "1"},
+        {edUpperCase, false, {u'a', u'b'}, "AB"},
+        {edCapital, false, {u'a', u'b'}, "AB"},
+        {edNumericEditBtn, true, {u'-', u'a', u'2'}, "12"},
+        {edFloatEditBtn, true, {u'.', u'5', u'.', u'x'}, "1.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.editor));
         ShownGrid g(c.editor);
         ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
         TRealInput input;
+        g.Grid->SetCells(2, 2, c.byF2 ? "1" : "");
         ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        if (c.byF2) {
+            input.Key(VK_F2);
+            ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+            input.Key(VK_END);
+        }
         for (WideChar ch : c.typed)
             input.TypeCharacter(ch);
         ASSERT_TRUE(input.WaitUntilHandled());
         input.Key(VK_RETURN);
-        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorMode(); }, Patience));
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing() && !g.Grid->GetEditorMode(); }, Patience));
         EXPECT_EQ(g.Grid->GetCells(2, 2), c.stored);
     }
 }
