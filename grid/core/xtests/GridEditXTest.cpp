@@ -272,11 +272,12 @@ TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
     EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
 }
 
-TEST(GridEditOnScreen, EscapeInADateOrNumberEditorLeavesACellThatHoldsNoSuchValueAsItWas)
+TEST(GridEditOnScreen, EscapeInAnEditorThatCannotHoldTheCellsTextLeavesTheCellAsItWas)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
-    // Each editor opens such a cell on a value of its own (today, the lowest number) and steps it.
+    // Each editor opens such a cell on a value of its own (today, the lowest number, the first item or none)
+    // and steps it.
     struct Case {
         TEditorType editor;
         Word step;
@@ -285,6 +286,8 @@ TEST(GridEditOnScreen, EscapeInADateOrNumberEditorLeavesACellThatHoldsNoSuchValu
         {edDateSpinEdit, VK_UP},
         {edSpinEdit, VK_UP},
         {edFloatSpinEdit, VK_UP},
+        {edComboList, VK_DOWN},
+        {edUniComboList, VK_DOWN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.editor));
