@@ -739,3 +739,38 @@ TEST(GridEditOnScreen, AnEditorsCharacterFilterDropsWhatItRefusesAlsoTheLetterTh
         EXPECT_EQ(g.Grid->GetCells(2, 2), c.stored);
     }
 }
+
+TEST(GridEditOnScreen, AnArrowThatLeavesAnEditLinkMovesTheCurrentCellOnce)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    struct Case {
+        Word key;
+        int col, row;
+    } cases[] = {
+        {VK_DOWN, 2, 3},
+        {VK_UP, 2, 1},
+        {VK_RIGHT, 3, 2},
+        {VK_LEFT, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ShownGrid g(edCustom);
+        g.Grid->SetRowCount(6);
+        g.Grid->SetColCount(6);
+        TTypedLink link(g.Form.get());
+        g.Grid->SetGridEditLink(&link);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "ab");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return link.FEdit && link.FEdit->Focused(); }, Patience));
+        input.Key(c.key);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(g.Grid->GetCol(), c.col);
+        EXPECT_EQ(g.Grid->GetRow(), c.row);
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "ab");
+    }
+}
