@@ -238,38 +238,44 @@ TEST(GridEditOnScreen, AClickThatOpensTheEditorPutsTheCaretUnderThePointerWhenAs
     }
 }
 
-TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
+TEST(GridEditOnScreen, EnterOrTabOnARefusedValueKeepsTheEditOpenOnTheOldText)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
-    ShownGrid g(edNormal);
-    int validations = 0;
-    g.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
-        ++validations;
-        valid = value != "oldx";
-    };
-    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
-    TRealInput input;
-    g.Grid->SetCells(2, 2, "old");
-    ASSERT_TRUE(g.ClickCell(input, 2, 2));
-    input.Key(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
-    input.Key(VK_END);
-    input.Key('X');
-    input.Key(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return validations == 1; }, Patience));
-    // The key press and its character arrive together: both are handled once the input is.
-    ASSERT_TRUE(input.WaitUntilHandled());
-    EXPECT_EQ(g.Grid->GetInplaceEditor()->GetText(), "old");
-    EXPECT_EQ(g.Grid->GetCells(2, 2), "old");
-    EXPECT_TRUE(g.Grid->GetEditorMode());
-    EXPECT_TRUE(g.Grid->GetEditPending()) << "the refused edit is still to be validated";
-    // Typed over again, the next Enter is validated once more and stores the accepted text.
-    input.Key('Y');
-    input.Key(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
-    EXPECT_EQ(validations, 2);
-    EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
+    for (Word leave : {Word(VK_RETURN), Word(VK_TAB)}) {
+        SCOPED_TRACE(leave == VK_TAB ? "Tab" : "Enter");
+        ShownGrid g(edNormal);
+        g.Grid->SetOptions(g.Grid->GetOptions() + goTabs);
+        int validations = 0;
+        g.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
+            ++validations;
+            valid = value != "oldx";
+        };
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "old");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        input.Key(VK_END);
+        input.Key('X');
+        input.Key(leave);
+        ASSERT_TRUE(WaitUntil([&] { return validations == 1; }, Patience));
+        // The key press and its character arrive together: both are handled once the input is.
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(g.Grid->GetInplaceEditor()->GetText(), "old");
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "old");
+        EXPECT_EQ(g.Grid->GetCol(), 2);
+        EXPECT_TRUE(g.Grid->GetEditorMode());
+        EXPECT_TRUE(g.Grid->GetEditPending()) << "the refused edit is still to be validated";
+        // Typed over again, the next key is validated once more and stores the accepted text.
+        input.Key('Y');
+        input.Key(leave);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        EXPECT_EQ(validations, 2);
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
+        EXPECT_EQ(g.Grid->GetCol(), leave == VK_TAB ? 3 : 2);
+    }
 }
 
 TEST(GridEditOnScreen, EscapeInAnEditorThatCannotHoldTheCellsTextLeavesTheCellAsItWas)
