@@ -82,9 +82,10 @@ void TCustomGrid::ShowEditorChar(WideChar ch)
     ShowEditor();
     if (!FEditorMode || !FInplaceEdit)
         return;
-    FInplaceEdit->SetWideText(WideString(1, ch));
-    FInplaceEdit->SetSelStart(1);
-    FInplaceEdit->SetSelLength(0);
+    // The letter replaces the cell's text as if it had been typed into the editor, so that whatever the
+    // editor does with its keys (a filter, a case, a mask, a length limit) applies to it as to the next ones.
+    FInplaceEdit->SelectAll();
+    FInplaceEdit->Perform(WM_CHAR, ch, 0);
 }
 
 void TCustomGrid::HideEditor()

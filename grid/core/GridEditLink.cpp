@@ -54,6 +54,8 @@ void TEditLink::EditKeyDown(TObject*, Word& key, TShiftState shift)
         if (key == VK_TAB || key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
             Word gridKey = key;
             FGrid->KeyDown(gridKey, shift);
+            // The grid has moved for this key; passed on, it would reach the grid a second time.
+            key = 0;
         }
         if (TWinControl* control = GetEditControl())
             control->SetEnabled(false);

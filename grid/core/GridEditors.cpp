@@ -220,8 +220,12 @@ void TGxInplaceEdit::WMKeyDown(TWMKey& message)
     case VK_TAB:
         if (!grid->GetOptions().Contains(goTabs))
             break;
-        if (!grid->ValidateCell(GetText()))
+        // A refused value keeps the user in this cell's editor, as Enter does; Tab does not walk on.
+        if (!grid->ValidateCell(GetText())) {
             ResetAfterRefusal(grid->GetCurrentCell());
+            message.SetCharCode(0);
+            return;
+        }
         grid->HideInplaceEdit();
         {
             Word tab = VK_TAB;

@@ -99,7 +99,14 @@ void TGridCombo::KeyDown(Word& key, TShiftState shift)
         FGrid->KeyDown(gridKey, shift);
         left = 0;
     }
+    const AnsiString found = FGrid->FEditCache;
     FGrid->DoneInplaceEdit(left, shift);
+    // A list cannot show a text that is none of its items and closes on its own choice; Escape puts back
+    // the text the edit found.
+    if (key == VK_ESCAPE) {
+        FGrid->FEditCache = found;
+        FGrid->RestoreCache();
+    }
     key = 0;
 }
 
@@ -246,7 +253,13 @@ void TGridUniCombo::KeyDown(Word& key, TShiftState shift)
         if (index != -1)
             SetItemIndex(index);
     }
+    const AnsiString found = FGrid->FEditCache;
     FGrid->DoneInplaceEdit(key == VK_LEFT || key == VK_RIGHT ? Word(0) : key, shift);
+    // As in the 8-bit combo: Escape puts back the text the edit found, also one that is none of the items.
+    if (key == VK_ESCAPE) {
+        FGrid->FEditCache = found;
+        FGrid->RestoreCache();
+    }
     key = 0;
 }
 

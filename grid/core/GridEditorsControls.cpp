@@ -101,6 +101,7 @@ void TGridSpin::WMChar(TWMKey& message)
 {
     if (message.CharCode() == 9 || message.CharCode() == 13) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     TSgSpinEdit::WMChar(message);
@@ -159,6 +160,8 @@ void TGridSpin::KeyDown(Word& key, TShiftState shift)
     if (key == VK_NEXT || key == VK_END)
         FireSpin(false);
     if (FGrid && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN)) {
+        const bool escape = key == VK_ESCAPE;
+        const AnsiString found = FGrid->FEditCache;
         LeaveWithValidation(
             FGrid, this, key, shift, [this] { return GetText(); }, [this](const AnsiString& t) { SetText(t); },
             [this] {
@@ -169,6 +172,12 @@ void TGridSpin::KeyDown(Word& key, TShiftState shift)
                     SetFloatValue(GetFloatValue());
             },
             true);
+        // Closing writes back the spin's value read from the text the edit found; Escape then puts back that
+        // text, which may be no number or date at all (the spin showed a value of its own for it).
+        if (escape) {
+            FGrid->FEditCache = found;
+            FGrid->RestoreCache();
+        }
         return;
     }
     if (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END) {
@@ -338,18 +347,21 @@ void TGridEditBtn::WMChar(TWMKey& message)
     const WideChar ch = static_cast<WideChar>(message.CharCode());
     if (ch == 13) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     if (FGrid) {
         bool beep = false;
         if (FGrid->FCurrentEditor == edNumericEditBtn && !GridNumericCharAllowed(ch, GetText(), GetSelStart(), beep)) {
             MessageBeep(0);
+            message.SetCharCode(0);
             return;
         }
         if (FGrid->FCurrentEditor == edFloatEditBtn &&
             !GridFloatCharAllowed(ch, GetText(), GetSelStart(), GetSelText(), beep)) {
             if (beep)
                 MessageBeep(0);
+            message.SetCharCode(0);
             return;
         }
     }
@@ -407,6 +419,7 @@ void TGridUnitEditBtn::WMChar(TWMKey& message)
 {
     if (message.CharCode() == 13) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     TSgUnitEditBtn::WMChar(message);

@@ -62,6 +62,7 @@ void TGridWideLineEdit<TBase>::WMChar(TWMKey& message)
 {
     if (message.CharCode() == 9 || message.CharCode() == 13) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     TBase::WMChar(message);
@@ -122,6 +123,7 @@ void TGridUniMemo::WMChar(TWMKey& message)
 {
     if (message.CharCode() == 9) {
         message.Message.Result = 0;
+        message.SetCharCode(0);
         return;
     }
     TSgUniMemo::WMChar(message);

@@ -238,56 +238,79 @@ TEST(GridEditOnScreen, AClickThatOpensTheEditorPutsTheCaretUnderThePointerWhenAs
     }
 }
 
-TEST(GridEditOnScreen, EnterOnARefusedValueKeepsTheEditOpenOnTheOldText)
+TEST(GridEditOnScreen, EnterOrTabOnARefusedValueKeepsTheEditOpenOnTheOldText)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
-    ShownGrid g(edNormal);
-    int validations = 0;
-    g.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
-        ++validations;
-        valid = value != "oldx";
-    };
-    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
-    TRealInput input;
-    g.Grid->SetCells(2, 2, "old");
-    ASSERT_TRUE(g.ClickCell(input, 2, 2));
-    input.Key(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
-    input.Key(VK_END);
-    input.Key('X');
-    input.Key(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return validations == 1; }, Patience));
-    // The key press and its character arrive together: both are handled once the input is.
-    ASSERT_TRUE(input.WaitUntilHandled());
-    EXPECT_EQ(g.Grid->GetInplaceEditor()->GetText(), "old");
-    EXPECT_EQ(g.Grid->GetCells(2, 2), "old");
-    EXPECT_TRUE(g.Grid->GetEditorMode());
-    EXPECT_TRUE(g.Grid->GetEditPending()) << "the refused edit is still to be validated";
-    // Typed over again, the next Enter is validated once more and stores the accepted text.
-    input.Key('Y');
-    input.Key(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
-    EXPECT_EQ(validations, 2);
-    EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
+    for (Word leave : {Word(VK_RETURN), Word(VK_TAB)}) {
+        SCOPED_TRACE(leave == VK_TAB ? "Tab" : "Enter");
+        ShownGrid g(edNormal);
+        g.Grid->SetOptions(g.Grid->GetOptions() + goTabs);
+        int validations = 0;
+        g.Grid->OnCellValidate = [&](TObject*, int, int, AnsiString& value, bool& valid) {
+            ++validations;
+            valid = value != "oldx";
+        };
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "old");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        input.Key(VK_END);
+        input.Key('X');
+        input.Key(leave);
+        ASSERT_TRUE(WaitUntil([&] { return validations == 1; }, Patience));
+        // The key press and its character arrive together: both are handled once the input is.
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(g.Grid->GetInplaceEditor()->GetText(), "old");
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "old");
+        EXPECT_EQ(g.Grid->GetCol(), 2);
+        EXPECT_TRUE(g.Grid->GetEditorMode());
+        EXPECT_TRUE(g.Grid->GetEditPending()) << "the refused edit is still to be validated";
+        // Typed over again, the next key is validated once more and stores the accepted text.
+        input.Key('Y');
+        input.Key(leave);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        EXPECT_EQ(validations, 2);
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "y");
+        EXPECT_EQ(g.Grid->GetCol(), leave == VK_TAB ? 3 : 2);
+    }
 }
 
-TEST(GridEditOnScreen, EscapeInTheDatePickerLeavesACellThatHoldsNoDateAsItWas)
+TEST(GridEditOnScreen, EscapeInAnEditorThatCannotHoldTheCellsTextLeavesTheCellAsItWas)
 {
     if (!RealScreenPresent())
         GTEST_SKIP() << "no virtual X screen";
-    ShownGrid g(edDateEdit);
-    ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
-    TRealInput input;
-    g.Grid->SetCells(2, 2, "no date yet");
-    ASSERT_TRUE(g.ClickCell(input, 2, 2));
-    input.Key(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
-    input.Key(VK_UP);
-    input.Key(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
-    ASSERT_TRUE(input.WaitUntilHandled());
-    EXPECT_EQ(g.Grid->GetCells(2, 2), "no date yet");
+    // Each editor opens such a cell on a value of its own (today, the lowest number, the first item or none)
+    // and steps it.
+    struct Case {
+        TEditorType editor;
+        Word step;
+    } cases[] = {
+        {edDateEdit, VK_UP},
+        {edDateSpinEdit, VK_UP},
+        {edSpinEdit, VK_UP},
+        {edFloatSpinEdit, VK_UP},
+        {edComboList, VK_DOWN},
+        {edUniComboList, VK_DOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.editor));
+        ShownGrid g(c.editor);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "no value yet");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+        input.Key(c.step);
+        input.Key(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "no value yet");
+        EXPECT_EQ(g.Grid->GetRow(), 2);
+    }
 }
 
 TEST(GridEditOnScreen, AnEditorClosedByTheWheelOrByTheProgramLeavesTheKeyboardWithTheGrid)
@@ -679,5 +702,81 @@ TEST(GridEditOnScreen, ARefusedValueTakesTheUserBackIntoEachEditor)
             EXPECT_TRUE(g.Grid->GetEditorShowing()) << "the editor did not open again";
             EXPECT_TRUE(g.EditorFocused()) << "the editor does not hold the keyboard";
         }
+    }
+}
+
+TEST(GridEditOnScreen, AnEditorsCharacterFilterDropsWhatItRefusesAlsoTheLetterThatOpensIt)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    // Typed on the grid with no editor open, the first key opens the editor; after F2 the keys go after
+    // the cell's text.
+    struct Case {
+        TEditorType editor;
+        bool byF2;
+        std::vector<WideChar> typed;
+        AnsiString stored;
+    } cases[] = {
+        {edNumeric, false, {u'a', u'1'}, "1"},
+        {edPositiveNumeric, false, {u'-', u'1'}, "1"},
+        {edFloat, false, {u'x', u'1'}, "1"},
+        {edUpperCase, false, {u'a', u'b'}, "AB"},
+        {edCapital, false, {u'a', u'b'}, "AB"},
+        {edNumericEditBtn, true, {u'-', u'a', u'2'}, "12"},
+        {edFloatEditBtn, true, {u'.', u'5', u'.', u'x'}, "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.editor));
+        ShownGrid g(c.editor);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, c.byF2 ? "1" : "");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        if (c.byF2) {
+            input.Key(VK_F2);
+            ASSERT_TRUE(WaitUntil([&] { return g.EditorFocused(); }, Patience)) << "no editor took the keyboard";
+            input.Key(VK_END);
+        }
+        for (WideChar ch : c.typed)
+            input.TypeCharacter(ch);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        input.Key(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing() && !g.Grid->GetEditorMode(); }, Patience));
+        EXPECT_EQ(g.Grid->GetCells(2, 2), c.stored);
+    }
+}
+
+TEST(GridEditOnScreen, AnArrowThatLeavesAnEditLinkMovesTheCurrentCellOnce)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    struct Case {
+        Word key;
+        int col, row;
+    } cases[] = {
+        {VK_DOWN, 2, 3},
+        {VK_UP, 2, 1},
+        {VK_RIGHT, 3, 2},
+        {VK_LEFT, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ShownGrid g(edCustom);
+        g.Grid->SetRowCount(6);
+        g.Grid->SetColCount(6);
+        TTypedLink link(g.Form.get());
+        g.Grid->SetGridEditLink(&link);
+        ASSERT_TRUE(WaitUntilExposed(g.Form.get(), Patience));
+        TRealInput input;
+        g.Grid->SetCells(2, 2, "ab");
+        ASSERT_TRUE(g.ClickCell(input, 2, 2));
+        input.Key(VK_F2);
+        ASSERT_TRUE(WaitUntil([&] { return link.FEdit && link.FEdit->Focused(); }, Patience));
+        input.Key(c.key);
+        ASSERT_TRUE(WaitUntil([&] { return !g.Grid->GetEditorShowing(); }, Patience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_EQ(g.Grid->GetCol(), c.col);
+        EXPECT_EQ(g.Grid->GetRow(), c.row);
+        EXPECT_EQ(g.Grid->GetCells(2, 2), "ab");
     }
 }
