@@ -66,6 +66,10 @@ const TChargeColumn ChargeColumns[] = {
     {"EndTime", 158, "End time"},
 };
 
+constexpr int KilnColumn = 3;
+// Room beside the text that the grid keeps in a cell (its inner margins and lines).
+constexpr int KilnColumnMargin = 8;
+
 // The measurements stay open only while a report uses them.
 struct TCloseOnExit {
     TDataSet* DataSet;
@@ -202,6 +206,29 @@ void TReportDlg::FormShow(TObject*)
                                  StrRepEndT};
     for (int i = 0; i < 7; ++i)
         DBGrid1->GetColumns()->GetColumn(i)->GetTitle()->SetCaption(titles[i]);
+    SetCaption(WideToAnsi(StrRepCaption));
+    OpenBtn->SetCaption(StrRepBOtvori);
+    CancelBtn->SetCaption(StrRepBZatvori);
+    DBGrid1->SetHint(StrRepHint);
+    FitKilnColumn();
+}
+
+void TReportDlg::FitKilnColumn()
+{
+    // The kiln column is as wide as the longest kiln name (and its title), so that no name is cut.
+    TUktColumn* column = DBGrid1->GetColumns()->GetColumn(KilnColumn);
+    TCanvas* canvas = DBGrid1->GetCanvas();
+    canvas->GetFont()->Assign(column->GetFont());
+    int width = std::max(ChargeColumns[KilnColumn].Width, canvas->TextWidth(WideToAnsi(column->GetTitle()->GetCaption())));
+    if (ADOKilnQuery->GetActive()) {
+        const TBookmark place = ADOKilnQuery->GetBookmark();
+        ADOKilnQuery->DisableControls();
+        for (ADOKilnQuery->First(); !ADOKilnQuery->GetEof(); ADOKilnQuery->Next())
+            width = std::max(width, canvas->TextWidth(ADOKilnQuery->FieldByName("Name")->GetAsString()));
+        ADOKilnQuery->GotoBookmark(place);
+        ADOKilnQuery->EnableControls();
+    }
+    column->SetWidth(width + KilnColumnMargin);
 }
 
 void TReportDlg::DBNavigator1Click(TObject*, TNavigateBtn button)

@@ -213,7 +213,7 @@ TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
         bool ReadOnly;
     } const columns[] = {
         {"ChargeID", 63, StrRepID, true},        {"Complete", 72, StrRepComplet, true},
-        {"Comment", 260, StrRepComment, false},  {"KilnName", 77, StrRepKilnName, true},
+        {"Comment", 260, StrRepComment, false},  {"KilnName", -1, StrRepKilnName, true},
         {"Channel", -1, StrRepChannel, true},    {"StartTime", 142, StrRepStart, true},
         {"EndTime", 158, StrRepEndT, true},
     };
@@ -238,6 +238,27 @@ TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
     EXPECT_EQ(ids, (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(kilns, (std::vector<AnsiString>{"", "Komora Sever", "Komora Sever"}));
     EXPECT_TRUE(dialog.ADOFacilityTable->GetActive());
+}
+
+TEST_F(ReportDlg, TheListSpeaksTheLanguageAndItsKilnColumnShowsTheLongestNameWhole)
+{
+    const AnsiString longName = "Komora za parenje bukve i hrasta, severna hala 12A";  // 50 characters
+    ASSERT_EQ(longName.size(), 50u);
+    Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active) VALUES (4, '" + longName + "', 13, 0, 1)");
+    AddCharge(4, 4, 1, u"Orah", At(3, 3, 8, 0), At(3, 3, 9, 0));
+    TReportDlg dialog(nullptr, 0);
+    dialog.Show();
+    // The built-in language is Serbian: the list's own words are too.
+    EXPECT_EQ(AnsiToWide(dialog.GetCaption()), WideString(u"Završeni izveštaji"));
+    EXPECT_EQ(dialog.OpenBtn->GetCaption(), WideString(u"Otvori"));
+    EXPECT_EQ(dialog.CancelBtn->GetCaption(), WideString(u"Zatvori"));
+    EXPECT_EQ(dialog.DBGrid1->GetColumns()->GetColumn(3)->GetTitle()->GetCaption(), WideString(u"Komora"));
+    EXPECT_EQ(dialog.DBGrid1->GetColumns()->GetColumn(0)->GetTitle()->GetCaption(), WideString(u"Šarža br."));
+    // The long name's column is wider than the name in the grid's font: nothing is cut.
+    TUktColumn* column = dialog.DBGrid1->GetColumns()->GetColumn(3);
+    TCanvas* canvas = dialog.DBGrid1->GetCanvas();
+    canvas->GetFont()->Assign(column->GetFont());
+    EXPECT_GT(column->GetWidth(), canvas->TextWidth(longName) + 2) << "column " << column->GetWidth();
 }
 
 TEST_F(ReportDlg, TheNavigatorOffersDeleteOnlyToAnAdministratorAndInsertOrCancelToNobody)

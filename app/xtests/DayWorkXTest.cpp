@@ -873,6 +873,79 @@ TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsP
     EXPECT_GT(stored(), 0u) << "the new kiln was not recorded";
 }
 
+TEST_F(DayWorkXTest, ASecondKilnAtAnActiveKilnsAddressIsRefusedWithItsReasonAndNothingPollsTwice)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_EQ(Form->GetMDIChildCount(), 3);
+
+    // Setup > Controllers: +, a name, the first model, the address of "Komora 1", the navigator's Post;
+    // the refusal is read and answered, the row cancelled, then Close.
+    WideString refusal;
+    bool keptForCorrection = false;
+    std::atomic<bool> closed{false};
+    {
+        TUiScript script;
+        script.OnModal([&](TCustomForm* form) {
+            auto* dialog = dynamic_cast<TKomoreDlg*>(form);
+            if (!dialog || !WaitUntilExposed(form)) {
+                ADD_FAILURE() << "not the controllers dialog";
+                form->SetModalResult(mrCancel);
+                closed = true;
+                return;
+            }
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbInsert)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsInsert; }));
+            input.Click(Middle(dialog->DBEdit1));
+            person.Type("dupla");
+            TDBLookupComboBox* models = dialog->DBLookupComboBox1;
+            input.Click(ScreenPointOf(models, {models->GetWidth() - 8, models->GetHeight() / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return models->GetDroppedDown(); })) << "the list did not drop down";
+            if (models->GetDroppedDown() && models->GetDropDownList()) {
+                WaitUntilExposed(models->GetDropDownList());
+                const int h = models->GetItemHeight();
+                input.Click(ScreenPointOf(models, {models->GetWidth() / 3, models->GetHeight() + 1 + h / 2}));
+                EXPECT_TRUE(WaitUntil([&] { return !models->GetDroppedDown(); }));
+            }
+            input.Click(Middle(dialog->DBEdit8));
+            person.Type(IntToStr(KilnAddress));
+            AnswerNextMessage(person, mrOk, refusal);
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbPost)));
+            EXPECT_TRUE(WaitUntil([&] { return person.Done(); }, 20000)) << "no refusal was shown";
+            keptForCorrection = dialog->ADOKilnTable->GetState() == dsInsert;
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbCancel)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsBrowse; }));
+            input.Click(Middle(dialog->OKBtn));
+            if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+                form->SetModalResult(mrCancel);
+            closed = true;
+        });
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> controllers;
+        for (int click = 0; click < 5 && !controllers; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (controllers = MenuEntry(StrMenuKomore)).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(controllers.has_value()) << "the Setup menu did not open";
+        input.Click(Centre(controllers->Bounds));
+        ASSERT_TRUE(WaitUntil([&] { return closed.load(); }, 60000)) << "the dialog never closed";
+        ProcessPendingMessages();
+    }
+    EXPECT_EQ(refusal, FormatText(StrKomoreZauzetaAdresa, {WideFromBytes(IntToStr(KilnAddress)), u"Komora 1"}));
+    EXPECT_TRUE(keptForCorrection) << "the refused row was not left for correction";
+    TADOQuery query(nullptr);
+    query.SetConnection(DataModule1->ADOConnection1);
+    query.GetSQL()->SetText("SELECT COUNT(*) AS N FROM KilnTable WHERE DeviceAdr = " + IntToStr(KilnAddress));
+    query.Open();
+    EXPECT_EQ(query.FieldByName("N")->GetAsInteger(), 1) << "a second kiln was stored at the address";
+    int polling = 0;
+    for (int slot = 0; slot < MaxChamberWindows; ++slot)
+        polling += Window(slot) && Window(slot)->FDeviceAdr == KilnAddress;
+    EXPECT_EQ(polling, 1);
+}
+
 TEST_F(DayWorkXTest, TheUsersDialogTakesNoUserWithoutANameNorAnAdministratorWithoutAPassword)
 {
     TRealInput input;
