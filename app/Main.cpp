@@ -460,16 +460,17 @@ bool TMainForm::RunStartUp()
         CommunicationItemClick(this);
 
     CloseAllChambers();
-    switch (OpenActiveChambers()) {
-    case ktFailed:
+    const TKilnTableResult kilns = OpenActiveChambers();
+    if (kilns == ktFailed)
         return false;
-    case ktEmpty:
-        if (setupRights)
-            KomoreItemClick(this);
-        break;
-    case ktOpened:
-        break;
+    if (kilns == ktEmpty && setupRights) {
+        KomoreItemClick(this);
+        return true;
     }
+    // A program that supervises nothing must say so: an empty or unreadable kiln table would otherwise
+    // look like a quiet plant.
+    if (std::none_of(std::begin(ChamberWindows), std::end(ChamberWindows), [](TMDIChild* window) { return window; }))
+        ShowAppMessage(StrNijednaKomora, mtWarning);
     return true;
 }
 

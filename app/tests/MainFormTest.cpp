@@ -289,8 +289,11 @@ TEST_F(MainFormTest, AnOperatorWithoutRightsGetsNoSetupAndNoSetupDialogOnFailure
     EXPECT_EQ(Form->FPriority, 0);
     EXPECT_FALSE(SetupEnabled());
     EXPECT_EQ(Script.ModalForms().size(), 1u);  // the login only
-    ASSERT_EQ(Messages.Shown.size(), 1u);
+    // The link's failure, then that nothing is supervised: no window and no word would look like a
+    // quiet plant.
+    ASSERT_EQ(Messages.Shown.size(), 2u);
     EXPECT_EQ(Messages.Shown[0].Text.rfind(StrNoPristupServ + u" - ", 0), 0u);
+    EXPECT_EQ(Messages.Shown[1].Text, StrNijednaKomora);
     EXPECT_FALSE(Shown(StrDrugoPodesenje));
     EXPECT_FALSE(LinkReady.load());
 }

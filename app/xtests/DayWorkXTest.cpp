@@ -910,9 +910,23 @@ TEST_F(DayWorkXTest, ASecondKilnAtAnActiveKilnsAddressIsRefusedWithItsReasonAndN
             }
             input.Click(Middle(dialog->DBEdit8));
             person.Type(IntToStr(KilnAddress));
-            AnswerNextMessage(person, mrOk, refusal);
+            // The refusal: read, then closed with its OK button.
+            script.OnModal([&](TCustomForm* shown) {
+                auto* message = dynamic_cast<TUktMessageForm*>(shown);
+                if (!message || !WaitUntilExposed(shown)) {
+                    ADD_FAILURE() << "not a message";
+                    shown->SetModalResult(mrCancel);
+                    return;
+                }
+                refusal = message->Message->GetCaption();
+                if (TButton* ok = MessageButton(message, mrOk))
+                    input.Click(Middle(ok));
+                if (!WaitUntil([&] { return shown->GetModalResult() != mrNone; }, 10000))
+                    shown->SetModalResult(mrOk);
+            });
             input.Click(Middle(dialog->DBNavigator1->GetButton(nbPost)));
-            EXPECT_TRUE(WaitUntil([&] { return person.Done(); }, 20000)) << "no refusal was shown";
+            EXPECT_TRUE(WaitUntil([&] { return !refusal.empty() && script.PendingModalAnswers() == 0; }, 20000))
+                << "no refusal was shown";
             keptForCorrection = dialog->ADOKilnTable->GetState() == dsInsert;
             input.Click(Middle(dialog->DBNavigator1->GetButton(nbCancel)));
             EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsBrowse; }));
@@ -933,7 +947,7 @@ TEST_F(DayWorkXTest, ASecondKilnAtAnActiveKilnsAddressIsRefusedWithItsReasonAndN
         ASSERT_TRUE(WaitUntil([&] { return closed.load(); }, 60000)) << "the dialog never closed";
         ProcessPendingMessages();
     }
-    EXPECT_EQ(refusal, FormatText(StrKomoreZauzetaAdresa, {WideFromBytes(IntToStr(KilnAddress)), u"Komora 1"}));
+    EXPECT_EQ(refusal, MessageText(FormatText(StrKomoreZauzetaAdresa, {WideFromBytes(IntToStr(KilnAddress)), u"Komora 1"})));
     EXPECT_TRUE(keptForCorrection) << "the refused row was not left for correction";
     TADOQuery query(nullptr);
     query.SetConnection(DataModule1->ADOConnection1);
