@@ -378,10 +378,10 @@ int PrintedWidth(TFont* font, const AnsiString& text)
 // A value that would run past the band's edge (a long company name or address) takes a smaller font
 // rather than lose its end at the paper's edge; at the smallest font it wraps onto a second line, which
 // the smaller font leaves room for.
-void FitIntoBand(TQRLabel* value, int bandWidth)
+void FitInto(TQRLabel* value, int right)
 {
     TFont* font = value->GetFont();
-    const int room = bandWidth - value->GetLeft();
+    const int room = right - value->GetLeft();
     while (font->GetSize() > 6 && PrintedWidth(font, value->GetCaption()) > room)
         font->SetSize(font->GetSize() - 1);
     if (PrintedWidth(font, value->GetCaption()) <= room)
@@ -420,6 +420,65 @@ void FitIntoBand(TQRLabel* value, int bandWidth)
     value->SetHeight(QRWrappedTextHeight(font, value->GetCaption(), room));
 }
 
+// The height a line of text takes on paper, its descenders included.
+int LineHeight(TFont* font)
+{
+    return QRTextExtent(font, "\xC3\x89g|").cy + 1;
+}
+
+int LabelHeight(TQRLabel* label)
+{
+    return label->GetWordWrap() ? label->GetHeight() : LineHeight(label->GetFont());
+}
+
+// A caption and its value on one line of the header.
+struct THeaderLine {
+    TQRLabel* Caption;
+    TQRLabel* Value;
+};
+
+// Lays the lines out one below the other from top on (or lower, where the design put a line lower),
+// each value fitted into the room up to right and each line as high as its tallest text, so that no
+// line covers the descenders of the one above. Returns the bottom of the last line.
+int StackLines(std::initializer_list<THeaderLine> lines, int top, int right)
+{
+    int next = top;
+    for (const THeaderLine& line : lines) {
+        FitInto(line.Value, right);
+        const int lineTop = std::max(next, std::min(line.Caption->GetTop(), line.Value->GetTop()));
+        line.Caption->SetTop(lineTop);
+        line.Value->SetTop(lineTop);
+        next = lineTop + std::max(LabelHeight(line.Caption), LabelHeight(line.Value));
+    }
+    return next;
+}
+
+// What follows the header moves below it.
+constexpr int HeaderGap = 4;
+
+void MakeRoomBelowHeader(TGrafIzvestajForm* form, int bottom)
+{
+    TQRChart* chart = form->QRTDijagram;
+    const int top = bottom + HeaderGap;
+    if (chart->GetTop() >= top)
+        return;
+    // The chart keeps its bottom: the band, sized for the page, stays as it is.
+    const int shift = top - chart->GetTop();
+    chart->SetBounds(chart->GetLeft(), top, chart->GetWidth(), std::max(1, chart->GetHeight() - shift));
+}
+
+void MakeRoomBelowHeader(TQRListForm* form, int bottom)
+{
+    const int top = bottom + HeaderGap;
+    for (TQRPrintable* printed : {static_cast<TQRPrintable*>(form->QRLabelOdgLice),
+                                  static_cast<TQRPrintable*>(form->QRSysDataVremeStampanja)})
+        if (printed->GetTop() < top)
+            printed->SetTop(top);
+    const int needed = form->QRLabelOdgLice->GetTop() + LineHeight(form->QRLabelOdgLice->GetFont()) + HeaderGap;
+    if (form->TitleBand1->GetHeight() < needed)
+        form->TitleBand1->SetHeight(needed);
+}
+
 template <class TReportForm>
 void LayOutHeader(TReportForm* form)
 {
@@ -434,10 +493,24 @@ void LayOutHeader(TReportForm* form)
     KeepApart(form->QRLabelComent, form->Country);
     KeepApart(form->QRLabelRegBr, form->RegNo);
     const int bandWidth = form->QuickRep1->BandWidthPixels();
-    for (TQRLabel* value : {form->ChargeId, form->Naslov, form->Tretman, form->Komora, form->Lokacija,
-                                  form->RegistarskiBroj, form->PravnoLice, form->FirmLok, form->Country, form->RegNo,
-                                  form->QRLabelOdgLice})
-        FitIntoBand(value, bandWidth);
+    // The title lines span the band; below them the kiln's lines on the left end where the company's
+    // lines begin, which end at the band's edge.
+    const int titleBottom = StackLines({{form->QRLabelID, form->ChargeId}, {form->QRLabelIspodID, form->Naslov}},
+                                       0, bandWidth);
+    const int companyLeft = std::min({form->QRLabelNazivFirme->GetLeft(), form->QRLabelAdresa->GetLeft(),
+                                      form->QRLabelComent->GetLeft(), form->QRLabelRegBr->GetLeft()});
+    const int kilnBottom = StackLines({{form->QRLabelVreme, form->Tretman},
+                                       {form->QRLabelKomora, form->Komora},
+                                       {form->QRLabelLokacija, form->Lokacija},
+                                       {form->QRLabelRegBr2, form->RegistarskiBroj}},
+                                      titleBottom, companyLeft - HeaderGap * 2);
+    const int companyBottom = StackLines({{form->QRLabelNazivFirme, form->PravnoLice},
+                                          {form->QRLabelAdresa, form->FirmLok},
+                                          {form->QRLabelComent, form->Country},
+                                          {form->QRLabelRegBr, form->RegNo}},
+                                         titleBottom, bandWidth);
+    FitInto(form->QRLabelOdgLice, bandWidth);
+    MakeRoomBelowHeader(form, std::max(kilnBottom, companyBottom));
 }
 
 }  // namespace
