@@ -6,6 +6,7 @@
 #include "app/ChamberSettings.h"
 #include "app/AppState.h"
 #include "language/Ulanguage.h"
+#include "bus/BusTexts.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
 #include "controls/instruments/Mvupdown.h"
@@ -58,13 +59,10 @@ TComponent* CheckedOwner(TComponent* owner, const AnsiString& kilnName, int devi
 
 WideString ChamberRowFault(const AnsiString& kilnName, int deviceAdr, int deviceType)
 {
-    const WideString kiln = u"\"" + AnsiToWide(kilnName) + u"\"";
     if (deviceType < 0 || deviceType > 2)
-        return u"Kiln " + kiln + u": device type " + AnsiToWide(IntToStr(deviceType)) +
-               u" is no controller model (0 KV14, 1 KV12, 2 KV11); its window is not opened.";
+        return FormatText(StrKomoraLosTip, {AnsiToWide(kilnName), AnsiToWide(IntToStr(deviceType))});
     if (deviceAdr < 0 || deviceAdr > 99)
-        return u"Kiln " + kiln + u": communication address " + AnsiToWide(IntToStr(deviceAdr)) +
-               u" is outside 0-99; its window is not opened.";
+        return FormatText(StrKomoraLosaAdresa, {AnsiToWide(kilnName), AnsiToWide(IntToStr(deviceAdr))});
     return WideString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Genizvestaj.h"
 
+#include "app/AppMessages.h"
 #include "app/Main.h"
 #include "app/SettingsValues.h"
 #include "language/Ulanguage.h"
@@ -46,6 +47,8 @@ T* Place(TWinControl* parent, TComponent* owner, const char* name, int left, int
 const int SeriesColWidths[2] = {254, 230};
 const int SeriesRowHeight = 16;
 const int SeriesRows = 4;
+// The names the rows were given before the series spoke the operator's language.
+const char* const StoredDefaultNames[3] = {"Set Point", "Air Temperature", "Wood Temperature"};
 
 // The settings key of the application, opened with creation allowed; the object closes it when it goes.
 std::unique_ptr<TRegistry> OpenSettings()
@@ -198,7 +201,11 @@ TGenIzvestajForm::TGenIzvestajForm(TComponent* owner) : TForm(owner)
         // A value of another type (a hand-edited store) reads as not stored.
         SondGrid->SetColors(1, n, HoldsInteger(*registry, colour) ? TColor(registry->ReadInteger(colour)) : defaultColours[n - 1]);
         const AnsiString name = "Naziv" + IntToStr(n);
-        SondGrid->SetCellEx(0, n, HoldsString(*registry, name) ? registry->ReadString(name) : WideToAnsi(defaultNames[n - 1]));
+        const AnsiString stored = HoldsString(*registry, name) ? registry->ReadString(name) : AnsiString();
+        // Earlier versions stored the name the language gave on a first run, mostly the built-in one.
+        FLanguageName[n - 1] = stored.empty() || stored == StoredDefaultNames[n - 1] ||
+                               stored == WideToAnsi(defaultNames[n - 1]);
+        SondGrid->SetCellEx(0, n, FLanguageName[n - 1] ? WideToAnsi(defaultNames[n - 1]) : stored);
     }
 }
 
@@ -232,6 +239,10 @@ void TGenIzvestajForm::FormShow(TObject*)
     Button1->SetCaption(StrBGenerisiGraficki);
     Button3->SetCaption(StrBGenerisiTekstualni);
     Button2->SetCaption(StrBOtkazi);
+    const WideString* languageNames[3] = {&SKStrSetPointTemperature, &SKStrAirTemperature, &SKStrWoodTemperature};
+    for (int n = 1; n <= 3; ++n)
+        if (FLanguageName[n - 1])
+            SondGrid->SetCellEx(0, n, WideToAnsi(*languageNames[n - 1]));
     SondGrid->GetColumnHeaders()->Clear();
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrNazivOpis));
     SondGrid->GetColumnHeaders()->Add(WideToAnsi(StrBoja));
@@ -291,13 +302,22 @@ void TGenIzvestajForm::SpanClientWidth()
 
 void TGenIzvestajForm::FormClose(TObject*, TCloseAction&)
 {
-    TRegistryTransaction transaction;
-    std::unique_ptr<TRegistry> registry = OpenSettings();
-    for (int n = 1; n <= 3; ++n) {
-        registry->WriteInteger("Boja" + IntToStr(n), static_cast<int>(SondGrid->GetColors(1, n)));
-        registry->WriteString("Naziv" + IntToStr(n), SondGrid->GetCellEx(0, n));
+    // The options are kept for the next report; a settings file that cannot take them must not keep
+    // the dialog open or cost the report.
+    try {
+        TRegistryTransaction transaction;
+        std::unique_ptr<TRegistry> registry = OpenSettings();
+        for (int n = 1; n <= 3; ++n) {
+            registry->WriteInteger("Boja" + IntToStr(n), static_cast<int>(SondGrid->GetColors(1, n)));
+            if (!FLanguageName[n - 1])
+                registry->WriteString("Naziv" + IntToStr(n), SondGrid->GetCellEx(0, n));
+            else if (registry->ValueExists("Naziv" + IntToStr(n)))
+                registry->DeleteValue("Naziv" + IntToStr(n));
+        }
+        transaction.Commit();
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(StrPodesavanjaNisuSacuvana, error, u" "), mtWarning);
     }
-    transaction.Commit();
 }
 
 void TGenIzvestajForm::Button1Click(TObject*)

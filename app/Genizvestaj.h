@@ -24,7 +24,8 @@ public:
     ~TGenIzvestajForm() override;
 
     void FormShow(TObject* sender);
-    // Every close, whatever the button: the three names and colours go into the settings.
+    // Every close, whatever the button: the three colours and the names stored by hand go into the
+    // settings.
     void FormClose(TObject* sender, TCloseAction& action);
     // Both report buttons: takes the range from the time pickers; a start not before the end keeps the
     // dialog open with the focus on the start date.
@@ -61,6 +62,11 @@ public:
     TUktButton* Button3 = nullptr;
     TUktButton* Button2 = nullptr;
     TColorDialog* ColorDialog1 = nullptr;
+
+private:
+    // The series rows whose name is the language's, not one stored by hand: they follow the language
+    // shown, and their names are not stored, so that no language is kept for the next start.
+    bool FLanguageName[3] = {true, true, true};
 };
 
 // The one instance, made at start-up after the main window (whose constructor applies the language).

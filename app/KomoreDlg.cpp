@@ -27,6 +27,39 @@ void FillNavigatorHints(TDBNavigator* navigator, std::initializer_list<const Wid
         list->Add(WideToAnsi(*hint));
 }
 
+// Two active kilns at one bus address would both poll that one controller, and each would record its
+// runs as charges of its own. A retired (inactive) row may keep the address its successor now uses.
+WideString AddressInUse(TDataSet* kilns)
+{
+    if (!kilns->FieldByName("Active")->GetAsBoolean())
+        return WideString();
+    auto* table = dynamic_cast<TADOTable*>(kilns);
+    if (!table || !table->GetConnection())
+        return WideString();
+    const int address = kilns->FieldByName("DeviceAdr")->GetAsInteger();
+    TField* id = kilns->FieldByName("KilnID");
+    TADOQuery others(nullptr);
+    others.SetConnection(table->GetConnection());
+    others.GetSQL()->SetText("SELECT KilnID, Name, Active FROM KilnTable WHERE DeviceAdr = :address");
+    others.GetParameters()->ParamByName("address")->SetAsInteger(address);
+    others.Open();
+    for (; !others.GetEof(); others.Next()) {
+        if (!id->IsNull() && others.FieldByName("KilnID")->GetAsInteger() == id->GetAsInteger())
+            continue;
+        // Read as the start-up reads it: a row whose Active cannot be read gets no window either.
+        bool active = false;
+        try {
+            active = others.FieldByName("Active")->GetAsBoolean();
+        } catch (const EConvertError&) {
+        }
+        if (!active)
+            continue;
+        return FormatText(StrKomoreZauzetaAdresa, {WideFromBytes(IntToStr(address)),
+                                                   AnsiToWide(others.FieldByName("Name")->GetAsString())});
+    }
+    return WideString();
+}
+
 // Why the row cannot be posted; empty when it can. A bad row would give a kiln without a window or
 // whose settings key has no name.
 WideString KilnRowFault(TDataSet* kilns, TDataSet* devices)
@@ -45,7 +78,7 @@ WideString KilnRowFault(TDataSet* kilns, TDataSet* devices)
     TField* address = kilns->FieldByName("DeviceAdr");
     if (address->IsNull() || address->GetAsInteger() < 0 || address->GetAsInteger() > LastDeviceAdr)
         return StrKomoreLosaAdresa;
-    return WideString();
+    return AddressInUse(kilns);
 }
 
 } // namespace

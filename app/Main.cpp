@@ -149,6 +149,14 @@ void OpenChamberWindow(const AnsiString& kilnName, int deviceAdr, int kilnId, in
         ShowAppMessage(fault);
         return;
     }
+    // Two windows on one controller would record each of its runs twice (a table from before the
+    // controllers dialog refused a second active kiln at an address): the first kiln keeps it.
+    for (TMDIChild* window : ChamberWindows)
+        if (window && window->FDeviceAdr == deviceAdr) {
+            ShowAppMessage(FormatText(StrKomoraIstaAdresa, {AnsiToWide(kilnName), AnsiToWide(IntToStr(deviceAdr)),
+                                                            AnsiToWide(window->GetCaption())}));
+            return;
+        }
     // A window that cannot be made costs that kiln only, not the program (and is no database failure).
     try {
         *slot = new TMDIChild(Application, kilnName, deviceAdr, kilnId, deviceType);
@@ -189,8 +197,7 @@ void OpenKilnRow(TADOTable* kilns)
         kilnId = kilns->FieldByName("KilnID")->GetAsInteger();
         deviceType = kilns->FieldByName("DeviceType")->GetAsInteger();
     } catch (const EConvertError& error) {
-        ShowAppMessage(u"Kiln \"" + AnsiToWide(name) + u"\": its row holds a value that cannot be read (" +
-                       ExceptionText(error) + u"); its window is not opened.");
+        ShowAppMessage(FormatText(StrKomoraLosRed, {AnsiToWide(name), ExceptionText(error)}));
         return;
     }
     OpenChamberWindow(name, deviceAdr, kilnId, deviceType);
@@ -470,8 +477,14 @@ bool TMainForm::RunStartUp()
         if (setupRights && ShowAppMessage(StrDrugoPodesenje, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk)
             CommunicationItemClick(this);
     }
-    if (kilns == ktEmpty && setupRights)
+    if (kilns == ktEmpty && setupRights) {
         KomoreItemClick(this);
+        return true;
+    }
+    // A program that supervises nothing must say so: an empty or unreadable kiln table would otherwise
+    // look like a quiet plant.
+    if (std::none_of(std::begin(ChamberWindows), std::end(ChamberWindows), [](TMDIChild* window) { return window; }))
+        ShowAppMessage(StrNijednaKomora, mtWarning);
     return true;
 }
 
@@ -494,7 +507,12 @@ void TMainForm::FormClose(TObject*, TCloseAction& action)
     placement.Top = GetTop();
     placement.Height = GetHeight();
     placement.Width = GetWidth();
-    WriteMainPlacement(FRegistryKey, placement);
+    // A settings file that cannot be written (a full disk) must not keep the program from ending.
+    try {
+        WriteMainPlacement(FRegistryKey, placement);
+    } catch (const std::exception& error) {
+        ShowAppMessage(MessageWith(StrPodesavanjaNisuSacuvana, error, u" "), mtWarning);
+    }
     if (ShowAppMessage(StrPrekidApplikacije, mtWarning, TMsgDlgButtons{mbOK, mbCancel}) == mrOk) {
         CloseAllChambers();
         action = caFree;

@@ -156,12 +156,19 @@ void TOptionForm::OKBtnClick(TObject*)
         SetActiveControl(HostPortEdit);
         return;
     }
+    // An empty host would be stored and take every kiln offline at the next connection.
+    const WideString host = Trim(HostAddressEdit->GetText());
+    if (host.empty()) {
+        ShowAppMessage(StrLosHost);
+        SetActiveControl(HostAddressEdit);
+        return;
+    }
     ConnectionType = SerialPortRB->GetChecked() ? 0 : 1;
     // With no port listed or chosen the stored port stays: an empty name would replace it for good.
     if (Comms->GetItemIndex() >= 0)
         CommPort = WideToAnsi(Comms->GetItems()->Get(Comms->GetItemIndex()));
     BaudRate = BRates->GetItemIndex();
-    TcpIpAddress = WideToAnsi(HostAddressEdit->GetText());
+    TcpIpAddress = WideToAnsi(host);
     TcpPort = port;
     TimeOutCom = UDTOC->GetPosition();
     TimeOutTCP = UDTOT->GetPosition();

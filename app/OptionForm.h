@@ -26,7 +26,7 @@ public:
     void FormShow(TObject* sender);
     void FormDblClick(TObject* sender);
     // Copies the controls into the link globals and closes with OK. A gateway port the connection
-    // cannot use (not 1 to 65535) keeps the dialog open with a message instead.
+    // cannot use (not 1 to 65535) or an empty host keeps the dialog open with a message instead.
     void OKBtnClick(TObject* sender);
 
     TBevel* Bevel1 = nullptr;

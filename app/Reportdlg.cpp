@@ -66,6 +66,10 @@ const TChargeColumn ChargeColumns[] = {
     {"EndTime", 158, "End time"},
 };
 
+constexpr int KilnColumn = 3;
+// Room beside the text that the grid keeps in a cell (its inner margins and lines).
+constexpr int KilnColumnMargin = 8;
+
 // The measurements stay open only while a report uses them.
 struct TCloseOnExit {
     TDataSet* DataSet;
@@ -202,6 +206,29 @@ void TReportDlg::FormShow(TObject*)
                                  StrRepEndT};
     for (int i = 0; i < 7; ++i)
         DBGrid1->GetColumns()->GetColumn(i)->GetTitle()->SetCaption(titles[i]);
+    SetCaption(WideToAnsi(StrRepCaption));
+    OpenBtn->SetCaption(StrRepBOtvori);
+    CancelBtn->SetCaption(StrRepBZatvori);
+    DBGrid1->SetHint(StrRepHint);
+    FitKilnColumn();
+}
+
+void TReportDlg::FitKilnColumn()
+{
+    // The kiln column is as wide as the longest kiln name (and its title), so that no name is cut.
+    TUktColumn* column = DBGrid1->GetColumns()->GetColumn(KilnColumn);
+    TCanvas* canvas = DBGrid1->GetCanvas();
+    canvas->GetFont()->Assign(column->GetFont());
+    int width = std::max(ChargeColumns[KilnColumn].Width, canvas->TextWidth(WideToAnsi(column->GetTitle()->GetCaption())));
+    if (ADOKilnQuery->GetActive()) {
+        const TBookmark place = ADOKilnQuery->GetBookmark();
+        ADOKilnQuery->DisableControls();
+        for (ADOKilnQuery->First(); !ADOKilnQuery->GetEof(); ADOKilnQuery->Next())
+            width = std::max(width, canvas->TextWidth(ADOKilnQuery->FieldByName("Name")->GetAsString()));
+        ADOKilnQuery->GotoBookmark(place);
+        ADOKilnQuery->EnableControls();
+    }
+    column->SetWidth(width + KilnColumnMargin);
 }
 
 void TReportDlg::DBNavigator1Click(TObject*, TNavigateBtn button)
@@ -351,10 +378,10 @@ int PrintedWidth(TFont* font, const AnsiString& text)
 // A value that would run past the band's edge (a long company name or address) takes a smaller font
 // rather than lose its end at the paper's edge; at the smallest font it wraps onto a second line, which
 // the smaller font leaves room for.
-void FitIntoBand(TQRLabel* value, int bandWidth)
+void FitInto(TQRLabel* value, int right)
 {
     TFont* font = value->GetFont();
-    const int room = bandWidth - value->GetLeft();
+    const int room = right - value->GetLeft();
     while (font->GetSize() > 6 && PrintedWidth(font, value->GetCaption()) > room)
         font->SetSize(font->GetSize() - 1);
     if (PrintedWidth(font, value->GetCaption()) <= room)
@@ -393,6 +420,65 @@ void FitIntoBand(TQRLabel* value, int bandWidth)
     value->SetHeight(QRWrappedTextHeight(font, value->GetCaption(), room));
 }
 
+// The height a line of text takes on paper, its descenders included.
+int LineHeight(TFont* font)
+{
+    return QRTextExtent(font, "\xC3\x89g|").cy + 1;
+}
+
+int LabelHeight(TQRLabel* label)
+{
+    return label->GetWordWrap() ? label->GetHeight() : LineHeight(label->GetFont());
+}
+
+// A caption and its value on one line of the header.
+struct THeaderLine {
+    TQRLabel* Caption;
+    TQRLabel* Value;
+};
+
+// Lays the lines out one below the other from top on (or lower, where the design put a line lower),
+// each value fitted into the room up to right and each line as high as its tallest text, so that no
+// line covers the descenders of the one above. Returns the bottom of the last line.
+int StackLines(std::initializer_list<THeaderLine> lines, int top, int right)
+{
+    int next = top;
+    for (const THeaderLine& line : lines) {
+        FitInto(line.Value, right);
+        const int lineTop = std::max(next, std::min(line.Caption->GetTop(), line.Value->GetTop()));
+        line.Caption->SetTop(lineTop);
+        line.Value->SetTop(lineTop);
+        next = lineTop + std::max(LabelHeight(line.Caption), LabelHeight(line.Value));
+    }
+    return next;
+}
+
+// What follows the header moves below it.
+constexpr int HeaderGap = 4;
+
+void MakeRoomBelowHeader(TGrafIzvestajForm* form, int bottom)
+{
+    TQRChart* chart = form->QRTDijagram;
+    const int top = bottom + HeaderGap;
+    if (chart->GetTop() >= top)
+        return;
+    // The chart keeps its bottom: the band, sized for the page, stays as it is.
+    const int shift = top - chart->GetTop();
+    chart->SetBounds(chart->GetLeft(), top, chart->GetWidth(), std::max(1, chart->GetHeight() - shift));
+}
+
+void MakeRoomBelowHeader(TQRListForm* form, int bottom)
+{
+    const int top = bottom + HeaderGap;
+    for (TQRPrintable* printed : {static_cast<TQRPrintable*>(form->QRLabelOdgLice),
+                                  static_cast<TQRPrintable*>(form->QRSysDataVremeStampanja)})
+        if (printed->GetTop() < top)
+            printed->SetTop(top);
+    const int needed = form->QRLabelOdgLice->GetTop() + LineHeight(form->QRLabelOdgLice->GetFont()) + HeaderGap;
+    if (form->TitleBand1->GetHeight() < needed)
+        form->TitleBand1->SetHeight(needed);
+}
+
 template <class TReportForm>
 void LayOutHeader(TReportForm* form)
 {
@@ -407,10 +493,24 @@ void LayOutHeader(TReportForm* form)
     KeepApart(form->QRLabelComent, form->Country);
     KeepApart(form->QRLabelRegBr, form->RegNo);
     const int bandWidth = form->QuickRep1->BandWidthPixels();
-    for (TQRLabel* value : {form->ChargeId, form->Naslov, form->Tretman, form->Komora, form->Lokacija,
-                                  form->RegistarskiBroj, form->PravnoLice, form->FirmLok, form->Country, form->RegNo,
-                                  form->QRLabelOdgLice})
-        FitIntoBand(value, bandWidth);
+    // The title lines span the band; below them the kiln's lines on the left end where the company's
+    // lines begin, which end at the band's edge.
+    const int titleBottom = StackLines({{form->QRLabelID, form->ChargeId}, {form->QRLabelIspodID, form->Naslov}},
+                                       0, bandWidth);
+    const int companyLeft = std::min({form->QRLabelNazivFirme->GetLeft(), form->QRLabelAdresa->GetLeft(),
+                                      form->QRLabelComent->GetLeft(), form->QRLabelRegBr->GetLeft()});
+    const int kilnBottom = StackLines({{form->QRLabelVreme, form->Tretman},
+                                       {form->QRLabelKomora, form->Komora},
+                                       {form->QRLabelLokacija, form->Lokacija},
+                                       {form->QRLabelRegBr2, form->RegistarskiBroj}},
+                                      titleBottom, companyLeft - HeaderGap * 2);
+    const int companyBottom = StackLines({{form->QRLabelNazivFirme, form->PravnoLice},
+                                          {form->QRLabelAdresa, form->FirmLok},
+                                          {form->QRLabelComent, form->Country},
+                                          {form->QRLabelRegBr, form->RegNo}},
+                                         titleBottom, bandWidth);
+    FitInto(form->QRLabelOdgLice, bandWidth);
+    MakeRoomBelowHeader(form, std::max(kilnBottom, companyBottom));
 }
 
 }  // namespace

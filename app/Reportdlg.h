@@ -55,6 +55,7 @@ private:
     void BuildGraphicReport(const TChargeHeader& charge);
     void BuildTextReport(const TChargeHeader& charge);
     void OpenMeasurements(int chargeId);
+    void FitKilnColumn();
 
     TQuickRep* FReport = nullptr;
 };

@@ -800,6 +800,7 @@ void TBelvoDevice::HandleWriteAnswers()
             NoteAnswer();
             if (answer[0] == ACK && entry.StoresValue)
                 TakeWrittenValue(entry.Tag, entry.Value);
+            NoteLoadOutcome(entry, answer[0]);
             if (answer[0] == ACK && entry.ReportAck)
                 Tell({FormatText(StrParameterChanged, {CaptionOf(entry.Tag)}), bdkInformation, bdbOk, nullptr, nullptr});
             else if (answer[0] == NAK && entry.ReportNak)
@@ -817,6 +818,7 @@ void TBelvoDevice::HandleWriteAnswers()
             // Given up: the error label says why; the value on the controller is what it reads back.
             FErrorCaption = ErrorNames[status & 0x7F];
             FErrorVisible = true;
+            NoteLoadOutcome(entry, 0);
             continue;
         }
         // No answer or a garbled one: the same write again, ahead of everything else, after a pause.
@@ -1153,12 +1155,59 @@ void TBelvoDevice::SaveConfiguration(const AnsiString& fileName) const
     SaveConfigurationFile(fileName, ConfigurationRows());
 }
 
+std::vector<TConfigChange> TBelvoDevice::ReadConfiguration(const AnsiString& fileName) const
+{
+    return ReadConfigurationFile(fileName, ConfigurationRows());
+}
+
+// A file's values go to the controller the operator chose, not to every controller of its group:
+// those were never asked about, and their answers could not be heard.
+void TBelvoDevice::QueueConfigurationWrites(const std::vector<TConfigChange>& changes)
+{
+    FLoadTaken.clear();
+    FLoadRefused.clear();
+    FLoadUnanswered.clear();
+    FLoadAwaited = 0;
+    for (const TConfigChange& change : changes) {
+        QueueWrite(wmDevice, Parameter(change.Row)->Mnemonic, change.Text, change.Row, false, false);
+        FPendingWrites.back().FromLoad = true;
+        ++FLoadAwaited;
+    }
+}
+
 int TBelvoDevice::LoadConfiguration(const AnsiString& fileName)
 {
-    const std::vector<TConfigChange> changes = ReadConfigurationFile(fileName, ConfigurationRows());
-    for (const TConfigChange& change : changes)
-        QueueWrite(wmGroup, Parameter(change.Row)->Mnemonic, change.Text, change.Row, true, true);
+    const std::vector<TConfigChange> changes = ReadConfiguration(fileName);
+    QueueConfigurationWrites(changes);
     return static_cast<int>(changes.size());
+}
+
+WideString TBelvoDevice::AddressText() const
+{
+    return AnsiToWide(IntToStr(FGroupDigit) + "." + IntToStr(FUnitDigit));
+}
+
+void TBelvoDevice::NoteLoadOutcome(const TPendingEntry& entry, int outcome)
+{
+    if (!entry.FromLoad || FLoadAwaited == 0)
+        return;
+    (outcome == ACK ? FLoadTaken : outcome == NAK ? FLoadRefused : FLoadUnanswered).push_back(entry.Tag);
+    if (--FLoadAwaited > 0)
+        return;
+    auto names = [this](const std::vector<int>& rows) {
+        WideString text;
+        for (int row : rows)
+            text += (text.empty() ? u"" : u", ") + AnsiToWide(Parameter(row)->Mnemonic);
+        return text;
+    };
+    const int all = static_cast<int>(FLoadTaken.size() + FLoadRefused.size() + FLoadUnanswered.size());
+    WideString report = FormatText(StrKonfigRezultat, {AddressText(), AnsiToWide(IntToStr(static_cast<int>(FLoadTaken.size()))),
+                                                       AnsiToWide(IntToStr(all))});
+    if (!FLoadRefused.empty())
+        report += u"\n" + FormatText(StrKonfigOdbijeno, {names(FLoadRefused)});
+    if (!FLoadUnanswered.empty())
+        report += u"\n" + FormatText(StrKonfigBezOdgovora, {names(FLoadUnanswered)});
+    Tell({report, FLoadRefused.empty() && FLoadUnanswered.empty() ? bdkInformation : bdkWarning, bdbOk, nullptr, nullptr});
 }
 
 void TBelvoDevice::Zapamti1Click(TObject* /*sender*/)
@@ -1180,9 +1229,21 @@ void TBelvoDevice::Ucitaj1Click(TObject* /*sender*/)
     OpenDialog1->SetFileName(GetName() + ".cfg");
     if (!OpenDialog1->Execute() || !FileExists(OpenDialog1->GetFileName()))
         return;
+    std::vector<TConfigChange> changes;
     try {
-        LoadConfiguration(OpenDialog1->GetFileName());
+        changes = ReadConfiguration(OpenDialog1->GetFileName());
     } catch (const Exception& e) {
         ShowBusMessage(Utf8ToWide(e.Message()), bdkError, bdbOk);
+        return;
     }
+    if (changes.empty()) {
+        ShowBusMessage(FormatText(StrKonfigBezPromena, {AddressText()}), bdkInformation, bdbOk);
+        return;
+    }
+    const WideString question =
+        FormatText(StrKonfigPitanje, {AnsiToWide(IntToStr(static_cast<int>(changes.size()))),
+                                      AnsiToWide(ExtractFileName(OpenDialog1->GetFileName())), AddressText()});
+    if (ShowBusMessage(question, bdkConfirmation, bdbYes | bdbNo) != bdrYes)
+        return;
+    QueueConfigurationWrites(changes);
 }

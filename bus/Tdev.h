@@ -27,6 +27,7 @@
 
 class TBelvoDevice;
 struct TConfigRow;
+struct TConfigChange;
 
 AnsiString BuildReadRequest(const TBelvoDevice& frame, int row);
 // Raises EConvertError for a mnemonic or value that holds a control character: the protocol has no
@@ -63,6 +64,8 @@ struct TPendingEntry {
     // Sends so far; a write waiting for its retry has no ticket and goes out at RetryAtMs.
     int Attempts = 1;
     Int64 RetryAtMs = 0;
+    // One write of a configuration file's load: its outcome goes into the load's one report.
+    bool FromLoad = false;
 };
 
 // Consecutive failed exchanges (no answer, or one that fails its checks) after which a controller
@@ -158,8 +161,13 @@ public:
     // row, every writable line a number; a changed one a short plain decimal at the row's decimals
     // within its limits, since it is sent as typed) and raises EReadError for a file too large or
     // EConvertError naming the line on the first fault. Then writes every changed writable row to
-    // the controller's group and awaits the answers. Returns the number of writes queued.
+    // this frame's controller alone (never to its whole group) and awaits the answers; once all are
+    // in, one message says how many it took and names the rows it refused or left unanswered. Each
+    // value it took is the row's value from then on. Returns the number of writes queued.
     int LoadConfiguration(const AnsiString& fileName);
+    // The writes the file asks for, checked as above, without queueing them.
+    std::vector<TConfigChange> ReadConfiguration(const AnsiString& fileName) const;
+    void QueueConfigurationWrites(const std::vector<TConfigChange>& changes);
     // The menu commands around them: the file dialogs propose the frame's name + ".cfg"; a failure
     // is shown in an error box and changes nothing else.
     void Zapamti1Click(TObject* sender);
@@ -340,6 +348,11 @@ private:
     void Unregister();
     // The rows as the configuration files see them, in table order.
     std::vector<TConfigRow> ConfigurationRows() const;
+    // The load under way: its writes still awaited, and the rows taken, refused and left unanswered.
+    void NoteLoadOutcome(const TPendingEntry& entry, int outcome);
+    WideString AddressText() const;
+    int FLoadAwaited = 0;
+    std::vector<int> FLoadTaken, FLoadRefused, FLoadUnanswered;
     WideString CaptionOf(int row) const;
 
     // A message a step decided on, with what follows the operator's answer. It is shown once the step

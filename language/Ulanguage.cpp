@@ -208,6 +208,17 @@ void AssignTexts(const std::vector<WideString>& texts)
                    {mbCancel, &StrDlgOtkazi, u"StrDlgOtkazi"}};
     for (const auto& each : buttons)
         SetButtonCaption(each.Button, *each.Text == each.Key ? WideString() : *each.Text);
+    // And so do their captions, under the same rule.
+    const struct {
+        TMsgDlgType Type;
+        const WideString* Text;
+        const char16_t* Key;
+    } captions[] = {{mtWarning, &StrDlgUpozorenje, u"StrDlgUpozorenje"},
+                    {mtError, &StrDlgGreska, u"StrDlgGreska"},
+                    {mtInformation, &StrDlgInformacija, u"StrDlgInformacija"},
+                    {mtConfirmation, &StrDlgPotvrda, u"StrDlgPotvrda"}};
+    for (const auto& each : captions)
+        SetMessageCaption(each.Type, *each.Text == each.Key ? WideString() : *each.Text);
 }
 
 } // namespace

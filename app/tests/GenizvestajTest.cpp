@@ -155,7 +155,7 @@ TEST_F(GenIzvestaj, TheTemperatureRangeAndGridSwitchesStartAtTheirDesignValues)
     EXPECT_TRUE(form.MvGrid->GetChecked());
 }
 
-TEST_F(GenIzvestaj, AFirstRunGivesThreeColouredSeriesNamedInTheLanguageAndEveryCloseWritesThem)
+TEST_F(GenIzvestaj, AFirstRunGivesThreeColouredSeriesNamedInTheLanguageAndEveryCloseWritesTheColours)
 {
     {
         TGenIzvestajForm form(nullptr);
@@ -181,9 +181,41 @@ TEST_F(GenIzvestaj, AFirstRunGivesThreeColouredSeriesNamedInTheLanguageAndEveryC
     EXPECT_EQ(StoredInteger("Boja1"), int(clRed));
     EXPECT_EQ(StoredInteger("Boja2"), int(clBlue));
     EXPECT_EQ(StoredInteger("Boja3"), int(clGreen));
-    EXPECT_EQ(StoredString("Naziv1"), "Set Point");
-    EXPECT_EQ(StoredString("Naziv2"), "Air Temperature");
-    EXPECT_EQ(StoredString("Naziv3"), "Wood Temperature");
+    // The language's names are not stored: the next start names the series in its own language.
+    EXPECT_EQ(StoredString("Naziv1"), "<missing>");
+    EXPECT_EQ(StoredString("Naziv2"), "<missing>");
+    EXPECT_EQ(StoredString("Naziv3"), "<missing>");
+}
+
+TEST_F(GenIzvestaj, SeriesNamedByTheLanguageFollowTheLanguageShownAndANameStoredByHandStays)
+{
+    {
+        TRegistry registry;
+        registry.OpenKey(SettingsKey(), true);
+        registry.WriteString("Naziv1", "Set Point");  // what a first run of earlier versions stored
+        registry.WriteString("Naziv3", "Hrast");
+    }
+    TGenIzvestajForm form(nullptr);
+    EXPECT_EQ(AnsiToWide(form.SondGrid->GetCellEx(0, 1)), SKStrSetPointTemperature);
+    EXPECT_EQ(form.SondGrid->GetCellEx(0, 3), "Hrast");
+    // The operator picks another language while the program runs: the texts change under the form.
+    const WideString kept[3] = {SKStrSetPointTemperature, SKStrAirTemperature, SKStrWoodTemperature};
+    SKStrSetPointTemperature = u"Set point";
+    SKStrAirTemperature = u"Air temperature";
+    SKStrWoodTemperature = u"Wood temperature";
+    TUiScript script;
+    script.AnswerModal(mrCancel);
+    form.ShowModal();
+    EXPECT_EQ(form.SondGrid->GetCellEx(0, 1), "Set point");
+    EXPECT_EQ(form.SondGrid->GetCellEx(0, 2), "Air temperature");
+    EXPECT_EQ(form.SondGrid->GetCellEx(0, 3), "Hrast");
+    SKStrSetPointTemperature = kept[0];
+    SKStrAirTemperature = kept[1];
+    SKStrWoodTemperature = kept[2];
+    EXPECT_EQ(StoredString("Naziv1"), "<missing>");
+    EXPECT_EQ(StoredString("Naziv3"), "Hrast");
+    // The built-in language names them in Serbian.
+    EXPECT_EQ(SKStrAirTemperature, u"Temperatura vazduha");
 }
 
 TEST_F(GenIzvestaj, TheTemperatureRangeIsTypedAsWholeNumbersAndANonNumberKeepsTheDialogOpen)

@@ -119,8 +119,8 @@ TEST(LanguageTexts, TableHoldsEveryTextOnceWithItsKey)
             EXPECT_EQ(WideString(text.Key), WideString(text.Name));
         EXPECT_FALSE(WideString(text.Default).empty());
     }
-    // The 415 texts of the language files, then the fourteen the program added at the end.
-    EXPECT_EQ(LanguageTextCount, 429);
+    // The 415 texts of the language files, then the thirty-five the program added at the end.
+    EXPECT_EQ(LanguageTextCount, 450);
 }
 
 TEST_F(LanguageTest, BuiltInDefaultsKeepBackslashesAsCharacters)
@@ -434,19 +434,22 @@ TEST_F(LanguageTest, AnotherThreadReadsTheOldOrTheNewTextDuringASwitch)
 
 namespace {
 
-TEST_F(LanguageTest, MessageBoxButtonsSpeakTheLanguageAndAnOlderFileKeepsTheBuiltInCaptions)
+TEST_F(LanguageTest, MessageBoxButtonsAndCaptionsSpeakTheLanguageAndAnOlderFileKeepsTheBuiltInOnes)
 {
     WriteFile("a-srpski.txt", Description("Srpski") +
-                                  "[Strings]\r\nStrDlgDa=&Да\r\nStrDlgNe=&Не\r\nStrDlgOK=У реду\r\nStrDlgOtkazi=Откажи\r\n");
+                                  "[Strings]\r\nStrDlgDa=&Да\r\nStrDlgNe=&Не\r\nStrDlgOK=У реду\r\nStrDlgOtkazi=Откажи\r\n"
+                                  "StrDlgUpozorenje=Упозорење\r\nStrDlgGreska=Грешка\r\n"
+                                  "StrDlgInformacija=Информација\r\nStrDlgPotvrda=Потврда\r\n");
     WriteFile("b-old.txt", Description("Old") + "[Strings]\r\nStrMenuFile=Datoteka\r\n");
     ASSERT_TRUE(ReadAvailableLanguages());
     struct Case {
         TIndexLang language;
         WideString yes, no, ok, cancel;
+        WideString warning, error, information, confirmation;
     } cases[] = {
-        {1, u"&Да", u"&Не", u"У реду", u"Откажи"},
-        {2, u"&Yes", u"&No", u"OK", u"Cancel"},
-        {0, u"&Da", u"&Ne", u"OK", u"Otkazi"},
+        {1, u"&Да", u"&Не", u"У реду", u"Откажи", u"Упозорење", u"Грешка", u"Информација", u"Потврда"},
+        {2, u"&Yes", u"&No", u"OK", u"Cancel", u"Warning", u"Error", u"Information", u"Confirm"},
+        {0, u"&Da", u"&Ne", u"OK", u"Otkazi", u"Upozorenje", u"Greška", u"Informacija", u"Potvrda"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -459,6 +462,12 @@ TEST_F(LanguageTest, MessageBoxButtonsSpeakTheLanguageAndAnOlderFileKeepsTheBuil
             auto* button = dynamic_cast<TUktButton*>(form->FindComponent(name));
             ASSERT_NE(button, nullptr) << name;
             EXPECT_EQ(button->GetCaption(), caption) << name;
+        }
+        const std::pair<TMsgDlgType, WideString> captions[] = {
+            {mtWarning, c.warning}, {mtError, c.error}, {mtInformation, c.information}, {mtConfirmation, c.confirmation}};
+        for (const auto& [type, caption] : captions) {
+            std::unique_ptr<TUktMessageForm> box(WideCreateMessageDialog(u"x", type, TMsgDlgButtons{mbOK}));
+            EXPECT_EQ(box->GetCaption(), caption) << type;
         }
     }
 }

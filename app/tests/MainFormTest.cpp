@@ -30,6 +30,9 @@
 #include <fstream>
 #include <random>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -296,8 +299,11 @@ TEST_F(MainFormTest, AnOperatorWithoutRightsGetsNoSetupAndNoSetupDialogOnFailure
     EXPECT_EQ(Form->FPriority, 0);
     EXPECT_FALSE(SetupEnabled());
     EXPECT_EQ(Script.ModalForms().size(), 1u);  // the login only
-    ASSERT_EQ(Messages.Shown.size(), 1u);
+    // The link's failure, then that nothing is supervised: no window and no word would look like a
+    // quiet plant.
+    ASSERT_EQ(Messages.Shown.size(), 2u);
     EXPECT_EQ(Messages.Shown[0].Text.rfind(StrNoPristupServ + u" - ", 0), 0u);
+    EXPECT_EQ(Messages.Shown[1].Text, StrNijednaKomora);
     EXPECT_FALSE(Shown(StrDrugoPodesenje));
     // Nobody could mend the settings: the gateway is tried again by itself.
     EXPECT_TRUE(GatewayToBeReached.load());
@@ -418,6 +424,19 @@ TEST_F(MainFormTest, ARowWithoutAPanelIsRefusedByNameAndTheOthersOpen)
     for (const WideString& text : Messages.Texts())
         naming += (text.find(u"Stara") != WideString::npos) + (text.find(u"Daleka") != WideString::npos);
     EXPECT_EQ(naming, 2);
+}
+
+TEST_F(MainFormTest, ASecondActiveKilnAtAnAddressInUseGetsNoWindowAndIsNamed)
+{
+    // A table written before the controllers dialog refused such a row.
+    CreateDatabase({{"Prva", 11, 0, true}, {"Stara", 11, 2, false}, {"Druga", 11, 1, true}, {"Treca", 12, 1, true}});
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};
+    EXPECT_TRUE(Form->RunStartUp());
+    ASSERT_EQ(OpenWindows(), 2);
+    EXPECT_EQ(ChamberWindows[0]->GetCaption(), "Prva");
+    EXPECT_EQ(ChamberWindows[1]->GetCaption(), "Treca");
+    EXPECT_TRUE(Shown(FormatText(StrKomoraIstaAdresa, {u"Druga", u"11", u"Prva"})));
 }
 
 TEST_F(MainFormTest, ARowWithAValueThatCannotBeReadIsRefusedByNameAndTheOthersOpen)
@@ -639,6 +658,35 @@ TEST_F(MainFormTest, ClosingSavesThePlacementFirstAndAsksBeforeEnding)
     Form->FormClose(Form, action);
     EXPECT_EQ(action, caFree);
     EXPECT_EQ(OpenWindows(), 0);
+}
+
+// From now on every save of the settings file fails as on a full disk: its temporary takes no byte.
+void RefuseSettingsWrites(const AnsiString& temporary, int fd)
+{
+    const int readOnly = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    ::dup2(readOnly, fd);
+    ::close(readOnly);
+}
+
+TEST_F(MainFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStillCloses)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    MakeForm();
+    Messages.Answers = {mrOk, mrCancel};  // the link failure, then no other settings
+    ASSERT_TRUE(Form->RunStartUp());
+    Messages.Shown.clear();
+    Messages.Answers.clear();  // every question answered with OK
+    Form->SetBounds(40, 30, 800, 600);  // a placement to save
+    SetFileReplacementProbe(RefuseSettingsWrites);
+    TCloseAction action = caHide;
+    EXPECT_NO_THROW(Form->FormClose(Form, action));
+    SetFileReplacementProbe(nullptr);
+    EXPECT_EQ(action, caFree);
+    EXPECT_EQ(OpenWindows(), 0);
+    ASSERT_GE(Messages.Shown.size(), 2u);
+    const WideString& report = Messages.Shown[0].Text;
+    EXPECT_EQ(report.substr(0, StrPodesavanjaNisuSacuvana.size()), StrPodesavanjaNisuSacuvana) << WideToAnsi(report);
+    EXPECT_EQ(Messages.Shown[1].Text, StrPrekidApplikacije);
 }
 
 } // namespace

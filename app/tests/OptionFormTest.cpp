@@ -94,6 +94,24 @@ TEST_F(OptionFormTest, AnUnusableGatewayPortKeepsTheDialogOpen)
                                                          StrLosPort + u" " + StrOpcijeHPort + u" 00"}));
 }
 
+TEST_F(OptionFormTest, AnEmptyGatewayHostKeepsTheDialogOpenAndKeepsTheStoredHost)
+{
+    TOptionForm form(nullptr);
+    TUiScript script;
+    script.OnModal([&form](TCustomForm*) {
+        for (const char16_t* host : {u"", u"   "}) {
+            form.HostAddressEdit->SetText(host);
+            form.OKBtn->Click();
+            EXPECT_EQ(form.GetModalResult(), mrNone) << "host \"" << WideToAnsi(host) << "\"";
+        }
+        form.HostAddressEdit->SetText(u" 10.0.0.7 ");
+        form.OKBtn->Click();
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(Messages.Texts(), (std::vector<WideString>{StrLosHost, StrLosHost}));
+    EXPECT_EQ(TcpIpAddress, "10.0.0.7");
+}
+
 } // namespace
 
 namespace {

@@ -213,7 +213,7 @@ TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
         bool ReadOnly;
     } const columns[] = {
         {"ChargeID", 63, StrRepID, true},        {"Complete", 72, StrRepComplet, true},
-        {"Comment", 260, StrRepComment, false},  {"KilnName", 77, StrRepKilnName, true},
+        {"Comment", 260, StrRepComment, false},  {"KilnName", -1, StrRepKilnName, true},
         {"Channel", -1, StrRepChannel, true},    {"StartTime", 142, StrRepStart, true},
         {"EndTime", 158, StrRepEndT, true},
     };
@@ -238,6 +238,27 @@ TEST_F(ReportDlg, TheListShowsEveryChargeNewestFirstInItsSevenColumns)
     EXPECT_EQ(ids, (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(kilns, (std::vector<AnsiString>{"", "Komora Sever", "Komora Sever"}));
     EXPECT_TRUE(dialog.ADOFacilityTable->GetActive());
+}
+
+TEST_F(ReportDlg, TheListSpeaksTheLanguageAndItsKilnColumnShowsTheLongestNameWhole)
+{
+    const AnsiString longName = "Komora za parenje bukve i hrasta, severna hala 12A";  // 50 characters
+    ASSERT_EQ(longName.size(), 50u);
+    Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active) VALUES (4, '" + longName + "', 13, 0, 1)");
+    AddCharge(4, 4, 1, u"Orah", At(3, 3, 8, 0), At(3, 3, 9, 0));
+    TReportDlg dialog(nullptr, 0);
+    dialog.Show();
+    // The built-in language is Serbian: the list's own words are too.
+    EXPECT_EQ(AnsiToWide(dialog.GetCaption()), WideString(u"Završeni izveštaji"));
+    EXPECT_EQ(dialog.OpenBtn->GetCaption(), WideString(u"Otvori"));
+    EXPECT_EQ(dialog.CancelBtn->GetCaption(), WideString(u"Zatvori"));
+    EXPECT_EQ(dialog.DBGrid1->GetColumns()->GetColumn(3)->GetTitle()->GetCaption(), WideString(u"Komora"));
+    EXPECT_EQ(dialog.DBGrid1->GetColumns()->GetColumn(0)->GetTitle()->GetCaption(), WideString(u"Šarža br."));
+    // The long name's column is wider than the name in the grid's font: nothing is cut.
+    TUktColumn* column = dialog.DBGrid1->GetColumns()->GetColumn(3);
+    TCanvas* canvas = dialog.DBGrid1->GetCanvas();
+    canvas->GetFont()->Assign(column->GetFont());
+    EXPECT_GT(column->GetWidth(), canvas->TextWidth(longName) + 2) << "column " << column->GetWidth();
 }
 
 TEST_F(ReportDlg, TheNavigatorOffersDeleteOnlyToAnAdministratorAndInsertOrCancelToNobody)
@@ -414,6 +435,65 @@ TEST_F(ReportDlg, ALongCompanyNameAddressAndRegistrationNumberStayInsideThePageO
             });
         EXPECT_EQ(outside, std::vector<AnsiString>{}) << "the text runs past the right margin";
         EXPECT_NE(printed.find(regNo), AnsiString::npos) << "the registration number is not printed whole";
+    }
+}
+
+TEST_F(ReportDlg, EveryTextOfTheHeaderIsPrintedWholeAndClearOfTheOthersInBothReports)
+{
+    const AnsiString longName = "Komora za parenje bukve i hrasta, severna hala 12A";  // 50 characters
+    ASSERT_EQ(longName.size(), 50u);
+    Execute("UPDATE KilnTable SET Name = '" + longName + "' WHERE KilnID = 3");
+    Execute("UPDATE FacilityTable SET Location = 'Bulevar kralja Aleksandra 1234, 11000 Beograd'");
+    struct Report {
+        const char* what;
+        TUktButton* TGenIzvestajForm::*button;
+    } reports[] = {{"graphic", &TGenIzvestajForm::Button1}, {"text", &TGenIzvestajForm::Button3}};
+    for (const Report& r : reports) {
+        SCOPED_TRACE(r.what);
+        const AnsiString pdf = Pdf((std::string(r.what) + ".pdf").c_str());
+        TReportDlg dialog(nullptr, 0);
+        OpenReport(
+            dialog, 1, [&](TGenIzvestajForm& options) { (options.*r.button)->Click(); },
+            [&](TQuickRep* report, TCustomForm*) { report->ExportToPdf(pdf); });
+        // The words of the first page as an outside reader places them (in points, from the top).
+        const AnsiString boxes = (Folder / "boxes.html").string();
+        ASSERT_EQ(std::system(("pdftotext -f 1 -l 1 -bbox '" + pdf + "' '" + boxes + "'").c_str()), 0);
+        std::stringstream all;
+        all << std::ifstream(boxes).rdbuf();
+        const std::string html = all.str();
+        struct Word {
+            double x0, y0, x1, y1;
+            std::string text;
+        };
+        std::vector<Word> words;
+        const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+            words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+        // Every word of the kiln's name is there whole (the last one followed by the chamber).
+        std::istringstream nameWords(longName);
+        for (std::string part; nameWords >> part;) {
+            const bool found = std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text.rfind(part, 0) == 0; });
+            EXPECT_TRUE(found) << "\"" << part << "\" of the kiln's name is not printed";
+        }
+        // No two words of the header (down to a little below its last line) cover each other.
+        double headerBottom = 0;
+        for (const Word& w : words)
+            if (w.text == "Bulevar" || w.text.rfind("12A", 0) == 0)
+                headerBottom = std::max(headerBottom, w.y1 + 40);
+        ASSERT_GT(headerBottom, 0);
+        std::vector<std::string> overlaps;
+        for (std::size_t i = 0; i < words.size(); ++i)
+            for (std::size_t j = i + 1; j < words.size(); ++j) {
+                const Word& a = words[i];
+                const Word& b = words[j];
+                if (a.y0 > headerBottom || b.y0 > headerBottom)
+                    continue;
+                const double dx = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+                const double dy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+                if (dx > 0.5 && dy > 0.5)
+                    overlaps.push_back(a.text + " / " + b.text);
+            }
+        EXPECT_EQ(overlaps, std::vector<std::string>{});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/KomoreDlg.h"
 #include "app/OperatorDlg.h"
 #include "language/Ulanguage.h"
+#include "bus/BusTexts.h"
 #include "controls/unicode/Uktdbctrls.h"
 #include "controls/unicode/Uktstdctrls.h"
 #include "framework/core/TextCodec.h"
@@ -15,6 +16,7 @@
 #include "AppTestSupport.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -94,7 +96,7 @@ TEST_F(SetupDialogsTest, ControllersDialogReturnsOkOnlyWhenARowWasPostedAndClose
             EXPECT_FALSE(dialog.DBNavigator1->GetVisibleButtons().Contains(nbDelete));
             EXPECT_EQ(dialog.DBLookupComboBox1->GetItems()->GetCount(), 3);
             if (c.post) {
-                InsertKiln(&dialog, u"Sušara " + AnsiToWide(IntToStr(kilns)), 1, u"47");
+                InsertKiln(&dialog, u"Sušara " + AnsiToWide(IntToStr(kilns)), 1, AnsiToWide(IntToStr(47 + kilns)));
                 ++kilns;
             }
             if (c.closeButton)
@@ -166,6 +168,66 @@ TEST_F(SetupDialogsTest, AControllerWithoutNameKnownModelOrTwoDigitAddressIsNotP
     EXPECT_EQ(dialog.ShowModal(), mrOk);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 1);
     EXPECT_EQ(Scalar("SELECT DeviceAdr FROM KilnTable").AsInteger(), 99);
+}
+
+TEST_F(SetupDialogsTest, TwoActiveControllersAreNeverStoredAtOneBusAddress)
+{
+    Execute("INSERT INTO KilnTable (KilnID, Name, DeviceAdr, DeviceType, Active) VALUES "
+            "(1, 'Komora 1', 21, 0, 1), (2, 'Stara', 22, 0, 0)");
+    const WideString taken21 = FormatText(StrKomoreZauzetaAdresa, {u"21", u"Komora 1"});
+    TKomoreDlg dialog(nullptr);
+    Script.OnModal([&](TCustomForm*) {
+        // Each step: what it does, and the refusal it meets (none: the row is posted).
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            WideString refusal;
+        } steps[] = {
+            {"a new active kiln at an active kiln's address",
+             [&] { InsertKiln(&dialog, u"Nova", 0, u"21"); }, taken21},
+            {"a new inactive kiln there", [&] {
+                 Press(dialog.DBNavigator1, nbInsert);
+                 Type(dialog.DBEdit1, u"Rezerva");
+                 dialog.ADOKilnTable->FieldByName("DeviceType")->SetAsInteger(0);
+                 Type(dialog.DBEdit8, u"21");
+                 SendClick(dialog.DBCheckBox1, 6, dialog.DBCheckBox1->GetHeight() / 2);
+                 Press(dialog.DBNavigator1, nbPost);
+             }, u""},
+            {"a new active kiln at a retired kiln's address", [&] { InsertKiln(&dialog, u"Naslednik", 0, u"22"); }, u""},
+            {"the retired kiln made active again", [&] {
+                 ASSERT_TRUE(dialog.ADOKilnTable->Locate("Name", TDbValue(AnsiString("Stara"))));
+                 Press(dialog.DBNavigator1, nbEdit);
+                 SendClick(dialog.DBCheckBox1, 6, dialog.DBCheckBox1->GetHeight() / 2);
+                 Press(dialog.DBNavigator1, nbPost);
+             }, FormatText(StrKomoreZauzetaAdresa, {u"22", u"Naslednik"})},
+            {"an active kiln renamed at its own address", [&] {
+                 ASSERT_TRUE(dialog.ADOKilnTable->Locate("Name", TDbValue(AnsiString("Komora 1"))));
+                 Press(dialog.DBNavigator1, nbEdit);
+                 Type(dialog.DBEdit1, u" A");
+                 Press(dialog.DBNavigator1, nbPost);
+             }, u""},
+        };
+        for (Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            Messages.Shown.clear();
+            step.act();
+            if (step.refusal.empty()) {
+                EXPECT_TRUE(Messages.Shown.empty());
+                EXPECT_EQ(dialog.ADOKilnTable->GetState(), dsBrowse);
+            } else {
+                EXPECT_EQ(Messages.Texts(), std::vector<WideString>{step.refusal});
+                EXPECT_NE(dialog.ADOKilnTable->GetState(), dsBrowse) << "the row stays for correction";
+            }
+            if (dialog.ADOKilnTable->GetState() != dsBrowse)
+                Press(dialog.DBNavigator1, nbCancel);
+        }
+        dialog.OKBtn->Click();
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable WHERE Active <> 0 AND DeviceAdr = 21").AsInteger(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable WHERE Active <> 0 AND DeviceAdr = 22").AsInteger(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KilnTable").AsInteger(), 4);
+    EXPECT_EQ(Scalar("SELECT Name FROM KilnTable WHERE KilnID = 1").AsString(), "Komora 1 A");
 }
 
 TEST_F(SetupDialogsTest, EnterOnANewControllerAsksBeforeTheDialogClosesAndDropsIt)

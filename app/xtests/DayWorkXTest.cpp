@@ -376,6 +376,33 @@ protected:
                     });
     }
 
+    // The entry of the Setup menu, chosen with the pointer.
+    void ChooseSetupEntry(TRealInput& input, const WideString& entry)
+    {
+        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
+        const TRect insets = Form->GetNonClientInsets();
+        std::optional<TNativeMenuEntry> found;
+        for (int click = 0; click < 5 && !found; ++click) {
+            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
+            WaitUntil([&] { return (found = MenuEntry(entry)).has_value(); }, 1000);
+        }
+        ASSERT_TRUE(found.has_value()) << "the Setup menu did not open";
+        input.Click(Centre(found->Bounds));
+    }
+
+    // The first controller model of the drop-down list, picked with the pointer.
+    static void PickFirstModel(TRealInput& input, TDBLookupComboBox* models)
+    {
+        input.Click(ScreenPointOf(models, {models->GetWidth() - 8, models->GetHeight() / 2}));
+        EXPECT_TRUE(WaitUntil([&] { return models->GetDroppedDown(); })) << "the list did not drop down";
+        if (models->GetDroppedDown() && models->GetDropDownList()) {
+            WaitUntilExposed(models->GetDropDownList());
+            const int h = models->GetItemHeight();
+            input.Click(ScreenPointOf(models, {models->GetWidth() / 3, models->GetHeight() + 1 + h / 2}));
+            EXPECT_TRUE(WaitUntil([&] { return !models->GetDroppedDown(); }));
+        }
+    }
+
     TMDIChild* Window(int slot) const { return ChamberWindows[slot]; }
     TKV14* Panel(int slot) const { return dynamic_cast<TKV14*>(Window(slot)->FDevice); }
 
@@ -818,15 +845,7 @@ TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsP
             shownAtInsert = dialog->DBCheckBox1->GetState() == cbChecked;
             input.Click(Middle(dialog->DBEdit1));
             person.Type("susara");
-            TDBLookupComboBox* models = dialog->DBLookupComboBox1;
-            input.Click(ScreenPointOf(models, {models->GetWidth() - 8, models->GetHeight() / 2}));
-            EXPECT_TRUE(WaitUntil([&] { return models->GetDroppedDown(); })) << "the list did not drop down";
-            if (models->GetDroppedDown() && models->GetDropDownList()) {
-                WaitUntilExposed(models->GetDropDownList());
-                const int h = models->GetItemHeight();
-                input.Click(ScreenPointOf(models, {models->GetWidth() / 3, models->GetHeight() + 1 + h / 2}));
-                EXPECT_TRUE(WaitUntil([&] { return !models->GetDroppedDown(); }));
-            }
+            PickFirstModel(input, dialog->DBLookupComboBox1);
             input.Click(Middle(dialog->DBEdit8));
             person.Type(IntToStr(NewAddress));
             input.Click(Middle(dialog->DBNavigator1->GetButton(nbPost)));
@@ -836,15 +855,7 @@ TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsP
             if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
                 form->SetModalResult(mrCancel);
         });
-        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
-        const TRect insets = Form->GetNonClientInsets();
-        std::optional<TNativeMenuEntry> controllers;
-        for (int click = 0; click < 5 && !controllers; ++click) {
-            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
-            WaitUntil([&] { return (controllers = MenuEntry(StrMenuKomore)).has_value(); }, 1000);
-        }
-        ASSERT_TRUE(controllers.has_value()) << "the Setup menu did not open";
-        input.Click(Centre(controllers->Bounds));
+        ASSERT_NO_FATAL_FAILURE(ChooseSetupEntry(input, StrMenuKomore));
         ASSERT_TRUE(WaitUntil([&] { return script.ModalForms().size() == 1 && Form->GetMDIChildCount() == 4; }, 60000))
             << "the new kiln got no window";
     }
@@ -871,6 +882,77 @@ TEST_F(DayWorkXTest, AControllerAddedThroughTheDialogIsStoredAsItsBoxShowsAndIsP
     for (int tick = 0; tick < 20 && stored() == 0; ++tick)
         ASSERT_TRUE(Step(clock, 10000));
     EXPECT_GT(stored(), 0u) << "the new kiln was not recorded";
+}
+
+TEST_F(DayWorkXTest, ASecondKilnAtAnActiveKilnsAddressIsRefusedWithItsReasonAndNothingPollsTwice)
+{
+    TRealInput input;
+    TOperator person(input);
+    StartProgram(person);
+    ASSERT_EQ(Form->GetMDIChildCount(), 3);
+
+    // Setup > Controllers: +, a name, the first model, the address of "Komora 1", the navigator's Post;
+    // the refusal is read and answered, the row cancelled, then Close.
+    WideString refusal;
+    bool keptForCorrection = false;
+    std::atomic<bool> closed{false};
+    {
+        TUiScript script;
+        script.OnModal([&](TCustomForm* form) {
+            auto* dialog = dynamic_cast<TKomoreDlg*>(form);
+            if (!dialog || !WaitUntilExposed(form)) {
+                ADD_FAILURE() << "not the controllers dialog";
+                form->SetModalResult(mrCancel);
+                closed = true;
+                return;
+            }
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbInsert)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsInsert; }));
+            input.Click(Middle(dialog->DBEdit1));
+            person.Type("dupla");
+            PickFirstModel(input, dialog->DBLookupComboBox1);
+            input.Click(Middle(dialog->DBEdit8));
+            person.Type(IntToStr(KilnAddress));
+            // The refusal: read, then closed with its OK button.
+            script.OnModal([&](TCustomForm* shown) {
+                auto* message = dynamic_cast<TUktMessageForm*>(shown);
+                if (!message || !WaitUntilExposed(shown)) {
+                    ADD_FAILURE() << "not a message";
+                    shown->SetModalResult(mrCancel);
+                    return;
+                }
+                refusal = message->Message->GetCaption();
+                if (TButton* ok = MessageButton(message, mrOk))
+                    input.Click(Middle(ok));
+                if (!WaitUntil([&] { return shown->GetModalResult() != mrNone; }, 10000))
+                    shown->SetModalResult(mrOk);
+            });
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbPost)));
+            EXPECT_TRUE(WaitUntil([&] { return !refusal.empty() && script.PendingModalAnswers() == 0; }, 20000))
+                << "no refusal was shown";
+            keptForCorrection = dialog->ADOKilnTable->GetState() == dsInsert;
+            input.Click(Middle(dialog->DBNavigator1->GetButton(nbCancel)));
+            EXPECT_TRUE(WaitUntil([&] { return dialog->ADOKilnTable->GetState() == dsBrowse; }));
+            input.Click(Middle(dialog->OKBtn));
+            if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
+                form->SetModalResult(mrCancel);
+            closed = true;
+        });
+        ASSERT_NO_FATAL_FAILURE(ChooseSetupEntry(input, StrMenuKomore));
+        ASSERT_TRUE(WaitUntil([&] { return closed.load(); }, 60000)) << "the dialog never closed";
+        ProcessPendingMessages();
+    }
+    EXPECT_EQ(refusal, MessageText(FormatText(StrKomoreZauzetaAdresa, {WideFromBytes(IntToStr(KilnAddress)), u"Komora 1"})));
+    EXPECT_TRUE(keptForCorrection) << "the refused row was not left for correction";
+    TADOQuery query(nullptr);
+    query.SetConnection(DataModule1->ADOConnection1);
+    query.GetSQL()->SetText("SELECT COUNT(*) AS N FROM KilnTable WHERE DeviceAdr = " + IntToStr(KilnAddress));
+    query.Open();
+    EXPECT_EQ(query.FieldByName("N")->GetAsInteger(), 1) << "a second kiln was stored at the address";
+    int polling = 0;
+    for (int slot = 0; slot < MaxChamberWindows; ++slot)
+        polling += Window(slot) && Window(slot)->FDeviceAdr == KilnAddress;
+    EXPECT_EQ(polling, 1);
 }
 
 TEST_F(DayWorkXTest, TheUsersDialogTakesNoUserWithoutANameNorAnAdministratorWithoutAPassword)
@@ -932,15 +1014,7 @@ TEST_F(DayWorkXTest, TheUsersDialogTakesNoUserWithoutANameNorAnAdministratorWith
             if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
                 form->SetModalResult(mrCancel);
         });
-        const TPoint item = Centre(Form->GetMenuBarItemRect(Form->Edit1));
-        const TRect insets = Form->GetNonClientInsets();
-        std::optional<TNativeMenuEntry> users;
-        for (int click = 0; click < 5 && !users; ++click) {
-            input.Click(ScreenPointOf(Form, {item.X - insets.Left, item.Y - insets.Top}));
-            WaitUntil([&] { return (users = MenuEntry(StrMenuOperateri)).has_value(); }, 1000);
-        }
-        ASSERT_TRUE(users.has_value()) << "the Setup menu did not open";
-        input.Click(Centre(users->Bounds));
+        ASSERT_NO_FATAL_FAILURE(ChooseSetupEntry(input, StrMenuOperateri));
         ASSERT_TRUE(WaitUntil([&] { return statesAfterPost.size() == 3 && script.PendingModalAnswers() == 0 &&
                                            Application->ModalLevel() == 0; }, 60000))
             << "the users dialog did not run its course";

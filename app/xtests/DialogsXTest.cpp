@@ -337,7 +337,7 @@ TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenE
         }
         EXPECT_EQ(dialog.ADOKilnTable->FieldByName("DeviceType")->GetAsInteger(), 2) << "the click on the item was lost";
         input.Click(Middle(dialog.DBEdit8));
-        TypeKeys(input, "12");
+        TypeKeys(input, "14");  // 12 is the active Komora Sever's
         // Enter presses the default Close button; the dialog asks about the row once its loop runs on.
         input.Key(VK_RETURN);
         if (!WaitUntil([&] { return form->GetModalResult() != mrNone; }, 30000))
@@ -352,7 +352,7 @@ TEST_F(DialogsOnScreen, AControllerTypedWithItsModelPickedFromTheListIsKeptWhenE
     check.Open();
     ASSERT_FALSE(check.GetEof());
     EXPECT_EQ(check.FieldByName("DeviceType")->GetAsInteger(), 2);
-    EXPECT_EQ(check.FieldByName("DeviceAdr")->GetAsInteger(), 12);
+    EXPECT_EQ(check.FieldByName("DeviceAdr")->GetAsInteger(), 14);
 }
 
 TEST_F(DialogsOnScreen, TheFirstUserStaysAnAdministratorUnderClicksAndArrowsAndTheNextUserPicksOperator)

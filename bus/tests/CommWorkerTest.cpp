@@ -330,7 +330,7 @@ TEST_P(CommWorkerTest, ConfigurationSavedAndLoadedBackChangesNothingAndOneEditWr
 
     TKvSimulator sim;
     sim.AddDevice(23, TKvModel::KV14);
-    sim.AddDevice(25, TKvModel::KV14);   // same group: the load reaches it too
+    sim.AddDevice(25, TKvModel::KV14);   // same group: the load must not reach it
     sim.SetGroupWritesAnswered(true);
     sim.SetRawValue(23, "PP", "5");
     TKV14 frame(nullptr, 2, 3, 4);
@@ -360,10 +360,10 @@ TEST_P(CommWorkerTest, ConfigurationSavedAndLoadedBackChangesNothingAndOneEditWr
     EXPECT_EQ(frame.LoadConfiguration(name), 1);
     ASSERT_TRUE(TickUntil(frame, [&] { return frame.FPendingWrites.empty(); }));
     EXPECT_EQ(WrittenTexts(sim), std::vector<AnsiString>{"PP17"});
-    EXPECT_EQ(WrittenTexts(sim, "22~~").size(), 1u) << "to the controller's group";
+    EXPECT_EQ(WrittenTexts(sim, "2233").size(), 1u) << "to the chosen controller alone";
     EXPECT_EQ(sim.GetRawValue(23, "PP"), "17");
-    EXPECT_EQ(sim.GetRawValue(25, "PP"), "17");
-    EXPECT_EQ(Messages, std::vector<WideString>{u"Parameter Scroll time has been changed"});
+    EXPECT_NE(sim.GetRawValue(25, "PP"), "17") << "a controller of the group that nobody chose";
+    EXPECT_EQ(Messages, std::vector<WideString>{FormatText(StrKonfigRezultat, {u"2.3", u"1", u"1"})});
     std::filesystem::remove_all(folder);
 }
 

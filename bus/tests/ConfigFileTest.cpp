@@ -15,6 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <thread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -102,7 +106,7 @@ TEST_F(ConfigFileTest, SavedFileLoadedBackChangesNothing)
     EXPECT_TRUE(FFrame->FPendingWrites.empty());
 }
 
-TEST_F(ConfigFileTest, OneEditedLineWritesOnceToTheGroupAsTyped)
+TEST_F(ConfigFileTest, OneEditedLineWritesOnceToTheFramesControllerAsTyped)
 {
     AnsiString name = File("KV14.cfg");
     FFrame->SaveConfiguration(name);
@@ -110,13 +114,80 @@ TEST_F(ConfigFileTest, OneEditedLineWritesOnceToTheGroupAsTyped)
     EXPECT_EQ(FFrame->LoadConfiguration(name), 1);
     ASSERT_EQ(FFrame->FPendingWrites.size(), 1u);
     EXPECT_EQ(FFrame->FPendingWrites.front().Tag, 11);
-    EXPECT_EQ(Hex(RequestQueue.front().Bytes), Hex(Bytes({0x04, '0', '0', '~', '~', 0x02, 'P', 'P', '1', '2', '.', '0', 0x03,
+    EXPECT_EQ(Hex(RequestQueue.front().Bytes), Hex(Bytes({0x04, '0', '0', '5', '5', 0x02, 'P', 'P', '1', '2', '.', '0', 0x03,
                                                           'P' ^ 'P' ^ '1' ^ '2' ^ '.' ^ '0' ^ 0x03})));
     // Zeros beyond the row's decimals are no finer value: "-2.50" passes on a one-decimal row. The
     // write to "PP" is still owed an answer, so it is queued again beside it.
     Write(name, Edited(Read(name), 52, "-2.50"));
     EXPECT_EQ(FFrame->LoadConfiguration(name), 2);
     EXPECT_EQ(FFrame->FPendingWrites.back().Request.substr(6, 8), "1OF-2.50");
+}
+
+TEST_F(ConfigFileTest, ALoadAsksFirstWritesOnlyTheChosenControllerAndReportsWhatItTook)
+{
+    // Two controllers of one group on the bus: only the frame's own was chosen.
+    TKvSimulator sim;
+    sim.AddDevice(5, TKvModel::KV14);
+    sim.AddDevice(7, TKvModel::KV14);
+    const AnsiString name = File("KV14.cfg");
+    FFrame->SaveConfiguration(name);
+    Write(name, Edited(Edited(Read(name), 11, "12.0"), 52, "-2.5"));   // "PP" and "1OF"
+    SetDialogHook([&](const TDialogRequest& request) {
+        auto* dialog = dynamic_cast<TOpenDialog*>(request.Dialog);
+        if (!dialog)
+            return static_cast<int>(mrCancel);
+        dialog->SetChosenFiles({name});
+        return static_cast<int>(mrOk);
+    });
+    std::vector<WideString> messages;
+    std::deque<int> answers;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
+        messages.push_back(text);
+        const int answer = answers.empty() ? static_cast<int>(bdrOk) : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    };
+    const WideString question = FormatText(StrKonfigPitanje, {u"2", u"KV14.cfg", u"0.5"});
+
+    // No: nothing is written.
+    const std::size_t queued = RequestQueue.size();
+    answers = {bdrNo};
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    EXPECT_EQ(messages, std::vector<WideString>{question});
+    EXPECT_EQ(RequestQueue.size(), queued);
+
+    // Yes: the two values go to address 05 alone; the controller leaves "1OF" unanswered.
+    messages.clear();
+    answers = {bdrYes};
+    sim.InjectFault(5, TKvFault::Silence, "1OF", 3);
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    for (int i = 0; i < 500 && messages.size() < 2; ++i) {
+        ServeQueue(sim);
+        FFrame->ProcessTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], question);
+    EXPECT_EQ(messages[1], FormatText(StrKonfigRezultat, {u"0.5", u"1", u"2"}) + u"\n" +
+                               FormatText(StrKonfigBezOdgovora, {u"1OF"}));
+    EXPECT_EQ(WrittenTexts(sim, "00~~"), std::vector<AnsiString>{}) << "the group was written";
+    EXPECT_EQ(WrittenTexts(sim, "0077"), std::vector<AnsiString>{});
+    const std::vector<AnsiString> written = WrittenTexts(sim, "0055");
+    EXPECT_NE(std::find(written.begin(), written.end(), "PP12.0"), written.end());
+    // The panel shows what the controller now holds: the value it took, the old one where it took none.
+    EXPECT_EQ(FFrame->FRawValues[11], "12.0");
+    EXPECT_NE(FFrame->FRawValues[52], "-2.5");
+
+    // A file the controller already matches: said so, nothing asked or written.
+    messages.clear();
+    FFrame->SaveConfiguration(name);
+    const std::size_t before = RequestQueue.size();
+    FFrame->Ucitaj1Click(FFrame->Ucitaj1);
+    EXPECT_EQ(messages, std::vector<WideString>{FormatText(StrKonfigBezPromena, {u"0.5"})});
+    EXPECT_EQ(RequestQueue.size(), before);
+    SetDialogHook(nullptr);
+    BusMessageDlg = nullptr;
 }
 
 TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
@@ -353,7 +424,7 @@ TEST_F(ConfigFileTest, ANameChosenWithoutAnExtensionIsSavedAndLoadedAsACfgFile)
     std::vector<WideString> messages;
     BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
         messages.push_back(text);
-        return static_cast<int>(bdrOk);
+        return static_cast<int>(bdrYes);   // the load's question
     };
     FFrame->Zapamti1Click(FFrame->Zapamti1);
     EXPECT_TRUE(std::filesystem::is_regular_file(FFolder / "backup.cfg"));
@@ -361,7 +432,7 @@ TEST_F(ConfigFileTest, ANameChosenWithoutAnExtensionIsSavedAndLoadedAsACfgFile)
         << "one file, named as the dialogs propose";
     Write(File("backup.cfg"), Edited(Read(File("backup.cfg")), 11, "12"));
     FFrame->Ucitaj1Click(FFrame->Ucitaj1);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, std::vector<WideString>{FormatText(StrKonfigPitanje, {u"1", u"backup.cfg", u"0.5"})});
     ASSERT_EQ(FFrame->FPendingWrites.size(), 1u) << "the file saved was not the file loaded";
     EXPECT_EQ(FFrame->FPendingWrites.front().Tag, 11);
     SetDialogHook(nullptr);

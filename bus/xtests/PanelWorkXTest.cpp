@@ -312,11 +312,16 @@ TEST_F(PanelWorkOnScreen, AConfigurationIsWrittenAndReadBackThroughTheMenuAndIts
     Form->SetCaption("Panel under test");
     unsigned long formWindow = 0;
     ASSERT_TRUE(WaitUntil([&] { return (formWindow = Input.WindowTitled("Panel under test")) != 0; }));
+    // Each Return the hand still owes goes to the next window that takes the keyboard.
     bool pressed = false;
+    int owed = 1;
+    unsigned long lastPressed = 0;
     const Cardinal hand = AddTimer(100, [&] {
         const unsigned long focused = Input.FocusedWindow();
-        if (!pressed && focused != 0 && focused != formWindow && formWindow != 0) {
-            pressed = true;
+        if (owed > 0 && focused != 0 && focused != formWindow && formWindow != 0 && focused != lastPressed) {
+            --owed;
+            lastPressed = focused;
+            pressed = owed == 0;
             Input.Key(VK_RETURN);
         }
     });
@@ -337,15 +342,30 @@ TEST_F(PanelWorkOnScreen, AConfigurationIsWrittenAndReadBackThroughTheMenuAndIts
     saved.replace(at, saved.find("\r\n", at) - at, "12");
     std::ofstream(folder / "KV14.cfg", std::ios::binary | std::ios::trunc) << saved;
 
+    // The file dialog with Return; the question naming the controller, answered Yes, and the report
+    // of what the controller took come to the bus's message hook.
     pressed = false;
+    lastPressed = 0;
+    owed = 1;
+    std::vector<WideString> shown;
+    BusMessageDlg = [&](const WideString& text, TBusDlgKind, int buttons) {
+        shown.push_back(text);
+        return static_cast<int>(buttons & bdbYes ? bdrYes : bdrOk);
+    };
     ASSERT_NO_FATAL_FAILURE(ChooseFromMenu({StrMenuConf, StrMenuReadFFile}));
     ASSERT_TRUE(WaitUntil([&] { return pressed && !Panel->FPendingWrites.empty(); }, 20000))
         << "the proposed file was not read";
     ASSERT_EQ(Panel->FPendingWrites.size(), 1u);
-    EXPECT_EQ(Panel->FPendingWrites.front().Request.substr(1, 4), "00~~");
+    const AnsiString own = AnsiString(2, static_cast<char>('0' + Address / 10)) +
+                           AnsiString(2, static_cast<char>('0' + Address % 10));
+    EXPECT_EQ(Panel->FPendingWrites.front().Request.substr(1, 4), own) << "not to the chosen controller alone";
     EXPECT_EQ(Panel->FPendingWrites.front().Request.substr(6, 4), "PP12");
-    ASSERT_TRUE(Serve([&] { return Panel->FPendingWrites.empty(); }));
+    ASSERT_TRUE(Serve([&] { return Panel->FPendingWrites.empty() && shown.size() == 2; }));
+    BusMessageDlg = nullptr;
     EXPECT_EQ(Sim.GetRawValue(Address, "PP"), "12");
+    EXPECT_EQ(Panel->FRawValues[11], "12") << "the panel does not show what the controller took";
+    EXPECT_EQ(shown, (std::vector<WideString>{FormatText(StrKonfigPitanje, {u"1", u"KV14.cfg", u"0.5"}),
+                                              FormatText(StrKonfigRezultat, {u"0.5", u"1", u"1"})}));
 
     RemoveTimer(hand);
     SetCurrentDir(previousDir);

@@ -233,8 +233,21 @@ bool AskScript(const WideString& msg, TMsgDlgType type, TMsgDlgButtons buttons, 
 
 } // namespace
 
+namespace {
+WideString MessageCaptions[mtConfirmation + 1];
+}
+
+void SetMessageCaption(int msgType, const WideString& caption)
+{
+    if (msgType < mtWarning || msgType > mtConfirmation)
+        throw EUktInternalError("Unexpected MsgType in GetMessageCaption.");
+    MessageCaptions[msgType] = caption;
+}
+
 WideString GetMessageCaption(int msgType)
 {
+    if (msgType >= mtWarning && msgType <= mtConfirmation && !MessageCaptions[msgType].empty())
+        return MessageCaptions[msgType];
     switch (msgType) {
     case mtWarning: return u"Warning";
     case mtError: return u"Error";

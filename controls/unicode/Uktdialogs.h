@@ -70,6 +70,9 @@ int GetButtonModalResult(int button);
 // The caption a button shows from now on, in the language of the program; an empty caption brings the
 // built-in one back. A value outside the table raises EUktInternalError.
 void SetButtonCaption(int button, const WideString& caption);
+// The window caption of the message type (warning, error, information, confirmation) from now on; an
+// empty caption brings the built-in one back. Another type raises EUktInternalError.
+void SetMessageCaption(int msgType, const WideString& caption);
 
 // The built, unshown message form; the caller frees it. Without a default button: OK when present, else
 // Yes when present, else Retry.

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -335,6 +337,59 @@ TEST(VapordeckDatabaseFile, InitDbToolCreatesOnceAndRefusesAnExistingFile)
     devices.SetTableName("DeviceTable");
     devices.Open();
     EXPECT_EQ(devices.RecordCount(), 3);
+}
+
+TEST(VapordeckDatabaseFile, InitDbToolTakesNoOptionForAFolderName)
+{
+    const AnsiString tool = AnsiString(VD_BINARY_DIR) + "/tools/vapordeck-initdb/vapordeck-initdb";
+    if (!FileExists(tool))
+        GTEST_SKIP() << "vapordeck-initdb is not built";
+    TScratchFolder folder;
+    // Runs the tool in the scratch folder; its standard output and error go to a file there.
+    auto run = [&](std::vector<AnsiString> arguments) {
+        const AnsiString output = folder.File("output.txt");
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(folder.Path().c_str()) != 0)
+                _exit(126);
+            FILE* out = std::fopen(output.c_str(), "w");
+            if (out != nullptr) {
+                dup2(fileno(out), STDOUT_FILENO);
+                dup2(fileno(out), STDERR_FILENO);
+            }
+            std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+            for (AnsiString& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(tool.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(output)};
+    };
+    struct Case {
+        std::vector<AnsiString> arguments;
+        int exitCode;
+        const char* created;  // the folder that holds a new database, or none
+    } cases[] = {
+        {{"--help"}, 0, nullptr},
+        {{"-h"}, 0, nullptr},
+        {{"--force"}, 2, nullptr},
+        {{"-"}, 0, "-"},
+        {{"--", "-plant"}, 0, "-plant"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const auto [code, output] = run(c.arguments);
+        EXPECT_EQ(code, c.exitCode) << output;
+        if (c.created == nullptr) {
+            EXPECT_NE(output.find("usage: vapordeck-initdb"), AnsiString::npos) << output;
+            EXPECT_FALSE(DirectoryExists(folder.File(c.arguments[0])));
+        } else {
+            EXPECT_TRUE(FileExists(VapordeckDatabasePath(folder.File(c.created))));
+        }
+    }
 }
 
 TEST(VapordeckDatabaseFile, MeasurementsStoredByAProcessThatIsKilledAreOnDisk)
