@@ -977,6 +977,11 @@ TEST(GridPaint, FramedLooksDrawTheirOwnLinesRoundTheWindow)
         if (c.framed) {
             EXPECT_EQ(PixelOf(image.get(), 1, h / 2), clGray);
             EXPECT_EQ(PixelOf(image.get(), w / 2, 1), clGray);
+            // The pen's path closes both frames: every corner is drawn.
+            for (TPoint corner : {Point(0, 0), Point(w - 1, 0), Point(0, h - 1), Point(w - 1, h - 1)})
+                EXPECT_EQ(PixelOf(image.get(), corner.X, corner.Y), clYellow) << corner.X << "," << corner.Y;
+            for (TPoint corner : {Point(1, 1), Point(w - 2, 1), Point(1, h - 2), Point(w - 2, h - 2)})
+                EXPECT_EQ(PixelOf(image.get(), corner.X, corner.Y), clGray) << corner.X << "," << corner.Y;
         }
     }
 }
