@@ -1056,21 +1056,21 @@ void TControlCanvas::CreateHandle()
     if (!buffer || buffer->isNull())
         return;
     AttachCanvasToImage(*this, buffer);
+    // A context of its own, as the window system hands one out: default attributes, device origin at
+    // the client corner, drawing kept to the client area; the canvas selects its objects into it anew.
     const TRect insets = window->GetNonClientInsets();
     const TRect client = window->GetClientRect();
     TCanvasImpl& impl = Impl();
-    impl.State.ViewportOrg = {insets.Left + offset.X, insets.Top + offset.Y};
-    TRect clip = Bounds(insets.Left, insets.Top, client.Width(), client.Height());
-    if (offset.X != 0 || offset.Y != 0 || !dynamic_cast<TWinControl*>(FControl)) {
-        const TRect own = Bounds(insets.Left + offset.X, insets.Top + offset.Y, FControl->GetWidth(), FControl->GetHeight());
-        clip = {std::max(clip.Left, own.Left), std::max(clip.Top, own.Top), std::min(clip.Right, own.Right),
-                std::min(clip.Bottom, own.Bottom)};
-        if (clip.Right < clip.Left)
-            clip.Right = clip.Left;
-        if (clip.Bottom < clip.Top)
-            clip.Bottom = clip.Top;
+    impl.State = TDcState();
+    impl.Saved.clear();
+    const HDC dc = impl.Handle;
+    EnterWindowArea(dc, Bounds(insets.Left, insets.Top, client.Width(), client.Height()));
+    if (!dynamic_cast<TWinControl*>(FControl)) {
+        // A windowless control draws on its parent's context from its own corner, inside its bounds.
+        SetViewportOrgEx(dc, offset.X, offset.Y, nullptr);
+        IntersectClipRect(dc, 0, 0, FControl->GetWidth(), FControl->GetHeight());
     }
-    impl.State.Clip = std::make_shared<const TRegionData>(TRegionData::FromRect(clip));
+    Refresh();
     FDirect = true;
 }
 

@@ -795,7 +795,8 @@ void TWinControl::PaintTo(HDC dc, int x, int y)
         const int saved = SaveDC(dc);
         if (FWindowRegion) {
             TRegionData shape = *FWindowRegion;
-            const TPoint origin = target->ToDevice(x, y);
+            TPoint origin{x, y};
+            LPtoDP(dc, &origin, 1);
             shape.Offset(origin.X, origin.Y);
             const HRGN clip = GdiObjects::AddRegion(shape);
             ExtSelectClipRgn(dc, clip, RGN_AND);
@@ -832,23 +833,20 @@ void ControlsInternal::PaintWindowOn(TWinControl* control, HDC dc, const TRect* 
 {
     const int saved = SaveDC(dc);
     try {
-        if (const TRegionData* region = control->GetWindowRegion()) {
-            TRegionData device = *region;
-            if (TCanvasImpl* impl = FindCanvasImpl(dc)) {
-                const TPoint origin = impl->ToDevice(0, 0);
-                device.Offset(origin.X, origin.Y);
-            }
-            const HRGN clip = GdiObjects::AddRegion(device);
-            ExtSelectClipRgn(dc, clip, RGN_AND);
-            DeleteObject(clip);
-        }
+        // The frame is painted on a context whose device origin is the window's corner, the rest on one
+        // whose origin is the client area's corner, as the window system hands them out: a region a
+        // window builds in its own coordinates clips where it was built, and no clip it selects or lifts
+        // lets it paint outside its window (or its client area).
         const TRect insets = control->GetNonClientInsets();
-        if (insets.Left || insets.Top || insets.Right || insets.Bottom)
+        EnterWindowArea(dc, {0, 0, control->GetWidth(), control->GetHeight()}, nullptr, control->GetWindowRegion());
+        if (insets.Left || insets.Top || insets.Right || insets.Bottom) {
+            // The frame's context is one of its own: nothing the frame painting selects reaches the client's.
+            const int frame = SaveDC(dc);
             control->Perform(WM_NCPAINT, 1, static_cast<LPARAM>(dc));
-        OffsetViewportOrgEx(dc, insets.Left, insets.Top, nullptr);
-        IntersectClipRect(dc, 0, 0, control->GetClientWidth(), control->GetClientHeight());
-        if (updateRect)
-            IntersectClipRect(dc, updateRect->Left, updateRect->Top, updateRect->Right, updateRect->Bottom);
+            RestoreDC(dc, frame);
+        }
+        EnterWindowArea(dc, Bounds(insets.Left, insets.Top, control->GetClientWidth(), control->GetClientHeight()),
+                        updateRect);
         control->Perform(WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
         control->Perform(WM_PAINT, static_cast<WPARAM>(dc), 0);
     } catch (...) {

@@ -203,8 +203,13 @@ void TCanvasImpl::SyncObjects(bool pen, bool brush, bool font)
         PenDirty = false;
     }
     if (brush && BrushDirty) {
-        State.BkColor = static_cast<COLORREF>(ColorToRGB(Brush->GetColor()));
-        State.BkMode = Brush->GetStyle() == bsClear ? TRANSPARENT : OPAQUE;
+        // Only a solid brush makes the background opaque in its colour. A hatch leaves what lies between
+        // its lines alone (in a background of the brush colour it would fill solid), and so do the gaps
+        // of a styled pen and the background of text with it.
+        const COLORREF colour = static_cast<COLORREF>(ColorToRGB(Brush->GetColor()));
+        const bool solid = Brush->GetStyle() == bsSolid;
+        State.BkColor = solid ? colour : ~colour & 0xFFFFFF;
+        State.BkMode = solid ? OPAQUE : TRANSPARENT;
         BrushDirty = false;
     }
     if (font && FontDirty) {
@@ -219,29 +224,42 @@ namespace {
 int MulDivRound(Int64 value, Int64 numerator, Int64 denominator)
 {
     if (denominator == 0)
-        return static_cast<int>(value);
+        return static_cast<int>(std::clamp<Int64>(value, INT_MIN, INT_MAX));
     const Int64 product = value * numerator;
     const Int64 half = std::abs(denominator) / 2;
     const Int64 q = (product >= 0) == (denominator > 0) ? (std::abs(product) + half) / std::abs(denominator)
                                                         : -((std::abs(product) + half) / std::abs(denominator));
-    return static_cast<int>(q);
+    return static_cast<int>(std::clamp<Int64>(q, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
+namespace {
+
+// Device coordinates keep to the range the classic device has (27 bits and a sign): a point beyond it is
+// far off any surface or page either way, and widths and sums of device coordinates stay within int.
+constexpr Int64 DeviceLimit = (Int64(1) << 27) - 1;
+
+int HeldToRange(Int64 value)
+{
+    return static_cast<int>(std::clamp<Int64>(value, -DeviceLimit, DeviceLimit));
 }
 
 } // namespace
 
 TPoint TCanvasImpl::ToDevice(int x, int y) const
 {
+    const Int64 originX = Int64(State.ViewportOrg.X) + State.DeviceOrg.X;
+    const Int64 originY = Int64(State.ViewportOrg.Y) + State.DeviceOrg.Y;
     if (!Scaled())
-        return {x - State.WindowOrg.X + State.ViewportOrg.X, y - State.WindowOrg.Y + State.ViewportOrg.Y};
-    return {MulDivRound(Int64(x) - State.WindowOrg.X, State.ViewportExt.cx, State.WindowExt.cx) + State.ViewportOrg.X,
-            MulDivRound(Int64(y) - State.WindowOrg.Y, State.ViewportExt.cy, State.WindowExt.cy) + State.ViewportOrg.Y};
+        return {HeldToRange(Int64(x) - State.WindowOrg.X + originX), HeldToRange(Int64(y) - State.WindowOrg.Y + originY)};
+    return {HeldToRange(Int64(MulDivRound(Int64(x) - State.WindowOrg.X, State.ViewportExt.cx, State.WindowExt.cx)) + originX),
+            HeldToRange(Int64(MulDivRound(Int64(y) - State.WindowOrg.Y, State.ViewportExt.cy, State.WindowExt.cy)) + originY)};
 }
 
 TRect TCanvasImpl::ToDevice(const TRect& r) const
 {
     const TPoint a = ToDevice(r.Left, r.Top);
-    if (!Scaled())
-        return {a.X, a.Y, a.X + r.Width(), a.Y + r.Height()};
     const TPoint b = ToDevice(r.Right, r.Bottom);
     return {a.X, a.Y, b.X, b.Y};
 }
@@ -254,10 +272,12 @@ TRect TCanvasImpl::ToDeviceArea(const TRect& r) const
 
 TPoint TCanvasImpl::ToLogical(const TPoint& p) const
 {
+    const Int64 originX = Int64(State.ViewportOrg.X) + State.DeviceOrg.X;
+    const Int64 originY = Int64(State.ViewportOrg.Y) + State.DeviceOrg.Y;
     if (!Scaled())
-        return {p.X + State.WindowOrg.X - State.ViewportOrg.X, p.Y + State.WindowOrg.Y - State.ViewportOrg.Y};
-    return {MulDivRound(Int64(p.X) - State.ViewportOrg.X, State.WindowExt.cx, State.ViewportExt.cx) + State.WindowOrg.X,
-            MulDivRound(Int64(p.Y) - State.ViewportOrg.Y, State.WindowExt.cy, State.ViewportExt.cy) + State.WindowOrg.Y};
+        return {HeldToRange(Int64(p.X) + State.WindowOrg.X - originX), HeldToRange(Int64(p.Y) + State.WindowOrg.Y - originY)};
+    return {HeldToRange(Int64(MulDivRound(Int64(p.X) - originX, State.WindowExt.cx, State.ViewportExt.cx)) + State.WindowOrg.X),
+            HeldToRange(Int64(MulDivRound(Int64(p.Y) - originY, State.WindowExt.cy, State.ViewportExt.cy)) + State.WindowOrg.Y)};
 }
 
 int TCanvasImpl::LengthToDeviceX(int length) const
@@ -406,8 +426,9 @@ bool TCanvasImpl::BrushPixel(int x, int y, DWORD& pixel) const
     const TBrushStyle style = Brush->GetStyle();
     if (style == bsClear)
         return false;
-    const int px = ((x - State.BrushOrg.X) % 8 + 8) % 8;
-    const int py = ((y - State.BrushOrg.Y) % 8 + 8) % 8;
+    // The brush origin is a device point: patterns line up with the client corner, not the window's.
+    const int px = ((x - State.BrushOrg.X - State.DeviceOrg.X) % 8 + 8) % 8;
+    const int py = ((y - State.BrushOrg.Y - State.DeviceOrg.Y) % 8 + 8) % 8;
     if (TBitmap* pattern = Brush->GetBitmap(); pattern && !pattern->GetEmpty()) {
         const TSurface& s = pattern->Impl().GetSurface();
         const DWORD value = s.Get(px % s.Width, py % s.Height);
@@ -899,6 +920,15 @@ void EndOwnedPainter(TCanvasImpl& impl)
     }
 }
 
+// A new target: nothing clips, and device point (0, 0) is the target's corner.
+void LiftClips(TCanvasImpl& impl)
+{
+    impl.State.Clip.reset();
+    impl.State.SystemClip.reset();
+    impl.State.ProgramClip.reset();
+    impl.State.DeviceOrg = {0, 0};
+}
+
 } // namespace
 
 void AttachCanvasToSurface(TCanvas& canvas, const TSurface& surface)
@@ -907,7 +937,7 @@ void AttachCanvasToSurface(TCanvas& canvas, const TSurface& surface)
     EndOwnedPainter(impl);
     impl.Surface = surface;
     impl.Device = nullptr;
-    impl.State.Clip.reset();
+    LiftClips(impl);
 }
 
 void AttachCanvasToImage(TCanvas& canvas, QImage* image)
@@ -935,7 +965,7 @@ void AttachCanvasToDevice(TCanvas& canvas, QPaintDevice* device)
     impl.OwnedPainter = std::move(painter);
     impl.Surface = TSurface();
     impl.Device = impl.OwnedPainter.get();
-    impl.State.Clip.reset();
+    LiftClips(impl);
 }
 
 void AttachCanvasToPainter(TCanvas& canvas, QPainter* painter)
@@ -944,7 +974,7 @@ void AttachCanvasToPainter(TCanvas& canvas, QPainter* painter)
     EndOwnedPainter(impl);
     impl.Surface = TSurface();
     impl.Device = painter;
-    impl.State.Clip.reset();
+    LiftClips(impl);
 }
 
 void DetachCanvas(TCanvas& canvas)
@@ -953,7 +983,7 @@ void DetachCanvas(TCanvas& canvas)
     EndOwnedPainter(impl);
     impl.Surface = TSurface();
     impl.Device = nullptr;
-    impl.State.Clip.reset();
+    LiftClips(impl);
 }
 
 TCanvasImpl* FindCanvasImpl(HDC dc)

@@ -263,12 +263,19 @@ BOOL DPtoLP(HDC dc, TPoint* points, int count);
 // Shifts what is drawn by (dx, dy): the window origin moves the other way.
 void MoveWindowOrg(HDC dc, int dx, int dy);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, TPoint* oldOrigin);
+// Clipping. A context's device coordinates count from its client area's corner (a window's frame
+// painting: from the window's corner), so a region built in client coordinates clips where it was built.
+// The program's clip only narrows what the window system lets the context draw; SelectClipRgn with no
+// region lifts the program's clip alone, and GetClipRgn gives that clip (0 when there is none).
 int SelectClipRgn(HDC dc, HRGN region);
 int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, TRect* rect);
 int GetClipRgn(HDC dc, HRGN region);
+// Whether a logical point, or any part of a logical rectangle, may be drawn on now.
+BOOL PtVisible(HDC dc, int x, int y);
+BOOL RectVisible(HDC dc, const TRect& rect);
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF color);

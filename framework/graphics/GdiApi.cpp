@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,7 +29,9 @@ TRegionData DeviceRegion(TCanvasImpl& dc, const TRegionData& logical)
     if (!dc.Scaled()) {
         TRegionData r = logical;
         const TPoint o = dc.ToDevice(0, 0);
-        r.Offset(o.X, o.Y);
+        // A region the origin would carry past the coordinate range lies on no device.
+        if (!r.Offset(o.X, o.Y))
+            return TRegionData();
         return r;
     }
     TRegionData r;
@@ -137,7 +140,8 @@ int OffsetRgn(HRGN region, int dx, int dy)
     TRegionData* r = GdiObjects::FindRegion(region);
     if (!r)
         return ERROR;
-    r->Offset(dx, dy);
+    if (!r->Offset(dx, dy))
+        return ERROR;
     return r->Complexity();
 }
 
@@ -386,8 +390,11 @@ BOOL LPtoDP(HDC dc, TPoint* points, int count)
     TCanvasImpl* c = FindCanvasImpl(dc);
     if (!c || (!points && count > 0))
         return false;
-    for (int i = 0; i < count; ++i)
-        points[i] = c->ToDevice(points[i]);
+    const TPoint origin = c->State.DeviceOrg;
+    for (int i = 0; i < count; ++i) {
+        const TPoint p = c->ToDevice(points[i]);
+        points[i] = {p.X - origin.X, p.Y - origin.Y};
+    }
     return true;
 }
 
@@ -396,8 +403,9 @@ BOOL DPtoLP(HDC dc, TPoint* points, int count)
     TCanvasImpl* c = FindCanvasImpl(dc);
     if (!c || (!points && count > 0))
         return false;
+    const TPoint origin = c->State.DeviceOrg;
     for (int i = 0; i < count; ++i)
-        points[i] = c->ToLogical(points[i]);
+        points[i] = c->ToLogical({points[i].X + origin.X, points[i].Y + origin.Y});
     return true;
 }
 
@@ -417,6 +425,43 @@ int SelectClipRgn(HDC dc, HRGN region)
     return ExtSelectClipRgn(dc, region, RGN_COPY);
 }
 
+namespace {
+
+// The program's clip becomes programClip; drawing honours it inside the system clip.
+void SetProgramClip(TCanvasImpl& c, std::shared_ptr<const TRegionData> programClip)
+{
+    c.State.ProgramClip = std::move(programClip);
+    if (!c.State.SystemClip)
+        c.State.Clip = c.State.ProgramClip;
+    else if (!c.State.ProgramClip)
+        c.State.Clip = c.State.SystemClip;
+    else
+        c.State.Clip = NewClip(TRegionData::Combine(*c.State.SystemClip, *c.State.ProgramClip, RGN_AND));
+}
+
+// clip (the whole target when null) cut to the target rectangle area (corners in any order), without
+// region arithmetic while both are rectangles.
+std::shared_ptr<const TRegionData> CutToRect(const TCanvasImpl& c, const std::shared_ptr<const TRegionData>& clip,
+                                             const TRect& area)
+{
+    const TRect box = clip ? clip->Box() : TRect{0, 0, c.TargetWidth(), c.TargetHeight()};
+    if (!clip || clip->Complexity() == SIMPLEREGION) {
+        const TRect cut{std::max(box.Left, std::min(area.Left, area.Right)),
+                        std::max(box.Top, std::min(area.Top, area.Bottom)),
+                        std::min(box.Right, std::max(area.Left, area.Right)),
+                        std::min(box.Bottom, std::max(area.Top, area.Bottom))};
+        // A clip that lies inside the rectangle already stays as it is.
+        if (clip && cut.Left == box.Left && cut.Top == box.Top && cut.Right == box.Right && cut.Bottom == box.Bottom)
+            return clip;
+        return NewClip(cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData());
+    }
+    if (clip->Empty())
+        return clip;
+    return NewClip(TRegionData::Combine(*clip, TRegionData::FromRect(area), RGN_AND));
+}
+
+} // namespace
+
 int ExtSelectClipRgn(HDC dc, HRGN region, int mode)
 {
     TCanvasImpl* c = FindCanvasImpl(dc);
@@ -424,19 +469,25 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode)
         return ERROR;
     const TRegionData* r = GdiObjects::FindRegion(region);
     if (!r) {
-        // No region lifts the clip (only a copy may pass none).
+        // No region lifts the program's clip (only a copy may pass none); the system clip stays.
         if (region != 0 || mode != RGN_COPY)
             return ERROR;
-        c->State.Clip.reset();
-        return SIMPLEREGION;
+        SetProgramClip(*c, nullptr);
+        return ClipResult(*c);
     }
+    if (mode < RGN_AND || mode > RGN_COPY)
+        return ERROR;
     // The region is in device coordinates and is copied; the caller keeps (and deletes) its handle.
-    if (mode == RGN_COPY || !c->State.Clip) {
-        TRegionData full = TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
-        const TRegionData& current = c->State.Clip ? *c->State.Clip : full;
-        c->State.Clip = NewClip(mode == RGN_COPY ? *r : TRegionData::Combine(current, *r, mode));
+    TRegionData onTarget = *r;
+    if (!onTarget.Offset(c->State.DeviceOrg.X, c->State.DeviceOrg.Y))
+        return ERROR;
+    if (mode == RGN_COPY) {
+        SetProgramClip(*c, NewClip(std::move(onTarget)));
     } else {
-        c->State.Clip = NewClip(TRegionData::Combine(*c->State.Clip, *r, mode));
+        // With no clip of its own the program's clip is the whole target.
+        const TRegionData current = c->State.ProgramClip ? *c->State.ProgramClip
+                                                         : TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
+        SetProgramClip(*c, NewClip(TRegionData::Combine(current, onTarget, mode)));
     }
     return ClipResult(*c);
 }
@@ -447,28 +498,10 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     if (!c)
         return ERROR;
     const TRect area = c->ToDeviceArea(Normalized(left, top, right, bottom));
-    if (!c->State.Clip) {
-        // The first clip of a paint: the rectangle cut to the target, with no region arithmetic.
-        const TRect cut{std::max(std::min(area.Left, area.Right), 0), std::max(std::min(area.Top, area.Bottom), 0),
-                        std::min(std::max(area.Left, area.Right), c->TargetWidth()),
-                        std::min(std::max(area.Top, area.Bottom), c->TargetHeight())};
-        c->State.Clip = NewClip(cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData());
-        return ClipResult(*c);
-    }
-    if (c->State.Clip->Complexity() == SIMPLEREGION) {
-        // A rectangle cut by a rectangle is their overlap: no region arithmetic either.
-        const TRect box = c->State.Clip->Box();
-        const TRect cut{std::max(box.Left, std::min(area.Left, area.Right)),
-                        std::max(box.Top, std::min(area.Top, area.Bottom)),
-                        std::min(box.Right, std::max(area.Left, area.Right)),
-                        std::min(box.Bottom, std::max(area.Top, area.Bottom))};
-        // A clip that lies inside the rectangle already stays as it is.
-        if (cut.Left == box.Left && cut.Top == box.Top && cut.Right == box.Right && cut.Bottom == box.Bottom)
-            return SIMPLEREGION;
-        c->State.Clip = NewClip(cut.Left < cut.Right && cut.Top < cut.Bottom ? TRegionData::FromRect(cut) : TRegionData());
-        return ClipResult(*c);
-    }
-    c->State.Clip = NewClip(TRegionData::Combine(*c->State.Clip, TRegionData::FromRect(area), RGN_AND));
+    std::shared_ptr<const TRegionData> programClip = CutToRect(*c, c->State.ProgramClip, area);
+    // Within the system clip, the drawn area is the old one cut by the rectangle too.
+    c->State.Clip = c->State.SystemClip ? CutToRect(*c, c->State.Clip, area) : programClip;
+    c->State.ProgramClip = std::move(programClip);
     return ClipResult(*c);
 }
 
@@ -478,9 +511,12 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
     if (!c)
         return ERROR;
     const TRegionData r = TRegionData::FromRect(c->ToDeviceArea(Normalized(left, top, right, bottom)));
-    const TRegionData current =
-        c->State.Clip ? *c->State.Clip : TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
-    c->State.Clip = NewClip(TRegionData::Combine(current, r, RGN_DIFF));
+    const TRegionData whole = TRegionData::FromRect({0, 0, c->TargetWidth(), c->TargetHeight()});
+    std::shared_ptr<const TRegionData> programClip =
+        NewClip(TRegionData::Combine(c->State.ProgramClip ? *c->State.ProgramClip : whole, r, RGN_DIFF));
+    c->State.Clip =
+        c->State.SystemClip ? NewClip(TRegionData::Combine(*c->State.Clip, r, RGN_DIFF)) : programClip;
+    c->State.ProgramClip = std::move(programClip);
     return ClipResult(*c);
 }
 
@@ -500,10 +536,66 @@ int GetClipRgn(HDC dc, HRGN region)
     TRegionData* r = GdiObjects::FindRegion(region);
     if (!c || !r)
         return -1;
-    if (!c->State.Clip)
+    // Only the program's own clip, in device coordinates.
+    if (!c->State.ProgramClip)
         return 0;
-    *r = *c->State.Clip;
+    *r = *c->State.ProgramClip;
+    r->Offset(-c->State.DeviceOrg.X, -c->State.DeviceOrg.Y);
     return 1;
+}
+
+BOOL PtVisible(HDC dc, int x, int y)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    const TPoint p = c->ToDevice(x, y);
+    const TRect box = c->DrawableBox();
+    if (p.X < box.Left || p.X >= box.Right || p.Y < box.Top || p.Y >= box.Bottom)
+        return false;
+    return !c->State.Clip || c->State.Clip->Contains(p.X, p.Y);
+}
+
+BOOL RectVisible(HDC dc, const TRect& rect)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return false;
+    const TRect area = c->ToDeviceArea(rect);
+    const TRect box = c->DrawableBox();
+    const TRect cut{std::max(area.Left, box.Left), std::max(area.Top, box.Top), std::min(area.Right, box.Right),
+                    std::min(area.Bottom, box.Bottom)};
+    if (cut.Left >= cut.Right || cut.Top >= cut.Bottom)
+        return false;
+    if (!c->State.Clip || c->State.Clip->Complexity() != COMPLEXREGION)
+        return true;
+    return !TRegionData::Combine(*c->State.Clip, TRegionData::FromRect(cut), RGN_AND).Empty();
+}
+
+void EnterWindowArea(HDC dc, const TRect& area, const TRect* limit, const TRegionData* shape)
+{
+    TCanvasImpl* c = FindCanvasImpl(dc);
+    if (!c)
+        return;
+    const TPoint corner = c->ToDevice(area.Left, area.Top);
+    std::shared_ptr<const TRegionData> system = CutToRect(*c, c->State.Clip, c->ToDeviceArea(area));
+    TDcState fresh;
+    fresh.MapMode = c->State.MapMode;
+    fresh.WindowExt = c->State.WindowExt;
+    fresh.ViewportExt = c->State.ViewportExt;
+    fresh.DeviceOrg = corner;
+    c->State = std::move(fresh);
+    if (limit)
+        system = CutToRect(*c, system, c->ToDeviceArea(*limit));
+    if (shape && !system->Empty()) {
+        TRegionData onTarget = *shape;
+        onTarget.Offset(corner.X, corner.Y);
+        system = NewClip(TRegionData::Combine(*system, onTarget, RGN_AND));
+    }
+    c->State.SystemClip = system;
+    c->State.Clip = std::move(system);
+    // The canvas selects its pen, brush and font into the new context before it next draws with them.
+    c->PenDirty = c->BrushDirty = c->FontDirty = true;
 }
 
 int SetBkMode(HDC dc, int mode)
@@ -724,17 +816,37 @@ BOOL FrameRgn(HDC dc, HRGN region, COLORREF color, int width, int height)
     const TRegionData* r = GdiObjects::FindRegion(region);
     if (!c || !r || width < 1 || height < 1)
         return false;
-    // The frame is the part of the region within width/height pixels of its outside.
-    TRegionData inner = *r;
-    for (int dx = -width; dx <= width; ++dx) {
-        TRegionData moved = *r;
-        moved.Offset(dx, 0);
-        inner = TRegionData::Combine(inner, moved, RGN_AND);
-    }
-    for (int dy = -height; dy <= height; ++dy) {
-        TRegionData moved = *r;
-        moved.Offset(0, dy);
-        inner = TRegionData::Combine(inner, moved, RGN_AND);
+    // The frame is the part of the region within width pixels of its outside along its rows or height
+    // pixels along its columns: the pixels that stay in the region moved by up to that much both ways are
+    // not framed. A frame wider than the region covers it.
+    TRegionData shrunk;
+    for (const auto& row : r->Rows())
+        for (const auto& span : row.Spans)
+            if (Int64(span.X2) - span.X1 > 2 * Int64(width))
+                shrunk.AddSpan(row.Y, span.X1 + width, span.X2 - width);
+    TRegionData inner;
+    const TRect box = r->Box();
+    if (!shrunk.Empty() && 2 * Int64(height) < Int64(box.Bottom) - box.Top) {
+        // Doubling runs: powers[i] holds a pixel where it and the 2^i - 1 rows below it are in the region;
+        // the runs of the bits of 2 * height + 1 make up the whole window.
+        const int window = 2 * height + 1;
+        std::vector<TRegionData> powers{*r};
+        while ((Int64(1) << powers.size()) <= window) {
+            TRegionData moved = powers.back();
+            moved.Offset(0, -(1 << (powers.size() - 1)));
+            powers.push_back(TRegionData::Combine(powers.back(), moved, RGN_AND));
+        }
+        int reached = 0;
+        for (size_t i = powers.size(); i-- > 0;) {
+            if (!(window & (1 << i)))
+                continue;
+            TRegionData part = powers[i];
+            part.Offset(0, -reached);
+            inner = reached == 0 ? std::move(part) : TRegionData::Combine(inner, part, RGN_AND);
+            reached += 1 << i;
+        }
+        inner.Offset(0, height);
+        inner = TRegionData::Combine(shrunk, inner, RGN_AND);
     }
     c->PaintSolid(DeviceRegion(*c, TRegionData::Combine(*r, inner, RGN_DIFF)), ColorToPixel(static_cast<TColor>(color)),
                   R2_COPYPEN);
@@ -827,13 +939,17 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     if (source && !s)
         return false;
     d->SyncObjects(false, true, true);
+    // Extents from a caller end where the device coordinates end, as the corners do.
+    const auto farEnd = [](int start, int extent) {
+        return static_cast<int>(std::clamp<Int64>(Int64(start) + extent, -(Int64(1) << 27), Int64(1) << 27));
+    };
     const TPoint dp = d->ToDevice(x, y);
     TRect sr{};
     if (s) {
         const TPoint sp = s->ToDevice(sourceX, sourceY);
-        sr = {sp.X, sp.Y, sp.X + sourceWidth, sp.Y + sourceHeight};
+        sr = {sp.X, sp.Y, farEnd(sp.X, sourceWidth), farEnd(sp.Y, sourceHeight)};
     }
-    d->Blit({dp.X, dp.Y, dp.X + width, dp.Y + height}, s, sr, rop);
+    d->Blit({dp.X, dp.Y, farEnd(dp.X, width), farEnd(dp.Y, height)}, s, sr, rop);
     return true;
 }
 

@@ -443,8 +443,15 @@ int TRegionData::Complexity() const
     return FShape;
 }
 
-void TRegionData::Offset(int dx, int dy)
+bool TRegionData::Offset(int dx, int dy)
 {
+    if (FRows.empty())
+        return true;
+    const TRect box = Box();
+    const auto fits = [](Int64 value) { return value >= INT_MIN && value <= INT_MAX; };
+    if (!fits(Int64(box.Left) + dx) || !fits(Int64(box.Right) + dx) || !fits(Int64(box.Top) + dy) ||
+        !fits(Int64(box.Bottom) + dy))
+        return false;
     FShape = -1;
     for (TRow& row : FRows) {
         row.Y += dy;
@@ -453,6 +460,7 @@ void TRegionData::Offset(int dx, int dy)
             s.X2 += dx;
         }
     }
+    return true;
 }
 
 TRegionData TRegionData::Border() const

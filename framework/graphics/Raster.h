@@ -124,7 +124,8 @@ public:
     bool Contains(int x, int y) const;
     TRect Box() const;
     int Complexity() const;   // NULLREGION, SIMPLEREGION or COMPLEXREGION
-    void Offset(int dx, int dy);
+    // Moves the region; false (and the region left where it was) when a coordinate would leave the int range.
+    bool Offset(int dx, int dy);
     // Pixels of the region with a 4-neighbour outside it.
     TRegionData Border() const;
     const std::vector<TRow>& Rows() const { return FRows; }

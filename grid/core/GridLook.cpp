@@ -174,13 +174,13 @@ void TVedIvuzedOvuv::NCPaintProc(HDC dc)
     line({1, 1, 2, h}, inner);
     line({1, 1, w - 2, 2}, inner);
     line({w - 2, 1, w - 1, h - 2}, inner);
-    line({1, h - 2, w - 2, h - 1}, inner);
+    line({1, h - 2, w - 1, h - 1}, inner);
     if (TWinControl* parent = GetParent()) {
         const TColor outer = parent->GetBrush()->GetColor();
         line({0, 0, 1, h}, outer);
         line({0, 0, w - 1, 1}, outer);
         line({w - 1, 0, w, h - 1}, outer);
-        line({0, h - 1, w - 1, h}, outer);
+        line({0, h - 1, w, h}, outer);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -50,7 +51,93 @@ protected:
     }
 };
 
+// Clips its client canvas with a region built in client coordinates and its frame with one built in
+// window coordinates, and notes what each context says of its clip and origins.
+class TClipProbe : public TCustomControl {
+public:
+    explicit TClipProbe(TComponent* owner) : TCustomControl(owner) {}
+    TRect ClipBox, RegionBox, LiftedClipBox, FrameClipBox;
+    int RegionKind = -1, LiftedRegionKind = -1;
+    TPoint ViewportOrg{-1, -1}, DevicePoint;
+    std::vector<bool> Visible;
+
+protected:
+    void Paint() override
+    {
+        TCanvas* canvas = GetCanvas();
+        canvas->GetBrush()->SetColor(clWhite);
+        canvas->FillRect(GetClientRect());
+        const HDC dc = canvas->GetHandle();
+        const HRGN region = CreateRectRgn(10, 10, 20, 20);
+        SelectClipRgn(dc, region);
+        DeleteObject(region);
+        GetClipBox(dc, &ClipBox);
+        const HRGN probe = CreateRectRgn(0, 0, 0, 0);
+        RegionKind = GetClipRgn(dc, probe);
+        GetRgnBox(probe, &RegionBox);
+        GetViewportOrgEx(dc, &ViewportOrg);
+        DevicePoint = {5, 5};
+        LPtoDP(dc, &DevicePoint, 1);
+        Visible = {bool(PtVisible(dc, 10, 10)), bool(PtVisible(dc, 9, 10)), bool(RectVisible(dc, Rect(19, 19, 30, 30))),
+                   bool(RectVisible(dc, Rect(0, 0, 10, 10)))};
+        canvas->GetBrush()->SetColor(clRed);
+        canvas->FillRect(Rect(-100, -100, 100, 100));
+        // Lifting its own clip does not let the client canvas paint over the frame.
+        SelectClipRgn(dc, 0);
+        LiftedRegionKind = GetClipRgn(dc, probe);
+        DeleteObject(probe);
+        GetClipBox(dc, &LiftedClipBox);
+        ExcludeClipRect(dc, 0, 0, GetClientWidth(), GetClientHeight());
+        canvas->GetBrush()->SetColor(clBlue);
+        canvas->FillRect(Rect(-100, -100, 1000, 1000));
+    }
+    void WMNCPaint(TMessage& message) override
+    {
+        TCustomControl::WMNCPaint(message);
+        const HDC dc = static_cast<HDC>(message.LParam);
+        const HRGN corner = CreateRectRgn(0, 0, 2, 2);
+        SelectClipRgn(dc, corner);
+        DeleteObject(corner);
+        GetClipBox(dc, &FrameClipBox);
+        FillRect(dc, Rect(0, 0, 100, 100), RGB(0, 255, 0));
+    }
+};
+
 }  // namespace
+
+TEST(Paint, ClipRegionsAndOriginsCountFromTheClientCornerAndTheFrameFromTheWindowCorner)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 150);
+    auto* probe = new TClipProbe(&form);
+    probe->SetParent(&form);
+    probe->SetColor(clSilver);
+    probe->SetBorderWidth(3);
+    probe->SetBounds(0, 0, 60, 50);
+    std::unique_ptr<TBitmap> image = RenderToImage(probe);   // window coordinates
+
+    EXPECT_EQ(probe->ClipBox, Rect(10, 10, 20, 20));
+    EXPECT_EQ(probe->RegionKind, 1);
+    EXPECT_EQ(probe->RegionBox, Rect(10, 10, 20, 20));
+    EXPECT_EQ(probe->ViewportOrg, Point(0, 0));
+    EXPECT_EQ(probe->DevicePoint, Point(5, 5));
+    EXPECT_EQ(probe->Visible, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(probe->LiftedRegionKind, 0);
+    EXPECT_EQ(probe->LiftedClipBox, Rect(0, 0, 54, 44));
+    EXPECT_EQ(probe->FrameClipBox, Rect(0, 0, 2, 2));
+    struct TCase {
+        TPoint At;
+        TColor Color;
+    } cases[] = {
+        {{13, 13}, clRed}, {{22, 22}, clRed},      // client (10, 10) and (19, 19)
+        {{12, 13}, clWhite}, {{23, 23}, clWhite},  // just outside the region
+        {{0, 0}, clLime}, {{1, 1}, clLime},        // the frame's corner region
+        {{2, 2}, clSilver}, {{59, 49}, clSilver}, {{2, 20}, clSilver}, {{57, 20}, clSilver}, {{20, 47}, clSilver},
+        {{40, 40}, clWhite},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(PixelOf(image.get(), c.At.X, c.At.Y), c.Color) << c.At.X << "," << c.At.Y;
+}
 
 TEST(Paint, GraphicControlIsPaintedByItsParentInsideItsOwnClip)
 {

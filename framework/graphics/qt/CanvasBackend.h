@@ -22,14 +22,23 @@
 class QPainter;
 class QPaintDevice;
 
-// The per-context state SaveDC keeps; coordinates of the clip are device pixels.
+// The per-context state SaveDC keeps. Regions here are in pixels of the target; the device coordinates a
+// program sees (the clip regions it selects, LPtoDP, the brush origin) count from DeviceOrg.
 struct TDcState {
+    // Where device point (0, 0) lies on the target: a window's client corner on the window's back buffer,
+    // so a region built in client coordinates clips where it was built.
+    TPoint DeviceOrg;
     TPoint ViewportOrg;
     TPoint WindowOrg;
     TPoint BrushOrg;
     TPoint CurrentPos;   // logical
-    // Shared, never changed in place: a new clip replaces it, so SaveDC keeps it without copying its rows.
+    // Regions are shared, never changed in place: a new clip replaces them, so SaveDC keeps them without
+    // copying their rows. Clip is what drawing honours: the system clip (the window or client area being
+    // painted, which no program call lifts; null for the whole target) cut by the program's own clip
+    // region (null when it selected none).
     std::shared_ptr<const TRegionData> Clip;
+    std::shared_ptr<const TRegionData> SystemClip;
+    std::shared_ptr<const TRegionData> ProgramClip;
     int BkMode = OPAQUE;
     COLORREF BkColor = 0xFFFFFF;
     COLORREF TextColor = 0;
@@ -187,6 +196,13 @@ void AttachCanvasToPainter(TCanvas& canvas, QPainter* painter);
 void AttachCanvasToDevice(TCanvas& canvas, QPaintDevice* device);
 void DetachCanvas(TCanvas& canvas);
 TCanvasImpl* FindCanvasImpl(HDC dc);
+// Hands the context on to a window's own painting, as the window system hands a window a context of its
+// own: device point (0, 0) moves to the corner of area (logical, the window's or its client area's
+// rectangle), the origins and attributes start afresh (the mapping mode stays), and what may be drawn
+// now, cut to area, to limit (in the new coordinates, when given) and to shape (a window region, in the
+// new device coordinates), becomes the system clip: the program's clip calls narrow it, SelectClipRgn
+// with no region lifts only their own clip. Undone by RestoreDC of a level saved before.
+void EnterWindowArea(HDC dc, const TRect& area, const TRect* limit = nullptr, const TRegionData* shape = nullptr);
 
 // A 32-bit copy of a bitmap (alpha 255) and back.
 QImage BitmapToImage(const TBitmap& bitmap);

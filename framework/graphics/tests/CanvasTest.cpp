@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <thread>
 #include <climits>
@@ -840,4 +841,67 @@ TEST(CanvasState, RegionBoxFollowsTheChangesOfTheRegion)
     EXPECT_EQ(moved.Complexity(), COMPLEXREGION);
     EXPECT_EQ(region.Complexity(), NULLREGION);   // NOLINT(bugprone-use-after-move): left empty on purpose
     EXPECT_EQ(region.Box(), TRect{});
+}
+
+TEST(CanvasShapes, HatchedBrushLeavesWhatLiesBetweenItsLinesAndSoDoTextAndPenGaps)
+{
+    auto bitmap = MakeBitmap(16, 16, clLime, pf32bit);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->GetBrush()->SetStyle(bsCross);
+    canvas->FillRect(Rect(0, 0, 16, 16));
+    ExpectPixels(canvas, {{0, 0, clRed}, {5, 0, clRed}, {0, 5, clRed}, {8, 3, clRed}, {3, 3, clLime}, {9, 9, clLime}});
+
+    // The same brush under a dotted line: the gaps keep what was there.
+    auto lined = MakeBitmap(16, 4, clLime, pf32bit);
+    lined->GetCanvas()->GetBrush()->SetStyle(bsDiagCross);
+    lined->GetCanvas()->GetPen()->SetStyle(psDot);
+    lined->GetCanvas()->MoveTo(0, 1);
+    lined->GetCanvas()->LineTo(16, 1);
+    ExpectPixels(lined->GetCanvas(), {{0, 1, clBlack}, {3, 1, clLime}, {6, 1, clBlack}});
+}
+
+TEST(CanvasState, RegionsAndDrawingAtTheEndsOfTheIntRangeStayInRange)
+{
+    // A move that would carry a region out of the coordinate range is refused and leaves it where it was.
+    HRGN region = CreateRectRgn(0, 0, 10, 10);
+    EXPECT_EQ(OffsetRgn(region, 5, -5), SIMPLEREGION);
+    EXPECT_EQ(OffsetRgn(region, INT_MAX, 0), ERROR);
+    EXPECT_EQ(OffsetRgn(region, 0, INT_MIN), ERROR);
+    TRect box;
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box, Rect(5, -5, 15, 5));
+
+    // A frame as wide as the int range covers the whole region at once.
+    auto framed = MakeBitmap(20, 20, clWhite, pf32bit);
+    const HRGN square = CreateRectRgn(2, 2, 12, 12);
+    EXPECT_TRUE(FrameRgn(framed->GetCanvas()->GetHandle(), square, RGB(255, 0, 0), INT_MAX, INT_MAX));
+    ExpectPixels(framed->GetCanvas(), {{2, 2, clRed}, {7, 7, clRed}, {11, 11, clRed}, {12, 12, clWhite}});
+    EXPECT_TRUE(FrameRgn(framed->GetCanvas()->GetHandle(), square, RGB(0, 0, 255), 2, 1));
+    ExpectPixels(framed->GetCanvas(), {{3, 5, clBlue}, {4, 5, clRed}, {5, 2, clBlue}, {5, 3, clRed}, {10, 11, clBlue}});
+
+    // Shapes, fills and copies whose corners or origins lie at the ends of the range draw what of them
+    // falls on the bitmap.
+    auto bitmap = MakeBitmap(20, 20, clWhite, pf32bit);
+    TCanvas* canvas = bitmap->GetCanvas();
+    const HDC dc = canvas->GetHandle();
+    canvas->GetBrush()->SetColor(clRed);
+    canvas->Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    ExpectPixels(canvas, {{0, 0, clRed}, {19, 19, clRed}});
+    canvas->GetBrush()->SetColor(clBlue);
+    canvas->Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    canvas->RoundRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+    canvas->FillRect(Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+    ExpectPixels(canvas, {{0, 0, clBlue}, {19, 19, clBlue}});
+    auto source = MakeBitmap(4, 4, clLime, pf32bit);
+    StretchBlt(dc, INT_MIN, 0, INT_MAX, 5, source->GetCanvas()->GetHandle(), 0, 0, INT_MAX, INT_MIN, SRCCOPY);
+    BitBlt(dc, INT_MAX, INT_MAX, INT_MAX, INT_MAX, dc, INT_MIN, INT_MIN, SRCCOPY);
+    SetViewportOrgEx(dc, INT_MAX, INT_MIN, nullptr);
+    canvas->FillRect(Rect(INT_MAX, INT_MAX, 0, 0));
+    canvas->LineTo(INT_MAX, INT_MAX);
+    FillRgn(dc, square, RGB(0, 255, 0));
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    ExpectPixels(canvas, {{10, 10, clBlue}});
+    DeleteObject(square);
+    DeleteObject(region);
 }

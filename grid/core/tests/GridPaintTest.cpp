@@ -346,6 +346,72 @@ TEST(GridPaint, BackgroundGradientFillsOnlyBeyondTheCells)
     EXPECT_NE(PixelOf(image.get(), 10, bottom), clRed);
 }
 
+TEST(GridPaint, BackgroundBeyondTheCellsReachesTheClientEdgesInsideTheBorderAndLeavesTheLastGridLines)
+{
+    PaintFixture f;
+    f.Grid->SetBorderStyle(bsSingle);
+    f.Grid->SetColor(clWhite);
+    f.Grid->GetBackGround()->SetDisplay(bdGradientVert);
+    f.Grid->GetBackGround()->SetCells(bcFixed);
+    f.Grid->GetBackGround()->SetColor(clRed);
+    f.Grid->GetBackGround()->SetColorTo(clRed);
+    auto image = RenderToImage(f.Grid);   // window coordinates: the client lies inside the border
+    const TRect insets = f.Grid->GetNonClientInsets();
+    ASSERT_GT(insets.Left, 0);
+    const auto at = [&](int x, int y) { return PixelOf(image.get(), insets.Left + x, insets.Top + y); };
+    const TRect last = f.Cell(4, 4);
+    const int clientW = f.Grid->GetClientWidth(), clientH = f.Grid->GetClientHeight();
+    const int midY = (f.Cell(4, 2).Top + f.Cell(4, 2).Bottom) / 2, midX = (f.Cell(2, 4).Left + f.Cell(2, 4).Right) / 2;
+    for (int x = last.Right - 3; x < clientW; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(at(x, midY) == clRed, x > last.Right);
+    }
+    for (int y = last.Bottom - 3; y < clientH; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(at(midX, y) == clRed, y > last.Bottom);
+    }
+    EXPECT_EQ(at(clientW - 1, clientH - 1), clRed);
+}
+
+TEST(GridPaint, SizingLinesShowOnAPlainGridAndDrawnTwiceLeaveNoTrace)
+{
+    PaintFixture f;
+    f.Grid->SetBorderStyle(bsSingle);
+    f.Grid->SetColor(clWhite);
+    f.Form->Show();
+    f.Form->Update();
+    f.Grid->Update();
+    TCanvas* canvas = f.Grid->GetCanvas();
+    const int clientW = f.Grid->GetClientWidth(), clientH = f.Grid->GetClientHeight();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Draw;
+        std::function<TPoint(int)> Along;
+        int Length;
+    } cases[] = {
+        {"column line", [&] { f.Grid->DrawSizingLine(90); }, [](int i) { return Point(90, i); }, clientH},
+        {"row line", [&] { f.Grid->DrawSizingLineR(60); }, [](int i) { return Point(i, 60); }, clientW},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto line = [&] {
+            std::vector<TColor> pixels;
+            for (int i = 0; i < c.Length; ++i)
+                pixels.push_back(canvas->GetPixels(c.Along(i).X, c.Along(i).Y));
+            return pixels;
+        };
+        const std::vector<TColor> plain = line();
+        c.Draw();
+        const std::vector<TColor> drawn = line();
+        int changed = 0;
+        for (int i = 0; i < c.Length; ++i)
+            changed += drawn[static_cast<size_t>(i)] != plain[static_cast<size_t>(i)];
+        EXPECT_GT(changed, c.Length / 4) << "the line does not show";
+        c.Draw();
+        EXPECT_EQ(line(), plain) << "drawn twice, the line leaves pixels changed";
+    }
+}
+
 TEST(GridPaint, FocusedGridFramesItsCurrentCellUnlessHidden)
 {
     PaintFixture f;
@@ -911,6 +977,11 @@ TEST(GridPaint, FramedLooksDrawTheirOwnLinesRoundTheWindow)
         if (c.framed) {
             EXPECT_EQ(PixelOf(image.get(), 1, h / 2), clGray);
             EXPECT_EQ(PixelOf(image.get(), w / 2, 1), clGray);
+            // The pen's path closes both frames: every corner is drawn.
+            for (TPoint corner : {Point(0, 0), Point(w - 1, 0), Point(0, h - 1), Point(w - 1, h - 1)})
+                EXPECT_EQ(PixelOf(image.get(), corner.X, corner.Y), clYellow) << corner.X << "," << corner.Y;
+            for (TPoint corner : {Point(1, 1), Point(w - 2, 1), Point(1, h - 2), Point(w - 2, h - 2)})
+                EXPECT_EQ(PixelOf(image.get(), corner.X, corner.Y), clGray) << corner.X << "," << corner.Y;
         }
     }
 }

@@ -1,0 +1,113 @@
+// What the screen shows of the string grid in a real window: the background beyond the cells up to the
+// client's edges inside the border, and the sizing line of a fixed column dragged with the real pointer.
+#include "framework/controls/Forms.h"
+#include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
+#include "grid/core/Rudiviz.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr Cardinal PaintPatience = 20000;
+
+// A plain white grid with the default border on a form, its cells leaving room right of and below them.
+struct TPlainShownGrid {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+    TVedIvuzedOvuv* Grid = nullptr;
+
+    TPlainShownGrid()
+    {
+        Form->SetBounds(40, 40, 420, 300);
+        Grid = new TVedIvuzedOvuv(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(10, 10, 380, 240);
+        Grid->SetColCount(4);
+        Grid->SetRowCount(6);
+        Grid->SetDefaultColWidth(60);
+        Grid->SetDefaultRowHeight(24);
+        Grid->SetLook(glStandard);
+        Grid->SetColor(clWhite);
+        Grid->SetShowSelection(false);
+        Form->Show();
+    }
+    // The colour the screen shows at a client point of the grid.
+    TColor At(TBitmap* screen, int x, int y) const
+    {
+        const TPoint origin = Form->ScreenToClient(Grid->ClientToScreen(TPoint{0, 0}));
+        return PixelOf(screen, origin.X + x, origin.Y + y);
+    }
+};
+
+}  // namespace
+
+TEST(GridOnScreen, BackgroundBeyondTheCellsReachesTheClientEdgesAndLeavesTheLastGridLines)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TPlainShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetBackGround()->SetDisplay(bdGradientVert);
+    grid->GetBackGround()->SetCells(bcFixed);
+    grid->GetBackGround()->SetColor(clRed);
+    grid->GetBackGround()->SetColorTo(clRed);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), PaintPatience));
+    const std::unique_ptr<TBitmap> screen = GrabFromScreen(shown.Form.get(), PaintPatience);
+    const TRect last = grid->CellRect(3, 5);
+    const int clientW = grid->GetClientWidth(), clientH = grid->GetClientHeight();
+    const int midY = (last.Top + last.Bottom) / 2, midX = (last.Left + last.Right) / 2;
+    for (int x = last.Right - 3; x < clientW; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(shown.At(screen.get(), x, midY) == clRed, x > last.Right);
+    }
+    for (int y = last.Bottom - 3; y < clientH; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(shown.At(screen.get(), midX, y) == clRed, y > last.Bottom);
+    }
+}
+
+TEST(GridOnScreen, DraggingAFixedColumnsBorderShowsTheSizingLineAndMovingOnTakesItAway)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TPlainShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->GetMouseActions()->SizeFixedCol = true;
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), PaintPatience));
+    const std::unique_ptr<TBitmap> plain = GrabFromScreen(shown.Form.get(), PaintPatience);
+    const int clientH = grid->GetClientHeight();
+    // How many pixels of the grid's client column x differ from the plain picture.
+    const auto changedIn = [&](TBitmap* screen, int x) {
+        int changed = 0;
+        for (int y = 0; y < clientH; ++y)
+            changed += shown.At(screen, x, y) != shown.At(plain.get(), x, y);
+        return changed;
+    };
+
+    // The fixed column's right edge, on a normal row: the press starts sizing it.
+    const int border = grid->GetColWidths(0);
+    const int row = (grid->CellRect(1, 2).Top + grid->CellRect(1, 2).Bottom) / 2;
+    TRealInput input;
+    input.MoveTo(ScreenPointOf(grid, {border, row}));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    input.Press();
+    input.MoveBy(40, 0);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    const int first = grid->ScreenToClient(input.PointerPosition()).X;
+    std::unique_ptr<TBitmap> screen = GrabFromScreen(shown.Form.get(), PaintPatience);
+    EXPECT_GT(changedIn(screen.get(), first), clientH / 4) << "no sizing line at " << first;
+
+    // Moving on draws the line at the new place and takes the old one away.
+    input.MoveBy(40, 0);
+    ASSERT_TRUE(input.WaitUntilHandled());
+    const int second = grid->ScreenToClient(input.PointerPosition()).X;
+    ASSERT_NE(second, first);
+    screen = GrabFromScreen(shown.Form.get(), PaintPatience);
+    EXPECT_GT(changedIn(screen.get(), second), clientH / 4) << "no sizing line at " << second;
+    EXPECT_EQ(changedIn(screen.get(), first), 0) << "the old line is still there";
+    input.Release();
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_TRUE(WaitUntil([&] { return grid->GetColWidths(0) == second; }, PaintPatience)) << grid->GetColWidths(0);
+}
