@@ -28,6 +28,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <optional>
+
 void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
 {
     QWidget* widget = Widget();
@@ -185,6 +187,8 @@ public:
         widget->installEventFilter(&FBridge);
         if (!native)
             FDirty = QRegion(0, 0, 1 << 20, 1 << 20);
+        if (native && widget->testAttribute(Qt::WA_SetCursor))
+            FOwnCursor = widget->cursor();
     }
 
     ~TQtWindow() override
@@ -294,10 +298,22 @@ public:
     {
         if (!FWidget)
             return;
-        if (cursor == crDefault)
+        // The handle too: a program may put another picture under the same cursor number.
+        const HCURSOR handle = GetCursorHandle(cursor);
+        if (FShapeSet && cursor == FShape && handle == FShapeHandle)
+            return;
+        FShapeSet = true;
+        FShape = cursor;
+        FShapeHandle = handle;
+        if (cursor != crDefault)
+            FWidget->setCursor(CursorHandleToQCursor(handle));
+        else if (FOwnCursor)
+            FWidget->setCursor(*FOwnCursor);   // a toolkit widget's own shape (an edit's I-beam)
+        else if (FNative)
             FWidget->unsetCursor();
         else
-            FWidget->setCursor(CursorHandleToQCursor(GetCursorHandle(cursor)));
+            // The window's class shape, not its parent's Cursor.
+            FWidget->setCursor(Qt::ArrowCursor);
     }
 
     void SetFocus() override
@@ -691,6 +707,10 @@ public:
     bool FRendering = false;
     bool FModal = false;
     Qt::WindowFlags FTopFlags = Qt::Window;
+    std::optional<QCursor> FOwnCursor;
+    bool FShapeSet = false;
+    TCursor FShape = crDefault;
+    HCURSOR FShapeHandle = 0;
     // Input may free the window it reaches: false once it is gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     int FFiltering = 0;
