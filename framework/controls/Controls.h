@@ -658,6 +658,9 @@ protected:
     virtual void PaintChildWindows(HDC dc);
     // True when a window without a parent is a window of its own (a form, a popup).
     bool IsTopLevelWindow();
+    // A window of its own though it has a parent (a popup): it stands over its owner wherever that is,
+    // its bounds are screen coordinates, and it is neither drawn nor hit inside its parent.
+    bool IsOwnedPopup() const;
 
     virtual void AlignControls(TControl* control, TRect& rect);
     virtual void AdjustClientRect(TRect& rect);

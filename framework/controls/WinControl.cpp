@@ -83,6 +83,15 @@ bool TWinControl::IsTopLevelWindow()
     return (params.Style & WS_CHILD) == 0;
 }
 
+bool TWinControl::IsOwnedPopup() const
+{
+    if (!FParent && FParentWindow == 0)
+        return false;
+    TCreateParams params;
+    const_cast<TWinControl*>(this)->CreateParams(params);
+    return (params.Style & WS_CHILD) == 0;
+}
+
 void TWinControl::CreateParams(TCreateParams& params)
 {
     params = TCreateParams();
@@ -120,10 +129,14 @@ void TWinControl::CreateWnd()
         throw EOutOfResources(Format("Error creating window for '%s'", {GetName()}));
     FHandle = ControlsInternal::AllocateHandle(this);
     QWidget* parentWidget = nullptr;
-    if (FParent && FParent->FBackend)
-        parentWidget = FParent->FBackend->Widget();
-    else if (TWinControl* host = FindControl(FParentWindow); host && host->FBackend)
-        parentWidget = host->FBackend->ClientWidget();
+    TWinControl* host = FParent ? FParent : FindControl(FParentWindow);
+    if (host && host->FBackend) {
+        if ((params.Style & WS_CHILD) == 0)
+            // A popup is a window of its own, owned by its parent's window: over it, never clipped by it.
+            FBackend->SetOwnerWidget(host->FBackend->Widget());
+        else
+            parentWidget = FParent ? host->FBackend->Widget() : host->FBackend->ClientWidget();
+    }
     FBackend->SetParentWidget(parentWidget);
     FBackend->SetTitle(FText);
     FBackend->SetEnabled(GetEnabled());
@@ -288,7 +301,8 @@ TControl* TWinControl::ControlAtPos(const TPoint& pos, bool allowDisabled, bool 
         const int y = pos.Y - c->FTop;
         if (x < 0 || y < 0 || x >= c->FWidth || y >= c->FHeight)
             return false;
-        if (auto* win = dynamic_cast<TWinControl*>(c); win && win->FWindowRegion && !win->FWindowRegion->Contains(x, y))
+        if (auto* win = dynamic_cast<TWinControl*>(c);
+            win && ((win->FWindowRegion && !win->FWindowRegion->Contains(x, y)) || win->IsOwnedPopup()))
             return false;
         return c->Perform(CM_HITTEST, 0, MakeLParam(x, y)) != 0;
     };
@@ -529,6 +543,8 @@ TPoint TWinControl::GetClientOrigin() const
 {
     const TRect insets = GetNonClientInsets();
     TPoint origin{FLeft + insets.Left, FTop + insets.Top};
+    if (IsOwnedPopup())
+        return origin;
     if (FParent) {
         const TPoint parent = FParent->GetClientOrigin();
         origin.X += parent.X;
@@ -768,7 +784,7 @@ void TWinControl::WMNCPaint(TMessage& message)
 void TWinControl::PaintChildWindows(HDC dc)
 {
     for (TWinControl* child : std::vector<TWinControl*>(FWinControls)) {
-        if (!child->GetVisible() || child->FWidth <= 0 || child->FHeight <= 0)
+        if (!child->GetVisible() || child->FWidth <= 0 || child->FHeight <= 0 || child->IsOwnedPopup())
             continue;
         if (child->FBackend && child->FBackend->IsNative()) {
             if (TCanvasImpl* impl = FindCanvasImpl(dc))

@@ -263,12 +263,19 @@ public:
         }
     }
 
+    void SetOwnerWidget(QWidget* owner) override { FOwnerWidget = owner; }
+
     void SetVisible(bool visible) override
     {
         if (!FWidget)
             return;
         if (visible && TopLevel() && FModal)
             FWidget->setWindowModality(Qt::ApplicationModal);
+        if (visible && TopLevel() && FOwnerWidget && FOwnerWidget->window()->windowHandle()) {
+            FWidget->winId();
+            if (FWidget->windowHandle())
+                FWidget->windowHandle()->setTransientParent(FOwnerWidget->window()->windowHandle());
+        }
         // A drop-down (a combo box's list, a picker's calendar: a tool or tip window) shown while a modal
         // dialog is up is the dialog's: as a window of no one's, the dialog's modality would swallow the
         // clicks on it.
@@ -708,6 +715,7 @@ public:
     bool FModal = false;
     Qt::WindowFlags FTopFlags = Qt::Window;
     std::optional<QCursor> FOwnCursor;
+    QPointer<QWidget> FOwnerWidget;
     bool FShapeSet = false;
     TCursor FShape = crDefault;
     HCURSOR FShapeHandle = 0;
