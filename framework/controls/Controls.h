@@ -615,6 +615,9 @@ public:
     TPoint GetClientOrigin() const override;
     // The non-client insets of the window (border, caption, scroll bars): left, top, right, bottom.
     virtual TRect GetNonClientInsets() const;
+    // A window moves among its parent's windows (over or under all of them) and on the screen; a
+    // window of its own (a form) rises over or sinks under the other windows of the desktop.
+    void SetZOrder(bool topMost) override;
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool value) override;
     bool IsShowing() const override;

@@ -580,6 +580,29 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
     RequestAlign();
 }
 
+void TWinControl::SetZOrder(bool topMost)
+{
+    if (FParent) {
+        auto& list = FParent->FWinControls;
+        auto it = std::find(list.begin(), list.end(), this);
+        if (it == list.end())
+            return;
+        list.erase(it);
+        if (topMost)
+            list.push_back(this);
+        else
+            list.insert(list.begin(), this);
+    }
+    if (FBackend) {
+        if (topMost)
+            FBackend->Raise();
+        else
+            FBackend->Lower();
+    }
+    if (FParent)
+        FParent->Invalidate();
+}
+
 void TWinControl::BoundsChangedWindow() {}
 
 void TWinControl::SetVisible(bool value) { TControl::SetVisible(value); }

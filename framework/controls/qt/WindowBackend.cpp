@@ -775,7 +775,17 @@ bool TQtWindow::FilterEvent(QEvent* event)
             if (PassedUpFromChild(p))
                 return true;
             const TRect insets = control->GetNonClientInsets();
-            const Cardinal msg = MouseMessage(event->type(), mouse->button());
+            QEvent::Type type = event->type();
+            if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+                // A double click is two presses on one window: a quick press on another window after a
+                // press on this one is a first press there.
+                static HWND lastPressed = 0;
+                const HWND pressed = control->HandleAllocated() ? control->GetHandle() : 0;
+                if (type == QEvent::MouseButtonDblClick && pressed != lastPressed)
+                    type = QEvent::MouseButtonPress;
+                lastPressed = pressed;
+            }
+            const Cardinal msg = MouseMessage(type, mouse->button());
             TWinControl::RouteMouse(control, msg, {p.x() - insets.Left, p.y() - insets.Top},
                                     QtModifiersToShift(mouse->modifiers(), mouse->buttons()));
             return !native;
