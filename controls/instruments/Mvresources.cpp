@@ -4,6 +4,8 @@
 
 #include "controls/instruments/Mvresources.h"
 
+#include "controls/instruments/Mvcontrols.h"
+
 #include "framework/graphics/Cursors.h"
 
 namespace {
@@ -624,3 +626,10 @@ void RegisterMvResources()
 const TPixelMap& UpDownUpPixelMap() { return UpDownUp; }
 const TPixelMap& UpDownDownPixelMap() { return UpDownDown; }
 const TPixelMap& HandPointPixelMap() { return HandPoint; }
+
+// The library's start-up runs as the program starts, so cursor 99 is the hand before any of its
+// controls exists (a plain control may show it). It stands here, below the pictures it registers: in
+// one file they are built in order, before it runs.
+namespace {
+[[maybe_unused]] const bool LibraryStarted = (MvcontrolsStartup(), true);
+}

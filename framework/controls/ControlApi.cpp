@@ -854,6 +854,16 @@ void ControlsInternal::SetMouseControl(TControl* control, const TPoint& screenPo
     HintMouseMove(hintControl, screenPoint);
 }
 
+void ControlsInternal::ShowPointerShape(TWinControl* window, TControl* pointed)
+{
+    if (!window || !window->Backend())
+        return;
+    TCursor cursor = pointed && pointed != window && pointed->GetParent() == window ? pointed->GetCursor() : crDefault;
+    if (cursor == crDefault)
+        cursor = window->GetCursor();
+    window->Backend()->SetCursorShape(cursor);
+}
+
 // --- input routing ---
 
 void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoint, TShiftState shift, int wheelDelta)
@@ -938,8 +948,14 @@ void TWinControl::RouteMouse(TWinControl* window, Cardinal msg, TPoint clientPoi
     } else {
         under = controlUnder(window, clientPoint, pointed);
     }
-    if (msg == WM_MOUSEMOVE)
+    if (msg == WM_MOUSEMOVE) {
+        // The window under the pointer shows the shape of the control the pointer is on.
+        if (under) {
+            auto* underWindow = dynamic_cast<TWinControl*>(under);
+            ControlsInternal::ShowPointerShape(underWindow ? underWindow : under->GetParent(), under);
+        }
         ControlsInternal::SetMouseControl(under, screen, pointed);
+    }
     if (!window->GetEnabledForInput() && !s.Capture)
         return;
     if (TCustomForm* form = window->GetParentForm(); form && !form->GetEnabled())

@@ -932,7 +932,18 @@ void TControl::CMHitTest(TMessage& message) { message.Result = HTCLIENT; }
 
 void TControl::CMSysColorChange(TMessage& message) { DefaultHandler(message); }
 
-void TControl::CMCursorChanged(TMessage& message) { DefaultHandler(message); }
+void TControl::CMCursorChanged(TMessage& message)
+{
+    // A new Cursor shows at once where the pointer is: on this control, or on a window whose shape
+    // stands for it where no windowless control under the pointer has a shape of its own.
+    if (auto* window = dynamic_cast<TWinControl*>(this)) {
+        TControl* under = ControlsInternal::MouseControl();
+        ControlsInternal::ShowPointerShape(window, under && under->GetParent() == window ? under : window);
+    } else if (ControlsInternal::MouseControl() == this) {
+        ControlsInternal::ShowPointerShape(FParent, this);
+    }
+    DefaultHandler(message);
+}
 
 void TControl::CMDrag(TMessage& message) { DefaultHandler(message); }
 

@@ -615,6 +615,9 @@ public:
     TPoint GetClientOrigin() const override;
     // The non-client insets of the window (border, caption, scroll bars): left, top, right, bottom.
     virtual TRect GetNonClientInsets() const;
+    // A window moves among its parent's windows (over or under all of them) and on the screen; a
+    // window of its own (a form) rises over or sinks under the other windows of the desktop.
+    void SetZOrder(bool topMost) override;
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool value) override;
     bool IsShowing() const override;
@@ -658,6 +661,9 @@ protected:
     virtual void PaintChildWindows(HDC dc);
     // True when a window without a parent is a window of its own (a form, a popup).
     bool IsTopLevelWindow();
+    // A window of its own though it has a parent (a popup): it stands over its owner wherever that is,
+    // its bounds are screen coordinates, and it is neither drawn nor hit inside its parent.
+    bool IsOwnedPopup() const;
 
     virtual void AlignControls(TControl* control, TRect& rect);
     virtual void AdjustClientRect(TRect& rect);

@@ -20,6 +20,9 @@ TControl* MouseControl();
 // The pointer is on control (enabled, or the window under it) and on hintControl, the one whose hint it
 // asks for: a disabled windowless control shows its hint though it is never entered.
 void SetMouseControl(TControl* control, const TPoint& screenPoint, TControl* hintControl);
+// Gives the window system the pointer's shape over window while the pointer is on pointed (window
+// itself or an enabled windowless control in it): pointed's Cursor, else the window's.
+void ShowPointerShape(TWinControl* window, TControl* pointed);
 void SetCursorPosition(const TPoint& screenPoint);
 
 // Drag of controls; dock: a dock drag whatever the control's drag kind (a client taken by its grabber).

@@ -694,6 +694,8 @@ protected:
     void DropListPicked(int index);
 
     bool IsEditable() const { return FStyle == csDropDown || FStyle == csSimple; }
+    // Where a press opens or closes the list.
+    virtual bool OnDropButton(int x) const;
     void CreateParams(TCreateParams& params) override;
     void CreateWindowHandle(const TCreateParams& params) override;
     void Dispatch(TMessage& message) override;
@@ -701,6 +703,9 @@ protected:
     bool EditKeyDown(Word key, TShiftState shift) override;
     bool EditChar(WideChar ch) override;
     void WMLButtonDown(TWMMouse& message) override;
+    // The second press of a quick second click on the button comes as a double click: it opens or
+    // closes the list as a press does.
+    void WMLButtonDblClk(TWMMouse& message) override;
     void WMGetDlgCode(TMessage& message) override;
     void CMTextChanged(TMessage& message) override;
     void CMExit(TMessage& message) override;

@@ -433,8 +433,19 @@ void TCustomGroupBox::Paint()
     canvas->GetBrush()->SetStyle(bsSolid);
     canvas->FillRect(GetClientRect());
     TRect frame(0, textHeight / 2 - 1, GetWidth(), GetHeight());
-    Frame3D(canvas, frame, clBtnShadow, clBtnHighlight, 1);
-    Frame3D(canvas, frame, clBtnHighlight, clBtnShadow, 1);
+    if (GetCtl3D()) {
+        // An etched groove: a highlight frame one pixel in, the shadow frame over it one pixel out.
+        frame.Left += 1;
+        frame.Top += 1;
+        canvas->GetBrush()->SetColor(clBtnHighlight);
+        canvas->FrameRect(frame);
+        OffsetRect(&frame, -1, -1);
+        canvas->GetBrush()->SetColor(clBtnShadow);
+        canvas->FrameRect(frame);
+    } else {
+        canvas->GetBrush()->SetColor(clWindowFrame);
+        canvas->FrameRect(frame);
+    }
     if (!GetWideText().empty()) {
         TRect textRect(0, 0, 0, 0);
         DrawTextW(canvas->GetHandle(), GetWideText(), -1, &textRect, DT_CALCRECT | DT_SINGLELINE);

@@ -505,11 +505,15 @@ bool TCustomComboBox::EditChar(WideChar ch)
     return TTextEditControl::EditChar(ch);
 }
 
-void TCustomComboBox::WMLButtonDown(TWMMouse& message)
+bool TCustomComboBox::OnDropButton(int x) const
 {
     // A list-only combo box opens and closes on a click anywhere; an editable one on its button.
-    const int buttonWidth = GetHeight();
-    if (!IsEditable() || message.XPos() >= GetClientWidth() - buttonWidth) {
+    return !IsEditable() || x >= GetClientWidth() - GetHeight();
+}
+
+void TCustomComboBox::WMLButtonDown(TWMMouse& message)
+{
+    if (OnDropButton(message.XPos())) {
         if (CanFocus() && !Focused())
             SetFocus();
         SetDroppedDown(!FDroppedDown);
@@ -517,6 +521,18 @@ void TCustomComboBox::WMLButtonDown(TWMMouse& message)
         return;
     }
     TTextEditControl::WMLButtonDown(message);
+}
+
+void TCustomComboBox::WMLButtonDblClk(TWMMouse& message)
+{
+    if (OnDropButton(message.XPos())) {
+        if (CanFocus() && !Focused())
+            SetFocus();
+        SetDroppedDown(!FDroppedDown);
+        TWinControl::WMLButtonDblClk(message);
+        return;
+    }
+    TTextEditControl::WMLButtonDblClk(message);
 }
 
 void TCustomComboBox::WMGetDlgCode(TMessage& message)

@@ -83,6 +83,15 @@ bool TWinControl::IsTopLevelWindow()
     return (params.Style & WS_CHILD) == 0;
 }
 
+bool TWinControl::IsOwnedPopup() const
+{
+    if (!FParent && FParentWindow == 0)
+        return false;
+    TCreateParams params;
+    const_cast<TWinControl*>(this)->CreateParams(params);
+    return (params.Style & WS_CHILD) == 0;
+}
+
 void TWinControl::CreateParams(TCreateParams& params)
 {
     params = TCreateParams();
@@ -120,10 +129,14 @@ void TWinControl::CreateWnd()
         throw EOutOfResources(Format("Error creating window for '%s'", {GetName()}));
     FHandle = ControlsInternal::AllocateHandle(this);
     QWidget* parentWidget = nullptr;
-    if (FParent && FParent->FBackend)
-        parentWidget = FParent->FBackend->Widget();
-    else if (TWinControl* host = FindControl(FParentWindow); host && host->FBackend)
-        parentWidget = host->FBackend->ClientWidget();
+    TWinControl* host = FParent ? FParent : FindControl(FParentWindow);
+    if (host && host->FBackend) {
+        if ((params.Style & WS_CHILD) == 0)
+            // A popup is a window of its own, owned by its parent's window: over it, never clipped by it.
+            FBackend->SetOwnerWidget(host->FBackend->Widget());
+        else
+            parentWidget = FParent ? host->FBackend->Widget() : host->FBackend->ClientWidget();
+    }
     FBackend->SetParentWidget(parentWidget);
     FBackend->SetTitle(FText);
     FBackend->SetEnabled(GetEnabled());
@@ -288,7 +301,8 @@ TControl* TWinControl::ControlAtPos(const TPoint& pos, bool allowDisabled, bool 
         const int y = pos.Y - c->FTop;
         if (x < 0 || y < 0 || x >= c->FWidth || y >= c->FHeight)
             return false;
-        if (auto* win = dynamic_cast<TWinControl*>(c); win && win->FWindowRegion && !win->FWindowRegion->Contains(x, y))
+        if (auto* win = dynamic_cast<TWinControl*>(c);
+            win && ((win->FWindowRegion && !win->FWindowRegion->Contains(x, y)) || win->IsOwnedPopup()))
             return false;
         return c->Perform(CM_HITTEST, 0, MakeLParam(x, y)) != 0;
     };
@@ -529,6 +543,8 @@ TPoint TWinControl::GetClientOrigin() const
 {
     const TRect insets = GetNonClientInsets();
     TPoint origin{FLeft + insets.Left, FTop + insets.Top};
+    if (IsOwnedPopup())
+        return origin;
     if (FParent) {
         const TPoint parent = FParent->GetClientOrigin();
         origin.X += parent.X;
@@ -562,6 +578,29 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
         Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(GetClientWidth(), GetClientHeight()));
     BoundsChangedWindow();
     RequestAlign();
+}
+
+void TWinControl::SetZOrder(bool topMost)
+{
+    if (FParent) {
+        auto& list = FParent->FWinControls;
+        auto it = std::find(list.begin(), list.end(), this);
+        if (it == list.end())
+            return;
+        list.erase(it);
+        if (topMost)
+            list.push_back(this);
+        else
+            list.insert(list.begin(), this);
+    }
+    if (FBackend) {
+        if (topMost)
+            FBackend->Raise();
+        else
+            FBackend->Lower();
+    }
+    if (FParent)
+        FParent->Invalidate();
 }
 
 void TWinControl::BoundsChangedWindow() {}
@@ -768,7 +807,7 @@ void TWinControl::WMNCPaint(TMessage& message)
 void TWinControl::PaintChildWindows(HDC dc)
 {
     for (TWinControl* child : std::vector<TWinControl*>(FWinControls)) {
-        if (!child->GetVisible() || child->FWidth <= 0 || child->FHeight <= 0)
+        if (!child->GetVisible() || child->FWidth <= 0 || child->FHeight <= 0 || child->IsOwnedPopup())
             continue;
         if (child->FBackend && child->FBackend->IsNative()) {
             if (TCanvasImpl* impl = FindCanvasImpl(dc))

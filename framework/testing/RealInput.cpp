@@ -239,6 +239,34 @@ TPoint TRealInput::PointerPosition()
     return {x, y};
 }
 
+TCursorImage TRealInput::PointerImage()
+{
+    TCursorImage image;
+    std::vector<unsigned int> argb;
+    int hotX = 0, hotY = 0;
+    if (!XInputLink::PointerImage(FImpl->Link, image.Width, image.Height, hotX, hotY, argb))
+        throw EInvalidOperation("The display does not tell the pointer's picture");
+    image.HotSpot = {hotX, hotY};
+    image.Argb.assign(argb.begin(), argb.end());
+    return image;
+}
+
+bool ShowsCursorPicture(const TCursorImage& shown, HCURSOR cursor)
+{
+    TCursorImage expected;
+    if (!GetCursorImage(cursor, expected))
+        return false;
+    if (shown.Width != expected.Width || shown.Height != expected.Height || shown.HotSpot.X != expected.HotSpot.X ||
+        shown.HotSpot.Y != expected.HotSpot.Y || shown.Argb.size() != expected.Argb.size())
+        return false;
+    for (size_t i = 0; i < expected.Argb.size(); ++i) {
+        const DWORD want = expected.Argb[i], got = shown.Argb[i];
+        if ((want >> 24) != (got >> 24) || ((want >> 24) != 0 && (want & 0xFFFFFF) != (got & 0xFFFFFF)))
+            return false;
+    }
+    return true;
+}
+
 void TRealInput::Press(TMouseButton button) { XInputLink::Button(FImpl->Link, ButtonNumber(button), true); }
 
 void TRealInput::Release(TMouseButton button) { XInputLink::Button(FImpl->Link, ButtonNumber(button), false); }

@@ -75,6 +75,9 @@ public:
     void MoveBy(int dx, int dy);
     // Where the window system's pointer is now.
     TPoint PointerPosition();
+    // The picture the pointer shows now, as the screen shows it (hot spot and 0xAARRGGBB pixels);
+    // EInvalidOperation when the display cannot tell.
+    TCursorImage PointerImage();
     void Press(TMouseButton button = mbLeft);
     void Release(TMouseButton button = mbLeft);
     void Click(TPoint screen, TMouseButton button = mbLeft);
@@ -125,6 +128,9 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// True when a picture the pointer showed is the drawn cursor's: same size and hot spot, the same pixels
+// opaque and in the same colours. False for a standard shape's handle (the kit has no picture of it).
+bool ShowsCursorPicture(const TCursorImage& shown, HCURSOR cursor);
 // The screen point of a client point of control, from the window system's own idea of where the
 // control's window is.
 TPoint ScreenPointOf(TControl* control, TPoint client);

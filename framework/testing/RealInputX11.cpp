@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 
@@ -57,6 +58,27 @@ void PointerPosition(void* link, int& x, int& y)
     unsigned int mask = 0;
     x = y = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+}
+
+bool PointerImage(void* link, int& width, int& height, int& hotX, int& hotY, std::vector<unsigned int>& argb)
+{
+    ::Display* display = X(link);
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(display, &event, &error))
+        return false;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image)
+        return false;
+    width = image->width;
+    height = image->height;
+    hotX = image->xhot;
+    hotY = image->yhot;
+    argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    // The pixels come as longs, one 32-bit pixel in each.
+    for (size_t i = 0; i < argb.size(); ++i)
+        argb[i] = static_cast<unsigned int>(image->pixels[i] & 0xFFFFFFFFul);
+    XFree(image);
+    return true;
 }
 
 void Button(void* link, unsigned int button, bool down)

@@ -21,6 +21,9 @@ void Motion(void* link, int x, int y);
 void RelativeMotion(void* link, int dx, int dy);
 // Where the pointer is on the screen.
 void PointerPosition(void* link, int& x, int& y);
+// The picture the pointer shows now (0xAARRGGBB, row by row) with its hot spot; false when the display
+// cannot tell (no fixes extension).
+bool PointerImage(void* link, int& width, int& height, int& hotX, int& hotY, std::vector<unsigned int>& argb);
 void Button(void* link, unsigned int button, bool down);
 // False when the key has no key code on the display.
 bool Key(void* link, unsigned long keysym, bool down);

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -109,6 +110,21 @@ std::unique_ptr<TBitmap> GrabFromScreen(TWinControl* window, Cardinal timeoutMs)
     if (!screen)
         throw EInvalidOperation("The window is on no screen");
     const QPixmap shot = screen->grabWindow(widget->winId());
+    auto image = std::make_unique<TBitmap>();
+    ImageToBitmap(shot.toImage().convertToFormat(QImage::Format_ARGB32), *image);
+    return image;
+}
+
+std::unique_ptr<TBitmap> GrabScreenArea(const TRect& screenRect)
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        throw EInvalidOperation("There is no screen");
+    const QPixmap shot = screen->grabWindow(0, screenRect.Left, screenRect.Top, screenRect.Width(), screenRect.Height());
     auto image = std::make_unique<TBitmap>();
     ImageToBitmap(shot.toImage().convertToFormat(QImage::Format_ARGB32), *image);
     return image;

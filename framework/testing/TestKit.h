@@ -31,6 +31,9 @@ std::unique_ptr<TBitmap> ColourStrip(std::initializer_list<TColor> colours, int 
 // mapped and exposed it, lets it paint, then copies its pixels from the screen. EInvalidOperation when
 // the window is not shown or never becomes exposed in time.
 std::unique_ptr<TBitmap> GrabFromScreen(TWinControl* window, Cardinal timeoutMs = 5000);
+// What the screen shows in a rectangle of screen coordinates, whichever windows lie there (popups
+// included), after the posted work has been handled and the windows have had a moment to paint.
+std::unique_ptr<TBitmap> GrabScreenArea(const TRect& screenRect);
 
 // Mouse input at a client point of control (a windowless control receives it through its parent).
 void SendMouseDown(TControl* control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});

@@ -265,16 +265,21 @@ void TVedIvuzedOvuv::ShowMoveFeedback(int col, int row, int x, int y, bool colum
         FMoveButton->SetCaptionImages(FGridImages);
         // The caption stays disabled: it lies under the pointer and must not take the pointer's moves
         // and the release that ends the move from the grid.
-        FMoveButton->SetBounds(x - FMoveGrabOffset.X, y - FMoveGrabOffset.Y, width, height);
+        // A popup of its own: placed in screen coordinates, so it may reach beyond the grid.
+        const TPoint at = ClientToScreen(TPoint{x - FMoveGrabOffset.X, y - FMoveGrabOffset.Y});
+        FMoveButton->SetBounds(at.X, at.Y, width, height);
         FMoveButton->SetVisible(true);
     }
     constexpr int arrowSize = 11;
+    // The arrows are popups: they stand outside the grid, in screen coordinates, where they point into it.
     auto place = [&](int direction, int left, int top, bool shown) {
         TArrowWindow* arrow = FArrows[direction];
         if (!arrow)
             return;
-        if (shown)
-            arrow->SetBounds(left, top, arrowSize, arrowSize);
+        if (shown) {
+            const TPoint at = ClientToScreen(TPoint{left, top});
+            arrow->SetBounds(at.X, at.Y, arrowSize, arrowSize);
+        }
         arrow->SetVisible(shown);
     };
     if (columns) {
@@ -326,11 +331,11 @@ void TVedIvuzedOvuv::StartOleDrag(int col, int row)
             FMoveButton->SetGradFrom(gradient ? FLookGradFrom : clNone);
             FMoveButton->SetGradTo(gradient ? FLookGradTo : clNone);
             FMoveButton->SetCaptionImages(FGridImages);
-            // The caption lives in the grid's window, like the one a row or column move shows, and sits
-            // where the drag keeps it from the first move on: its lower left corner at the pointer.
+            // The caption is a popup placed in screen coordinates, like the one a row or column move
+            // shows, and sits where the drag keeps it from the first move on: its lower left corner at
+            // the pointer.
             TPoint at{0, 0};
             GetCursorPos(&at);
-            at = ScreenToClient(at);
             FMoveButton->SetBounds(at.X, at.Y - GetRowHeights(0), GetColWidths(col), GetRowHeights(0));
             FMoveButton->SetVisible(true);
         }

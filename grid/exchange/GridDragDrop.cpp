@@ -333,9 +333,8 @@ void TGridDropSource::QueryDrag()
     TPoint at;
     if (!button || !GetCursorPos(&at))
         return;
-    // The caption is a child of the grid: it follows the pointer in the grid's client coordinates.
-    const TPoint client = FGrid->ScreenToClient(at);
-    button->SetBounds(client.X, client.Y - button->GetHeight(), button->GetWidth(), button->GetHeight());
+    // The caption is a popup: it follows the pointer in screen coordinates, inside the grid or beyond it.
+    button->SetBounds(at.X, at.Y - button->GetHeight(), button->GetWidth(), button->GetHeight());
 }
 
 int TVedIvuzedOvuv::OleDragText(int pressedCol, int pressedRow)

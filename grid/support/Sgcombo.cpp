@@ -208,8 +208,8 @@ void TSgFlatCombo<TBase, UniLook>::WMLButtonDown(TWMMouse& message)
         TBase::WMLButtonDown(message);
         return;
     }
-    // The button is as wide as it is painted; a click left of it in an editable combo places the caret.
-    if (!this->IsEditable() || message.XPos() >= this->GetClientWidth() - FButtonWidth) {
+    // A click left of the button in an editable combo places the caret.
+    if (OnDropButton(message.XPos())) {
         if (this->CanFocus() && !this->Focused())
             this->SetFocus();
         this->SetDroppedDown(!this->GetDroppedDown());
@@ -222,6 +222,15 @@ void TSgFlatCombo<TBase, UniLook>::WMLButtonDown(TWMMouse& message)
     if (this->CanFocus() && !this->Focused())
         this->SetFocus();
     TWinControl::WMLButtonDown(message);
+}
+
+template <class TBase, bool UniLook>
+bool TSgFlatCombo<TBase, UniLook>::OnDropButton(int x) const
+{
+    // The button is as wide as it is painted.
+    if (!Painted())
+        return TBase::OnDropButton(x);
+    return !this->IsEditable() || x >= this->GetClientWidth() - FButtonWidth;
 }
 
 template <class TBase, bool UniLook>

@@ -50,6 +50,7 @@ protected:
     void WMSetFocus(TWMSetFocus& message) override;
     void WMKillFocus(TWMKillFocus& message) override;
     void WMLButtonDown(TWMMouse& message) override;
+    bool OnDropButton(int x) const override;
     void CMEnter(TMessage& message) override;
     void CMExit(TMessage& message) override;
     void CMMouseEnter(TMessage& message) override;

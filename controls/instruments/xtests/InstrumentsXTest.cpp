@@ -2,6 +2,7 @@
 // hover width follow the pointer in and out, and the effect label and the shadow button answer a real click.
 #include "controls/instruments/Mvbuttons.h"
 #include "controls/instruments/Mvcheckled.h"
+#include "controls/instruments/Mvcontrols.h"
 #include "controls/instruments/Mvdesign.h"
 #include "controls/instruments/Mvedit.h"
 #include "controls/instruments/Mvlabel.h"
@@ -10,7 +11,9 @@
 #include "controls/instruments/Mvsystem.h"
 #include "controls/instruments/Mvupdown.h"
 #include "controls/instruments/Zurodoliquidindicator.h"
+#include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdExtCtrls.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 
@@ -733,4 +736,47 @@ TEST_F(InstrumentsOnScreen, TheKeyStatusHearsARealCapsLockAndSetsTheServersLocks
     EXPECT_TRUE(WaitUntil([&] { return watcher->GetKeys().Contains(ksCAPS); }, 20000));
     status->SetKeys(TMvKeyStateTypes{});
     EXPECT_TRUE(WaitUntil([&] { return !watcher->GetKeys().Contains(ksCAPS); }, 20000));
+}
+
+// The library's hand is cursor 99 from the program's start: a plain panel and a windowless shape given
+// that cursor show it before any instrument control has been made. Run in a program of its own by the
+// test below, where nothing has made one yet.
+TEST(InstrumentCursorOnScreen, DISABLED_CursorNinetyNineShowsBeforeAnyInstrumentControl)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(60, 60, 300, 160);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 10, 100, 100);
+    panel->SetCursor(crMvHandPoint);
+    auto* shape = new TShape(form.get());
+    shape->SetParent(form.get());
+    shape->SetBounds(150, 10, 100, 100);
+    shape->SetCursor(crMvHandPoint);
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get()));
+    const HCURSOR hand = LoadCursor(0, "MVCURSORHANDPOINT");
+    EXPECT_EQ(GetCursorHandle(crMvHandPoint), hand);
+    TRealInput input;
+    for (TControl* control : {static_cast<TControl*>(panel), static_cast<TControl*>(shape)}) {
+        input.MoveTo(ScreenPointOf(control, {50, 50}));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_TRUE(WaitUntil([&] { return ShowsCursorPicture(input.PointerImage(), hand); }, 2000))
+            << control->ClassName();
+    }
+}
+
+TEST(InstrumentCursorOnScreen, CursorNinetyNineIsTheHandFromTheProgramsStart)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TChildProgram program("/proc/self/exe",
+                          {"--gtest_also_run_disabled_tests",
+                           "--gtest_filter=InstrumentCursorOnScreen.DISABLED_CursorNinetyNineShowsBeforeAnyInstrumentControl"},
+                          {});
+    int exitCode = -1;
+    ASSERT_TRUE(program.WaitForExit(120000, exitCode));
+    EXPECT_EQ(exitCode, 0);
 }

@@ -559,3 +559,47 @@ TEST_F(UktMemoTest, LineStartsAndLengthsComeFromTheWindow)
     EXPECT_EQ(UktMemo_LineLength(handle, 1, 6), 5);
     EXPECT_EQ(UktMemo_LineLength(handle, 1, -5), 0);
 }
+
+using UktGroupBoxTest = TFormFixture;
+
+// A group box's frame: with Ctl3D a shadow line with a highlight line inside and below it (an etched
+// groove); without Ctl3D one line in the window-frame colour. The kit's box paints as the framework's.
+TEST_F(UktGroupBoxTest, TheFrameIsEtchedWithCtl3DAndOneWindowFrameLineWithout)
+{
+    const COLORREF face = static_cast<COLORREF>(ColorToRGB(clBtnFace));
+    const COLORREF frame = static_cast<COLORREF>(ColorToRGB(clWindowFrame));
+    const COLORREF shadow = static_cast<COLORREF>(ColorToRGB(clBtnShadow));
+    const COLORREF light = static_cast<COLORREF>(ColorToRGB(clBtnHighlight));
+    auto* kitBox = new TUktGroupBox(&Form);
+    kitBox->SetCaption(u"Режим");
+    auto* plainBox = new TGroupBox(&Form);
+    plainBox->SetCaption("Mode");
+    for (TCustomGroupBox* box : {static_cast<TCustomGroupBox*>(kitBox), static_cast<TCustomGroupBox*>(plainBox)}) {
+        box->SetParent(&Form);
+        box->SetBounds(10, 10, 120, 60);
+        box->SetColor(clBtnFace);
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        measure.GetCanvas()->SetFont(box->GetFont());
+        const int top = measure.GetCanvas()->TextHeight(WideString(u"0")) / 2 - 1;
+        for (const bool ctl3D : {true, false}) {
+            SCOPED_TRACE(AnsiString(box == kitBox ? "kit box" : "framework box") + (ctl3D ? ", Ctl3D" : ", flat"));
+            box->SetCtl3D(ctl3D);
+            const auto image = RenderToImage(box);
+            // Outer and inner pixel of each side, away from the caption and the corners.
+            const struct {
+                int x, y;
+                COLORREF with3D, without3D;
+            } pixels[] = {
+                {80, top, shadow, frame},       {80, top + 1, light, face},
+                {0, 40, shadow, frame},         {1, 40, light, face},
+                {118, 40, shadow, face},        {119, 40, light, frame},
+                {60, 58, shadow, face},         {60, 59, light, frame},
+                {60, 57, face, face},           {2, 40, face, face},
+            };
+            for (const auto& p : pixels)
+                EXPECT_EQ(static_cast<COLORREF>(PixelOf(image.get(), p.x, p.y)), ctl3D ? p.with3D : p.without3D)
+                    << "at " << p.x << ", " << p.y;
+        }
+    }
+}

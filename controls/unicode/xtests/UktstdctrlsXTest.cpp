@@ -212,6 +212,34 @@ TEST(UktCombosOnScreen, TypingCompletesInTheEditPartAndSearchesInTheList)
     EXPECT_EQ(chambers->GetItemIndex(), 2);
 }
 
+// A kit combo box's open list closes on a second click on its button, however quickly it follows.
+TEST(UktCombosOnScreen, ASecondClickOnTheButtonClosesTheList)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    for (const TComboBoxStyle style : {csDropDown, csDropDownList}) {
+        SCOPED_TRACE(style == csDropDown ? "editable" : "list-only");
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(40, 40, 360, 200);
+        auto* combo = new TUktComboBox(form.get());
+        combo->SetParent(form.get());
+        combo->SetBounds(10, 10, 200, 24);
+        combo->SetStyle(style);
+        for (const char16_t* item : {u"Sever Ж", u"Sušara", u"Stop Ж"})
+            combo->GetItems()->Add(item);
+        form->Show();
+        ASSERT_TRUE(WaitUntilExposed(form.get(), 20000));
+        TRealInput input;
+        const TPoint button = ScreenPointOf(combo, {combo->GetWidth() - 8, 12});
+        input.Click(button);
+        ASSERT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); }, 20000));
+        ASSERT_TRUE(WaitUntilExposed(combo->GetDropDownList(), 20000));
+        input.Click(button);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_FALSE(combo->GetDroppedDown()) << "the second click left the list open";
+    }
+}
+
 // A kit list box worked with the real pointer and keys: a click selects the wide item under it, Down moves
 // to the next, and in a multi-select list a Ctrl+click adds an item whose wide text and object the
 // selection copies to another list.

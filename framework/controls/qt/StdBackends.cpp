@@ -473,6 +473,7 @@ public:
     QWidget* ClientWidget() const override { return FWindow->ClientWidget(); }
     void SetGeometry(const TRect& bounds) override { FWindow->SetGeometry(bounds); }
     void SetParentWidget(QWidget* parent) override { FWindow->SetParentWidget(parent); }
+    void SetOwnerWidget(QWidget* owner) override { FWindow->SetOwnerWidget(owner); }
     void SetVisible(bool visible) override { FWindow->SetVisible(visible); }
     void SetEnabled(bool enabled) override { FWindow->SetEnabled(enabled); }
     void SetTitle(const WideString&) override {}   // the control shows its text through the view

@@ -28,6 +28,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <optional>
+
 void TWindowBackend::RenderNative(TCanvasImpl& target, TPoint origin)
 {
     QWidget* widget = Widget();
@@ -185,6 +187,8 @@ public:
         widget->installEventFilter(&FBridge);
         if (!native)
             FDirty = QRegion(0, 0, 1 << 20, 1 << 20);
+        if (native && widget->testAttribute(Qt::WA_SetCursor))
+            FOwnCursor = widget->cursor();
     }
 
     ~TQtWindow() override
@@ -259,12 +263,19 @@ public:
         }
     }
 
+    void SetOwnerWidget(QWidget* owner) override { FOwnerWidget = owner; }
+
     void SetVisible(bool visible) override
     {
         if (!FWidget)
             return;
         if (visible && TopLevel() && FModal)
             FWidget->setWindowModality(Qt::ApplicationModal);
+        if (visible && TopLevel() && FOwnerWidget && FOwnerWidget->window()->windowHandle()) {
+            FWidget->winId();
+            if (FWidget->windowHandle())
+                FWidget->windowHandle()->setTransientParent(FOwnerWidget->window()->windowHandle());
+        }
         // A drop-down (a combo box's list, a picker's calendar: a tool or tip window) shown while a modal
         // dialog is up is the dialog's: as a window of no one's, the dialog's modality would swallow the
         // clicks on it.
@@ -294,10 +305,22 @@ public:
     {
         if (!FWidget)
             return;
-        if (cursor == crDefault)
+        // The handle too: a program may put another picture under the same cursor number.
+        const HCURSOR handle = GetCursorHandle(cursor);
+        if (FShapeSet && cursor == FShape && handle == FShapeHandle)
+            return;
+        FShapeSet = true;
+        FShape = cursor;
+        FShapeHandle = handle;
+        if (cursor != crDefault)
+            FWidget->setCursor(CursorHandleToQCursor(handle));
+        else if (FOwnCursor)
+            FWidget->setCursor(*FOwnCursor);   // a toolkit widget's own shape (an edit's I-beam)
+        else if (FNative)
             FWidget->unsetCursor();
         else
-            FWidget->setCursor(CursorHandleToQCursor(GetCursorHandle(cursor)));
+            // The window's class shape, not its parent's Cursor.
+            FWidget->setCursor(Qt::ArrowCursor);
     }
 
     void SetFocus() override
@@ -691,6 +714,11 @@ public:
     bool FRendering = false;
     bool FModal = false;
     Qt::WindowFlags FTopFlags = Qt::Window;
+    std::optional<QCursor> FOwnCursor;
+    QPointer<QWidget> FOwnerWidget;
+    bool FShapeSet = false;
+    TCursor FShape = crDefault;
+    HCURSOR FShapeHandle = 0;
     // Input may free the window it reaches: false once it is gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     int FFiltering = 0;
@@ -747,7 +775,17 @@ bool TQtWindow::FilterEvent(QEvent* event)
             if (PassedUpFromChild(p))
                 return true;
             const TRect insets = control->GetNonClientInsets();
-            const Cardinal msg = MouseMessage(event->type(), mouse->button());
+            QEvent::Type type = event->type();
+            if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+                // A double click is two presses on one window: a quick press on another window after a
+                // press on this one is a first press there.
+                static HWND lastPressed = 0;
+                const HWND pressed = control->HandleAllocated() ? control->GetHandle() : 0;
+                if (type == QEvent::MouseButtonDblClick && pressed != lastPressed)
+                    type = QEvent::MouseButtonPress;
+                lastPressed = pressed;
+            }
+            const Cardinal msg = MouseMessage(type, mouse->button());
             TWinControl::RouteMouse(control, msg, {p.x() - insets.Left, p.y() - insets.Top},
                                     QtModifiersToShift(mouse->modifiers(), mouse->buttons()));
             return !native;

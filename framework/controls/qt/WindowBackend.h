@@ -30,6 +30,8 @@ public:
     // for a top-level window.
     virtual void SetGeometry(const TRect& bounds) = 0;
     virtual void SetParentWidget(QWidget* parent) = 0;
+    // The window a top-level window (a popup) stays over; nullptr for none.
+    virtual void SetOwnerWidget(QWidget*) {}
     virtual void SetVisible(bool visible) = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual void SetTitle(const WideString& text) = 0;

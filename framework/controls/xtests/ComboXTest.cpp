@@ -85,3 +85,36 @@ TEST(ComboOnScreen, ClickOnTheTextOrTheArrowOpensAndAClickOnAnItemPicksIt)
         EXPECT_EQ(fixture.Changes, 2);
     }
 }
+
+TEST(ComboOnScreen, ASecondClickOnTheButtonClosesTheOpenList)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    struct TCase {
+        const char* what;
+        TComboBoxStyle style;
+        bool onArrow;
+    } cases[] = {
+        {"list-only, arrow", csDropDownList, true},
+        {"list-only, text", csDropDownList, false},
+        {"editable, arrow", csDropDown, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TComboFixture fixture(c.style);
+        ASSERT_TRUE(WaitUntilExposed(fixture.Form.get()));
+        TRealInput input;
+        TComboBox* combo = fixture.Combo;
+        const TPoint at = ScreenPointOf(combo, {c.onArrow ? combo->GetWidth() - 8 : 30, combo->GetHeight() / 2});
+        input.Click(at);
+        ASSERT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); }));
+        ASSERT_TRUE(WaitUntilExposed(combo->GetDropDownList()));
+        input.Click(at);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_FALSE(combo->GetDroppedDown()) << "the second click left the list open";
+        // And the next click opens it again.
+        input.Click(at);
+        EXPECT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); }));
+        EXPECT_EQ(fixture.Changes, 0);
+    }
+}

@@ -704,7 +704,9 @@ TEST_F(GridInput, MovesShowTheCaptionAtThePointerAndArrowsAtTheTarget)
         TPopupButton* caption = Grid->GetMoveButton();
         ASSERT_TRUE(caption->GetVisible());
         EXPECT_EQ(caption->GetCaption(), c.caption);
-        EXPECT_EQ(caption->GetLeft(), b.X - (a.X - Grid->CellRect(c.fromCol, c.fromRow).Left));
+        // Caption and arrows are popups: their places are screen coordinates.
+        const TPoint origin = Grid->ClientToScreen(TPoint{0, 0});
+        EXPECT_EQ(caption->GetLeft(), origin.X + b.X - (a.X - Grid->CellRect(c.fromCol, c.fromRow).Left));
         const TRect target = Grid->CellRect(c.toCol, c.toRow);
         TControl* first = Grid->GetMoveArrow(c.arrowA);
         TControl* second = Grid->GetMoveArrow(c.arrowB);
@@ -712,13 +714,13 @@ TEST_F(GridInput, MovesShowTheCaptionAtThePointerAndArrowsAtTheTarget)
         EXPECT_TRUE(second->GetVisible());
         if (c.fromRow == 0) {
             const int x = (c.toCol < c.fromCol ? target.Left : target.Right) - 5;
-            EXPECT_EQ(first->GetLeft(), x);
-            EXPECT_EQ(first->GetTop(), target.Bottom);
-            EXPECT_EQ(second->GetTop(), target.Top - 8);
+            EXPECT_EQ(first->GetLeft(), origin.X + x);
+            EXPECT_EQ(first->GetTop(), origin.Y + target.Bottom);
+            EXPECT_EQ(second->GetTop(), origin.Y + target.Top - 8);
         } else {
-            EXPECT_EQ(first->GetTop(), target.Bottom - 5);
-            EXPECT_EQ(first->GetLeft(), target.Left - 10);
-            EXPECT_EQ(second->GetLeft(), target.Right);
+            EXPECT_EQ(first->GetTop(), origin.Y + target.Bottom - 5);
+            EXPECT_EQ(first->GetLeft(), origin.X + target.Left - 10);
+            EXPECT_EQ(second->GetLeft(), origin.X + target.Right);
         }
         SendMouseUp(Grid, b.X, b.Y);
         EXPECT_FALSE(caption->GetVisible());

@@ -1204,3 +1204,44 @@ TEST(GridOnScreen, TheCaptionOfADraggedHeaderShowsTheHeadersImage)
         grid->SetGridImages(nullptr);
     }
 }
+
+// While a column or a row is moved, its drop arrows stand outside the grid where they point into it:
+// above the header for a column, left of the rows for a row. The screen shows them there.
+TEST(GridOnScreen, TheDropArrowsOfAMoveShowOutsideTheGrid)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goColMoving + goRowMoving);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    const TPoint gridTopLeft = ScreenPointOf(grid, {0, 0});
+    struct {
+        const char* what;
+        TPoint from, to;
+        int arrow;
+        TRect outside;   // screen area beside the grid's window where the arrow must show
+    } cases[] = {
+        {"column", shown.Screen(1, 0), shown.Screen(3, 0), arrDown,
+         TRect(gridTopLeft.X, gridTopLeft.Y - 12, gridTopLeft.X + grid->GetWidth(), gridTopLeft.Y - 2)},
+        {"row", shown.Screen(0, 2), shown.Screen(0, 5), arrLeft,
+         TRect(gridTopLeft.X - 12, gridTopLeft.Y, gridTopLeft.X - 2, gridTopLeft.Y + grid->GetHeight())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRealInput input;
+        input.MoveTo(c.from);
+        input.Press();
+        input.MoveBy(c.to.X - c.from.X, c.to.Y - c.from.Y);
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetMoveArrow(c.arrow)->GetVisible(); }, InputPatience));
+        ASSERT_TRUE(input.WaitUntilHandled());
+        const auto shot = GrabScreenArea(c.outside);
+        int lime = 0;
+        for (int y = 0; y < c.outside.Height(); ++y)
+            for (int x = 0; x < c.outside.Width(); ++x)
+                lime += PixelOf(shot.get(), x, y) == clLime;
+        input.Release();
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_GE(lime, 15) << "the arrow does not show beside the grid";
+    }
+}

@@ -375,12 +375,14 @@ TEST(GridDragOnScreen, AHeaderPressMovedPastTheThresholdDragsItsColumnAndTellsTh
     EXPECT_TRUE(stopDropped);
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(grid->GetMoveButton()->GetVisible());
-    // It may lag a move behind the pointer, but it stays on the header row inside the grid.
+    // It may lag a move behind the pointer, but it stays on the header row inside the grid (its place is
+    // in screen coordinates).
     const TRect target = grid->CellRect(3, 0);
-    EXPECT_GE(captionX, 0);
-    EXPECT_LE(captionX, grid->GetClientWidth());
-    EXPECT_GE(captionBottom, target.Top - 2);
-    EXPECT_LE(captionBottom, target.Bottom + 2);
+    const TPoint origin = grid->ClientToScreen(TPoint{0, 0});
+    EXPECT_GE(captionX, origin.X);
+    EXPECT_LE(captionX, origin.X + grid->GetClientWidth());
+    EXPECT_GE(captionBottom, origin.Y + target.Top - 2);
+    EXPECT_LE(captionBottom, origin.Y + target.Bottom + 2);
 }
 
 // The other program, its report file, and its window on the screen.
