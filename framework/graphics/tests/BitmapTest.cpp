@@ -1,5 +1,6 @@
 // Bitmap files and the other picture formats: exact BMP round trips, refusal of damaged files with a
 // message that says what is wrong, transparency defaults.
+#include "framework/graphics/GifFrames.h"
 #include "framework/graphics/GifImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
@@ -453,6 +454,38 @@ TEST(GifImage, OnlyTheFirstImageIsDecodedAndTheScreenIsBounded)
         EXPECT_NE(e.Message().find("16384 x 16384 is not usable"), AnsiString::npos) << e.Message();
     }
     EXPECT_TRUE(refused.GetEmpty());
+}
+
+TEST(GifImage, FramesWithTheirOwnColourTablesKeepTheirColours)
+{
+    // Two 2x1 frames, each with a colour table of its own: red and green, then blue and yellow. Counting
+    // the second frame once freed the first frame's table before the picture was coloured through it.
+    auto frame = [](Byte r0, Byte g0, Byte b0, Byte r1, Byte g1, Byte b1) {
+        return std::vector<Byte>{0x21, 0xF9, 4, 0, 10, 0, 0, 0,
+                                 0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0x80, r0, g0, b0, r1, g1, b1,
+                                 2, 2, 0x44, 0x0A, 0};
+    };
+    std::vector<Byte> gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0, 0, 0};
+    for (const std::vector<Byte>& f : {frame(0xFF, 0, 0, 0, 0xFF, 0), frame(0, 0, 0xFF, 0xFF, 0xFF, 0)})
+        gif.insert(gif.end(), f.begin(), f.end());
+    gif.push_back(0x3B);
+
+    TGIFImage image;
+    LoadBytes(image, gif);
+    EXPECT_EQ(image.GetFrameCount(), 2);
+    EXPECT_EQ(image.GetBitmap()->GetCanvas()->GetPixels(0, 0), clRed);
+    EXPECT_EQ(image.GetBitmap()->GetCanvas()->GetPixels(1, 0), clLime);
+
+    const TGifStructure structure = ReadGifStructure(gif.data(), gif.size());
+    ASSERT_EQ(structure.Frames.size(), 2u);
+    const TColor expected[2][2] = {{clRed, clLime}, {clBlue, clYellow}};
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        TBitmap decoded;
+        DecodeGifFrame(gif.data(), gif.size(), structure, index, decoded);
+        EXPECT_EQ(decoded.GetCanvas()->GetPixels(0, 0), expected[index][0]);
+        EXPECT_EQ(decoded.GetCanvas()->GetPixels(1, 0), expected[index][1]);
+    }
 }
 
 TEST(Picture, PicksTheGraphicByExtensionAndSignature)
