@@ -6,6 +6,8 @@
 #include "framework/graphics/BitmapImpl.h"
 #include "framework/graphics/GdiObjects.h"
 
+#include "framework/core/IntRange.h"
+
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPolygon>
@@ -240,7 +242,7 @@ TRect TCanvasImpl::ToDevice(const TRect& r) const
 {
     const TPoint a = ToDevice(r.Left, r.Top);
     if (!Scaled())
-        return {a.X, a.Y, a.X + r.Width(), a.Y + r.Height()};
+        return {a.X, a.Y, ClampToInt(Int64(a.X) + r.Right - r.Left), ClampToInt(Int64(a.Y) + r.Bottom - r.Top)};
     const TPoint b = ToDevice(r.Right, r.Bottom);
     return {a.X, a.Y, b.X, b.Y};
 }
@@ -261,22 +263,22 @@ TPoint TCanvasImpl::ToLogical(const TPoint& p) const
 
 int TCanvasImpl::LengthToDeviceX(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.ViewportExt.cx, State.WindowExt.cx)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.ViewportExt.cx, State.WindowExt.cx)) : Int64(length)));
 }
 
 int TCanvasImpl::LengthToDeviceY(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.ViewportExt.cy, State.WindowExt.cy)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.ViewportExt.cy, State.WindowExt.cy)) : Int64(length)));
 }
 
 int TCanvasImpl::LengthToLogicalX(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.WindowExt.cx, State.ViewportExt.cx)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.WindowExt.cx, State.ViewportExt.cx)) : Int64(length)));
 }
 
 int TCanvasImpl::LengthToLogicalY(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.WindowExt.cy, State.ViewportExt.cy)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.WindowExt.cy, State.ViewportExt.cy)) : Int64(length)));
 }
 
 int TCanvasImpl::DeviceDpiX() const

@@ -5,6 +5,7 @@
 #include "framework/graphics/GdiObjects.h"
 #include "framework/graphics/qt/CanvasBackend.h"
 
+#include "framework/core/IntRange.h"
 #include "framework/core/TextCodec.h"
 
 #include <QFontMetrics>
@@ -871,7 +872,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const TRect* rect, const Wi
         deviceRect = c->ToDeviceArea(*rect);
     c->TextOutDevice(p.X, p.Y, options, rect ? &deviceRect : nullptr, q);
     if (c->State.TextAlign & TA_UPDATECP)
-        c->State.CurrentPos.X += c->TextExtent(q).cx;
+        c->State.CurrentPos.X = ClampToInt(Int64(c->State.CurrentPos.X) + c->TextExtent(q).cx);
     return true;
 }
 
@@ -982,10 +983,11 @@ BOOL OffsetRect(TRect* rect, int dx, int dy)
 {
     if (!rect)
         return false;
-    rect->Left += dx;
-    rect->Right += dx;
-    rect->Top += dy;
-    rect->Bottom += dy;
+    // Held at the ends of the int range: a rectangle moved past them stays off every canvas.
+    rect->Left = ClampToInt(Int64(rect->Left) + dx);
+    rect->Right = ClampToInt(Int64(rect->Right) + dx);
+    rect->Top = ClampToInt(Int64(rect->Top) + dy);
+    rect->Bottom = ClampToInt(Int64(rect->Bottom) + dy);
     return true;
 }
 
