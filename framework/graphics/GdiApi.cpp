@@ -809,7 +809,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
         return false;
     c->SyncObjects(false, true, false);
     const TPoint p = c->ToDevice(x, y);
-    c->Blit({p.X, p.Y, p.X + width, p.Y + height}, nullptr, {}, rop);
+    c->Blit({p.X, p.Y, ClampToInt(Int64(p.X) + width), ClampToInt(Int64(p.Y) + height)}, nullptr, {}, rop);
     return true;
 }
 
@@ -832,9 +832,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     TRect sr{};
     if (s) {
         const TPoint sp = s->ToDevice(sourceX, sourceY);
-        sr = {sp.X, sp.Y, sp.X + sourceWidth, sp.Y + sourceHeight};
+        sr = {sp.X, sp.Y, ClampToInt(Int64(sp.X) + sourceWidth), ClampToInt(Int64(sp.Y) + sourceHeight)};
     }
-    d->Blit({dp.X, dp.Y, dp.X + width, dp.Y + height}, s, sr, rop);
+    // A corner and a size from the caller: held at the ends of the int range rather than wrapping round.
+    d->Blit({dp.X, dp.Y, ClampToInt(Int64(dp.X) + width), ClampToInt(Int64(dp.Y) + height)}, s, sr, rop);
     return true;
 }
 

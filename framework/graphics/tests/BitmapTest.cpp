@@ -1,6 +1,7 @@
 // Bitmap files and the other picture formats: exact BMP round trips, refusal of damaged files with a
 // message that says what is wrong, transparency defaults.
 #include "framework/graphics/GifFrames.h"
+#include "framework/graphics/Gdi.h"
 #include "framework/graphics/GifImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
@@ -485,6 +486,36 @@ TEST(GifImage, FramesWithTheirOwnColourTablesKeepTheirColours)
         DecodeGifFrame(gif.data(), gif.size(), structure, index, decoded);
         EXPECT_EQ(decoded.GetCanvas()->GetPixels(0, 0), expected[index][0]);
         EXPECT_EQ(decoded.GetCanvas()->GetPixels(1, 0), expected[index][1]);
+    }
+}
+
+TEST(Blits, ACornerAndASizeAtTheEndsOfTheIntRangeCoverWhatTheyReach)
+{
+    // A size that runs past INT_MAX covers the canvas from its corner on; one ending before the canvas
+    // covers nothing of it.
+    struct TCase {
+        int X, Width;
+        int FirstBlack;   // 20: none
+    } cases[] = {{10, INT_MAX, 10}, {-5, INT_MAX, 0}, {INT_MIN, INT_MAX, 20}, {INT_MAX - 5, INT_MAX, 20}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << " " << c.Width);
+        for (const bool fromBitmap : {false, true}) {
+            TBitmap target;
+            target.SetSize(20, 4);
+            target.GetCanvas()->GetBrush()->SetColor(clWhite);
+            target.GetCanvas()->FillRect(Rect(0, 0, 20, 4));
+            TBitmap black;
+            black.SetSize(4, 4);
+            black.GetCanvas()->GetBrush()->SetColor(clBlack);
+            black.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+            if (fromBitmap)
+                StretchBlt(target.GetCanvas()->GetHandle(), c.X, 0, c.Width, 4, black.GetCanvas()->GetHandle(), 0, 0,
+                           4, 4, SRCCOPY);
+            else
+                PatBlt(target.GetCanvas()->GetHandle(), c.X, 0, c.Width, 4, BLACKNESS);
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(target.GetCanvas()->GetPixels(x, 2), x >= c.FirstBlack ? clBlack : clWhite) << x;
+        }
     }
 }
 
