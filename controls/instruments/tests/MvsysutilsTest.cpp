@@ -27,6 +27,14 @@ std::unique_ptr<TBitmap> Surface(int w, int h, TColor color = clWhite)
     return b;
 }
 
+std::vector<TColor> Pixels(TBitmap* b)
+{
+    std::vector<TColor> all;
+    for (int y = 0; y < b->GetHeight(); ++y)
+        for (int x = 0; x < b->GetWidth(); ++x)
+            all.push_back(b->GetCanvas()->GetPixels(x, y));
+    return all;
+}
 
 }  // namespace
 
@@ -285,13 +293,6 @@ TEST(MvShapes, BoxesAtTheIntegerLimitsDrawWhatLiesOnTheCanvas)
 // the int range the old loops ran for billions of steps or overflowed. They draw what the canvas shows.
 TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
 {
-    auto pixels = [](TBitmap* b) {
-        std::vector<TColor> all;
-        for (int y = 0; y < b->GetHeight(); ++y)
-            for (int x = 0; x < b->GetWidth(); ++x)
-                all.push_back(b->GetCanvas()->GetPixels(x, y));
-        return all;
-    };
     struct Case {
         const char* what;
         std::function<void(TCanvas*, int width)> draw;
@@ -307,7 +308,7 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
         auto enough = Surface(20, 20), limit = Surface(20, 20);
         k.draw(enough->GetCanvas(), k.enough);
         k.draw(limit->GetCanvas(), INT_MAX);
-        EXPECT_EQ(pixels(limit.get()), pixels(enough.get()));
+        EXPECT_EQ(Pixels(limit.get()), Pixels(enough.get()));
     }
 
     TRect r = Rect(0, 0, 20, 20);
@@ -321,7 +322,7 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
     auto whole = Surface(20, 20);
     TRect all = Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     DrawFrame3D(whole->GetCanvas(), all, clRed, clBlue, INT_MAX);
-    EXPECT_EQ(pixels(whole.get()), std::vector<TColor>(400, clBlue));
+    EXPECT_EQ(Pixels(whole.get()), std::vector<TColor>(400, clBlue));
 
     // Tiles from a corner at INT_MIN: each pixel shows the tile's pixel the tiling from there puts on it.
     auto tile = Surface(3, 2);
@@ -340,7 +341,7 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
     auto shadowed = Surface(40, 40);
     shadowed->GetCanvas()->GetFont()->SetColor(clBlack);
     DrawShadowTextExt(shadowed->GetCanvas(), 5, 5, "H", clBlue, INT_MAX, INT_MAX);
-    const std::vector<TColor> shown = pixels(shadowed.get());
+    const std::vector<TColor> shown = Pixels(shadowed.get());
     EXPECT_EQ(std::count(shown.begin(), shown.end(), clBlue), 0);
     EXPECT_GT(std::count(shown.begin(), shown.end(), clBlack), 0);
 }
@@ -349,13 +350,6 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
 // for every case here is where a small place of the same arithmetic puts it too (or off the canvas).
 TEST(MvLimits, TextBandsAndTilesAtTheIntegerLimitsLandWhereExactArithmeticPutsThem)
 {
-    auto pixels = [](TBitmap* b) {
-        std::vector<TColor> all;
-        for (int y = 0; y < b->GetHeight(); ++y)
-            for (int x = 0; x < b->GetWidth(); ++x)
-                all.push_back(b->GetCanvas()->GetPixels(x, y));
-        return all;
-    };
     using TDraw = std::function<void(TCanvas*)>;
     const TDraw nothing = [](TCanvas*) {};
     const TRect whole = Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
@@ -409,7 +403,7 @@ TEST(MvLimits, TextBandsAndTilesAtTheIntegerLimitsLandWhereExactArithmeticPutsTh
         }
         k.atLimit(limit->GetCanvas());
         k.same(same->GetCanvas());
-        EXPECT_EQ(pixels(limit.get()), pixels(same.get()));
+        EXPECT_EQ(Pixels(limit.get()), Pixels(same.get()));
     }
 
     // Every style sweeps the whole range without a step per pixel of it.
