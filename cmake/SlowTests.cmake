@@ -8,4 +8,5 @@ set_tests_properties(
   ChildTest.ThinningKeepsTheFirstAndTheNewestPointAndNeverMoreThan601
   LineFault.GatewayThatRestartsIsReachedAgainAndTheLossIsToldOnce
   GalleryOnScreen.EveryPageUsedThenClosedEndsCleanly
+  clang_check
   PROPERTIES COST 1000)

@@ -3,6 +3,7 @@
 
 #include "controls/instruments/Mvsysutils.h"
 
+#include "framework/core/IntRange.h"
 #include "framework/graphics/Gdi.h"
 
 #include <algorithm>
@@ -65,6 +66,14 @@ void ForEachStep(std::vector<TStepRange> ranges, Int64 count, TStep step)
         }
 }
 
+// The bands k >= 0 of a drawing that puts band k at start + k * size, size long, which reach [low, high):
+// [First, Last), to be bounded further by the drawing's own count of bands.
+TStepRange BandsOver(Int64 start, Int64 size, Int64 low, Int64 high)
+{
+    auto floorDiv = [](Int64 a, Int64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    return {std::max<Int64>(0, floorDiv(low - start - size, size) + 1), std::max<Int64>(0, floorDiv(high - start - 1, size) + 1)};
+}
+
 }  // namespace
 
 int MinIntVal(int a, int b) { return a < b ? a : b; }
@@ -95,9 +104,10 @@ int SolveForY(int value, int total)
     return RoundInt(static_cast<double>(value) * 100 / total);
 }
 
-int WidthOf(const TRect& rect) { return rect.Right - rect.Left; }
+// Held at the ends of the int range: a rectangle wider than an int goes is as wide as an int goes.
+int WidthOf(const TRect& rect) { return ClampToInt(Int64(rect.Right) - rect.Left); }
 
-int HeightOf(const TRect& rect) { return rect.Bottom - rect.Top; }
+int HeightOf(const TRect& rect) { return ClampToInt(Int64(rect.Bottom) - rect.Top); }
 
 bool CompareRect(const TRect& a, const TRect& b) { return a == b; }
 
@@ -244,27 +254,33 @@ void Mvsysutils::DrawGradient(TCanvas* canvas, const TRect& rect, TColor startCo
 {
     if (bandSize < 1 || (direction != 0 && direction != 1))
         return;
-    const int w = std::max(1, WidthOf(rect));
-    const int h = std::max(1, HeightOf(rect));
+    const Int64 w = std::max<Int64>(1, Int64(rect.Right) - rect.Left);
+    const Int64 h = std::max<Int64>(1, Int64(rect.Bottom) - rect.Top);
     Byte r0, g0, b0, r1, g1, b1;
     GetRGB(startColor, r0, g0, b0);
     GetRGB(endColor, r1, g1, b1);
-    double r = r0, g = g0, b = b0;
-    const int extent = direction == 0 ? h : w;
+    const Int64 extent = direction == 0 ? h : w;
     const double dr = (static_cast<double>(r1) - r0) / extent * bandSize;
     const double dg = (static_cast<double>(g1) - g0) / extent * bandSize;
     const double db = (static_cast<double>(b1) - b0) / extent * bandSize;
-    TRect band = direction == 0 ? Bounds(rect.Left, rect.Top, w, bandSize) : Bounds(rect.Left, rect.Top, bandSize, h);
+    // Only the bands over the drawable box are filled, each in the colour its place in the run gives it: a
+    // rectangle anywhere in the int range costs the bands of the box.
+    const TRect box = canvas->GetClipRect();
+    const Int64 start = direction == 0 ? rect.Top : rect.Left;
+    TStepRange bands = direction == 0 ? BandsOver(start, bandSize, box.Top, box.Bottom)
+                                      : BandsOver(start, bandSize, box.Left, box.Right);
+    bands.Last = std::min(bands.Last, extent / bandSize + 1);
+    double r = r0 + dr * bands.First, g = g0 + dg * bands.First, b = b0 + db * bands.First;
     TBrush* brush = canvas->GetBrush();
     brush->SetStyle(bsSolid);
-    for (Int64 i = 0; i <= extent; i += bandSize) {
+    for (Int64 k = bands.First; k < bands.Last; ++k) {
         brush->SetColor(static_cast<TColor>(RGB(std::clamp(RoundInt(r), 0, 255), std::clamp(RoundInt(g), 0, 255),
                                                 std::clamp(RoundInt(b), 0, 255))));
-        canvas->FillRect(band);
+        const Int64 at = start + k * bandSize;
         if (direction == 0)
-            OffsetRect(&band, 0, bandSize);
+            canvas->FillRect(Rect(rect.Left, Within(at), Within(Int64(rect.Left) + w), Within(at + bandSize)));
         else
-            OffsetRect(&band, bandSize, 0);
+            canvas->FillRect(Rect(Within(at), rect.Top, Within(at + bandSize), Within(Int64(rect.Top) + h)));
         r += dr;
         g += dg;
         b += db;
@@ -273,8 +289,8 @@ void Mvsysutils::DrawGradient(TCanvas* canvas, const TRect& rect, TColor startCo
 
 void DrawGradientExt(TCanvas* canvas, const TRect& rect, TColor startColor, TColor endColor, int style, int step)
 {
-    const int w = WidthOf(rect);
-    const int h = HeightOf(rect);
+    const Int64 w = Int64(rect.Right) - rect.Left;
+    const Int64 h = Int64(rect.Bottom) - rect.Top;
     if (step < 1)
         return;
     Byte s[3], e[3];
@@ -289,66 +305,77 @@ void DrawGradientExt(TCanvas* canvas, const TRect& rect, TColor startColor, TCol
     TBrush* brush = canvas->GetBrush();
     brush->SetStyle(bsSolid);
     TPen* pen = canvas->GetPen();
+    // Only the bands and lines that can reach the drawable box are drawn, in the colours their places in the
+    // run give them: a rectangle anywhere in the int range costs what the box shows.
+    const TRect box = canvas->GetClipRect();
+    const Int64 right = Int64(rect.Left) + w, bottom = Int64(rect.Top) + h;
+    auto rowBand = [&](Int64 at) { canvas->FillRect(Rect(rect.Left, Within(at), Within(right), Within(at + step))); };
+    auto columnBand = [&](Int64 at) { canvas->FillRect(Rect(Within(at), rect.Top, Within(at + step), Within(bottom))); };
     switch (style) {
     case 1:
-        if (h < 1)
+    case 2: {
+        const bool rows = style == 1;
+        const Int64 extent = rows ? h : w;
+        if (extent < 1)
             return;
-        for (Int64 i = 0; i < h; i += step) {
-            brush->SetColor(colorAt(i, h));
-            canvas->FillRect(Rect(rect.Left, static_cast<int>(rect.Top + i), rect.Left + w,
-                                  static_cast<int>(rect.Top + i + step)));
+        const Int64 start = rows ? rect.Top : rect.Left;
+        TStepRange bands = rows ? BandsOver(start, step, box.Top, box.Bottom) : BandsOver(start, step, box.Left, box.Right);
+        // Style 1 stops before the extent, style 2 at it.
+        bands.Last = std::min(bands.Last, rows ? (extent + step - 1) / step : extent / step + 1);
+        for (Int64 k = bands.First; k < bands.Last; ++k) {
+            brush->SetColor(colorAt(k * step, extent));
+            if (rows)
+                rowBand(start + k * step);
+            else
+                columnBand(start + k * step);
         }
         break;
-    case 2:
-        if (w < 1)
-            return;
-        for (Int64 i = 0; i <= w; i += step) {
-            brush->SetColor(colorAt(i, w));
-            canvas->FillRect(Rect(static_cast<int>(rect.Left + i), rect.Top, static_cast<int>(rect.Left + i + step),
-                                  rect.Top + h));
-        }
-        break;
+    }
     case 3:
     case 4: {
-        const Int64 extent = static_cast<Int64>(w) + h;
+        const Int64 extent = w + h;
         if (extent < 1)
             return;
         pen->SetWidth(step);
-        for (Int64 i = 0; i <= extent; i += step) {
+        // Line i runs along x + y = i (style 3) or x - y = i - h (style 4), step pixels wide.
+        const Int64 slack = Int64(step) + 2;
+        const Int64 low = style == 3 ? Int64(box.Left) + box.Top - slack : Int64(box.Left) - box.Bottom + h - slack;
+        const Int64 high = style == 3 ? Int64(box.Right) + box.Bottom + slack : Int64(box.Right) - box.Top + h + slack;
+        const Int64 first = std::max<Int64>(0, low / step);
+        const Int64 last = std::min<Int64>(extent / step, high / step + 1);
+        for (Int64 k = first; k <= last; ++k) {
+            const Int64 i = k * step;
             pen->SetColor(colorAt(i, extent));
-            const int k = static_cast<int>(i);
             if (style == 3) {
-                canvas->MoveTo(k, 0);
-                canvas->LineTo(-1, k);
+                canvas->MoveTo(Within(i), 0);
+                canvas->LineTo(-1, Within(i));
             } else {
-                canvas->MoveTo(0, h - k);
-                canvas->LineTo(k, h);
+                canvas->MoveTo(0, Within(h - i));
+                canvas->LineTo(Within(i), Within(h));
             }
         }
         break;
     }
     case 5:
     case 6: {
-        const int extentAll = style == 5 ? h : w;
-        const int half = extentAll / 2;
+        const bool rows = style == 5;
+        const Int64 extentAll = rows ? h : w;
+        const Int64 half = extentAll / 2;
         if (extentAll < 2)
             return;
-        Int64 pos = 0;
-        auto band = [&](Int64 i) {
-            brush->SetColor(colorAt(i, half));
-            if (style == 5)
-                canvas->FillRect(Rect(rect.Left, static_cast<int>(rect.Top + pos), rect.Left + w,
-                                      static_cast<int>(rect.Top + pos + step)));
+        // Band j lies at j * step from the start; the colours run up to the middle (n bands) and back down to
+        // the first one again: band j takes offset j * step below n, (2n - j) * step from there on.
+        const Int64 n = (half + step - 1) / step;
+        const Int64 start = rows ? rect.Top : rect.Left;
+        TStepRange bands = rows ? BandsOver(start, step, box.Top, box.Bottom) : BandsOver(start, step, box.Left, box.Right);
+        bands.Last = std::min(bands.Last, 2 * n + 1);
+        for (Int64 j = bands.First; j < bands.Last; ++j) {
+            brush->SetColor(colorAt(j < n ? j * step : (2 * n - j) * step, half));
+            if (rows)
+                rowBand(start + j * step);
             else
-                canvas->FillRect(Rect(static_cast<int>(rect.Left + pos), rect.Top,
-                                      static_cast<int>(rect.Left + pos + step), rect.Top + h));
-            pos += step;
-        };
-        Int64 i = 0;
-        for (; i < half; i += step)
-            band(i);
-        for (; i >= 0; i -= step)
-            band(i);
+                columnBand(start + j * step);
+        }
         break;
     }
     default: break;
@@ -366,8 +393,11 @@ void CalcTextBounds(TCanvas* canvas, const TRect& rect, TRect& textRect, const A
 {
     textRect = Rect(0, 0, WidthOf(rect), 0);
     DrawText(canvas->GetHandle(), text, -1, &textRect, DT_CALCRECT);
-    OffsetRect(&textRect, (WidthOf(rect) - textRect.Width() + 1) / 2 + rect.Left,
-               (HeightOf(rect) - textRect.Height() + 1) / 2 + rect.Top);
+    // The exact centre, however large the rectangle; the result is held to the int range.
+    const Int64 dx = (Int64(rect.Right) - rect.Left - textRect.Width() + 1) / 2 + rect.Left;
+    const Int64 dy = (Int64(rect.Bottom) - rect.Top - textRect.Height() + 1) / 2 + rect.Top;
+    textRect = Rect(ClampToInt(textRect.Left + dx), ClampToInt(textRect.Top + dy), ClampToInt(textRect.Right + dx),
+                    ClampToInt(textRect.Bottom + dy));
 }
 
 void Mvsysutils::DrawButtonText(TCanvas* canvas, const AnsiString& text, const TRect& rect, bool enabled)
@@ -390,8 +420,8 @@ void Draw3DText(TCanvas* canvas, int x, int y, const AnsiString& text, TColor fi
 {
     canvas->GetBrush()->SetStyle(bsClear);
     const TColor own = canvas->GetFont()->GetColor();
-    TextInColor(canvas, x + 1, y + 1, text, secondColor);
-    TextInColor(canvas, x - 1, y - 1, text, firstColor);
+    TextInColor(canvas, Within(Int64(x) + 1), Within(Int64(y) + 1), text, secondColor);
+    TextInColor(canvas, Within(Int64(x) - 1), Within(Int64(y) - 1), text, firstColor);
     TextInColor(canvas, x, y, text, own);
 }
 
@@ -435,11 +465,22 @@ void DrawOutlinedText(TCanvas* canvas, int x, int y, const AnsiString& text, TCo
     TextInColor(canvas, x, y, text, own);
 }
 
+namespace {
+
+// An angle in whole degrees as the font's tenths; one too large for them is taken a whole number of turns
+// nearer to 0, which points the text the same way.
+int AngleTenths(int angle)
+{
+    const Int64 tenths = Int64(angle) * 10;
+    return tenths >= INT_MIN && tenths <= INT_MAX ? static_cast<int>(tenths) : static_cast<int>(tenths % 3600);
+}
+
+}  // namespace
+
 void SetCanvasTextAngle(TCanvas* canvas, int angle)
 {
     LOGFONT logFont = canvas->GetFont()->GetLogFont();
-    logFont.lfEscapement = angle * 10;
-    logFont.lfOrientation = angle * 10;
+    logFont.lfEscapement = logFont.lfOrientation = AngleTenths(angle);
     const HFONT turned = CreateFontIndirect(logFont);
     canvas->GetFont()->SetHandle(turned);
     DeleteObject(turned);
@@ -449,7 +490,7 @@ void CanvasTextOutAngle(TCanvas* canvas, int x, int y, int angle, const AnsiStri
 {
     TFont saved;
     saved.Assign(canvas->GetFont());
-    canvas->GetFont()->SetOrientation(angle * 10);
+    canvas->GetFont()->SetOrientation(AngleTenths(angle));
     try {
         canvas->TextOut(x, y, text);
     } catch (...) {
@@ -663,9 +704,13 @@ void DrawRasterPattern(TCanvas* canvas, const TRect& rect, TColor dotColor, TCol
     for (int y = 0; y <= tileSize; y += pitch)
         for (int x = 0; x <= tileSize; x += pitch)
             tc->FillRect(Rect(x, y, x + dotSize, y + dotSize));
-    for (Int64 y = rect.Top; y < rect.Bottom; y += tileSize)
-        for (Int64 x = rect.Left; x < rect.Right; x += tileSize)
-            canvas->Draw(static_cast<int>(x), static_cast<int>(y), tile.get());
+    // Only the tiles over the drawable box, in their places from the rectangle's corner.
+    const TRect box = canvas->GetClipRect();
+    const TStepRange rows = BandsOver(rect.Top, tileSize, box.Top, std::min(box.Bottom, rect.Bottom));
+    const TStepRange columns = BandsOver(rect.Left, tileSize, box.Left, std::min(box.Right, rect.Right));
+    for (Int64 j = rows.First; j < rows.Last; ++j)
+        for (Int64 i = columns.First; i < columns.Last; ++i)
+            canvas->Draw(static_cast<int>(rect.Left + i * tileSize), static_cast<int>(rect.Top + j * tileSize), tile.get());
 }
 
 void StretchPaintOnRasterPattern(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, TColor dotColor,

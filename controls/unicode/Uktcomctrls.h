@@ -523,6 +523,7 @@ public:
     // "Utf8Data" beside the framework's node texts: written when there is no ancestor and the tree has
     // nodes, or when the ancestor's nodes differ (count, or a node not IsEqual at its index).
     void DefineProperties(TUktFiler* filer, TUktTreeNodes* ancestor);
+    using TTreeNodes::DefineProperties;
     // From kit nodes: a copy of the whole tree through the node stream.
     void Assign(TPersistent* source) override;
 

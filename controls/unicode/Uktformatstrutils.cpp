@@ -124,8 +124,9 @@ bool TFormatStrParser::ParseFormatSpecifier()
         ++FLastIndex;
         FParsedString.AddString(Utf8ToWide(IntToStr(FLastIndex)) + u":");
     }
-    // A "*" here without its ":" was the width already: a second "*" for the width is no specifier (the
-    // canonical form would read the first one as an index, and the formatter refuses it).
+    // A "*" or digits here without a ":" after them are the width: the formatter then expects the
+    // precision or the type next, never a sign or a second width, and the canonical form (which reads the
+    // inserted index first) would refuse them, so they are no specifier here either.
     bool widthTaken = false;
     if (!AtEnd() && Current() == u'*') {
         ++FImplicitCount;
@@ -136,20 +137,23 @@ bool TFormatStrParser::ParseFormatSpecifier()
         else
             widthTaken = true;
     } else {
+        const size_t start = FPosition;
         ConsumeDigits();
         if (!AtEnd() && Current() == u':')
             Consume();
+        else
+            widthTaken = FPosition > start;
     }
-    if (!AtEnd() && Current() == u'-')
-        Consume();
-    if (!AtEnd() && Current() == u'*') {
-        if (widthTaken)
-            RaiseInvalid();
-        ++FImplicitCount;
-        ++FLastIndex;
-        Consume();
-    } else {
-        ConsumeDigits();
+    if (!widthTaken) {
+        if (!AtEnd() && Current() == u'-')
+            Consume();
+        if (!AtEnd() && Current() == u'*') {
+            ++FImplicitCount;
+            ++FLastIndex;
+            Consume();
+        } else {
+            ConsumeDigits();
+        }
     }
     if (!AtEnd() && Current() == u'.') {
         Consume();

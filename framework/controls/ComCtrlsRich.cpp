@@ -1103,7 +1103,7 @@ void TCustomRichEdit::Print(const AnsiString& caption)
         const int margin = dpi / 2;
         const int pageWidth = printer->GetPageWidth();
         const int pageHeight = printer->GetPageHeight();
-        auto points = [dpi](int value) { return value * dpi / 72; };
+        auto points = [](int value) { return value * TPrinter::Resolution / 72; };
         auto useFormat = [&](const TRichCharFormat& f) {
             TFont* font = canvas->GetFont();
             font->SetName(f.Name);

@@ -83,7 +83,7 @@ void TTextEditControl::SetSelLength(int value)
 {
     const int start = GetSelStart();
     const int length = static_cast<int>(FText.size());
-    SetSelection(start, std::clamp(start + value, 0, length));
+    SetSelection(start, static_cast<int>(std::clamp<Int64>(Int64(start) + value, 0, length)));
 }
 
 WideString TTextEditControl::GetSelTextW() const
@@ -958,7 +958,7 @@ void TCustomMemo::SetCaretPos(const TPoint& value)
     int start = static_cast<int>(Perform(EM_LINEINDEX, static_cast<WPARAM>(std::max(0, value.Y)), 0));
     if (start < 0)
         start = static_cast<int>(GetWideText().size());
-    const int position = std::min(start + std::max(0, value.X), LineEnd(start));
+    const int position = static_cast<int>(std::min<Int64>(Int64(start) + std::max(0, value.X), LineEnd(start)));
     SetSelection(position, position);
 }
 

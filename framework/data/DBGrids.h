@@ -266,7 +266,7 @@ protected:
 
     // The dataset can take an edit of the selected cell now (puts it into edit mode).
     bool CanEditModify() override;
-    bool CanEditShow() const;
+    bool CanEditShow() override;
     // The text the editor starts with, and the text it holds now.
     virtual AnsiString GetEditText() const;
     virtual void SetEditText(const AnsiString& value);

@@ -165,7 +165,7 @@ void TInplaceEditList::WMKillFocus(TWMKillFocus& message)
 
 // --- editing --------------------------------------------------------------------------------
 
-bool TCustomDBGrid::CanEditShow() const
+bool TCustomDBGrid::CanEditShow()
 {
     if (!FOptions.Contains(dgEditing) || FOptions.Contains(dgRowSelect) || FReadOnly)
         return false;

@@ -6,6 +6,8 @@
 #include "framework/graphics/BitmapImpl.h"
 #include "framework/graphics/GdiObjects.h"
 
+#include "framework/core/IntRange.h"
+
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPolygon>
@@ -282,22 +284,22 @@ TPoint TCanvasImpl::ToLogical(const TPoint& p) const
 
 int TCanvasImpl::LengthToDeviceX(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.ViewportExt.cx, State.WindowExt.cx)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.ViewportExt.cx, State.WindowExt.cx)) : Int64(length)));
 }
 
 int TCanvasImpl::LengthToDeviceY(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.ViewportExt.cy, State.WindowExt.cy)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.ViewportExt.cy, State.WindowExt.cy)) : Int64(length)));
 }
 
 int TCanvasImpl::LengthToLogicalX(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.WindowExt.cx, State.ViewportExt.cx)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.WindowExt.cx, State.ViewportExt.cx)) : Int64(length)));
 }
 
 int TCanvasImpl::LengthToLogicalY(int length) const
 {
-    return Scaled() ? std::abs(MulDivRound(length, State.WindowExt.cy, State.ViewportExt.cy)) : std::abs(length);
+    return ClampToInt(std::abs(Scaled() ? Int64(MulDivRound(length, State.WindowExt.cy, State.ViewportExt.cy)) : Int64(length)));
 }
 
 int TCanvasImpl::DeviceDpiX() const

@@ -5,6 +5,7 @@
 #include "framework/graphics/GdiObjects.h"
 #include "framework/graphics/qt/CanvasBackend.h"
 
+#include "framework/core/IntRange.h"
 #include "framework/core/TextCodec.h"
 
 #include <QFontMetrics>
@@ -920,7 +921,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
         return false;
     c->SyncObjects(false, true, false);
     const TPoint p = c->ToDevice(x, y);
-    c->Blit({p.X, p.Y, p.X + width, p.Y + height}, nullptr, {}, rop);
+    c->Blit({p.X, p.Y, ClampToInt(Int64(p.X) + width), ClampToInt(Int64(p.Y) + height)}, nullptr, {}, rop);
     return true;
 }
 
@@ -987,7 +988,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const TRect* rect, const Wi
         deviceRect = c->ToDeviceArea(*rect);
     c->TextOutDevice(p.X, p.Y, options, rect ? &deviceRect : nullptr, q);
     if (c->State.TextAlign & TA_UPDATECP)
-        c->State.CurrentPos.X += c->TextExtent(q).cx;
+        c->State.CurrentPos.X = ClampToInt(Int64(c->State.CurrentPos.X) + c->TextExtent(q).cx);
     return true;
 }
 
@@ -1098,10 +1099,11 @@ BOOL OffsetRect(TRect* rect, int dx, int dy)
 {
     if (!rect)
         return false;
-    rect->Left += dx;
-    rect->Right += dx;
-    rect->Top += dy;
-    rect->Bottom += dy;
+    // Held at the ends of the int range: a rectangle moved past them stays off every canvas.
+    rect->Left = ClampToInt(Int64(rect->Left) + dx);
+    rect->Right = ClampToInt(Int64(rect->Right) + dx);
+    rect->Top = ClampToInt(Int64(rect->Top) + dy);
+    rect->Bottom = ClampToInt(Int64(rect->Bottom) + dy);
     return true;
 }
 

@@ -134,6 +134,14 @@ void TGIFImage::LoadFromStream(TStream* stream)
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : file->SColorMap;
     if (!map)
         InvalidGif("the first image has no colour table");
+    // The colours are copied now: the image's own table belongs to giflib, which frees it when the next
+    // image's descriptor is read while the later frames are counted.
+    std::vector<DWORD> colours;
+    for (int i = 0; i < map->ColorCount; ++i) {
+        const GifColorType c = map->Colors[i];
+        colours.push_back(static_cast<DWORD>(c.Red) << 16 | static_cast<DWORD>(c.Green) << 8 | c.Blue);
+    }
+    map = nullptr;
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 || desc.Left + desc.Width > file->SWidth
         || desc.Top + desc.Height > file->SHeight)
         InvalidGif("the first image lies outside the screen");
@@ -179,10 +187,7 @@ void TGIFImage::LoadFromStream(TStream* stream)
 
     // The screen starts in the background colour (or the transparent one, which stays out of the picture).
     auto colorOf = [&](int index) -> DWORD {
-        if (index < 0 || index >= map->ColorCount)
-            return 0;
-        const GifColorType c = map->Colors[index];
-        return static_cast<DWORD>(c.Red) << 16 | static_cast<DWORD>(c.Green) << 8 | c.Blue;
+        return index >= 0 && static_cast<size_t>(index) < colours.size() ? colours[static_cast<size_t>(index)] : 0;
     };
     TBitmap decoded;
     decoded.SetPixelFormat(pf24bit);

@@ -362,7 +362,7 @@ TRegionData TRegionData::Combine(const TRegionData& a, const TRegionData& b, int
     TRegionData r;
     size_t ia = 0;
     size_t ib = 0;
-    static const TSpans none;
+    static const TSpans none{};
     while (ia < a.FRows.size() || ib < b.FRows.size()) {
         int y;
         const TSpans* sa = &none;

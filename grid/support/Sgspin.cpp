@@ -309,7 +309,7 @@ void TSgSpinButton::Notification(TComponent* component, TOperation operation)
         FFocusControl = nullptr;
 }
 
-void TSgSpinButton::AdjustSize(int& width, int& height)
+void TSgSpinButton::FitSize(int& width, int& height)
 {
     if (!FUpButton || !FDownButton || ComponentState().Contains(csLoading))
         return;
@@ -327,7 +327,7 @@ void TSgSpinButton::AdjustSize(int& width, int& height)
 
 void TSgSpinButton::SetBounds(int left, int top, int width, int height)
 {
-    AdjustSize(width, height);
+    FitSize(width, height);
     TWinControl::SetBounds(left, top, width, height);
 }
 
@@ -335,7 +335,7 @@ void TSgSpinButton::WMSize(TWMSize& message)
 {
     TWinControl::WMSize(message);
     int width = GetWidth(), height = GetHeight();
-    AdjustSize(width, height);
+    FitSize(width, height);
     if (width != GetWidth() || height != GetHeight())
         TWinControl::SetBounds(GetLeft(), GetTop(), width, height);
     message.Result() = 0;
@@ -345,7 +345,7 @@ void TSgSpinButton::Loaded()
 {
     TWinControl::Loaded();
     int width = GetWidth(), height = GetHeight();
-    AdjustSize(width, height);
+    FitSize(width, height);
     if (width != GetWidth() || height != GetHeight())
         TWinControl::SetBounds(GetLeft(), GetTop(), width, height);
 }

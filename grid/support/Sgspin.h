@@ -93,7 +93,7 @@ private:
     void BtnClick(TObject* sender);
     void BtnMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void SetFocusBtn(TGxTimerSpeedButton* button);
-    void AdjustSize(int& width, int& height);
+    void FitSize(int& width, int& height);
 
     TGxTimerSpeedButton* FUpButton = nullptr;
     TGxTimerSpeedButton* FDownButton = nullptr;

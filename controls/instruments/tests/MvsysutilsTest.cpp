@@ -27,6 +27,14 @@ std::unique_ptr<TBitmap> Surface(int w, int h, TColor color = clWhite)
     return b;
 }
 
+std::vector<TColor> Pixels(TBitmap* b)
+{
+    std::vector<TColor> all;
+    for (int y = 0; y < b->GetHeight(); ++y)
+        for (int x = 0; x < b->GetWidth(); ++x)
+            all.push_back(b->GetCanvas()->GetPixels(x, y));
+    return all;
+}
 
 }  // namespace
 
@@ -285,13 +293,6 @@ TEST(MvShapes, BoxesAtTheIntegerLimitsDrawWhatLiesOnTheCanvas)
 // the int range the old loops ran for billions of steps or overflowed. They draw what the canvas shows.
 TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
 {
-    auto pixels = [](TBitmap* b) {
-        std::vector<TColor> all;
-        for (int y = 0; y < b->GetHeight(); ++y)
-            for (int x = 0; x < b->GetWidth(); ++x)
-                all.push_back(b->GetCanvas()->GetPixels(x, y));
-        return all;
-    };
     struct Case {
         const char* what;
         std::function<void(TCanvas*, int width)> draw;
@@ -307,7 +308,7 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
         auto enough = Surface(20, 20), limit = Surface(20, 20);
         k.draw(enough->GetCanvas(), k.enough);
         k.draw(limit->GetCanvas(), INT_MAX);
-        EXPECT_EQ(pixels(limit.get()), pixels(enough.get()));
+        EXPECT_EQ(Pixels(limit.get()), Pixels(enough.get()));
     }
 
     TRect r = Rect(0, 0, 20, 20);
@@ -321,7 +322,7 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
     auto whole = Surface(20, 20);
     TRect all = Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     DrawFrame3D(whole->GetCanvas(), all, clRed, clBlue, INT_MAX);
-    EXPECT_EQ(pixels(whole.get()), std::vector<TColor>(400, clBlue));
+    EXPECT_EQ(Pixels(whole.get()), std::vector<TColor>(400, clBlue));
 
     // Tiles from a corner at INT_MIN: each pixel shows the tile's pixel the tiling from there puts on it.
     auto tile = Surface(3, 2);
@@ -340,9 +341,86 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
     auto shadowed = Surface(40, 40);
     shadowed->GetCanvas()->GetFont()->SetColor(clBlack);
     DrawShadowTextExt(shadowed->GetCanvas(), 5, 5, "H", clBlue, INT_MAX, INT_MAX);
-    const std::vector<TColor> shown = pixels(shadowed.get());
+    const std::vector<TColor> shown = Pixels(shadowed.get());
     EXPECT_EQ(std::count(shown.begin(), shown.end(), clBlue), 0);
     EXPECT_GT(std::count(shown.begin(), shown.end(), clBlack), 0);
+}
+
+// Text, bands and tiles placed anywhere in the int range: each lands where exact arithmetic puts it, which
+// for every case here is where a small place of the same arithmetic puts it too (or off the canvas).
+TEST(MvLimits, TextBandsAndTilesAtTheIntegerLimitsLandWhereExactArithmeticPutsThem)
+{
+    using TDraw = std::function<void(TCanvas*)>;
+    const TDraw nothing = [](TCanvas*) {};
+    const TRect whole = Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    struct Case {
+        const char* what;
+        TDraw atLimit;
+        TDraw same;
+    } cases[] = {
+        {"3-D text at INT_MAX", [](TCanvas* c) { Draw3DText(c, INT_MAX, INT_MAX, "H", clRed, clBlue); }, nothing},
+        {"3-D text at INT_MIN", [](TCanvas* c) { Draw3DText(c, INT_MIN, INT_MIN, "H", clRed, clBlue); }, nothing},
+        {"3-D text beside INT_MAX", [](TCanvas* c) { Draw3DText(c, INT_MAX, 5, "H", clRed, clBlue); }, nothing},
+        {"shadow from INT_MIN", [](TCanvas* c) { DrawShadowTextExt(c, INT_MIN, INT_MIN, "H", clBlue, INT_MAX, INT_MAX); },
+         [](TCanvas* c) { DrawShadowTextExt(c, -1001, -1001, "H", clBlue, 1000, 1000); }},
+        {"outline from INT_MIN", [](TCanvas* c) { DrawOutlinedText(c, INT_MIN, INT_MIN, "H", clRed, INT_MAX); },
+         [](TCanvas* c) { DrawOutlinedText(c, -1001, -1001, "H", clRed, 1000); }},
+        {"button text in the whole range", [whole](TCanvas* c) { Mvsysutils::DrawButtonText(c, "H", whole, true); },
+         [](TCanvas* c) { Mvsysutils::DrawButtonText(c, "H", Rect(-100, -100, 99, 99), true); }},
+        {"disabled button text at INT_MAX",
+         [](TCanvas* c) { Mvsysutils::DrawButtonText(c, "H", Rect(INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX), false); },
+         nothing},
+        {"text turned by INT_MAX degrees", [](TCanvas* c) { CanvasTextOutAngle(c, 20, 20, INT_MAX, "H"); },
+         [](TCanvas* c) { CanvasTextOutAngle(c, 20, 20, 127, "H"); }},
+        {"text turned by INT_MIN degrees", [](TCanvas* c) { CanvasTextOutAngle(c, 20, 20, INT_MIN, "H"); },
+         [](TCanvas* c) { CanvasTextOutAngle(c, 20, 20, -128, "H"); }},
+        // The middle of a run over the whole range: band 2^31 + y of 2^32 - 1.
+        {"gradient down the whole range", [whole](TCanvas* c) { Mvsysutils::DrawGradient(c, whole, clBlack, clWhite, 0, 1); },
+         [](TCanvas* c) { c->GetBrush()->SetColor(static_cast<TColor>(RGB(128, 128, 128))); c->FillRect(Rect(0, 0, 40, 40)); }},
+        {"gradient across the whole range", [whole](TCanvas* c) { Mvsysutils::DrawGradient(c, whole, clBlack, clWhite, 1, 1); },
+         [](TCanvas* c) { c->GetBrush()->SetColor(static_cast<TColor>(RGB(128, 128, 128))); c->FillRect(Rect(0, 0, 40, 40)); }},
+        {"bands down the whole range", [whole](TCanvas* c) { DrawGradientExt(c, whole, clBlack, clWhite, 1, 1); },
+         [](TCanvas* c) { c->GetBrush()->SetColor(static_cast<TColor>(RGB(127, 127, 127))); c->FillRect(Rect(0, 0, 40, 40)); }},
+        {"strips across the whole range", [whole](TCanvas* c) { DrawGradientExt(c, whole, clBlack, clWhite, 2, 1); },
+         [](TCanvas* c) { c->GetBrush()->SetColor(static_cast<TColor>(RGB(127, 127, 127))); c->FillRect(Rect(0, 0, 40, 40)); }},
+        // Past the middle the bands run back: band 2^31 + y takes offset 2^31 - 2 - y of 2^31 - 1.
+        {"mirrored bands over the whole range", [whole](TCanvas* c) { DrawGradientExt(c, whole, clBlack, clWhite, 5, 1); },
+         [](TCanvas* c) { c->GetBrush()->SetColor(static_cast<TColor>(RGB(254, 254, 254))); c->FillRect(Rect(0, 0, 40, 40)); }},
+        // Diagonal lines stand at the canvas's origin, wherever the rectangle lies.
+        {"diagonal lines of a rectangle far below",
+         [](TCanvas* c) { DrawGradientExt(c, Rect(0, INT_MAX - 100, 10, INT_MAX), clRed, clBlue, 4, 1); },
+         [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 4, 1); }},
+        // INT_MIN lies 8 pixels before a multiple of the 60-pixel tile.
+        {"raster from INT_MIN", [whole](TCanvas* c) { DrawRasterPattern(c, whole, clRed, clBlue, 2, 1); },
+         [](TCanvas* c) { DrawRasterPattern(c, Rect(-8, -8, 100, 100), clRed, clBlue, 2, 1); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto limit = Surface(40, 40), same = Surface(40, 40);
+        for (TBitmap* b : {limit.get(), same.get()}) {
+            b->GetCanvas()->GetFont()->SetColor(clBlack);
+            b->GetCanvas()->GetFont()->SetSize(12);
+        }
+        k.atLimit(limit->GetCanvas());
+        k.same(same->GetCanvas());
+        EXPECT_EQ(Pixels(limit.get()), Pixels(same.get()));
+    }
+
+    // Every style sweeps the whole range without a step per pixel of it.
+    for (int style = 1; style <= 6; ++style)
+        DrawGradientExt(Surface(40, 40)->GetCanvas(), whole, clRed, clBlue, style, 1);
+
+    auto b = Surface(10, 10);
+    TRect bounds;
+    CalcTextBounds(b->GetCanvas(), whole, bounds, "Wide text");
+    TRect small;
+    CalcTextBounds(b->GetCanvas(), Rect(-100, -100, 99, 99), small, "Wide text");
+    EXPECT_EQ(bounds, small);
+    CalcTextBounds(b->GetCanvas(), Rect(INT_MAX - 4, INT_MAX - 4, INT_MAX, INT_MAX), bounds, "Wide text");
+    EXPECT_EQ(bounds.Right, INT_MAX);
+    EXPECT_EQ(bounds.Bottom, INT_MAX);
+    EXPECT_EQ(WidthOf(whole), INT_MAX);
+    EXPECT_EQ(HeightOf(Rect(0, INT_MAX, 0, INT_MIN)), INT_MIN);
 }
 
 TEST(MvShapes, PenWidthZeroShrinksTheBoxAndRoundedShapesCutTheirCorners)

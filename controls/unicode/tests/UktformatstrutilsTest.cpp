@@ -63,6 +63,29 @@ TEST(FormatStrings, ComparisonReportsCountAndTypeMismatches)
               "Argument types for index 0 do not match. (%0:s <> %0:d)");
 }
 
+TEST(FormatStrings, TheCheckAndTheFormatterAgreeOnWhereTheWidthEnds)
+{
+    // A width is "*" or digits, once, after the sign: what the check accepts has a canonical form that is
+    // compatible with it and formats the same; what the formatter refuses, the check refuses too.
+    const TVarRecs args = {4, 7, 9, u"abc"};
+    for (const WideString& format : {WideString(u"%*3s"), WideString(u"%21*d"), WideString(u"%*47d"),
+                                     WideString(u"%3-d"), WideString(u"%*-5d"), WideString(u"%**f"),
+                                     WideString(u"%d %4*d")}) {
+        SCOPED_TRACE(WideToUtf8(format));
+        EXPECT_THROW(GetCanonicalFormatStr(format), EFormatSpecError);
+        EXPECT_THROW(CompareFormatStrings(format, format), EFormatSpecError);
+        EXPECT_THROW(WideFormat(format, args), EConvertError);
+    }
+    for (const WideString& format : {WideString(u"[%3d]"), WideString(u"[%-3d]"), WideString(u"[%*d]"),
+                                     WideString(u"[%-*d] %d %s"), WideString(u"[%*.*d]"), WideString(u"[%3.1d]"),
+                                     WideString(u"[%3:-6s]")}) {
+        SCOPED_TRACE(WideToUtf8(format));
+        const WideString canonical = GetCanonicalFormatStr(format);
+        EXPECT_NO_THROW(CompareFormatStrings(format, canonical));
+        EXPECT_EQ(WideFormat(canonical, args), WideFormat(format, args));
+    }
+}
+
 TEST(WideFormatting, FloatsArePreformattedAndLongResultsComeBackWhole)
 {
     EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(u"%s %.2f %d", {u"x", 3.14159, 7}), u"%0:s 3.14 %2:d");

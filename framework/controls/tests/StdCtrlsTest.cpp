@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,29 @@ TEST_F(Edit, SelectionShowsOnlyWhileFocusedUnlessHideSelectionIsOff)
     EXPECT_FALSE(shown->hasSelectedText());
     Focus(edit);
     EXPECT_EQ(shown->selectedText(), QString("Ki")) << "without AutoSelect the kept selection comes back";
+}
+
+TEST_F(Edit, SelectionLengthsAtTheEndsOfTheIntRangeStopAtTheText)
+{
+    TEdit* edit = Make<TEdit>();
+    edit->SetText("Kiln 3");
+    struct TCase {
+        int Start, Length;
+        const char* Selected;
+    } cases[] = {{2, INT_MAX, "ln 3"}, {2, INT_MIN, "Ki"}, {INT_MAX, INT_MAX, ""}, {INT_MIN, INT_MAX, "Kiln 3"},
+                 {6, INT_MIN, "Kiln 3"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Start << " " << c.Length);
+        edit->SetSelStart(c.Start);
+        edit->SetSelLength(c.Length);
+        EXPECT_EQ(edit->GetSelText(), c.Selected);
+    }
+    TMemo* memo = Make<TMemo>();
+    memo->SetText("ab\r\ncd");
+    memo->SetCaretPos(Point(INT_MAX, 0));
+    EXPECT_EQ(memo->GetCaretPos(), Point(2, 0));
+    memo->SetCaretPos(Point(INT_MAX, INT_MAX));
+    EXPECT_EQ(memo->GetCaretPos(), Point(2, 1));
 }
 
 TEST_F(Edit, EditMessagesWorkOnTheSameState)

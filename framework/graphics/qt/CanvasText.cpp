@@ -6,6 +6,7 @@
 #include "framework/graphics/BitmapImpl.h"
 #include "framework/graphics/GdiObjects.h"
 
+#include "framework/core/IntRange.h"
 #include "framework/core/TextCodec.h"
 
 #include <QFontMetrics>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 QString WideToQString(const WideString& text)
@@ -321,22 +323,37 @@ void TCanvasImpl::TextOutDevice(int x, int y, UINT options, const TRect* clipRec
         minY = std::min(minY, py);
         maxY = std::max(maxY, py);
     }
-    TRect box{static_cast<int>(std::floor(minX)) - 2, static_cast<int>(std::floor(minY)) - 2,
-              static_cast<int>(std::ceil(maxX)) + 3, static_cast<int>(std::ceil(maxY)) + 3};
+    // A text placed near the ends of the int range reaches past them: its box is held to the range.
+    auto held = [](double v, int slack) { return ClampToInt(static_cast<Int64>(std::clamp(v, -1e12, 1e12)) + slack); };
+    TRect box{held(std::floor(minX), -2), held(std::floor(minY), -2), held(std::ceil(maxX), 3),
+              held(std::ceil(maxY), 3)};
+    const TRect drawable = DrawableBox();
+    const bool textShows = box.Left < drawable.Right && box.Right > drawable.Left && box.Top < drawable.Bottom
+                           && box.Bottom > drawable.Top;
     if (clipRect && (options & ETO_CLIPPED))
         box = {std::max(box.Left, clipRect->Left), std::max(box.Top, clipRect->Top),
                std::min(box.Right, clipRect->Right), std::min(box.Bottom, clipRect->Bottom)};
     if (clipRect && (options & ETO_OPAQUE))
         box = {std::min(box.Left, clipRect->Left), std::min(box.Top, clipRect->Top),
                std::max(box.Right, clipRect->Right), std::max(box.Bottom, clipRect->Bottom)};
+    // The clip rectangle as far as it can show: a QRect cannot hold a width beyond the int range.
+    TRect shownClip;
+    if (clipRect) {
+        shownClip = {std::max(clipRect->Left, drawable.Left), std::max(clipRect->Top, drawable.Top),
+                     std::min(clipRect->Right, drawable.Right), std::min(clipRect->Bottom, drawable.Bottom)};
+        if (shownClip.Left > shownClip.Right || shownClip.Top > shownClip.Bottom)
+            shownClip = {drawable.Left, drawable.Top, drawable.Left, drawable.Top};
+    }
     const QColor textColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.TextColor)));
     const QColor bkColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor)));
     WithPainter(box, [&](QPainter& painter) {
         if (clipRect && (options & ETO_OPAQUE))
-            painter.fillRect(QRect(clipRect->Left, clipRect->Top, clipRect->Width(), clipRect->Height()), bkColor);
+            painter.fillRect(QRect(shownClip.Left, shownClip.Top, shownClip.Width(), shownClip.Height()), bkColor);
         if (clipRect && (options & ETO_CLIPPED))
-            painter.setClipRect(QRect(clipRect->Left, clipRect->Top, clipRect->Width(), clipRect->Height()),
+            painter.setClipRect(QRect(shownClip.Left, shownClip.Top, shownClip.Width(), shownClip.Height()),
                                 Qt::IntersectClip);
+        if (!textShows)
+            return;
         painter.translate(x, y);
         if (angle != 0)
             painter.rotate(-angle);
@@ -681,7 +698,12 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     // The tab stops are only worked out for text that expands its tabs (the average width is not free).
     const TTextMeasure measure(*this, expandTabs, expandTabs ? tabChars * metrics.averageCharWidth() : 1);
     const int lineHeight = metrics.ascent() + metrics.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, int(metrics.leading())) : 0);
-    const int available = std::max(0, deviceRect.Width() - leftMargin - rightMargin);
+    // Places and widths are worked out in 64 bits: a rectangle may span the whole int range, and a line is
+    // placed where exact arithmetic puts it (a place beyond the range is off every canvas).
+    const Int64 rectLeft = deviceRect.Left, rectTop = deviceRect.Top;
+    const Int64 rectRight = deviceRect.Right, rectBottom = deviceRect.Bottom;
+    const Int64 room = std::max<Int64>(0, rectRight - rectLeft - leftMargin - rightMargin);
+    const int available = ClampToInt(room);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     const bool prefix = (format & DT_NOPREFIX) == 0;
 
@@ -735,39 +757,48 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
             line.Width = measure.Width(line.Text);
         }
     }
-    const int totalHeight = static_cast<int>(lines.size()) * lineHeight;
+    const Int64 totalHeight = static_cast<Int64>(lines.size()) * lineHeight;
 
     int widest = 0;
     for (const TTextLine& line : lines)
         widest = std::max(widest, line.Width);
     if (format & DT_CALCRECT) {
         // Right and bottom move along the logical axes (upwards when y grows upwards).
-        const TPoint corner = ToLogical({ToDevice(rect.Left, rect.Top).X + widest + leftMargin + rightMargin,
-                                         ToDevice(rect.Left, rect.Top).Y + totalHeight});
+        const TPoint origin = ToDevice(rect.Left, rect.Top);
+        const TPoint corner = ToLogical({ClampToInt(Int64(origin.X) + widest + leftMargin + rightMargin),
+                                         ClampToInt(origin.Y + totalHeight)});
         rect.Right = corner.X;
         rect.Bottom = corner.Y;
-        return LengthToLogicalY(totalHeight);
+        return LengthToLogicalY(ClampToInt(totalHeight));
     }
 
-    int top = deviceRect.Top;
+    Int64 top = rectTop;
     if (singleLine) {
         if (format & DT_VCENTER)
-            top = (deviceRect.Top + deviceRect.Bottom - lineHeight) / 2;
+            top = (rectTop + rectBottom - lineHeight) / 2;
         else if (format & DT_BOTTOM)
-            top = deviceRect.Bottom - lineHeight;
+            top = rectBottom - lineHeight;
     }
     const bool hideUnderline = (format & DT_HIDEPREFIX) != 0;
     TRect box = deviceRect;
     if (format & DT_NOCLIP) {
-        box.Left = std::min(box.Left, deviceRect.Left - widest);
-        box.Right = std::max(box.Right, deviceRect.Right + widest);
-        box.Top = std::min(box.Top, top);
-        box.Bottom = std::max(box.Bottom, top + totalHeight);
+        box.Left = ClampToInt(std::min(rectLeft, rectLeft - widest));
+        box.Right = ClampToInt(std::max(rectRight, rectRight + widest));
+        box.Top = ClampToInt(std::min(rectTop, top));
+        box.Bottom = ClampToInt(std::max(rectBottom, top + totalHeight));
     }
+    // The part of the rectangle that can show: the clip set on a painter, and the limit the ink is checked
+    // against, without widths beyond the int range.
+    const TRect drawable = DrawableBox();
+    const TRect shown{std::max(deviceRect.Left, drawable.Left), std::max(deviceRect.Top, drawable.Top),
+                      std::max(std::min(deviceRect.Right, drawable.Right), std::max(deviceRect.Left, drawable.Left)),
+                      std::max(std::min(deviceRect.Bottom, drawable.Bottom), std::max(deviceRect.Top, drawable.Top))};
     const QColor textColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.TextColor)));
     const QColor bkColor = QColor::fromRgb(ColorToPixel(static_cast<TColor>(State.BkColor)));
     const bool opaque = State.BkMode == OPAQUE;
     // Where each line goes; an edit control leaves out a last line it can show only in part.
+    // Lines that cannot reach the drawable box are left out, so every place kept fits an int with room
+    // for the widths added to it.
     struct TPlacedLine {
         const TTextLine* Line;
         int X;
@@ -775,16 +806,19 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     };
     std::vector<TPlacedLine> placed;
     placed.reserve(lines.size());
-    int y = top;
+    const Int64 reach = Int64(lineHeight) + 2 * metrics.maxWidth();
+    Int64 y = top;
     for (const TTextLine& line : lines) {
-        if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > deviceRect.Bottom && y > deviceRect.Top)
+        if ((format & DT_EDITCONTROL) && !singleLine && y + lineHeight > rectBottom && y > rectTop)
             break;
-        int x = deviceRect.Left + leftMargin;
+        Int64 x = rectLeft + leftMargin;
         if (format & DT_CENTER)
-            x = deviceRect.Left + leftMargin + (available - line.Width) / 2;
+            x = rectLeft + leftMargin + (room - line.Width) / 2;
         else if (format & DT_RIGHT)
-            x = deviceRect.Right - rightMargin - line.Width;
-        placed.push_back({&line, x, y});
+            x = rectRight - rightMargin - line.Width;
+        if (y + lineHeight + reach > drawable.Top && y - reach < drawable.Bottom && x + line.Width + reach > drawable.Left
+            && x - reach < drawable.Right)
+            placed.push_back({&line, static_cast<int>(x), static_cast<int>(y)});
         y += lineHeight;
     }
     bool clip = !(format & DT_NOCLIP);
@@ -792,7 +826,7 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         // A page records every clip it is given, and setting and lifting one for each text makes a long
         // report slow to write and heavy: the clip is left out when all the ink lies inside the rectangle,
         // where it would cut nothing.
-        const QRect limit(deviceRect.Left, deviceRect.Top, deviceRect.Width(), deviceRect.Height());
+        const QRect limit(shown.Left, shown.Top, shown.Width(), shown.Height());
         bool inside = true;
         for (const TPlacedLine& p : placed) {
             const QString& text = p.Line->Text;
@@ -817,8 +851,7 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     }
     auto paint = [&](QPainter& painter) {
         if (clip)
-            painter.setClipRect(QRect(deviceRect.Left, deviceRect.Top, deviceRect.Width(), deviceRect.Height()),
-                                Qt::IntersectClip);
+            painter.setClipRect(QRect(shown.Left, shown.Top, shown.Width(), shown.Height()), Qt::IntersectClip);
         painter.setFont(font);
         painter.setPen(textColor);
         for (const TPlacedLine& p : placed) {
@@ -839,7 +872,6 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     if (!clip && Device && !Surface.Valid() && !State.Clip) {
         // Unclipped on a page: no save and restore either, as each is recorded too. The font and pen stay
         // set for the next text (whoever draws on the page sets its own).
-        const TRect drawable = DrawableBox();
         if (box.Left < drawable.Right && box.Right > drawable.Left && box.Top < drawable.Bottom
             && box.Bottom > drawable.Top)
             paint(*Device);
@@ -847,8 +879,8 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         WithPainter(box, paint);
     }
     if (singleLine && (format & (DT_VCENTER | DT_BOTTOM)))
-        return LengthToLogicalY(top - deviceRect.Top + lineHeight);
-    return LengthToLogicalY(totalHeight);
+        return LengthToLogicalY(ClampToInt(top - rectTop + lineHeight));
+    return LengthToLogicalY(ClampToInt(totalHeight));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -879,7 +911,7 @@ void TCanvas::TextOut(int x, int y, const WideString& text)
     const TPoint p = FImpl->ToDevice(x, y);
     FImpl->TextOutDevice(p.X, p.Y, static_cast<UINT>(FImpl->TextFlags) & ~static_cast<UINT>(ETO_CLIPPED | ETO_OPAQUE),
                          nullptr, q);
-    FImpl->State.CurrentPos = {x + FImpl->TextExtent(q).cx, y};
+    FImpl->State.CurrentPos = {ClampToInt(Int64(x) + FImpl->TextExtent(q).cx), y};
     Changed();
 }
 

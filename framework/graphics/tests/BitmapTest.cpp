@@ -1,5 +1,7 @@
 // Bitmap files and the other picture formats: exact BMP round trips, refusal of damaged files with a
 // message that says what is wrong, transparency defaults.
+#include "framework/graphics/GifFrames.h"
+#include "framework/graphics/Gdi.h"
 #include "framework/graphics/GifImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
@@ -453,6 +455,68 @@ TEST(GifImage, OnlyTheFirstImageIsDecodedAndTheScreenIsBounded)
         EXPECT_NE(e.Message().find("16384 x 16384 is not usable"), AnsiString::npos) << e.Message();
     }
     EXPECT_TRUE(refused.GetEmpty());
+}
+
+TEST(GifImage, FramesWithTheirOwnColourTablesKeepTheirColours)
+{
+    // Two 2x1 frames, each with a colour table of its own: red and green, then blue and yellow. Counting
+    // the second frame once freed the first frame's table before the picture was coloured through it.
+    auto frame = [](Byte r0, Byte g0, Byte b0, Byte r1, Byte g1, Byte b1) {
+        return std::vector<Byte>{0x21, 0xF9, 4, 0, 10, 0, 0, 0,
+                                 0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0x80, r0, g0, b0, r1, g1, b1,
+                                 2, 2, 0x44, 0x0A, 0};
+    };
+    std::vector<Byte> gif = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0, 0, 0};
+    for (const std::vector<Byte>& f : {frame(0xFF, 0, 0, 0, 0xFF, 0), frame(0, 0, 0xFF, 0xFF, 0xFF, 0)})
+        gif.insert(gif.end(), f.begin(), f.end());
+    gif.push_back(0x3B);
+
+    TGIFImage image;
+    LoadBytes(image, gif);
+    EXPECT_EQ(image.GetFrameCount(), 2);
+    EXPECT_EQ(image.GetBitmap()->GetCanvas()->GetPixels(0, 0), clRed);
+    EXPECT_EQ(image.GetBitmap()->GetCanvas()->GetPixels(1, 0), clLime);
+
+    const TGifStructure structure = ReadGifStructure(gif.data(), gif.size());
+    ASSERT_EQ(structure.Frames.size(), 2u);
+    const TColor expected[2][2] = {{clRed, clLime}, {clBlue, clYellow}};
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        TBitmap decoded;
+        DecodeGifFrame(gif.data(), gif.size(), structure, index, decoded);
+        EXPECT_EQ(decoded.GetCanvas()->GetPixels(0, 0), expected[index][0]);
+        EXPECT_EQ(decoded.GetCanvas()->GetPixels(1, 0), expected[index][1]);
+    }
+}
+
+TEST(Blits, ACornerAndASizeAtTheEndsOfTheIntRangeCoverWhatTheyReach)
+{
+    // A size that runs past INT_MAX covers the canvas from its corner on; one ending before the canvas
+    // covers nothing of it.
+    struct TCase {
+        int X, Width;
+        int FirstBlack;   // 20: none
+    } cases[] = {{10, INT_MAX, 10}, {-5, INT_MAX, 0}, {INT_MIN, INT_MAX, 20}, {INT_MAX - 5, INT_MAX, 20}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << " " << c.Width);
+        for (const bool fromBitmap : {false, true}) {
+            TBitmap target;
+            target.SetSize(20, 4);
+            target.GetCanvas()->GetBrush()->SetColor(clWhite);
+            target.GetCanvas()->FillRect(Rect(0, 0, 20, 4));
+            TBitmap black;
+            black.SetSize(4, 4);
+            black.GetCanvas()->GetBrush()->SetColor(clBlack);
+            black.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+            if (fromBitmap)
+                StretchBlt(target.GetCanvas()->GetHandle(), c.X, 0, c.Width, 4, black.GetCanvas()->GetHandle(), 0, 0,
+                           4, 4, SRCCOPY);
+            else
+                PatBlt(target.GetCanvas()->GetHandle(), c.X, 0, c.Width, 4, BLACKNESS);
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(target.GetCanvas()->GetPixels(x, 2), x >= c.FirstBlack ? clBlack : clWhite) << x;
+        }
+    }
 }
 
 TEST(Picture, PicksTheGraphicByExtensionAndSignature)

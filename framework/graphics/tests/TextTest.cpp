@@ -328,3 +328,93 @@ TEST_F(TextCanvas, AWordOfAMillionCharactersBreaksIntoLinesInOnePass)
     EXPECT_EQ(DrawText(dc, word, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL), lines * lineHeight);
     EXPECT_EQ(r.Right, perLine * charWidth);
 }
+
+// Text placed anywhere in the int range: every place and size the layout works out is taken exactly and
+// held at the ends of the range, so a text far off the canvas draws nothing and one whose exact place
+// reaches the canvas shows there.
+TEST_F(TextCanvas, TextAtTheEndsOfTheIntRangeLandsWhereExactArithmeticPutsIt)
+{
+    TCanvas* canvas = Canvas();
+    HDC dc = canvas->GetHandle();
+    canvas->GetBrush()->SetStyle(bsClear);
+    auto inked = [&] {
+        TRect ink(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (canvas->GetPixels(x, y) != clWhite)
+                    ink = {std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1),
+                           std::max(ink.Bottom, y + 1)};
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->FillRect(Rect(0, 0, 200, 120));
+        canvas->GetBrush()->SetStyle(bsClear);
+        return ink.Left < ink.Right ? ink : TRect();
+    };
+    const TSize size = canvas->TextExtent(AnsiString("WW"));
+
+    const UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
+    const TPoint far[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, 10}, {INT_MAX, 10}, {10, INT_MIN},
+                          {10, INT_MAX}};
+    for (const UINT align : aligns)
+        for (const TPoint& at : far)
+            for (const int escapement : {0, 900}) {
+                SCOPED_TRACE(testing::Message() << align << " " << at.X << "," << at.Y << " " << escapement);
+                canvas->GetFont()->SetOrientation(escapement);
+                SetTextAlign(dc, align);
+                canvas->TextOut(at.X, at.Y, AnsiString("WW"));
+                TRect clip = Rect(at.X, at.Y, at.X, at.Y);
+                ExtTextOutA(dc, at.X, at.Y, ETO_CLIPPED | ETO_OPAQUE, &clip, "WW");
+                EXPECT_EQ(inked(), TRect());
+            }
+    canvas->GetFont()->SetOrientation(0);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    canvas->TextOut(INT_MAX - 1, 0, AnsiString("WW"));
+    EXPECT_EQ(canvas->GetPenPos(), Point(INT_MAX, 0));
+
+    // Each rectangle against a small one that, worked out exactly, places the text the same way.
+    const TRect none(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+    struct TCase {
+        TRect Rect;
+        UINT Format;
+        TRect Same;   // none: nothing shows
+    } cases[] = {
+        {Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), DT_CENTER | DT_VCENTER | DT_SINGLELINE, Rect(-100, -100, 99, 99)},
+        {Rect(INT_MIN, 0, INT_MAX, 60), DT_CENTER | DT_WORDBREAK, Rect(-100, 0, 99, 60)},
+        {Rect(INT_MIN, INT_MIN, 50, 50), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, Rect(-100, -100, 50, 50)},
+        {Rect(-10, INT_MIN, 100, INT_MAX), DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, Rect(-10, -100, 100, 99)},
+        {Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, none},
+        {Rect(INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX), DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP, none},
+        {Rect(INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10), DT_RIGHT | DT_NOCLIP | DT_END_ELLIPSIS, none},
+        {Rect(INT_MAX, INT_MAX, INT_MIN, INT_MIN), DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL, none},
+        {Rect(0, INT_MAX - 1, 200, INT_MAX), DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP, none},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Rect.Left << "," << c.Rect.Top << "," << c.Rect.Right << ","
+                                        << c.Rect.Bottom << " " << c.Format);
+        TRect expected;
+        if (c.Same != none) {
+            TRect same = c.Same;
+            DrawText(dc, "WW", -1, &same, c.Format);
+            expected = inked();
+            ASSERT_NE(expected, TRect());
+        }
+        TRect r = c.Rect;
+        DrawText(dc, "WW", -1, &r, c.Format);
+        EXPECT_EQ(inked(), expected);
+        EXPECT_EQ(r, c.Rect);
+
+        TRect measured = c.Rect;
+        DrawText(dc, "WW", -1, &measured, c.Format | DT_CALCRECT);
+        EXPECT_EQ(measured.Left, c.Rect.Left);
+        EXPECT_EQ(measured.Right, static_cast<int>(std::min<Int64>(INT_MAX, Int64(c.Rect.Left) + size.cx)));
+        // Margins at the ends of the range move the text as far as an int goes.
+        DRAWTEXTPARAMS margins;
+        for (const int margin : {INT_MIN, INT_MAX}) {
+            margins.iLeftMargin = margins.iRightMargin = margin;
+            TRect m = c.Rect;
+            DrawTextEx(dc, "WW", -1, &m, c.Format, &margins);
+            m = c.Rect;
+            DrawTextEx(dc, "WW", -1, &m, c.Format | DT_CALCRECT, &margins);
+            inked();
+        }
+    }
+}
