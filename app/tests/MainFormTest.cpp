@@ -431,7 +431,7 @@ TEST_F(MainFormTest, ASecondActiveKilnAtAnAddressInUseGetsNoWindowAndIsNamed)
     // A table written before the controllers dialog refused such a row.
     CreateDatabase({{"Prva", 11, 0, true}, {"Stara", 11, 2, false}, {"Druga", 11, 1, true}, {"Treca", 12, 1, true}});
     MakeForm();
-    Messages.Answers = {mrOk, mrCancel};
+    CancelTheLinkQuestion();
     EXPECT_TRUE(Form->RunStartUp());
     ASSERT_EQ(OpenWindows(), 2);
     EXPECT_EQ(ChamberWindows[0]->GetCaption(), "Prva");

@@ -259,6 +259,19 @@ TPoint TCanvasImpl::ToDevice(int x, int y) const
             HeldToRange(Int64(MulDivRound(Int64(y) - State.WindowOrg.Y, State.ViewportExt.cy, State.WindowExt.cy)) + originY)};
 }
 
+void TCanvasImpl::ToDeviceExact(int x, int y, Int64& deviceX, Int64& deviceY) const
+{
+    const Int64 originX = Int64(State.ViewportOrg.X) + State.DeviceOrg.X;
+    const Int64 originY = Int64(State.ViewportOrg.Y) + State.DeviceOrg.Y;
+    if (!Scaled()) {
+        deviceX = Int64(x) - State.WindowOrg.X + originX;
+        deviceY = Int64(y) - State.WindowOrg.Y + originY;
+        return;
+    }
+    deviceX = Int64(MulDivRound(Int64(x) - State.WindowOrg.X, State.ViewportExt.cx, State.WindowExt.cx)) + originX;
+    deviceY = Int64(MulDivRound(Int64(y) - State.WindowOrg.Y, State.ViewportExt.cy, State.WindowExt.cy)) + originY;
+}
+
 TRect TCanvasImpl::ToDevice(const TRect& r) const
 {
     const TPoint a = ToDevice(r.Left, r.Top);

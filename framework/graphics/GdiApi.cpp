@@ -920,8 +920,15 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     if (!c)
         return false;
     c->SyncObjects(false, true, false);
+    // The far corner from the exact place of the near one, so a size reaching past the ends of the int range
+    // covers what it reaches and one ending before the canvas covers nothing.
     const TPoint p = c->ToDevice(x, y);
-    c->Blit({p.X, p.Y, ClampToInt(Int64(p.X) + width), ClampToInt(Int64(p.Y) + height)}, nullptr, {}, rop);
+    Int64 exactX = 0, exactY = 0;
+    c->ToDeviceExact(x, y, exactX, exactY);
+    const auto farEnd = [](Int64 start, int extent) {
+        return static_cast<int>(std::clamp<Int64>(start + extent, -(Int64(1) << 27), Int64(1) << 27));
+    };
+    c->Blit({p.X, p.Y, farEnd(exactX, width), farEnd(exactY, height)}, nullptr, {}, rop);
     return true;
 }
 
@@ -941,16 +948,21 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
         return false;
     d->SyncObjects(false, true, true);
     // Extents from a caller end where the device coordinates end, as the corners do.
-    const auto farEnd = [](int start, int extent) {
-        return static_cast<int>(std::clamp<Int64>(Int64(start) + extent, -(Int64(1) << 27), Int64(1) << 27));
+    // They are added to the exact place of the corner, before it is held to the device's range.
+    const auto farEnd = [](Int64 start, int extent) {
+        return static_cast<int>(std::clamp<Int64>(start + extent, -(Int64(1) << 27), Int64(1) << 27));
     };
     const TPoint dp = d->ToDevice(x, y);
+    Int64 exactX = 0, exactY = 0;
+    d->ToDeviceExact(x, y, exactX, exactY);
     TRect sr{};
     if (s) {
         const TPoint sp = s->ToDevice(sourceX, sourceY);
-        sr = {sp.X, sp.Y, farEnd(sp.X, sourceWidth), farEnd(sp.Y, sourceHeight)};
+        Int64 sourceExactX = 0, sourceExactY = 0;
+        s->ToDeviceExact(sourceX, sourceY, sourceExactX, sourceExactY);
+        sr = {sp.X, sp.Y, farEnd(sourceExactX, sourceWidth), farEnd(sourceExactY, sourceHeight)};
     }
-    d->Blit({dp.X, dp.Y, farEnd(dp.X, width), farEnd(dp.Y, height)}, s, sr, rop);
+    d->Blit({dp.X, dp.Y, farEnd(exactX, width), farEnd(exactY, height)}, s, sr, rop);
     return true;
 }
 

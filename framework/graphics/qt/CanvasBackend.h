@@ -92,6 +92,9 @@ public:
     // Coordinates: ToDevice(TRect) maps both corners and keeps their order (a mirrored or upside-down
     // rectangle stays so); ToDeviceArea gives the normalized device rectangle a shape fills.
     TPoint ToDevice(int x, int y) const;
+    // The device place before it is held to the device's range: for sizes and centres worked out from a
+    // corner far outside it, which must not move with the held corner.
+    void ToDeviceExact(int x, int y, Int64& deviceX, Int64& deviceY) const;
     TPoint ToDevice(const TPoint& p) const { return ToDevice(p.X, p.Y); }
     TRect ToDevice(const TRect& r) const;
     TRect ToDeviceArea(const TRect& r) const;

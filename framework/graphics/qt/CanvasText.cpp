@@ -700,8 +700,13 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
     const int lineHeight = metrics.ascent() + metrics.descent() + ((format & DT_EXTERNALLEADING) ? std::max(0, int(metrics.leading())) : 0);
     // Places and widths are worked out in 64 bits: a rectangle may span the whole int range, and a line is
     // placed where exact arithmetic puts it (a place beyond the range is off every canvas).
-    const Int64 rectLeft = deviceRect.Left, rectTop = deviceRect.Top;
-    const Int64 rectRight = deviceRect.Right, rectBottom = deviceRect.Bottom;
+    // The rectangle's exact device corners: held to the device's range, a rectangle far outside it would
+    // centre its text elsewhere.
+    Int64 cornerX[2], cornerY[2];
+    ToDeviceExact(rect.Left, rect.Top, cornerX[0], cornerY[0]);
+    ToDeviceExact(rect.Right, rect.Bottom, cornerX[1], cornerY[1]);
+    const Int64 rectLeft = std::min(cornerX[0], cornerX[1]), rectTop = std::min(cornerY[0], cornerY[1]);
+    const Int64 rectRight = std::max(cornerX[0], cornerX[1]), rectBottom = std::max(cornerY[0], cornerY[1]);
     const Int64 room = std::max<Int64>(0, rectRight - rectLeft - leftMargin - rightMargin);
     const int available = ClampToInt(room);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
@@ -764,11 +769,17 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         widest = std::max(widest, line.Width);
     if (format & DT_CALCRECT) {
         // Right and bottom move along the logical axes (upwards when y grows upwards).
-        const TPoint origin = ToDevice(rect.Left, rect.Top);
-        const TPoint corner = ToLogical({ClampToInt(Int64(origin.X) + widest + leftMargin + rightMargin),
-                                         ClampToInt(origin.Y + totalHeight)});
-        rect.Right = corner.X;
-        rect.Bottom = corner.Y;
+        if (!Scaled()) {
+            // Device and logical units are one: the size is added to the caller's own corner.
+            rect.Right = ClampToInt(Int64(rect.Left) + widest + leftMargin + rightMargin);
+            rect.Bottom = ClampToInt(Int64(rect.Top) + totalHeight);
+        } else {
+            const TPoint origin = ToDevice(rect.Left, rect.Top);
+            const TPoint corner = ToLogical({ClampToInt(Int64(origin.X) + widest + leftMargin + rightMargin),
+                                             ClampToInt(origin.Y + totalHeight)});
+            rect.Right = corner.X;
+            rect.Bottom = corner.Y;
+        }
         return LengthToLogicalY(ClampToInt(totalHeight));
     }
 
