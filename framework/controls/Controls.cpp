@@ -952,17 +952,8 @@ void TControl::SendToBack() { SetZOrder(false); }
 
 void TControl::SetZOrder(bool topMost)
 {
-    if (!FParent)
+    if (!FParent || !ControlsInternal::MoveInZOrder(FParent->FControls, static_cast<TControl*>(this), topMost))
         return;
-    auto& list = FParent->FControls;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it == list.end())
-        return;
-    list.erase(it);
-    if (topMost)
-        list.push_back(this);
-    else
-        list.insert(list.begin(), this);
     Invalidate();
 }
 

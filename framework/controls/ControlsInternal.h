@@ -5,7 +5,26 @@
 
 #include "framework/controls/Controls.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ControlsInternal {
+
+// Moves item to the top (the end) or the bottom (the front) of a parent's bottom-first list of children;
+// false when the list does not hold it.
+template <typename TChild>
+bool MoveInZOrder(std::vector<TChild*>& list, TChild* item, bool topMost)
+{
+    const auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    if (topMost)
+        list.push_back(item);
+    else
+        list.insert(list.begin(), item);
+    return true;
+}
 
 HWND AllocateHandle(TWinControl* control);
 void ReleaseHandle(HWND handle);

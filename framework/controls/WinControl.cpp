@@ -582,17 +582,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
 
 void TWinControl::SetZOrder(bool topMost)
 {
-    if (FParent) {
-        auto& list = FParent->FWinControls;
-        auto it = std::find(list.begin(), list.end(), this);
-        if (it == list.end())
-            return;
-        list.erase(it);
-        if (topMost)
-            list.push_back(this);
-        else
-            list.insert(list.begin(), this);
-    }
+    if (FParent && !ControlsInternal::MoveInZOrder(FParent->FWinControls, this, topMost))
+        return;
     if (FBackend) {
         if (topMost)
             FBackend->Raise();
