@@ -65,13 +65,29 @@ struct TRect {
     {
     }
 
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    // A rectangle wider or taller than an int can count (its corners at the two ends of the range) is
+    // as wide as an int goes, not a negative width.
+    int Width() const { return HeldSpan(Left, Right); }
+    int Height() const { return HeldSpan(Top, Bottom); }
     TPoint TopLeft() const { return {Left, Top}; }
     TPoint BottomRight() const { return {Right, Bottom}; }
     friend bool operator==(const TRect&, const TRect&) = default;
+
+private:
+    static constexpr int HeldSpan(int from, int to)
+    {
+        const Int64 span = static_cast<Int64>(to) - from;
+        return span > INT32_MAX ? INT32_MAX : span < INT32_MIN ? INT32_MIN : static_cast<int>(span);
+    }
 };
 
 inline TPoint Point(int x, int y) { return {x, y}; }
 inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
-inline TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+// The far corner is held at the end of the int range when left + width would pass it.
+inline TRect Bounds(int left, int top, int width, int height)
+{
+    const auto held = [](Int64 value) {
+        return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int>(value);
+    };
+    return {left, top, held(static_cast<Int64>(left) + width), held(static_cast<Int64>(top) + height)};
+}
