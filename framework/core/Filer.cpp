@@ -80,7 +80,7 @@ void TReader::ReadListEnd()
 
 AnsiString TReader::ReadString()
 {
-    switch (CheckValue(ReadValue(), {vaString, vaLString, vaWString})) {
+    switch (CheckValue(ReadValue(), {vaString, vaLString, vaWString, vaUTF8String})) {
     case vaString: return ReadBytes(ReadByte());
     case vaLString: return ReadBytes(ReadLength());
     default: {
@@ -92,9 +92,12 @@ AnsiString TReader::ReadString()
 
 WideString TReader::ReadWideString()
 {
-    if (CheckValue(NextValue(), {vaString, vaLString, vaWString}) != vaWString)
+    const TValueType type = CheckValue(NextValue(), {vaString, vaLString, vaWString, vaUTF8String});
+    if (type == vaString || type == vaLString)
         return AnsiToWide(ReadString());
     ReadValue();
+    if (type == vaUTF8String)
+        return Utf8ToWide(ReadBytes(ReadLength()));
     const Int64 length = ReadLength();
     const AnsiString bytes = ReadBytes(length * 2);
     WideString text(static_cast<size_t>(length), u'\0');
@@ -151,6 +154,7 @@ void TReader::SkipValue()
     case vaBinary:
     case vaLString: ReadBytes(ReadLength()); return;
     case vaWString: ReadBytes(ReadLength() * 2); return;
+    case vaUTF8String: ReadBytes(ReadLength()); return;
     default: InvalidValue();
     }
 }
@@ -238,6 +242,23 @@ void TWriter::WriteWideString(const WideString& value)
         const Byte bytes[2] = {static_cast<Byte>(c & 0xFF), static_cast<Byte>(c >> 8)};
         WriteBytes(bytes, 2);
     }
+}
+
+void TWriter::WriteCompactWideString(const WideString& value)
+{
+    const AnsiString utf8 = WideToUtf8(value);
+    if (utf8.size() >= 2 * value.size()) {
+        WriteWideString(value);
+        return;
+    }
+    if (utf8 == WideToAnsi(value)) {
+        WriteString(utf8);
+        return;
+    }
+    WriteValue(vaUTF8String);
+    const std::uint32_t length = static_cast<std::uint32_t>(utf8.size());
+    WriteBytes(&length, 4);
+    WriteBytes(utf8.data(), utf8.size());
 }
 
 void TWriter::WriteInteger(int value)

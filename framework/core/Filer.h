@@ -10,7 +10,7 @@
 // The value types of the binary component stream.
 enum TValueType : Byte {
     vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaString = 6, vaIdent = 7, vaFalse = 8,
-    vaTrue = 9, vaBinary = 10, vaLString = 12, vaWString = 18
+    vaTrue = 9, vaBinary = 10, vaLString = 12, vaWString = 18, vaUTF8String = 20
 };
 
 class TReader;
@@ -109,6 +109,10 @@ public:
     // Short 8-bit strings up to 255 bytes, long ones above.
     void WriteString(const AnsiString& value);
     void WriteWideString(const WideString& value);
+    // The shortest of three forms: an 8-bit string when the text's UTF-8 form is under two bytes a
+    // character and equals its 8-bit form, a UTF-8 string when it is only under two bytes a character,
+    // else the UTF-16 form of WriteWideString.
+    void WriteCompactWideString(const WideString& value);
     // In the fewest bytes that hold it.
     void WriteInteger(int value);
     void WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }

@@ -5,6 +5,7 @@
 
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/IntRange.h"
 #include "framework/core/MathUtils.h"
 
 #include <algorithm>
@@ -654,13 +655,15 @@ void TRudIvizButton::Paint()
         glyphPos.X = (r.Width() - glyphSize.X + 1) / 2;
         textPos.X = (r.Width() - textSize.X + 1) / 2;
     }
-    int spacing = FSpacing;
-    int margin = FMargin;
+    // Margin and Spacing come from the caller at any value: the sums are taken in 64 bits and the places
+    // held to the int range, so a huge margin puts the glyph far outside instead of wrapping round.
+    Int64 spacing = FSpacing;
+    Int64 margin = FMargin;
     if (textSize.X == 0 || glyphSize.X == 0)
         spacing = 0;
-    const int space = horizontal ? r.Width() : r.Height();
-    const int glyphLength = horizontal ? glyphSize.X : glyphSize.Y;
-    const int textLength = horizontal ? textSize.X : textSize.Y;
+    const Int64 space = horizontal ? r.Width() : r.Height();
+    const Int64 glyphLength = horizontal ? glyphSize.X : glyphSize.Y;
+    const Int64 textLength = horizontal ? textSize.X : textSize.Y;
     if (margin == -1) {
         if (spacing == -1) {
             margin = (space - glyphLength - textLength) / 3;
@@ -671,30 +674,34 @@ void TRudIvizButton::Paint()
     } else if (spacing == -1) {
         spacing = (space - margin - glyphLength - textLength) / 2;
     }
+    Int64 glyphX = glyphPos.X, glyphY = glyphPos.Y, textX = textPos.X, textY = textPos.Y;
     switch (FLayout) {
     case blGlyphLeft:
-        glyphPos.X = margin;
-        textPos.X = glyphPos.X + glyphSize.X + spacing;
+        glyphX = margin;
+        textX = glyphX + glyphSize.X + spacing;
         break;
     case blGlyphRight:
-        glyphPos.X = r.Width() - margin - glyphSize.X;
-        textPos.X = glyphPos.X - spacing - textSize.X;
+        glyphX = space - margin - glyphSize.X;
+        textX = glyphX - spacing - textSize.X;
         break;
     case blGlyphTop:
-        glyphPos.Y = margin;
-        textPos.Y = glyphPos.Y + glyphSize.Y + spacing;
+        glyphY = margin;
+        textY = glyphY + glyphSize.Y + spacing;
         break;
     case blGlyphBottom:
-        glyphPos.Y = r.Height() - margin - glyphSize.Y;
-        textPos.Y = glyphPos.Y - spacing - textSize.Y;
+        glyphY = space - margin - glyphSize.Y;
+        textY = glyphY - spacing - textSize.Y;
         break;
     }
-    glyphPos = {glyphPos.X + r.Left + offset.X, glyphPos.Y + r.Top + offset.Y};
-    textPos = {textPos.X + r.Left + offset.X, textPos.Y + r.Top + offset.Y};
+    glyphPos = {ClampToInt(glyphX + r.Left + offset.X), ClampToInt(glyphY + r.Top + offset.Y)};
+    textPos = {ClampToInt(textX + r.Left + offset.X), ClampToInt(textY + r.Top + offset.Y)};
     if (caption.empty())
         glyphPos = {0, 0};
     DrawButtonGlyph(canvas, glyphPos, drawState);
-    DrawButtonText(canvas, TRect(textPos.X, textPos.Y, textPos.X + textSize.X, textPos.Y + textSize.Y), drawState);
+    DrawButtonText(canvas,
+                   TRect(textPos.X, textPos.Y, ClampToInt(Int64{textPos.X} + textSize.X),
+                         ClampToInt(Int64{textPos.Y} + textSize.Y)),
+                   drawState);
 }
 
 void TRudIvizButton::DrawButtonGlyph(TCanvas* canvas, const TPoint& position, TButtonState state)
@@ -712,7 +719,8 @@ void TRudIvizButton::DrawButtonGlyph(TCanvas* canvas, const TPoint& position, TB
     if (picture->GetEmpty())
         return;
     if (FHot && FShaded && GetEnabled() && state != bsDown && !FShadow->GetEmpty()) {
-        const TPoint shadowAt = GetCaption().empty() ? position : TPoint{position.X + 2, position.Y + 2};
+        const TPoint shadowAt =
+            GetCaption().empty() ? position : TPoint{ClampToInt(Int64{position.X} + 2), ClampToInt(Int64{position.Y} + 2)};
         DrawTransparent(canvas, shadowAt, FShadow.get());
     }
     DrawTransparent(canvas, position, picture);

@@ -269,7 +269,7 @@ void TWideStrings::WriteData(TWriter* writer) const
 {
     writer->WriteListBegin();
     for (int i = 0; i < GetCount(); ++i)
-        writer->WriteWideString(Get(i));
+        writer->WriteCompactWideString(Get(i));
     writer->WriteListEnd();
 }
 

@@ -3,6 +3,7 @@
 #include "framework/core/Filer.h"
 
 #include "framework/core/SysUtils.h"
+#include "framework/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +198,45 @@ TEST(Filer, NestingIsBoundedForSkippedValuesListsAndNestedObjects)
         reader.SkipValue();
     }
     EXPECT_EQ(stream.GetPosition(), 8);
+}
+
+TEST(Filer, WideTextTakesItsShortestFormAndEveryFormReadsBack)
+{
+    struct Case {
+        int CodePage;
+        WideString Text;
+        AnsiString Bytes;  // what WriteCompactWideString writes
+    };
+    const Case cases[] = {
+        {1252, u"Hrast", AnsiString("\x06\x05Hrast", 7)},
+        {1252, u"Hrast \u0416", AnsiString("\x14\x08\x00\x00\x00Hrast \xD0\x96", 13)},
+        {1252, u"\u0416\u0416", AnsiString("\x12\x02\x00\x00\x00\x16\x04\x16\x04", 9)},
+        {1252, u"\u65E5", AnsiString("\x12\x01\x00\x00\x00\xE5\x65", 7)},
+        {1252, u"", AnsiString("\x12\x00\x00\x00\x00", 5)},
+        {65001, u"Hrast \u0416", AnsiString("\x06\x08Hrast \xD0\x96", 10)},
+    };
+    const int saved = GetACP();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.CodePage << " " << WideToUtf8(c.Text));
+        SetAnsiCodePage(c.CodePage);
+        TMemoryStream stream;
+        {
+            TWriter writer(&stream);
+            writer.WriteCompactWideString(c.Text);
+        }
+        EXPECT_EQ(Bytes(stream), c.Bytes);
+        stream.SetPosition(0);
+        TReader reader(&stream);
+        EXPECT_EQ(reader.ReadWideString(), c.Text);
+    }
+    SetAnsiCodePage(saved);
+
+    // A UTF-8 value in a stream reads as the text, as 8-bit text, or is skipped; its length is checked.
+    TKilnProgram program;
+    Load(AnsiString("\x04Name\x14\x03\x00\x00\x00\xD0\x96x\x05Steps\x01\x14\x01\x00\x00\x00y\x00\x00", 28), &program);
+    EXPECT_EQ(program.Name, u"\u0416x");
+    EXPECT_EQ(program.Steps, std::vector<AnsiString>{"y"});
+    TZoneNode zone;
+    Load(AnsiString("\x05" "Extra\x14\x02\x00\x00\x00zz\x00", 14), &zone);
+    EXPECT_THROW(Load(AnsiString("\x04Name\x14\xFF\xFF\xFF\x7F", 10), &program), EReadError);
 }

@@ -11,14 +11,14 @@
 
 namespace {
 
-class TempFolder {
+class StreamTempFolder {
 public:
-    TempFolder()
+    StreamTempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "vd-stream-XXXXXX").string();
         FPath = ::mkdtemp(pattern.data());
     }
-    ~TempFolder() { std::filesystem::remove_all(FPath); }
+    ~StreamTempFolder() { std::filesystem::remove_all(FPath); }
     AnsiString File(const AnsiString& name) const { return FPath + "/" + name; }
 
 private:
@@ -37,7 +37,7 @@ AnsiString ReadAll(TStream& stream)
 // The same sequence on every kind of stream.
 TEST(Stream, ReadWriteSeekAndSizeAgreeOnEveryStream)
 {
-    TempFolder folder;
+    StreamTempFolder folder;
     std::vector<std::unique_ptr<TStream>> streams;
     streams.push_back(std::make_unique<TMemoryStream>());
     streams.push_back(std::make_unique<TStringStream>());
@@ -91,7 +91,7 @@ TEST(Stream, CopyFromZeroCopiesTheWholeSource)
 
 TEST(Stream, MemoryStreamLoadsSavesAndFillsGapsWithZeros)
 {
-    TempFolder folder;
+    StreamTempFolder folder;
     TMemoryStream stream;
     stream.SetPosition(4);
     stream.WriteBuffer("x", 1);
@@ -132,7 +132,7 @@ TEST(Stream, StringStreamReadsAndWritesStringsWithinItsText)
 
 TEST(FileStream, OpenErrorsNameTheFileAndTheReason)
 {
-    TempFolder folder;
+    StreamTempFolder folder;
     AnsiString missing = folder.File("missing.txt");
     try {
         TFileStream stream(missing, fmOpenRead | fmShareDenyWrite);
@@ -153,7 +153,7 @@ TEST(FileStream, OpenErrorsNameTheFileAndTheReason)
 
 TEST(FileStream, ModesDecideWhatTheStreamMayDo)
 {
-    TempFolder folder;
+    StreamTempFolder folder;
     AnsiString name = folder.File("modes.txt");
     {
         TFileStream create(name, fmCreate | fmShareExclusive);
@@ -184,7 +184,7 @@ TEST(FileStream, ModesDecideWhatTheStreamMayDo)
 
 TEST(StringListFile, SavesWithCrLfAndLoadsAnyLineBreak)
 {
-    TempFolder folder;
+    StreamTempFolder folder;
     AnsiString name = folder.File("list.txt");
     TStringList list;
     list.Add("one");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -203,6 +204,38 @@ TEST_F(ButtonTest, GlyphAndCaptionAreLaidOutAroundTheMargin)
     image = RenderToImage(button);
     EXPECT_EQ(PixelOf(image.get(), 2 + 76 - margin - 1, 4), clBlue);
     EXPECT_NE(PixelOf(image.get(), 2 + 76 - margin, 4), clBlue);
+}
+
+TEST_F(ButtonTest, MarginsAndSpacingsAtTheEndsOfTheRangePutTheGlyphOffTheFace)
+{
+    struct Case {
+        int Margin;
+        int Spacing;
+        TButtonLayout Layout;
+    };
+    const Case cases[] = {
+        {INT_MAX, 4, blGlyphLeft},         {INT_MAX, 4, blGlyphRight},   {INT_MAX, INT_MAX, blGlyphTop},
+        {INT_MAX, -1, blGlyphBottom},     {-1, INT_MIN, blGlyphLeft},   {-1, INT_MAX, blGlyphRight},
+        {INT_MAX - 1, INT_MIN, blGlyphTop}, {0, INT_MAX, blGlyphBottom},
+    };
+    TRudIvizButton* button = Make(10, 10, 80, 22);
+    auto glyph = Glyph(16, 16, clBlue);
+    button->SetGlyph(glyph.get());
+    button->SetCaption("Find");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Margin << " " << c.Spacing << " " << static_cast<int>(c.Layout));
+        button->SetMargin(c.Margin);
+        button->SetSpacing(c.Spacing);
+        button->SetLayout(c.Layout);
+        auto image = RenderToImage(button);
+        if (c.Margin == INT_MAX || c.Margin == INT_MAX - 1) {
+            for (int y = 0; y < 22; ++y)
+                for (int x = 0; x < 80; ++x)
+                    ASSERT_NE(PixelOf(image.get(), x, y), clBlue) << x << "," << y;
+        }
+    }
+    button->SetMargin(-2);
+    EXPECT_EQ(button->GetMargin(), 0);
 }
 
 TEST_F(ButtonTest, FlatFacesFollowTheMouse)

@@ -283,6 +283,8 @@ TEST(GridWideStrings, ItemsGoThroughAComponentStreamAsOneListProperty)
     stream->ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
     stream->SetPosition(0);
     EXPECT_EQ(bytes.substr(0, 13), AnsiString("\x0BWideStrings\x01"));
+    // A plain item goes as 8-bit text, the shortest of the forms.
+    EXPECT_EQ(bytes.substr(13, 7), AnsiString("\x06\x05" "Bukva"));
 
     TWideStringArray back;
     back.Add(u"old");
