@@ -551,11 +551,11 @@ TEST_F(ProgramTest, ARunRecordedWhileTheDatabaseIsLockedIsStoredWithItsTimesOnce
     const TDateTime started = Now();
     ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
     answerNextWindow("the database's failure");
-    ASSERT_TRUE(WaitFor([&] { return OwedMeasurements(Folder) >= 2; }, 120))
-        << "measurements owed: " << OwedMeasurements(Folder);
+    // Measured at the tick after the start was seen (within 10 s of it) and 70 s later.
+    std::this_thread::sleep_for(std::chrono::seconds(100));
     const TDateTime stopped = Now();
     ASSERT_EQ(simulator.Exchange(StartStop(13, 1, false)), "\x06");
-    ASSERT_TRUE(WaitFor([&] { return OwedRunEnded(Folder); }, 60)) << "the stop was never seen";
+    std::this_thread::sleep_for(std::chrono::seconds(15));
     EXPECT_EQ(Charges().size(), 1u);
 
     // Closed as a window manager closes it, and the question answered.
@@ -567,8 +567,10 @@ TEST_F(ProgramTest, ARunRecordedWhileTheDatabaseIsLockedIsStoredWithItsTimesOnce
     int exitCode = -1;
     ASSERT_TRUE(program->WaitForExit(120000, exitCode)) << "the program did not end";
     EXPECT_EQ(exitCode, 0);
+    // What was owed waits in the journal beside the database.
     const int owed = OwedMeasurements(Folder);
     EXPECT_GE(owed, 2);
+    EXPECT_TRUE(OwedRunEnded(Folder)) << "the stop was not kept";
 
     // The database can be written again, and the program starts anew.
     holder.RollbackTrans();
