@@ -497,10 +497,11 @@ void TMainForm::OpenChargeJournal()
     journal.Open(TChargeJournal::FileNameIn(DatabaseFolder));
     if (journal.Problem().empty())
         return;
-    const WideString name = AnsiToWide(journal.FileName());
-    const WideString problem = AnsiToWide(journal.Problem());
+    // File names are the system's bytes, UTF-8 on every desktop the program runs on.
+    const WideString name = Utf8ToWide(journal.FileName());
+    const WideString problem = Utf8ToWide(journal.Problem());
     if (!journal.SetAside().empty())
-        ShowAppMessage(FormatText(StrDugovanjaOstecena, {name, problem, AnsiToWide(journal.SetAside())}), mtWarning);
+        ShowAppMessage(FormatText(StrDugovanjaOstecena, {name, problem, Utf8ToWide(journal.SetAside())}), mtWarning);
     else
         ShowAppMessage(FormatText(StrDugovanjaNedostupna, {name, problem}), mtWarning);
 }

@@ -703,9 +703,9 @@ TEST_F(MainFormTest, ADamagedJournalOfWhatTheDatabaseOwedIsToldAndPutAsideAndThe
     ASSERT_TRUE(Form->RunStartUp());
     EXPECT_EQ(OpenWindows(), 1);
     const std::vector<WideString> texts = Messages.Texts();
-    const WideString start = StrDugovanjaOstecena.substr(0, StrDugovanjaOstecena.find(u"%s")) + AnsiToWide(journal.string());
+    const WideString start = StrDugovanjaOstecena.substr(0, StrDugovanjaOstecena.find(u"%s")) + Utf8ToWide(journal.string());
     ASSERT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const WideString& text) {
-        return text.rfind(start, 0) == 0 && text.find(AnsiToWide(journal.string() + ".damaged")) != WideString::npos;
+        return text.rfind(start, 0) == 0 && text.find(Utf8ToWide(journal.string() + ".damaged")) != WideString::npos;
     })) << "the damaged journal was not told by name";
     EXPECT_FALSE(fs::exists(journal));
     std::ifstream aside(journal.string() + ".damaged", std::ios::binary);
