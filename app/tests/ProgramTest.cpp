@@ -169,6 +169,31 @@ long ResidentMegabytes(int pid)
     return -1;
 }
 
+// The windows on the screen now.
+std::set<unsigned long> WindowsOf(TRealInput& input)
+{
+    std::set<unsigned long> ids;
+    for (const TScreenWindow& window : input.Windows())
+        ids.insert(window.Id);
+    return ids;
+}
+
+// Waits for a window that is not among those before to hold the keyboard; true when one does. The
+// answer goes to it only then: a loaded machine can show the window well before the program gives it
+// the focus.
+bool NewWindowTakesTheKeyboard(TRealInput& input, const std::set<unsigned long>& before)
+{
+    unsigned long shown = 0;
+    return WaitFor(
+        [&] {
+            for (const TScreenWindow& window : input.Windows())
+                if (!before.count(window.Id))
+                    shown = window.Id;
+            return shown != 0 && input.FocusedWindow() == shown;
+        },
+        60);
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -392,22 +417,9 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
             mainWindow = window.Id;
     }
     ASSERT_NE(mainWindow, 0u) << "windows:" << titles;
-    std::set<unsigned long> before;
-    for (const TScreenWindow& window : input.Windows())
-        before.insert(window.Id);
+    const std::set<unsigned long> before = WindowsOf(input);
     input.RequestClose(mainWindow);
-    // The answer goes to the question only once it holds the keyboard: a loaded machine can show the
-    // window well before the program gives it the focus.
-    unsigned long question = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const TScreenWindow& window : input.Windows())
-                if (!before.count(window.Id))
-                    question = window.Id;
-            return question != 0 && input.FocusedWindow() == question;
-        },
-        60))
-        << "no question came up and took the keyboard";
+    ASSERT_TRUE(NewWindowTakesTheKeyboard(input, before)) << "no question came up and took the keyboard";
     input.Key(VK_RETURN);
     int exitCode = -1;
     ASSERT_TRUE(program.WaitForExit(120000, exitCode)) << "the program did not end";
@@ -523,34 +535,19 @@ TEST_F(ProgramTest, ARunRecordedWhileTheDatabaseIsLockedIsStoredWithItsTimesOnce
     SetActiveLanguage(0);  // the built-in texts, which the program shows
     const AnsiString title = WideToAnsi(StrMasterCaption);
     unsigned long mainWindow = 0;
-    std::set<unsigned long> before;
-    for (const TScreenWindow& window : input.Windows()) {
-        before.insert(window.Id);
+    for (const TScreenWindow& window : input.Windows())
         if (window.Title == title)
             mainWindow = window.Id;
-    }
     ASSERT_NE(mainWindow, 0u);
-    // The next window the program shows, once it holds the keyboard; Return answers it.
-    auto answerNextWindow = [&](const char* what) {
-        unsigned long shown = 0;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (const TScreenWindow& window : input.Windows())
-                    if (!before.count(window.Id))
-                        shown = window.Id;
-                return shown != 0 && input.FocusedWindow() == shown;
-            },
-            60))
-            << what << " never came up and took the keyboard";
-        input.Key(VK_RETURN);
-    };
+    std::set<unsigned long> before = WindowsOf(input);
     TADOConnection holder(nullptr);
     holder.SetConnectionString(VapordeckConnectionString(Folder.string()));
     holder.Open();
     holder.BeginTrans();
     const TDateTime started = Now();
     ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
-    answerNextWindow("the database's failure");
+    ASSERT_TRUE(NewWindowTakesTheKeyboard(input, before)) << "the database's failure was not shown";
+    input.Key(VK_RETURN);
     // Measured at the tick after the start was seen (within 10 s of it) and 70 s later.
     std::this_thread::sleep_for(std::chrono::seconds(100));
     const TDateTime stopped = Now();
@@ -559,11 +556,10 @@ TEST_F(ProgramTest, ARunRecordedWhileTheDatabaseIsLockedIsStoredWithItsTimesOnce
     EXPECT_EQ(Charges().size(), 1u);
 
     // Closed as a window manager closes it, and the question answered.
-    before.clear();
-    for (const TScreenWindow& window : input.Windows())
-        before.insert(window.Id);
+    before = WindowsOf(input);
     input.RequestClose(mainWindow);
-    answerNextWindow("the question before the end");
+    ASSERT_TRUE(NewWindowTakesTheKeyboard(input, before)) << "no question came up and took the keyboard";
+    input.Key(VK_RETURN);
     int exitCode = -1;
     ASSERT_TRUE(program->WaitForExit(120000, exitCode)) << "the program did not end";
     EXPECT_EQ(exitCode, 0);
