@@ -113,9 +113,15 @@ TEST_F(ChargeJournalTest, WhatIsOwedIsReadBackToTheLastBitAndTheFileGoesOnceNoth
     EXPECT_EQ(next.Save(), 0);
     EXPECT_EQ(Read(File), written) << "nothing changed, yet the file was written otherwise";
 
-    // All of it stored: the file goes.
+    // Kiln 3's records stored: those of a kiln no window records (deleted from the table, or made
+    // inactive) stay, under its own id. Then all of it stored: the file goes.
     for (TOwedChamber& owed : next.Of(3))
         owed.clear();
+    EXPECT_EQ(next.Save(), 0);
+    TChargeJournal kept;
+    kept.Open(File);
+    EXPECT_FALSE(kept.Owes(3));
+    EXPECT_EQ(kept.Of(2147483647)[3].size(), 1u);
     next.Of(2147483647)[3].clear();
     EXPECT_EQ(next.Save(), 0);
     EXPECT_FALSE(fs::exists(File));
