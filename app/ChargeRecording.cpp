@@ -73,6 +73,9 @@ void TChargeRecorder::Tick(const TBelvoDevice* panel, int operatorId)
         return;
     }
     TDataModule1& module = *DataModule1;
+    // Before any message: the box lets the program be ended (or killed) while it is open. A file that
+    // cannot be written now keeps its last content whole and is written at a later step.
+    module.FChargeJournal.Save();
     if (!firstFailure.empty()) {
         if (module.FRecordingFailed) {
             ++FSuppressedMessages;
@@ -130,7 +133,7 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
     if (!DataModule1)
         throw EDatabaseError("The data module does not exist");
     const TBusyWait busyWait(*DataModule1->ADOConnection1, BusyWaitMs);
-    TChamberRecord& chamber = FChambers[static_cast<size_t>(channel - 1)];
+    TOwedChamber& chamber = DataModule1->FChargeJournal.Of(FKilnID)[static_cast<size_t>(channel - 1)];
     // What the panel shows is taken with the time of this step, whatever the database does with it:
     // a start or stop is noted even when the database cannot say whether a charge is open.
     int chargeId = 0;
@@ -144,10 +147,9 @@ void TChargeRecorder::RecordChamber(int channel, const TChamberReading& reading,
     StoreOwedRuns(chamber, channel, operatorId);
 }
 
-void TChargeRecorder::Observe(TChamberRecord& chamber, const TChamberReading& reading, int chargeId, bool chargeKnown)
+void TChargeRecorder::Observe(TOwedChamber& runs, const TChamberReading& reading, int chargeId, bool chargeKnown)
 {
     const TDateTime now = Now();
-    std::deque<TOwedRun>& runs = chamber.Runs;
     const bool runGoesOn = !runs.empty() && runs.back().EndSeenAt == 0;
     if (reading.Runs && !runGoesOn) {
         TOwedRun run;
@@ -160,6 +162,9 @@ void TChargeRecorder::Observe(TChamberRecord& chamber, const TChamberReading& re
             // The run's first measurement comes at the next tick, as when its charge opens at once.
             FDatabaseTick = 6;
         }
+        // Only a chamber started and stopped every few seconds through a long outage comes here.
+        if (runs.size() >= TChargeJournal::MaxOwedRuns)
+            runs.pop_front();
         runs.push_back(std::move(run));
     } else if (!reading.Runs && runGoesOn) {
         runs.back().EndSeenAt = now;
@@ -176,7 +181,7 @@ void TChargeRecorder::Observe(TChamberRecord& chamber, const TChamberReading& re
         size_t waiting = 0;
         for (const TOwedRun& run : runs)
             waiting += run.Pending.size();
-        if (waiting >= MaxPendingMeasurements)
+        if (waiting >= TChargeJournal::MaxPendingMeasurements)
             for (TOwedRun& run : runs)
                 if (!run.Pending.empty()) {
                     run.Pending.pop_front();
@@ -186,11 +191,12 @@ void TChargeRecorder::Observe(TChamberRecord& chamber, const TChamberReading& re
     }
 }
 
-void TChargeRecorder::StoreOwedRuns(TChamberRecord& chamber, int channel, int operatorId)
+void TChargeRecorder::StoreOwedRuns(TOwedChamber& runs, int channel, int operatorId)
 {
-    std::deque<TOwedRun>& runs = chamber.Runs;
     while (!runs.empty()) {
         TOwedRun& run = runs.front();
+        if (run.Restored)
+            TakeWhatIsStored(run, channel);
         if (run.MayBeOpen) {
             // Seen while the database could not tell: a charge it holds open is this run's.
             run.ChargeID = OpenChargeOf(channel);
@@ -232,6 +238,46 @@ void TChargeRecorder::StoreOwedRuns(TChamberRecord& chamber, int channel, int op
     // A run whose charge is open and owes nothing is asked of the database again at the next step.
     if (runs.size() == 1 && runs.front().ChargeID != 0 && runs.front().Pending.empty() && runs.front().EndSeenAt == 0)
         runs.clear();
+}
+
+void TChargeRecorder::TakeWhatIsStored(TOwedRun& run, int channel)
+{
+    // The journal may lag behind the database by the writes of one step (the program ended between
+    // them): a charge opened with the run's start, and measurements up to the latest one the charge
+    // holds, are the run's own and are not written again. Moments come back from the database to
+    // within a few microseconds; the steps that take them lie 10 s apart.
+    constexpr TDateTime Margin = 0.5 / 86400;
+    TADOQuery query(nullptr);
+    query.SetConnection(DataModule1->ADOConnection1);
+    if (run.ChargeID == 0 && run.StartSeenAt != 0) {
+        query.GetSQL()->SetText("SELECT ChargeID FROM ChargeTable WHERE ( KilnID = :kiln_id ) AND ( Channel = :channel ) "
+                                "AND ( StartTime >= :from_time ) AND ( StartTime <= :to_time ) ORDER BY ChargeID");
+        query.GetParameters()->ParamByName("kiln_id")->SetAsInteger(FKilnID);
+        query.GetParameters()->ParamByName("channel")->SetAsInteger(channel);
+        query.GetParameters()->ParamByName("from_time")->SetAsDateTime(run.StartSeenAt - Margin);
+        query.GetParameters()->ParamByName("to_time")->SetAsDateTime(run.StartSeenAt + Margin);
+        query.Open();
+        if (!query.IsEmpty()) {
+            query.First();
+            run.ChargeID = query.FieldByName("ChargeID")->GetAsInteger();
+            run.StartSeenAt = 0;
+            run.MayBeOpen = false;
+        }
+        query.Close();
+    }
+    if (run.ChargeID != 0 && !run.Pending.empty()) {
+        query.GetSQL()->SetText("SELECT MAX(Time) AS Latest FROM MeasurmentTable WHERE ( ChargeID = :charge_id )");
+        query.GetParameters()->ParamByName("charge_id")->SetAsInteger(run.ChargeID);
+        query.Open();
+        TField* latest = query.FieldByName("Latest");
+        if (!latest->IsNull()) {
+            const TDateTime stored = latest->GetAsDateTime();
+            while (!run.Pending.empty() && run.Pending.front().MeasuredAt <= stored + Margin)
+                run.Pending.pop_front();
+        }
+        query.Close();
+    }
+    run.Restored = false;
 }
 
 void TChargeRecorder::StorePending(TOwedRun& run)

@@ -4,21 +4,11 @@
 // survives a restart of the program or the replacement of the window.
 #pragma once
 
+#include "app/ChargeJournal.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/core/Types.h"
 
-#include <array>
-#include <deque>
-
 class TBelvoDevice;
-
-// One chamber as the panel reports it.
-struct TChamberReading {
-    bool Runs = false;
-    float AirTemperature = 0;
-    float SetPoint = 0;
-    float WoodTemperature = 0;
-};
 
 // The reading of chamber index (0-based) from a KV14/KV12 or KV11 panel; a chamber the panel does
 // not have, or a panel of another kind, does not run.
@@ -44,6 +34,9 @@ public:
     // A run's start and end are taken at the step that sees them: a charge the database could not
     // open or finish then is opened or finished later with those times, and the measurements of a run
     // whose charge is not open yet wait for it.
+    // What is owed belongs to the kiln, not to this recorder: it is kept in DataModule1's journal,
+    // written to its file at the end of each step that changed it, so the kiln's next recorder (a
+    // window opened anew, the next start of the program) stores it.
     // The recording's messages are one box at a time for the whole program: the failure's box closes
     // by itself once the database serves again, and a message that comes while a box is open is shown
     // once that box is gone (the latest only).
@@ -62,43 +55,15 @@ public:
     int FSuppressedMessages = 0;
 
 private:
-    struct TPendingMeasurement {
-        TChamberReading Reading;
-        TDateTime MeasuredAt = 0;
-    };
-    // A run the database does not hold whole yet: its charge still to be opened, measurements still to
-    // be stored, or its end still to be written. Several can be owed at once: a run can end and the
-    // next begin while the database cannot be written.
-    struct TOwedRun {
-        // 0 while its charge is not open yet.
-        int ChargeID = 0;
-        // When the step saw the run start; 0 when its charge was open before the step saw it.
-        TDateTime StartSeenAt = 0;
-        // When the step saw it stopped; 0 while it runs.
-        TDateTime EndSeenAt = 0;
-        // Seen while the database could not tell whether the chamber had an open charge: an open one
-        // it holds then is this run's.
-        bool MayBeOpen = false;
-        // Oldest first.
-        std::deque<TPendingMeasurement> Pending;
-    };
-    struct TChamberRecord {
-        // Oldest first; only the last one may still run.
-        std::deque<TOwedRun> Runs;
-    };
-    // A day-long lock leaves some 1,200 measurements a chamber; beyond this the oldest go.
-    static constexpr size_t MaxPendingMeasurements = 2048;
-
     void RecordChamber(int channel, const TChamberReading& reading, int operatorId);
     int OpenChargeOf(int channel);
-    void Observe(TChamberRecord& chamber, const TChamberReading& reading, int chargeId, bool chargeKnown);
-    void StoreOwedRuns(TChamberRecord& chamber, int channel, int operatorId);
+    void Observe(TOwedChamber& runs, const TChamberReading& reading, int chargeId, bool chargeKnown);
+    void StoreOwedRuns(TOwedChamber& runs, int channel, int operatorId);
     void StorePending(TOwedRun& run);
+    void TakeWhatIsStored(TOwedRun& run, int channel);
     void Report(const WideString& text, TMsgDlgType type = mtError);
 
     // Within one step: a write is under way, and a write of this tick succeeded.
     bool FWriting = false;
     bool FWrote = false;
-    // Per chamber (index channel - 1).
-    std::array<TChamberRecord, 4> FChambers;
 };

@@ -2,6 +2,7 @@
 // use (the users, the kilns, the open charge of a chamber, the three recording procedures).
 #pragma once
 
+#include "app/ChargeJournal.h"
 #include "framework/core/Classes.h"
 
 class TADOConnection;
@@ -38,6 +39,11 @@ public:
     // step makes the connection anew before it writes (a file that was read-only at start stays so to
     // the connection made then, however its rights change).
     bool FReconnectWanted = false;
+
+    // What the database owes every kiln's record, for the whole program: a kiln's recorder that is
+    // replaced (the Controllers dialog, a window opened anew) hands it on to the next. The start-up
+    // opens its file beside the database, so it outlasts the program too.
+    TChargeJournal FChargeJournal;
 
     // Makes the connection anew when a refused write asked for it (FReconnectWanted), keeping every
     // open dataset's records. A file that still cannot be opened leaves the old connection; the next

@@ -450,6 +450,7 @@ bool TMainForm::RunStartUp()
         return false;
 
     ChargeOperatorID = FOperatorID;
+    OpenChargeJournal();
     const bool setupRights = HasSetupRights(FPriority);
     CommunicationItem->SetEnabled(setupRights);
     KomoreItem->SetEnabled(setupRights);
@@ -486,6 +487,23 @@ bool TMainForm::RunStartUp()
     if (std::none_of(std::begin(ChamberWindows), std::end(ChamberWindows), [](TMDIChild* window) { return window; }))
         ShowAppMessage(StrNijednaKomora, mtWarning);
     return true;
+}
+
+void TMainForm::OpenChargeJournal()
+{
+    // Before any chamber window records: what the database owed when the program last ended is stored
+    // first. Only this program writes the file: the folder's lock is held.
+    TChargeJournal& journal = DataModule1->FChargeJournal;
+    journal.Open(TChargeJournal::FileNameIn(DatabaseFolder));
+    if (journal.Problem().empty())
+        return;
+    // File names are the system's bytes, UTF-8 on every desktop the program runs on.
+    const WideString name = Utf8ToWide(journal.FileName());
+    const WideString problem = Utf8ToWide(journal.Problem());
+    if (!journal.SetAside().empty())
+        ShowAppMessage(FormatText(StrDugovanjaOstecena, {name, problem, Utf8ToWide(journal.SetAside())}), mtWarning);
+    else
+        ShowAppMessage(FormatText(StrDugovanjaNedostupna, {name, problem}), mtWarning);
 }
 
 void TMainForm::ApplyPlacement(const TMainPlacement& placement)

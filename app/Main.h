@@ -198,6 +198,8 @@ public:
     static constexpr Cardinal LinkRetryIntervalMs = 5000;
 
 private:
+    // Takes what the database owed at the program's last end from the file beside it.
+    void OpenChargeJournal();
     void ApplyPlacement(const TMainPlacement& placement);
     bool FStartUpRun = false;
     // One program per database folder: held from a successful connection to the end of the program.

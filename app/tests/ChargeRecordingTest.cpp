@@ -6,6 +6,7 @@
 #include "language/Ulanguage.h"
 #include "bus/Kv11.h"
 #include "bus/Kv14.h"
+#include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/system/TestClock.h"
 #include "framework/system/Timers.h"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -594,4 +597,87 @@ TEST_F(ChargeRecordingTest, AStartSeenWhileTheDatabaseCannotBeReachedKeepsItsTim
     const std::vector<TMeasurementRow> measurements = Measurements();
     ASSERT_EQ(measurements.size(), 1u);
     EXPECT_EQ(SecondsOf(measurements[0].Time), 30);
+}
+
+TEST_F(ChargeRecordingTest, WhatTheDatabaseOwedIsStoredByTheKilnsNextRecorderOnceEachWithItsTimes)
+{
+    // A run starts, is measured twice and stops while another program holds the write lock; then its
+    // recorder goes. The kiln's next recorder comes in the same run of the program (its window made
+    // anew), or at the next start (the data module made anew, the journal read back from its file),
+    // with the file as last written or one step behind the database (the program ended after the
+    // database took the run and before the file said so).
+    enum TNext { SameRun, NextStart, NextStartFileBehind };
+    for (const TNext next : {SameRun, NextStart, NextStartFileBehind}) {
+        SCOPED_TRACE(next);
+        const AnsiString journalFile = TChargeJournal::FileNameIn(FolderName());
+        DataModule1->FChargeJournal.Open(journalFile);
+        const double base = SecondsOf(Now());
+        TKV11 panel(nullptr, 0, 7, 1);
+        panel.FState = dsOnline;
+        auto recorder = std::make_unique<TChargeRecorder>(KilnID, 1);
+        StartTimer(*recorder, panel);
+
+        auto holder = std::make_unique<TADOConnection>(nullptr);
+        holder->SetConnectionString(VapordeckConnectionString(FolderName()));
+        holder->Open();
+        holder->BeginTrans();
+        panel.FRunning = 1;
+        panel.FAmbientTemperature = 50;
+        Clock->Advance(2 * Tick);  // +10: the run starts; +20: measured
+        panel.FAmbientTemperature = 51;
+        Clock->Advance(7 * Tick);  // +90: measured
+        panel.FRunning = 0;
+        Clock->Advance(Tick);  // +100: it stopped
+        Timer.reset();
+        recorder.reset();
+        EXPECT_TRUE(Charges().empty());
+        ASSERT_TRUE(std::filesystem::exists(journalFile)) << "what is owed is only in memory";
+        const std::string owed = [&] {
+            AnsiString bytes;
+            EXPECT_EQ(ReadFileBytes(journalFile, bytes), 0);
+            return bytes;
+        }();
+
+        if (next == NextStartFileBehind) {
+            holder->RollbackTrans();
+            TChargeRecorder between(KilnID, 1);
+            between.Tick(&panel, OperatorID);
+            ASSERT_EQ(Charges().size(), 1u);
+            ASSERT_FALSE(std::filesystem::exists(journalFile));
+            std::ofstream(journalFile, std::ios::binary) << owed;
+        }
+        if (next != SameRun) {
+            // The program ends, and starts again.
+            delete DataModule1;
+            DataModule1 = new TDataModule1(nullptr);
+            DataModule1->ConnectTo(FolderName());
+            DataModule1->FChargeJournal.Open(journalFile);
+            EXPECT_TRUE(DataModule1->FChargeJournal.Problem().empty());
+        }
+        holder.reset();
+        recorder = std::make_unique<TChargeRecorder>(KilnID, 1);
+        StartTimer(*recorder, panel);
+        Clock->Advance(Tick);
+
+        const std::vector<TChargeRow> charges = Charges();
+        ASSERT_EQ(charges.size(), 1u);
+        EXPECT_TRUE(charges[0].Complete);
+        EXPECT_EQ(SecondsOf(charges[0].StartTime) - base, 10);
+        EXPECT_EQ(SecondsOf(charges[0].EndTime) - base, 100);
+        const std::vector<TMeasurementRow> measurements = Measurements();
+        ASSERT_EQ(measurements.size(), 2u);
+        const double expected[][2] = {{50, 20}, {51, 90}};
+        for (size_t i = 0; i < measurements.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(measurements[i].ChargeID, charges[0].ChargeID);
+            EXPECT_DOUBLE_EQ(measurements[i].Ta, expected[i][0]);
+            EXPECT_EQ(SecondsOf(measurements[i].Time) - base, expected[i][1]);
+        }
+        EXPECT_FALSE(std::filesystem::exists(journalFile)) << "the journal outlived what it owed";
+
+        Timer.reset();
+        recorder.reset();
+        Execute("DELETE FROM MeasurmentTable");
+        Execute("DELETE FROM ChargeTable");
+    }
 }

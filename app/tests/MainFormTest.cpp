@@ -26,6 +26,7 @@
 
 #include "AppTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -690,3 +691,24 @@ TEST_F(MainFormTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramStil
 }
 
 } // namespace
+
+TEST_F(MainFormTest, ADamagedJournalOfWhatTheDatabaseOwedIsToldAndPutAsideAndTheProgramStarts)
+{
+    CreateDatabase({{"Komora A", 11, 0, true}});
+    const fs::path journal = Folder / "Baza.owed";
+    const std::string damaged = "VAPORDECK-OWED 1\nrun 1 1 0 46023.5 0 0\nm 46023.6 6";  // cut short
+    std::ofstream(journal, std::ios::binary) << damaged;
+    MakeForm();
+    CancelTheLinkQuestion();
+    ASSERT_TRUE(Form->RunStartUp());
+    EXPECT_EQ(OpenWindows(), 1);
+    const std::vector<WideString> texts = Messages.Texts();
+    const WideString start = StrDugovanjaOstecena.substr(0, StrDugovanjaOstecena.find(u"%s")) + Utf8ToWide(journal.string());
+    ASSERT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const WideString& text) {
+        return text.rfind(start, 0) == 0 && text.find(Utf8ToWide(journal.string() + ".damaged")) != WideString::npos;
+    })) << "the damaged journal was not told by name";
+    EXPECT_FALSE(fs::exists(journal));
+    std::ifstream aside(journal.string() + ".damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
+    EXPECT_FALSE(DataModule1->FChargeJournal.Owes(1));
+}

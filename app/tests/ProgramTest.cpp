@@ -169,6 +169,31 @@ long ResidentMegabytes(int pid)
     return -1;
 }
 
+// The windows on the screen now.
+std::set<unsigned long> WindowsOf(TRealInput& input)
+{
+    std::set<unsigned long> ids;
+    for (const TScreenWindow& window : input.Windows())
+        ids.insert(window.Id);
+    return ids;
+}
+
+// Waits for a window that is not among those before to hold the keyboard; true when one does. The
+// answer goes to it only then: a loaded machine can show the window well before the program gives it
+// the focus.
+bool NewWindowTakesTheKeyboard(TRealInput& input, const std::set<unsigned long>& before)
+{
+    unsigned long shown = 0;
+    return WaitFor(
+        [&] {
+            for (const TScreenWindow& window : input.Windows())
+                if (!before.count(window.Id))
+                    shown = window.Id;
+            return shown != 0 && input.FocusedWindow() == shown;
+        },
+        60);
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -392,22 +417,9 @@ TEST_F(ProgramTest, ThreeKilnsComeOnlineRecordTheirChargesAndShowTheirWindows)
             mainWindow = window.Id;
     }
     ASSERT_NE(mainWindow, 0u) << "windows:" << titles;
-    std::set<unsigned long> before;
-    for (const TScreenWindow& window : input.Windows())
-        before.insert(window.Id);
+    const std::set<unsigned long> before = WindowsOf(input);
     input.RequestClose(mainWindow);
-    // The answer goes to the question only once it holds the keyboard: a loaded machine can show the
-    // window well before the program gives it the focus.
-    unsigned long question = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const TScreenWindow& window : input.Windows())
-                if (!before.count(window.Id))
-                    question = window.Id;
-            return question != 0 && input.FocusedWindow() == question;
-        },
-        60))
-        << "no question came up and took the keyboard";
+    ASSERT_TRUE(NewWindowTakesTheKeyboard(input, before)) << "no question came up and took the keyboard";
     input.Key(VK_RETURN);
     int exitCode = -1;
     ASSERT_TRUE(program.WaitForExit(120000, exitCode)) << "the program did not end";
@@ -462,6 +474,135 @@ TEST_F(ProgramTest, AGatewayDownAtTheStartIsReachedByItselfOnceItComesUpWithNobo
     EXPECT_TRUE(Charges().empty());
     simulator.StartTcp(port);
     EXPECT_TRUE(WaitFor([&] { return ChargeOpen(); }, 60)) << "the gateway was never reached again";
+    EXPECT_TRUE(program->Running());
+}
+
+// The lines of the journal of what the database owes, beside the database ("" when there is none).
+std::vector<std::string> JournalLines(const fs::path& folder)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(folder / "Baza.owed");
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int OwedMeasurements(const fs::path& folder)
+{
+    int count = 0;
+    for (const std::string& line : JournalLines(folder))
+        count += line.rfind("m ", 0) == 0;
+    return count;
+}
+
+// The run of the journal has its end (the sixth word of its line is a moment).
+bool OwedRunEnded(const fs::path& folder)
+{
+    for (const std::string& line : JournalLines(folder))
+        if (line.rfind("run ", 0) == 0) {
+            std::istringstream words(line);
+            std::string word;
+            for (int i = 0; i < 6; ++i)
+                words >> word;
+            return word != "0";
+        }
+    return false;
+}
+
+TEST_F(ProgramTest, ARunRecordedWhileTheDatabaseIsLockedIsStoredWithItsTimesOnceTheProgramIsClosedAndStartedAgain)
+{
+    if (!TVirtualScreen::Available())
+        GTEST_SKIP() << "Xvfb is not installed: no virtual X screen to run the program on";
+    TKvSimulator simulator;
+    simulator.AddDevice(13, TKvModel::KV11);
+    PrepareOneKiln(simulator.StartTcp(0));
+    TVirtualScreen screen(1280, 800);
+    auto program = std::make_unique<TChildProgram>(
+        VAPORDECK_EXE, std::vector<AnsiString>{},
+        std::vector<std::pair<AnsiString, AnsiString>>{{"DISPLAY", screen.Display()},
+                                                       {"QT_QPA_PLATFORM", "xcb"},
+                                                       {"FONTCONFIG_FILE", VD_SOURCE_DIR "/framework/graphics/fonts.conf"}});
+
+    // A first run, recorded as usual, shows that the program records.
+    ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
+    ASSERT_TRUE(WaitFor([&] { return ChargeOpen(); }, 120)) << "the program never recorded";
+    ASSERT_EQ(simulator.Exchange(StartStop(13, 1, false)), "\x06");
+    ASSERT_TRUE(WaitFor([&] { return !ChargeOpen(); }, 60));
+
+    // Another program holds the database's write lock while the second run starts, is measured twice
+    // and stops.
+    TRealInput input(screen.Display());
+    SetActiveLanguage(0);  // the built-in texts, which the program shows
+    const AnsiString title = WideToAnsi(StrMasterCaption);
+    unsigned long mainWindow = 0;
+    for (const TScreenWindow& window : input.Windows())
+        if (window.Title == title)
+            mainWindow = window.Id;
+    ASSERT_NE(mainWindow, 0u);
+    std::set<unsigned long> before = WindowsOf(input);
+    TADOConnection holder(nullptr);
+    holder.SetConnectionString(VapordeckConnectionString(Folder.string()));
+    holder.Open();
+    holder.BeginTrans();
+    const TDateTime started = Now();
+    ASSERT_EQ(simulator.Exchange(StartStop(13, 1, true)), "\x06");
+    ASSERT_TRUE(NewWindowTakesTheKeyboard(input, before)) << "the database's failure was not shown";
+    input.Key(VK_RETURN);
+    // Measured at the tick after the start was seen (within 10 s of it) and 70 s later.
+    std::this_thread::sleep_for(std::chrono::seconds(100));
+    const TDateTime stopped = Now();
+    ASSERT_EQ(simulator.Exchange(StartStop(13, 1, false)), "\x06");
+    std::this_thread::sleep_for(std::chrono::seconds(15));
+    EXPECT_EQ(Charges().size(), 1u);
+
+    // Closed as a window manager closes it, and the question answered.
+    before = WindowsOf(input);
+    input.RequestClose(mainWindow);
+    ASSERT_TRUE(NewWindowTakesTheKeyboard(input, before)) << "no question came up and took the keyboard";
+    input.Key(VK_RETURN);
+    int exitCode = -1;
+    ASSERT_TRUE(program->WaitForExit(120000, exitCode)) << "the program did not end";
+    EXPECT_EQ(exitCode, 0);
+    // What was owed waits in the journal beside the database.
+    const int owed = OwedMeasurements(Folder);
+    EXPECT_GE(owed, 2);
+    EXPECT_TRUE(OwedRunEnded(Folder)) << "the stop was not kept";
+
+    // The database can be written again, and the program starts anew.
+    holder.RollbackTrans();
+    holder.Close();
+    program = StartOffscreen();
+    auto stored = [&] {
+        const std::vector<TCharge> charges = Charges();
+        return charges.size() == 2 && charges[1].Complete && !fs::exists(Folder / "Baza.owed");
+    };
+    ASSERT_TRUE(WaitFor(stored, 120)) << "what was owed was not stored";
+    std::this_thread::sleep_for(std::chrono::seconds(12));  // a tick more stores nothing twice
+    const std::vector<TCharge> charges = Charges();
+    ASSERT_EQ(charges.size(), 2u);
+    TADOQuery query(nullptr);
+    query.SetConnection(Connection.get());
+    query.GetSQL()->SetText("SELECT StartTime, EndTime FROM ChargeTable WHERE ChargeID = :charge");
+    query.GetParameters()->ParamByName("charge")->SetValue(TDbValue(charges[1].ChargeID));
+    query.Open();
+    const TDateTime start = query.FieldByName("StartTime")->GetAsDateTime();
+    const TDateTime end = query.FieldByName("EndTime")->GetAsDateTime();
+    query.Close();
+    // Taken at the first recording tick after the controller's change: within 10 s and a poll.
+    EXPECT_GE((start - started) * 86400, -1);
+    EXPECT_LE((start - started) * 86400, 15) << "the start carries another moment than its own";
+    EXPECT_GE((end - stopped) * 86400, -1);
+    EXPECT_LE((end - stopped) * 86400, 15) << "the end carries another moment than its own";
+    query.GetSQL()->SetText("SELECT Time FROM MeasurmentTable WHERE ChargeID = :charge ORDER BY Time");
+    query.GetParameters()->ParamByName("charge")->SetValue(TDbValue(charges[1].ChargeID));
+    query.Open();
+    std::vector<TDateTime> times;
+    for (; !query.Eof(); query.Next())
+        times.push_back(query.FieldByName("Time")->GetAsDateTime());
+    ASSERT_EQ(times.size(), static_cast<size_t>(owed)) << "each owed measurement once";
+    EXPECT_NEAR((times[0] - start) * 86400, 10, 3);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR((times[i] - times[i - 1]) * 86400, 70, 3) << i;
     EXPECT_TRUE(program->Running());
 }
 
