@@ -574,8 +574,9 @@ public:
     void SetDropTarget(TUktTreeNode* value) { TTreeView::SetDropTarget(value); }
     TUktTreeNodes* GetTreeNodes() const { return GetItems(); }
     void SetTreeNodes(TUktTreeNodes* value) { SetItems(value); }
-    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order);
-    // stData in the order of OnCompare, and only when it is assigned.
+    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order):
+    // a node added, renamed or loaded goes to its place; stData keeps the order of OnCompare, and only
+    // when it is assigned (a rename changes no data, so only an added node is placed).
     TSortType GetSortType() const { return FSortType; }
     void SetSortType(TSortType value);
     void AlphaSort(bool recurse = true);
@@ -602,8 +603,15 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
 
 private:
+    friend class TUktTreeNode;
+    friend class TUktTreeNodes;
+    friend class TUktTreeStrings;
     void CloseEditor(bool accept);
+    // Sorts again after a node was added (added) or renamed, when the sort type keeps such a node in
+    // order; loads that add many nodes hold it (FSortHold) and sort once at their end.
+    void KeepSorted(bool added);
     TSortType FSortType = stNone;
+    int FSortHold = 0;
     bool FReadOnly = false;
     TUktEdit* FEditor = nullptr;
     TUktTreeNode* FEditNode = nullptr;
