@@ -211,6 +211,8 @@ void TUktToolBar::SetMenu(TMenu* value)
     if (!FMenu)
         return;
     FMenu->FreeNotification(this);
+    // Menu items carry no images: the buttons that stand for them are read by their captions.
+    SetShowCaptions(true);
     for (int i = GetButtonCount() - 1; i >= 0; --i)
         delete GetButtons(i);
     TMenuItem* items = FMenu->GetItems();

@@ -128,7 +128,7 @@ public:
     using TUktWideTextControl<TToolBar>::TUktWideTextControl;
     TMenu* GetMenu() const { return FMenu; }
     // Replaces the buttons by one tool button per top-level item of the menu (none for nullptr, which
-    // keeps the buttons); the same menu again changes nothing.
+    // keeps the buttons) and shows their captions; the same menu again changes nothing.
     void SetMenu(TMenu* value);
     void Notification(TComponent* component, TOperation operation) override;
 
