@@ -187,11 +187,61 @@ void TUktToolButton::SetMenuItem(TMenuItem* value)
     }
 }
 
+TUktToolButton::~TUktToolButton() = default;
+
 void TUktToolButton::Click()
 {
     TUktWideTextControl<TToolButton>::Click();
-    if (!OnClick && FMenuItem)
-        FMenuItem->Click();
+    if (OnClick || !FMenuItem)
+        return;
+    FMenuItem->Click();
+    if (FMenuItem && FMenuItem->GetCount() > 0)
+        DropDownSubItems();
+}
+
+namespace {
+
+// Entries standing for the sub-items of source, each found again by its path below root when it is
+// picked: a sub-item freed while the list is open runs nothing.
+void AddSubItemEntries(TMenu* list, TMenuItem* to, TMenuItem* source, std::vector<int> path, const std::function<TMenuItem*()>& root)
+{
+    for (int i = 0; i < source->GetCount(); ++i) {
+        TMenuItem* item = source->GetItem(i);
+        auto* entry = new TUktMenuItem(list);
+        entry->SetCaption(WideGetMenuItemCaption(item));
+        entry->SetHint(WideGetMenuItemHint(item));
+        entry->SetShortCut(item->GetShortCut());
+        entry->SetEnabled(item->GetEnabled());
+        entry->SetVisible(item->GetVisible());
+        entry->SetRadioItem(item->GetRadioItem());
+        entry->SetChecked(item->GetChecked());
+        std::vector<int> itemPath = path;
+        itemPath.push_back(i);
+        if (item->GetCount() > 0) {
+            AddSubItemEntries(list, entry, item, itemPath, root);
+        } else {
+            entry->OnClick = [itemPath, root](TObject*) {
+                TMenuItem* target = root();
+                for (int index : itemPath)
+                    target = target && index < target->GetCount() ? target->GetItem(index) : nullptr;
+                if (target)
+                    target->Click();
+            };
+        }
+        to->Add(entry);
+    }
+}
+
+} // namespace
+
+void TUktToolButton::DropDownSubItems()
+{
+    auto list = std::make_unique<TUktPopupMenu>(nullptr);
+    AddSubItemEntries(list.get(), list->GetItems(), FMenuItem, {}, [this] { return FMenuItem; });
+    list->SetPopupComponent(this);
+    const TPoint below = ClientToScreen(TPoint(0, GetHeight()));
+    FDropDown = std::move(list);
+    FDropDown->Popup(below.X, below.Y);
 }
 
 void TUktToolButton::Notification(TComponent* component, TOperation operation)

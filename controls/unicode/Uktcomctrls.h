@@ -110,17 +110,21 @@ public:
 };
 
 // A tool button that can stand for a menu item: it takes the item's wide caption and hint, and a click
-// runs the item.
+// runs the item; an item with sub-items drops them down below the button, where a click on an entry
+// runs that item.
 class TUktToolButton : public TUktWideTextControl<TToolButton> {
 public:
     using TUktWideTextControl<TToolButton>::TUktWideTextControl;
+    ~TUktToolButton() override;
     TMenuItem* GetMenuItem() const { return FMenuItem; }
     void SetMenuItem(TMenuItem* value);
     void Click() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void DropDownSubItems();
     TMenuItem* FMenuItem = nullptr;
+    std::unique_ptr<TPopupMenu> FDropDown;   // the sub-items as last dropped down
 };
 
 class TUktToolBar : public TUktWideTextControl<TToolBar> {
