@@ -187,11 +187,61 @@ void TUktToolButton::SetMenuItem(TMenuItem* value)
     }
 }
 
+TUktToolButton::~TUktToolButton() = default;
+
 void TUktToolButton::Click()
 {
     TUktWideTextControl<TToolButton>::Click();
-    if (!OnClick && FMenuItem)
-        FMenuItem->Click();
+    if (OnClick || !FMenuItem)
+        return;
+    FMenuItem->Click();
+    if (FMenuItem && FMenuItem->GetCount() > 0)
+        DropDownSubItems();
+}
+
+namespace {
+
+// Entries standing for the sub-items of source, each found again by its path below root when it is
+// picked: a sub-item freed while the list is open runs nothing.
+void AddSubItemEntries(TMenu* list, TMenuItem* to, TMenuItem* source, std::vector<int> path, const std::function<TMenuItem*()>& root)
+{
+    for (int i = 0; i < source->GetCount(); ++i) {
+        TMenuItem* item = source->GetItem(i);
+        auto* entry = new TUktMenuItem(list);
+        entry->SetCaption(WideGetMenuItemCaption(item));
+        entry->SetHint(WideGetMenuItemHint(item));
+        entry->SetShortCut(item->GetShortCut());
+        entry->SetEnabled(item->GetEnabled());
+        entry->SetVisible(item->GetVisible());
+        entry->SetRadioItem(item->GetRadioItem());
+        entry->SetChecked(item->GetChecked());
+        std::vector<int> itemPath = path;
+        itemPath.push_back(i);
+        if (item->GetCount() > 0) {
+            AddSubItemEntries(list, entry, item, itemPath, root);
+        } else {
+            entry->OnClick = [itemPath, root](TObject*) {
+                TMenuItem* target = root();
+                for (int index : itemPath)
+                    target = target && index < target->GetCount() ? target->GetItem(index) : nullptr;
+                if (target)
+                    target->Click();
+            };
+        }
+        to->Add(entry);
+    }
+}
+
+} // namespace
+
+void TUktToolButton::DropDownSubItems()
+{
+    auto list = std::make_unique<TUktPopupMenu>(nullptr);
+    AddSubItemEntries(list.get(), list->GetItems(), FMenuItem, {}, [this] { return FMenuItem; });
+    list->SetPopupComponent(this);
+    const TPoint below = ClientToScreen(TPoint(0, GetHeight()));
+    FDropDown = std::move(list);
+    FDropDown->Popup(below.X, below.Y);
 }
 
 void TUktToolButton::Notification(TComponent* component, TOperation operation)
@@ -211,6 +261,8 @@ void TUktToolBar::SetMenu(TMenu* value)
     if (!FMenu)
         return;
     FMenu->FreeNotification(this);
+    // Menu items carry no images: the buttons that stand for them are read by their captions.
+    SetShowCaptions(true);
     for (int i = GetButtonCount() - 1; i >= 0; --i)
         delete GetButtons(i);
     TMenuItem* items = FMenu->GetItems();
@@ -859,7 +911,11 @@ WideString TUktTreeNode::GetText() { return GetSyncedWideString(FWideText, TTree
 
 void TUktTreeNode::SetText(const WideString& value)
 {
+    const bool renamed = GetText() != value;
     SetSyncedWideString(value, FWideText, TTreeNode::GetText(), [this](const AnsiString& ansi) { SetInheritedText(ansi); });
+    if (renamed)
+        if (TUktCustomTreeView* view = GetTreeView())
+            view->KeepSorted(false);
 }
 
 bool TUktTreeNode::IsEqual(TUktTreeNode* node) { return GetText() == node->GetText() && GetData() == node->GetData(); }
@@ -953,8 +1009,18 @@ TUktTreeNode* TUktTreeNodes::AddNode(TTreeNode* relative, const WideString& s, v
     case naInsert: node = TTreeNodes::Insert(relative, AnsiString()); break;
     }
     auto* wide = static_cast<TUktTreeNode*>(node);
-    wide->SetData(ptr);
-    wide->SetText(s);
+    TUktCustomTreeView* view = GetNodesOwner();
+    // One sort once the node has its text and data, not one for the text alone.
+    ++view->FSortHold;
+    try {
+        wide->SetData(ptr);
+        wide->SetText(s);
+    } catch (...) {
+        --view->FSortHold;
+        throw;
+    }
+    --view->FSortHold;
+    view->KeepSorted(true);
     return wide;
 }
 
@@ -1000,16 +1066,21 @@ void TUktTreeNodes::WriteData(TStream* stream)
 
 void TUktTreeNodes::ReadData(TStream* stream)
 {
+    TUktCustomTreeView* view = GetNodesOwner();
     BeginUpdate();
+    ++view->FSortHold;
     try {
         Clear();
         const std::int32_t count = ReadInt32(stream);
         for (std::int32_t i = 0; i < count; ++i)
             AddChild(nullptr, WideString())->ReadData(stream);
     } catch (...) {
+        --view->FSortHold;
         EndUpdate();
         throw;
     }
+    --view->FSortHold;
+    view->KeepSorted(true);
     EndUpdate();
 }
 
@@ -1054,10 +1125,20 @@ void TUktTreeNodes::Assign(TPersistent* source)
     TUktMemoryStream stream;
     nodes->WriteData(&stream);
     stream.SetPosition(0);
-    ReadData(&stream);
+    // The copy is sorted once its nodes carry their full Data.
+    TUktCustomTreeView* view = GetNodesOwner();
+    ++view->FSortHold;
+    try {
+        ReadData(&stream);
+    } catch (...) {
+        --view->FSortHold;
+        throw;
+    }
+    --view->FSortHold;
     // The stream keeps 32 bits of Data; the copy takes the full values from the source.
     for (TUktTreeNode *to = GetFirstNode(), *from = nodes->GetFirstNode(); to && from; to = to->GetNext(), from = from->GetNext())
         to->SetData(from->GetData());
+    view->KeepSorted(true);
 }
 
 // --- tree text files -----------------------------------------------------------------------------------
@@ -1089,6 +1170,8 @@ void TUktTreeStrings::LoadTree(TUktCustomTreeView* treeView)
 {
     TUktTreeNodes* nodes = treeView->Items();
     nodes->BeginUpdate();
+    // Each line is placed under the node of the line before it: the tree is sorted once at the end.
+    ++treeView->FSortHold;
     try {
         nodes->Clear();
         TUktTreeNode* previous = nullptr;
@@ -1116,10 +1199,13 @@ void TUktTreeStrings::LoadTree(TUktCustomTreeView* treeView)
             previousLevel = node->GetLevel();
         }
     } catch (...) {
+        --treeView->FSortHold;
         nodes->EndUpdate();
         treeView->Invalidate();
         throw;
     }
+    --treeView->FSortHold;
+    treeView->KeepSorted(true);
     nodes->EndUpdate();
 }
 
@@ -1159,6 +1245,12 @@ void TUktCustomTreeView::SetSortType(TSortType value)
     FSortType = value;
     // Data has no order of its own: stData sorts only when OnCompare gives one.
     if (FSortType == stText || FSortType == stBoth || (FSortType == stData && OnCompare))
+        AlphaSort();
+}
+
+void TUktCustomTreeView::KeepSorted(bool added)
+{
+    if (FSortHold == 0 && (FSortType == stText || FSortType == stBoth || (added && FSortType == stData && OnCompare)))
         AlphaSort();
 }
 

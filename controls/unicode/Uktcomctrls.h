@@ -110,17 +110,21 @@ public:
 };
 
 // A tool button that can stand for a menu item: it takes the item's wide caption and hint, and a click
-// runs the item.
+// runs the item; an item with sub-items drops them down below the button, where a click on an entry
+// runs that item.
 class TUktToolButton : public TUktWideTextControl<TToolButton> {
 public:
     using TUktWideTextControl<TToolButton>::TUktWideTextControl;
+    ~TUktToolButton() override;
     TMenuItem* GetMenuItem() const { return FMenuItem; }
     void SetMenuItem(TMenuItem* value);
     void Click() override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void DropDownSubItems();
     TMenuItem* FMenuItem = nullptr;
+    std::unique_ptr<TPopupMenu> FDropDown;   // the sub-items as last dropped down
 };
 
 class TUktToolBar : public TUktWideTextControl<TToolBar> {
@@ -128,7 +132,7 @@ public:
     using TUktWideTextControl<TToolBar>::TUktWideTextControl;
     TMenu* GetMenu() const { return FMenu; }
     // Replaces the buttons by one tool button per top-level item of the menu (none for nullptr, which
-    // keeps the buttons); the same menu again changes nothing.
+    // keeps the buttons) and shows their captions; the same menu again changes nothing.
     void SetMenu(TMenu* value);
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -574,8 +578,9 @@ public:
     void SetDropTarget(TUktTreeNode* value) { TTreeView::SetDropTarget(value); }
     TUktTreeNodes* GetTreeNodes() const { return GetItems(); }
     void SetTreeNodes(TUktTreeNodes* value) { SetItems(value); }
-    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order);
-    // stData in the order of OnCompare, and only when it is assigned.
+    // stText and stBoth keep the siblings in the order of OnCompare, else of the wide texts (locale order):
+    // a node added, renamed or loaded goes to its place; stData keeps the order of OnCompare, and only
+    // when it is assigned (a rename changes no data, so only an added node is placed).
     TSortType GetSortType() const { return FSortType; }
     void SetSortType(TSortType value);
     void AlphaSort(bool recurse = true);
@@ -602,8 +607,15 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
 
 private:
+    friend class TUktTreeNode;
+    friend class TUktTreeNodes;
+    friend class TUktTreeStrings;
     void CloseEditor(bool accept);
+    // Sorts again after a node was added (added) or renamed, when the sort type keeps such a node in
+    // order; loads that add many nodes hold it (FSortHold) and sort once at their end.
+    void KeepSorted(bool added);
     TSortType FSortType = stNone;
+    int FSortHold = 0;
     bool FReadOnly = false;
     TUktEdit* FEditor = nullptr;
     TUktTreeNode* FEditNode = nullptr;

@@ -561,7 +561,8 @@ int TListView::FindCaptionIndex(int startIndex, const WideString& value, bool pa
     const int count = FItems->GetCount();
     if (count == 0)
         return -1;
-    int first = std::max(0, inclusive ? startIndex : startIndex + 1);
+    // The start comes from the caller: past it, at INT_MAX, is past every item, not a wrap to INT_MIN.
+    int first = static_cast<int>(std::clamp<long long>(inclusive ? startIndex : static_cast<long long>(startIndex) + 1, 0, count));
     if (FOwnerData) {
         if (first >= count) {
             if (!wrap)

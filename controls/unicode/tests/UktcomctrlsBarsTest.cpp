@@ -252,18 +252,26 @@ TEST_F(UktBarsTest, MenuHintsReachAWideStatusBarThroughTheWideHintAction)
 TEST_F(UktBarsTest, AToolBarMadeFromAMenuHasOneWideButtonPerTopLevelItem)
 {
     TAnsiCodePageScope ansi(1252);
-    auto* menu = new TUktMainMenu(&Form);
+    const auto makeMenu = [this](std::initializer_list<const char16_t*> captions) {
+        auto* menu = new TUktMainMenu(&Form);
+        for (const char16_t* caption : captions) {
+            auto* item = new TUktMenuItem(&Form);
+            item->SetCaption(caption);
+            item->SetHint(WideString(caption) + u" · hint");
+            menu->GetItems()->Add(item);
+        }
+        return menu;
+    };
+    auto* menu = makeMenu({u"&Отвори", u"Počni", u"Стани"});
     int opened = 0;
-    for (const char16_t* caption : {u"&Отвори", u"Počni", u"Стани"}) {
-        auto* item = new TUktMenuItem(&Form);
-        item->SetCaption(caption);
-        item->SetHint(WideString(caption) + u" · hint");
-        menu->GetItems()->Add(item);
-    }
     menu->GetItems()->GetItem(0)->OnClick = [&](TObject*) { ++opened; };
     auto* bar = Make<TUktToolBar>();
     new TUktToolButton(&Form);
     bar->SetMenu(menu);
+    // The buttons have no images: they show their items' wide captions, not what 1252 leaves of them.
+    auto* ansiBar = Make<TUktToolBar>();
+    ansiBar->SetMenu(makeMenu({u"&??????", u"Po?ni", u"?????"}));
+    EXPECT_TRUE(PicturesDiffer(bar, ansiBar));
     ASSERT_EQ(bar->GetButtonCount(), 3);
     auto* first = dynamic_cast<TUktToolButton*>(bar->GetButtons(0));
     ASSERT_NE(first, nullptr);

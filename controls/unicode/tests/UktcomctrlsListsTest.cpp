@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -200,6 +201,9 @@ TEST_F(UktListViewTest, FindCaptionHonoursPartialInclusiveAndWrap)
         {2, u"šljiv", true, false, false, -1},
         {-1, u"жут", true, false, false, 1},
         {0, u"Жутицаа", true, true, true, -1},
+        {INT_MAX, u"жут", true, false, true, 1},   // past every item: only the wrap finds one
+        {INT_MAX, u"жут", true, false, false, -1},
+        {INT_MIN, u"жут", true, true, false, 1},
     };
     for (const Case& c : cases) {
         TUktListItem* found = List->FindCaption(c.start, c.value, c.partial, c.inclusive, c.wrap);
@@ -665,6 +669,33 @@ TEST_F(UktTreeViewTest, SortsByWideTextsUnlessOnCompareDecides)
     };
     Tree->SetSortType(stData);
     EXPECT_EQ(Shape(), u"Ж|.Бор|.Ана|.Вук|Б|");
+}
+
+TEST_F(UktTreeViewTest, ASortedTreeKeepsAddedRenamedAndEditedNodesInTheirPlaces)
+{
+    TAnsiCodePageScope ansi(1252);
+    Tree->SetSortType(stText);
+    TUktTreeNode* root = Tree->Items()->Add(nullptr, u"Ж");
+    for (const char16_t* text : {u"Вук", u"Ана", u"Бор"})
+        Tree->Items()->AddChild(root, text);
+    Tree->Items()->AddFirst(root, u"Я");
+    EXPECT_EQ(Shape(), u"Ж|.Ана|.Бор|.Вук|Я|");
+    root->GetItem(2)->SetText(u"Арс");
+    EXPECT_EQ(Shape(), u"Ж|.Ана|.Арс|.Бор|Я|");
+    const WideString typed = u"Глог";
+    Tree->Edit(root->GetItem(0), &typed);
+    EXPECT_EQ(Shape(), u"Ж|.Арс|.Бор|.Глог|Я|");
+    TUktStringList lines;
+    lines.SetText(u"Ш\n\tЦ\n\tБ\nА");
+    TUktMemoryStream file;
+    lines.SaveToStream(&file);
+    file.SetPosition(0);
+    Tree->LoadFromStream(&file);
+    EXPECT_EQ(Shape(), u"А|Ш|.Б|.Ц|");
+
+    Tree->SetSortType(stNone);
+    Tree->Items()->Add(nullptr, u"Ђ");
+    EXPECT_EQ(Shape(), u"А|Ш|.Б|.Ц|Ђ|");
 }
 
 TEST_F(UktTreeViewTest, EditingANodeTakesTheTextAndACancelChangesNothing)

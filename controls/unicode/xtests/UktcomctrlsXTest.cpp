@@ -527,3 +527,29 @@ TEST_F(UktListOnScreen, AToolButtonMadeFromAMenuItemRunsItWhenClicked)
     EXPECT_TRUE(WaitUntil([&] { return opened == 1; }, 20000)) << "the tool button made from the menu ran no item";
     toolBar->SetMenu(nullptr);
 }
+
+// A button that stands for a menu item with sub-items is how a user reaches them: a click drops them
+// down with their wide captions, and a click on an entry runs that item.
+TEST_F(UktListOnScreen, AToolButtonOfAMenuItemWithSubItemsDropsThemDownAndAnEntryRunsItsItem)
+{
+    auto* toolBar = new TUktToolBar(Form.get());
+    toolBar->SetParent(Form.get());
+    TUktMainMenu menu(nullptr);
+    int reported = 0;
+    menu.Items()->Add(WideNewSubMenu(u"&Датотека", 0, "FileMenu",
+                                     {WideNewItem(u"&Отвори", scCtrl | 'O', false, true, nullptr, 0, "OpenItem"),
+                                      WideNewItem(u"Из&вештај", 0, false, true, [&](TObject*) { ++reported; }, 0, "ReportItem")}));
+    toolBar->SetMenu(&menu);
+    auto* toolButton = static_cast<TUktToolButton*>(toolBar->GetButtons(0));
+    ASSERT_TRUE(WaitUntilExposed(toolBar, 20000));
+    Input->Click(ScreenPointOf(toolButton, {toolButton->GetWidth() / 2, toolButton->GetHeight() / 2}));
+    ASSERT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().size() == 2; }, 20000)) << "the click dropped no sub-items down";
+    std::vector<TNativeMenuEntry> entries = OpenNativeMenuEntries();
+    EXPECT_EQ(entries[0].Text, u"&Отвори\tCtrl+O");
+    EXPECT_EQ(entries[1].Text, u"Из&вештај");
+    EXPECT_GE(entries[0].Bounds.Top, ScreenPointOf(toolButton, {0, toolButton->GetHeight()}).Y - 1) << "the list opens below the button";
+    Input->Click(Middle(entries[1].Bounds));
+    EXPECT_TRUE(WaitUntil([&] { return reported == 1; }, 20000)) << "the entry ran no item";
+    EXPECT_TRUE(WaitUntil([&] { return OpenNativeMenuEntries().empty(); }, 20000));
+    toolBar->SetMenu(nullptr);
+}
