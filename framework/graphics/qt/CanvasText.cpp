@@ -725,6 +725,9 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         t.replace(u'\r', u'\n');
         paragraphs = t.split(u'\n');
+        // A break at the very end closes the last line; it opens no empty one below it.
+        if (paragraphs.size() > 1 && paragraphs.back().isEmpty())
+            paragraphs.removeLast();
     }
     for (const QString& paragraph : paragraphs) {
         int underline = -1;

@@ -216,6 +216,27 @@ TEST_F(TextCanvas, TabsExpandToEightAverageCharacters)
     EXPECT_EQ(lines.Right, Canvas()->TextWidth(AnsiString("three")));
 }
 
+TEST_F(TextCanvas, ALineBreakAtTheEndStartsNoLineOfItsOwn)
+{
+    // A grid row sized for "one" plus a final line feed must not gain an empty line; a caller that wants
+    // the empty last line counted appends a character after the break.
+    HDC dc = Canvas()->GetHandle();
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    struct TCase {
+        const char* Text;
+        int Lines;
+    } cases[] = {{"one\n", 1}, {"one\r\n", 1}, {"one\r", 1}, {"\n", 1}, {"one\n\n", 2}, {"one\nw", 2}};
+    for (UINT flags : {0u, UINT(DT_WORDBREAK | DT_EDITCONTROL)}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << " text " << testing::PrintToString(c.Text));
+            TRect r = Rect(0, 0, 200, 0);
+            EXPECT_EQ(DrawText(dc, c.Text, -1, &r, DT_CALCRECT | flags), c.Lines * tm.tmHeight);
+            EXPECT_EQ(r.Bottom, c.Lines * tm.tmHeight);
+        }
+    }
+}
+
 TEST_F(TextCanvas, EditControlRuleBreaksLongWordsAndDropsAPartialLastLine)
 {
     TCanvas* canvas = Canvas();
