@@ -75,6 +75,27 @@ TEST(Font, HandleCarriesTheDescriptionBothWays)
     EXPECT_EQ(rotated.GetName(), "Arial");
 }
 
+TEST(Font, APositiveHeightIsTheCellHeightNeverExceeded)
+{
+    // A positive height asks for the whole cell; a line laid out in it must not grow past it. Where the
+    // hinted face has no size with exactly that cell, the next smaller one is taken.
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    TCanvas* canvas = bitmap.GetCanvas();
+    for (const char* face : {"Tahoma", "Arial", "Courier New", "Times New Roman"}) {
+        canvas->GetFont()->SetName(face);
+        for (int height = 6; height <= 40; ++height) {
+            SCOPED_TRACE(testing::Message() << face << " " << height);
+            canvas->GetFont()->SetHeight(height);
+            TEXTMETRIC tm;
+            ASSERT_TRUE(GetTextMetrics(canvas->GetHandle(), &tm));
+            EXPECT_LE(tm.tmHeight, height);
+            EXPECT_GE(tm.tmHeight, height - 1);
+            EXPECT_EQ(canvas->TextHeight(AnsiString("Wg")), tm.tmHeight);
+        }
+    }
+}
+
 class TextCanvas : public testing::Test {
 protected:
     void SetUp() override
