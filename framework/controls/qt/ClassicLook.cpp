@@ -123,9 +123,23 @@ void EnsureClassicLook()
     application->installEventFilter(new TDesktopWatch(application));
 }
 
+void ShowFontOnWidget(QWidget* widget, TFont* font)
+{
+    widget->setFont(LogFontToQFont(font->GetLogFont()));
+    // The text takes the font's colour, as the canvas draws it (a disabled widget keeps its grey); a push
+    // button's caption keeps the button text colour, as the platform's does.
+    const QColor colour = SystemColor(font->GetColor());
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, colour);
+        palette.setColor(group, QPalette::WindowText, colour);
+    }
+    widget->setPalette(palette);
+}
+
 void ShowControlFont(TWinControl* control)
 {
     if (!control || !control->Backend() || !control->Backend()->IsNative() || !control->Backend()->Widget())
         return;
-    control->Backend()->Widget()->setFont(LogFontToQFont(control->GetFont()->GetLogFont()));
+    ShowFontOnWidget(control->Backend()->Widget(), control->GetFont());
 }

@@ -5,6 +5,7 @@
 #include "framework/controls/qt/StdBackends.h"
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/qt/ClassicLook.h"
 #include "framework/graphics/qt/CanvasBackend.h"
 
 #include <QApplication>
@@ -663,6 +664,6 @@ std::unique_ptr<TWindowBackend> CreateStdNativeWindow(TWinControl* control, TNat
     widget->setObjectName(QString::fromUtf8(control->ClassName().c_str()));
     auto window = std::make_unique<TStdWindow>(CreateNativeWindow(control, widget), std::move(nativeView), std::move(helper));
     view = window->View();
-    widget->setFont(LogFontToQFont(control->GetFont()->GetLogFont()));
+    ShowFontOnWidget(widget, control->GetFont());
     return window;
 }

@@ -118,6 +118,54 @@ TEST_F(Edit, MaxLengthReadOnlyAndCharCaseApplyToTyping)
     EXPECT_EQ(edit->GetText(), "NEW");
 }
 
+TEST_F(Edit, NativeTextTakesTheFontColourWhenItIsSetBeforeOrAfterTheWindow)
+{
+    // Lime text on a black edit is what a validating edit shows; text left in the window text colour
+    // would be black on black.
+    auto limeInk = [](TControl* control) {
+        const auto image = RenderToImage(control);
+        int count = 0;
+        for (int y = 0; y < image->GetHeight(); ++y)
+            for (int x = 0; x < image->GetWidth(); ++x) {
+                const TColor c = PixelOf(image.get(), x, y);
+                count += GetGValue(c) > 0xA0 && GetRValue(c) < 0x60 && GetBValue(c) < 0x60;
+            }
+        return count;
+    };
+    Form->Show();
+    for (bool afterWindow : {false, true}) {
+        SCOPED_TRACE(afterWindow ? "set after the window exists" : "set before the window exists");
+        TEdit* edit = Make<TEdit>(10, afterWindow ? 40 : 10);
+        edit->SetText("8888");
+        TMemo* memo = Make<TMemo>(150, afterWindow ? 100 : 10);
+        memo->Lines()->Add("8888");
+        TListBox* list = Make<TListBox>(260, afterWindow ? 100 : 10);
+        list->GetItems()->Add("8888");
+        TCheckBox* check = Make<TCheckBox>(10, afterWindow ? 200 : 170);
+        check->SetCaption("8888");
+        TWinControl* controls[] = {edit, memo, list, check};
+        auto paint = [&] {
+            for (TWinControl* control : controls) {
+                if (control != check)
+                    control->SetColor(clBlack);
+                control->GetFont()->SetColor(clLime);
+            }
+        };
+        if (!afterWindow)
+            paint();
+        for (TWinControl* control : controls)
+            control->HandleNeeded();
+        ProcessPendingMessages();
+        if (afterWindow)
+            paint();
+        ProcessPendingMessages();
+        for (TWinControl* control : controls) {
+            SCOPED_TRACE(control->ClassName());
+            EXPECT_GT(limeInk(control), 8);
+        }
+    }
+}
+
 TEST_F(Edit, PasswordEditShowsOnlyThePasswordCharacter)
 {
     TEdit* edit = Make<TEdit>();

@@ -5,6 +5,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/core/SysUtils.h"
+#include "framework/system/Timers.h"
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 
@@ -78,7 +79,83 @@ struct TModalFixture {
     }
 };
 
+// A control that counts the presses it gets and, on the first, asks a question in a message box while
+// the button is still down (a held in-cell button whose click handler asks, a spin button whose click
+// fails and is reported).
+class TAskingControl : public TCustomControl {
+public:
+    explicit TAskingControl(TComponent* owner) : TCustomControl(owner) {}
+    int Presses = 0;
+
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override
+    {
+        TCustomControl::MouseDown(button, shift, x, y);
+        if (++Presses == 1)
+            Application->MessageBox("Open the chamber door?", "Question", MB_OK);
+    }
+};
+
 }  // namespace
+
+TEST(ModalDialogOnScreen, AMessageBoxEndsTheMouseCaptureOfTheControlThatAsked)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(10, 10, 400, 200);
+    auto* asking = new TAskingControl(form.get());
+    asking->SetParent(form.get());
+    asking->SetBounds(20, 20, 80, 60);
+    auto* other = new TButton(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(200, 20, 100, 30);
+    int otherClicks = 0;
+    other->OnClick = [&](TObject*) { ++otherClicks; };
+    form->Show();
+    ASSERT_TRUE(WaitUntilExposed(form.get()));
+
+    TRealInput input;
+    // Once the box has painted: the button comes up over the box, a click on the box's text gives it the
+    // keyboard (there is no window manager to do it), and Enter answers it.
+    bool answered = false;
+    int ticks = 0;
+    int seen = 0;
+    TTimer answer(nullptr);
+    answer.SetInterval(100);
+    answer.SetOnTimer([&](TObject*) {
+        ++ticks;
+        for (const TScreenWindow& window : input.Windows()) {
+            if (window.Title != "Question")
+                continue;
+            if (ticks > 50) {
+                // Never left hanging: a box that Enter did not answer is closed.
+                input.RequestClose(window.Id);
+                return;
+            }
+            if (answered || ++seen < 5)
+                return;
+            input.MoveTo({(window.Bounds.Left + window.Bounds.Right) / 2, (window.Bounds.Top + window.Bounds.Bottom) / 2});
+            input.Release();
+            input.Click({window.Bounds.Left + 20, window.Bounds.Top + 20});
+            input.Key(VK_RETURN);
+            answered = true;
+            return;
+        }
+        if (answered || ticks > 50)
+            answer.SetEnabled(false);
+    });
+    answer.SetEnabled(true);
+    input.MoveTo(ScreenPointOf(asking, {40, 30}));
+    input.Press();
+    ASSERT_TRUE(WaitUntil([&] { return !answer.GetEnabled(); }, 10000));
+    ASSERT_LE(ticks, 50) << "Enter did not answer the message box";
+    // The next click goes where the pointer is, not to the control that asked.
+    input.Click(ScreenPointOf(other, {50, 15}));
+    EXPECT_TRUE(WaitUntil([&] { return otherClicks == 1; })) << "the click after the box was lost";
+    EXPECT_EQ(asking->Presses, 1);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+}
 
 TEST(ModalDialogOnScreen, ADropDownListTakesTheClickOnAnItem)
 {

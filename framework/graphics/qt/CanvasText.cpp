@@ -46,11 +46,29 @@ QFont LogFontToQFont(const LOGFONT& lf)
         font.setPixelSize(std::max(1, -lf.lfHeight));
     } else if (lf.lfHeight > 0) {
         // A positive height is the cell height (ascent + descent); scale the em size to match it.
-        font.setPixelSize(lf.lfHeight);
-        const QFontMetrics metrics(font);
-        const int cell = metrics.ascent() + metrics.descent();
-        if (cell > 0)
-            font.setPixelSize(std::max(1, static_cast<int>(std::lround(double(lf.lfHeight) * lf.lfHeight / cell))));
+        // Hinted ascents and descents round on their own, so the scaled em size can miss the cell by a
+        // pixel or two: the em sizes around the estimate are tried, and the one whose cell comes nearest
+        // (not taller when two come as near) wins.
+        auto cellOf = [&font](int pixels) {
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            return metrics.ascent() + metrics.descent();
+        };
+        const int first = cellOf(lf.lfHeight);
+        int best = lf.lfHeight;
+        if (first > 0 && first != lf.lfHeight) {
+            const int estimate = std::max(1, static_cast<int>(std::lround(double(lf.lfHeight) * lf.lfHeight / first)));
+            int bestMiss = INT_MAX;
+            for (int pixels = std::max(1, estimate - 2); pixels <= estimate + 2; ++pixels) {
+                const int cell = cellOf(pixels);
+                const int miss = 2 * std::abs(cell - lf.lfHeight) + (cell > lf.lfHeight ? 1 : 0);
+                if (miss < bestMiss) {
+                    bestMiss = miss;
+                    best = pixels;
+                }
+            }
+        }
+        font.setPixelSize(best);
     } else {
         font.setPixelSize(12);
     }
@@ -725,6 +743,9 @@ int TCanvasImpl::DrawTextLogical(const QString& source, TRect& rect, UINT format
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         t.replace(u'\r', u'\n');
         paragraphs = t.split(u'\n');
+        // A break at the very end closes the last line; it opens no empty one below it.
+        if (paragraphs.size() > 1 && paragraphs.back().isEmpty())
+            paragraphs.removeLast();
     }
     for (const QString& paragraph : paragraphs) {
         int underline = -1;

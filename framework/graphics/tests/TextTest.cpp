@@ -75,6 +75,27 @@ TEST(Font, HandleCarriesTheDescriptionBothWays)
     EXPECT_EQ(rotated.GetName(), "Arial");
 }
 
+TEST(Font, APositiveHeightIsTheCellHeightNeverExceeded)
+{
+    // A positive height asks for the whole cell; a line laid out in it must not grow past it. Where the
+    // hinted face has no size with exactly that cell, the next smaller one is taken.
+    TBitmap bitmap;
+    bitmap.SetSize(8, 8);
+    TCanvas* canvas = bitmap.GetCanvas();
+    for (const char* face : {"Tahoma", "Arial", "Courier New", "Times New Roman"}) {
+        canvas->GetFont()->SetName(face);
+        for (int height = 6; height <= 40; ++height) {
+            SCOPED_TRACE(testing::Message() << face << " " << height);
+            canvas->GetFont()->SetHeight(height);
+            TEXTMETRIC tm;
+            ASSERT_TRUE(GetTextMetrics(canvas->GetHandle(), &tm));
+            EXPECT_LE(tm.tmHeight, height);
+            EXPECT_GE(tm.tmHeight, height - 1);
+            EXPECT_EQ(canvas->TextHeight(AnsiString("Wg")), tm.tmHeight);
+        }
+    }
+}
+
 class TextCanvas : public testing::Test {
 protected:
     void SetUp() override
@@ -214,6 +235,27 @@ TEST_F(TextCanvas, TabsExpandToEightAverageCharacters)
     TRect lines;
     EXPECT_EQ(DrawText(Canvas()->GetHandle(), "one\r\ntwo\nthree", -1, &lines, DT_CALCRECT), 3 * tm.tmHeight);
     EXPECT_EQ(lines.Right, Canvas()->TextWidth(AnsiString("three")));
+}
+
+TEST_F(TextCanvas, ALineBreakAtTheEndStartsNoLineOfItsOwn)
+{
+    // A grid row sized for "one" plus a final line feed must not gain an empty line; a caller that wants
+    // the empty last line counted appends a character after the break.
+    HDC dc = Canvas()->GetHandle();
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    struct TCase {
+        const char* Text;
+        int Lines;
+    } cases[] = {{"one\n", 1}, {"one\r\n", 1}, {"one\r", 1}, {"\n", 1}, {"one\n\n", 2}, {"one\nw", 2}};
+    for (UINT flags : {0u, UINT(DT_WORDBREAK | DT_EDITCONTROL)}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << " text " << testing::PrintToString(c.Text));
+            TRect r = Rect(0, 0, 200, 0);
+            EXPECT_EQ(DrawText(dc, c.Text, -1, &r, DT_CALCRECT | flags), c.Lines * tm.tmHeight);
+            EXPECT_EQ(r.Bottom, c.Lines * tm.tmHeight);
+        }
+    }
 }
 
 TEST_F(TextCanvas, EditControlRuleBreaksLongWordsAndDropsAPartialLastLine)
