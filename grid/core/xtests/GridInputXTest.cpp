@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -483,6 +485,47 @@ TEST(GridOnScreen, InCellButtonsAndPreciseCheckBoxesAnswerTheMouseOnlyWhereTheyA
     input.Click(ScreenPointOf(grid, {box.Left + 2 + size / 2, box.Top + 2 + size / 2}));
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(3, 6, state) && state; }, InputPatience))
         << "a click on the square did not check it";
+}
+
+// With wide grid lines a click on the last pixels of the button drawn still presses it, and one just
+// beside it does not.
+TEST(GridOnScreen, AButtonBetweenWideGridLinesAnswersAtItsDrawnEdges)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetBorderStyle(bsNone);   // picture and client coordinates agree
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetGridLineWidth(5);
+    grid->SetGridLineColor(clLime);
+    grid->SetColWidths(2, 120);
+    grid->SetRowHeights(3, 40);
+    grid->SetCells(2, 3, "");
+    grid->SetColors(2, 3, clYellow);
+    grid->AddButton(2, 3, 50, 20, "", haRight, vaBottom);
+    std::vector<TGridCoord> pressed;
+    grid->OnButtonClick = [&](TObject*, int col, int row) { pressed.push_back({col, row}); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    auto image = RenderToImage(grid);
+    const TRect cell = grid->CellRect(2, 3);
+    TRect drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+        for (int x = cell.Left; x < cell.Right; ++x)
+            if (const TColor c = PixelOf(image.get(), x, y); c != clYellow && c != clLime) {
+                drawn.Left = std::min(drawn.Left, x);
+                drawn.Top = std::min(drawn.Top, y);
+                drawn.Right = std::max(drawn.Right, x + 1);
+                drawn.Bottom = std::max(drawn.Bottom, y + 1);
+            }
+    ASSERT_EQ(drawn.Right - drawn.Left, 50);
+    TRealInput input;
+    input.Click(ScreenPointOf(grid, {drawn.Right - 1, drawn.Bottom - 1}));
+    ASSERT_TRUE(WaitUntil([&] { return !pressed.empty(); }, InputPatience)) << "the button's edge did not press it";
+    ASSERT_TRUE(input.WaitUntilHandled());
+    input.Click(ScreenPointOf(grid, {drawn.Right, drawn.Bottom - 2}));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(pressed, (std::vector<TGridCoord>{TGridCoord{2, 3}}));
 }
 
 TEST(GridOnScreen, DraggingAlongTheHeadersSelectsWholeColumnsOrRowsAndScrollsAtTheFarEdge)
