@@ -606,17 +606,7 @@ TEST(GridPaint, AButtonsPlaceIsWhereItIsDrawn)
             f.Grid->SetColors(col, 1, clYellow);
         auto image = RenderToImage(f.Grid);
         for (const int col : {1, 2}) {
-            const TRect cell = f.Cell(col, 1);
-            TRect drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-            for (int y = cell.Top; y < cell.Bottom; ++y)
-                for (int x = cell.Left; x < cell.Right; ++x)
-                    if (const TColor c = PixelOf(image.get(), x, y); c != clYellow && c != clLime) {
-                        drawn.Left = std::min(drawn.Left, x);
-                        drawn.Top = std::min(drawn.Top, y);
-                        drawn.Right = std::max(drawn.Right, x + 1);
-                        drawn.Bottom = std::max(drawn.Bottom, y + 1);
-                    }
-            EXPECT_EQ(f.Grid->ButtonRect(col, 1), drawn) << col;
+            EXPECT_EQ(f.Grid->ButtonRect(col, 1), InkBounds(image.get(), f.Cell(col, 1), {clYellow, clLime})) << col;
         }
     }
 }

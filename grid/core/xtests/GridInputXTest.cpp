@@ -5,14 +5,13 @@
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/core/tests/GridTestSupport.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Sgcheck.h"
 #include "grid/support/tests/ThemeDouble.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
 #include <memory>
 #include <vector>
 
@@ -508,16 +507,7 @@ TEST(GridOnScreen, AButtonBetweenWideGridLinesAnswersAtItsDrawnEdges)
     grid->OnButtonClick = [&](TObject*, int col, int row) { pressed.push_back({col, row}); };
     ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
     auto image = RenderToImage(grid);
-    const TRect cell = grid->CellRect(2, 3);
-    TRect drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = cell.Top; y < cell.Bottom; ++y)
-        for (int x = cell.Left; x < cell.Right; ++x)
-            if (const TColor c = PixelOf(image.get(), x, y); c != clYellow && c != clLime) {
-                drawn.Left = std::min(drawn.Left, x);
-                drawn.Top = std::min(drawn.Top, y);
-                drawn.Right = std::max(drawn.Right, x + 1);
-                drawn.Bottom = std::max(drawn.Bottom, y + 1);
-            }
+    const TRect drawn = InkBounds(image.get(), grid->CellRect(2, 3), {clYellow, clLime});
     ASSERT_EQ(drawn.Right - drawn.Left, 50);
     TRealInput input;
     input.Click(ScreenPointOf(grid, {drawn.Right - 1, drawn.Bottom - 1}));
