@@ -634,9 +634,9 @@ bool TVedIvuzedOvuv::ToggleRadio(int col, int row, bool fromEdit)
     // A group without captions has nothing to select.
     if (!captions || captions->Count() == 0)
         return false;
-    int next = graphic->CellIndex < 0 ? captions->IndexOf(GetCellEx(col, row)) + 1 : graphic->CellIndex + 1;
-    if (next >= captions->Count())
-        next = 0;
+    const int current = graphic->CellIndex < 0 ? captions->IndexOf(GetCellEx(col, row)) : graphic->CellIndex;
+    // An index past the captions (any a program set) wraps to the first one.
+    const int next = current >= captions->Count() - 1 ? 0 : current + 1;
     if (graphic->CellIndex >= 0)
         graphic->CellIndex = next;
     SetCellEx(col, row, captions->Strings(next));

@@ -2,11 +2,14 @@
 // a merged cell), coloured like the cell, filled from it and focused; when it closes its value goes back
 // into the cell. Also the grid's operations on the combo editor's items and on rich-text cells.
 #include "grid/core/GridEditLink.h"
+#include "grid/core/GridSizeLimits.h"
 #include "grid/core/Rudiviz.h"
 #include "grid/support/Gxutil.h"
 
 #include "framework/core/Classes.h"
 #include "framework/core/TextCodec.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,9 @@ bool SoftLook(TGridLook look) { return look == glSoft || look == glGradient || l
 
 void TVedIvuzedOvuv::SetXYOffset(TPoint value)
 {
+    // The margin takes part in the sums of every text rectangle and measured size.
+    value.X = std::clamp(value.X, 0, MaxCellControlSize);
+    value.Y = std::clamp(value.Y, 0, MaxCellControlSize);
     if (value.X == FXYOffset.X && value.Y == FXYOffset.Y)
         return;
     FXYOffset = value;

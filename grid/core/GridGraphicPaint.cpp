@@ -384,9 +384,11 @@ void TVedIvuzedOvuv::DrawGraphicInBox(TCanvas* canvas, int col, int row, const T
         break;
     case ctButton:
     case ctBitButton: {
-        // Where the button stands in its cell, for the mouse code (ButtonRect); never a negative offset.
-        const auto offsetX = static_cast<uint32_t>(std::clamp(box.Left - rect.Left, 0, 0xFFFF));
-        const auto offsetY = static_cast<uint32_t>(std::clamp(box.Top - rect.Top, 0, 0xFFFF));
+        // Where the button stands in its cell, for the mouse code (ButtonRect), which adds it to the whole
+        // cell's corner: the room the grid lines take is part of the offset. Never a negative offset.
+        const TRect cell = CellRect(DisplColIndex(col), row);
+        const auto offsetX = static_cast<uint32_t>(std::clamp(box.Left - cell.Left, 0, 0xFFFF));
+        const auto offsetY = static_cast<uint32_t>(std::clamp(box.Top - cell.Top, 0, 0xFFFF));
         graphic->CellValue = static_cast<double>(offsetX | (offsetY << 16));
         bool enabled = true;
         if (!FControlLook->GetNoDisabledButtonLook())
@@ -513,7 +515,7 @@ void TVedIvuzedOvuv::DrawRadio(TCanvas* canvas, TRect rect, int count, int index
     for (int i = 1; i <= count; ++i) {
         const bool hasCaption = strings && strings->Count() >= i;
         const AnsiString caption = hasCaption ? strings->Get(i - 1) : AnsiString();
-        const bool selected = i == index + 1 || (index == -1 && hasCaption && caption == cellText);
+        const bool selected = i - 1 == index || (index == -1 && hasCaption && caption == cellText);
         int x = 0, y = 0, textX = 0, textY = 0;
         if (horizontal) {
             x = rect.Left + 2 + (i - 1) * itemSize + captionsWidth;

@@ -390,13 +390,13 @@ void TControlLook::SetNoDisabledButtonLook(bool value)
 
 void TControlLook::SetProgressMarginX(int value)
 {
-    FProgressMarginX = value;
+    FProgressMarginX = std::clamp(value, 0, MaxCellControlSize);
     Repaint();
 }
 
 void TControlLook::SetProgressMarginY(int value)
 {
-    FProgressMarginY = value;
+    FProgressMarginY = std::clamp(value, 0, MaxCellControlSize);
     Repaint();
 }
 

@@ -35,11 +35,15 @@ void TRudIvizUndoRedo::RegisterChange(int col, int row, const AnsiString& oldTex
     FUndoLevel = FUndoItems->Count();
 }
 
-void TRudIvizUndoRedo::Apply(const TUndoRedoItem* item, const AnsiString& text)
+void TRudIvizUndoRedo::Apply(const TUndoRedoItem* item, const AnsiString& expected, const AnsiString& text)
 {
     TBaseGrid* grid = FUndoGrid;
     const int col = grid->DisplColIndex(item->Col);
     if (item->Row < 0 || item->Row >= grid->GetRowCount() || item->Col < 0 || col < 0 || col >= grid->GetColCount())
+        return;
+    // The change is known by its cell's place; once rows or columns were inserted, removed, moved or
+    // sorted, another record may stand there, and its text must not be overwritten.
+    if (grid->GetCellEx(item->Col, item->Row) != expected)
         return;
     grid->SetCellEx(item->Col, item->Row, text);
     grid->SetCol(col);
@@ -52,7 +56,7 @@ void TRudIvizUndoRedo::Undo()
     if (!FUndoGrid || FUndoLevel <= 0 || FUndoLevel > FUndoItems->Count())
         return;
     const TUndoRedoItem* item = FUndoItems->Item(FUndoLevel - 1);
-    Apply(item, item->OrigValue);
+    Apply(item, item->Value, item->OrigValue);
     --FUndoLevel;
 }
 
@@ -62,7 +66,7 @@ void TRudIvizUndoRedo::Redo()
         return;
     const TUndoRedoItem* item = FUndoItems->Item(FUndoLevel);
     ++FUndoLevel;
-    Apply(item, item->Value);
+    Apply(item, item->OrigValue, item->Value);
 }
 
 bool TRudIvizUndoRedo::CanUndo() const { return FUndoLevel > 0 && FUndoLevel <= FUndoItems->Count(); }

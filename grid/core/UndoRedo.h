@@ -32,7 +32,8 @@ public:
     // Appends a change (dropping the oldest beyond MaxLevel); every recorded change counts as applied.
     virtual void RegisterChange(int col, int row, const AnsiString& oldText, const AnsiString& newText);
     // Writes the last applied change's old text back and makes its cell current. A change whose cell no
-    // longer exists (rows or columns removed since) is stepped over without writing or moving.
+    // longer exists (rows or columns removed since), or no longer holds the text the change left there
+    // (another row moved into its place), is stepped over without writing or moving; Redo likewise.
     void Undo();
     void Redo();
     bool CanUndo() const;
@@ -51,8 +52,9 @@ protected:
 
 private:
     friend class TBaseGrid;
-    // Writes one item's text and moves to its cell, unless the cell is outside the grid now.
-    void Apply(const TUndoRedoItem* item, const AnsiString& text);
+    // Writes one item's text and moves to its cell, unless the cell is outside the grid now or does not
+    // hold the expected text.
+    void Apply(const TUndoRedoItem* item, const AnsiString& expected, const AnsiString& text);
 
     int FMaxLevel = 0;
     std::unique_ptr<TUndoRedoCollection> FUndoItems;

@@ -301,6 +301,11 @@ TEST_F(CellGraphics, RadioGroupsStepThroughTheirCaptions)
     Grid->GetRadioIdx(2, 2, index);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(Grid->GetCellEx(2, 2), "A");
+    // An index a program set far past the captions wraps the same way.
+    Grid->SetRadioIdx(2, 2, INT_MAX);
+    Grid->ToggleRadio(2, 2, false);
+    Grid->GetRadioIdx(2, 2, index);
+    EXPECT_EQ(index, 0);
 
     // A group without captions has nothing to step to.
     Grid->CreateRadio(3, 3, 1, 0);

@@ -590,6 +590,27 @@ TEST(GridPaint, ButtonsRememberWhereTheyWereDrawn)
     EXPECT_EQ(left.Top, f.Cell(2, 1).Top + 1);
 }
 
+// What the mouse code takes for a button is the button on the screen, whatever the grid lines take of
+// the cell.
+TEST(GridPaint, AButtonsPlaceIsWhereItIsDrawn)
+{
+    for (const int lineWidth : {3, 6}) {
+        SCOPED_TRACE(lineWidth);
+        PaintFixture f;
+        f.Grid->SetDefaultColWidth(90);
+        f.Grid->SetGridLineWidth(lineWidth);
+        f.Grid->SetGridLineColor(clLime);
+        f.Grid->AddButton(1, 1, 40, 16, "", haRight, vaBottom);
+        f.Grid->AddButton(2, 1, 40, 16, "", haLeft, vaTop);
+        for (const int col : {1, 2})
+            f.Grid->SetColors(col, 1, clYellow);
+        auto image = RenderToImage(f.Grid);
+        for (const int col : {1, 2}) {
+            EXPECT_EQ(f.Grid->ButtonRect(col, 1), InkBounds(image.get(), f.Cell(col, 1), {clYellow, clLime})) << col;
+        }
+    }
+}
+
 TEST(GridPaint, HiddenColumnsAndRowsShowTheCellsThatFollowThem)
 {
     PaintFixture f;
@@ -1235,6 +1256,42 @@ TEST(GridPaint, BandsAndBackgroundsHoldAtTheEndsOfTheIntRange)
     f.Grid->SetLeftCol(299);
     image = RenderToImage(f.Grid);
     EXPECT_EQ(f.Inner(image.get(), 299, 2), clRed);
+}
+
+// Values a program sets at the ends of the int range draw as the nearest sensible ones: a radio index
+// beyond the captions selects none, margins and text offsets stop at a cell's reach.
+TEST(GridPaint, InCellControlsAndMarginsHoldAtTheEndsOfTheIntRange)
+{
+    const TColor tick = 0x1A7A21;
+    for (const int end : {INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(end);
+        PaintFixture f;
+        f.Grid->SetColor(clWhite);
+        f.Grid->SetDefaultColWidth(70);
+        f.Grid->GetControlLook()->SetControlStyle(csWinXP);
+        f.Grid->SetOptions(f.Grid->GetOptions() + goEditing);
+        TStrings* items = f.Grid->CreateRadio(1, 1, 1, end);
+        items->Add("a");
+        items->Add("b");
+        f.Grid->AddProgressFormatted(2, 1, clLime, clBlack, clLime, clBlack, "", 0, 100);
+        f.Grid->SetInts(2, 1, 100);
+        f.Grid->GetControlLook()->SetProgressMarginX(end);
+        f.Grid->GetControlLook()->SetProgressMarginY(end);
+        f.Grid->SetCells(3, 1, "offset");
+        f.Grid->SetXYOffset(TPoint(end, end));
+        auto image = RenderToImage(f.Grid);
+        EXPECT_TRUE(f.ColumnsWith(image.get(), 1, 1, tick).empty());
+        // No margin at all, or one that leaves the bar no room.
+        const std::vector<int> bar = f.ColumnsWith(image.get(), 2, 1, clLime);
+        if (end < 0) {
+            ASSERT_FALSE(bar.empty());
+            EXPECT_LE(bar.front(), 4);
+            EXPECT_GE(bar.back(), 64);
+        } else {
+            EXPECT_TRUE(bar.empty());
+        }
+        EXPECT_GT(f.Grid->GetCellTextSize(3, 1, false).X, 0);
+    }
 }
 
 TEST(GridPaint, AFlatGridHasAFlatFrame)

@@ -92,6 +92,28 @@ TEST_F(UndoRedo, ChangesToRowsNoLongerThereAreSteppedOverWithoutWritingOrMoving)
     EXPECT_EQ(Grid->GetCellEx(1, 3), "");   // nothing was written beyond the grid meanwhile
 }
 
+// A change is known by its cell's place: once another row stands there, stepping back or forth leaves
+// that row's text alone.
+TEST_F(UndoRedo, ChangesWhoseCellsNowHoldAnotherRowAreSteppedOver)
+{
+    ThreeEdits();
+    Grid->DeleteRow(1);   // "b" and "c" move up, the fixture's "r4" into row 3
+    for (int i = 0; i < 3; ++i)
+        Undo->Undo();
+    EXPECT_EQ(Undo->GetUndoLevel(), 0);
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "b");
+    EXPECT_EQ(Grid->GetCellEx(1, 2), "c");
+    EXPECT_EQ(Grid->GetCellEx(1, 3), "r4");
+
+    // Moved back into place, the same changes step as recorded.
+    Grid->InsertRowRange(1, 1);
+    Grid->SetCellEx(1, 1, "a");
+    Undo->Redo();
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "a");
+    Undo->Undo();
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "");
+}
+
 TEST_F(UndoRedo, TheLinkClearsOnWhicheverSideIsFreed)
 {
     EXPECT_EQ(Undo->GetUndoGrid(), Grid);

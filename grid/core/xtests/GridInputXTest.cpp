@@ -5,6 +5,7 @@
 #include "framework/testing/RealInput.h"
 #include "framework/testing/TestKit.h"
 #include "grid/core/Rudiviz.h"
+#include "grid/core/tests/GridTestSupport.h"
 #include "grid/support/Gxobj.h"
 #include "grid/support/Sgcheck.h"
 #include "grid/support/tests/ThemeDouble.h"
@@ -483,6 +484,38 @@ TEST(GridOnScreen, InCellButtonsAndPreciseCheckBoxesAnswerTheMouseOnlyWhereTheyA
     input.Click(ScreenPointOf(grid, {box.Left + 2 + size / 2, box.Top + 2 + size / 2}));
     ASSERT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(3, 6, state) && state; }, InputPatience))
         << "a click on the square did not check it";
+}
+
+// With wide grid lines a click on the last pixels of the button drawn still presses it, and one just
+// beside it does not.
+TEST(GridOnScreen, AButtonBetweenWideGridLinesAnswersAtItsDrawnEdges)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetBorderStyle(bsNone);   // picture and client coordinates agree
+    grid->SetOptions(grid->GetOptions() + goEditing);
+    grid->SetGridLineWidth(5);
+    grid->SetGridLineColor(clLime);
+    grid->SetColWidths(2, 120);
+    grid->SetRowHeights(3, 40);
+    grid->SetCells(2, 3, "");
+    grid->SetColors(2, 3, clYellow);
+    grid->AddButton(2, 3, 50, 20, "", haRight, vaBottom);
+    std::vector<TGridCoord> pressed;
+    grid->OnButtonClick = [&](TObject*, int col, int row) { pressed.push_back({col, row}); };
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    auto image = RenderToImage(grid);
+    const TRect drawn = InkBounds(image.get(), grid->CellRect(2, 3), {clYellow, clLime});
+    ASSERT_EQ(drawn.Right - drawn.Left, 50);
+    TRealInput input;
+    input.Click(ScreenPointOf(grid, {drawn.Right - 1, drawn.Bottom - 1}));
+    ASSERT_TRUE(WaitUntil([&] { return !pressed.empty(); }, InputPatience)) << "the button's edge did not press it";
+    ASSERT_TRUE(input.WaitUntilHandled());
+    input.Click(ScreenPointOf(grid, {drawn.Right, drawn.Bottom - 2}));
+    ASSERT_TRUE(input.WaitUntilHandled());
+    EXPECT_EQ(pressed, (std::vector<TGridCoord>{TGridCoord{2, 3}}));
 }
 
 TEST(GridOnScreen, DraggingAlongTheHeadersSelectsWholeColumnsOrRowsAndScrollsAtTheFarEdge)
