@@ -390,6 +390,11 @@ TEST(MvLimits, TextBandsAndTilesAtTheIntegerLimitsLandWhereExactArithmeticPutsTh
         {"diagonal lines of a rectangle far below",
          [](TCanvas* c) { DrawGradientExt(c, Rect(0, INT_MAX - 100, 10, INT_MAX), clRed, clBlue, 4, 1); },
          [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 4, 1); }},
+        // A line as wide as the int range covers the canvas as one just wide enough does, at the same cost.
+        {"diagonal line INT_MAX wide", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 3, INT_MAX); },
+         [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 3, 400); }},
+        {"rising line INT_MAX wide", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 4, INT_MAX); },
+         [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 4, 400); }},
         // INT_MIN lies 8 pixels before a multiple of the 60-pixel tile.
         {"raster from INT_MIN", [whole](TCanvas* c) { DrawRasterPattern(c, whole, clRed, clBlue, 2, 1); },
          [](TCanvas* c) { DrawRasterPattern(c, Rect(-8, -8, 100, 100), clRed, clBlue, 2, 1); }},
