@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -337,17 +336,8 @@ void DrawGradientExt(TCanvas* canvas, const TRect& rect, TColor startColor, TCol
         const Int64 extent = w + h;
         if (extent < 1)
             return;
+        pen->SetWidth(step);
         // Line i runs along x + y = i (style 3) or x - y = i - h (style 4), step pixels wide.
-        // A stroke costs its width, not the part of it the canvas shows: a line is drawn no wider than one
-        // that already reaches every corner of the drawable box from its start, which leaves the same pixels.
-        auto lineFrom = [&](int x, int y) {
-            Int64 reach = 0;
-            for (Int64 cx : {Int64(box.Left), Int64(box.Right)})
-                for (Int64 cy : {Int64(box.Top), Int64(box.Bottom)})
-                    reach = std::max(reach, std::abs(cx - x) + std::abs(cy - y));
-            pen->SetWidth(static_cast<int>(std::min<Int64>(step, 2 * reach + 2)));
-            canvas->MoveTo(x, y);
-        };
         const Int64 slack = Int64(step) + 2;
         const Int64 low = style == 3 ? Int64(box.Left) + box.Top - slack : Int64(box.Left) - box.Bottom + h - slack;
         const Int64 high = style == 3 ? Int64(box.Right) + box.Bottom + slack : Int64(box.Right) - box.Top + h + slack;
@@ -357,10 +347,10 @@ void DrawGradientExt(TCanvas* canvas, const TRect& rect, TColor startColor, TCol
             const Int64 i = k * step;
             pen->SetColor(colorAt(i, extent));
             if (style == 3) {
-                lineFrom(Within(i), 0);
+                canvas->MoveTo(Within(i), 0);
                 canvas->LineTo(-1, Within(i));
             } else {
-                lineFrom(0, Within(h - i));
+                canvas->MoveTo(0, Within(h - i));
                 canvas->LineTo(Within(i), Within(h));
             }
         }
