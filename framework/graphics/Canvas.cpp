@@ -40,6 +40,16 @@ TRect InflatedRect(const TRect& r, int d)
     return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
 }
 
+// How far (along the axes, at least the straight distance) the farthest corner of box lies from (x, y).
+Int64 FarthestCorner(const TRect& box, Int64 x, Int64 y)
+{
+    Int64 reach = 0;
+    for (Int64 cx : {Int64(box.Left), Int64(box.Right)})
+        for (Int64 cy : {Int64(box.Top), Int64(box.Bottom)})
+            reach = std::max(reach, std::abs(cx - x) + std::abs(cy - y));
+    return reach;
+}
+
 // Runs up to this long (a dot of a dotted line) are written a pixel at a time, in place.
 constexpr std::size_t ShortRun = 16;
 
@@ -533,13 +543,8 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
     if (width > 1) {
         const TRect box = DrawableBox();
         Int64 nearest = INT64_MAX;
-        for (const TPoint& p : points) {
-            Int64 reach = 0;
-            for (Int64 cx : {Int64(box.Left), Int64(box.Right)})
-                for (Int64 cy : {Int64(box.Top), Int64(box.Bottom)})
-                    reach = std::max(reach, std::abs(cx - p.X) + std::abs(cy - p.Y));
-            nearest = std::min(nearest, reach);
-        }
+        for (const TPoint& p : points)
+            nearest = std::min(nearest, FarthestCorner(box, p.X, p.Y));
         width = static_cast<int>(std::min<Int64>(width, 2 * nearest + 4));
     }
     // The points are used as given; only a closed path needs a copy with its first point again at the end.
@@ -1184,12 +1189,8 @@ void ShapeWithPen(TCanvasImpl& impl, const TRect& deviceRect, int cornerWidth, i
         // A pen wider than the shape and than twice the way from its centre to every corner of the drawable
         // box has no inside left and covers the whole box: a pen just that wide leaves the same pixels, where
         // a wider one would only cost its width.
-        const TRect box = impl.DrawableBox();
-        const Int64 cx = (Int64(deviceRect.Left) + deviceRect.Right) / 2, cy = (Int64(deviceRect.Top) + deviceRect.Bottom) / 2;
-        Int64 reach = 0;
-        for (Int64 x : {Int64(box.Left), Int64(box.Right)})
-            for (Int64 y : {Int64(box.Top), Int64(box.Bottom)})
-                reach = std::max(reach, std::abs(x - cx) + std::abs(y - cy));
+        const Int64 reach = FarthestCorner(impl.DrawableBox(), (Int64(deviceRect.Left) + deviceRect.Right) / 2,
+                                           (Int64(deviceRect.Top) + deviceRect.Bottom) / 2);
         const Int64 size = Int64(deviceRect.Right) - deviceRect.Left + deviceRect.Bottom - deviceRect.Top;
         width = static_cast<int>(std::min<Int64>(width, 2 * (reach + size) + 4));
     }
