@@ -282,14 +282,14 @@ void TMvFont3D::Paint(TCanvas* canvas, const TRect& rect, const AnsiString& text
     TFont* font = canvas->GetFont();
     const TColor own = font->GetColor();
     canvas->GetBrush()->SetStyle(bsClear);
-    // A copy moved by any depth stays within a quarter of the int range: off the canvas when far, with
-    // the rectangle's width and height kept.
+    // A copy's rectangle is moved by the depth exactly, each edge held at the end of the int range it would
+    // pass: an edge still inside the range keeps its place, however wide the rectangle.
     auto draw = [&](TColor color, Int64 d) {
         font->SetColor(color);
-        auto moved = [d](int v) { return static_cast<int>(std::clamp<Int64>(v + d, INT_MIN / 4, INT_MAX / 4)); };
+        auto moved = [d](int v) { return ClampToInt(v + d); };
         TRect r = rect;
         if (d != 0)
-            r = Rect(moved(rect.Left), moved(rect.Top), moved(rect.Left) + rect.Width(), moved(rect.Top) + rect.Height());
+            r = Rect(moved(rect.Left), moved(rect.Top), moved(rect.Right), moved(rect.Bottom));
         DrawText(canvas->GetHandle(), text, -1, &r, flags);
     };
     switch (FStyle) {

@@ -40,6 +40,16 @@ TRect InflatedRect(const TRect& r, int d)
     return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
 }
 
+// How far (along the axes, at least the straight distance) the farthest corner of box lies from (x, y).
+Int64 FarthestCorner(const TRect& box, Int64 x, Int64 y)
+{
+    Int64 reach = 0;
+    for (Int64 cx : {Int64(box.Left), Int64(box.Right)})
+        for (Int64 cy : {Int64(box.Top), Int64(box.Bottom)})
+            reach = std::max(reach, std::abs(cx - x) + std::abs(cy - y));
+    return reach;
+}
+
 // Runs up to this long (a dot of a dotted line) are written a pixel at a time, in place.
 constexpr std::size_t ShortRun = 16;
 
@@ -526,7 +536,17 @@ void TCanvasImpl::DrawPenPath(const std::vector<TPoint>& points, bool closed, bo
         return;
     const DWORD penPixel = ColorToPixel(Pen->GetColor());
     const int rop2 = State.Rop2;
-    const int width = Pen->GetWidth() <= 1 && !Scaled() ? Pen->GetWidth() : (Pen->GetWidth() == 0 ? 1 : std::max(1, LengthToDeviceX(Pen->GetWidth())));
+    int width = Pen->GetWidth() <= 1 && !Scaled() ? Pen->GetWidth() : (Pen->GetWidth() == 0 ? 1 : std::max(1, LengthToDeviceX(Pen->GetWidth())));
+    // A wide pen costs its width, not the part of it that shows. Once it is wider than twice the distance
+    // from some point of the path to every corner of the drawable box, the pen's disc about that point covers
+    // the whole box, so a pen just that wide leaves the same pixels.
+    if (width > 1) {
+        const TRect box = DrawableBox();
+        Int64 nearest = INT64_MAX;
+        for (const TPoint& p : points)
+            nearest = std::min(nearest, FarthestCorner(box, p.X, p.Y));
+        width = static_cast<int>(std::min<Int64>(width, 2 * nearest + 4));
+    }
     // The points are used as given; only a closed path needs a copy with its first point again at the end.
     std::vector<TPoint> closedPath;
     if (closed && points.size() > 1) {
@@ -1164,7 +1184,16 @@ namespace {
 void ShapeWithPen(TCanvasImpl& impl, const TRect& deviceRect, int cornerWidth, int cornerHeight, bool ellipse)
 {
     const TPenStyle style = impl.Pen->GetStyle();
-    const int width = impl.Pen->GetWidth() == 0 ? 1 : std::max(1, impl.LengthToDeviceX(impl.Pen->GetWidth()));
+    int width = impl.Pen->GetWidth() == 0 ? 1 : std::max(1, impl.LengthToDeviceX(impl.Pen->GetWidth()));
+    if (width > 1) {
+        // A pen wider than the shape and than twice the way from its centre to every corner of the drawable
+        // box has no inside left and covers the whole box: a pen just that wide leaves the same pixels, where
+        // a wider one would only cost its width.
+        const Int64 reach = FarthestCorner(impl.DrawableBox(), (Int64(deviceRect.Left) + deviceRect.Right) / 2,
+                                           (Int64(deviceRect.Top) + deviceRect.Bottom) / 2);
+        const Int64 size = Int64(deviceRect.Right) - deviceRect.Left + deviceRect.Bottom - deviceRect.Top;
+        width = static_cast<int>(std::min<Int64>(width, 2 * (reach + size) + 4));
+    }
     auto shapeOf = [&](const TRect& r, int inset) {
         if (ellipse)
             return TRegionData::FromRoundRect(r, r.Width(), r.Height());
@@ -1208,10 +1237,15 @@ void ShapeWithPen(TCanvasImpl& impl, const TRect& deviceRect, int cornerWidth, i
         return;
     }
     TRegionData outline;
+    // A pen at least as wide as the shape leaves no inside: the outline is the whole grown shape (a region
+    // would take the turned-over inner rectangle as a hole elsewhere).
+    const TRect inner = InflatedRect(outer, -width);
     if (width == 1)
         outline = shape.Border();
+    else if (inner.Left >= inner.Right || inner.Top >= inner.Bottom)
+        outline = shape;
     else
-        outline = TRegionData::Combine(shape, shapeOf(InflatedRect(outer, -width), width), RGN_DIFF);
+        outline = TRegionData::Combine(shape, shapeOf(inner, width), RGN_DIFF);
     impl.DrawShape(shape, outline);
 }
 

@@ -470,6 +470,33 @@ TEST(MvGlyphs, SettingTheBitmapAlwaysReportsAndKeepsTheOwnedObject)
     EXPECT_EQ(copy.GetBitmap()->GetWidth(), 8);
 }
 
+TEST(MvFont3D, CopiesOfTextInRectanglesUpToTheIntegerLimitsLandWhereExactArithmeticPutsThem)
+{
+    // Text at the top-left of its rectangle: its copies stand at the rectangle's corner moved by the
+    // depths, however far the rectangle reaches; one reaching to INT_MIN puts them all off the canvas.
+    struct Case {
+        const char* what;
+        TRect rect, same;
+    } cases[] = {
+        {"up to INT_MAX", Rect(0, 0, INT_MAX, INT_MAX), Rect(0, 0, 100, 100)},
+        {"the whole range", Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), Rect(-1000, -1000, -900, -900)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMvFont3D font;
+        font.SetStyle(f3dRaised);
+        font.SetHighlightColor(clRed);
+        font.SetShadowColor(clBlue);
+        font.SetShadowDepth(2);
+        auto limit = MakeBitmap(40, 40, clWhite), same = MakeBitmap(40, 40, clWhite);
+        font.Paint(limit->GetCanvas(), c.rect, "H", DT_LEFT | DT_TOP);
+        font.Paint(same->GetCanvas(), c.same, "H", DT_LEFT | DT_TOP);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(limit->GetCanvas()->GetPixels(x, y), same->GetCanvas()->GetPixels(x, y)) << x << "," << y;
+    }
+}
+
 TEST(MvFont3D, RaisedAndSunkenTextPutTheirCopiesOnOppositeSides)
 {
     // The highlight copy lies up-left of the shadow copy for raised text and down-right for sunken

@@ -348,6 +348,17 @@ TEST(MvLimits, RepeatedDrawingsAtTheIntegerLimitsDrawWhatTheCanvasShows)
 
 // Text, bands and tiles placed anywhere in the int range: each lands where exact arithmetic puts it, which
 // for every case here is where a small place of the same arithmetic puts it too (or off the canvas).
+namespace {
+// Every shape in a small box with the canvas's pen that wide.
+void WideShapes(TCanvas* canvas, int width)
+{
+    canvas->GetPen()->SetWidth(width);
+    canvas->GetPen()->SetColor(clRed);
+    for (int shape = stRectangle; shape <= stCircle; ++shape)
+        DrawShape(canvas, TMvShapeType(shape), 5, 5, 30, 20);
+}
+}  // namespace
+
 TEST(MvLimits, TextBandsAndTilesAtTheIntegerLimitsLandWhereExactArithmeticPutsThem)
 {
     using TDraw = std::function<void(TCanvas*)>;
@@ -390,6 +401,12 @@ TEST(MvLimits, TextBandsAndTilesAtTheIntegerLimitsLandWhereExactArithmeticPutsTh
         {"diagonal lines of a rectangle far below",
          [](TCanvas* c) { DrawGradientExt(c, Rect(0, INT_MAX - 100, 10, INT_MAX), clRed, clBlue, 4, 1); },
          [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 4, 1); }},
+        // A line as wide as the int range covers the canvas as one just wide enough does, at the same cost.
+        {"diagonal line INT_MAX wide", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 3, INT_MAX); },
+         [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 3, 400); }},
+        {"rising line INT_MAX wide", [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 4, INT_MAX); },
+         [](TCanvas* c) { DrawGradientExt(c, Rect(0, 0, 10, 100), clRed, clBlue, 4, 400); }},
+        {"shapes with an INT_MAX-wide pen", [](TCanvas* c) { WideShapes(c, INT_MAX); }, [](TCanvas* c) { WideShapes(c, 400); }},
         // INT_MIN lies 8 pixels before a multiple of the 60-pixel tile.
         {"raster from INT_MIN", [whole](TCanvas* c) { DrawRasterPattern(c, whole, clRed, clBlue, 2, 1); },
          [](TCanvas* c) { DrawRasterPattern(c, Rect(-8, -8, 100, 100), clRed, clBlue, 2, 1); }},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <climits>
@@ -521,6 +522,36 @@ TEST(CanvasShapes, AnArcIsAsWideAsItsPen)
     canvas->GetPen()->SetWidth(INT_MAX);
     canvas->Arc(5, 5, 35, 35, 35, 20, 20, 5);
     ExpectPixels(canvas, {{0, 0, clBlack}, {40, 40, clBlack}, {4, 24, clBlack}});
+}
+
+TEST(CanvasLines, APenWiderThanTheSurfaceCoversItAllAtOnce)
+{
+    // Lines and the outlines of shapes with a pen, round at its ends, that reaches every corner of the
+    // surface cover all of it: a shape has no inside left once the pen is wider than it, and an INT_MAX-wide
+    // pen costs no more than one just wide enough, nor reaches past the int range.
+    struct Case {
+        const char* what;
+        int width;
+        std::function<void(TCanvas*)> draw;
+    } cases[] = {
+        {"line", INT_MAX, [](TCanvas* c) { c->MoveTo(5, 5); c->LineTo(30, 12); }},
+        {"point-long line", INT_MAX, [](TCanvas* c) { c->MoveTo(20, 20); c->LineTo(20, 20); }},
+        {"polyline", INT_MAX, [](TCanvas* c) { c->Polyline({Point(1, 1), Point(30, 5), Point(8, 35)}); }},
+        {"rectangle", INT_MAX, [](TCanvas* c) { c->Rectangle(5, 5, 35, 25); }},
+        {"ellipse", INT_MAX, [](TCanvas* c) { c->Ellipse(5, 5, 35, 25); }},
+        {"rounded rectangle", INT_MAX, [](TCanvas* c) { c->RoundRect(5, 5, 35, 25, 8, 8); }},
+        {"small rectangle", 60, [](TCanvas* c) { c->Rectangle(15, 15, 25, 25); }},
+        {"small rounded rectangle", 60, [](TCanvas* c) { c->RoundRect(15, 15, 25, 25, 4, 4); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto bitmap = MakeBitmap(41, 41, clWhite);
+        TCanvas* canvas = bitmap->GetCanvas();
+        canvas->GetBrush()->SetStyle(bsClear);
+        canvas->GetPen()->SetWidth(k.width);
+        k.draw(canvas);
+        ExpectPixels(canvas, {{0, 0, clBlack}, {40, 0, clBlack}, {0, 40, clBlack}, {40, 40, clBlack}, {20, 15, clBlack}});
+    }
 }
 
 TEST(CanvasLines, WidePenAndDottedPen)
