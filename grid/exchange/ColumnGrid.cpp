@@ -520,6 +520,9 @@ void TVedIvaradIrur::ColumnMoved(int FromIndex, int ToIndex)
         TVedIvuzedOvuv::ColumnMoved(FromIndex, ToIndex);
         return;
     }
+    // The saved order records where each column stood before columns were moved: a grid no form loaded
+    // (or whose columns were added since) is numbered now, before this move changes the order.
+    EnsureOrganization();
     FColumns->SetSuppressUpdate(true);
     const int topRow = GetTopRow();
     const int realFrom = RealColIndex(FromIndex);

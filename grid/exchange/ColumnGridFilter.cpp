@@ -120,8 +120,15 @@ void TVedIvaradIrur::MouseDown(TMouseButton button, TShiftState shift, int x, in
             FFilterColumn = realCol;
             FDropList->SetColor(FFilterDropDown->GetColor());
             FDropList->GetFont()->Assign(FFilterDropDown->GetFont());
-            const int width = FFilterDropDown->GetColumnWidth() ? r.Right - r.Left : FFilterDropDown->GetWidth();
-            FDropList->SetBounds(r.Left, r.Top + 16, width, FFilterDropDown->GetHeight());
+            // The list is a child of the grid, so whatever of it reaches past the grid's client area is
+            // cut off, its lower entries and its scroll bar out of sight and reach: it takes at most the
+            // room below the header, and moves left when it would reach past the right edge.
+            const int top = r.Top + 16;
+            const int room = std::max(GetClientHeight() - top, 0);
+            const int width = std::min(
+                FFilterDropDown->GetColumnWidth() ? r.Right - r.Left : FFilterDropDown->GetWidth(), GetClientWidth());
+            const int left = std::max(std::min(r.Left, GetClientWidth() - width), 0);
+            FDropList->SetBounds(left, top, width, std::min(FFilterDropDown->GetHeight(), room));
             FDropList->SetBorderStyle(bsNone);
             FDropList->GetItems()->BeginUpdate();
             FDropList->GetItems()->Clear();

@@ -167,7 +167,27 @@ void TGridDropTarget::DragMouseMove(TPoint point, bool& accept, TDropFormats for
 
 void TGridDropTarget::DragMouseLeave() { FGrid->HideDropArrows(); }
 
+void TGridDropTarget::DropFailed()
+{
+    // A handler or a loader that raises ends the drop: what it did not do answers no effect, and no
+    // mark of the drag stays on the screen while the event loop reports the failure.
+    LimitDropEffect(DROPEFFECT_NONE);
+    FGrid->HideDropArrows();
+    if (FGrid->FMoveButton)
+        FGrid->FMoveButton->SetVisible(false);
+}
+
 void TGridDropTarget::DropText(TPoint point, const AnsiString& text)
+{
+    try {
+        DoDropText(point, text);
+    } catch (...) {
+        DropFailed();
+        throw;
+    }
+}
+
+void TGridDropTarget::DoDropText(TPoint point, const AnsiString& text)
 {
     TVedIvuzedOvuv& grid = *FGrid;
     TDragDropSettings& settings = *grid.FDragDropSettings;
@@ -244,6 +264,16 @@ void TGridDropTarget::DropText(TPoint point, const AnsiString& text)
 
 void TGridDropTarget::DropRTF(TPoint point, const AnsiString& rtf)
 {
+    try {
+        DoDropRTF(point, rtf);
+    } catch (...) {
+        DropFailed();
+        throw;
+    }
+}
+
+void TGridDropTarget::DoDropRTF(TPoint point, const AnsiString& rtf)
+{
     TVedIvuzedOvuv& grid = *FGrid;
     int col = -1, row = -1;
     grid.ScreenToCell(point, col, row);
@@ -266,6 +296,16 @@ void TGridDropTarget::DropRTF(TPoint point, const AnsiString& rtf)
 
 void TGridDropTarget::DropCol(TPoint point, int dragged)
 {
+    try {
+        DoDropCol(point, dragged);
+    } catch (...) {
+        DropFailed();
+        throw;
+    }
+}
+
+void TGridDropTarget::DoDropCol(TPoint point, int dragged)
+{
     TVedIvuzedOvuv& grid = *FGrid;
     int col = -1, row = -1;
     grid.ScreenToCell(point, col, row);
@@ -284,6 +324,16 @@ void TGridDropTarget::DropCol(TPoint point, int dragged)
 }
 
 void TGridDropTarget::DropFiles(TPoint point, TStrings* files)
+{
+    try {
+        DoDropFiles(point, files);
+    } catch (...) {
+        DropFailed();
+        throw;
+    }
+}
+
+void TGridDropTarget::DoDropFiles(TPoint point, TStrings* files)
 {
     TVedIvuzedOvuv& grid = *FGrid;
     // The grid reads a file and never takes it over: a source that would move it keeps it.

@@ -79,6 +79,13 @@ public:
     void DragMouseLeave() override;
 
 private:
+    void DoDropText(TPoint point, const AnsiString& text);
+    void DoDropRTF(TPoint point, const AnsiString& rtf);
+    void DoDropCol(TPoint point, int dragged);
+    void DoDropFiles(TPoint point, TStrings* files);
+    // Ends a drop that raised.
+    void DropFailed();
+
     TVedIvuzedOvuv* FGrid;
 };
 

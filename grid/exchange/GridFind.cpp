@@ -7,11 +7,22 @@
 #include "grid/support/Sgcheck.h"
 #include "grid/support/Sghtmle.h"
 
+#include <algorithm>
+
 namespace {
 
 const AnsiString HilightTag = "hi";
 const AnsiString ErrorTag = "e";
 const AnsiString EmptyCellText = "\"\"";
+
+// Cuts a range of shown cells to the grid's cells.
+void ClipToCells(const TVedIvuzedOvuv& grid, int& fromCol, int& fromRow, int& toCol, int& toRow)
+{
+    fromCol = std::max(fromCol, 0);
+    fromRow = std::max(fromRow, 0);
+    toCol = std::min(toCol, grid.GetColCount() - 1);
+    toRow = std::min(toRow, grid.GetRowCount() - 1);
+}
 
 }  // namespace
 
@@ -138,6 +149,11 @@ void TVedIvuzedOvuv::FindInternal(TPoint start, const AnsiString& text, TPoint& 
     } else if (params.Contains(fnFindInCurrentCol)) {
         firstCol = lastCol = col = GetCol();
     }
+    // A preset row or column the grid does not have leaves nothing to search: its cells do not exist, and
+    // an empty one would match a search for empty cells.
+    const int colLimit = params.Contains(fnIncludeHiddenColumns) ? colCount - 1 + NumHiddenColumns() : colCount - 1;
+    if (firstCol < 0 || lastCol > colLimit || firstRow < 0 || lastRow > rowCount - 1)
+        return;
 
     // A restriction can pull the start back onto the start cell itself (the current row in a search column
     // by column, the current column row by row); FindNext would then give the same cell for ever. A search
@@ -234,7 +250,9 @@ int TVedIvuzedOvuv::Search(const AnsiString& text)
 void TVedIvuzedOvuv::MarkCells(const AnsiString& text, const AnsiString& tag, bool caseSensitive, int fromCol,
                                int fromRow, int toCol, int toRow)
 {
-    // The columns are shown ones: a hidden column between them keeps its texts.
+    // The columns are shown ones: a hidden column between them keeps its texts. A range reaching past the
+    // grid marks the grid's cells in it.
+    ClipToCells(*this, fromCol, fromRow, toCol, toRow);
     for (int row = fromRow; row <= toRow; ++row)
         for (int col = fromCol; col <= toCol; ++col) {
             const int realCol = RemapCol(col);
@@ -244,6 +262,7 @@ void TVedIvuzedOvuv::MarkCells(const AnsiString& text, const AnsiString& tag, bo
 
 void TVedIvuzedOvuv::UnMarkCells(const AnsiString& tag, int fromCol, int fromRow, int toCol, int toRow)
 {
+    ClipToCells(*this, fromCol, fromRow, toCol, toRow);
     for (int row = fromRow; row <= toRow; ++row)
         for (int col = fromCol; col <= toCol; ++col) {
             const int realCol = RemapCol(col);
@@ -407,6 +426,7 @@ bool TVedIvuzedOvuv::CheckCells(int fromCol, int fromRow, int toCol, int toRow)
     const int currentRow = GetRow();
     const int currentCol = GetCol();
     bool allGood = true;
+    ClipToCells(*this, fromCol, fromRow, toCol, toRow);
     for (int row = fromRow; row <= toRow; ++row)
         for (int col = fromCol; col <= toCol; ++col)
             allGood = CheckCell(col, row) && allGood;

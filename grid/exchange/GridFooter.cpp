@@ -92,10 +92,14 @@ TColumnCalcType TFloatingFooter::GetColumnCalc(int col) const
 
 void TFloatingFooter::SetColumnCalc(int col, TColumnCalcType value)
 {
+    // Only a column of the grid (hidden ones included) has a footer cell to hold an aggregate; a record
+    // made for any other would make the grid keep cells up to that column.
+    if (col < 0 || col >= FGrid->GetColCount() + FGrid->NumHiddenColumns())
+        return;
     const int last = FGrid->GetRowCount() - 1;
     TCellProperties* record = FGrid->GetCellProperties(col, last);
     if (!record)
-        return;   // no such column
+        return;   // no such row
     record->FColumnCalc = value;
     FGrid->UpdateCell(col, last);
 }
@@ -109,8 +113,9 @@ void TVedIvuzedOvuv::DoCalcFooter(int ACol)
     if (!FFloatingFooter || !FFloatingFooter->GetVisible() || FFloatingFooter->GetFooterStyle() != fsFixedLastRow ||
         !FFloatingFooter->GetEnableCalculation())
         return;
+    const int columns = GetColCount() + NumHiddenColumns();
     const int first = ACol < 0 ? 0 : ACol;
-    const int end = ACol < 0 ? GetColCount() + NumHiddenColumns() : ACol + 1;
+    const int end = ACol < 0 ? columns : (ACol < columns ? ACol + 1 : first);
     const int last = GetRowCount() - 1;
     const int hidden = FFloatingFooter->GetCalculateHiddenRows() ? NumHiddenRows() : 0;
     const int fixedRows = GetFixedRows();

@@ -3,8 +3,10 @@
 // drawing of rows, header, footer and frame in GridPrintPage.cpp. Used only by the grid's print members.
 #pragma once
 
+#include "grid/core/GridSizeLimits.h"
 #include "grid/core/Rudiviz.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,10 @@ private:
     void FireCustomCellDraw(int realCol, int row, const TRect& cell);
     // Puts the canvas in MM_TEXT; the rectangle of the page in those units.
     TRect EnterPixelUnits(const TRect& rect);
+
+    // A length of the print settings (0.1 mm) as the layout takes it: within MaxPrintLength either way, the
+    // most a settings file may hold, so that sums of lengths and page sizes stay inside the int range.
+    static int Bounded(int length) { return std::clamp(length, -MaxPrintLength, MaxPrintLength); }
 
     TVedIvuzedOvuv* FGrid;
     TPrintSettings* FSettings;

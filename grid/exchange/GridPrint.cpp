@@ -360,7 +360,7 @@ void TGridPageBuilder::Setup()
 
     const int screenDpi = Screen ? Screen->GetPixelsPerInch() : 96;
     ScreenFactor = 254.0 / screenDpi;
-    S = FSettings->UseFixedWidth ? 0 : FSettings->ColumnSpacing + 20;
+    S = FSettings->UseFixedWidth ? 0 : Bounded(FSettings->ColumnSpacing) + 20;
     F = 1.0;
     FixedCols = FGrid->GetFixedColsEx();
     FixedRows = FGrid->GetFixedRowsEx();
@@ -529,7 +529,7 @@ void TGridPageBuilder::BuildPrintColWidths()
         for (int c = rect.Left; c <= rect.Right; ++c) {
             if (!PrintColIncluded(c))
                 continue;
-            const int w = FSettings->UseFixedWidth ? FSettings->FixedWidth : MeasurePrintCell(c, r).X;
+            const int w = FSettings->UseFixedWidth ? Bounded(FSettings->FixedWidth) : MeasurePrintCell(c, r).X;
             if (w > widths[c] && !FGrid->IsXMergedCell(FGrid->RemapCol(c), r))
                 widths[c] = w;
         }
@@ -552,7 +552,7 @@ void TGridPageBuilder::FitToPage()
                 total += widths[c] + S;
         const long long spacing = static_cast<long long>(rect.Right - rect.Left + 1) * S;
         if (total != spacing)
-            F = static_cast<double>(W - FSettings->RightSize - FSettings->LeftSize - spacing) /
+            F = static_cast<double>(W - Bounded(FSettings->RightSize) - Bounded(FSettings->LeftSize) - spacing) /
                 static_cast<double>(total - spacing);
         switch (FSettings->FitToPage) {
         case fpShrink:
@@ -587,15 +587,15 @@ void TGridPageBuilder::ComputeReserves()
     const int titleLines = FSettings->GetTitleLines()->GetCount();
     const bool anyTop = std::any_of(std::begin(items), std::end(items), IsTopPrintPosition);
     const bool anyBottom = std::any_of(std::begin(items), std::end(items), IsBottomPrintPosition);
-    HeaderReserve = FSettings->HeaderSize;
+    HeaderReserve = Bounded(FSettings->HeaderSize);
     if (anyTop) {
         HeaderReserve += U + HeaderHeight;
         if (IsTopPrintPosition(FSettings->Title) && titleLines > 0)
             HeaderReserve += (titleLines - 1) * HeaderHeight;
     }
-    FooterReserve = U + FooterHeight + FSettings->FooterSize;
+    FooterReserve = U + FooterHeight + Bounded(FSettings->FooterSize);
     if (anyBottom) {
-        FooterReserve = 2 * (U + FooterHeight) + FSettings->FooterSize;
+        FooterReserve = 2 * (U + FooterHeight) + Bounded(FSettings->FooterSize);
         if (IsBottomPrintPosition(FSettings->Title) && titleLines > 0)
             FooterReserve += (titleLines - 1) * FooterHeight;
     }
@@ -609,7 +609,7 @@ int TGridPageBuilder::PrintRowHeight(int row)
     if (FSettings->NoAutoSizeRow) {
         height = static_cast<int>(std::lround(FGrid->GetRowHeights(row) * ScreenFactor)) - 4;
     } else if (FSettings->UseFixedHeight) {
-        height = FSettings->FixedHeight;
+        height = Bounded(FSettings->FixedHeight);
     } else {
         const TGridRect& rect = FGrid->FPrintRect;
         int last = 0;
@@ -641,7 +641,7 @@ int TGridPageBuilder::Run()
     std::vector<int>& widths = FGrid->FPrintColWidth;
     std::vector<int>& offsets = FGrid->FPrintColOffset;
     const int a = rect.Left, b = rect.Right;
-    const int limit = W - FSettings->RightSize;
+    const int limit = W - Bounded(FSettings->RightSize);
     const TGridExportState exportState =
         rect.Top <= FixedRows && rect.Bottom >= FGrid->GetRowCountEx() - 1 - FGrid->GetFixedFooters() ? esExportNewRow
                                                                                                      : esExportSelRow;
@@ -675,7 +675,7 @@ int TGridPageBuilder::Run()
         e = std::min(e, b);
         MoreStrips = MoreStrips || e < b;
 
-        const int left = FSettings->Centered ? 0 : FSettings->LeftSize;
+        const int left = FSettings->Centered ? 0 : Bounded(FSettings->LeftSize);
         offsets[s] = left;
         offsets[0] = left;
         for (int c = s; c <= e; ++c)
@@ -712,7 +712,7 @@ int TGridPageBuilder::Run()
             if (linesOnPage == 0) {
                 y = -HeaderReserve;
                 PrintHeaderFooter();
-                y -= FSettings->TitleSpacing;
+                y -= Bounded(FSettings->TitleSpacing);
                 if (r > 0 && (Page > 0 || FixedRows <= rect.Top) && FSettings->RepeatFixedRows && FixedRows > 0) {
                     for (int f = 0; f < FixedRows; ++f)
                         printRowAcross(f);

@@ -44,7 +44,7 @@ void AddItem(AnsiString& text, const AnsiString& item, bool left)
 
 int TGridPageBuilder::RowPitch(int height) const
 {
-    return height + height / 8 + 2 * U + FSettings->RowSpacing;
+    return height + height / 8 + 2 * U + Bounded(FSettings->RowSpacing);
 }
 
 TRect TGridPageBuilder::CellRect(int col, int realCol, int row, int y, int pitch) const
@@ -165,7 +165,7 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
     const TRect clip(textRect.Left, cell.Top, std::min(cell.Right, textRect.Right > W ? stripRight : cell.Right),
                      cell.Bottom);
     const int gh = FCanvas->TextHeight("gh");
-    const int lineStep = (gh + FSettings->RowSpacing) + (gh + FSettings->RowSpacing) / 8;
+    const int lineStep = (gh + Bounded(FSettings->RowSpacing)) + (gh + Bounded(FSettings->RowSpacing)) / 8;
 
     if (wordWrap && FSettings->NoAutoSize && angle == 0) {
         TRect box(textRect.Left + static_cast<int>(std::lround(2 * ScreenFactor)) + 4, textRect.Top,
@@ -198,10 +198,10 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
         const int hs = std::abs(static_cast<int>(std::trunc(s * lineStep)));
         const int ws = std::abs(static_cast<int>(std::trunc(s * widest)));
         const int hc = std::abs(static_cast<int>(std::trunc(c * lineStep)));
-        TRect box(textRect.Left, textRect.Top, clip.Right, textRect.Top - pitch - FSettings->RowSpacing);
+        TRect box(textRect.Left, textRect.Top, clip.Right, textRect.Top - pitch - Bounded(FSettings->RowSpacing));
         const TPoint ext = FGrid->CellExt(realCol, row);
         if (FGrid->IsYMergedCell(realCol, row) && ext.Y > 0)
-            box.Bottom -= ext.Y * (pitch + FSettings->RowSpacing);
+            box.Bottom -= ext.Y * (pitch + Bounded(FSettings->RowSpacing));
         const TPoint start = TVedIvuzedOvuv::PlaceRotatedText(box, hAlign, vAlign, angle, wc, hs, -ws, -hc);
         const int savedOrientation = FCanvas->GetFont()->GetOrientation();
         FCanvas->GetFont()->SetOrientation(angle * 10);
@@ -214,7 +214,7 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
         // The grid's text offset, and an ellipsis where the line is cut.
         const TPoint offset = FGrid->GetXYOffset();
         TRect box(textRect.Left + offset.X, textRect.Top - offset.Y, clip.Right,
-                  textRect.Top - pitch - FSettings->RowSpacing);
+                  textRect.Top - pitch - Bounded(FSettings->RowSpacing));
         TTextFormat format{tfSingleLine, tfNoPrefix, tfEditControl, tfEndEllipsis};
         if (hAlign == taRightJustify)
             format += tfRight;
@@ -226,7 +226,7 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
 
     int top = textRect.Top;
     if (count > 1 && !FGrid->IsXMergedCell(realCol, row) && !FGrid->IsYMergedCell(realCol, row)) {
-        const int used = (lineStep - FSettings->RowSpacing) * count;
+        const int used = (lineStep - Bounded(FSettings->RowSpacing)) * count;
         if (vAlign == vtaCenter)
             top -= (pitch - used) / 2;
         else if (vAlign == vtaBottom)
@@ -239,7 +239,7 @@ void TGridPageBuilder::PrintText(const AnsiString& text, int realCol, int row, c
         else if (hAlign == taCenter)
             x = clip.Left + (clip.Right - clip.Left - FCanvas->TextWidth(line)) / 2;
         FCanvas->TextRect(clip, x, top, line);
-        top -= lineStep - FSettings->RowSpacing;
+        top -= lineStep - Bounded(FSettings->RowSpacing);
     }
 }
 
@@ -474,7 +474,7 @@ void TGridPageBuilder::PrintCellBorders(int realCol, int row, TRect cell, int pi
         sides += TCellBorders{cbTop, cbLeft};
     FGrid->GetCellPrintBorder(realCol, row, FCanvas->GetPen(), sides);
 
-    if (cell.Bottom < H + FSettings->FooterSize) {
+    if (cell.Bottom < H + Bounded(FSettings->FooterSize)) {
         cell.Bottom = cell.Top - pitch;
         sides -= cbBottom;
     }
@@ -504,9 +504,9 @@ AnsiString TGridPageBuilder::PageNumberText() const
     if (MoreStrips)
         return IntToStr(PageInStrip + 1) + "-" + IntToStr(Strip);
     if (!FSettings->PageNumSep.empty() && FPageTotal > 1)
-        return IntToStr(Page + 1 + FSettings->PageNumberOffset) + FSettings->PageNumSep +
-               IntToStr(FPageTotal + FSettings->MaxPagesOffset);
-    return IntToStr(Page + 1 + FSettings->PageNumberOffset);
+        return IntToStr(static_cast<Int64>(Page) + 1 + FSettings->PageNumberOffset) + FSettings->PageNumSep +
+               IntToStr(static_cast<Int64>(FPageTotal) + FSettings->MaxPagesOffset);
+    return IntToStr(static_cast<Int64>(Page) + 1 + FSettings->PageNumberOffset);
 }
 
 void TGridPageBuilder::PrintHeaderFooter()
@@ -553,9 +553,9 @@ void TGridPageBuilder::PrintHeaderFooter()
     auto xOf = [&](int position, const AnsiString& text) {
         const int width = FCanvas->TextWidth(text);
         if (position == ppTopLeft || position == ppBottomLeft)
-            return FSettings->LeftSize;
+            return Bounded(FSettings->LeftSize);
         if (position == ppTopRight || position == ppBottomRight)
-            return W - width - FSettings->RightSize - 20;
+            return W - width - Bounded(FSettings->RightSize) - 20;
         return (W - width) / 2;
     };
     auto drawBand = [&](TPrintPosition first, TFont* font, int y, int lineHeight) {
@@ -569,8 +569,8 @@ void TGridPageBuilder::PrintHeaderFooter()
                 FCanvas->TextOut(xOf(FSettings->Title, moreTitleLines[k]),
                                  y - static_cast<int>(k + 1) * lineHeight, moreTitleLines[k]);
     };
-    drawBand(ppTopLeft, FSettings->GetHeaderFont(), -FSettings->HeaderSize, HeaderHeight);
-    drawBand(ppBottomLeft, FSettings->GetFooterFont(), H + FooterHeight + U + FSettings->FooterSize, FooterHeight);
+    drawBand(ppTopLeft, FSettings->GetHeaderFont(), -Bounded(FSettings->HeaderSize), HeaderHeight);
+    drawBand(ppBottomLeft, FSettings->GetFooterFont(), H + FooterHeight + U + Bounded(FSettings->FooterSize), FooterHeight);
     // A title in markup is laid out as markup: at the top from the header line to the page's right edge, at
     // the bottom in the band of the footer margin.
     if (!htmlTitle.empty() && FSettings->Title != ppNone) {
@@ -578,8 +578,8 @@ void TGridPageBuilder::PrintHeaderFooter()
                          FSettings->Title == ppTopCenter;
         TFont* font = top ? FSettings->GetHeaderFont() : FSettings->GetFooterFont();
         FCanvas->GetFont()->Assign(font);
-        const TRect band = top ? TRect(FSettings->LeftSize, -FSettings->HeaderSize, W, -HeaderReserve)
-                               : TRect(FSettings->LeftSize, H + FSettings->FooterSize, W, H);
+        const TRect band = top ? TRect(Bounded(FSettings->LeftSize), -Bounded(FSettings->HeaderSize), W, -HeaderReserve)
+                               : TRect(Bounded(FSettings->LeftSize), H + Bounded(FSettings->FooterSize), W, H);
         PrintHtml(htmlTitle, band, font->GetSize());
     }
 
@@ -595,7 +595,7 @@ void TGridPageBuilder::PrintPageFrame(int first, int last, int y)
     const std::vector<int>& offsets = FGrid->FPrintColOffset;
     const int x0 = RepeatCols ? offsets[0] : offsets[first];
     const int x1 = offsets[last + 1];
-    const int top = -HeaderReserve - FSettings->TitleSpacing;
+    const int top = -HeaderReserve - Bounded(FSettings->TitleSpacing);
     const int bottom = y + U / 2;
     const TPrintBorders borders = FSettings->Borders;
     if (borders == pbAround || borders == pbAroundVertical || borders == pbAroundHorizontal) {

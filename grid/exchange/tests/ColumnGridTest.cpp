@@ -23,7 +23,7 @@ struct ColumnGridFixture {
     std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
     TVedIvaradIrur* Grid = nullptr;
 
-    explicit ColumnGridFixture(int colCount = 5, int rowCount = 5)
+    explicit ColumnGridFixture(int colCount = 5, int rowCount = 5, bool loaded = true)
     {
         Form->SetBounds(0, 0, 600, 400);
         Grid = new TVedIvaradIrur(Form.get());
@@ -31,7 +31,8 @@ struct ColumnGridFixture {
         Grid->SetColCount(colCount);
         Grid->SetRowCount(rowCount);
         // As a form loads it: the items numbered in their columns' order.
-        Grid->Loaded();
+        if (loaded)
+            Grid->Loaded();
     }
     TGridColumnItem* Item(int i) const { return Grid->GetColumns()->Items(i); }
     Texts Row(int row) const
@@ -627,6 +628,25 @@ TEST(ColumnPositions, ASavedOrderComesBackTheSame)
     third.Label({"A", "B", "C"});
     third.Grid->LoadColumnPositions(file, "Grid");
     EXPECT_EQ(third.Names(), (Texts{"C", "A", "B"}));
+}
+
+TEST(ColumnPositions, AGridMadeInCodeSavesTheOrderItsColumnsWereMovedInto)
+{
+    // No form loads this grid, so nothing numbered its columns before the user moved one.
+    TScratchFolder folder;
+    const AnsiString file = folder.File("columns.ini");
+    ColumnGridFixture saved(3, 3, false);
+    saved.Grid->SetFixedCols(0);
+    saved.Label({"A", "B", "C"});
+    saved.Grid->MoveColumn(2, 0);
+    saved.Grid->SaveColumnPositions(file, "Grid");
+
+    ColumnGridFixture loaded(3, 3, false);
+    loaded.Grid->SetFixedCols(0);
+    loaded.Label({"A", "B", "C"});
+    loaded.Grid->LoadColumnPositions(file, "Grid");
+    EXPECT_EQ(loaded.Names(), (Texts{"C", "A", "B"}));
+    EXPECT_EQ(loaded.Row(1), (Texts{"C", "A", "B"}));
 }
 
 TEST(ColumnPositions, ADamagedListMovesNothing)

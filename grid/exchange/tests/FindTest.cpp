@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // FD1: one fixed row and column; columns 1 and 2 of rows 1 to 3.
@@ -112,6 +114,36 @@ TEST(GridFind, FindNextInTheCurrentRowOrColumnMovesOnFromTheLastHit)
         found.emplace_back(p.X, p.Y);
     }
     EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}, {-1, -1}}));
+}
+
+TEST(GridFind, StartsAndPresetsAtTheEndsOfTheIntRangeStayInsideTheGrid)
+{
+    // An empty search text matches every cell, so a cell outside the grid would be found if it were tested.
+    FindGrid g;
+    const TGridSnapshot before(g.Grid);
+    const int hi = INT_MAX;
+    const int lo = INT_MIN;
+    struct Case { TPoint start; TFindParameters params; int presetCol, presetRow; TPoint found; } cases[] = {
+        {{hi, hi}, {}, 0, 0, {1, 1}},  // past the range: the first cell
+        {{hi, 1}, Params({fnDirectionLeftRight}), 0, 0, {1, 2}},
+        {{1, hi}, Params({fnBackward}), 0, 0, {-1, -1}},
+        {{lo, lo}, Params({fnDirectionLeftRight, fnBackward}), 0, 0, {2, 3}},  // before the range: the last cell
+        {{-1, -1}, Params({fnFindInPresetCol}), hi, 0, {-1, -1}},
+        {{-1, -1}, Params({fnFindInPresetCol, fnBackward}), lo, 0, {-1, -1}},
+        {{-1, -1}, Params({fnFindInPresetRow, fnDirectionLeftRight}), 0, hi, {-1, -1}},
+        {{-1, -1}, Params({fnFindInPresetRow, fnDirectionLeftRight, fnBackward}), 0, lo, {-1, -1}},
+        {{-1, -1}, Params({fnFindInPresetCol, fnIncludeHiddenColumns}), 3, 0, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start.X) + "," + std::to_string(c.start.Y) + " preset " +
+                     std::to_string(c.presetCol) + "," + std::to_string(c.presetRow));
+        g.Grid->SetFindPresetCol(c.presetCol);
+        g.Grid->SetFindPresetRow(c.presetRow);
+        const TPoint found = g.Grid->Find(c.start, "", c.params);
+        EXPECT_EQ(found.X, c.found.X);
+        EXPECT_EQ(found.Y, c.found.Y);
+    }
+    EXPECT_TRUE(TGridSnapshot(g.Grid) == before);
 }
 
 TEST(GridFind, HiddenColumnsAreSearchedOnlyWhenAskedAndHitsAreShownColumns)
@@ -234,6 +266,26 @@ TEST(GridMarking, HighlightAndErrorMarksWrapEveryOccurrenceAndComeOffAgain)
     EXPECT_EQ(g.Grid->UnMarkText("<hi>a</hi><e>b</e>"), "<hi>a</hi>b");
 }
 
+TEST(GridMarking, RangesReachingPastTheGridMarkOnlyItsCells)
+{
+    ExchangeGrid g(3, 4);
+    g.SetColumn(1, {"ab", "ab", "ab"});
+    g.SetColumn(2, {"ab", "ab", "ab"});
+    const TGridSnapshot before(g.Grid);
+    for (int at : {INT_MAX, INT_MIN, -1, 4}) {
+        SCOPED_TRACE(at);
+        g.Grid->HilightInRow(true, false, at, "a");
+        g.Grid->HilightInCol(true, false, at, "a");
+        g.Grid->MarkInCell(false, at, at, "a");
+        g.Grid->MarkInCell(false, 1, at, "a");
+        g.Grid->UnMarkInRow(false, at);
+        g.Grid->UnHilightInCol(false, at);
+        EXPECT_TRUE(TGridSnapshot(g.Grid) == before);
+    }
+    g.Grid->HilightInGrid(true, false, "b");
+    EXPECT_EQ(g.Column(2, 1), (std::vector<AnsiString>{"a<hi>b</hi>", "a<hi>b</hi>", "a<hi>b</hi>"}));
+}
+
 TEST(GridMarking, MarksGoOnTheShownCellsAndLeaveAHiddenColumnAlone)
 {
     // Columns A | hidden B | C: the shown column 2 is the stored column 3.
@@ -266,5 +318,12 @@ TEST(GridChecking, TheCheckerCorrectsEveryCellOfTheRangeAndReportsChanges)
     EXPECT_EQ(g.Grid->GetCellEx(1, 2), "Bad. Text");
     EXPECT_EQ(g.Grid->GetCellEx(2, 2), "Ok") << "cells after a failure are checked too";
     EXPECT_TRUE(g.Grid->CheckCol(false, 1));
+    // Ranges reaching past the grid check the grid's cells in them.
+    const TGridSnapshot before(g.Grid);
+    for (int at : {INT_MAX, INT_MIN, -1, 3}) {
+        EXPECT_TRUE(g.Grid->CheckRow(true, at)) << at;
+        EXPECT_TRUE(g.Grid->CheckCol(true, at)) << at;
+    }
+    EXPECT_TRUE(TGridSnapshot(g.Grid) == before);
     g.Grid->SetCellChecker(nullptr);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // Five rows: a fixed row, four data rows (1, 2, 3, 4 in column 1) and the footer row 5.
@@ -62,6 +64,19 @@ TEST(FloatingFooter, AggregatesFollowEditsOnlyWhileCalculationIsOn)
     g.Footer->SetFooterStyle(fsColumnPreview);
     g.Grid->CalcFooter(-1);
     EXPECT_EQ(g.FooterText(1), "55.00");
+}
+
+TEST(FloatingFooter, AColumnOutsideTheGridTakesNoAggregate)
+{
+    FooterGrid g;
+    const TGridSnapshot before(g.Grid);
+    for (int col : {4, 100000, -1, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(col);
+        g.Footer->SetColumnCalc(col, acSUM);
+        EXPECT_EQ(g.Footer->GetColumnCalc(col), acNONE);
+        g.Grid->CalcFooter(col);
+    }
+    EXPECT_TRUE(TGridSnapshot(g.Grid) == before);
 }
 
 TEST(FloatingFooter, HiddenRowsCountOnlyWhenAsked)

@@ -345,6 +345,30 @@ TEST(GridDragDrop, OneDroppedFileLoadsByItsExtension)
     EXPECT_EQ(f.Grid->GetCells(1, 1), "");
 }
 
+TEST(GridDragDrop, AFileThatDoesNotLoadLeavesNoDropMarkBehind)
+{
+    TScratchFolder folder;
+    WriteBytes(folder.File("damaged.csv"), "\"unclosed,quote\r\n");
+    for (const AnsiString& name : {folder.File("damaged.csv"), folder.File("missing.csv")}) {
+        SCOPED_TRACE(name);
+        DropGrid f;
+        TDataObject data;
+        data.SetFiles({name});
+        f.Target.DragEnter(data, {}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY);
+        EXPECT_EQ(f.Target.DragOver({}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY), DROPEFFECT_COPY);
+        ASSERT_TRUE(f.Arrow(arrLeft)->GetVisible());
+        DWORD effect = DROPEFFECT_COPY;
+        try {
+            effect = f.Target.Drop(data, {}, CellPoint(f.Grid, 1, 1), DROPEFFECT_COPY);
+        } catch (const Exception&) {
+            effect = DROPEFFECT_NONE;  // the loader's message reaches the user through the event loop
+        }
+        EXPECT_EQ(effect, DROPEFFECT_NONE);
+        EXPECT_FALSE(f.Arrow(arrLeft)->GetVisible());
+        EXPECT_FALSE(f.Arrow(arrDown)->GetVisible());
+    }
+}
+
 TEST(GridDragDrop, SettingsRegisterTheGridAndCopyScrollOptions)
 {
     GridFixture f;

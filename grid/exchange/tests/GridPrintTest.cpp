@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -234,6 +235,39 @@ TEST(GridPrint, FixedWidthRemovesTheColumnSpacing)
     g.Grid->Print();
     EXPECT_EQ(g.Grid->GetPrintColOffset(1) - g.Grid->GetPrintColOffset(0), 150);
     EXPECT_EQ(g.Grid->GetPrintColOffset(3), 450);
+}
+
+TEST(GridPrint, LengthsAndPageOffsetsAtTheEndsOfTheIntRangeStillPrintEveryPage)
+{
+    struct Case { const char* name; std::function<void(TPrintSettings*)> set; } cases[] = {
+        {"column spacing", [](TPrintSettings* s) { s->ColumnSpacing = INT_MAX; }},
+        {"negative column spacing", [](TPrintSettings* s) { s->ColumnSpacing = INT_MIN; }},
+        {"row spacing", [](TPrintSettings* s) { s->RowSpacing = INT_MIN; }},
+        {"header and title spacing", [](TPrintSettings* s) { s->HeaderSize = INT_MAX; s->TitleSpacing = INT_MAX; }},
+        {"footer", [](TPrintSettings* s) { s->FooterSize = INT_MAX; }},
+        {"negative header and footer", [](TPrintSettings* s) { s->HeaderSize = INT_MIN; s->FooterSize = INT_MIN; }},
+        {"fixed height", [](TPrintSettings* s) { s->UseFixedHeight = true; s->FixedHeight = INT_MIN; }},
+        {"margins to fit", [](TPrintSettings* s) { s->FitToPage = fpAlways; s->LeftSize = INT_MAX; s->RightSize = INT_MAX; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintGrid g(4, 6);
+        FillNumbered(g.Grid, 4, 6);
+        g.Grid->GetPrintSettings()->PageNr = ppBottomCenter;
+        c.set(g.Grid->GetPrintSettings());
+        g.Grid->Print();
+        EXPECT_GE(g.Grid->GetPrintPageCount(), 1);
+        EXPECT_LE(g.Grid->GetPrintPageCount(), 24) << "more than a page per cell";
+        EXPECT_TRUE(std::filesystem::exists(g.Pdf.c_str()));
+    }
+    // A page number past the int range is printed as the number it is.
+    PrintGrid g(2, 2);
+    FillSmallGrid(g.Grid);
+    TPrintSettings* s = g.Grid->GetPrintSettings();
+    s->PageNr = ppBottomCenter;
+    s->PageNumberOffset = INT_MAX;
+    g.Grid->Print();
+    EXPECT_NE(g.PdfText().find("2147483648"), std::string::npos) << g.PdfText();
 }
 
 TEST(GridPrint, HeaderAndFooterItemsAndPageNumbers)

@@ -5,6 +5,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/testing/RealInput.h"
+#include "framework/testing/TestKit.h"
 #include "grid/core/GridEditors.h"
 #include "grid/exchange/ColumnGrid.h"
 #include "grid/support/Gxobj.h"
@@ -129,6 +130,38 @@ TEST(ColumnHeaderFilterOnScreen, TheFilterButtonOpensTheListAndAChoiceFiltersThe
     ASSERT_TRUE(w.Input.WaitUntilHandled(HeaderPatience));
     EXPECT_EQ(w.Done, 2);
     EXPECT_EQ(w.Grid->GetCellEx(1, 0), "All");
+}
+
+TEST(ColumnHeaderFilterOnScreen, InALowGridTheListStaysInsideItAndItsLastEntryIsWithinReach)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    HeaderWindow w;
+    w.Grid->SetBounds(0, 0, 500, 90);
+    for (int k = 0; k < 12; ++k)
+        w.Item(2)->GetFilter()->Add("F" + IntToStr(k) + "=*" + IntToStr(k % 8 + 1));
+    ASSERT_TRUE(WaitUntilExposed(w.Form.get(), HeaderPatience));
+    TDropList* list = w.Grid->GetDropList();
+    const TRect header = w.Grid->CellRect(2, 0);
+    w.Input.Click(ScreenPointOf(w.Grid, {header.Right - 9, header.Top + 8}));
+    ASSERT_TRUE(WaitUntil([&] { return list->GetVisible() && list->Focused(); }, HeaderPatience));
+
+    // A list reaching past the grid's bottom would be cut off there, its lower entries out of reach.
+    EXPECT_LE(list->GetTop() + list->GetHeight(), w.Grid->GetClientHeight());
+    EXPECT_EQ(list->GetTop(), header.Top + 16);
+    const TPoint middle = ScreenPointOf(list, {list->GetClientWidth() / 2, list->GetClientHeight() / 2});
+    w.Input.Wheel(middle, -6);
+    ASSERT_TRUE(WaitUntil([&] { return list->ItemRect(11).Bottom <= list->GetClientHeight(); }, HeaderPatience))
+        << "the wheel does not bring the last entry into the list";
+    // On the screen the entry's place shows the list, not what lies around the grid.
+    const TRect entry = list->ItemRect(11);
+    const TPoint at = ScreenPointOf(list, {entry.Right - 4, (entry.Top + entry.Bottom) / 2});
+    const auto shot = GrabScreenArea(TRect(at.X, at.Y, at.X + 1, at.Y + 1));
+    EXPECT_EQ(PixelOf(shot.get(), 0, 0), ColorToRGB(w.Grid->GetFilterDropDown()->GetColor()));
+    w.Input.Click(w.Entry(11));
+    ASSERT_TRUE(WaitUntil([&] { return w.Done == 1; }, HeaderPatience)) << "the click on the last entry chose nothing";
+    EXPECT_EQ(w.Grid->GetCellEx(2, 0), "F11");
+    EXPECT_EQ(w.Column(2), (HeaderWindow::Texts{"Kiln 4"}));
 }
 
 TEST(ColumnPopupOnScreen, ARightClickOnACellPopsTheColumnsMenuUpBelowIt)
