@@ -9,6 +9,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/qt/ClassicLook.h"
 #include "framework/controls/qt/WindowBackend.h"
+#include "framework/core/IntRange.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/TextCodec.h"
 #include "framework/graphics/Gdi.h"
@@ -341,13 +342,13 @@ TPoint TControl::GetClientOrigin() const
 TPoint TControl::ClientToScreen(const TPoint& point) const
 {
     const TPoint origin = GetClientOrigin();
-    return {point.X + origin.X, point.Y + origin.Y};
+    return {ClampToInt(Int64{point.X} + origin.X), ClampToInt(Int64{point.Y} + origin.Y)};
 }
 
 TPoint TControl::ScreenToClient(const TPoint& point) const
 {
     const TPoint origin = GetClientOrigin();
-    return {point.X - origin.X, point.Y - origin.Y};
+    return {ClampToInt(Int64{point.X} - origin.X), ClampToInt(Int64{point.Y} - origin.Y)};
 }
 
 TPoint TControl::ClientToParent(const TPoint& point, TWinControl* parent) const
@@ -401,33 +402,34 @@ void TControl::UpdateAnchorRules()
     if (!FParent || FParent->FAligning)
         return;
     const TRect client = FParent->GetClientRect();
-    FAnchorRight = client.Width() - (FLeft + FWidth);
-    FAnchorBottom = client.Height() - (FTop + FHeight);
+    // Taken in 64 bits: a control placed at the ends of the int range keeps a distance held to it.
+    FAnchorRight = ClampToInt(Int64{client.Width()} - FLeft - FWidth);
+    FAnchorBottom = ClampToInt(Int64{client.Height()} - FTop - FHeight);
 }
 
 void TControl::AnchorsParentResized(int oldWidth, int oldHeight, int newWidth, int newHeight)
 {
     if (FAlign != alNone)
         return;
-    int left = FLeft, top = FTop, width = FWidth, height = FHeight;
+    Int64 left = FLeft, top = FTop, width = FWidth, height = FHeight;
     if (FAnchors.Contains(akRight)) {
         if (FAnchors.Contains(akLeft))
-            width = newWidth - FAnchorRight - left;
+            width = Int64{newWidth} - FAnchorRight - left;
         else
-            left = newWidth - FAnchorRight - width;
+            left = Int64{newWidth} - FAnchorRight - width;
     } else if (!FAnchors.Contains(akLeft) && oldWidth > 0) {
         // Neither side: the control keeps its centre at the same proportion of the width.
-        left = (left + width / 2) * newWidth / oldWidth - width / 2;
+        left = ClampToInt((left + width / 2) * newWidth / oldWidth) - width / 2;
     }
     if (FAnchors.Contains(akBottom)) {
         if (FAnchors.Contains(akTop))
-            height = newHeight - FAnchorBottom - top;
+            height = Int64{newHeight} - FAnchorBottom - top;
         else
-            top = newHeight - FAnchorBottom - height;
+            top = Int64{newHeight} - FAnchorBottom - height;
     } else if (!FAnchors.Contains(akTop) && oldHeight > 0) {
-        top = (top + height / 2) * newHeight / oldHeight - height / 2;
+        top = ClampToInt((top + height / 2) * newHeight / oldHeight) - height / 2;
     }
-    SetBounds(left, top, width, height);
+    SetBounds(ClampToInt(left), ClampToInt(top), ClampToInt(width), ClampToInt(height));
 }
 
 void TControl::RequestAlign()

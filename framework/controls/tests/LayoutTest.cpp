@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 TEST(Layout, AlignedControlsShareTheClientAreaInAlignOrder)
@@ -132,4 +133,38 @@ TEST(Layout, ClientCoordinatesFollowTheParentChain)
     EXPECT_EQ(box->GetClientRect(), Rect(0, 0, 146, 96));
     EXPECT_EQ(panel->ClientToScreen(Point(1, 1)), Point(100 + 10 + 2 + 5 + 1, 80 + 20 + 2 + 6 + 1));
     EXPECT_EQ(panel->ScreenToClient(Point(118, 108)), Point(1, 0));
+}
+
+TEST(Layout, BoundsAtTheEndsOfTheIntRangeHoldThereWhateverTheAnchors)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    const TAnchors anchorSets[] = {TAnchors{akLeft, akTop}, TAnchors{akRight, akBottom},
+                                   TAnchors{akLeft, akTop, akRight, akBottom}, TAnchors{}};
+    // Wherever the window system lets the control stand, its far edges never wrap round.
+    auto expectHeld = [](TControl* control) {
+        EXPECT_GE(control->GetWidth(), 0);
+        EXPECT_GE(control->GetHeight(), 0);
+        EXPECT_LE(Int64{control->GetLeft()} + control->GetWidth(), INT_MAX);
+        EXPECT_LE(Int64{control->GetTop()} + control->GetHeight(), INT_MAX);
+    };
+    for (const TAnchors& anchors : anchorSets) {
+        auto* panel = new TPanel(&form);
+        panel->SetParent(&form);
+        panel->SetAnchors(anchors);
+        panel->SetBounds(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+        expectHeld(panel);
+        panel->SetBounds(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+        expectHeld(panel);
+        form.SetBounds(0, 0, INT_MAX, INT_MAX);
+        expectHeld(panel);
+        form.SetBounds(INT_MIN, INT_MIN, 300, 200);
+        expectHeld(panel);
+        panel->SetBounds(10, 10, 20, 20);
+        form.SetBounds(0, 0, 320, 220);
+        expectHeld(panel);
+        // Points far off the control map to the ends of the range, not round them.
+        EXPECT_EQ(panel->ClientToScreen(Point(INT_MAX, INT_MAX)), Point(INT_MAX, INT_MAX));
+        EXPECT_EQ(panel->ScreenToClient(Point(INT_MIN, INT_MIN)), Point(INT_MIN, INT_MIN));
+    }
 }
