@@ -117,7 +117,9 @@ std::vector<double> TVedIvuzedOvuv::ColumnNumbers(int col, int fromRow, int toRo
 std::vector<double> TVedIvuzedOvuv::RowNumbers(int row, int fromCol, int toCol)
 {
     std::vector<double> numbers;
-    for (int col = fromCol; col <= toCol; ++col) {
+    // Only the grid's columns hold numbers (hidden ones counted), however far the range reaches.
+    const int lastCol = std::min(toCol, GetColCount() + NumHiddenColumns() - 1);
+    for (int col = std::max(0, fromCol); col <= lastCol; ++col) {
         double value = 0;
         if (IsBaseCell(col, row) && CellNumber(GetCellEx(col, row), value))
             numbers.push_back(value);
@@ -138,7 +140,8 @@ double TVedIvuzedOvuv::ColumnAvg(int col, int fromRow, int toRow)
 {
     if (toRow < fromRow)
         return 0;
-    return ColumnSum(col, fromRow, toRow) / (toRow - fromRow + 1);
+    // Every row of the range counts, as far as the caller's numbers reach: the count is taken beyond int.
+    return ColumnSum(col, fromRow, toRow) / (static_cast<double>(toRow) - fromRow + 1);
 }
 
 double TVedIvuzedOvuv::ColumnMin(int col, int fromRow, int toRow)
@@ -170,7 +173,7 @@ double TVedIvuzedOvuv::RowAvg(int row, int fromCol, int toCol)
 {
     if (toCol < fromCol)
         return 0;
-    return RowSum(row, fromCol, toCol) / (toCol - fromCol + 1);
+    return RowSum(row, fromCol, toCol) / (static_cast<double>(toCol) - fromCol + 1);
 }
 
 double TVedIvuzedOvuv::RowMin(int row, int fromCol, int toCol)
@@ -193,7 +196,9 @@ double TVedIvuzedOvuv::RowMax(int row, int fromCol, int toCol)
 
 void TVedIvuzedOvuv::AutoNumberCol(int col)
 {
-    if (GetRowCount() <= 0)
+    // A column the grid does not have (hidden ones counted) gets no numbers; writing them would grow the
+    // store out to it.
+    if (GetRowCount() <= 0 || col < 0 || col >= GetColCount() + NumHiddenColumns())
         return;
     // The numbers are worked out in 64 bits (a start near the end of the int range goes on counting); a
     // negative offset numbers from the first normal row, as none does.
@@ -207,7 +212,7 @@ void TVedIvuzedOvuv::AutoNumberCol(int col)
 
 void TVedIvuzedOvuv::AutoNumberRow(int row)
 {
-    if (GetColCount() <= 0)
+    if (GetColCount() <= 0 || row < 0 || row >= GetRowCount())
         return;
     const int last = GetColCount() - GetFixedRightCols() - 1;
     const std::int64_t first = std::int64_t{GetFixedCols()} + std::max(0, FAutoNumberOffset);

@@ -7,6 +7,8 @@
 #include "grid/support/Gxutil.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 // ---- lookups ----
@@ -54,7 +56,8 @@ int TVedIvuzedOvuv::RealRowIndex(int row) const
         else
             low = mid + 1;
     }
-    return row + low;
+    // A display row near the end of the int range has its real row at that end.
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{row} + low, std::numeric_limits<int>::max()));
 }
 
 int TVedIvuzedOvuv::RealColIndex(int col) const { return FHiddenCols.RealIndex(col, TotalColCount()); }

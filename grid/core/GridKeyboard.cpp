@@ -48,7 +48,8 @@ bool TVedIvuzedOvuv::IsTabbable(int col, int row)
 {
     if (col < 0 || row < 0 || col >= GetColCount() || row >= GetRowCount() || !IsBaseCell(col, row))
         return false;
-    if (GetOptions().Contains(goEditing)) {
+    // A read-only current cell suspends goEditing for itself only; the grid still edits the cells Tab reaches.
+    if (GridEdits()) {
         bool canEdit = true;
         GetCellReadOnly(RemapCol(col), row, canEdit);
         return canEdit && !CellIsFixed(col, row);

@@ -55,7 +55,7 @@ void TVedIvuzedOvuv::ScreenToCell(const TPoint& pt, int& col, int& row)
 
 bool TVedIvuzedOvuv::InputCanEdit(int realCol, int row)
 {
-    bool canEdit = GetOptions().Contains(goEditing) || FMouseActions->RangeSelectAndEdit;
+    bool canEdit = GridEdits() || FMouseActions->RangeSelectAndEdit;
     GetCellReadOnly(realCol, row, canEdit);
     return canEdit;
 }
@@ -574,7 +574,7 @@ void TVedIvuzedOvuv::WMLButtonUp(TWMMouse& message)
     if (heldButton) {
         const TGridCoord held = FPressedButtonCell;
         if (col >= 0 && row >= 0) {
-            bool canEdit = GetOptions().Contains(goEditing);
+            bool canEdit = GridEdits();
             if (!FControlLook->GetNoDisabledButtonLook())
                 GetCellReadOnly(RemapCol(held.X), held.Y, canEdit);
             if (canEdit || FControlLook->GetNoDisabledButtonLook()) {

@@ -2,6 +2,7 @@
 // equal cells and the removal or hiding of selected rows. Rows move with every storage column (hidden
 // columns included) and their records; a removed row's records are freed in every storage column.
 #include "grid/core/Rudiviz.h"
+#include "grid/core/IndexRange.h"
 
 #include "grid/support/Gxobj.h"
 
@@ -447,15 +448,6 @@ void TVedIvuzedOvuv::DoDeleteRow(int row)
     if (OnAutoDeleteRow)
         OnAutoDeleteRow(this, row);
 }
-
-namespace {
-// The last of count places from first; a count reaching past the int range ends at its end (the clearing
-// stops at the grid's last row or column anyway).
-int LastOf(int first, int count)
-{
-    return static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + count - 1, std::numeric_limits<int>::max()));
-}
-}  // namespace
 
 void TVedIvuzedOvuv::ClearRows(int row, int count)
 {

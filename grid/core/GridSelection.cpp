@@ -1,6 +1,7 @@
 // The string grid's selections: the rectangle of the base grid, the disjunct row, column and cell
 // selections, the modified marks of rows, the selected text and the repaints the selections use.
 #include "grid/core/Rudiviz.h"
+#include "grid/core/IndexRange.h"
 
 #include "grid/exchange/GridDragDrop.h"
 #include "grid/support/Gxobj.h"
@@ -87,10 +88,12 @@ int TVedIvuzedOvuv::GetColSelectCount() const
 void TVedIvuzedOvuv::SelectRows(int row, int count)
 {
     if (!FMouseActions->DisjunctRowSelect) {
-        SetSelection(TGridRect{GetFixedCols(), row, GetColCount() - 1, row + count - 1});
+        SetSelection(TGridRect{GetFixedCols(), row, GetColCount() - 1, LastOf(row, count)});
         return;
     }
-    for (int r = row; r < row + count; ++r) {
+    // Only shown rows have a flag to set, however far the range reaches.
+    const int last = std::min(LastOf(row, count), GetRowCount() - 1);
+    for (int r = std::max(0, row); r <= last; ++r) {
         const int index = RowSelectIndex(r);
         if (index >= 0 && index < GetRowCount())
             SetRowSelect(index, true);
@@ -100,10 +103,11 @@ void TVedIvuzedOvuv::SelectRows(int row, int count)
 void TVedIvuzedOvuv::SelectCols(int col, int count)
 {
     if (!FMouseActions->DisjunctColSelect) {
-        SetSelection(TGridRect{col, GetFixedRows(), col + count - 1, GetRowCount() - 1});
+        SetSelection(TGridRect{col, GetFixedRows(), LastOf(col, count), GetRowCount() - 1});
         return;
     }
-    for (int c = std::max(0, col); c < col + count && c < GetColCount(); ++c)
+    const int last = std::min(LastOf(col, count), GetColCount() - 1);
+    for (int c = std::max(0, col); c <= last; ++c)
         SetColSelect(c, true);
 }
 
@@ -220,7 +224,9 @@ bool TVedIvuzedOvuv::GetRowModified(int row) const
 
 void TVedIvuzedOvuv::SetRowModified(int row, bool value)
 {
-    if (row < 0)
+    // Only a row of the grid (hidden ones counted) carries a mark: the list grows up to that row and no
+    // further, whatever index a caller passes.
+    if (row < 0 || row >= TotalRowCount())
         return;
     while (FModifiedRows->Count() <= row)
         FModifiedRows->Insert(FModifiedRows->Count(), 0);

@@ -959,6 +959,8 @@ private:
     int FSavedFixedRows = 0;
     int FSavedFixedCols = 0;
     bool FEditingSuspended = false;
+    // Whether the grid edits: goEditing, or goEditing taken away only while a read-only cell is current.
+    bool GridEdits() const { return GetOptions().Contains(goEditing) || FEditingSuspended; }
     int FMinRowHeight = 0;
     int FMinColWidth = 0;
     bool FGridLoaded = false;

@@ -146,6 +146,29 @@ TEST_F(GridFills, NumberingAndSizingHoldAtTheEndsOfTheIntRange)
     }
 }
 
+// Ranges a caller gives reach as far as the int range: the average divides by every place of the range,
+// the sum counts the cells the grid has, and numbering a column or row it does not have writes nothing.
+TEST_F(GridFills, AggregatesAndNumberingTakeRangesToTheEndsOfTheIntRange)
+{
+    constexpr int Max = std::numeric_limits<int>::max(), Min = std::numeric_limits<int>::min();
+    Grid->SetCellEx(1, 1, "2");
+    Grid->SetCellEx(1, 3, "4");
+    Grid->SetCellEx(2, 1, "5");
+    const double places = 2.0 * Max + 2;
+    EXPECT_DOUBLE_EQ(Grid->ColumnAvg(1, Min, Max), 6 / places);
+    EXPECT_DOUBLE_EQ(Grid->RowAvg(1, Min, Max), 7 / places);
+    EXPECT_DOUBLE_EQ(Grid->RowSum(1, 0, Max), 7);
+    EXPECT_DOUBLE_EQ(Grid->RowMax(1, 1, Max), 5);
+    const int cols = Grid->GetColCount(), rows = Grid->GetRowCount();
+    Grid->AutoNumberCol(Max);
+    Grid->AutoNumberRow(Max);
+    Grid->AutoNumberCol(-1);
+    Grid->AutoNumberRow(-1);
+    EXPECT_EQ(Grid->GetCellEx(1, 1), "2");
+    EXPECT_EQ(Grid->GetColCount(), cols);
+    EXPECT_EQ(Grid->GetRowCount(), rows);
+}
+
 TEST_F(GridFills, FooterRowsAndRightColumnsCountNoLessThanNone)
 {
     constexpr int Min = std::numeric_limits<int>::min();

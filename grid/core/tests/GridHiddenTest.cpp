@@ -294,6 +294,15 @@ TEST_F(HiddenRows, IndexesMapBetweenRealAndDisplayRows)
     EXPECT_EQ(Shown(), "r0,r1,r2,r3,R4,r5,r6,r7,r8,r9");
 }
 
+TEST_F(HiddenRows, IndexesAtTheEndsOfTheIntRangeStayThere)
+{
+    Grid->HideRows(3, 5);
+    EXPECT_EQ(Grid->RealRowIndex(INT_MAX), INT_MAX);
+    EXPECT_EQ(Grid->RealRowIndex(INT_MAX - 2), INT_MAX);
+    EXPECT_EQ(Grid->RealRowIndex(INT_MIN), INT_MIN);
+    EXPECT_EQ(Grid->DisplRowIndex(INT_MAX), INT_MAX - 3);
+}
+
 TEST_F(HiddenRows, RealAccessorsGiveTheCellsOwnObjectsAndWideTextsWhereverTheRowIs)
 {
     TObject mine, yours, plain;

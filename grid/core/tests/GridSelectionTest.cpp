@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -191,6 +192,37 @@ TEST_F(GridSelection, ModifiedMarks)
     EXPECT_FALSE(Grid->GetRowModified(2));
     Grid->ClearModifiedRows();
     EXPECT_FALSE(Grid->GetRowModified(3));
+}
+
+TEST_F(GridSelection, ARowBeyondTheGridTakesNoModifiedMark)
+{
+    const int beyond = Grid->GetRowCount() + Grid->NumHiddenRows();
+    for (const int row : {beyond, 1000000, INT_MAX}) {
+        SCOPED_TRACE(row);
+        Grid->SetRowModified(row, true);
+        EXPECT_FALSE(Grid->GetRowModified(row));
+    }
+    Grid->SetRowModified(beyond - 1, true);   // the last row still takes one
+    EXPECT_TRUE(Grid->GetRowModified(beyond - 1));
+}
+
+// Counts reaching to the end of the int range select up to the last row or column there is.
+TEST_F(GridSelection, RangesAsLongAsTheIntRangeEndAtTheGridsEdge)
+{
+    const int lastCol = Grid->GetColCount() - 1, lastRow = Grid->GetRowCount() - 1;
+    Grid->SelectRows(2, INT_MAX);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{1, 2, lastCol, lastRow}));
+    Grid->SelectCols(2, INT_MAX);
+    EXPECT_EQ(Grid->GetSelection(), (TGridRect{2, 1, lastCol, lastRow}));
+
+    Grid->GetMouseActions()->DisjunctRowSelect = true;
+    Grid->GetMouseActions()->DisjunctColSelect = true;
+    Grid->SelectRows(lastRow, INT_MAX);
+    Grid->SelectRows(INT_MIN, 3);   // ends before the first row
+    EXPECT_EQ(Grid->GetRowSelectCount(), 1);
+    Grid->SelectCols(lastCol, INT_MAX);
+    Grid->SelectCols(INT_MIN, 3);
+    EXPECT_EQ(Grid->GetColSelectCount(), 1);
 }
 
 }  // namespace

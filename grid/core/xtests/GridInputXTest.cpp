@@ -1278,3 +1278,46 @@ TEST(GridOnScreen, TheDropArrowsOfAMoveShowOutsideTheGrid)
         EXPECT_GE(lime, 15) << "the arrow does not show beside the grid";
     }
 }
+
+// A read-only current cell takes the grid's editing away only for itself: Tab still skips to the cells that
+// can be edited, and a click still flips an editable check box elsewhere.
+TEST(GridOnScreen, FromAReadOnlyCellTabReachesTheEditableCellsAndACheckBoxStillFlips)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    TShownGrid shown;
+    TVedIvuzedOvuv* grid = shown.Grid;
+    grid->SetOptions(grid->GetOptions() + goEditing + goTabs);
+    for (int c = 1; c < 6; ++c)
+        for (int r = 1; r < 30; ++r)
+            grid->SetReadOnly(c, r, true);
+    grid->SetReadOnly(4, 5, false);
+    grid->AddCheckBox(3, 8, false, false);
+    grid->SetReadOnly(3, 8, false);
+    ASSERT_TRUE(WaitUntilExposed(shown.Form.get(), InputPatience));
+    TRealInput input;
+
+    input.Click(shown.Screen(1, 2));
+    ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == 1 && grid->GetRow() == 2 && grid->Focused(); }, InputPatience));
+    const TRect box = grid->CellRect(3, 8);
+    const int size = grid->GetControlLook()->GetCheckSize();
+    input.Click(ScreenPointOf(grid, {box.Left + 2 + size / 2, (box.Top + box.Bottom) / 2}));
+    bool state = false;
+    EXPECT_TRUE(WaitUntil([&] { return grid->GetCheckBoxState(3, 8, state) && state; }, InputPatience))
+        << "the check box did not flip";
+
+    struct Case {
+        const char* name;
+        TGridCoord start;
+        TShiftState shift;
+    } cases[] = {{"Tab", {2, 3}, {}}, {"Shift+Tab", {5, 7}, {ssShift}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.Click(shown.Screen(c.start.X, c.start.Y));
+        ASSERT_TRUE(WaitUntil([&] { return grid->GetCol() == c.start.X && grid->GetRow() == c.start.Y; }, InputPatience));
+        input.Key(VK_TAB, c.shift);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_TRUE(WaitUntil([&] { return grid->GetCol() == 4 && grid->GetRow() == 5; }, InputPatience))
+            << grid->GetCol() << "," << grid->GetRow();
+    }
+}
