@@ -487,6 +487,13 @@ void TUktStringList::ExchangeItems(int index1, int index2)
     std::swap(FList[static_cast<size_t>(index1)], FList[static_cast<size_t>(index2)]);
 }
 
+void TUktStringList::Move(int curIndex, int newIndex)
+{
+    if (curIndex != newIndex && FSorted)
+        Error(u"Operation not allowed on sorted list", 0);
+    TUktStrings::Move(curIndex, newIndex);
+}
+
 void TUktStringList::Exchange(int index1, int index2)
 {
     CheckIndex(index1);

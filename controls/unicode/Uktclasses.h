@@ -167,6 +167,8 @@ public:
     void Clear() override;
     void Delete(int index) override;
     void Exchange(int index1, int index2) override;
+    // A sorted list keeps its order: the entry would be taken out and then refused its new place.
+    void Move(int curIndex, int newIndex) override;
     int IndexOf(const WideString& s) const override;
     int IndexOfName(const WideString& name) const override;
     void Insert(int index, const WideString& s) override;

@@ -157,10 +157,13 @@ bool TFormatStrParser::ParseFormatSpecifier()
     }
     if (!AtEnd() && Current() == u'.') {
         Consume();
-        // A "*" precision is accepted but counts no argument.
-        if (!AtEnd() && Current() == u'*')
+        // The formatter takes a "*" precision from the arguments as it takes a "*" width, so the
+        // specifiers after it must number their arguments past it.
+        if (!AtEnd() && Current() == u'*') {
+            ++FImplicitCount;
+            ++FLastIndex;
             Consume();
-        else
+        } else
             ConsumeDigits();
     }
     if (AtEnd())

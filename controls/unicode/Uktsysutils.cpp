@@ -273,9 +273,11 @@ bool TryParseCurrency(const WideString& s, TUktCurrency& value)
         ++fractionDigits;
     }
     UInt64 total = integer * 10000 + fraction + (roundUp ? 1 : 0);
-    if (total > static_cast<UInt64>(std::numeric_limits<Int64>::max()))
+    // A negative amount reaches one unit further than a positive one.
+    const UInt64 limit = static_cast<UInt64>(std::numeric_limits<Int64>::max()) + (negative ? 1 : 0);
+    if (total > limit)
         return false;
-    value = negative ? -static_cast<Int64>(total) : static_cast<Int64>(total);
+    value = static_cast<Int64>(negative ? 0 - total : total);
     return true;
 }
 

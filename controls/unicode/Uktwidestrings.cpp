@@ -245,8 +245,12 @@ void TWideStrings::Move(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
         return;
-    TUpdateScope update(this);
+    // Both indexes are checked before the entry is taken out: it must not be lost because it cannot
+    // be put back.
     const WideString temp = Get(curIndex);
+    if (newIndex < 0 || newIndex >= GetCount())
+        Error(u"List index out of bounds (%d)", newIndex);
+    TUpdateScope update(this);
     TObject* object = GetObject(curIndex);
     Delete(curIndex);
     InsertObject(newIndex, temp, object);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -238,6 +239,23 @@ TEST(SortedList, NameLookupAndRefusedOperations)
     EXPECT_EQ(MessageOf<EStringListError>([&] { list.Get(5); }), "List index out of bounds (5)");
     EXPECT_EQ(MessageOf<EStringListError>([&] { list.Exchange(0, 9); }), "List index out of bounds (9)");
     EXPECT_EQ(MessageOf<EStringListError>([&] { list.Delete(-1); }), "List index out of bounds (-1)");
+}
+
+TEST(StringList, AMoveThatCannotBeDoneLosesNoEntry)
+{
+    TUktStringList list;
+    list.SetTextStr(u"a\nb\nc");
+    for (int target : {-1, 3, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(MessageOf<EStringListError>([&] { list.Move(0, target); }),
+                  "List index out of bounds (" + std::to_string(target) + ")");
+        EXPECT_EQ(list.GetTextStr(), u"a\r\nb\r\nc\r\n") << target;
+    }
+    list.SetSorted(true);
+    EXPECT_EQ(MessageOf<EStringListError>([&] { list.Move(0, 2); }), "Operation not allowed on sorted list");
+    EXPECT_EQ(list.GetTextStr(), u"a\r\nb\r\nc\r\n");
+    list.SetSorted(false);
+    list.Move(0, 2);
+    EXPECT_EQ(list.GetTextStr(), u"b\r\nc\r\na\r\n");
 }
 
 TEST(StringList, CapacityGrowsInTheListsStepsAndNeverBelowTheCount)

@@ -78,7 +78,7 @@ TEST(FormatStrings, TheCheckAndTheFormatterAgreeOnWhereTheWidthEnds)
     }
     for (const WideString& format : {WideString(u"[%3d]"), WideString(u"[%-3d]"), WideString(u"[%*d]"),
                                      WideString(u"[%-*d] %d %s"), WideString(u"[%*.*d]"), WideString(u"[%3.1d]"),
-                                     WideString(u"[%3:-6s]")}) {
+                                     WideString(u"[%3:-6s]"), WideString(u"[%*.*d] %s")}) {
         SCOPED_TRACE(WideToUtf8(format));
         const WideString canonical = GetCanonicalFormatStr(format);
         EXPECT_NO_THROW(CompareFormatStrings(format, canonical));
@@ -90,6 +90,7 @@ TEST(WideFormatting, FloatsArePreformattedAndLongResultsComeBackWhole)
 {
     EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(u"%s %.2f %d", {u"x", 3.14159, 7}), u"%0:s 3.14 %2:d");
     EXPECT_EQ(Ukt_WideFormat(u"%s %.2f", {u"x", 3.14159}), u"x 3.14");
+    EXPECT_EQ(Ukt_WideFormat(u"%*.*f|%s", {5, 2, 1.5, u"x"}), u" 1.50|x");
     EXPECT_EQ(Ukt_WideFormat(u"\u0416%d%%", {5}), u"\u04165%");
     const WideString big(5000, u'\u0416');
     EXPECT_EQ(Ukt_WideFormat(u"[%s]", {big}), u"[" + big + u"]");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(WideReplace, WholeWordsIgnoreCaseAndFirstOnly)
 {
     struct Case {
@@ -295,6 +297,11 @@ TEST(WideCurrency, WindowsPatternsAndParsing)
     EXPECT_FALSE(ValidCurrencyStr(u"12x"));
     EXPECT_EQ(UktStrToCurrDef(u"", 7), 7);
     EXPECT_THROW(UktStrToCurr(u"abc"), EConvertError);
+    // The amount's whole range, both ends, and one unit past each.
+    EXPECT_EQ(UktStrToCurr(u"922337203685477.5807"), std::numeric_limits<Int64>::max());
+    EXPECT_EQ(UktStrToCurr(u"-922337203685477.5808"), std::numeric_limits<Int64>::min());
+    EXPECT_FALSE(ValidCurrencyStr(u"922337203685477.5808"));
+    EXPECT_FALSE(ValidCurrencyStr(u"-922337203685477.5809"));
     EXPECT_EQ(WideGetLocaleStr(0x7777, LOCALE_SCURRENCY, u"dflt"), u"dflt");
     UktSetThreadLocale(0);
 }
