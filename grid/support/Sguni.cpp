@@ -181,9 +181,13 @@ void TWideStrings::Move(int curIndex, int newIndex)
 {
     if (curIndex == newIndex)
         return;
+    // Both indexes are checked before the entry is taken out: it must not be lost because it cannot be
+    // put back.
+    const WideString text = Get(curIndex);
+    if (newIndex < 0 || newIndex >= GetCount())
+        Error("List index out of bounds (%d)", newIndex);
     TUpdateScope update(this);
     TObject* object = GetObject(curIndex);
-    const WideString text = Get(curIndex);
     Delete(curIndex);
     InsertObject(newIndex, text, object);
 }

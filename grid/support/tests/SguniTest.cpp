@@ -110,6 +110,23 @@ TEST(GridWideStrings, CommaText)
     EXPECT_EQ(FromCommaText(CommaTextOf({u"a", u""})), (TItems{u"a"}));
 }
 
+TEST(GridWideStrings, AMoveThatCannotBeDoneLosesNoEntry)
+{
+    for (int target : {-1, 3, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(target);
+        TWideStringArray list;
+        for (const char16_t* item : {u"a", u"b", u"c"})
+            list.Add(item);
+        EXPECT_THROW(list.Move(0, target), EStringListError);
+        EXPECT_EQ(list.Items(), (TItems{u"a", u"b", u"c"}));
+    }
+    TWideStringArray list;
+    for (const char16_t* item : {u"a", u"b", u"c"})
+        list.Add(item);
+    list.Move(0, 2);
+    EXPECT_EQ(list.Items(), (TItems{u"b", u"c", u"a"}));
+}
+
 TEST(GridWideStrings, NamesValuesAndSearch)
 {
     TWideStringArray list;
