@@ -60,6 +60,8 @@ int RunMessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons button
     if (static_cast<int>(type) < mtWarning || static_cast<int>(type) > mtCustom)
         throw EInvalidOperation(Format("Unexpected message type %d", {static_cast<int>(type)}));
     return OnUiThread([&] {
+        // Modal, as the common dialogs are: the box ends the capture of the control that opened it.
+        SetCaptureControl(nullptr);
         TDialogRequest request;
         request.Kind = dkMessage;
         request.Caption = MsgDlgTypeCaption(type);
@@ -162,6 +164,7 @@ void ShowMessageFmt(const AnsiString& msg, TVarRecs params) { ShowMessage(Format
 int MessageBox(HWND, const AnsiString& text, const AnsiString& caption, UINT flags)
 {
     return OnUiThread([&] {
+        SetCaptureControl(nullptr);
         TDialogRequest request;
         request.Kind = dkMessageBox;
         request.Caption = caption;

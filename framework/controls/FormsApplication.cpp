@@ -228,6 +228,8 @@ void TApplication::ShowException(Exception* e)
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
 {
+    // A modal box ends the mouse capture, as a modal form does.
+    SetCaptureControl(nullptr);
     const AnsiString title = caption.empty() ? GetTitle() : caption;
     if (MessageBoxHook())
         return MessageBoxHook()(text, title, flags);
