@@ -820,7 +820,10 @@ bool TQtWindow::FilterEvent(QEvent* event)
             if (!FNative) {
                 TWinControl* focused = ControlsInternal::FocusedWindow();
                 TCustomForm* form = control->GetParentForm();
-                if (focused && form && focused->GetParentForm() == form)
+                // Keys belong to the focused control. A popup outside every form (a combo box's list)
+                // never has the focus, yet the window system gives it the keys whenever no window has
+                // the input focus and the pointer rests on the popup.
+                if (focused && (!form || focused->GetParentForm() == form))
                     target = focused;
             }
             const TShiftState shift = QtModifiersToShift(key->modifiers(), Qt::NoButton);
