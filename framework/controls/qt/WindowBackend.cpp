@@ -770,6 +770,10 @@ bool TQtWindow::FilterEvent(QEvent* event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
+            // A window made disabled while its control counts as enabled (a marker floating over other
+            // windows) takes no mouse input at all.
+            if (FWidget && FWidget->testAttribute(Qt::WA_ForceDisabled) && control->GetEnabled())
+                return true;
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
             if (PassedUpFromChild(p))
