@@ -60,7 +60,7 @@ int RunMessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons button
     if (static_cast<int>(type) < mtWarning || static_cast<int>(type) > mtCustom)
         throw EInvalidOperation(Format("Unexpected message type %d", {static_cast<int>(type)}));
     return OnUiThread([&] {
-        // Modal, as the common dialogs are: the box ends the capture of the control that opened it.
+        // A message box is modal: it ends the mouse capture, as a modal form does.
         SetCaptureControl(nullptr);
         TDialogRequest request;
         request.Kind = dkMessage;

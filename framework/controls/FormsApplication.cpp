@@ -228,7 +228,8 @@ void TApplication::ShowException(Exception* e)
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
 {
-    // A modal box ends the mouse capture, as a modal form does.
+    // Modal like a modal form: the control that held the mouse (a button held down when its handler
+    // asks) would otherwise take the next click anywhere in the window once the box is gone.
     SetCaptureControl(nullptr);
     const AnsiString title = caption.empty() ? GetTitle() : caption;
     if (MessageBoxHook())
