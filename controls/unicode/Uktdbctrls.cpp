@@ -800,11 +800,9 @@ void TUktDBMemo::WMPaint(TWMPaint& message)
     }
     TWinControl* window = FPaintControl->GetWindow();
     UktControl_SetText(window, text);
-    // The paint control's picture is its whole window, frame included, as the memo shows on the screen;
-    // it goes where the memo's window begins, so only its client part lands in the memo's client area.
-    const TRect insets = GetNonClientInsets();
+    // The paint control paints its client part at the context's origin, the memo's client corner, as
+    // the memo shows it on the screen.
     const int saved = SaveDC(dc);
-    OffsetViewportOrgEx(dc, -insets.Left, -insets.Top, nullptr);
     try {
         window->Perform(WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
         window->Perform(WM_PAINT, static_cast<WPARAM>(dc), 0);

@@ -688,6 +688,9 @@ void TPopupMenu::Popup(int x, int y)
         GetItems()->GetItem(i)->InitiateAction();
     if (!FNative->Popup)
         FNative->Popup = CreateNativePopup();
+    // The open menu takes the pointer: a control that opened it from a press would otherwise keep the
+    // capture, never see its button come up, and take the next click made anywhere in its window.
+    SetCaptureControl(nullptr);
     FNative->Popup->Open(GetItems(), FPopupPoint);
 }
 

@@ -139,7 +139,9 @@ void TWinControl::CreateWnd()
     }
     FBackend->SetParentWidget(parentWidget);
     FBackend->SetTitle(FText);
-    FBackend->SetEnabled(GetEnabled());
+    // A window made disabled (a marker floating over others) takes no clicks and no activation, whatever
+    // its Enabled says.
+    FBackend->SetEnabled(GetEnabled() && (params.Style & WS_DISABLED) == 0);
     FBackend->SetCursorShape(GetCursor());
     if (FWindowRegion)
         FBackend->SetMask(FWindowRegion.get());
@@ -1200,8 +1202,11 @@ void TWinControl::CMEnabledChanged(TMessage&)
     if (!GetEnabled() && FParent && Focused())
         if (TCustomForm* form = GetParentForm())
             form->DefocusControl(this, false);
-    if (FBackend)
-        FBackend->SetEnabled(GetEnabled());
+    if (FBackend) {
+        TCreateParams params;
+        CreateParams(params);
+        FBackend->SetEnabled(GetEnabled() && (params.Style & WS_DISABLED) == 0);
+    }
     Invalidate();
 }
 

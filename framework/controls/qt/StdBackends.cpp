@@ -489,10 +489,13 @@ public:
     bool DefWindowProc(TMessage& message) override
     {
         // WM_PAINT with a device context asks for the widget's picture there (a copy of the control
-        // painted elsewhere); on screen the widget paints itself.
+        // painted elsewhere); on screen the widget paints itself. The context's origin is the client
+        // area's corner while the widget spans the whole window, frame included: placed at the client
+        // corner, its own frame would show inside the one already painted.
         if (message.Msg == WM_PAINT && message.WParam != 0) {
             if (TCanvasImpl* target = FindCanvasImpl(static_cast<HDC>(message.WParam))) {
-                RenderOwnParts(*target, target->ToDevice(0, 0));
+                const TRect insets = Control()->GetNonClientInsets();
+                RenderOwnParts(*target, target->ToDevice(-insets.Left, -insets.Top));
                 return true;
             }
         }

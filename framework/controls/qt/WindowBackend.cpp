@@ -770,6 +770,10 @@ bool TQtWindow::FilterEvent(QEvent* event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
+            // A window made disabled while its control counts as enabled (a marker floating over other
+            // windows) takes no mouse input at all.
+            if (FWidget && FWidget->testAttribute(Qt::WA_ForceDisabled) && control->GetEnabled())
+                return true;
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
             if (PassedUpFromChild(p))
@@ -820,7 +824,10 @@ bool TQtWindow::FilterEvent(QEvent* event)
             if (!FNative) {
                 TWinControl* focused = ControlsInternal::FocusedWindow();
                 TCustomForm* form = control->GetParentForm();
-                if (focused && form && focused->GetParentForm() == form)
+                // Keys belong to the focused control. A popup outside every form (a combo box's list)
+                // never has the focus, yet the window system gives it the keys whenever no window has
+                // the input focus and the pointer rests on the popup.
+                if (focused && (!form || focused->GetParentForm() == form))
                     target = focused;
             }
             const TShiftState shift = QtModifiersToShift(key->modifiers(), Qt::NoButton);

@@ -211,5 +211,19 @@ TEST(CommonDialogs, ADialogEndsTheMouseCaptureOfTheControlThatOpenedIt)
     script.Answer(mrCancel);
     EXPECT_FALSE(colour.Execute());
     EXPECT_EQ(GetCaptureControl(), nullptr);
+
+    // Message boxes are modal too, whichever way they are asked for.
+    const std::function<void()> boxes[] = {
+        [] { MessageDlg("Stop chamber 2?", mtWarning, mbYesNoCancel, 0); },
+        [] { ShowMessage("Parameter written"); },
+        [] { MessageBox(0, "Overwrite the log?", "Log", MB_YESNO); },
+        [] { Application->MessageBox("Link lost", "Bus", MB_RETRYCANCEL); },
+    };
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        SetCaptureControl(opener);
+        script.Answer(mrOk);
+        boxes[i]();
+        EXPECT_EQ(GetCaptureControl(), nullptr) << "box " << i;
+    }
     delete opener;
 }

@@ -118,3 +118,37 @@ TEST(ComboOnScreen, ASecondClickOnTheButtonClosesTheOpenList)
         EXPECT_EQ(fixture.Changes, 0);
     }
 }
+
+TEST(ComboOnScreen, AfterAPickWithThePointerTheKeysOpenAndCloseTheList)
+{
+    if (!RealScreenPresent())
+        GTEST_SKIP() << "no virtual X screen";
+    for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+        SCOPED_TRACE(style == csDropDownList ? "list-only" : "editable");
+        TComboFixture fixture(style);
+        ASSERT_TRUE(WaitUntilExposed(fixture.Form.get()));
+        TRealInput input;
+        TComboBox* combo = fixture.Combo;
+        input.Click(ScreenPointOf(combo, {combo->GetWidth() - 8, combo->GetHeight() / 2}));
+        ASSERT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); }));
+        ASSERT_TRUE(WaitUntilExposed(combo->GetDropDownList()));
+        // The pointer stays where the item was picked: the list opened again comes up under it.
+        input.Click(fixture.ItemPoint(1));
+        ASSERT_TRUE(WaitUntil([&] { return combo->GetItemIndex() == 1 && !combo->GetDroppedDown(); }));
+        input.Key(VK_F4);
+        ASSERT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); })) << "F4 did not open the list";
+        ASSERT_TRUE(WaitUntilExposed(combo->GetDropDownList()));
+        input.Key(VK_DOWN);
+        input.Key(VK_RETURN);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_FALSE(combo->GetDroppedDown()) << "Enter left the list open";
+        EXPECT_EQ(combo->GetItemIndex(), 2);
+        // Escape closes it too, keeping the pick.
+        input.Key(VK_F4);
+        ASSERT_TRUE(WaitUntil([&] { return combo->GetDroppedDown(); }));
+        input.Key(VK_ESCAPE);
+        ASSERT_TRUE(input.WaitUntilHandled());
+        EXPECT_FALSE(combo->GetDroppedDown()) << "Escape left the list open";
+        EXPECT_EQ(combo->GetItemIndex(), 2);
+    }
+}
