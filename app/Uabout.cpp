@@ -2,6 +2,8 @@
 
 #include "app/Uabout.h"
 
+#include "bus/BusTexts.h"
+
 #include "language/Ulanguage.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdExtCtrls.h"
@@ -167,7 +169,7 @@ void TFormAbout::LabelLinkClick(TObject*)
 {
     // A browser that cannot be started goes to the application's error message like any failed command.
     if (!OpenWebAddress(MakerWebAddress))
-        throw Exception(AnsiString("The web address ") + MakerWebAddress + " could not be opened in a browser.");
+        throw Exception(WideToUtf8(FormatText(StrNoBrowser, {Utf8ToWide(MakerWebAddress)})));
 }
 
 int RunFormAbout()

@@ -4,7 +4,9 @@
 
 #include "bus/TdevConfig.h"
 
+#include "bus/BusTexts.h"
 #include "framework/core/FileState.h"
+#include "framework/core/TextCodec.h"
 
 #include <cerrno>
 #include <cmath>
@@ -31,14 +33,30 @@ AnsiString OneLine(const AnsiString& value)
     return line;
 }
 
+// A refusal of the program's own checks, in the operator's language; the file is named without its
+// folder, as the load's question names it.
+AnsiString Refusal(const WideString& pattern, std::initializer_list<WideString> args)
+{
+    return WideToUtf8(FormatText(pattern, args));
+}
+
+WideString Text(const AnsiString& text)
+{
+    return Utf8ToWide(text);
+}
+
+WideString Number(Int64 value)
+{
+    return Text(IntToStr(value));
+}
+
 std::vector<AnsiString> ReadLines(const AnsiString& fileName)
 {
     // Through the framework's reader, which refuses a FIFO or a device before anything waits on it.
     AnsiString content;
     if (const int error = ReadFileBytes(fileName, content, MaxConfigurationFileBytes); error == EFBIG)
-        throw EReadError("The file \"" + fileName + "\" is larger than " +
-                         IntToStr(static_cast<Int64>(MaxConfigurationFileBytes)) +
-                         " bytes: it is no controller configuration file");
+        throw EReadError(Refusal(StrKonfigPrevelik, {Text(ExtractFileName(fileName)),
+                                                      Number(static_cast<Int64>(MaxConfigurationFileBytes))}));
     else if (error != 0)
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(error));
     std::vector<AnsiString> lines;
@@ -83,9 +101,9 @@ bool IsPlainValue(const AnsiString& text, int decimals)
     return digits > 0 && i == text.size();
 }
 
-AnsiString LineFault(std::size_t index, const ParameterDef* def, const AnsiString& text)
+AnsiString LineFault(std::size_t index, const ParameterDef* def, const WideString& fault)
 {
-    return "Line " + IntToStr(static_cast<Int64>(index + 1)) + " (parameter " + def->Mnemonic + "): " + text;
+    return Refusal(StrKonfigRed, {Number(static_cast<Int64>(index + 1)), Text(def->Mnemonic), fault});
 }
 
 } // namespace
@@ -106,11 +124,11 @@ std::vector<TConfigChange> ReadConfigurationFile(const AnsiString& fileName, con
     std::vector<AnsiString> lines = ReadLines(fileName);
     const int rowCount = static_cast<int>(rows.size());
     if (static_cast<int>(lines.size()) < rowCount)
-        throw EConvertError("The file \"" + fileName + "\" has " + IntToStr(static_cast<Int64>(lines.size())) +
-                            " lines; this controller has " + IntToStr(rowCount) + " parameters");
+        throw EConvertError(Refusal(StrKonfigMaloRedova, {Text(ExtractFileName(fileName)),
+                                                          Number(static_cast<Int64>(lines.size())), Number(rowCount)}));
     if (lines[0] != rows[0].Raw)
-        throw EConvertError("The file \"" + fileName + "\" was saved from a controller with identity \"" + lines[0] +
-                            "\", not \"" + rows[0].Raw + "\"");
+        throw EConvertError(Refusal(StrKonfigDrugiKontroler,
+                                    {Text(ExtractFileName(fileName)), Text(lines[0]), Text(rows[0].Raw)}));
 
     // Every line is checked before the first write is queued: a file that fails halfway must not
     // leave the controller half configured.
@@ -124,26 +142,24 @@ std::vector<TConfigChange> ReadConfigurationFile(const AnsiString& fileName, con
         // it) hold no value for a writable row: the load stops there like at any other line that is
         // not a number, and since the whole file is checked first, nothing of it is written.
         if (text == "NA")
-            throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
-                                          "\"NA\": the controller the file was saved from lacks this parameter"));
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def, StrKonfigNA));
         float value = 0;
         if (!TryBusStrToFloat(text, value))
-            throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is not a number"));
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def, FormatText(StrKonfigNijeBroj, {Text(text)})));
         // An unchanged value is left alone even when the controller's own value lies beyond the limits.
         if (value == rows[static_cast<std::size_t>(i)].Value)
             continue;
         if (text.size() > MaxWrittenValueLength)
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
-                                          "a value of " + IntToStr(static_cast<Int64>(text.size())) +
-                                              " characters is longer than a controller takes (" +
-                                              IntToStr(static_cast<Int64>(MaxWrittenValueLength)) + ")"));
+                                          FormatText(StrKonfigPredugacka,
+                                                     {Number(static_cast<Int64>(text.size())),
+                                                      Number(static_cast<Int64>(MaxWrittenValueLength))})));
         if (!IsPlainValue(text, def->Decimals))
             throw EConvertError(LineFault(static_cast<std::size_t>(i), def,
-                                          "\"" + text + "\" is not a plain number with at most " +
-                                              IntToStr(def->Decimals) + " decimals"));
+                                          FormatText(StrKonfigDecimale, {Text(text), Number(def->Decimals)})));
         double counts = std::round(static_cast<double>(value) * std::pow(10.0, def->Decimals));
         if (counts < def->Min || counts > def->Max)
-            throw EConvertError(LineFault(static_cast<std::size_t>(i), def, "\"" + text + "\" is out of range"));
+            throw EConvertError(LineFault(static_cast<std::size_t>(i), def, FormatText(StrKonfigVanOpsega, {Text(text)})));
         changes.push_back({i, text});
     }
     return changes;

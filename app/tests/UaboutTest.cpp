@@ -57,12 +57,15 @@ TEST(AboutBox, TheLinkOpensTheMakersAddressInTheBrowser)
     EXPECT_EQ(about.LabelLink->GetCaption(), MakerWebAddress);
 
     // A browser that cannot be started is told, not passed over in silence.
+    SetActiveLanguage(0);
     SetDocumentLauncher([](const AnsiString&) { return false; });
     try {
         about.LabelLink->Click();
         ADD_FAILURE() << "a failed launch went unreported";
     } catch (const Exception& error) {
         EXPECT_NE(AnsiString(error.what()).find(MakerWebAddress), AnsiString::npos) << error.what();
+        // In the chosen language, here the built-in one.
+        EXPECT_EQ(error.Message(), AnsiString("Adresa ") + MakerWebAddress + " ne moze da se otvori u pregledacu.");
     }
     SetDocumentLauncher(nullptr);
 }

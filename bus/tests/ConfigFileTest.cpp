@@ -225,6 +225,59 @@ TEST_F(ConfigFileTest, FileThatDoesNotFitQueuesNothing)
     EXPECT_THROW(FFrame->LoadConfiguration(File("missing.cfg")), EFOpenError);
 }
 
+// The refusal is the operator's to read: it speaks the chosen language (here the built-in one), naming
+// the line, its parameter and what is wrong with it.
+TEST_F(ConfigFileTest, AFileThatDoesNotFitIsExplainedInTheChosenLanguage)
+{
+    AnsiString name = File("KV14.cfg");
+    FFrame->SaveConfiguration(name);
+    AnsiString saved = Read(name);
+    AnsiString padded = saved;
+    while (padded.size() <= 1024 * 1024)
+        padded += "extra line\r\n";
+    struct Case {
+        AnsiString content;
+        const char* message;
+    } cases[] = {
+        {Edited(saved, 44, "abc"), "Red 45 (parametar 1SO): \"abc\" nije broj"},
+        {Edited(saved, 52, "10.0"), "Red 53 (parametar 1OF): \"10.0\" je van opsega"},
+        {Edited(saved, 52, "2.55"), "Red 53 (parametar 1OF): \"2.55\" nije prost broj sa najvise decimala: 1"},
+        {Edited(saved, 52, "00000000000000002.5"),
+         "Red 53 (parametar 1OF): vrednost ima znakova: 19, a kontroler prima najvise 16"},
+        {Edited(saved, 56, "NA"), "Red 57 (parametar 1WE): \"NA\": kontroler sa kog je fajl sacuvan nema ovaj parametar"},
+        {Edited(saved, 0, ">1143"), "Fajl \"KV14.cfg\" je sacuvan sa kontrolera identiteta \">1143\", a ne \">1084\""},
+        {saved.substr(0, saved.find("\r\n", 200) + 2), "U fajlu \"KV14.cfg\" ima redova: 49; kontroler ima parametara: 104"},
+        {padded, "Fajl \"KV14.cfg\" je veci od 1048576 bajtova: to nije konfiguracioni fajl kontrolera"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Write(name, c.content);
+        try {
+            FFrame->LoadConfiguration(name);
+            ADD_FAILURE() << "the file was loaded";
+        } catch (const Exception& error) {
+            EXPECT_EQ(WideToUtf8(Utf8ToWide(error.Message())), c.message);
+        }
+    }
+    // Another language words it its own way.
+    auto setText = [](const char16_t* key, const char16_t* text) {
+        for (int i = 0; i < LanguageTextCount; ++i)
+            if (WideString(LanguageTexts[i].Key) == key)
+                return *LanguageTexts[i].Variable = text, true;
+        return false;
+    };
+    EXPECT_TRUE(setText(u"StrKonfigRed", u"Line %s (parameter %s): %s"));
+    EXPECT_TRUE(setText(u"StrKonfigNijeBroj", u"\"%s\" is not a number"));
+    Write(name, Edited(saved, 44, "abc"));
+    try {
+        FFrame->LoadConfiguration(name);
+        ADD_FAILURE() << "the file was loaded";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Line 45 (parameter 1SO): \"abc\" is not a number");
+    }
+    SetActiveLanguage(0);
+}
+
 TEST_F(ConfigFileTest, AFileFarLargerThanAnyControllersIsRefusedWithoutReadingItWhole)
 {
     AnsiString name = File("KV14.cfg");
@@ -247,7 +300,7 @@ TEST_F(ConfigFileTest, AFileFarLargerThanAnyControllersIsRefusedWithoutReadingIt
             FFrame->LoadConfiguration(file);
             FAIL() << "the file was loaded";
         } catch (const EReadError& error) {
-            EXPECT_NE(error.Message().find("no controller configuration file"), AnsiString::npos) << error.Message();
+            EXPECT_NE(error.Message().find("nije konfiguracioni fajl kontrolera"), AnsiString::npos) << error.Message();
         }
         EXPECT_EQ(RequestQueue.size(), queued);
         EXPECT_TRUE(FFrame->FPendingWrites.empty());
@@ -284,7 +337,7 @@ TEST_F(ConfigFileTest, AWritableRowTheSavingControllerLackedStopsTheLoadAtThatRo
     struct Case {
         const char* raw;
         const char* fault;
-    } cases[] = {{"NA", "Line 57 (parameter 1WE): \"NA\""}, {"", "Line 57 (parameter 1WE): \"\" is not a number"}};
+    } cases[] = {{"NA", "Red 57 (parametar 1WE): \"NA\""}, {"", "Red 57 (parametar 1WE): \"\" nije broj"}};
     std::vector<WideString> messages;
     BusMessageDlg = [&](const WideString& text, TBusDlgKind, int) {
         messages.push_back(text);
@@ -393,7 +446,7 @@ TEST_F(ConfigFileTest, MenuCommandsProposeTheFramesFileAndReportAFaultyLoadWitho
     EXPECT_EQ(asked[1].Filter, "*.cfg");
     EXPECT_EQ(asked[1].FileName, "KV14.cfg");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(u"Line 53 (parameter 1OF)"), WideString::npos);
+    EXPECT_NE(messages[0].find(u"Red 53 (parametar 1OF)"), WideString::npos);
     EXPECT_EQ(RequestQueue.size(), queued) << "not even the good line before it is written";
     EXPECT_TRUE(FFrame->FPendingWrites.empty());
 

@@ -408,18 +408,32 @@ void TChart::DrawLegend(TCanvas* canvas, TRect& area, double scale)
     const int symbol = Scaled(20, scale);
     const int textHeight = canvas->TextHeight("Wg");
     std::vector<int> widths;
-    int total = 0, widest = 0;
+    int widest = 0;
     for (TChartSeries* series : entries) {
         const int width = symbol + margin + canvas->TextWidth(series->GetTitle()) + margin;
         widths.push_back(width);
-        total += width;
         widest = std::max(widest, width);
     }
     const bool horizontal = FLegend->GetAlignment() == laTop || FLegend->GetAlignment() == laBottom;
+    // A top or bottom legend wider than the chart goes on in further rows: one row would cut the last
+    // series' entries off. rowStarts holds the first entry of each row.
+    std::vector<size_t> rowStarts{0};
+    int rowWidth = 0, widestRow = 0;
+    if (horizontal) {
+        const int room = std::max(0, area.Right - area.Left - margin);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (rowWidth > 0 && rowWidth + widths[i] > room) {
+                rowStarts.push_back(i);
+                rowWidth = 0;
+            }
+            rowWidth += widths[i];
+            widestRow = std::max(widestRow, rowWidth);
+        }
+    }
     TRect box;
     if (horizontal) {
-        const int height = textHeight + 2 * Scaled(2, scale);
-        const int width = total + margin;
+        const int height = static_cast<int>(rowStarts.size()) * textHeight + 2 * Scaled(2, scale);
+        const int width = widestRow + margin;
         const int left = std::max(area.Left, (area.Left + area.Right - width) / 2);
         if (FLegend->GetAlignment() == laTop) {
             box = {left, area.Top, left + width, area.Top + height};
@@ -458,6 +472,10 @@ void TChart::DrawLegend(TCanvas* canvas, TRect& area, double scale)
     int x = box.Left + margin;
     int y = box.Top + Scaled(2, scale);
     for (size_t i = 0; i < entries.size(); ++i) {
+        if (horizontal && i > 0 && std::find(rowStarts.begin(), rowStarts.end(), i) != rowStarts.end()) {
+            x = box.Left + margin;
+            y += textHeight;
+        }
         entries[i]->DrawLegendSymbol(canvas, {x, y, x + symbol, y + textHeight}, scale);
         UseFont(canvas, FLegend->GetFont());
         canvas->GetBrush()->SetStyle(bsClear);

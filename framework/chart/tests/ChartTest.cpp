@@ -447,6 +447,39 @@ TEST(ChartPicture, LegendTakesItsSideOfTheChartAndShowsTheActiveSeriesInTheirCol
     EXPECT_EQ(chart->GetChartRect().Top, bare.Top);
 }
 
+// A chamber window's chart: eight series whose legend entries are wider together than the chart. A top
+// or bottom legend goes on in further rows, so every series is named; one row would cut the last ones off.
+TEST(ChartPicture, ALegendWiderThanTheChartGoesOnInFurtherRows)
+{
+    TColor colors[] = {clRed, clBlue, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal};
+    for (TLegendAlignment alignment : {laTop, laBottom}) {
+        SCOPED_TRACE(alignment);
+        auto chart = PlainChart();
+        chart->SetBounds(0, 0, 480, 320);
+        chart->GetBottomAxis()->SetMinMax(0, 10);
+        int n = 0;
+        for (TColor color : colors) {
+            auto* line = new TFastLineSeries(chart.get());
+            line->SetParentChart(chart.get());
+            line->SetSeriesColor(color);
+            line->SetTitle("Wood temperature" + IntToStr(n++));
+        }
+        chart->GetLegend()->SetVisible(true);
+        chart->GetLegend()->SetAlignment(alignment);
+        auto picture = Picture(chart.get());
+        const TRect plot = chart->GetChartRect();
+        const int top = alignment == laTop ? 0 : plot.Bottom;
+        const int bottom = alignment == laTop ? plot.Top : picture->GetHeight();
+        for (TColor color : colors) {
+            int count = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < picture->GetWidth(); ++x)
+                    count += picture->GetCanvas()->GetPixels(x, y) == color;
+            EXPECT_GT(count, 10) << "no legend entry in colour " << std::hex << color;
+        }
+    }
+}
+
 TEST(ChartPicture, TheCanvasIsGivenBackAsItWasAlsoWhenASeriesFailsToDraw)
 {
     auto chart = PlainChart();
